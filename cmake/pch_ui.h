@@ -1,0 +1,4 @@
+#pragma once
+#include "cmake/pch_engine.h"
+
+#include <QtWidgets>

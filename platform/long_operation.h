@@ -1,0 +1,40 @@
+#pragma once
+// Long loops on the interface thread (analysis passes, playback, batch work) keep the program alive
+// by processing pending events between steps, and stop when the user presses Escape or a stop is
+// requested. One LongOperation at a time: a second one started while the first runs is refused,
+// so a click that would re-enter a running pass does nothing.
+#include <atomic>
+
+namespace qv {
+
+class LongOperation {
+public:
+    LongOperation();
+    ~LongOperation();
+    LongOperation(const LongOperation&) = delete;
+    LongOperation& operator=(const LongOperation&) = delete;
+
+    // False when another long operation was already running; the caller must then return at once.
+    bool Started() const { return m_started; }
+
+    // Processes pending events, then reports whether the user pressed Escape or a stop was
+    // requested since the operation began. Cheap enough to call once per analysis frame.
+    bool Pump();
+
+    // True once Escape or a stop request was seen.
+    bool Cancelled() const;
+
+    // Asks the running operation to stop at its next Pump (a Stop button, a test, a callback).
+    static void RequestCancel();
+    static bool IsRunning();
+
+private:
+    bool m_started = false;
+};
+
+// Escape state watched through an application-wide key filter; installed on first use.
+void InstallEscapeWatcher();
+bool EscapeSeen();
+void ResetEscape();
+
+} // namespace qv

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package that Quavelon's build, program and tests use.
+# Usage: scripts/install-deps.sh [--test]
+#   without options: what is needed to build and run the program
+#   --test:          also the reference tools the tests and benchmarks call
+# Idempotent: it only calls apt-get when a package is missing, and is quiet otherwise.
+set -euo pipefail
+
+BUILD_PACKAGES=(
+    cmake ninja-build ccache g++ pkg-config git
+    qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-image-formats-plugins
+    libgl-dev libxkbcommon-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-dejavu-core
+)
+TEST_PACKAGES=(
+    sox libsox-fmt-base praat espeak-ng
+    xvfb xauth imagemagick
+    libreoffice-writer-nogui
+)
+
+want=("${BUILD_PACKAGES[@]}")
+if [[ "${1:-}" == "--test" ]]; then
+    want+=("${TEST_PACKAGES[@]}")
+fi
+
+missing=()
+for p in "${want[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    run=()
+    if [[ $(id -u) -ne 0 ]]; then run=(sudo -E); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${run[@]}" apt-get update -qq </dev/null
+    "${run[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
+fi

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing (with the reference tools the tests use), builds everything and runs
+# every test. Widget tests run on Qt's offscreen platform.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --test
+bash scripts/build.sh -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=ON
+export QT_QPA_PLATFORM=offscreen
+cd build
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900
