@@ -1,9 +1,142 @@
 #pragma once
 // The Fo part of the sound buffer: the analysis parameter records, the Fo methods, their dispatch,
 // range loops, candidate tracking and smoothing.
-#include "analysis/audio_buffer_frames.h"
+//
+// The applied settings (CFoSettings) and the outputs of the last comb frame (CCombState) are plain
+// records this part derives from, so the members keep their names (buffer.FZeroMax,
+// buffer.ExportedCandidates) while the algorithms take the records themselves.
+#include <cstdint>
+#include <vector>
 
-class CAudioBufferFo : public CAudioBufferFrames {
+#include "analysis/audio_buffer_frames.h"
+#include "analysis/comb_fo.h"
+#include "analysis/fo_settings.h"
+#include "analysis/fo_tracking.h"
+#include "analysis/peak_picking.h"
+#include "analysis/tracking_selection.h"
+
+// Range of a frame loop: mode (0, 1: analyse every frame; 2: use the spectra the records hold),
+// first sample, end sample.
+struct FZERORANGE {
+    int32_t mode = 0;
+    int32_t first = 0;
+    int32_t end = 0;
+};
+
+// What the interactive Fo pass tells the interface: where its progress cursor is. previous is -1
+// when the cursor is first drawn, sample is -1 when it is erased at the end.
+class IFoPassProgress {
 public:
-    CAudioBufferFo() = default;
+    virtual ~IFoPassProgress() = default;
+    virtual void OnFoPassProgress(int64_t previous, int64_t sample) = 0;
+};
+
+class CAudioBufferFo : public CAudioBufferFrames, public CFoSettings, public CCombState {
+public:
+    CAudioBufferFo();
+
+    // --- Analysis parameter records ---
+    // Fills items 1 and 6..52 from the applied settings; the others are left as they are.
+    void GetAnalysisParams(TRACKINGSELECTION& out) const;
+    // Applies items 1, 6, 7, 10..49, 51 and 52 (frame size N = 2^item 10); nothing when
+    // ignoreWithCtrl is set and the Ctrl key is down. Values that size buffers are brought into
+    // their working ranges first.
+    void SetAnalysisParams(TRACKINGSELECTION record, int ignoreWithCtrl);
+    int AddTrackingSelection(TRACKINGSELECTION record);
+    int RenumberTrackingSelections();
+    void SortTrackingSelections();
+    // The record that covers a sample: the last range record in list order with
+    // StartIndex <= position < EndIndex, else the global settings record.
+    const TRACKINGSELECTION& TrackingSelectionAt(int64_t position) const;
+
+    // --- Fo method choice (the engine side of the Fo page) ---
+    // Sets the "Global method", refreshes the global settings record and, for every method but 3,
+    // resets the comb's search settings to the method defaults.
+    void ResetMethodDefaults(int method);
+    // The method list's choice: stores it as the global method and refreshes the global settings
+    // record from the applied settings (keeping the method in force). Negative: nothing selected.
+    void ChooseGlobalMethod(int listPosition);
+    // Deletes the range records with the method ("Buffer"); -1 matches every method.
+    void DeleteTrackingSelectionsOfMethod(int method);
+    // Deletes the range records lying inside [first, last] with the method (-1 every method).
+    void DeleteTrackingSelectionsInRange(int64_t first, int64_t last, int method = -1);
+    // Deletes the most recently added range record ("Last").
+    void DeleteLastTrackingSelection();
+    // Sample frames of the valid sound.
+    uint32_t ValidSampleFrames() const;
+
+    // The interface installs the Ctrl key test (the engine has no keyboard); false when none is set.
+    static void SetControlKeyQuery(bool (*query)());
+    static bool ControlKeyDown();
+
+    // --- Fo dispatch ---
+    int ComputeFZeroAtPosition(int position, int& intensity, int& zeroCrossings, TRACKINGSELECTION record,
+                               int& methodUsed);
+    int ComputeFoComb(int position);
+    int ComputeFoAmdf(int position);
+    int ComputeFoCepstrum(int position);
+    int ComputeFoAutocorrelationDefault(int position);
+    int ComputeFoAutocorrelation(int position, int lengthMs, int span, int voicing, int silence);
+    int ComputeFoHarmonicBand(int position, const int16_t* spectrum, int size, int intensity,
+                              int zeroCrossings, int top, int bottom);
+    // Spectral comb core: dispatches to the all-pole sieve (RetainMethod 1) or the brush (brush mode).
+    int ComputeFoCombCore(int position, const int16_t* spectrum, int frameSize, int intensity,
+                          int zeroCrossings);
+    int ComputeFrameFoComb(FRAMEITEM* record);
+    int ComputeFoLpcSieve(int position, int intensity, int zeroCrossings);
+    // Methods built elsewhere later; until then they find no Fo.
+    int ComputeFoBrush(int position, const int16_t* spectrum, int intensity, int zeroCrossings);
+
+    // --- Peak pickers ---
+    void PickFftPeaks(int position);
+    void PickLpcPeaks(int position);
+    // Line spectrum of one display column; the display passes hzPerCell = rate / M for the Fourier
+    // picker (its peaks carry true frequencies), rate / 512 for the all-pole picker, 20 otherwise.
+    void GetHarmonicPeakSpectrum(int position, int16_t* buffer, unsigned length, double hzPerCell);
+    int SelectHarmonicPeaks(HARMONIC* entries, unsigned columnCount, unsigned entriesPerColumn,
+                            double msPerColumn);
+    int GetSpectralValleyDepth(int position);
+
+    // --- Range loops ---
+    // Comb-only pass with running smoothing; end in interleaved sample units.
+    int ComputeFrameFZero(int first, int end);
+    // Silent tracking pass.
+    int ComputeFZeroRange(FZERORANGE range);
+    // Interactive tracking pass: pumps events, stops on Escape, a stop request (the interface's
+    // stand-in for message 0x8004: qv::LongOperation::RequestCancel) or g_StopSound. Refused (0)
+    // while another long operation runs.
+    int ComputeFZeroSelection(FZERORANGE range);
+    static void SetFoPassProgress(IFoPassProgress* sink);
+
+    // --- Smoothing and tracking ---
+    int AllocSmoothingBuffers();
+    void FreeSmoothingBuffers();
+    int PushSmoothingValue(int fo);
+    int PushMedianValue(int fo);
+    int AllocTrackingBuffers();
+    void FreeTrackingBuffers();
+    void TrackFoCandidates();
+    int GetTrackedFZero();
+    int SelectFZeroPath(int step, int count, double frameMs, unsigned minVoicedMs, int* grid, int* out,
+                        int reward);
+    // Frames between a pushed candidate set and the tracked value that belongs to it.
+    int TrackingDelay() const { return m_tracker.Delay(); }
+
+    // --- State ---
+    std::vector<TRACKINGSELECTION> m_trackingSelections; // the range list, numbered 1..n
+    int m_nTrackingSelections = 0;                       // record counter
+    TRACKINGSELECTION m_globalSettings;                  // the whole sound's setting
+    TRACKINGSELECTION m_currentSettings;                 // the range being edited
+    int m_nGlobalMethod = 0;                             // the Fo page's "Global method" choice
+    int m_bBrushMode = 0;                                // 1 while the spectral brush is computed
+    CFoSmoother m_smoother;
+    CFoTracker m_tracker;
+
+protected:
+    int FormantThreshold() const override { return FormantSeuil; }
+    // The working set of a tracking pass; false (and nothing left built) when a part fails.
+    bool BuildTrackingWorkingSet();
+    void ReleaseTrackingWorkingSet();
+    // One tracking step on record i: analyse (unless reusing spectra), comb, track, store.
+    void TrackRecord(uint32_t i, bool analyse);
 };

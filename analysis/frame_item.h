@@ -1,5 +1,8 @@
 #pragma once
 // The per-frame analysis record: one per analysis step and channel, 19 signed 32-bit fields.
+// The spectrum blocks of fields 16 and 18 are a cache: the frame engine makes them when first asked
+// (CAudioBufferFrames::RecordSpectrum) and drops the oldest beyond a byte budget, so a reader that
+// finds 0 asks again rather than assuming the frame has no spectrum.
 #include <cstdint>
 
 struct FRAMEITEM {

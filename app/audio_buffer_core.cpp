@@ -1,8 +1,11 @@
 #include "app/audio_buffer_core.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <new>
+
+#include "platform/profile.h"
+#include "platform/speech_voices.h"
 
 volatile int32_t g_StopSound = 1;
 volatile int32_t g_RecordBufferFull = 0;
@@ -20,19 +23,106 @@ void WaveOutProc(void*, unsigned message, uintptr_t, uintptr_t, uintptr_t)
         g_StopSound = 1;
 }
 
+// The 24 triangular bands of the language lab: from band 10 on the centres are 1000 x 2^((n-10)/5)
+// Hz and the half-widths about 0.139 times the centre.
+const std::array<LABBAND, 24> kLanguageLabBands = {{
+    {100, 100},  {200, 100},  {300, 100},  {400, 100},  {500, 100},  {600, 100},  {700, 100},  {800, 100},
+    {900, 100},  {1000, 124}, {1149, 160}, {1320, 184}, {1516, 211}, {1741, 242}, {2000, 278}, {2297, 320},
+    {2639, 367}, {3031, 422}, {3482, 484}, {4000, 556}, {4595, 639}, {5278, 734}, {6063, 843}, {6964, 969},
+}};
+
 namespace {
 IAudioBufferViewSink* g_viewSink = nullptr;
+CMainFrameEdits* g_mainFrameEdits = nullptr;
+IMaskingServices* g_maskingServices = nullptr;
+} // namespace
+
+IMaskingServices* MaskingServices();
+IMaskingServices* MaskingServices()
+{
+    return g_maskingServices;
 }
 
-void CAudioBufferCore::SetViewSink(IAudioBufferViewSink* sink) { g_viewSink = sink; }
-IAudioBufferViewSink* CAudioBufferCore::ViewSink() { return g_viewSink; }
+void CAudioBufferCore::SetViewSink(IAudioBufferViewSink* sink)
+{
+    g_viewSink = sink;
+}
+IAudioBufferViewSink* CAudioBufferCore::ViewSink()
+{
+    return g_viewSink;
+}
+void CAudioBufferCore::SetMainFrameEdits(CMainFrameEdits* edits)
+{
+    g_mainFrameEdits = edits;
+}
+CMainFrameEdits* CAudioBufferCore::MainFrameEdits()
+{
+    return g_mainFrameEdits;
+}
+void CAudioBufferCore::SetMaskingServices(IMaskingServices* services)
+{
+    g_maskingServices = services;
+}
+
+AUDIOBUFFERPROFILE ReadAudioBufferProfile()
+{
+    using qv::Profile;
+    AUDIOBUFFERPROFILE p;
+    p.WindowType = Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("WindowType"), 2);
+    // The wavelet window and the lowest Fo are read but start at their fixed values, as they always have.
+    (void)Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("WindowWaveletType"), 2);
+    p.WindowWaveletType = 2;
+    p.ProcessWindowType = 2;
+    (void)Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("FZeroMin"), 0);
+    p.FZeroMin = 70;
+    p.FZeroMax = Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("FZeroMax"), 500);
+    p.NbPass = Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("NbPass"), 1);
+    p.LanguageIndex = Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("LanguageIndex"), 2);
+    p.Gender =
+        Profile::GetString(QStringLiteral("Synthesis"), QStringLiteral("Gender"), QStringLiteral("female"))
+            .left(31);
+    p.RecordMode = Profile::GetInt(QStringLiteral("Record"), QStringLiteral("RecordMode"), 0);
+    p.BandPassMinFreq = Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("BandPassMinFreq"), 300);
+    p.BandPassMaxFreq = Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("BandPassMaxFreq"), 8000);
+    p.LogBandPassNbPoint =
+        Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("LogBandPassNbPoint"), 8);
+    // A damaged profile must not make the power overflow.
+    const int exponent = std::clamp(p.LogBandPassNbPoint, 0, 30);
+    p.BandPassNbPoint = static_cast<int>(std::pow(2.0, exponent));
+    return p;
+}
 
 CAudioBufferCore::CAudioBufferCore()
 {
+    g_RecordPaused = 0;
     m_triangleWindows.resize(995);
-    AllocateSeconds(30);
+    m_whdr = WAVEHDR{};
+
+    m_profile = ReadAudioBufferProfile();
+    m_nLanguageIndex = m_profile.LanguageIndex;
+    m_szGender = m_profile.Gender;
+    m_nRecordMode = m_profile.RecordMode;
+
+    // One period mark at sample 0.
     m_periodMarks.assign(1, 0);
     m_nPeriodMarks = 1;
+
+    AllocateSeconds(m_nSeconds);
+
+    // Every supported system sleeps 10 ms in the device polling loops.
+    m_nPollSleepMs = 10;
+
+    m_voices.clear();
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    for (size_t i = 0; i < voices.size(); ++i) {
+        LANGUAGEMAP entry;
+        entry.Index = static_cast<int32_t>(i);
+        entry.DisplayName = voices[i].name;
+        entry.Language = QStringLiteral("language=") + voices[i].languageCode;
+        entry.Gender = QStringLiteral("Gender=") + voices[i].gender;
+        entry.Name = QStringLiteral("Name=") + voices[i].name;
+        m_voices.push_back(entry);
+    }
 }
 
 CAudioBufferCore::~CAudioBufferCore()
@@ -45,44 +135,93 @@ CAudioBufferCore::~CAudioBufferCore()
 uint32_t CAudioBufferCore::FrameSizeForRate(uint32_t rate)
 {
     const uint32_t e = rate / 20;
-    if (e > 2048) return 4096;
-    if (e > 1024) return 2048;
-    if (e > 512) return 1024;
-    if (e > 256) return 512;
-    if (e > 128) return 256;
-    if (e > 64) return 128;
+    if (e > 2048)
+        return 4096;
+    if (e > 1024)
+        return 2048;
+    if (e > 512)
+        return 1024;
+    if (e > 256)
+        return 512;
+    if (e > 128)
+        return 256;
+    if (e > 64)
+        return 128;
     return 64;
 }
 
 void CAudioBufferCore::RepointFrameRecords()
 {
-    m_pFrameRecords = m_frameRecords.empty() ? nullptr : m_frameRecords.data();
-    m_pFrameRecords2 = m_frameRecords2.empty() ? nullptr : m_frameRecords2.data();
+    m_pFrameRecords = m_frameRecords.data();
+    m_pFrameRecords2 = m_frameRecords2.data();
 }
 
-void CAudioBufferCore::ReleaseFrameBlocks(std::vector<FRAMEITEM>& records)
+void CAudioBufferCore::ReleaseFrameBlocks(CZeroedBlock<FRAMEITEM>& records, size_t from)
 {
-    for (FRAMEITEM& r : records) {
-        m_frameBlocks.Release(r.spectrum);
-        m_frameBlocks.Release(r.shortSpectrum);
-        r.spectrum = 0;
-        r.shortSpectrum = 0;
+    // Only records that hold a block are written, so untouched records stay unmapped.
+    for (size_t i = from; i < records.size(); ++i) {
+        FRAMEITEM& r = records[i];
+        if (r.spectrum) {
+            m_frameBlocks.Release(r.spectrum);
+            r.spectrum = 0;
+        }
+        if (r.shortSpectrum) {
+            m_frameBlocks.Release(r.shortSpectrum);
+            r.shortSpectrum = 0;
+        }
     }
+}
+
+BOOL CAudioBufferCore::ResizeFrameRecords()
+{
+    m_nHop = std::max<uint32_t>(1, std::min(m_nFrameSize, m_nSpectrumSize) / 2);
+    const uint32_t wanted = m_nFrames / m_nHop + 1;
+    BOOL ok = TRUE;
+    if (m_frameRecords.size() > wanted)
+        ReleaseFrameBlocks(m_frameRecords, wanted);
+    if (!m_frameRecords.Resize(wanted))
+        ok = FALSE;
+    if (m_nChannels == 2) {
+        if (m_frameRecords2.size() > wanted)
+            ReleaseFrameBlocks(m_frameRecords2, wanted);
+        if (ok && !m_frameRecords2.Resize(wanted))
+            ok = FALSE;
+    } else {
+        ReleaseFrameBlocks(m_frameRecords2);
+        m_frameRecords2.clear();
+    }
+    if (!ok) {
+        // Readers walk m_nFrameRecords records of every channel they use: count what both hold.
+        size_t held = m_frameRecords.size();
+        if (m_nChannels == 2)
+            held = std::min(held, m_frameRecords2.size());
+        m_nFrameRecords = static_cast<uint32_t>(held);
+    } else {
+        m_nFrameRecords = wanted;
+    }
+    RepointFrameRecords();
+    return ok;
+}
+
+uint32_t CAudioBufferCore::ValidFramesInMemory() const
+{
+    const uint32_t width = FrameWidth();
+    if (width == 0)
+        return 0;
+    return std::min(m_whdr.dwBytesRecorded, m_dwDataSize) / width;
 }
 
 BOOL CAudioBufferCore::AllocateSeconds(uint32_t seconds)
 {
     const uint64_t bytes = uint64_t(m_nSampleRate) * m_nBytesPerSample * seconds * m_nChannels;
-    if (bytes > UINT32_MAX)
-        return FALSE;
-    try {
-        m_samples.assign(static_cast<size_t>(bytes), 0);
-    } catch (const std::bad_alloc&) {
-        m_samples.clear();
-        m_dwDataSize = 0;
-        m_nFrames = 0;
-        m_whdr = WAVEHDR{};
-        m_nValidFrames = 0;
+    if (bytes > UINT32_MAX || !m_samples.AssignZeroed(static_cast<size_t>(bytes))) {
+        // The memory held stays what it was; the counts describe it.
+        m_dwDataSize = static_cast<uint32_t>(m_samples.size());
+        m_nFrames = FrameWidth() ? m_dwDataSize / FrameWidth() : 0;
+        m_whdr.lpData = reinterpret_cast<char*>(Samples());
+        m_whdr.dwBufferLength = m_dwDataSize;
+        m_whdr.dwBytesRecorded = std::min(m_whdr.dwBytesRecorded, m_dwDataSize);
+        m_nValidFrames = ValidFramesInMemory();
         return FALSE;
     }
     m_dwDataSize = static_cast<uint32_t>(bytes);
@@ -92,23 +231,13 @@ BOOL CAudioBufferCore::AllocateSeconds(uint32_t seconds)
     m_whdr.dwBufferLength = m_dwDataSize;
     m_nValidFrames = 0;
 
-    m_nHop = std::max<uint32_t>(1, std::min(m_nFrameSize, m_nSpectrumSize) / 2);
-    m_nFrameRecords = m_nFrames / m_nHop + 1;
+    // Fresh, zeroed records for the new memory.
     ReleaseFrameBlocks(m_frameRecords);
     ReleaseFrameBlocks(m_frameRecords2);
-    try {
-        m_frameRecords.assign(m_nFrameRecords, FRAMEITEM{});
-        if (m_nChannels == 2)
-            m_frameRecords2.assign(m_nFrameRecords, FRAMEITEM{});
-        else
-            m_frameRecords2.clear();
-    } catch (const std::bad_alloc&) {
-        m_frameRecords.clear();
-        m_frameRecords2.clear();
-        RepointFrameRecords();
+    m_frameRecords.clear();
+    m_frameRecords2.clear();
+    if (!ResizeFrameRecords())
         return FALSE;
-    }
-    RepointFrameRecords();
     BuildWaveFormat();
     g_StopSound = 0;
     g_RecordBufferFull = 0;
@@ -119,60 +248,22 @@ BOOL CAudioBufferCore::ResizeSampleMemory(uint32_t bytes)
 {
     if (bytes == 0)
         return FALSE;
-    const uint32_t width = std::max<uint32_t>(1, FrameWidth());
-    try {
-        m_samples.resize(bytes, 0);
-    } catch (const std::bad_alloc&) {
-        // Fall back to 30 seconds in the current format, and bring every count and the header in
-        // line with the memory actually held, so that no reader goes past it.
-        const uint64_t fallback = uint64_t(width) * m_nSampleRate * 30;
-        try {
-            m_samples.assign(static_cast<size_t>(fallback), 0);
-        } catch (const std::bad_alloc&) {
-            m_samples.clear();
-        }
-        m_dwDataSize = static_cast<uint32_t>(m_samples.size());
-        m_nFrames = m_dwDataSize / width;
-        m_nSeconds = m_nSampleRate ? m_dwDataSize / (width * m_nSampleRate) : 0;
-        m_whdr.lpData = reinterpret_cast<char*>(Samples());
-        m_whdr.dwBufferLength = m_dwDataSize;
-        m_whdr.dwBytesRecorded = std::min(m_whdr.dwBytesRecorded, m_dwDataSize);
-        m_nValidFrames = m_whdr.dwBytesRecorded / width;
-        BuildWaveFormat();
-        return FALSE;
-    }
-    m_dwDataSize = bytes;
-    m_nFrames = bytes / width;
-    m_nSeconds = m_nSampleRate ? bytes / (width * m_nSampleRate) : 0;
+    // On failure the old block is kept whole (the sound is not lost), and the counts below are
+    // taken from the memory actually held, so that no reader goes past it.
+    const bool resized = m_samples.Resize(bytes);
+    const uint32_t width = FrameWidth();
+    m_dwDataSize = static_cast<uint32_t>(m_samples.size());
+    m_nFrames = width ? m_dwDataSize / width : 0;
+    m_nSeconds = (width && m_nSampleRate) ? m_dwDataSize / (width * m_nSampleRate) : 0;
     m_whdr.lpData = reinterpret_cast<char*>(Samples());
     m_whdr.dwBufferLength = m_dwDataSize;
     m_whdr.dwBytesRecorded = std::min(m_whdr.dwBytesRecorded, m_dwDataSize);
-    m_nValidFrames = m_whdr.dwBytesRecorded / width;
+    m_nValidFrames = ValidFramesInMemory();
     BuildWaveFormat();
 
-    m_nHop = std::max<uint32_t>(1, std::min(m_nFrameSize, m_nSpectrumSize) / 2);
-    m_nFrameRecords = m_nFrames / m_nHop + 1;
-    try {
-        if (m_frameRecords.size() > m_nFrameRecords) {
-            std::vector<FRAMEITEM> tail(m_frameRecords.begin() + m_nFrameRecords, m_frameRecords.end());
-            ReleaseFrameBlocks(tail);
-        }
-        m_frameRecords.resize(m_nFrameRecords, FRAMEITEM{});
-        if (m_nChannels == 2) {
-            if (m_frameRecords2.size() > m_nFrameRecords) {
-                std::vector<FRAMEITEM> tail(m_frameRecords2.begin() + m_nFrameRecords, m_frameRecords2.end());
-                ReleaseFrameBlocks(tail);
-            }
-            m_frameRecords2.resize(m_nFrameRecords, FRAMEITEM{});
-        } else {
-            ReleaseFrameBlocks(m_frameRecords2);
-            m_frameRecords2.clear();
-        }
-    } catch (const std::bad_alloc&) {
-        RepointFrameRecords();
+    const BOOL records = ResizeFrameRecords();
+    if (!resized || !records)
         return FALSE;
-    }
-    RepointFrameRecords();
 
     if (g_viewSink)
         g_viewSink->OnSampleMemoryResized(m_nSeconds, m_nSampleRate);
@@ -202,6 +293,47 @@ BOOL CAudioBufferCore::SetFormatAndAllocate(uint32_t device, uint32_t rate, uint
     return ResizeSampleMemory(static_cast<uint32_t>(bytes));
 }
 
+BOOL CAudioBufferCore::AdoptSamples(CZeroedBlock<uint8_t>&& block, uint32_t rate, uint32_t channels,
+                                    uint32_t bytesPerSample)
+{
+    const uint32_t width = channels * bytesPerSample;
+    if (rate == 0 || (channels != 1 && channels != 2) || (bytesPerSample != 1 && bytesPerSample != 2) ||
+        block.size() > UINT32_MAX || block.size() % width != 0)
+        return FALSE;
+
+    // Size the frame records first, so that a failure leaves the sound as it was.
+    const uint32_t frames = static_cast<uint32_t>(block.size() / width);
+    const uint32_t hop = std::max<uint32_t>(1, std::min(m_nFrameSize, m_nSpectrumSize) / 2);
+    const uint32_t records = frames / hop + 1;
+    CZeroedBlock<FRAMEITEM> first, second;
+    if (!first.AssignZeroed(records) || (channels == 2 && !second.AssignZeroed(records)))
+        return FALSE;
+
+    ReleaseFrameBlocks(m_frameRecords);
+    ReleaseFrameBlocks(m_frameRecords2);
+    m_frameRecords = std::move(first);
+    m_frameRecords2 = std::move(second);
+    m_nHop = hop;
+    m_nFrameRecords = records;
+    RepointFrameRecords();
+
+    m_samples = std::move(block);
+    m_nSampleRate = rate;
+    m_nChannels = channels;
+    m_nBytesPerSample = bytesPerSample;
+    m_dwDataSize = static_cast<uint32_t>(m_samples.size());
+    m_nFrames = frames;
+    m_nValidFrames = frames;
+    m_nSeconds = m_dwDataSize / (width * rate);
+    m_whdr.lpData = reinterpret_cast<char*>(Samples());
+    m_whdr.dwBufferLength = m_dwDataSize;
+    m_whdr.dwBytesRecorded = m_dwDataSize;
+    BuildWaveFormat();
+    if (g_viewSink)
+        g_viewSink->OnSampleMemoryResized(m_nSeconds, m_nSampleRate);
+    return TRUE;
+}
+
 void CAudioBufferCore::BuildWaveFormat()
 {
     m_wfx = WAVEFORMATEX{};
@@ -223,20 +355,28 @@ WAVEFORMATEX CAudioBufferCore::GetWaveFormat(WAVEHDR* header) const
 
 void CAudioBufferCore::ClearSamples()
 {
-    if (m_nBytesPerSample == 1)
-        std::fill(m_samples.begin(), m_samples.begin() + std::min<size_t>(m_dwDataSize, m_samples.size()), 0);
-    else
-        std::fill(m_samples.begin(), m_samples.begin() + std::min<size_t>(m_dwDataSize / 2 * 2, m_samples.size()), 0);
+    // Both widths are cleared to byte 0; a 16-bit sound clears whole words.
+    size_t n = std::min<size_t>(m_dwDataSize, m_samples.size());
+    if (m_nBytesPerSample != 1)
+        n = n / 2 * 2;
+    if (n)
+        std::memset(m_samples.data(), 0, n);
 }
 
 void CAudioBufferCore::FreeSampleBuffers()
 {
-    std::vector<uint8_t>().swap(m_samples);
+    m_samples.clear();
     m_whdr.lpData = nullptr;
+    // With no memory, no count may promise any.
+    m_dwDataSize = 0;
+    m_whdr.dwBufferLength = 0;
+    m_whdr.dwBytesRecorded = 0;
+    m_nValidFrames = 0;
     ReleaseFrameBlocks(m_frameRecords);
     ReleaseFrameBlocks(m_frameRecords2);
-    std::vector<FRAMEITEM>().swap(m_frameRecords);
-    std::vector<FRAMEITEM>().swap(m_frameRecords2);
+    m_frameRecords.clear();
+    m_frameRecords2.clear();
+    m_nFrameRecords = 0;
     RepointFrameRecords();
     m_frameBlocks.Clear();
     std::vector<int32_t>().swap(m_periodMarks);
@@ -264,4 +404,15 @@ int16_t* CAudioBufferCore::GetRingBufferSample(int block, int16_t* base, int off
     if (block == 0 && offset < 0)
         return base + (4 * n + offset);
     return base + ((block & 3) * n + offset);
+}
+
+uint32_t CAudioBufferCore::DefaultDurationSeconds() const
+{
+    uint32_t seconds = g_viewSink ? g_viewSink->DefaultDurationSeconds() : 0;
+    if (seconds == 0) {
+        const int stored =
+            qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("DefaultDuration"), 30);
+        seconds = stored > 0 ? static_cast<uint32_t>(stored) : 30;
+    }
+    return seconds;
 }

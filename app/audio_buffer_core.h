@@ -1,18 +1,25 @@
 #pragma once
 // The core of the sound buffer: one contiguous block of interleaved PCM frames, its format, the
 // single wave header shared by recording and playback, and the per-channel frame records of the
-// analysis engine, all sized together.
+// analysis engine, all sized together; the sample-block edits and the block table's sample copies.
 //
 // CAudioBuffer is assembled from one part per subsystem, each deriving from the one below:
 //   CAudioBufferCore (app)  ->  CAudioBufferLayers (layers)  ->  CAudioBufferFrames (analysis)
 //   ->  CAudioBufferFo (analysis)  ->  CAudioBuffer (app/audio_buffer.h)
 // A subsystem adds its members and methods in its own part, in its own folder.
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include <QString>
+
 #include "analysis/frame_item.h"
 #include "app/frame_block_store.h"
+#include "app/language_map.h"
+#include "app/zeroed_block.h"
 #include "platform/wave_format.h"
+
+class CMainFrameEdits;
 
 // Flags shared by the sound loops and the device callbacks. The callbacks only store 1.
 extern volatile int32_t g_StopSound;
@@ -24,13 +31,81 @@ extern volatile int32_t g_RecordPaused;
 void WaveInProc(void* handle, unsigned message, uintptr_t instance, uintptr_t param1, uintptr_t param2);
 void WaveOutProc(void* handle, unsigned message, uintptr_t instance, uintptr_t param1, uintptr_t param2);
 
-// What the interface layer is told when the sample memory is resized, so that the lower pane of
-// the active split frame can reset its visible range. Null when no pane is shown.
+// What the sound buffer asks of, and tells, the panes of the active split frame. The interface
+// layer installs one (CAudioBufferCore::SetViewSink); with none installed (no document shown, or a
+// headless test) the defaults below apply.
 class IAudioBufferViewSink {
 public:
     virtual ~IAudioBufferViewSink() = default;
+    // The sample memory was resized: the lower pane shows from sample 0 with the width
+    // min(seconds x rate, DefaultDuration x rate) and repaints its waveform strip at once.
     virtual void OnSampleMemoryResized(uint32_t seconds, uint32_t sampleRate) = 0;
+    // The working range of an edit: the lower pane converts its selection to samples, then the
+    // analysis pane's selection samples are given when its selection rectangle is not empty,
+    // otherwise the lower pane's (its shown range when it has no selection). Return false when
+    // there is no pane; the whole valid sound is then used.
+    virtual bool GetViewSelection(uint32_t& begin, uint32_t& end)
+    {
+        (void)begin;
+        (void)end;
+        return false;
+    }
+    // The analysis pane's selection-active flag ("a block is defined in the analysis window").
+    virtual bool IsBlockDefined() { return false; }
+    // The lower pane's default duration in seconds; 0 lets the buffer read "Screen"/"DefaultDuration".
+    virtual uint32_t DefaultDurationSeconds() { return 0; }
+    // The samples were negated: the Period page recomputes its marks when it had detected them, and
+    // the Lens page redraws the magnified waveform when it is the active page.
+    virtual void OnPolarityInverted() {}
+    // The stereo channels were replaced by their independent components: the lower pane redraws its
+    // waveform strip, clears its selection and scrolls its layers to the top.
+    virtual void OnStereoSeparated() {}
+    // Wait cursor around the long edits (polarity, stereo separation).
+    virtual void SetWaitCursor(bool on) { (void)on; }
 };
+
+// What the masking edit needs of the Play, Fo and Synthesis pages and of resynthesised playback.
+class IMaskingServices {
+public:
+    virtual ~IMaskingServices() = default;
+    // The block chosen in the Play page's block list, -1 when no row is selected.
+    virtual int SelectedBlock() = 0;
+    // Replaces the buffer's segmentation marks by free marks at begin, begin + step, ... below end;
+    // step 0 only empties them.
+    virtual void SetFreeSegmentationMarks(uint32_t begin, uint32_t end, uint32_t step) = 0;
+    // The Synthesis page's Fo segments from the analysed contour.
+    virtual void AutoGenerateFZeroSegments() = 0;
+    // Plays [begin, end) through resynthesis, leaving the resynthesised signal in m_workBuffer.
+    virtual void PlayResynthesized(uint32_t begin, uint32_t end) = 0;
+    // The Synthesis page drops its segments; the analysis pane clears its selection.
+    virtual void DeleteAllSegments() = 0;
+    virtual void ClearAnalysisSelection() = 0;
+};
+
+// Values read from the profile when a sound buffer is constructed, for the parts that own them.
+struct AUDIOBUFFERPROFILE {
+    int WindowType = 2;                        // "Spectro"/"WindowType": spectrum (short) window index
+    int ProcessWindowType = 2;                 // frame window index: always 2
+    int WindowWaveletType = 2;                 // wavelet window index: starts at 2 whatever the profile holds
+    int FZeroMin = 70;                         // starts at 70 whatever "FZero"/"FZeroMin" holds
+    int FZeroMax = 500;                        // "FZero"/"FZeroMax"
+    int NbPass = 1;                            // "FZero"/"NbPass"
+    int LanguageIndex = 2;                     // "Synthesis"/"LanguageIndex"
+    QString Gender = QStringLiteral("female"); // "Synthesis"/"Gender", at most 31 characters
+    int RecordMode = 0;                        // "Record"/"RecordMode"
+    int BandPassMinFreq = 300;                 // "Synthesis"/"BandPassMinFreq"
+    int BandPassMaxFreq = 8000;                // "Synthesis"/"BandPassMaxFreq"
+    int LogBandPassNbPoint = 8;                // "Synthesis"/"LogBandPassNbPoint"
+    int BandPassNbPoint = 256;                 // 2 to the power LogBandPassNbPoint
+};
+AUDIOBUFFERPROFILE ReadAudioBufferProfile();
+
+// One triangular band of the language lab's feature vectors: centre and half-width in Hz.
+struct LABBAND {
+    int32_t Centre;
+    int32_t HalfWidth;
+};
+extern const std::array<LABBAND, 24> kLanguageLabBands;
 
 class CAudioBufferCore {
 public:
@@ -47,6 +122,12 @@ public:
                               uint32_t seconds);
     void BuildWaveFormat();
     WAVEFORMATEX GetWaveFormat(WAVEHDR* header = nullptr) const;
+    // Takes a filled sample block as the whole sound in the given format (a file load): the memory is
+    // exactly the block, every frame of it valid; counts, header, format and frame records follow,
+    // and the lower pane's view is reset. FALSE (nothing changed) when the format is not one the
+    // buffer holds or the frame records cannot be allocated.
+    BOOL AdoptSamples(CZeroedBlock<uint8_t>&& block, uint32_t rate, uint32_t channels,
+                      uint32_t bytesPerSample);
 
     // Clearing and release.
     void ClearSamples();
@@ -59,16 +140,60 @@ public:
     // Frame width in bytes: channels x bytes per sample.
     uint32_t FrameWidth() const { return m_nChannels * m_nBytesPerSample; }
     // The sample memory (null when freed).
-    uint8_t* Samples() { return m_samples.empty() ? nullptr : m_samples.data(); }
-    const uint8_t* Samples() const { return m_samples.empty() ? nullptr : m_samples.data(); }
+    uint8_t* Samples() { return m_samples.data(); }
+    const uint8_t* Samples() const { return m_samples.data(); }
     // The smallest power of two at least rate/20, bounded to 64..4096.
     static uint32_t FrameSizeForRate(uint32_t rate);
 
     static void SetViewSink(IAudioBufferViewSink* sink);
     static IAudioBufferViewSink* ViewSink();
+    // The main frame's work arrays and block table; null when there is no main window.
+    static void SetMainFrameEdits(CMainFrameEdits* edits);
+    static CMainFrameEdits* MainFrameEdits();
+    static void SetMaskingServices(IMaskingServices* services);
+
+    // Selection: the working range of the edits, in frames, end exclusive, within the valid sound.
+    void GetViewSelection(uint32_t& begin, uint32_t& end);
+
+    // Copies between the sound and the work arrays.
+    void CopySamplesToWorkArrays();
+    void AppendSamplesToWorkArrays();
+    void RebuildFromWorkArrays();
+    void BackupSamples();
+    void RestoreSamplesBackup();
+    void KeepMonoForPairing();
+    void CopyMonoToWorkArrays();
+    void BuildStereoFromPair();
+
+    // Channel copies (stereo only).
+    void CopyChannelToWorkArrays(int channel);
+    void WriteChannelFromWorkArrays(int channel);
+    void WriteChannelFromMonoBuffer(int channel);
+    void RestoreStereoFromWorkArray();
+
+    // Range edits (frames, end exclusive).
+    void DeleteSelection();
+    void RemoveFramesAndRebuild(uint32_t begin, uint32_t end);
+    void InsertSilence(uint32_t begin, uint32_t end);
+    void SilenceRange(uint32_t begin, uint32_t end);
+    int IsRangeSilent(uint32_t begin, uint32_t end);
+    void ShiftDcOffset(int value);
+    void ShiftDcOffsetStereo(int left, int right);
+    void InvertPolarity();
+    void FillSelectionWithSine(uint32_t frequency);
+    void SeparateStereoByIca();
+
+    // Block table.
+    void CopySelectionToBlock(int n);
+    void ReplaceSelectionWithBlock(int n);
+    void OverwriteSelectionWithBlock(int n);
+    void MaskSelectionWithBlock();
+
+    // Level of the first channel of [begin, end), 0..45, into m_nPeakLevel.
+    void ComputePeakLevel(uint32_t begin, uint32_t end);
 
     // Sample block and format.
-    std::vector<uint8_t> m_samples; // the sample memory (the spec's m_hSamples): interleaved frames
+    CZeroedBlock<uint8_t> m_samples; // the sample memory (m_hSamples): interleaved frames
     uint32_t m_nSampleRate = 22050;
     uint32_t m_nBytesPerSample = 2;
     uint32_t m_nChannels = 1;
@@ -79,12 +204,13 @@ public:
     WAVEFORMATEX m_wfx;
     WAVEHDR m_whdr;
     uint32_t m_nDevice = 0;
-    uint32_t m_nPlayState = 2; // 1 recording, 2 idle, 3 paused, 4 playing
+    uint32_t m_nPlayState = 2;       // 1 recording, 2 idle, 3 paused, 4 playing
+    uint32_t m_nResumePlayState = 2; // the state to return to after a pause
     uint32_t m_dwSavedValidBytes = 0;
 
     // Frame records of the analysis engine.
-    std::vector<FRAMEITEM> m_frameRecords;  // first channel
-    std::vector<FRAMEITEM> m_frameRecords2; // second channel; empty for mono
+    CZeroedBlock<FRAMEITEM> m_frameRecords;  // first channel
+    CZeroedBlock<FRAMEITEM> m_frameRecords2; // second channel; empty for mono
     FRAMEITEM* m_pFrameRecords = nullptr;
     FRAMEITEM* m_pFrameRecords2 = nullptr;
     uint32_t m_nFrameRecords = 0;
@@ -92,6 +218,7 @@ public:
     uint32_t m_nSpectrumSize = 256;
     uint32_t m_nHop = 128;
     uint32_t m_nFrameSizeLog2 = 9;
+    uint32_t m_nSpectrumSizeLog2 = 8;
     uint32_t m_nAnalysisChannel = 0;
     uint32_t m_nSpectrumChannel = 0;
     CFrameBlockStore m_frameBlocks; // the blocks behind FRAMEITEM fields 16 and 18
@@ -99,22 +226,46 @@ public:
     // Other resources.
     std::vector<int32_t> m_periodMarks; // period-mark positions (sample indexes)
     uint32_t m_nPeriodMarks = 0;
-    std::vector<uint8_t> m_workBuffer;      // resynthesised signal of a range, sound's format
-    std::vector<uint8_t> m_resynthBuffer;   // processed sample block
+    std::vector<uint8_t> m_workBuffer;    // resynthesised signal of a range, sound's format
+    std::vector<uint8_t> m_resynthBuffer; // processed sample block
     std::vector<uint8_t> m_resynthBuffer2;
     std::vector<std::vector<double>> m_triangleWindows; // 995 windows of length 5..999, empty until built
     uint32_t m_nRingBlock = 0;
     uint32_t m_nInDevices = 0;
     uint32_t m_nLastMmError = 0;
+    QString m_szMmError;
     int m_nPeakLevel = 0;
+    int m_nResynthesisMode = 1; // resynthesised playback on (1) or off
     std::vector<uint8_t> m_undoBytes;
     std::vector<uint16_t> m_undoWords;
     std::vector<uint32_t> m_undoDwords;
     bool m_bModified = false;
 
+    // Construction settings and the text-to-speech voices.
+    AUDIOBUFFERPROFILE m_profile;      // the profile values read at construction
+    std::vector<LANGUAGEMAP> m_voices; // installed voices
+    QString m_szVoiceLanguage = QStringLiteral("language=40c");
+    QString m_szVoiceGender = QStringLiteral("gender=female");
+    QString m_szVoiceAge = QStringLiteral("Age=Adult");
+    int m_nLanguageIndex = 2;
+    QString m_szGender = QStringLiteral("female"); // at most 31 characters
+    int m_nRecordMode = 0;
+    uint32_t m_nPollSleepMs = 10; // sleep of the playback and recording polling loops
+    std::array<LABBAND, 24> m_labBands = kLanguageLabBands;
+
 protected:
-    // Re-points m_pFrameRecords / m_pFrameRecords2 after the vectors change.
+    // Re-points m_pFrameRecords / m_pFrameRecords2 after the blocks change.
     void RepointFrameRecords();
-    // Releases the spectrum blocks held by one channel's records.
-    void ReleaseFrameBlocks(std::vector<FRAMEITEM>& records);
+    // Releases the spectrum blocks held by records [from, end) of one channel.
+    void ReleaseFrameBlocks(CZeroedBlock<FRAMEITEM>& records, size_t from = 0);
+    // Sizes both channels' frame records to m_nFrames / m_nHop + 1, keeping the head; on failure
+    // m_nFrameRecords is the count actually held.
+    BOOL ResizeFrameRecords();
+    // Frames in the valid sound, bounded by the memory.
+    uint32_t ValidFramesInMemory() const;
+    // The default duration of the lower pane, seconds.
+    uint32_t DefaultDurationSeconds() const;
+    // Steps 2 of the block commands: a block of another format is refused once the sound has been
+    // played or recorded, otherwise the buffer takes the block's format. False when refused.
+    bool TakeBlockFormat(int n);
 };

@@ -12,6 +12,7 @@ BUILD_PACKAGES=(
     libgl-dev libxkbcommon-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
+    libespeak-ng-dev espeak-ng-data
 )
 TEST_PACKAGES=(
     sox libsox-fmt-base praat espeak-ng

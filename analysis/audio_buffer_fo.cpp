@@ -1,0 +1,291 @@
+#include "analysis/audio_buffer_fo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/long_operation.h"
+#include "platform/profile.h"
+
+namespace {
+bool (*g_controlKeyQuery)() = nullptr;
+} // namespace
+
+CAudioBufferFo::CAudioBufferFo()
+{
+    FZeroMax = std::clamp(qv::Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("FZeroMax"), 500), 1,
+                          kMaxCombFrequency);
+    GetAnalysisParams(m_globalSettings);
+    m_currentSettings = m_globalSettings;
+}
+
+void CAudioBufferFo::SetControlKeyQuery(bool (*query)())
+{
+    g_controlKeyQuery = query;
+}
+bool CAudioBufferFo::ControlKeyDown()
+{
+    return g_controlKeyQuery && g_controlKeyQuery();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameter records
+
+void CAudioBufferFo::GetAnalysisParams(TRACKINGSELECTION& r) const
+{
+    r.FZeroTracking = FZeroTracking;
+    r.GenMinHarm = GenMinHarm;
+    r.GenMaxHarm = GenMaxHarm;
+    r.NbPointSpectro = static_cast<int32_t>(m_nSpectrumSize);
+    r.LogNbPointProcess = static_cast<int32_t>(m_nFrameSizeLog2);
+    r.NbPointProcess = 1 << std::clamp(r.LogNbPointProcess, 0, 30);
+    r.ProcessWindowType = ProcessWindowType;
+    r.ProcessDeltaMax = ProcessDeltaMax;
+    r.ProcessEnhancement = ProcessEnhancement;
+    r.ProcessMultFactor = ProcessMultFactor;
+    r.ProcessZeroTreshold = ProcessZeroTreshold;
+    r.SNRatio = SNRatio;
+    r.VoisSeuil = VoisSeuil;
+    r.IntensSeuil = IntensSeuil;
+    r.TauxHarm = TauxHarm;
+    r.Interpol = Interpol;
+    r.Group = Group;
+    r.Median = Median;
+    r.InterpolationRank = InterpolationRank;
+    r.GroupRank = GroupRank;
+    r.MedianRank = MedianRank;
+    r.DynamicNbItem = DynamicNbItem;
+    r.DynamicNbValue = DynamicNbValue;
+    r.Turbulence = Turbulence;
+    r.Median2 = Median2;
+    r.FZeroMin = FZeroMin;
+    r.FZeroMax = FZeroMax;
+    r.MinHarmon = MinHarmon;
+    r.MaxHarmon = MaxHarmon;
+    r.MaxNbDent = MaxNbDent;
+    r.MaxNbPeak = MaxNbPeak;
+    r.DiffMinHarmon = DiffMinHarmon;
+    r.DiffMaxHarmon = DiffMaxHarmon;
+    r.DiffMaxNbDent = DiffMaxNbDent;
+    r.DiffMaxNbPeak = DiffMaxNbPeak;
+    r.Diff2MinHarmon = Diff2MinHarmon;
+    r.Diff2MaxHarmon = Diff2MaxHarmon;
+    r.Diff2MaxNbDent = Diff2MaxNbDent;
+    r.Diff2MaxNbPeak = Diff2MaxNbPeak;
+    r.AmdfLength = AmdfLength;
+    r.AmdfClipping = AmdfClipping;
+    r.AutoVoicingTreshold = AutoVoicingTreshold;
+    r.AutoSilenceTreshold = AutoSilenceTreshold;
+    r.AutoLength = AutoLength;
+    r.AutoSpan = AutoSpan;
+    r.AutoType = AutoType;
+    r.AutoWindowType = AutoWindowType;
+    r.FZeroPreset = FZeroPreset;
+}
+
+void CAudioBufferFo::SetAnalysisParams(TRACKINGSELECTION r, int ignoreWithCtrl)
+{
+    if (ignoreWithCtrl && ControlKeyDown())
+        return;
+    // Records come from data files and typed entries: the values that size buffers or bound loops
+    // are brought into their working ranges here, before any analysis reads them.
+    FZeroTracking = r.FZeroTracking;
+    GenMinHarm = r.GenMinHarm;
+    GenMaxHarm = r.GenMaxHarm;
+    const int log2 = std::clamp(r.LogNbPointProcess, 2, 12);
+    m_nFrameSizeLog2 = static_cast<uint32_t>(log2);
+    m_nFrameSize = 1u << log2;
+    ProcessWindowType = r.ProcessWindowType;
+    ProcessDeltaMax = r.ProcessDeltaMax;
+    ProcessEnhancement = r.ProcessEnhancement;
+    ProcessMultFactor = r.ProcessMultFactor;
+    ProcessZeroTreshold = r.ProcessZeroTreshold;
+    SNRatio = r.SNRatio;
+    VoisSeuil = r.VoisSeuil;
+    IntensSeuil = r.IntensSeuil;
+    TauxHarm = r.TauxHarm;
+    Interpol = std::clamp(r.Interpol, 0, kMaxSmootherHalfWidth);
+    Group = std::clamp(r.Group, 0, kMaxSmootherHalfWidth);
+    Median = std::clamp(r.Median, 0, kMaxSmootherHalfWidth);
+    InterpolationRank = r.InterpolationRank;
+    GroupRank = r.GroupRank;
+    MedianRank = r.MedianRank;
+    DynamicNbItem = std::clamp(r.DynamicNbItem, 2, kMaxTrackingHistory);
+    DynamicNbValue = std::clamp(r.DynamicNbValue, 1, kMaxCombCandidates);
+    Turbulence = std::max(r.Turbulence, 0);
+    Median2 = std::max(r.Median2, 0);
+    FZeroMin = std::clamp(r.FZeroMin, 0, kMaxCombFrequency);
+    FZeroMax = std::clamp(r.FZeroMax, 0, kMaxCombFrequency);
+    MinHarmon = r.MinHarmon;
+    MaxHarmon = r.MaxHarmon;
+    MaxNbDent = r.MaxNbDent;
+    MaxNbPeak = r.MaxNbPeak;
+    DiffMinHarmon = r.DiffMinHarmon;
+    DiffMaxHarmon = r.DiffMaxHarmon;
+    DiffMaxNbDent = r.DiffMaxNbDent;
+    DiffMaxNbPeak = r.DiffMaxNbPeak;
+    Diff2MinHarmon = r.Diff2MinHarmon;
+    Diff2MaxHarmon = r.Diff2MaxHarmon;
+    Diff2MaxNbDent = r.Diff2MaxNbDent;
+    Diff2MaxNbPeak = r.Diff2MaxNbPeak;
+    AmdfLength = r.AmdfLength;
+    AmdfClipping = r.AmdfClipping;
+    AutoVoicingTreshold = r.AutoVoicingTreshold;
+    AutoSilenceTreshold = r.AutoSilenceTreshold;
+    AutoLength = r.AutoLength;
+    AutoSpan = r.AutoSpan;
+    AutoWindowType = r.AutoWindowType;
+    FZeroPreset = r.FZeroPreset;
+}
+
+int CAudioBufferFo::RenumberTrackingSelections()
+{
+    int n = 0;
+    for (TRACKINGSELECTION& r : m_trackingSelections)
+        r.TrackingRank = ++n;
+    m_nTrackingSelections = n;
+    return n;
+}
+
+int CAudioBufferFo::AddTrackingSelection(TRACKINGSELECTION record)
+{
+    m_trackingSelections.push_back(record);
+    return RenumberTrackingSelections();
+}
+
+void CAudioBufferFo::SortTrackingSelections()
+{
+    SortTrackingSelectionsByRank(m_trackingSelections);
+}
+
+const TRACKINGSELECTION& CAudioBufferFo::TrackingSelectionAt(int64_t position) const
+{
+    for (auto it = m_trackingSelections.rbegin(); it != m_trackingSelections.rend(); ++it)
+        if (it->StartIndex <= position && position < it->EndIndex)
+            return *it;
+    return m_globalSettings;
+}
+
+uint32_t CAudioBufferFo::ValidSampleFrames() const
+{
+    const uint32_t width = m_nChannels * m_nBytesPerSample;
+    return width ? m_whdr.dwBytesRecorded / width : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Method choice
+
+void CAudioBufferFo::ResetMethodDefaults(int method)
+{
+    m_nGlobalMethod = method;
+    GetAnalysisParams(m_globalSettings);
+    m_globalSettings.FZeroTracking = method;
+    m_globalSettings.TrackingRank = 0;
+    m_globalSettings.StartIndex = 0;
+    m_globalSettings.EndIndex = static_cast<int32_t>(ValidSampleFrames());
+    m_globalSettings.TopFrequency = 5000;
+    m_globalSettings.BottomFrequency = 0;
+    if (method != FOMETHOD_AUTOCORRELATION) {
+        FZeroMin = 60;
+        FZeroMax = 400;
+        MinHarmon = 50;
+        MaxHarmon = 500;
+        MaxNbDent = 6;
+        MaxNbPeak = 25;
+        DiffMinHarmon = 50;
+        DiffMaxHarmon = 4500;
+        DiffMaxNbDent = 1;
+        DiffMaxNbPeak = 25;
+        Diff2MinHarmon = 1000;
+        Diff2MaxHarmon = 4500;
+        Diff2MaxNbDent = 0;
+        Diff2MaxNbPeak = 0;
+        m_bBrushMode = 0;
+    }
+    if (!m_trackingSelections.empty())
+        m_trackingSelections.front() = m_globalSettings;
+}
+
+void CAudioBufferFo::ChooseGlobalMethod(int listPosition)
+{
+    m_nGlobalMethod = listPosition;
+    if (listPosition < 0)
+        return;
+    GetAnalysisParams(m_globalSettings);
+    m_globalSettings.TrackingRank = 0;
+    m_globalSettings.StartIndex = 0;
+    m_globalSettings.EndIndex = static_cast<int32_t>(ValidSampleFrames());
+    m_globalSettings.TopFrequency = 5000;
+    m_globalSettings.BottomFrequency = 0;
+    if (!m_trackingSelections.empty())
+        m_trackingSelections.front() = m_globalSettings;
+}
+
+void CAudioBufferFo::DeleteTrackingSelectionsOfMethod(int method)
+{
+    std::erase_if(m_trackingSelections,
+                  [&](const TRACKINGSELECTION& r) { return method < 0 || r.FZeroTracking == method; });
+    m_trackingSelections.shrink_to_fit();
+}
+
+void CAudioBufferFo::DeleteTrackingSelectionsInRange(int64_t first, int64_t last, int method)
+{
+    std::erase_if(m_trackingSelections, [&](const TRACKINGSELECTION& r) {
+        return r.StartIndex >= first && r.EndIndex <= last && (method < 0 || r.FZeroTracking == method);
+    });
+    m_trackingSelections.shrink_to_fit();
+}
+
+void CAudioBufferFo::DeleteLastTrackingSelection()
+{
+    if (m_trackingSelections.empty())
+        return;
+    SortTrackingSelections();
+    m_trackingSelections.pop_back();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Smoothing and tracking adapters
+
+int CAudioBufferFo::AllocSmoothingBuffers()
+{
+    return m_smoother.Allocate(Interpol, Group, Median) ? 1 : 0;
+}
+void CAudioBufferFo::FreeSmoothingBuffers()
+{
+    m_smoother.Free();
+}
+int CAudioBufferFo::PushSmoothingValue(int fo)
+{
+    return m_smoother.Push(fo);
+}
+int CAudioBufferFo::PushMedianValue(int fo)
+{
+    return m_smoother.PushMedian(fo);
+}
+
+int CAudioBufferFo::AllocTrackingBuffers()
+{
+    return m_tracker.Allocate(DynamicNbItem, DynamicNbValue, Turbulence, Median2) ? 1 : 0;
+}
+void CAudioBufferFo::FreeTrackingBuffers()
+{
+    m_tracker.Free();
+}
+
+void CAudioBufferFo::TrackFoCandidates()
+{
+    const size_t v =
+        std::min<size_t>(std::clamp(DynamicNbValue, 0, kMaxCombCandidates), ExportedCandidates.size());
+    m_tracker.Track(std::span<const int32_t>(ExportedCandidates.data(), v));
+}
+
+int CAudioBufferFo::GetTrackedFZero()
+{
+    return m_tracker.TrackedFZero();
+}
+
+int CAudioBufferFo::SelectFZeroPath(int step, int count, double frameMs, unsigned minVoicedMs, int* grid,
+                                    int* out, int reward)
+{
+    return ::SelectFZeroPath(step, count, frameMs, minVoicedMs, grid, out, reward);
+}

@@ -1,0 +1,8 @@
+#include "analysis/ui/page_filtering.h"
+
+CPageFiltering::CPageFiltering(QWidget* parent)
+    : CSetupPage(23, QStringLiteral("Filtering"), QStringLiteral("filtering"), QStringLiteral(""), parent)
+{
+}
+
+CPageFiltering::~CPageFiltering() = default;

@@ -1,0 +1,658 @@
+// The sample-block edits: most copy the valid sound into the main frame's work array of the frame
+// width (one element per frame), change the array, and rebuild the sample memory from it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/audio_buffer_core.h"
+#include "app/main_frame_edits.h"
+#include "eeg/ica.h"
+#include "platform/message_box.h"
+
+IMaskingServices* MaskingServices();
+
+namespace {
+
+// Calls f with the edit array of frame width w (1, 2 or 4 bytes); false for any other width.
+template <typename F> bool WithEditArray(CMainFrameEdits& e, uint32_t w, F&& f)
+{
+    switch (w) {
+    case 1:
+        f(e.m_editBytes);
+        return true;
+    case 2:
+        f(e.m_editWords);
+        return true;
+    case 4:
+        f(e.m_editDwords);
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename T> void FramesToArray(const uint8_t* src, size_t frames, std::vector<T>& out)
+{
+    out.resize(frames);
+    if (frames)
+        std::memcpy(out.data(), src, frames * sizeof(T));
+}
+
+int16_t ClipToInt16(int32_t v)
+{
+    return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
+}
+uint8_t ClipToByte(int32_t v)
+{
+    return static_cast<uint8_t>(std::clamp<int32_t>(v, 0, 255));
+}
+
+int BlockTypeForWidth(uint32_t w)
+{
+    return w == 1 ? 0 : w == 2 ? 1 : w == 4 ? 2 : -1;
+}
+
+} // namespace
+
+void CAudioBufferCore::GetViewSelection(uint32_t& begin, uint32_t& end)
+{
+    // The panes' range, kept inside the valid sound so that every edit over it stays in the arrays.
+    const uint32_t valid = ValidFramesInMemory();
+    uint32_t b = 0, e = valid;
+    if (IAudioBufferViewSink* sink = ViewSink(); sink && !sink->GetViewSelection(b, e)) {
+        b = 0;
+        e = valid;
+    }
+    e = std::min(e, valid);
+    b = std::min(b, e);
+    begin = b;
+    end = e;
+}
+
+// Copies between the sound and the arrays ----------------------------------------------------------
+
+void CAudioBufferCore::CopySamplesToWorkArrays()
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!edits || !Samples())
+        return;
+    // Only the valid frames: the whole-second padding after them is not part of the sound.
+    const uint32_t frames = ValidFramesInMemory();
+    WithEditArray(*edits, FrameWidth(), [&](auto& a) { FramesToArray(Samples(), frames, a); });
+}
+
+void CAudioBufferCore::AppendSamplesToWorkArrays()
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!edits || !Samples())
+        return;
+    const uint32_t frames = ValidFramesInMemory();
+    WithEditArray(*edits, FrameWidth(), [&](auto& a) {
+        using T = typename std::decay_t<decltype(a)>::value_type;
+        const size_t old = a.size();
+        a.resize(old + frames);
+        if (frames)
+            std::memcpy(a.data() + old, Samples(), size_t(frames) * sizeof(T));
+    });
+}
+
+void CAudioBufferCore::RebuildFromWorkArrays()
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!edits)
+        return;
+    const uint32_t w = FrameWidth();
+    WithEditArray(*edits, w, [&](auto& a) {
+        using T = typename std::decay_t<decltype(a)>::value_type;
+        const uint64_t n = a.size();
+        const uint64_t rate = std::max<uint32_t>(1, m_nSampleRate);
+        // Whole seconds, with at least one frame of silence after the sound.
+        const uint64_t bytes = rate * (n / rate + 1) * w;
+        if (bytes > UINT32_MAX || !ResizeSampleMemory(static_cast<uint32_t>(bytes)) ||
+            m_samples.size() < bytes)
+            return;
+        m_whdr.dwBytesRecorded = m_whdr.dwBufferLength = static_cast<uint32_t>(n * w);
+        m_nValidFrames = static_cast<uint32_t>(n);
+        if (n)
+            std::memcpy(Samples(), a.data(), n * sizeof(T));
+        std::memset(Samples() + n * w, 0, m_samples.size() - n * w);
+    });
+}
+
+void CAudioBufferCore::BackupSamples()
+{
+    if (!MainFrameEdits() || !Samples())
+        return;
+    const uint32_t frames = ValidFramesInMemory();
+    switch (FrameWidth()) {
+    case 1:
+        FramesToArray(Samples(), frames, m_undoBytes);
+        break;
+    case 2:
+        FramesToArray(Samples(), frames, m_undoWords);
+        break;
+    case 4:
+        FramesToArray(Samples(), frames, m_undoDwords);
+        break;
+    default:
+        break;
+    }
+}
+
+void CAudioBufferCore::RestoreSamplesBackup()
+{
+    const uint32_t w = FrameWidth();
+    auto restore = [&](const auto& a) {
+        using T = typename std::decay_t<decltype(a)>::value_type;
+        const uint64_t bytes = uint64_t(a.size()) * w;
+        if (bytes > UINT32_MAX)
+            return;
+        if (bytes == 0) {
+            m_whdr.dwBytesRecorded = 0;
+            m_nValidFrames = 0;
+            return;
+        }
+        if (!ResizeSampleMemory(static_cast<uint32_t>(bytes)) || m_samples.size() < bytes)
+            return;
+        m_whdr.dwBytesRecorded = m_whdr.dwBufferLength = static_cast<uint32_t>(bytes);
+        m_nValidFrames = static_cast<uint32_t>(a.size());
+        std::memcpy(Samples(), a.data(), a.size() * sizeof(T));
+    };
+    switch (w) {
+    case 1:
+        restore(m_undoBytes);
+        break;
+    case 2:
+        restore(m_undoWords);
+        break;
+    case 4:
+        restore(m_undoDwords);
+        break;
+    default:
+        break;
+    }
+}
+
+void CAudioBufferCore::KeepMonoForPairing()
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (m_nChannels == 2 || !edits)
+        return;
+    CopySamplesToWorkArrays();
+    if (m_nBytesPerSample == 1)
+        edits->m_pairBytes = edits->m_editBytes;
+    else if (m_nBytesPerSample == 2)
+        edits->m_pairWords = edits->m_editWords;
+}
+
+void CAudioBufferCore::CopyMonoToWorkArrays()
+{
+    if (m_nChannels == 2)
+        return;
+    CopySamplesToWorkArrays();
+}
+
+void CAudioBufferCore::BuildStereoFromPair()
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (m_nChannels == 2 || !edits || (m_nBytesPerSample != 1 && m_nBytesPerSample != 2))
+        return;
+    const uint32_t bps = m_nBytesPerSample;
+    const uint64_t n = bps == 1 ? std::min(edits->m_editBytes.size(), edits->m_pairBytes.size())
+                                : std::min(edits->m_editWords.size(), edits->m_pairWords.size());
+    const uint64_t rate = std::max<uint32_t>(1, m_nSampleRate);
+    const uint64_t bytes = rate * (n / rate + 1) * 2 * bps;
+    if (bytes > UINT32_MAX)
+        return;
+    m_nChannels = 2;
+    if (!ResizeSampleMemory(static_cast<uint32_t>(bytes)) || m_samples.size() < bytes)
+        return;
+    m_whdr.dwBytesRecorded = m_whdr.dwBufferLength = static_cast<uint32_t>(n * 2 * bps);
+    m_nValidFrames = static_cast<uint32_t>(n);
+    m_samples.Zero();
+    // Left: the file loaded last (edit array); right: the file loaded first (pair array).
+    if (bps == 1) {
+        uint8_t* s = Samples();
+        for (size_t i = 0; i < n; ++i) {
+            s[2 * i] = edits->m_editBytes[i];
+            s[2 * i + 1] = edits->m_pairBytes[i];
+        }
+    } else {
+        auto* s = reinterpret_cast<uint16_t*>(Samples());
+        for (size_t i = 0; i < n; ++i) {
+            s[2 * i] = edits->m_editWords[i];
+            s[2 * i + 1] = edits->m_pairWords[i];
+        }
+    }
+}
+
+// Channel copies ------------------------------------------------------------------------------------
+
+void CAudioBufferCore::CopyChannelToWorkArrays(int channel)
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (m_nChannels != 2 || !edits || !Samples())
+        return;
+    const size_t c = channel ? 1 : 0;
+    const size_t frames = std::min<size_t>(m_nFrames, m_samples.size() / FrameWidth());
+    if (m_nBytesPerSample == 1) {
+        edits->m_editBytes.resize(frames);
+        for (size_t i = 0; i < frames; ++i)
+            edits->m_editBytes[i] = Samples()[2 * i + c];
+    } else if (m_nBytesPerSample == 2) {
+        const auto* s = reinterpret_cast<const uint16_t*>(Samples());
+        edits->m_editWords.resize(frames);
+        for (size_t i = 0; i < frames; ++i)
+            edits->m_editWords[i] = s[2 * i + c];
+    }
+}
+
+void CAudioBufferCore::WriteChannelFromWorkArrays(int channel)
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (m_nChannels != 2 || !edits || !Samples())
+        return;
+    const size_t c = channel ? 1 : 0;
+    const size_t frames = std::min<size_t>(m_nFrames, m_samples.size() / FrameWidth());
+    if (m_nBytesPerSample == 1) {
+        const size_t n = std::min(frames, edits->m_editBytes.size());
+        for (size_t i = 0; i < n; ++i)
+            Samples()[2 * i + c] = edits->m_editBytes[i];
+    } else if (m_nBytesPerSample == 2) {
+        auto* s = reinterpret_cast<uint16_t*>(Samples());
+        const size_t n = std::min(frames, edits->m_editWords.size());
+        for (size_t i = 0; i < n; ++i)
+            s[2 * i + c] = edits->m_editWords[i];
+    }
+}
+
+void CAudioBufferCore::WriteChannelFromMonoBuffer(int channel)
+{
+    if (m_nChannels != 2 || !Samples())
+        return;
+    // Here a non-zero channel means the left one.
+    const size_t c = channel ? 0 : 1;
+    const size_t frames = std::min<size_t>(m_nFrames, m_samples.size() / FrameWidth());
+    if (m_nBytesPerSample == 1) {
+        const size_t n = std::min(frames, m_resynthBuffer.size());
+        for (size_t i = 0; i < n; ++i)
+            Samples()[2 * i + c] = m_resynthBuffer[i];
+    } else if (m_nBytesPerSample == 2) {
+        auto* s = reinterpret_cast<uint16_t*>(Samples());
+        const size_t n = std::min(frames, m_resynthBuffer.size() / 2);
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t v;
+            std::memcpy(&v, m_resynthBuffer.data() + 2 * i, 2);
+            s[2 * i + c] = v;
+        }
+    }
+}
+
+void CAudioBufferCore::RestoreStereoFromWorkArray()
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (m_nChannels != 2 || m_nBytesPerSample != 2 || !edits || !Samples())
+        return;
+    const size_t frames = std::min<size_t>(m_nFrames, m_samples.size() / 4);
+    const size_t n = std::min(frames, edits->m_editDwords.size());
+    if (n)
+        std::memcpy(Samples(), edits->m_editDwords.data(), n * 4);
+}
+
+// Range edits --------------------------------------------------------------------------------------
+
+void CAudioBufferCore::DeleteSelection()
+{
+    uint32_t begin, end;
+    GetViewSelection(begin, end);
+    CopySamplesToWorkArrays();
+    RemoveFramesAndRebuild(begin, end);
+}
+
+void CAudioBufferCore::RemoveFramesAndRebuild(uint32_t begin, uint32_t end)
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!edits)
+        return;
+    WithEditArray(*edits, FrameWidth(), [&](auto& a) {
+        const size_t b = std::min<size_t>(begin, a.size());
+        const size_t e = std::clamp<size_t>(end, b, a.size());
+        a.erase(a.begin() + b, a.begin() + e);
+        a.shrink_to_fit();
+    });
+    RebuildFromWorkArrays();
+}
+
+void CAudioBufferCore::InsertSilence(uint32_t begin, uint32_t end)
+{
+    IAudioBufferViewSink* sink = ViewSink();
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!sink || !sink->IsBlockDefined() || !edits || end <= begin)
+        return;
+    CopySamplesToWorkArrays();
+    WithEditArray(*edits, FrameWidth(), [&](auto& a) {
+        const size_t at = std::min<size_t>(begin, a.size());
+        a.insert(a.begin() + at, size_t(end - begin), 0);
+    });
+    RebuildFromWorkArrays();
+}
+
+void CAudioBufferCore::SilenceRange(uint32_t begin, uint32_t end)
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!edits)
+        return;
+    CopySamplesToWorkArrays();
+    WithEditArray(*edits, FrameWidth(), [&](auto& a) {
+        const size_t b = std::min<size_t>(begin, a.size());
+        const size_t e = std::clamp<size_t>(end, b, a.size());
+        std::fill(a.begin() + b, a.begin() + e, 0);
+    });
+    RebuildFromWorkArrays();
+}
+
+int CAudioBufferCore::IsRangeSilent(uint32_t begin, uint32_t end)
+{
+    // A test only: it reads the valid frames in place and changes nothing.
+    const uint32_t w = FrameWidth();
+    if (!Samples() || (w != 1 && w != 2 && w != 4))
+        return 0;
+    const size_t b = std::min<size_t>(begin, ValidFramesInMemory());
+    const size_t e = std::clamp<size_t>(end, b, ValidFramesInMemory());
+    const uint8_t* s = Samples();
+    for (size_t i = b * w; i < e * w; ++i)
+        if (s[i] != 0)
+            return 0;
+    return 1;
+}
+
+void CAudioBufferCore::ShiftDcOffset(int value)
+{
+    // Saturates at the sample limits instead of wrapping around.
+    const size_t frames = ValidFramesInMemory();
+    uint8_t* s = Samples();
+    if (!s)
+        return;
+    if (m_nBytesPerSample == 1 && (m_nChannels == 1 || m_nChannels == 2)) {
+        // 8-bit mono and stereo: every unsigned byte moves by the value.
+        for (size_t i = 0; i < frames * m_nChannels; ++i)
+            s[i] = ClipToByte(int32_t(s[i]) + value);
+    } else if (FrameWidth() == 2) {
+        auto* p = reinterpret_cast<int16_t*>(s);
+        const int32_t delta = 50 * value;
+        for (size_t i = 0; i < frames; ++i)
+            p[i] = ClipToInt16(int32_t(p[i]) + delta);
+    }
+}
+
+void CAudioBufferCore::ShiftDcOffsetStereo(int left, int right)
+{
+    if (FrameWidth() != 4 || !Samples())
+        return;
+    const size_t frames = ValidFramesInMemory();
+    auto* p = reinterpret_cast<int16_t*>(Samples());
+    for (size_t i = 0; i < frames; ++i) {
+        p[2 * i] = ClipToInt16(int32_t(p[2 * i]) + 50 * left);
+        p[2 * i + 1] = ClipToInt16(int32_t(p[2 * i + 1]) + 50 * right);
+    }
+}
+
+void CAudioBufferCore::InvertPolarity()
+{
+    if (!Samples())
+        return;
+    IAudioBufferViewSink* sink = ViewSink();
+    if (sink)
+        sink->SetWaitCursor(true);
+    const size_t samples = size_t(ValidFramesInMemory()) * m_nChannels;
+    if (m_nBytesPerSample == 1) {
+        uint8_t* s = Samples();
+        for (size_t i = 0; i < samples; ++i)
+            s[i] = static_cast<uint8_t>((256 - s[i]) & 0xFF);
+    } else if (m_nBytesPerSample == 2) {
+        auto* p = reinterpret_cast<int16_t*>(Samples());
+        for (size_t i = 0; i < samples; ++i)
+            p[i] = p[i] == -32768 ? int16_t(32767) : int16_t(-p[i]);
+    }
+    if (sink) {
+        sink->OnPolarityInverted();
+        sink->SetWaitCursor(false);
+    }
+}
+
+void CAudioBufferCore::FillSelectionWithSine(uint32_t frequency)
+{
+    uint32_t begin, end;
+    GetViewSelection(begin, end);
+    if (!Samples() || m_nSampleRate == 0)
+        return;
+    uint8_t* s = Samples();
+    for (uint32_t i = 0; begin + i < end; ++i) {
+        const double y = std::sin(6.28318 * double(frequency) * double(i) / double(m_nSampleRate)) * 4000.0;
+        const size_t f = size_t(begin) + i;
+        if (m_nBytesPerSample == 2) {
+            // 16-bit: the sine in every channel of the frame.
+            const auto v = static_cast<int16_t>(y);
+            for (uint32_t c = 0; c < m_nChannels; ++c)
+                std::memcpy(s + (f * m_nChannels + c) * 2, &v, 2);
+        } else if (m_nBytesPerSample == 1) {
+            // 8-bit: the same sine on the unsigned scale around 128.
+            const uint8_t v = ClipToByte(128 + static_cast<int32_t>(y / 256.0));
+            for (uint32_t c = 0; c < m_nChannels; ++c)
+                s[f * m_nChannels + c] = v;
+        }
+    }
+}
+
+void CAudioBufferCore::SeparateStereoByIca()
+{
+    if (m_nChannels != 2 || m_nBytesPerSample != 2 || !Samples())
+        return;
+    IAudioBufferViewSink* sink = ViewSink();
+    if (sink)
+        sink->SetWaitCursor(true);
+    const size_t n = std::min<size_t>(m_dwDataSize, m_samples.size()) / 4;
+    m_nFrames = static_cast<uint32_t>(n);
+    auto* p = reinterpret_cast<int16_t*>(Samples());
+    std::vector<double> data(n * 2);
+    for (size_t i = 0; i < n * 2; ++i)
+        data[i] = p[i];
+    const std::vector<double> components = RunIca(data, n, 2, 2, 0);
+    if (components.size() == n * 2) {
+        // Components far beyond their unit scale saturate rather than wrap.
+        for (size_t i = 0; i < n * 2; ++i)
+            p[i] = static_cast<int16_t>(std::clamp(std::trunc(components[i] * 3000.0), -32768.0, 32767.0));
+    }
+    if (sink) {
+        sink->OnStereoSeparated();
+        sink->SetWaitCursor(false);
+    }
+}
+
+// Block table --------------------------------------------------------------------------------------
+
+void CAudioBufferCore::CopySelectionToBlock(int n)
+{
+    IAudioBufferViewSink* sink = ViewSink();
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!sink || !sink->IsBlockDefined() || !edits || !CMainFrameEdits::IsBlockIndex(n) || !Samples())
+        return;
+    const uint32_t w = FrameWidth();
+    const int type = BlockTypeForWidth(w);
+    if (type < 0)
+        return;
+    uint32_t begin, end;
+    GetViewSelection(begin, end);
+    BLOCKNAME& block = edits->m_blocks[n];
+    block.StartIndex = static_cast<int32_t>(begin);
+    block.EndIndex = static_cast<int32_t>(end);
+    block.Freq = static_cast<int32_t>(m_nSampleRate);
+    block.NbByte = static_cast<int32_t>(m_nBytesPerSample);
+    block.NbChannel = static_cast<int32_t>(m_nChannels);
+    block.BlockType = type;
+    const uint8_t* from = Samples() + size_t(begin) * w;
+    switch (type) {
+    case 0:
+        FramesToArray(from, end - begin, edits->m_blockBytes[n]);
+        break;
+    case 1:
+        FramesToArray(from, end - begin, edits->m_blockWords[n]);
+        break;
+    case 2:
+        FramesToArray(from, end - begin, edits->m_blockDwords[n]);
+        break;
+    }
+}
+
+bool CAudioBufferCore::TakeBlockFormat(int n)
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!edits || !CMainFrameEdits::IsBlockIndex(n))
+        return false;
+    const BLOCKNAME& block = edits->m_blocks[n];
+    const bool sameFormat = uint32_t(block.Freq) == m_nSampleRate &&
+                            uint32_t(block.NbByte) == m_nBytesPerSample &&
+                            uint32_t(block.NbChannel) == m_nChannels;
+    const bool holdable = block.Freq > 0 && (block.NbByte == 1 || block.NbByte == 2) &&
+                          (block.NbChannel == 1 || block.NbChannel == 2) &&
+                          block.BlockType == BlockTypeForWidth(uint32_t(block.NbByte * block.NbChannel));
+    if (sameFormat && holdable)
+        return true;
+    // The buffer takes a block's other format only while it holds no sound: reading the sound's
+    // bytes in another format would garble it.
+    if (!holdable || m_dwSavedValidBytes != 0 || ValidFramesInMemory() != 0) {
+        qv::QvMessageBox(QStringLiteral("Block format not compatible with sound buffer!"));
+        return false;
+    }
+    return SetFormatAndAllocate(m_nDevice, uint32_t(block.Freq), uint32_t(block.NbChannel),
+                                uint32_t(block.NbByte), DefaultDurationSeconds()) != FALSE;
+}
+
+void CAudioBufferCore::ReplaceSelectionWithBlock(int n)
+{
+    IAudioBufferViewSink* sink = ViewSink();
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!sink || !sink->IsBlockDefined()) {
+        qv::QvMessageBox(
+            QStringLiteral("No block defined in the analysis window to be replaced by the selected block!"));
+        return;
+    }
+    if (!edits || !TakeBlockFormat(n))
+        return;
+    CopySamplesToWorkArrays();
+    uint32_t begin, end;
+    GetViewSelection(begin, end);
+    CMainFrameEdits& e = *edits;
+    WithEditArray(e, FrameWidth(), [&](auto& a) {
+        const size_t b = std::min<size_t>(begin, a.size());
+        const size_t en = std::clamp<size_t>(end, b, a.size());
+        a.erase(a.begin() + b, a.begin() + en);
+        using T = typename std::decay_t<decltype(a)>::value_type;
+        const std::vector<T>* block = nullptr;
+        if constexpr (sizeof(T) == 1)
+            block = &e.m_blockBytes[n];
+        else if constexpr (sizeof(T) == 2)
+            block = &e.m_blockWords[n];
+        else
+            block = &e.m_blockDwords[n];
+        a.insert(a.begin() + b, block->begin(), block->end());
+    });
+    RebuildFromWorkArrays();
+}
+
+void CAudioBufferCore::OverwriteSelectionWithBlock(int n)
+{
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!edits || !TakeBlockFormat(n))
+        return;
+    CopySamplesToWorkArrays();
+    uint32_t begin, end;
+    GetViewSelection(begin, end);
+    CMainFrameEdits& e = *edits;
+    WithEditArray(e, FrameWidth(), [&](auto& a) {
+        using T = typename std::decay_t<decltype(a)>::value_type;
+        const std::vector<T>* block = nullptr;
+        if constexpr (sizeof(T) == 1)
+            block = &e.m_blockBytes[n];
+        else if constexpr (sizeof(T) == 2)
+            block = &e.m_blockWords[n];
+        else
+            block = &e.m_blockDwords[n];
+        const size_t b = std::min<size_t>(begin, a.size());
+        const size_t count = std::min({size_t(end - begin), block->size(), a.size() - b});
+        std::copy_n(block->begin(), count, a.begin() + b);
+    });
+    RebuildFromWorkArrays();
+}
+
+void CAudioBufferCore::MaskSelectionWithBlock()
+{
+    IMaskingServices* services = MaskingServices();
+    CMainFrameEdits* edits = MainFrameEdits();
+    if (!services || !edits)
+        return;
+    uint32_t begin, end;
+    GetViewSelection(begin, end);
+    const uint32_t d = end - begin;
+    services->SetFreeSegmentationMarks(begin, end, std::max<uint32_t>(1, m_nSampleRate / 20));
+    const int n = services->SelectedBlock();
+    if (!CMainFrameEdits::IsBlockIndex(n)) {
+        qv::QvMessageBox(QStringLiteral("No mask selected in the block list!"));
+        return;
+    }
+    if (edits->BlockLength(n) < d) {
+        qv::QvMessageBox(QStringLiteral("Mask duration is shorter than selected speech segment!\n"
+                                        "Please select a longer masking segment."));
+        return;
+    }
+    // Refused before anything is changed, so that the sound stays as it was.
+    if (m_nChannels == 2) {
+        qv::QvMessageBox(QStringLiteral(
+            "Cannot mask stereo signal!\n Please convert to mono...(Use the Transfer box reload command)"));
+        return;
+    }
+    services->AutoGenerateFZeroSegments();
+    services->SetFreeSegmentationMarks(0, 0, 0);
+    OverwriteSelectionWithBlock(n);
+    const size_t count = std::min<size_t>(d, edits->BlockLength(n));
+
+    m_nResynthesisMode = 1;
+    services->PlayResynthesized(begin, end);
+    const uint32_t w = FrameWidth();
+    const size_t frames = std::min<size_t>(count, m_workBuffer.size() / std::max<uint32_t>(1, w));
+    const size_t room = ValidFramesInMemory() > begin ? ValidFramesInMemory() - begin : 0;
+    const size_t copy = std::min(frames, room);
+    if (copy && Samples())
+        std::memcpy(Samples() + size_t(begin) * w, m_workBuffer.data(), copy * w);
+
+    services->DeleteAllSegments();
+    services->ClearAnalysisSelection();
+    m_nResynthesisMode = 0;
+}
+
+// Level ---------------------------------------------------------------------------------------------
+
+void CAudioBufferCore::ComputePeakLevel(uint32_t begin, uint32_t end)
+{
+    if (begin == end)
+        return;
+    const uint32_t w = FrameWidth();
+    if (!Samples() || w == 0)
+        return;
+    end = std::min(end, ValidFramesInMemory());
+    double peak = 0.0;
+    for (uint32_t f = begin; f < end; ++f) {
+        const uint8_t* p = Samples() + size_t(f) * w;
+        double v;
+        if (m_nBytesPerSample == 2) {
+            int16_t s;
+            std::memcpy(&s, p, 2);
+            v = std::abs(double(s));
+        } else {
+            v = std::abs((double(p[0]) - 128.0) * 256.0);
+        }
+        peak = std::max(peak, v);
+    }
+    const double level = std::log10(std::max(peak, 1e-14));
+    m_nPeakLevel = level < 0 ? 0 : static_cast<int>(10.0 * level);
+}

@@ -1,0 +1,452 @@
+#include "app/ui/profile_writer.h"
+
+#include <QHash>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "audio_io/ui/page_play.h"
+#include "datafiles/ui/page_transfer.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/profile.h"
+
+namespace {
+
+struct KeyGroup {
+    const char* section;
+    std::vector<const char*> keys; // "$" marks a text key, "@" a per-layer key
+};
+
+// Sections and keys in the order they are written; a section may come in two groups.
+const std::vector<KeyGroup>& Groups()
+{
+    static const std::vector<KeyGroup> groups = {
+        {"Wave",
+         {"WaveOn", "Wave2On", "WaveSize", "Wave2Size", "WavePosition", "Wave2Position", "WaveOffset",
+          "Wave2Offset", "WaveColor", "Wave0Color", "Wave1Color", "Wave2Color"}},
+        {"Play", {"Block", "Navigation"}},
+        {"Subglottal",
+         {"Subglottal1On",       "Subglottal2On",       "Subglottal3On",       "Subglottal4On",
+          "SubglottalScale1On",  "SubglottalScale2On",  "SubglottalScale3On",  "SubglottalScale4On",
+          "Subglottal1Width",    "Subglottal2Width",    "Subglottal3Width",    "Subglottal4Width",
+          "Subglottal1Size",     "Subglottal2Size",     "Subglottal3Size",     "Subglottal4Size",
+          "Subglottal1Position", "Subglottal2Position", "Subglottal3Position", "Subglottal4Position",
+          "Subglottal1Color",    "Subglottal2Color",    "Subglottal3Color",    "Subglottal4Color",
+          "Subglottal1Delay",    "Subglottal2Delay",    "Subglottal3Delay",    "Subglottal4Delay",
+          "CoeffReduc1",         "CoeffReduc2",         "CoeffReduc3",         "CoeffReduc4"}},
+        {"Intensity",
+         {"IntensityOn", "Intensity2On", "IntensityWidth", "Intensity2Width", "IntensitySize",
+          "Intensity2Size", "IntensityPosition", "Intensity2Position", "IntensityColor", "Intensity2Color",
+          "IntensityFull", "Intensity2Full"}},
+        {"Time",
+         {"TimeOn", "Time2On", "TimeWidth", "Time2Width", "TimeSize", "Time2Size", "TimePosition",
+          "Time2Position", "TimeColor", "Time2Color", "TimeSpectroCombColor", "TimePrintSpectroCombColor",
+          "Time2SpectroCombColor", "Time2PrintSpectroCombColor"}},
+        {"FZero",
+         {"FZeroOn",
+          "FZero2On",
+          "FZeroWidth",
+          "FZero2Width",
+          "FZeroSize",
+          "FZero2Size",
+          "FZeroPosition",
+          "FZero2Position",
+          "FZeroColor",
+          "FZero2Color",
+          "FZeroSpectroCombColor",
+          "FZeroPrintSpectroCombColor",
+          "FZero2SpectroCombColor",
+          "FZero2PrintSpectroCombColor",
+          "FZeroMin",
+          "FZeroMax",
+          "NbPass",
+          "TypeRalenti",
+          "DisplayDot",
+          "DisplayDot2",
+          "FZeroAutocorrelationColor",
+          "FZero2AutocorrelationColor",
+          "FZeroAmdfColor",
+          "FZero2AmdfColor",
+          "FZeroNullColor",
+          "FZero2NullColor",
+          "FZeroBrushColor",
+          "FZero2BrushColor",
+          "FZeroHarmoColor",
+          "FZero2HarmoColor",
+          "FZeroPeriodColor",
+          "FZero2PeriodColor",
+          "FZeroCepstrumColor",
+          "FZero2CepstrumColor"}},
+        {"Contour",
+         {"SegmentContour0Color",
+          "SegmentContour1Color",
+          "SegmentContour2Color",
+          "SegmentContour3Color",
+          "SegmentContour4Color",
+          "SegmentContour5Color",
+          "SegmentContour6Color",
+          "SegmentContour7Color",
+          "SegmentContour8Color",
+          "SegmentContour9Color",
+          "SegmentContour10Color",
+          "SegmentContour11Color",
+          "ProsodicStructureColor",
+          "ProsodicStructureBlockColor",
+          "SegmentContour0Width",
+          "SegmentContour1Width",
+          "SegmentContour2Width",
+          "SegmentContour3Width",
+          "SegmentContour4Width",
+          "SegmentContour5Width",
+          "SegmentContour6Width",
+          "SegmentContour7Width",
+          "SegmentContour8Width",
+          "SegmentContour9Width",
+          "SegmentContour10Width",
+          "SegmentContour11Width",
+          "ProsodicStructureWidth",
+          "Contour0Name$",
+          "Contour1Name$",
+          "Contour2Name$",
+          "Contour3Name$",
+          "Contour4Name$",
+          "Contour5Name$",
+          "Contour6Name$",
+          "Contour7Name$",
+          "Contour8Name$",
+          "Contour9Name$",
+          "Contour10Name$",
+          "Contour11Name$",
+          "ProsodicStructureName$",
+          "TobiOn"}},
+        {"Langue", {"PSLangue"}},
+        {"Align", {"WhisperModel",     "SourceLanguage$",   "TargetLanguage$",
+                   "WhisperLanguage$", "WhisperModelName$", "CurrectCharHeight",
+                   "WhisperX",         "WhisperWord",       "WhisperInEnglish",
+                   "Transfer",         "GenerateText",      "OnTheFly",
+                   "Transcribe",       "Translate",         "KeyWord",
+                   "Lexique",          "NbCharacterMonth",  "CurrentMonth",
+                   "UseDeepL",         "UseLanguage",       "UseFP32"}},
+        {"Screen", {"DefaultDuration",  "NbLayer",
+                    "Refresh",          "SaveRefresh",
+                    "PlayCursor",       "Lock",
+                    "LockText",         "DeltaLock",
+                    "Minute",           "UseBitmap",
+                    "ScreenZoom",       "RightToLeft",
+                    "BlackAndWhite",    "LayerBlackAndWhite",
+                    "HideAnnotation",   "AutoSave",
+                    "ThinCursor",       "Beep",
+                    "AlignPercent",     "PauseDuration",
+                    "PausePercentage",  "PauseSigma",
+                    "PauseIntensity",   "EuhDuration",
+                    "Primate",          "ScaleFZero",
+                    "ScaleSemitone",    "ScaleIntensity",
+                    "BackgroundColor",  "ThinCursorColor",
+                    "ScaleSpectro",     "Chinese",
+                    "Encode",           "GlissandoTreshold",
+                    "SemitoneTreshold", "IntensityTreshold",
+                    "TranslationField", "Lexicon$",
+                    "Grammar$",         "SymbolTable$",
+                    "LastFileName$",    "AlignStepInMs",
+                    "AviLeftPos",       "AviTopPos",
+                    "AviWidth",         "AviHeight",
+                    "ScreenLeft",       "ScreenRight",
+                    "ScreenTop",        "ScreenBottom"}},
+        {"Layer", {"NbLayer", "SizeTextLayer", "SizeWaveZRK", "LayerTextColor"}},
+        {"Midi", {"Midi", "Filter"}},
+        {"Lens", {"Value", "Wave", "FFT", "LPC", "Wavelet"}},
+        {"Layer", {"Color%u@", "ColorText%u@", "Font%u$@", "Rank%u@", "View%u@", "Tag%u@", "TagName%u$@"}},
+        {"Spectro",
+         {"WindowType",
+          "WindowWaveletType",
+          "ZeroTreshold",
+          "MultFactor",
+          "Enhancement",
+          "Size",
+          "Position",
+          "LowerWidth",
+          "CenterWidth",
+          "UpperWidth",
+          "FormantMedianOrder",
+          "FormantSeuil",
+          "DeltaDB",
+          "SpectroFMin",
+          "SpectroFMax",
+          "SpectroFMaxAbs",
+          "FreqSamplingWavelet",
+          "Image",
+          "Fourier",
+          "LPC",
+          "Wavelet",
+          "Selection"}},
+        {"Record",
+         {"InputSource", "InputFormat", "InputDevice", "RecordMode", "Selection", "Mode", "Realtime"}},
+        {"Align", {"TypeOnTheFly", "View"}},
+        {"Transfer",
+         {"UseUnicode", "TextMode", "ExcelFormat", "AlignDialogFont$", "FreqSamplingSubglottal",
+          "OffsetSubglottal", "SubglottalDataInverted", "Enforce22k", "GroupRIFF", "GroupMultimedia",
+          "GroupOtherFormat", "GroupConcord", "GroupCoralRom", "GroupQv2", "GroupWav"}},
+        {"Synthesis",
+         {"LanguageIndex", "BandPassMinFreq", "BandPassMaxFreq", "LogBandPassNbPoint", "Gender$", "PauseGap",
+          "Resolution", "TTS", "Morphing"}},
+        {"Smoothing", {"Smoothin", "Bandpass"}},
+        {"Contour",
+         {"FZeroSegment", "FZeroRelSegment", "IntensitySegment", "TimeSegment", "TimeAbsSegment",
+          "PauseSegment", "Formant1Segment", "Formant2Segment", "Formant3Segment", "Formant4Segment"}},
+        {"Annotation", {"All"}},
+        {"Table", {"All"}},
+        {"Statistics",
+         {"MsSampling", "APILayer", "WordLayer", "CategoryLayer", "TextLayer", "BandPassMinFreq",
+          "BandPassMaxFreq", "SourceLogBandPassNbPoint", "TargetLogBandPassNbPoint", "Scope", "Select",
+          "Mode", "SaveSample", "Stress"}},
+        {"Grooming", {"Selection"}},
+        {"Text",
+         {"TextLayer", "BandPassMinFreq", "BandPassMaxFreq", "SourceLogBandPassNbPoint",
+          "TargetLogBandPassNbPoint", "Segmentation", "Screen", "Navigate"}},
+        {"Print", {"Screen"}},
+        {"Color", {"Screen"}},
+        {"EEG",
+         {"Electrode$", "ICA1Color", "ICA2Color", "Trial1Color", "Trial2Color", "Channel1Color",
+          "Channel2Color", "FreqSamplingEEG"}},
+    };
+    return groups;
+}
+
+QString ProviderKey(const QString& section, const QString& key)
+{
+    return section + u'\n' + key;
+}
+
+QHash<QString, ProfileValueProvider>& Providers()
+{
+    static QHash<QString, ProfileValueProvider> providers;
+    return providers;
+}
+
+int g_lastWritten = 0;
+
+template <class Page> Page* PageOf(const ProfileSources& s, int index)
+{
+    return s.frame ? s.frame->GetPageAs<Page>(index) : nullptr;
+}
+
+// The providers of the keys whose owners exist: the document, the panes, the split frame, the
+// main window's rectangle, the sound buffer and the Play and Load Save pages.
+void RegisterBuiltInProviders()
+{
+    const auto reg = [](const char* section, const char* key, ProfileValueProvider p) {
+        CProfileWriter::RegisterProvider(QString::fromLatin1(section), QString::fromLatin1(key),
+                                         std::move(p));
+    };
+    // Document.
+    reg("Screen", "Minute", [](const ProfileSources& s, int) { return QVariant(s.doc->m_bClockTime); });
+    reg("Spectro", "FreqSamplingWavelet",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_nFreqSamplingWavelet); });
+    reg("Transfer", "FreqSamplingSubglottal",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_nSignalRate); });
+    reg("Transfer", "OffsetSubglottal",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_nSignalOffset); });
+    reg("Transfer", "SubglottalDataInverted",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_bSignalInverted); });
+    reg("EEG", "Electrode", [](const ProfileSources& s, int) { return QVariant(s.doc->m_strElectrode); });
+    reg("EEG", "FreqSamplingEEG",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_nFreqSamplingEEG); });
+
+    // Sound buffer.
+    reg("FZero", "FZeroMin", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FZeroMin); });
+    reg("FZero", "FZeroMax", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FZeroMax); });
+    reg("Spectro", "WindowType",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.WindowType); });
+    reg("Spectro", "FormantSeuil",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FormantSeuil); });
+    reg("Record", "RecordMode",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_nRecordMode); });
+    reg("Synthesis", "LanguageIndex",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_nLanguageIndex); });
+    reg("Synthesis", "LogBandPassNbPoint",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.LogBandPassNbPoint); });
+    reg("Synthesis", "Gender",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_szGender.left(31)); });
+
+    // Layer pane. "Refresh" takes the saved refresh setting, like "SaveRefresh".
+    reg("Screen", "DefaultDuration",
+        [](const ProfileSources& s, int) { return QVariant(s.layers->m_nDefaultDuration); });
+    reg("Screen", "Refresh", [](const ProfileSources& s, int) {
+        s.layers->m_bRefresh = s.layers->m_bSaveRefresh;
+        return QVariant(s.layers->m_bSaveRefresh);
+    });
+    reg("Screen", "SaveRefresh",
+        [](const ProfileSources& s, int) { return QVariant(s.layers->m_bSaveRefresh); });
+    reg("Screen", "PlayCursor",
+        [](const ProfileSources& s, int) { return QVariant(s.layers->m_bPlayCursor); });
+    reg("Layer", "TagName%u", [](const ProfileSources& s, int layer) {
+        return QVariant(s.layers->m_tagNames[static_cast<size_t>(layer)].left(259));
+    });
+
+    // Analysis pane.
+    reg("Screen", "RightToLeft",
+        [](const ProfileSources& s, int) { return QVariant(s.view->m_bRightToLeft); });
+
+    // Split frame: "NbLayer" goes to both "Screen" and "Layer".
+    const auto nbLayer = [](const ProfileSources& s, int) {
+        return s.split ? QVariant(s.split->m_nNbLayer) : QVariant();
+    };
+    reg("Screen", "NbLayer", nbLayer);
+    reg("Layer", "NbLayer", nbLayer);
+    reg("Layer", "SizeTextLayer", [](const ProfileSources& s, int) {
+        return s.split ? QVariant(s.split->m_nSizeTextLayer) : QVariant();
+    });
+    reg("Layer", "SizeWaveZRK",
+        [](const ProfileSources& s, int) { return s.split ? QVariant(s.split->m_nSizeWave) : QVariant(); });
+    reg("Screen", "Primate",
+        [](const ProfileSources& s, int) { return s.split ? QVariant(s.split->m_nPrimate) : QVariant(); });
+
+    // Main window rectangle (right and bottom exclusive, as start-up reads them).
+    const auto rect = [](int edge) {
+        return [edge](const ProfileSources& s, int) {
+            if (!s.frame)
+                return QVariant();
+            const QRect r = s.frame->geometry();
+            const int values[4] = {r.left(), r.left() + r.width(), r.top(), r.top() + r.height()};
+            return QVariant(values[edge]);
+        };
+    };
+    reg("Screen", "ScreenLeft", rect(0));
+    reg("Screen", "ScreenRight", rect(1));
+    reg("Screen", "ScreenTop", rect(2));
+    reg("Screen", "ScreenBottom", rect(3));
+
+    // Play page.
+    reg("Play", "Block", [](const ProfileSources& s, int) {
+        CPagePlay* p = PageOf<CPagePlay>(s, PAGE_PLAY);
+        return p ? QVariant(p->m_nBlock) : QVariant();
+    });
+    reg("Play", "Navigation", [](const ProfileSources& s, int) {
+        CPagePlay* p = PageOf<CPagePlay>(s, PAGE_PLAY);
+        return p ? QVariant(p->m_nNavigation) : QVariant();
+    });
+
+    // Load Save page.
+    const auto transfer = [](int CPageTransfer::*field) {
+        return [field](const ProfileSources& s, int) {
+            CPageTransfer* p = PageOf<CPageTransfer>(s, PAGE_TRANSFER);
+            return p ? QVariant(p->*field) : QVariant();
+        };
+    };
+    reg("Transfer", "UseUnicode", transfer(&CPageTransfer::m_bUseUnicode));
+    reg("Transfer", "TextMode", transfer(&CPageTransfer::m_nTextMode));
+    reg("Transfer", "ExcelFormat", transfer(&CPageTransfer::m_nExcelFormat));
+    reg("Transfer", "AlignDialogFont", [](const ProfileSources& s, int) {
+        CPageTransfer* p = PageOf<CPageTransfer>(s, PAGE_TRANSFER);
+        return p ? QVariant(p->m_strAlignDialogFont) : QVariant();
+    });
+    reg("Transfer", "Enforce22k", transfer(&CPageTransfer::m_bEnforce22k));
+    reg("Transfer", "GroupRIFF", transfer(&CPageTransfer::m_bGroupRIFF));
+    reg("Transfer", "GroupMultimedia", transfer(&CPageTransfer::m_bGroupMultimedia));
+    reg("Transfer", "GroupOtherFormat", transfer(&CPageTransfer::m_bGroupOtherFormat));
+    reg("Transfer", "GroupConcord", transfer(&CPageTransfer::m_bGroupConcord));
+    reg("Transfer", "GroupCoralRom", transfer(&CPageTransfer::m_bGroupCoralRom));
+    reg("Transfer", "GroupQv2", transfer(&CPageTransfer::m_bGroupQv2));
+    reg("Transfer", "GroupWav", transfer(&CPageTransfer::m_bGroupWav));
+}
+
+void EnsureBuiltIns()
+{
+    static const bool done = [] {
+        RegisterBuiltInProviders();
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
+const std::vector<ProfileKeyEntry>& CProfileWriter::Table()
+{
+    static const std::vector<ProfileKeyEntry> table = [] {
+        std::vector<ProfileKeyEntry> out;
+        for (const KeyGroup& group : Groups()) {
+            for (const char* raw : group.keys) {
+                QString key = QString::fromLatin1(raw);
+                ProfileKeyEntry entry;
+                entry.section = QString::fromLatin1(group.section);
+                entry.perLayer = key.endsWith(u'@');
+                if (entry.perLayer)
+                    key.chop(1);
+                entry.text = key.endsWith(u'$');
+                if (entry.text)
+                    key.chop(1);
+                entry.key = key;
+                out.push_back(entry);
+            }
+        }
+        return out;
+    }();
+    return table;
+}
+
+void CProfileWriter::RegisterProvider(const QString& section, const QString& key,
+                                      ProfileValueProvider provider)
+{
+    Providers().insert(ProviderKey(section, key), std::move(provider));
+}
+
+bool CProfileWriter::HasProvider(const QString& section, const QString& key)
+{
+    EnsureBuiltIns();
+    return Providers().contains(ProviderKey(section, key));
+}
+
+bool CProfileWriter::WriteAll(const ProfileSources& sources)
+{
+    EnsureBuiltIns();
+    g_lastWritten = 0;
+    if (!sources.view || !sources.layers || !sources.doc)
+        return false;
+    const auto write = [](const ProfileKeyEntry& entry, const QString& key, const QVariant& value) {
+        if (!value.isValid())
+            return;
+        if (entry.text)
+            qv::Profile::WriteString(entry.section, key, value.toString());
+        else
+            qv::Profile::WriteInt(entry.section, key, value.toInt());
+        ++g_lastWritten;
+    };
+    for (const ProfileKeyEntry& entry : Table()) {
+        const auto it = Providers().constFind(ProviderKey(entry.section, entry.key));
+        if (it == Providers().constEnd())
+            continue;
+        if (entry.perLayer) {
+            for (int layer = 0; layer < kLayerCount; ++layer)
+                write(entry, QString(entry.key).replace(QStringLiteral("%u"), QString::number(layer + 1)),
+                      (*it)(sources, layer));
+        } else {
+            write(entry, entry.key, (*it)(sources, 0));
+        }
+    }
+    qv::Profile::Sync();
+    return true;
+}
+
+bool CProfileWriter::WriteAll()
+{
+    ProfileSources sources;
+    sources.view = GetActiveAnalysisView();
+    sources.layers = GetActiveLayerView();
+    sources.doc = GetActiveQuavelonDoc();
+    sources.split = GetActiveSplitFrame();
+    sources.frame = GetMainFrame();
+    return WriteAll(sources);
+}
+
+int CProfileWriter::LastWrittenCount()
+{
+    return g_lastWritten;
+}
+
+bool WriteAllProfileKeys()
+{
+    return CProfileWriter::WriteAll();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Writes every setting of the program to the profile in one place, when the program is about to
+// close. The order of sections and keys is fixed here once for the whole program; each subsystem
+// supplies the values of its own keys by registering a provider for them. Keys without a provider
+// (their owner is not built yet) are not written, so the values already in the profile stay.
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class CQuavelonView;
+class CWaveView;
+class CQuavelonDoc;
+class CSplitFrame;
+class CMainFrame;
+
+// The objects whose fields are written.
+struct ProfileSources {
+    CQuavelonView* view = nullptr; // the active analysis pane
+    CWaveView* layers = nullptr;   // the active layer pane
+    CQuavelonDoc* doc = nullptr;   // the document of the analysis pane
+    CSplitFrame* split = nullptr;  // the active split frame (may be null)
+    CMainFrame* frame = nullptr;   // the main frame (may be null)
+};
+
+// One key of the table: a text key is written as a string, the others as integers. A per-layer
+// key holds "%u" and is written for layers 1 to 96.
+struct ProfileKeyEntry {
+    QString section;
+    QString key;
+    bool text = false;
+    bool perLayer = false;
+};
+
+// The value of a key: an invalid QVariant leaves the key unwritten. layer is the 0-based layer
+// index of a per-layer key (0 otherwise).
+using ProfileValueProvider = std::function<QVariant(const ProfileSources& sources, int layer)>;
+
+class CProfileWriter {
+public:
+    static constexpr int kLayerCount = 96;
+
+    // The fixed table, in the order written (per-layer keys once, with "%u").
+    static const std::vector<ProfileKeyEntry>& Table();
+    // Supplies the value of a key of the table (section and key as in the table; "%u" keys by their
+    // pattern). A later registration replaces an earlier one.
+    static void RegisterProvider(const QString& section, const QString& key, ProfileValueProvider provider);
+    static bool HasProvider(const QString& section, const QString& key);
+
+    // Writes every key that has a provider, in table order. False (nothing written) when view,
+    // layers or doc is null.
+    static bool WriteAll(const ProfileSources& sources);
+    // The same with the active panes, document, split frame and main frame.
+    static bool WriteAll();
+
+    // Number of keys written by the last WriteAll (for the caller's log and for tests).
+    static int LastWrittenCount();
+};
+
+// The application's close step: writes the settings (nothing when no document is shown).
+bool WriteAllProfileKeys();

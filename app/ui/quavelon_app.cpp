@@ -1,0 +1,333 @@
+#include "app/ui/quavelon_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+#include <cstdio>
+
+#include "app/ui/about_dialog.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/automation.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/profile_writer.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_page.h"
+#include "app/ui/splash.h"
+#include "app/ui/split_frame.h"
+#include "datafiles/ui/page_transfer.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+
+namespace {
+CQuavelonApp* g_app = nullptr;
+
+QString SwitchName(const QString& argument)
+{
+    if (argument.size() < 2 || (argument[0] != u'/' && argument[0] != u'-'))
+        return QString();
+    QString name = argument.mid(1);
+    if (name.startsWith(u'-'))
+        name = name.mid(1);
+    return name.toLower();
+}
+} // namespace
+
+CQuavelonApp* GetQuavelonApp()
+{
+    return g_app;
+}
+
+CCommandLineInfo CCommandLineInfo::Parse(const QStringList& arguments)
+{
+    CCommandLineInfo info;
+    int extra = 0; // plain arguments still owed to the print-to switch
+    for (const QString& argument : arguments) {
+        const QString name = SwitchName(argument);
+        // A lone "-" or "/" path is not a switch; absolute paths starting with '/' are files when
+        // they name something that is not a known switch.
+        if (name == QLatin1String("pt")) {
+            info.m_bPrintTo = true;
+            extra = 2;
+            continue;
+        }
+        if (name == QLatin1String("embedding")) {
+            info.m_bRunEmbedded = true;
+            info.m_bShowSplash = false;
+            continue;
+        }
+        if (name == QLatin1String("automation")) {
+            info.m_bRunAutomated = true;
+            info.m_bShowSplash = false;
+            continue;
+        }
+        if (name == QLatin1String("h") || name == QLatin1String("help") || name == QLatin1String("?")) {
+            info.m_bHelp = true;
+            continue;
+        }
+        if (name == QLatin1String("nosplash")) {
+            info.m_bShowSplash = false;
+            continue;
+        }
+        if (info.m_strFileName.isEmpty()) {
+            info.m_strFileName = argument;
+        } else if (info.m_bPrintTo && extra == 2) {
+            info.m_strPrinterName = argument;
+            extra = 1;
+        } else if (info.m_bPrintTo && extra == 1) {
+            info.m_strDriverName = argument;
+            extra = 0;
+        }
+    }
+    return info;
+}
+
+double CCommandLineInfo::StartSeconds() const
+{
+    return m_bPrintTo ? m_strPrinterName.toDouble() : 0.0;
+}
+
+double CCommandLineInfo::EndSeconds() const
+{
+    return m_bPrintTo ? m_strDriverName.toDouble() : 0.0;
+}
+
+int WindowsVersionCodeFor(int platform, int major, int minor)
+{
+    if (platform == 0)
+        return 6;
+    if (platform == 1) {
+        if (major == 4 && minor == 0)
+            return 1;
+        if (major == 4 && minor == 10)
+            return 3;
+        if (major == 4 && minor == 90)
+            return 4;
+        return 6;
+    }
+    if (major <= 4)
+        return 5;
+    if (major == 5 && minor == 0)
+        return 6;
+    if (major == 5 && (minor == 1 || minor == 2))
+        return 7;
+    if (major == 6 && minor == 0)
+        return 8;
+    if (major == 6 && minor == 1)
+        return 9;
+    if (major == 6 && minor == 2)
+        return 10;
+    return 6;
+}
+
+int GetWindowsVersionCode(int* code)
+{
+    if (code)
+        *code = 6;
+    return 1;
+}
+
+CQuavelonApp::CQuavelonApp()
+{
+    g_app = this;
+}
+
+CQuavelonApp::~CQuavelonApp()
+{
+    m_pAutomation.reset();
+    delete m_pMainFrame;
+    m_pMainFrame = nullptr;
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+QString CQuavelonApp::NormaliseCommandLinePath(const QString& path, const QString& currentDir)
+{
+    QString p = path;
+    p.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    if (p.isEmpty())
+        return p;
+    const QFileInfo info(p);
+    if (info.isAbsolute())
+        return QDir::cleanPath(p);
+    return QDir::cleanPath(QDir(currentDir).absoluteFilePath(p));
+}
+
+bool CQuavelonApp::IsDataFilePath(const QString& path)
+{
+    return path.right(3).compare(QLatin1String("qv2"), Qt::CaseInsensitive) == 0;
+}
+
+void CQuavelonApp::RangeToSamples(double start, double end, unsigned rate, unsigned& startSample,
+                                  unsigned& endSample)
+{
+    auto toSample = [rate](double seconds) -> unsigned {
+        const double v = seconds * rate;
+        if (!(v > 0))
+            return 0;
+        if (v >= 4294967295.0)
+            return 4294967295u;
+        return static_cast<unsigned>(v);
+    };
+    startSample = toSample(start);
+    endSample = toSample(end);
+}
+
+bool CQuavelonApp::InitInstance(const QStringList& arguments)
+{
+    // This program runs on Linux, which the version probe reports as supported: the gate of the
+    // Windows builds never stops it.
+    int code = 6;
+    GetWindowsVersionCode(&code);
+
+    const CCommandLineInfo info = CCommandLineInfo::Parse(arguments);
+    if (info.m_bHelp) {
+        std::fputs("Usage: quavelon [sound or data file]\n"
+                   "       quavelon -pt <sound file> <start s> <end s>   show that range of the sound\n"
+                   "       quavelon -Automation | -Embedding             no window; the document on D-Bus\n",
+                   stdout);
+        return false;
+    }
+    CSplashWnd::EnableSplash(info.m_bShowSplash);
+
+    m_pMainFrame = new CMainFrame();
+    m_pMainFrame->m_nDocCount = 0;
+
+    if (info.m_bRunEmbedded || info.m_bRunAutomated) {
+        // No window and no document: the automation service offers its own document.
+        m_bAutomation = true;
+        m_bModuleStarted = 1;
+        m_pAutomation = std::make_unique<CQuavelonAutomation>();
+        if (!m_pAutomation->Register()) {
+            std::fprintf(stderr, "quavelon: %s\n", qPrintable(m_pAutomation->LastError()));
+            return false;
+        }
+        return true;
+    }
+
+    // The window where it was at the last exit, within the screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    // On a first start (no rectangle saved yet) the window takes the screen rather than 640 x 480.
+    const bool saved = qv::Profile::Contains(QStringLiteral("Screen"), QStringLiteral("ScreenRight"));
+    const QRect placed = CMainFrame::PlacementRect(
+        qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("ScreenLeft"), 0),
+        qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("ScreenTop"), 0),
+        qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("ScreenRight"),
+                            saved ? 640 : screenSize.width()),
+        qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("ScreenBottom"),
+                            saved ? 480 : screenSize.height()),
+        screenSize);
+    if (!m_pMainFrame->m_bSmallScreen)
+        m_pMainFrame->setGeometry(placed);
+    m_pMainFrame->show();
+    if (CSplashWnd* splash = CSplashWnd::Instance())
+        splash->raise();
+
+    OnFileNew();
+    m_pMainFrame->activateWindow();
+
+    if (!info.m_strFileName.isEmpty())
+        OpenCommandLineFile(info);
+    return true;
+}
+
+int CQuavelonApp::ExitInstance()
+{
+    if (m_bModuleStarted && m_pAutomation)
+        m_pAutomation->Unregister();
+    m_bModuleStarted = 0;
+    return 0;
+}
+
+void CQuavelonApp::OnFileNew()
+{
+    if (!m_pMainFrame)
+        return;
+    CSplitFrame* frame = m_pMainFrame->OpenSplitFrame();
+    m_pMainFrame->m_nDocCount++;
+    if (CSetupPage* synthe = m_pMainFrame->GetPage(PAGE_SYNTHE))
+        synthe->UpdateData(true);
+    if (frame && frame->GetAnalysisView())
+        frame->GetAnalysisView()->OnRefresh();
+}
+
+void CQuavelonApp::OnAppAbout()
+{
+    CAboutDlg about(m_pMainFrame);
+    about.exec();
+}
+
+void CQuavelonApp::OpenCommandLineFile(const CCommandLineInfo& info)
+{
+    if (!m_pMainFrame || info.m_strFileName.isEmpty())
+        return;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    CWaveView* layer = GetActiveLayerView();
+    CSplitFrame* frame = GetActiveSplitFrame();
+    if (!doc || !view || !layer)
+        return;
+    m_pMainFrame->m_bCommandLineFile = 1;
+    QString path = NormaliseCommandLinePath(info.m_strFileName, QDir::currentPath());
+    m_pMainFrame->m_szCommandLinePath = path;
+
+    if (IsDataFilePath(path)) {
+        // A data file: read through the Load Save page.
+        doc->OnSoundLoaded();
+        view->m_nMode = 3;
+        OpenCommandLineDataFile(path);
+        if (frame)
+            frame->setWindowTitle(path);
+        doc->UpdateWindowTitle();
+        view->ClearSelection();
+        return;
+    }
+
+    if (!doc->OpenSoundByPath(path))
+        return;
+    layer->m_bRefresh = 1;
+    unsigned start = 0, end = 0;
+    RangeToSamples(info.StartSeconds(), info.EndSeconds(), doc->m_audio.m_nSampleRate, start, end);
+    // Without a range (or with an empty one) the sound keeps its default view.
+    if (end > start) {
+        const int playCursor = layer->m_bPlayCursor;
+        layer->m_bPlayCursor = 0;
+        layer->SetDisplayRange(static_cast<int>(start), static_cast<int>(end));
+        layer->m_bPlayCursor = playCursor;
+    }
+}
+
+bool CQuavelonApp::QueryClose()
+{
+    // With no document shown there is nothing to write or save: the program simply closes.
+    if (!GetActiveAnalysisView() || !GetActiveLayerView() || !GetActiveQuavelonDoc())
+        return true;
+    // Every setting is written once, here, before the documents are saved (added with the profile writer).
+    WriteAllProfileKeys();
+    return SaveAllModified();
+}
+
+bool CQuavelonApp::SaveAllModified()
+{
+    if (!m_pMainFrame)
+        return true;
+    WriteAllProfileKeys();
+    qv::Profile::Sync();
+    for (CSplitFrame* frame : m_pMainFrame->SplitFrames())
+        if (CQuavelonDoc* doc = frame->GetDocument(); doc && !doc->SaveModified())
+            return false;
+    return true;
+}
+
+void CQuavelonApp::OpenCommandLineDataFile(const QString& path)
+{
+    CPageTransfer* transfer = m_pMainFrame ? m_pMainFrame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+    if (!transfer)
+        return;
+    // The data file's contents are parsed by the data-file reader of the Load Save page; start-up
+    // derives the current file names from the path.
+    transfer->SetCurrentFileNames(path);
+}

@@ -1,0 +1,1210 @@
+#include "app/ui/quavelon_doc.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/split_frame.h"
+#include "audio_io/ui/page_play.h"
+#include "datafiles/ui/page_transfer.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/codepage.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/temp_files.h"
+
+namespace {
+
+DocFileDialogChooser& Chooser()
+{
+    static DocFileDialogChooser chooser;
+    return chooser;
+}
+
+DataFileWriter& InstalledDataFileWriter()
+{
+    static DataFileWriter writer;
+    return writer;
+}
+
+const QString kOpenSoundFilter = QStringLiteral("Sound Files (*.wav, *.mp3, *.wma, *.flac, *.cda) |*.wav; "
+                                                "*.mp3; *wma; *flac; *.cda|All Files (*.*) |*.*||");
+const QString kWaveFilter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
+const QString kDataFilter = QStringLiteral("Quavelux files (*.qv2) |*.qv2|All Files (*.*) |*.*||");
+const QString kTextFilter = QStringLiteral("Text Files (*.txt) |*.txt|All Files (*.*) |*.*||");
+
+// A wait cursor for the time of an open or a save.
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor), m_bSet = true;
+    }
+    ~WaitCursor()
+    {
+        if (m_bSet)
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_bSet = false;
+};
+
+// A deciphered copy in the private temporary folder, removed whatever happens to the open.
+class TempCopy {
+public:
+    explicit TempCopy(const QString& path) : m_path(path) {}
+    ~TempCopy()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    const QString& Path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+CPageTransfer* TransferPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+}
+
+CPagePlay* PlayPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
+}
+
+// The path up to and including the file name's last '.'; empty when the file name has none.
+QString UpToLastDot(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || dot < slash)
+        return QString();
+    return path.left(dot + 1);
+}
+
+// The path with the extension of its file name removed (and its '.'), or unchanged without one.
+QString WithoutExtension(const QString& path)
+{
+    const QString upTo = UpToLastDot(path);
+    return upTo.isEmpty() ? path : upTo.left(upTo.size() - 1);
+}
+
+} // namespace
+
+CQuavelonDoc::CQuavelonDoc(QObject* parent) : QObject(parent) {}
+
+CQuavelonDoc::~CQuavelonDoc()
+{
+    if (m_hmmioWrite)
+        AbortWaveWrite();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+BOOL CQuavelonDoc::OnNewDocument()
+{
+    m_nNominalRate = 22050;
+    m_nNominalBits = 16;
+    m_nNominalChannels = 1;
+    m_nClockDefault = 0;
+    m_bClockTime = qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("Minute"), m_nClockDefault);
+    m_bAllowInvert = 1;
+    m_strWaveFile.clear();
+    m_bSlowPlayback = 1;
+    m_bSaveBesideSource = 0;
+    m_nLastCursorMs = 0;
+    m_bEegLoaded = 0;
+    m_nEegColumns = 0;
+    m_nEegRows = 0;
+    m_nEegRows2 = 0;
+    m_nEegView = 0;
+    m_nReserved = 0;
+    m_nFreqSamplingEEG = qv::Profile::GetInt(QStringLiteral("EEG"), QStringLiteral("FreqSamplingEEG"), 1024);
+    m_nFreqSamplingWavelet =
+        qv::Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("FreqSamplingWavelet"), 1024);
+    m_nSignalRate =
+        qv::Profile::GetInt(QStringLiteral("Transfer"), QStringLiteral("FreqSamplingSubglottal"), 2000);
+    m_nSignalOffset =
+        qv::Profile::GetInt(QStringLiteral("Transfer"), QStringLiteral("OffsetSubglottal"), 322);
+    m_bSignalInverted =
+        qv::Profile::GetInt(QStringLiteral("Transfer"), QStringLiteral("SubglottalDataInverted"), 1);
+    m_strElectrode =
+        qv::Profile::GetString(QStringLiteral("EEG"), QStringLiteral("Electrode"), m_strElectrode);
+    m_nSignalImportMode = 4;
+    m_nEegChannels = 64;
+    m_bModified = false;
+    return TRUE;
+}
+
+BOOL CQuavelonDoc::SaveModified()
+{
+    if (!IsModified())
+        return TRUE;
+    // The document is saved without a question: the data file with its sound (names asked).
+    // With Ctrl held the alignment file would be saved first; the Tables page does not write it yet.
+    m_bSaveCancelled = false;
+    if (SaveByMode(3))
+        return TRUE;
+    if (!m_bSaveCancelled)
+        qv::QvMessageBox(QStringLiteral("The document could not be saved and stays open, so that nothing is "
+                                        "lost.\nSave it under another name, or undo the changes."),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+    return FALSE;
+}
+
+void CQuavelonDoc::OnCloseDocument() {}
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs and helpers
+
+void CQuavelonDoc::SetFileDialogChooser(DocFileDialogChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+void CQuavelonDoc::SetDataFileWriter(DataFileWriter writer)
+{
+    InstalledDataFileWriter() = std::move(writer);
+}
+
+QString CQuavelonDoc::QtFilterFromProgramFilter(const QString& filter)
+{
+    // "Desc |pattern|Desc2 |pattern2||" -> "Desc (pattern);;Desc2 (pattern2)"
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
+        QString pattern = parts[i + 1];
+        if (desc.isEmpty() && pattern.isEmpty())
+            break;
+        pattern.replace(u';', u' ');
+        QString name = desc;
+        const qsizetype paren = name.indexOf(u'(');
+        if (paren > 0)
+            name = name.left(paren).trimmed();
+        out << QStringLiteral("%1 (%2)").arg(name, pattern.simplified());
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString CQuavelonDoc::AskFileName(const DocFileDialogRequest& request)
+{
+    if (Chooser())
+        return Chooser()(request);
+    QWidget* parent = GetMainFrame();
+    const QString filter = QtFilterFromProgramFilter(request.filter);
+    QString path;
+    if (request.save) {
+        QFileDialog dialog(parent, QString(), request.initialName, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(request.defaultExtension);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    } else {
+        path = QFileDialog::getOpenFileName(parent, QString(), request.initialName, filter);
+    }
+    return path;
+}
+
+QString CQuavelonDoc::ResolvePathCase(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    if (!dir.exists())
+        return path;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return path;
+}
+
+QString CQuavelonDoc::DataFileNameForSound(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.suffix() != u"wav")
+        return path;
+    return path.left(path.size() - 3) + QStringLiteral("qv2");
+}
+
+QString CQuavelonDoc::MediaPassword()
+{
+    // The key of the program's enciphered media. It is never shown or logged; a site may set its
+    // own in "Transfer"/"MediaKey".
+    static const QString kDefault = QString::fromLatin1(QByteArray::fromBase64("UXY3TDJ4OVJtNA=="));
+    return qv::Profile::GetString(QStringLiteral("Transfer"), QStringLiteral("MediaKey"), kDefault);
+}
+
+CSplitFrame* CQuavelonDoc::OwnFrame() const
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return nullptr;
+    for (CSplitFrame* split : frame->SplitFrames())
+        if (split->GetDocument() == this)
+            return split;
+    return nullptr;
+}
+
+CQuavelonView* CQuavelonDoc::AnalysisView() const
+{
+    CSplitFrame* split = OwnFrame();
+    return split ? split->GetAnalysisView() : nullptr;
+}
+
+CWaveView* CQuavelonDoc::LayerView() const
+{
+    CSplitFrame* split = OwnFrame();
+    return split ? split->GetLayerView() : nullptr;
+}
+
+uint32_t CQuavelonDoc::AllFrames() const
+{
+    const uint32_t width = m_audio.FrameWidth();
+    return width ? m_audio.m_whdr.dwBytesRecorded / width : 0;
+}
+
+void CQuavelonDoc::ShowPage(int index)
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->SetActivePage(index);
+}
+
+int CQuavelonDoc::ActivePageIndex() const
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetActivePageIndex() : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening sounds
+
+BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
+{
+    m_strSoundPath = path;
+    WaitCursor wait;
+    CPageTransfer* transfer = TransferPage();
+    CMainFrame* frame = GetMainFrame();
+    (void)keepMedia; // the media page keeps no media yet
+
+    // A relative path is opened from the Load/Save page's current folder.
+    if (QFileInfo(path).isRelative()) {
+        const QString folder = transfer && !transfer->m_strCurrentFolder.isEmpty()
+                                   ? transfer->m_strCurrentFolder
+                                   : QDir::currentPath();
+        path = QDir(folder).filePath(path);
+    }
+    path = ResolvePathCase(path);
+    m_strSoundPath = path;
+    const QString ext = QFileInfo(path).suffix().toLower();
+
+    if (transfer && transfer->m_bCrypted) {
+        // Enciphered media are deciphered into a private temporary copy that is always removed;
+        // the decipherment itself comes with the cryptography support.
+        TempCopy copy(qv::UniqueTempFile(QStringLiteral(".") + ext));
+        qv::QvMessageBox(
+            QStringLiteral("Format not supported!\nEnciphered files cannot be opened yet:\n%1").arg(path),
+            qv::MB_OK | qv::MB_ICONWARNING);
+        return FALSE;
+    }
+
+    if (ext == u"wav") {
+        const bool concat = transfer && transfer->m_bConcat;
+        const bool makeStereo = transfer && transfer->m_bMakeStereo;
+        if (makeStereo) {
+            m_audio.KeepMonoForPairing();
+        } else if (concat) {
+            const WAVEFILEHEADER header = m_wave.ReadHeader(path);
+            if (!header.valid || header.format.nSamplesPerSec != m_audio.m_wfx.nSamplesPerSec ||
+                header.format.wBitsPerSample != m_audio.m_wfx.wBitsPerSample ||
+                header.format.nChannels != m_audio.m_wfx.nChannels) {
+                qv::QvMessageBox(QStringLiteral("Cannot concatenate new file to existing file(s).\n "
+                                                "Recording formats are not identical!"));
+                return TRUE;
+            }
+            m_audio.CopySamplesToWorkArrays();
+        }
+        m_wave.SetShowMessages(false);
+        const int loaded = m_wave.Load(path, m_audio);
+        m_wave.SetShowMessages(true);
+        if (!loaded) {
+            // The sound stays as it was; a WAVE the reader refuses goes to the media decoder, which
+            // comes later: the user is told what happened.
+            QString reason;
+            switch (m_wave.LastStatus()) {
+            case WaveLoadStatus::CannotOpen:
+                reason = QStringLiteral("The file could not be opened.");
+                break;
+            case WaveLoadStatus::ReadError:
+            case WaveLoadStatus::NoSamples:
+                reason = QStringLiteral("The file is damaged or holds no samples.");
+                break;
+            case WaveLoadStatus::NoMemory:
+                reason = QStringLiteral("Not enough memory for the samples.");
+                break;
+            default:
+                reason = QStringLiteral("Format wav not recognized.");
+                break;
+            }
+            qv::QvMessageBox(QStringLiteral("Format not supported!\n%1\n%2").arg(reason, path),
+                             qv::MB_OK | qv::MB_ICONWARNING);
+            return FALSE;
+        }
+        m_strWaveFile = path;
+        if (m_bEegLoaded)
+            m_audio.m_nChannels = 2;
+        if (concat) {
+            m_audio.AppendSamplesToWorkArrays();
+            m_audio.RebuildFromWorkArrays();
+            SetModifiedFlag(TRUE);
+        }
+        if (!concat && !makeStereo && !(transfer && transfer->m_bLoadingDataFile))
+            OnSoundLoaded();
+        if (makeStereo) {
+            m_audio.CopyMonoToWorkArrays();
+            m_audio.BuildStereoFromPair();
+        }
+        CWaveView* layer = LayerView();
+        if (layer) {
+            layer->ClearSelection();
+            layer->UpdateHorizontalScroll();
+        }
+        if (transfer)
+            transfer->PassFileNameToFilePage(path);
+        CQuavelonView* view = AnalysisView();
+        if (transfer && transfer->m_bSegmentation) {
+            if (layer)
+                layer->update();
+            if (view)
+                view->RefreshPane();
+        }
+        if (frame && view)
+            ShowPage(view->m_nPageAfterLoad);
+        return TRUE;
+    }
+
+    // CD tracks and every other media format are decoded by the media support, which comes later;
+    // the open document is left as it was.
+    if (transfer)
+        return transfer->LoadSoundFile(TRUE, path);
+    qv::QvMessageBox(QStringLiteral("Format not supported!\n%1").arg(path), qv::MB_OK | qv::MB_ICONWARNING);
+    return FALSE;
+}
+
+void CQuavelonDoc::OnFileOpen()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    ShowPage(PAGE_FILE);
+    if (CQuavelonView* view = AnalysisView())
+        view->m_nPageAfterLoad = 1;
+
+    DocFileDialogRequest request;
+    request.save = false;
+    request.defaultExtension = QStringLiteral("wav");
+    request.filter = kOpenSoundFilter;
+    QString path = AskFileName(request);
+    if (path.isEmpty() || !OpenSoundFile(path, FALSE))
+        return;
+    AfterFileOpened(path);
+}
+
+void CQuavelonDoc::AfterFileOpened(const QString& path)
+{
+    CPageTransfer* transfer = TransferPage();
+    m_strOpenedSound = path;
+    m_strOpenedDataFile = DataFileNameForSound(path);
+    m_strSourcePath = path;
+    if (CSplitFrame* split = OwnFrame()) {
+        split->setWindowTitle(m_strOpenedSound);
+        split->m_strSoundFileName = ReplaceFileExtension(path, QStringLiteral("wav"));
+    }
+    if (transfer) {
+        transfer->SetCurrentFileNameText(m_strOpenedSound);
+        transfer->m_bTitleSet = 0;
+    }
+    ShowPage(PAGE_PLAY);
+
+    // A name that carries a time range ("talk 1.200 s 2.500 s.wav") shows up to the range's end.
+    const QStringList tokens = QFileInfo(path).fileName().split(u' ');
+    if (tokens.size() >= 4 && !tokens[0].isEmpty() && !tokens[1].isEmpty() && !tokens[2].isEmpty()) {
+        if (CWaveView* layer = LayerView()) {
+            const double end = ReadDecimalNumber(tokens[3]);
+            const auto endSample = static_cast<int64_t>(end * m_audio.m_nSampleRate);
+            const int64_t width = endSample - static_cast<int64_t>(layer->m_nFirstSample);
+            if (width > 0) {
+                layer->m_nShownWidth = static_cast<uint32_t>(width);
+                layer->m_nShownEnd = layer->m_nFirstSample + layer->m_nShownWidth;
+            }
+        }
+    }
+    UpdateWindowTitle();
+    SetModifiedFlag(FALSE);
+}
+
+void CQuavelonDoc::OnFileOpenFromPage()
+{
+    OnFileOpen();
+}
+
+BOOL CQuavelonDoc::OpenSoundByPath(QString& path)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return FALSE;
+    if (CQuavelonView* view = AnalysisView())
+        view->m_nPageAfterLoad = 1;
+    frame->RecordMacroStep(QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"), path);
+    if (!OpenSoundFile(path, FALSE))
+        return FALSE;
+    // The frame shows the name of the sound it now holds.
+    if (CSplitFrame* split = OwnFrame()) {
+        split->m_strSoundFileName = path;
+        split->setWindowTitle(path);
+    }
+    UpdateWindowTitle();
+    return TRUE;
+}
+
+void CQuavelonDoc::OpenFileByExtension(double start, double end)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    WaitCursor wait;
+    CQuavelonView* view = AnalysisView();
+    if (view) {
+        view->m_nPageAfterLoad = 3;
+        view->m_bFullRedraw = 1;
+    }
+    if (frame->m_bCommandLineFile) {
+        QString name = frame->m_szCommandLinePath;
+        const QString ext = QFileInfo(name).suffix().toLower();
+        static const QStringList sounds = {QStringLiteral("wav"), QStringLiteral("mp3"),
+                                           QStringLiteral("wma"), QStringLiteral("flac"),
+                                           QStringLiteral("cda")};
+        if (sounds.contains(ext)) {
+            if (OpenSoundFile(name, FALSE)) {
+                if (CPageTransfer* transfer = TransferPage())
+                    transfer->SetCurrentFileNames(name);
+                if (CSplitFrame* split = OwnFrame()) {
+                    split->m_strSoundFileName = name;
+                    split->setWindowTitle(name);
+                }
+                const auto s = static_cast<uint32_t>(std::max(0.0, start * m_nNominalRate));
+                const auto e = static_cast<uint32_t>(std::max(0.0, end * m_nNominalRate));
+                if (s == 0 && e == 0)
+                    OnPlaySound();
+                UpdateWindowTitle();
+            } else {
+                frame->m_bCommandLineFile = 0;
+                return;
+            }
+        } else if (ext == u"qv2" || ext == u"alg" || ext == u"xml") {
+            qv::QvMessageBox(QStringLiteral("Format not supported!\n%1").arg(name),
+                             qv::MB_OK | qv::MB_ICONWARNING);
+        }
+    }
+    frame->m_bCommandLineFile = 0;
+    if (view)
+        ShowPage(view->m_nPageAfterLoad);
+}
+
+void CQuavelonDoc::OnSoundLoaded()
+{
+    CWaveView* layer = LayerView();
+    CQuavelonView* view = AnalysisView();
+    const uint32_t frames = AllFrames();
+
+    if (layer) {
+        layer->m_nSelectionBegin = 0;
+        layer->m_nSelectionEnd = 0;
+        layer->m_nCurrentLayer = -1;
+        layer->ClearSelection();
+        layer->m_nFirstSample = 0;
+        const uint64_t width =
+            static_cast<uint64_t>(std::max(layer->m_nDefaultDuration, 0)) * m_audio.m_nSampleRate;
+        layer->m_nShownWidth = static_cast<uint32_t>(std::min<uint64_t>(width, frames));
+        layer->m_nShownBegin = 0;
+        layer->m_nShownEnd = layer->m_nShownWidth;
+    }
+    if (view) {
+        view->m_rcSelection = QRect();
+        view->ClearSelection();
+        view->m_nPlayBegin = 0;
+        view->m_nPlayEnd = 0;
+    }
+    m_audio.m_nValidFrames = frames;
+    if (layer)
+        layer->ResetLayerListPages();
+
+    // Annotations and analysis state of the old sound.
+    m_audio.m_periodMarks.clear();
+    m_audio.m_nPeriodMarks = 0;
+    m_audio.m_resynthBuffer.clear();
+    m_audio.m_resynthBuffer2.clear();
+
+    switch (m_audio.m_nSampleRate) {
+    case 8000:
+        m_audio.m_nFrameSize = 256, m_audio.m_nFrameSizeLog2 = 8;
+        break;
+    case 11025:
+        m_audio.m_nFrameSize = 512, m_audio.m_nFrameSizeLog2 = 9;
+        break;
+    case 16000:
+    case 22050:
+    case 25000:
+    case 32000:
+        m_audio.m_nFrameSize = 1024, m_audio.m_nFrameSizeLog2 = 10;
+        break;
+    case 44100:
+    case 48000:
+    case 96000:
+        m_audio.m_nFrameSize = 2048, m_audio.m_nFrameSizeLog2 = 11;
+        break;
+    default:
+        break;
+    }
+    m_audio.ProcessMultFactor = m_audio.m_nSampleRate == 8000 ? 28 : 18;
+    m_audio.ResetFrameEngineForRate(m_audio.m_nSampleRate);
+
+    m_audio.EmptyAllLayerBanks();
+    if (layer) {
+        layer->InitLayerNames();
+        for (int row = 0; row < 8; ++row) {
+            layer->InvalidateLayerRow(row);
+            layer->UpdateLayerRowButton(row);
+        }
+    }
+    m_bSlowPlayback = 0;
+    if (CPagePlay* play = PlayPage()) {
+        if (m_audio.m_nChannels == 1)
+            play->EnableSlowControls();
+        else
+            play->DisableSlowControls();
+    }
+    SetModifiedFlag(FALSE);
+    if (layer)
+        layer->update();
+    if (view)
+        view->update();
+}
+
+void CQuavelonDoc::UpdateWindowTitle()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    CSplitFrame* split = OwnFrame();
+    if (!split)
+        split = GetActiveSplitFrame();
+    const QString name = split ? split->m_strSoundFileName : QString();
+    frame->setWindowTitle(QString());
+    frame->setWindowTitle(QStringLiteral("Quavelux - [") + name + u']');
+    if (CPageTransfer* transfer = TransferPage())
+        transfer->m_bTitleSet = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document's WAVE writer
+
+void CQuavelonDoc::ReportWriteFailure(const QString& name, const QString& reason)
+{
+    m_strLastError = reason;
+    qv::QvMessageBox(QStringLiteral("The file could not be saved:\n%1\n%2").arg(name, reason),
+                     qv::MB_OK | qv::MB_ICONERROR);
+}
+
+BOOL CQuavelonDoc::BeginWaveWrite(const QString& name)
+{
+    if (m_hmmioWrite) {
+        ReportWriteFailure(name, QStringLiteral("Another file is being written."));
+        return FALSE;
+    }
+    m_wfxWrite = m_audio.GetWaveFormat();
+    m_ckData = MMCKINFO();
+    m_ckRiff = MMCKINFO();
+    m_mmioWrite = MMIOINFO();
+    m_nWriteResult = static_cast<int>(WaveFileCreate(name, &m_hmmioWrite, &m_wfxWrite, &m_ckData, &m_ckRiff));
+    if (m_nWriteResult != 0) {
+        m_hmmioWrite = nullptr;
+        ReportWriteFailure(name, QStringLiteral("The file could not be created (error 0x%1).")
+                                     .arg(static_cast<uint32_t>(m_nWriteResult), 0, 16));
+        return FALSE;
+    }
+    m_nWriteResult = static_cast<int>(WaveFileStartWrite(m_hmmioWrite, &m_ckData, &m_mmioWrite));
+    if (m_nWriteResult != 0) {
+        AbortWaveWrite();
+        ReportWriteFailure(name, QStringLiteral("The sample data could not be started."));
+        return FALSE;
+    }
+    m_strWriteName = name;
+    return TRUE;
+}
+
+BOOL CQuavelonDoc::AppendWaveData(const uint8_t* data, uint32_t bytes)
+{
+    if (!m_hmmioWrite)
+        return FALSE;
+    uint32_t written = 0;
+    m_nWriteResult =
+        static_cast<int>(WaveFileWrite(m_hmmioWrite, bytes, data, &m_ckData, &written, &m_mmioWrite));
+    if (m_nWriteResult != 0 || written != bytes) {
+        if (m_nWriteResult == 0)
+            m_nWriteResult = static_cast<int>(WAVEERR_CANNOTWRITE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CQuavelonDoc::EndWaveWrite(uint32_t sampleCount)
+{
+    if (!m_hmmioWrite)
+        return FALSE;
+    m_nWriteResult =
+        static_cast<int>(WaveFileCloseWrite(&m_hmmioWrite, &m_ckData, &m_ckRiff, &m_mmioWrite, sampleCount));
+    m_hmmioWrite = nullptr;
+    if (m_nWriteResult != 0) {
+        ReportWriteFailure(m_strWriteName, QStringLiteral("The file could not be completed (disk full or "
+                                                          "not writable)."));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CQuavelonDoc::AbortWaveWrite()
+{
+    if (!m_hmmioWrite)
+        return;
+    // Closing with a failed write leaves any earlier file of that name as it was.
+    WaveFileAbortWrite(&m_hmmioWrite);
+    m_hmmioWrite = nullptr;
+}
+
+BOOL CQuavelonDoc::WriteFrames(const QString& name, uint32_t first, uint32_t count)
+{
+    m_strLastError.clear();
+    const uint32_t width = m_audio.FrameWidth();
+    const uint32_t frames = AllFrames();
+    if (name.isEmpty()) {
+        ReportWriteFailure(name, QStringLiteral("No file name."));
+        return FALSE;
+    }
+    if (width == 0 || first > frames || count > frames - first) {
+        ReportWriteFailure(name, QStringLiteral("The range lies outside the sound."));
+        return FALSE;
+    }
+    if (!BeginWaveWrite(name))
+        return FALSE;
+    const uint32_t bytes = count * width;
+    const uint8_t* data = m_audio.Samples();
+    if (bytes > 0 && (!data || !AppendWaveData(data + static_cast<size_t>(first) * width, bytes))) {
+        AbortWaveWrite();
+        ReportWriteFailure(name, QStringLiteral("The samples could not be written (disk full?)."));
+        return FALSE;
+    }
+    const uint32_t bytesPerSample = std::max<uint32_t>(m_wfxWrite.wBitsPerSample / 8, 1);
+    return EndWaveWrite(bytes / bytesPerSample);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+void CQuavelonDoc::OnFileSave()
+{
+    SaveSoundFile();
+}
+
+void CQuavelonDoc::SaveSoundFile()
+{
+    WaitCursor wait;
+    OnFileSaveAs();
+}
+
+void CQuavelonDoc::OnFileSaveAs()
+{
+    const uint32_t end = AllFrames();
+    CSplitFrame* split = OwnFrame();
+    QString proposed = split ? split->windowTitle() : QString();
+    proposed = WithoutExtension(proposed);
+    QString name;
+    if (m_bSaveBesideSource) {
+        const QString base = UpToLastDot(m_strSourcePath);
+        if (!base.isEmpty())
+            name = base + QStringLiteral("wav");
+    }
+    if (name.isEmpty()) {
+        DocFileDialogRequest request;
+        request.save = true;
+        request.defaultExtension = QStringLiteral("wav");
+        request.initialName = proposed;
+        request.filter = kWaveFilter;
+        name = AskFileName(request);
+        if (name.isEmpty())
+            return;
+    }
+    if (!WriteFrames(name, 0, end))
+        return;
+    if (CPageTransfer* transfer = TransferPage())
+        transfer->PassFileNameToFilePage(name);
+    m_strWaveFile = name;
+    m_bSaveBesideSource = 0;
+}
+
+void CQuavelonDoc::WriteWaveFile(const QString& path)
+{
+    WaitCursor wait;
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    const int active = ActivePageIndex();
+    ShowPage(PAGE_FILE);
+    uint32_t begin = 0;
+    uint32_t end = AllFrames();
+    if (m_bSaveSelection) {
+        if (CWaveView* layer = LayerView()) {
+            layer->UpdateSelectionSamples();
+            begin = std::min(layer->m_nSelectionBegin, end);
+            end = std::clamp(layer->m_nSelectionEnd, begin, end);
+        }
+    }
+    if (WriteFrames(path, begin, end - begin) && active >= 0)
+        ShowPage(active);
+}
+
+BOOL CQuavelonDoc::SaveSampleRangeAsWave(uint32_t begin, uint32_t end, const QString& name)
+{
+    if (end < begin) {
+        ReportWriteFailure(name, QStringLiteral("The range is empty."));
+        return FALSE;
+    }
+    if (!WriteFrames(name, begin, end - begin))
+        return FALSE;
+    m_bSaveBesideSource = 0;
+    return TRUE;
+}
+
+BOOL CQuavelonDoc::SaveRangeDataFile(uint32_t begin, uint32_t end, const QString& name)
+{
+    m_bDataWriterMissing = false;
+    m_strWaveFile = WithoutExtension(name) + QStringLiteral(".wav");
+    if (!InstalledDataFileWriter()) {
+        m_bDataWriterMissing = true;
+        m_strLastError = QStringLiteral("Data files (.qv2) cannot be written yet.");
+        qv::QvMessageBox(
+            QStringLiteral("The data file was not saved:\n%1\nData files (.qv2) cannot be written yet; "
+                           "only the sound is saved.")
+                .arg(name),
+            qv::MB_OK | qv::MB_ICONWARNING);
+        return FALSE;
+    }
+    QString error;
+    if (name.isEmpty() || !InstalledDataFileWriter()(*this, begin, end, name, error)) {
+        ReportWriteFailure(name,
+                           error.isEmpty() ? QStringLiteral("The data file could not be written.") : error);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CQuavelonDoc::SaveByTransferMode()
+{
+    CPageTransfer* transfer = TransferPage();
+    return SaveByMode(transfer ? transfer->m_nTransferMode : 0);
+}
+
+void CQuavelonDoc::SelectionRange(uint32_t& begin, uint32_t& end)
+{
+    begin = 0;
+    end = 0;
+    CQuavelonView* view = AnalysisView();
+    if (view) {
+        int b = 0, e = 0;
+        if (view->m_rcSelection.width() > 0) {
+            view->PixelsToSamples(view->m_rcSelection, b, e);
+        } else if (view->m_nPlayEnd > view->m_nPlayBegin) {
+            b = static_cast<int>(view->m_nPlayBegin);
+            e = static_cast<int>(view->m_nPlayEnd);
+        } else {
+            // No rectangle and no play range: the lower pane's selection or shown range.
+            view->GetSelectionSamples(b, e);
+        }
+        begin = static_cast<uint32_t>(std::max(b, 0));
+        end = static_cast<uint32_t>(std::max(e, 0));
+    }
+    const uint32_t frames = AllFrames();
+    end = std::min(end, frames);
+    begin = std::min(begin, end);
+}
+
+BOOL CQuavelonDoc::SaveByMode(int mode)
+{
+    m_bSaveCancelled = false;
+    CPageTransfer* transfer = TransferPage();
+    CSplitFrame* split = OwnFrame();
+    const uint32_t all = AllFrames();
+
+    QString a = m_strOpenedSound;
+    if (a.isEmpty() && split)
+        a = split->m_strSoundFileName;
+    if (a.isEmpty() && transfer)
+        a = transfer->CurrentFileNameText();
+    a = ComposeRangeFileName(a);
+    const QString upTo = UpToLastDot(a);
+    QString b = upTo.isEmpty() ? QString() : upTo + QStringLiteral("qv2");
+
+    DocFileDialogRequest waveDialog;
+    waveDialog.save = true;
+    waveDialog.defaultExtension = QStringLiteral("wav");
+    waveDialog.initialName = a;
+    waveDialog.filter = kWaveFilter;
+    DocFileDialogRequest dataDialog;
+    dataDialog.save = true;
+    dataDialog.defaultExtension = QStringLiteral("qv2");
+    dataDialog.initialName = b;
+    dataDialog.filter = kDataFilter;
+
+    uint32_t begin = 0, end = 0;
+    if (mode == 2 || mode == 5 || mode == 6)
+        SelectionRange(begin, end);
+
+    bool ok = true;
+    // A data file that could not be written because data files are not supported yet was reported;
+    // the sound beside it is still written and decides the result.
+    const auto dataFile = [this](uint32_t first, uint32_t last, const QString& name) {
+        const BOOL written = SaveRangeDataFile(first, last, name);
+        return written || m_bDataWriterMissing;
+    };
+
+    switch (mode) {
+    case 0:
+    case 1: {
+        if (mode == 0) {
+            const QString chosen = AskFileName(waveDialog);
+            if (chosen.isEmpty()) {
+                m_bSaveCancelled = true;
+                return FALSE;
+            }
+            a = ComposeRangeFileName(chosen);
+            if (split)
+                split->setWindowTitle(a);
+        }
+        a = ComposeRangeFileName(a);
+        ok = SaveSampleRangeAsWave(0, all, a);
+        break;
+    }
+    case 2: {
+        const QString c =
+            ComposeRangeFileName(WithoutExtension(a) + FormatSampleRange(begin, end, m_audio.m_nSampleRate) +
+                                 QStringLiteral(".wav"));
+        waveDialog.initialName = c;
+        const QString chosen = AskFileName(waveDialog);
+        if (chosen.isEmpty()) {
+            m_bSaveCancelled = true;
+            return FALSE;
+        }
+        ok = SaveSampleRangeAsWave(begin, end, chosen);
+        break;
+    }
+    case 3:
+    case 4: {
+        if (mode == 3) {
+            const QString chosen = AskFileName(dataDialog);
+            if (chosen.isEmpty()) {
+                m_bSaveCancelled = true;
+                return FALSE;
+            }
+            b = ComposeRangeFileName(chosen);
+            a = ComposeRangeFileName(WithoutExtension(b) + QStringLiteral(".wav"));
+            if (split)
+                split->setWindowTitle(a);
+        }
+        if (b.isEmpty()) {
+            // A current name without an extension gives no data-file name: nothing is written.
+            ReportWriteFailure(b, QStringLiteral("No file name."));
+            return FALSE;
+        }
+        const bool dataOk = dataFile(0, all, b);
+        a = ComposeRangeFileName(WithoutExtension(b) + QStringLiteral(".wav"));
+        const bool waveOk = SaveSampleRangeAsWave(0, all, a);
+        ok = dataOk && waveOk;
+        if (waveOk) {
+            m_strWaveFile = a;
+            if (m_bDataWriterMissing)
+                SetModifiedFlag(FALSE);
+        }
+        break;
+    }
+    case 5:
+    case 6: {
+        if (mode == 6 && a.isEmpty()) {
+            ReportWriteFailure(a, QStringLiteral("No file name."));
+            return FALSE;
+        }
+        QString w =
+            ComposeRangeFileName(WithoutExtension(a) + FormatSampleRange(begin, end, m_audio.m_nSampleRate) +
+                                 QStringLiteral(".qv2"));
+        if (mode == 5) {
+            dataDialog.initialName = w;
+            w = AskFileName(dataDialog);
+            if (w.isEmpty()) {
+                m_bSaveCancelled = true;
+                return FALSE;
+            }
+        }
+        const QString d = WithoutExtension(w) + QStringLiteral(".wav");
+        const bool dataOk = dataFile(begin, end, w);
+        const bool waveOk = SaveSampleRangeAsWave(begin, end, d);
+        ok = dataOk && waveOk;
+        m_strDataFile = w;
+        break;
+    }
+    default:
+        return FALSE;
+    }
+    if (transfer)
+        transfer->PassFileNameToFilePage(a);
+    return ok ? TRUE : FALSE;
+}
+
+BOOL CQuavelonDoc::StartModelWave(const QString& path)
+{
+    m_strLastError.clear();
+    return BeginWaveWrite(path);
+}
+
+uint32_t CQuavelonDoc::WriteModelChunk(const uint8_t* block, uint32_t frames)
+{
+    const uint32_t bytes = frames * m_audio.FrameWidth();
+    if (!block || !AppendWaveData(block, bytes))
+        return 0;
+    return bytes;
+}
+
+BOOL CQuavelonDoc::FinishModelChunk(uint32_t totalBytes)
+{
+    const uint32_t bytesPerSample = std::max<uint32_t>(m_wfxWrite.wBitsPerSample / 8, 1);
+    return EndWaveWrite(totalBytes / bytesPerSample);
+}
+
+QString CQuavelonDoc::ReportContent(const QString& text, const QDateTime& when)
+{
+    const QString stamp =
+        QLocale::c().toString(when, QStringLiteral("dddd, MMMM dd, yyyy 'time' HH'h' mm'm' ss's'"));
+    return QStringLiteral("Quavelux  ") + stamp + QStringLiteral(" \r\n\r\n") + text;
+}
+
+void CQuavelonDoc::SaveTextReport(const QString& text)
+{
+    CSplitFrame* split = OwnFrame();
+    QString proposed = split ? split->windowTitle() : QString();
+    if (proposed.size() >= 3)
+        proposed = proposed.left(proposed.size() - 3) + QStringLiteral("txt");
+    DocFileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("txt");
+    request.initialName = proposed;
+    request.filter = kTextFilter;
+    const QString name = AskFileName(request);
+    if (name.isEmpty())
+        return;
+    QSaveFile file(name);
+    const QByteArray bytes = qv::ToWindows1252(ReportContent(text, QDateTime::currentDateTime()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        ReportWriteFailure(name, file.errorString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document commands
+
+bool CQuavelonDoc::OnCommand(int id)
+{
+    CMainFrame* frame = GetMainFrame();
+    switch (id) {
+    case 32772: // Stop
+        g_StopSound = 1;
+        return true;
+    case 32773: // Pause
+        return true;
+    case 32775:
+        OnPlaySound();
+        return true;
+    case 32871:
+    case 32853:
+        ShowPage(PAGE_FILE);
+        ShowPage(PAGE_TRANSFER);
+        return true;
+    case 135:
+        return true;
+    case 57601:
+        OnFileOpen();
+        return true;
+    case 57603:
+        OnFileSave();
+        return true;
+    case 57604:
+        OnFileSaveAs();
+        return true;
+    case 32843:
+        OnSynthesis();
+        return true;
+    case 32900:
+        if (CPageTransfer* transfer = TransferPage())
+            transfer->SaveDataFileAndSound();
+        return true;
+    case 32915:
+    case 32916:
+    case 32917:
+    case 32918:
+        if (!frame)
+            return true;
+        [[fallthrough]];
+    case 32861:
+    case 32923:
+    case 32924:
+    case 1904:
+    case 1905:
+    case 1906:
+    case 32888:
+    case 32968:
+    case 32904:
+    case 32907:
+    case 32899:
+    case 32901:
+    case 57612:
+        qv::QvMessageBox(QStringLiteral("Function not (yet) implemented..."));
+        return true;
+    default:
+        break;
+    }
+    const int page = CMainFrame::PageIndexForCommand(id);
+    if (page < 0)
+        return false;
+    ShowPage(page);
+    return true;
+}
+
+void CQuavelonDoc::OnPlaySound()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    ShowPage(PAGE_PLAY);
+    if (m_audio.m_nValidFrames == 0)
+        return;
+    CPagePlay* play = PlayPage();
+    if (play)
+        play->DisableSlowControls();
+    // The sound devices come with the playback support; the selection is not played yet.
+    if (play)
+        play->EnableSlowControls();
+}
+
+void CQuavelonDoc::OnSynthesis()
+{
+    if (!GetMainFrame())
+        return;
+    if (ActivePageIndex() != PAGE_SYNTHE)
+        ShowPage(PAGE_SYNTHE);
+}
+
+void CQuavelonDoc::ZoomOutStep()
+{
+    if (!GetMainFrame())
+        return;
+    if (CWaveView* layer = LayerView())
+        layer->ZoomByLine(-1);
+    if (CQuavelonView* view = AnalysisView())
+        view->RefreshPane();
+}
+
+void CQuavelonDoc::ZoomInStep()
+{
+    if (!GetMainFrame())
+        return;
+    if (CWaveView* layer = LayerView())
+        layer->ZoomByLine(1);
+    if (CQuavelonView* view = AnalysisView())
+        view->RefreshPane();
+}
+
+void CQuavelonDoc::ScrollLeftStep()
+{
+    if (!GetMainFrame())
+        return;
+    if (CWaveView* layer = LayerView())
+        layer->ScrollTimeByLine(-1);
+    if (CQuavelonView* view = AnalysisView())
+        view->RefreshPane();
+}
+
+void CQuavelonDoc::ScrollRightStep()
+{
+    if (!GetMainFrame())
+        return;
+    if (CWaveView* layer = LayerView())
+        layer->ScrollTimeByLine(1);
+    if (CQuavelonView* view = AnalysisView())
+        view->RefreshPane();
+}
+
+void CQuavelonDoc::PlayDisplayedRange()
+{
+    if (!GetMainFrame())
+        return;
+    // Playback comes with the sound devices; the page is shown as after a play.
+    ShowPage(PAGE_SPECTRO);
+}
+
+void CQuavelonDoc::SetDisplayRangeSeconds(double a, double b)
+{
+    if (!GetMainFrame())
+        return;
+    CWaveView* layer = LayerView();
+    if (!layer)
+        return;
+    const uint32_t rate = m_audio.m_nSampleRate;
+    const uint32_t frames = AllFrames();
+    const auto toSample = [rate](double seconds) {
+        const double s = seconds * rate;
+        return s <= 0.0 ? 0u : s >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(s);
+    };
+    const uint32_t begin = std::min(toSample(a), frames);
+    const uint32_t end = std::min(toSample(b), frames);
+    if (end < begin)
+        return;
+    layer->m_nShownBegin = begin;
+    layer->m_nShownEnd = end;
+    layer->m_nShownWidth = end - begin;
+    layer->ScrollToSample(static_cast<int>(begin));
+    if (CQuavelonView* view = AnalysisView())
+        view->RefreshPane();
+}
+
+void CQuavelonDoc::RedrawActiveFrame()
+{
+    if (!GetMainFrame())
+        return;
+    if (CSplitFrame* split = OwnFrame())
+        split->RedrawPanes();
+}

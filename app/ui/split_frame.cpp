@@ -1,0 +1,218 @@
+#include "app/ui/split_frame.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QSplitterHandle>
+#include <algorithm>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_page.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/profile.h"
+
+namespace {
+
+// A split bar that ignores the mouse: no drag, no resize cursor.
+class FixedSplitterHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {}
+    void mouseMoveEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent*) override {}
+};
+
+int g_untitledCount = 0;
+
+} // namespace
+
+CSplitterWnd2::CSplitterWnd2(QWidget* parent) : QSplitter(Qt::Vertical, parent)
+{
+    setObjectName(QStringLiteral("Splitter"));
+    setChildrenCollapsible(true);
+    setHandleWidth(3);
+    setOpaqueResize(false);
+}
+
+QSplitterHandle* CSplitterWnd2::createHandle()
+{
+    auto* handle = new FixedSplitterHandle(orientation(), this);
+    handle->setCursor(Qt::ArrowCursor);
+    return handle;
+}
+
+QWidget* CSplitterWnd2::GetPane(int row, int column) const
+{
+    if (column != 0 || row < 0 || row >= count())
+        return nullptr;
+    return widget(row);
+}
+
+void CSplitterWnd2::SetRowHeights(int upper, int lower)
+{
+    setSizes({std::max(upper, 0), std::max(lower, 0)});
+}
+
+CSplitFrame::CSplitFrame(QWidget* parent)
+    : QMdiSubWindow(parent), m_pDocument(std::make_unique<CQuavelonDoc>())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("SplitFrame"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quavelon.svg")));
+    m_pDocument->OnNewDocument();
+    ReadLayoutValues();
+    setWindowTitle(QStringLiteral("Quavel%1").arg(++g_untitledCount));
+    CreatePanes();
+}
+
+CSplitFrame::~CSplitFrame()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->OnSplitFrameClosed(this);
+    // The panes go before the document they show.
+    m_bSplitterReady = 0;
+    delete m_wndSplitter;
+    m_wndSplitter = nullptr;
+    m_pAnalysisView = nullptr;
+    m_pLayerView = nullptr;
+}
+
+void CSplitFrame::ReadLayoutValues()
+{
+    m_bSplitterReady = 0;
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->GetActivePageIndex() == PAGE_LANGUAGE_LAB) {
+        m_nNbLayer = 1;
+        m_nSizeTextLayer = 24;
+        m_nSizeWave = 0;
+    } else {
+        m_nNbLayer = qv::Profile::GetInt(QStringLiteral("Layer"), QStringLiteral("NbLayer"), 1);
+        m_nSizeTextLayer = qv::Profile::GetInt(QStringLiteral("Layer"), QStringLiteral("SizeTextLayer"), 24);
+        m_nSizeWave = qv::Profile::GetInt(QStringLiteral("Layer"), QStringLiteral("SizeWaveZRK"), 120);
+    }
+    m_nPrimate = qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("Primate"), 0);
+}
+
+bool CSplitFrame::CreatePanes()
+{
+    m_bSplitterReady = 0;
+    m_wndSplitter = new CSplitterWnd2(this);
+    m_pAnalysisView = new CQuavelonView(m_pDocument.get(), m_wndSplitter);
+    m_pLayerView = new CWaveView(m_pDocument.get(), m_wndSplitter);
+    m_pAnalysisView->SetLayerView(m_pLayerView);
+    m_pLayerView->SetSplitFrame(this);
+    m_wndSplitter->addWidget(m_pAnalysisView);
+    m_wndSplitter->addWidget(m_pLayerView);
+    m_wndSplitter->setStretchFactor(0, 1);
+    m_wndSplitter->setStretchFactor(1, 0);
+    setWidget(m_wndSplitter);
+    m_bSplitterReady = 1;
+    return true;
+}
+
+int CSplitFrame::ComputeLowerHeight(int splitterHeight, int nbLayer, int sizeTextLayer, int sizeWave)
+{
+    const int strip = sizeWave != 0 ? sizeWave + 20 : sizeWave;
+    int lower = nbLayer * sizeTextLayer + strip + 11;
+    if (splitterHeight < lower)
+        lower = splitterHeight;
+    const int cap = 8 * sizeTextLayer + strip + 11;
+    return std::min(lower, cap);
+}
+
+void CSplitFrame::RecalcSplit()
+{
+    if (!m_bSplitterReady || !m_wndSplitter)
+        return;
+    // The panes stay as they are while the sound records or plays.
+    const uint32_t state = m_pDocument->m_audio.m_nPlayState;
+    if (state == 1 || state == 4)
+        return;
+    const int h = m_wndSplitter->height() - m_wndSplitter->handleWidth();
+    m_nLowerHeight = ComputeLowerHeight(h, m_nNbLayer, m_nSizeTextLayer, m_nSizeWave);
+    m_nLowerMin = 0;
+    m_wndSplitter->SetRowHeights(h - m_nLowerHeight, m_nLowerHeight);
+    if (m_pLayerView) {
+        m_pLayerView->PlaceLayerButtons();
+        m_pLayerView->PlaceSubglottalButtons();
+        m_pLayerView->InvalidateWaveStrip();
+    }
+    if (m_pAnalysisView)
+        m_pAnalysisView->RefreshPane();
+}
+
+void CSplitFrame::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    RecalcSplit();
+}
+
+int CSplitFrame::SetNbTextLayer(unsigned count)
+{
+    if (count == static_cast<unsigned>(m_nNbLayer))
+        return static_cast<int>(count);
+    m_nNbLayer = count <= 8 ? static_cast<int>(count) : 8;
+    RecalcSplit();
+    RedrawPanes();
+    return m_nNbLayer;
+}
+
+void CSplitFrame::RedrawPanes()
+{
+    if (m_pLayerView)
+        m_pLayerView->InvalidateWaveAndTimeScale();
+    if (m_pAnalysisView)
+        m_pAnalysisView->m_bFullRedraw = 1;
+    update();
+    if (m_pAnalysisView)
+        m_pAnalysisView->update();
+    if (m_pLayerView)
+        m_pLayerView->update();
+}
+
+int CSplitFrame::GetLastNonEmptyLayer() const
+{
+    if (!m_pAnalysisView || !m_pDocument)
+        return -1;
+    // The layer tables come with the layers' part of the sound buffer.
+    return -1;
+}
+
+void CSplitFrame::OnMDIActivate(bool activate)
+{
+    if (activate)
+        m_rcActivated = QRect(mapToGlobal(QPoint(0, 0)), size());
+    if (!m_strSoundFileName.isEmpty())
+        setWindowTitle(m_strSoundFileName);
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    frame->m_bDocumentShown = 1;
+    if (activate && frame->GetSheet()) {
+        // The page in front shows the values of the document in front.
+        const int active = frame->GetActivePageIndex();
+        if (active != PAGE_LANGUAGE_LAB)
+            if (CSetupPage* page = frame->GetPage(active))
+                page->UpdateData(false);
+    }
+    if (m_pLayerView)
+        m_pLayerView->RefreshLayerLists();
+}
+
+void CSplitFrame::closeEvent(QCloseEvent* event)
+{
+    // The document is saved without a prompt when modified; a failed save keeps the frame open.
+    if (m_pDocument && !m_pDocument->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    if (CMainFrame* frame = GetMainFrame()) {
+        frame->m_nDocCount = std::max(0, frame->m_nDocCount - 1);
+        if (CSetupPage* synthe = frame->GetPage(PAGE_SYNTHE))
+            synthe->UpdateData(true);
+    }
+    QMdiSubWindow::closeEvent(event);
+}

@@ -1,0 +1,67 @@
+#include "app/ui/view_sink.h"
+
+#include <QApplication>
+#include <algorithm>
+
+#include "app/ui/active_panes.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+
+void CActivePaneSink::OnSampleMemoryResized(uint32_t seconds, uint32_t sampleRate)
+{
+    CWaveView* layer = GetActiveLayerView();
+    if (!layer)
+        return;
+    const uint32_t width =
+        std::min(seconds * sampleRate, uint32_t(std::max(layer->m_nDefaultDuration, 0)) * sampleRate);
+    layer->m_nFirstSample = 0;
+    layer->m_nShownWidth = width;
+    layer->m_nShownBegin = 0;
+    layer->m_nShownEnd = width;
+    layer->InvalidateWaveStrip();
+}
+
+bool CActivePaneSink::GetViewSelection(uint32_t& begin, uint32_t& end)
+{
+    CWaveView* layer = GetActiveLayerView();
+    CQuavelonView* analysis = GetActiveAnalysisView();
+    if (!layer || !analysis)
+        return false;
+    layer->UpdateSelectionSamples();
+    if (analysis->m_rcSelection.left() != analysis->m_rcSelection.right()) {
+        begin = analysis->m_nSelectionBegin;
+        end = analysis->m_nSelectionEnd;
+    } else {
+        begin = layer->m_nSelectionBegin;
+        end = layer->m_nSelectionEnd;
+    }
+    return true;
+}
+
+bool CActivePaneSink::IsBlockDefined()
+{
+    CQuavelonView* analysis = GetActiveAnalysisView();
+    return analysis && analysis->m_bSelectionActive;
+}
+
+uint32_t CActivePaneSink::DefaultDurationSeconds()
+{
+    CWaveView* layer = GetActiveLayerView();
+    return layer ? static_cast<uint32_t>(std::max(layer->m_nDefaultDuration, 0)) : 0;
+}
+
+void CActivePaneSink::OnStereoSeparated()
+{
+    if (CWaveView* layer = GetActiveLayerView()) {
+        layer->InvalidateWaveStrip();
+        layer->ClearSelection();
+    }
+}
+
+void CActivePaneSink::SetWaitCursor(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The Play page: playback of the selection and the table of sound blocks.
+#include "app/block_name.h"
+#include "app/ui/setup_page.h"
+
+class QLineEdit;
+class QListWidget;
+class QSlider;
+
+class CPagePlay : public CSetupPage {
+    Q_OBJECT
+public:
+    using BLOCKNAME = ::BLOCKNAME;
+
+    explicit CPagePlay(QWidget* parent = nullptr);
+    ~CPagePlay() override;
+
+    // The slow-playback slider (1940) and its edit (1941).
+    void EnableSlowControls();
+    void DisableSlowControls();
+    bool SlowControlsEnabled() const { return m_bSlowControlsEnabled; }
+    // Lays out the block list (1456) and the controls below it for a page height.
+    void LayoutControls(int height);
+    // The Play button: plays the selected block or the selection, and records its macro step.
+    void PlayCommand();
+
+    int m_nCurrentBlock = -1;  // row of the block table the page works on
+    int m_bKeepVideoPlace = 0; // passed to the media page's video placement
+    int m_nBlock = 0;          // "Play"/"Block"
+    int m_nNavigation = 0;     // "Play"/"Navigation"
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void ApplySlowControls();
+
+    QListWidget* m_listBlocks = nullptr;
+    QSlider* m_sliderSlow = nullptr;
+    QLineEdit* m_editSlow = nullptr;
+    bool m_bSlowControlsEnabled = true;
+};

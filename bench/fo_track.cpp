@@ -1,0 +1,107 @@
+// fo_track <file.wav> [method-index] [log2-frame-size]
+// Prints "time<TAB>Fo" for every analysis frame of a WAVE file: time in seconds at the centre of the
+// frame, Fo in Hz (0 = unvoiced). Method 0 (spectral comb, the default) runs the comb pass over the
+// whole sound; other methods are asked frame by frame through the dispatcher. The frame size is the
+// one the program gives a sound of the file's rate when it is opened, unless given.
+// With FO_TRACK_DUMP=<sample> set it prints the comb's peaks and best candidates at that sample instead.
+#include <cstdio>
+#include <cstdlib>
+
+#include <QCoreApplication>
+#include <QString>
+
+#include "app/audio_buffer.h"
+#include "app/wave_file.h"
+
+namespace {
+// Frame size (base-2 logarithm) given to a sound of the rate when it is opened; other rates keep
+// the current one.
+int LoadedFrameSizeLog2(uint32_t rate, int current)
+{
+    switch (rate) {
+    case 8000:
+        return 8;
+    case 11025:
+        return 9;
+    case 16000:
+    case 22050:
+    case 25000:
+    case 32000:
+        return 10;
+    case 44100:
+    case 48000:
+    case 96000:
+        return 11;
+    default:
+        return current;
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fo_track <file.wav> [method-index] [log2-frame-size]\n");
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    const int method = argc > 2 ? std::atoi(argv[2]) : 0;
+
+    CAudioBuffer buffer;
+    CWave wave;
+    wave.SetShowMessages(false);
+    if (!wave.Load(QString::fromLocal8Bit(argv[1]), buffer)) {
+        std::fprintf(stderr, "fo_track: cannot read %s as a PCM WAVE file\n", argv[1]);
+        return 1;
+    }
+    // The analysis settings a freshly opened sound gets: the frame size of its rate and the comb
+    // contrast of 1.8 (2.8 at 8000 Hz).
+    const uint32_t rate = buffer.m_nSampleRate;
+    buffer.ResetFrameEngineForRate(rate);
+    TRACKINGSELECTION record;
+    buffer.GetAnalysisParams(record);
+    record.LogNbPointProcess = LoadedFrameSizeLog2(rate, record.LogNbPointProcess);
+    if (argc > 3)
+        record.LogNbPointProcess = std::atoi(argv[3]);
+    record.ProcessMultFactor = rate == 8000 ? 28 : 18;
+    record.FZeroTracking = method;
+    buffer.SetAnalysisParams(record, 0);
+    buffer.GetAnalysisParams(record);
+    const uint32_t n = buffer.m_nFrameSize;
+
+    if (const char* dump = std::getenv("FO_TRACK_DUMP")) {
+        const int fo = buffer.ComputeFoComb(std::atoi(dump));
+        std::printf("fo %d ymax-peaks %u\n", fo, buffer.HarmonicPeakList.count);
+        for (uint32_t i = 0; i < buffer.HarmonicPeakList.count; ++i)
+            std::printf("  peak %d %d\n", buffer.HarmonicPeakList.peaks[i].frequency,
+                        buffer.HarmonicPeakList.peaks[i].level);
+        for (int i = 0; i < 6; ++i)
+            std::printf("  cand %d %d\n", buffer.CombCandidates[i].frequency, buffer.CombCandidates[i].score);
+        return 0;
+    }
+    if (method == 0) {
+        if (!buffer.ComputeFrameFZero(0, static_cast<int>(buffer.m_nValidFrames * buffer.m_nChannels))) {
+            std::fprintf(stderr, "fo_track: the analysis could not start\n");
+            return 1;
+        }
+        const uint32_t hop = buffer.m_nHop;
+        for (uint32_t i = 0; i < buffer.m_nFrameRecords && uint64_t(i) * hop + n <= buffer.m_nValidFrames;
+             ++i) {
+            const FRAMEITEM& r = buffer.m_pFrameRecords[i];
+            std::printf("%.4f\t%d\n", (double(i) * hop + n / 2.0) / rate, r.fo);
+        }
+        return 0;
+    }
+    // Frame by frame through the dispatcher; the measured frame starts rate/70 samples before the
+    // position, so positions are chosen to start the frames on the hop grid.
+    const uint32_t hop = n / 2;
+    const uint32_t lead = rate / 70;
+    for (uint64_t start = 0; start + n + lead < buffer.m_nValidFrames; start += hop) {
+        int intensity = 0, zeroCrossings = 0, used = 0;
+        const int fo = buffer.ComputeFZeroAtPosition(static_cast<int>(start + lead), intensity, zeroCrossings,
+                                                     record, used);
+        std::printf("%.4f\t%d\n", (double(start) + n / 2.0) / rate, fo);
+    }
+    buffer.ReleaseAnalysisWindows();
+    return 0;
+}

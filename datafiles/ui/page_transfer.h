@@ -1,0 +1,101 @@
+#pragma once
+// The Load Save page: the hub of every file transfer. It holds the options of the next open
+// ("Concat.", "Mk Stereo", "Crypted", "Seg."), the transfer mode of the save buttons, the current
+// file names and the macro recorder's controls.
+#include <QString>
+#include <cstdint>
+
+#include "app/ui/setup_page.h"
+#include "platform/wave_format.h"
+
+class QCheckBox;
+class QLineEdit;
+
+class CPageTransfer : public CSetupPage {
+    Q_OBJECT
+public:
+    explicit CPageTransfer(QWidget* parent = nullptr);
+    ~CPageTransfer() override;
+
+    // Transfer buttons: each sets its mode and runs the document's transfer save.
+    enum TransferButton : int {
+        IDC_SAVE_WAVE_ASK = 1647,       // mode 0
+        IDC_SAVE_WAVE_CURRENT = 1691,   // mode 1
+        IDC_SAVE_SELECTION_WAVE = 1660, // mode 2
+        IDC_SAVE_DATA = 1616,           // mode 3
+        IDC_SAVE_SELECTION_DATA = 1671, // mode 5
+        IDC_SAVE_SELECTION_QUICK = 1689 // mode 6
+    };
+    static int TransferModeForButton(int buttonId);
+    // Sets the mode of the button and runs the active document's transfer save.
+    void OnTransferButton(int buttonId);
+
+    // Macro controls: "Rec." (1654), "Play" (1655), load (1648) and save (1656) with the file
+    // path shown in edit 1687. Loading and saving ask for a ".qvm" file.
+    void OnMacroRecord(bool checked);
+    void OnMacroPlay();
+    bool LoadMacroFile();
+    bool SaveMacroFile();
+
+    // Hands a file name to the File page, which shows it as its current file.
+    void PassFileNameToFilePage(const QString& name);
+    // Derives the sound, alignment, text and data-file names and the folder from path and stores
+    // them in the main frame and the active split frame.
+    void SetCurrentFileNames(const QString& path);
+    // Transfer mode 3: the data file with its sound, names asked. FALSE when a write failed.
+    BOOL SaveDataFileAndSound();
+
+    // Media import of other formats than WAVE (not available yet: reports it and returns FALSE).
+    BOOL LoadSoundFile(BOOL pathGiven, const QString& path);
+    BOOL OnLoadSection();
+
+    // The current-file-name control (1876).
+    QString CurrentFileNameText() const { return m_strCurrentFileName; }
+    void SetCurrentFileNameText(const QString& text);
+
+    // Options of the next open.
+    QString m_strCurrentFolder;
+    int m_bConcat = 0;          // "Concat." (1880)
+    int m_bMakeStereo = 0;      // "Mk Stereo" (1881)
+    int m_bCrypted = 0;         // "Crypted" (1657)
+    int m_bSegmentation = 0;    // "Seg." (1626)
+    int m_bTimeAbs = 0;         // "Time abs." (1665)
+    int m_bLockFormat = 0;      // "Lock fmt" (1692)
+    int m_bStereoMode = 0;      // "Stereo mode" (1882)
+    int m_bLoadingDataFile = 0; // set while a data file is read
+    int m_bTitleSet = 0;        // the main window's title shows the current file
+    int m_nTransferMode = 0;    // 0 to 6
+    uint32_t m_nSectionStart = 0;
+    uint32_t m_nSectionDuration = 0;
+    uint32_t m_nTotalDuration = 0;
+    QString m_strDataText;
+    QString m_strMacroFilePath; // edit 1687
+
+    // Settings written to the profile ("Transfer").
+    int m_bUseUnicode = 1;
+    int m_nTextMode = 0;
+    int m_nExcelFormat = 0;
+    QString m_strAlignDialogFont;
+    int m_bEnforce22k = 0;
+    int m_bGroupRIFF = 0;
+    int m_bGroupMultimedia = 0;
+    int m_bGroupOtherFormat = 0;
+    int m_bGroupConcord = 0;
+    int m_bGroupCoralRom = 0;
+    int m_bGroupQv2 = 0;
+    int m_bGroupWav = 0;
+
+protected:
+    void OnInitDialog() override;
+    bool DoDataExchange(bool save) override;
+
+private:
+    QCheckBox* m_checkConcat = nullptr;
+    QCheckBox* m_checkMakeStereo = nullptr;
+    QCheckBox* m_checkCrypted = nullptr;
+    QCheckBox* m_checkSegmentation = nullptr;
+    QCheckBox* m_checkMacroRecord = nullptr;
+    QLineEdit* m_editCurrentFile = nullptr;
+    QLineEdit* m_editMacroFile = nullptr;
+    QString m_strCurrentFileName;
+};

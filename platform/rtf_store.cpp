@@ -1,0 +1,389 @@
+#include "platform/rtf_store.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/codepage.h"
+
+namespace qv {
+namespace {
+constexpr char kHeader[] =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+    "\\viewkind4\\pard\\f0\\fs20 ";
+
+// Destinations whose text is not part of the document's text.
+constexpr const char* kSkippedDestinations[] = {
+    "fonttbl",   "colortbl",     "stylesheet", "info",        "pict",
+    "object",    "objdata",      "header",     "headerl",     "headerr",
+    "headerf",   "footer",       "footerl",    "footerr",     "footerf",
+    "footnote",  "fldinst",      "xmlnstbl",   "listtable",   "listoverridetable",
+    "revtbl",    "rsidtbl",      "generator",  "themedata",   "colorschememapping",
+    "datastore", "latentstyles", "pgdsctbl",   "filetbl",     "pntext",
+    "pntxta",    "pntxtb",       "listtext",   "annotation",  "atnid",
+    "atnauthor", "template",     "userprops",  "docvar",      "nonshppict",
+    "shpinst",   "xe",           "tc",         "bkmkstart",   "bkmkend",
+    "mmathPr",   "defchp",       "defpap",     "protusertbl", "panose",
+    "falt",
+};
+
+// Control words that stand for one character.
+struct SymbolWord {
+    const char* word;
+    char16_t ch;
+};
+constexpr SymbolWord kSymbolWords[] = {
+    {"par", u'\n'},        {"line", u'\n'},       {"sect", u'\n'},    {"page", u'\n'},    {"row", u'\n'},
+    {"tab", u'\t'},        {"cell", u'\t'},       {"emdash", 0x2014}, {"endash", 0x2013}, {"emspace", 0x2003},
+    {"enspace", 0x2002},   {"qmspace", 0x2005},   {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019},
+    {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"zwj", 0x200D},    {"zwnj", 0x200C},   {"ltrmark", 0x200E},
+    {"rtlmark", 0x200F},
+};
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads one RTF document into plain text. Iterative (no recursion), so deep nesting is harmless.
+class RtfReader {
+public:
+    explicit RtfReader(const QByteArray& rtf) : m_data(rtf) {}
+
+    QString Read()
+    {
+        const qsizetype n = m_data.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const char c = m_data[i];
+            if (c == '{') {
+                FlushBytes();
+                m_stack.push_back(m_state);
+                m_pendingSkip = 0;
+                ++i;
+            } else if (c == '}') {
+                FlushBytes();
+                m_pendingSkip = 0;
+                if (m_stack.empty())
+                    break; // the end of the document
+                m_state = m_stack.back();
+                m_stack.pop_back();
+                ++i;
+                if (m_stack.empty())
+                    break;
+            } else if (c == '\\') {
+                i = ReadControl(i + 1);
+            } else if (c == '\r' || c == '\n' || c == '\0') {
+                ++i;
+            } else {
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    EmitByte(static_cast<unsigned char>(c));
+                else
+                    Emit(QChar(static_cast<char16_t>(c)));
+                ++i;
+            }
+        }
+        FlushBytes();
+        return m_out;
+    }
+
+private:
+    struct State {
+        bool skip = false; // inside a destination whose text is dropped
+        int uc = 1;        // fallback characters that follow a \uN
+    };
+
+    // Reads the control word or symbol after a backslash at i; returns the position after it.
+    qsizetype ReadControl(qsizetype i)
+    {
+        const qsizetype n = m_data.size();
+        if (i >= n)
+            return i;
+        const char c = m_data[i];
+        if (IsLetter(c)) {
+            const qsizetype wordStart = i;
+            while (i < n && IsLetter(m_data[i]))
+                ++i;
+            const QByteArray word = m_data.mid(wordStart, std::min<qsizetype>(i - wordStart, 32));
+            bool hasParam = false;
+            long long param = 0;
+            bool negative = false;
+            if (i < n && m_data[i] == '-' && i + 1 < n && IsDigit(m_data[i + 1])) {
+                negative = true;
+                ++i;
+            }
+            while (i < n && IsDigit(m_data[i])) {
+                hasParam = true;
+                if (param < 100000000000LL)
+                    param = param * 10 + (m_data[i] - '0');
+                ++i;
+            }
+            if (i < n && m_data[i] == ' ')
+                ++i;
+            param = std::clamp(negative ? -param : param, -2147483648LL, 2147483647LL);
+            return Word(word, hasParam, static_cast<int>(param), i);
+        }
+        if (c != '\'')
+            FlushBytes();
+        switch (c) {
+        case '\'': {
+            if (i + 2 < n && HexValue(m_data[i + 1]) >= 0 && HexValue(m_data[i + 2]) >= 0) {
+                EmitByte(static_cast<unsigned char>(HexValue(m_data[i + 1]) * 16 + HexValue(m_data[i + 2])));
+                return i + 3;
+            }
+            // A broken escape: drop it with the hex digit that follows, if any.
+            return i + 1 < n && HexValue(m_data[i + 1]) >= 0 ? i + 2 : i + 1;
+        }
+        case '\\':
+        case '{':
+        case '}':
+            Emit(QChar(static_cast<char16_t>(c)));
+            return i + 1;
+        case '~':
+            Emit(QChar(0x00A0));
+            return i + 1;
+        case '_':
+            Emit(QChar(0x2011));
+            return i + 1;
+        case '-': // optional hyphen: not part of the text, but counts as a fallback character
+            if (!m_state.skip && m_pendingSkip > 0)
+                --m_pendingSkip;
+            return i + 1;
+        case '*':
+            m_state.skip = true;
+            return i + 1;
+        case '\r':
+        case '\n':
+            Emit(QChar(u'\n'));
+            return i + 1;
+        default:
+            return i + 1;
+        }
+    }
+
+    qsizetype Word(const QByteArray& word, bool hasParam, int param, qsizetype next)
+    {
+        FlushBytes();
+        if (word == "bin") {
+            // Binary data: skip its bytes whatever the destination.
+            const qsizetype count = hasParam && param > 0 ? param : 0;
+            return std::min(m_data.size(), next + count);
+        }
+        if (word == "uc") {
+            if (hasParam)
+                m_state.uc = std::clamp(param, 0, 16);
+            return next;
+        }
+        if (word == "u") {
+            if (!hasParam || param < -32768 || param > 65535)
+                return next; // not a UTF-16 code unit: ignored, with no fallback to skip
+            const int code = param < 0 ? param + 65536 : param;
+            Emit(QChar(static_cast<char16_t>(code & 0xFFFF)));
+            if (!m_state.skip)
+                m_pendingSkip = m_state.uc;
+            return next;
+        }
+        if (word == "ansicpg") {
+            if (hasParam)
+                SetCodePage(param);
+            return next;
+        }
+        for (const char* skipped : kSkippedDestinations) {
+            if (word == skipped) {
+                m_state.skip = true;
+                return next;
+            }
+        }
+        for (const SymbolWord& symbol : kSymbolWords) {
+            if (word == symbol.word) {
+                Emit(QChar(symbol.ch));
+                return next;
+            }
+        }
+        // Any other control word is formatting; it still counts as a fallback character.
+        if (!m_state.skip && m_pendingSkip > 0)
+            --m_pendingSkip;
+        return next;
+    }
+
+    void SetCodePage(int codePage)
+    {
+        m_codePage = codePage;
+        m_decoder.reset();
+        if (codePage != 1252 && codePage > 0) {
+            m_decoder = std::make_unique<QStringDecoder>(QByteArrayLiteral("windows-") +
+                                                         QByteArray::number(codePage));
+            if (!m_decoder->isValid())
+                m_decoder =
+                    std::make_unique<QStringDecoder>(QByteArrayLiteral("CP") + QByteArray::number(codePage));
+            if (!m_decoder->isValid())
+                m_decoder.reset();
+        }
+    }
+
+    // One character of the text, unless it is dropped as a destination's text or as a \uN fallback.
+    void Emit(QChar ch)
+    {
+        if (m_state.skip)
+            return;
+        if (m_pendingSkip > 0) {
+            --m_pendingSkip;
+            return;
+        }
+        FlushBytes();
+        m_out.append(ch);
+    }
+
+    // One byte of the document's code page; consecutive bytes are decoded together so that double-byte
+    // code pages read correctly.
+    void EmitByte(unsigned char byte)
+    {
+        if (m_state.skip)
+            return;
+        if (m_pendingSkip > 0) {
+            --m_pendingSkip;
+            return;
+        }
+        m_bytes.append(static_cast<char>(byte));
+    }
+
+    void FlushBytes()
+    {
+        if (m_bytes.isEmpty())
+            return;
+        if (m_decoder)
+            m_out.append(m_decoder->decode(m_bytes));
+        else
+            m_out.append(FromWindows1252(m_bytes));
+        m_bytes.clear();
+    }
+
+    const QByteArray& m_data;
+    std::vector<State> m_stack;
+    State m_state;
+    int m_pendingSkip = 0;
+    int m_codePage = 1252;
+    std::unique_ptr<QStringDecoder> m_decoder;
+    QByteArray m_bytes;
+    QString m_out;
+};
+} // namespace
+
+QByteArray RtfStore::ToRtf(const QString& text)
+{
+    QByteArray out(kHeader);
+    out.reserve(out.size() + text.size() + text.size() / 8 + 8);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        switch (u) {
+        case u'\\':
+            out.append("\\\\");
+            break;
+        case u'{':
+            out.append("\\{");
+            break;
+        case u'}':
+            out.append("\\}");
+            break;
+        case u'\r':
+            if (i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            out.append("\\par\r\n");
+            break;
+        case u'\n':
+            out.append("\\par\r\n");
+            break;
+        case u'\t':
+            out.append("\\tab ");
+            break;
+        default:
+            if (u >= 0x20 && u < 0x7F) {
+                out.append(static_cast<char>(u));
+            } else {
+                const int code = u > 32767 ? static_cast<int>(u) - 65536 : static_cast<int>(u);
+                out.append("\\u").append(QByteArray::number(code)).append('?');
+            }
+            break;
+        }
+    }
+    out.append("}\r\n");
+    return out;
+}
+
+QString RtfStore::FromRtf(const QByteArray& rtf)
+{
+    RtfReader reader(rtf);
+    return reader.Read();
+}
+
+bool RtfStore::IsRtf(const QByteArray& bytes)
+{
+    return bytes.startsWith("{\\rtf");
+}
+
+QString RtfStore::DecodeFileBytes(const QByteArray& bytes)
+{
+    if (IsRtf(bytes))
+        return FromRtf(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    return FromWindows1252(bytes);
+}
+
+bool RtfStore::Save(const QString& path, const QString& text, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = ToRtf(text);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool RtfStore::Load(const QString& path, QString& text, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    text = DecodeFileBytes(bytes);
+    return true;
+}
+} // namespace qv

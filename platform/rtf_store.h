@@ -1,0 +1,32 @@
+#pragma once
+// The program's own text files (macros, environment files, data files) are Rich Text documents. We
+// write plain text as a small valid RTF document (every character outside printable ASCII as a \uN
+// escape, so the file itself is ASCII) and read any writer's RTF back as plain text. A file that is
+// not RTF is read as Windows-1252 plain text (UTF-8 when it starts with a byte-order mark).
+#include <QByteArray>
+#include <QString>
+
+namespace qv {
+class RtfStore {
+public:
+    // The text as an RTF document: lines separated by "\n" (or "\r\n") become \par, tabs \tab,
+    // backslashes and braces are escaped, non-ASCII characters are \uN escapes with a '?' fallback.
+    static QByteArray ToRtf(const QString& text);
+    // The plain text of an RTF document: paragraphs and line breaks as "\n", tabs as "\t"; font,
+    // colour and style tables, document information, pictures and ignorable destinations are skipped.
+    // Handles \'hh (Windows-1252), \uN with the \ucN fallback counts and \bin data. Malformed input
+    // (unbalanced braces, truncation) gives the text read so far, never a failure.
+    static QString FromRtf(const QByteArray& rtf);
+    // True when the bytes start with "{\rtf".
+    static bool IsRtf(const QByteArray& bytes);
+    // Text of a file's bytes: FromRtf for RTF, else plain text as described above.
+    static QString DecodeFileBytes(const QByteArray& bytes);
+
+    // Writes the text as RTF through a temporary file that replaces path only when complete. On failure
+    // returns false, leaves any existing file untouched and puts the reason in *error when given.
+    static bool Save(const QString& path, const QString& text, QString* error = nullptr);
+    // Reads a file written by Save or by another program. On failure returns false, leaves text
+    // unchanged and puts the reason in *error when given.
+    static bool Load(const QString& path, QString& text, QString* error = nullptr);
+};
+} // namespace qv

@@ -1,0 +1,59 @@
+#include "platform/zeroed_memory.h"
+
+#include <cstdlib>
+#include <sys/mman.h>
+
+namespace qv {
+
+namespace {
+// From this size on a block gets its own mapping.
+constexpr size_t kMapThreshold = size_t(1) << 20;
+} // namespace
+
+ZeroedMemory AllocateZeroed(size_t bytes)
+{
+    ZeroedMemory m;
+    if (bytes == 0)
+        return m;
+    if (bytes < kMapThreshold) {
+        m.data = std::calloc(1, bytes);
+        return m;
+    }
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return m;
+#ifdef MADV_HUGEPAGE
+    madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    m.data = p;
+    m.mapped = true;
+    return m;
+}
+
+void FreeZeroed(ZeroedMemory memory, size_t bytes)
+{
+    if (!memory.data)
+        return;
+    if (memory.mapped)
+        munmap(memory.data, bytes);
+    else
+        std::free(memory.data);
+}
+
+bool ShrinkZeroed(ZeroedMemory& memory, size_t oldBytes, size_t newBytes)
+{
+    if (!memory.data || newBytes == 0 || newBytes > oldBytes)
+        return false;
+    if (memory.mapped) {
+        // Shrinking a mapping in place always keeps its address.
+        void* p = mremap(memory.data, oldBytes, newBytes, 0);
+        return p != MAP_FAILED;
+    }
+    void* p = std::realloc(memory.data, newBytes);
+    if (!p)
+        return false;
+    memory.data = p;
+    return true;
+}
+
+} // namespace qv

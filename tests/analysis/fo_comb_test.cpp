@@ -1,0 +1,294 @@
+// Spectral comb Fo through the sound buffer: known harmonic complexes, the dispatcher's methods and
+// the three frame loops (stop requests, refused re-entry, failed starts).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QObject>
+
+#include <functional>
+
+#include "analysis/comb_fo.h"
+#include "app/audio_buffer.h"
+#include "platform/long_operation.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+constexpr int kRate = 22050;
+
+void Load(CAudioBuffer& b, const std::vector<int16_t>& samples, int log2FrameSize = 11)
+{
+    testkit::FillBuffer(b, samples, kRate);
+    TRACKINGSELECTION r;
+    b.GetAnalysisParams(r);
+    r.LogNbPointProcess = log2FrameSize;
+    b.SetAnalysisParams(r, 0);
+}
+
+struct ComplexCase {
+    double fo;
+    int firstHarmonic;
+};
+
+class CombHarmonicComplex : public ::testing::TestWithParam<ComplexCase> {};
+
+TEST_P(CombHarmonicComplex, FoWithinOneHertz)
+{
+    const ComplexCase c = GetParam();
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(c.fo, 1.0, kRate, c.firstHarmonic, 10));
+    for (int position : {4000, 8000, 12000}) {
+        const int fo = b.ComputeFoComb(position);
+        EXPECT_NEAR(fo, c.fo, 1.0) << "at " << position;
+    }
+    EXPECT_GT(b.HarmonicPeakList.count, 2u);
+    EXPECT_NEAR(b.ExportedCandidates[0], c.fo, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Complexes, CombHarmonicComplex,
+                         ::testing::Values(ComplexCase{100, 1}, ComplexCase{150, 1}, ComplexCase{220, 1},
+                                           ComplexCase{100, 2}, ComplexCase{150, 2}, ComplexCase{220, 2}),
+                         [](const ::testing::TestParamInfo<ComplexCase>& i) {
+                             return std::to_string(int(i.param.fo)) +
+                                    (i.param.firstHarmonic > 1 ? "NoFundamental" : "");
+                         });
+
+TEST(CombCore, NoPeakInBandGivesZeroAndClearsCandidates)
+{
+    CFoSettings s;
+    CCombState state;
+    state.ExportedCandidates[0] = state.ExportedCandidates[1] = 123;
+    std::vector<int16_t> flat(1024, -50);
+    EXPECT_EQ(ComputeFoCombSpectrum(flat, 2048, kRate, 0, 0, s, state), 0);
+    EXPECT_EQ(state.ExportedCandidates[0], 0);
+    EXPECT_EQ(state.ExportedCandidates[1], 0);
+    EXPECT_EQ(state.HarmonicPeakList.count, 0u);
+}
+
+TEST(CombCore, VoicingTests)
+{
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(150, 1.0, kRate, 1, 10));
+    ASSERT_EQ(b.BuildAnalysisWindows(), 1);
+    std::vector<int16_t> spectrum(b.m_nFrameSize, 0);
+    int intensity = 0, zc = 0;
+    b.MeasureFrameSpectrum(8000, spectrum.data(), intensity, zc);
+    const int n = static_cast<int>(b.m_nFrameSize);
+    EXPECT_NEAR(b.ComputeFoCombCore(8000, spectrum.data(), n, intensity, b.VoisSeuil), 150, 1);
+    EXPECT_EQ(b.ComputeFoCombCore(8000, spectrum.data(), n, intensity, b.VoisSeuil + 1), 0);
+    EXPECT_EQ(b.ExportedCandidates[0], 0);
+    b.m_nPeakLevel = 1000; // far above the frame's level
+    EXPECT_EQ(b.ComputeFoCombCore(8000, spectrum.data(), n, intensity, 0), 0);
+    b.m_nPeakLevel = 0;
+    b.TauxHarm = 100000; // more hits than peaks can give
+    EXPECT_EQ(b.ComputeFoCombCore(8000, spectrum.data(), n, intensity, 0), 0);
+    b.ReleaseAnalysisWindows();
+}
+
+TEST(CombCore, OversizedSearchRangeFromAFileIsBounded)
+{
+    // FZeroMax far beyond the score curve: the comb still runs and writes at most 6000 cells.
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(150, 1.0, kRate, 1, 10));
+    b.FZeroMax = 250000;
+    b.ToothHalfWidth = 1000;
+    b.DynamicNbValue = 500;
+    b.MaxNbDent = 2000000000;
+    const int fo = b.ComputeFoComb(8000);
+    EXPECT_GE(fo, 0);
+    EXPECT_EQ(b.CombScoreCurve.size(), 6000u);
+}
+
+TEST(CombCore, AllPolePeaksFeedTheSameSieve)
+{
+    // With the all-pole picker the comb sieves the peaks of the LPC model spectrum of a vowel.
+    CAudioBuffer b;
+    Load(b, testkit::Vowel(120, {{700, 80}, {1200, 90}, {2600, 120}}, 1.0, kRate));
+    b.ResetFrameEngineForRate(kRate);
+    b.RetainMethod = 1;
+    b.GenMaxHarm = 4000;
+    const int fo = b.ComputeFoComb(8000);
+    EXPECT_GE(fo, 0);
+    EXPECT_GT(b.HarmonicPeakList.count, 0u);
+    EXPECT_LE(b.HarmonicPeakList.count, 128u);
+    std::vector<int16_t> cells(256, 0);
+    b.GetHarmonicPeakSpectrum(8000, cells.data(), static_cast<unsigned>(cells.size()), kRate / 512.0);
+    int drawn = 0;
+    for (int16_t c : cells)
+        drawn += c != 0;
+    EXPECT_GT(drawn, 0);
+}
+
+TEST(FoDispatch, MethodsByIndex)
+{
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(150, 1.0, kRate, 1, 10));
+    TRACKINGSELECTION r;
+    b.GetAnalysisParams(r);
+    r.LogNbPointProcess = 11;
+    for (int method : {0, 2}) {
+        r.FZeroTracking = method;
+        int intensity = -1, zc = -1, used = -1;
+        const int fo = b.ComputeFZeroAtPosition(8000, intensity, zc, r, used);
+        EXPECT_EQ(used, method);
+        EXPECT_GT(intensity, 0);
+        // Harmonic selection runs the comb on the short spectrum, whose 86 Hz bins do not resolve
+        // 150 Hz harmonics well; only the comb's figure is checked.
+        if (method == 0) {
+            EXPECT_NEAR(fo, 150, 1);
+        } else {
+            EXPECT_GE(fo, 0);
+        }
+    }
+    for (int method : {1, 3, 4, 5, 6, 7}) {
+        r.FZeroTracking = method;
+        int intensity = 0, zc = 0, used = -1;
+        EXPECT_EQ(b.ComputeFZeroAtPosition(8000, intensity, zc, r, used), 0) << method;
+        EXPECT_EQ(used, method);
+        EXPECT_EQ(b.m_bBrushMode, 0);
+    }
+    for (int method : {8, 9, -3}) {
+        r.FZeroTracking = method;
+        int intensity = 0, zc = 0, used = 42;
+        EXPECT_EQ(b.ComputeFZeroAtPosition(8000, intensity, zc, r, used), 0);
+        EXPECT_EQ(used, 42);
+    }
+    b.ReleaseAnalysisWindows();
+}
+
+TEST(FoRangeLoops, CombPassStoresFoAndSmoothedFo)
+{
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(150, 1.0, kRate, 1, 10));
+    for (uint32_t i = 0; i < b.m_nFrameRecords; ++i)
+        b.m_pFrameRecords[i].fo = -5;
+    ASSERT_EQ(b.ComputeFrameFZero(0, static_cast<int>(b.m_nValidFrames)), 1);
+    const uint32_t hop = b.m_nHop;
+    ASSERT_GT(hop, 0u);
+    int computed = 0;
+    for (uint32_t i = 1; i < b.m_nFrameRecords && b.m_pFrameRecords[i].fo != -5; ++i) {
+        ++computed;
+        EXPECT_EQ(b.m_pFrameRecords[i].position, int(i * hop));
+        EXPECT_NEAR(b.m_pFrameRecords[i].fo, 150, 1) << i;
+        EXPECT_EQ(b.m_pFrameRecords[i].spectrum, 0);
+        if (i > 6) {
+            EXPECT_NEAR(b.m_pFrameRecords[i].smoothedFo, 150, 1) << i;
+        }
+    }
+    EXPECT_GT(computed, 10);
+}
+
+TEST(FoRangeLoops, TrackingPassFillsTrackedFoAfterTheDelay)
+{
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(150, 2.0, kRate, 1, 10));
+    FZERORANGE range{0, 0, static_cast<int>(b.m_nValidFrames)};
+    ASSERT_EQ(b.ComputeFZeroRange(range), 1);
+    const uint32_t hop = b.m_nHop;
+    const uint32_t frames = (b.m_nValidFrames - b.m_nFrameSize) / hop;
+    ASSERT_GT(frames, 30u);
+    for (uint32_t i = 2; i + 10 < frames; ++i) {
+        EXPECT_NEAR(b.m_pFrameRecords[i].fo, 150, 1) << i;
+        EXPECT_NEAR(b.m_pFrameRecords[i].smoothedFo, 150, 1) << i;
+        EXPECT_EQ(b.m_pFrameRecords[i].mark, 0);
+    }
+}
+
+// Stops the interactive pass after a given number of frames in one of three ways.
+class StopAfter : public IFoPassProgress {
+public:
+    StopAfter(int frames, std::function<void()> stop) : m_frames(frames), m_stop(std::move(stop)) {}
+    void OnFoPassProgress(int64_t previous, int64_t sample) override
+    {
+        if (previous >= 0 && sample >= 0 && ++m_seen == m_frames)
+            m_stop();
+        if (sample < 0)
+            m_erased = true;
+    }
+    int m_frames;
+    int m_seen = 0;
+    bool m_erased = false;
+    std::function<void()> m_stop;
+};
+
+struct StopCase {
+    const char* name;
+    std::function<void()> stop;
+};
+
+class FoSelectionStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(FoSelectionStop, KeepsTheFramesAlreadyComputed)
+{
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(150, 2.0, kRate, 1, 10));
+    for (uint32_t i = 0; i < b.m_nFrameRecords; ++i)
+        b.m_pFrameRecords[i].fo = -5;
+    StopAfter sink(10, GetParam().stop);
+    CAudioBufferFo::SetFoPassProgress(&sink);
+    FZERORANGE range{0, 0, static_cast<int>(b.m_nValidFrames)};
+    EXPECT_EQ(b.ComputeFZeroSelection(range), 1);
+    CAudioBufferFo::SetFoPassProgress(nullptr);
+    EXPECT_TRUE(sink.m_erased);
+    EXPECT_EQ(g_StopSound, 1);
+    int computed = 0;
+    for (uint32_t i = 0; i < b.m_nFrameRecords; ++i)
+        if (b.m_pFrameRecords[i].fo != -5)
+            ++computed;
+    // Ten frames are done when the stop comes; the pass ends at the next check, one frame later at most.
+    EXPECT_GE(computed, 10);
+    EXPECT_LE(computed, 11);
+    for (int i = 2; i < 10; ++i) {
+        EXPECT_NEAR(b.m_pFrameRecords[i].fo, 150, 1) << i;
+        EXPECT_NE(b.m_pFrameRecords[i].spectrum, 0);
+    }
+    EXPECT_EQ(b.m_pFrameRecords[40].fo, -5);
+    EXPECT_EQ(b.m_pFrameRecords[40].spectrum, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FoSelectionStop,
+    ::testing::Values(StopCase{"StopRequest", [] { qv::LongOperation::RequestCancel(); }},
+                      StopCase{"StopSound", [] { g_StopSound = 1; }},
+                      StopCase{"Escape",
+                               [] {
+                                   QObject target;
+                                   QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                                   QCoreApplication::sendEvent(&target, &key);
+                               }}),
+    [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+
+TEST(FoSelection, EmptyRangeAndRefusedReentryTouchNothing)
+{
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(150, 1.0, kRate, 1, 10));
+    FRAMEITEM& r = b.m_pFrameRecords[5];
+    ASSERT_EQ(b.AnalyseFrame(5 * b.m_nHop, r), 1);
+    r.position = 777;
+    const int32_t spectrum = r.spectrum;
+    ASSERT_NE(spectrum, 0);
+    EXPECT_EQ(b.ComputeFZeroSelection(FZERORANGE{0, 1000, 1000}), 0);
+    {
+        qv::LongOperation running;
+        ASSERT_TRUE(running.Started());
+        EXPECT_EQ(b.ComputeFZeroSelection(FZERORANGE{0, 0, 20000}), 0);
+    }
+    EXPECT_EQ(r.position, 777);
+    EXPECT_EQ(r.spectrum, spectrum);
+}
+
+TEST(FoSelection, FailedStartLeavesTheRecords)
+{
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(150, 1.0, kRate, 1, 10));
+    FRAMEITEM& r = b.m_pFrameRecords[5];
+    ASSERT_EQ(b.AnalyseFrame(5 * b.m_nHop, r), 1);
+    r.position = 777;
+    const int32_t spectrum = r.spectrum;
+    b.ReleaseAnalysisWindows();
+    b.m_nSpectrumSize = 0; // the working set cannot be built
+    EXPECT_EQ(b.ComputeFZeroSelection(FZERORANGE{0, 0, 20000}), 0);
+    EXPECT_EQ(r.position, 777);
+    EXPECT_EQ(r.spectrum, spectrum);
+}
+} // namespace

@@ -1,0 +1,191 @@
+// Running smoother, candidate tracker and least-jump path selection.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "analysis/fo_tracking.h"
+
+namespace {
+std::vector<int> PushAll(CFoSmoother& s, const std::vector<int>& values, bool medianOnly = false)
+{
+    std::vector<int> out;
+    for (int v : values)
+        out.push_back(medianOnly ? s.PushMedian(v) : s.Push(v));
+    return out;
+}
+} // namespace
+
+TEST(FoSmoother, RingOfTenReturnsTheValuePushedFourCallsEarlier)
+{
+    CFoSmoother s;
+    ASSERT_TRUE(s.Allocate(4, 2, 3));
+    EXPECT_EQ(s.RingLength(), 10);
+    EXPECT_EQ(s.Delay(), 4);
+    std::vector<int> ramp;
+    for (int k = 0; k < 30; ++k)
+        ramp.push_back(100 + k);
+    const std::vector<int> out = PushAll(s, ramp);
+    for (int k = 10; k < 30; ++k)
+        EXPECT_EQ(out[k], 100 + k - 4) << "push " << k;
+}
+
+TEST(FoSmoother, SingleGapIsInterpolated)
+{
+    CFoSmoother s;
+    ASSERT_TRUE(s.Allocate(4, 2, 3));
+    const std::vector<int> out = PushAll(s, {200, 200, 200, 200, 200, 0, 220, 220, 220, 220, 220});
+    // Frame 5 (the gap) comes out at push 9, filled half-way.
+    EXPECT_EQ(out[9], 210);
+}
+
+struct SmootherCase {
+    const char* name;
+    int interpol, group, median;
+    std::vector<int> pushes;
+    int expected; // value returned by the last push
+};
+
+class FoSmootherTable : public ::testing::TestWithParam<SmootherCase> {};
+
+TEST_P(FoSmootherTable, LastPushGivesExpectedValue)
+{
+    const SmootherCase& c = GetParam();
+    CFoSmoother s;
+    ASSERT_TRUE(s.Allocate(c.interpol, c.group, c.median));
+    const std::vector<int> out = PushAll(s, c.pushes);
+    EXPECT_EQ(out.back(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FoSmootherTable,
+    ::testing::Values(
+        // Ring of 6 (G = 2), centre 3: 100 300 100 300 100 varies by 800 > 900/4, so the centre is cleared.
+        SmootherCase{"JitterClears", 0, 2, 0, {0, 100, 300, 100, 300, 100}, 0},
+        SmootherCase{"SteadyKept", 0, 2, 0, {200, 200, 200, 200, 200, 200}, 200},
+        // Ring of 4 (M = 1), centre 2, median window of 3.
+        SmootherCase{"WeightedMedian", 0, 0, 1, {7, 100, 400, 200}, 225},
+        SmootherCase{"PlainMedianWithZero", 0, 0, 1, {7, 0, 400, 200}, 200},
+        SmootherCase{"NoMedian", 0, 0, 0, {150, 170}, 170}),
+    [](const ::testing::TestParamInfo<SmootherCase>& i) { return std::string(i.param.name); });
+
+TEST(FoSmoother, MedianOnlyPushSkipsGapFilling)
+{
+    CFoSmoother s;
+    ASSERT_TRUE(s.Allocate(4, 2, 0));
+    const std::vector<int> out = PushAll(s, {200, 200, 200, 200, 200, 0, 220, 220, 220, 220}, true);
+    EXPECT_EQ(out[9], 0);
+}
+
+TEST(FoTracker, ConstantCandidatesGiveTheirPathAndNewestLevelsStayUnwritten)
+{
+    CFoTracker t;
+    ASSERT_TRUE(t.Allocate(16, 2, 4, 3));
+    t.HistoryValues()[14] = 999;
+    t.HistoryValues()[15] = 999;
+    const int32_t cands[2] = {150, 300};
+    for (int k = 0; k < 20; ++k)
+        t.Track(cands);
+    for (int level = 0; level < 14; ++level)
+        EXPECT_EQ(t.HistoryValues()[level], 150) << level;
+    EXPECT_EQ(t.HistoryValues()[14], 999);
+    EXPECT_EQ(t.HistoryValues()[15], 999);
+    EXPECT_EQ(t.TrackedFZero(), 150);
+    EXPECT_EQ(t.Delay(), 8);
+}
+
+TEST(FoTracker, EqualCostsFollowTheCandidateOrder)
+{
+    // In frame 8 the octave comes first: both children of the 150 Hz node cost 150 (the second
+    // carries the first one's jump), the tie goes to the first candidate, and the depth penalty then
+    // keeps the search on that branch. The outcome is fixed by the candidate order.
+    CFoTracker t;
+    ASSERT_TRUE(t.Allocate(16, 2, 4, 3));
+    for (int k = 0; k < 16; ++k) {
+        const int32_t normal[2] = {150, 300};
+        const int32_t octave[2] = {300, 150};
+        t.Track(k == 8 ? octave : normal);
+    }
+    for (int level = 0; level < 14; ++level)
+        EXPECT_EQ(t.HistoryValues()[level], level == 8 ? 300 : 150) << level;
+    // The variation window (levels 6..9) jumps by 300 over 4 frames: the history is unvoiced.
+    EXPECT_EQ(t.TrackedFZero(), 0);
+}
+
+TEST(FoTracker, LargeVariationUnvoicesTheHistory)
+{
+    CFoTracker t;
+    ASSERT_TRUE(t.Allocate(16, 1, 4, 3));
+    std::vector<int32_t>& h = t.HistoryValues();
+    for (int k = 0; k < 16; ++k)
+        h[k] = (k % 2) ? 300 : 100; // variation 600 over 4 frames
+    EXPECT_EQ(t.TrackedFZero(), 0);
+    for (int v : h)
+        EXPECT_EQ(v, 0);
+}
+
+TEST(FoTracker, EdgeSettingsStayInsideTheHistory)
+{
+    // Turbulence as long as the history and a median wider than it: every read stays in bounds.
+    struct Case {
+        int h, v, turbulence, median2;
+    };
+    for (const Case c : {Case{2, 1, 2, 3}, Case{16, 2, 16, 40}, Case{16, 2, 100, 0}, Case{3, 32, 0, 1},
+                         Case{1, 0, -1, -1}}) {
+        CFoTracker t;
+        ASSERT_TRUE(t.Allocate(c.h, c.v, c.turbulence, c.median2));
+        const int32_t cands[32] = {120, 240};
+        for (int k = 0; k < 40; ++k)
+            t.Track(cands);
+        const int fo = t.TrackedFZero();
+        EXPECT_TRUE(fo == 0 || fo == 120) << c.h << " " << c.turbulence << " " << c.median2 << " -> " << fo;
+    }
+}
+
+TEST(FoTracker, SearchIsReproducibleWithEqualCosts)
+{
+    auto run = [] {
+        CFoTracker t;
+        t.Allocate(8, 3, 4, 1);
+        std::vector<int32_t> all;
+        for (int k = 0; k < 30; ++k) {
+            const int32_t cands[3] = {200, 200, 100}; // equal candidates: equal costs
+            t.Track(cands);
+            all.insert(all.end(), t.HistoryValues().begin(), t.HistoryValues().end());
+            all.push_back(static_cast<int32_t>(t.ExpandItems().size()));
+        }
+        return all;
+    };
+    EXPECT_EQ(run(), run());
+}
+
+TEST(FoPath, ShortRunsAreRemovedAndLongOnesKept)
+{
+    // Runs of 3, 6 and 1 voiced frames at 10 ms a frame, minimum 50 ms.
+    std::vector<int> grid = {0, 200, 200, 200, 0, 0, 200, 200, 200, 200, 200, 200, 0, 0, 200, 0, 0};
+    std::vector<int> out(grid.size(), 0);
+    SelectFZeroPath(1, static_cast<int>(grid.size()), 10.0, 50, grid.data(), out.data(), 100);
+    const std::vector<int> expected = {0, 0, 0, 0, 0, 0, 200, 200, 200, 200, 200, 200, 0, 0, 200, 0, 0};
+    EXPECT_EQ(out, expected);
+}
+
+TEST(FoPath, CellsOffThePathAreCleared)
+{
+    // Two candidates per column: the path keeps to 200 and drops the octave errors.
+    std::vector<int> grid = {200, 400, 202, 100, 204, 410, 206, 103, 208, 400};
+    std::vector<int> out(5, 0);
+    SelectFZeroPath(2, 5, 10.0, 0, grid.data(), out.data(), 100);
+    EXPECT_EQ(grid[0], 200);
+    EXPECT_EQ(grid[8], 208);
+    EXPECT_EQ(grid[9], 0);
+    EXPECT_EQ(grid[1] + grid[3] + grid[5] + grid[7], 0);
+}
+
+TEST(FoPath, NoRewardChangesNothing)
+{
+    std::vector<int> grid = {0, 200, 210, 0};
+    std::vector<int> out = {1, 2, 3, 4};
+    const std::vector<int> g0 = grid, o0 = out;
+    SelectFZeroPath(1, 4, 10.0, 50, grid.data(), out.data(), 0);
+    EXPECT_EQ(grid, g0);
+    EXPECT_EQ(out, o0);
+}

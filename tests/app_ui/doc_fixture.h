@@ -1,0 +1,82 @@
+#pragma once
+// A main frame with one split frame and its document, for the document's widget tests. File
+// dialogs are answered by the test: the chooser returns chosenPath (empty = Cancel), or the
+// proposed name when acceptProposed is set; every request is kept.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/splash.h"
+#include "app/ui/split_frame.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "tests/common/signal_kit.h"
+
+class DocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CSplashWnd::EnableSplash(false);
+        qv::MessageLog::Clear();
+        m_dir = QString::fromStdString(testkit::TempDir());
+        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1600, 1000));
+        m_split = m_frame->OpenSplitFrame();
+        ASSERT_NE(m_split, nullptr);
+        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
+            m_requests.push_back(request);
+            if (m_acceptProposed)
+                return request.initialName;
+            return m_chosenPath;
+        });
+    }
+    void TearDown() override
+    {
+        CQuavelonDoc::SetFileDialogChooser({});
+        // Nothing to save at teardown: the frames close without asking for names.
+        if (m_frame)
+            for (CSplitFrame* split : m_frame->SplitFrames())
+                if (split->GetDocument())
+                    split->GetDocument()->SetModifiedFlag(FALSE);
+        m_frame.reset();
+        QApplication::processEvents();
+        qv::MessageLog::Clear();
+    }
+
+    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
+    CQuavelonView& View() { return *m_split->GetAnalysisView(); }
+    CWaveView& Layers() { return *m_split->GetLayerView(); }
+
+    QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
+    // A mono or stereo 16-bit WAVE file of a sine, written by the test kit.
+    QString MakeWave(const QString& name, double seconds, int rate, int channels = 1)
+    {
+        std::vector<int16_t> samples = testkit::Sine(220.0, seconds, rate);
+        if (channels == 2)
+            samples = testkit::Interleave(samples, testkit::Sine(330.0, seconds, rate));
+        const QString path = Path(name);
+        EXPECT_TRUE(testkit::WriteWave16(path.toStdString(), samples, rate, channels));
+        return path;
+    }
+    bool Logged(const QString& part) const
+    {
+        for (const QString& m : qv::MessageLog::Messages())
+            if (m.contains(part))
+                return true;
+        return false;
+    }
+
+    QString m_dir;
+    std::unique_ptr<CMainFrame> m_frame;
+    CSplitFrame* m_split = nullptr;
+    QString m_chosenPath;
+    bool m_acceptProposed = false;
+    std::vector<DocFileDialogRequest> m_requests;
+};

@@ -1,0 +1,231 @@
+// Opening sounds into the document: by path, through File/Open, relative and case-mismatched
+// names, formats that are not read yet, refused files and the per-rate frame size.
+#include "tests/app_ui/doc_fixture.h"
+
+#include "app/ui/active_panes.h"
+#include "datafiles/ui/page_transfer.h"
+#include "platform/temp_files.h"
+
+TEST_F(DocTest, OpenByPathReadsTheWaveAndResetsThePanes)
+{
+    const QString path = MakeWave(QStringLiteral("talk.wav"), 2.0, 22050);
+    Layers().m_nFirstSample = 500;
+    Layers().m_nSelectionBegin = 10;
+    Layers().m_nSelectionEnd = 20;
+    View().m_nPlayBegin = 7;
+    View().m_nPlayEnd = 9;
+    Doc().SetModifiedFlag(TRUE);
+
+    QString buffer = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(buffer));
+
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, 22050u);
+    EXPECT_EQ(Doc().m_audio.m_nChannels, 1u);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 44100u);
+    EXPECT_EQ(Doc().m_strWaveFile, path);
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("Quavelux - [") + path + u']');
+    EXPECT_EQ(Layers().m_nFirstSample, 0u);
+    EXPECT_EQ(Layers().m_nShownWidth, std::min<uint32_t>(Layers().m_nDefaultDuration * 22050u, 44100u));
+    EXPECT_EQ(Layers().m_nSelectionBegin, 0u);
+    EXPECT_EQ(Layers().m_nSelectionEnd, 0u);
+    EXPECT_EQ(View().m_nPlayBegin, 0u);
+    EXPECT_EQ(View().m_nPlayEnd, 0u);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+}
+
+TEST_F(DocTest, FileOpenTakesThePathFromTheDialogAndSetsTheNames)
+{
+    const QString path = MakeWave(QStringLiteral("voice.wav"), 1.0, 16000);
+    m_chosenPath = path;
+    Doc().OnCommand(57601);
+
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_FALSE(m_requests[0].save);
+    EXPECT_EQ(m_requests[0].defaultExtension, QStringLiteral("wav"));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 16000u);
+    EXPECT_EQ(Doc().m_strOpenedSound, path);
+    EXPECT_EQ(Doc().m_strSourcePath, path);
+    EXPECT_EQ(Doc().m_strOpenedDataFile, Path(QStringLiteral("voice.qv2")));
+    EXPECT_EQ(m_split->windowTitle(), path);
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("Quavelux - [") + path + u']');
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    EXPECT_EQ(transfer->CurrentFileNameText(), path);
+    // The frame-size table: 16000 Hz analyses 1024-sample frames.
+    EXPECT_EQ(Doc().m_audio.m_nFrameSize, 1024u);
+    EXPECT_EQ(Doc().m_audio.m_nFrameSizeLog2, 10u);
+}
+
+TEST_F(DocTest, FileOpenCancelledChangesNothing)
+{
+    const QString path = MakeWave(QStringLiteral("kept.wav"), 1.0, 22050);
+    QString buffer = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(buffer));
+    m_chosenPath.clear();
+    Doc().OnFileOpen();
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 22050u);
+    EXPECT_TRUE(Doc().m_strOpenedSound.isEmpty());
+}
+
+TEST_F(DocTest, FileOpenOfARangeNameShowsUpToTheRangeEnd)
+{
+    const QString path = MakeWave(QStringLiteral("talk 1.200 s 2.500 s.wav"), 3.0, 22050);
+    Layers().m_nDefaultDuration = 1;
+    m_chosenPath = path;
+    Doc().OnFileOpen();
+    EXPECT_EQ(Layers().m_nShownWidth, static_cast<uint32_t>(2.5 * 22050));
+}
+
+TEST_F(DocTest, DataFileNameReplacesOnlyTheLowerCaseWaveExtension)
+{
+    const struct {
+        const char* sound;
+        const char* data;
+    } cases[] = {
+        {"/data/wav/talk.wav", "/data/wav/talk.qv2"},
+        {"/data/wavs.wav/x.wav", "/data/wavs.wav/x.qv2"},
+        {"/data/TALK.WAV", "/data/TALK.WAV"}, // only the lower-case extension is replaced
+        {"/data/wave.mp3", "/data/wave.mp3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CQuavelonDoc::DataFileNameForSound(QString::fromUtf8(c.sound)), QString::fromUtf8(c.data))
+            << c.sound;
+}
+
+TEST_F(DocTest, RelativePathIsOpenedFromTheCurrentFolder)
+{
+    MakeWave(QStringLiteral("rel.wav"), 0.5, 22050);
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    transfer->m_strCurrentFolder = m_dir;
+    QString buffer = QStringLiteral("rel.wav");
+    ASSERT_TRUE(Doc().OpenSoundFile(buffer, FALSE));
+    EXPECT_EQ(buffer, Path(QStringLiteral("rel.wav")));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 11025u);
+}
+
+TEST_F(DocTest, NameWithOtherLetterCaseIsFoundInItsFolder)
+{
+    const QString real = MakeWave(QStringLiteral("Speaker One.WAV"), 0.5, 22050);
+    QString buffer = Path(QStringLiteral("speaker one.wav"));
+    ASSERT_TRUE(Doc().OpenSoundFile(buffer, FALSE));
+    EXPECT_EQ(buffer, real);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 11025u);
+}
+
+TEST_F(DocTest, FormatsNotReadYetAreReportedAndLeaveTheSound)
+{
+    QString kept = MakeWave(QStringLiteral("kept.wav"), 1.0, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(kept));
+    const QString mp3 = Path(QStringLiteral("song.mp3"));
+    QFile(mp3).open(QIODevice::WriteOnly);
+    const QString track = Path(QStringLiteral("Track01.cda"));
+    QFile(track).open(QIODevice::WriteOnly);
+    for (const QString& path : {mp3, track}) {
+        qv::MessageLog::Clear();
+        QString buffer = path;
+        EXPECT_FALSE(Doc().OpenSoundFile(buffer, FALSE)) << path.toStdString();
+        EXPECT_TRUE(Logged(QStringLiteral("Format not supported!"))) << path.toStdString();
+        EXPECT_EQ(Doc().m_audio.m_nValidFrames, 22050u);
+        EXPECT_EQ(Doc().m_strWaveFile, kept);
+    }
+}
+
+TEST_F(DocTest, BrokenWaveFilesAreReportedAndLeaveTheSound)
+{
+    QString kept = MakeWave(QStringLiteral("kept.wav"), 1.0, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(kept));
+
+    const QString notWave = Path(QStringLiteral("text.wav"));
+    {
+        QFile f(notWave);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a sound file at all, only some text");
+    }
+    const QString truncated = Path(QStringLiteral("cut.wav"));
+    {
+        QFile src(MakeWave(QStringLiteral("whole.wav"), 1.0, 22050));
+        ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+        QFile f(truncated);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(src.read(30)); // inside the fmt chunk
+    }
+    const QString missing = Path(QStringLiteral("missing.wav"));
+    for (const QString& path : {notWave, truncated, missing}) {
+        qv::MessageLog::Clear();
+        QString buffer = path;
+        EXPECT_FALSE(Doc().OpenSoundFile(buffer, FALSE)) << path.toStdString();
+        EXPECT_FALSE(qv::MessageLog::Messages().isEmpty()) << path.toStdString();
+        EXPECT_EQ(Doc().m_audio.m_nValidFrames, 22050u);
+        EXPECT_EQ(Doc().m_audio.m_nSampleRate, 22050u);
+    }
+}
+
+TEST_F(DocTest, EncipheredMediaAreReportedAndLeaveNoTemporaryCopy)
+{
+    const QString path = MakeWave(QStringLiteral("secret.wav"), 0.5, 22050);
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    transfer->m_bCrypted = 1;
+    const QStringList before = QDir(qv::PrivateTempDir()).entryList(QDir::Files);
+    QString buffer = path;
+    EXPECT_FALSE(Doc().OpenSoundFile(buffer, FALSE));
+    EXPECT_TRUE(Logged(QStringLiteral("Format not supported!")));
+    EXPECT_EQ(QDir(qv::PrivateTempDir()).entryList(QDir::Files), before);
+    // The media key is a setting and never appears in a message.
+    for (const QString& m : qv::MessageLog::Messages())
+        EXPECT_FALSE(m.contains(CQuavelonDoc::MediaPassword()));
+    transfer->m_bCrypted = 0;
+}
+
+TEST_F(DocTest, ConcatenationOfAnotherFormatIsRefused)
+{
+    QString first = MakeWave(QStringLiteral("a.wav"), 1.0, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(first));
+    const QString other = MakeWave(QStringLiteral("b.wav"), 1.0, 44100);
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    transfer->m_bConcat = 1;
+    qv::MessageLog::Clear();
+    QString buffer = other;
+    EXPECT_TRUE(Doc().OpenSoundFile(buffer, FALSE));
+    transfer->m_bConcat = 0;
+    EXPECT_TRUE(
+        Logged(QStringLiteral("Cannot concatenate new file to existing file(s).\n Recording formats are "
+                              "not identical!")));
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, 22050u);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 22050u);
+}
+
+TEST_F(DocTest, FrameSizeFollowsTheRate)
+{
+    const struct {
+        int rate;
+        uint32_t size;
+        uint32_t log2;
+    } cases[] = {{8000, 256, 8}, {11025, 512, 9}, {22050, 1024, 10}, {48000, 2048, 11}};
+    for (const auto& c : cases) {
+        QString path = MakeWave(QStringLiteral("r%1.wav").arg(c.rate), 0.2, c.rate);
+        ASSERT_TRUE(Doc().OpenSoundByPath(path));
+        EXPECT_EQ(Doc().m_audio.m_nFrameSize, c.size) << c.rate;
+        EXPECT_EQ(Doc().m_audio.m_nFrameSizeLog2, c.log2) << c.rate;
+        EXPECT_EQ(Doc().m_audio.ProcessMultFactor, c.rate == 8000 ? 28 : 18) << c.rate;
+    }
+    // A rate outside the table keeps the frame size it had.
+    QString odd = MakeWave(QStringLiteral("odd.wav"), 0.2, 12000);
+    ASSERT_TRUE(Doc().OpenSoundByPath(odd));
+    EXPECT_EQ(Doc().m_audio.m_nFrameSize, 2048u);
+}
+
+TEST_F(DocTest, OpenByPathRecordsItsMacroStep)
+{
+    QString path = MakeWave(QStringLiteral("step.wav"), 0.2, 22050);
+    m_frame->OnStartMacroRecording();
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    m_frame->OnStopMacroRecording();
+    const auto steps = CMainFrameMacro::ParseMacroText(m_frame->m_macroText);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), (MacroStep{QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"), path}));
+}

@@ -1,0 +1,92 @@
+// The profile writer: the fixed table, what is written at close, and a restart reading it back.
+#include "tests/app_ui/doc_fixture.h"
+
+#include <QSet>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/profile_writer.h"
+#include "audio_io/ui/page_play.h"
+#include "datafiles/ui/page_transfer.h"
+#include "platform/profile.h"
+
+TEST(ProfileTable, HoldsTheFixedKeysAndTheSevenLayerKeys)
+{
+    int fixed = 0;
+    int perLayer = 0;
+    QSet<QString> sections;
+    for (const ProfileKeyEntry& e : CProfileWriter::Table()) {
+        (e.perLayer ? perLayer : fixed)++;
+        sections.insert(e.section);
+    }
+    EXPECT_EQ(fixed, 332);
+    EXPECT_EQ(perLayer, 7);
+    EXPECT_EQ(sections.size(), 26);
+    EXPECT_EQ(CProfileWriter::Table().front().key, QStringLiteral("WaveOn"));
+    EXPECT_EQ(CProfileWriter::Table().back().key, QStringLiteral("FreqSamplingEEG"));
+}
+
+TEST(ProfileTable, NothingIsWrittenWithoutAShownDocument)
+{
+    qv::Profile::Remove(QStringLiteral("Screen"), QStringLiteral("Minute"));
+    EXPECT_FALSE(CProfileWriter::WriteAll(ProfileSources{}));
+    EXPECT_EQ(CProfileWriter::LastWrittenCount(), 0);
+    EXPECT_FALSE(qv::Profile::Contains(QStringLiteral("Screen"), QStringLiteral("Minute")));
+}
+
+TEST_F(DocTest, WrittenSettingsAreReadBackByANewDocument)
+{
+    ASSERT_EQ(GetActiveQuavelonDoc(), &Doc());
+    Doc().m_bClockTime = 1;
+    Doc().m_nSignalOffset = 411;
+    Doc().m_strElectrode = QStringLiteral("Cz");
+    Layers().m_bSaveRefresh = 1;
+    Layers().m_bRefresh = 0;
+    Layers().m_tagNames[95] = QStringLiteral("last tag");
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    transfer->m_nTextMode = 3;
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    play->m_nNavigation = 2;
+    m_frame->setGeometry(100, 50, 1000, 800);
+
+    ASSERT_TRUE(WriteAllProfileKeys());
+    EXPECT_GT(CProfileWriter::LastWrittenCount(), 96);
+
+    const auto get = [](const char* s, const char* k) {
+        return qv::Profile::GetInt(QString::fromLatin1(s), QString::fromLatin1(k), -12345);
+    };
+    EXPECT_EQ(get("Screen", "Minute"), 1);
+    EXPECT_EQ(get("Transfer", "OffsetSubglottal"), 411);
+    EXPECT_EQ(get("Transfer", "TextMode"), 3);
+    EXPECT_EQ(get("Play", "Navigation"), 2);
+    // "Refresh" and "SaveRefresh" both take the saved setting, which becomes the live one too.
+    EXPECT_EQ(get("Screen", "Refresh"), 1);
+    EXPECT_EQ(get("Screen", "SaveRefresh"), 1);
+    EXPECT_EQ(Layers().m_bRefresh, 1);
+    EXPECT_EQ(get("Screen", "ScreenLeft"), m_frame->geometry().left());
+    EXPECT_EQ(get("Screen", "ScreenRight"), m_frame->geometry().left() + m_frame->geometry().width());
+    EXPECT_EQ(get("Screen", "ScreenTop"), m_frame->geometry().top());
+    EXPECT_EQ(get("Screen", "ScreenBottom"), m_frame->geometry().top() + m_frame->geometry().height());
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Layer"), QStringLiteral("TagName96")),
+              QStringLiteral("last tag"));
+    EXPECT_TRUE(qv::Profile::Contains(QStringLiteral("Layer"), QStringLiteral("TagName1")));
+    EXPECT_FALSE(qv::Profile::Contains(QStringLiteral("Layer"), QStringLiteral("TagName97")));
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("EEG"), QStringLiteral("Electrode")),
+              QStringLiteral("Cz"));
+
+    // A restart: a new document reads what was written.
+    qv::Profile::Sync();
+    CQuavelonDoc fresh;
+    ASSERT_TRUE(fresh.OnNewDocument());
+    EXPECT_EQ(fresh.m_bClockTime, 1);
+    EXPECT_EQ(fresh.m_nSignalOffset, 411);
+    EXPECT_EQ(fresh.m_strElectrode, QStringLiteral("Cz"));
+
+    // Later work adds keys of its own to the same table order.
+    CProfileWriter::RegisterProvider(QStringLiteral("Lens"), QStringLiteral("FFT"),
+                                     [](const ProfileSources&, int) { return QVariant(7); });
+    ASSERT_TRUE(WriteAllProfileKeys());
+    EXPECT_EQ(get("Lens", "FFT"), 7);
+    CProfileWriter::RegisterProvider(QStringLiteral("Lens"), QStringLiteral("FFT"),
+                                     [](const ProfileSources&, int) { return QVariant(); });
+    qv::Profile::WriteInt(QStringLiteral("Screen"), QStringLiteral("Minute"), 0);
+}

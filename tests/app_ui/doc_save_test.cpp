@@ -1,0 +1,288 @@
+// Saving from the document: whole sounds, selections with their time range in the name, the save at
+// close, failed writes, the streaming writer and the report file.
+#include "tests/app_ui/doc_fixture.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "datafiles/ui/page_transfer.h"
+#include "platform/le_io.h"
+
+namespace {
+
+struct WaveFacts {
+    bool ok = false;
+    uint32_t dataBytes = 0;
+    uint32_t fact = 0;
+    uint16_t channels = 0;
+    uint32_t rate = 0;
+    uint16_t bits = 0;
+};
+
+// Reads the chunks of a written WAVE file with code of its own.
+WaveFacts ReadWaveFacts(const QString& path)
+{
+    WaveFacts facts;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return facts;
+    const QByteArray b = f.readAll();
+    if (b.size() < 12 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE")
+        return facts;
+    qsizetype pos = 12;
+    while (pos + 8 <= b.size()) {
+        const QByteArray id = b.mid(pos, 4);
+        const uint32_t size = qv::le::Read32(b.constData() + pos + 4);
+        const char* body = b.constData() + pos + 8;
+        if (id == "fmt ") {
+            facts.channels = qv::le::Read16(body + 2);
+            facts.rate = qv::le::Read32(body + 4);
+            facts.bits = qv::le::Read16(body + 14);
+        } else if (id == "fact") {
+            facts.fact = qv::le::Read32(body);
+        } else if (id == "data") {
+            facts.dataBytes = size;
+            facts.ok = true;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return facts;
+}
+
+// The sample count soxi reports (-1 when soxi is not installed).
+long long SoxiSamples(const QString& path)
+{
+    const QString soxi = QStandardPaths::findExecutable(QStringLiteral("soxi"));
+    if (soxi.isEmpty())
+        return -1;
+    QProcess p;
+    p.start(soxi, {QStringLiteral("-s"), path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return -2;
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLongLong();
+}
+
+} // namespace
+
+TEST_F(DocTest, SelectionSaveCarriesItsTimeRangeInTheName)
+{
+    QString path = MakeWave(QStringLiteral("talk.wav"), 3.0, 22050);
+    m_chosenPath = path;
+    Doc().OnFileOpen();
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, 66150u);
+    View().m_nPlayBegin = 11025; // 0.500 s
+    View().m_nPlayEnd = 33075;   // 1.500 s
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    m_acceptProposed = true;
+    transfer->OnTransferButton(CPageTransfer::IDC_SAVE_SELECTION_WAVE);
+
+    const QString expected = Path(QStringLiteral("talk 0.500 s 1.500 s.wav"));
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_EQ(m_requests.back().initialName, expected);
+    ASSERT_TRUE(QFileInfo::exists(expected));
+    const WaveFacts facts = ReadWaveFacts(expected);
+    EXPECT_TRUE(facts.ok);
+    EXPECT_EQ(facts.dataBytes, 22050u * 2);
+    EXPECT_EQ(facts.fact, 22050u);
+    const long long soxi = SoxiSamples(expected);
+    if (soxi == -1)
+        GTEST_SKIP() << "soxi not installed";
+    EXPECT_EQ(soxi, 22050);
+}
+
+TEST_F(DocTest, SelectionOfASavedSelectionGivesTimesOfTheFirstRecording)
+{
+    QString path = MakeWave(QStringLiteral("talk 1.000 s 3.000 s.wav"), 2.0, 22050);
+    m_chosenPath = path;
+    Doc().OnFileOpen();
+    View().m_nPlayBegin = 11025;
+    View().m_nPlayEnd = 22050;
+    m_acceptProposed = true;
+    ASSERT_TRUE(Doc().SaveByMode(2));
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("talk 1.500 s 2.000 s.wav"))));
+}
+
+TEST_F(DocTest, StereoRangeWritesFramesTimesWidthAndCountsAllChannelsInFact)
+{
+    QString path = MakeWave(QStringLiteral("stereo.wav"), 1.0, 22050, 2);
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    const QString out = Path(QStringLiteral("part.wav"));
+    ASSERT_TRUE(Doc().SaveSampleRangeAsWave(100, 1100, out));
+    const WaveFacts facts = ReadWaveFacts(out);
+    EXPECT_EQ(facts.channels, 2);
+    EXPECT_EQ(facts.bits, 16);
+    EXPECT_EQ(facts.rate, 22050u);
+    EXPECT_EQ(facts.dataBytes, 4000u);
+    EXPECT_EQ(facts.fact, 2000u);
+    EXPECT_EQ(QFileInfo(out).size(), 56 + 4000);
+}
+
+TEST_F(DocTest, SaveBesideSourceWritesWithoutDialogOnce)
+{
+    QString path = MakeWave(QStringLiteral("clip.wav"), 0.5, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    Doc().m_strSourcePath = Path(QStringLiteral("song.mp3"));
+    Doc().m_bSaveBesideSource = 1;
+    Doc().OnFileSave();
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("song.wav"))));
+    EXPECT_EQ(Doc().m_strWaveFile, Path(QStringLiteral("song.wav")));
+    EXPECT_EQ(Doc().m_bSaveBesideSource, 0);
+    m_chosenPath.clear();
+    Doc().OnFileSave();
+    EXPECT_EQ(m_requests.size(), 1u); // the second save asks
+}
+
+TEST_F(DocTest, WriteFailuresAreReportedAndLeaveTheOldFile)
+{
+    QString path = MakeWave(QStringLiteral("src.wav"), 0.5, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    const QString target = Path(QStringLiteral("no such folder/out.wav"));
+    qv::MessageLog::Clear();
+    EXPECT_FALSE(Doc().SaveSampleRangeAsWave(0, 100, target));
+    EXPECT_TRUE(Logged(QStringLiteral("could not be saved")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    // A range outside the sound is refused before anything is written over a good file.
+    const QString good = Path(QStringLiteral("good.wav"));
+    ASSERT_TRUE(Doc().SaveSampleRangeAsWave(0, 100, good));
+    const qint64 size = QFileInfo(good).size();
+    qv::MessageLog::Clear();
+    EXPECT_FALSE(Doc().SaveSampleRangeAsWave(0, 999999, good));
+    EXPECT_TRUE(Logged(QStringLiteral("could not be saved")));
+    EXPECT_EQ(QFileInfo(good).size(), size);
+}
+
+TEST_F(DocTest, ClosingAModifiedDocumentSavesTheSoundWithoutAQuestion)
+{
+    QString path = MakeWave(QStringLiteral("edit.wav"), 0.5, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    Doc().SetModifiedFlag(TRUE);
+    m_chosenPath = Path(QStringLiteral("closing.qv2"));
+    qv::MessageLog::Clear();
+    ASSERT_TRUE(Doc().SaveModified());
+    // The data file cannot be written yet: that is said, and the sound is saved beside it.
+    EXPECT_TRUE(Logged(QStringLiteral("data file was not saved")));
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("closing.wav"))));
+    EXPECT_EQ(ReadWaveFacts(Path(QStringLiteral("closing.wav"))).dataBytes, 11025u * 2);
+    EXPECT_FALSE(Doc().IsModified());
+
+    // An unmodified document writes nothing.
+    m_requests.clear();
+    EXPECT_TRUE(Doc().SaveModified());
+    EXPECT_TRUE(m_requests.empty());
+}
+
+TEST_F(DocTest, FailedSaveAtCloseKeepsTheDocumentOpen)
+{
+    QString path = MakeWave(QStringLiteral("edit.wav"), 0.5, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    Doc().SetModifiedFlag(TRUE);
+    m_chosenPath = Path(QStringLiteral("missing folder/closing.qv2"));
+    qv::MessageLog::Clear();
+    m_split->close();
+    QApplication::processEvents();
+    ASSERT_EQ(m_frame->SplitFrames().size(), 1u);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 11025u);
+    EXPECT_TRUE(Logged(QStringLiteral("stays open")));
+
+    // Cancelling the name also keeps it open, without a failure message.
+    m_chosenPath.clear();
+    qv::MessageLog::Clear();
+    m_split->close();
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->SplitFrames().size(), 1u);
+    EXPECT_FALSE(Logged(QStringLiteral("stays open")));
+}
+
+TEST_F(DocTest, InstalledDataFileWriterIsUsedAndItsFailureReported)
+{
+    QString path = MakeWave(QStringLiteral("data.wav"), 0.5, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    std::vector<std::pair<uint32_t, uint32_t>> calls;
+    bool succeed = true;
+    CQuavelonDoc::SetDataFileWriter(
+        [&](CQuavelonDoc&, uint32_t b, uint32_t e, const QString& name, QString& error) {
+            calls.emplace_back(b, e);
+            if (!succeed)
+                error = QStringLiteral("disk full");
+            return succeed;
+        });
+    Doc().SetModifiedFlag(TRUE);
+    EXPECT_TRUE(Doc().SaveRangeDataFile(0, 11025, Path(QStringLiteral("x.qv2"))));
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(Doc().m_strWaveFile, Path(QStringLiteral("x.wav")));
+    succeed = false;
+    qv::MessageLog::Clear();
+    EXPECT_FALSE(Doc().SaveRangeDataFile(0, 100, Path(QStringLiteral("y.qv2"))));
+    EXPECT_TRUE(Logged(QStringLiteral("disk full")));
+    CQuavelonDoc::SetDataFileWriter({});
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(DocTest, StreamingWriterWritesChunksIntoOneFile)
+{
+    QString path = MakeWave(QStringLiteral("model.wav"), 0.5, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    const QString out = Path(QStringLiteral("model out.wav"));
+    ASSERT_TRUE(Doc().StartModelWave(out));
+    std::vector<int16_t> block = testkit::Sine(440.0, 0.1, 22050);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(block.data());
+    uint32_t total = 0;
+    for (int i = 0; i < 3; ++i)
+        total += Doc().WriteModelChunk(bytes, static_cast<uint32_t>(block.size()));
+    ASSERT_TRUE(Doc().FinishModelChunk(total));
+    const WaveFacts facts = ReadWaveFacts(out);
+    EXPECT_EQ(facts.dataBytes, total);
+    EXPECT_EQ(facts.fact, total / 2);
+    EXPECT_EQ(total, 3u * block.size() * 2);
+}
+
+TEST(DocReport, ReportBeginsWithTheDatedHeader)
+{
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const QString content = CQuavelonDoc::ReportContent(QStringLiteral("body"), when);
+    EXPECT_EQ(content, QStringLiteral("Quavelux  Tuesday, March 05, 2024 time 14h 07m 09s \r\n\r\nbody"));
+}
+
+TEST(DocFilters, ProgramFiltersBecomeQtFilters)
+{
+    EXPECT_EQ(CQuavelonDoc::QtFilterFromProgramFilter(
+                  QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||")),
+              QStringLiteral("Wave Files (*.wav);;All Files (*.*)"));
+}
+
+TEST_F(DocTest, QuickSelectionSaveWritesBesideTheSoundWithoutAsking)
+{
+    QString path = MakeWave(QStringLiteral("quick.wav"), 2.0, 22050);
+    m_chosenPath = path;
+    Doc().OnFileOpen();
+    m_requests.clear();
+    View().m_nPlayBegin = 22050;
+    View().m_nPlayEnd = 33075;
+    qv::MessageLog::Clear();
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    transfer->OnTransferButton(CPageTransfer::IDC_SAVE_SELECTION_QUICK);
+    EXPECT_TRUE(m_requests.empty());
+    const QString wave = Path(QStringLiteral("quick 1.000 s 1.500 s.wav"));
+    EXPECT_EQ(ReadWaveFacts(wave).dataBytes, 11025u * 2);
+    EXPECT_EQ(Doc().m_strDataFile, Path(QStringLiteral("quick 1.000 s 1.500 s.qv2")));
+    EXPECT_TRUE(Logged(QStringLiteral("data file was not saved")));
+}
+
+TEST_F(DocTest, WholeSoundSavesWithoutANameWriteNothing)
+{
+    QString path = MakeWave(QStringLiteral("noname.wav"), 0.5, 22050);
+    ASSERT_TRUE(Doc().OpenSoundFile(path, FALSE)); // no File/Open: the document has no current name
+    const QStringList before = QDir(m_dir).entryList(QDir::Files);
+    for (int mode : {1, 4, 6}) {
+        qv::MessageLog::Clear();
+        EXPECT_FALSE(Doc().SaveByMode(mode)) << mode;
+        EXPECT_TRUE(Logged(QStringLiteral("No file name."))) << mode;
+    }
+    EXPECT_EQ(QDir(m_dir).entryList(QDir::Files), before);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral(".wav")));
+}

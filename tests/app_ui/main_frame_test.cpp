@@ -1,0 +1,160 @@
+// The main frame: screen placement, small and normal screens, toolbar captions, view commands,
+// commands that bring a page to the front, and the language-lab server login.
+#include <QFile>
+#include <QToolBar>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/split_frame.h"
+#include "shell_fixture.h"
+
+TEST(MainFramePlacement, ProfileRectangleIsKeptOnTheScreen)
+{
+    struct Case {
+        int left, top, right, bottom;
+        QSize screen;
+        QRect expected; // left, top, width, height
+    };
+    const Case cases[] = {
+        {0, 0, 640, 480, {1600, 1000}, {0, 0, 640, 480}},
+        {-20, -5, 900, 700, {1600, 1000}, {0, 0, 900, 700}},
+        {10, 20, 300, 200, {1600, 1000}, {10, 20, 630, 460}}, // right 300 -> 640, bottom 200 -> 480
+        {0, 0, 5000, 4000, {1600, 1000}, {0, 0, 1600, 1000}}, // larger than the screen -> the screen
+        {0, 0, 5000, 4000, {600, 400}, {0, 0, 640, 480}},     // a tiny screen still gets 640 x 480
+        {100, 50, 1100, 850, {1600, 1000}, {100, 50, 1000, 800}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainFrame::PlacementRect(c.left, c.top, c.right, c.bottom, c.screen), c.expected)
+            << c.left << " " << c.right;
+}
+
+TEST_F(ShellTest, NormalScreenUsesTheLongCaptionsAndADockedSetupBar)
+{
+    CMainFrame& frame = Frame(QRect(0, 0, 1366, 768));
+    EXPECT_EQ(frame.m_bSmallScreen, 0);
+    EXPECT_FALSE(frame.SetupBar()->isFloating());
+    const auto& buttons = CMainFrame::ToolbarButtons(false);
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(frame.ToolbarCaption(i), QString::fromLatin1(buttons[size_t(i)].caption)) << i;
+    EXPECT_EQ(frame.ToolbarCaption(1), QStringLiteral("Load Save"));
+    EXPECT_EQ(frame.ToolbarCaption(2), QString()); // separator
+    EXPECT_EQ(frame.ToolbarCaption(35), QStringLiteral("Hide"));
+    EXPECT_EQ(frame.ToolBar()->iconSize(), QSize(28, 28));
+}
+
+TEST_F(ShellTest, SmallScreenUsesShortCaptionsAndAFloatingSetupBar)
+{
+    CMainFrame& frame = Frame(QRect(0, 0, 1280, 720));
+    EXPECT_EQ(frame.m_bSmallScreen, 1);
+    EXPECT_TRUE(frame.SetupBar()->isFloating());
+    EXPECT_EQ(frame.ToolbarCaption(1), QStringLiteral("Trf"));
+    // Each short caption names its own button's tool.
+    const int highlight = frame.ToolbarPosition(32848);
+    const int tables = frame.ToolbarPosition(32839);
+    EXPECT_EQ(frame.ToolbarCaption(highlight), QStringLiteral("High"));
+    EXPECT_EQ(frame.ToolbarCaption(tables), QStringLiteral("Tabl"));
+    EXPECT_EQ(frame.ToolbarCaption(frame.ToolbarPosition(ID_SETUP_TOGGLE)), QStringLiteral("Hide"));
+    // The window sits beside the bar, 30 pixels short of the desktop height.
+    EXPECT_EQ(frame.geometry().top(), 0);
+    EXPECT_EQ(frame.geometry().bottom(), 720 - 31);
+    EXPECT_EQ(frame.geometry().left(), frame.SetupBar()->sizeHint().width());
+}
+
+TEST(MainFrameScreens, SmallScreenBelow760Pixels)
+{
+    EXPECT_TRUE(CMainFrame::IsSmallScreenHeight(720));
+    EXPECT_TRUE(CMainFrame::IsSmallScreenHeight(759));
+    EXPECT_FALSE(CMainFrame::IsSmallScreenHeight(760));
+    EXPECT_FALSE(CMainFrame::IsSmallScreenHeight(768));
+}
+
+TEST_F(ShellTest, SetupBarToggleCaptionReturnsToHideAfterTwoToggles)
+{
+    CMainFrame& frame = Frame();
+    frame.show();
+    ASSERT_TRUE(frame.SetupBar()->isVisible());
+    frame.OnCommand(ID_VIEW_SETUPBAR);
+    EXPECT_FALSE(frame.SetupBar()->isVisible());
+    EXPECT_EQ(frame.ToolbarCaption(35), QStringLiteral("Show"));
+    frame.OnCommand(ID_SETUP_TOGGLE);
+    EXPECT_TRUE(frame.SetupBar()->isVisible());
+    EXPECT_EQ(frame.ToolbarCaption(35), QStringLiteral("Hide"));
+    frame.OnSetupUpDown();
+    EXPECT_EQ(frame.ToolbarCaption(1), QStringLiteral("Down"));
+}
+
+TEST_F(ShellTest, HidingTheToolbarLaysThePagesOutForTheTallerArea)
+{
+    CMainFrame& frame = Frame();
+    frame.resize(1200, 900);
+    frame.show();
+    QApplication::processEvents();
+    const int withToolbar = frame.GetPage(PAGE_FILE)->LayoutHeight();
+    ASSERT_GT(withToolbar, 0);
+    const int toolbarHeight = frame.ToolBar()->height();
+    frame.OnViewToolbar();
+    QApplication::processEvents();
+    frame.resize(1200, 901);
+    QApplication::processEvents();
+    frame.resize(1200, 900);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.ToolBar()->isVisible());
+    EXPECT_GE(frame.GetPage(PAGE_FILE)->LayoutHeight(), withToolbar + toolbarHeight);
+    // Pages outside the resize list are not laid out.
+    EXPECT_EQ(frame.GetPage(PAGE_RECORD)->LayoutHeight(), -1);
+}
+
+TEST(MainFrameCommands, ShowPageCommandsGiveTheirPage)
+{
+    const std::pair<int, int> table[] = {
+        {32771, 0},  {32868, 0},  {32867, 1},  {32805, 2},  {32841, 2},  {32853, 4},
+        {32871, 4},  {32839, 6},  {32970, 7},  {32831, 8},  {32845, 9},  {32837, 10},
+        {32848, 11}, {32830, 12}, {32856, 13}, {32850, 14}, {32833, 15}, {32832, 16},
+        {32840, 17}, {32838, 18}, {32967, 18}, {32842, 19},
+    };
+    for (const auto& [command, page] : table)
+        EXPECT_EQ(CMainFrame::PageIndexForCommand(command), page) << command;
+    for (int other : {32772, 32775, 57601, 135, 0, 99999})
+        EXPECT_EQ(CMainFrame::PageIndexForCommand(other), -1) << other;
+}
+
+TEST_F(ShellTest, ToolbarCommandsSwitchPagesWithoutADocument)
+{
+    CMainFrame& frame = Frame();
+    ASSERT_EQ(GetActiveQuavelonDoc(), nullptr);
+    EXPECT_TRUE(frame.OnCommand(32832));
+    EXPECT_EQ(frame.GetActivePageIndex(), PAGE_FZERO);
+    EXPECT_TRUE(frame.OnCommand(32853));
+    EXPECT_EQ(frame.GetActivePageIndex(), PAGE_TRANSFER);
+    EXPECT_EQ(frame.m_nLastPageLeft, PAGE_FILE); // the File page was shown on the way
+    EXPECT_FALSE(frame.OnCommand(424242));
+}
+
+TEST_F(ShellTest, ServerLoginStartsEmptyWithTheDefaultFolder)
+{
+    CMainFrame& frame = Frame();
+    EXPECT_TRUE(frame.m_strServerUser.isEmpty());
+    EXPECT_TRUE(frame.m_strServerPassword.isEmpty());
+    EXPECT_EQ(frame.m_strServerFolder, QStringLiteral("C:\\\\"));
+    EXPECT_EQ(frame.m_nLastPageLeft, 1);
+    EXPECT_EQ(frame.m_nSavedPageIndex, 1);
+    EXPECT_EQ(frame.m_bDocumentShown, 0);
+}
+
+TEST_F(ShellTest, TwoDocumentsAreTiledOnResizeAndOneIsNot)
+{
+    CMainFrame& frame = Frame();
+    frame.resize(1200, 900);
+    frame.show();
+    CSplitFrame* first = frame.OpenSplitFrame();
+    frame.m_nDocCount = 1;
+    frame.resize(1201, 900);
+    QApplication::processEvents();
+    EXPECT_TRUE(first->isMaximized());
+    CSplitFrame* second = frame.OpenSplitFrame();
+    frame.m_nDocCount = 2;
+    frame.resize(1200, 900);
+    QApplication::processEvents();
+    EXPECT_FALSE(first->isMaximized());
+    EXPECT_EQ(first->width(), second->width());
+    EXPECT_LT(first->geometry().top(), second->geometry().top()); // one above the other
+}

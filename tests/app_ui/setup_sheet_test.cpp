@@ -1,0 +1,161 @@
+// The setup sheet: its 24 pages in their fixed order, their tab texts and icons, page access by
+// index (never a crash outside the list) and the page hooks.
+#include <QFile>
+#include <QTabBar>
+
+#include "analysis/ui/page_formant.h"
+#include "app/ui/page_sheet.h"
+#include "app/ui/setup_page.h"
+#include "app/ui/setup_sheet.h"
+#include "display/ui/page_lines.h"
+#include "lessons/ui/page_teach.h"
+#include "shell_fixture.h"
+
+namespace {
+
+struct PageRow {
+    int index;
+    const char* className;
+    const char* caption;
+};
+
+const PageRow kPages[] = {
+    {0, "CPageRecord", "Record"},
+    {1, "CPagePlay", "Play"},
+    {2, "CPageSpectro", "Spectro"},
+    {3, "CPageFile", "File"},
+    {4, "CPageTransfer", "Load Save"},
+    {5, "CPageSynthe", "Synthesis"},
+    {6, "CPageTable", "Tables"},
+    {7, "CPageAnnotation", "Fo Annotation"},
+    {8, "CPageAlign", "x  "},
+    {9, "CPageText", "Text"},
+    {10, "CPageBookmark", "Tag"},
+    {11, "CPageMarker", "Highlight"},
+    {12, "CPageLens", "Lens"},
+    {13, "CPageMidi", "MIDI"},
+    {14, "CPagePrint", "Print"},
+    {15, "CPageGrooming", "Grooming"},
+    {16, "CPageFzero", "Fo tracking"},
+    {17, "CPageSmoothing", "Bandpass intensity"},
+    {18, "CPageColor", "Setup"},
+    {19, "CPageStatistics", "Statistics"},
+    {20, "CPageLanguageLab", "                Quavelon ZRK                       "},
+    {21, "CPageAvi", ""},
+    {22, "CPageAnalysis", "Tools"},
+    {23, "CPageFiltering", "Filtering"},
+};
+
+} // namespace
+
+TEST_F(ShellTest, SheetHoldsTheTwentyFourPagesInOrder)
+{
+    CMainFrame& frame = Frame();
+    ASSERT_EQ(frame.GetPageCount(), 24);
+    for (const PageRow& row : kPages) {
+        CSetupPage* page = frame.GetPage(row.index);
+        ASSERT_NE(page, nullptr) << row.index;
+        EXPECT_STREQ(page->metaObject()->className(), row.className) << row.index;
+        EXPECT_EQ(page->Caption(), QString::fromLatin1(row.caption)) << row.index;
+        EXPECT_EQ(page->PageIndex(), row.index);
+        EXPECT_EQ(frame.GetSheet()->TabControl()->tabText(row.index), QString::fromLatin1(row.caption));
+        // Every page has built its controls once.
+        EXPECT_TRUE(page->IsCreated()) << row.index;
+    }
+    EXPECT_EQ(QString::fromLatin1(kPages[20].caption).size(), 16 + 12 + 23);
+}
+
+TEST_F(ShellTest, EveryTabIconExistsAsResource)
+{
+    CMainFrame& frame = Frame();
+    for (int i = 0; i < frame.GetPageCount(); ++i) {
+        CSetupPage* page = frame.GetPage(i);
+        ASSERT_FALSE(page->IconName().isEmpty()) << i;
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(page->IconName()))) << i;
+        EXPECT_FALSE(page->TabIcon().pixmap(20, 20).isNull()) << i;
+    }
+    for (const auto& button : CMainFrame::ToolbarButtons(false))
+        if (button.command != 0)
+            EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(button.icon))));
+    for (const auto& button : CMainFrame::ToolbarButtons(true))
+        if (button.command != 0)
+            EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(button.icon))));
+}
+
+TEST_F(ShellTest, PageIndexOutsideTheSheetIsRefusedWithoutCrash)
+{
+    CMainFrame& frame = Frame();
+    frame.SetActivePage(PAGE_FZERO);
+    for (int bad : {24, 25, 1000, -1}) {
+        EXPECT_EQ(frame.GetPage(bad), nullptr) << bad;
+        EXPECT_FALSE(frame.SetActivePage(bad)) << bad;
+        EXPECT_EQ(frame.GetActivePageIndex(), PAGE_FZERO);
+    }
+    EXPECT_EQ(frame.GetPageAs<CSetupPage>(23), frame.GetPage(23));
+}
+
+TEST_F(ShellTest, StartsOnTheLoadSavePageAndKeepsUnlistedPagesHidden)
+{
+    CMainFrame& frame = Frame();
+    EXPECT_EQ(frame.GetActivePageIndex(), PAGE_TRANSFER);
+    CSetupSheet* sheet = frame.GetSheet();
+    for (CSetupPage* unlisted :
+         {static_cast<CSetupPage*>(sheet->m_pageTeach), static_cast<CSetupPage*>(sheet->m_pageLines),
+          static_cast<CSetupPage*>(sheet->m_pageFormant)}) {
+        EXPECT_EQ(sheet->GetPageIndex(unlisted), -1);
+        EXPECT_FALSE(unlisted->isVisible());
+        EXPECT_FALSE(unlisted->IsCreated());
+    }
+}
+
+TEST_F(ShellTest, LeavingAPageRecordsItsIndexAndEnteringRecordsTheMacroStep)
+{
+    CMainFrame& frame = Frame();
+    frame.OnStartMacroRecording();
+    frame.SetActivePage(PAGE_SPECTRO);
+    frame.SetActivePage(PAGE_PLAY);
+    EXPECT_EQ(frame.m_nLastPageLeft, PAGE_SPECTRO);
+    EXPECT_TRUE(frame.m_macroText.contains(QStringLiteral("PageSpectro")));
+    EXPECT_TRUE(frame.m_macroText.contains(QStringLiteral("PagePlay")));
+    // A click on a tab runs the same hooks.
+    frame.GetSheet()->TabControl()->setCurrentIndex(PAGE_FZERO);
+    EXPECT_EQ(frame.GetActivePageIndex(), PAGE_FZERO);
+    EXPECT_EQ(frame.m_nLastPageLeft, PAGE_PLAY);
+    EXPECT_TRUE(frame.m_macroText.contains(QStringLiteral("Pagefzero")));
+}
+
+namespace {
+class ProbePage : public CSetupPage {
+public:
+    explicit ProbePage(int index) : CSetupPage(index, QStringLiteral("P%1").arg(index), QString(), QString())
+    {
+    }
+};
+} // namespace
+
+TEST_F(ShellTest, PlaceSheetInRectKeepsTheActivePageAndSizesTheTabControl)
+{
+    QWidget page;
+    page.resize(400, 1000);
+    auto* sheet = new CPageSheet(QStringLiteral("Inner"));
+    ASSERT_TRUE(CreateSheetInPage(&page, sheet));
+    EXPECT_FALSE(CreateSheetInPage(nullptr, sheet));
+    for (int i = 0; i < 4; ++i)
+        sheet->AddPage(new ProbePage(i));
+    sheet->SetActivePage(2);
+    PlaceSheetInRect(&page, sheet, 10, 40, 300, 900);
+    EXPECT_EQ(sheet->geometry(), QRect(10, 46, 290, 860));
+    EXPECT_EQ(sheet->TabControl()->height(), 854);
+    EXPECT_EQ(sheet->GetActiveIndex(), 2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(sheet->GetPage(i)->IsCreated());
+
+    // The page frame named by its control id gives the rectangle.
+    auto* frameControl = new QWidget(&page);
+    frameControl->setObjectName(QStringLiteral("IDC_2611"));
+    frameControl->setGeometry(20, 30, 200, 300);
+    FitSheetToPageFrame(&page, sheet, 2611);
+    EXPECT_EQ(sheet->geometry(), QRect(20, 36, 200, 300));
+    FitSheetToPageFrame(&page, sheet, 9999); // no such control: nothing changes
+    EXPECT_EQ(sheet->geometry(), QRect(20, 36, 200, 300));
+}
