@@ -8,7 +8,7 @@ set -euo pipefail
 
 BUILD_PACKAGES=(
     cmake ninja-build ccache g++ pkg-config git
-    qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-image-formats-plugins
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
     libgl-dev libxkbcommon-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
@@ -16,7 +16,7 @@ BUILD_PACKAGES=(
 )
 TEST_PACKAGES=(
     sox libsox-fmt-base praat espeak-ng
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick dbus-daemon
     libreoffice-writer-nogui
 )
 
