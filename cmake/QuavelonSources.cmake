@@ -1,9 +1,6 @@
 # Adds a subsystem folder to the two libraries: its own files to the engine, the files of its ui/
 # subfolder to the interface. New files are picked up at the next build without editing CMake.
 function(quavelon_add_subsystem dir)
-    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${dir})
-        return()
-    endif()
     file(GLOB engine_sources CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
     list(FILTER engine_sources EXCLUDE REGEX "/app/main\\.cpp$")
