@@ -179,29 +179,11 @@ int CAudioBufferFo::ComputeFoComb(int position)
     return fo;
 }
 
-int CAudioBufferFo::ComputeFoAmdf(int position)
-{
-    if (!PrepareFrameAnalysis()) {
-        ReleaseAnalysisWindows();
-        return 0;
-    }
-    int intensity = 0, zeroCrossings = 0;
-    MeasureFrameAt(static_cast<uint32_t>(std::max(position, 0)), intensity, zeroCrossings);
-    ReleaseAnalysisWindows();
-    return 0; // the AMDF search is not part of this build yet
-}
+// AMDF and cepstrum are dispatched by index already; until their searches are built they
+// report no Fo.
+int CAudioBufferFo::ComputeFoAmdf(int) { return 0; }
 
-int CAudioBufferFo::ComputeFoCepstrum(int position)
-{
-    if (!BuildAnalysisWindows())
-        return 0;
-    std::vector<int16_t> spectrum(m_nFrameSize, 0);
-    int intensity = 0, zeroCrossings = 0;
-    MeasureFrameSpectrum(static_cast<uint32_t>(std::max(position, 0)), spectrum.data(), intensity,
-                         zeroCrossings);
-    ReleaseAnalysisWindows();
-    return 0; // the cepstrum method is not part of this build yet
-}
+int CAudioBufferFo::ComputeFoCepstrum(int) { return 0; }
 
 int CAudioBufferFo::ComputeFoAutocorrelationDefault(int position)
 {

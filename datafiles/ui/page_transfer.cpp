@@ -207,19 +207,22 @@ void CPageTransfer::OnMacroPlay()
         frame->OnPlayMacro();
 }
 
-bool CPageTransfer::LoadMacroFile()
+// Asks for a macro file name, lets the main frame load or save it, and shows the path on success.
+bool CPageTransfer::TransferMacroFile(bool save)
 {
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return false;
     DocFileDialogRequest request;
-    request.save = false;
+    request.save = save;
     request.defaultExtension = QStringLiteral("qvm");
     request.filter = QString::fromLatin1(kMacroFileFilter);
+    if (save)
+        request.initialName = m_strMacroFilePath;
     const QString path = CQuavelonDoc::AskFileName(request);
     if (path.isEmpty())
         return false;
-    if (!frame->LoadMacroFile(path))
+    if (!(save ? frame->SaveMacroFile(path) : frame->LoadMacroFile(path)))
         return false;
     m_strMacroFilePath = path;
     frame->SetActivePage(PAGE_TRANSFER);
@@ -228,27 +231,9 @@ bool CPageTransfer::LoadMacroFile()
     return true;
 }
 
-bool CPageTransfer::SaveMacroFile()
-{
-    CMainFrame* frame = GetMainFrame();
-    if (!frame)
-        return false;
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("qvm");
-    request.filter = QString::fromLatin1(kMacroFileFilter);
-    request.initialName = m_strMacroFilePath;
-    const QString path = CQuavelonDoc::AskFileName(request);
-    if (path.isEmpty())
-        return false;
-    if (!frame->SaveMacroFile(path))
-        return false;
-    m_strMacroFilePath = path;
-    frame->SetActivePage(PAGE_TRANSFER);
-    if (m_editMacroFile)
-        m_editMacroFile->setText(path);
-    return true;
-}
+bool CPageTransfer::LoadMacroFile() { return TransferMacroFile(false); }
+
+bool CPageTransfer::SaveMacroFile() { return TransferMacroFile(true); }
 
 void CPageTransfer::PassFileNameToFilePage(const QString& name)
 {

@@ -90,6 +90,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
+    bool TransferMacroFile(bool save);
     QCheckBox* m_checkConcat = nullptr;
     QCheckBox* m_checkMakeStereo = nullptr;
     QCheckBox* m_checkCrypted = nullptr;
