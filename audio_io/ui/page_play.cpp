@@ -1,5 +1,7 @@
 #include "audio_io/ui/page_play.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -30,8 +32,13 @@ void CPagePlay::OnInitDialog()
     m_sliderSlow->setValue(100);
     m_editSlow = new QLineEdit(QStringLiteral("100"), this);
     m_editSlow->setObjectName(QStringLiteral("IDC_1941"));
-    layout->addWidget(m_sliderSlow);
-    layout->addWidget(m_editSlow);
+    m_editSlow->setMaximumWidth(48);
+    layout->addWidget(new QLabel(QStringLiteral("Slow playback (%)"), this));
+    auto* slowRow = new QHBoxLayout;
+    slowRow->addWidget(m_sliderSlow, 1);
+    slowRow->addWidget(m_editSlow);
+    layout->addLayout(slowRow);
+    layout->addWidget(new QLabel(QStringLiteral("Sound blocks"), this));
     m_listBlocks = new QListWidget(this);
     m_listBlocks->setObjectName(QStringLiteral("IDC_1456"));
     layout->addWidget(m_listBlocks, 1);
