@@ -228,6 +228,27 @@ void CAudioBufferCore::BuildStereoFromPair()
 
 // Channel copies ------------------------------------------------------------------------------------
 
+namespace {
+// One channel of an interleaved stereo block: out of it into a mono array, and back into it from
+// mono values (n of them, fetched by index so the source can be an array or raw bytes).
+template <typename T>
+void ReadStereoChannel(const uint8_t* block, size_t frames, size_t channel, std::vector<T>& out)
+{
+    const auto* s = reinterpret_cast<const T*>(block);
+    out.resize(frames);
+    for (size_t i = 0; i < frames; ++i)
+        out[i] = s[2 * i + channel];
+}
+
+template <typename T, typename Source>
+void WriteStereoChannel(uint8_t* block, size_t n, size_t channel, Source valueAt)
+{
+    auto* s = reinterpret_cast<T*>(block);
+    for (size_t i = 0; i < n; ++i)
+        s[2 * i + channel] = valueAt(i);
+}
+} // namespace
+
 void CAudioBufferCore::CopyChannelToWorkArrays(int channel)
 {
     CMainFrameEdits* edits = MainFrameEdits();
@@ -235,16 +256,10 @@ void CAudioBufferCore::CopyChannelToWorkArrays(int channel)
         return;
     const size_t c = channel ? 1 : 0;
     const size_t frames = std::min<size_t>(m_nFrames, m_samples.size() / FrameWidth());
-    if (m_nBytesPerSample == 1) {
-        edits->m_editBytes.resize(frames);
-        for (size_t i = 0; i < frames; ++i)
-            edits->m_editBytes[i] = Samples()[2 * i + c];
-    } else if (m_nBytesPerSample == 2) {
-        const auto* s = reinterpret_cast<const uint16_t*>(Samples());
-        edits->m_editWords.resize(frames);
-        for (size_t i = 0; i < frames; ++i)
-            edits->m_editWords[i] = s[2 * i + c];
-    }
+    if (m_nBytesPerSample == 1)
+        ReadStereoChannel(Samples(), frames, c, edits->m_editBytes);
+    else if (m_nBytesPerSample == 2)
+        ReadStereoChannel(Samples(), frames, c, edits->m_editWords);
 }
 
 void CAudioBufferCore::WriteChannelFromWorkArrays(int channel)
@@ -255,14 +270,11 @@ void CAudioBufferCore::WriteChannelFromWorkArrays(int channel)
     const size_t c = channel ? 1 : 0;
     const size_t frames = std::min<size_t>(m_nFrames, m_samples.size() / FrameWidth());
     if (m_nBytesPerSample == 1) {
-        const size_t n = std::min(frames, edits->m_editBytes.size());
-        for (size_t i = 0; i < n; ++i)
-            Samples()[2 * i + c] = edits->m_editBytes[i];
+        const auto& src = edits->m_editBytes;
+        WriteStereoChannel<uint8_t>(Samples(), std::min(frames, src.size()), c, [&](size_t i) { return src[i]; });
     } else if (m_nBytesPerSample == 2) {
-        auto* s = reinterpret_cast<uint16_t*>(Samples());
-        const size_t n = std::min(frames, edits->m_editWords.size());
-        for (size_t i = 0; i < n; ++i)
-            s[2 * i + c] = edits->m_editWords[i];
+        const auto& src = edits->m_editWords;
+        WriteStereoChannel<uint16_t>(Samples(), std::min(frames, src.size()), c, [&](size_t i) { return src[i]; });
     }
 }
 
@@ -273,18 +285,16 @@ void CAudioBufferCore::WriteChannelFromMonoBuffer(int channel)
     // Here a non-zero channel means the left one.
     const size_t c = channel ? 0 : 1;
     const size_t frames = std::min<size_t>(m_nFrames, m_samples.size() / FrameWidth());
+    const uint8_t* mono = m_resynthBuffer.data();
     if (m_nBytesPerSample == 1) {
-        const size_t n = std::min(frames, m_resynthBuffer.size());
-        for (size_t i = 0; i < n; ++i)
-            Samples()[2 * i + c] = m_resynthBuffer[i];
+        WriteStereoChannel<uint8_t>(Samples(), std::min(frames, m_resynthBuffer.size()), c,
+                                    [&](size_t i) { return mono[i]; });
     } else if (m_nBytesPerSample == 2) {
-        auto* s = reinterpret_cast<uint16_t*>(Samples());
-        const size_t n = std::min(frames, m_resynthBuffer.size() / 2);
-        for (size_t i = 0; i < n; ++i) {
+        WriteStereoChannel<uint16_t>(Samples(), std::min(frames, m_resynthBuffer.size() / 2), c, [&](size_t i) {
             uint16_t v;
-            std::memcpy(&v, m_resynthBuffer.data() + 2 * i, 2);
-            s[2 * i + c] = v;
-        }
+            std::memcpy(&v, mono + 2 * i, 2);
+            return v;
+        });
     }
 }
 
