@@ -12,9 +12,9 @@
 
 #include "analysis/frame_engine.h"
 #include "analysis/lpc.h"
-#include "layers/audio_buffer_layers.h"
+#include "app/audio_buffer_parts.h"
 
-class CAudioBufferFrames : public CAudioBufferLayers {
+class CAudioBufferFrames : public CAudioBufferParts {
 public:
     CAudioBufferFrames();
 

@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "platform/profile.h"
-#include "platform/speech_voices.h"
 
-volatile int32_t g_StopSound = 1;
-volatile int32_t g_RecordBufferFull = 0;
-volatile int32_t g_RecordPaused = 0;
+std::atomic<int32_t> g_StopSound{1};
+std::atomic<int32_t> g_RecordBufferFull{0};
+std::atomic<int32_t> g_RecordPaused{0};
 
 void WaveInProc(void*, unsigned message, uintptr_t, uintptr_t, uintptr_t)
 {
@@ -23,25 +22,10 @@ void WaveOutProc(void*, unsigned message, uintptr_t, uintptr_t, uintptr_t)
         g_StopSound = 1;
 }
 
-// The 24 triangular bands of the language lab: from band 10 on the centres are 1000 x 2^((n-10)/5)
-// Hz and the half-widths about 0.139 times the centre.
-const std::array<LABBAND, 24> kLanguageLabBands = {{
-    {100, 100},  {200, 100},  {300, 100},  {400, 100},  {500, 100},  {600, 100},  {700, 100},  {800, 100},
-    {900, 100},  {1000, 124}, {1149, 160}, {1320, 184}, {1516, 211}, {1741, 242}, {2000, 278}, {2297, 320},
-    {2639, 367}, {3031, 422}, {3482, 484}, {4000, 556}, {4595, 639}, {5278, 734}, {6063, 843}, {6964, 969},
-}};
-
 namespace {
 IAudioBufferViewSink* g_viewSink = nullptr;
 CMainFrameEdits* g_mainFrameEdits = nullptr;
-IMaskingServices* g_maskingServices = nullptr;
 } // namespace
-
-IMaskingServices* MaskingServices();
-IMaskingServices* MaskingServices()
-{
-    return g_maskingServices;
-}
 
 void CAudioBufferCore::SetViewSink(IAudioBufferViewSink* sink)
 {
@@ -59,77 +43,29 @@ CMainFrameEdits* CAudioBufferCore::MainFrameEdits()
 {
     return g_mainFrameEdits;
 }
-void CAudioBufferCore::SetMaskingServices(IMaskingServices* services)
-{
-    g_maskingServices = services;
-}
-
-AUDIOBUFFERPROFILE ReadAudioBufferProfile()
-{
-    using qv::Profile;
-    AUDIOBUFFERPROFILE p;
-    p.WindowType = Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("WindowType"), 2);
-    // The wavelet window and the lowest Fo are read but start at their fixed values, as they always have.
-    (void)Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("WindowWaveletType"), 2);
-    p.WindowWaveletType = 2;
-    p.ProcessWindowType = 2;
-    (void)Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("FZeroMin"), 0);
-    p.FZeroMin = 70;
-    p.FZeroMax = Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("FZeroMax"), 500);
-    p.NbPass = Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("NbPass"), 1);
-    p.LanguageIndex = Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("LanguageIndex"), 2);
-    p.Gender =
-        Profile::GetString(QStringLiteral("Synthesis"), QStringLiteral("Gender"), QStringLiteral("female"))
-            .left(31);
-    p.RecordMode = Profile::GetInt(QStringLiteral("Record"), QStringLiteral("RecordMode"), 0);
-    p.BandPassMinFreq = Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("BandPassMinFreq"), 300);
-    p.BandPassMaxFreq = Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("BandPassMaxFreq"), 8000);
-    p.LogBandPassNbPoint =
-        Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("LogBandPassNbPoint"), 8);
-    // A damaged profile must not make the power overflow.
-    const int exponent = std::clamp(p.LogBandPassNbPoint, 0, 30);
-    p.BandPassNbPoint = static_cast<int>(std::pow(2.0, exponent));
-    return p;
-}
 
 CAudioBufferCore::CAudioBufferCore()
 {
     g_RecordPaused = 0;
-    m_triangleWindows.resize(995);
     m_whdr = WAVEHDR{};
-
-    m_profile = ReadAudioBufferProfile();
-    m_nLanguageIndex = m_profile.LanguageIndex;
-    m_szGender = m_profile.Gender;
-    m_nRecordMode = m_profile.RecordMode;
 
     // One period mark at sample 0.
     m_periodMarks.assign(1, 0);
     m_nPeriodMarks = 1;
 
     AllocateSeconds(m_nSeconds);
-
-    // Every supported system sleeps 10 ms in the device polling loops.
-    m_nPollSleepMs = 10;
-
-    m_voices.clear();
-    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
-    for (size_t i = 0; i < voices.size(); ++i) {
-        LANGUAGEMAP entry;
-        entry.Index = static_cast<int32_t>(i);
-        entry.DisplayName = voices[i].name;
-        entry.Language = QStringLiteral("language=") + voices[i].languageCode;
-        entry.Gender = QStringLiteral("Gender=") + voices[i].gender;
-        entry.Name = QStringLiteral("Name=") + voices[i].name;
-        m_voices.push_back(entry);
-    }
 }
 
 CAudioBufferCore::~CAudioBufferCore()
 {
     g_StopSound = 1;
     m_nPlayState = 0;
-    FreeSampleBuffers();
+    ReleaseSampleResources();
+}
+
+void CAudioBufferCore::AddFreeHook(std::function<void()> hook)
+{
+    m_freeHooks.push_back(std::move(hook));
 }
 
 uint32_t CAudioBufferCore::FrameSizeForRate(uint32_t rate)
@@ -254,7 +190,9 @@ BOOL CAudioBufferCore::ResizeSampleMemory(uint32_t bytes)
     const uint32_t width = FrameWidth();
     m_dwDataSize = static_cast<uint32_t>(m_samples.size());
     m_nFrames = width ? m_dwDataSize / width : 0;
-    m_nSeconds = (width && m_nSampleRate) ? m_dwDataSize / (width * m_nSampleRate) : 0;
+    // In 64 bits: width x rate passes 32 bits for rates a file may claim.
+    m_nSeconds = (width && m_nSampleRate) ? static_cast<uint32_t>(m_dwDataSize / (uint64_t(width) * m_nSampleRate))
+                                          : 0;
     m_whdr.lpData = reinterpret_cast<char*>(Samples());
     m_whdr.dwBufferLength = m_dwDataSize;
     m_whdr.dwBytesRecorded = std::min(m_whdr.dwBytesRecorded, m_dwDataSize);
@@ -324,7 +262,7 @@ BOOL CAudioBufferCore::AdoptSamples(CZeroedBlock<uint8_t>&& block, uint32_t rate
     m_dwDataSize = static_cast<uint32_t>(m_samples.size());
     m_nFrames = frames;
     m_nValidFrames = frames;
-    m_nSeconds = m_dwDataSize / (width * rate);
+    m_nSeconds = static_cast<uint32_t>(m_dwDataSize / (uint64_t(width) * rate));
     m_whdr.lpData = reinterpret_cast<char*>(Samples());
     m_whdr.dwBufferLength = m_dwDataSize;
     m_whdr.dwBytesRecorded = m_dwDataSize;
@@ -365,6 +303,13 @@ void CAudioBufferCore::ClearSamples()
 
 void CAudioBufferCore::FreeSampleBuffers()
 {
+    ReleaseSampleResources();
+    for (const auto& hook : m_freeHooks)
+        hook();
+}
+
+void CAudioBufferCore::ReleaseSampleResources()
+{
     m_samples.clear();
     m_whdr.lpData = nullptr;
     // With no memory, no count may promise any.
@@ -381,29 +326,7 @@ void CAudioBufferCore::FreeSampleBuffers()
     m_frameBlocks.Clear();
     std::vector<int32_t>().swap(m_periodMarks);
     m_nPeriodMarks = 0;
-    std::vector<uint8_t>().swap(m_workBuffer);
-    for (auto& w : m_triangleWindows)
-        std::vector<double>().swap(w);
     m_nFrames = 0;
-}
-
-void CAudioBufferCore::FreeSlowPlaybackBuffers()
-{
-    std::vector<uint8_t>().swap(m_resynthBuffer);
-    std::vector<uint8_t>().swap(m_resynthBuffer2);
-    for (auto& w : m_triangleWindows)
-        std::vector<double>().swap(w);
-    BuildWaveFormat();
-}
-
-int16_t* CAudioBufferCore::GetRingBufferSample(int block, int16_t* base, int offset) const
-{
-    const int n = static_cast<int>(m_nRingBlock);
-    if (block == 3 && offset >= n)
-        return base + (offset - n);
-    if (block == 0 && offset < 0)
-        return base + (4 * n + offset);
-    return base + ((block & 3) * n + offset);
 }
 
 uint32_t CAudioBufferCore::DefaultDurationSeconds() const

@@ -3,28 +3,28 @@
 // single wave header shared by recording and playback, and the per-channel frame records of the
 // analysis engine, all sized together; the sample-block edits and the block table's sample copies.
 //
-// CAudioBuffer is assembled from one part per subsystem, each deriving from the one below:
-//   CAudioBufferCore (app)  ->  CAudioBufferLayers (layers)  ->  CAudioBufferFrames (analysis)
-//   ->  CAudioBufferFo (analysis)  ->  CAudioBuffer (app/audio_buffer.h)
-// A subsystem adds its members and methods in its own part, in its own folder.
-#include <array>
+// The core holds only what the sound itself needs and includes nothing of the subsystems above
+// it. CAudioBuffer is assembled from one part per subsystem, each in its own folder (see
+// app/audio_buffer_parts.h and app/audio_buffer.h).
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QString>
 
-#include "analysis/frame_item.h"
 #include "app/frame_block_store.h"
-#include "app/language_map.h"
+#include "app/frame_item.h"
 #include "app/zeroed_block.h"
 #include "platform/wave_format.h"
 
 class CMainFrameEdits;
 
-// Flags shared by the sound loops and the device callbacks. The callbacks only store 1.
-extern volatile int32_t g_StopSound;
-extern volatile int32_t g_RecordBufferFull;
-extern volatile int32_t g_RecordPaused;
+// Flags shared by the sound loops and the device callbacks, which run on the audio thread. The
+// callbacks only store 1.
+extern std::atomic<int32_t> g_StopSound;
+extern std::atomic<int32_t> g_RecordBufferFull;
+extern std::atomic<int32_t> g_RecordPaused;
 
 // Device callbacks: a finished output buffer raises g_StopSound, a filled input buffer raises
 // g_RecordBufferFull; every other message is ignored.
@@ -64,49 +64,6 @@ public:
     virtual void SetWaitCursor(bool on) { (void)on; }
 };
 
-// What the masking edit needs of the Play, Fo and Synthesis pages and of resynthesised playback.
-class IMaskingServices {
-public:
-    virtual ~IMaskingServices() = default;
-    // The block chosen in the Play page's block list, -1 when no row is selected.
-    virtual int SelectedBlock() = 0;
-    // Replaces the buffer's segmentation marks by free marks at begin, begin + step, ... below end;
-    // step 0 only empties them.
-    virtual void SetFreeSegmentationMarks(uint32_t begin, uint32_t end, uint32_t step) = 0;
-    // The Synthesis page's Fo segments from the analysed contour.
-    virtual void AutoGenerateFZeroSegments() = 0;
-    // Plays [begin, end) through resynthesis, leaving the resynthesised signal in m_workBuffer.
-    virtual void PlayResynthesized(uint32_t begin, uint32_t end) = 0;
-    // The Synthesis page drops its segments; the analysis pane clears its selection.
-    virtual void DeleteAllSegments() = 0;
-    virtual void ClearAnalysisSelection() = 0;
-};
-
-// Values read from the profile when a sound buffer is constructed, for the parts that own them.
-struct AUDIOBUFFERPROFILE {
-    int WindowType = 2;                        // "Spectro"/"WindowType": spectrum (short) window index
-    int ProcessWindowType = 2;                 // frame window index: always 2
-    int WindowWaveletType = 2;                 // wavelet window index: starts at 2 whatever the profile holds
-    int FZeroMin = 70;                         // starts at 70 whatever "FZero"/"FZeroMin" holds
-    int FZeroMax = 500;                        // "FZero"/"FZeroMax"
-    int NbPass = 1;                            // "FZero"/"NbPass"
-    int LanguageIndex = 2;                     // "Synthesis"/"LanguageIndex"
-    QString Gender = QStringLiteral("female"); // "Synthesis"/"Gender", at most 31 characters
-    int RecordMode = 0;                        // "Record"/"RecordMode"
-    int BandPassMinFreq = 300;                 // "Synthesis"/"BandPassMinFreq"
-    int BandPassMaxFreq = 8000;                // "Synthesis"/"BandPassMaxFreq"
-    int LogBandPassNbPoint = 8;                // "Synthesis"/"LogBandPassNbPoint"
-    int BandPassNbPoint = 256;                 // 2 to the power LogBandPassNbPoint
-};
-AUDIOBUFFERPROFILE ReadAudioBufferProfile();
-
-// One triangular band of the language lab's feature vectors: centre and half-width in Hz.
-struct LABBAND {
-    int32_t Centre;
-    int32_t HalfWidth;
-};
-extern const std::array<LABBAND, 24> kLanguageLabBands;
-
 class CAudioBufferCore {
 public:
     CAudioBufferCore();
@@ -131,11 +88,9 @@ public:
 
     // Clearing and release.
     void ClearSamples();
+    // Frees the sample memory, both channels' frame records with their blocks and the period marks,
+    // then runs every part's release hook (see AddFreeHook).
     void FreeSampleBuffers();
-    void FreeSlowPlaybackBuffers();
-
-    // Resynthesis ring buffer: address of the 16-bit sample at ring index (block x N + offset) mod 4N.
-    int16_t* GetRingBufferSample(int block, int16_t* base, int offset) const;
 
     // Frame width in bytes: channels x bytes per sample.
     uint32_t FrameWidth() const { return m_nChannels * m_nBytesPerSample; }
@@ -150,7 +105,6 @@ public:
     // The main frame's work arrays and block table; null when there is no main window.
     static void SetMainFrameEdits(CMainFrameEdits* edits);
     static CMainFrameEdits* MainFrameEdits();
-    static void SetMaskingServices(IMaskingServices* services);
 
     // Selection: the working range of the edits, in frames, end exclusive, within the valid sound.
     void GetViewSelection(uint32_t& begin, uint32_t& end);
@@ -168,7 +122,9 @@ public:
     // Channel copies (stereo only).
     void CopyChannelToWorkArrays(int channel);
     void WriteChannelFromWorkArrays(int channel);
-    void WriteChannelFromMonoBuffer(int channel);
+    // Writes a mono block of the sound's sample width into one channel of a stereo sound; here a
+    // non-zero channel means the left one. Frames past the block's end keep their samples.
+    void WriteChannelFromBytes(int channel, const uint8_t* mono, size_t bytes);
     void RestoreStereoFromWorkArray();
 
     // Range edits (frames, end exclusive).
@@ -181,13 +137,11 @@ public:
     void ShiftDcOffsetStereo(int left, int right);
     void InvertPolarity();
     void FillSelectionWithSine(uint32_t frequency);
-    void SeparateStereoByIca();
 
     // Block table.
     void CopySelectionToBlock(int n);
     void ReplaceSelectionWithBlock(int n);
     void OverwriteSelectionWithBlock(int n);
-    void MaskSelectionWithBlock();
 
     // Level of the first channel of [begin, end), 0..45, into m_nPeakLevel.
     void ComputePeakLevel(uint32_t begin, uint32_t end);
@@ -226,34 +180,18 @@ public:
     // Other resources.
     std::vector<int32_t> m_periodMarks; // period-mark positions (sample indexes)
     uint32_t m_nPeriodMarks = 0;
-    std::vector<uint8_t> m_workBuffer;    // resynthesised signal of a range, sound's format
-    std::vector<uint8_t> m_resynthBuffer; // processed sample block
-    std::vector<uint8_t> m_resynthBuffer2;
-    std::vector<std::vector<double>> m_triangleWindows; // 995 windows of length 5..999, empty until built
-    uint32_t m_nRingBlock = 0;
-    uint32_t m_nInDevices = 0;
-    uint32_t m_nLastMmError = 0;
-    QString m_szMmError;
     int m_nPeakLevel = 0;
-    int m_nResynthesisMode = 1; // resynthesised playback on (1) or off
     std::vector<uint8_t> m_undoBytes;
     std::vector<uint16_t> m_undoWords;
     std::vector<uint32_t> m_undoDwords;
     bool m_bModified = false;
 
-    // Construction settings and the text-to-speech voices.
-    AUDIOBUFFERPROFILE m_profile;      // the profile values read at construction
-    std::vector<LANGUAGEMAP> m_voices; // installed voices
-    QString m_szVoiceLanguage = QStringLiteral("language=40c");
-    QString m_szVoiceGender = QStringLiteral("gender=female");
-    QString m_szVoiceAge = QStringLiteral("Age=Adult");
-    int m_nLanguageIndex = 2;
-    QString m_szGender = QStringLiteral("female"); // at most 31 characters
-    int m_nRecordMode = 0;
-    uint32_t m_nPollSleepMs = 10; // sleep of the playback and recording polling loops
-    std::array<LABBAND, 24> m_labBands = kLanguageLabBands;
-
 protected:
+    // A part registers here what it frees with the sample memory (FreeSampleBuffers); the hooks run
+    // in the order the parts were constructed. They are not run by the destructor: each part frees
+    // its own members.
+    void AddFreeHook(std::function<void()> hook);
+
     // Re-points m_pFrameRecords / m_pFrameRecords2 after the blocks change.
     void RepointFrameRecords();
     // Releases the spectrum blocks held by records [from, end) of one channel.
@@ -268,4 +206,9 @@ protected:
     // Steps 2 of the block commands: a block of another format is refused once the sound has been
     // played or recorded, otherwise the buffer takes the block's format. False when refused.
     bool TakeBlockFormat(int n);
+
+private:
+    // FreeSampleBuffers without the parts' hooks.
+    void ReleaseSampleResources();
+    std::vector<std::function<void()>> m_freeHooks;
 };

@@ -6,10 +6,7 @@
 
 #include "app/audio_buffer_core.h"
 #include "app/main_frame_edits.h"
-#include "eeg/ica.h"
 #include "platform/message_box.h"
-
-IMaskingServices* MaskingServices();
 
 namespace {
 
@@ -278,19 +275,16 @@ void CAudioBufferCore::WriteChannelFromWorkArrays(int channel)
     }
 }
 
-void CAudioBufferCore::WriteChannelFromMonoBuffer(int channel)
+void CAudioBufferCore::WriteChannelFromBytes(int channel, const uint8_t* mono, size_t bytes)
 {
-    if (m_nChannels != 2 || !Samples())
+    if (m_nChannels != 2 || !Samples() || !mono)
         return;
-    // Here a non-zero channel means the left one.
     const size_t c = channel ? 0 : 1;
     const size_t frames = std::min<size_t>(m_nFrames, m_samples.size() / FrameWidth());
-    const uint8_t* mono = m_resynthBuffer.data();
     if (m_nBytesPerSample == 1) {
-        WriteStereoChannel<uint8_t>(Samples(), std::min(frames, m_resynthBuffer.size()), c,
-                                    [&](size_t i) { return mono[i]; });
+        WriteStereoChannel<uint8_t>(Samples(), std::min(frames, bytes), c, [&](size_t i) { return mono[i]; });
     } else if (m_nBytesPerSample == 2) {
-        WriteStereoChannel<uint16_t>(Samples(), std::min(frames, m_resynthBuffer.size() / 2), c, [&](size_t i) {
+        WriteStereoChannel<uint16_t>(Samples(), std::min(frames, bytes / 2), c, [&](size_t i) {
             uint16_t v;
             std::memcpy(&v, mono + 2 * i, 2);
             return v;
@@ -454,31 +448,6 @@ void CAudioBufferCore::FillSelectionWithSine(uint32_t frequency)
     }
 }
 
-void CAudioBufferCore::SeparateStereoByIca()
-{
-    if (m_nChannels != 2 || m_nBytesPerSample != 2 || !Samples())
-        return;
-    IAudioBufferViewSink* sink = ViewSink();
-    if (sink)
-        sink->SetWaitCursor(true);
-    const size_t n = std::min<size_t>(m_dwDataSize, m_samples.size()) / 4;
-    m_nFrames = static_cast<uint32_t>(n);
-    auto* p = reinterpret_cast<int16_t*>(Samples());
-    std::vector<double> data(n * 2);
-    for (size_t i = 0; i < n * 2; ++i)
-        data[i] = p[i];
-    const std::vector<double> components = RunIca(data, n, 2, 2, 0);
-    if (components.size() == n * 2) {
-        // Components far beyond their unit scale saturate rather than wrap.
-        for (size_t i = 0; i < n * 2; ++i)
-            p[i] = static_cast<int16_t>(std::clamp(std::trunc(components[i] * 3000.0), -32768.0, 32767.0));
-    }
-    if (sink) {
-        sink->OnStereoSeparated();
-        sink->SetWaitCursor(false);
-    }
-}
-
 // Block table --------------------------------------------------------------------------------------
 
 void CAudioBufferCore::CopySelectionToBlock(int n)
@@ -593,51 +562,6 @@ void CAudioBufferCore::OverwriteSelectionWithBlock(int n)
         std::copy_n(block->begin(), count, a.begin() + b);
     });
     RebuildFromWorkArrays();
-}
-
-void CAudioBufferCore::MaskSelectionWithBlock()
-{
-    IMaskingServices* services = MaskingServices();
-    CMainFrameEdits* edits = MainFrameEdits();
-    if (!services || !edits)
-        return;
-    uint32_t begin, end;
-    GetViewSelection(begin, end);
-    const uint32_t d = end - begin;
-    services->SetFreeSegmentationMarks(begin, end, std::max<uint32_t>(1, m_nSampleRate / 20));
-    const int n = services->SelectedBlock();
-    if (!CMainFrameEdits::IsBlockIndex(n)) {
-        qv::QvMessageBox(QStringLiteral("No mask selected in the block list!"));
-        return;
-    }
-    if (edits->BlockLength(n) < d) {
-        qv::QvMessageBox(QStringLiteral("Mask duration is shorter than selected speech segment!\n"
-                                        "Please select a longer masking segment."));
-        return;
-    }
-    // Refused before anything is changed, so that the sound stays as it was.
-    if (m_nChannels == 2) {
-        qv::QvMessageBox(QStringLiteral(
-            "Cannot mask stereo signal!\n Please convert to mono...(Use the Transfer box reload command)"));
-        return;
-    }
-    services->AutoGenerateFZeroSegments();
-    services->SetFreeSegmentationMarks(0, 0, 0);
-    OverwriteSelectionWithBlock(n);
-    const size_t count = std::min<size_t>(d, edits->BlockLength(n));
-
-    m_nResynthesisMode = 1;
-    services->PlayResynthesized(begin, end);
-    const uint32_t w = FrameWidth();
-    const size_t frames = std::min<size_t>(count, m_workBuffer.size() / std::max<uint32_t>(1, w));
-    const size_t room = ValidFramesInMemory() > begin ? ValidFramesInMemory() - begin : 0;
-    const size_t copy = std::min(frames, room);
-    if (copy && Samples())
-        std::memcpy(Samples() + size_t(begin) * w, m_workBuffer.data(), copy * w);
-
-    services->DeleteAllSegments();
-    services->ClearAnalysisSelection();
-    m_nResynthesisMode = 0;
 }
 
 // Level ---------------------------------------------------------------------------------------------

@@ -22,6 +22,10 @@ constexpr uint8_t kPcmGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
 
 const QString kFormatMessage = QStringLiteral("Format wav not recognized\nPlease use multimedia function!");
 
+// The sampling rates a file may claim.
+constexpr uint32_t kMinSampleRate = 1;
+constexpr uint32_t kMaxSampleRate = 1000000;
+
 } // namespace
 
 struct WAVEFILE {
@@ -241,10 +245,11 @@ uint32_t WaveFileCloseWrite(HWAVEFILE* phmmio, MMCKINFO* pckOut, MMCKINFO* pckOu
     std::unique_ptr<WAVEFILE> handle(*phmmio);
     *phmmio = nullptr;
     qv::RiffFile& f = handle->file;
-    uint32_t status = 0;
-    if (pckOut)
+    // Without the chunk records the sizes cannot be finished: such a file is never committed.
+    uint32_t status = (pckOut && pckOutRIFF) ? 0 : MMIOERR_CANNOTWRITE;
+    if (!status)
         status = f.Ascend(*pckOut);
-    if (!status && pckOutRIFF)
+    if (!status)
         status = f.Ascend(*pckOutRIFF);
     if (!status && handle->factOffset >= 0) {
         const int64_t end = f.Pos();
@@ -291,7 +296,8 @@ uint32_t WriteWaveFile(const QString& fileName, const WAVEFORMATEX& format, cons
     if (!status)
         status = WaveFileWrite(h, bytes, data, &ck, &written, &info);
     if (status) {
-        WaveFileCloseWrite(&h, nullptr, nullptr, &info, 0);
+        // Every failure leaves the target as it was: the temporary file is dropped, never renamed.
+        WaveFileAbortWrite(&h);
         return status;
     }
     const uint32_t bytesPerSample = std::max<uint32_t>(1, format.wBitsPerSample / 8);
@@ -421,7 +427,9 @@ int CWave::Load(const QString& fileName, CAudioBufferCore& buffer)
     // Samples of 8 or 16 bits; in an extensible format the valid bits may be fewer than these.
     const uint32_t bytesPerSample = fmt.wBitsPerSample / 8;
     const uint32_t channels = fmt.nChannels;
-    if (fmt.nSamplesPerSec == 0 || (channels != 1 && channels != 2) ||
+    // No sound card runs outside 1 Hz to 1 MHz; such a rate is a damaged header.
+    if (fmt.nSamplesPerSec < kMinSampleRate || fmt.nSamplesPerSec > kMaxSampleRate ||
+        (channels != 1 && channels != 2) ||
         (fmt.wBitsPerSample != 8 && fmt.wBitsPerSample != 16) || fmt.nBlockAlign != channels * bytesPerSample)
         return fail(WaveLoadStatus::Unsupported);
 

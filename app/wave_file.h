@@ -74,7 +74,8 @@ enum class WaveLoadStatus {
     CannotOpen,  // the file could not be opened
     NotWave,     // not a RIFF WAVE file, or no usable fmt chunk
     Compressed,  // a format other than PCM
-    Unsupported, // PCM the buffer cannot hold (bit depth other than 8 or 16, more than 2 channels, rate 0)
+    Unsupported, // PCM the buffer cannot hold (bit depth other than 8 or 16, more than 2 channels, a rate
+                 // outside 1 Hz to 1 MHz)
     NoSamples,   // no data chunk, or an empty one
     ReadError,   // the samples could not be read
     NoMemory,    // the samples could not be allocated

@@ -1,5 +1,14 @@
 # Adds a subsystem folder to the two libraries: its own files to the engine, the files of its ui/
 # subfolder to the interface. New files are picked up at the next build without editing CMake.
+# Adds the files of a folder's ui/ subfolder to the interface.
+function(quavelon_add_ui_folder dir)
+    file(GLOB ui_sources CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/${dir}/ui/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/ui/*.h ${CMAKE_SOURCE_DIR}/${dir}/ui/*.ui)
+    if(ui_sources)
+        target_sources(quavelon_ui PRIVATE ${ui_sources})
+    endif()
+endfunction()
+
 function(quavelon_add_subsystem dir)
     file(GLOB engine_sources CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)

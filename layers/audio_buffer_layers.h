@@ -4,7 +4,7 @@
 #include "app/audio_buffer_core.h"
 #include "layers/table_item.h"
 
-class CAudioBufferLayers : public CAudioBufferCore {
+class CAudioBufferLayers : public virtual CAudioBufferCore {
 public:
     CAudioBufferLayers() = default;
 

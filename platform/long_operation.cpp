@@ -2,38 +2,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QObject>
 
 namespace qv {
 namespace {
 std::atomic<int> g_escape{0};
 std::atomic<int> g_cancel{0};
 std::atomic<int> g_running{0};
-
-class EscapeFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            g_escape.store(1);
-        return QObject::eventFilter(watched, event);
-    }
-};
 } // namespace
 
-void InstallEscapeWatcher()
-{
-    static QObject* filter = nullptr;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || filter)
-        return;
-    filter = new EscapeFilter(app);
-    app->installEventFilter(filter);
-}
-
+void SignalEscape() { g_escape.store(1); }
 bool EscapeSeen() { return g_escape.load() != 0; }
 void ResetEscape() { g_escape.store(0); }
 
@@ -42,7 +19,6 @@ LongOperation::LongOperation()
     int expected = 0;
     m_started = g_running.compare_exchange_strong(expected, 1);
     if (m_started) {
-        InstallEscapeWatcher();
         g_escape.store(0);
         g_cancel.store(0);
     }

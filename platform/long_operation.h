@@ -32,8 +32,9 @@ private:
     bool m_started = false;
 };
 
-// Escape state watched through an application-wide key filter; installed on first use.
-void InstallEscapeWatcher();
+// Escape state. The interface's application-wide key filter (platform/ui/interface_services.h)
+// signals each Escape press; the engine only reads the state.
+void SignalEscape();
 bool EscapeSeen();
 void ResetEscape();
 

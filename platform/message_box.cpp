@@ -1,7 +1,6 @@
 #include "platform/message_box.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QtGlobal>
 #include <deque>
 
 namespace qv {
@@ -10,6 +9,7 @@ struct LogState {
     bool recording = false;
     QStringList messages;
     std::deque<int> answers;
+    MessagePresenter presenter;
 };
 LogState& State()
 {
@@ -18,42 +18,30 @@ LogState& State()
 }
 } // namespace
 
+MessagePresenter SetMessagePresenter(MessagePresenter presenter)
+{
+    MessagePresenter previous = std::move(State().presenter);
+    State().presenter = std::move(presenter);
+    return previous;
+}
+
 int QvMessageBox(const QString& text, unsigned flags, const QString& caption)
 {
     LogState& st = State();
-    const unsigned buttons = flags & 0xF;
-    if (st.recording || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        st.messages.append(text);
-        if (!st.answers.empty()) {
-            int a = st.answers.front();
-            st.answers.pop_front();
-            return a;
-        }
-        return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
-    }
+    if (!st.recording && st.presenter)
+        return st.presenter(text, flags, caption.isEmpty() ? QStringLiteral("Quavelon") : caption);
 
-    QMessageBox box;
-    box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Quavelon") : caption);
-    box.setText(text);
-    switch (flags & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    // A headless run has no one to ask: the text goes to the log and to standard error.
+    if (!st.recording)
+        qWarning("%s", qPrintable(text));
+    st.messages.append(text);
+    if (!st.answers.empty()) {
+        const int a = st.answers.front();
+        st.answers.pop_front();
+        return a;
     }
-    switch (buttons) {
-    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
-    }
-    switch (box.exec()) {
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Cancel: return IDCANCEL;
-    default: return IDOK;
-    }
+    const unsigned buttons = flags & 0xF;
+    return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
 }
 
 void MessageLog::StartRecording() { State().recording = true; }

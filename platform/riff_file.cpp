@@ -112,6 +112,10 @@ uint32_t RiffFile::Descend(MMCKINFO& ck, const MMCKINFO* parent, unsigned flags)
         uint8_t header[12];
         if (m_read->read(reinterpret_cast<char*>(header), 8) != 8)
             return MMIOERR_CANNOTREAD;
+        // The chunk record holds 32-bit offsets: a chunk whose data lies past them cannot be
+        // described, and a cut offset would send the walk back to the start of the file.
+        if (at + 8 > int64_t(UINT32_MAX))
+            return MMIOERR_CHUNKNOTFOUND;
         MMCKINFO found;
         found.ckid = le::Read32(header);
         found.cksize = le::Read32(header + 4);
@@ -134,8 +138,8 @@ uint32_t RiffFile::Descend(MMCKINFO& ck, const MMCKINFO* parent, unsigned flags)
             return 0;
         }
         // Skip the chunk and its pad byte.
-        const int64_t next = int64_t(found.dwDataOffset) + found.cksize + (found.cksize & 1);
-        if (next > limit || !m_read->seek(next))
+        const int64_t next = at + 8 + int64_t(found.cksize) + (found.cksize & 1);
+        if (next > limit || next <= at || !m_read->seek(next))
             return MMIOERR_CHUNKNOTFOUND;
     }
 }
@@ -193,6 +197,11 @@ uint32_t RiffFile::CreateChunk(MMCKINFO& ck, unsigned flags)
     le::Write32(header + 4, ck.cksize);
     le::Write32(header + 8, ck.fccType);
     const int64_t at = m_write->pos();
+    // The record's 32-bit offset must reach the chunk's data, or Ascend would write elsewhere.
+    if (at + 8 > int64_t(UINT32_MAX)) {
+        m_failed = true;
+        return MMIOERR_CANNOTEXPAND;
+    }
     const int64_t length = container ? 12 : 8;
     if (m_write->write(reinterpret_cast<char*>(header), length) != length) {
         m_failed = true;

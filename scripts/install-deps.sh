@@ -14,10 +14,14 @@ BUILD_PACKAGES=(
     fonts-dejavu-core
     libespeak-ng-dev espeak-ng-data
 )
+# Peer tools of the interoperability tests (xmllint, ffmpeg, sox, praat, LibreOffice, a D-Bus
+# session), and clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses
+# (-fsanitize=fuzzer,address; Debian 12's clang is 14).
 TEST_PACKAGES=(
-    sox libsox-fmt-base praat espeak-ng
+    sox libsox-fmt-base praat espeak-ng ffmpeg libxml2-utils
     xvfb xauth imagemagick dbus-daemon
     libreoffice-writer-nogui
+    clang libclang-rt-14-dev
 )
 
 want=("${BUILD_PACKAGES[@]}")

@@ -20,6 +20,7 @@
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/ui/interface_services.h"
 
 namespace {
 CQuavelonApp* g_app = nullptr;
@@ -132,6 +133,8 @@ int GetWindowsVersionCode(int* code)
 CQuavelonApp::CQuavelonApp()
 {
     g_app = this;
+    // Message boxes and the Escape key of long operations go through the interface.
+    qv::InstallInterfaceServices();
 }
 
 CQuavelonApp::~CQuavelonApp()

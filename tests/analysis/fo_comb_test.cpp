@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QKeyEvent>
-#include <QObject>
 
 #include <functional>
 
@@ -250,12 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, FoSelectionStop,
     ::testing::Values(StopCase{"StopRequest", [] { qv::LongOperation::RequestCancel(); }},
                       StopCase{"StopSound", [] { g_StopSound = 1; }},
-                      StopCase{"Escape",
-                               [] {
-                                   QObject target;
-                                   QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                                   QCoreApplication::sendEvent(&target, &key);
-                               }}),
+                      StopCase{"Escape", [] { qv::SignalEscape(); }}),
     [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 TEST(FoSelection, EmptyRangeAndRefusedReentryTouchNothing)

@@ -7,6 +7,7 @@
 
 #include "app/audio_buffer.h"
 #include "app/audio_buffer_core.h"
+#include "lessons/audio_buffer_lessons.h"
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
 
@@ -173,7 +174,8 @@ TEST(AudioBufferCore, ClearWritesZeroBytesForBothWidths)
 
 TEST(AudioBufferCore, FreeReleasesEverythingOnceAndCountsNothing)
 {
-    CAudioBufferCore b;
+    // The whole buffer: the synthesis part's resynthesised signal goes with the samples.
+    CAudioBuffer b;
     ASSERT_TRUE(b.SetFormatAndAllocate(0, 8000, 2, 2, 1));
     b.m_frameRecords[3].spectrum = b.m_frameBlocks.Allocate(256);
     b.m_frameRecords2[5].shortSpectrum = b.m_frameBlocks.Allocate(128);
@@ -197,9 +199,32 @@ TEST(AudioBufferCore, FreeReleasesEverythingOnceAndCountsNothing)
     EXPECT_EQ(b.m_dwDataSize, 32000u);
 }
 
+// Rates whose product with the frame width passes 32 bits: the whole seconds are counted in 64
+// bits instead of dividing by a product that wrapped to 0.
+TEST(AudioBufferCore, SecondsOfHugeRatesAreCountedWithoutOverflow)
+{
+    const struct {
+        uint32_t rate, channels, bytesPerSample;
+    } cases[] = {
+        {0x80000000u, 1, 2}, {0x80000000u, 2, 1}, {0x40000000u, 2, 2}, {0x80000000u, 2, 2}, {0xC0000000u, 2, 2},
+    };
+    for (const auto& c : cases) {
+        const uint32_t width = c.channels * c.bytesPerSample;
+        CAudioBufferCore b;
+        CZeroedBlock<uint8_t> block;
+        ASSERT_TRUE(block.AssignZeroed(width));
+        ASSERT_TRUE(b.AdoptSamples(std::move(block), c.rate, c.channels, c.bytesPerSample)) << c.rate;
+        EXPECT_EQ(b.m_nSeconds, 0u);
+        EXPECT_EQ(b.m_nValidFrames, 1u);
+        ASSERT_TRUE(b.ResizeSampleMemory(64 * width)) << c.rate;
+        EXPECT_EQ(b.m_nSeconds, 0u);
+        EXPECT_EQ(b.m_nFrames, 64u);
+    }
+}
+
 TEST(AudioBufferCore, RingBufferWrapsAtBothEnds)
 {
-    CAudioBufferCore b;
+    CAudioBufferSynthesis b;
     b.m_nRingBlock = 100;
     int16_t ring[400];
     EXPECT_EQ(b.GetRingBufferSample(3, ring, 105), ring + 5);
@@ -225,34 +250,52 @@ TEST(AudioBufferCore, DeviceCallbacksRaiseOnlyTheirFlag)
 
 TEST(AudioBufferConstruction, ReadsTheProfileWithItsFixedStartValues)
 {
+    // The members the parts work with, not the values as read: a part that ignored what it read
+    // fails here.
     using qv::Profile;
     Profile::WriteInt(QStringLiteral("FZero"), QStringLiteral("FZeroMin"), 90);
     Profile::WriteInt(QStringLiteral("FZero"), QStringLiteral("FZeroMax"), 600);
     Profile::WriteInt(QStringLiteral("Spectro"), QStringLiteral("WindowWaveletType"), 5);
     Profile::WriteInt(QStringLiteral("Spectro"), QStringLiteral("WindowType"), 5);
     Profile::WriteInt(QStringLiteral("Synthesis"), QStringLiteral("LogBandPassNbPoint"), 10);
+    Profile::WriteInt(QStringLiteral("Synthesis"), QStringLiteral("LanguageIndex"), 7);
     Profile::WriteString(QStringLiteral("Synthesis"), QStringLiteral("Gender"), QString(40, QChar('m')));
     Profile::WriteInt(QStringLiteral("Record"), QStringLiteral("RecordMode"), 3);
-    CAudioBufferCore b;
-    EXPECT_EQ(b.m_profile.FZeroMin, 70);
-    EXPECT_EQ(b.m_profile.FZeroMax, 600);
-    EXPECT_EQ(b.m_profile.WindowWaveletType, 2);
-    EXPECT_EQ(b.m_profile.WindowType, 5);
-    EXPECT_EQ(b.m_profile.ProcessWindowType, 2);
-    EXPECT_EQ(b.m_profile.BandPassNbPoint, 1024);
-    EXPECT_EQ(b.m_szGender.size(), 31);
-    EXPECT_EQ(b.m_nRecordMode, 3);
+    {
+        CAudioBuffer b;
+        EXPECT_EQ(b.FZeroMin, 70);
+        EXPECT_EQ(b.FZeroMax, 600);
+        EXPECT_EQ(b.m_profile.WindowWaveletType, 2); // the wavelet window's start value
+        EXPECT_EQ(b.WindowType, 5);
+        EXPECT_EQ(b.ProcessWindowType, 2);
+        EXPECT_EQ(b.LogBandPassNbPoint, 10);
+        EXPECT_EQ(b.BandPassNbPoint, 1024);
+        EXPECT_EQ(b.m_nLanguageIndex, 7);
+        EXPECT_EQ(b.m_szGender, QString(31, QChar('m')));
+        EXPECT_EQ(b.m_nRecordMode, 3);
+        EXPECT_EQ(b.m_nPollSleepMs, 10u);
+    }
     for (const char* key : {"FZeroMin", "FZeroMax"})
         Profile::Remove(QStringLiteral("FZero"), QString::fromLatin1(key));
     for (const char* key : {"WindowWaveletType", "WindowType"})
         Profile::Remove(QStringLiteral("Spectro"), QString::fromLatin1(key));
-    Profile::Remove(QStringLiteral("Synthesis"), QStringLiteral("LogBandPassNbPoint"));
-    Profile::Remove(QStringLiteral("Synthesis"), QStringLiteral("Gender"));
+    for (const char* key : {"LogBandPassNbPoint", "LanguageIndex", "Gender"})
+        Profile::Remove(QStringLiteral("Synthesis"), QString::fromLatin1(key));
     Profile::Remove(QStringLiteral("Record"), QStringLiteral("RecordMode"));
+
+    // Without the keys every member has its default.
+    CAudioBuffer d;
+    EXPECT_EQ(d.FZeroMax, 500);
+    EXPECT_EQ(d.WindowType, 2);
+    EXPECT_EQ(d.BandPassNbPoint, 256);
+    EXPECT_EQ(d.m_nLanguageIndex, 2);
+    EXPECT_EQ(d.m_szGender, QStringLiteral("female"));
+    EXPECT_EQ(d.m_nRecordMode, 0);
 }
 
 TEST(AudioBufferConstruction, LanguageLabBandsFollowTheirRule)
 {
+    EXPECT_EQ(CAudioBuffer().m_labBands, kLanguageLabBands);
     ASSERT_EQ(kLanguageLabBands.size(), 24u);
     EXPECT_EQ(kLanguageLabBands[0].Centre, 100);
     EXPECT_EQ(kLanguageLabBands[23].Centre, 6964);
@@ -263,7 +306,7 @@ TEST(AudioBufferConstruction, LanguageLabBandsFollowTheirRule)
 
 TEST(AudioBufferConstruction, ListsTheInstalledSpeechVoices)
 {
-    CAudioBufferCore b;
+    CAudioBufferSynthesis b;
     const auto voices = qv::ListSpeechVoices();
     ASSERT_FALSE(voices.empty()) << "eSpeak NG voices are installed with the build packages";
     ASSERT_EQ(b.m_voices.size(), voices.size());

@@ -6,7 +6,9 @@
 
 #include "app/audio_buffer_core.h"
 #include "app/main_frame_edits.h"
+#include "eeg/audio_buffer_eeg.h"
 #include "platform/message_box.h"
+#include "synthesis/audio_buffer_synthesis.h"
 
 namespace {
 
@@ -273,7 +275,7 @@ TEST_F(SampleEdits, PeakLevelUsesTheFirstChannelOnOneScale)
 
 TEST_F(SampleEdits, ChannelCopiesRoundTripAndShift)
 {
-    CAudioBufferCore b;
+    CAudioBufferSynthesis b;
     Load16(b, {1, -1, 2, -2, 3, -3}, 1000, 2);
     b.CopyChannelToWorkArrays(1);
     ASSERT_EQ(edits.m_editWords, (std::vector<uint16_t>{0xFFFF, 0xFFFE, 0xFFFD}));
@@ -420,7 +422,7 @@ TEST_F(SampleEdits, StereoSeparationRecoversTwoMixedSources)
         mix[2 * i] = int16_t(3000 * (0.8 * s1[i] + 0.3 * s2[i]));
         mix[2 * i + 1] = int16_t(3000 * (0.4 * s1[i] + 0.9 * s2[i]));
     }
-    CAudioBufferCore b;
+    CAudioBufferEeg b;
     Load16(b, mix, 8000, 2);
     b.SeparateStereoByIca();
     // Each output channel correlates with exactly one source.
@@ -441,7 +443,7 @@ TEST_F(SampleEdits, StereoSeparationRecoversTwoMixedSources)
 namespace {
 // The pages and the resynthesis as the masking sees them.
 struct FakeMasking : IMaskingServices {
-    CAudioBufferCore* buffer = nullptr;
+    CAudioBufferSynthesis* buffer = nullptr;
     int selected = -1;
     std::vector<std::string> calls;
     int SelectedBlock() override { return selected; }
@@ -470,8 +472,8 @@ struct FakeMasking : IMaskingServices {
 TEST_F(SampleEdits, MaskingReplacesTheSpeechByTheResynthesisedBlock)
 {
     FakeMasking masking;
-    CAudioBufferCore::SetMaskingServices(&masking);
-    CAudioBufferCore b;
+    CAudioBufferSynthesis::SetMaskingServices(&masking);
+    CAudioBufferSynthesis b;
     masking.buffer = &b;
     Load16(b, Ramp(200), 1000);
     BLOCKNAME& block = edits.m_blocks[1];
@@ -507,7 +509,7 @@ TEST_F(SampleEdits, MaskingReplacesTheSpeechByTheResynthesisedBlock)
 
     // A stereo sound is refused before anything changes.
     qv::MessageLog::Clear();
-    CAudioBufferCore st;
+    CAudioBufferSynthesis st;
     masking.buffer = &st;
     Load16(st, Ramp(400), 1000, 2);
     b.m_nResynthesisMode = 1;
@@ -517,5 +519,5 @@ TEST_F(SampleEdits, MaskingReplacesTheSpeechByTheResynthesisedBlock)
         QStringLiteral(
             "Cannot mask stereo signal!\n Please convert to mono...(Use the Transfer box reload command)"));
     EXPECT_EQ(At(st, 200), 201);
-    CAudioBufferCore::SetMaskingServices(nullptr);
+    CAudioBufferSynthesis::SetMaskingServices(nullptr);
 }

@@ -15,13 +15,14 @@
 #include "app/wave_file.h"
 #include "platform/le_io.h"
 #include "platform/message_box.h"
+#include "tests/common/peer_tools.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
 
 const QString kFormatMessage = QStringLiteral("Format wav not recognized\nPlease use multimedia function!");
 
-// Runs a reference tool; a missing tool fails the test (the test setup installs sox and praat).
+// Runs a reference tool that the test has required (QV_REQUIRE_TOOL); a run that fails fails the test.
 QByteArray RunTool(const QString& program, const QStringList& args)
 {
     const QString path = QStandardPaths::findExecutable(program);
@@ -148,6 +149,7 @@ protected:
 
 TEST_F(WaveFiles, ReadsSoxFilesOfEachWidthAndChannelCount)
 {
+    QV_REQUIRE_TOOL("sox");
     const struct {
         const char* name;
         QStringList format;
@@ -187,6 +189,7 @@ TEST_F(WaveFiles, ReadsSoxFilesOfEachWidthAndChannelCount)
 // 16, 18 and 40 bytes, WAVE_FORMAT_EXTENSIBLE holding PCM. sox confirms each built file.
 TEST_F(WaveFiles, ReadsOtherChunkLayouts)
 {
+    QV_REQUIRE_TOOL("sox");
     const QByteArray samples = SoxSamples(Sox("src.wav", {"-r", "16000", "-b", "16", "-c", "2"}));
     ASSERT_FALSE(samples.isEmpty());
     const QByteArray list = Chunk("LIST", QByteArray("INFOICMT", 8) + QByteArray("\x05\0\0\0hello\0", 10));
@@ -225,6 +228,7 @@ TEST_F(WaveFiles, ReadsOtherChunkLayouts)
 
 TEST_F(WaveFiles, RefusedFilesLeaveTheSoundUntouched)
 {
+    QV_REQUIRE_TOOL("sox");
     WriteAll(Path("text.wav"), QByteArray("this is not a sound file at all, only some text\n"));
     WriteAll(Path("avi.wav"), QByteArray("RIFF\x10\0\0\0AVI LIST\0\0\0\0", 20));
     WriteAll(Path("nofmt.wav"), Riff(Chunk("data", QByteArray(100, 'a'))));
@@ -279,8 +283,47 @@ TEST_F(WaveFiles, RefusedFilesLeaveTheSoundUntouched)
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
 }
 
+// A 46-byte file whose rate times the frame width passes 32 bits used to stop the program with a
+// division by zero. Rates no sound card has are refused like any other unusable format; the ends of
+// the accepted range load.
+TEST_F(WaveFiles, RatesOutsideOneHertzToOneMegahertzAreRefused)
+{
+    const struct {
+        uint16_t channels, bits;
+        uint32_t rate;
+        bool loads;
+    } cases[] = {
+        {1, 16, 0x80000000u, false}, {2, 8, 0x80000000u, false},  {2, 16, 0x40000000u, false},
+        {2, 16, 0x80000000u, false}, {2, 16, 0xC0000000u, false}, {1, 8, 0xFFFFFFFFu, false},
+        {1, 16, 1000001u, false},    {1, 16, 1u, true},           {2, 16, 1000000u, true},
+    };
+    for (const auto& c : cases) {
+        const QByteArray file = Riff(Chunk("fmt ", FmtBody(16, c.channels, c.rate, c.bits)) +
+                                     Chunk("data", QByteArray(c.channels * c.bits / 8, '\1')));
+        const QString what = QString::number(c.rate) + QLatin1Char('/') + QString::number(c.channels) +
+                             QLatin1Char('/') + QString::number(c.bits);
+        WriteAll(Path("rate.wav"), file);
+        qv::MessageLog::Clear();
+        CAudioBufferCore b;
+        Prime(b);
+        CWave wave;
+        if (c.loads) {
+            EXPECT_EQ(wave.Load(Path("rate.wav"), b), 1) << what.toStdString();
+            EXPECT_EQ(b.m_nSampleRate, c.rate);
+            EXPECT_EQ(b.m_nValidFrames, 1u);
+            EXPECT_EQ(b.m_nSeconds, 1u / c.rate);
+            continue;
+        }
+        EXPECT_EQ(wave.Load(Path("rate.wav"), b), 0) << what.toStdString();
+        EXPECT_EQ(wave.LastStatus(), WaveLoadStatus::Unsupported) << what.toStdString();
+        EXPECT_EQ(qv::MessageLog::Messages(), QStringList{kFormatMessage}) << what.toStdString();
+        ExpectPrimed(b);
+    }
+}
+
 TEST_F(WaveFiles, TruncatedDataLoadsWhatIsThereAndNoMore)
 {
+    QV_REQUIRE_TOOL("sox");
     const QString whole = Sox("whole.wav", {"-r", "8000", "-b", "16", "-c", "2"});
     const QByteArray samples = SoxSamples(whole);
     QByteArray bytes = ReadAll(whole);
@@ -304,7 +347,7 @@ TEST_F(WaveFiles, TruncatedDataLoadsWhatIsThereAndNoMore)
     EXPECT_EQ(Held(b), samples);
 }
 
-TEST_F(WaveFiles, SpecExampleOfSizes)
+TEST_F(WaveFiles, SixteenBitStereoSizesFollowTheDataBytes)
 {
     // 16-bit stereo, 44,100 data bytes at 11025 Hz.
     const auto left = testkit::Sine(300, 1.0, 11025);
@@ -322,6 +365,7 @@ TEST_F(WaveFiles, SpecExampleOfSizes)
 
 TEST_F(WaveFiles, HeaderOfAnUnreadableFileIsNeverThePreviousOne)
 {
+    QV_REQUIRE_TOOL("sox");
     const QString good = Sox("good.wav", {"-r", "11025", "-b", "16", "-c", "2"});
     CWave wave;
     const WAVEFILEHEADER first = wave.ReadHeader(good);
@@ -412,6 +456,9 @@ TEST_F(WaveFiles, ReadRoutinesFindChunksAndStopAtTheData)
 // What the program writes, other programs read; what it reads and writes back keeps every sample.
 TEST_F(WaveFiles, WrittenFilesAreReadBySoxAndPraat)
 {
+    QV_REQUIRE_TOOL("sox");
+    QV_REQUIRE_TOOL("soxi");
+    QV_REQUIRE_TOOL("praat");
     const struct {
         const char* name;
         QStringList format;
@@ -519,8 +566,46 @@ TEST_F(WaveFiles, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(WriteBufferAsWave(Path("no/such/dir.wav"), b, 0, 10), WAVEERR_CANNOTWRITE);
 }
 
+// Every way a whole-file write can fail leaves the old file exactly as it was.
+TEST_F(WaveFiles, EveryFailedWriteLeavesTheOldFileAsItWas)
+{
+    CAudioBufferCore b;
+    testkit::FillBuffer(b, testkit::Sine(440, 0.1, 8000), 8000);
+    const QString target = Path("old.wav");
+    ASSERT_EQ(WriteBufferAsWave(target, b, 0, b.m_nValidFrames), 0u);
+    const QByteArray before = ReadAll(target);
+    const WAVEFORMATEX format = b.GetWaveFormat();
+    const struct {
+        const char* name;
+        const uint8_t* data;
+        uint32_t bytes;
+    } cases[] = {
+        {"no samples behind a length", nullptr, 1600},
+        {"no samples behind one byte", nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(WriteWaveFile(target, format, c.data, c.bytes), 0u) << c.name;
+        EXPECT_EQ(ReadAll(target), before) << c.name;
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("old.wav")}) << c.name;
+    }
+
+    // The piecewise routines: closing without the chunk records cannot finish the sizes.
+    HWAVEFILE h = nullptr;
+    MMCKINFO ck, riff;
+    MMIOINFO info;
+    ASSERT_EQ(WaveFileCreate(target, &h, &format, &ck, &riff), 0u);
+    ASSERT_EQ(WaveFileStartWrite(h, &ck, &info), 0u);
+    uint32_t wrote = 0;
+    ASSERT_EQ(WaveFileWrite(h, 1600, b.Samples(), &ck, &wrote, &info), 0u);
+    EXPECT_NE(WaveFileCloseWrite(&h, nullptr, nullptr, &info, 800), 0u);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(ReadAll(target), before);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("old.wav")});
+}
+
 TEST_F(WaveFiles, StreamingWriterMakesACompleteFileWithAZeroFact)
 {
+    QV_REQUIRE_TOOL("soxi");
     CWaveFileMmio mmio;
     uint32_t wrote = 7;
     const uint8_t byte = 1;

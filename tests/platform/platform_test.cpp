@@ -41,6 +41,33 @@ TEST(MessageLog, RecordsTextsAndReturnsScriptedAnswers)
     EXPECT_EQ(qv::MessageLog::Messages(), (QStringList{QStringLiteral("Save?"), QStringLiteral("Again?")}));
 }
 
+// Outside a recording the service shows nothing itself: it hands every box to the presenter the
+// interface installed, and with none installed it logs the text and gives the default answer.
+TEST(MessageLog, BoxesGoToTheInstalledPresenter)
+{
+    qv::MessageLog::Clear();
+    qv::MessageLog::StopRecording();
+    QStringList shown;
+    unsigned flagsSeen = 0;
+    qv::MessagePresenter previous = qv::SetMessagePresenter(
+        [&](const QString& text, unsigned flags, const QString& caption) {
+            shown << caption + QLatin1Char(':') + text;
+            flagsSeen = flags;
+            return int(qv::IDCANCEL);
+        });
+    const int answer = qv::QvMessageBox(QStringLiteral("Quit?"), qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
+    qv::SetMessagePresenter(nullptr);
+    const int headless = qv::QvMessageBox(QStringLiteral("Alone?"), qv::MB_YESNO);
+    qv::SetMessagePresenter(std::move(previous));
+    qv::MessageLog::StartRecording();
+
+    EXPECT_EQ(answer, qv::IDCANCEL);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Quavelon:Quit?")});
+    EXPECT_EQ(flagsSeen, unsigned(qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION));
+    EXPECT_EQ(headless, qv::IDYES);
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QStringLiteral("Alone?")});
+}
+
 TEST(Profile, KeepsValuesBySectionAndKey)
 {
     qv::Profile::WriteInt(QStringLiteral("Screen"), QStringLiteral("ScreenLeft"), 12);
@@ -59,6 +86,22 @@ TEST(LongOperation, RefusesReentryAndStopsOnRequest)
     EXPECT_FALSE(first.Pump());
     qv::LongOperation::RequestCancel();
     EXPECT_TRUE(first.Pump());
+}
+
+TEST(LongOperation, StopsOnEscapeAndForgetsItWhenItEnds)
+{
+    {
+        qv::LongOperation op;
+        ASSERT_TRUE(op.Started());
+        EXPECT_FALSE(op.Pump());
+        qv::SignalEscape();
+        EXPECT_TRUE(op.Pump());
+        EXPECT_TRUE(qv::EscapeSeen());
+    }
+    // An Escape pressed during one operation does not stop the next.
+    qv::LongOperation next;
+    ASSERT_TRUE(next.Started());
+    EXPECT_FALSE(next.Pump());
 }
 
 TEST(TempFiles, AreUniqueInAPrivateFolder)

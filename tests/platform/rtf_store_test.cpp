@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/rtf_store.h"
+#include "tests/common/peer_tools.h"
 
 namespace {
 // Texts that must come back unchanged from our own RTF.
@@ -183,11 +184,6 @@ protected:
         return QFileInfo::exists(output) ? output : QString();
     }
 
-    static bool HaveLibreOffice()
-    {
-        return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
-    }
-
     // LibreOffice ends the last paragraph with a break of its own; compare texts without trailing breaks.
     static QString WithoutTrailingBreaks(QString text)
     {
@@ -209,7 +205,7 @@ protected:
 
 TEST_F(RtfWithLibreOffice, ReadsTheRtfLibreOfficeWrites)
 {
-    ASSERT_TRUE(HaveLibreOffice()) << "soffice not found; run scripts/install-deps.sh --test";
+    QV_REQUIRE_TOOL("soffice");
     const QString txt = m_dir.filePath(QStringLiteral("source.txt"));
     {
         QFile f(txt);
@@ -226,7 +222,7 @@ TEST_F(RtfWithLibreOffice, ReadsTheRtfLibreOfficeWrites)
 
 TEST_F(RtfWithLibreOffice, LibreOfficeReadsTheRtfWeWrite)
 {
-    ASSERT_TRUE(HaveLibreOffice()) << "soffice not found; run scripts/install-deps.sh --test";
+    QV_REQUIRE_TOOL("soffice");
     const QString rtf = m_dir.filePath(QStringLiteral("ours.rtf"));
     ASSERT_TRUE(qv::RtfStore::Save(rtf, m_text));
     const QString txt = Convert(rtf, QStringLiteral("txt:Text (encoded):UTF8,LF,,,"), QStringLiteral(".txt"));

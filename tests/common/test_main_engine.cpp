@@ -1,6 +1,7 @@
-// Test main: runs every test under a QApplication on Qt's offscreen platform, with message boxes
-// recorded instead of shown and the settings profile in a private file.
-#include <QApplication>
+// Test main of the engine tests: every test runs under a QCoreApplication, with message boxes
+// recorded and the settings profile in a private file. These executables link the engine only, so
+// engine code that reaches for a widget or QtGui fails to link here.
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -9,9 +10,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTemporaryDir profileDir;
     qv::Profile::UseFile(profileDir.path() + QStringLiteral("/profile.ini"));
     qv::MessageLog::StartRecording();
