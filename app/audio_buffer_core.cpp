@@ -191,8 +191,9 @@ BOOL CAudioBufferCore::ResizeSampleMemory(uint32_t bytes)
     m_dwDataSize = static_cast<uint32_t>(m_samples.size());
     m_nFrames = width ? m_dwDataSize / width : 0;
     // In 64 bits: width x rate passes 32 bits for rates a file may claim.
-    m_nSeconds = (width && m_nSampleRate) ? static_cast<uint32_t>(m_dwDataSize / (uint64_t(width) * m_nSampleRate))
-                                          : 0;
+    m_nSeconds = (width && m_nSampleRate)
+                     ? static_cast<uint32_t>(m_dwDataSize / (uint64_t(width) * m_nSampleRate))
+                     : 0;
     m_whdr.lpData = reinterpret_cast<char*>(Samples());
     m_whdr.dwBufferLength = m_dwDataSize;
     m_whdr.dwBytesRecorded = std::min(m_whdr.dwBytesRecorded, m_dwDataSize);

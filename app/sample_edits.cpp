@@ -268,10 +268,12 @@ void CAudioBufferCore::WriteChannelFromWorkArrays(int channel)
     const size_t frames = std::min<size_t>(m_nFrames, m_samples.size() / FrameWidth());
     if (m_nBytesPerSample == 1) {
         const auto& src = edits->m_editBytes;
-        WriteStereoChannel<uint8_t>(Samples(), std::min(frames, src.size()), c, [&](size_t i) { return src[i]; });
+        WriteStereoChannel<uint8_t>(Samples(), std::min(frames, src.size()), c,
+                                    [&](size_t i) { return src[i]; });
     } else if (m_nBytesPerSample == 2) {
         const auto& src = edits->m_editWords;
-        WriteStereoChannel<uint16_t>(Samples(), std::min(frames, src.size()), c, [&](size_t i) { return src[i]; });
+        WriteStereoChannel<uint16_t>(Samples(), std::min(frames, src.size()), c,
+                                     [&](size_t i) { return src[i]; });
     }
 }
 

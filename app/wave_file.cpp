@@ -429,8 +429,8 @@ int CWave::Load(const QString& fileName, CAudioBufferCore& buffer)
     const uint32_t channels = fmt.nChannels;
     // No sound card runs outside 1 Hz to 1 MHz; such a rate is a damaged header.
     if (fmt.nSamplesPerSec < kMinSampleRate || fmt.nSamplesPerSec > kMaxSampleRate ||
-        (channels != 1 && channels != 2) ||
-        (fmt.wBitsPerSample != 8 && fmt.wBitsPerSample != 16) || fmt.nBlockAlign != channels * bytesPerSample)
+        (channels != 1 && channels != 2) || (fmt.wBitsPerSample != 8 && fmt.wBitsPerSample != 16) ||
+        fmt.nBlockAlign != channels * bytesPerSample)
         return fail(WaveLoadStatus::Unsupported);
 
     // Whole frames only; the buffer counts its bytes in 32 bits.

@@ -10,9 +10,18 @@ std::atomic<int> g_cancel{0};
 std::atomic<int> g_running{0};
 } // namespace
 
-void SignalEscape() { g_escape.store(1); }
-bool EscapeSeen() { return g_escape.load() != 0; }
-void ResetEscape() { g_escape.store(0); }
+void SignalEscape()
+{
+    g_escape.store(1);
+}
+bool EscapeSeen()
+{
+    return g_escape.load() != 0;
+}
+void ResetEscape()
+{
+    g_escape.store(0);
+}
 
 LongOperation::LongOperation()
 {
@@ -47,9 +56,18 @@ bool LongOperation::Pump()
     return Cancelled();
 }
 
-bool LongOperation::Cancelled() const { return g_escape.load() != 0 || g_cancel.load() != 0; }
+bool LongOperation::Cancelled() const
+{
+    return g_escape.load() != 0 || g_cancel.load() != 0;
+}
 
-void LongOperation::RequestCancel() { g_cancel.store(1); }
-bool LongOperation::IsRunning() { return g_running.load() != 0; }
+void LongOperation::RequestCancel()
+{
+    g_cancel.store(1);
+}
+bool LongOperation::IsRunning()
+{
+    return g_running.load() != 0;
+}
 
 } // namespace qv

@@ -44,15 +44,30 @@ int QvMessageBox(const QString& text, unsigned flags, const QString& caption)
     return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
 }
 
-void MessageLog::StartRecording() { State().recording = true; }
-void MessageLog::StopRecording() { State().recording = false; }
-bool MessageLog::IsRecording() { return State().recording; }
-const QStringList& MessageLog::Messages() { return State().messages; }
+void MessageLog::StartRecording()
+{
+    State().recording = true;
+}
+void MessageLog::StopRecording()
+{
+    State().recording = false;
+}
+bool MessageLog::IsRecording()
+{
+    return State().recording;
+}
+const QStringList& MessageLog::Messages()
+{
+    return State().messages;
+}
 void MessageLog::Clear()
 {
     State().messages.clear();
     State().answers.clear();
 }
-void MessageLog::QueueAnswer(int answer) { State().answers.push_back(answer); }
+void MessageLog::QueueAnswer(int answer)
+{
+    State().answers.push_back(answer);
+}
 
 } // namespace qv

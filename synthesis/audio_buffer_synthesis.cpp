@@ -25,9 +25,9 @@ CAudioBufferSynthesis::CAudioBufferSynthesis()
 {
     m_triangleWindows.resize(995);
     m_nLanguageIndex = qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("LanguageIndex"), 2);
-    m_szGender =
-        qv::Profile::GetString(QStringLiteral("Synthesis"), QStringLiteral("Gender"), QStringLiteral("female"))
-            .left(31);
+    m_szGender = qv::Profile::GetString(QStringLiteral("Synthesis"), QStringLiteral("Gender"),
+                                        QStringLiteral("female"))
+                     .left(31);
 
     // The resynthesised signal goes with the sound it was made from.
     AddFreeHook([this] {

@@ -15,13 +15,13 @@ bool HaveTool(const std::string& program);
 bool RunningInCi();
 } // namespace testkit
 
-#define QV_REQUIRE_PEER(available, what)                                                                       \
-    do {                                                                                                       \
-        if (!(available)) {                                                                                    \
-            if (::testkit::RunningInCi())                                                                      \
-                FAIL() << (what) << " is missing; CI must install it (scripts/install-deps.sh --test)";        \
-            GTEST_SKIP() << (what) << " is missing (scripts/install-deps.sh --test installs it)";              \
-        }                                                                                                      \
+#define QV_REQUIRE_PEER(available, what)                                                                     \
+    do {                                                                                                     \
+        if (!(available)) {                                                                                  \
+            if (::testkit::RunningInCi())                                                                    \
+                FAIL() << (what) << " is missing; CI must install it (scripts/install-deps.sh --test)";      \
+            GTEST_SKIP() << (what) << " is missing (scripts/install-deps.sh --test installs it)";            \
+        }                                                                                                    \
     } while (0)
 
 #define QV_REQUIRE_TOOL(program) QV_REQUIRE_PEER(::testkit::HaveTool(program), std::string(program))
