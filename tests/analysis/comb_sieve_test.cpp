@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,11 @@ struct SieveCase {
     std::vector<std::pair<int, int>> cells; // (Hz, score)
     int fo;
 };
+
+void PrintTo(const SieveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CombSieveByHand : public ::testing::TestWithParam<SieveCase> {};
 
