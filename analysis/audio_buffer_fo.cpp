@@ -32,109 +32,27 @@ bool CAudioBufferFo::ControlKeyDown()
 
 void CAudioBufferFo::GetAnalysisParams(TRACKINGSELECTION& r) const
 {
-    r.FZeroTracking = FZeroTracking;
-    r.GenMinHarm = GenMinHarm;
-    r.GenMaxHarm = GenMaxHarm;
+#define QV_CAPTURE(name, value, lowest, highest, kind) QV_KIND_IS_CAPTURED_##kind(r.name = name;)
+    TRACKINGSELECTION_ITEMS(QV_CAPTURE)
+#undef QV_CAPTURE
     r.NbPointSpectro = static_cast<int32_t>(m_nSpectrumSize);
     r.LogNbPointProcess = static_cast<int32_t>(m_nFrameSizeLog2);
     r.NbPointProcess = 1 << std::clamp(r.LogNbPointProcess, 0, 30);
-    r.ProcessWindowType = ProcessWindowType;
-    r.ProcessDeltaMax = ProcessDeltaMax;
-    r.ProcessEnhancement = ProcessEnhancement;
-    r.ProcessMultFactor = ProcessMultFactor;
-    r.ProcessZeroTreshold = ProcessZeroTreshold;
-    r.SNRatio = SNRatio;
-    r.VoisSeuil = VoisSeuil;
-    r.IntensSeuil = IntensSeuil;
-    r.TauxHarm = TauxHarm;
-    r.Interpol = Interpol;
-    r.Group = Group;
-    r.Median = Median;
-    r.InterpolationRank = InterpolationRank;
-    r.GroupRank = GroupRank;
-    r.MedianRank = MedianRank;
-    r.DynamicNbItem = DynamicNbItem;
-    r.DynamicNbValue = DynamicNbValue;
-    r.Turbulence = Turbulence;
-    r.Median2 = Median2;
-    r.FZeroMin = FZeroMin;
-    r.FZeroMax = FZeroMax;
-    r.MinHarmon = MinHarmon;
-    r.MaxHarmon = MaxHarmon;
-    r.MaxNbDent = MaxNbDent;
-    r.MaxNbPeak = MaxNbPeak;
-    r.DiffMinHarmon = DiffMinHarmon;
-    r.DiffMaxHarmon = DiffMaxHarmon;
-    r.DiffMaxNbDent = DiffMaxNbDent;
-    r.DiffMaxNbPeak = DiffMaxNbPeak;
-    r.Diff2MinHarmon = Diff2MinHarmon;
-    r.Diff2MaxHarmon = Diff2MaxHarmon;
-    r.Diff2MaxNbDent = Diff2MaxNbDent;
-    r.Diff2MaxNbPeak = Diff2MaxNbPeak;
-    r.AmdfLength = AmdfLength;
-    r.AmdfClipping = AmdfClipping;
-    r.AutoVoicingTreshold = AutoVoicingTreshold;
-    r.AutoSilenceTreshold = AutoSilenceTreshold;
-    r.AutoLength = AutoLength;
-    r.AutoSpan = AutoSpan;
-    r.AutoType = AutoType;
-    r.AutoWindowType = AutoWindowType;
-    r.FZeroPreset = FZeroPreset;
 }
 
 void CAudioBufferFo::SetAnalysisParams(TRACKINGSELECTION r, int ignoreWithCtrl)
 {
     if (ignoreWithCtrl && ControlKeyDown())
         return;
-    // Records come from data files and typed entries: the values that size buffers or bound loops
-    // are brought into their working ranges here, before any analysis reads them.
-    FZeroTracking = r.FZeroTracking;
-    GenMinHarm = r.GenMinHarm;
-    GenMaxHarm = r.GenMaxHarm;
-    const int log2 = std::clamp(r.LogNbPointProcess, 2, 12);
+        // Records come from data files and typed entries: the values that size buffers or bound loops
+        // are brought into their working ranges here, before any analysis reads them.
+#define QV_APPLY(name, value, lowest, highest, kind)                                                         \
+    QV_KIND_IS_APPLIED_##kind(name = std::clamp<int32_t>(r.name, lowest, highest);)
+    TRACKINGSELECTION_ITEMS(QV_APPLY)
+#undef QV_APPLY
+    const int log2 = BoundTrackingSelectionItem(10, r.LogNbPointProcess);
     m_nFrameSizeLog2 = static_cast<uint32_t>(log2);
     m_nFrameSize = 1u << log2;
-    ProcessWindowType = r.ProcessWindowType;
-    ProcessDeltaMax = r.ProcessDeltaMax;
-    ProcessEnhancement = r.ProcessEnhancement;
-    ProcessMultFactor = r.ProcessMultFactor;
-    ProcessZeroTreshold = r.ProcessZeroTreshold;
-    SNRatio = r.SNRatio;
-    VoisSeuil = r.VoisSeuil;
-    IntensSeuil = r.IntensSeuil;
-    TauxHarm = r.TauxHarm;
-    Interpol = std::clamp(r.Interpol, 0, kMaxSmootherHalfWidth);
-    Group = std::clamp(r.Group, 0, kMaxSmootherHalfWidth);
-    Median = std::clamp(r.Median, 0, kMaxSmootherHalfWidth);
-    InterpolationRank = r.InterpolationRank;
-    GroupRank = r.GroupRank;
-    MedianRank = r.MedianRank;
-    DynamicNbItem = std::clamp(r.DynamicNbItem, 2, kMaxTrackingHistory);
-    DynamicNbValue = std::clamp(r.DynamicNbValue, 1, kMaxCombCandidates);
-    Turbulence = std::max(r.Turbulence, 0);
-    Median2 = std::max(r.Median2, 0);
-    FZeroMin = std::clamp(r.FZeroMin, 0, kMaxCombFrequency);
-    FZeroMax = std::clamp(r.FZeroMax, 0, kMaxCombFrequency);
-    MinHarmon = r.MinHarmon;
-    MaxHarmon = r.MaxHarmon;
-    MaxNbDent = r.MaxNbDent;
-    MaxNbPeak = r.MaxNbPeak;
-    DiffMinHarmon = r.DiffMinHarmon;
-    DiffMaxHarmon = r.DiffMaxHarmon;
-    DiffMaxNbDent = r.DiffMaxNbDent;
-    DiffMaxNbPeak = r.DiffMaxNbPeak;
-    Diff2MinHarmon = r.Diff2MinHarmon;
-    Diff2MaxHarmon = r.Diff2MaxHarmon;
-    Diff2MaxNbDent = r.Diff2MaxNbDent;
-    Diff2MaxNbPeak = r.Diff2MaxNbPeak;
-    AmdfLength = r.AmdfLength;
-    AmdfClipping = r.AmdfClipping;
-    AutoVoicingTreshold = r.AutoVoicingTreshold;
-    AutoSilenceTreshold = r.AutoSilenceTreshold;
-    AutoLength = r.AutoLength;
-    AutoSpan = r.AutoSpan;
-    AutoWindowType = r.AutoWindowType;
-    FZeroPreset = r.FZeroPreset;
 }
 
 int CAudioBufferFo::RenumberTrackingSelections()

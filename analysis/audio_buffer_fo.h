@@ -69,7 +69,7 @@ public:
     static void SetControlKeyQuery(bool (*query)());
     static bool ControlKeyDown();
 
-    // --- Fo dispatch ---
+    // --- Fo dispatch (the method table is in fo_method.h) ---
     int ComputeFZeroAtPosition(int position, int& intensity, int& zeroCrossings, TRACKINGSELECTION record,
                                int& methodUsed);
     int ComputeFoComb(int position);
@@ -84,12 +84,14 @@ public:
                           int zeroCrossings);
     int ComputeFrameFoComb(FRAMEITEM* record);
     int ComputeFoLpcSieve(int position, int intensity, int zeroCrossings);
-    // Methods built elsewhere later; until then they find no Fo.
+    // The spectral brush of the comb core in brush mode; it finds no Fo and exports no candidate.
     int ComputeFoBrush(int position, const int16_t* spectrum, int intensity, int zeroCrossings);
 
     // --- Peak pickers ---
     void PickFftPeaks(int position);
     void PickLpcPeaks(int position);
+    // The all-pole picker with the given settings (the harmonic selection narrows their band).
+    void PickLpcPeaksWith(int position, const CFoSettings& settings);
     // Line spectrum of one display column; the display passes hzPerCell = rate / M for the Fourier
     // picker (its peaks carry true frequencies), rate / 512 for the all-pole picker, 20 otherwise.
     void GetHarmonicPeakSpectrum(int position, int16_t* buffer, unsigned length, double hzPerCell);
@@ -102,9 +104,9 @@ public:
     int ComputeFrameFZero(int first, int end);
     // Silent tracking pass.
     int ComputeFZeroRange(FZERORANGE range);
-    // Interactive tracking pass: pumps events, stops on Escape, a stop request (the interface's
-    // stand-in for message 0x8004: qv::LongOperation::RequestCancel) or g_StopSound. Refused (0)
-    // while another long operation runs.
+    // Interactive tracking pass: pumps events, stops on Escape, a stop request
+    // (qv::LongOperation::RequestCancel) or g_StopSound. Refused (0) while another long operation
+    // runs.
     int ComputeFZeroSelection(FZERORANGE range);
     static void SetFoPassProgress(IFoPassProgress* sink);
 

@@ -235,17 +235,17 @@ int CAudioBufferFrames::AnalyseFrameImpl(uint32_t position, FRAMEITEM& record, i
         return 0;
     const PcmChannelView view = ChannelView(channel < 0 ? m_nAnalysisChannel : uint32_t(channel));
 
-    // Step 1: the windowed long and short frames.
+    // The windowed long and short frames.
     ReadWindowedFrame(view, position, kScaleLongFrame, m_frameWindow, m_frameBuffer);
     if (!intoBlock)
         ReadWindowedFrame(view, position, kScaleShortFrame, m_shortWindow, m_shortBuffer);
 
-    // Steps 2 and 3: intensity and zero crossings of the long frame.
+    // Intensity and zero crossings of the long frame.
     record.frameSize = n;
     record.intensity = RecordIntensity(FrameEnergy(m_frameBuffer));
     record.zeroCrossings = ZeroCrossingsPer256(CountSignChanges(m_frameBuffer), n);
 
-    // Step 4: the long spectrum.
+    // The long spectrum.
     std::copy(m_frameBuffer.begin(), m_frameBuffer.end(), m_frameHalfComplex.begin());
     RealFftInPlace(n, m_frameHalfComplex.data());
     if (intoBlock) {
@@ -253,7 +253,7 @@ int CAudioBufferFrames::AnalyseFrameImpl(uint32_t position, FRAMEITEM& record, i
         return 1;
     }
 
-    // Steps 5 and 6: new blocks for both spectra (the record's earlier blocks are released).
+    // New blocks for both spectra (the record's earlier blocks are released).
     ReleaseRecordSpectra(record);
     record.shortSize = m;
     try {
@@ -294,8 +294,7 @@ double CAudioBufferFrames::MeasureFrameAt(uint32_t position, int& intensity, int
     if (m_nPlayState != 1 && start >= int64_t(ReadableFrames()))
         return -1.0;
     ReadWindowedFrame(ChannelView(m_nAnalysisChannel), start, kScaleMeasure, m_frameWindow, m_frameBuffer);
-    const int count = CountSignChanges(m_frameBuffer);
-    zeroCrossings = static_cast<int>(double(count) * m_nSampleRate / (double(n) * 43.0));
+    zeroCrossings = ZeroCrossingsPer256(CountSignChanges(m_frameBuffer), static_cast<int>(n));
     const double level = std::max(std::log10(std::max(FrameEnergy(m_frameBuffer), 1e-14)), 0.0);
     intensity = static_cast<int>(10.0 * level) - 57;
     return 10.0 * level - 57.0;
@@ -414,6 +413,33 @@ void CAudioBufferFrames::ClearFrameRecords(uint32_t first, uint32_t end)
             ReleaseRecordSpectra((*records)[i]);
         }
     }
+    ForgetReleasedSpectra();
+}
+
+bool CAudioBufferFrames::RecordIndexOf(const FRAMEITEM* record, uint32_t& index, uint32_t& channel)
+{
+    for (uint32_t c = 0; c < 2; ++c) {
+        CZeroedBlock<FRAMEITEM>* records = RecordArray(c);
+        if (!records || records->empty() || record < records->begin() || record >= records->end())
+            continue;
+        index = static_cast<uint32_t>(record - records->begin());
+        channel = c;
+        return true;
+    }
+    return false;
+}
+
+void CAudioBufferFrames::ForgetReleasedSpectra()
+{
+    std::erase_if(m_spectrumHolders, [this](const SpectrumHolder& holder) {
+        CZeroedBlock<FRAMEITEM>* array = RecordArray(holder.channel);
+        const bool live = array && holder.index < array->size() &&
+                          (*array)[holder.index].spectrum == holder.longHandle &&
+                          (*array)[holder.index].shortSpectrum == holder.shortHandle;
+        if (!live)
+            m_spectrumBytes -= holder.bytes;
+        return !live;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

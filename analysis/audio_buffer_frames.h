@@ -83,9 +83,9 @@ public:
     // The same without the short frame; the long spectrum goes into the block already in field 16
     // (allocated by the caller, N/2 values); 0 when that block is missing or too small.
     int AnalyseFrameIntoBlock(uint32_t position, FRAMEITEM& record, int channel = -1);
-    // Intensity (dB, not clamped) and zero crossings (trunc(count x rate / (N x 43))) of the N-sample
-    // frame starting rate/70 samples before the position; returns 10 log10(E) - 57 (-57 at most for
-    // silence), or -1 when the position cannot be measured.
+    // Intensity (dB, not clamped) and zero crossings (per 256 samples, as the frame records count
+    // them and VoisSeuil expects) of the N-sample frame starting rate/70 samples before the position;
+    // returns 10 log10(E) - 57 (-57 at most for silence), or -1 when the position cannot be measured.
     double MeasureFrameAt(uint32_t position, int& intensity, int& zeroCrossings);
     // MeasureFrameAt, then the dB spectrum of the measured frame into bins 1..N/2-1 (bin 0 is left as
     // the caller set it; bins of a frame that could not be measured get the floor -140). Returns 1.
@@ -99,7 +99,7 @@ public:
     // Intensity in dB of the N-sample frame from the position (-57 for silence).
     int GetFrameIntensity(uint32_t position);
     // Positions to 0 and spectrum blocks freed for records [first, end) of both channels; all
-    // records when first == end.
+    // records when first == end. The freed blocks no longer count against the budget.
     void ClearFrameRecords(uint32_t first, uint32_t end);
 
     // --- Per-record spectra on demand ---
@@ -117,6 +117,8 @@ public:
     void SetFrameSpectrumBudget(size_t bytes);
     size_t FrameSpectrumBudget() const { return m_spectrumBudget; }
     size_t FrameSpectrumBytesHeld() const { return m_spectrumBytes; }
+    // Channel (0 or 1) and index of a record of the buffer's record arrays; false for any other record.
+    bool RecordIndexOf(const FRAMEITEM* record, uint32_t& index, uint32_t& channel);
 
     // --- LPC ---
     // Burg coefficients with one-based arrays x[1..N], a[1..p]; 1 on success.
@@ -143,6 +145,8 @@ protected:
     virtual int FormantThreshold() const { return 60; }
     // Releases the blocks a record holds (fields 16 and 18 set to 0).
     void ReleaseRecordSpectra(FRAMEITEM& record);
+    // Forgets the budget entries of blocks that are no longer held by their record.
+    void ForgetReleasedSpectra();
 
 private:
     struct SpectrumHolder {

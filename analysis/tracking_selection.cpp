@@ -2,133 +2,57 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
-struct MethodEntry {
-    int index;
+struct ItemInfo {
     const char* name;
-    const char* token;
-};
-constexpr MethodEntry kMethods[] = {
-    {FOMETHOD_COMB, "Spectral Comb", "Comb"},
-    {FOMETHOD_AMDF, "AMDF", "Amdf"},
-    {FOMETHOD_HARMONIC_SELECTION, "Harmonic selection", "Harmo"},
-    {FOMETHOD_AUTOCORRELATION, "Autocorrelation", "AutoCorrelation"},
-    {FOMETHOD_BRUSH, "Spectral Brush", "Brush"},
-    {FOMETHOD_PERIOD, "Period", "Period"},
-    {FOMETHOD_CEPSTRUM, "Cepstrum", "Cepstrum"},
-    {FOMETHOD_PRESET, "Fo Preset", "FZeroPreset"},
-    {FOMETHOD_LPC, "LPC", ""},
+    int32_t value;
+    int32_t lowest;
+    int32_t highest;
 };
 
-constexpr const char* kItemNames[kTrackingSelectionItems] = {
-    "TrackingRank",
-    "FZeroTracking",
-    "StartIndex",
-    "TopFrequency",
-    "EndIndex",
-    "BottomFrequency",
-    "GenMinHarm",
-    "GenMaxHarm",
-    "NbPointSpectro",
-    "NbPointProcess",
-    "LogNbPointProcess",
-    "ProcessWindowType",
-    "ProcessDeltaMax",
-    "ProcessEnhancement",
-    "ProcessMultFactor",
-    "ProcessZeroTreshold",
-    "SNRatio",
-    "VoisSeuil",
-    "IntensSeuil",
-    "TauxHarm",
-    "Interpol",
-    "Group",
-    "Median",
-    "InterpolationRank",
-    "GroupRank",
-    "MedianRank",
-    "DynamicNbItem",
-    "DynamicNbValue",
-    "Turbulence",
-    "Median2",
-    "FZeroMin",
-    "FZeroMax",
-    "MinHarmon",
-    "MaxHarmon",
-    "MaxNbDent",
-    "MaxNbPeak",
-    "DiffMinHarmon",
-    "DiffMaxHarmon",
-    "DiffMaxNbDent",
-    "DiffMaxNbPeak",
-    "Diff2MinHarmon",
-    "Diff2MaxHarmon",
-    "Diff2MaxNbDent",
-    "Diff2MaxNbPeak",
-    "AmdfLength",
-    "AmdfClipping",
-    "AutoVoicingTreshold",
-    "AutoSilenceTreshold",
-    "AutoLength",
-    "AutoSpan",
-    "AutoType",
-    "AutoWindowType",
-    "FZeroPreset",
-    "RecordIndex",
-    "NbImitation",
-    "ZRKStartSampleIndex",
-    "ZRKEndSampleIndex",
+constexpr ItemInfo kItems[] = {
+#define QV_ITEM_INFO(name, value, lowest, highest, kind) {#name, value, lowest, highest},
+    TRACKINGSELECTION_ITEMS(QV_ITEM_INFO)
+#undef QV_ITEM_INFO
 };
+static_assert(std::size(kItems) == kTrackingSelectionItems);
 } // namespace
-
-QString FoMethodName(int method)
-{
-    for (const MethodEntry& m : kMethods)
-        if (m.index == method)
-            return QString::fromLatin1(m.name);
-    return QStringLiteral("Unknown");
-}
-
-QString FoMethodToken(int method)
-{
-    for (const MethodEntry& m : kMethods)
-        if (m.index == method)
-            return QString::fromLatin1(m.token);
-    return QString();
-}
-
-int FoMethodFromToken(const QString& token)
-{
-    if (token.isEmpty())
-        return -1;
-    for (const MethodEntry& m : kMethods)
-        if (token == QLatin1String(m.token))
-            return m.index;
-    return -1;
-}
-
-std::vector<QString> FoMethodListNames()
-{
-    std::vector<QString> names;
-    for (const MethodEntry& m : kMethods)
-        names.push_back(QString::fromLatin1(m.name));
-    return names;
-}
 
 const char* TrackingSelectionItemName(int index)
 {
     if (index < 0 || index >= kTrackingSelectionItems)
         return nullptr;
-    return kItemNames[index];
+    return kItems[index].name;
 }
 
 int TrackingSelectionItemIndex(const QString& name)
 {
     for (int i = 0; i < kTrackingSelectionItems; ++i)
-        if (name == QLatin1String(kItemNames[i]))
+        if (name == QLatin1String(kItems[i].name))
             return i;
     return -1;
+}
+
+int32_t TrackingSelectionItemDefault(int index)
+{
+    if (index < 0 || index >= kTrackingSelectionItems)
+        return 0;
+    return kItems[index].value;
+}
+
+TrackingSelectionBounds TrackingSelectionItemBounds(int index)
+{
+    if (index < 0 || index >= kTrackingSelectionItems)
+        return {INT32_MIN, INT32_MAX};
+    return {kItems[index].lowest, kItems[index].highest};
+}
+
+int32_t BoundTrackingSelectionItem(int index, int32_t value)
+{
+    const TrackingSelectionBounds b = TrackingSelectionItemBounds(index);
+    return std::clamp(value, b.lowest, b.highest);
 }
 
 void SortTrackingSelectionsByRank(std::vector<TRACKINGSELECTION>& list)

@@ -67,7 +67,8 @@ QString SpeechFile()
     return path;
 }
 
-// A sound buffer holding the ten minutes with the settings of a freshly opened 22050 Hz sound.
+// A sound buffer holding the ten minutes with the settings of a freshly opened 22050 Hz sound and
+// the peak level of the whole sound as the comb's level reference.
 CAudioBuffer* LoadedSpeech()
 {
     static CAudioBuffer* buffer = []() -> CAudioBuffer* {
@@ -86,6 +87,7 @@ CAudioBuffer* LoadedSpeech()
         r.ProcessMultFactor = 18;
         r.FZeroTracking = 0;
         b->SetAnalysisParams(r, 0);
+        b->ComputePeakLevel(0, b->m_nValidFrames);
         return b;
     }();
     return buffer;

@@ -68,6 +68,9 @@ int main(int argc, char** argv)
     buffer.SetAnalysisParams(record, 0);
     buffer.GetAnalysisParams(record);
     const uint32_t n = buffer.m_nFrameSize;
+    // The level reference of the comb's voicing test, measured over the whole sound as the analysis
+    // pane does over what it shows before it computes Fo.
+    buffer.ComputePeakLevel(0, buffer.m_nValidFrames);
 
     if (const char* dump = std::getenv("FO_TRACK_DUMP")) {
         const int fo = buffer.ComputeFoComb(std::atoi(dump));

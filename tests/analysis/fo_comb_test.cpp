@@ -26,7 +26,19 @@ void Load(CAudioBuffer& b, const std::vector<int16_t>& samples, int log2FrameSiz
 struct ComplexCase {
     double fo;
     int firstHarmonic;
+    int log2FrameSize;
 };
+
+std::string ComplexName(const ComplexCase& c)
+{
+    return std::to_string(int(c.fo)) + (c.firstHarmonic > 1 ? "NoFundamental" : "") + "At" +
+           std::to_string(1 << c.log2FrameSize);
+}
+
+// The Fourier picker needs a dip of SNRatio dB between two harmonics. The Hann frame window's main
+// lobe is four bins wide, so harmonics closer than about three bins (rate / N each) merge into one
+// peak: 100 Hz harmonics at N = 512 (2.3 bins of 43 Hz) are not resolved, 150 Hz ones (3.5 bins) are.
+constexpr double kResolvedBins = 3.0;
 
 class CombHarmonicComplex : public ::testing::TestWithParam<ComplexCase> {};
 
@@ -34,7 +46,7 @@ TEST_P(CombHarmonicComplex, FoWithinOneHertz)
 {
     const ComplexCase c = GetParam();
     CAudioBuffer b;
-    Load(b, testkit::HarmonicComplex(c.fo, 1.0, kRate, c.firstHarmonic, 10));
+    Load(b, testkit::HarmonicComplex(c.fo, 1.0, kRate, c.firstHarmonic, 10), c.log2FrameSize);
     for (int position : {4000, 8000, 12000}) {
         const int fo = b.ComputeFoComb(position);
         EXPECT_NEAR(fo, c.fo, 1.0) << "at " << position;
@@ -43,13 +55,37 @@ TEST_P(CombHarmonicComplex, FoWithinOneHertz)
     EXPECT_NEAR(b.ExportedCandidates[0], c.fo, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Complexes, CombHarmonicComplex,
-                         ::testing::Values(ComplexCase{100, 1}, ComplexCase{150, 1}, ComplexCase{220, 1},
-                                           ComplexCase{100, 2}, ComplexCase{150, 2}, ComplexCase{220, 2}),
-                         [](const ::testing::TestParamInfo<ComplexCase>& i) {
-                             return std::to_string(int(i.param.fo)) +
-                                    (i.param.firstHarmonic > 1 ? "NoFundamental" : "");
-                         });
+std::vector<ComplexCase> ResolvedComplexes()
+{
+    std::vector<ComplexCase> cases;
+    for (int log2 : {9, 10, 11})
+        for (double fo : {100.0, 150.0, 220.0})
+            for (int first : {1, 2})
+                if (fo >= kRate / double(1 << log2) * kResolvedBins)
+                    cases.push_back({fo, first, log2});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Complexes, CombHarmonicComplex, ::testing::ValuesIn(ResolvedComplexes()),
+                         [](const ::testing::TestParamInfo<ComplexCase>& i) { return ComplexName(i.param); });
+
+// Harmonics the frame cannot resolve: the picker finds one merged peak and the comb reads it as the
+// Fo, a few per cent above the lowest harmonic present (its neighbour pulls it up). That is the
+// frame's resolution, not a fault of the comb: the same complexes at N = 1024 read true above.
+TEST(CombHarmonicComplexUnresolved, MergedPeakIsReadAsTheFo)
+{
+    for (int first : {1, 2}) {
+        CAudioBuffer b;
+        Load(b, testkit::HarmonicComplex(100, 1.0, kRate, first, 10), 9);
+        for (int position : {4000, 8000, 12000}) {
+            const int fo = b.ComputeFoComb(position);
+            ASSERT_EQ(b.HarmonicPeakList.count, 1u) << first << " at " << position;
+            EXPECT_EQ(fo, b.HarmonicPeakList.peaks[0].frequency);
+            EXPECT_GE(fo, 100 * first * 0.97) << first << " at " << position;
+            EXPECT_LE(fo, 100 * first * 1.08) << first << " at " << position;
+        }
+    }
+}
 
 TEST(CombCore, NoPeakInBandGivesZeroAndClearsCandidates)
 {
@@ -93,7 +129,9 @@ TEST(CombCore, OversizedSearchRangeFromAFileIsBounded)
     b.DynamicNbValue = 500;
     b.MaxNbDent = 2000000000;
     const int fo = b.ComputeFoComb(8000);
-    EXPECT_GE(fo, 0);
+    // The 64 Hz teeth of the sub-harmonic candidates (75, 100 Hz) overlap the 150 Hz tooth and pull
+    // the maximum a little below it.
+    EXPECT_NEAR(fo, 150, 10);
     EXPECT_EQ(b.CombScoreCurve.size(), 6000u);
 }
 
@@ -106,9 +144,19 @@ TEST(CombCore, AllPolePeaksFeedTheSameSieve)
     b.RetainMethod = 1;
     b.GenMaxHarm = 4000;
     const int fo = b.ComputeFoComb(8000);
-    EXPECT_GE(fo, 0);
     EXPECT_GT(b.HarmonicPeakList.count, 0u);
     EXPECT_LE(b.HarmonicPeakList.count, 128u);
+    // The same sieve on the list the all-pole picker left, with the highest level as the level
+    // reference, gives the same Fo. (The model's peaks are formants, not harmonics, so that Fo is
+    // not the vowel's.)
+    int highest = 0;
+    for (uint32_t p = 0; p < b.HarmonicPeakList.count; ++p)
+        highest = std::max(highest, int(b.HarmonicPeakList.peaks[p].level));
+    CCombState state;
+    const int sieved =
+        CombSieve(b.HarmonicPeakList.peaks, b.HarmonicPeakList.count, highest, 0, b.m_nPeakLevel, b, state);
+    EXPECT_GT(fo, 0);
+    EXPECT_EQ(fo, sieved);
     std::vector<int16_t> cells(256, 0);
     b.GetHarmonicPeakSpectrum(8000, cells.data(), static_cast<unsigned>(cells.size()), kRate / 512.0);
     int drawn = 0;
@@ -124,19 +172,27 @@ TEST(FoDispatch, MethodsByIndex)
     TRACKINGSELECTION r;
     b.GetAnalysisParams(r);
     r.LogNbPointProcess = 11;
+    // Harmonic selection runs the comb on the short spectrum, which must resolve the harmonics: a
+    // 2048-point short frame (10.8 Hz bins) here.
+    b.m_nSpectrumSize = 2048;
     for (int method : {0, 2}) {
         r.FZeroTracking = method;
         int intensity = -1, zc = -1, used = -1;
         const int fo = b.ComputeFZeroAtPosition(8000, intensity, zc, r, used);
         EXPECT_EQ(used, method);
         EXPECT_GT(intensity, 0);
-        // Harmonic selection runs the comb on the short spectrum, whose 86 Hz bins do not resolve
-        // 150 Hz harmonics well; only the comb's figure is checked.
-        if (method == 0) {
-            EXPECT_NEAR(fo, 150, 1);
-        } else {
-            EXPECT_GE(fo, 0);
-        }
+        EXPECT_NEAR(fo, 150, 1) << method;
+        EXPECT_EQ(b.GenMinHarm, r.GenMinHarm); // the band is the method's own
+        EXPECT_EQ(b.GenMaxHarm, r.GenMaxHarm);
+    }
+    // A band above the fundamental still gives it, through the ranks of the peak pass.
+    r.FZeroTracking = 2;
+    r.BottomFrequency = 400;
+    r.TopFrequency = 1000;
+    {
+        int intensity = 0, zc = 0, used = -1;
+        EXPECT_NEAR(b.ComputeFZeroAtPosition(8000, intensity, zc, r, used), 150, 1);
+        EXPECT_NEAR(b.HarmonicPeakList.peaks[0].frequency, 450, 5); // the lowest peak in the band
     }
     for (int method : {1, 3, 4, 5, 6, 7}) {
         r.FZeroTracking = method;
@@ -152,6 +208,49 @@ TEST(FoDispatch, MethodsByIndex)
         EXPECT_EQ(used, 42);
     }
     b.ReleaseAnalysisWindows();
+}
+
+// A 300 Hz complex at the frame size of a 22050 Hz sound crosses zero about 70 times per 256
+// samples: voiced for VoisSeuil 100 on every path that measures a frame.
+TEST(CombCore, VoicedComplexIsVoicedAtAPositionAsInTheFramePass)
+{
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(300, 1.0, kRate, 1, 10), 10);
+    ASSERT_EQ(b.VoisSeuil, 100);
+    EXPECT_NEAR(b.ComputeFoComb(8000), 300, 1);
+    TRACKINGSELECTION r;
+    b.GetAnalysisParams(r);
+    int intensity = 0, zc = 0, used = -1;
+    EXPECT_NEAR(b.ComputeFZeroAtPosition(8000, intensity, zc, r, used), 300, 1);
+    EXPECT_LE(zc, b.VoisSeuil);
+    b.ReleaseAnalysisWindows();
+    ASSERT_EQ(b.ComputeFrameFZero(0, static_cast<int>(b.m_nValidFrames)), 1);
+    EXPECT_NEAR(b.m_pFrameRecords[10].fo, 300, 1);
+    EXPECT_NEAR(b.m_pFrameRecords[10].zeroCrossings, zc, 2);
+}
+
+// Spectra dropped by the memory budget are made again by whoever reads them: the record's comb and
+// a tracking pass that reuses the records' spectra.
+TEST(FoRecords, DroppedSpectraAreMadeAgainForTheComb)
+{
+    CAudioBuffer b;
+    Load(b, testkit::HarmonicComplex(150, 2.0, kRate, 1, 10));
+    b.SetFrameSpectrumBudget(1); // every new spectrum drops the one before
+    ASSERT_EQ(b.BuildAnalysisWindows(), 1);
+    ASSERT_NE(b.RecordSpectrum(5), nullptr);
+    ASSERT_NE(b.RecordSpectrum(6), nullptr);
+    ASSERT_EQ(b.m_pFrameRecords[5].spectrum, 0);
+    b.m_pFrameRecords[5].fo = -5;
+    EXPECT_EQ(b.ComputeFrameFoComb(&b.m_pFrameRecords[5]), 1);
+    EXPECT_NEAR(b.m_pFrameRecords[5].fo, 150, 1);
+    b.ReleaseAnalysisWindows();
+
+    for (uint32_t i = 0; i < b.m_nFrameRecords; ++i)
+        b.m_pFrameRecords[i].fo = -5;
+    const int end = 40 * static_cast<int>(b.m_nHop);
+    ASSERT_EQ(b.ComputeFZeroSelection(FZERORANGE{2, 0, end}), 1);
+    for (int i = 2; i < 40; ++i)
+        EXPECT_NEAR(b.m_pFrameRecords[i].fo, 150, 1) << i;
 }
 
 TEST(FoRangeLoops, CombPassStoresFoAndSmoothedFo)

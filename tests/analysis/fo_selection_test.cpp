@@ -1,6 +1,8 @@
 // Analysis parameter records, their list and the Fo method choice.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "analysis/tracking_selection.h"
 #include "app/audio_buffer.h"
 
@@ -60,6 +62,50 @@ TEST(TrackingSelectionRecord, CaptureAndApplySkipTheShortSizeAndVariant)
     EXPECT_EQ(back.LogNbPointProcess, 11);
     EXPECT_EQ(back.FZeroMin, 90);
     EXPECT_EQ(back.FZeroPreset, 1);
+}
+
+// Every item of the record, by what it is: carried by the record only, captured and applied,
+// captured only (the autocorrelation variant), or a frame size.
+TEST(TrackingSelectionRecord, EveryItemIsCopiedAsItsKindSays)
+{
+    const std::set<int> recordOnly = {0, 2, 3, 4, 5, 53, 54, 55, 56};
+    const std::set<int> capturedOnly = {50};
+    const std::set<int> sizes = {8, 9, 10};
+
+    TRACKINGSELECTION defaults;
+    CFoSettings applied;
+    EXPECT_EQ(applied.FZeroMax, defaults.FZeroMax);
+    EXPECT_EQ(applied.AutoType, defaults.AutoType);
+    for (int i = 0; i < kTrackingSelectionItems; ++i)
+        EXPECT_EQ(defaults.Item(i), TrackingSelectionItemDefault(i)) << TrackingSelectionItemName(i);
+
+    // A distinct in-bounds value for every item.
+    CAudioBuffer b;
+    const int autoType = b.AutoType;
+    const uint32_t spectrumSize = b.m_nSpectrumSize;
+    TRACKINGSELECTION in;
+    for (int i = 0; i < kTrackingSelectionItems; ++i)
+        in.Item(i) = i + 1;
+    in.LogNbPointProcess = 10;
+    b.SetAnalysisParams(in, 0);
+    TRACKINGSELECTION out;
+    for (int i = 0; i < kTrackingSelectionItems; ++i)
+        out.Item(i) = -7;
+    b.GetAnalysisParams(out);
+    for (int i = 0; i < kTrackingSelectionItems; ++i) {
+        const char* name = TrackingSelectionItemName(i);
+        if (recordOnly.count(i)) {
+            EXPECT_EQ(out.Item(i), -7) << name;
+        } else if (capturedOnly.count(i)) {
+            EXPECT_EQ(out.Item(i), autoType) << name;
+        } else if (!sizes.count(i)) {
+            EXPECT_EQ(out.Item(i), i + 1) << name;
+        }
+    }
+    EXPECT_EQ(out.NbPointSpectro, int(spectrumSize));
+    EXPECT_EQ(out.LogNbPointProcess, 10);
+    EXPECT_EQ(out.NbPointProcess, 1024);
+    EXPECT_EQ(b.ProcessWindowType, 12);
 }
 
 TEST(TrackingSelectionRecord, ValuesThatSizeBuffersAreBounded)

@@ -13,6 +13,7 @@
 
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
+#include "tests/analysis/peer_tools.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
@@ -65,7 +66,8 @@ std::vector<Point> PraatPitch(const QString& praat, const QString& dir, const QS
 }
 
 // Comb pass over the whole sound with the settings a 22050 Hz sound gets when it is opened
-// (1024-point frames, contrast 1.8); one point per frame at the frame's centre.
+// (1024-point frames, contrast 1.8) and the peak level of the whole sound; one point per frame at the
+// frame's centre.
 std::vector<Point> CombPitch(const QString& wav)
 {
     CAudioBuffer b;
@@ -80,6 +82,8 @@ std::vector<Point> CombPitch(const QString& wav)
     r.ProcessMultFactor = 18;
     r.FZeroTracking = 0;
     b.SetAnalysisParams(r, 0);
+    // The comb's level reference, as the analysis pane measures it over the whole sound shown.
+    b.ComputePeakLevel(0, b.m_nValidFrames);
     if (!b.ComputeFrameFZero(0, static_cast<int>(b.m_nValidFrames * b.m_nChannels)))
         return {};
     std::vector<Point> points;
@@ -129,8 +133,7 @@ TEST_P(CombVersusPraat, AgreesOnFramesBothCallVoiced)
     const QString espeak = QStandardPaths::findExecutable("espeak-ng");
     const QString sox = QStandardPaths::findExecutable("sox");
     const QString praat = QStandardPaths::findExecutable("praat");
-    if (espeak.isEmpty() || sox.isEmpty() || praat.isEmpty())
-        GTEST_SKIP() << "espeak-ng, sox or praat is not installed";
+    QV_REQUIRE_PEER_TOOLS(espeak.isEmpty() || sox.isEmpty() || praat.isEmpty(), "espeak-ng, sox or praat");
     const SpeechCase c = GetParam();
     const QString dir = QString::fromStdString(testkit::TempDir());
     const QString raw = dir + "/raw.wav";
@@ -153,11 +156,12 @@ TEST_P(CombVersusPraat, AgreesOnFramesBothCallVoiced)
 
 INSTANTIATE_TEST_SUITE_P(
     Voices, CombVersusPraat,
-    ::testing::Values(SpeechCase{"EnglishMale", "en", 0.95}, SpeechCase{"FrenchMale", "fr", 0.95},
+    // Each floor sits a little under the measured agreement, so that a regression shows.
+    ::testing::Values(SpeechCase{"EnglishMale", "en", 0.98}, // measured 248 of 248 frames
+                      SpeechCase{"FrenchMale", "fr", 0.98},  // measured 224 of 225 frames, 0.996
                       // Known gap: espeak-ng's "f3" voice puts clear peaks half-way between its
-                      // harmonics (about 1.5 Fo), and the comb's spacing votes then favour Fo/2 on about a
-                      // third of the frames (measured: 171 of 253 frames agree, 0.68). The comb is built
-                      // as designed; the figure is held here so that a regression shows.
-                      SpeechCase{"EnglishFemaleKnownGap", "en+f3", 0.60}),
+                      // harmonics (about 1.5 Fo), and the comb's spacing votes then favour Fo/2 on about
+                      // a third of the frames (measured: 171 of 253 frames agree, 0.676).
+                      SpeechCase{"EnglishFemaleKnownGap", "en+f3", 0.65}),
     [](const ::testing::TestParamInfo<SpeechCase>& i) { return std::string(i.param.name); });
 } // namespace

@@ -256,8 +256,8 @@ TEST(FrameEngine, MeasureFrameAtBoundsAndValues)
     }();
     EXPECT_NEAR(level, 10 * std::log10(e) - 57, 1e-9);
     EXPECT_EQ(intensity, int(10 * std::log10(e)) - 57);
-    // trunc(count x rate / (N x 43)): about 2 x 1000 x 512 / 22050 = 46 changes.
-    EXPECT_NEAR(zc, int(46 * 22050.0 / (512 * 43)), 1);
+    // About 2 x 1000 x 512 / 22050 = 46 changes in the 512 samples: 23 per 256.
+    EXPECT_NEAR(zc, 23, 1);
     // Beyond the valid samples (but inside the memory) nothing is measured.
     EXPECT_EQ(buffer.MeasureFrameAt(rate + 400, intensity, zc), -1.0);
     // Too close to the end of the memory.
@@ -268,6 +268,40 @@ TEST(FrameEngine, MeasureFrameAtBoundsAndValues)
     EXPECT_EQ(spectrum[0], 7); // bin 0 left as the caller set it
     const int peak = int(std::max_element(spectrum.begin() + 1, spectrum.end()) - spectrum.begin());
     EXPECT_NEAR(peak, 1000.0 * 512 / rate, 1.0);
+}
+
+// The measure at a position and the frame record of the same frame count zero crossings alike,
+// per 256 samples, whatever the frame size: VoisSeuil is one threshold for both.
+TEST(FrameEngine, MeasuredZeroCrossingsArePer256SamplesLikeTheRecords)
+{
+    struct Case {
+        const char* name;
+        std::vector<int16_t> samples;
+        uint32_t n;
+        int expected; // -1: not known in closed form
+    };
+    const int rate = 22050;
+    const std::vector<Case> cases = {
+        {"Sine1000At512", testkit::Sine(1000, 1.0, rate, 10000, kPhase), 512, 23},
+        {"Sine1000At1024", testkit::Sine(1000, 1.0, rate, 10000, kPhase), 1024, 23},
+        {"Sine1000At2048", testkit::Sine(1000, 1.0, rate, 10000, kPhase), 2048, 23},
+        {"Sine3000At256", testkit::Sine(3000, 1.0, rate, 10000, kPhase), 256, 70},
+        {"Complex300At1024", testkit::HarmonicComplex(300, 1.0, rate, 1, 10), 1024, -1},
+        {"NoiseAt1024", testkit::Noise(1.0, rate, 3000.0), 1024, -1},
+    };
+    for (const Case& c : cases) {
+        CAudioBuffer buffer;
+        Load(buffer, c.samples, rate, 1, c.n, 256);
+        const uint32_t position = 6000;
+        int intensity = 0, measured = -1;
+        ASSERT_GE(buffer.MeasureFrameAt(position, intensity, measured), 0.0) << c.name;
+        FRAMEITEM record;
+        ASSERT_EQ(buffer.AnalyseFrame(position - rate / 70, record), 1) << c.name;
+        EXPECT_EQ(measured, record.zeroCrossings) << c.name;
+        if (c.expected >= 0) {
+            EXPECT_NEAR(measured, c.expected, 1) << c.name;
+        }
+    }
 }
 
 TEST(FrameEngine, GetFrameSpectrumBounds)
@@ -339,13 +373,18 @@ TEST(FrameEngine, ClearFrameRecordsFreesBlocksOfBothChannels)
     }
     EXPECT_EQ(buffer.m_frameBlocks.BlocksHeld(), 40u);
     EXPECT_EQ(buffer.m_pFrameRecords[3].position, int32_t(3 * buffer.m_nHop));
+    const size_t perRecord = 2 * (128 + 128);
+    EXPECT_EQ(buffer.FrameSpectrumBytesHeld(), 20 * perRecord);
     buffer.ClearFrameRecords(2, 5);
     EXPECT_EQ(buffer.m_frameBlocks.BlocksHeld(), 28u);
+    // What is freed no longer counts against the budget.
+    EXPECT_EQ(buffer.FrameSpectrumBytesHeld(), 14 * perRecord);
     EXPECT_EQ(buffer.m_pFrameRecords[3].position, 0);
     EXPECT_EQ(buffer.m_pFrameRecords2[4].spectrum, 0);
     EXPECT_NE(buffer.m_pFrameRecords[5].spectrum, 0);
     buffer.ClearFrameRecords(0, 0);
     EXPECT_EQ(buffer.m_frameBlocks.BlocksHeld(), 0u);
+    EXPECT_EQ(buffer.FrameSpectrumBytesHeld(), 0u);
 }
 
 TEST(FrameEngine, RecordSpectraAreMadeOnDemandAndHeldWithinTheBudget)

@@ -16,6 +16,7 @@
 
 #include "analysis/lpc.h"
 #include "app/audio_buffer.h"
+#include "tests/analysis/peer_tools.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
@@ -296,8 +297,7 @@ TEST(Lpc, SyntheticVowelFormantsAgreeWithPraat)
            << "  appendInfoLine: fixed$ (value, 1)\n"
            << "endfor\n";
     const QStringList lines = RunPraat(script.str());
-    if (lines.size() < 4)
-        GTEST_SKIP() << "praat is not available (scripts/install-deps.sh --test installs it)";
+    QV_REQUIRE_PEER_TOOLS(lines.size() < 4, "praat (scripts/install-deps.sh --test installs it)");
 
     CAudioBuffer buffer;
     LoadForLpc(buffer, vowel, rate);
