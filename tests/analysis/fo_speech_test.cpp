@@ -13,7 +13,7 @@
 
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
-#include "tests/analysis/peer_tools.h"
+#include "tests/common/peer_tools.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
@@ -133,7 +133,7 @@ TEST_P(CombVersusPraat, AgreesOnFramesBothCallVoiced)
     const QString espeak = QStandardPaths::findExecutable("espeak-ng");
     const QString sox = QStandardPaths::findExecutable("sox");
     const QString praat = QStandardPaths::findExecutable("praat");
-    QV_REQUIRE_PEER_TOOLS(espeak.isEmpty() || sox.isEmpty() || praat.isEmpty(), "espeak-ng, sox or praat");
+    QV_REQUIRE_PEER(!(espeak.isEmpty() || sox.isEmpty() || praat.isEmpty()), "espeak-ng, sox or praat");
     const SpeechCase c = GetParam();
     const QString dir = QString::fromStdString(testkit::TempDir());
     const QString raw = dir + "/raw.wav";

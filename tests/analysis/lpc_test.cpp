@@ -16,7 +16,7 @@
 
 #include "analysis/lpc.h"
 #include "app/audio_buffer.h"
-#include "tests/analysis/peer_tools.h"
+#include "tests/common/peer_tools.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
@@ -297,7 +297,7 @@ TEST(Lpc, SyntheticVowelFormantsAgreeWithPraat)
            << "  appendInfoLine: fixed$ (value, 1)\n"
            << "endfor\n";
     const QStringList lines = RunPraat(script.str());
-    QV_REQUIRE_PEER_TOOLS(lines.size() < 4, "praat (scripts/install-deps.sh --test installs it)");
+    QV_REQUIRE_PEER(lines.size() >= 4, "praat");
 
     CAudioBuffer buffer;
     LoadForLpc(buffer, vowel, rate);
