@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the structured harnesses (wave_header, riff_walk, time_format), the
+hand-made WAVE and RTF seeds, and the reproducers of the faults the harnesses have found, in the
+input layouts described at the top of each harness. Run from anywhere; it writes next to itself.
+The seeds of wave_bytes made with sox (mono16, stereo8, stereo16, ext24, ext3, alaw) are kept as
+they are."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(folder, name, data):
+    path = os.path.join(HERE, folder, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+u8 = lambda v: struct.pack("<B", v)
+u16 = lambda v: struct.pack("<H", v)
+u32 = lambda v: struct.pack("<I", v)
+
+# --- plain WAVE files ------------------------------------------------------------------------------
+
+
+def chunk(ckid, body, size=None):
+    size = len(body) if size is None else size
+    return ckid + u32(size) + body + (b"\0" if len(body) & 1 else b"")
+
+
+def riff(chunks, size=None, form=b"WAVE"):
+    body = form + b"".join(chunks)
+    return b"RIFF" + u32(len(body) if size is None else size) + body
+
+
+def pcm_fmt(channels, rate, bits):
+    align = channels * bits // 8
+    return u16(1) + u16(channels) + u32(rate) + u32((rate * align) & 0xFFFFFFFF) + u16(align) + u16(bits)
+
+
+PCM_GUID_TAIL = bytes([0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71])
+
+
+def extensible_fmt(channels, rate, bits):
+    align = channels * bits // 8
+    return (u16(0xFFFE) + u16(channels) + u32(rate) + u32(rate * align) + u16(align) + u16(bits) + u16(22)
+            + u16(bits) + u32(3 if channels == 2 else 4) + u16(1) + PCM_GUID_TAIL)
+
+
+ramp = bytes((i * 7) & 0xFF for i in range(64))
+write("seeds/wave_bytes", "list_before_fmt.wav",
+      riff([chunk(b"LIST", b"INFOISFT" + u32(5) + b"sox\0\0"), chunk(b"JUNK", b"odd"),
+            chunk(b"fmt ", pcm_fmt(1, 16000, 16)), chunk(b"data", ramp)]))
+write("seeds/wave_bytes", "data_before_fmt.wav",
+      riff([chunk(b"data", ramp), chunk(b"fact", u32(32)), chunk(b"fmt ", pcm_fmt(2, 8000, 8))]))
+write("seeds/wave_bytes", "extensible_stereo16.wav",
+      riff([chunk(b"fmt ", extensible_fmt(2, 44100, 16)), chunk(b"data", ramp)]))
+write("seeds/wave_bytes", "unfinished_stream.wav",
+      riff([chunk(b"fmt ", pcm_fmt(1, 22050, 16)), b"data" + u32(0xFFFFFFFF) + ramp], size=0xFFFFFFFF))
+
+
+# The 46-byte files whose rate wraps the buffer's 32-bit byte count per second to zero.
+def wrapped_rate(channels, bits, rate):
+    return riff([chunk(b"fmt ", pcm_fmt(channels, rate, bits)), chunk(b"data", b"\0\0\0\0"[:2])])
+
+
+write("regressions/wave_bytes", "rate_80000000_mono16.wav", wrapped_rate(1, 16, 0x80000000))
+write("regressions/wave_bytes", "rate_80000000_stereo8.wav", wrapped_rate(2, 8, 0x80000000))
+write("regressions/wave_bytes", "rate_40000000_stereo16.wav", riff(
+    [chunk(b"fmt ", pcm_fmt(2, 0x40000000, 16)), chunk(b"data", b"\0" * 4)]))
+write("regressions/wave_bytes", "rate_c0000000_stereo16.wav", riff(
+    [chunk(b"fmt ", pcm_fmt(2, 0xC0000000, 16)), chunk(b"data", b"\0" * 4)]))
+
+# --- wave_header: fields of the field-level harness -------------------------------------------------
+TAG = {"pcm": 0, "extensible": 1, "float": 2}
+CHANNELS = {1: 0, 2: 1}
+RATE = {22050: 0, 8000: 1, 11025: 2, 16000: 3, 44100: 4, 0x40000000: 12, 0x80000000: 13, 0xC0000000: 14}
+BITS = {16: 0, 8: 1, 24: 5}
+FMT_LEN = {16: 0, 18: 1, 40: 2}
+
+
+def h_fmt(tag, channels, rate, bits, length, cb_size_index=0):
+    # tag, channels, rate, bits selectors; derived 0 (block align, byte rate, valid bits, mask and GUID
+    # derived); length; cbSize; sub-format PCM.
+    return (u8(TAG[tag]) + u8(CHANNELS[channels]) + u8(RATE[rate]) + u8(BITS[bits]) + u8(0)
+            + u8(FMT_LEN[length]) + u8(cb_size_index) + u8(0))
+
+
+def h_chunk(kind, body, size_mode=0):
+    return u8(kind) + u8(size_mode) + body
+
+
+def h_data(n):
+    return u16(n) + bytes((i * 13) & 0xFF for i in range(n))
+
+
+def h_small(data):
+    return u8(len(data)) + data
+
+
+def h_file(chunks, riff_flags=0):
+    return u8(riff_flags) + u8(len(chunks)) + b"".join(chunks)
+
+
+write("seeds/wave_header", "mono16", h_file([h_chunk(0, h_fmt("pcm", 1, 22050, 16, 16)), h_chunk(1, h_data(64))]))
+write("seeds/wave_header", "stereo8_list_first", h_file(
+    [h_chunk(3, h_small(b"INFOISFT\x03\0\0\0abc")), h_chunk(0, h_fmt("pcm", 2, 11025, 8, 16)),
+     h_chunk(1, h_data(33))]))
+write("seeds/wave_header", "extensible_stereo16", h_file(
+    [h_chunk(0, h_fmt("extensible", 2, 44100, 16, 40)), h_chunk(2, h_small(u32(16))), h_chunk(1, h_data(64))]))
+write("seeds/wave_header", "data_first_fmt18", h_file(
+    [h_chunk(4, h_small(b"pad")), h_chunk(1, h_data(40)), h_chunk(0, h_fmt("float", 1, 8000, 16, 18, 1))]))
+write("seeds/wave_header", "data_size_ffffffff", h_file(
+    [h_chunk(0, h_fmt("pcm", 1, 16000, 16, 16)), h_chunk(1, h_data(32), size_mode=3)], riff_flags=3 << 2))
+
+write("regressions/wave_header", "rate_80000000_mono16", h_file(
+    [h_chunk(0, h_fmt("pcm", 1, 0x80000000, 16, 16)), h_chunk(1, h_data(2))]))
+write("regressions/wave_header", "rate_80000000_stereo8", h_file(
+    [h_chunk(0, h_fmt("pcm", 2, 0x80000000, 8, 16)), h_chunk(1, h_data(2))]))
+write("regressions/wave_header", "rate_40000000_stereo16", h_file(
+    [h_chunk(0, h_fmt("pcm", 2, 0x40000000, 16, 16)), h_chunk(1, h_data(4))]))
+write("regressions/wave_header", "rate_c0000000_stereo16", h_file(
+    [h_chunk(0, h_fmt("pcm", 2, 0xC0000000, 16, 16)), h_chunk(1, h_data(4))]))
+
+# --- riff_walk: chunks of the compact and sparse layouts----------------------------------------------------
+# kinds: 0 fmt, 1 data, 2 fact, 3 LIST, 4 JUNK, 5 RIFF, 6 raw id; size modes: 0 exact, 1 step,
+# 2 boundary table index, 3 raw u32 (the extra field follows the body or the children).
+BOUNDARY = {0: 0, 1: 1, 0x7FFFFFFF: 2, 0x80000000: 3, 0xFFFFFFF0: 4, 0xFFFFFFF4: 5, 0xFFFFFFF8: 6,
+            0xFFFFFFFC: 7, 0xFFFFFFFE: 8, 0xFFFFFFFF: 9}
+
+
+def r_leaf(kind, body, size_mode=0, size_extra=b""):
+    return u8(kind) + u8(size_mode) + u8(len(body)) + body + size_extra
+
+
+def r_container(kind, form, children, size_mode=0, size_extra=b""):
+    return u8(kind) + u8(size_mode) + u8(form) + u8(len(children)) + b"".join(children) + size_extra
+
+
+def r_file(entries, tail=b"\0", searched=b"\x01\x00", sparse=False):
+    return u8((len(entries) - 1) | (4 if sparse else 0)) + b"".join(entries) + tail + searched
+
+
+pcm_leaf = r_leaf(0, b"\0")  # a first body byte of 0 stands for a PCM format
+write("seeds/riff_walk", "wave", r_file([r_container(5, 0, [pcm_leaf, r_leaf(1, bytes(range(40)))])]))
+write("seeds/riff_walk", "wave_info_list", r_file([r_container(5, 0, [
+    r_container(3, 1, [r_leaf(6, b"sox", size_extra=b""), r_leaf(4, b"x")]), pcm_leaf, r_leaf(2, u32(20)),
+    r_leaf(1, bytes(range(20)))])]))
+write("seeds/riff_walk", "two_riffs", r_file([r_container(5, 2, [r_leaf(4, b"abcd")]),
+                                              r_container(5, 0, [pcm_leaf, r_leaf(1, b"\1\2")])],
+                                             searched=b"\x03\x01"))
+write("seeds/riff_walk", "huge_data", r_file([r_container(5, 0, [
+    pcm_leaf, r_leaf(1, bytes(16), size_mode=2, size_extra=u8(BOUNDARY[0xFFFFFFF0]))], size_mode=2,
+    size_extra=u8(BOUNDARY[0xFFFFFFFF]))], sparse=True))
+# A chunk whose header starts 4 bytes below 4 GiB: its data offset wraps to 4 in 32 bits.
+write("regressions/riff_walk", "chunk_across_4gib", r_file([r_container(5, 0, [
+    pcm_leaf,
+    r_leaf(4, b"", size_mode=3, size_extra=u32(0xFFFFFFFC - 44)),
+    r_leaf(4, b"", size_mode=0),
+    r_leaf(1, bytes(8))])], sparse=True))
+# Past 4 GiB at the top level: a second RIFF form after a first one of almost 4 GiB.
+write("regressions/riff_walk", "second_riff_past_4gib", r_file([
+    r_container(5, 2, [r_leaf(4, b"", size_mode=2, size_extra=u8(BOUNDARY[0xFFFFFFF0]))]),
+    r_container(5, 1, [r_leaf(4, b"ab")]),
+    r_container(5, 0, [pcm_leaf, r_leaf(1, b"\1\2")])], sparse=True))
+
+# --- rtf_store --------------------------------------------------------------------------------------
+write("seeds/rtf_store", "written.rtf",
+      b"{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+      b"\\viewkind4\\pard\\f0\\fs20 Page\\tab Load\\par\r\nC:\\\\a\\{b\\} \\u233?t\\u-3913?\\par\r\n}\r\n")
+write("seeds/rtf_store", "other_writer.rtf",
+      b"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Times;}}{\\colortbl;\\red0\\green0\\blue0;}"
+      b"{\\*\\generator x;}{\\info{\\title t}}\\uc2 a\\u1078\\'e6\\'e6 b\\'e9{\\pict\\bin4 \0{}\\}"
+      b"\\line c\\~d\\_e\\-f\\emdash\\'zz}")
+write("seeds/rtf_store", "plain_1252.txt", b"Select Page\tPlay\r\nna\xefve \x80 5\r\n")
+write("seeds/rtf_store", "plain_utf8_bom.txt", b"\xef\xbb\xbfLoadWavFile\t/tmp/\xc3\xa9t\xc3\xa9.wav\n")
+write("seeds/rtf_store", "utf16_text", "Ligne 1\r\nLigne\t2 \\ {x}\r\u00e9\u4e2d\U0001f600\n".encode("utf-16-le"))
+
+# --- time_format ------------------------------------------------------------------------------------
+write("seeds/time_format", "number", u8(0) + b"  12.345e1 s")
+write("seeds/time_format", "milliseconds", u8(1) + u32(1005))
+write("seeds/time_format", "conversions", u8(2) + struct.pack("<d", 1.5) + u32(22050) + u32(33075) + u32(60) + u8(1))
+write("seeds/time_format", "formatters", u8(3) + u32(3723450) + struct.pack("<i", -1450) + u32(44100) + u32(22050) + u8(1))
+write("seeds/time_format", "range_name", u8(4) + u8(3) + b"wav" + "/data/a b.c/talk 1.000 s 5.000 s 0.500 s 1.000 s.wav".encode())
+write("seeds/time_format", "range_round_trip", u8(5) + u32(22050) + u32(24255) + u32(110250) + u32(4410) + u32(26460) + b"talk")
+# The opener reads the fourth blank-separated token of a file name as the end time of its range.
+write("regressions/time_format", "end_token_1e300", u8(4) + u8(0) + b"talk 1.000 s 1e300.wav")
