@@ -65,7 +65,8 @@ QString CPraatPitchImport::ParsePraatPitchText(const QString& text, PRAATPITCHTR
         return notPitch;
     const double stepMs = dx * 1000.0;
     if (!(stepMs >= 1.0) || stepMs > 2147483647.0)
-        return QStringLiteral("The time step of this Pitch file (dx) is below 1 ms: the file cannot be used.");
+        return QStringLiteral(
+            "The time step of this Pitch file (dx) is below 1 ms: the file cannot be used.");
 
     const auto count = static_cast<int32_t>(nx);
     std::vector<int32_t> fo;

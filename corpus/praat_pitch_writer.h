@@ -7,11 +7,11 @@
 #include <QString>
 
 struct PRAATPITCHOUTPUT {
-    std::vector<uint32_t> m_arrFo;  // Fo of each row in Hz, 0 for an unvoiced row
-    uint32_t m_nFirstRowMs = 0;     // time of the first row in milliseconds
-    uint32_t m_nMsSampling = 10;    // sampling step in milliseconds
-    uint32_t m_nSoundMs = 0;        // length of the sound in milliseconds
-    uint32_t m_nFoMaximum = 500;    // Fo maximum setting of the analysis, in Hz
+    std::vector<uint32_t> m_arrFo; // Fo of each row in Hz, 0 for an unvoiced row
+    uint32_t m_nFirstRowMs = 0;    // time of the first row in milliseconds
+    uint32_t m_nMsSampling = 10;   // sampling step in milliseconds
+    uint32_t m_nSoundMs = 0;       // length of the sound in milliseconds
+    uint32_t m_nFoMaximum = 500;   // Fo maximum setting of the analysis, in Hz
 };
 
 class CPraatPitchWriter {

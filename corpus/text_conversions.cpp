@@ -66,60 +66,114 @@ constexpr Replacement kRepairFrench[] = {
 
 // Pinyin vowels with tone digits (pairs with 2 or 3 not listed stay) and the consonant clusters.
 constexpr Replacement kPinyin[] = {
-    {u"a0", u"a"},           {u"a1", u"a"},          {u"a2", u"\u0259"},  {u"a4", u"a"},
-    {u"e0", u"e"},           {u"e1", u"y"},          {u"e4", u"e"},       {u"i0", u"i"},
-    {u"i1", u"i"},           {u"i4", u"\u026A"},     {u"o0", u"\u0254"},  {u"o1", u"o"},
-    {u"o4", u"\u0254"},      {u"y0", u"i"},          {u"y1", u"\u025B"},  {u"y4", u"\u1D7B"},
-    {u"u0", u"u "},          {u"u1", u"u"},          {u"u4", u"u"},       {u"zh", u"\u0290"},
-    {u"sh", u"\u0283"},      {u"c", u"ts"},          {u"C", u"ts"},       {u"tsh", u"t\u0283"},
-    {u"sts", u"\u0283t\u0283"},
+    {u"a0", u"a"},      {u"a1", u"a"},  {u"a2", u"\u0259"}, {u"a4", u"a"},        {u"e0", u"e"},
+    {u"e1", u"y"},      {u"e4", u"e"},  {u"i0", u"i"},      {u"i1", u"i"},        {u"i4", u"\u026A"},
+    {u"o0", u"\u0254"}, {u"o1", u"o"},  {u"o4", u"\u0254"}, {u"y0", u"i"},        {u"y1", u"\u025B"},
+    {u"y4", u"\u1D7B"}, {u"u0", u"u "}, {u"u1", u"u"},      {u"u4", u"u"},        {u"zh", u"\u0290"},
+    {u"sh", u"\u0283"}, {u"c", u"ts"},  {u"C", u"ts"},      {u"tsh", u"t\u0283"}, {u"sts", u"\u0283t\u0283"},
 };
 
 constexpr Replacement kDecoda[] = {
-    {u"euf", u"\u0153"}, {u"ch", u"\u0283"}, {u"ge", u"\u0292"}, {u"gn", u"\u014B"},
-    {u"eh", u"\u025B"},  {u"eu", u"\u00F8"}, {u"in", u"\u0207"}, {u"an", u"\u00E3"},
-    {u"on", u"\u00F5"},  {u"un", u"\u0153\u0303~"}, {u"oh", u"\u0254"}, {u"I", u"i"},
-    {u"Y", u"y"},        {u"E", u"e"},       {u"A", u"a"},       {u"O", u"\u0254"},
+    {u"euf", u"\u0153"}, {u"ch", u"\u0283"},
+    {u"ge", u"\u0292"},  {u"gn", u"\u014B"},
+    {u"eh", u"\u025B"},  {u"eu", u"\u00F8"},
+    {u"in", u"\u0207"},  {u"an", u"\u00E3"},
+    {u"on", u"\u00F5"},  {u"un", u"\u0153\u0303~"},
+    {u"oh", u"\u0254"},  {u"I", u"i"},
+    {u"Y", u"y"},        {u"E", u"e"},
+    {u"A", u"a"},        {u"O", u"\u0254"},
     {u"U", u"u"},        {u"swa", u"\u0259"},
 };
 
 constexpr Replacement kSampa[] = {
-    {u"A", u"\u0251"},        {u"{", u"\u00E6"},        {u"6", u"\u0250"},        {u"Q", u"\u0252"},
-    {u"E", u"\u025B"},        {u"2", u"\u00F8"},        {u"3", u"\u025C"},        {u"5", u"\u0259"},
-    {u"I", u"\u026A"},        {u"c", u"\u0254"},        {u"7", u"\u00F8"},        {u"9", u"\u0153"},
-    {u"O", u"\u0276"},        {u"U", u"\u028A"},        {u"}", u"\u0289"},        {u"V", u"\u028C"},
-    {u"Y", u"\u028F"},        {u"B", u"\u03B2"},        {u"C", u"\u00E7"},        {u"D", u"\u00F0"},
-    {u"G", u"\u0263"},        {u"L", u"\u028E"},        {u"J", u"\u0272"},        {u"N", u"\u014B"},
-    {u"R", u"\u0281"},        {u"S", u"\u0283"},        {u"T", u"\u03B8"},        {u"H", u"\u0265"},
-    {u"Z", u"\u0292"},        {u"?", u"\u0294"},        {u"a~", u"\u00E3"},       {u"e~", u"\u0207"},
-    {u"o~", u"\u00F5"},       {u"\u0153~", u"\u0153\u0303"}, {u"\u0152~", u"\u0153\u0303"},
-    {u"\u025B~", u"\u0207"},  {u"\u0254~", u"\u00F5"},  {u"\u0152", u"\u0153\u0303"},
+    {u"A", u"\u0251"},
+    {u"{", u"\u00E6"},
+    {u"6", u"\u0250"},
+    {u"Q", u"\u0252"},
+    {u"E", u"\u025B"},
+    {u"2", u"\u00F8"},
+    {u"3", u"\u025C"},
+    {u"5", u"\u0259"},
+    {u"I", u"\u026A"},
+    {u"c", u"\u0254"},
+    {u"7", u"\u00F8"},
+    {u"9", u"\u0153"},
+    {u"O", u"\u0276"},
+    {u"U", u"\u028A"},
+    {u"}", u"\u0289"},
+    {u"V", u"\u028C"},
+    {u"Y", u"\u028F"},
+    {u"B", u"\u03B2"},
+    {u"C", u"\u00E7"},
+    {u"D", u"\u00F0"},
+    {u"G", u"\u0263"},
+    {u"L", u"\u028E"},
+    {u"J", u"\u0272"},
+    {u"N", u"\u014B"},
+    {u"R", u"\u0281"},
+    {u"S", u"\u0283"},
+    {u"T", u"\u03B8"},
+    {u"H", u"\u0265"},
+    {u"Z", u"\u0292"},
+    {u"?", u"\u0294"},
+    {u"a~", u"\u00E3"},
+    {u"e~", u"\u0207"},
+    {u"o~", u"\u00F5"},
+    {u"\u0153~", u"\u0153\u0303"},
+    {u"\u0152~", u"\u0153\u0303"},
+    {u"\u025B~", u"\u0207"},
+    {u"\u0254~", u"\u00F5"},
+    {u"\u0152", u"\u0153\u0303"},
     {u"\u0276~", u"\u0153\u0303"},
 };
 
 constexpr Replacement kCgn[] = {
-    {u"S", u"\u0283"},  {u"Z", u"\u0292"},       {u"G", u"\u0263"},       {u"N", u"\u014B"},
-    {u"@", u"\u0259"},  {u"E+", u"\u025Bj"},     {u"Y+", u"\u0153\u0303j"}, {u"A+", u"\u0254w"},
-    {u"E:", u"\u025B"}, {u"Y:", u"\u00F8"},      {u"O:", u"o"},           {u"E~", u"\u0207"},
-    {u"A~", u"\u00E3"}, {u"O~", u"\u00F5"},      {u"Y~", u"\u0153\u0303~"}, {u"\u0152", u"\u0254"},
-    {u"E", u"e"},       {u"i", u"i:"},           {u"y", u"y:"},           {u"e", u"e:"},
-    {u"a", u"a:"},      {u"o", u"o:"},           {u"u", u"u:"},           {u"I", u"i"},
-    {u"Y", u"y"},       {u"A", u"a"},            {u"O", u"\u0254"},       {u"U", u"u"},
+    {u"S", u"\u0283"},
+    {u"Z", u"\u0292"},
+    {u"G", u"\u0263"},
+    {u"N", u"\u014B"},
+    {u"@", u"\u0259"},
+    {u"E+", u"\u025Bj"},
+    {u"Y+", u"\u0153\u0303j"},
+    {u"A+", u"\u0254w"},
+    {u"E:", u"\u025B"},
+    {u"Y:", u"\u00F8"},
+    {u"O:", u"o"},
+    {u"E~", u"\u0207"},
+    {u"A~", u"\u00E3"},
+    {u"O~", u"\u00F5"},
+    {u"Y~", u"\u0153\u0303~"},
+    {u"\u0152", u"\u0254"},
+    {u"E", u"e"},
+    {u"i", u"i:"},
+    {u"y", u"y:"},
+    {u"e", u"e:"},
+    {u"a", u"a:"},
+    {u"o", u"o:"},
+    {u"u", u"u:"},
+    {u"I", u"i"},
+    {u"Y", u"y"},
+    {u"A", u"a"},
+    {u"O", u"\u0254"},
+    {u"U", u"u"},
     {u"2", u"\u00F8:"},
 };
 
 constexpr Replacement kJson[] = {
-    {u"<p:>", u" "},    {u"au", u"a\u028A\u032F"}, {u"2:", u"\u00F8"}, {u"S", u"\u0283"},
-    {u"Z", u"\u0292"},  {u"G", u"\u0263"},         {u"N", u"\u014B"},  {u"Y", u"y"},
-    {u"6", u"\u0259"},  {u"O", u"\u0254"},         {u"U", u"u"},       {u"E", u"e"},
-    {u"A", u"a"},       {u"C", u"x"},              {u"@", u"\u0259"},
+    {u"<p:>", u" "},    {u"au", u"a\u028A\u032F"},
+    {u"2:", u"\u00F8"}, {u"S", u"\u0283"},
+    {u"Z", u"\u0292"},  {u"G", u"\u0263"},
+    {u"N", u"\u014B"},  {u"Y", u"y"},
+    {u"6", u"\u0259"},  {u"O", u"\u0254"},
+    {u"U", u"u"},       {u"E", u"e"},
+    {u"A", u"a"},       {u"C", u"x"},
+    {u"@", u"\u0259"},
 };
 
 // The 24 first characters that make a phone a vowel.
-constexpr char16_t kIpaVowels[] = {u'a',    u'e',    u'i',    u'o',    u'u',    u'y',
-                                   0x00E3, 0x00E6, 0x00F5, 0x00F8, 0x0153, 0x01E3,
-                                   0x0207, 0x0250, 0x0251, 0x0254, 0x0259, 0x025B,
-                                   0x025C, 0x026A, 0x0276, 0x0289, 0x028A, 0x028C};
+constexpr char16_t kIpaVowels[] = {u'a',   u'e',   u'i',   u'o',   u'u',   u'y',   0x00E3, 0x00E6,
+                                   0x00F5, 0x00F8, 0x0153, 0x01E3, 0x0207, 0x0250, 0x0251, 0x0254,
+                                   0x0259, 0x025B, 0x025C, 0x026A, 0x0276, 0x0289, 0x028A, 0x028C};
 
 QString ApplyTable(QString text, std::span<const Replacement> table)
 {
@@ -227,12 +281,18 @@ PhoneTable CTextConversions::SelectPhoneTable(const PHONECODESWITCHES& s)
 QString CTextConversions::ConvertPhoneCodesToIpa(QString text, const PHONECODESWITCHES& switches)
 {
     switch (SelectPhoneTable(switches)) {
-    case PhoneTable::Pinyin: return ApplyTable(std::move(text), kPinyin);
-    case PhoneTable::Decoda: return ApplyTable(std::move(text), kDecoda);
-    case PhoneTable::Sampa: return ApplyTable(std::move(text), kSampa);
-    case PhoneTable::Cgn: return ApplyTable(std::move(text), kCgn);
-    case PhoneTable::Json: return ApplyTable(std::move(text), kJson);
-    case PhoneTable::None: break;
+    case PhoneTable::Pinyin:
+        return ApplyTable(std::move(text), kPinyin);
+    case PhoneTable::Decoda:
+        return ApplyTable(std::move(text), kDecoda);
+    case PhoneTable::Sampa:
+        return ApplyTable(std::move(text), kSampa);
+    case PhoneTable::Cgn:
+        return ApplyTable(std::move(text), kCgn);
+    case PhoneTable::Json:
+        return ApplyTable(std::move(text), kJson);
+    case PhoneTable::None:
+        break;
     }
     return text;
 }

@@ -273,7 +273,8 @@ private:
             if (k == PraatTokens::End)
                 return true;
             if (k != PraatTokens::Number)
-                return Fail(error, k == PraatTokens::TooLong ? CTextGridReader::LineTooLongMessage() : Damaged());
+                return Fail(error,
+                            k == PraatTokens::TooLong ? CTextGridReader::LineTooLongMessage() : Damaged());
             const double number = CTextGridReader::ReadPraatNumber(v);
             if (number < 1 || number > static_cast<double>(tiers.size()) || number != std::floor(number))
                 return Fail(error, Damaged());
@@ -461,8 +462,8 @@ void ReadLongFormTier(const ParsedTier& tier, int layer, CLayerTable& table, Rea
         const char* shortName;
     };
     static const DecodaName kDecoda[] = {
-        {u"conseiller", "words", "wcs"}, {u"conseiller", "phons", "cph"},
-        {u"appelant", "words", "wor"},   {u"appelant", "phons", "aph"},
+        {u"conseiller", "words", "wcs"},     {u"conseiller", "phons", "cph"},
+        {u"appelant", "words", "wor"},       {u"appelant", "phons", "aph"},
         {u"ext\u00E9rieur", "words", "wex"}, {u"ext\u00E9rieur", "phons", "eph"},
     };
     for (const DecodaName& d : kDecoda) {
@@ -477,8 +478,7 @@ void ReadLongFormTier(const ParsedTier& tier, int layer, CLayerTable& table, Rea
         return;
     }
 
-    const bool phoneTier =
-        ContainsAny(names.m_strShort, {"pho", "syl", "nes", "rea", "ide", "ph"});
+    const bool phoneTier = ContainsAny(names.m_strShort, {"pho", "syl", "nes", "rea", "ide", "ph"});
     const bool cyrillic = lower == QStringLiteral("rds");
     for (const ParsedItem& interval : tier.items) {
         const QString& raw = interval.text;
@@ -589,7 +589,8 @@ void ReadShortFormTiers(const std::vector<ParsedTier>& tiers, CLayerBank& tables
             const int index = rank++;
             if (label.isEmpty())
                 continue;
-            const uint32_t startMs = std::min(CTextGridReader::TruncateToMilliseconds(interval.xmin), limitMs);
+            const uint32_t startMs =
+                std::min(CTextGridReader::TruncateToMilliseconds(interval.xmin), limitMs);
             const uint32_t endMs = std::min(CTextGridReader::TruncateToMilliseconds(interval.xmax), limitMs);
             TABLEITEM item = MakeSegment(layer, table.GetSize(), label, startMs, endMs);
             item.rank = index;
@@ -637,7 +638,8 @@ QString CTextGridReader::DecodeTextFile(const QByteArray& bytes, TextFileEncodin
         QString text;
         text.reserve((bytes.size() - from) / 2);
         for (qsizetype i = from; i + 1 < bytes.size(); i += 2)
-            text.append(QChar(static_cast<char16_t>(bigEndian ? (b(i) << 8) | b(i + 1) : (b(i + 1) << 8) | b(i))));
+            text.append(
+                QChar(static_cast<char16_t>(bigEndian ? (b(i) << 8) | b(i + 1) : (b(i + 1) << 8) | b(i))));
         return text;
     };
     if (bytes.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) {
@@ -669,8 +671,8 @@ QString CTextGridReader::DecodeTextFile(const QByteArray& bytes, TextFileEncodin
     return qv::FromWindows1252(bytes);
 }
 
-QString CTextGridReader::LoadTextGridFile(const QString& path, CLayerBank& tables, const TEXTGRIDOPTIONS& options,
-                                          TEXTGRIDREAD& result)
+QString CTextGridReader::LoadTextGridFile(const QString& path, CLayerBank& tables,
+                                          const TEXTGRIDOPTIONS& options, TEXTGRIDREAD& result)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))

@@ -45,9 +45,9 @@ enum class TextFileEncoding { Utf16BigEndian, Utf16LittleEndian, Utf8, EightBit 
 
 // What a read produced besides the layer tables.
 struct TEXTGRIDREAD {
-    int m_nFirstLayer = 0;    // layer of the first tier
-    int m_nTierCount = 0;     // tiers read into layers
-    int m_nLayerCount = 0;    // first layer + layers in use after the read (the number of rows to show)
+    int m_nFirstLayer = 0; // layer of the first tier
+    int m_nTierCount = 0;  // tiers read into layers
+    int m_nLayerCount = 0; // first layer + layers in use after the read (the number of rows to show)
     std::array<LAYERNAMES, kLayerCount> m_aNames; // names of the layers the read gave a tier
     CCorpusDialect m_dialect; // flags of the path, and m_bCtb also when the tier names say so
     bool m_bDecoda = false;   // the file uses the DECODA tier names

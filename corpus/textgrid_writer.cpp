@@ -53,7 +53,8 @@ std::vector<Span> SortedSpans(const CLayerTable& table)
         s.end = std::max(s.end, s.start);
         spans.push_back(std::move(s));
     }
-    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const Span& a, const Span& b) { return a.start < b.start; });
     return spans;
 }
 
@@ -82,7 +83,8 @@ std::vector<Span> TextGridShaped(std::vector<Span> spans, uint32_t fileEnd)
 
 QString CTextGridWriter::EmptyFirstLayerMessage()
 {
-    return QStringLiteral("There should be at least one segment on the first layer!\r\nAborting conversion...");
+    return QStringLiteral(
+        "There should be at least one segment on the first layer!\r\nAborting conversion...");
 }
 
 QString CTextGridWriter::TextGridSavePath(const QString& path)
@@ -121,11 +123,13 @@ QString CTextGridWriter::WriteTextGrid(const CLayerBank& tables, const LayerTitl
         const bool points = IsPointLayer(tables[L]);
         std::vector<Span> spans = SortedSpans(tables[L]);
         text += QStringLiteral("\titem [%1]:").arg(L + 1) + nl;
-        text += QStringLiteral("\t\tclass = ") + Quoted(points ? QStringLiteral("TextTier") : QStringLiteral("IntervalTier")) + nl;
+        text += QStringLiteral("\t\tclass = ") +
+                Quoted(points ? QStringLiteral("TextTier") : QStringLiteral("IntervalTier")) + nl;
         text += QStringLiteral("\t\tname = ") + Quoted(titles[static_cast<size_t>(L)]) + nl;
         if (points) {
             // Points in time order at the segment ends; the tier spans the whole file.
-            std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.end < b.end; });
+            std::stable_sort(spans.begin(), spans.end(),
+                             [](const Span& a, const Span& b) { return a.end < b.end; });
             text += QStringLiteral("\t\txmin = 0") + nl;
             text += QStringLiteral("\t\txmax = ") + Time(fileEnd) + nl;
             text += QStringLiteral("\t\tpoints: size = %1").arg(spans.size()) + nl;
@@ -182,7 +186,8 @@ QByteArray CTextGridWriter::EncodeTextGrid(const QString& text)
     return bytes;
 }
 
-QString CTextGridWriter::ExportTextGrid(const QString& path, const CLayerBank& tables, const LayerTitles& titles)
+QString CTextGridWriter::ExportTextGrid(const QString& path, const CLayerBank& tables,
+                                        const LayerTitles& titles)
 {
     QString text;
     const QString error = WriteTextGrid(tables, titles, text);

@@ -22,11 +22,11 @@ TEST(TextConversions, RepairImportedTextTable)
 {
     const TextCase cases[] = {
         {u"\u00C3\u00A9t\u00C3\u00A9", u"\u00E9t\u00E9"}, // été
-        {u"a\tb", u"a b"},                                 // tab
-        {u"a0xdb", u"a b"},                                // the three characters 0, x, d
-        {u"&lt;b&gt;", u"b"},                              // deleted, not decoded
+        {u"a\tb", u"a b"},                                // tab
+        {u"a0xdb", u"a b"},                               // the three characters 0, x, d
+        {u"&lt;b&gt;", u"b"},                             // deleted, not decoded
         {u"&amp;", u"&"},
-        {u"\u00E0\u00C2\u00A3", u"\u00E3"},                // step 22 joins a pair step 30 repairs
+        {u"\u00E0\u00C2\u00A3", u"\u00E3"}, // step 22 joins a pair step 30 repairs
         {u"O\u00E0\u2122", u"O\u00D9"},
         {u"\u00E2\u20AC\u00A6", u""},
         {u"\u00C3\u2021a", u"\u00C7a"},
@@ -34,7 +34,8 @@ TEST(TextConversions, RepairImportedTextTable)
         {u"plain text", u"plain text"},
     };
     for (const TextCase& c : cases)
-        EXPECT_EQ(CTextConversions::RepairImportedText(U(c.input)), U(c.expected)) << QString::fromUtf16(c.input).toStdString();
+        EXPECT_EQ(CTextConversions::RepairImportedText(U(c.input)), U(c.expected))
+            << QString::fromUtf16(c.input).toStdString();
 }
 
 TEST(TextConversions, RepairFrenchAccentsTable)
@@ -92,14 +93,11 @@ TEST(TextConversions, PhoneTablesByTheSwitches)
 TEST(TextConversions, CharacterReferences)
 {
     const TextCase hex[] = {
-        {u"caf&#xe9;", u"caf\u00E9"},
-        {u"caf&#XE9;", u"caf&#XE9;"},
-        {u"caf&#233;", u"caf&#233;"},
-        {u"a&#x1F600;b", u"a\U0001F600b"},
+        {u"caf&#xe9;", u"caf\u00E9"},   {u"caf&#XE9;", u"caf&#XE9;"},
+        {u"caf&#233;", u"caf&#233;"},   {u"a&#x1F600;b", u"a\U0001F600b"},
         {u"a&#x;b", u"a&#x;b"},     // no digit
         {u"a&#xzz;b", u"a&#xzz;b"}, // not hex
-        {u"tail &#xe9", u"tail &#xe9"},
-        {u"&#xe9;&#xe8;", u"\u00E9\u00E8"},
+        {u"tail &#xe9", u"tail &#xe9"}, {u"&#xe9;&#xe8;", u"\u00E9\u00E8"},
     };
     for (const TextCase& c : hex)
         EXPECT_EQ(CTextConversions::DecodeHexEntities(U(c.input)), U(c.expected));
@@ -123,14 +121,16 @@ TEST(TextConversions, Utf8ToWideValidatesItsInput)
         {QByteArray("caf\xC3\xA9"), u"caf\u00E9"},
         {QByteArray("\\u00e9"), u"\u00E9"},
         {QByteArray("\\x"), u"\\x"},
-        {QByteArray("\\u12"), u"\\u12"},                    // too short: kept as written
-        {QByteArray("\xF0\x9F\x98\x80"), u"\U0001F600"},    // four bytes give their character
+        {QByteArray("\\u12"), u"\\u12"},                 // too short: kept as written
+        {QByteArray("\xF0\x9F\x98\x80"), u"\U0001F600"}, // four bytes give their character
         {QByteArray("\xE2\x82\xAC"), u"\u20AC"},
-        {QByteArray("a\x80z"), u"a\uFFFDz"},                // stray continuation byte
-        {QByteArray("\xC0\xAF"), u"\uFFFD\uFFFD"},          // overlong
+        {QByteArray("a\x80z"), u"a\uFFFDz"},                 // stray continuation byte
+        {QByteArray("\xC0\xAF"), u"\uFFFD\uFFFD"},           // overlong
         {QByteArray("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
-        {QByteArray("\xE2\x82"), u"\uFFFD"},                // cut by the end
-        {QByteArray("\xC3" "a"), u"\uFFFDa"},              // continuation byte missing
+        {QByteArray("\xE2\x82"), u"\uFFFD"},                 // cut by the end
+        {QByteArray("\xC3"
+                    "a"),
+         u"\uFFFDa"}, // continuation byte missing
     };
     for (const Case& c : cases)
         EXPECT_EQ(CTextConversions::Utf8ToWide(c.bytes), U(c.expected)) << c.bytes.toHex().toStdString();
@@ -181,14 +181,10 @@ TEST(CorpusDialect, FlagsFromThePath)
         const char* path;
         int CCorpusDialect::*flag; // null: none set
     } cases[] = {
-        {"/data/ctb/talk.TextGrid", &CCorpusDialect::m_bCtb},
-        {"/data/file.AWD", &CCorpusDialect::m_bCgn},
-        {"/data/file.awd", &CCorpusDialect::m_bCgn},
-        {"/data/file.Awd", nullptr},
-        {"/data/CTS-CN_A00.txt", &CCorpusDialect::m_bCtsCn},
-        {"/data/x.json.txt", &CCorpusDialect::m_bJson},
-        {"/data/unifr/x.txt", &CCorpusDialect::m_bUnine},
-        {"", nullptr},
+        {"/data/ctb/talk.TextGrid", &CCorpusDialect::m_bCtb}, {"/data/file.AWD", &CCorpusDialect::m_bCgn},
+        {"/data/file.awd", &CCorpusDialect::m_bCgn},          {"/data/file.Awd", nullptr},
+        {"/data/CTS-CN_A00.txt", &CCorpusDialect::m_bCtsCn},  {"/data/x.json.txt", &CCorpusDialect::m_bJson},
+        {"/data/unifr/x.txt", &CCorpusDialect::m_bUnine},     {"", nullptr},
     };
     for (const Case& c : cases) {
         CCorpusDialect d;
