@@ -177,8 +177,12 @@ constexpr char16_t kIpaVowels[] = {u'a',   u'e',   u'i',   u'o',   u'u',   u'y',
 
 QString ApplyTable(QString text, std::span<const Replacement> table)
 {
-    for (const Replacement& step : table)
-        text.replace(QString::fromUtf16(step.from), QString::fromUtf16(step.to));
+    // Most labels hold none of the sequences: look before building the replacement texts.
+    for (const Replacement& step : table) {
+        const QStringView from(step.from);
+        if (text.contains(from))
+            text.replace(from.toString(), QString::fromUtf16(step.to));
+    }
     return text;
 }
 
