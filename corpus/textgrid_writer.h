@@ -1,0 +1,41 @@
+#pragma once
+// The layers of a document written as a Praat TextGrid in the long text form, one tier per layer.
+//
+// The writer works on a copy of the layers: in the copy, gaps of 1 ms or more become pause segments
+// "_" and every segment is made to end where the next one starts, so that each tier covers the file
+// from 0 to its end as Praat wants; the document's own layers are left as they are. A layer holding a
+// segment "Marker" is written as a point tier whose points sit at the segment ends (their text is the
+// segment's tag).
+//
+// The file is 8-bit text when every character is ASCII or Latin-1 (and the bytes cannot be mistaken for
+// UTF-8), otherwise UTF-16 big-endian with a byte-order mark, as Praat writes such files. It is written
+// to a temporary file renamed over the target when complete.
+#include <array>
+
+#include <QByteArray>
+#include <QString>
+
+#include "layers/table_item.h"
+
+class CTextGridWriter {
+public:
+    // titles[L] is the Title of layer L (the tier name).
+    using LayerTitles = std::array<QString, kLayerCount>;
+
+    // The save path: the file name cut at its own first full stop, then ".TextGrid" ("a.TextGrid.txt"
+    // gives "a.TextGrid"; folders with a full stop keep it).
+    static QString TextGridSavePath(const QString& path);
+
+    // The TextGrid text of the layers: the layers from 0 up to the first empty one (all 96 when none is
+    // empty) become tiers. Returns an empty text on success, else the message (layer 0 empty).
+    static QString WriteTextGrid(const CLayerBank& tables, const LayerTitles& titles, QString& text);
+
+    // WriteTextGrid into the file at path (taken as given; see TextGridSavePath). Returns an empty text
+    // on success, else the message; no file is created or changed on failure.
+    static QString ExportTextGrid(const QString& path, const CLayerBank& tables, const LayerTitles& titles);
+
+    // The bytes of the text as written: 8-bit, or UTF-16 big-endian with its byte-order mark.
+    static QByteArray EncodeTextGrid(const QString& text);
+
+    static QString EmptyFirstLayerMessage();
+};
