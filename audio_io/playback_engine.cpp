@@ -363,7 +363,7 @@ void CPlaybackEngine::PlayScrolling()
         m_notify->ShowCursorTime(x);
         m_notify->MovePlayCursors(p, x);
         p = x;
-        if (z > 1 && p >= threshold) {
+        if (z > 1 && p >= threshold && p < g.end) {
             threshold += q;
             offset += g.visibleWidth;
             m_notify->SetUpperPaneScroll(offset);

@@ -3,8 +3,12 @@
 // on the opening thread only.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <portaudio.h>
 
@@ -28,8 +32,30 @@ public:
     }
 
 private:
-    PortAudioLibrary() : m_ok(Pa_Initialize() == paNoError) {}
-    bool m_ok;
+    // The sound system's own probing writes a line to the standard error for every interface it
+    // does not find (no card, no sound server); those lines are kept off the terminal unless
+    // QUAVELON_AUDIO_DEBUG is set.
+    PortAudioLibrary()
+    {
+        const bool quiet = qEnvironmentVariableIsEmpty("QUAVELON_AUDIO_DEBUG");
+        int saved = -1;
+        if (quiet) {
+            std::fflush(stderr);
+            saved = ::dup(STDERR_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (saved >= 0 && null >= 0)
+                ::dup2(null, STDERR_FILENO);
+            if (null >= 0)
+                ::close(null);
+        }
+        m_ok = Pa_Initialize() == paNoError;
+        if (saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+        }
+    }
+    bool m_ok = false;
 };
 
 PaSampleFormat SampleFormat(const WAVEFORMATEX& f)

@@ -396,6 +396,111 @@ TEST_F(AudioDeviceTest, BlockPlaybackPlaysTheBlockWithCursorsFromTheOrigin)
     EXPECT_FALSE(QFile::exists(outPath));
 }
 
+// ---- paging and scrolling playback ----
+
+struct PaneNotify : RecordingNotify {
+    uint32_t first = 0, width = 0, soundEnd = 0;
+    std::vector<uint32_t> scrolls;
+    std::vector<int> offsets;
+    bool pagingSeen = false;
+    CPlaybackEngine* engine = nullptr;
+    IPlaybackNotify::UpperPaneGeometry geometry;
+    uint32_t LowerPaneFirstSample() override { return first; }
+    uint32_t LowerPaneWidth() override
+    {
+        pagingSeen = pagingSeen || (engine && engine->m_bPaging);
+        return width;
+    }
+    bool ScrollLowerPaneTo(uint32_t to) override
+    {
+        scrolls.push_back(to);
+        return to + width >= soundEnd;
+    }
+    bool GetUpperPaneGeometry(UpperPaneGeometry& g) override
+    {
+        g = geometry;
+        return true;
+    }
+    void SetUpperPaneScroll(int offset) override { offsets.push_back(offset); }
+};
+
+TEST_F(AudioDeviceTest, PagingPlaybackTurnsTheLowerPanesPagesToTheEnd)
+{
+    struct Case {
+        const char* name;
+        uint32_t first, width;
+        std::vector<uint32_t> scrolls;
+    };
+    const Case cases[] = {
+        {"three pages, the last pulled back", 0, 1000, {1000, 2000, 2500}},
+        {"from the second page", 1000, 1000, {2000, 2500}},
+        {"shorter than one screen", 0, 5000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(outPath);
+        CAudioBuffer audio;
+        const std::vector<uint8_t> sound = Ramp(3500 * 2);
+        Adopt(audio, sound, 8000, 1, 2);
+        PaneNotify notify;
+        notify.first = c.first;
+        notify.width = c.width;
+        notify.soundEnd = 3500;
+        CPlaybackEngine engine(audio, &notify);
+        notify.engine = &engine;
+        engine.PlayFromScreenStart();
+
+        EXPECT_EQ(notify.scrolls, c.scrolls);
+        EXPECT_TRUE(notify.pagingSeen);
+        EXPECT_FALSE(engine.m_bPaging);
+        ASSERT_FALSE(notify.cursors.empty());
+        EXPECT_EQ(notify.cursors.front(), c.first);
+        EXPECT_EQ(notify.cursors.back(), 3500);
+        EXPECT_TRUE(NonDecreasing(notify.cursors));
+        EXPECT_TRUE(ReadWave(outPath).data == std::vector<uint8_t>(sound.begin() + c.first * 2, sound.end()));
+        EXPECT_EQ(engine.PlayState(), PLAYSTATE_IDLE);
+    }
+}
+
+TEST_F(AudioDeviceTest, ScrollingPlaybackScrollsTheZoomedPaneAndRestoresIt)
+{
+    struct Case {
+        const char* name;
+        int zoom, curveWidth, scrollOffset;
+        uint32_t playStart;
+        std::vector<int> offsets;
+    };
+    const Case cases[] = {
+        {"zoom 2 from the left", 2, 800, 0, 1000, {400, 0}},
+        {"zoom 2 from the second half", 2, 800, 400, 3000, {}},
+        {"not zoomed", 1, 400, 0, 1000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(outPath);
+        CAudioBuffer audio;
+        const std::vector<uint8_t> sound = Ramp(6000 * 2);
+        Adopt(audio, sound, 8000, 1, 2);
+        PaneNotify notify;
+        notify.geometry.begin = 1000;
+        notify.geometry.end = 5000;
+        notify.geometry.curveWidth = c.curveWidth;
+        notify.geometry.leftMargin = 0;
+        notify.geometry.visibleWidth = 400;
+        notify.geometry.zoom = c.zoom;
+        notify.geometry.scrollOffset = c.scrollOffset;
+        CPlaybackEngine engine(audio, &notify);
+        engine.PlayScrolling();
+
+        EXPECT_EQ(notify.offsets, c.offsets);
+        ASSERT_FALSE(notify.cursors.empty());
+        EXPECT_EQ(notify.cursors.front(), c.playStart);
+        EXPECT_EQ(notify.cursors.back(), 5000);
+        EXPECT_TRUE(ReadWave(outPath).data ==
+                    std::vector<uint8_t>(sound.begin() + c.playStart * 2, sound.begin() + 10000));
+    }
+}
+
 // ---- the state machine ----
 
 TEST_F(AudioDeviceTest, PlayStateTable)
