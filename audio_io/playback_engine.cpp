@@ -24,6 +24,8 @@ CPlaybackEngine::CPlaybackEngine(CAudioBuffer& audio, IPlaybackNotify* notify)
 
 CPlaybackEngine::~CPlaybackEngine()
 {
+    // The panes may already be gone: the devices close without telling them.
+    m_notify = &s_noNotify;
     if (m_out || m_in)
         CloseWaveDevices();
 }

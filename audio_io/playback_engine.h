@@ -87,6 +87,8 @@ public:
     virtual void InvalidateWaveStrip() {}
 };
 
+// One engine per sound buffer; it must not outlive the buffer, and must not be destroyed while one
+// of its loops runs (IsBusy()).
 class CPlaybackEngine {
 public:
     explicit CPlaybackEngine(CAudioBuffer& audio, IPlaybackNotify* notify = nullptr);
