@@ -1,0 +1,630 @@
+#include "audio_io/playback_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "app/main_frame_edits.h"
+#include "platform/long_operation.h"
+
+namespace {
+std::atomic<bool> s_busy{false};
+IPlaybackNotify s_noNotify;
+
+void SleepMs(uint32_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<uint32_t>(ms, 1)));
+}
+} // namespace
+
+CPlaybackEngine::CPlaybackEngine(CAudioBuffer& audio, IPlaybackNotify* notify)
+    : m_audio(audio), m_notify(notify ? notify : &s_noNotify)
+{
+}
+
+CPlaybackEngine::~CPlaybackEngine()
+{
+    // The panes may already be gone: the devices close without telling them.
+    m_notify = &s_noNotify;
+    if (m_out || m_in)
+        CloseWaveDevices();
+}
+
+void CPlaybackEngine::SetNotify(IPlaybackNotify* notify)
+{
+    m_notify = notify ? notify : &s_noNotify;
+}
+
+bool CPlaybackEngine::IsBusy()
+{
+    return s_busy.load();
+}
+bool CPlaybackEngine::HasSoundOutput()
+{
+    return qv::HasSoundOutput();
+}
+bool CPlaybackEngine::PlayingSilently() const
+{
+    return m_out && m_out->Kind() != qv::WaveDeviceKind::SoundCard;
+}
+
+void CPlaybackEngine::OutputCallback(void*, unsigned message, uintptr_t instance)
+{
+    if (message == MM_WOM_DONE)
+        reinterpret_cast<CPlaybackEngine*>(instance)->m_outputDone.store(1);
+}
+
+void CPlaybackEngine::InputCallback(void*, unsigned message, uintptr_t instance)
+{
+    if (message == MM_WIM_DATA)
+        reinterpret_cast<CPlaybackEngine*>(instance)->m_inputFull.store(1);
+}
+
+void CPlaybackEngine::PollDeviceFlags()
+{
+    if (m_outputDone.exchange(0))
+        g_StopSound = 1;
+    if (m_inputFull.exchange(0))
+        g_RecordBufferFull = 1;
+}
+
+void CPlaybackEngine::SetButton(int id, int state)
+{
+    m_notify->SetToolbarButtonState(id, state);
+}
+
+void CPlaybackEngine::SetError(uint32_t code, const QString& text)
+{
+    m_audio.m_nLastMmError = code;
+    m_audio.m_szMmError = (text.isEmpty() ? qv::WaveErrorText(code) : text).left(255);
+}
+
+bool CPlaybackEngine::MemoryUnchanged() const
+{
+    return m_audio.Samples() == m_lockedBase && m_audio.m_dwDataSize == m_lockedSize;
+}
+
+bool CPlaybackEngine::GetDevicePosition(uint32_t& samples)
+{
+    uint32_t result = qv::MMSYSERR_INVALHANDLE;
+    if (m_out)
+        result = m_out->GetPosition(samples);
+    else if (m_in)
+        result = m_in->GetPosition(samples);
+    if (result != qv::MMSYSERR_NOERROR) {
+        m_audio.m_nLastMmError = result;
+        return false;
+    }
+    return true;
+}
+
+int CPlaybackEngine::OpenPlayback(uint32_t start, uint32_t end)
+{
+    if (start >= end)
+        return 0;
+    if (g_StopSound == 0)
+        return 1;
+    const uint32_t state = m_audio.m_nPlayState;
+    if (state == PLAYSTATE_RECORDING || state == PLAYSTATE_PLAYING)
+        return 1;
+    if (state == PLAYSTATE_PAUSED) {
+        ResumePausedPlayback();
+        return 1;
+    }
+
+    const uint32_t width = m_audio.FrameWidth();
+    if (!m_audio.Samples() || width == 0)
+        return 0;
+    start = std::min(start, m_audio.m_nFrames);
+    end = std::min(end, m_audio.m_nFrames);
+    if (start >= end)
+        return 0;
+    const uint64_t offset =
+        (uint64_t(start) * m_audio.m_nChannels + m_nChannelOffset) * m_audio.m_nBytesPerSample;
+    if (offset >= m_audio.m_dwDataSize)
+        return 0;
+    m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_audio.Samples() + offset);
+    m_audio.m_whdr.dwBufferLength = static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t(end - start) * width, m_audio.m_dwDataSize - offset));
+    m_bRangeRecording = false;
+    m_dwPlayBytesRecorded = m_audio.m_whdr.dwBytesRecorded;
+    m_audio.m_whdr.dwUser = 0;
+    m_audio.m_whdr.dwFlags = 0;
+    m_audio.m_whdr.dwLoops = 0;
+    m_audio.m_nDevice = 0;
+    m_lockedBase = m_audio.Samples();
+    m_lockedSize = m_audio.m_dwDataSize;
+
+    m_audio.BuildWaveFormat();
+    uint32_t code = 0;
+    QString text;
+    m_outputDone.store(0);
+    m_out = qv::WaveOutDevice::Open(0, m_audio.m_wfx, &CPlaybackEngine::OutputCallback,
+                                    reinterpret_cast<uintptr_t>(this), &code, &text);
+    if (!m_out) {
+        SetError(code, text);
+        return 0;
+    }
+    code = m_out->Write(&m_audio.m_whdr);
+    if (code != qv::MMSYSERR_NOERROR) {
+        SetError(code, QString());
+        m_out.reset();
+        return 0;
+    }
+    m_audio.m_whdr.dwBytesRecorded = m_dwPlayBytesRecorded;
+    m_audio.m_nPlayState = PLAYSTATE_PLAYING;
+    SetButton(ID_TOOLBAR_PLAY, TOOLBAR_PRESSED);
+    return 1;
+}
+
+void CPlaybackEngine::ResumePausedPlayback()
+{
+    // Only a paused playback resumes; a paused recording keeps its input device.
+    if (m_audio.m_nPlayState != PLAYSTATE_PAUSED || m_audio.m_nResumePlayState != PLAYSTATE_PLAYING)
+        return;
+    if (m_out)
+        m_out->Restart();
+    m_audio.m_nResumePlayState = PLAYSTATE_IDLE;
+    m_audio.m_nPlayState = PLAYSTATE_PLAYING;
+    SetButton(ID_TOOLBAR_PLAY, TOOLBAR_PRESSED);
+    SetButton(ID_TOOLBAR_PAUSE, TOOLBAR_RELEASED);
+}
+
+void CPlaybackEngine::PlayRange(uint32_t start, uint32_t end)
+{
+    if (!m_audio.Samples() || m_audio.m_nFrames == 0)
+        return;
+    if (s_busy.load()) {
+        // Play pressed while a playback is paused resumes it.
+        if (m_audio.m_nPlayState == PLAYSTATE_PAUSED)
+            ResumePausedPlayback();
+        return;
+    }
+    if (start >= end)
+        return;
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return;
+    s_busy.store(true);
+    g_StopSound = 1;
+    if (!OpenPlayback(start, end)) {
+        s_busy.store(false);
+        return;
+    }
+    g_StopSound = 0;
+
+    m_notify->ClearStepCursor();
+    m_notify->MovePlayCursors(-1, start);
+    uint32_t p = start;
+    while (g_StopSound == 0) {
+        if (operation.Pump()) {
+            g_StopSound = 1;
+            break;
+        }
+        PollDeviceFlags();
+        uint32_t n = 0;
+        if (!MemoryUnchanged() || !GetDevicePosition(n)) {
+            g_StopSound = 1;
+            break;
+        }
+        const uint32_t x = start + n;
+        m_notify->ShowCursorTime(x);
+        m_notify->MovePlayCursors(p, x);
+        p = x;
+        // The device's done report ends the loop once the last sample has been heard; a device
+        // whose position reaches the end first ends it too.
+        if (p >= end)
+            g_StopSound = 1;
+        m_notify->MarkHighlightDuringPlayback(x);
+        if (g_StopSound == 0)
+            SleepMs(m_audio.m_nPollSleepMs);
+    }
+    m_notify->MovePlayCursors(p, -1);
+
+    const uint32_t early = m_audio.m_nSampleRate / 20;
+    if (m_notify->IsCursorOverLabelDlg() && uint64_t(p) + early < end) {
+        m_nResumePosition = p;
+        m_notify->SetLabelDlgPlaying(true);
+        m_bResume = true;
+    } else {
+        m_nResumePosition = start;
+        m_notify->SetLabelDlgPlaying(false);
+        m_bResume = false;
+    }
+    CloseWaveDevices();
+    g_StopSound = 1;
+    s_busy.store(false);
+}
+
+void CPlaybackEngine::PlayFromScreenStart()
+{
+    if (s_busy.load() || !m_audio.Samples() || m_audio.m_nFrames == 0)
+        return;
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return;
+    s_busy.store(true);
+    m_notify->ClearStepCursor();
+    m_notify->KillLowerPaneTimer();
+    m_bPaging = true;
+
+    const uint32_t c = m_notify->LowerPaneFirstSample();
+    const uint32_t e = m_audio.m_nValidFrames;
+    g_StopSound = 1;
+    if (!OpenPlayback(c, e)) {
+        m_bPaging = false;
+        s_busy.store(false);
+        return;
+    }
+    g_StopSound = 0;
+    m_out->Pause();
+    m_notify->MovePlayCursors(-1, c);
+    m_out->Restart();
+    uint32_t page = 1;
+    uint32_t first = c;
+    m_notify->EndSelectionInversion();
+    uint32_t p = c;
+    while (g_StopSound == 0) {
+        if (operation.Pump()) {
+            g_StopSound = 1;
+            break;
+        }
+        PollDeviceFlags();
+        SleepMs(m_audio.m_nPollSleepMs);
+        uint32_t n = 0;
+        if (!MemoryUnchanged()) {
+            g_StopSound = 1;
+            break;
+        }
+        GetDevicePosition(n);
+        const uint32_t x = c + n;
+        if (x >= e)
+            g_StopSound = 1;
+        const uint32_t w = m_notify->LowerPaneWidth();
+        if (w == 0 || uint64_t(p) < uint64_t(c) + uint64_t(page) * w) {
+            m_notify->ShowCursorTime(x);
+            m_notify->MovePlayCursors(p, x);
+            p = x;
+        } else {
+            // Turn the page; on the last page the range is pulled back to end at the sound's end.
+            first += w;
+            ++page;
+            if (uint64_t(first) + w > e)
+                first = e > w ? e - w : 0;
+            if (m_notify->ScrollLowerPaneTo(first)) {
+                m_notify->MovePlayCursors(p, x);
+                p = x;
+            }
+            if (m_notify->LowerPaneRefresh()) {
+                m_notify->RefreshPanesAfterPageTurn();
+                m_notify->MovePlayCursors(p, -1);
+            }
+        }
+        m_notify->MarkHighlightDuringPlayback(x);
+    }
+    m_notify->MovePlayCursors(p, -1);
+    CloseWaveDevices();
+    g_StopSound = 1;
+    m_bPaging = false;
+    s_busy.store(false);
+}
+
+void CPlaybackEngine::PlayScrolling()
+{
+    if (s_busy.load() || !m_audio.Samples() || m_audio.m_nFrames == 0)
+        return;
+    IPlaybackNotify::UpperPaneGeometry g;
+    if (!m_notify->GetUpperPaneGeometry(g)) {
+        g.begin = 0;
+        g.end = m_audio.m_nValidFrames;
+    }
+    if (g.begin >= g.end)
+        return;
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return;
+    s_busy.store(true);
+    m_notify->ClearStepCursor();
+
+    const uint64_t s = g.end - g.begin;
+    const int z = std::max(g.zoom, 1);
+    const uint32_t a =
+        g.begin + static_cast<uint32_t>(
+                      g.curveWidth > 0 ? uint64_t(std::max(g.scrollOffset, 0)) * s / g.curveWidth : 0);
+    const uint64_t margin = g.curveWidth + g.leftMargin > 0
+                                ? uint64_t(std::max(g.leftMargin, 0)) * s / (g.curveWidth + g.leftMargin)
+                                : 0;
+    const uint64_t q = std::max<int64_t>(int64_t(s / z) - int64_t(margin), 1);
+    uint64_t threshold = a + q;
+
+    g_StopSound = 1;
+    if (a >= g.end || !OpenPlayback(a, g.end)) {
+        s_busy.store(false);
+        return;
+    }
+    m_notify->MovePlayCursors(-1, a);
+    g_StopSound = 0;
+    m_out->Pause();
+    m_out->Restart();
+    uint32_t p = a;
+    int offset = g.scrollOffset;
+    while (g_StopSound == 0) {
+        if (operation.Pump()) {
+            g_StopSound = 1;
+            break;
+        }
+        PollDeviceFlags();
+        SleepMs(m_audio.m_nPollSleepMs);
+        if (!MemoryUnchanged()) {
+            g_StopSound = 1;
+            break;
+        }
+        uint32_t n = 0;
+        GetDevicePosition(n);
+        const uint32_t x = a + n;
+        m_notify->ShowCursorTime(x);
+        m_notify->MovePlayCursors(p, x);
+        p = x;
+        if (z > 1 && p >= threshold && p < g.end) {
+            threshold += q;
+            offset += g.visibleWidth;
+            m_notify->SetUpperPaneScroll(offset);
+        }
+        if (p >= g.end)
+            g_StopSound = 1;
+        m_notify->MarkHighlightDuringPlayback(x);
+    }
+    m_notify->MovePlayCursors(p, -1);
+    if (offset != g.scrollOffset)
+        m_notify->SetUpperPaneScroll(g.scrollOffset);
+    m_notify->InvalidateWaveStrip();
+    CloseWaveDevices();
+    g_StopSound = 1;
+    s_busy.store(false);
+}
+
+void CPlaybackEngine::PlayBlock(int n, uint32_t origin)
+{
+    CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
+    if (s_busy.load() || !edits || !CMainFrameEdits::IsBlockIndex(n))
+        return;
+    const uint32_t width = m_audio.FrameWidth();
+    char* data = nullptr;
+    size_t count = 0;
+    const void* arrayData = nullptr;
+    if (width == 1 && size_t(n) < edits->m_blockBytes.size()) {
+        data = reinterpret_cast<char*>(edits->m_blockBytes[n].data());
+        count = edits->m_blockBytes[n].size();
+    } else if (width == 2 && size_t(n) < edits->m_blockWords.size()) {
+        data = reinterpret_cast<char*>(edits->m_blockWords[n].data());
+        count = edits->m_blockWords[n].size();
+    } else if (width == 4 && size_t(n) < edits->m_blockDwords.size()) {
+        data = reinterpret_cast<char*>(edits->m_blockDwords[n].data());
+        count = edits->m_blockDwords[n].size();
+    }
+    // Only the frame widths the block table holds play; an empty block plays nothing.
+    if (!data || count == 0 || uint64_t(count) * width > UINT32_MAX)
+        return;
+    arrayData = data;
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return;
+    s_busy.store(true);
+
+    m_audio.m_whdr.lpData = data;
+    m_audio.m_whdr.dwBufferLength = static_cast<uint32_t>(count * width);
+    m_audio.m_whdr.dwUser = 0;
+    m_audio.m_whdr.dwFlags = 0;
+    m_audio.m_whdr.dwLoops = 0;
+    m_dwPlayBytesRecorded = m_audio.m_whdr.dwBytesRecorded;
+    m_audio.BuildWaveFormat();
+    uint32_t code = 0;
+    QString text;
+    m_outputDone.store(0);
+    m_out = qv::WaveOutDevice::Open(m_audio.m_nDevice, m_audio.m_wfx, &CPlaybackEngine::OutputCallback,
+                                    reinterpret_cast<uintptr_t>(this), &code, &text);
+    if (!m_out) {
+        SetError(code, text);
+        CloseWaveDevices();
+        s_busy.store(false);
+        return;
+    }
+    code = m_out->Write(&m_audio.m_whdr);
+    if (code != qv::MMSYSERR_NOERROR) {
+        SetError(code, QString());
+        CloseWaveDevices();
+        s_busy.store(false);
+        return;
+    }
+    m_audio.m_nPlayState = PLAYSTATE_PLAYING;
+    g_StopSound = 0;
+    const bool showLabel = m_notify->IsPlayPageActive();
+    m_out->Pause();
+    m_notify->StartPlayTimer(100);
+    m_out->Restart();
+    m_notify->MovePlayCursors(-1, origin);
+    uint32_t p = origin;
+    // A block rewritten while it plays (a dispatched block command) ends the playback.
+    const std::vector<uint8_t>* bytes = width == 1 ? &edits->m_blockBytes[n] : nullptr;
+    auto blockData = [&]() -> const void* {
+        if (bytes)
+            return bytes->data();
+        return width == 2 ? static_cast<const void*>(edits->m_blockWords[n].data())
+                          : static_cast<const void*>(edits->m_blockDwords[n].data());
+    };
+    while (g_StopSound == 0) {
+        if (operation.Pump()) {
+            g_StopSound = 1;
+            break;
+        }
+        PollDeviceFlags();
+        if (g_StopSound != 0 || blockData() != arrayData)
+            break;
+        SleepMs(m_audio.m_nPollSleepMs);
+        uint32_t played = 0;
+        if (!GetDevicePosition(played))
+            continue;
+        if (showLabel)
+            m_notify->ShowCursorTime(origin + played);
+        m_notify->MovePlayCursors(p, origin + played);
+        p = origin + played;
+    }
+    m_notify->MovePlayCursors(p, -1);
+    CloseWaveDevices();
+    g_StopSound = 1;
+    s_busy.store(false);
+}
+
+void CPlaybackEngine::StopPlayRecord()
+{
+    g_StopSound = 1;
+    m_bRecordStop = true;
+    SetButton(ID_TOOLBAR_RECORD, TOOLBAR_RELEASED);
+    SetButton(ID_TOOLBAR_PLAY, TOOLBAR_RELEASED);
+    SetButton(ID_TOOLBAR_SYNTHESIZE, TOOLBAR_RELEASED);
+    m_notify->StopVideo();
+    m_notify->EnableSlowControls();
+}
+
+int CPlaybackEngine::TogglePause()
+{
+    switch (m_audio.m_nPlayState) {
+    case PLAYSTATE_PLAYING:
+        if (m_out)
+            m_out->Pause();
+        m_audio.m_nResumePlayState = PLAYSTATE_PLAYING;
+        m_audio.m_nPlayState = PLAYSTATE_PAUSED;
+        SetButton(ID_TOOLBAR_PAUSE, TOOLBAR_PRESSED);
+        return 1;
+    case PLAYSTATE_RECORDING:
+        g_RecordPaused = 1;
+        m_audio.m_nResumePlayState = PLAYSTATE_RECORDING;
+        m_audio.m_nPlayState = PLAYSTATE_PAUSED;
+        SetButton(ID_TOOLBAR_PAUSE, TOOLBAR_PRESSED);
+        return 1;
+    case PLAYSTATE_PAUSED:
+        if (m_audio.m_nResumePlayState == PLAYSTATE_PLAYING) {
+            ResumePausedPlayback();
+        } else if (m_audio.m_nResumePlayState == PLAYSTATE_RECORDING) {
+            g_RecordPaused = 0;
+            m_audio.m_nResumePlayState = PLAYSTATE_IDLE;
+            m_audio.m_nPlayState = PLAYSTATE_RECORDING;
+            SetButton(ID_TOOLBAR_RECORD, TOOLBAR_PRESSED);
+            SetButton(ID_TOOLBAR_PAUSE, TOOLBAR_RELEASED);
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CPlaybackEngine::CloseWaveDevices()
+{
+    m_notify->EnableSlowControls();
+    m_notify->StopVideo();
+
+    // Whatever device is open is closed, whichever state the machine is in (a paused playback or
+    // recording included).
+    if (m_in) {
+        if (m_bRangeRecording) {
+            m_in->Reset();
+            m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_audio.Samples());
+            m_audio.m_whdr.dwBufferLength = m_audio.m_dwSavedValidBytes;
+            m_audio.m_whdr.dwBytesRecorded = m_audio.m_dwSavedValidBytes;
+            m_in.reset();
+            m_notify->ShowWholeSound();
+        } else {
+            m_in->Reset();
+            m_in.reset();
+        }
+        g_RecordPaused = 0;
+        SetButton(ID_TOOLBAR_RECORD, TOOLBAR_RELEASED);
+    }
+    if (m_out) {
+        m_out->Reset();
+        m_out.reset();
+        m_audio.m_whdr.dwBytesRecorded = m_dwPlayBytesRecorded;
+        SetButton(ID_TOOLBAR_PLAY, TOOLBAR_RELEASED);
+        SetButton(ID_TOOLBAR_SYNTHESIZE, TOOLBAR_RELEASED);
+    }
+
+    const uint32_t width = m_audio.FrameWidth();
+    m_audio.m_whdr.dwBytesRecorded = std::min(m_audio.m_whdr.dwBytesRecorded, m_audio.m_dwDataSize);
+    m_audio.m_nValidFrames = width ? m_audio.m_whdr.dwBytesRecorded / width : 0;
+    m_bRangeRecording = false;
+    s_busy.store(false);
+    m_audio.m_nResumePlayState = PLAYSTATE_IDLE;
+    m_audio.m_nPlayState = PLAYSTATE_IDLE;
+    // The header points at the whole sample memory again between operations.
+    m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_audio.Samples());
+    m_audio.m_whdr.dwBufferLength = m_audio.m_dwDataSize;
+    m_outputDone.store(0);
+    m_inputFull.store(0);
+    SetButton(ID_TOOLBAR_PAUSE, TOOLBAR_RELEASED);
+}
+
+int CPlaybackEngine::OpenRecording(uint32_t start, uint32_t end)
+{
+    const uint32_t state = m_audio.m_nPlayState;
+    if (g_StopSound == 0 || state == PLAYSTATE_RECORDING || state == PLAYSTATE_PLAYING ||
+        state == PLAYSTATE_PAUSED)
+        return 1;
+    m_nRecordStart = start;
+    m_nRecordEnd = end;
+    m_audio.BuildWaveFormat();
+    const uint32_t width = m_audio.FrameWidth();
+    if (!m_audio.Samples() || width == 0) {
+        SetError(qv::MMSYSERR_NOMEM, QString());
+        return 0;
+    }
+
+    uint32_t code = 0;
+    QString text;
+    m_inputFull.store(0);
+    m_in = qv::WaveInDevice::Open(m_audio.m_nDevice, m_audio.m_wfx, &CPlaybackEngine::InputCallback,
+                                  reinterpret_cast<uintptr_t>(this), &code, &text);
+    if (!m_in) {
+        SetError(code, text);
+        return 0;
+    }
+    start = std::min(start, m_audio.m_nFrames);
+    end = std::min(end, m_audio.m_nFrames);
+    const uint64_t offset =
+        (uint64_t(start) * m_audio.m_nChannels + m_nChannelOffset) * m_audio.m_nBytesPerSample;
+    const uint64_t room = offset < m_audio.m_dwDataSize ? m_audio.m_dwDataSize - offset : 0;
+    m_audio.m_whdr.lpData =
+        reinterpret_cast<char*>(m_audio.Samples() + std::min<uint64_t>(offset, m_audio.m_dwDataSize));
+    m_audio.m_dwSavedValidBytes = m_audio.m_whdr.dwBytesRecorded;
+    if (start == end) {
+        // The whole memory from the start position, never past its end.
+        m_audio.m_whdr.dwBufferLength = static_cast<uint32_t>(room);
+        m_bRangeRecording = false;
+    } else {
+        m_audio.m_whdr.dwBufferLength =
+            static_cast<uint32_t>(std::min<uint64_t>(uint64_t(end - start) * width + 1000, room));
+        m_bRangeRecording = true;
+    }
+    m_audio.m_whdr.dwBytesRecorded = 0;
+    m_audio.m_whdr.dwUser = 0;
+    m_audio.m_whdr.dwFlags = 0;
+    m_audio.m_whdr.dwLoops = 0;
+    m_lockedBase = m_audio.Samples();
+    m_lockedSize = m_audio.m_dwDataSize;
+
+    code = m_in->AddBuffer(&m_audio.m_whdr);
+    if (code == qv::MMSYSERR_NOERROR)
+        code = m_in->Start();
+    if (code != qv::MMSYSERR_NOERROR) {
+        // The device opened above is closed again, and the sound keeps its length.
+        SetError(code, QString());
+        m_in.reset();
+        m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_audio.Samples());
+        m_audio.m_whdr.dwBufferLength = m_audio.m_dwDataSize;
+        m_audio.m_whdr.dwBytesRecorded = m_audio.m_dwSavedValidBytes;
+        m_bRangeRecording = false;
+        return 0;
+    }
+    m_audio.m_nPlayState = PLAYSTATE_RECORDING;
+    SetButton(ID_TOOLBAR_RECORD, TOOLBAR_PRESSED);
+    return 1;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The playback engine of a sound buffer: opens the wave output device on a stretch of the sample
+// memory, keeps the play cursors on the sample being heard through a small notification interface,
+// pauses, resumes and stops, and closes the devices again. It also holds the device state machine
+// that recording shares (play state 1 recording, 2 idle, 3 paused, 4 playing, kept in the buffer's
+// m_nPlayState) and sets the states of the toolbar's Record, Stop, Pause, Play and Synthesize
+// buttons through the same interface.
+//
+// Every playback is a loop on the interface thread inside one call: it processes events through
+// qv::LongOperation (Escape or a cancel request ends it), polls the device position and reports
+// the cursor. The device callbacks run on the audio thread and only store into atomics of the
+// engine; the loop moves them into g_StopSound and g_RecordBufferFull. One playback runs at a time
+// in the process: a second call while one runs returns at once (and resumes a paused one).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "app/audio_buffer.h"
+#include "platform/wave_device.h"
+
+// Main toolbar command ids and their button states.
+constexpr int ID_TOOLBAR_RECORD = 32771;
+constexpr int ID_TOOLBAR_STOP = 32772;
+constexpr int ID_TOOLBAR_PAUSE = 32773;
+constexpr int ID_TOOLBAR_PLAY = 32775;
+constexpr int ID_TOOLBAR_SYNTHESIZE = 135;
+constexpr int TOOLBAR_PRESSED = 6;  // enabled and pressed
+constexpr int TOOLBAR_RELEASED = 4; // enabled
+
+// The play states of the sound buffer's m_nPlayState.
+constexpr uint32_t PLAYSTATE_RECORDING = 1;
+constexpr uint32_t PLAYSTATE_IDLE = 2;
+constexpr uint32_t PLAYSTATE_PAUSED = 3;
+constexpr uint32_t PLAYSTATE_PLAYING = 4;
+
+// What the engine tells the panes and pages while it plays. The interface implements it; every
+// call comes on the interface thread. The defaults do nothing, so a headless caller needs none.
+class IPlaybackNotify {
+public:
+    virtual ~IPlaybackNotify() = default;
+    // The play cursor of both panes moves from one sample position to another; -1 means none (a
+    // first draw has from = -1, the final erase to = -1).
+    virtual void MovePlayCursors(int64_t from, int64_t to) {}
+    // The Play page's cursor-position label.
+    virtual void ShowCursorTime(uint32_t sample) {}
+    // The position being heard, for marking a highlight during playback.
+    virtual void MarkHighlightDuringPlayback(uint32_t sample) {}
+    // A main toolbar button's state (TOOLBAR_PRESSED or TOOLBAR_RELEASED).
+    virtual void SetToolbarButtonState(int commandId, int state) {}
+    // The Play page erases its video-step cursor; re-enables its slow-playback controls.
+    virtual void ClearStepCursor() {}
+    virtual void EnableSlowControls() {}
+    // A loaded video stops.
+    virtual void StopVideo() {}
+    // The label editor: whether the mouse pointer rests over it, and its play button's form.
+    virtual bool IsCursorOverLabelDlg() { return false; }
+    virtual void SetLabelDlgPlaying(bool continueForm) {}
+    // Whether the Play page is the setup sheet's active page (block playback shows its label then).
+    virtual bool IsPlayPageActive() { return false; }
+    // The upper pane's play timer (block playback).
+    virtual void StartPlayTimer(int periodMs) {}
+    // After recording over a range of a sound: the lower pane shows the whole sound from sample 0.
+    virtual void ShowWholeSound() {}
+
+    // Paging playback. The lower pane's first visible sample and visible width in samples (0: no
+    // pane, nothing pages); its timer and selection inversion end before the playback.
+    virtual uint32_t LowerPaneFirstSample() { return 0; }
+    virtual uint32_t LowerPaneWidth() { return 0; }
+    virtual void KillLowerPaneTimer() {}
+    virtual void EndSelectionInversion() {}
+    // Scrolls the lower pane to show from `first`; true when it pulled the range back at the end.
+    virtual bool ScrollLowerPaneTo(uint32_t first) { return false; }
+    // The lower pane's Refresh setting: repaint both panes after each page turn.
+    virtual bool LowerPaneRefresh() { return false; }
+    virtual void RefreshPanesAfterPageTurn() {}
+
+    // Scrolling playback: the upper pane's shown range [begin, end), its curve width at the current
+    // zoom, left margin and visible curve width in pixels, zoom factor and scroll offset.
+    struct UpperPaneGeometry {
+        uint32_t begin = 0, end = 0;
+        int curveWidth = 0, leftMargin = 0, visibleWidth = 0, zoom = 1, scrollOffset = 0;
+    };
+    virtual bool GetUpperPaneGeometry(UpperPaneGeometry& geometry) { return false; }
+    // Sets the upper pane's scroll offset and repaints its curve area.
+    virtual void SetUpperPaneScroll(int offset) {}
+    // Repaints the lower pane's waveform strip.
+    virtual void InvalidateWaveStrip() {}
+};
+
+// One engine per sound buffer; it must not outlive the buffer, and must not be destroyed while one
+// of its loops runs (IsBusy()).
+class CPlaybackEngine {
+public:
+    explicit CPlaybackEngine(CAudioBuffer& audio, IPlaybackNotify* notify = nullptr);
+    ~CPlaybackEngine();
+    CPlaybackEngine(const CPlaybackEngine&) = delete;
+    CPlaybackEngine& operator=(const CPlaybackEngine&) = delete;
+
+    void SetNotify(IPlaybackNotify* notify);
+
+    // Plays frames [start, end) of the sound with following cursors; returns when the range has been
+    // heard, on Escape, on a cancel request or on Stop. Returns at once when there is no sound, the
+    // range is empty or a playback runs (a paused one is resumed).
+    void PlayRange(uint32_t start, uint32_t end);
+    // Plays from the lower pane's first visible sample to the end of the sound, turning the lower
+    // pane's pages as the cursor passes.
+    void PlayFromScreenStart();
+    // Plays the upper pane's shown range from its first visible column, scrolling the zoomed pane.
+    void PlayScrolling();
+    // Plays block n (0..998) of the main frame's block table; cursors at origin + samples played.
+    void PlayBlock(int n, uint32_t origin);
+    // The Stop command: asks the running loop to end.
+    void StopPlayRecord();
+    // The Pause command: pauses or resumes; 0 when nothing runs.
+    int TogglePause();
+    // Closes whatever device is open and returns to idle.
+    void CloseWaveDevices();
+    // Starts the output device on [start, end) or resumes a paused playback; 1 on success (also when
+    // nothing had to be done), 0 on failure with the buffer's error text filled in.
+    int OpenPlayback(uint32_t start, uint32_t end);
+    // Starts the input device into the sample memory: the whole memory from start when start equals
+    // end, else over [start, end) of an existing sound; same results as OpenPlayback.
+    int OpenRecording(uint32_t start, uint32_t end);
+
+    // The open device's position in frames; false when no device is open or the query failed.
+    bool GetDevicePosition(uint32_t& samples);
+    // Moves the device callbacks' reports into g_StopSound (output done) and g_RecordBufferFull
+    // (input buffer full). The loops call it every pass.
+    void PollDeviceFlags();
+
+    // True while a playback loop runs anywhere in the process.
+    static bool IsBusy();
+    // False when playback goes to the null device (no sound card, or chosen): the interface says
+    // there is no sound output.
+    static bool HasSoundOutput();
+    // True while the open output device is not a sound card.
+    bool PlayingSilently() const;
+
+    uint32_t PlayState() const { return m_audio.m_nPlayState; }
+    uint32_t PausedFrom() const { return m_audio.m_nResumePlayState; }
+
+    // Members the recording and the pages read or set.
+    bool m_bPaging = false;         // set while paging playback runs
+    bool m_bRecordStop = false;     // set by StopPlayRecord, polled by the recording loops
+    bool m_bRangeRecording = false; // recording over part of an existing sound
+    uint32_t m_nChannelOffset = 0;  // 1 when the right channel of a stereo sound is chosen for display
+    uint32_t m_nRecordStart = 0;    // the record range given to OpenRecording
+    uint32_t m_nRecordEnd = 0;
+    uint32_t m_nResumePosition = 0; // the label editor's resume position (a sample index)
+    bool m_bResume = false;         // the label editor continues from m_nResumePosition
+
+private:
+    static void OutputCallback(void* device, unsigned message, uintptr_t instance);
+    static void InputCallback(void* device, unsigned message, uintptr_t instance);
+    void SetButton(int id, int state);
+    void ResumePausedPlayback();
+    void SetError(uint32_t code, const QString& text);
+    // False when the sample memory the device reads was moved or resized since the device started.
+    bool MemoryUnchanged() const;
+
+    CAudioBuffer& m_audio;
+    IPlaybackNotify* m_notify;
+    std::unique_ptr<qv::WaveOutDevice> m_out;
+    std::unique_ptr<qv::WaveInDevice> m_in;
+    std::atomic<int> m_outputDone{0};
+    std::atomic<int> m_inputFull{0};
+    uint32_t m_dwPlayBytesRecorded = 0; // the sound's length, kept while the header plays
+    const uint8_t* m_lockedBase = nullptr;
+    uint32_t m_lockedSize = 0;
+};

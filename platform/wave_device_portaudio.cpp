@@ -1,0 +1,416 @@
+// Sound cards through PortAudio. The stream callback copies frames between the header's memory and
+// the card and stores atomics; the header's fields are set before the stream starts and read back
+// on the opening thread only.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <portaudio.h>
+
+#include "platform/wave_device_impl.h"
+
+namespace qv::detail {
+namespace {
+
+// PortAudio is initialised on first use and terminated at exit.
+class PortAudioLibrary {
+public:
+    static bool Ready()
+    {
+        static PortAudioLibrary library;
+        return library.m_ok;
+    }
+    ~PortAudioLibrary()
+    {
+        if (m_ok)
+            Pa_Terminate();
+    }
+
+private:
+    // The sound system's own probing writes a line to the standard error for every interface it
+    // does not find (no card, no sound server); those lines are kept off the terminal unless
+    // QUAVELON_AUDIO_DEBUG is set.
+    PortAudioLibrary()
+    {
+        const bool quiet = qEnvironmentVariableIsEmpty("QUAVELON_AUDIO_DEBUG");
+        int saved = -1;
+        if (quiet) {
+            std::fflush(stderr);
+            saved = ::dup(STDERR_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (saved >= 0 && null >= 0)
+                ::dup2(null, STDERR_FILENO);
+            if (null >= 0)
+                ::close(null);
+        }
+        m_ok = Pa_Initialize() == paNoError;
+        if (saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+        }
+    }
+    bool m_ok = false;
+};
+
+PaSampleFormat SampleFormat(const WAVEFORMATEX& f)
+{
+    switch (f.wBitsPerSample) {
+    case 8:
+        return paUInt8;
+    case 16:
+        return paInt16;
+    case 24:
+        return paInt24;
+    default:
+        return paInt32;
+    }
+}
+
+PaStreamParameters Parameters(int index, bool output, const WAVEFORMATEX& f)
+{
+    PaStreamParameters p{};
+    p.device = index;
+    p.channelCount = f.nChannels;
+    p.sampleFormat = SampleFormat(f);
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+    p.suggestedLatency =
+        info ? (output ? info->defaultLowOutputLatency : info->defaultLowInputLatency) : 0.05;
+    p.hostApiSpecificStreamInfo = nullptr;
+    return p;
+}
+
+QString PaText(PaError e)
+{
+    return QString::fromUtf8(Pa_GetErrorText(e));
+}
+
+uint32_t PaResult(PaError e)
+{
+    switch (e) {
+    case paInvalidDevice:
+    case paDeviceUnavailable:
+        return MMSYSERR_BADDEVICEID;
+    case paSampleFormatNotSupported:
+    case paInvalidSampleRate:
+    case paInvalidChannelCount:
+        return WAVERR_BADFORMAT;
+    case paInsufficientMemory:
+        return MMSYSERR_NOMEM;
+    default:
+        return MMSYSERR_ERROR;
+    }
+}
+
+class CardOut final : public WaveOutDevice {
+public:
+    CardOut(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
+            uintptr_t instance)
+        : m_target(target), m_format(format), m_frameBytes(format.nBlockAlign), m_callback(callback),
+          m_instance(instance)
+    {
+    }
+    ~CardOut() override
+    {
+        if (m_stream) {
+            Pa_AbortStream(m_stream);
+            Pa_CloseStream(m_stream);
+        }
+    }
+    bool OpenStream(uint32_t* result, QString* errorText)
+    {
+        const PaStreamParameters p = Parameters(m_target.systemIndex, true, m_format);
+        const PaError e = Pa_OpenStream(&m_stream, nullptr, &p, m_format.nSamplesPerSec,
+                                        paFramesPerBufferUnspecified, paClipOff, &CardOut::Callback, this);
+        if (e != paNoError) {
+            m_stream = nullptr;
+            SetFailure(result, errorText, PaResult(e), PaText(e));
+            return false;
+        }
+        return true;
+    }
+
+    uint32_t Write(WAVEHDR* header) override
+    {
+        if (!header || (!header->lpData && header->dwBufferLength))
+            return MMSYSERR_INVALPARAM;
+        if (m_active.load() && !m_done.load())
+            return WAVERR_STILLPLAYING;
+        if (Pa_IsStreamActive(m_stream) == 1)
+            Pa_AbortStream(m_stream);
+        m_data = reinterpret_cast<const uint8_t*>(header->lpData);
+        m_total = header->dwBufferLength / m_frameBytes;
+        m_cursor.store(0);
+        m_done.store(false);
+        m_active.store(true);
+        const PaError e = Pa_StartStream(m_stream);
+        if (e != paNoError) {
+            m_active.store(false);
+            return PaResult(e);
+        }
+        return MMSYSERR_NOERROR;
+    }
+    uint32_t Pause() override
+    {
+        m_paused.store(true);
+        return MMSYSERR_NOERROR;
+    }
+    uint32_t Restart() override
+    {
+        m_paused.store(false);
+        return MMSYSERR_NOERROR;
+    }
+    uint32_t Reset() override
+    {
+        if (Pa_IsStreamActive(m_stream) == 1 || Pa_IsStreamStopped(m_stream) == 0)
+            Pa_AbortStream(m_stream);
+        m_active.store(false);
+        m_paused.store(false);
+        m_cursor.store(0);
+        m_data = nullptr;
+        m_total = 0;
+        return MMSYSERR_NOERROR;
+    }
+    uint32_t GetPosition(uint32_t& samples) override
+    {
+        samples = m_cursor.load();
+        return MMSYSERR_NOERROR;
+    }
+    WaveDeviceKind Kind() const override { return WaveDeviceKind::SoundCard; }
+    QString Name() const override { return m_target.name; }
+
+private:
+    static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                        PaStreamCallbackFlags, void* user)
+    {
+        auto* self = static_cast<CardOut*>(user);
+        auto* out = static_cast<uint8_t*>(output);
+        const uint8_t silence = self->m_format.wBitsPerSample == 8 ? 0x80 : 0;
+        unsigned long n = 0;
+        if (self->m_active.load() && !self->m_paused.load()) {
+            const uint32_t cursor = self->m_cursor.load();
+            n = static_cast<unsigned long>(std::min<uint64_t>(frames, self->m_total - cursor));
+            std::memcpy(out, self->m_data + uint64_t(cursor) * self->m_frameBytes, n * self->m_frameBytes);
+            self->m_cursor.store(cursor + static_cast<uint32_t>(n));
+            if (cursor + n >= self->m_total && !self->m_done.exchange(true) && self->m_callback)
+                self->m_callback(static_cast<WaveOutDevice*>(self), MM_WOM_DONE, self->m_instance);
+        }
+        std::memset(out + n * self->m_frameBytes, silence, (frames - n) * self->m_frameBytes);
+        return paContinue;
+    }
+
+    WaveDeviceTarget m_target;
+    WAVEFORMATEX m_format;
+    uint32_t m_frameBytes;
+    WaveDeviceCallback m_callback;
+    uintptr_t m_instance;
+    PaStream* m_stream = nullptr;
+    const uint8_t* m_data = nullptr;
+    uint32_t m_total = 0;
+    std::atomic<uint32_t> m_cursor{0};
+    std::atomic<bool> m_active{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_done{false};
+};
+
+class CardIn final : public WaveInDevice {
+public:
+    CardIn(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
+           uintptr_t instance)
+        : m_target(target), m_format(format), m_frameBytes(format.nBlockAlign), m_callback(callback),
+          m_instance(instance)
+    {
+    }
+    ~CardIn() override
+    {
+        if (m_stream) {
+            Pa_AbortStream(m_stream);
+            Pa_CloseStream(m_stream);
+        }
+    }
+    bool OpenStream(uint32_t* result, QString* errorText)
+    {
+        const PaStreamParameters p = Parameters(m_target.systemIndex, false, m_format);
+        const PaError e = Pa_OpenStream(&m_stream, &p, nullptr, m_format.nSamplesPerSec,
+                                        paFramesPerBufferUnspecified, paClipOff, &CardIn::Callback, this);
+        if (e != paNoError) {
+            m_stream = nullptr;
+            SetFailure(result, errorText, PaResult(e), PaText(e));
+            return false;
+        }
+        return true;
+    }
+
+    uint32_t AddBuffer(WAVEHDR* header) override
+    {
+        if (!header || !header->lpData || header->dwBufferLength < m_frameBytes)
+            return MMSYSERR_INVALPARAM;
+        if (m_active.load() && !m_done.load())
+            return WAVERR_STILLPLAYING;
+        const bool running = Pa_IsStreamActive(m_stream) == 1;
+        if (running)
+            Pa_StopStream(m_stream);
+        m_framesBefore += m_cursor.load();
+        m_header = header;
+        header->dwBytesRecorded = 0;
+        m_data = reinterpret_cast<uint8_t*>(header->lpData);
+        m_total = header->dwBufferLength / m_frameBytes;
+        m_cursor.store(0);
+        m_done.store(false);
+        m_active.store(true);
+        if (running)
+            Pa_StartStream(m_stream);
+        return MMSYSERR_NOERROR;
+    }
+    uint32_t Start() override
+    {
+        if (Pa_IsStreamActive(m_stream) == 1)
+            return MMSYSERR_NOERROR;
+        const PaError e = Pa_StartStream(m_stream);
+        return e == paNoError ? MMSYSERR_NOERROR : PaResult(e);
+    }
+    uint32_t Stop() override
+    {
+        if (Pa_IsStreamActive(m_stream) == 1)
+            Pa_StopStream(m_stream);
+        Sync();
+        return MMSYSERR_NOERROR;
+    }
+    uint32_t Reset() override
+    {
+        if (Pa_IsStreamStopped(m_stream) == 0)
+            Pa_AbortStream(m_stream);
+        Sync();
+        if (m_header)
+            m_header->dwFlags |= 1u; // WHDR_DONE
+        m_header = nullptr;
+        m_active.store(false);
+        m_cursor.store(0);
+        m_framesBefore = 0;
+        m_data = nullptr;
+        m_total = 0;
+        return MMSYSERR_NOERROR;
+    }
+    uint32_t GetPosition(uint32_t& samples) override
+    {
+        Sync();
+        samples = static_cast<uint32_t>(m_framesBefore + m_cursor.load());
+        return MMSYSERR_NOERROR;
+    }
+    WaveDeviceKind Kind() const override { return WaveDeviceKind::SoundCard; }
+    QString Name() const override { return m_target.name; }
+
+private:
+    void Sync()
+    {
+        if (m_header)
+            m_header->dwBytesRecorded = m_cursor.load() * m_frameBytes;
+    }
+    static int Callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                        PaStreamCallbackFlags, void* user)
+    {
+        auto* self = static_cast<CardIn*>(user);
+        if (!input || !self->m_active.load() || self->m_done.load())
+            return paContinue;
+        const uint32_t cursor = self->m_cursor.load();
+        const auto n = static_cast<uint32_t>(std::min<uint64_t>(frames, self->m_total - cursor));
+        std::memcpy(self->m_data + uint64_t(cursor) * self->m_frameBytes, input,
+                    size_t(n) * self->m_frameBytes);
+        self->m_cursor.store(cursor + n);
+        if (cursor + n >= self->m_total && !self->m_done.exchange(true) && self->m_callback)
+            self->m_callback(static_cast<WaveInDevice*>(self), MM_WIM_DATA, self->m_instance);
+        return paContinue;
+    }
+
+    WaveDeviceTarget m_target;
+    WAVEFORMATEX m_format;
+    uint32_t m_frameBytes;
+    WaveDeviceCallback m_callback;
+    uintptr_t m_instance;
+    PaStream* m_stream = nullptr;
+    WAVEHDR* m_header = nullptr;
+    uint8_t* m_data = nullptr;
+    uint32_t m_total = 0;
+    uint64_t m_framesBefore = 0;
+    std::atomic<uint32_t> m_cursor{0};
+    std::atomic<bool> m_active{false};
+    std::atomic<bool> m_done{false};
+};
+
+} // namespace
+
+std::vector<WaveDeviceInfo> ListSoundCards(bool output)
+{
+    std::vector<WaveDeviceInfo> cards;
+    if (!PortAudioLibrary::Ready())
+        return cards;
+    const int count = Pa_GetDeviceCount();
+    for (int i = 0; i < count; ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (!info)
+            continue;
+        const int channels = output ? info->maxOutputChannels : info->maxInputChannels;
+        if (channels <= 0)
+            continue;
+        WaveDeviceInfo card;
+        card.name = QString::fromUtf8(info->name);
+        card.kind = WaveDeviceKind::SoundCard;
+        card.maxChannels = channels;
+        card.defaultRate = info->defaultSampleRate;
+        card.systemIndex = i;
+        cards.push_back(card);
+    }
+    return cards;
+}
+
+int DefaultSoundCard(bool output)
+{
+    if (!PortAudioLibrary::Ready())
+        return -1;
+    const PaDeviceIndex i = output ? Pa_GetDefaultOutputDevice() : Pa_GetDefaultInputDevice();
+    return i == paNoDevice ? -1 : i;
+}
+
+bool IsSoundCardFormatSupported(int systemIndex, bool output, const WAVEFORMATEX& format)
+{
+    if (!PortAudioLibrary::Ready() || systemIndex < 0 || systemIndex >= Pa_GetDeviceCount())
+        return false;
+    const PaStreamParameters p = Parameters(systemIndex, output, format);
+    return Pa_IsFormatSupported(output ? nullptr : &p, output ? &p : nullptr, format.nSamplesPerSec) ==
+           paFormatIsSupported;
+}
+
+std::unique_ptr<WaveOutDevice> OpenSoundCardOut(const WaveDeviceTarget& target, const WAVEFORMATEX& format,
+                                                WaveDeviceCallback callback, uintptr_t instance,
+                                                uint32_t* result, QString* errorText)
+{
+    if (!PortAudioLibrary::Ready()) {
+        SetFailure(result, errorText, MMSYSERR_NODRIVER, WaveErrorText(MMSYSERR_NODRIVER));
+        return nullptr;
+    }
+    auto device = std::make_unique<CardOut>(target, format, callback, instance);
+    if (!device->OpenStream(result, errorText))
+        return nullptr;
+    return device;
+}
+
+std::unique_ptr<WaveInDevice> OpenSoundCardIn(const WaveDeviceTarget& target, const WAVEFORMATEX& format,
+                                              WaveDeviceCallback callback, uintptr_t instance,
+                                              uint32_t* result, QString* errorText)
+{
+    if (!PortAudioLibrary::Ready()) {
+        SetFailure(result, errorText, MMSYSERR_NODRIVER, WaveErrorText(MMSYSERR_NODRIVER));
+        return nullptr;
+    }
+    auto device = std::make_unique<CardIn>(target, format, callback, instance);
+    if (!device->OpenStream(result, errorText))
+        return nullptr;
+    return device;
+}
+
+} // namespace qv::detail
