@@ -13,6 +13,7 @@ BUILD_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
     libespeak-ng-dev espeak-ng-data
+    portaudio19-dev
 )
 # Peer tools of the interoperability tests (xmllint, ffmpeg, sox, praat, LibreOffice, a D-Bus
 # session), and clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses
@@ -21,7 +22,7 @@ TEST_PACKAGES=(
     sox libsox-fmt-base praat espeak-ng ffmpeg libxml2-utils
     xvfb xauth imagemagick dbus-daemon
     libreoffice-writer-nogui
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev llvm
 )
 
 want=("${BUILD_PACKAGES[@]}")
