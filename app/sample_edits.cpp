@@ -98,6 +98,7 @@ void CAudioBufferCore::AppendSamplesToWorkArrays()
 
 void CAudioBufferCore::RebuildFromWorkArrays()
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!edits)
         return;
@@ -141,6 +142,7 @@ void CAudioBufferCore::BackupSamples()
 
 void CAudioBufferCore::RestoreSamplesBackup()
 {
+    NoteSamplesChanged();
     const uint32_t w = FrameWidth();
     auto restore = [&](const auto& a) {
         using T = typename std::decay_t<decltype(a)>::value_type;
@@ -194,6 +196,7 @@ void CAudioBufferCore::CopyMonoToWorkArrays()
 
 void CAudioBufferCore::BuildStereoFromPair()
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (m_nChannels == 2 || !edits || (m_nBytesPerSample != 1 && m_nBytesPerSample != 2))
         return;
@@ -264,6 +267,7 @@ void CAudioBufferCore::CopyChannelToWorkArrays(int channel)
 
 void CAudioBufferCore::WriteChannelFromWorkArrays(int channel)
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (m_nChannels != 2 || !edits || !Samples())
         return;
@@ -280,6 +284,7 @@ void CAudioBufferCore::WriteChannelFromWorkArrays(int channel)
 
 void CAudioBufferCore::WriteChannelFromMonoBuffer(int channel)
 {
+    NoteSamplesChanged();
     if (m_nChannels != 2 || !Samples())
         return;
     // Here a non-zero channel means the left one.
@@ -300,6 +305,7 @@ void CAudioBufferCore::WriteChannelFromMonoBuffer(int channel)
 
 void CAudioBufferCore::RestoreStereoFromWorkArray()
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (m_nChannels != 2 || m_nBytesPerSample != 2 || !edits || !Samples())
         return;
@@ -321,6 +327,7 @@ void CAudioBufferCore::DeleteSelection()
 
 void CAudioBufferCore::RemoveFramesAndRebuild(uint32_t begin, uint32_t end)
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!edits)
         return;
@@ -335,6 +342,7 @@ void CAudioBufferCore::RemoveFramesAndRebuild(uint32_t begin, uint32_t end)
 
 void CAudioBufferCore::InsertSilence(uint32_t begin, uint32_t end)
 {
+    NoteSamplesChanged();
     IAudioBufferViewSink* sink = ViewSink();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!sink || !sink->IsBlockDefined() || !edits || end <= begin)
@@ -349,6 +357,7 @@ void CAudioBufferCore::InsertSilence(uint32_t begin, uint32_t end)
 
 void CAudioBufferCore::SilenceRange(uint32_t begin, uint32_t end)
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!edits)
         return;
@@ -378,6 +387,7 @@ int CAudioBufferCore::IsRangeSilent(uint32_t begin, uint32_t end)
 
 void CAudioBufferCore::ShiftDcOffset(int value)
 {
+    NoteSamplesChanged();
     // Saturates at the sample limits instead of wrapping around.
     const size_t frames = ValidFramesInMemory();
     uint8_t* s = Samples();
@@ -397,6 +407,7 @@ void CAudioBufferCore::ShiftDcOffset(int value)
 
 void CAudioBufferCore::ShiftDcOffsetStereo(int left, int right)
 {
+    NoteSamplesChanged();
     if (FrameWidth() != 4 || !Samples())
         return;
     const size_t frames = ValidFramesInMemory();
@@ -409,6 +420,7 @@ void CAudioBufferCore::ShiftDcOffsetStereo(int left, int right)
 
 void CAudioBufferCore::InvertPolarity()
 {
+    NoteSamplesChanged();
     if (!Samples())
         return;
     IAudioBufferViewSink* sink = ViewSink();
@@ -432,6 +444,7 @@ void CAudioBufferCore::InvertPolarity()
 
 void CAudioBufferCore::FillSelectionWithSine(uint32_t frequency)
 {
+    NoteSamplesChanged();
     uint32_t begin, end;
     GetViewSelection(begin, end);
     if (!Samples() || m_nSampleRate == 0)
@@ -456,6 +469,7 @@ void CAudioBufferCore::FillSelectionWithSine(uint32_t frequency)
 
 void CAudioBufferCore::SeparateStereoByIca()
 {
+    NoteSamplesChanged();
     if (m_nChannels != 2 || m_nBytesPerSample != 2 || !Samples())
         return;
     IAudioBufferViewSink* sink = ViewSink();
@@ -540,6 +554,7 @@ bool CAudioBufferCore::TakeBlockFormat(int n)
 
 void CAudioBufferCore::ReplaceSelectionWithBlock(int n)
 {
+    NoteSamplesChanged();
     IAudioBufferViewSink* sink = ViewSink();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!sink || !sink->IsBlockDefined()) {
@@ -572,6 +587,7 @@ void CAudioBufferCore::ReplaceSelectionWithBlock(int n)
 
 void CAudioBufferCore::OverwriteSelectionWithBlock(int n)
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!edits || !TakeBlockFormat(n))
         return;
@@ -597,6 +613,7 @@ void CAudioBufferCore::OverwriteSelectionWithBlock(int n)
 
 void CAudioBufferCore::MaskSelectionWithBlock()
 {
+    NoteSamplesChanged();
     IMaskingServices* services = MaskingServices();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!services || !edits)
