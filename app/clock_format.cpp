@@ -28,8 +28,8 @@ uint32_t CursorMilliseconds(uint32_t sample, uint32_t sampleRate, uint32_t secti
     return FramesToMilliseconds(double(sample) + offset, sampleRate);
 }
 
-bool ShowCursorTimeIfChanged(uint32_t sample, uint32_t sampleRate, uint32_t sectionStartSeconds, bool clockTime,
-                             int& lastCursorMs, QObject* window, int controlId)
+bool ShowCursorTimeIfChanged(uint32_t sample, uint32_t sampleRate, uint32_t sectionStartSeconds,
+                             bool clockTime, int& lastCursorMs, QObject* window, int controlId)
 {
     const uint32_t t = CursorMilliseconds(sample, sampleRate, sectionStartSeconds);
     if (static_cast<int64_t>(t) == lastCursorMs)
@@ -39,10 +39,11 @@ bool ShowCursorTimeIfChanged(uint32_t sample, uint32_t sampleRate, uint32_t sect
     return true;
 }
 
-QString ShowBlockDuration(uint32_t frames, uint32_t sampleRate, bool clockTime, QObject* window, int controlId,
-                          QObject* annotationPage, QObject* bandPassPage)
+QString ShowBlockDuration(uint32_t frames, uint32_t sampleRate, bool clockTime, QObject* window,
+                          int controlId, QObject* annotationPage, QObject* bandPassPage)
 {
-    const QString text = CQuavelonDocFormats::FormatClockTime(FramesToMilliseconds(frames, sampleRate), clockTime);
+    const QString text =
+        CQuavelonDocFormats::FormatClockTime(FramesToMilliseconds(frames, sampleRate), clockTime);
     SetControlText(window, controlId, text);
     const QString label = QStringLiteral("Block duration: ") + text;
     SetControlText(annotationPage, 2257, label);

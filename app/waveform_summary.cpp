@@ -28,8 +28,9 @@ void CWaveformSummary::Update(const CAudioBufferCore& buffer)
     view.bytesPerSample = buffer.m_nBytesPerSample == 1 ? 1 : 2;
     const uint32_t width = view.channels * view.bytesPerSample;
     view.frames = view.data ? std::min<uint64_t>(buffer.m_nValidFrames, buffer.m_samples.size() / width) : 0;
-    if (buffer.GetSampleRevision() == m_revision && view.data == m_view.data && view.frames == m_view.frames &&
-        view.channels == m_view.channels && view.bytesPerSample == m_view.bytesPerSample)
+    if (buffer.GetSampleRevision() == m_revision && view.data == m_view.data &&
+        view.frames == m_view.frames && view.channels == m_view.channels &&
+        view.bytesPerSample == m_view.bytesPerSample)
         return;
     Build(view, buffer.GetSampleRevision());
 }

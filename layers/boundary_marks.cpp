@@ -28,7 +28,8 @@ void RebuildLayerMarks(std::vector<SEGMENTATION>& marks, const CLayerTable& tabl
     std::stable_sort(marks.begin(), marks.end(), [](const SEGMENTATION& a, const SEGMENTATION& b) {
         return static_cast<uint32_t>(a.position) < static_cast<uint32_t>(b.position);
     });
-    marks.erase(std::unique(marks.begin(), marks.end(),
-                            [](const SEGMENTATION& a, const SEGMENTATION& b) { return a.position == b.position; }),
-                marks.end());
+    marks.erase(
+        std::unique(marks.begin(), marks.end(),
+                    [](const SEGMENTATION& a, const SEGMENTATION& b) { return a.position == b.position; }),
+        marks.end());
 }

@@ -17,9 +17,9 @@ int TimeScaleTickStepMs(int64_t q, bool minuteDisplay)
         int minute;
         int plain;
     };
-    static const Row table[] = {{1, 20, 10},        {2, 50, 20},          {5, 100, 50},
-                                {10, 200, 100},     {20, 500, 200},       {50, 1000, 500},
-                                {100, 2000, 1000},  {200, 2000, 2000},    {500, 5000, 5000},
+    static const Row table[] = {{1, 20, 10},          {2, 50, 20},          {5, 100, 50},
+                                {10, 200, 100},       {20, 500, 200},       {50, 1000, 500},
+                                {100, 2000, 1000},    {200, 2000, 2000},    {500, 5000, 5000},
                                 {1000, 10000, 10000}, {2000, 20000, 20000}, {5000, 50000, 50000}};
     for (const Row& row : table) {
         if (q <= row.upTo)
@@ -123,12 +123,15 @@ void CLayerPaneModel::ReadProfile()
     for (int i = 0; i < LAYER_COUNT; ++i) {
         LAYERPROPERTIES& layer = m_layers[size_t(i)];
         const QString n = QString::number(i + 1);
-        layer.Color = static_cast<uint32_t>(qv::Profile::GetInt(kLayer, QStringLiteral("Color") + n, 0xFFFFFF));
-        layer.ColorText = static_cast<uint32_t>(qv::Profile::GetInt(kLayer, QStringLiteral("ColorText") + n, 0));
+        layer.Color =
+            static_cast<uint32_t>(qv::Profile::GetInt(kLayer, QStringLiteral("Color") + n, 0xFFFFFF));
+        layer.ColorText =
+            static_cast<uint32_t>(qv::Profile::GetInt(kLayer, QStringLiteral("ColorText") + n, 0));
         layer.Rank = qv::Profile::GetInt(kLayer, QStringLiteral("Rank") + n, 1);
         layer.View = qv::Profile::GetInt(kLayer, QStringLiteral("View") + n, 1);
-        layer.FontFace = qv::Profile::GetString(kLayer, QStringLiteral("Font") + n, QStringLiteral("Arial Unicode MS"))
-                             .left(32);
+        layer.FontFace =
+            qv::Profile::GetString(kLayer, QStringLiteral("Font") + n, QStringLiteral("Arial Unicode MS"))
+                .left(32);
         layer.FontHeight = 20;
         layer.Link = 1;
         layer.Tag = 0;
@@ -203,13 +206,24 @@ bool CLayerPaneModel::HScrollModel(int code, int trackPos)
     const int64_t maxPos = std::max<int64_t>(int64_t(n) - m_nShownWidth, 0);
     int64_t pos = m_nFirstSample;
     switch (code) {
-    case SB_LINELEFT: pos -= m_nShownWidth / 32; break;
-    case SB_LINERIGHT: pos += m_nShownWidth / 32; break;
-    case SB_PAGELEFT: pos -= m_nShownWidth / 2; break;
-    case SB_PAGERIGHT: pos += m_nShownWidth / 2; break;
+    case SB_LINELEFT:
+        pos -= m_nShownWidth / 32;
+        break;
+    case SB_LINERIGHT:
+        pos += m_nShownWidth / 32;
+        break;
+    case SB_PAGELEFT:
+        pos -= m_nShownWidth / 2;
+        break;
+    case SB_PAGERIGHT:
+        pos += m_nShownWidth / 2;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: pos = trackPos; break;
-    default: break;
+    case SB_THUMBTRACK:
+        pos = trackPos;
+        break;
+    default:
+        break;
     }
     pos = std::clamp<int64_t>(pos, 0, maxPos);
     const uint32_t u = SamplingStep();
@@ -229,7 +243,8 @@ int CLayerPaneModel::ZoomMinWidth() const
 
 int CLayerPaneModel::ZoomMaxWidth() const
 {
-    return static_cast<int>(std::min<uint64_t>(m_nSoundFrames, uint64_t(std::max(m_nDefaultDuration, 1)) * Rate()));
+    return static_cast<int>(
+        std::min<uint64_t>(m_nSoundFrames, uint64_t(std::max(m_nDefaultDuration, 1)) * Rate()));
 }
 
 int CLayerPaneModel::ZoomLineStep() const
@@ -249,14 +264,27 @@ bool CLayerPaneModel::ZoomModel(int code, int trackPos)
     const int64_t oldWidth = m_nShownWidth;
     int64_t width = oldWidth;
     switch (code) {
-    case SB_LINEDOWN: width = std::min(width + line, std::max(maxWidth, width)); break;
-    case SB_PAGEDOWN: width = std::min(width + page, std::max(maxWidth, width)); break;
-    case SB_LINEUP: width = std::max(width - line, std::min(minWidth, width)); break;
-    case SB_PAGEUP: width = std::max(width - page, std::min(minWidth, width)); break;
+    case SB_LINEDOWN:
+        width = std::min(width + line, std::max(maxWidth, width));
+        break;
+    case SB_PAGEDOWN:
+        width = std::min(width + page, std::max(maxWidth, width));
+        break;
+    case SB_LINEUP:
+        width = std::max(width - line, std::min(minWidth, width));
+        break;
+    case SB_PAGEUP:
+        width = std::max(width - page, std::min(minWidth, width));
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: width = trackPos; break;
-    case SB_TOP: width = maxWidth; break;
-    default: break;
+    case SB_THUMBTRACK:
+        width = trackPos;
+        break;
+    case SB_TOP:
+        width = maxWidth;
+        break;
+    default:
+        break;
     }
     width = std::clamp<int64_t>(width, std::min(minWidth, n), n);
     const int64_t u = SamplingStep();
@@ -283,13 +311,24 @@ bool CLayerPaneModel::GainModel(int code, int trackPos)
     const int old = m_nWaveGain;
     int gain = old;
     switch (code) {
-    case SB_LINEUP: gain += 15; break;
-    case SB_PAGEUP: gain += 245; break;
-    case SB_LINEDOWN: gain -= 15; break;
-    case SB_PAGEDOWN: gain -= 245; break;
+    case SB_LINEUP:
+        gain += 15;
+        break;
+    case SB_PAGEUP:
+        gain += 245;
+        break;
+    case SB_LINEDOWN:
+        gain -= 15;
+        break;
+    case SB_PAGEDOWN:
+        gain -= 245;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: gain = trackPos; break;
-    default: break;
+    case SB_THUMBTRACK:
+        gain = trackPos;
+        break;
+    default:
+        break;
     }
     m_nWaveGain = std::clamp(gain, 10, 500);
     return m_nWaveGain != old;
@@ -300,13 +339,24 @@ bool CLayerPaneModel::LayerBarModel(int code, int trackPos)
     const int rows = std::clamp(m_geometry.rows, 1, ROW_COUNT);
     int first = m_nFirstShownLayer;
     switch (code) {
-    case SB_LINEUP: first -= 1; break;
-    case SB_LINEDOWN: first += 1; break;
-    case SB_PAGEUP: first -= rows; break;
-    case SB_PAGEDOWN: first += rows; break;
+    case SB_LINEUP:
+        first -= 1;
+        break;
+    case SB_LINEDOWN:
+        first += 1;
+        break;
+    case SB_PAGEUP:
+        first -= rows;
+        break;
+    case SB_PAGEDOWN:
+        first += rows;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: first = trackPos; break;
-    default: break;
+    case SB_THUMBTRACK:
+        first = trackPos;
+        break;
+    default:
+        break;
     }
     first = std::clamp(first, 0, LAYER_COUNT - rows);
     const bool changed = first != m_nFirstShownLayer;
@@ -361,7 +411,8 @@ void CLayerPaneModel::GoToListEntryModel(double s0, double s1)
 
 void CLayerPaneModel::RemapLayerRowsModel()
 {
-    if (m_nFirstShownLayer < 0 || m_nFirstShownLayer >= LAYER_COUNT || !m_layers[size_t(m_nFirstShownLayer)].View)
+    if (m_nFirstShownLayer < 0 || m_nFirstShownLayer >= LAYER_COUNT ||
+        !m_layers[size_t(m_nFirstShownLayer)].View)
         return;
     for (int r = 0; r < ROW_COUNT; ++r)
         m_rowMap[size_t(r)] = m_nFirstShownLayer + r;
@@ -426,7 +477,8 @@ void CLayerPaneModel::UpdateSelectionRectModel()
     auto offset = [&](uint32_t sample) {
         if (sample < m_nShownBegin)
             return 0;
-        return static_cast<int>(std::min<int64_t>(int64_t(sample - m_nShownBegin) * P / m_nShownWidth, 1 << 30));
+        return static_cast<int>(
+            std::min<int64_t>(int64_t(sample - m_nShownBegin) * P / m_nShownWidth, 1 << 30));
     };
     // The right edge follows the selection's end sample, so a zoom keeps the selection on the same
     // sound instead of keeping its pixel width.
@@ -440,7 +492,8 @@ void CLayerPaneModel::UpdateSelectionRectModel()
     m_nSelectRight = m_geometry.L() + std::max(x0, x1);
 }
 
-bool CLayerPaneModel::SegmentToPixels(double start, double end, int64_t first, int64_t last, int& x0, int& x1) const
+bool CLayerPaneModel::SegmentToPixels(double start, double end, int64_t first, int64_t last, int& x0,
+                                      int& x1) const
 {
     if (first == last)
         return false;

@@ -30,34 +30,37 @@ enum ScrollCode : int {
 
 // Display properties of one layer.
 struct LAYERPROPERTIES {
-    uint32_t Color = 0xFFFFFF;  // row fill, 0x00BBGGRR
-    uint32_t ColorText = 0;     // label colour
+    uint32_t Color = 0xFFFFFF; // row fill, 0x00BBGGRR
+    uint32_t ColorText = 0;    // label colour
     QString FontFace = QStringLiteral("Arial Unicode MS");
     int FontHeight = 22;
     int Rank = 1; // a text layer of the aligned text
     int View = 1; // shown in the rows
     int Tag = 0;
-    int Link = 1;                            // boundaries snap to and move with coincident ones
-    QString Symbols = QString(96, u' ');     // the label editor's symbol keys
-    QStringList TagSet;                      // tag values offered for the layer
-    int FirstVisibleSegment = -1;            // first segment drawn in the shown range
-    int VisibleSegmentEnd = -1;              // end of the hit-test range
+    int Link = 1;                        // boundaries snap to and move with coincident ones
+    QString Symbols = QString(96, u' '); // the label editor's symbol keys
+    QStringList TagSet;                  // tag values offered for the layer
+    int FirstVisibleSegment = -1;        // first segment drawn in the shown range
+    int VisibleSegmentEnd = -1;          // end of the hit-test range
 };
 
 // Geometry of the pane in client pixels.
 struct LAYERPANEGEOMETRY {
     int clientWidth = 0;
     int clientHeight = 0;
-    int iconWidth = 32; // I; the left margin is I + 20
-    int rowHeight = 24; // h
-    int rows = 1;       // N, 1..8
+    int iconWidth = 32;    // I; the left margin is I + 20
+    int rowHeight = 24;    // h
+    int rows = 1;          // N, 1..8
     int stripHeight = 120; // S
 
     int L() const { return iconWidth + 20; }
     int R() const { return clientWidth - 10; }
     int P() const { return R() - L(); }
     int A() const { return rows * rowHeight; }
-    QRect LayerRow(int row) const { return QRect(QPoint(L(), row * rowHeight), QPoint(R() - 1, (row + 1) * rowHeight - 1)); }
+    QRect LayerRow(int row) const
+    {
+        return QRect(QPoint(L(), row * rowHeight), QPoint(R() - 1, (row + 1) * rowHeight - 1));
+    }
     QRect LayerButton(int row) const { return QRect(0, row * rowHeight, L(), rowHeight); }
     QRect LayerBar() const { return QRect(R(), 0, 10, A()); }
     QRect TimeBar() const { return QRect(L() - 10, A(), P() + 20, 10); }
@@ -71,7 +74,10 @@ struct LAYERPANEGEOMETRY {
         const int q = (stripHeight - 10) / 4;
         return QRect(1, A() + 10 + k * q, iconWidth + 9, q);
     }
-    QRect TimeBand() const { return QRect(QPoint(L(), A() + stripHeight), QPoint(clientWidth - 1, clientHeight - 1)); }
+    QRect TimeBand() const
+    {
+        return QRect(QPoint(L(), A() + stripHeight), QPoint(clientWidth - 1, clientHeight - 1));
+    }
 };
 
 // Tick step of the time scale in milliseconds, from q = milliseconds per 5 pixels; the first column

@@ -6,7 +6,8 @@
 #include "app/time_format.h"
 #include "platform/message_box.h"
 
-const QString kMsgSegmentTooShort = QStringLiteral("This segment is too short (< 1 ms) and cannot be created!");
+const QString kMsgSegmentTooShort =
+    QStringLiteral("This segment is too short (< 1 ms) and cannot be created!");
 const QString kMsgTruncatedSegmentTooShort =
     QStringLiteral("The truncated ovelapping segment is too short (< 1 ms) and cannot be created!");
 const QString kMsgNewInsideExisting = QStringLiteral("Error: the new segment is inside an existing one!");
@@ -153,8 +154,8 @@ int64_t SamplePosition(const QString& time, uint32_t rate)
 }
 } // namespace
 
-void CSegmentRules::MarkBoundaryNear(const CLayerTable& table, uint32_t rate, uint32_t position, int& nearStart,
-                                     int& nearEnd)
+void CSegmentRules::MarkBoundaryNear(const CLayerTable& table, uint32_t rate, uint32_t position,
+                                     int& nearStart, int& nearEnd)
 {
     if (table.IsEmpty())
         return;

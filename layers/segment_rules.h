@@ -45,7 +45,8 @@ public:
     // end and channel texts) is refused silently. On Created, a record is appended with rank
     // segmentCounter and *index receives the new record's index in table order (before any sort).
     static CheckedResult CreateSegmentChecked(CLayerTable& table, int layer, double start, double end,
-                                              const QString& channel, int segmentCounter, int* index = nullptr);
+                                              const QString& channel, int segmentCounter,
+                                              int* index = nullptr);
 
     // The silent append: record is refused when it equals an existing segment's times or when its
     // start or end lies strictly inside one; a record covering existing segments is accepted. The

@@ -2,7 +2,8 @@
 
 #include <QFontMetrics>
 
-const QString kMsgLabelTooLong = QStringLiteral("Text size is too large (> 16192 characters)\nand will be truncated!");
+const QString kMsgLabelTooLong =
+    QStringLiteral("Text size is too large (> 16192 characters)\nand will be truncated!");
 
 QString CapLabelLength(const QString& label, bool* truncated)
 {

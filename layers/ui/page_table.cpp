@@ -4,8 +4,8 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
 #include "corpus/text_conversions.h"
+#include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/wave_view.h"
 
@@ -55,8 +55,8 @@ int CPageTable::InsertSegmentAtTime(int layer, QString text, const QString& time
     CQuavelonDoc* doc = Document();
     if (!doc || layer < 0 || layer >= kLayerCount)
         return -1;
-    const int result =
-        CSegmentRules::InsertSegmentAtTime(doc->m_audio.LayerTables[layer], layer, std::move(text), time, channel);
+    const int result = CSegmentRules::InsertSegmentAtTime(doc->m_audio.LayerTables[layer], layer,
+                                                          std::move(text), time, channel);
     Resort();
     return result;
 }
@@ -147,7 +147,8 @@ void CPageTable::AddSegmentToCurrentLayer(const QString& text, const QString& st
     record.rank = pane->m_nSegmentCounter;
     record.creation = doc->m_audio.LayerTables[layer].GetSize() + 1;
     record.tag = pane->m_tagNames[size_t(layer)];
-    CSegmentRules::AddSegmentIfFree(doc->m_audio.LayerTables[layer], doc->m_audio.UndoLayerTables[layer], record);
+    CSegmentRules::AddSegmentIfFree(doc->m_audio.LayerTables[layer], doc->m_audio.UndoLayerTables[layer],
+                                    record);
     Resort();
 }
 
@@ -172,7 +173,8 @@ void CPageTable::ShiftLayersAfterBlockEdit(int spanStart, int spanEnd, int mode)
         pane->RefreshLayerLists();
 }
 
-void CPageTable::MapTimesAfterBlockEdit(double spanStart, double spanEnd, double* start, double* end, int mode)
+void CPageTable::MapTimesAfterBlockEdit(double spanStart, double spanEnd, double* start, double* end,
+                                        int mode)
 {
     CSegmentRules::MapTimesAfterBlockEdit(spanStart, spanEnd, *start, *end, mode);
 }

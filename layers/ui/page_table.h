@@ -28,7 +28,8 @@ public:
                                   const QString& channel);
     void MoveSegmentToLayer(int fromLayer, int index, int toLayer);
     void ShiftLayersAfterBlockEdit(int spanStart, int spanEnd, int mode);
-    static void MapTimesAfterBlockEdit(double spanStart, double spanEnd, double* start, double* end, int mode);
+    static void MapTimesAfterBlockEdit(double spanStart, double spanEnd, double* start, double* end,
+                                       int mode);
     int GetLayerText(int layer, unsigned minimum);
     void RebuildLayerSegmentation(int layer, int redraw);
 

@@ -11,6 +11,8 @@
 #include "layers/ui/label_fitting.h"
 
 namespace {
+constexpr int kMinLabelledBoxWidth = 7;
+
 QColor FromColorRef(uint32_t c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -63,8 +65,10 @@ ROWLAYOUT LayoutLayerRow(const CLayerPaneModel& model, int row, const CLayerTabl
                 SEGMENTBOX box;
                 box.segment = i;
                 box.box = QRect(QPoint(L + x0, out.rect.top() + 3), QPoint(L + x1, out.rect.bottom() - 3));
-                box.label = CapLabelLength(CTextConversions::RepairImportedText(tags ? item.tag : item.text),
-                                           &box.truncated);
+                // Boxes too narrow to show a letter carry no label.
+                if (x1 - x0 >= kMinLabelledBoxWidth)
+                    box.label = CapLabelLength(
+                        CTextConversions::RepairImportedText(tags ? item.tag : item.text), &box.truncated);
                 out.boxes.push_back(std::move(box));
             }
         }
@@ -78,7 +82,8 @@ ROWLAYOUT LayoutLayerRow(const CLayerPaneModel& model, int row, const CLayerTabl
     return out;
 }
 
-void DrawLayerRow(QPainter& painter, const CLayerPaneModel& model, const ROWLAYOUT& layout, const ROWSTYLE& style)
+void DrawLayerRow(QPainter& painter, const CLayerPaneModel& model, const ROWLAYOUT& layout,
+                  const ROWSTYLE& style)
 {
     if (layout.layer < 0)
         return;
@@ -91,15 +96,29 @@ void DrawLayerRow(QPainter& painter, const CLayerPaneModel& model, const ROWLAYO
     font.setPixelSize(std::clamp(layout.rect.height() - 10, 8, std::max(8, layer.FontHeight - 6)));
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    const QColor text = FromColorRef(layer.ColorText);
+    // All box edges in two batches (light left sides, dark right sides): thousands of narrow boxes of
+    // a long range cost two calls, not thousands of pen changes.
+    std::vector<QLine> light, dark;
+    light.reserve(layout.boxes.size());
+    dark.reserve(layout.boxes.size());
     for (const SEGMENTBOX& box : layout.boxes) {
-        RaisedEdges(painter, box.box, false, true);
+        // In a box of a few pixels the light side would be covered by the next box's dark side anyway.
+        if (box.box.width() > 3)
+            light.emplace_back(box.box.topLeft(), box.box.bottomLeft());
+        dark.emplace_back(box.box.topRight(), box.box.bottomRight());
+    }
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawLines(light.data(), static_cast<int>(light.size()));
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawLines(dark.data(), static_cast<int>(dark.size()));
+    painter.setPen(FromColorRef(layer.ColorText));
+    painter.setLayoutDirection(style.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    for (const SEGMENTBOX& box : layout.boxes) {
         const QRect inner = box.box.adjusted(2, 1, -2, -1);
-        const QString shown = inner.width() > 2 ? FitLabel(box.label, metrics, inner.width()) : QString();
-        if (!shown.isEmpty()) {
-            painter.setPen(text);
-            painter.setLayoutDirection(style.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-            painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, shown);
+        if (inner.width() > 2 && !box.label.isEmpty()) {
+            const QString shown = FitLabel(box.label, metrics, inner.width());
+            if (!shown.isEmpty())
+                painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, shown);
         }
         if (layout.layer == style.currentLayer && box.segment == style.currentSegment) {
             painter.setCompositionMode(QPainter::CompositionMode_Difference);

@@ -15,7 +15,7 @@ class CLayerTable;
 struct SEGMENTBOX {
     int segment = -1; // index in the layer's table
     QRect box;        // the segment's box inside the row (edges included)
-    QString label;    // tag or text, repaired and capped
+    QString label;    // tag or text, repaired and capped; empty for a box too narrow for a letter
     bool truncated = false;
 };
 
@@ -42,4 +42,5 @@ struct ROWSTYLE {
 
 // Draws one laid-out row: fill, raised top and bottom edges, raised box edges, labels in the layer's
 // font and colour, the current segment inverted.
-void DrawLayerRow(QPainter& painter, const CLayerPaneModel& model, const ROWLAYOUT& layout, const ROWSTYLE& style);
+void DrawLayerRow(QPainter& painter, const CLayerPaneModel& model, const ROWLAYOUT& layout,
+                  const ROWSTYLE& style);

@@ -16,7 +16,8 @@ int DrawTimeScaleBand(QPainter& painter, const TIMESCALEINPUT& in)
     for (const TIMETICK& tick : ticks) {
         const int x = in.rightToLeft ? L + P - tick.x : L + tick.x;
         painter.setPen(Qt::black);
-        const QString label = CQuavelonDocFormats::FormatAxisTime(static_cast<int32_t>(tick.ms), in.minuteDisplay);
+        const QString label =
+            CQuavelonDocFormats::FormatAxisTime(static_cast<int32_t>(tick.ms), in.minuteDisplay);
         painter.drawText(QRect(x - 100, in.band.top(), 200, in.band.height()), Qt::AlignCenter, label);
         painter.setPen(QColor(0x80, 0x80, 0x80));
         painter.drawLine(x, in.band.top(), x, in.band.top() + 3);

@@ -28,16 +28,23 @@ namespace {
 int CodeOfAction(int action, int& trackPos, const QScrollBar* bar)
 {
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderToMinimum: return SB_TOP;
-    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
     case QAbstractSlider::SliderMove:
         trackPos = bar->sliderPosition();
         return SB_THUMBTRACK;
-    default: return SB_ENDSCROLL;
+    default:
+        return SB_ENDSCROLL;
     }
 }
 
@@ -79,9 +86,9 @@ CWaveView::CWaveView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent),
     connect(m_phaseBox, &QCheckBox::clicked, this, [this] { OnPhase(); });
 
     const std::array<std::pair<int, const char*>, 4> scales{{{IDC_SCALE_FZERO, "Fo-D"},
-                                                            {IDC_SCALE_SEMITONE, "St"},
-                                                            {IDC_SCALE_INTENSITY, "Int"},
-                                                            {IDC_SCALE_SPECTRO, "Sp"}}};
+                                                             {IDC_SCALE_SEMITONE, "St"},
+                                                             {IDC_SCALE_INTENSITY, "Int"},
+                                                             {IDC_SCALE_SPECTRO, "Sp"}}};
     for (size_t k = 0; k < scales.size(); ++k) {
         auto* button = new QPushButton(QString::fromLatin1(scales[k].second), this);
         button->setObjectName(QStringLiteral("IDC_%1").arg(scales[k].first));
@@ -141,10 +148,10 @@ void CWaveView::SyncModel()
     if (m_pDocument) {
         const CAudioBuffer& audio = m_pDocument->m_audio;
         const uint32_t frameWidth = std::max<uint32_t>(1, audio.FrameWidth());
-        const uint32_t frames = audio.Samples()
-                                    ? static_cast<uint32_t>(std::min<uint64_t>(audio.m_nValidFrames,
-                                                                               audio.m_samples.size() / frameWidth))
-                                    : 0;
+        const uint32_t frames =
+            audio.Samples() ? static_cast<uint32_t>(std::min<uint64_t>(audio.m_nValidFrames,
+                                                                       audio.m_samples.size() / frameWidth))
+                            : 0;
         SetSound(frames, audio.m_nSampleRate);
     }
 }
@@ -314,7 +321,9 @@ int CWaveView::SnapToBoundary(int layer, double time, double* out) const
     *out = time;
     if (!m_pDocument || layer < 0 || layer >= LAYER_COUNT || !Layer(layer).Link)
         return 0;
-    return CSegmentRules::SnapToBoundary(m_pDocument->m_audio.LayerTables[layer], m_nDeltaLock, time, out) ? 1 : 0;
+    return CSegmentRules::SnapToBoundary(m_pDocument->m_audio.LayerTables[layer], m_nDeltaLock, time, out)
+               ? 1
+               : 0;
 }
 
 // Selection.
@@ -374,7 +383,8 @@ void CWaveView::GetLayerRowRect(int row, QRect& rect)
 bool CWaveView::GetSegmentRect(int row, int segment, QRect& rect)
 {
     rect = QRect();
-    if (row < 0 || segment < 0 || row >= ROW_COUNT || m_nShownWidth == 0 || !m_pDocument || m_nCurrentLayer < 0)
+    if (row < 0 || segment < 0 || row >= ROW_COUNT || m_nShownWidth == 0 || !m_pDocument ||
+        m_nCurrentLayer < 0)
         return false;
     const CLayerTable& table = m_pDocument->m_audio.LayerTables[m_nCurrentLayer];
     if (segment >= table.GetSize())
@@ -382,7 +392,8 @@ bool CWaveView::GetSegmentRect(int row, int segment, QRect& rect)
     int64_t begin = 0, end = 0;
     GetUpperPaneRange(begin, end);
     int x0 = 0, x1 = 0;
-    if (!SegmentToPixels(ReadTimeText(table[segment].start), ReadTimeText(table[segment].end), begin, end, x0, x1))
+    if (!SegmentToPixels(ReadTimeText(table[segment].start), ReadTimeText(table[segment].end), begin, end, x0,
+                         x1))
         return false;
     const QRect r = m_geometry.LayerRow(row);
     rect = QRect(QPoint(m_geometry.L() + x0, r.top()), QPoint(m_geometry.L() + x1, r.bottom()));
@@ -565,7 +576,8 @@ void CWaveView::InvalidateWaveAndTimeScale()
 {
     SyncModel();
     const QRect strip = m_geometry.Strip();
-    repaint(strip.united(QRect(strip.left() - 20, strip.bottom(), strip.width() + 20, m_nTimeBandHeight + 12)));
+    repaint(
+        strip.united(QRect(strip.left() - 20, strip.bottom(), strip.width() + 20, m_nTimeBandHeight + 12)));
 }
 
 void CWaveView::InvalidateLayerRow(int row)
@@ -725,13 +737,14 @@ void CWaveView::PaintPane(QPainter& painter)
     // Strip, from its backing image.
     if (m_pDocument && strip.width() > 0 && strip.height() > 0) {
         const CAudioBuffer& audio = m_pDocument->m_audio;
-        STRIPIMAGEKEY key{strip.size(), m_nFirstSample, m_nShownWidth, m_nWaveGain,
-                          audio.GetSampleRevision(), audio.Samples(), channels, m_bRightToLeft != 0};
+        STRIPIMAGEKEY key{
+            strip.size(),    m_nFirstSample, m_nShownWidth,      m_nWaveGain, audio.GetSampleRevision(),
+            audio.Samples(), channels,       m_bRightToLeft != 0};
         if (!m_stripImage.IsCurrent(key)) {
             QImage& image = m_stripImage.Begin(key);
             QPainter imagePainter(&image);
-            DrawWaveformStrip(imagePainter, QRect(QPoint(0, 0), strip.size()), audio, m_nFirstSample, m_nShownWidth,
-                              m_nWaveGain, m_bRightToLeft != 0, m_waveStyle);
+            DrawWaveformStrip(imagePainter, QRect(QPoint(0, 0), strip.size()), audio, m_nFirstSample,
+                              m_nShownWidth, m_nWaveGain, m_bRightToLeft != 0, m_waveStyle);
         }
         painter.drawImage(strip.topLeft(), m_stripImage.Image());
     }
@@ -740,7 +753,8 @@ void CWaveView::PaintPane(QPainter& painter)
     if (m_geometry.stripHeight > 0 && strip.width() > 0) {
         TIMESCALEINPUT scale;
         const QRect band = m_geometry.TimeBand();
-        scale.band = QRect(QPoint(m_geometry.L() - 20, band.top()), QPoint(band.right(), band.top() + m_nTimeBandHeight));
+        scale.band = QRect(QPoint(m_geometry.L() - 20, band.top()),
+                           QPoint(band.right(), band.top() + m_nTimeBandHeight));
         scale.strip = strip;
         scale.startMs = static_cast<int64_t>(m_nFirstSample) * 1000 / Rate();
         scale.durationMs = static_cast<int64_t>(m_nShownWidth) * 1000 / Rate();
@@ -808,7 +822,8 @@ void CWaveView::ReportLongLabels(const std::vector<ROWLAYOUT>& rows)
         for (const SEGMENTBOX& box : row.boxes) {
             if (!box.truncated)
                 continue;
-            const QString key = QStringLiteral("%1/%2/%3").arg(row.layer).arg(box.segment).arg(qHash(box.label));
+            const QString key =
+                QStringLiteral("%1/%2/%3").arg(row.layer).arg(box.segment).arg(qHash(box.label));
             if (m_reportedLongLabels.contains(key))
                 continue;
             m_reportedLongLabels.insert(key);
@@ -899,14 +914,29 @@ void CWaveView::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Shift:
-    case Qt::Key_Control: break;
-    case Qt::Key_End: UpdateHorizontalScroll(); break;
-    case Qt::Key_Home: ScrollToSample(0); break;
-    case Qt::Key_Up: ZoomByLine(1); break;
-    case Qt::Key_Down: ZoomByLine(-1); break;
-    case Qt::Key_Right: ScrollTimeByLine(1); break;
-    case Qt::Key_Left: ScrollTimeByLine(-1); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Control:
+        break;
+    case Qt::Key_End:
+        UpdateHorizontalScroll();
+        break;
+    case Qt::Key_Home:
+        ScrollToSample(0);
+        break;
+    case Qt::Key_Up:
+        ZoomByLine(1);
+        break;
+    case Qt::Key_Down:
+        ZoomByLine(-1);
+        break;
+    case Qt::Key_Right:
+        ScrollTimeByLine(1);
+        break;
+    case Qt::Key_Left:
+        ScrollTimeByLine(-1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     StartRefreshTimer();
 }

@@ -18,8 +18,9 @@ QRect WaveChannelRegion(const QRect& strip, uint32_t channels, uint32_t channel)
     return QRect(QPoint(strip.left(), middle + 3), QPoint(strip.right(), strip.bottom()));
 }
 
-void DrawWaveformStrip(QPainter& painter, const QRect& strip, const CAudioBufferLayers& buffer, uint32_t first,
-                       uint32_t width, int gain, bool rightToLeft, const WAVESTRIPSTYLE& style)
+void DrawWaveformStrip(QPainter& painter, const QRect& strip, const CAudioBufferLayers& buffer,
+                       uint32_t first, uint32_t width, int gain, bool rightToLeft,
+                       const WAVESTRIPSTYLE& style)
 {
     painter.fillRect(strip, style.background);
     const uint32_t channels = std::max<uint32_t>(1, buffer.m_nChannels);
@@ -41,7 +42,9 @@ void DrawWaveformStrip(QPainter& painter, const QRect& strip, const CAudioBuffer
     view.channels = channels;
     view.bytesPerSample = buffer.m_nBytesPerSample == 1 ? 1 : 2;
     const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(first) + width, n));
-    auto xOf = [&](double offset) { return rightToLeft ? strip.left() + P - 1 - offset : strip.left() + offset; };
+    auto xOf = [&](double offset) {
+        return rightToLeft ? strip.left() + P - 1 - offset : strip.left() + offset;
+    };
 
     std::vector<WAVEMINMAX> columns;
     for (uint32_t c = 0; c < channels; ++c) {

@@ -11,9 +11,9 @@ class CAudioBufferLayers;
 
 struct WAVESTRIPSTYLE {
     QColor background = QColor(255, 255, 255);
-    QColor wave0 = QColor(0, 0, 128);   // mono
-    QColor wave1 = QColor(0, 0, 128);   // first channel of a stereo sound
-    QColor wave2 = QColor(128, 0, 0);   // second channel
+    QColor wave0 = QColor(0, 0, 128);    // mono
+    QColor wave1 = QColor(0, 0, 128);    // first channel of a stereo sound
+    QColor wave2 = QColor(128, 0, 0);    // second channel
     QColor band = QColor(212, 208, 200); // the band between the channels of a stereo sound
     QColor axis = QColor(192, 192, 192);
 };
@@ -25,5 +25,6 @@ QRect WaveChannelRegion(const QRect& strip, uint32_t channels, uint32_t channel)
 // Draws frames [first, first + width) of the buffer's sound into strip with amplitude factor gain
 // (WaveGain: a 16-bit value v is drawn v x gain / 12800 pixels from the centre line, an 8-bit one
 // (v - 128) x gain / 64; halved for stereo). rightToLeft mirrors the time axis.
-void DrawWaveformStrip(QPainter& painter, const QRect& strip, const CAudioBufferLayers& buffer, uint32_t first,
-                       uint32_t width, int gain, bool rightToLeft, const WAVESTRIPSTYLE& style);
+void DrawWaveformStrip(QPainter& painter, const QRect& strip, const CAudioBufferLayers& buffer,
+                       uint32_t first, uint32_t width, int gain, bool rightToLeft,
+                       const WAVESTRIPSTYLE& style);

@@ -106,8 +106,9 @@ TEST_F(PaneModel, GainAndLayerBars)
         int code;
         int to;
     };
-    const Case cases[] = {{true, 495, SB_LINEUP, 500}, {true, 20, SB_LINEDOWN, 10}, {true, 50, SB_PAGEUP, 295},
-                          {false, 3, SB_PAGEUP, 0},    {false, 85, SB_PAGEDOWN, 88}, {false, 40, SB_LINEDOWN, 41}};
+    const Case cases[] = {{true, 495, SB_LINEUP, 500},  {true, 20, SB_LINEDOWN, 10},
+                          {true, 50, SB_PAGEUP, 295},   {false, 3, SB_PAGEUP, 0},
+                          {false, 85, SB_PAGEDOWN, 88}, {false, 40, SB_LINEDOWN, 41}};
     for (const Case& c : cases) {
         if (c.gain) {
             model.m_nWaveGain = c.from;
@@ -177,8 +178,11 @@ TEST_F(PaneModel, SegmentBoxes)
         int x0, x1;
     };
     // Range [22050, 44100) = 1 s .. 2 s over P = 1000.
-    const Case cases[] = {{1.2, 1.5, 200, 500}, {0.5, 1.5, 0, 500}, {1.5, 3.0, 500, 1000},
-                          {0.1, 0.5, 0, 0},      {2.5, 3.0, 1000, 1000}};
+    const Case cases[] = {{1.2, 1.5, 200, 500},
+                          {0.5, 1.5, 0, 500},
+                          {1.5, 3.0, 500, 1000},
+                          {0.1, 0.5, 0, 0},
+                          {2.5, 3.0, 1000, 1000}};
     for (const Case& c : cases) {
         int x0 = -1, x1 = -1;
         ASSERT_TRUE(model.SegmentToPixels(c.start, c.end, 22050, 44100, x0, x1));
@@ -197,9 +201,9 @@ TEST(TimeScale, TickStepFollowsMillisecondsPerFivePixels)
         bool minute;
         int step;
     };
-    const Case cases[] = {{1, false, 10},    {1, true, 20},     {2, false, 20},       {50, false, 500},
-                          {50, true, 1000},  {150, false, 2000}, {150, true, 2000},   {200, false, 2000},
-                          {5000, true, 50000}, {3, false, 50},  {101, false, 2000}};
+    const Case cases[] = {{1, false, 10},      {1, true, 20},      {2, false, 20},    {50, false, 500},
+                          {50, true, 1000},    {150, false, 2000}, {150, true, 2000}, {200, false, 2000},
+                          {5000, true, 50000}, {3, false, 50},     {101, false, 2000}};
     for (const Case& c : cases)
         EXPECT_EQ(TimeScaleTickStepMs(c.q, c.minute), c.step) << c.q << " " << c.minute;
     // Beyond the table the step keeps growing instead of falling back.

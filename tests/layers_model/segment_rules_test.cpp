@@ -99,8 +99,16 @@ TEST_F(SegmentRules, CheckedCreationOverlapRules)
     const Case cases[] = {
         {"0.500", "1.500", CSegmentRules::CheckedResult::Created, {"0.500-1.500", "1.500-2.000"}, {}},
         {"1.500", "3.000", CSegmentRules::CheckedResult::Created, {"1.500-3.000", "1.000-1.500"}, {}},
-        {"1.200", "1.800", CSegmentRules::CheckedResult::ExistingInsideNew, {"1.200-1.800"}, {kMsgExistingInsideNew}},
-        {"0.500", "3.000", CSegmentRules::CheckedResult::NewInsideExisting, {"0.500-3.000"}, {kMsgNewInsideExisting}},
+        {"1.200",
+         "1.800",
+         CSegmentRules::CheckedResult::ExistingInsideNew,
+         {"1.200-1.800"},
+         {kMsgExistingInsideNew}},
+        {"0.500",
+         "3.000",
+         CSegmentRules::CheckedResult::NewInsideExisting,
+         {"0.500-3.000"},
+         {kMsgNewInsideExisting}},
         {"1.000", "2.000", CSegmentRules::CheckedResult::Duplicate, {"1.000-2.000"}, {}},
     };
     for (const Case& c : cases) {
@@ -109,7 +117,8 @@ TEST_F(SegmentRules, CheckedCreationOverlapRules)
         table.RemoveAll();
         table.Add(Seg(c.existingStart, c.existingEnd));
         int index = -1;
-        EXPECT_EQ(CSegmentRules::CreateSegmentChecked(table, 0, 1.0, 2.0, QStringLiteral("M"), 7, &index), c.result);
+        EXPECT_EQ(CSegmentRules::CreateSegmentChecked(table, 0, 1.0, 2.0, QStringLiteral("M"), 7, &index),
+                  c.result);
         EXPECT_EQ(Spans(table), c.spans);
         EXPECT_EQ(qv::MessageLog::Messages(), c.messages);
         if (c.result == CSegmentRules::CheckedResult::Created) {
@@ -273,16 +282,17 @@ TEST(LayerText, WordLikeLabels)
         int result;
     };
     const Case cases[] = {
-        {{"a", "b", "c"}, 0},              // 3 / 4 < 2
-        {{"hello", "world"}, 1},           // 10 / 3 >= 2
-        {{"hello", " ", "", "world"}, 1},  // blank labels do not count
-        {{"abc", "d f"}, 0},               // 5 / 3: the blank inside is not counted
+        {{"a", "b", "c"}, 0},             // 3 / 4 < 2
+        {{"hello", "world"}, 1},          // 10 / 3 >= 2
+        {{"hello", " ", "", "world"}, 1}, // blank labels do not count
+        {{"abc", "d f"}, 0},              // 5 / 3: the blank inside is not counted
         {{}, 0},
     };
     for (const Case& c : cases) {
         CLayerTable table;
         for (const QString& label : c.labels)
             table.Add(MakeSegment(0, label, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("M")));
-        EXPECT_EQ(CSegmentRules::GetLayerText(table, 2), c.result) << c.labels.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(CSegmentRules::GetLayerText(table, 2), c.result)
+            << c.labels.join(QLatin1Char('|')).toStdString();
     }
 }

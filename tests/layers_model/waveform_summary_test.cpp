@@ -61,7 +61,8 @@ TEST(WaveformSummary, EveryRangeAgreesWithBruteForce)
             }
         }
         // Whole sound and block-aligned edges.
-        for (auto [a, b] : {std::pair<uint32_t, uint32_t>{0, frames}, {64, 128}, {0, 65536}, {65536, frames}}) {
+        for (auto [a, b] :
+             {std::pair<uint32_t, uint32_t>{0, frames}, {64, 128}, {0, 65536}, {65536, frames}}) {
             const WAVEMINMAX got = summary.GetMinMax(0, a, b);
             const WAVEMINMAX want = BruteForce(view, 0, a, b);
             EXPECT_EQ(got.min, want.min);
