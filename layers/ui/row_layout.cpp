@@ -50,6 +50,7 @@ ROWLAYOUT LayoutLayerRow(const CLayerPaneModel& model, int row, const CLayerTabl
     const bool tags = model.IsTagLayer(out.layer);
     const int L = model.m_geometry.L();
     const int count = table.GetSize();
+    out.boxes.reserve(static_cast<size_t>(count));
     int end = -1;
     for (int i = 0; i < count; ++i) {
         const TABLEITEM& item = table.GetAt(i);
