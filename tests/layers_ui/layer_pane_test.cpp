@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <memory>
 
 #include "app/ui/main_frame.h"
@@ -12,6 +14,7 @@
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
 #include "corpus/text_conversions.h"
+#include "display/ui/quavelon_view.h"
 #include "layers/layer_pane_model.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_fitting.h"
@@ -257,6 +260,35 @@ TEST_F(LayerPane, TablesPageRulesEndSortedInThePane)
     EXPECT_EQ(Table(0)[2].start, QStringLiteral("1.000"));
     EXPECT_EQ(Table(0)[1].start, QStringLiteral("0.500"));
     EXPECT_EQ(page.GetLayerText(0, 2), 1);
+}
+
+TEST_F(LayerPane, KeysAndWheelMoveTheRangeTheAnalysisPaneReads)
+{
+    CQuavelonView& analysis = *m_split->GetAnalysisView();
+    auto key = [&](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(&Pane(), &press);
+    };
+    auto shown = [&] {
+        int b = -1, e = -1;
+        analysis.GetDisplayRange(b, e);
+        return std::make_pair(b, e);
+    };
+    key(Qt::Key_Up); // zoom in
+    const auto zoomed = shown();
+    EXPECT_LT(zoomed.second - zoomed.first, 40000);
+    EXPECT_EQ(uint32_t(zoomed.second - zoomed.first), Pane().m_nShownWidth);
+    key(Qt::Key_Right); // one line to the right: a 32nd of the width, on the sampling step
+    const auto scrolled = shown();
+    EXPECT_GT(scrolled.first, zoomed.first);
+    EXPECT_EQ(scrolled.first % 200, 0);
+    EXPECT_EQ(scrolled.second - scrolled.first, zoomed.second - zoomed.first);
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&Pane(), &wheel); // Ctrl + wheel towards the user: zoom out
+    EXPECT_GT(shown().second - shown().first, scrolled.second - scrolled.first);
+    key(Qt::Key_Home);
+    EXPECT_EQ(shown(), std::make_pair(0, 40000));
 }
 
 TEST(StripBracketedAnnotations, RemovesGroupsWithTheirBlank)
