@@ -149,6 +149,7 @@ uint32_t CAudioBufferCore::ValidFramesInMemory() const
 
 BOOL CAudioBufferCore::AllocateSeconds(uint32_t seconds)
 {
+    NoteSamplesChanged();
     const uint64_t bytes = uint64_t(m_nSampleRate) * m_nBytesPerSample * seconds * m_nChannels;
     if (bytes > UINT32_MAX || !m_samples.AssignZeroed(static_cast<size_t>(bytes))) {
         // The memory held stays what it was; the counts describe it.
@@ -182,6 +183,7 @@ BOOL CAudioBufferCore::AllocateSeconds(uint32_t seconds)
 
 BOOL CAudioBufferCore::ResizeSampleMemory(uint32_t bytes)
 {
+    NoteSamplesChanged();
     if (bytes == 0)
         return FALSE;
     // On failure the old block is kept whole (the sound is not lost), and the counts below are
@@ -235,6 +237,7 @@ BOOL CAudioBufferCore::SetFormatAndAllocate(uint32_t device, uint32_t rate, uint
 BOOL CAudioBufferCore::AdoptSamples(CZeroedBlock<uint8_t>&& block, uint32_t rate, uint32_t channels,
                                     uint32_t bytesPerSample)
 {
+    NoteSamplesChanged();
     const uint32_t width = channels * bytesPerSample;
     if (rate == 0 || (channels != 1 && channels != 2) || (bytesPerSample != 1 && bytesPerSample != 2) ||
         block.size() > UINT32_MAX || block.size() % width != 0)
@@ -294,6 +297,7 @@ WAVEFORMATEX CAudioBufferCore::GetWaveFormat(WAVEHDR* header) const
 
 void CAudioBufferCore::ClearSamples()
 {
+    NoteSamplesChanged();
     // Both widths are cleared to byte 0; a 16-bit sound clears whole words.
     size_t n = std::min<size_t>(m_dwDataSize, m_samples.size());
     if (m_nBytesPerSample != 1)
@@ -311,6 +315,7 @@ void CAudioBufferCore::FreeSampleBuffers()
 
 void CAudioBufferCore::ReleaseSampleResources()
 {
+    NoteSamplesChanged();
     m_samples.clear();
     m_whdr.lpData = nullptr;
     // With no memory, no count may promise any.

@@ -97,6 +97,10 @@ public:
     // The sample memory (null when freed).
     uint8_t* Samples() { return m_samples.data(); }
     const uint8_t* Samples() const { return m_samples.data(); }
+    // Increases with every change of the samples' content or size, so that summaries drawn from the
+    // samples know when to rebuild; code that writes m_samples directly calls NoteSamplesChanged.
+    uint64_t GetSampleRevision() const { return m_nSampleRevision; }
+    void NoteSamplesChanged() { ++m_nSampleRevision; }
     // The smallest power of two at least rate/20, bounded to 64..4096.
     static uint32_t FrameSizeForRate(uint32_t rate);
 
@@ -192,6 +196,7 @@ protected:
     // its own members.
     void AddFreeHook(std::function<void()> hook);
 
+    uint64_t m_nSampleRevision = 0;
     // Re-points m_pFrameRecords / m_pFrameRecords2 after the blocks change.
     void RepointFrameRecords();
     // Releases the spectrum blocks held by records [from, end) of one channel.

@@ -95,6 +95,7 @@ void CAudioBufferCore::AppendSamplesToWorkArrays()
 
 void CAudioBufferCore::RebuildFromWorkArrays()
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!edits)
         return;
@@ -138,6 +139,7 @@ void CAudioBufferCore::BackupSamples()
 
 void CAudioBufferCore::RestoreSamplesBackup()
 {
+    NoteSamplesChanged();
     const uint32_t w = FrameWidth();
     auto restore = [&](const auto& a) {
         using T = typename std::decay_t<decltype(a)>::value_type;
@@ -191,6 +193,7 @@ void CAudioBufferCore::CopyMonoToWorkArrays()
 
 void CAudioBufferCore::BuildStereoFromPair()
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (m_nChannels == 2 || !edits || (m_nBytesPerSample != 1 && m_nBytesPerSample != 2))
         return;
@@ -261,6 +264,7 @@ void CAudioBufferCore::CopyChannelToWorkArrays(int channel)
 
 void CAudioBufferCore::WriteChannelFromWorkArrays(int channel)
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (m_nChannels != 2 || !edits || !Samples())
         return;
@@ -279,6 +283,7 @@ void CAudioBufferCore::WriteChannelFromWorkArrays(int channel)
 
 void CAudioBufferCore::WriteChannelFromBytes(int channel, const uint8_t* mono, size_t bytes)
 {
+    NoteSamplesChanged();
     if (m_nChannels != 2 || !Samples() || !mono)
         return;
     const size_t c = channel ? 0 : 1;
@@ -296,6 +301,7 @@ void CAudioBufferCore::WriteChannelFromBytes(int channel, const uint8_t* mono, s
 
 void CAudioBufferCore::RestoreStereoFromWorkArray()
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (m_nChannels != 2 || m_nBytesPerSample != 2 || !edits || !Samples())
         return;
@@ -317,6 +323,7 @@ void CAudioBufferCore::DeleteSelection()
 
 void CAudioBufferCore::RemoveFramesAndRebuild(uint32_t begin, uint32_t end)
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!edits)
         return;
@@ -331,6 +338,7 @@ void CAudioBufferCore::RemoveFramesAndRebuild(uint32_t begin, uint32_t end)
 
 void CAudioBufferCore::InsertSilence(uint32_t begin, uint32_t end)
 {
+    NoteSamplesChanged();
     IAudioBufferViewSink* sink = ViewSink();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!sink || !sink->IsBlockDefined() || !edits || end <= begin)
@@ -345,6 +353,7 @@ void CAudioBufferCore::InsertSilence(uint32_t begin, uint32_t end)
 
 void CAudioBufferCore::SilenceRange(uint32_t begin, uint32_t end)
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!edits)
         return;
@@ -374,6 +383,7 @@ int CAudioBufferCore::IsRangeSilent(uint32_t begin, uint32_t end)
 
 void CAudioBufferCore::ShiftDcOffset(int value)
 {
+    NoteSamplesChanged();
     // Saturates at the sample limits instead of wrapping around.
     const size_t frames = ValidFramesInMemory();
     uint8_t* s = Samples();
@@ -393,6 +403,7 @@ void CAudioBufferCore::ShiftDcOffset(int value)
 
 void CAudioBufferCore::ShiftDcOffsetStereo(int left, int right)
 {
+    NoteSamplesChanged();
     if (FrameWidth() != 4 || !Samples())
         return;
     const size_t frames = ValidFramesInMemory();
@@ -405,6 +416,7 @@ void CAudioBufferCore::ShiftDcOffsetStereo(int left, int right)
 
 void CAudioBufferCore::InvertPolarity()
 {
+    NoteSamplesChanged();
     if (!Samples())
         return;
     IAudioBufferViewSink* sink = ViewSink();
@@ -428,6 +440,7 @@ void CAudioBufferCore::InvertPolarity()
 
 void CAudioBufferCore::FillSelectionWithSine(uint32_t frequency)
 {
+    NoteSamplesChanged();
     uint32_t begin, end;
     GetViewSelection(begin, end);
     if (!Samples() || m_nSampleRate == 0)
@@ -511,6 +524,7 @@ bool CAudioBufferCore::TakeBlockFormat(int n)
 
 void CAudioBufferCore::ReplaceSelectionWithBlock(int n)
 {
+    NoteSamplesChanged();
     IAudioBufferViewSink* sink = ViewSink();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!sink || !sink->IsBlockDefined()) {
@@ -543,6 +557,7 @@ void CAudioBufferCore::ReplaceSelectionWithBlock(int n)
 
 void CAudioBufferCore::OverwriteSelectionWithBlock(int n)
 {
+    NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!edits || !TakeBlockFormat(n))
         return;

@@ -8,6 +8,7 @@
 
 void CAudioBufferEeg::SeparateStereoByIca()
 {
+    NoteSamplesChanged();
     if (m_nChannels != 2 || m_nBytesPerSample != 2 || !Samples())
         return;
     IAudioBufferViewSink* sink = ViewSink();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "layers/segment_rules.h"
+
 int CAudioBufferLayers::ShownLayers(int nbLayer)
 {
     return std::clamp(nbLayer, 0, kLayerCount);
@@ -51,4 +53,31 @@ void CAudioBufferLayers::EmptyAllLayerBanks()
     UndoLayerTables.RemoveAll();
     SnapshotLayerTables.RemoveAll();
     SpareLayerTables.RemoveAll();
+}
+
+void CAudioBufferLayers::ShiftLayersAfterBlockEdit(int32_t spanStart, int32_t spanEnd, int mode)
+{
+    if (m_nSampleRate == 0)
+        return;
+    const double rate = m_nSampleRate;
+    const double a = spanStart / rate;
+    const double b = spanEnd / rate;
+    CSegmentRules::ShiftLayerTimes(LayerTables, a, b, mode);
+    for (SEGMENTATION& mark : SegmentationMarks) {
+        const double x = static_cast<uint32_t>(mark.position) / rate;
+        const double mapped = CSegmentRules::MapTimeAfterBlockEdit(a, b, x, mode);
+        if (mapped != x)
+            mark.position = static_cast<int32_t>(TimeToSample(mapped + 1e-9, m_nSampleRate));
+    }
+}
+
+void CAudioBufferLayers::RebuildLayerSegmentation(int layer)
+{
+    RebuildLayerMarks(SegmentationMarks, LayerTables[layer], layer, m_nSampleRate);
+}
+
+const CWaveformSummary& CAudioBufferLayers::GetWaveformSummary() const
+{
+    m_waveSummary.Update(*this);
+    return m_waveSummary;
 }

@@ -2,6 +2,8 @@
 // The layers' part of the sound buffer: the four banks of 96 layer tables and the operations that
 // work on whole banks. The lower pane and the Tables page forward to these and then refresh.
 #include "app/audio_buffer_core.h"
+#include "app/waveform_summary.h"
+#include "layers/boundary_marks.h"
 #include "layers/table_item.h"
 
 class CAudioBufferLayers : public virtual CAudioBufferCore {
@@ -26,11 +28,25 @@ public:
     // A new sound: all four banks emptied.
     void EmptyAllLayerBanks();
 
+    // After the sound was cut (mode 0: the frames spanStart..spanEnd removed) or lengthened (mode 1:
+    // spanEnd - spanStart frames inserted at spanStart), moves the times of all 96 layers and the
+    // positions of the boundary marks so that they stay on the same sound (CSegmentRules mapping).
+    void ShiftLayersAfterBlockEdit(int32_t spanStart, int32_t spanEnd, int mode);
+    // Replaces the layer-bound boundary marks by the boundaries of live layer `layer`.
+    void RebuildLayerSegmentation(int layer);
+
+    // The min/max summary of the samples, brought up to date with the sample revision; the panes
+    // draw the waveform from it.
+    const CWaveformSummary& GetWaveformSummary() const;
+
+    std::vector<SEGMENTATION> SegmentationMarks; // the boundary marks, sorted by position
+
     CLayerBank LayerTables;         // the layers themselves
     CLayerBank UndoLayerTables;     // the tables before the last undoable edit
     CLayerBank SnapshotLayerTables; // explicit save and restore around automatic operations
     CLayerBank SpareLayerTables;    // emptied when an alignment file is loaded
 
 private:
+    mutable CWaveformSummary m_waveSummary;
     static int ShownLayers(int nbLayer);
 };

@@ -74,6 +74,7 @@ void CAudioBufferSynthesis::WriteChannelFromMonoBuffer(int channel)
 
 void CAudioBufferSynthesis::MaskSelectionWithBlock()
 {
+    NoteSamplesChanged();
     IMaskingServices* services = MaskingServices();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!services || !edits)

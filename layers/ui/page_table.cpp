@@ -1,8 +1,212 @@
 #include "layers/ui/page_table.h"
 
+#include <algorithm>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "corpus/text_conversions.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/segment_rules.h"
+#include "layers/ui/wave_view.h"
+
 CPageTable::CPageTable(QWidget* parent)
     : CSetupPage(6, QStringLiteral("Tables"), QStringLiteral("tables"), QStringLiteral("PageTable"), parent)
 {
 }
 
 CPageTable::~CPageTable() = default;
+
+CQuavelonDoc* CPageTable::Document()
+{
+    return GetActiveQuavelonDoc();
+}
+
+CWaveView* CPageTable::Pane()
+{
+    return GetActiveLayerView();
+}
+
+void CPageTable::Resort()
+{
+    if (CWaveView* pane = Pane())
+        pane->ResortLayers();
+}
+
+void CPageTable::ClearAllLayers()
+{
+    if (CQuavelonDoc* doc = Document())
+        doc->m_audio.ClearAllLayers();
+    for (int i = 0; i < 8; ++i)
+        ClearLayerList(i);
+}
+
+void CPageTable::ClearLayerList(int index)
+{
+    CWaveView* pane = Pane();
+    if (!pane)
+        return;
+    pane->InvalidateLayerRow(index);
+    pane->InitLayerNames();
+    pane->RemapLayerRows();
+}
+
+int CPageTable::InsertSegmentAtTime(int layer, QString text, const QString& time, const QString& channel)
+{
+    CQuavelonDoc* doc = Document();
+    if (!doc || layer < 0 || layer >= kLayerCount)
+        return -1;
+    const int result = CSegmentRules::InsertSegmentAtTime(doc->m_audio.LayerTables[layer], layer,
+                                                          std::move(text), time, channel);
+    Resort();
+    return result;
+}
+
+int CPageTable::AddSegmentAtPosition(int layer, int position)
+{
+    CQuavelonDoc* doc = Document();
+    CWaveView* pane = Pane();
+    if (!doc || !pane || layer < 0 || layer > 95 || doc->m_audio.m_nSampleRate == 0)
+        return -1;
+    const CAudioBuffer& audio = doc->m_audio;
+    const QString time = SecondsToTimeText(double(position) / audio.m_nSampleRate);
+    return InsertSegmentAtTime(layer, pane->m_layerKeys[size_t(layer)], time,
+                               SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel));
+}
+
+void CPageTable::AddSegmentAtCursor(int layer, int position)
+{
+    CQuavelonDoc* doc = Document();
+    CWaveView* pane = Pane();
+    if (!doc || !pane || layer < 0 || layer > 95 || doc->m_audio.m_nSampleRate == 0)
+        return;
+    const CAudioBuffer& audio = doc->m_audio;
+    double t = double(position) / audio.m_nSampleRate;
+    pane->SnapToBoundary(layer, t, &t);
+    InsertSegmentAtTime(layer, pane->m_layerKeys[size_t(layer)], SecondsToTimeText(t),
+                        SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel));
+    pane->m_nLastSegmentLayer = layer;
+    pane->InvalidateLayerRow(pane->FindLayerRow(pane->m_nDialogLayer));
+}
+
+void CPageTable::AddSegmentBetween(int layer, int a, int b)
+{
+    CQuavelonDoc* doc = Document();
+    CWaveView* pane = Pane();
+    if (!doc || !pane || layer < 0 || layer > 95 || doc->m_audio.m_nSampleRate == 0)
+        return;
+    const CAudioBuffer& audio = doc->m_audio;
+    const QString channel = SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel);
+    double ta = double(a) / audio.m_nSampleRate, tb = double(b) / audio.m_nSampleRate;
+    pane->SnapToBoundary(layer, ta, &ta);
+    pane->SnapToBoundary(layer, tb, &tb);
+    InsertSegmentAtTime(layer, pane->m_layerKeys[size_t(layer)], SecondsToTimeText(ta), channel);
+    InsertSegmentAtTime(layer, pane->m_layerKeys[size_t(layer)], SecondsToTimeText(tb), channel);
+    pane->m_nLastSegmentLayer = layer;
+    pane->InvalidateLayerRow(pane->FindLayerRow(pane->m_nDialogLayer));
+}
+
+void CPageTable::CreateSegmentChecked(int layer, int begin, int end)
+{
+    CQuavelonDoc* doc = Document();
+    CWaveView* pane = Pane();
+    if (!doc || !pane || layer < 0 || layer > 95 || doc->m_audio.m_nSampleRate == 0)
+        return;
+    if (!pane->m_bSelectionActive)
+        return;
+    const CAudioBuffer& audio = doc->m_audio;
+    double start = double(begin) / audio.m_nSampleRate, stop = double(end) / audio.m_nSampleRate;
+    pane->SnapToBoundary(layer, start, &start);
+    pane->SnapToBoundary(layer, stop, &stop);
+    const QString channel = SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel);
+    CLayerTable& table = doc->m_audio.LayerTables[layer];
+    if (CSegmentRules::CreateSegmentChecked(table, layer, start, stop, channel, pane->m_nSegmentCounter) !=
+        CSegmentRules::CheckedResult::Created)
+        return;
+    const QString startText = table[table.GetSize() - 1].start, endText = table[table.GetSize() - 1].end;
+    Resort();
+    pane->m_nCurrentSegment = table.GetSize() - 1;
+    for (int i = 0; i < table.GetSize(); ++i) {
+        if (table[i].start == startText && table[i].end == endText && table[i].channel == channel) {
+            pane->m_nCurrentSegment = i;
+            break;
+        }
+    }
+    pane->m_nLastSegmentLayer = layer;
+    pane->InvalidateLayerRow(pane->FindLayerRow(pane->m_nDialogLayer));
+}
+
+void CPageTable::AddSegmentToCurrentLayer(const QString& text, const QString& start, const QString& end,
+                                          const QString& channel)
+{
+    CQuavelonDoc* doc = Document();
+    CWaveView* pane = Pane();
+    if (!doc || !pane)
+        return;
+    const int layer = std::clamp(pane->m_nDialogLayer, 0, kLayerCount - 1);
+    TABLEITEM record = MakeSegment(layer, text, start, end, channel);
+    record.rank = pane->m_nSegmentCounter;
+    record.creation = doc->m_audio.LayerTables[layer].GetSize() + 1;
+    record.tag = pane->m_tagNames[size_t(layer)];
+    CSegmentRules::AddSegmentIfFree(doc->m_audio.LayerTables[layer], doc->m_audio.UndoLayerTables[layer],
+                                    record);
+    Resort();
+}
+
+void CPageTable::MoveSegmentToLayer(int fromLayer, int index, int toLayer)
+{
+    CQuavelonDoc* doc = Document();
+    if (!doc)
+        return;
+    CSegmentRules::MoveSegmentToLayer(doc->m_audio.LayerTables, fromLayer, index, toLayer);
+    Resort();
+    if (CWaveView* pane = Pane())
+        pane->RedrawLayerRows();
+}
+
+void CPageTable::ShiftLayersAfterBlockEdit(int spanStart, int spanEnd, int mode)
+{
+    CQuavelonDoc* doc = Document();
+    if (!doc)
+        return;
+    doc->m_audio.ShiftLayersAfterBlockEdit(spanStart, spanEnd, mode);
+    if (CWaveView* pane = Pane())
+        pane->RefreshLayerLists();
+}
+
+void CPageTable::MapTimesAfterBlockEdit(double spanStart, double spanEnd, double* start, double* end,
+                                        int mode)
+{
+    CSegmentRules::MapTimesAfterBlockEdit(spanStart, spanEnd, *start, *end, mode);
+}
+
+int CPageTable::GetLayerText(int layer, unsigned minimum)
+{
+    CQuavelonDoc* doc = Document();
+    if (!doc || layer < 0 || layer >= kLayerCount)
+        return 0;
+    return CSegmentRules::GetLayerText(doc->m_audio.LayerTables[layer], minimum);
+}
+
+void CPageTable::RebuildLayerSegmentation(int layer, int redraw)
+{
+    if (!m_bShowSegmentationMarks)
+        return;
+    CQuavelonDoc* doc = Document();
+    if (!doc || layer < 0 || layer >= kLayerCount)
+        return;
+    doc->m_audio.RebuildLayerSegmentation(layer);
+    if (redraw) {
+        if (CQuavelonView* analysis = GetActiveAnalysisView())
+            analysis->update();
+    }
+}
+
+QString CPageTable::RepairImportedText(const QString& text)
+{
+    return CTextConversions::RepairImportedText(text);
+}
+
+bool CPageTable::IsIpaVowel(const QString& phone)
+{
+    return CTextConversions::IsIpaVowel(phone);
+}

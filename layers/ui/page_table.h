@@ -1,10 +1,47 @@
 #pragma once
-// The Tables page: the layer tables with their list pages.
+// The Tables page: the layer tables with their list pages. It also owns the segment rules and the
+// boundary-mark rebuild, which act on the active document's live layers and the active layer pane,
+// and end with the pane's resort (CWaveView::ResortLayers).
 #include "app/ui/setup_page.h"
+
+class CQuavelonDoc;
+class CWaveView;
 
 class CPageTable : public CSetupPage {
     Q_OBJECT
 public:
     explicit CPageTable(QWidget* parent = nullptr);
     ~CPageTable() override;
+
+    // Empties all 96 live tables and clears the eight layer list pages (which resets the layer
+    // pane's names, fonts and row map).
+    void ClearAllLayers();
+    void ClearLayerList(int index);
+
+    // Segment rules on the active document (see CSegmentRules for each rule).
+    int InsertSegmentAtTime(int layer, QString text, const QString& time, const QString& channel);
+    void AddSegmentAtCursor(int layer, int position);
+    int AddSegmentAtPosition(int layer, int position);
+    void AddSegmentBetween(int layer, int a, int b);
+    void CreateSegmentChecked(int layer, int begin, int end);
+    void AddSegmentToCurrentLayer(const QString& text, const QString& start, const QString& end,
+                                  const QString& channel);
+    void MoveSegmentToLayer(int fromLayer, int index, int toLayer);
+    void ShiftLayersAfterBlockEdit(int spanStart, int spanEnd, int mode);
+    static void MapTimesAfterBlockEdit(double spanStart, double spanEnd, double* start, double* end,
+                                       int mode);
+    int GetLayerText(int layer, unsigned minimum);
+    void RebuildLayerSegmentation(int layer, int redraw);
+
+    // The text conversions every shown label goes through.
+    static QString RepairImportedText(const QString& text);
+    static bool IsIpaVowel(const QString& phone);
+
+    // The analysis pane's "marks shown" switch that the rebuild of the boundary marks obeys.
+    int m_bShowSegmentationMarks = 1;
+
+private:
+    static CQuavelonDoc* Document();
+    static CWaveView* Pane();
+    static void Resort();
 };

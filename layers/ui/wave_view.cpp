@@ -1,140 +1,353 @@
 #include "layers/ui/wave_view.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
 #include "display/ui/quavelon_view.h"
-#include "display/ui/wave_envelope.h"
-#include "platform/profile.h"
+#include "layers/segment_rules.h"
+#include "layers/ui/label_fitting.h"
+#include "layers/ui/time_scale_unit.h"
+#include "platform/message_box.h"
+
+namespace {
+int CodeOfAction(int action, int& trackPos, const QScrollBar* bar)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+        trackPos = bar->sliderPosition();
+        return SB_THUMBTRACK;
+    default:
+        return SB_ENDSCROLL;
+    }
+}
+
+QColor MarginColour()
+{
+    return QColor(212, 208, 200);
+}
+} // namespace
 
 CWaveView::CWaveView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent), m_pDocument(document)
 {
     setObjectName(QStringLiteral("LayerPane"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(0);
-    m_nDefaultDuration = qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("DefaultDuration"), 5);
-    if (m_nDefaultDuration <= 0)
-        m_nDefaultDuration = 5;
-    m_bRefresh = qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("Refresh"), 0);
-    m_bPlayCursor = qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("PlayCursor"), 0);
-    m_nLeftMargin = style()->pixelMetric(QStyle::PM_LargeIconSize);
-    InitLayerNames();
+    ReadProfile();
+    m_geometry.iconWidth = style()->pixelMetric(QStyle::PM_LargeIconSize);
+
+    auto makeBar = [this](Qt::Orientation orientation, int id, void (CWaveView::*handler)(int)) {
+        auto* bar = new QScrollBar(orientation, this);
+        bar->setObjectName(QStringLiteral("IDC_%1").arg(id));
+        bar->setFocusPolicy(Qt::NoFocus);
+        connect(bar, &QAbstractSlider::actionTriggered, this, handler);
+        connect(bar, &QAbstractSlider::sliderReleased, this, [this] { StartRefreshTimer(); });
+        return bar;
+    };
+    m_timeBar = makeBar(Qt::Horizontal, IDC_TIMEBAR, &CWaveView::OnTimeBar);
+    m_zoomBar = makeBar(Qt::Vertical, IDC_ZOOMBAR, &CWaveView::OnZoomBar);
+    m_gainBar = makeBar(Qt::Vertical, IDC_GAINBAR, &CWaveView::OnGainBar);
+    m_gainBar->setInvertedAppearance(true);
+    m_gainBar->setRange(10, 500);
+    m_gainBar->setValue(m_nWaveGain);
+    m_layerBar = makeBar(Qt::Vertical, IDC_LAYERBAR, &CWaveView::OnLayerBar);
+    m_layerBar->setRange(0, 88);
+    m_phaseBox = new QCheckBox(this);
+    m_phaseBox->setObjectName(QStringLiteral("IDC_%1").arg(IDC_PHASE));
+    m_phaseBox->setToolTip(QStringLiteral("Phase"));
+    m_phaseBox->setFocusPolicy(Qt::NoFocus);
+    connect(m_phaseBox, &QCheckBox::clicked, this, [this] { OnPhase(); });
+
+    const std::array<std::pair<int, const char*>, 4> scales{{{IDC_SCALE_FZERO, "Fo-D"},
+                                                             {IDC_SCALE_SEMITONE, "St"},
+                                                             {IDC_SCALE_INTENSITY, "Int"},
+                                                             {IDC_SCALE_SPECTRO, "Sp"}}};
+    for (size_t k = 0; k < scales.size(); ++k) {
+        auto* button = new QPushButton(QString::fromLatin1(scales[k].second), this);
+        button->setObjectName(QStringLiteral("IDC_%1").arg(scales[k].first));
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; font-size: 9px; }"));
+        m_scaleButtons[k] = button;
+    }
+    connect(m_scaleButtons[0], &QPushButton::clicked, this, &CWaveView::OnScaleFZero);
+    connect(m_scaleButtons[1], &QPushButton::clicked, this, &CWaveView::OnScaleSemitone);
+    connect(m_scaleButtons[2], &QPushButton::clicked, this, &CWaveView::OnScaleIntensity);
+    connect(m_scaleButtons[3], &QPushButton::clicked, this, &CWaveView::OnScaleSpectro);
+    m_resetButton = new QPushButton(QStringLiteral("x"), this);
+    m_resetButton->setObjectName(QStringLiteral("IDC_%1").arg(IDC_RESET_VIEW));
+    m_resetButton->setFocusPolicy(Qt::NoFocus);
+    m_resetButton->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; font-size: 9px; }"));
+    connect(m_resetButton, &QPushButton::clicked, this, &CWaveView::OnResetView);
+
     for (int i = 0; i < LAYER_BUTTONS; ++i) {
         auto* button = new QPushButton(m_layerShortNames[size_t(i)], this);
-        button->setObjectName(QStringLiteral("IDC_%1").arg(219 + i));
-        button->setFlat(true);
+        button->setObjectName(QStringLiteral("IDC_%1").arg(IDC_FIRST_LAYER_BUTTON + i));
+        button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(m_layerNames[size_t(i)]);
+        connect(button, &QPushButton::clicked, this, [this, i](bool checked) {
+            const int layer = LayerOfRow(i);
+            if (layer >= 0)
+                Layer(layer).Link = checked ? 1 : 0;
+        });
         m_layerButtons[size_t(i)] = button;
     }
+    m_nFirstShownLayer = 0;
+    RemapLayerRowsModel();
+    UpdateButtonChecks();
+
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(10);
+    connect(m_refreshTimer, &QTimer::timeout, this, &CWaveView::OnRefreshTimer);
     UpdateHorizontalScroll();
 }
 
 CWaveView::~CWaveView() = default;
 
-uint32_t CWaveView::ValidFrames() const
+void CWaveView::SyncModel()
 {
-    return m_pDocument ? m_pDocument->m_audio.m_nValidFrames : 0;
+    m_geometry.clientWidth = width();
+    m_geometry.clientHeight = height();
+    m_geometry.iconWidth = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    if (m_pSplitFrame) {
+        m_geometry.rows = std::clamp(m_pSplitFrame->m_nNbLayer, 1, ROW_COUNT);
+        m_geometry.rowHeight = m_pSplitFrame->m_nSizeTextLayer;
+        m_geometry.stripHeight = m_pSplitFrame->m_nSizeWave;
+        if (CQuavelonView* analysis = m_pSplitFrame->GetAnalysisView())
+            m_bRightToLeft = analysis->m_bRightToLeft;
+    }
+    if (m_pDocument) {
+        const CAudioBuffer& audio = m_pDocument->m_audio;
+        const uint32_t frameWidth = std::max<uint32_t>(1, audio.FrameWidth());
+        const uint32_t frames =
+            audio.Samples() ? static_cast<uint32_t>(std::min<uint64_t>(audio.m_nValidFrames,
+                                                                       audio.m_samples.size() / frameWidth))
+                            : 0;
+        SetSound(frames, audio.m_nSampleRate);
+    }
 }
 
-uint32_t CWaveView::SampleRate() const
+bool CWaveView::ClockTime() const
 {
-    return m_pDocument && m_pDocument->m_audio.m_nSampleRate ? m_pDocument->m_audio.m_nSampleRate : 22050;
+    return m_pDocument && m_pDocument->m_bClockTime;
 }
 
-int CWaveView::VisibleRows() const
+// Layer tables.
+
+void CWaveView::SortLayerSegments()
 {
-    return m_pSplitFrame ? std::min(m_pSplitFrame->m_nNbLayer, 8) : 1;
+    if (CMainFrame* frame = GetMainFrame()) {
+        if (frame->GetPage(PAGE_TABLE) == nullptr)
+            throw std::invalid_argument("the Tables page is missing");
+    }
+    if (!m_pDocument)
+        return;
+    m_pDocument->m_audio.SortLayerSegments(m_pSplitFrame ? m_pSplitFrame->m_nNbLayer : ShownRows());
+    RefreshLayerLists();
 }
 
-int CWaveView::RowHeight() const
+void CWaveView::ResortLayers()
 {
-    return m_pSplitFrame ? m_pSplitFrame->m_nSizeTextLayer : 24;
+    SortLayerSegments();
 }
 
-int CWaveView::StripHeight() const
+void CWaveView::SaveLayersForUndo()
 {
-    return m_pSplitFrame ? m_pSplitFrame->m_nSizeWave : 120;
+    if (m_pDocument)
+        m_pDocument->m_audio.SaveLayersForUndo(m_pSplitFrame ? m_pSplitFrame->m_nNbLayer : ShownRows());
+}
+
+void CWaveView::RestoreLayersFromUndo()
+{
+    if (m_pDocument)
+        m_pDocument->m_audio.RestoreLayersFromUndo(m_pSplitFrame ? m_pSplitFrame->m_nNbLayer : ShownRows());
+}
+
+void CWaveView::RefreshLayerLists()
+{
+    RedrawLayerRows();
+}
+
+void CWaveView::ResetLayerListPages()
+{
+    RedrawLayerRows();
+}
+
+void CWaveView::RedrawLayerRows()
+{
+    SyncModel();
+    update(QRect(0, 0, width(), m_geometry.A()));
 }
 
 void CWaveView::InitLayerNames()
 {
-    for (int i = 0; i < LAYER_COUNT; ++i) {
-        m_layerNames[size_t(i)] = QStringLiteral("Layer %1").arg(i + 1);
-        m_layerKeys[size_t(i)] = QStringLiteral("Layer%1").arg(i + 1);
-        m_layerShortNames[size_t(i)] = QStringLiteral("L%1").arg(i + 1, 2);
-        m_tagNames[size_t(i)].clear();
-        m_rowMap[size_t(i)] = 0;
+    CLayerPaneModel::InitLayerNames();
+    for (int i = 0; i < LAYER_BUTTONS; ++i) {
+        if (m_layerButtons[size_t(i)])
+            m_layerButtons[size_t(i)]->setText(m_layerShortNames[size_t(i)]);
     }
+}
+
+// Shown range.
+
+void CWaveView::RangeChanged()
+{
+    UpdateSelectionRect();
+    UpdateScrollBars();
+    update();
+    if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
+        m_pSplitFrame->GetAnalysisView()->RefreshPane();
+}
+
+int CWaveView::ScrollToSample(int sample)
+{
+    SyncModel();
+    const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    const int pulled = ScrollToSampleModel(sample, ctrl);
+    RangeChanged();
+    return pulled;
+}
+
+void CWaveView::ScrollToCurrentPosition()
+{
+    ScrollToSample(static_cast<int>(m_nFirstSample));
 }
 
 void CWaveView::UpdateHorizontalScroll()
 {
-    const uint32_t valid = ValidFrames();
-    uint32_t width = static_cast<uint32_t>(m_nDefaultDuration) * SampleRate();
-    if (valid > 0 && width > valid)
-        width = valid;
-    m_nFirstSample = 0;
-    m_nShownWidth = width;
-    m_nShownBegin = 0;
-    m_nShownEnd = width;
-    update();
+    SyncModel();
+    ResetRangeModel();
+    RangeChanged();
 }
 
 void CWaveView::SetDisplayRange(int begin, int end)
 {
-    if (std::abs(begin - int(m_nShownBegin)) <= 64 && std::abs(end - int(m_nShownEnd)) <= 64)
-        return;
-    if (end < begin)
-        std::swap(begin, end);
-    begin = std::max(begin, 0);
-    end = std::max(end, 0);
-    m_nFirstSample = static_cast<uint32_t>(begin);
-    m_nShownWidth = static_cast<uint32_t>(end - begin);
-    m_nShownBegin = m_nFirstSample;
-    m_nShownEnd = m_nFirstSample + m_nShownWidth;
-    update();
+    SyncModel();
+    int shownBegin = static_cast<int>(m_nShownBegin), shownEnd = static_cast<int>(m_nShownEnd);
     if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
-        m_pSplitFrame->GetAnalysisView()->RefreshPane();
-    // With the play-cursor setting the range is also played; playback joins with the audio devices.
+        m_pSplitFrame->GetAnalysisView()->GetDisplayRange(shownBegin, shownEnd);
+    if (!SetDisplayRangeModel(begin, end, shownBegin, shownEnd))
+        return;
+    RangeChanged();
 }
+
+void CWaveView::CenterOnRange(int a, int b)
+{
+    SyncModel();
+    CenterOnRangeModel(a, b);
+    RangeChanged();
+}
+
+void CWaveView::GoToListEntry(double startSeconds, double endSeconds, int channel)
+{
+    SyncModel();
+    GoToListEntryModel(startSeconds, endSeconds);
+    m_bSelectionActive = 0;
+    MoveSelection(0, 0, channel);
+    RangeChanged();
+}
+
+void CWaveView::ScrollTimeByLine(int direction)
+{
+    if (direction == 0)
+        return;
+    SyncModel();
+    if (HScrollModel(direction < 0 ? SB_LINELEFT : SB_LINERIGHT, 0))
+        RangeChanged();
+}
+
+void CWaveView::ZoomByLine(int direction)
+{
+    if (direction == 0)
+        return;
+    SyncModel();
+    if (ZoomModel(direction > 0 ? SB_LINEUP : SB_LINEDOWN, 0)) {
+        m_stripImage.Invalidate();
+        RangeChanged();
+    }
+}
+
+void CWaveView::SetCurrentLayerItem(int layer, int segment)
+{
+    SyncModel();
+    if (layer < m_nFirstShownLayer || layer >= m_nFirstShownLayer + ShownRows()) {
+        m_nFirstShownLayer = std::clamp(layer, 0, LAYER_COUNT - 1);
+        RemapLayerRows();
+    }
+    InvalidateLayerRow(m_nCurrentRow);
+    m_nCurrentLayer = layer;
+    m_nCurrentRow = FindLayerRow(layer);
+    m_nCurrentSegment = m_nPreviousSegment = segment;
+    InvalidateLayerRow(m_nCurrentRow);
+    m_nPreviousRow = m_nCurrentRow;
+    if (m_pDocument && layer >= 0 && layer < LAYER_COUNT) {
+        const CLayerTable& table = m_pDocument->m_audio.LayerTables[layer];
+        if (segment >= 0 && segment < table.GetSize())
+            GoToListEntry(ReadTimeText(table[segment].start), ReadTimeText(table[segment].end));
+    }
+}
+
+int CWaveView::SnapToBoundary(int layer, double time, double* out) const
+{
+    *out = time;
+    if (!m_pDocument || layer < 0 || layer >= LAYER_COUNT || !Layer(layer).Link)
+        return 0;
+    return CSegmentRules::SnapToBoundary(m_pDocument->m_audio.LayerTables[layer], m_nDeltaLock, time, out)
+               ? 1
+               : 0;
+}
+
+// Selection.
 
 void CWaveView::UpdateSelectionSamples()
 {
-    const uint32_t valid = ValidFrames();
-    QRect strip;
-    GetWaveStripRect(strip);
-    if (!m_bSelectionActive || m_nSelectLeft == m_nSelectRight) {
-        m_nSelectionBegin = m_nShownBegin;
-        m_nSelectionEnd = std::min(m_nShownEnd, valid);
-        return;
-    }
-    uint32_t a = PixelToSample(std::min(m_nSelectLeft, m_nSelectRight), strip) + 1;
-    uint32_t b = PixelToSample(std::max(m_nSelectLeft, m_nSelectRight), strip) + 1;
-    if (a > b)
-        std::swap(a, b);
-    if (a > valid || b > valid) {
-        m_nShownBegin = m_nShownEnd = 0;
-        a = std::min(a, valid);
-        b = std::min(b, valid);
-    }
-    m_nSelectionBegin = a;
-    m_nSelectionEnd = b;
+    SyncModel();
+    UpdateSelectionSamplesModel();
 }
 
-uint32_t CWaveView::PixelToSample(int x, const QRect& strip) const
+void CWaveView::UpdateSelectionRect()
 {
-    const int w = std::max(1, strip.width());
-    double f = std::clamp(double(x - strip.left()) / w, 0.0, 1.0);
-    if (m_bRightToLeft)
-        f = 1.0 - f;
-    return m_nShownBegin + static_cast<uint32_t>(f * m_nShownWidth);
+    UpdateSelectionRectModel();
+}
+
+void CWaveView::MoveSelection(int begin, int end, int channel)
+{
+    Q_UNUSED(channel);
+    if (m_bSelectionActive) {
+        m_nSelectionBegin = static_cast<uint32_t>(std::max(begin, 0));
+        m_nSelectionEnd = static_cast<uint32_t>(std::max(end, 0));
+        UpdateSelectionRect();
+    }
+    update(m_geometry.Strip());
 }
 
 void CWaveView::ClearSelection()
@@ -146,124 +359,244 @@ void CWaveView::ClearSelection()
         update();
 }
 
-int CWaveView::ScrollToSample(int sample)
+void CWaveView::EndSelectionInversion()
 {
-    const uint32_t valid = ValidFrames();
-    int pulled = 0;
-    uint32_t first = static_cast<uint32_t>(std::max(sample, 0));
-    if (valid > 0 && first + m_nShownWidth > valid) {
-        first = valid > m_nShownWidth ? valid - m_nShownWidth : 0;
-        pulled = 1;
-    }
-    m_nFirstSample = first;
-    m_nShownBegin = first;
-    m_nShownEnd = first + m_nShownWidth;
-    update();
-    if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
-        m_pSplitFrame->GetAnalysisView()->RefreshPane();
-    return pulled;
+    m_nSelectLeft = m_nSelectRight = m_geometry.L();
+    m_bSelectionActive = 0;
+    update(m_geometry.Strip());
 }
 
-void CWaveView::ScrollToCurrentPosition()
-{
-    ScrollToSample(static_cast<int>(m_nFirstSample));
-}
-
-void CWaveView::ScrollTimeByLine(int direction)
-{
-    if (direction == 0)
-        return;
-    const int line = std::max<int>(1, static_cast<int>(m_nShownWidth / 10));
-    ScrollToSample(static_cast<int>(m_nFirstSample) + (direction > 0 ? line : -line));
-}
-
-void CWaveView::ZoomByLine(int direction)
-{
-    if (direction == 0)
-        return;
-    uint32_t width = m_nShownWidth;
-    width = direction > 0 ? std::max<uint32_t>(64, width * 4 / 5) : width * 5 / 4 + 1;
-    const uint32_t valid = ValidFrames();
-    if (valid > 0)
-        width = std::min(width, valid);
-    m_nShownWidth = width;
-    ScrollToSample(static_cast<int>(m_nFirstSample));
-}
+// Geometry.
 
 void CWaveView::GetWaveStripRect(QRect& rect)
 {
-    m_nLeftMargin = style()->pixelMetric(QStyle::PM_LargeIconSize);
-    const int left = m_nLeftMargin + 20;
-    const int right = width() - 10;
-    const int top = RowHeight() * VisibleRows() + 10;
-    const int bottom = top + StripHeight() - 10;
-    rect = QRect(QPoint(left, top), QPoint(right, bottom));
+    SyncModel();
+    rect = m_geometry.Strip();
 }
 
 void CWaveView::GetLayerRowRect(int row, QRect& rect)
 {
-    const int h = RowHeight();
-    rect = QRect(QPoint(m_nLeftMargin, h * row), QPoint(width() - 10, h * (row + 1)));
+    SyncModel();
+    rect = m_geometry.LayerRow(row);
+}
+
+bool CWaveView::GetSegmentRect(int row, int segment, QRect& rect)
+{
+    rect = QRect();
+    if (row < 0 || segment < 0 || row >= ROW_COUNT || m_nShownWidth == 0 || !m_pDocument ||
+        m_nCurrentLayer < 0)
+        return false;
+    const CLayerTable& table = m_pDocument->m_audio.LayerTables[m_nCurrentLayer];
+    if (segment >= table.GetSize())
+        return false;
+    int64_t begin = 0, end = 0;
+    GetUpperPaneRange(begin, end);
+    int x0 = 0, x1 = 0;
+    if (!SegmentToPixels(ReadTimeText(table[segment].start), ReadTimeText(table[segment].end), begin, end, x0,
+                         x1))
+        return false;
+    const QRect r = m_geometry.LayerRow(row);
+    rect = QRect(QPoint(m_geometry.L() + x0, r.top()), QPoint(m_geometry.L() + x1, r.bottom()));
+    return true;
 }
 
 void CWaveView::PlaceLayerButtons()
 {
-    const int rows = VisibleRows();
-    const int h = RowHeight();
+    SyncModel();
+    const int rows = m_pSplitFrame ? std::min(m_pSplitFrame->m_nNbLayer, ROW_COUNT) : ShownRows();
     for (int i = 0; i < LAYER_BUTTONS; ++i) {
         QPushButton* button = m_layerButtons[size_t(i)];
-        button->setGeometry(2, h * i + 1, std::max(16, m_nLeftMargin + 14), std::max(8, h - 2));
+        button->setGeometry(m_geometry.LayerButton(i).adjusted(1, 1, -1, -1));
         button->setVisible(i < rows);
     }
 }
 
 void CWaveView::PlaceSubglottalButtons()
 {
-    // The subglottal-curve buttons appear with imported signal channels.
+    SyncModel();
+    const bool strip = m_geometry.stripHeight > 0;
+    for (int k = 0; k < 4; ++k) {
+        m_scaleButtons[size_t(k)]->setGeometry(m_geometry.ScaleButton(k));
+        m_scaleButtons[size_t(k)]->setVisible(strip);
+    }
 }
+
+void CWaveView::RemapLayerRows()
+{
+    RemapLayerRowsModel();
+    UpdateButtonChecks();
+    ScrollToSample(static_cast<int>(m_nFirstSample));
+}
+
+void CWaveView::UpdateButtonChecks()
+{
+    for (int i = 0; i < LAYER_BUTTONS; ++i) {
+        const int layer = LayerOfRow(i);
+        m_layerButtons[size_t(i)]->setChecked(layer >= 0 && Layer(layer).Link);
+    }
+    m_scaleButtons[0]->setChecked(m_bScaleFZero);
+    m_scaleButtons[1]->setChecked(m_bScaleSemitone);
+    m_scaleButtons[2]->setChecked(m_bScaleIntensity);
+    m_scaleButtons[3]->setChecked(m_bScaleSpectro);
+}
+
+void CWaveView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    SyncModel();
+    m_timeBar->setGeometry(m_geometry.TimeBar());
+    m_zoomBar->setGeometry(m_geometry.ZoomBar());
+    m_resetButton->setGeometry(m_geometry.ResetButton());
+    m_gainBar->setGeometry(m_geometry.GainBar());
+    m_phaseBox->setGeometry(m_geometry.PhaseBox());
+    m_layerBar->setGeometry(m_geometry.LayerBar());
+    const bool strip = m_geometry.stripHeight > 0;
+    m_zoomBar->setVisible(strip);
+    m_gainBar->setVisible(strip);
+    m_phaseBox->setVisible(strip);
+    m_resetButton->setVisible(strip);
+    PlaceLayerButtons();
+    PlaceSubglottalButtons();
+    UpdateScrollBars();
+}
+
+void CWaveView::UpdateScrollBars()
+{
+    if (!m_timeBar)
+        return;
+    m_bUpdatingBars = true;
+    const int n = static_cast<int>(std::min<uint32_t>(SoundFrames(), INT32_MAX));
+    const int w = static_cast<int>(std::min<uint32_t>(m_nShownWidth, INT32_MAX));
+    m_timeBar->setRange(0, std::max(n - w, 0));
+    m_timeBar->setPageStep(std::max(w, 1));
+    m_timeBar->setSingleStep(std::max(w / 32, 1));
+    m_timeBar->setValue(static_cast<int>(m_nFirstSample));
+    m_zoomBar->setRange(ZoomMinWidth(), std::max(ZoomMinWidth(), ZoomMaxWidth()));
+    m_zoomBar->setSingleStep(ZoomLineStep());
+    m_zoomBar->setPageStep(std::max((ZoomMaxWidth() - ZoomMinWidth()) / 8, 1));
+    m_zoomBar->setValue(w);
+    m_gainBar->setValue(m_nWaveGain);
+    m_layerBar->setRange(0, LAYER_COUNT - ShownRows());
+    m_layerBar->setPageStep(ShownRows());
+    m_layerBar->setValue(m_nFirstShownLayer);
+    m_bUpdatingBars = false;
+}
+
+void CWaveView::OnTimeBar(int action)
+{
+    if (m_bUpdatingBars)
+        return;
+    SyncModel();
+    int track = 0;
+    const int code = CodeOfAction(action, track, m_timeBar);
+    if (HScrollModel(code, track))
+        RangeChanged();
+    m_timeBar->setSliderPosition(static_cast<int>(m_nFirstSample));
+    // A selection pushed against an edge of the strip ends.
+    if (m_bSelectionActive) {
+        const QRect strip = m_geometry.Strip();
+        if (m_nSelectLeft <= strip.left() || std::max(m_nSelectLeft, m_nSelectRight) >= strip.right()) {
+            ClearSelection();
+            StartRefreshTimer();
+        }
+    }
+}
+
+void CWaveView::OnZoomBar(int action)
+{
+    if (m_bUpdatingBars)
+        return;
+    SyncModel();
+    int track = 0;
+    const int code = CodeOfAction(action, track, m_zoomBar);
+    if (ZoomModel(code, track))
+        RangeChanged();
+    m_zoomBar->setSliderPosition(static_cast<int>(m_nShownWidth));
+    StartRefreshTimer();
+}
+
+void CWaveView::OnGainBar(int action)
+{
+    if (m_bUpdatingBars)
+        return;
+    int track = 0;
+    const int code = CodeOfAction(action, track, m_gainBar);
+    if (GainModel(code, track))
+        update(m_geometry.Strip());
+    m_gainBar->setSliderPosition(m_nWaveGain);
+}
+
+void CWaveView::OnLayerBar(int action)
+{
+    if (m_bUpdatingBars)
+        return;
+    SyncModel();
+    int track = 0;
+    const int code = CodeOfAction(action, track, m_layerBar);
+    LayerBarModel(code, track);
+    m_layerBar->setSliderPosition(m_nFirstShownLayer);
+    UpdateButtonChecks();
+    for (int i = 0; i < LAYER_BUTTONS; ++i) {
+        const int layer = LayerOfRow(i);
+        m_layerButtons[size_t(i)]->setText(layer >= 0 ? m_layerShortNames[size_t(layer)] : QString());
+    }
+    update();
+}
+
+void CWaveView::StartRefreshTimer()
+{
+    m_refreshTimer->start();
+}
+
+void CWaveView::OnRefreshTimer()
+{
+    // The strip is never refreshed from inside its own drawing: try again shortly.
+    if (m_bDrawingInProgress) {
+        m_refreshTimer->start();
+        return;
+    }
+    if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView()) {
+        CQuavelonView* analysis = m_pSplitFrame->GetAnalysisView();
+        analysis->m_bFullRedraw = 1;
+        analysis->update();
+    }
+}
+
+// Repaints.
 
 BOOL CWaveView::InvalidateWaveStrip()
 {
-    QRect strip;
-    GetWaveStripRect(strip);
-    repaint(strip);
+    SyncModel();
+    m_stripImage.Invalidate();
+    repaint(m_geometry.Strip());
     return TRUE;
 }
 
 void CWaveView::InvalidateWaveAndTimeScale()
 {
-    QRect strip;
-    GetWaveStripRect(strip);
-    repaint(strip.united(QRect(strip.left(), strip.bottom(), strip.width(), 22)));
+    SyncModel();
+    const QRect strip = m_geometry.Strip();
+    repaint(
+        strip.united(QRect(strip.left() - 20, strip.bottom(), strip.width() + 20, m_nTimeBandHeight + 12)));
 }
 
 void CWaveView::InvalidateLayerRow(int row)
 {
     if (row < 0)
         return;
-    QRect r;
-    GetLayerRowRect(row, r);
-    update(r);
+    SyncModel();
+    update(m_geometry.LayerRow(row).adjusted(0, 0, 1, 1));
 }
 
 void CWaveView::UpdateLayerRowButton(int row)
 {
-    if (row < 0 || row >= LAYER_COUNT)
+    if (row < 0 || row >= LAYER_BUTTONS)
         return;
-    update(QRect(0, RowHeight() * row, m_nLeftMargin + 16, RowHeight()));
-    if (row < LAYER_BUTTONS)
-        m_layerButtons[size_t(row)]->setText(m_layerShortNames[size_t(row)]);
-}
-
-void CWaveView::RefreshLayerLists()
-{
-    for (int i = 0; i < VisibleRows(); ++i)
-        InvalidateLayerRow(i);
-}
-
-void CWaveView::ResetLayerListPages()
-{
-    RefreshLayerLists();
+    SyncModel();
+    update(m_geometry.LayerButton(row));
+    const int layer = LayerOfRow(row);
+    if (layer >= 0 && layer <= 92)
+        m_layerButtons[size_t(row)]->setText(m_layerShortNames[size_t(layer)]);
 }
 
 void CWaveView::ShowTablesPage()
@@ -272,74 +605,274 @@ void CWaveView::ShowTablesPage()
         frame->SetActivePage(PAGE_TABLE);
 }
 
-void CWaveView::resizeEvent(QResizeEvent* event)
+int CWaveView::XorPlayCursors(int a, int b)
 {
-    QWidget::resizeEvent(event);
-    PlaceLayerButtons();
+    if (m_nShownWidth == 0)
+        m_nShownWidth = DefaultWidth();
+    const int P = m_geometry.P();
+    const int xa = a < 0 ? -1 : std::min(SampleToOffset(a), P);
+    const int xb = b < 0 ? -1 : std::min(SampleToOffset(b), P);
+    if (a >= 0 && b >= 0 && xb < xa)
+        return 0;
+    m_nPlayCursorA = a;
+    m_nPlayCursorB = b;
+    update(m_geometry.Strip());
+    return (a >= 0 || b >= 0) ? 1 : 0;
+}
+
+// Commands.
+
+void CWaveView::OnRefresh()
+{
+    m_stripImage.Invalidate();
+    if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView()) {
+        m_pSplitFrame->GetAnalysisView()->m_bFullRedraw = 1;
+        m_pSplitFrame->GetAnalysisView()->update();
+    }
+    update();
+}
+
+void CWaveView::OnPhase()
+{
+    if (!m_pDocument)
+        return;
+    m_pDocument->m_audio.InvertPolarity();
+    InvalidateWaveStrip();
+    if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
+        m_pSplitFrame->GetAnalysisView()->OnRefresh();
+}
+
+void CWaveView::OnScaleFZero()
+{
+    m_bScaleFZero = !m_bScaleFZero;
+    m_bScaleSemitone = 0;
+    UpdateButtonChecks();
+    OnRefresh();
+}
+
+void CWaveView::OnScaleSemitone()
+{
+    m_bScaleSemitone = !m_bScaleSemitone;
+    m_bScaleFZero = 0;
+    UpdateButtonChecks();
+    OnRefresh();
+}
+
+void CWaveView::OnScaleIntensity()
+{
+    m_bScaleIntensity = !m_bScaleIntensity;
+    UpdateButtonChecks();
+    OnRefresh();
+}
+
+void CWaveView::OnScaleSpectro()
+{
+    m_bScaleSpectro = !m_bScaleSpectro;
+    UpdateButtonChecks();
+    OnRefresh();
+}
+
+void CWaveView::OnResetView()
+{
+    ScrollToSample(0);
+    OnRefresh();
+}
+
+void CWaveView::OnCopySegmentText()
+{
+    if (!m_pDocument || m_nCurrentLayer < 0 || m_nCurrentLayer >= LAYER_COUNT || m_nCurrentSegment < 0)
+        return;
+    const CLayerTable& table = m_pDocument->m_audio.LayerTables[m_nCurrentLayer];
+    if (m_nCurrentSegment >= table.GetSize() || table[m_nCurrentSegment].text.isEmpty())
+        return;
+    QApplication::clipboard()->setText(table[m_nCurrentSegment].text);
+}
+
+QString CWaveView::StripBracketedAnnotations(const QString& text)
+{
+    QString out = text;
+    int open = -1;
+    for (int i = 0; i + 1 < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c == QLatin1Char('[')) {
+            open = i;
+        } else if (c == QLatin1Char(']') && open >= 0) {
+            const QChar after = open + 1 < out.size() ? out.at(open + 1) : QChar();
+            if (after != QLatin1Char('/') && after != QLatin1Char('<')) {
+                out.remove(open, i - open + 2);
+                i = open - 1;
+            }
+            open = -1;
+        }
+    }
+    return out;
+}
+
+// Painting.
+
+void CWaveView::GetUpperPaneRange(int64_t& begin, int64_t& end)
+{
+    begin = m_nShownBegin;
+    end = m_nShownEnd;
+    if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView()) {
+        int b = 0, e = 0;
+        if (m_pSplitFrame->GetAnalysisView()->GetDisplayRange(b, e)) {
+            begin = b;
+            end = e;
+        }
+    }
+}
+
+void CWaveView::PaintPane(QPainter& painter)
+{
+    m_bDrawingInProgress = 1;
+    SyncModel();
+    const QRect all(0, 0, m_geometry.clientWidth, m_geometry.clientHeight);
+    painter.fillRect(all, MarginColour());
+    m_nShownBegin = m_nFirstSample;
+    m_nShownEnd = m_nFirstSample + m_nShownWidth;
+    const QRect strip = m_geometry.Strip();
+    const uint32_t channels = m_pDocument ? std::max<uint32_t>(1, m_pDocument->m_audio.m_nChannels) : 1;
+
+    // Strip, from its backing image.
+    if (m_pDocument && strip.width() > 0 && strip.height() > 0) {
+        const CAudioBuffer& audio = m_pDocument->m_audio;
+        STRIPIMAGEKEY key{
+            strip.size(),    m_nFirstSample, m_nShownWidth,      m_nWaveGain, audio.GetSampleRevision(),
+            audio.Samples(), channels,       m_bRightToLeft != 0};
+        if (!m_stripImage.IsCurrent(key)) {
+            QImage& image = m_stripImage.Begin(key);
+            QPainter imagePainter(&image);
+            DrawWaveformStrip(imagePainter, QRect(QPoint(0, 0), strip.size()), audio, m_nFirstSample,
+                              m_nShownWidth, m_nWaveGain, m_bRightToLeft != 0, m_waveStyle);
+        }
+        painter.drawImage(strip.topLeft(), m_stripImage.Image());
+    }
+
+    // Time band and grid lines.
+    if (m_geometry.stripHeight > 0 && strip.width() > 0) {
+        TIMESCALEINPUT scale;
+        const QRect band = m_geometry.TimeBand();
+        scale.band = QRect(QPoint(m_geometry.L() - 20, band.top()),
+                           QPoint(band.right(), band.top() + m_nTimeBandHeight));
+        scale.strip = strip;
+        scale.startMs = static_cast<int64_t>(m_nFirstSample) * 1000 / Rate();
+        scale.durationMs = static_cast<int64_t>(m_nShownWidth) * 1000 / Rate();
+        scale.minuteDisplay = ClockTime();
+        scale.rightToLeft = m_bRightToLeft != 0;
+        scale.stereo = channels == 2;
+        scale.fill = MarginColour();
+        DrawTimeScaleBand(painter, scale);
+    }
+
+    // Layer rows against the analysis pane's range.
+    int64_t begin = 0, end = 0;
+    GetUpperPaneRange(begin, end);
+    RemapVisibleRows();
+    m_lastRows.clear();
+    ROWSTYLE rowStyle;
+    rowStyle.blackAndWhite = m_bLayerBlackAndWhite != 0;
+    rowStyle.rightToLeft = m_bRightToLeft != 0;
+    rowStyle.currentLayer = m_nCurrentLayer;
+    rowStyle.currentSegment = m_nCurrentSegment;
+    for (LAYERPROPERTIES& layer : m_layers)
+        layer.FirstVisibleSegment = layer.VisibleSegmentEnd = -1;
+    static const CLayerTable kEmpty;
+    for (int r = 0; r < ShownRows(); ++r) {
+        const int layer = LayerOfRow(r);
+        if (layer < 0)
+            break;
+        const CLayerTable& table = m_pDocument ? m_pDocument->m_audio.LayerTables[layer] : kEmpty;
+        ROWLAYOUT layout = LayoutLayerRow(*this, r, table, begin, end);
+        Layer(layer).FirstVisibleSegment = layout.firstVisible;
+        Layer(layer).VisibleSegmentEnd = layout.visibleEnd;
+        DrawLayerRow(painter, *this, layout, rowStyle);
+        if (r < LAYER_BUTTONS && m_layerButtons[size_t(r)]->text() != m_layerShortNames[size_t(layer)])
+            m_layerButtons[size_t(r)]->setText(m_layerShortNames[size_t(layer)]);
+        m_lastRows.push_back(std::move(layout));
+    }
+
+    // Overlays: the selection and the play cursors, inverted over the strip.
+    painter.save();
+    painter.setClipRect(strip);
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    if (m_bSelectionActive && m_nSelectLeft != m_nSelectRight) {
+        const int left = std::max(std::min(m_nSelectLeft, m_nSelectRight), strip.left());
+        const int right = std::min(std::max(m_nSelectLeft, m_nSelectRight), strip.right() + 1);
+        if (right > left && !(left <= strip.left() && right >= strip.right()))
+            painter.fillRect(QRect(left, strip.top(), right - left, strip.height()), Qt::white);
+    }
+    for (int cursor : {m_nPlayCursorA, m_nPlayCursorB}) {
+        if (cursor < 0)
+            continue;
+        const int x = SampleToOffset(cursor);
+        if (x <= 0 || x > m_geometry.P())
+            continue;
+        const int px = m_bRightToLeft ? m_geometry.R() - x + 1 : m_geometry.L() + x + 1;
+        painter.fillRect(QRect(px - 1, strip.top(), 2, strip.height()), Qt::white);
+    }
+    painter.restore();
+    ReportLongLabels(m_lastRows);
+    m_bDrawingInProgress = 0;
+}
+
+void CWaveView::ReportLongLabels(const std::vector<ROWLAYOUT>& rows)
+{
+    for (const ROWLAYOUT& row : rows) {
+        for (const SEGMENTBOX& box : row.boxes) {
+            if (!box.truncated)
+                continue;
+            const QString key =
+                QStringLiteral("%1/%2/%3").arg(row.layer).arg(box.segment).arg(qHash(box.label));
+            if (m_reportedLongLabels.contains(key))
+                continue;
+            m_reportedLongLabels.insert(key);
+            // Told once per label, after the paint: a modal box never opens inside a paint.
+            QTimer::singleShot(0, this, [] { qv::QvMessageBox(kMsgLabelTooLong); });
+        }
+    }
 }
 
 void CWaveView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(246, 247, 249));
-    const int rows = VisibleRows();
-    const int h = RowHeight();
-    // Layer rows.
-    for (int i = 0; i < rows; ++i) {
-        QRect r;
-        GetLayerRowRect(i, r);
-        r.setLeft(m_nLeftMargin + 20);
-        painter.fillRect(r, i % 2 ? QColor(255, 255, 255) : QColor(250, 251, 253));
-        painter.setPen(QColor(214, 218, 226));
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
-        if (i == m_nCurrentLayer)
-            painter.fillRect(QRect(r.left(), r.top(), 3, r.height()), QColor(60, 120, 220));
-    }
-    Q_UNUSED(h);
-    QRect strip;
-    GetWaveStripRect(strip);
-    if (StripHeight() <= 0 || strip.height() <= 0)
-        return;
-    painter.fillRect(strip, Qt::white);
-    painter.setPen(QColor(200, 203, 210));
-    painter.drawRect(strip.adjusted(0, 0, -1, -1));
-    painter.setPen(QPen(QColor(226, 229, 235), 1, Qt::DotLine));
-    painter.drawLine(strip.left() + 1, strip.center().y(), strip.right() - 1, strip.center().y());
-    if (!m_pDocument)
-        return;
-    const CAudioBuffer& audio = m_pDocument->m_audio;
-    if (audio.m_nValidFrames == 0 || m_nShownEnd <= m_nShownBegin)
-        return;
-    painter.setClipRect(strip.adjusted(1, 1, -1, -1));
-    DrawWaveEnvelope(painter, strip.adjusted(1, 2, -1, -2), audio, m_nShownBegin, m_nShownEnd,
-                     audio.m_nAnalysisChannel, QColor(40, 110, 70));
-    if (m_bSelectionActive && m_nSelectLeft != m_nSelectRight) {
-        const int l = std::min(m_nSelectLeft, m_nSelectRight);
-        painter.fillRect(QRect(l, strip.top(), std::abs(m_nSelectRight - m_nSelectLeft), strip.height()),
-                         QColor(60, 120, 220, 60));
-    }
-    painter.setClipping(false);
-    const double rate = SampleRate();
-    DrawTimeScale(painter, QRect(strip.left(), strip.bottom() + 1, strip.width(), 20), m_nShownBegin / rate,
-                  m_nShownEnd / rate, QColor(70, 74, 82));
+    PaintPane(painter);
 }
+
+// Input.
 
 void CWaveView::mousePressEvent(QMouseEvent* event)
 {
-    QRect strip;
-    GetWaveStripRect(strip);
+    SyncModel();
     const QPoint p = event->position().toPoint();
+    const QRect strip = m_geometry.Strip();
+    setFocus();
     if (event->button() == Qt::LeftButton && strip.contains(p)) {
         m_bDragging = true;
         m_bSelectionActive = 1;
         m_nSelectLeft = m_nSelectRight = p.x();
-        update();
+        update(strip);
         return;
     }
-    const int row = p.y() / std::max(1, RowHeight());
-    if (row < VisibleRows()) {
-        m_nCurrentLayer = row;
-        update();
+    for (const ROWLAYOUT& row : m_lastRows) {
+        if (!row.rect.contains(p))
+            continue;
+        InvalidateLayerRow(m_nCurrentRow);
+        m_nPreviousRow = m_nCurrentRow;
+        m_nPreviousSegment = m_nCurrentSegment;
+        m_nCurrentRow = row.row;
+        m_nCurrentLayer = row.layer;
+        m_nDialogLayer = row.layer;
+        m_nLastSegmentLayer = row.layer;
+        m_nCurrentSegment = -1;
+        for (const SEGMENTBOX& box : row.boxes) {
+            if (p.x() >= box.box.left() && p.x() <= box.box.right()) {
+                m_nCurrentSegment = box.segment;
+                break;
+            }
+        }
+        InvalidateLayerRow(m_nCurrentRow);
+        return;
     }
 }
 
@@ -347,10 +880,9 @@ void CWaveView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_bDragging)
         return;
-    QRect strip;
-    GetWaveStripRect(strip);
-    m_nSelectRight = std::clamp(event->position().toPoint().x(), strip.left(), strip.right());
-    update();
+    const QRect strip = m_geometry.Strip();
+    m_nSelectRight = std::clamp(event->position().toPoint().x(), strip.left(), strip.right() + 1);
+    update(strip);
 }
 
 void CWaveView::mouseReleaseEvent(QMouseEvent* event)
@@ -359,5 +891,52 @@ void CWaveView::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_bDragging = false;
     mouseMoveEvent(event);
+    if (m_nSelectLeft == m_nSelectRight)
+        m_bSelectionActive = 0;
     UpdateSelectionSamples();
+    StartRefreshTimer();
+}
+
+void CWaveView::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    if (event->modifiers() & Qt::ControlModifier)
+        ZoomByLine(delta > 0 ? 1 : -1);
+    else
+        ScrollTimeByLine(delta > 0 ? 1 : -1);
+    StartRefreshTimer();
+    event->accept();
+}
+
+void CWaveView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+        break;
+    case Qt::Key_End:
+        UpdateHorizontalScroll();
+        break;
+    case Qt::Key_Home:
+        ScrollToSample(0);
+        break;
+    case Qt::Key_Up:
+        ZoomByLine(1);
+        break;
+    case Qt::Key_Down:
+        ZoomByLine(-1);
+        break;
+    case Qt::Key_Right:
+        ScrollTimeByLine(1);
+        break;
+    case Qt::Key_Left:
+        ScrollTimeByLine(-1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    StartRefreshTimer();
 }

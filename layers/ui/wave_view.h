@@ -1,25 +1,50 @@
 #pragma once
-// The layer pane, lower pane of a split frame: the layer rows of time-aligned segments above a
-// waveform strip. It owns the shown sample range that the analysis pane above draws. This first
-// form draws the empty layer rows and the waveform, and keeps the range, the selection and the
-// per-layer settings that the rest of the program reads.
+// The layer pane, lower pane of a split frame: up to eight rows of time-aligned, labelled segments,
+// the waveform strip under them and the time scale at the bottom. It owns the shown sample range that
+// the analysis pane above draws, scrolls and zooms it, and carries the strip selection.
+//
+// Its state and rules are the model it derives from (CLayerPaneModel, tested without pixels); this
+// class adds the child controls, the painting (composed from the drawing units beside it) and the
+// input handling.
+#include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 
+#include "layers/layer_pane_model.h"
+#include "layers/ui/backing_image.h"
+#include "layers/ui/row_layout.h"
+#include "layers/ui/waveform_strip.h"
 #include "platform/wave_format.h"
 
 class CQuavelonDoc;
 class CSplitFrame;
+class QCheckBox;
 class QPushButton;
+class QScrollBar;
+class QTimer;
 
-class CWaveView : public QWidget {
+class CWaveView : public QWidget, public CLayerPaneModel {
     Q_OBJECT
 public:
-    static constexpr int LAYER_COUNT = 96;
     static constexpr int LAYER_BUTTONS = 8;
+    // Child control ids.
+    enum : int {
+        IDC_TIMEBAR = 100,
+        IDC_ZOOMBAR = 200,
+        IDC_GAINBAR = 300,
+        IDC_LAYERBAR = 1907,
+        IDC_PHASE = 215,
+        IDC_FIRST_LAYER_BUTTON = 219,
+        IDC_SCALE_FZERO = 1816,
+        IDC_SCALE_INTENSITY = 1817,
+        IDC_SCALE_SPECTRO = 1818,
+        IDC_SCALE_SEMITONE = 1819,
+        IDC_RESET_VIEW = 1975,
+    };
 
     explicit CWaveView(CQuavelonDoc* document, QWidget* parent = nullptr);
     ~CWaveView() override;
@@ -28,62 +53,82 @@ public:
     void SetSplitFrame(CSplitFrame* frame) { m_pSplitFrame = frame; }
     CSplitFrame* GetSplitFrame() const { return m_pSplitFrame; }
 
+    // Layer tables: every change to the layers ends in ResortLayers.
+    void SortLayerSegments();
+    void ResortLayers();
+    void SaveLayersForUndo();
+    void RestoreLayersFromUndo();
+
     // Shown range and selection.
     void SetDisplayRange(int begin, int end);
+    void CenterOnRange(int a, int b);
+    void GoToListEntry(double startSeconds, double endSeconds, int channel = 0);
     void UpdateSelectionSamples();
+    void UpdateSelectionRect();
+    void MoveSelection(int begin, int end, int channel);
     void ClearSelection();
+    void EndSelectionInversion();
     void UpdateHorizontalScroll();
     int ScrollToSample(int sample);
     void ScrollToCurrentPosition();
     void ScrollTimeByLine(int direction);
     void ZoomByLine(int direction);
+    void ScrollLayersBy(int n) { ZoomByLine(n); }
+    void SetCurrentLayerItem(int layer, int segment);
+    int SnapToBoundary(int layer, double time, double* out) const;
 
     // Geometry of rows and strip.
     void GetWaveStripRect(QRect& rect);
     void GetLayerRowRect(int row, QRect& rect);
+    QRect GetTimeScaleRect() const { return m_geometry.TimeBand(); }
+    int GetRowsHeight() const { return m_geometry.A(); }
+    bool GetSegmentRect(int row, int segment, QRect& rect);
     void PlaceLayerButtons();
     void PlaceSubglottalButtons();
+    void RemapLayerRows();
 
     // Repaints.
     BOOL InvalidateWaveStrip();
     void InvalidateWaveAndTimeScale();
     void InvalidateLayerRow(int row);
     void UpdateLayerRowButton(int row);
+    void RedrawLayerRows();
     void RefreshLayerLists();
     void ResetLayerListPages();
     void ShowTablesPage();
-
     void InitLayerNames();
 
-    // Visible range and selection (samples).
-    uint32_t m_nFirstSample = 0; // first shown sample
-    uint32_t m_nShownWidth = 0;  // shown width in samples
-    uint32_t m_nShownBegin = 0;
-    uint32_t m_nShownEnd = 0;
-    int m_nDefaultDuration = 5; // seconds shown by default ("Screen"/"DefaultDuration")
-    uint32_t m_nSelectionBegin = 0;
-    uint32_t m_nSelectionEnd = 0;
-    int m_bSelectionActive = 0;
-    int m_nSelectLeft = 0; // selection edges in pixels within the strip
-    int m_nSelectRight = 0;
+    // Play cursors: overlay state painted over the strip; -1 = none. Returns 0 when nothing is shown.
+    int XorPlayCursors(int a, int b);
+    void ClearPlayCursors() { XorPlayCursors(-1, -1); }
 
-    // State flags.
-    int m_bPlaying = 0; // held at 1 by the document while it plays a range
-    int m_bRefresh = 0; // live refresh ("Screen"/"Refresh")
-    int m_bSaveRefresh = 0;
-    int m_bPlayCursor = 0; // SetDisplayRange also plays the range ("Screen"/"PlayCursor")
-    int m_nCurrentLayer = -1;
-    int m_bRightToLeft = 0;
-    unsigned m_nBlockThreshold = 200;
+    // Commands.
+    void OnRefresh();
+    void OnPhase();
+    void InvertWavePolarity() { OnPhase(); }
+    void OnScaleFZero();
+    void OnScaleSemitone();
+    void OnScaleIntensity();
+    void OnScaleSpectro();
+    void OnResetView();
+    void OnCopySegmentText();
+    // Removes bracketed annotations "[...]" with the character after them; groups opened by "[/" or "[<"
+    // stay, and so does a group that ends the text.
+    static QString StripBracketedAnnotations(const QString& text);
 
-    // Per-layer properties.
-    std::array<QString, LAYER_COUNT> m_layerNames;      // "Layer %u"
-    std::array<QString, LAYER_COUNT> m_layerKeys;       // "Layer%u"
-    std::array<QString, LAYER_COUNT> m_layerShortNames; // "L%2u"
-    std::array<QString, LAYER_COUNT> m_tagNames;
-    std::array<int, LAYER_COUNT> m_rowMap{};
+    // The drawing units, for the paint event, the benchmark and the tests: the whole pane into painter.
+    void PaintPane(QPainter& painter);
+    // Drops the strip's backing image, so that the next paint draws the waveform again.
+    void InvalidateBackingImage() { m_stripImage.Invalidate(); }
+    // What the last paint laid out.
+    const std::vector<ROWLAYOUT>& LastRowLayouts() const { return m_lastRows; }
 
-    int LeftMargin() const { return m_nLeftMargin; }
+    WAVESTRIPSTYLE m_waveStyle;
+    int m_bLayerBlackAndWhite = 0;
+    int m_nPlayCursorA = -1;
+    int m_nPlayCursorB = -1;
+
+    int LeftMargin() const { return m_geometry.iconWidth; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,18 +136,39 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    uint32_t ValidFrames() const;
-    uint32_t SampleRate() const;
-    int VisibleRows() const;
-    int RowHeight() const;
-    int StripHeight() const;
-    uint32_t PixelToSample(int x, const QRect& strip) const;
+    // Brings the model's sound and geometry up to date with the document and the split frame.
+    void SyncModel();
+    void UpdateScrollBars();
+    void OnTimeBar(int action);
+    void OnZoomBar(int action);
+    void OnGainBar(int action);
+    void OnLayerBar(int action);
+    void StartRefreshTimer();
+    void OnRefreshTimer();
+    void RangeChanged();
+    void UpdateButtonChecks();
+    void ReportLongLabels(const std::vector<ROWLAYOUT>& rows);
+    void GetUpperPaneRange(int64_t& begin, int64_t& end);
+    bool ClockTime() const;
 
     CQuavelonDoc* m_pDocument;
     CSplitFrame* m_pSplitFrame = nullptr;
     std::array<QPushButton*, LAYER_BUTTONS> m_layerButtons{};
-    int m_nLeftMargin = 32;
+    std::array<QPushButton*, 4> m_scaleButtons{};
+    QPushButton* m_resetButton = nullptr;
+    QScrollBar* m_timeBar = nullptr;
+    QScrollBar* m_zoomBar = nullptr;
+    QScrollBar* m_gainBar = nullptr;
+    QScrollBar* m_layerBar = nullptr;
+    QCheckBox* m_phaseBox = nullptr;
+    QTimer* m_refreshTimer = nullptr;
+    CBackingImage m_stripImage;
+    std::vector<ROWLAYOUT> m_lastRows;
+    QSet<QString> m_reportedLongLabels;
     bool m_bDragging = false;
+    bool m_bUpdatingBars = false;
 };

@@ -191,8 +191,11 @@ TEST_F(ApplicationTest, PrintToFormShowsTheRangeOfTheSound)
     CWaveView* layer = GetActiveLayerView();
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(GetActiveQuavelonDoc()->m_audio.m_nValidFrames, 66150u);
-    EXPECT_EQ(layer->m_nShownBegin, 33075u);
-    EXPECT_EQ(layer->m_nShownEnd, 49612u);
+    // The range is shown with its margin, centred, starting on a multiple of the 20 ms sampling step.
+    EXPECT_LE(layer->m_nShownBegin, 33075u);
+    EXPECT_GE(layer->m_nShownEnd, 49612u);
+    EXPECT_EQ(layer->m_nShownBegin % 441, 0u);
+    EXPECT_NEAR((layer->m_nShownBegin + layer->m_nShownEnd) / 2.0, (33075 + 49612) / 2.0, 441.0);
     EXPECT_EQ(layer->m_bRefresh, 1);
 }
 

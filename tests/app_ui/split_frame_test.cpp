@@ -155,7 +155,8 @@ TEST_F(ShellTest, DisplayRangeComesFromTheLayerPane)
     layer->m_nShownEnd = 22050;
     layer->SetDisplayRange(40, 22100);
     EXPECT_EQ(layer->m_nShownBegin, 0u);
+    // Without a sound there is no range to show: nothing moves.
     layer->SetDisplayRange(1000, 2000);
-    EXPECT_EQ(layer->m_nShownBegin, 1000u);
-    EXPECT_EQ(layer->m_nShownEnd, 2000u);
+    EXPECT_EQ(layer->m_nShownBegin, 0u);
+    EXPECT_EQ(layer->m_nShownEnd, 22050u);
 }

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "layers/boundary_marks.h"
+#include "layers/segment_rules.h"
+
+TEST(BoundaryMarks, RebuildKeepsFreeMarksAndMergesTouchingBoundaries)
+{
+    // 10 000 Hz; segments 0.000-1.000 and 1.000-2.500 on layer 2; a free mark at 5000 and a bound mark
+    // of layer 4.
+    CLayerTable table;
+    table.Add(MakeSegment(2, "a", "0.000", "1.000", "M"));
+    table.Add(MakeSegment(2, "b", "1.000", "2.500", "M"));
+    std::vector<SEGMENTATION> marks{{5000, 0, 0, -1, 7, 8}, {12000, 1, 0, 4, 3, 9}};
+    RebuildLayerMarks(marks, table, 2, 10000);
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0], (SEGMENTATION{5000, 0, 0, -1, 7, 8}));
+    EXPECT_EQ(marks[1].position, 10000);
+    EXPECT_EQ(marks[1].layer, 2);
+    EXPECT_EQ(marks[2].position, 25000);
+    EXPECT_EQ(marks[2].end, 1);
+    // New marks carry the values of the old array's last mark.
+    EXPECT_EQ(marks[2].value1, 3);
+    EXPECT_EQ(marks[2].value2, 9);
+}
+
+TEST(BoundaryMarks, EmptyLayerLeavesOnlyFreeMarks)
+{
+    std::vector<SEGMENTATION> marks{{300, 1, 0, 1, 0, 0}, {100, 0, 0, -1, 0, 0}};
+    RebuildLayerMarks(marks, CLayerTable(), 1, 10000);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].position, 100);
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "layers/layer_pane_model.h"
+#include "platform/profile.h"
+
+namespace {
+// A pane 1000 pixels of strip wide over a sound of the given length at 22050 Hz.
+class PaneModel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model.m_geometry.clientWidth = 1000 + 52 + 10; // L = 52, P = 1000
+        model.m_geometry.iconWidth = 32;
+        model.m_geometry.rows = 8;
+        model.m_nDefaultDuration = 30;
+        model.SetSound(60 * 22050, 22050);
+        model.ScrollToSampleModel(0);
+    }
+    CLayerPaneModel model;
+};
+} // namespace
+
+TEST_F(PaneModel, FirstShownSampleIsAMultipleOfTheSamplingStep)
+{
+    EXPECT_EQ(model.SamplingStep(), 441u); // 20 ms at 22050 Hz
+    EXPECT_EQ(model.ScrollToSampleModel(1000), 0);
+    EXPECT_EQ(model.m_nFirstSample, 882u);
+    EXPECT_EQ(model.m_nShownBegin, 882u);
+    EXPECT_EQ(model.m_nShownEnd, 882u + 30 * 22050);
+}
+
+TEST_F(PaneModel, ScrollPastTheEndIsPulledBack)
+{
+    EXPECT_EQ(model.ScrollToSampleModel(50 * 22050), 1);
+    EXPECT_EQ(model.m_nShownEnd, 60u * 22050);
+    EXPECT_EQ(model.m_nFirstSample % 441, 0u);
+}
+
+TEST_F(PaneModel, ScrollToStartResetsTheWidth)
+{
+    struct Case {
+        uint32_t seconds;
+        bool ctrl;
+        uint32_t width;
+    };
+    const Case cases[] = {{10, false, 10 * 22050}, {60, false, 30 * 22050}, {60, true, 60 * 22050}};
+    for (const Case& c : cases) {
+        model.SetSound(c.seconds * 22050, 22050);
+        model.m_nShownWidth = 12345;
+        model.ScrollToSampleModel(0, c.ctrl);
+        EXPECT_EQ(model.m_nShownWidth, c.width) << c.seconds << " " << c.ctrl;
+    }
+}
+
+TEST_F(PaneModel, DisplayRangeIgnoresChangesUnder64Samples)
+{
+    model.m_nShownWidth = 4410;
+    model.ScrollToSampleModel(44100);
+    const int b = static_cast<int>(model.m_nShownBegin), e = static_cast<int>(model.m_nShownEnd);
+    EXPECT_FALSE(model.SetDisplayRangeModel(b + 63, e - 63, b, e));
+    EXPECT_EQ(model.m_nShownBegin, uint32_t(b));
+    EXPECT_TRUE(model.SetDisplayRangeModel(b + 64, e, b, e));
+    // Re-centred with the 15 % margin, widened by one zoom line since it is below the default width.
+    const uint32_t centre = (model.m_nShownBegin + model.m_nShownEnd) / 2;
+    EXPECT_NEAR(double(centre), (b + 64 + e) / 2.0, 441.0);
+    EXPECT_GT(model.m_nShownWidth, uint32_t(e - b - 64));
+}
+
+TEST_F(PaneModel, TimeBarSteps)
+{
+    model.m_nShownWidth = 32 * 441 * 10;
+    model.ScrollToSampleModel(441 * 400);
+    const uint32_t first = model.m_nFirstSample;
+    EXPECT_TRUE(model.HScrollModel(SB_LINERIGHT, 0));
+    EXPECT_EQ(model.m_nFirstSample, first + model.m_nShownWidth / 32);
+    EXPECT_TRUE(model.HScrollModel(SB_PAGELEFT, 0));
+    EXPECT_EQ(model.m_nFirstSample, first + model.m_nShownWidth / 32 - model.m_nShownWidth / 2);
+    EXPECT_TRUE(model.HScrollModel(SB_THUMBTRACK, 1000));
+    EXPECT_EQ(model.m_nFirstSample, 882u);
+    EXPECT_FALSE(model.HScrollModel(SB_THUMBTRACK, 1100)); // rounds to the same multiple of U
+}
+
+TEST_F(PaneModel, ZoomKeepsTheCentreAndTheLimits)
+{
+    model.m_nShownWidth = 10 * 22050;
+    model.ScrollToSampleModel(20 * 22050);
+    const uint32_t centre = model.m_nShownBegin + model.m_nShownWidth / 2;
+    EXPECT_TRUE(model.ZoomModel(SB_PAGEUP, 0)); // narrower
+    EXPECT_LT(model.m_nShownWidth, 10u * 22050);
+    EXPECT_EQ(model.m_nShownWidth % 441, 0u);
+    EXPECT_NEAR(double(model.m_nShownBegin + model.m_nShownWidth / 2), double(centre), 441.0);
+    for (int i = 0; i < 200; ++i)
+        model.ZoomModel(SB_LINEUP, 0);
+    EXPECT_GE(model.m_nShownWidth, 441u);
+    EXPECT_LE(model.m_nShownWidth, 1000u); // not below one sample per pixel (P = 1000), rounded to U
+    model.ZoomModel(SB_TOP, 0);
+    EXPECT_EQ(model.m_nShownWidth, 30u * 22050);
+    EXPECT_LE(model.m_nShownEnd, 60u * 22050);
+}
+
+TEST_F(PaneModel, GainAndLayerBars)
+{
+    struct Case {
+        bool gain;
+        int from;
+        int code;
+        int to;
+    };
+    const Case cases[] = {{true, 495, SB_LINEUP, 500},  {true, 20, SB_LINEDOWN, 10},
+                          {true, 50, SB_PAGEUP, 295},   {false, 3, SB_PAGEUP, 0},
+                          {false, 85, SB_PAGEDOWN, 88}, {false, 40, SB_LINEDOWN, 41}};
+    for (const Case& c : cases) {
+        if (c.gain) {
+            model.m_nWaveGain = c.from;
+            model.GainModel(c.code, 0);
+            EXPECT_EQ(model.m_nWaveGain, c.to);
+        } else {
+            model.m_nFirstShownLayer = c.from;
+            model.LayerBarModel(c.code, 0);
+            EXPECT_EQ(model.m_nFirstShownLayer, c.to);
+            EXPECT_EQ(model.m_rowMap[0], c.to);
+            EXPECT_EQ(model.m_rowMap[7], c.to + 7);
+        }
+    }
+}
+
+TEST_F(PaneModel, RowMapSkipsHiddenLayers)
+{
+    model.m_nFirstShownLayer = 0;
+    model.RemapLayerRowsModel();
+    model.Layer(1).View = 0;
+    model.Layer(3).View = 0;
+    model.RemapVisibleRows();
+    EXPECT_EQ(model.m_rowMap, (std::array<int, 8>{0, 2, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(model.FindLayerRow(4), 2);
+    EXPECT_EQ(model.FindLayerRow(1), -1);
+    EXPECT_EQ(model.FindLayerRow(50), -1);
+    // Rows past the last layer show none.
+    model.m_nFirstShownLayer = 92;
+    model.RemapLayerRowsModel();
+    EXPECT_EQ(model.LayerOfRow(3), 95);
+    EXPECT_EQ(model.LayerOfRow(4), -1);
+    EXPECT_EQ(model.Layer(200).View, 1); // outside the 96 layers reads a default record
+}
+
+TEST_F(PaneModel, SelectionPixelsToSamples)
+{
+    model.m_nShownWidth = 100000;
+    model.ScrollToSampleModel(441 * 10);
+    const int L = model.m_geometry.L(), P = model.m_geometry.P();
+    model.m_bSelectionActive = 1;
+    model.m_nSelectLeft = L;
+    model.m_nSelectRight = L + P;
+    model.UpdateSelectionSamplesModel();
+    EXPECT_EQ(model.m_nSelectionBegin, model.m_nShownBegin + 1);
+    EXPECT_EQ(model.m_nSelectionEnd, model.m_nShownEnd + 1);
+    model.m_nSelectLeft = L + 250;
+    model.m_nSelectRight = L + 500;
+    model.UpdateSelectionSamplesModel();
+    EXPECT_EQ(model.m_nSelectionBegin, model.m_nShownBegin + 25000 + 1);
+    // Samples back to pixels: the same edges.
+    model.m_nSelectLeft = model.m_nSelectRight = L + 1;
+    model.m_nSelectRight = L + 2;
+    model.UpdateSelectionRectModel();
+    EXPECT_EQ(model.m_nSelectLeft, L + 250);
+    EXPECT_EQ(model.m_nSelectRight, L + 500);
+    // No active selection: the shown range.
+    model.m_bSelectionActive = 0;
+    model.UpdateSelectionSamplesModel();
+    EXPECT_EQ(model.m_nSelectionBegin, model.m_nShownBegin);
+    EXPECT_EQ(model.m_nSelectionEnd, model.m_nShownEnd);
+}
+
+TEST_F(PaneModel, SegmentBoxes)
+{
+    struct Case {
+        double start, end;
+        int x0, x1;
+    };
+    // Range [22050, 44100) = 1 s .. 2 s over P = 1000.
+    const Case cases[] = {{1.2, 1.5, 200, 500},
+                          {0.5, 1.5, 0, 500},
+                          {1.5, 3.0, 500, 1000},
+                          {0.1, 0.5, 0, 0},
+                          {2.5, 3.0, 1000, 1000}};
+    for (const Case& c : cases) {
+        int x0 = -1, x1 = -1;
+        ASSERT_TRUE(model.SegmentToPixels(c.start, c.end, 22050, 44100, x0, x1));
+        EXPECT_EQ(x0, c.x0) << c.start;
+        EXPECT_EQ(x1, c.x1) << c.start;
+    }
+    int x0 = 7, x1 = 7;
+    EXPECT_FALSE(model.SegmentToPixels(1, 2, 5, 5, x0, x1));
+    EXPECT_EQ(x0, 7);
+}
+
+TEST(TimeScale, TickStepFollowsMillisecondsPerFivePixels)
+{
+    struct Case {
+        int64_t q;
+        bool minute;
+        int step;
+    };
+    const Case cases[] = {{1, false, 10},      {1, true, 20},      {2, false, 20},    {50, false, 500},
+                          {50, true, 1000},    {150, false, 2000}, {150, true, 2000}, {200, false, 2000},
+                          {5000, true, 50000}, {3, false, 50},     {101, false, 2000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TimeScaleTickStepMs(c.q, c.minute), c.step) << c.q << " " << c.minute;
+    // Beyond the table the step keeps growing instead of falling back.
+    EXPECT_GE(TimeScaleTickStepMs(20000, false), 100000);
+}
+
+TEST(TimeScale, ThirtySecondsOverAThousandPixelsTicksEveryTwoSeconds)
+{
+    const std::vector<TIMETICK> ticks = TimeScaleTicks(1000, 30000, 1000, false);
+    ASSERT_EQ(ticks.size(), 15u);
+    EXPECT_EQ(ticks[0].ms, 2000);
+    EXPECT_EQ(ticks[0].x, 33);
+    EXPECT_EQ(ticks[1].ms - ticks[0].ms, 2000);
+    EXPECT_EQ(ticks.back().ms, 30000);
+}
+
+TEST(PaneProfile, FreshProfileDefaults)
+{
+    CLayerPaneModel model;
+    model.ReadProfile();
+    EXPECT_EQ(model.m_nShownWidth, 30u * 22050);
+    EXPECT_EQ(model.Layer(0).Color, 0xFFFFFFu);
+    EXPECT_EQ(model.Layer(95).ColorText, 0u);
+    EXPECT_EQ(model.Layer(40).FontFace, QStringLiteral("Arial Unicode MS"));
+    EXPECT_EQ(model.m_layerShortNames[6], QStringLiteral("L 7"));
+    EXPECT_EQ(model.m_layerShortNames[11], QStringLiteral("L12"));
+    EXPECT_EQ(model.m_layerKeys[0], QStringLiteral("Layer1"));
+    EXPECT_EQ(model.m_layerNames[0], QStringLiteral("Layer 1"));
+    for (const LAYERPROPERTIES& layer : model.m_layers) {
+        EXPECT_EQ(layer.Rank, 1);
+        EXPECT_EQ(layer.View, 1);
+        EXPECT_EQ(layer.Link, 1);
+        EXPECT_EQ(layer.Tag, 0);
+    }
+}
+
+TEST(PaneProfile, TagsAlwaysStartCleared)
+{
+    qv::Profile::WriteInt(QStringLiteral("Layer"), QStringLiteral("Tag5"), 1);
+    qv::Profile::WriteString(QStringLiteral("Layer"), QStringLiteral("TagName5"), QStringLiteral("POS"));
+    qv::Profile::WriteInt(QStringLiteral("Layer"), QStringLiteral("Color5"), 0x00FF00);
+    CLayerPaneModel model;
+    model.ReadProfile();
+    EXPECT_EQ(model.Layer(4).Tag, 0);
+    EXPECT_TRUE(model.m_tagNames[4].isEmpty());
+    EXPECT_EQ(model.Layer(4).Color, 0x00FF00u);
+    qv::Profile::Remove(QStringLiteral("Layer"), QStringLiteral("Tag5"));
+    qv::Profile::Remove(QStringLiteral("Layer"), QStringLiteral("TagName5"));
+    qv::Profile::Remove(QStringLiteral("Layer"), QStringLiteral("Color5"));
+}

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <memory>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/splash.h"
+#include "app/ui/split_frame.h"
+#include "corpus/text_conversions.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/layer_pane_model.h"
+#include "layers/segment_rules.h"
+#include "layers/ui/label_fitting.h"
+#include "layers/ui/page_table.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+
+namespace {
+// A main frame with one document holding a square wave made by sox: 4 s at 10 kHz, 50 Hz, volume 0.1; the
+// lower pane 1000 pixels of strip wide with two layer rows.
+class LayerPane : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CSplashWnd::EnableSplash(false);
+        qv::MessageLog::Clear();
+        const QString path = m_dir.filePath(QStringLiteral("square.wav"));
+        const int rc = QProcess::execute(QStringLiteral("sox"),
+                                         {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("10000"),
+                                          QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
+                                          QStringLiteral("1"), path, QStringLiteral("synth"),
+                                          QStringLiteral("4"), QStringLiteral("square"), QStringLiteral("50"),
+                                          QStringLiteral("vol"), QStringLiteral("0.1")});
+        if (rc != 0) {
+            if (!qEnvironmentVariableIsEmpty("CI"))
+                FAIL() << "sox is needed to make the square wave";
+            GTEST_SKIP() << "sox not installed";
+        }
+        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1600, 1000));
+        m_split = m_frame->OpenSplitFrame();
+        ASSERT_NE(m_split, nullptr);
+        QString p = path;
+        ASSERT_TRUE(Doc().OpenSoundByPath(p));
+        qv::MessageLog::Clear();
+        m_split->SetNbTextLayer(2);
+        Pane().SetSplitFrame(m_split);
+        Pane().resize(1000 + Pane().m_geometry.iconWidth + 20 + 10, 2 * 24 + 120 + 31);
+        Pane().ScrollToSample(0);
+        ASSERT_EQ(Pane().m_nShownWidth, 40000u);
+    }
+    void TearDown() override
+    {
+        if (m_split && m_split->GetDocument())
+            m_split->GetDocument()->SetModifiedFlag(FALSE);
+        m_frame.reset();
+        QApplication::processEvents();
+        qv::MessageLog::Clear();
+    }
+    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
+    CWaveView& Pane() { return *m_split->GetLayerView(); }
+    CLayerTable& Table(int layer) { return Doc().m_audio.LayerTables[layer]; }
+    QImage Paint()
+    {
+        QImage image(Pane().size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        Pane().PaintPane(painter);
+        return image;
+    }
+    void AddSegment(int layer, const char* start, const char* end, const QString& text,
+                    const QString& tag = {})
+    {
+        TABLEITEM item = MakeSegment(layer, text, QString::fromLatin1(start), QString::fromLatin1(end),
+                                     QStringLiteral("M"));
+        item.tag = tag;
+        Table(layer).Add(item);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CMainFrame> m_frame;
+    CSplitFrame* m_split = nullptr;
+};
+
+bool IsGrey(QRgb c)
+{
+    return qRed(c) == 0x80 && qGreen(c) == 0x80 && qBlue(c) == 0x80;
+}
+} // namespace
+
+TEST_F(LayerPane, BoxesSitWhereTheTimesSay)
+{
+    AddSegment(0, "1.000", "2.000", QStringLiteral("ʃə"));
+    AddSegment(0, "0.500", "1.000", QStringLiteral("a &amp; b"));
+    AddSegment(1, "2.000", "3.000", QStringLiteral("word"), QStringLiteral("V"));
+    Pane().m_layerShortNames[1] = QStringLiteral("*T"); // a tag layer
+    Pane().ResortLayers();
+    EXPECT_EQ(Table(0)[0].start, QStringLiteral("0.500"));
+    EXPECT_EQ(Table(0)[1].rank, 2);
+
+    const QImage image = Paint();
+    const std::vector<ROWLAYOUT>& rows = Pane().LastRowLayouts();
+    ASSERT_EQ(rows.size(), 2u);
+    const int L = Pane().m_geometry.L();
+    struct Box {
+        int row, segment, left, right;
+        QString label;
+        bool lastInRow;  // its right edge is not shared with the next box
+        bool firstInRow; // its left edge is not shared with the box before
+    };
+    const Box expected[] = {
+        {0, 0, L + 125, L + 250, CTextConversions::RepairImportedText("a &amp; b"), false, true},
+        {0, 1, L + 250, L + 500, QStringLiteral("ʃə"), true, false},
+        {1, 0, L + 500, L + 750, QStringLiteral("V"), true, true}};
+    for (const Box& b : expected) {
+        const ROWLAYOUT& row = rows[size_t(b.row)];
+        auto it = std::find_if(row.boxes.begin(), row.boxes.end(),
+                               [&](const SEGMENTBOX& s) { return s.segment == b.segment; });
+        ASSERT_NE(it, row.boxes.end());
+        EXPECT_EQ(it->box.left(), b.left);
+        EXPECT_EQ(it->box.right(), b.right);
+        EXPECT_EQ(it->label, b.label);
+        // The raised edges are drawn on the box's sides (a boundary two boxes share is dark), and the
+        // row's white fill lies between them.
+        const int y = it->box.center().y();
+        EXPECT_EQ(image.pixel(b.left, y), b.firstInRow ? qRgb(255, 255, 255) : qRgb(128, 128, 128));
+        if (b.lastInRow) {
+            EXPECT_EQ(image.pixel(b.right, y), qRgb(128, 128, 128));
+        }
+        EXPECT_EQ(image.pixel(b.left + 3, it->box.top() + 1), qRgb(255, 255, 255));
+    }
+}
+
+TEST_F(LayerPane, OnlySegmentsStrictlyOverlappingTheRangeAreDrawn)
+{
+    AddSegment(0, "0.500", "1.000", QStringLiteral("before"));
+    AddSegment(0, "1.000", "2.000", QStringLiteral("inside"));
+    AddSegment(0, "3.000", "3.500", QStringLiteral("after"));
+    Pane().ResortLayers();
+    Pane().m_nShownWidth = 20000; // 1 s .. 3 s
+    Pane().ScrollToSample(10000);
+    ASSERT_EQ(Pane().m_nShownBegin, 10000u);
+    Paint();
+    const ROWLAYOUT& row = Pane().LastRowLayouts()[0];
+    ASSERT_EQ(row.boxes.size(), 1u);
+    EXPECT_EQ(row.boxes[0].label, QStringLiteral("inside"));
+}
+
+TEST_F(LayerPane, WaveformAndTimeScaleOverTheSquareWave)
+{
+    const QImage image = Paint();
+    const QRect strip = Pane().m_geometry.Strip();
+    // sox's band-limited square of volume 0.1 peaks at about 0.118 of full scale: 3863 x 50 / 12800 = 15
+    // pixels from the centre at gain 50. Each column is a line from the centre to its extremes; both
+    // polarities show, nothing reaches beyond the peak, and grid lines cross the strip.
+    const int centre = strip.top() + strip.height() / 2;
+    const QRgb wave = Pane().m_waveStyle.wave0.rgb();
+    int up = 0, down = 0;
+    for (int x = strip.left() + 1; x < strip.right(); ++x) {
+        const bool high = image.pixel(x, centre - 8) == wave;
+        const bool low = image.pixel(x, centre + 8) == wave;
+        EXPECT_TRUE(high || low || IsGrey(image.pixel(x, centre - 8))) << x; // or a grid line
+        up += image.pixel(x, centre - 14) == wave;
+        down += image.pixel(x, centre + 14) == wave;
+        EXPECT_NE(image.pixel(x, centre - 18), wave) << x;
+        EXPECT_NE(image.pixel(x, centre + 18), wave) << x;
+    }
+    EXPECT_GT(up, 300);
+    EXPECT_GT(down, 300);
+    // 4 s over 1000 pixels: 20 ms per 5 pixels, a tick every 200 ms, grid lines 50 pixels apart.
+    const std::vector<TIMETICK> ticks = TimeScaleTicks(0, 4000, 1000, false);
+    ASSERT_EQ(ticks.size(), 20u);
+    EXPECT_EQ(ticks[1].x - ticks[0].x, 50);
+    for (size_t i = 1; i < ticks.size(); ++i) {
+        const int x = strip.left() + ticks[i].x;
+        EXPECT_TRUE(IsGrey(image.pixel(x, strip.top() + 2))) << x;
+        EXPECT_FALSE(IsGrey(image.pixel(x + 25, strip.top() + 2))) << x;
+    }
+}
+
+TEST_F(LayerPane, SelectionAndPlayCursorsAreOverlays)
+{
+    const QRect strip = Pane().m_geometry.Strip();
+    const QImage plain = Paint();
+    Pane().XorPlayCursors(-1, 20000);
+    QImage withCursor = Paint();
+    const int x = strip.left() + 500 + 1;
+    const int y = strip.top() + 3;
+    EXPECT_NE(withCursor.pixel(x, y), plain.pixel(x, y));
+    EXPECT_EQ(withCursor.pixel(strip.left() + 1, y), plain.pixel(strip.left() + 1, y));
+    Pane().ClearPlayCursors();
+    EXPECT_EQ(Paint(), plain);
+
+    Pane().m_bSelectionActive = 1;
+    Pane().m_nSelectLeft = strip.left() + 100;
+    Pane().m_nSelectRight = strip.left() + 200;
+    Pane().UpdateSelectionSamples();
+    EXPECT_EQ(Pane().m_nSelectionBegin, 4001u);
+    EXPECT_EQ(Pane().m_nSelectionEnd, 8001u);
+    const QImage selected = Paint();
+    EXPECT_NE(selected.pixel(strip.left() + 150, y), plain.pixel(strip.left() + 150, y));
+    EXPECT_EQ(selected.pixel(strip.left() + 250, y), plain.pixel(strip.left() + 250, y));
+}
+
+TEST_F(LayerPane, LongLabelIsCutToTheLimitTheMessageNames)
+{
+    AddSegment(0, "0.000", "1.000", QString(20000, QLatin1Char('x')));
+    Pane().ResortLayers();
+    Paint();
+    Paint();
+    QApplication::processEvents();
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{kMsgLabelTooLong});
+    EXPECT_TRUE(kMsgLabelTooLong.contains(QString::number(kMaxLabelLength)));
+    EXPECT_EQ(Pane().LastRowLayouts()[0].boxes[0].label.size(), kMaxLabelLength);
+}
+
+TEST_F(LayerPane, SnapshotSortAndClearUseTheShownLayers)
+{
+    AddSegment(0, "2.000", "3.000", QStringLiteral("b"));
+    AddSegment(0, "0.100", "1.000", QStringLiteral("a"));
+    AddSegment(5, "2.000", "3.000", QStringLiteral("y"));
+    AddSegment(5, "0.100", "1.000", QStringLiteral("x"));
+    Pane().ResortLayers(); // two rows shown: layers 0 and 1 are sorted, layer 5 is not
+    EXPECT_EQ(Table(0)[0].text, QStringLiteral("a"));
+    EXPECT_EQ(Table(5)[0].text, QStringLiteral("y"));
+
+    Pane().SaveLayersForUndo();
+    Table(0).RemoveAll();
+    Table(1).Add(MakeSegment(1, "z", "0", "1", "M"));
+    Pane().RestoreLayersFromUndo();
+    EXPECT_EQ(Table(0).GetSize(), 2);
+    EXPECT_TRUE(Table(1).IsEmpty());
+
+    Pane().m_layerShortNames[0] = QStringLiteral("Ph");
+    CPageTable page;
+    page.ClearAllLayers();
+    for (int layer : {0, 5})
+        EXPECT_TRUE(Table(layer).IsEmpty());
+    EXPECT_EQ(Pane().m_layerShortNames[0], QStringLiteral("L 1"));
+}
+
+TEST_F(LayerPane, TablesPageRulesEndSortedInThePane)
+{
+    AddSegment(0, "0.000", "2.000", QStringLiteral("old"));
+    CPageTable page;
+    EXPECT_EQ(
+        page.InsertSegmentAtTime(0, QStringLiteral("new"), QStringLiteral("0.500"), QStringLiteral("M")), 0);
+    ASSERT_EQ(Table(0).GetSize(), 2);
+    EXPECT_EQ(Table(0)[1].rank, 2);
+    page.AddSegmentAtPosition(0, 15000); // 1.5 s, labelled with the layer's ID
+    ASSERT_EQ(Table(0).GetSize(), 3);
+    EXPECT_EQ(Table(0)[1].text, QStringLiteral("Layer1"));
+    EXPECT_EQ(Table(0)[2].start, QStringLiteral("1.500"));
+    page.ShiftLayersAfterBlockEdit(5000, 10000, 0); // 0.5 s .. 1 s cut
+    EXPECT_EQ(Table(0)[2].start, QStringLiteral("1.000"));
+    EXPECT_EQ(Table(0)[1].start, QStringLiteral("0.500"));
+    EXPECT_EQ(page.GetLayerText(0, 2), 1);
+}
+
+TEST_F(LayerPane, KeysAndWheelMoveTheRangeTheAnalysisPaneReads)
+{
+    CQuavelonView& analysis = *m_split->GetAnalysisView();
+    auto key = [&](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(&Pane(), &press);
+    };
+    auto shown = [&] {
+        int b = -1, e = -1;
+        analysis.GetDisplayRange(b, e);
+        return std::make_pair(b, e);
+    };
+    key(Qt::Key_Up); // zoom in
+    const auto zoomed = shown();
+    EXPECT_LT(zoomed.second - zoomed.first, 40000);
+    EXPECT_EQ(uint32_t(zoomed.second - zoomed.first), Pane().m_nShownWidth);
+    key(Qt::Key_Right); // one line to the right: a 32nd of the width, on the sampling step
+    const auto scrolled = shown();
+    EXPECT_GT(scrolled.first, zoomed.first);
+    EXPECT_EQ(scrolled.first % 200, 0);
+    EXPECT_EQ(scrolled.second - scrolled.first, zoomed.second - zoomed.first);
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&Pane(), &wheel); // Ctrl + wheel towards the user: zoom out
+    EXPECT_GT(shown().second - shown().first, scrolled.second - scrolled.first);
+    key(Qt::Key_Home);
+    EXPECT_EQ(shown(), std::make_pair(0, 40000));
+}
+
+TEST(StripBracketedAnnotations, RemovesGroupsWithTheirBlank)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"[laugh] word", "word"},     {"[/laugh] word", "[/laugh] word"}, {"[<x] word", "[<x] word"},
+        {"word [end]", "word [end]"}, {"a [b] c [d] e", "a c e"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CWaveView::StripBracketedAnnotations(QString::fromUtf8(c.in)), QString::fromUtf8(c.out))
+            << c.in;
+}
