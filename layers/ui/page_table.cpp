@@ -1,7 +1,8 @@
 #include "layers/ui/page_table.h"
 
 CPageTable::CPageTable(QWidget* parent)
-    : CSetupPage(6, QStringLiteral("Tables"), QStringLiteral("tables"), QStringLiteral("PageTable"), parent)
+    : CSetupPage(PAGE_TABLE, QStringLiteral("Tables"), QStringLiteral("tables"), QStringLiteral("PageTable"),
+                 parent)
 {
 }
 

@@ -304,7 +304,7 @@ TEST_F(WaveFiles, TruncatedDataLoadsWhatIsThereAndNoMore)
     EXPECT_EQ(Held(b), samples);
 }
 
-TEST_F(WaveFiles, SpecExampleOfSizes)
+TEST_F(WaveFiles, StereoSixteenBitDataBytesGiveFramesOfFourBytes)
 {
     // 16-bit stereo, 44,100 data bytes at 11025 Hz.
     const auto left = testkit::Sine(300, 1.0, 11025);

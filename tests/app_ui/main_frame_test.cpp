@@ -32,9 +32,15 @@ TEST_F(ShellTest, NormalScreenUsesTheLongCaptionsAndADockedSetupBar)
     CMainFrame& frame = Frame(QRect(0, 0, 1366, 768));
     EXPECT_EQ(frame.m_bSmallScreen, 0);
     EXPECT_FALSE(frame.SetupBar()->isFloating());
-    const auto& buttons = CMainFrame::ToolbarButtons(false);
+    // Captions by position, separators ("") included.
+    const char* const captions[36] = {
+        "New",     "Load Save", "",      "Record",   "Stop", "Play",        "Synthe",   "",
+        "Refresh", "",          "Lens",  "Spectro",  "",     "Text",        "Annotate", "Transcribe",
+        "Tables",  "Highlight", "",      "Tag",      "",     "Statistics",  "MIDI",     "",
+        "Print",   "",          "Setup", "Grooming", "F0",   "Postprocess", "",         "Language Lab",
+        "",        "Help",      "",      "Hide"};
     for (int i = 0; i < 36; ++i)
-        EXPECT_EQ(frame.ToolbarCaption(i), QString::fromLatin1(buttons[size_t(i)].caption)) << i;
+        EXPECT_EQ(frame.ToolbarCaption(i), QString::fromLatin1(captions[i])) << i;
     EXPECT_EQ(frame.ToolbarCaption(1), QStringLiteral("Load Save"));
     EXPECT_EQ(frame.ToolbarCaption(2), QString()); // separator
     EXPECT_EQ(frame.ToolbarCaption(35), QStringLiteral("Hide"));
