@@ -109,8 +109,6 @@ int CMainFrame::PageIndexForCommand(int commandId)
 
 QRect CMainFrame::PlacementRect(int left, int top, int right, int bottom, const QSize& screen)
 {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
     if (right >= screen.width())
         right = screen.width();
     if (right <= 640)
@@ -119,6 +117,9 @@ QRect CMainFrame::PlacementRect(int left, int top, int right, int bottom, const 
         bottom = screen.height();
     if (bottom <= 480)
         bottom = 480;
+    // The left and top edges stay on the screen and before the right and bottom ones.
+    left = std::clamp(left, 0, std::max(0, right - 1));
+    top = std::clamp(top, 0, std::max(0, bottom - 1));
     // Edges as the profile keeps them: right and bottom are exclusive.
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }

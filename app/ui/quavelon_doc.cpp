@@ -127,7 +127,13 @@ BOOL CQuavelonDoc::OnNewDocument()
     m_nNominalBits = 16;
     m_nNominalChannels = 1;
     m_nClockDefault = 0;
-    m_bClockTime = qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("Minute"), m_nClockDefault);
+    // Values from the profile are kept within what their users can take.
+    const auto bounded = [](const char* section, const char* key, int defaultValue, int low, int high) {
+        return std::clamp(
+            qv::Profile::GetInt(QString::fromLatin1(section), QString::fromLatin1(key), defaultValue), low,
+            high);
+    };
+    m_bClockTime = bounded("Screen", "Minute", m_nClockDefault, 0, 1);
     m_bAllowInvert = 1;
     m_strWaveFile.clear();
     m_bSlowPlayback = 1;
@@ -139,15 +145,11 @@ BOOL CQuavelonDoc::OnNewDocument()
     m_nEegRows2 = 0;
     m_nEegView = 0;
     m_nReserved = 0;
-    m_nFreqSamplingEEG = qv::Profile::GetInt(QStringLiteral("EEG"), QStringLiteral("FreqSamplingEEG"), 1024);
-    m_nFreqSamplingWavelet =
-        qv::Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("FreqSamplingWavelet"), 1024);
-    m_nSignalRate =
-        qv::Profile::GetInt(QStringLiteral("Transfer"), QStringLiteral("FreqSamplingSubglottal"), 2000);
-    m_nSignalOffset =
-        qv::Profile::GetInt(QStringLiteral("Transfer"), QStringLiteral("OffsetSubglottal"), 322);
-    m_bSignalInverted =
-        qv::Profile::GetInt(QStringLiteral("Transfer"), QStringLiteral("SubglottalDataInverted"), 1);
+    m_nFreqSamplingEEG = bounded("EEG", "FreqSamplingEEG", 1024, 1, kMaxSignalRate);
+    m_nFreqSamplingWavelet = bounded("Spectro", "FreqSamplingWavelet", 1024, 1, kMaxSignalRate);
+    m_nSignalRate = bounded("Transfer", "FreqSamplingSubglottal", 2000, 1, kMaxSignalRate);
+    m_nSignalOffset = bounded("Transfer", "OffsetSubglottal", 322, -kMaxSignalRate, kMaxSignalRate);
+    m_bSignalInverted = bounded("Transfer", "SubglottalDataInverted", 1, 0, 1);
     m_strElectrode =
         qv::Profile::GetString(QStringLiteral("EEG"), QStringLiteral("Electrode"), m_strElectrode);
     m_nSignalImportMode = 4;

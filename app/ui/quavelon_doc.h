@@ -107,6 +107,9 @@ public:
     void SetDisplayRangeSeconds(double a, double b);
     void RedrawActiveFrame();
 
+    // The largest sampling rate or offset taken from the profile for imported signals.
+    static constexpr int kMaxSignalRate = 1000000;
+
     // Members, in the order the rest of the program knows them.
     CAudioBuffer m_audio;
     int m_nEegView = 0;

@@ -251,3 +251,30 @@ TEST(SplitFrameLayout, LowerHeightOfExtremeValuesStaysWithinTheSplitter)
     EXPECT_EQ(CSplitFrame::ComputeLowerHeight(500, INT_MAX, INT_MAX, INT_MAX), 500);
     EXPECT_EQ(CSplitFrame::ComputeLowerHeight(800, 3, 24, 120), 223);
 }
+
+TEST(DocumentProfile, SettingsReadAtANewDocumentAreBounded)
+{
+    const struct {
+        const char* section;
+        const char* key;
+        int stored;
+        int CQuavelonDoc::*member;
+        int expected;
+    } cases[] = {
+        {"Screen", "Minute", 7, &CQuavelonDoc::m_bClockTime, 1},
+        {"EEG", "FreqSamplingEEG", INT_MAX, &CQuavelonDoc::m_nFreqSamplingEEG, CQuavelonDoc::kMaxSignalRate},
+        {"Spectro", "FreqSamplingWavelet", 0, &CQuavelonDoc::m_nFreqSamplingWavelet, 1},
+        {"Transfer", "FreqSamplingSubglottal", -5, &CQuavelonDoc::m_nSignalRate, 1},
+        {"Transfer", "OffsetSubglottal", INT_MIN, &CQuavelonDoc::m_nSignalOffset,
+         -CQuavelonDoc::kMaxSignalRate},
+        {"Transfer", "SubglottalDataInverted", 65536, &CQuavelonDoc::m_bSignalInverted, 1},
+    };
+    for (const auto& c : cases)
+        qv::Profile::WriteInt(QString::fromLatin1(c.section), QString::fromLatin1(c.key), c.stored);
+    CQuavelonDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    for (const auto& c : cases) {
+        EXPECT_EQ(doc.*(c.member), c.expected) << c.key;
+        qv::Profile::Remove(QString::fromLatin1(c.section), QString::fromLatin1(c.key));
+    }
+}
