@@ -1,5 +1,7 @@
 #include "app/time_format.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -177,6 +179,26 @@ QString CQuavelonDocFormats::ShowCursorTime(uint32_t sample, uint32_t sampleRate
         t = ms >= 4294967295.0 ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(ms);
     }
     return FormatClockTime(t, clockTime);
+}
+
+uint32_t CQuavelonDocFormats::SecondsToSamples(double seconds, uint32_t sampleRate)
+{
+    const double samples = seconds * static_cast<double>(sampleRate);
+    if (!(samples > 0.0))
+        return 0;
+    if (samples >= 4294967295.0)
+        return 4294967295u;
+    return static_cast<uint32_t>(samples);
+}
+
+bool CQuavelonDocFormats::RangeEndSampleFromFileName(const QString& fileName, uint32_t sampleRate,
+                                                     uint32_t& endSample)
+{
+    const QStringList tokens = fileName.split(QLatin1Char(' '));
+    if (tokens.size() < 4 || tokens[0].isEmpty() || tokens[1].isEmpty() || tokens[2].isEmpty())
+        return false;
+    endSample = SecondsToSamples(ReadDecimalNumber(tokens[3]), sampleRate);
+    return true;
 }
 
 QString CQuavelonDocFormats::FormatSampleRange(uint32_t begin, uint32_t end, uint32_t sampleRate)

@@ -49,6 +49,14 @@ public:
     static QString ShowCursorTime(uint32_t sample, uint32_t sampleRate, uint32_t sectionStartSeconds,
                                   bool clockTime);
 
+    // Sample position of a time in seconds at a rate: truncated toward zero and clamped to
+    // 0..UINT32_MAX before the conversion (negative times, NaN and huge times cannot overflow).
+    static uint32_t SecondsToSamples(double seconds, uint32_t sampleRate);
+    // The end of the range a file name carries ("talk 1.200 s 2.500 s.wav"): its fourth
+    // blank-separated token read as seconds, in samples (SecondsToSamples). False when the name
+    // has fewer than four tokens or one of the first three is empty.
+    static bool RangeEndSampleFromFileName(const QString& fileName, uint32_t sampleRate, uint32_t& endSample);
+
     // The range a saved selection carries in its name: " %u.%.03u s " begin, then "%u.%.03u s" end.
     static QString FormatSampleRange(uint32_t begin, uint32_t end, uint32_t sampleRate);
     // Turns a file name that carries a range and a sub-range of it ("talk 1.000 s 5.000 s 0.500 s

@@ -1,7 +1,8 @@
 #include "alignment/ui/page_align.h"
 
 CPageAlign::CPageAlign(QWidget* parent)
-    : CSetupPage(8, QStringLiteral("x  "), QStringLiteral("align"), QStringLiteral("PageAlign"), parent)
+    : CSetupPage(PAGE_ALIGN, QStringLiteral("x  "), QStringLiteral("align"), QStringLiteral("PageAlign"),
+                 parent)
 {
 }
 

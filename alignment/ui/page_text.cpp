@@ -1,7 +1,8 @@
 #include "alignment/ui/page_text.h"
 
 CPageText::CPageText(QWidget* parent)
-    : CSetupPage(9, QStringLiteral("Text"), QStringLiteral("text"), QStringLiteral("PageText"), parent)
+    : CSetupPage(PAGE_TEXT, QStringLiteral("Text"), QStringLiteral("text"), QStringLiteral("PageText"),
+                 parent)
 {
 }
 

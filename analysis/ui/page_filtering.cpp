@@ -1,7 +1,8 @@
 #include "analysis/ui/page_filtering.h"
 
 CPageFiltering::CPageFiltering(QWidget* parent)
-    : CSetupPage(23, QStringLiteral("Filtering"), QStringLiteral("filtering"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_FILTERING, QStringLiteral("Filtering"), QStringLiteral("filtering"), QStringLiteral(""),
+                 parent)
 {
 }
 

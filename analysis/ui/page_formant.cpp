@@ -1,7 +1,8 @@
 #include "analysis/ui/page_formant.h"
 
 CPageFormant::CPageFormant(QWidget* parent)
-    : CSetupPage(-1, QStringLiteral("Formant"), QStringLiteral("formant"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_NOT_IN_SHEET, QStringLiteral("Formant"), QStringLiteral("formant"), QStringLiteral(""),
+                 parent)
 {
 }
 

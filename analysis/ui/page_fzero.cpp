@@ -1,7 +1,8 @@
 #include "analysis/ui/page_fzero.h"
 
 CPageFzero::CPageFzero(QWidget* parent)
-    : CSetupPage(16, QStringLiteral("Fo tracking"), QStringLiteral("fzero"), QStringLiteral("Pagefzero"), parent)
+    : CSetupPage(PAGE_FZERO, QStringLiteral("Fo tracking"), QStringLiteral("fzero"),
+                 QStringLiteral("Pagefzero"), parent)
 {
 }
 

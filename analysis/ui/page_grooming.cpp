@@ -1,7 +1,8 @@
 #include "analysis/ui/page_grooming.h"
 
 CPageGrooming::CPageGrooming(QWidget* parent)
-    : CSetupPage(15, QStringLiteral("Grooming"), QStringLiteral("grooming"), QStringLiteral("PageGrooming"), parent)
+    : CSetupPage(PAGE_GROOMING, QStringLiteral("Grooming"), QStringLiteral("grooming"),
+                 QStringLiteral("PageGrooming"), parent)
 {
 }
 

@@ -1,7 +1,8 @@
 #include "analysis/ui/page_smoothing.h"
 
 CPageSmoothing::CPageSmoothing(QWidget* parent)
-    : CSetupPage(17, QStringLiteral("Bandpass intensity"), QStringLiteral("smoothing"), QStringLiteral("PageSmoothing"), parent)
+    : CSetupPage(PAGE_SMOOTHING, QStringLiteral("Bandpass intensity"), QStringLiteral("smoothing"),
+                 QStringLiteral("PageSmoothing"), parent)
 {
 }
 

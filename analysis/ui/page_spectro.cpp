@@ -1,7 +1,8 @@
 #include "analysis/ui/page_spectro.h"
 
 CPageSpectro::CPageSpectro(QWidget* parent)
-    : CSetupPage(2, QStringLiteral("Spectro"), QStringLiteral("spectro"), QStringLiteral("PageSpectro"), parent)
+    : CSetupPage(PAGE_SPECTRO, QStringLiteral("Spectro"), QStringLiteral("spectro"),
+                 QStringLiteral("PageSpectro"), parent)
 {
 }
 

@@ -1,7 +1,8 @@
 #include "annotation/ui/page_annotation.h"
 
 CPageAnnotation::CPageAnnotation(QWidget* parent)
-    : CSetupPage(7, QStringLiteral("Fo Annotation"), QStringLiteral("annotation"), QStringLiteral("PageAnnotation"), parent)
+    : CSetupPage(PAGE_ANNOTATION, QStringLiteral("Fo Annotation"), QStringLiteral("annotation"),
+                 QStringLiteral("PageAnnotation"), parent)
 {
 }
 

@@ -1,7 +1,8 @@
 #include "annotation/ui/page_marker.h"
 
 CPageMarker::CPageMarker(QWidget* parent)
-    : CSetupPage(11, QStringLiteral("Highlight"), QStringLiteral("highlight"), QStringLiteral("PageMarker"), parent)
+    : CSetupPage(PAGE_MARKER, QStringLiteral("Highlight"), QStringLiteral("highlight"),
+                 QStringLiteral("PageMarker"), parent)
 {
 }
 

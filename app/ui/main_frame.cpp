@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
@@ -19,11 +20,10 @@
 #include "app/ui/quavelon_app.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
+#include "app/ui/shell_registry.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/view_sink.h"
-#include "display/ui/quavelon_view.h"
-#include "lessons/ui/dialog_bar_zrk.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -31,98 +31,62 @@ namespace {
 CMainFrame* g_mainFrame = nullptr;
 CActivePaneSink g_paneSink;
 
-// Normal screens (resource 128): position, command, caption, icon.
-const std::array<ToolbarButtonInfo, 36> kNormalButtons = {{
-    {ID_FILE_NEW, "New", "new"},
-    {32853, "Load Save", "transfer"},
-    {0, "", ""},
-    {ID_RECORD, "Record", "record"},
-    {ID_STOP, "Stop", "stop"},
-    {ID_PLAY, "Play", "play"},
-    {32843, "Synthe", "synthesis"},
-    {0, "", ""},
-    {ID_VIEW_REFRESH, "Refresh", "refresh"},
-    {0, "", ""},
-    {32830, "Lens", "lens"},
-    {32841, "Spectro", "spectro"},
-    {0, "", ""},
-    {32845, "Text", "text"},
-    {32970, "Annotate", "annotation"},
-    {32831, "Transcribe", "align"},
-    {32839, "Tables", "tables"},
-    {32848, "Highlight", "highlight"},
-    {0, "", ""},
-    {32837, "Tag", "comment"},
-    {0, "", ""},
-    {32842, "Statistics", "statistics"},
-    {32856, "MIDI", "midi"},
-    {0, "", ""},
-    {32850, "Print", "print"},
-    {0, "", ""},
-    {32838, "Setup", "colour"},
-    {32833, "Grooming", "grooming"},
-    {32832, "F0", "fzero"},
-    {32840, "Postprocess", "smoothing"},
-    {0, "", ""},
-    {32870, "Language Lab", "langlab"},
-    {0, "", ""},
-    {ID_APP_ABOUT, "Help", "help"},
-    {0, "", ""},
-    {ID_SETUP_TOGGLE, "Hide", "hide"},
-}};
-
-// Small screens (resource 134). Each button carries the short caption of its own command, so that
-// a caption never names another button's tool.
-const std::array<ToolbarButtonInfo, 36> kSmallButtons = {{
-    {ID_FILE_NEW, "New", "new"},
-    {32853, "Trf", "transfer"},
-    {0, "", ""},
-    {ID_RECORD, "Rec", "record"},
-    {ID_STOP, "Stop", "stop"},
-    {ID_PLAY, "Play", "play"},
-    {32843, "Synt", "synthesis"},
-    {0, "", ""},
-    {ID_VIEW_REFRESH, "Refr", "refresh"},
-    {0, "", ""},
-    {32830, "Lens", "lens"},
-    {32841, "Spec", "spectro"},
-    {0, "", ""},
-    {32845, "Text", "text"},
-    {32837, "Anno", "comment"},
-    {32848, "High", "highlight"},
-    {0, "", ""},
-    {32839, "Tabl", "tables"},
-    {32831, "Tran", "align"},
-    {0, "", ""},
-    {32842, "Stat", "statistics"},
-    {32856, "Music", "midi"},
-    {0, "", ""},
-    {32850, "Prnt", "print"},
-    {0, "", ""},
-    {32838, "Set", "colour"},
-    {32833, "Grmg", "grooming"},
-    {32832, "F0", "fzero"},
-    {32840, "Smth", "smoothing"},
-    {0, "", ""},
-    {ID_APP_ABOUT, "Help", "help"},
-    {0, "", ""},
-    {ID_SETUP_TOGGLE, "Hide", "hide"},
-    {ID_FILE_OPEN, "Open", "open"},
-    {0, "", ""},
-    {32849, "Tool", "tools"},
-}};
-
-struct PageCommand {
-    int command;
-    int page;
+// The toolbar positions of normal screens, separators (0) included.
+const std::array<int, 36> kNormalOrder = {
+    ID_FILE_NEW, 32853, 0,     32771, 32772, 32775, 32843,        0,     32801,
+    0,           32830, 32841, 0,     32845, 32970, 32831,        32839, 32848,
+    0,           32837, 0,     32842, 32856, 0,     32850,        0,     32838,
+    32833,       32832, 32840, 0,     32870, 0,     ID_APP_ABOUT, 0,     ID_SETUP_TOGGLE,
 };
 
-// The document's commands that only bring a page to the front.
-const PageCommand kPageCommands[] = {
-    {32771, 0},  {32871, 4},  {32967, 18}, {32805, 2}, {32831, 8},  {32837, 10}, {32838, 18}, {32832, 16},
-    {32833, 15}, {32830, 12}, {32840, 17}, {32841, 2}, {32842, 19}, {32839, 6},  {32845, 9},  {32850, 14},
-    {32970, 7},  {32856, 13}, {32867, 1},  {32868, 0}, {32848, 11}, {32853, 4},
+// The toolbar positions of small screens. Each button carries the short caption of its own
+// command, so that a caption never names another button's tool.
+const std::array<int, 36> kSmallOrder = {
+    ID_FILE_NEW,
+    32853,
+    0,
+    32771,
+    32772,
+    32775,
+    32843,
+    0,
+    32801,
+    0,
+    32830,
+    32841,
+    0,
+    32845,
+    32837,
+    32848,
+    0,
+    32839,
+    32831,
+    0,
+    32842,
+    32856,
+    0,
+    32850,
+    0,
+    32838,
+    32833,
+    32832,
+    32840,
+    0,
+    ID_APP_ABOUT,
+    0,
+    ID_SETUP_TOGGLE,
+    ID_FILE_OPEN,
+    0,
+    32849,
 };
+
+// The menus: each a list of command ids in order (0 for a separator).
+const int kFileMenu[] = {
+    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, 1904, 1906, 32888, 32901, 0, ID_APP_EXIT};
+const int kToolsMenu[] = {32805, 32832, 32833, 32840, 32830, 32839, 32831, 32845,
+                          32837, 32848, 32970, 32843, 32856, 32842, 32838};
+const int kMacroMenu[] = {ID_MACRO_START, ID_MACRO_STOP, ID_MACRO_PLAY, 0, ID_MACRO_LOAD, ID_MACRO_SAVE};
+const int kWindowMenu[] = {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT};
 
 } // namespace
 
@@ -131,23 +95,20 @@ CMainFrame* GetMainFrame()
     return g_mainFrame;
 }
 
-const std::array<ToolbarButtonInfo, 36>& CMainFrame::ToolbarButtons(bool smallScreen)
+const std::array<int, 36>& CMainFrame::ToolbarOrder(bool smallScreen)
 {
-    return smallScreen ? kSmallButtons : kNormalButtons;
+    return smallScreen ? kSmallOrder : kNormalOrder;
 }
 
 int CMainFrame::PageIndexForCommand(int commandId)
 {
-    for (const PageCommand& c : kPageCommands)
-        if (c.command == commandId)
-            return c.page;
-    return -1;
+    RegisterAllSubsystems();
+    const CommandInfo* command = CCommandRegistry::Find(commandId);
+    return command && !command->action ? command->page : -1;
 }
 
 QRect CMainFrame::PlacementRect(int left, int top, int right, int bottom, const QSize& screen)
 {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
     if (right >= screen.width())
         right = screen.width();
     if (right <= 640)
@@ -156,12 +117,16 @@ QRect CMainFrame::PlacementRect(int left, int top, int right, int bottom, const 
         bottom = screen.height();
     if (bottom <= 480)
         bottom = 480;
+    // The left and top edges stay on the screen and before the right and bottom ones.
+    left = std::clamp(left, 0, std::max(0, right - 1));
+    top = std::clamp(top, 0, std::max(0, bottom - 1));
     // Edges as the profile keeps them: right and bottom are exclusive.
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 CMainFrame::CMainFrame(const QRect& desktop, QWidget* parent) : QMainWindow(parent)
 {
+    RegisterAllSubsystems();
     g_mainFrame = this;
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("Quavelon"));
@@ -200,10 +165,18 @@ CMainFrame::CMainFrame(const QRect& desktop, QWidget* parent) : QMainWindow(pare
     m_wndSetupBar = new CSetupDialogBar(this);
     addDockWidget(Qt::LeftDockWidgetArea, m_wndSetupBar);
     m_wndSetupBar->CreateSetupSheet();
-    m_wndZrkBar = new CDialogBar_ZRK(this);
-    addDockWidget(Qt::BottomDockWidgetArea, m_wndZrkBar);
-    m_wndZrkBar->hide();
+    for (const DockBarInfo* bar : CDockBarRegistry::All()) {
+        QDockWidget* dock = bar->factory ? bar->factory(this) : nullptr;
+        if (!dock)
+            continue;
+        addDockWidget(Qt::BottomDockWidgetArea, dock);
+        dock->hide();
+        if (!m_wndZrkBar)
+            m_wndZrkBar = dock;
+    }
     CreateMenus();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 
     m_bCommandLineFile = 0;
     m_szCommandLinePath.clear();
@@ -260,13 +233,16 @@ void CMainFrame::CreateToolBar()
     m_wndToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_wndToolBar->setIconSize(m_bSmallScreen ? QSize(24, 24) : QSize(28, 28));
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
-    for (const ToolbarButtonInfo& button : ToolbarButtons(m_bSmallScreen != 0)) {
-        if (button.command == 0) {
+    for (const int id : ToolbarOrder(m_bSmallScreen != 0)) {
+        const CommandInfo* command = id != 0 ? CCommandRegistry::Find(id) : nullptr;
+        if (!command) {
             m_toolbarActions.push_back(m_wndToolBar->addSeparator());
             continue;
         }
-        QAction* action = CommandAction(button.command, QString::fromLatin1(button.caption),
-                                        QString::fromLatin1(button.icon));
+        QAction* action = CommandAction(
+            id, m_bSmallScreen ? command->smallToolbarCaption : command->toolbarCaption, command->icon);
+        if (!command->tooltip.isEmpty())
+            action->setToolTip(command->tooltip);
         m_wndToolBar->addAction(action);
         // Wide enough for the whole caption: a tool button would otherwise elide it.
         if (QWidget* w = m_wndToolBar->widgetForAction(action))
@@ -276,80 +252,76 @@ void CMainFrame::CreateToolBar()
     }
 }
 
+QAction* CMainFrame::MenuAction(int id)
+{
+    const CommandInfo* command = CCommandRegistry::Find(id);
+    if (!command)
+        return nullptr;
+    QAction* action = CommandAction(id, command->caption);
+    if (!command->tooltip.isEmpty())
+        action->setStatusTip(command->tooltip);
+    return action;
+}
+
 void CMainFrame::CreateMenus()
 {
+    // Shortcuts of the frame's own commands.
+    const std::pair<int, QKeySequence::StandardKey> shortcuts[] = {{ID_FILE_NEW, QKeySequence::New},
+                                                                   {ID_FILE_OPEN, QKeySequence::Open},
+                                                                   {ID_FILE_SAVE, QKeySequence::Save},
+                                                                   {ID_APP_EXIT, QKeySequence::Quit},
+                                                                   {32801, QKeySequence::Refresh}};
+    const auto fill = [&](QMenu* menu, const auto& ids) {
+        for (const int id : ids) {
+            if (id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = MenuAction(id);
+            if (!action)
+                continue;
+            for (const auto& [shortcutId, key] : shortcuts)
+                if (shortcutId == id)
+                    action->setShortcut(key);
+            menu->addAction(action);
+            if (id == ID_MACRO_START)
+                m_actMacroStart = action;
+            if (id == ID_MACRO_STOP)
+                m_actMacroStop = action;
+        }
+    };
     QMenuBar* bar = menuBar();
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    QAction* newAction = CommandAction(ID_FILE_NEW, QStringLiteral("&New"), QStringLiteral("new"));
-    newAction->setShortcut(QKeySequence::New);
-    file->addAction(newAction);
-    QAction* open = CommandAction(ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"), QStringLiteral("open"));
-    open->setShortcut(QKeySequence::Open);
-    file->addAction(open);
-    QAction* save = CommandAction(ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"));
-    save->setShortcut(QKeySequence::Save);
-    file->addAction(save);
-    file->addAction(CommandAction(ID_FILE_SAVE_AS, QStringLiteral("Save &As...")));
-    file->addSeparator();
-    file->addAction(CommandAction(1904, QStringLiteral("&Alignment file...")));
-    file->addAction(CommandAction(1906, QStringLiteral("&TextGrid file...")));
-    file->addAction(CommandAction(32888, QStringLiteral("T&ranscriber file...")));
-    file->addAction(CommandAction(32901, QStringLiteral("Save &as alignment file...(XML)")));
-    file->addSeparator();
-    QAction* exit = CommandAction(ID_APP_EXIT, QStringLiteral("E&xit"));
-    exit->setShortcut(QKeySequence::Quit);
-    file->addAction(exit);
+    fill(bar->addMenu(QStringLiteral("&File")), kFileMenu);
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    QAction* toolbar = CommandAction(ID_VIEW_TOOLBAR, QStringLiteral("&Toolbar"));
-    toolbar->setCheckable(true);
-    toolbar->setChecked(true);
-    view->addAction(toolbar);
-    QAction* status = view->addAction(QStringLiteral("&Status Bar"));
-    status->setCheckable(true);
-    connect(status, &QAction::toggled, m_wndStatusBar, &QWidget::setVisible);
-    m_actSetupBar = CommandAction(ID_VIEW_SETUPBAR, QStringLiteral("&Dialog Bar"));
-    m_actSetupBar->setCheckable(true);
-    m_actSetupBar->setChecked(true);
-    view->addAction(m_actSetupBar);
-    m_actControlBar = CommandAction(ID_VIEW_CONTROLBAR, QStringLiteral("&Control bar"));
-    m_actControlBar->setCheckable(true);
-    view->addAction(m_actControlBar);
+    if (QAction* toolbar = MenuAction(ID_VIEW_TOOLBAR)) {
+        toolbar->setCheckable(true);
+        toolbar->setChecked(true);
+        view->addAction(toolbar);
+    }
+    if (const CommandInfo* statusCommand = CCommandRegistry::Find(ID_VIEW_STATUS_BAR)) {
+        QAction* status = view->addAction(statusCommand->caption);
+        status->setCheckable(true);
+        connect(status, &QAction::toggled, m_wndStatusBar, &QWidget::setVisible);
+    }
+    if ((m_actSetupBar = MenuAction(ID_VIEW_SETUPBAR))) {
+        m_actSetupBar->setCheckable(true);
+        m_actSetupBar->setChecked(true);
+        view->addAction(m_actSetupBar);
+    }
+    if ((m_actControlBar = MenuAction(ID_VIEW_CONTROLBAR))) {
+        m_actControlBar->setCheckable(true);
+        view->addAction(m_actControlBar);
+    }
     view->addSeparator();
-    QAction* refresh = CommandAction(ID_VIEW_REFRESH, QStringLiteral("&Refresh"), QStringLiteral("refresh"));
-    refresh->setShortcut(QKeySequence::Refresh);
-    view->addAction(refresh);
+    fill(view, std::array<int, 1>{32801});
 
-    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
-    const struct {
-        int id;
-        const char* text;
-    } toolItems[] = {{32805, "&Spectro"},        {32832, "&Fo tracking"}, {32833, "&Grooming"},
-                     {32840, "&Postprocessing"}, {32830, "&Lens"},        {32839, "T&ables"},
-                     {32831, "&Align"},          {32845, "&Text"},        {32837, "&Comment"},
-                     {32848, "&Highlight"},      {32970, "A&nnotation"},  {32843, "&Synthesis"},
-                     {32856, "&MIDI"},           {32842, "S&tatistics"},  {32838, "&Display"}};
-    for (const auto& item : toolItems)
-        tools->addAction(CommandAction(item.id, QString::fromLatin1(item.text)));
-
-    QMenu* macro = bar->addMenu(QStringLiteral("&Macro"));
-    m_actMacroStart = CommandAction(ID_MACRO_START, QStringLiteral("&Start recording"));
-    m_actMacroStop = CommandAction(ID_MACRO_STOP, QStringLiteral("S&top recording"));
-    m_actMacroStop->setEnabled(false);
-    macro->addAction(m_actMacroStart);
-    macro->addAction(m_actMacroStop);
-    macro->addAction(CommandAction(ID_MACRO_PLAY, QStringLiteral("&Play")));
-    macro->addSeparator();
-    macro->addAction(CommandAction(ID_MACRO_LOAD, QStringLiteral("&Load...")));
-    macro->addAction(CommandAction(ID_MACRO_SAVE, QStringLiteral("Sa&ve...")));
-
-    QMenu* window = bar->addMenu(QStringLiteral("&Window"));
-    window->addAction(CommandAction(ID_WINDOW_TILE_HORZ, QStringLiteral("Tile &Horizontally")));
-    window->addAction(CommandAction(ID_WINDOW_TILE_VERT, QStringLiteral("Tile &Vertically")));
-
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    help->addAction(
-        CommandAction(ID_APP_ABOUT, QStringLiteral("&About Quavelon..."), QStringLiteral("help")));
+    fill(bar->addMenu(QStringLiteral("&Tools")), kToolsMenu);
+    fill(bar->addMenu(QStringLiteral("&Macro")), kMacroMenu);
+    if (m_actMacroStop)
+        m_actMacroStop->setEnabled(false);
+    fill(bar->addMenu(QStringLiteral("&Window")), kWindowMenu);
+    fill(bar->addMenu(QStringLiteral("&Help")), std::array<int, 1>{ID_APP_ABOUT});
 }
 
 CSetupSheet* CMainFrame::GetSheet() const
@@ -571,24 +543,39 @@ bool CMainFrame::OnCommand(int id)
     case ID_MACRO_SAVE:
         OnSaveMacro();
         return true;
-    case ID_VIEW_REFRESH:
-        if (CQuavelonView* view = GetActiveAnalysisView())
-            view->OnRefresh();
-        return true;
     default:
         break;
     }
-    // The rest are the document's commands.
-    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
-        return doc->OnCommand(id);
-    // Without a document the tool pages can still be brought to the front.
-    const int page = PageIndexForCommand(id);
-    if (page < 0)
+    // The document's own commands, then the registered ones: an action, or a page to show (also
+    // without a document).
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (doc && doc->OnCommand(id))
+        return true;
+    const CommandInfo* command = CCommandRegistry::Find(id);
+    if (!command)
         return false;
-    if (id == 32853 || id == 32871)
-        SetActivePage(PAGE_FILE);
-    SetActivePage(page);
+    if (command->action) {
+        command->action(doc);
+        return true;
+    }
+    if (command->page < 0)
+        return false;
+    if (command->pageFirst >= 0)
+        SetActivePage(command->pageFirst);
+    SetActivePage(command->page);
     return true;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_bMacroRecording &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        OnStopMacroRecording();
+        // The Load Save page's "Rec." box follows the flag.
+        if (CSetupPage* page = GetPage(PAGE_TRANSFER))
+            page->UpdateData(false);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::LayoutPagesForHeight(int height)
@@ -666,14 +653,20 @@ void CMainFrame::dropEvent(QDropEvent* event)
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
-    if (CQuavelonApp* app = GetQuavelonApp()) {
-        CCommandLineInfo info;
-        info.m_strFileName = urls.first().toLocalFile();
-        if (!GetActiveQuavelonDoc())
-            app->OnFileNew();
-        app->OpenCommandLineFile(info);
-    }
+    OpenDroppedFile(urls.first().toLocalFile());
     event->acceptProposedAction();
+}
+
+void CMainFrame::OpenDroppedFile(const QString& path)
+{
+    if (!GetActiveQuavelonDoc())
+        OnCommand(ID_FILE_NEW);
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    m_szCommandLinePath = path;
+    m_bCommandLineFile = 1;
+    doc->OpenFileByExtension(0, 0);
 }
 
 void CMainFrame::UpdateMacroMenuItems(bool recording)
@@ -682,14 +675,4 @@ void CMainFrame::UpdateMacroMenuItems(bool recording)
         m_actMacroStart->setEnabled(!recording);
     if (m_actMacroStop)
         m_actMacroStop->setEnabled(recording);
-}
-
-CQuavelonDoc* CMainFrame::MacroDocument() const
-{
-    return GetActiveQuavelonDoc();
-}
-
-void CMainFrame::MacroShowPage(int index)
-{
-    SetActivePage(index);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main_frame_edits.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame_macro.h"
 #include "app/ui/setup_sheet.h"
 
@@ -18,42 +19,7 @@ class QToolBar;
 class QStatusBar;
 class CSplitFrame;
 class CSetupPage;
-class CDialogBar_ZRK;
-
-// Command ids of the frame, the toolbar and the menus.
-enum FrameCommand : int {
-    ID_SETUP_TOGGLE = 138,
-    ID_MACRO_START = 169,
-    ID_MACRO_PLAY = 170,
-    ID_MACRO_LOAD = 171,
-    ID_MACRO_SAVE = 172,
-    ID_MACRO_STOP = 173,
-    ID_RECORD = 32771,
-    ID_STOP = 32772,
-    ID_PAUSE = 32773,
-    ID_PLAY = 32775,
-    ID_VIEW_SETUPBAR = 32787,
-    ID_VIEW_REFRESH = 32801,
-    ID_SETUP_UPDOWN = 32803,
-    ID_VIEW_CONTROLBAR = 32878,
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_SAVE = 57603,
-    ID_FILE_SAVE_AS = 57604,
-    ID_WINDOW_TILE_HORZ = 57651,
-    ID_WINDOW_TILE_VERT = 57652,
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_VIEW_TOOLBAR = 59392,
-    ID_VIEW_STATUS_BAR = 59393,
-};
-
-// One toolbar position: its command (0 for a separator), its caption and its icon name.
-struct ToolbarButtonInfo {
-    int command;
-    const char* caption;
-    const char* icon;
-};
+class QDockWidget;
 
 class CMainFrame : public QMainWindow, public CMainFrameMacro, public CMainFrameEdits {
     Q_OBJECT
@@ -63,12 +29,12 @@ public:
     explicit CMainFrame(const QRect& desktop = QRect(), QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // The toolbar positions of the normal (resource 128) and small-screen (resource 134) sets.
-    static const std::array<ToolbarButtonInfo, 36>& ToolbarButtons(bool smallScreen);
+    // The command at each toolbar position of the normal and the small-screen sets (0 for a
+    // separator); captions and icons come from the command registry.
+    static const std::array<int, 36>& ToolbarOrder(bool smallScreen);
     // True when a desktop of that height gives the small-screen layout.
     static bool IsSmallScreenHeight(int desktopHeight) { return desktopHeight < 760; }
-    // The setup-sheet page a command only shows (the document's show-page commands), -1 for
-    // commands that do something else.
+    // The setup-sheet page a command only shows, -1 for commands that do something else.
     static int PageIndexForCommand(int commandId);
 
     // Setup-sheet pages by index; null for an index outside the sheet.
@@ -108,6 +74,9 @@ public:
     QToolBar* ToolBar() const { return m_wndToolBar; }
     CSetupDialogBar* SetupBar() const { return m_wndSetupBar; }
 
+    // Opens a file dropped on the frame by its extension (a new document first when none is shown).
+    void OpenDroppedFile(const QString& path);
+
     // Lays out the tall pages for a client height (the resize handler's page step).
     void LayoutPagesForHeight(int height);
     // The floating page windows follow the frame, or re-anchor when Ctrl is held.
@@ -140,9 +109,11 @@ public:
     QStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     CSetupDialogBar* m_wndSetupBar = nullptr;
-    CDialogBar_ZRK* m_wndZrkBar = nullptr;
+    QDockWidget* m_wndZrkBar = nullptr; // the language-lab control bar (null when not registered)
 
 protected:
+    // Escape ends a macro recording, wherever the focus is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -152,13 +123,13 @@ protected:
 
     // Macro hooks.
     void UpdateMacroMenuItems(bool recording) override;
-    CQuavelonDoc* MacroDocument() const override;
-    void MacroShowPage(int index) override;
 
 private:
     void CreateToolBar();
     void CreateMenus();
     QAction* CommandAction(int id, const QString& text, const QString& icon = QString());
+    // The action of a registered command in a menu (its menu caption); null when not registered.
+    QAction* MenuAction(int id);
 
     QMdiArea* m_wndMDIClient = nullptr;
     std::vector<QAction*> m_toolbarActions; // one per position; separators included

@@ -4,12 +4,7 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
-#include "app/ui/quavelon_doc.h"
-#include "app/ui/split_frame.h"
-#include "audio_io/ui/page_play.h"
-#include "datafiles/ui/page_transfer.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/shell_registry.h"
 #include "platform/profile.h"
 
 namespace {
@@ -227,138 +222,10 @@ QHash<QString, ProfileValueProvider>& Providers()
 
 int g_lastWritten = 0;
 
-template <class Page> Page* PageOf(const ProfileSources& s, int index)
-{
-    return s.frame ? s.frame->GetPageAs<Page>(index) : nullptr;
-}
-
-// The providers of the keys whose owners exist: the document, the panes, the split frame, the
-// main window's rectangle, the sound buffer and the Play and Load Save pages.
-void RegisterBuiltInProviders()
-{
-    const auto reg = [](const char* section, const char* key, ProfileValueProvider p) {
-        CProfileWriter::RegisterProvider(QString::fromLatin1(section), QString::fromLatin1(key),
-                                         std::move(p));
-    };
-    // Document.
-    reg("Screen", "Minute", [](const ProfileSources& s, int) { return QVariant(s.doc->m_bClockTime); });
-    reg("Spectro", "FreqSamplingWavelet",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_nFreqSamplingWavelet); });
-    reg("Transfer", "FreqSamplingSubglottal",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_nSignalRate); });
-    reg("Transfer", "OffsetSubglottal",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_nSignalOffset); });
-    reg("Transfer", "SubglottalDataInverted",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_bSignalInverted); });
-    reg("EEG", "Electrode", [](const ProfileSources& s, int) { return QVariant(s.doc->m_strElectrode); });
-    reg("EEG", "FreqSamplingEEG",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_nFreqSamplingEEG); });
-
-    // Sound buffer.
-    reg("FZero", "FZeroMin", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FZeroMin); });
-    reg("FZero", "FZeroMax", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FZeroMax); });
-    reg("Spectro", "WindowType",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.WindowType); });
-    reg("Spectro", "FormantSeuil",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FormantSeuil); });
-    reg("Record", "RecordMode",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_nRecordMode); });
-    reg("Synthesis", "LanguageIndex",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_nLanguageIndex); });
-    reg("Synthesis", "LogBandPassNbPoint",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.LogBandPassNbPoint); });
-    reg("Synthesis", "Gender",
-        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_szGender.left(31)); });
-
-    // Layer pane. "Refresh" takes the saved refresh setting, like "SaveRefresh".
-    reg("Screen", "DefaultDuration",
-        [](const ProfileSources& s, int) { return QVariant(s.layers->m_nDefaultDuration); });
-    reg("Screen", "Refresh", [](const ProfileSources& s, int) {
-        s.layers->m_bRefresh = s.layers->m_bSaveRefresh;
-        return QVariant(s.layers->m_bSaveRefresh);
-    });
-    reg("Screen", "SaveRefresh",
-        [](const ProfileSources& s, int) { return QVariant(s.layers->m_bSaveRefresh); });
-    reg("Screen", "PlayCursor",
-        [](const ProfileSources& s, int) { return QVariant(s.layers->m_bPlayCursor); });
-    reg("Layer", "TagName%u", [](const ProfileSources& s, int layer) {
-        return QVariant(s.layers->m_tagNames[static_cast<size_t>(layer)].left(259));
-    });
-
-    // Analysis pane.
-    reg("Screen", "RightToLeft",
-        [](const ProfileSources& s, int) { return QVariant(s.view->m_bRightToLeft); });
-
-    // Split frame: "NbLayer" goes to both "Screen" and "Layer".
-    const auto nbLayer = [](const ProfileSources& s, int) {
-        return s.split ? QVariant(s.split->m_nNbLayer) : QVariant();
-    };
-    reg("Screen", "NbLayer", nbLayer);
-    reg("Layer", "NbLayer", nbLayer);
-    reg("Layer", "SizeTextLayer", [](const ProfileSources& s, int) {
-        return s.split ? QVariant(s.split->m_nSizeTextLayer) : QVariant();
-    });
-    reg("Layer", "SizeWaveZRK",
-        [](const ProfileSources& s, int) { return s.split ? QVariant(s.split->m_nSizeWave) : QVariant(); });
-    reg("Screen", "Primate",
-        [](const ProfileSources& s, int) { return s.split ? QVariant(s.split->m_nPrimate) : QVariant(); });
-
-    // Main window rectangle (right and bottom exclusive, as start-up reads them).
-    const auto rect = [](int edge) {
-        return [edge](const ProfileSources& s, int) {
-            if (!s.frame)
-                return QVariant();
-            const QRect r = s.frame->geometry();
-            const int values[4] = {r.left(), r.left() + r.width(), r.top(), r.top() + r.height()};
-            return QVariant(values[edge]);
-        };
-    };
-    reg("Screen", "ScreenLeft", rect(0));
-    reg("Screen", "ScreenRight", rect(1));
-    reg("Screen", "ScreenTop", rect(2));
-    reg("Screen", "ScreenBottom", rect(3));
-
-    // Play page.
-    reg("Play", "Block", [](const ProfileSources& s, int) {
-        CPagePlay* p = PageOf<CPagePlay>(s, PAGE_PLAY);
-        return p ? QVariant(p->m_nBlock) : QVariant();
-    });
-    reg("Play", "Navigation", [](const ProfileSources& s, int) {
-        CPagePlay* p = PageOf<CPagePlay>(s, PAGE_PLAY);
-        return p ? QVariant(p->m_nNavigation) : QVariant();
-    });
-
-    // Load Save page.
-    const auto transfer = [](int CPageTransfer::*field) {
-        return [field](const ProfileSources& s, int) {
-            CPageTransfer* p = PageOf<CPageTransfer>(s, PAGE_TRANSFER);
-            return p ? QVariant(p->*field) : QVariant();
-        };
-    };
-    reg("Transfer", "UseUnicode", transfer(&CPageTransfer::m_bUseUnicode));
-    reg("Transfer", "TextMode", transfer(&CPageTransfer::m_nTextMode));
-    reg("Transfer", "ExcelFormat", transfer(&CPageTransfer::m_nExcelFormat));
-    reg("Transfer", "AlignDialogFont", [](const ProfileSources& s, int) {
-        CPageTransfer* p = PageOf<CPageTransfer>(s, PAGE_TRANSFER);
-        return p ? QVariant(p->m_strAlignDialogFont) : QVariant();
-    });
-    reg("Transfer", "Enforce22k", transfer(&CPageTransfer::m_bEnforce22k));
-    reg("Transfer", "GroupRIFF", transfer(&CPageTransfer::m_bGroupRIFF));
-    reg("Transfer", "GroupMultimedia", transfer(&CPageTransfer::m_bGroupMultimedia));
-    reg("Transfer", "GroupOtherFormat", transfer(&CPageTransfer::m_bGroupOtherFormat));
-    reg("Transfer", "GroupConcord", transfer(&CPageTransfer::m_bGroupConcord));
-    reg("Transfer", "GroupCoralRom", transfer(&CPageTransfer::m_bGroupCoralRom));
-    reg("Transfer", "GroupQv2", transfer(&CPageTransfer::m_bGroupQv2));
-    reg("Transfer", "GroupWav", transfer(&CPageTransfer::m_bGroupWav));
-}
-
 void EnsureBuiltIns()
 {
-    static const bool done = [] {
-        RegisterBuiltInProviders();
-        return true;
-    }();
-    (void)done;
+    // Every subsystem registers the providers of its own keys.
+    RegisterAllSubsystems();
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // Writes every setting of the program to the profile in one place, when the program is about to
 // close. The order of sections and keys is fixed here once for the whole program; each subsystem
-// supplies the values of its own keys by registering a provider for them. Keys without a provider
-// (their owner is not built yet) are not written, so the values already in the profile stay.
+// supplies the values of its own keys by registering a provider for them from its own folder (see
+// app/ui/shell_registry.h). Keys without a provider are not written, so the values already in the
+// profile stay.
 #include <QString>
 #include <QVariant>
 #include <functional>

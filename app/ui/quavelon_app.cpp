@@ -4,18 +4,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "app/ui/about_dialog.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/automation.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_links.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
-#include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -24,75 +26,11 @@
 
 namespace {
 CQuavelonApp* g_app = nullptr;
-
-QString SwitchName(const QString& argument)
-{
-    if (argument.size() < 2 || (argument[0] != u'/' && argument[0] != u'-'))
-        return QString();
-    QString name = argument.mid(1);
-    if (name.startsWith(u'-'))
-        name = name.mid(1);
-    return name.toLower();
-}
 } // namespace
 
 CQuavelonApp* GetQuavelonApp()
 {
     return g_app;
-}
-
-CCommandLineInfo CCommandLineInfo::Parse(const QStringList& arguments)
-{
-    CCommandLineInfo info;
-    int extra = 0; // plain arguments still owed to the print-to switch
-    for (const QString& argument : arguments) {
-        const QString name = SwitchName(argument);
-        // A lone "-" or "/" path is not a switch; absolute paths starting with '/' are files when
-        // they name something that is not a known switch.
-        if (name == QLatin1String("pt")) {
-            info.m_bPrintTo = true;
-            extra = 2;
-            continue;
-        }
-        if (name == QLatin1String("embedding")) {
-            info.m_bRunEmbedded = true;
-            info.m_bShowSplash = false;
-            continue;
-        }
-        if (name == QLatin1String("automation")) {
-            info.m_bRunAutomated = true;
-            info.m_bShowSplash = false;
-            continue;
-        }
-        if (name == QLatin1String("h") || name == QLatin1String("help") || name == QLatin1String("?")) {
-            info.m_bHelp = true;
-            continue;
-        }
-        if (name == QLatin1String("nosplash")) {
-            info.m_bShowSplash = false;
-            continue;
-        }
-        if (info.m_strFileName.isEmpty()) {
-            info.m_strFileName = argument;
-        } else if (info.m_bPrintTo && extra == 2) {
-            info.m_strPrinterName = argument;
-            extra = 1;
-        } else if (info.m_bPrintTo && extra == 1) {
-            info.m_strDriverName = argument;
-            extra = 0;
-        }
-    }
-    return info;
-}
-
-double CCommandLineInfo::StartSeconds() const
-{
-    return m_bPrintTo ? m_strPrinterName.toDouble() : 0.0;
-}
-
-double CCommandLineInfo::EndSeconds() const
-{
-    return m_bPrintTo ? m_strDriverName.toDouble() : 0.0;
 }
 
 int WindowsVersionCodeFor(int platform, int major, int minor)
@@ -146,38 +84,6 @@ CQuavelonApp::~CQuavelonApp()
         g_app = nullptr;
 }
 
-QString CQuavelonApp::NormaliseCommandLinePath(const QString& path, const QString& currentDir)
-{
-    QString p = path;
-    p.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    if (p.isEmpty())
-        return p;
-    const QFileInfo info(p);
-    if (info.isAbsolute())
-        return QDir::cleanPath(p);
-    return QDir::cleanPath(QDir(currentDir).absoluteFilePath(p));
-}
-
-bool CQuavelonApp::IsDataFilePath(const QString& path)
-{
-    return path.right(3).compare(QLatin1String("qv2"), Qt::CaseInsensitive) == 0;
-}
-
-void CQuavelonApp::RangeToSamples(double start, double end, unsigned rate, unsigned& startSample,
-                                  unsigned& endSample)
-{
-    auto toSample = [rate](double seconds) -> unsigned {
-        const double v = seconds * rate;
-        if (!(v > 0))
-            return 0;
-        if (v >= 4294967295.0)
-            return 4294967295u;
-        return static_cast<unsigned>(v);
-    };
-    startSample = toSample(start);
-    endSample = toSample(end);
-}
-
 bool CQuavelonApp::InitInstance(const QStringList& arguments)
 {
     // This program runs on Linux, which the version probe reports as supported: the gate of the
@@ -185,7 +91,7 @@ bool CQuavelonApp::InitInstance(const QStringList& arguments)
     int code = 6;
     GetWindowsVersionCode(&code);
 
-    const CCommandLineInfo info = CCommandLineInfo::Parse(arguments);
+    const CCommandLineInfo info = ParseQuavelonCommandLine(arguments);
     if (info.m_bHelp) {
         std::fputs("Usage: quavelon [sound or data file]\n"
                    "       quavelon -pt <sound file> <start s> <end s>   show that range of the sound\n"
@@ -292,8 +198,11 @@ void CQuavelonApp::OpenCommandLineFile(const CCommandLineInfo& info)
     if (!doc->OpenSoundByPath(path))
         return;
     layer->m_bRefresh = 1;
-    unsigned start = 0, end = 0;
-    RangeToSamples(info.StartSeconds(), info.EndSeconds(), doc->m_audio.m_nSampleRate, start, end);
+    // The range is clamped to the sound before it becomes pane positions.
+    uint32_t start = 0, end = 0;
+    const uint32_t frames = std::min<uint32_t>(doc->m_audio.m_nValidFrames, INT32_MAX);
+    CommandLineRangeToSamples(info.StartSeconds(), info.EndSeconds(), doc->m_audio.m_nSampleRate, frames,
+                              start, end);
     // Without a range (or with an empty one) the sound keeps its default view.
     if (end > start) {
         const int playCursor = layer->m_bPlayCursor;
@@ -308,8 +217,6 @@ bool CQuavelonApp::QueryClose()
     // With no document shown there is nothing to write or save: the program simply closes.
     if (!GetActiveAnalysisView() || !GetActiveLayerView() || !GetActiveQuavelonDoc())
         return true;
-    // Every setting is written once, here, before the documents are saved (added with the profile writer).
-    WriteAllProfileKeys();
     return SaveAllModified();
 }
 
@@ -327,7 +234,7 @@ bool CQuavelonApp::SaveAllModified()
 
 void CQuavelonApp::OpenCommandLineDataFile(const QString& path)
 {
-    CPageTransfer* transfer = m_pMainFrame ? m_pMainFrame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+    ITransferPageLink* transfer = TransferPageLink();
     if (!transfer)
         return;
     // The data file's contents are parsed by the data-file reader of the Load Save page; start-up

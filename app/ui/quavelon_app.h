@@ -7,27 +7,10 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/command_line.h"
+
 class CMainFrame;
 class CQuavelonAutomation;
-
-// What the command line asks for.
-struct CCommandLineInfo {
-    QString m_strFileName;     // the first plain argument
-    bool m_bShowSplash = true; // cleared by the automation switches
-    bool m_bRunEmbedded = false;
-    bool m_bRunAutomated = false;
-    bool m_bPrintTo = false;  // the "pt" switch: file, start seconds, end seconds
-    QString m_strPrinterName; // with "pt": the start time
-    QString m_strDriverName;  // with "pt": the end time
-    bool m_bHelp = false;
-
-    // Parses the arguments after the program name. Switches start with '/' or '-' and are matched
-    // without case: "pt", "Embedding", "Automation", "h"/"help".
-    static CCommandLineInfo Parse(const QStringList& arguments);
-    // The start and end times in seconds of the print-to form (0 when absent or not numbers).
-    double StartSeconds() const;
-    double EndSeconds() const;
-};
 
 // The Windows version codes pages branch on, from a platform family (0 Win32s, 1 Windows 9x,
 // 2 NT) and a major.minor version.
@@ -61,13 +44,12 @@ public:
     // document. False when a document could not be saved (the window then stays open).
     bool SaveAllModified();
 
-    // A command-line path made absolute from the current folder (doubled backslashes made single).
-    static QString NormaliseCommandLinePath(const QString& path, const QString& currentDir);
-    // True for a data file: the last three characters are "qv2" in any case.
-    static bool IsDataFilePath(const QString& path);
-    // Start and end samples of a range in seconds at a sampling rate (truncated toward zero).
-    static void RangeToSamples(double start, double end, unsigned rate, unsigned& startSample,
-                               unsigned& endSample);
+    // See app/command_line.h.
+    static QString NormaliseCommandLinePath(const QString& path, const QString& currentDir)
+    {
+        return ::NormaliseCommandLinePath(path, currentDir);
+    }
+    static bool IsDataFilePath(const QString& path) { return ::IsDataFilePath(path); }
 
     CMainFrame* MainFrame() const { return m_pMainFrame; }
     bool IsAutomation() const { return m_bAutomation; }

@@ -12,9 +12,8 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_links.h"
 #include "app/ui/split_frame.h"
-#include "audio_io/ui/page_play.h"
-#include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/codepage.h"
@@ -37,7 +36,7 @@ DataFileWriter& InstalledDataFileWriter()
 }
 
 const QString kOpenSoundFilter = QStringLiteral("Sound Files (*.wav, *.mp3, *.wma, *.flac, *.cda) |*.wav; "
-                                                "*.mp3; *wma; *flac; *.cda|All Files (*.*) |*.*||");
+                                                "*.mp3; *.wma; *.flac; *.cda|All Files (*.*) |*.*||");
 const QString kWaveFilter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
 const QString kDataFilter = QStringLiteral("Quavelux files (*.qv2) |*.qv2|All Files (*.*) |*.*||");
 const QString kTextFilter = QStringLiteral("Text Files (*.txt) |*.txt|All Files (*.*) |*.*||");
@@ -75,16 +74,21 @@ private:
     QString m_path;
 };
 
-CPageTransfer* TransferPage()
+ITransferPageLink* TransferPage()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+    return TransferPageLink();
 }
 
-CPagePlay* PlayPage()
+IPlayPageLink* PlayPage()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
+    return PlayPageLink();
+}
+
+// The Load Save page's options of the next open (all off without the page).
+SoundOpenOptions OpenOptions()
+{
+    ITransferPageLink* transfer = TransferPageLink();
+    return transfer ? transfer->OpenOptions() : SoundOpenOptions();
 }
 
 // The path up to and including the file name's last '.'; empty when the file name has none.
@@ -123,7 +127,13 @@ BOOL CQuavelonDoc::OnNewDocument()
     m_nNominalBits = 16;
     m_nNominalChannels = 1;
     m_nClockDefault = 0;
-    m_bClockTime = qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("Minute"), m_nClockDefault);
+    // Values from the profile are kept within what their users can take.
+    const auto bounded = [](const char* section, const char* key, int defaultValue, int low, int high) {
+        return std::clamp(
+            qv::Profile::GetInt(QString::fromLatin1(section), QString::fromLatin1(key), defaultValue), low,
+            high);
+    };
+    m_bClockTime = bounded("Screen", "Minute", m_nClockDefault, 0, 1);
     m_bAllowInvert = 1;
     m_strWaveFile.clear();
     m_bSlowPlayback = 1;
@@ -135,37 +145,27 @@ BOOL CQuavelonDoc::OnNewDocument()
     m_nEegRows2 = 0;
     m_nEegView = 0;
     m_nReserved = 0;
-    m_nFreqSamplingEEG = qv::Profile::GetInt(QStringLiteral("EEG"), QStringLiteral("FreqSamplingEEG"), 1024);
-    m_nFreqSamplingWavelet =
-        qv::Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("FreqSamplingWavelet"), 1024);
-    m_nSignalRate =
-        qv::Profile::GetInt(QStringLiteral("Transfer"), QStringLiteral("FreqSamplingSubglottal"), 2000);
-    m_nSignalOffset =
-        qv::Profile::GetInt(QStringLiteral("Transfer"), QStringLiteral("OffsetSubglottal"), 322);
-    m_bSignalInverted =
-        qv::Profile::GetInt(QStringLiteral("Transfer"), QStringLiteral("SubglottalDataInverted"), 1);
+    m_nFreqSamplingEEG = bounded("EEG", "FreqSamplingEEG", 1024, 1, kMaxSignalRate);
+    m_nFreqSamplingWavelet = bounded("Spectro", "FreqSamplingWavelet", 1024, 1, kMaxSignalRate);
+    m_nSignalRate = bounded("Transfer", "FreqSamplingSubglottal", 2000, 1, kMaxSignalRate);
+    m_nSignalOffset = bounded("Transfer", "OffsetSubglottal", 322, -kMaxSignalRate, kMaxSignalRate);
+    m_bSignalInverted = bounded("Transfer", "SubglottalDataInverted", 1, 0, 1);
     m_strElectrode =
         qv::Profile::GetString(QStringLiteral("EEG"), QStringLiteral("Electrode"), m_strElectrode);
     m_nSignalImportMode = 4;
     m_nEegChannels = 64;
     m_bModified = false;
+    // A new document ends a macro recording in progress.
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->m_bMacroRecording)
+        frame->OnStopMacroRecording();
     return TRUE;
 }
 
 BOOL CQuavelonDoc::SaveModified()
 {
-    if (!IsModified())
-        return TRUE;
-    // The document is saved without a question: the data file with its sound (names asked).
-    // With Ctrl held the alignment file would be saved first; the Tables page does not write it yet.
-    m_bSaveCancelled = false;
-    if (SaveByMode(3))
-        return TRUE;
-    if (!m_bSaveCancelled)
-        qv::QvMessageBox(QStringLiteral("The document could not be saved and stays open, so that nothing is "
-                                        "lost.\nSave it under another name, or undo the changes."),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-    return FALSE;
+    // The user chooses: save (the data file with its sound), discard the changes, or keep the
+    // document open.
+    return AskSaveChanges();
 }
 
 void CQuavelonDoc::OnCloseDocument() {}
@@ -300,35 +300,48 @@ int CQuavelonDoc::ActivePageIndex() const
 BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
 {
     m_strSoundPath = path;
+    m_bLastOpenJoined = false;
     WaitCursor wait;
-    CPageTransfer* transfer = TransferPage();
+    ITransferPageLink* transfer = TransferPage();
+    const SoundOpenOptions options = OpenOptions();
     CMainFrame* frame = GetMainFrame();
-    (void)keepMedia; // the media page keeps no media yet
+    (void)keepMedia; // the media page keeps no media on this system
 
     // A relative path is opened from the Load/Save page's current folder.
     if (QFileInfo(path).isRelative()) {
-        const QString folder = transfer && !transfer->m_strCurrentFolder.isEmpty()
-                                   ? transfer->m_strCurrentFolder
-                                   : QDir::currentPath();
+        const QString folder = !options.currentFolder.isEmpty() ? options.currentFolder : QDir::currentPath();
         path = QDir(folder).filePath(path);
     }
     path = ResolvePathCase(path);
     m_strSoundPath = path;
     const QString ext = QFileInfo(path).suffix().toLower();
 
-    if (transfer && transfer->m_bCrypted) {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        qv::QvMessageBox(QStringLiteral("The file cannot be found or read:\n%1").arg(path),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return FALSE;
+    }
+
+    // A new sound replaces the current one: its changes are saved or discarded first, or the open
+    // is cancelled. Concatenation and stereo pairing keep the current sound.
+    const bool joins = ext == u"wav" && (options.concat || options.makeStereo);
+    if (!joins && !AskSaveChanges())
+        return FALSE;
+
+    if (options.crypted) {
         // Enciphered media are deciphered into a private temporary copy that is always removed;
-        // the decipherment itself comes with the cryptography support.
+        // this system has no decipherment for them.
         TempCopy copy(qv::UniqueTempFile(QStringLiteral(".") + ext));
         qv::QvMessageBox(
-            QStringLiteral("Format not supported!\nEnciphered files cannot be opened yet:\n%1").arg(path),
+            QStringLiteral("Format not supported!\nEnciphered files cannot be opened:\n%1").arg(path),
             qv::MB_OK | qv::MB_ICONWARNING);
         return FALSE;
     }
 
     if (ext == u"wav") {
-        const bool concat = transfer && transfer->m_bConcat;
-        const bool makeStereo = transfer && transfer->m_bMakeStereo;
+        const bool concat = options.concat;
+        const bool makeStereo = options.makeStereo;
         if (makeStereo) {
             m_audio.KeepMonoForPairing();
         } else if (concat) {
@@ -346,13 +359,13 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
         const int loaded = m_wave.Load(path, m_audio);
         m_wave.SetShowMessages(true);
         if (!loaded) {
-            // The sound stays as it was; a WAVE the reader refuses goes to the media decoder, which
-            // comes later: the user is told what happened.
+            // The sound stays as it was; this system has no media decoder to try the file with.
             QString reason;
             switch (m_wave.LastStatus()) {
             case WaveLoadStatus::CannotOpen:
-                reason = QStringLiteral("The file could not be opened.");
-                break;
+                qv::QvMessageBox(QStringLiteral("The file cannot be found or read:\n%1").arg(path),
+                                 qv::MB_OK | qv::MB_ICONWARNING);
+                return FALSE;
             case WaveLoadStatus::ReadError:
             case WaveLoadStatus::NoSamples:
                 reason = QStringLiteral("The file is damaged or holds no samples.");
@@ -376,21 +389,33 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
             m_audio.RebuildFromWorkArrays();
             SetModifiedFlag(TRUE);
         }
-        if (!concat && !makeStereo && !(transfer && transfer->m_bLoadingDataFile))
+        if (!concat && !makeStereo && !options.loadingDataFile)
             OnSoundLoaded();
         if (makeStereo) {
             m_audio.CopyMonoToWorkArrays();
             m_audio.BuildStereoFromPair();
         }
         CWaveView* layer = LayerView();
+        CQuavelonView* view = AnalysisView();
+        if (concat || makeStereo) {
+            // The joined sound is a new sound for both panes.
+            m_bLastOpenJoined = true;
+            m_audio.m_nValidFrames = AllFrames();
+            if (layer) {
+                layer->m_nShownBegin = 0;
+                layer->m_nFirstSample = 0;
+                layer->m_nShownWidth =
+                    std::min(layer->m_nShownWidth ? layer->m_nShownWidth : AllFrames(), AllFrames());
+                layer->m_nShownEnd = layer->m_nShownWidth;
+            }
+        }
         if (layer) {
             layer->ClearSelection();
             layer->UpdateHorizontalScroll();
         }
         if (transfer)
             transfer->PassFileNameToFilePage(path);
-        CQuavelonView* view = AnalysisView();
-        if (transfer && transfer->m_bSegmentation) {
+        if (options.segmentation || m_bLastOpenJoined) {
             if (layer)
                 layer->update();
             if (view)
@@ -401,11 +426,37 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
         return TRUE;
     }
 
-    // CD tracks and every other media format are decoded by the media support, which comes later;
-    // the open document is left as it was.
+    // CD tracks and every other media format go to the media import of the Load Save page; the open
+    // document is left as it was when it cannot read them.
     if (transfer)
         return transfer->LoadSoundFile(TRUE, path);
     qv::QvMessageBox(QStringLiteral("Format not supported!\n%1").arg(path), qv::MB_OK | qv::MB_ICONWARNING);
+    return FALSE;
+}
+
+BOOL CQuavelonDoc::AskSaveChanges()
+{
+    if (!IsModified())
+        return TRUE;
+    CSplitFrame* split = OwnFrame();
+    const QString name = split ? split->windowTitle() : QString();
+    const int answer = qv::QvMessageBox(
+        QStringLiteral("The sound %1 has been modified.\nDo you want to save the changes?").arg(name),
+        qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
+    if (answer == qv::IDCANCEL)
+        return FALSE;
+    if (answer == qv::IDNO) {
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    }
+    // Yes: the data file with its sound; a cancelled or failed save keeps the document.
+    m_bSaveCancelled = false;
+    if (SaveByMode(3))
+        return TRUE;
+    if (!m_bSaveCancelled)
+        qv::QvMessageBox(QStringLiteral("The document could not be saved and stays open, so that nothing is "
+                                        "lost.\nSave it under another name, or discard the changes."),
+                         qv::MB_OK | qv::MB_ICONWARNING);
     return FALSE;
 }
 
@@ -430,7 +481,7 @@ void CQuavelonDoc::OnFileOpen()
 
 void CQuavelonDoc::AfterFileOpened(const QString& path)
 {
-    CPageTransfer* transfer = TransferPage();
+    ITransferPageLink* transfer = TransferPage();
     m_strOpenedSound = path;
     m_strOpenedDataFile = DataFileNameForSound(path);
     m_strSourcePath = path;
@@ -440,25 +491,22 @@ void CQuavelonDoc::AfterFileOpened(const QString& path)
     }
     if (transfer) {
         transfer->SetCurrentFileNameText(m_strOpenedSound);
-        transfer->m_bTitleSet = 0;
+        transfer->SetTitleFlag(0);
     }
     ShowPage(PAGE_PLAY);
 
     // A name that carries a time range ("talk 1.200 s 2.500 s.wav") shows up to the range's end.
-    const QStringList tokens = QFileInfo(path).fileName().split(u' ');
-    if (tokens.size() >= 4 && !tokens[0].isEmpty() && !tokens[1].isEmpty() && !tokens[2].isEmpty()) {
-        if (CWaveView* layer = LayerView()) {
-            const double end = ReadDecimalNumber(tokens[3]);
-            const auto endSample = static_cast<int64_t>(end * m_audio.m_nSampleRate);
-            const int64_t width = endSample - static_cast<int64_t>(layer->m_nFirstSample);
-            if (width > 0) {
-                layer->m_nShownWidth = static_cast<uint32_t>(width);
-                layer->m_nShownEnd = layer->m_nFirstSample + layer->m_nShownWidth;
-            }
-        }
+    uint32_t endSample = 0;
+    if (CWaveView* layer = LayerView();
+        layer && RangeEndSampleFromFileName(QFileInfo(path).fileName(), m_audio.m_nSampleRate, endSample) &&
+        endSample > layer->m_nFirstSample) {
+        layer->m_nShownWidth = endSample - layer->m_nFirstSample;
+        layer->m_nShownEnd = endSample;
     }
     UpdateWindowTitle();
-    SetModifiedFlag(FALSE);
+    // A joined sound (concatenated or paired) is a change of the document that must not be lost.
+    if (!m_bLastOpenJoined)
+        SetModifiedFlag(FALSE);
 }
 
 void CQuavelonDoc::OnFileOpenFromPage()
@@ -503,15 +551,20 @@ void CQuavelonDoc::OpenFileByExtension(double start, double end)
                                            QStringLiteral("wma"), QStringLiteral("flac"),
                                            QStringLiteral("cda")};
         if (sounds.contains(ext)) {
+            if (!AskSaveChanges()) {
+                frame->m_bCommandLineFile = 0;
+                return;
+            }
+            OnSoundLoaded();
             if (OpenSoundFile(name, FALSE)) {
-                if (CPageTransfer* transfer = TransferPage())
+                if (ITransferPageLink* transfer = TransferPage())
                     transfer->SetCurrentFileNames(name);
                 if (CSplitFrame* split = OwnFrame()) {
                     split->m_strSoundFileName = name;
                     split->setWindowTitle(name);
                 }
-                const auto s = static_cast<uint32_t>(std::max(0.0, start * m_nNominalRate));
-                const auto e = static_cast<uint32_t>(std::max(0.0, end * m_nNominalRate));
+                const uint32_t s = SecondsToSamples(start, static_cast<uint32_t>(m_nNominalRate));
+                const uint32_t e = SecondsToSamples(end, static_cast<uint32_t>(m_nNominalRate));
                 if (s == 0 && e == 0)
                     OnPlaySound();
                 UpdateWindowTitle();
@@ -557,7 +610,10 @@ void CQuavelonDoc::OnSoundLoaded()
     if (layer)
         layer->ResetLayerListPages();
 
-    // Annotations and analysis state of the old sound.
+    // Annotations and analysis state of the old sound: the Fo range records go, so that the new
+    // sound is not measured with the old ranges' methods.
+    m_audio.m_trackingSelections.clear();
+    m_audio.m_trackingSelections.shrink_to_fit();
     m_audio.m_periodMarks.clear();
     m_audio.m_nPeriodMarks = 0;
     m_audio.m_resynthBuffer.clear();
@@ -596,13 +652,16 @@ void CQuavelonDoc::OnSoundLoaded()
         }
     }
     m_bSlowPlayback = 0;
-    if (CPagePlay* play = PlayPage()) {
+    if (IPlayPageLink* play = PlayPage()) {
         if (m_audio.m_nChannels == 1)
             play->EnableSlowControls();
         else
             play->DisableSlowControls();
     }
     SetModifiedFlag(FALSE);
+    m_audio.m_nTrackingSelections = 0;
+    // The whole sound's parameter record starts from the current analysis settings.
+    m_audio.GetAnalysisParams(m_audio.m_globalSettings);
     if (layer)
         layer->update();
     if (view)
@@ -620,8 +679,8 @@ void CQuavelonDoc::UpdateWindowTitle()
     const QString name = split ? split->m_strSoundFileName : QString();
     frame->setWindowTitle(QString());
     frame->setWindowTitle(QStringLiteral("Quavelux - [") + name + u']');
-    if (CPageTransfer* transfer = TransferPage())
-        transfer->m_bTitleSet = 1;
+    if (ITransferPageLink* transfer = TransferPage())
+        transfer->SetTitleFlag(1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -764,7 +823,7 @@ void CQuavelonDoc::OnFileSaveAs()
     }
     if (!WriteFrames(name, 0, end))
         return;
-    if (CPageTransfer* transfer = TransferPage())
+    if (ITransferPageLink* transfer = TransferPage())
         transfer->PassFileNameToFilePage(name);
     m_strWaveFile = name;
     m_bSaveBesideSource = 0;
@@ -785,6 +844,14 @@ void CQuavelonDoc::WriteWaveFile(const QString& path)
             layer->UpdateSelectionSamples();
             begin = std::min(layer->m_nSelectionBegin, end);
             end = std::clamp(layer->m_nSelectionEnd, begin, end);
+        }
+        if (end <= begin) {
+            m_strLastError = QStringLiteral("The selection is empty.");
+            qv::QvMessageBox(
+                QStringLiteral("The selection is empty: nothing was saved.\nSelect a range of the "
+                               "sound first."),
+                qv::MB_OK | qv::MB_ICONWARNING);
+            return;
         }
     }
     if (WriteFrames(path, begin, end - begin) && active >= 0)
@@ -829,8 +896,8 @@ BOOL CQuavelonDoc::SaveRangeDataFile(uint32_t begin, uint32_t end, const QString
 
 BOOL CQuavelonDoc::SaveByTransferMode()
 {
-    CPageTransfer* transfer = TransferPage();
-    return SaveByMode(transfer ? transfer->m_nTransferMode : 0);
+    ITransferPageLink* transfer = TransferPage();
+    return SaveByMode(transfer ? transfer->TransferMode() : 0);
 }
 
 void CQuavelonDoc::SelectionRange(uint32_t& begin, uint32_t& end)
@@ -840,7 +907,7 @@ void CQuavelonDoc::SelectionRange(uint32_t& begin, uint32_t& end)
     CQuavelonView* view = AnalysisView();
     if (view) {
         int b = 0, e = 0;
-        if (view->m_rcSelection.width() > 0) {
+        if (view->m_rcSelection.width() > 0 && view->m_bSelectionActive) {
             view->PixelsToSamples(view->m_rcSelection, b, e);
         } else if (view->m_nPlayEnd > view->m_nPlayBegin) {
             b = static_cast<int>(view->m_nPlayBegin);
@@ -860,7 +927,7 @@ void CQuavelonDoc::SelectionRange(uint32_t& begin, uint32_t& end)
 BOOL CQuavelonDoc::SaveByMode(int mode)
 {
     m_bSaveCancelled = false;
-    CPageTransfer* transfer = TransferPage();
+    ITransferPageLink* transfer = TransferPage();
     CSplitFrame* split = OwnFrame();
     const uint32_t all = AllFrames();
 
@@ -885,11 +952,20 @@ BOOL CQuavelonDoc::SaveByMode(int mode)
     dataDialog.filter = kDataFilter;
 
     uint32_t begin = 0, end = 0;
-    if (mode == 2 || mode == 5 || mode == 6)
+    if (mode == 2 || mode == 5 || mode == 6) {
         SelectionRange(begin, end);
+        if (end <= begin) {
+            m_strLastError = QStringLiteral("The selection is empty.");
+            qv::QvMessageBox(
+                QStringLiteral("The selection is empty: nothing was saved.\nSelect a range of the "
+                               "sound first."),
+                qv::MB_OK | qv::MB_ICONWARNING);
+            return FALSE;
+        }
+    }
 
     bool ok = true;
-    // A data file that could not be written because data files are not supported yet was reported;
+    // A data file that could not be written because no data-file writer is installed was reported;
     // the sound beside it is still written and decides the result.
     const auto dataFile = [this](uint32_t first, uint32_t last, const QString& name) {
         const BOOL written = SaveRangeDataFile(first, last, name);
@@ -1039,69 +1115,20 @@ void CQuavelonDoc::SaveTextReport(const QString& text)
 
 bool CQuavelonDoc::OnCommand(int id)
 {
-    CMainFrame* frame = GetMainFrame();
+    // The document's own File commands; every other command is registered by its subsystem.
     switch (id) {
-    case 32772: // Stop
-        g_StopSound = 1;
-        return true;
-    case 32773: // Pause
-        return true;
-    case 32775:
-        OnPlaySound();
-        return true;
-    case 32871:
-    case 32853:
-        ShowPage(PAGE_FILE);
-        ShowPage(PAGE_TRANSFER);
-        return true;
-    case 135:
-        return true;
-    case 57601:
+    case ID_FILE_OPEN:
         OnFileOpen();
         return true;
-    case 57603:
+    case ID_FILE_SAVE:
         OnFileSave();
         return true;
-    case 57604:
+    case ID_FILE_SAVE_AS:
         OnFileSaveAs();
         return true;
-    case 32843:
-        OnSynthesis();
-        return true;
-    case 32900:
-        if (CPageTransfer* transfer = TransferPage())
-            transfer->SaveDataFileAndSound();
-        return true;
-    case 32915:
-    case 32916:
-    case 32917:
-    case 32918:
-        if (!frame)
-            return true;
-        [[fallthrough]];
-    case 32861:
-    case 32923:
-    case 32924:
-    case 1904:
-    case 1905:
-    case 1906:
-    case 32888:
-    case 32968:
-    case 32904:
-    case 32907:
-    case 32899:
-    case 32901:
-    case 57612:
-        qv::QvMessageBox(QStringLiteral("Function not (yet) implemented..."));
-        return true;
     default:
-        break;
-    }
-    const int page = CMainFrame::PageIndexForCommand(id);
-    if (page < 0)
         return false;
-    ShowPage(page);
-    return true;
+    }
 }
 
 void CQuavelonDoc::OnPlaySound()
@@ -1112,10 +1139,10 @@ void CQuavelonDoc::OnPlaySound()
     ShowPage(PAGE_PLAY);
     if (m_audio.m_nValidFrames == 0)
         return;
-    CPagePlay* play = PlayPage();
+    IPlayPageLink* play = PlayPage();
     if (play)
         play->DisableSlowControls();
-    // The sound devices come with the playback support; the selection is not played yet.
+    // This system plays no sound from here: the slow-playback controls are given back at once.
     if (play)
         play->EnableSlowControls();
 }
@@ -1172,7 +1199,7 @@ void CQuavelonDoc::PlayDisplayedRange()
 {
     if (!GetMainFrame())
         return;
-    // Playback comes with the sound devices; the page is shown as after a play.
+    // The page is shown as after a play.
     ShowPage(PAGE_SPECTRO);
 }
 

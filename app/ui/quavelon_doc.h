@@ -42,9 +42,12 @@ public:
 
     // Framework-style lifecycle.
     BOOL OnNewDocument();
-    // Saves a modified document without asking (data file with its sound). Returns TRUE when the
-    // document may close: a failed save is reported and returns FALSE so that nothing is lost.
+    // Before a modified document closes: see AskSaveChanges.
     BOOL SaveModified();
+    // Asks whether the changes of a modified document are saved (Yes), discarded (No) or kept with
+    // the document open (Cancel). TRUE when the document may be closed or replaced: it was not
+    // modified, was saved, or its changes were discarded.
+    BOOL AskSaveChanges();
     void OnCloseDocument();
     BOOL IsModified() const { return m_bModified ? TRUE : FALSE; }
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified != FALSE; }
@@ -91,7 +94,7 @@ public:
     // Builds the text of a report file: the dated header line, an empty line, then text.
     static QString ReportContent(const QString& text, const QDateTime& when);
 
-    // Document commands (menu and toolbar ids of the command table).
+    // The document's own commands (File Open, Save, Save As); false for any other id.
     bool OnCommand(int id);
     void ShowPage(int index);
     void OnPlaySound();
@@ -103,6 +106,9 @@ public:
     void PlayDisplayedRange();
     void SetDisplayRangeSeconds(double a, double b);
     void RedrawActiveFrame();
+
+    // The largest sampling rate or offset taken from the profile for imported signals.
+    static constexpr int kMaxSignalRate = 1000000;
 
     // Members, in the order the rest of the program knows them.
     CAudioBuffer m_audio;
@@ -159,8 +165,10 @@ public:
     QString m_strLastError;
     // The last save ended at a cancelled dialog.
     bool m_bSaveCancelled = false;
-    // The last data-file save failed only because data files cannot be written yet.
+    // The last data-file save failed only because no data-file writer is installed.
     bool m_bDataWriterMissing = false;
+    // The last open joined the file to the current sound ("Concat." or "Mk Stereo").
+    bool m_bLastOpenJoined = false;
 
     // The split frame that shows this document and its panes (null when none).
     CSplitFrame* OwnFrame() const;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/ui/page_index.h"
+
 class CSetupPage : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +47,10 @@ public:
     // The main frame moved: the page's floating windows follow it, or only re-anchor to the new
     // position when Ctrl is held.
     virtual void OnFrameMoved(bool ctrlHeld) {}
+    // Replays one macro step whose page key was registered for this page (CMacroStepRegistry);
+    // the default replays nothing.
+    virtual void OnMacroStep(const QString& pageKey, const QString& command, const QString& argument) {}
+
     // The height of the last layout (-1 before the first).
     int LayoutHeight() const { return m_nLayoutHeight; }
 

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QSplitterHandle>
 #include <algorithm>
+#include <cstdint>
 
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -89,9 +90,16 @@ void CSplitFrame::ReadLayoutValues()
         m_nSizeTextLayer = 24;
         m_nSizeWave = 0;
     } else {
-        m_nNbLayer = qv::Profile::GetInt(QStringLiteral("Layer"), QStringLiteral("NbLayer"), 1);
-        m_nSizeTextLayer = qv::Profile::GetInt(QStringLiteral("Layer"), QStringLiteral("SizeTextLayer"), 24);
-        m_nSizeWave = qv::Profile::GetInt(QStringLiteral("Layer"), QStringLiteral("SizeWaveZRK"), 120);
+        // The profile may hold anything: the row count and heights are kept within what the layout
+        // can draw, so that no sum of them overflows.
+        m_nNbLayer = std::clamp(qv::Profile::GetInt(QStringLiteral("Layer"), QStringLiteral("NbLayer"), 1), 0,
+                                kMaxLayerRows);
+        m_nSizeTextLayer =
+            std::clamp(qv::Profile::GetInt(QStringLiteral("Layer"), QStringLiteral("SizeTextLayer"), 24), 1,
+                       kMaxRowHeight);
+        m_nSizeWave =
+            std::clamp(qv::Profile::GetInt(QStringLiteral("Layer"), QStringLiteral("SizeWaveZRK"), 120), 0,
+                       kMaxStripHeight);
     }
     m_nPrimate = qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("Primate"), 0);
 }
@@ -115,12 +123,13 @@ bool CSplitFrame::CreatePanes()
 
 int CSplitFrame::ComputeLowerHeight(int splitterHeight, int nbLayer, int sizeTextLayer, int sizeWave)
 {
-    const int strip = sizeWave != 0 ? sizeWave + 20 : sizeWave;
-    int lower = nbLayer * sizeTextLayer + strip + 11;
+    // Formed in 64 bits: the values may come from anywhere.
+    const int64_t strip = sizeWave != 0 ? int64_t{sizeWave} + 20 : int64_t{sizeWave};
+    int64_t lower = int64_t{nbLayer} * sizeTextLayer + strip + 11;
     if (splitterHeight < lower)
         lower = splitterHeight;
-    const int cap = 8 * sizeTextLayer + strip + 11;
-    return std::min(lower, cap);
+    const int64_t cap = int64_t{8} * sizeTextLayer + strip + 11;
+    return static_cast<int>(std::clamp<int64_t>(std::min(lower, cap), INT32_MIN, INT32_MAX));
 }
 
 void CSplitFrame::RecalcSplit()
@@ -177,7 +186,10 @@ int CSplitFrame::GetLastNonEmptyLayer() const
 {
     if (!m_pAnalysisView || !m_pDocument)
         return -1;
-    // The layer tables come with the layers' part of the sound buffer.
+    const CLayerBank& layers = m_pDocument->m_audio.LayerTables;
+    for (int layer = CLayerBank::size() - 1; layer >= 0; --layer)
+        if (!layers[layer].IsEmpty())
+            return layer;
     return -1;
 }
 
@@ -204,7 +216,7 @@ void CSplitFrame::OnMDIActivate(bool activate)
 
 void CSplitFrame::closeEvent(QCloseEvent* event)
 {
-    // The document is saved without a prompt when modified; a failed save keeps the frame open.
+    // A modified document asks to save, discard or cancel; cancel keeps the frame open.
     if (m_pDocument && !m_pDocument->SaveModified()) {
         event->ignore();
         return;

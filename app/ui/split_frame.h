@@ -33,6 +33,11 @@ public:
     explicit CSplitFrame(QWidget* parent = nullptr);
     ~CSplitFrame() override;
 
+    // Limits of the layout values read from the profile.
+    static constexpr int kMaxLayerRows = 8;
+    static constexpr int kMaxRowHeight = 1000;
+    static constexpr int kMaxStripHeight = 4000;
+
     // Height of the lower row for a splitter H pixels high: rows x row height + strip + 11
     // (+ 20 more with a strip), at most H, capped at eight rows.
     static int ComputeLowerHeight(int splitterHeight, int nbLayer, int sizeTextLayer, int sizeWave);

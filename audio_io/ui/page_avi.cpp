@@ -1,7 +1,7 @@
 #include "audio_io/ui/page_avi.h"
 
 CPageAvi::CPageAvi(QWidget* parent)
-    : CSetupPage(21, QStringLiteral(""), QStringLiteral("media"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_AVI, QStringLiteral(""), QStringLiteral("media"), QStringLiteral(""), parent)
 {
 }
 

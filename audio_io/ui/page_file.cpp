@@ -1,7 +1,7 @@
 #include "audio_io/ui/page_file.h"
 
 CPageFile::CPageFile(QWidget* parent)
-    : CSetupPage(3, QStringLiteral("File"), QStringLiteral("file"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_FILE, QStringLiteral("File"), QStringLiteral("file"), QStringLiteral(""), parent)
 {
 }
 

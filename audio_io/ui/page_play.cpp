@@ -7,15 +7,20 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/ui/main_frame.h"
 #include "platform/profile.h"
 
 CPagePlay::CPagePlay(QWidget* parent)
-    : CSetupPage(1, QStringLiteral("Play"), QStringLiteral("play"), QStringLiteral("PagePlay"), parent)
+    : CSetupPage(PAGE_PLAY, QStringLiteral("Play"), QStringLiteral("play"), QStringLiteral("PagePlay"),
+                 parent)
 {
-    m_nBlock = qv::Profile::GetInt(QStringLiteral("Play"), QStringLiteral("Block"), m_nBlock);
-    m_nNavigation = qv::Profile::GetInt(QStringLiteral("Play"), QStringLiteral("Navigation"), m_nNavigation);
+    // The block index stays within the block table.
+    m_nBlock =
+        std::clamp(qv::Profile::GetInt(QStringLiteral("Play"), QStringLiteral("Block"), m_nBlock), 0, 998);
+    m_nNavigation = std::clamp(
+        qv::Profile::GetInt(QStringLiteral("Play"), QStringLiteral("Navigation"), m_nNavigation), 0, 99);
 }
 
 CPagePlay::~CPagePlay() = default;
@@ -82,4 +87,13 @@ void CPagePlay::PlayCommand()
     // so that a macro keeps the user's action.
     if (CMainFrame* frame = GetMainFrame())
         frame->RecordMacroStep(QStringLiteral("PageRecord"), QStringLiteral("BlockPlay"), QString());
+}
+
+void CPagePlay::OnMacroStep(const QString& pageKey, const QString& command, const QString& argument)
+{
+    if (command == u"Select")
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_PLAY);
+    if (command == u"BlockPlay")
+        PlayCommand();
 }

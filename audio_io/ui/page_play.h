@@ -1,13 +1,14 @@
 #pragma once
 // The Play page: playback of the selection and the table of sound blocks.
 #include "app/block_name.h"
+#include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 
 class QLineEdit;
 class QListWidget;
 class QSlider;
 
-class CPagePlay : public CSetupPage {
+class CPagePlay : public CSetupPage, public IPlayPageLink {
     Q_OBJECT
 public:
     using BLOCKNAME = ::BLOCKNAME;
@@ -16,13 +17,15 @@ public:
     ~CPagePlay() override;
 
     // The slow-playback slider (1940) and its edit (1941).
-    void EnableSlowControls();
-    void DisableSlowControls();
+    void EnableSlowControls() override;
+    void DisableSlowControls() override;
     bool SlowControlsEnabled() const { return m_bSlowControlsEnabled; }
     // Lays out the block list (1456) and the controls below it for a page height.
     void LayoutControls(int height);
     // The Play button: plays the selected block or the selection, and records its macro step.
     void PlayCommand();
+    // "Select" brings the page to the front; "BlockPlay" runs the Play button.
+    void OnMacroStep(const QString& pageKey, const QString& command, const QString& argument) override;
 
     int m_nCurrentBlock = -1;  // row of the block table the page works on
     int m_bKeepVideoPlace = 0; // passed to the media page's video placement

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/macro_text.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -34,8 +35,8 @@ QPushButton* MakeButton(QWidget* parent, int id, const QString& text)
 } // namespace
 
 CPageTransfer::CPageTransfer(QWidget* parent)
-    : CSetupPage(4, QStringLiteral("Load Save"), QStringLiteral("transfer"), QStringLiteral("PageTransfer"),
-                 parent)
+    : CSetupPage(PAGE_TRANSFER, QStringLiteral("Load Save"), QStringLiteral("transfer"),
+                 QStringLiteral("PageTransfer"), parent)
 {
 }
 
@@ -171,6 +172,25 @@ bool CPageTransfer::DoDataExchange(bool save)
     return true;
 }
 
+SoundOpenOptions CPageTransfer::OpenOptions() const
+{
+    SoundOpenOptions options;
+    options.concat = m_bConcat != 0;
+    options.makeStereo = m_bMakeStereo != 0;
+    options.crypted = m_bCrypted != 0;
+    options.segmentation = m_bSegmentation != 0;
+    options.loadingDataFile = m_bLoadingDataFile != 0;
+    options.currentFolder = m_strCurrentFolder;
+    return options;
+}
+
+void CPageTransfer::OnMacroStep(const QString& pageKey, const QString& command, const QString& argument)
+{
+    if (command == u"Select")
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_TRANSFER);
+}
+
 void CPageTransfer::SetCurrentFileNameText(const QString& text)
 {
     m_strCurrentFileName = text;
@@ -231,13 +251,19 @@ bool CPageTransfer::TransferMacroFile(bool save)
     return true;
 }
 
-bool CPageTransfer::LoadMacroFile() { return TransferMacroFile(false); }
+bool CPageTransfer::LoadMacroFile()
+{
+    return TransferMacroFile(false);
+}
 
-bool CPageTransfer::SaveMacroFile() { return TransferMacroFile(true); }
+bool CPageTransfer::SaveMacroFile()
+{
+    return TransferMacroFile(true);
+}
 
 void CPageTransfer::PassFileNameToFilePage(const QString& name)
 {
-    // The File page keeps the name as its current file; its folder tree is built by later work.
+    // The File page keeps the name as its current file.
     if (CMainFrame* frame = GetMainFrame())
         frame->m_strSoundFileName = name;
 }

@@ -5,13 +5,14 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 #include "platform/wave_format.h"
 
 class QCheckBox;
 class QLineEdit;
 
-class CPageTransfer : public CSetupPage {
+class CPageTransfer : public CSetupPage, public ITransferPageLink {
     Q_OBJECT
 public:
     explicit CPageTransfer(QWidget* parent = nullptr);
@@ -34,24 +35,31 @@ public:
     // path shown in edit 1687. Loading and saving ask for a ".qvm" file.
     void OnMacroRecord(bool checked);
     void OnMacroPlay();
-    bool LoadMacroFile();
-    bool SaveMacroFile();
+    bool LoadMacroFile() override;
+    bool SaveMacroFile() override;
+    // "Select" brings the page to the front.
+    void OnMacroStep(const QString& pageKey, const QString& command, const QString& argument) override;
+
+    // The options of the next open, from the page's boxes.
+    SoundOpenOptions OpenOptions() const override;
+    void SetTitleFlag(int set) override { m_bTitleSet = set; }
+    int TransferMode() const override { return m_nTransferMode; }
 
     // Hands a file name to the File page, which shows it as its current file.
-    void PassFileNameToFilePage(const QString& name);
+    void PassFileNameToFilePage(const QString& name) override;
     // Derives the sound, alignment, text and data-file names and the folder from path and stores
     // them in the main frame and the active split frame.
-    void SetCurrentFileNames(const QString& path);
+    void SetCurrentFileNames(const QString& path) override;
     // Transfer mode 3: the data file with its sound, names asked. FALSE when a write failed.
     BOOL SaveDataFileAndSound();
 
-    // Media import of other formats than WAVE (not available yet: reports it and returns FALSE).
-    BOOL LoadSoundFile(BOOL pathGiven, const QString& path);
+    // Media import of other formats than WAVE (this system has none: reports it and returns FALSE).
+    BOOL LoadSoundFile(BOOL pathGiven, const QString& path) override;
     BOOL OnLoadSection();
 
     // The current-file-name control (1876).
-    QString CurrentFileNameText() const { return m_strCurrentFileName; }
-    void SetCurrentFileNameText(const QString& text);
+    QString CurrentFileNameText() const override { return m_strCurrentFileName; }
+    void SetCurrentFileNameText(const QString& text) override;
 
     // Options of the next open.
     QString m_strCurrentFolder;

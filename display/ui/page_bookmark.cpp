@@ -1,7 +1,8 @@
 #include "display/ui/page_bookmark.h"
 
 CPageBookmark::CPageBookmark(QWidget* parent)
-    : CSetupPage(10, QStringLiteral("Tag"), QStringLiteral("comment"), QStringLiteral("PageBookmark"), parent)
+    : CSetupPage(PAGE_BOOKMARK, QStringLiteral("Tag"), QStringLiteral("comment"),
+                 QStringLiteral("PageBookmark"), parent)
 {
 }
 

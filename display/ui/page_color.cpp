@@ -1,7 +1,7 @@
 #include "display/ui/page_color.h"
 
 CPageColor::CPageColor(QWidget* parent)
-    : CSetupPage(18, QStringLiteral("Setup"), QStringLiteral("colour"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_COLOR, QStringLiteral("Setup"), QStringLiteral("colour"), QStringLiteral(""), parent)
 {
 }
 

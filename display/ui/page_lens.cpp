@@ -1,7 +1,8 @@
 #include "display/ui/page_lens.h"
 
 CPageLens::CPageLens(QWidget* parent)
-    : CSetupPage(12, QStringLiteral("Lens"), QStringLiteral("lens"), QStringLiteral("PageLens"), parent)
+    : CSetupPage(PAGE_LENS, QStringLiteral("Lens"), QStringLiteral("lens"), QStringLiteral("PageLens"),
+                 parent)
 {
 }
 

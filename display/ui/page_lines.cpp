@@ -1,7 +1,8 @@
 #include "display/ui/page_lines.h"
 
 CPageLines::CPageLines(QWidget* parent)
-    : CSetupPage(-1, QStringLiteral("Lines"), QStringLiteral("lines"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_NOT_IN_SHEET, QStringLiteral("Lines"), QStringLiteral("lines"), QStringLiteral(""),
+                 parent)
 {
 }
 

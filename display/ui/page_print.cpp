@@ -1,7 +1,8 @@
 #include "display/ui/page_print.h"
 
 CPagePrint::CPagePrint(QWidget* parent)
-    : CSetupPage(14, QStringLiteral("Print"), QStringLiteral("print"), QStringLiteral("PagePrint"), parent)
+    : CSetupPage(PAGE_PRINT, QStringLiteral("Print"), QStringLiteral("print"), QStringLiteral("PagePrint"),
+                 parent)
 {
 }
 

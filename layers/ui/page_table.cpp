@@ -10,7 +10,8 @@
 #include "layers/ui/wave_view.h"
 
 CPageTable::CPageTable(QWidget* parent)
-    : CSetupPage(6, QStringLiteral("Tables"), QStringLiteral("tables"), QStringLiteral("PageTable"), parent)
+    : CSetupPage(PAGE_TABLE, QStringLiteral("Tables"), QStringLiteral("tables"), QStringLiteral("PageTable"),
+                 parent)
 {
 }
 

@@ -1,7 +1,7 @@
 #include "lessons/ui/page_analysis.h"
 
 CPageAnalysis::CPageAnalysis(QWidget* parent)
-    : CSetupPage(22, QStringLiteral("Tools"), QStringLiteral("tools"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_ANALYSIS, QStringLiteral("Tools"), QStringLiteral("tools"), QStringLiteral(""), parent)
 {
 }
 

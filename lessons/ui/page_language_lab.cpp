@@ -1,7 +1,8 @@
 #include "lessons/ui/page_language_lab.h"
 
 CPageLanguageLab::CPageLanguageLab(QWidget* parent)
-    : CSetupPage(20, QStringLiteral("                Quavelon ZRK                       "), QStringLiteral("langlab"), QStringLiteral("PageLanguageLab"), parent)
+    : CSetupPage(PAGE_LANGUAGE_LAB, QStringLiteral("                Quavelon ZRK                       "),
+                 QStringLiteral("langlab"), QStringLiteral("PageLanguageLab"), parent)
 {
 }
 

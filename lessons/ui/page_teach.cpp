@@ -1,7 +1,8 @@
 #include "lessons/ui/page_teach.h"
 
 CPageTeach::CPageTeach(QWidget* parent)
-    : CSetupPage(-1, QStringLiteral("Teaching"), QStringLiteral("teaching"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_NOT_IN_SHEET, QStringLiteral("Teaching"), QStringLiteral("teaching"),
+                 QStringLiteral(""), parent)
 {
 }
 

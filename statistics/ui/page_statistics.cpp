@@ -1,7 +1,8 @@
 #include "statistics/ui/page_statistics.h"
 
 CPageStatistics::CPageStatistics(QWidget* parent)
-    : CSetupPage(19, QStringLiteral("Statistics"), QStringLiteral("statistics"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_STATISTICS, QStringLiteral("Statistics"), QStringLiteral("statistics"),
+                 QStringLiteral(""), parent)
 {
 }
 

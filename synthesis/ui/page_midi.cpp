@@ -1,7 +1,7 @@
 #include "synthesis/ui/page_midi.h"
 
 CPageMidi::CPageMidi(QWidget* parent)
-    : CSetupPage(13, QStringLiteral("MIDI"), QStringLiteral("midi"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_MIDI, QStringLiteral("MIDI"), QStringLiteral("midi"), QStringLiteral(""), parent)
 {
 }
 

@@ -1,7 +1,8 @@
 #include "synthesis/ui/page_synthe.h"
 
 CPageSynthe::CPageSynthe(QWidget* parent)
-    : CSetupPage(5, QStringLiteral("Synthesis"), QStringLiteral("synthesis"), QStringLiteral("PageSynthe"), parent)
+    : CSetupPage(PAGE_SYNTHE, QStringLiteral("Synthesis"), QStringLiteral("synthesis"),
+                 QStringLiteral("PageSynthe"), parent)
 {
 }
 

@@ -69,14 +69,14 @@ TEST(CommandLine, PathsAndDataFiles)
 
 TEST(CommandLine, RangeSecondsTruncateToSamples)
 {
-    unsigned s = 1, e = 1;
-    CQuavelonApp::RangeToSamples(1.5, 2.25, 22050, s, e);
+    uint32_t s = 1, e = 1;
+    CommandLineRangeToSamples(1.5, 2.25, 22050, 0xFFFFFFFFu, s, e);
     EXPECT_EQ(s, 33075u);
     EXPECT_EQ(e, 49612u); // 49612.5 truncated
-    CQuavelonApp::RangeToSamples(0, 0, 44100, s, e);
+    CommandLineRangeToSamples(0, 0, 44100, 0xFFFFFFFFu, s, e);
     EXPECT_EQ(s, 0u);
     EXPECT_EQ(e, 0u);
-    CQuavelonApp::RangeToSamples(-3, 1e12, 44100, s, e);
+    CommandLineRangeToSamples(-3, 1e12, 44100, 0xFFFFFFFFu, s, e);
     EXPECT_EQ(s, 0u);
     EXPECT_EQ(e, 4294967295u);
 }
@@ -258,9 +258,12 @@ TEST_F(ApplicationTest, ServerPasswordNeverReachesTheProfile)
     m_app->MainFrame()->m_strServerPassword = QStringLiteral("s3cret-Pa55");
     EXPECT_TRUE(m_app->QueryClose());
     qv::Profile::Sync();
+    // Closing wrote the settings: the profile exists, holds the window's rectangle and no password.
     QFile file(qv::Profile::FilePath());
-    if (file.open(QIODevice::ReadOnly))
-        EXPECT_FALSE(file.readAll().contains("s3cret-Pa55"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qv::Profile::FilePath().toStdString();
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains("ScreenLeft"));
+    EXPECT_FALSE(stored.contains("s3cret-Pa55"));
 }
 
 namespace {

@@ -16,6 +16,8 @@ TEST_F(DocTest, OpenByPathReadsTheWaveAndResetsThePanes)
     View().m_nPlayEnd = 9;
     Doc().SetModifiedFlag(TRUE);
 
+    // The changes of the modified sound are discarded when asked.
+    qv::MessageLog::QueueAnswer(qv::IDNO);
     QString buffer = path;
     ASSERT_TRUE(Doc().OpenSoundByPath(buffer));
 
@@ -32,7 +34,8 @@ TEST_F(DocTest, OpenByPathReadsTheWaveAndResetsThePanes)
     EXPECT_EQ(View().m_nPlayEnd, 0u);
     EXPECT_FALSE(Doc().IsModified());
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
-    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(Logged(QStringLiteral("Do you want to save the changes?")));
 }
 
 TEST_F(DocTest, FileOpenTakesThePathFromTheDialogAndSetsTheNames)
@@ -225,7 +228,7 @@ TEST_F(DocTest, OpenByPathRecordsItsMacroStep)
     m_frame->OnStartMacroRecording();
     ASSERT_TRUE(Doc().OpenSoundByPath(path));
     m_frame->OnStopMacroRecording();
-    const auto steps = CMainFrameMacro::ParseMacroText(m_frame->m_macroText);
+    const auto steps = ParseMacroText(m_frame->m_macroText);
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front(), (MacroStep{QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"), path}));
 }

@@ -81,7 +81,7 @@ TEST_F(DocTest, WrittenSettingsAreReadBackByANewDocument)
     EXPECT_EQ(fresh.m_nSignalOffset, 411);
     EXPECT_EQ(fresh.m_strElectrode, QStringLiteral("Cz"));
 
-    // Later work adds keys of its own to the same table order.
+    // A subsystem registers a provider for a key of the table: the key is written in table order.
     CProfileWriter::RegisterProvider(QStringLiteral("Lens"), QStringLiteral("FFT"),
                                      [](const ProfileSources&, int) { return QVariant(7); });
     ASSERT_TRUE(WriteAllProfileKeys());

@@ -155,14 +155,16 @@ TEST_F(DocTest, WriteFailuresAreReportedAndLeaveTheOldFile)
     EXPECT_EQ(QFileInfo(good).size(), size);
 }
 
-TEST_F(DocTest, ClosingAModifiedDocumentSavesTheSoundWithoutAQuestion)
+TEST_F(DocTest, ClosingAModifiedDocumentAndChoosingSaveWritesTheSound)
 {
     QString path = MakeWave(QStringLiteral("edit.wav"), 0.5, 22050);
     ASSERT_TRUE(Doc().OpenSoundByPath(path));
     Doc().SetModifiedFlag(TRUE);
     m_chosenPath = Path(QStringLiteral("closing.qv2"));
     qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES);
     ASSERT_TRUE(Doc().SaveModified());
+    EXPECT_TRUE(Logged(QStringLiteral("Do you want to save the changes?")));
     // The data file cannot be written yet: that is said, and the sound is saved beside it.
     EXPECT_TRUE(Logged(QStringLiteral("data file was not saved")));
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("closing.wav"))));

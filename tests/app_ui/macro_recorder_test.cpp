@@ -31,11 +31,10 @@ public:
 
 TEST(MacroFormat, StepsHaveTwoOrThreeFields)
 {
-    EXPECT_EQ(
-        CMainFrameMacro::FormatMacroStep(QStringLiteral("PagePlay"), QStringLiteral("Select"), QString()),
-        QStringLiteral("\"PagePlay\"+\"Select\";\r\n"));
-    EXPECT_EQ(CMainFrameMacro::FormatMacroStep(QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"),
-                                               QStringLiteral("/data/a.wav")),
+    EXPECT_EQ(FormatMacroStep(QStringLiteral("PagePlay"), QStringLiteral("Select"), QString()),
+              QStringLiteral("\"PagePlay\"+\"Select\";\r\n"));
+    EXPECT_EQ(FormatMacroStep(QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"),
+                              QStringLiteral("/data/a.wav")),
               QStringLiteral("\"PageDoc\"+\"LoadWavFile\":\"/data/a.wav\";\r\n"));
 }
 
@@ -73,7 +72,7 @@ TEST(MacroParse, StepsAreReadAsThePlayerReadsThem)
         {"", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CMainFrameMacro::ParseMacroText(QString::fromUtf8(c.text)), c.steps) << c.text;
+        EXPECT_EQ(ParseMacroText(QString::fromUtf8(c.text)), c.steps) << c.text;
 }
 
 TEST(MacroParse, FieldsWithQuotesAndSemicolonsCannotInjectSteps)
@@ -87,8 +86,8 @@ TEST(MacroParse, FieldsWithQuotesAndSemicolonsCannotInjectSteps)
     };
     QString text;
     for (const MacroStep& s : fields)
-        text += CMainFrameMacro::FormatMacroStep(s.page, s.command, s.argument);
-    EXPECT_EQ(CMainFrameMacro::ParseMacroText(text), fields);
+        text += FormatMacroStep(s.page, s.command, s.argument);
+    EXPECT_EQ(ParseMacroText(text), fields);
 }
 
 TEST(MacroPlay, ReplayTurnsRecordingOffAndDispatchesEveryStep)
@@ -123,7 +122,7 @@ TEST_F(DocTest, MacroRoundTripThroughAFileReplaysTheSteps)
     ASSERT_TRUE(Doc().OpenSoundByPath(buffer)); // records PageDoc LoadWavFile and shows page 1
     m_frame->SetActivePage(PAGE_TRANSFER);      // records PageTransfer Select
     m_frame->OnStopMacroRecording();
-    const std::vector<MacroStep> recorded = CMainFrameMacro::ParseMacroText(m_frame->m_macroText);
+    const std::vector<MacroStep> recorded = ParseMacroText(m_frame->m_macroText);
     ASSERT_GE(recorded.size(), 2u);
     EXPECT_EQ(recorded.front(), (MacroStep{QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"), sound}));
 
@@ -140,7 +139,7 @@ TEST_F(DocTest, MacroRoundTripThroughAFileReplaysTheSteps)
 
     m_frame->m_macroText.clear();
     ASSERT_TRUE(transfer->LoadMacroFile());
-    EXPECT_EQ(CMainFrameMacro::ParseMacroText(m_frame->m_macroText), recorded);
+    EXPECT_EQ(ParseMacroText(m_frame->m_macroText), recorded);
 
     // Replay into a fresh sound: the file is opened again, then the Load Save page comes to the front.
     QString other = MakeWave(QStringLiteral("other.wav"), 1.0, 22050);
@@ -155,10 +154,9 @@ TEST_F(DocTest, MacroRoundTripThroughAFileReplaysTheSteps)
 
 TEST_F(DocTest, ReplayReportsASoundThatCannotBeOpenedAndGoesOn)
 {
-    m_frame->m_macroText =
-        CMainFrameMacro::FormatMacroStep(QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"),
-                                         Path(QStringLiteral("gone.wav"))) +
-        CMainFrameMacro::FormatMacroStep(QStringLiteral("PagePlay"), QStringLiteral("Select"), QString());
+    m_frame->m_macroText = FormatMacroStep(QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"),
+                                           Path(QStringLiteral("gone.wav"))) +
+                           FormatMacroStep(QStringLiteral("PagePlay"), QStringLiteral("Select"), QString());
     m_frame->SetActivePage(PAGE_TRANSFER);
     qv::MessageLog::Clear();
     m_frame->OnPlayMacro();
@@ -189,7 +187,7 @@ TEST_F(DocTest, PlainTextMacroFileIsTakenAsIs)
         f.write("\"PageLens\"+\"Select\";\r\n\"PagePlay\"+\"Select\";\r\n");
     }
     ASSERT_TRUE(m_frame->LoadMacroFile(file));
-    EXPECT_EQ(CMainFrameMacro::ParseMacroText(m_frame->m_macroText),
+    EXPECT_EQ(ParseMacroText(m_frame->m_macroText),
               (std::vector<MacroStep>{Step("PageLens", "Select"), Step("PagePlay", "Select")}));
 }
 

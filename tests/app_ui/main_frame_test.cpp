@@ -2,6 +2,7 @@
 // commands that bring a page to the front, and the language-lab server login.
 #include <QFile>
 #include <QToolBar>
+#include <climits>
 
 #include "app/ui/active_panes.h"
 #include "app/ui/split_frame.h"
@@ -21,6 +22,9 @@ TEST(MainFramePlacement, ProfileRectangleIsKeptOnTheScreen)
         {0, 0, 5000, 4000, {1600, 1000}, {0, 0, 1600, 1000}}, // larger than the screen -> the screen
         {0, 0, 5000, 4000, {600, 400}, {0, 0, 640, 480}},     // a tiny screen still gets 640 x 480
         {100, 50, 1100, 850, {1600, 1000}, {100, 50, 1000, 800}},
+        // Edges from a damaged profile: the rectangle still has a size on the screen.
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, {1600, 1000}, {1599, 999, 1, 1}},
+        {INT_MIN, INT_MIN, INT_MIN, INT_MIN, {1600, 1000}, {0, 0, 640, 480}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CMainFrame::PlacementRect(c.left, c.top, c.right, c.bottom, c.screen), c.expected)
@@ -32,9 +36,15 @@ TEST_F(ShellTest, NormalScreenUsesTheLongCaptionsAndADockedSetupBar)
     CMainFrame& frame = Frame(QRect(0, 0, 1366, 768));
     EXPECT_EQ(frame.m_bSmallScreen, 0);
     EXPECT_FALSE(frame.SetupBar()->isFloating());
-    const auto& buttons = CMainFrame::ToolbarButtons(false);
+    // Captions by position, separators ("") included.
+    const char* const captions[36] = {
+        "New",     "Load Save", "",      "Record",   "Stop", "Play",        "Synthe",   "",
+        "Refresh", "",          "Lens",  "Spectro",  "",     "Text",        "Annotate", "Transcribe",
+        "Tables",  "Highlight", "",      "Tag",      "",     "Statistics",  "MIDI",     "",
+        "Print",   "",          "Setup", "Grooming", "F0",   "Postprocess", "",         "Language Lab",
+        "",        "Help",      "",      "Hide"};
     for (int i = 0; i < 36; ++i)
-        EXPECT_EQ(frame.ToolbarCaption(i), QString::fromLatin1(buttons[size_t(i)].caption)) << i;
+        EXPECT_EQ(frame.ToolbarCaption(i), QString::fromLatin1(captions[i])) << i;
     EXPECT_EQ(frame.ToolbarCaption(1), QStringLiteral("Load Save"));
     EXPECT_EQ(frame.ToolbarCaption(2), QString()); // separator
     EXPECT_EQ(frame.ToolbarCaption(35), QStringLiteral("Hide"));

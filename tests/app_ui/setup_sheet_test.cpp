@@ -7,6 +7,7 @@
 #include "app/ui/page_sheet.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/setup_sheet.h"
+#include "app/ui/shell_registry.h"
 #include "display/ui/page_lines.h"
 #include "lessons/ui/page_teach.h"
 #include "shell_fixture.h"
@@ -74,12 +75,16 @@ TEST_F(ShellTest, EveryTabIconExistsAsResource)
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(page->IconName()))) << i;
         EXPECT_FALSE(page->TabIcon().pixmap(20, 20).isNull()) << i;
     }
-    for (const auto& button : CMainFrame::ToolbarButtons(false))
-        if (button.command != 0)
-            EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(button.icon))));
-    for (const auto& button : CMainFrame::ToolbarButtons(true))
-        if (button.command != 0)
-            EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(button.icon))));
+    // Every toolbar button is a registered command with a caption and an icon.
+    for (const bool small : {false, true})
+        for (const int id : CMainFrame::ToolbarOrder(small)) {
+            if (id == 0)
+                continue;
+            const CommandInfo* command = CCommandRegistry::Find(id);
+            ASSERT_NE(command, nullptr) << id;
+            EXPECT_FALSE((small ? command->smallToolbarCaption : command->toolbarCaption).isEmpty()) << id;
+            EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(command->icon))) << id;
+        }
 }
 
 TEST_F(ShellTest, PageIndexOutsideTheSheetIsRefusedWithoutCrash)
@@ -99,9 +104,9 @@ TEST_F(ShellTest, StartsOnTheLoadSavePageAndKeepsUnlistedPagesHidden)
     CMainFrame& frame = Frame();
     EXPECT_EQ(frame.GetActivePageIndex(), PAGE_TRANSFER);
     CSetupSheet* sheet = frame.GetSheet();
-    for (CSetupPage* unlisted :
-         {static_cast<CSetupPage*>(sheet->m_pageTeach), static_cast<CSetupPage*>(sheet->m_pageLines),
-          static_cast<CSetupPage*>(sheet->m_pageFormant)}) {
+    for (const char* name : {"CPageTeach", "CPageLines", "CPageFormant"}) {
+        CSetupPage* unlisted = sheet->FindPage(QString::fromLatin1(name));
+        ASSERT_NE(unlisted, nullptr) << name;
         EXPECT_EQ(sheet->GetPageIndex(unlisted), -1);
         EXPECT_FALSE(unlisted->isVisible());
         EXPECT_FALSE(unlisted->IsCreated());

@@ -1,0 +1,29 @@
+#include "alignment/ui/alignment_register.h"
+
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/page_text.h"
+#include "app/ui/setup_page.h"
+#include "app/ui/shell_registry.h"
+
+void RegisterAlignmentUi()
+{
+    CPageRegistry::Register({PAGE_ALIGN, QStringLiteral("CPageAlign"), QStringLiteral("Align"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageAlign(parent); }});
+    CPageRegistry::Register({PAGE_TEXT, QStringLiteral("CPageText"), QStringLiteral("Text"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageText(parent); }});
+
+    CCommandRegistry::Register({.id = ID_ALIGN,
+                                .caption = QStringLiteral("&Align"),
+                                .tooltip = QStringLiteral("Align text and sound"),
+                                .toolbarCaption = QStringLiteral("Transcribe"),
+                                .smallToolbarCaption = QStringLiteral("Tran"),
+                                .icon = QStringLiteral("align"),
+                                .page = PAGE_ALIGN});
+    CCommandRegistry::Register({.id = ID_TEXT,
+                                .caption = QStringLiteral("&Text"),
+                                .tooltip = QStringLiteral("Place and edit text"),
+                                .toolbarCaption = QStringLiteral("Text"),
+                                .smallToolbarCaption = QStringLiteral("Text"),
+                                .icon = QStringLiteral("text"),
+                                .page = PAGE_TEXT});
+}

@@ -1,0 +1,71 @@
+#include "analysis/ui/analysis_register.h"
+
+#include "analysis/ui/page_filtering.h"
+#include "analysis/ui/page_formant.h"
+#include "analysis/ui/page_fzero.h"
+#include "analysis/ui/page_grooming.h"
+#include "analysis/ui/page_smoothing.h"
+#include "analysis/ui/page_spectro.h"
+#include "app/ui/profile_writer.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_page.h"
+#include "app/ui/shell_registry.h"
+
+void RegisterAnalysisUi()
+{
+    CPageRegistry::Register({PAGE_SPECTRO, QStringLiteral("CPageSpectro"), QStringLiteral("Spectro"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageSpectro(parent); }});
+    CPageRegistry::Register({PAGE_GROOMING, QStringLiteral("CPageGrooming"), QStringLiteral("Grooming"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageGrooming(parent); }});
+    CPageRegistry::Register({PAGE_FZERO, QStringLiteral("CPageFzero"), QStringLiteral("Fo tracking"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageFzero(parent); }});
+    CPageRegistry::Register({PAGE_SMOOTHING, QStringLiteral("CPageSmoothing"), QStringLiteral("Smoothing"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageSmoothing(parent); }});
+    CPageRegistry::Register({PAGE_FILTERING, QStringLiteral("CPageFiltering"), QStringLiteral("Filtering"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageFiltering(parent); }});
+    CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageFormant"), QStringLiteral("Formant"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageFormant(parent); }});
+
+    CCommandRegistry::Register(
+        {.id = ID_SPECTRO, .caption = QStringLiteral("&Spectro"), .page = PAGE_SPECTRO});
+    CCommandRegistry::Register({.id = ID_SPECTROGRAM,
+                                .caption = QStringLiteral("S&pectrogram"),
+                                .tooltip = QStringLiteral("Spectrogram"),
+                                .toolbarCaption = QStringLiteral("Spectro"),
+                                .smallToolbarCaption = QStringLiteral("Spec"),
+                                .icon = QStringLiteral("spectro"),
+                                .page = PAGE_SPECTRO});
+    CCommandRegistry::Register({.id = ID_FZERO,
+                                .caption = QStringLiteral("&Fo tracking"),
+                                .tooltip = QStringLiteral("Fo analysis setup"),
+                                .toolbarCaption = QStringLiteral("F0"),
+                                .smallToolbarCaption = QStringLiteral("F0"),
+                                .icon = QStringLiteral("fzero"),
+                                .page = PAGE_FZERO});
+    CCommandRegistry::Register({.id = ID_GROOMING,
+                                .caption = QStringLiteral("&Grooming"),
+                                .tooltip = QStringLiteral("Spectral grooming for Fo analysis"),
+                                .toolbarCaption = QStringLiteral("Grooming"),
+                                .smallToolbarCaption = QStringLiteral("Grmg"),
+                                .icon = QStringLiteral("grooming"),
+                                .page = PAGE_GROOMING});
+    CCommandRegistry::Register({.id = ID_POSTPROCESSING,
+                                .caption = QStringLiteral("&Postprocessing"),
+                                .tooltip = QStringLiteral("Fo postprocessing setup"),
+                                .toolbarCaption = QStringLiteral("Postprocess"),
+                                .smallToolbarCaption = QStringLiteral("Smth"),
+                                .icon = QStringLiteral("smoothing"),
+                                .page = PAGE_SMOOTHING});
+
+    // Settings of the sound buffer's analysis part.
+    const auto reg = [](const char* section, const char* key, ProfileValueProvider provider) {
+        CProfileWriter::RegisterProvider(QString::fromLatin1(section), QString::fromLatin1(key),
+                                         std::move(provider));
+    };
+    reg("FZero", "FZeroMin", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FZeroMin); });
+    reg("FZero", "FZeroMax", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FZeroMax); });
+    reg("Spectro", "WindowType",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.WindowType); });
+    reg("Spectro", "FormantSeuil",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FormantSeuil); });
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What the shell asks of two tool pages, declared here so that the document and the frames need no
+// page header: the Load Save page (options of the next open, current file names, macro files) and
+// the Play page (its slow-playback controls). The pages implement these interfaces; the shell finds
+// them through the sheet.
+#include <QString>
+
+#include "platform/wave_format.h"
+
+// The Load Save page's options for the next open, filled by the page.
+struct SoundOpenOptions {
+    bool concat = false;          // "Concat.": append the new sound to the current one
+    bool makeStereo = false;      // "Mk Stereo": pair the new mono sound with the current one
+    bool crypted = false;         // "Crypted": the file is enciphered
+    bool segmentation = false;    // "Seg.": both panes redraw at once after the load
+    bool loadingDataFile = false; // a data file is being read: it restores the annotations itself
+    QString currentFolder;        // folder of relative paths
+};
+
+class ITransferPageLink {
+public:
+    virtual ~ITransferPageLink() = default;
+    virtual SoundOpenOptions OpenOptions() const = 0;
+    // Hands a file name to the File page, which shows it as its current file.
+    virtual void PassFileNameToFilePage(const QString& name) = 0;
+    // Derives the sound, alignment, text and data-file names and the folder from path.
+    virtual void SetCurrentFileNames(const QString& path) = 0;
+    // The current-file-name control.
+    virtual QString CurrentFileNameText() const = 0;
+    virtual void SetCurrentFileNameText(const QString& text) = 0;
+    // The main window's title shows the current file.
+    virtual void SetTitleFlag(int set) = 0;
+    // The mode of the last transfer button (0 to 6).
+    virtual int TransferMode() const = 0;
+    // Imports a sound of another format than WAVE.
+    virtual BOOL LoadSoundFile(BOOL pathGiven, const QString& path) = 0;
+    // Asks for a macro file and loads or saves the main frame's macro text.
+    virtual bool LoadMacroFile() = 0;
+    virtual bool SaveMacroFile() = 0;
+};
+
+class IPlayPageLink {
+public:
+    virtual ~IPlayPageLink() = default;
+    // The slow-playback slider and its edit.
+    virtual void EnableSlowControls() = 0;
+    virtual void DisableSlowControls() = 0;
+};
+
+// The Load Save and Play pages of the main frame's sheet (null when there is no such page).
+ITransferPageLink* TransferPageLink();
+IPlayPageLink* PlayPageLink();

@@ -1,0 +1,34 @@
+// The one place that knows every subsystem's interface: it calls each registration once, before
+// the main frame builds its toolbar, menus and setup sheet.
+#include "app/ui/shell_registry.h"
+
+#include "alignment/ui/alignment_register.h"
+#include "analysis/ui/analysis_register.h"
+#include "annotation/ui/annotation_register.h"
+#include "app/ui/app_commands.h"
+#include "audio_io/ui/audio_io_register.h"
+#include "datafiles/ui/datafiles_register.h"
+#include "display/ui/display_register.h"
+#include "layers/ui/layers_register.h"
+#include "lessons/ui/lessons_register.h"
+#include "statistics/ui/statistics_register.h"
+#include "synthesis/ui/synthesis_register.h"
+
+void RegisterAllSubsystems()
+{
+    static const bool registered = [] {
+        RegisterAppUi();
+        RegisterAudioIoUi();
+        RegisterAnalysisUi();
+        RegisterDisplayUi();
+        RegisterLayersUi();
+        RegisterDatafilesUi();
+        RegisterAlignmentUi();
+        RegisterAnnotationUi();
+        RegisterSynthesisUi();
+        RegisterStatisticsUi();
+        RegisterLessonsUi();
+        return true;
+    }();
+    (void)registered;
+}

@@ -1,0 +1,90 @@
+#include "audio_io/ui/audio_io_register.h"
+
+#include "app/audio_buffer.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/profile_writer.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_page.h"
+#include "app/ui/shell_registry.h"
+#include "audio_io/ui/page_avi.h"
+#include "audio_io/ui/page_file.h"
+#include "audio_io/ui/page_play.h"
+#include "audio_io/ui/page_record.h"
+
+void RegisterAudioIoUi()
+{
+    CPageRegistry::Register({PAGE_RECORD, QStringLiteral("CPageRecord"), QStringLiteral("Record"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageRecord(parent); }});
+    CPageRegistry::Register({PAGE_PLAY, QStringLiteral("CPagePlay"), QStringLiteral("Play"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPagePlay(parent); }});
+    CPageRegistry::Register({PAGE_FILE, QStringLiteral("CPageFile"), QStringLiteral("File"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageFile(parent); }});
+    CPageRegistry::Register({PAGE_AVI, QStringLiteral("CPageAvi"), QStringLiteral("Media"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageAvi(parent); }});
+
+    CCommandRegistry::Register({.id = ID_RECORD,
+                                .caption = QStringLiteral("Record Sound"),
+                                .tooltip = QStringLiteral("Record Sound"),
+                                .toolbarCaption = QStringLiteral("Record"),
+                                .smallToolbarCaption = QStringLiteral("Rec"),
+                                .icon = QStringLiteral("record"),
+                                .page = PAGE_RECORD});
+    CCommandRegistry::Register({.id = ID_STOP,
+                                .caption = QStringLiteral("Stop"),
+                                .tooltip = QStringLiteral("Stop"),
+                                .toolbarCaption = QStringLiteral("Stop"),
+                                .smallToolbarCaption = QStringLiteral("Stop"),
+                                .icon = QStringLiteral("stop"),
+                                .action = [](CQuavelonDoc*) { g_StopSound = 1; }});
+    CCommandRegistry::Register({.id = ID_PAUSE,
+                                .caption = QStringLiteral("Pause"),
+                                .tooltip = QStringLiteral("Pause"),
+                                .action = [](CQuavelonDoc*) {}});
+    CCommandRegistry::Register({.id = ID_PLAY,
+                                .caption = QStringLiteral("Play Sound"),
+                                .tooltip = QStringLiteral("Play Sound"),
+                                .toolbarCaption = QStringLiteral("Play"),
+                                .smallToolbarCaption = QStringLiteral("Play"),
+                                .icon = QStringLiteral("play"),
+                                .action = [](CQuavelonDoc* doc) {
+                                    if (doc)
+                                        doc->OnPlaySound();
+                                }});
+    CCommandRegistry::Register({.id = ID_SHOW_PLAY_PAGE, .page = PAGE_PLAY});
+    CCommandRegistry::Register({.id = ID_SHOW_RECORD_PAGE, .page = PAGE_RECORD});
+    // The Record page's function keys: the page has no recorder on this system.
+    const struct {
+        int id;
+        const char* caption;
+    } keys[] = {{ID_RECORD_START, "&Record \tF2"},
+                {ID_RECORD_STOP, "&Stop \tF3"},
+                {ID_RECORD_PLAY, "&Play \tF4"},
+                {ID_RECORD_SAVE, "Sa&ve \t F5"}};
+    for (const auto& key : keys)
+        CCommandRegistry::Register(
+            {.id = key.id, .caption = QString::fromLatin1(key.caption), .action = [](CQuavelonDoc*) {
+                 if (GetMainFrame())
+                     CommandNotImplemented();
+             }});
+
+    // "PageRecord" steps, and the keys of other pages whose steps replay the recording commands.
+    for (const char* key : {"PageRecord", "PageSpectro", "PageFile", "PageSynthe", "PageTable", "PageAlign",
+                            "PageText", "PageBookmark", "PageMarker", "PageGrooming", "PageFzero",
+                            "PageSmoothing", "PageColor", "PageStatistics", "PageAnalysis"})
+        CMacroStepRegistry::RegisterPage(QString::fromLatin1(key), PAGE_RECORD);
+    CMacroStepRegistry::RegisterPage(QStringLiteral("PagePlay"), PAGE_PLAY);
+
+    CProfileWriter::RegisterProvider(
+        QStringLiteral("Record"), QStringLiteral("RecordMode"),
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_nRecordMode); });
+    const auto play = [](int CPagePlay::*field) {
+        return [field](const ProfileSources& s, int) {
+            CPagePlay* p = s.frame ? s.frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
+            return p ? QVariant(p->*field) : QVariant();
+        };
+    };
+    CProfileWriter::RegisterProvider(QStringLiteral("Play"), QStringLiteral("Block"),
+                                     play(&CPagePlay::m_nBlock));
+    CProfileWriter::RegisterProvider(QStringLiteral("Play"), QStringLiteral("Navigation"),
+                                     play(&CPagePlay::m_nNavigation));
+}

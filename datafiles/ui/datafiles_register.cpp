@@ -1,0 +1,82 @@
+#include "datafiles/ui/datafiles_register.h"
+
+#include "app/ui/main_frame.h"
+#include "app/ui/profile_writer.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_page.h"
+#include "app/ui/shell_registry.h"
+#include "datafiles/ui/page_transfer.h"
+
+void RegisterDatafilesUi()
+{
+    CPageRegistry::Register({PAGE_TRANSFER, QStringLiteral("CPageTransfer"), QStringLiteral("Load Save"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageTransfer(parent); }});
+
+    // The two transfer commands show the File page, then the Load Save page in front of it.
+    CCommandRegistry::Register({.id = ID_DATA_TRANSFER,
+                                .caption = QStringLiteral("Data transfer"),
+                                .tooltip = QStringLiteral("Data transfer"),
+                                .toolbarCaption = QStringLiteral("Load Save"),
+                                .smallToolbarCaption = QStringLiteral("Trf"),
+                                .icon = QStringLiteral("transfer"),
+                                .page = PAGE_TRANSFER,
+                                .pageFirst = PAGE_FILE});
+    CCommandRegistry::Register({.id = ID_TRANSFER,
+                                .caption = QStringLiteral("Transfer"),
+                                .tooltip = QStringLiteral("Transfer"),
+                                .page = PAGE_TRANSFER,
+                                .pageFirst = PAGE_FILE});
+    CCommandRegistry::Register({.id = ID_SAVE_DATA_FILE,
+                                .caption = QStringLiteral("Save &data file..."),
+                                .action = [](CQuavelonDoc*) {
+                                    if (CMainFrame* frame = GetMainFrame())
+                                        if (auto* page = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER))
+                                            page->SaveDataFileAndSound();
+                                }});
+    // Imports and exports of other formats this system does not offer.
+    const struct {
+        int id;
+        const char* caption;
+    } others[] = {{ID_LOAD_ALIGNMENT_FILE, "&Alignment file..."},
+                  {ID_LOAD_DATA_FILE, "&Data file..."},
+                  {ID_LOAD_TEXTGRID_FILE, "&TextGrid file..."},
+                  {ID_IMPORT_TRANSCRIBER, "T&ranscriber file..."},
+                  {ID_IMPORT_SANTA_BARBARA, "&SBC Santa Barbara Corpus file..."},
+                  {ID_IMPORT_CRFC, "&CRFC file..."},
+                  {ID_IMPORT_PFC, "&PFC file..."},
+                  {ID_EXPORT_ANALOR, ""},
+                  {ID_SAVE_ALIGNMENT_FILE, "Save &as alignment file...(XML)"},
+                  {ID_FILE_SEND_MAIL, "Sen&d..."}};
+    for (const auto& other : others)
+        CCommandRegistry::Register({.id = other.id,
+                                    .caption = QString::fromLatin1(other.caption),
+                                    .action = [](CQuavelonDoc*) { CommandNotImplemented(); }});
+
+    CMacroStepRegistry::RegisterPage(QStringLiteral("PageTransfer"), PAGE_TRANSFER);
+
+    const auto transfer = [](int CPageTransfer::*field) {
+        return [field](const ProfileSources& s, int) {
+            CPageTransfer* p = s.frame ? s.frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+            return p ? QVariant(p->*field) : QVariant();
+        };
+    };
+    const auto reg = [](const char* key, ProfileValueProvider provider) {
+        CProfileWriter::RegisterProvider(QStringLiteral("Transfer"), QString::fromLatin1(key),
+                                         std::move(provider));
+    };
+    reg("UseUnicode", transfer(&CPageTransfer::m_bUseUnicode));
+    reg("TextMode", transfer(&CPageTransfer::m_nTextMode));
+    reg("ExcelFormat", transfer(&CPageTransfer::m_nExcelFormat));
+    reg("AlignDialogFont", [](const ProfileSources& s, int) {
+        CPageTransfer* p = s.frame ? s.frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+        return p ? QVariant(p->m_strAlignDialogFont) : QVariant();
+    });
+    reg("Enforce22k", transfer(&CPageTransfer::m_bEnforce22k));
+    reg("GroupRIFF", transfer(&CPageTransfer::m_bGroupRIFF));
+    reg("GroupMultimedia", transfer(&CPageTransfer::m_bGroupMultimedia));
+    reg("GroupOtherFormat", transfer(&CPageTransfer::m_bGroupOtherFormat));
+    reg("GroupConcord", transfer(&CPageTransfer::m_bGroupConcord));
+    reg("GroupCoralRom", transfer(&CPageTransfer::m_bGroupCoralRom));
+    reg("GroupQv2", transfer(&CPageTransfer::m_bGroupQv2));
+    reg("GroupWav", transfer(&CPageTransfer::m_bGroupWav));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Data files and transfer: command ids, pages, macro page keys and profile keys of the subsystem.
+
+// Command ids.
+enum DatafilesCommand : int {
+    ID_LOAD_ALIGNMENT_FILE = 1904,
+    ID_LOAD_DATA_FILE = 1905,
+    ID_LOAD_TEXTGRID_FILE = 1906,
+    ID_IMPORT_TRANSCRIBER = 32888,
+    ID_EXPORT_ANALOR = 32899,
+    ID_SAVE_DATA_FILE = 32900,
+    ID_SAVE_ALIGNMENT_FILE = 32901,
+    ID_IMPORT_CRFC = 32904,
+    ID_IMPORT_PFC = 32907,
+    ID_IMPORT_SANTA_BARBARA = 32968,
+    ID_DATA_TRANSFER = 32853,
+    ID_TRANSFER = 32871,
+    ID_FILE_SEND_MAIL = 57612,
+};
+
+void RegisterDatafilesUi();

@@ -1,0 +1,71 @@
+#include "display/ui/display_register.h"
+
+#include "app/ui/active_panes.h"
+#include "app/ui/profile_writer.h"
+#include "app/ui/setup_page.h"
+#include "app/ui/shell_registry.h"
+#include "display/ui/page_bookmark.h"
+#include "display/ui/page_color.h"
+#include "display/ui/page_lens.h"
+#include "display/ui/page_lines.h"
+#include "display/ui/page_print.h"
+#include "display/ui/quavelon_view.h"
+
+void RegisterDisplayUi()
+{
+    CPageRegistry::Register({PAGE_BOOKMARK, QStringLiteral("CPageBookmark"), QStringLiteral("Comment"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageBookmark(parent); }});
+    CPageRegistry::Register({PAGE_LENS, QStringLiteral("CPageLens"), QStringLiteral("Lens"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageLens(parent); }});
+    CPageRegistry::Register({PAGE_PRINT, QStringLiteral("CPagePrint"), QStringLiteral("Print"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPagePrint(parent); }});
+    CPageRegistry::Register({PAGE_COLOR, QStringLiteral("CPageColor"), QStringLiteral("Display colours"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageColor(parent); }});
+    CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageLines"), QStringLiteral("Lines"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageLines(parent); }});
+
+    CCommandRegistry::Register({.id = ID_VIEW_REFRESH,
+                                .caption = QStringLiteral("&Refresh"),
+                                .tooltip = QStringLiteral("Refresh"),
+                                .toolbarCaption = QStringLiteral("Refresh"),
+                                .smallToolbarCaption = QStringLiteral("Refr"),
+                                .icon = QStringLiteral("refresh"),
+                                .action = [](CQuavelonDoc*) {
+                                    if (CQuavelonView* view = GetActiveAnalysisView())
+                                        view->OnRefresh();
+                                }});
+    CCommandRegistry::Register({.id = ID_LENS,
+                                .caption = QStringLiteral("&Lens"),
+                                .tooltip = QStringLiteral("Waveform and cross spectrum"),
+                                .toolbarCaption = QStringLiteral("Lens"),
+                                .smallToolbarCaption = QStringLiteral("Lens"),
+                                .icon = QStringLiteral("lens"),
+                                .page = PAGE_LENS});
+    CCommandRegistry::Register({.id = ID_COMMENT,
+                                .caption = QStringLiteral("&Comment"),
+                                .tooltip = QStringLiteral("Place and edit comments"),
+                                .toolbarCaption = QStringLiteral("Tag"),
+                                .smallToolbarCaption = QStringLiteral("Anno"),
+                                .icon = QStringLiteral("comment"),
+                                .page = PAGE_BOOKMARK});
+    CCommandRegistry::Register({.id = ID_DISPLAY,
+                                .caption = QStringLiteral("&Display"),
+                                .tooltip = QStringLiteral("Setup"),
+                                .toolbarCaption = QStringLiteral("Setup"),
+                                .smallToolbarCaption = QStringLiteral("Set"),
+                                .icon = QStringLiteral("colour"),
+                                .page = PAGE_COLOR});
+    CCommandRegistry::Register({.id = ID_PRINT,
+                                .caption = QStringLiteral("Print setup"),
+                                .tooltip = QStringLiteral("Print setup"),
+                                .toolbarCaption = QStringLiteral("Print"),
+                                .smallToolbarCaption = QStringLiteral("Prnt"),
+                                .icon = QStringLiteral("print"),
+                                .page = PAGE_PRINT});
+    CCommandRegistry::Register({.id = ID_SETUP, .caption = QStringLiteral("&Setup"), .page = PAGE_COLOR});
+
+    // Settings of the analysis pane.
+    CProfileWriter::RegisterProvider(
+        QStringLiteral("Screen"), QStringLiteral("RightToLeft"),
+        [](const ProfileSources& s, int) { return QVariant(s.view->m_bRightToLeft); });
+}

@@ -1,0 +1,37 @@
+#include "lessons/ui/lessons_register.h"
+
+#include "app/ui/setup_page.h"
+#include "app/ui/shell_registry.h"
+#include "lessons/ui/dialog_bar_zrk.h"
+#include "lessons/ui/page_analysis.h"
+#include "lessons/ui/page_language_lab.h"
+#include "lessons/ui/page_teach.h"
+
+void RegisterLessonsUi()
+{
+    CPageRegistry::Register({PAGE_LANGUAGE_LAB, QStringLiteral("CPageLanguageLab"),
+                             QStringLiteral("Language lab"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageLanguageLab(parent); }});
+    CPageRegistry::Register({PAGE_ANALYSIS, QStringLiteral("CPageAnalysis"), QStringLiteral("Tools"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageAnalysis(parent); }});
+    CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageTeach"), QStringLiteral("Teaching"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageTeach(parent); }});
+
+    CCommandRegistry::Register({.id = ID_LANGUAGE_LAB,
+                                .tooltip = QStringLiteral("Language Lab"),
+                                .toolbarCaption = QStringLiteral("Language Lab"),
+                                .icon = QStringLiteral("langlab")});
+    CCommandRegistry::Register({.id = ID_TOOLS,
+                                .tooltip = QStringLiteral("Tools"),
+                                .smallToolbarCaption = QStringLiteral("Tool"),
+                                .icon = QStringLiteral("tools")});
+    CCommandRegistry::Register({.id = ID_LESSON_OPEN,
+                                .caption = QStringLiteral("&Open Qv2"),
+                                .action = [](CQuavelonDoc*) { CommandNotImplemented(); }});
+    CCommandRegistry::Register({.id = ID_LESSON_SAVE,
+                                .caption = QStringLiteral("&Save Qv2"),
+                                .action = [](CQuavelonDoc*) { CommandNotImplemented(); }});
+
+    CDockBarRegistry::Register({QStringLiteral("DialogBarZRK"),
+                                [](QWidget* parent) -> QDockWidget* { return new CDialogBar_ZRK(parent); }});
+}

@@ -1,0 +1,47 @@
+#include "synthesis/ui/synthesis_register.h"
+
+#include "app/ui/profile_writer.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_page.h"
+#include "app/ui/shell_registry.h"
+#include "synthesis/ui/page_midi.h"
+#include "synthesis/ui/page_synthe.h"
+
+void RegisterSynthesisUi()
+{
+    CPageRegistry::Register({PAGE_SYNTHE, QStringLiteral("CPageSynthe"), QStringLiteral("Synthesis"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageSynthe(parent); }});
+    CPageRegistry::Register({PAGE_MIDI, QStringLiteral("CPageMidi"), QStringLiteral("MIDI"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageMidi(parent); }});
+
+    CCommandRegistry::Register(
+        {.id = ID_SYNTHESIZE, .tooltip = QStringLiteral("Synthesize sound"), .action = [](CQuavelonDoc*) {}});
+    // Shows the Synthesis page, or plays the selection resynthesised when the page is in front.
+    CCommandRegistry::Register({.id = ID_SYNTHESIS,
+                                .caption = QStringLiteral("&Synthesis"),
+                                .tooltip = QStringLiteral("Synthesis setup"),
+                                .toolbarCaption = QStringLiteral("Synthe"),
+                                .smallToolbarCaption = QStringLiteral("Synt"),
+                                .icon = QStringLiteral("synthesis"),
+                                .action = [](CQuavelonDoc* doc) {
+                                    if (doc)
+                                        doc->OnSynthesis();
+                                }});
+    CCommandRegistry::Register({.id = ID_MIDI,
+                                .caption = QStringLiteral("&MIDI"),
+                                .tooltip = QStringLiteral("MIDI"),
+                                .toolbarCaption = QStringLiteral("MIDI"),
+                                .smallToolbarCaption = QStringLiteral("Music"),
+                                .icon = QStringLiteral("midi"),
+                                .page = PAGE_MIDI});
+
+    const auto reg = [](const char* key, ProfileValueProvider provider) {
+        CProfileWriter::RegisterProvider(QStringLiteral("Synthesis"), QString::fromLatin1(key),
+                                         std::move(provider));
+    };
+    reg("LanguageIndex",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_nLanguageIndex); });
+    reg("LogBandPassNbPoint",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.LogBandPassNbPoint); });
+    reg("Gender", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_szGender.left(31)); });
+}

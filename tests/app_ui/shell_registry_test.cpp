@@ -1,0 +1,77 @@
+// The registries the shell is built from: every page of the sheet, every command of the toolbar and
+// the menus, and every page key the macro player replays comes from a subsystem's registration.
+#include <QMenuBar>
+
+#include "app/ui/setup_page.h"
+#include "app/ui/setup_sheet.h"
+#include "app/ui/shell_registry.h"
+#include "shell_fixture.h"
+
+TEST_F(ShellTest, TheSheetHoldsOneRegisteredPageAtEachIndex)
+{
+    CMainFrame& frame = Frame();
+    ASSERT_EQ(frame.GetPageCount(), SETUP_PAGE_COUNT);
+    for (int index = 0; index < SETUP_PAGE_COUNT; ++index) {
+        CSetupPage* page = frame.GetPage(index);
+        ASSERT_NE(page, nullptr) << index;
+        EXPECT_EQ(page->PageIndex(), index);
+        EXPECT_FALSE(page->property("pageName").toString().isEmpty()) << index;
+    }
+    int listed = 0;
+    for (const PageInfo* info : CPageRegistry::All())
+        if (info->index >= 0)
+            ++listed;
+    EXPECT_EQ(listed, SETUP_PAGE_COUNT);
+}
+
+TEST_F(ShellTest, MenusShowTheRegisteredCaptions)
+{
+    CMainFrame& frame = Frame();
+    const std::pair<const char*, const char*> expected[] = {
+        {"&Tools", "&Fo tracking"},     {"&Tools", "T&ables"},         {"&Tools", "&Display"},
+        {"&File", "&TextGrid file..."}, {"&Macro", "S&top recording"}, {"&Window", "Tile &Vertically"},
+    };
+    for (const auto& [menuTitle, caption] : expected) {
+        bool found = false;
+        for (QAction* menuAction : frame.menuBar()->actions())
+            if (menuAction->text() == QLatin1String(menuTitle) && menuAction->menu())
+                for (QAction* item : menuAction->menu()->actions())
+                    found = found || item->text() == QLatin1String(caption);
+        EXPECT_TRUE(found) << menuTitle << " " << caption;
+    }
+}
+
+TEST(ShellRegistries, ReplayedPageKeysAreExactlyThoseWithAnAction)
+{
+    RegisterAllSubsystems();
+    // Keys whose steps do something: the Record, Play and Load Save pages, the document, and the
+    // pages whose steps replay the recording commands.
+    for (const char* key :
+         {"PageRecord", "PageDoc", "PagePlay", "PageTransfer", "PageSpectro", "PageFile", "PageSynthe",
+          "PageTable", "PageAlign", "PageText", "PageBookmark", "PageMarker", "PageGrooming", "PageFzero",
+          "PageSmoothing", "PageColor", "PageStatistics", "PageAnalysis"})
+        EXPECT_NE(CMacroStepRegistry::Find(QString::fromLatin1(key)), nullptr) << key;
+    // Keys that are recorded but replay as nothing, and keys compared with their exact case.
+    for (const char* key : {"PageLens", "PagePrint", "PageLanguageLab", "Pagefzero", "pageplay", "PageComb"})
+        EXPECT_EQ(CMacroStepRegistry::Find(QString::fromLatin1(key)), nullptr) << key;
+}
+
+TEST_F(ShellTest, ReplayedSelectStepsBringOnlyTheirOwnPagesToTheFront)
+{
+    CMainFrame& frame = Frame();
+    frame.SetActivePage(PAGE_FZERO);
+    const struct {
+        const char* page;
+        const char* command;
+        int activeAfter;
+    } steps[] = {
+        {"PagePlay", "Select", PAGE_PLAY},         {"PageSpectro", "Select", PAGE_PLAY},
+        {"PageRecord", "Select", PAGE_RECORD},     {"PageLens", "Select", PAGE_RECORD},
+        {"PageTransfer", "Select", PAGE_TRANSFER}, {"PageSpectro", "Play", PAGE_TRANSFER},
+        {"PageRecord", "Stop", PAGE_TRANSFER},
+    };
+    for (const auto& step : steps) {
+        frame.DispatchMacroStep(QString::fromLatin1(step.page), QString::fromLatin1(step.command), QString());
+        EXPECT_EQ(frame.GetActivePageIndex(), step.activeAfter) << step.page << " " << step.command;
+    }
+}
