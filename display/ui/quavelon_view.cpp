@@ -447,11 +447,14 @@ void CQuavelonView::paintEvent(QPaintEvent*)
 
     // The scroll band, the margin, the visible part of the curve image and the right strip.
     painter.fillRect(QRect(0, 0, width(), kScrollBand), MarginFaceColor());
+    // The images are opaque: they are copied without blending.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, m_marginImage);
     const int visible = std::max(0, width() - kRightStrip - g.LeftMargin);
     painter.drawImage(
         QPoint(g.LeftMargin, 0), m_curveImage,
         QRect(g.ScrollOffset, 0, std::min(visible, m_curveImage.width() - g.ScrollOffset), height()));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.fillRect(QRect(width() - kRightStrip, 0, kRightStrip, height()),
                      palette().color(QPalette::Window));
     UpdateSelectionRect();
