@@ -558,7 +558,6 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         p.setY(LastPointerY);
     else if (!(mods & (Qt::ShiftModifier | Qt::AltModifier)) && p == QPoint(LastPointerX, LastPointerY))
         return;
-    const QPoint old(LastPointerX, LastPointerY);
     Layout();
     const PaneGeometry& g = m_geometry;
     if (g.CurveWidth > 0) {
@@ -618,8 +617,7 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
     }
     LastPointerX = p.x();
     LastPointerY = p.y();
-    // Only the overlays move: the crosshair's old and new lines and the selection.
-    Q_UNUSED(old);
+    // Only the overlays move (crosshair and selection): the repaint copies the backing image.
     update();
 }
 
