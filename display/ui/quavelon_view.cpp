@@ -1,12 +1,47 @@
 #include "display/ui/quavelon_view.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/wave_envelope.h"
+#include "display/scale_steps.h"
+#include "display/ui/pane_paint_context.h"
+#include "display/ui/render_background.h"
+#include "display/ui/render_fo_curve.h"
+#include "display/ui/render_intensity_curve.h"
+#include "display/ui/render_overlays.h"
+#include "display/ui/render_time_scale.h"
+#include "display/ui/render_value_scales.h"
+#include "display/ui/render_waveform.h"
+#include "display/wave_minmax.h"
 #include "layers/ui/wave_view.h"
+#include "platform/profile.h"
+
+namespace {
+// Clears the in-draw flag on every way out of a paint.
+struct InDrawGuard {
+    explicit InDrawGuard(int& flag) : m_flag(flag) { m_flag = 1; }
+    ~InDrawGuard() { m_flag = 0; }
+    int& m_flag;
+};
+
+class ProgramProfile final : public IProfileReader {
+public:
+    int GetInt(const char* section, const char* key, int defaultValue) override
+    {
+        return qv::Profile::GetInt(QString::fromLatin1(section), QString::fromLatin1(key), defaultValue);
+    }
+};
+} // namespace
 
 CQuavelonView::CQuavelonView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent), m_pDocument(document)
 {
@@ -14,97 +49,197 @@ CQuavelonView::CQuavelonView(CQuavelonDoc* document, QWidget* parent) : QWidget(
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumHeight(0);
     setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    // The column cache: when the full block cannot be had, a smaller one still serves the pane.
+    if (!m_columns.Allocate())
+        m_columns.Allocate(16384);
+    if (m_pDocument) {
+        m_pAnalysis = std::make_unique<CAudioBufferColumnAnalysis>(m_pDocument->m_audio);
+        m_pDirectWave = std::make_unique<CDirectScanMinMax>(m_pDocument->m_audio);
+    }
+    m_pScrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_pScrollBar->setObjectName(QStringLiteral("IDC_HSCROLL"));
+    m_pScrollBar->setRange(0, 0);
+    connect(m_pScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != m_geometry.ScrollOffset)
+            SetScrollOffset(value);
+    });
+    m_pResizeTimer = new QTimer(this);
+    m_pResizeTimer->setSingleShot(true);
+    connect(m_pResizeTimer, &QTimer::timeout, this, [this] {
+        DrawSuspended = 0;
+        update();
+    });
+    OnInitialUpdate();
 }
 
-CQuavelonView::~CQuavelonView() = default;
+CQuavelonView::~CQuavelonView()
+{
+    if (m_pLayerView)
+        m_pLayerView->removeEventFilter(this);
+}
 
-int CQuavelonView::GetDisplayRange(int& begin, int& end)
+void CQuavelonView::SetLayerView(CWaveView* layerView)
+{
+    if (m_pLayerView)
+        m_pLayerView->removeEventFilter(this);
+    m_pLayerView = layerView;
+    // The layer pane owns the range: whenever it repaints with another range this pane follows.
+    if (m_pLayerView)
+        m_pLayerView->installEventFilter(this);
+}
+
+void CQuavelonView::OnInitialUpdate()
+{
+    ProgramProfile profile;
+    CAnalysisPaneSettings& s = *this;
+    ReadAnalysisPaneProfile(profile, m_defaults, s);
+    m_bRightToLeft = RightToLeft;
+    m_bFullRedraw = 1;
+    m_geometry.ScrollOffset = 0;
+    m_rcSelection = QRect();
+    m_geometry.ShownBegin = m_geometry.ShownEnd = 0;
+}
+
+void CQuavelonView::SetColumnAnalysis(std::unique_ptr<IColumnAnalysis> analysis)
+{
+    m_pAnalysis = std::move(analysis);
+    ReleaseBackingImage();
+}
+
+void CQuavelonView::SetWaveMinMaxSource(IWaveMinMaxSource* source)
+{
+    m_pWaveSource = source;
+    ReleaseBackingImage();
+}
+
+IWaveMinMaxSource& CQuavelonView::WaveSource()
+{
+    return m_pWaveSource ? *m_pWaveSource : *m_pDirectWave;
+}
+
+void CQuavelonView::ReleaseBackingImage()
+{
+    m_curveImage = QImage();
+    m_marginImage = QImage();
+    m_bBackingValid = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Range, selection and conversions
+
+int CQuavelonView::ShownRange(uint32_t& begin, uint32_t& end) const
+{
+    if (!m_pDocument || !m_pLayerView)
+        return 0;
+    const uint32_t b = m_pLayerView->m_nShownBegin;
+    const uint32_t e = std::max(b, m_pLayerView->m_nShownEnd);
+    begin = m_bRecordingDisplay ? 0 : b;
+    end = m_bRecordingDisplay ? e - b : e;
+    return begin != end ? 1 : 0;
+}
+
+int CQuavelonView::GetDisplayRange(uint32_t& begin, uint32_t& end)
 {
     if (!m_pDocument || !m_pLayerView)
         return 0;
     m_pLayerView->UpdateSelectionSamples();
-    const int b = static_cast<int>(m_pLayerView->m_nShownBegin);
-    const int e = static_cast<int>(m_pLayerView->m_nShownEnd);
-    if (m_bRecordingDisplay) {
-        begin = 0;
-        end = e - b;
-    } else {
-        begin = b;
-        end = e;
+    return ShownRange(begin, end);
+}
+
+int CQuavelonView::GetDisplayRange(int& begin, int& end)
+{
+    uint32_t b = 0, e = 0;
+    const int known = m_pDocument && m_pLayerView;
+    const int result = GetDisplayRange(b, e);
+    if (known) {
+        begin = static_cast<int>(b);
+        end = static_cast<int>(e);
     }
-    return begin != end ? 1 : 0;
+    return result;
 }
 
 int CQuavelonView::GetSelectionSamples(int& begin, int& end)
 {
-    if (m_rcSelection.left() != m_rcSelection.right() && m_bSelectionActive) {
-        PixelsToSamples(m_rcSelection, begin, end);
-        return 1;
-    }
-    if (m_pLayerView) {
+    if (!HasPaneSelection()) {
+        if (!m_pLayerView)
+            return 0;
         m_pLayerView->UpdateSelectionSamples();
         begin = static_cast<int>(m_pLayerView->m_nSelectionBegin);
         end = static_cast<int>(m_pLayerView->m_nSelectionEnd);
-    } else {
-        begin = end = 0;
+        return 1;
     }
+    PixelsToSamples(m_rcSelection, begin, end);
     return 1;
 }
 
 void CQuavelonView::PixelsToSamples(const QRect& rect, int& begin, int& end)
 {
-    begin = end = 0;
-    if (!m_bSelectionActive || !m_pLayerView)
-        return;
-    const int width = std::max(1, this->width() - m_nLeftMargin);
-    const double first = m_pLayerView->m_nShownBegin;
-    const double span = double(m_pLayerView->m_nShownEnd) - first;
-    auto toSample = [&](int x) {
-        double f = double(x - m_nLeftMargin) / width;
-        f = std::clamp(f, 0.0, 1.0);
-        if (m_bRightToLeft)
-            f = 1.0 - f;
-        return static_cast<int>(first + f * span);
-    };
-    begin = toSample(rect.left());
-    end = toSample(rect.right());
-    if (begin > end)
-        std::swap(begin, end);
+    uint32_t b = 0, e = 0;
+    ShownRange(b, e);
+    Layout();
+    uint32_t sb = 0, se = 0;
+    ::PixelsToSamples(m_geometry, rect.left(), rect.right(), b, e, m_bSelectionActive != 0, sb, se);
+    m_nSelectionBegin = sb;
+    m_nSelectionEnd = se;
+    begin = static_cast<int>(sb);
+    end = static_cast<int>(se);
+}
+
+int CQuavelonView::SampleToPixel(uint32_t sample)
+{
+    uint32_t b = 0, e = 0;
+    ShownRange(b, e);
+    return ::SampleToPixel(m_geometry, b, e, sample);
+}
+
+uint32_t CQuavelonView::PixelToSample(int x)
+{
+    const uint32_t frames = m_pDocument ? m_pDocument->m_audio.m_nValidFrames : 0;
+    return ::PixelToSample(m_geometry, x, frames);
 }
 
 void CQuavelonView::ClearSelection()
 {
     m_rcSelection = QRect();
-    m_nSelectionBegin = m_nSelectionEnd = 0;
     m_bSelectionActive = 0;
+    NotifySelection();
+    m_nSelectionBegin = m_nSelectionEnd = 0;
     update();
 }
 
 void CQuavelonView::UpdateSelectionRect()
 {
-    if (!m_pLayerView || m_pLayerView->m_nShownEnd <= m_pLayerView->m_nShownBegin) {
-        m_rcSelection = QRect();
+    uint32_t b = 0, e = 0;
+    if (!ShownRange(b, e))
         return;
-    }
-    const double first = m_pLayerView->m_nShownBegin;
-    const double span = double(m_pLayerView->m_nShownEnd) - first;
-    const int width = std::max(1, this->width() - m_nLeftMargin);
-    const int left = m_nLeftMargin + static_cast<int>((m_nSelectionBegin - first) / span * width);
-    const int right = m_nLeftMargin + static_cast<int>((m_nSelectionEnd - first) / span * width);
-    m_rcSelection = QRect(QPoint(left, 10), QPoint(right, height() - 1));
+    Layout();
+    QRect r;
+    if (SelectionRectFromSamples(m_geometry, b, e, m_nSelectionBegin, m_nSelectionEnd, r))
+        m_rcSelection = r;
 }
+
+void CQuavelonView::NotifySelection()
+{
+    int b = 0, e = 0;
+    PixelsToSamples(m_rcSelection.normalized(), b, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Repaints and commands
 
 void CQuavelonView::RefreshPane()
 {
     m_bFullRedraw = 1;
-    repaint(QRect(0, 10, width(), std::max(0, height() - 10)));
+    repaint(QRect(0, kScrollBand, width(), std::max(0, height() - kScrollBand)));
 }
 
 void CQuavelonView::RefreshCurveArea()
 {
     m_bFullRedraw = 0;
     m_bCurveRedraw = 0;
-    repaint(QRect(m_nLeftMargin, 0, std::max(0, width() - m_nLeftMargin), height()));
+    repaint(QRect(m_geometry.LeftMargin, kScrollBand, std::max(0, width() - m_geometry.LeftMargin),
+                  std::max(0, height() - kScrollBand)));
 }
 
 void CQuavelonView::OnRefresh()
@@ -112,48 +247,417 @@ void CQuavelonView::OnRefresh()
     RefreshPane();
 }
 
-void CQuavelonView::resizeEvent(QResizeEvent* event)
+void CQuavelonView::SetZoomFactor(int zoom)
 {
-    QWidget::resizeEvent(event);
+    if (zoom == 0)
+        return;
+    ScreenZoom = zoom;
+    Layout();
+    m_pScrollBar->setRange(0, std::max(0, m_geometry.MaxScrollOffset));
+    m_pScrollBar->setPageStep(std::max(1, ScrollPage(m_geometry.CurveWidth, zoom)));
+    m_pScrollBar->setValue(m_geometry.ScrollOffset);
+}
+
+void CQuavelonView::OnZoomIn()
+{
+    if (m_pLayerView)
+        m_pLayerView->ZoomByLine(+1);
+}
+
+void CQuavelonView::OnZoomOut()
+{
+    if (m_pLayerView)
+        m_pLayerView->ZoomByLine(-1);
+}
+
+void CQuavelonView::ResetLayerViewScroll()
+{
+    if (m_pLayerView)
+        m_pLayerView->ClearSelection();
+}
+
+void CQuavelonView::SetScrollOffset(int offset)
+{
+    m_geometry.ScrollOffset = std::clamp(offset, 0, std::max(0, m_geometry.MaxScrollOffset));
+    if (m_pScrollBar->value() != m_geometry.ScrollOffset)
+        m_pScrollBar->setValue(m_geometry.ScrollOffset);
     UpdateSelectionRect();
+    RefreshCurveArea();
+}
+
+int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width)
+{
+    if (!m_pAnalysis)
+        return 0;
+    ColumnPassRequest r;
+    r.begin = begin;
+    r.end = end;
+    r.width = width;
+    r.rightToLeft = RightToLeft;
+    r.fzero = FZeroOn != 0;
+    r.intensity = IntensityOn != 0;
+    return ComputeScreenColumns(*m_pAnalysis, r, m_columns);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void CQuavelonView::Layout()
+{
+    const int icon = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    LayoutPane(m_geometry, width(), height(), icon, icon, ScreenZoom, UseBitmap != 0);
+    m_geometry.RightToLeft = RightToLeft;
+}
+
+PanePaintContext CQuavelonView::MakeContext() const
+{
+    PanePaintContext c;
+    c.geometry = &m_geometry;
+    c.settings = this;
+    c.begin = m_geometry.ShownBegin;
+    c.end = m_geometry.ShownEnd;
+    if (m_pAnalysis) {
+        c.sampleRate = m_pAnalysis->SampleRate();
+        c.fzeroMax = m_pAnalysis->FZeroMax();
+    }
+    return c;
+}
+
+uint64_t CQuavelonView::SoundSignature(uint32_t begin, uint32_t end) const
+{
+    if (!m_pDocument)
+        return 0;
+    const CAudioBuffer& a = m_pDocument->m_audio;
+    uint64_t h = qHashMulti(0, quintptr(a.Samples()), a.m_samples.size(), a.m_nValidFrames, a.m_nSampleRate,
+                            a.m_nChannels, a.m_nBytesPerSample, a.m_nAnalysisChannel, a.FZeroMax);
+    // The shown samples themselves, so an edit in place is seen; a very long range is sampled in
+    // evenly spaced blocks.
+    const uint32_t frameBytes = a.FrameWidth();
+    const uint32_t frames =
+        std::min<uint32_t>(a.m_nValidFrames, frameBytes ? a.m_samples.size() / frameBytes : 0);
+    end = std::min(end, frames);
+    if (a.Samples() && end > begin) {
+        const size_t first = size_t(begin) * frameBytes, bytes = size_t(end - begin) * frameBytes;
+        constexpr size_t kWhole = size_t(8) << 20, kBlock = 4096, kBlocks = 1024;
+        if (bytes <= kWhole) {
+            h = qHashBits(a.Samples() + first, bytes, size_t(h));
+        } else {
+            for (size_t k = 0; k < kBlocks; ++k)
+                h = qHashBits(a.Samples() + first + (bytes - kBlock) * k / (kBlocks - 1), kBlock, size_t(h));
+        }
+    }
+    return h;
+}
+
+void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
+{
+    ++m_nFullPaints;
+    const PaneGeometry& g = m_geometry;
+    m_geometry.ShownBegin = begin;
+    m_geometry.ShownEnd = end;
+    const int imageWidth = std::max(1, g.CurveWidth);
+    const int imageHeight = std::max(1, g.ClientHeight);
+    if (m_curveImage.size() != QSize(imageWidth, imageHeight))
+        m_curveImage = QImage(imageWidth, imageHeight, QImage::Format_RGB32);
+    if (m_marginImage.size() != QSize(std::max(1, g.LeftMargin), imageHeight))
+        m_marginImage = QImage(std::max(1, g.LeftMargin), imageHeight, QImage::Format_RGB32);
+
+    const bool sound = m_pAnalysis && m_pAnalysis->HasSound() && end > begin;
+    const bool anyCurve = FZeroOn || IntensityOn || WaveOn;
+    // The values of every column, then the automatic Fo scale from them.
+    int method = 0;
+    if (sound && (FZeroOn || IntensityOn) && !m_bRecordingDisplay) {
+        ComputeColumns(begin, end, g.CurveWidth);
+        method = m_pAnalysis->SettingsAt(begin).FZeroTracking;
+        if (FZeroAutomatic) {
+            MeanFZero = MeanScreenFZero(m_columns, g.CurveWidth);
+            const int fmax = m_pAnalysis->FZeroMax();
+            if (fmax != 0 && MeanFZero > 70)
+                FZeroSize = std::clamp(1000 - MeanFZero * 2500 / fmax, 0, 999);
+        }
+    }
+    const PanePaintContext c = MakeContext();
+
+    QPainter p(&m_curveImage);
+    FillCurveBackground(p, c, QRect(0, 0, imageWidth, imageHeight));
+    const ValueScaleSet scales = ComputeValueScales(c, method);
+    const std::vector<ScaleTick> times =
+        sound ? TimeScaleTicks(g, begin, end, c.sampleRate) : std::vector<ScaleTick>{};
+    DrawValueScaleGrid(p, c, scales, 0, imageWidth);
+    if (sound && anyCurve && !m_bRecordingDisplay) {
+        p.setClipRect(QRect(0, kScrollBand, imageWidth, std::max(0, g.CurveBottom() - kScrollBand)));
+        if (IntensityOn)
+            DrawIntensityCurve(p, c, m_columns, 0, 0);
+        if (WaveOn) {
+            const CAudioBuffer& a = m_pDocument->m_audio;
+            const int stereo = a.m_nChannels == 2 ? int(a.m_nAnalysisChannel) : -1;
+            DrawWaveform(p, c, WaveSource(), a.m_nChannels == 2 ? a.m_nAnalysisChannel : 0, stereo, 0);
+        }
+        if (FZeroOn)
+            DrawFZeroCurve(p, c, m_columns, 0, 0);
+        p.setClipping(false);
+    }
+    if (Grid && !HideScales)
+        DrawPaneTimeScale(p, c, times, 0, imageWidth);
+    else
+        p.fillRect(QRect(0, g.CurveBottom(), imageWidth, g.BottomBand), MarginFaceColor());
+    p.end();
+
+    QPainter m(&m_marginImage);
+    m.fillRect(m_marginImage.rect(), MarginFaceColor());
+    DrawValueScaleLabels(m, c, scales);
+    m.end();
+}
+
+void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
+{
+    DrawSelectionOverlay(painter, m_geometry, m_bSelectionActive ? m_rcSelection.normalized() : QRect());
+    if (m_nPlayCursor >= 0)
+        DrawCursorLine(painter, m_geometry, SampleToClientX(m_geometry, uint32_t(m_nPlayCursor)), Qt::white,
+                       2);
+    if (underMouse())
+        DrawThinCursor(painter, c, QPoint(LastPointerX, LastPointerY));
 }
 
 void CQuavelonView::paintEvent(QPaintEvent*)
 {
+    if (DrawSuspended || InDraw)
+        return;
+    InDrawGuard guard(InDraw);
     QPainter painter(this);
-    const QColor background(252, 252, 250);
-    painter.fillRect(rect(), background);
-    const QRect area(m_nLeftMargin, 10, std::max(0, width() - m_nLeftMargin - 10),
-                     std::max(0, height() - 34));
-    if (area.height() <= 10)
+    Layout();
+    const PaneGeometry& g = m_geometry;
+    uint32_t begin = 0, end = 0;
+    if (!m_pDocument || !m_pLayerView) {
+        painter.fillRect(rect(), MarginFaceColor());
         return;
-    painter.fillRect(QRect(0, 0, m_nLeftMargin, height()), QColor(240, 241, 244));
-    painter.setPen(QColor(200, 203, 210));
-    painter.drawRect(area.adjusted(0, 0, -1, -1));
-    // Light amplitude grid.
-    painter.setPen(QPen(QColor(226, 229, 235), 1, Qt::DotLine));
-    for (int i = 1; i < 4; ++i) {
-        const int y = area.top() + area.height() * i / 4;
-        painter.drawLine(area.left() + 1, y, area.right() - 1, y);
     }
-    if (!m_pDocument || !m_pLayerView)
-        return;
-    const CAudioBuffer& audio = m_pDocument->m_audio;
-    const uint32_t begin = m_pLayerView->m_nShownBegin;
-    const uint32_t end = m_pLayerView->m_nShownEnd;
-    if (end > begin && audio.m_nValidFrames > 0) {
-        painter.setClipRect(area.adjusted(1, 1, -1, -1));
-        DrawWaveEnvelope(painter, area.adjusted(1, 4, -1, -4), audio, begin, end, audio.m_nAnalysisChannel,
-                         QColor(30, 70, 140));
-        painter.setClipping(false);
-        if (m_bSelectionActive && m_rcSelection.width() > 0)
-            painter.fillRect(QRect(m_rcSelection.left(), area.top(), m_rcSelection.width(), area.height()),
-                             QColor(60, 120, 220, 50));
-        const double rate = audio.m_nSampleRate ? audio.m_nSampleRate : 1;
-        DrawTimeScale(painter, QRect(area.left(), area.bottom() + 1, area.width(), 22), begin / rate,
-                      end / rate, QColor(70, 74, 82));
+    ShownRange(begin, end);
+    BackingKey key{begin, end, width(), height(), g.CurveWidth, g.LeftMargin, SoundSignature(begin, end)};
+    const bool fast = UseBitmap && m_bBackingValid && !m_bFullRedraw && key == m_backingKey;
+    if (fast) {
+        ++m_nFastPaints;
     } else {
-        painter.setPen(QColor(140, 144, 152));
-        painter.drawText(area, Qt::AlignCenter, QStringLiteral("No sound"));
+        RenderFull(begin, end);
+        m_backingKey = key;
+        m_bBackingValid = UseBitmap != 0;
     }
+    m_geometry.ShownBegin = begin;
+    m_geometry.ShownEnd = end;
+
+    // The scroll band, the margin, the visible part of the curve image and the right strip.
+    painter.fillRect(QRect(0, 0, width(), kScrollBand), MarginFaceColor());
+    // The images are opaque: they are copied without blending.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, m_marginImage);
+    const int visible = std::max(0, width() - kRightStrip - g.LeftMargin);
+    painter.drawImage(
+        QPoint(g.LeftMargin, 0), m_curveImage,
+        QRect(g.ScrollOffset, 0, std::min(visible, m_curveImage.width() - g.ScrollOffset), height()));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillRect(QRect(width() - kRightStrip, 0, kRightStrip, height()),
+                     palette().color(QPalette::Window));
+    UpdateSelectionRect();
+    PaintOverlays(painter, MakeContext());
+
+    SetZoomFactor(ScreenZoom);
+    m_bFullRedraw = 0;
+}
+
+void CQuavelonView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int icon = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    m_pScrollBar->setGeometry(icon + 20, 0, std::max(0, width() - icon - 20), kScrollBand);
+    SetZoomFactor(ScreenZoom);
+    if (m_nResizeDelayMs > 0) {
+        // A series of size changes paints once, a moment after the last.
+        DrawSuspended = 1;
+        m_pResizeTimer->start(m_nResizeDelayMs);
+    }
+}
+
+bool CQuavelonView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pLayerView && event->type() == QEvent::Paint) {
+        if (m_pLayerView->m_nShownBegin != m_geometry.ShownBegin ||
+            m_pLayerView->m_nShownEnd != m_geometry.ShownEnd)
+            update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse and keys
+
+bool CQuavelonView::CtrlHeld() const
+{
+    return QApplication::keyboardModifiers() & Qt::ControlModifier;
+}
+
+int CQuavelonView::ActivePage() const
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetActivePageIndex() : -1;
+}
+
+void CQuavelonView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        // The selection is cleared.
+        m_bSelectionActive = 0;
+        m_rcSelection = QRect();
+        NotifySelection();
+        update();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_pLayerView) {
+        m_pLayerView->m_nCurrentLayer = -1;
+        m_pLayerView->update();
+    }
+    setFocus();
+    Layout();
+    if (p.x() < m_geometry.LeftMargin)
+        return;
+    QRect& r = m_rcSelection;
+    const int x = p.x();
+    if (m_bSelectionActive && r.normalized().contains(QPoint(x, std::clamp(p.y(), r.top(), r.bottom()))) &&
+        r.width() > 1) {
+        SelectionDragMode = 2;
+        setCursor(Qt::SizeAllCursor);
+    } else if (m_bSelectionActive && std::abs(r.right() - x) <= 20) {
+        SelectionDragMode = 3;
+        r.setRight(x);
+        setCursor(Qt::SizeHorCursor);
+    } else if (m_bSelectionActive && std::abs(r.left() - x) <= 20) {
+        SelectionDragMode = 1;
+        r.setLeft(x);
+        setCursor(Qt::SizeHorCursor);
+    } else {
+        m_bSelectionActive = 1;
+        SelectionDragMode = 0;
+        r = QRect(QPoint(x, 0), QPoint(x, height() - 1));
+        NotifySelection();
+        m_nPlayBegin = m_nSelectionBegin;
+    }
+    DragOwnerPage = ActivePage();
+    update();
+}
+
+void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
+{
+    QPoint p = event->position().toPoint();
+    MousePoint = p;
+    const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
+    if ((mods & Qt::ShiftModifier) && p.x() != LastPointerX)
+        p.setX(LastPointerX);
+    else if ((mods & Qt::AltModifier) && p.y() != LastPointerY)
+        p.setY(LastPointerY);
+    else if (!(mods & (Qt::ShiftModifier | Qt::AltModifier)) && p == QPoint(LastPointerX, LastPointerY))
+        return;
+    Layout();
+    const PaneGeometry& g = m_geometry;
+    if (g.CurveWidth > 0) {
+        m_nCursorSample = PixelToSample(p.x());
+        const ValueAxes axes = MakeContext().Axes(0);
+        m_nCursorFrequency = YToSpectroFrequency(axes, p.y());
+        CursorFZero = CursorFZeroCopy = YToFZero(axes, p.y());
+        CursorIntensity = YToIntensity(axes, p.y());
+        CursorChannel = YToChannel(axes, p.y());
+        CursorIntensityCentered = YToIntensityCentered(axes, p.y());
+        CursorWave = YToWave(axes, p.y());
+        CursorFZeroUnclamped = YToFZeroUnclamped(axes, p.y());
+    }
+    // Middle-button pan of the zoomed curve area.
+    if (event->buttons() == Qt::MiddleButton && UseBitmap) {
+        if (PanLastX != 0)
+            SetScrollOffset(g.ScrollOffset + (p.x() - PanLastX) * ScreenZoom);
+        PanLastX = p.x();
+    } else {
+        PanLastX = 0;
+    }
+    if ((event->buttons() & Qt::LeftButton) && !CtrlHeld() && m_bSelectionActive) {
+        QRect& r = m_rcSelection;
+        const int L = g.LeftMargin, R = width();
+        switch (SelectionDragMode) {
+        case 0:
+            r.setRight(p.x());
+            break;
+        case 2: {
+            const int half = std::abs(r.right() - r.left()) / 2;
+            const int centre = std::clamp(p.x(), L + half, std::max(L + half, R - half));
+            r.setLeft(centre - half);
+            r.setRight(centre + half);
+            break;
+        }
+        case 1:
+            r.setLeft(std::clamp(p.x() + 1, L, R));
+            break;
+        case 3:
+            r.setRight(std::clamp(p.x(), L, R));
+            break;
+        default:
+            break;
+        }
+        if (m_pLayerView)
+            m_pLayerView->m_nCurrentLayer = -1;
+        NotifySelection();
+    } else if (!(event->buttons() & Qt::LeftButton)) {
+        const QRect r = m_rcSelection.normalized();
+        if (m_bSelectionActive && r.width() > 1 && p.x() > r.left() && p.x() < r.right())
+            setCursor(Qt::SizeAllCursor);
+        else if (m_bSelectionActive &&
+                 (std::abs(r.left() - p.x()) <= 20 || std::abs(r.right() - p.x()) <= 20))
+            setCursor(Qt::SizeHorCursor);
+        else
+            unsetCursor();
+    }
+    LastPointerX = p.x();
+    LastPointerY = p.y();
+    // Only the overlays move (crosshair and selection): the repaint copies the backing image.
+    update();
+}
+
+void CQuavelonView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    SelectionDragMode = 0;
+    m_rcSelection = m_rcSelection.normalized();
+    NotifySelection();
+    int b = 0, e = 0;
+    GetSelectionSamples(b, e);
+    m_bFullRedraw = 0;
+    unsetCursor();
+    update();
+}
+
+void CQuavelonView::wheelEvent(QWheelEvent* event)
+{
+    Layout();
+    SetScrollOffset(WheelScrollOffset(m_geometry, event->angleDelta().y()));
+    event->accept();
+}
+
+void CQuavelonView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && ActivePage() != 17) {
+        switch (event->key()) {
+        case Qt::Key_I:
+            OnZoomIn();
+            return;
+        case Qt::Key_O:
+            OnZoomOut();
+            return;
+        case Qt::Key_A:
+            ResetLayerViewScroll();
+            return;
+        default:
+            break;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }

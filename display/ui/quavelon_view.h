@@ -1,45 +1,109 @@
 #pragma once
-// The analysis pane, upper pane of a split frame: waveform, curves and spectrogram over the range
-// that the layer pane below shows. This first form draws the waveform of the shown range with a
-// time scale and offers the range and selection services the rest of the program calls.
+// The analysis pane, upper pane of a split frame: the waveform, the Fo and intensity curves with
+// their scales, the time scale, grids, cursors and the selection over the range that the layer pane
+// below shows. The pane asks the layer pane for the range at every paint.
+//
+// Painting composes small drawing units in a fixed order into a backing image of the whole zoomed
+// curve area (background, grid, intensity, waveform, Fo, time band) and a margin image (value
+// scales); a repaint that changes no data (scrolling, cursor or selection moves) copies the images
+// and paints the overlays on top without any analysis.
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
+
+#include "display/analysis_pane_settings.h"
+#include "display/pane_geometry.h"
+#include "display/screen_columns.h"
 
 class CQuavelonDoc;
-class CWaveView;
+#include "layers/ui/wave_view.h"
+class IWaveMinMaxSource;
+class QScrollBar;
+class QTimer;
+struct PanePaintContext;
 
-class CQuavelonView : public QWidget {
+class CQuavelonView : public QWidget, public CAnalysisPaneSettings {
     Q_OBJECT
 public:
+    static constexpr int IDC_HSCROLL = 217;
+
     explicit CQuavelonView(CQuavelonDoc* document, QWidget* parent = nullptr);
     ~CQuavelonView() override;
 
     CQuavelonDoc* GetDocument() const { return m_pDocument; }
     // The layer pane of the same split frame (the pane that owns the shown range).
     CWaveView* GetLayerView() const { return m_pLayerView; }
-    void SetLayerView(CWaveView* layerView) { m_pLayerView = layerView; }
+    void SetLayerView(CWaveView* layerView);
 
+    // Reads the settings from the profile (the pane's initial update).
+    void OnInitialUpdate();
+
+    // --- Range, selection and conversions ---
     // The shown sample range (that of the layer pane); non-zero when begin differs from end,
     // 0 without touching the outputs when no document is shown.
     int GetDisplayRange(int& begin, int& end);
+    int GetDisplayRange(uint32_t& begin, uint32_t& end);
     // The pane's selection in samples, or the layer pane's selection when the pane has none.
     int GetSelectionSamples(int& begin, int& end);
     // A pixel interval of the pane as samples (mirrored when the display runs right to left);
     // 0 and 0 when no selection is active.
     void PixelsToSamples(const QRect& rect, int& begin, int& end);
+    int SampleToPixel(uint32_t sample);
+    uint32_t PixelToSample(int x);
     void ClearSelection();
     void UpdateSelectionRect();
+    // Publishes the selection rectangle as samples (m_nSelectionBegin, m_nSelectionEnd).
+    void NotifySelection();
+    // A selection of some width exists in this pane.
+    bool HasPaneSelection() const
+    {
+        return m_bSelectionActive && !m_rcSelection.isNull() && m_rcSelection.left() != m_rcSelection.right();
+    }
 
+    // --- Repaints ---
     // Full repaint: recomputes every drawn column with the current settings.
     void RefreshPane();
-    // Repaints the curve area right of the left margin.
+    // Repaints the curve area right of the left margin from the backing image.
     void RefreshCurveArea();
     // View/Refresh.
     void OnRefresh();
+    void SetZoomFactor(int zoom);
 
-    // Width of the left margin (the scales) in pixels.
-    int LeftMargin() const { return m_nLeftMargin; }
+    // --- Commands ---
+    // The layer pane shows a shorter (zoom in) or longer (zoom out) stretch of the sound.
+    void OnZoomIn();
+    void OnZoomOut();
+    // The layer pane's selection is cleared.
+    void ResetLayerViewScroll();
+
+    // --- Data sources ---
+    // Replaces the analysis engine the column pass calls (tests count the calls through it).
+    void SetColumnAnalysis(std::unique_ptr<IColumnAnalysis> analysis);
+    // Replaces the source of the waveform's per-column extremes (not owned; null restores the
+    // direct scan of the document's samples).
+    void SetWaveMinMaxSource(IWaveMinMaxSource* source);
+    // Milliseconds painting stays suspended after a resize (1000; 0 paints at once).
+    void SetResizeDelay(int ms) { m_nResizeDelayMs = ms; }
+    // Frees the backing image; the next paint draws everything again.
+    void ReleaseBackingImage();
+    bool IsBackingValid() const { return m_bBackingValid; }
+    // Fills the column cache for [begin, end) at `width` columns without painting; the columns'
+    // count computed.
+    int ComputeColumns(uint32_t begin, uint32_t end, int width);
+
+    const PaneGeometry& Geometry() const { return m_geometry; }
+    const CScreenColumns& ScreenColumns() const { return m_columns; }
+    int LeftMargin() const { return m_geometry.LeftMargin; }
+    int CurveWidth() const { return m_geometry.CurveWidth; }
+    int CurveHeight() const { return m_geometry.CurveHeight; }
+    int ScrollOffset() const { return m_geometry.ScrollOffset; }
+
+    // Default companions of the settings.
+    CAnalysisPaneSettings m_defaults;
 
     // Selection and block.
     QRect m_rcSelection;            // equal left and right edges: no selection
@@ -48,24 +112,78 @@ public:
     int m_bSelectionActive = 0;     // a block is defined in the pane
     uint32_t m_nPlayBegin = 0;
     uint32_t m_nPlayEnd = 0;
+    int64_t m_nPlayCursor = -1; // sample of the play cursor, -1 none
+
+    // Pointer values (kept by every mouse move).
+    QPoint MousePoint;
     uint32_t m_nCursorSample = 0;
     int m_nCursorFrequency = 0;
+    int CursorFZero = 0, CursorFZeroCopy = 0, CursorIntensity = 0, CursorChannel = 0;
+    int CursorIntensityCentered = 0, CursorWave = 0, CursorFZeroUnclamped = 0;
+    int LastPointerX = 0, LastPointerY = 0;
+    int SelectionDragMode = 0; // 0 new, 1 left edge, 2 move, 3 right edge
+    int DragOwnerPage = -1;
+    int PanLastX = 0;
 
     // Pane state.
     int m_bFullRedraw = 0; // set by RefreshPane, cleared by RefreshCurveArea
     int m_bCurveRedraw = 0;
-    int m_nMode = 0;            // 3 while a data file named at start-up is read
-    double m_dScreenZoom = 1.0; // above 1 when zoomed relative to the layer pane
+    int m_nMode = 0; // 3 while a data file named at start-up is read
     int m_bRecordingDisplay = 0;
     int m_nPageAfterLoad = 1; // setup page shown when a load ends
-    int m_bRightToLeft = 0;
+    int m_bRightToLeft = 0;   // mirrors RightToLeft for the profile writer
+    int DrawSuspended = 0;
+    int InDraw = 0;
+    int MeanFZero = 0;
+
+    // Paints counted by kind, for the status of the last repaint.
+    int m_nFullPaints = 0;
+    int m_nFastPaints = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct BackingKey {
+        uint32_t begin = 0, end = 0;
+        int width = 0, height = 0, curveWidth = 0, leftMargin = 0;
+        uint64_t sound = 0;
+        bool operator==(const BackingKey&) const = default;
+    };
+    void Layout();
+    // The layer pane's shown range as GetDisplayRange gives it, without asking the layer pane to
+    // recompute its selection (painting and conversions must not change the layer pane's state).
+    int ShownRange(uint32_t& begin, uint32_t& end) const;
+    PanePaintContext MakeContext() const;
+    // Draws the curve and margin images for the range (the full path).
+    void RenderFull(uint32_t begin, uint32_t end);
+    void PaintOverlays(QPainter& painter, const PanePaintContext& context);
+    // A fingerprint of the sound that changes with a load, a concatenation or an edit.
+    uint64_t SoundSignature(uint32_t begin, uint32_t end) const;
+    IWaveMinMaxSource& WaveSource();
+    void SetScrollOffset(int offset);
+    bool CtrlHeld() const;
+    int ActivePage() const;
+
     CQuavelonDoc* m_pDocument;
-    CWaveView* m_pLayerView = nullptr;
-    int m_nLeftMargin = 56;
+    QPointer<CWaveView> m_pLayerView;
+    QScrollBar* m_pScrollBar = nullptr;
+    QTimer* m_pResizeTimer = nullptr;
+    int m_nResizeDelayMs = 1000;
+    PaneGeometry m_geometry;
+    CScreenColumns m_columns;
+    std::unique_ptr<IColumnAnalysis> m_pAnalysis;
+    std::unique_ptr<IWaveMinMaxSource> m_pDirectWave;
+    IWaveMinMaxSource* m_pWaveSource = nullptr;
+    QImage m_curveImage;  // the zoomed curve area and time band
+    QImage m_marginImage; // the scale margin
+    bool m_bBackingValid = false;
+    BackingKey m_backingKey;
 };

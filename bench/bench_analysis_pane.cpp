@@ -1,0 +1,134 @@
+// Repaints of the analysis pane at 1600 x 600 pixels over ten seconds of speech-like sound with the
+// waveform, the Fo curve and the intensity curve: the full repaint (every column analysed) and the
+// repaint from the backing image (scrolling, cursor moves).
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/ui/quavelon_doc.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+
+namespace {
+// Voiced stretches with a gliding Fo through three formant resonators, separated by short pauses.
+std::vector<int16_t> SpeechLike(double seconds, int rate)
+{
+    std::vector<int16_t> out(size_t(seconds * rate), 0);
+    const double formants[3][2] = {{650, 80}, {1100, 90}, {2500, 120}};
+    double phase = 0;
+    double y[3][2] = {};
+    for (size_t n = 0; n < out.size(); ++n) {
+        const double t = double(n) / rate;
+        const double cycle = std::fmod(t, 0.8);
+        const bool voiced = cycle < 0.6;
+        const double fo = 100 + 60 * std::sin(2 * M_PI * t / 1.7) + 30 * cycle;
+        phase += fo / rate;
+        double x = 0;
+        if (voiced && phase >= 1.0) {
+            phase -= 1.0;
+            x = 3000;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const double r = std::exp(-M_PI * formants[k][1] / rate);
+            const double c = 2 * r * std::cos(2 * M_PI * formants[k][0] / rate);
+            const double v = x + c * y[k][0] - r * r * y[k][1];
+            y[k][1] = y[k][0];
+            y[k][0] = v;
+            x = v * (1 - r);
+        }
+        out[n] = int16_t(std::clamp(x * 40, -30000.0, 30000.0));
+    }
+    return out;
+}
+
+struct Pane {
+    Pane()
+    {
+        static int argc = 1;
+        static char name[] = "bench_analysis_pane";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            app = std::make_unique<QApplication>(argc, argv);
+        }
+        doc = std::make_unique<CQuavelonDoc>();
+        layer = std::make_unique<CWaveView>(doc.get());
+        view = std::make_unique<CQuavelonView>(doc.get());
+        view->SetLayerView(layer.get());
+        view->SetResizeDelay(0);
+        const int rate = 22050;
+        const std::vector<int16_t> s = SpeechLike(10.0, rate);
+        CAudioBuffer& a = doc->m_audio;
+        a.FreeSampleBuffers();
+        a.SetFormatAndAllocate(0, rate, 1, 2, 11);
+        std::memcpy(a.Samples(), s.data(), s.size() * 2);
+        a.m_whdr.dwBytesRecorded = uint32_t(s.size() * 2);
+        a.m_nValidFrames = uint32_t(s.size());
+        a.ResetFrameEngineForRate(rate);
+        TRACKINGSELECTION r;
+        a.GetAnalysisParams(r);
+        r.LogNbPointProcess = 10;
+        r.ProcessMultFactor = 18;
+        a.SetAnalysisParams(r, 0);
+        layer->m_nFirstSample = 0;
+        layer->m_nShownWidth = a.m_nValidFrames;
+        layer->m_nShownBegin = 0;
+        layer->m_nShownEnd = a.m_nValidFrames;
+        view->resize(1600, 600);
+        image = QImage(1600, 600, QImage::Format_RGB32);
+    }
+    void Paint() { view->render(&image); }
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<CQuavelonDoc> doc;
+    std::unique_ptr<CWaveView> layer;
+    std::unique_ptr<CQuavelonView> view;
+    QImage image;
+};
+
+Pane& SharedPane()
+{
+    static Pane pane;
+    return pane;
+}
+} // namespace
+
+static void BM_FullRepaint(benchmark::State& state)
+{
+    Pane& p = SharedPane();
+    for (auto _ : state) {
+        p.view->m_bFullRedraw = 1;
+        p.Paint();
+    }
+    state.counters["columns"] = p.view->CurveWidth();
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+static void BM_FastPathRepaint(benchmark::State& state)
+{
+    Pane& p = SharedPane();
+    p.view->m_bFullRedraw = 1;
+    p.Paint();
+    int x = 100;
+    for (auto _ : state) {
+        // A cursor move: new overlay state, same data.
+        p.view->LastPointerX = 100 + (x++ % 1000);
+        p.Paint();
+    }
+    if (!p.view->IsBackingValid())
+        state.SkipWithError("the backing image was not kept");
+}
+BENCHMARK(BM_FastPathRepaint)->Unit(benchmark::kMillisecond);
+
+// The column pass alone (what statistics and exports call), without painting.
+static void BM_ColumnPass(benchmark::State& state)
+{
+    Pane& p = SharedPane();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.view->ComputeColumns(0, p.layer->m_nShownEnd, 1548));
+}
+BENCHMARK(BM_ColumnPass)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,111 @@
+#pragma once
+// The per-pixel-column cache of the values the analysis pane shows (SCREENCOLUMN), and the pass
+// that fills it for a sample range at a fixed width without painting. The pass calls the analysis
+// engine through IColumnAnalysis (the Fo method index and parameter record of each column), so
+// the pane, statistics and exports share one computation and tests can count the calls.
+#include <cstdint>
+#include <memory>
+
+#include "analysis/tracking_selection.h"
+#include "app/zeroed_block.h"
+
+class CAudioBuffer;
+
+struct SCREENCOLUMN {
+    int32_t ColumnSample;
+    int32_t ColumnMethod;
+    int32_t ColumnFftSize;
+    int32_t ColumnIntensity;
+    int32_t ColumnIntensity2;
+    int32_t ColumnChannels[4];
+    int32_t ColumnFZero;
+    int32_t ColumnFZero2;
+    int32_t ColumnRawFZero;
+    int32_t ColumnZeroCrossings;
+    int32_t ColumnFormants[4];
+    double ColumnChannelValue;
+    char16_t ColumnChannelText[128];
+};
+
+// Columns addressable by index (the widest zoomed curve area).
+constexpr size_t kScreenColumnCount = 655360;
+
+// The cache block: zero-filled on allocation; pages the pane never touches cost no memory.
+class CScreenColumns {
+public:
+    // Allocates the block; false (and an empty cache) when the memory cannot be had.
+    bool Allocate(size_t count = kScreenColumnCount) { return m_block.AssignZeroed(count); }
+    size_t size() const { return m_block.size(); }
+    SCREENCOLUMN* data() { return m_block.data(); }
+    const SCREENCOLUMN* data() const { return m_block.data(); }
+    SCREENCOLUMN& operator[](size_t i) { return m_block[i]; }
+    const SCREENCOLUMN& operator[](size_t i) const { return m_block[i]; }
+
+private:
+    CZeroedBlock<SCREENCOLUMN> m_block;
+};
+
+// What the column pass asks of the analysis engine.
+class IColumnAnalysis {
+public:
+    virtual ~IColumnAnalysis() = default;
+    virtual bool HasSound() const = 0;
+    virtual uint32_t SampleFrames() const = 0;
+    virtual uint32_t SampleRate() const = 0;
+    virtual int FftSize() const = 0;
+    // The analysis ceiling (FZeroMax) in Hz.
+    virtual int FZeroMax() const = 0;
+    // Prepares a pass (analysis windows, smoothing ring); false: nothing can be computed.
+    virtual bool BeginPass() = 0;
+    virtual void EndPass() = 0;
+    // The parameter record that covers a sample (a range's record, else the sound's settings).
+    virtual TRACKINGSELECTION SettingsAt(uint32_t sample) = 0;
+    // Fo in Hz (0 unvoiced) by the record's method, with the frame's intensity (dB), zero-crossing
+    // rate and the method that produced it.
+    virtual int ComputeFZeroAtPosition(int position, int& intensity, int& zeroCrossings,
+                                       const TRACKINGSELECTION& record, int& methodUsed) = 0;
+    // The smoothing ring: returns the value `SmoothingDelay` pushes back, smoothed.
+    virtual int PushSmoothingValue(int fo) = 0;
+    virtual int SmoothingDelay() const = 0;
+};
+
+// The analysis engine of a sound buffer.
+class CAudioBufferColumnAnalysis final : public IColumnAnalysis {
+public:
+    explicit CAudioBufferColumnAnalysis(CAudioBuffer& buffer) : m_buffer(buffer) {}
+    bool HasSound() const override;
+    uint32_t SampleFrames() const override;
+    uint32_t SampleRate() const override;
+    int FftSize() const override;
+    int FZeroMax() const override;
+    bool BeginPass() override;
+    void EndPass() override;
+    TRACKINGSELECTION SettingsAt(uint32_t sample) override;
+    int ComputeFZeroAtPosition(int position, int& intensity, int& zeroCrossings,
+                               const TRACKINGSELECTION& record, int& methodUsed) override;
+    int PushSmoothingValue(int fo) override;
+    int SmoothingDelay() const override;
+
+private:
+    CAudioBuffer& m_buffer;
+};
+
+struct ColumnPassRequest {
+    uint32_t begin = 0; // the shown range
+    uint32_t end = 0;
+    int width = 0; // CurveWidth
+    int rightToLeft = 0;
+    int set = 0;           // 0: ColumnFZero / ColumnIntensity, 1: ColumnFZero2 / ColumnIntensity2
+    bool fzero = true;     // compute Fo
+    bool intensity = true; // keep the intensity
+};
+
+// Fills columns 1..width-1 of the cache for the range: ColumnSample, ColumnMethod, ColumnFftSize,
+// ColumnRawFZero, ColumnZeroCrossings, the smoothed Fo (ColumnFZero or ColumnFZero2, stored at the
+// column its frame belongs to, so the smoothing ring's delay does not shift the curve) and the
+// intensity. Returns the number of columns computed; 0 (cache untouched) without a sound, for an
+// empty range or when the pass cannot be prepared.
+int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& request,
+                         CScreenColumns& columns);
+// Mean of the Fo values above 70 Hz of columns 1..width-1 of a set (0 without any).
+int MeanScreenFZero(const CScreenColumns& columns, int width, int set = 0);

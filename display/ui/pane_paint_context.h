@@ -1,0 +1,38 @@
+#pragma once
+// What every drawing unit of the analysis pane reads: the pane's geometry, its settings and the
+// shown range. Units paint into the curve image (x = column, y = client row) or into the margin.
+#include <QColor>
+#include <cstdint>
+
+#include "display/analysis_pane_settings.h"
+#include "display/pane_geometry.h"
+
+struct PanePaintContext {
+    const PaneGeometry* geometry = nullptr;
+    const CAnalysisPaneSettings* settings = nullptr;
+    uint32_t begin = 0; // shown range
+    uint32_t end = 0;
+    uint32_t sampleRate = 22050;
+    int fzeroMax = 500;
+    bool printing = false;
+
+    ValueAxes Axes(int set = 0) const
+    {
+        return ValueAxes{settings, geometry->CurveHeight, fzeroMax, sampleRate, set};
+    }
+};
+
+// A 0x00BBGGRR colour as a QColor.
+inline QColor ColorRefToQColor(COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+// The grey of scale lines and the margin's face colour.
+inline QColor ScaleLineColor()
+{
+    return QColor(128, 128, 128);
+}
+inline QColor MarginFaceColor()
+{
+    return QColor(212, 208, 200);
+}

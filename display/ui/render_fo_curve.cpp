@@ -1,0 +1,48 @@
+#include "display/ui/render_fo_curve.h"
+
+#include <QLine>
+#include <QPainter>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+void DrawFZeroCurve(QPainter& painter, const PanePaintContext& c, const CScreenColumns& columns, int set,
+                    int x0)
+{
+    const PaneGeometry& g = *c.geometry;
+    const CAnalysisPaneSettings& s = *c.settings;
+    const ValueAxes axes = c.Axes(set);
+    const int B = axes.FZeroBaseline();
+    const int width = std::min<int>(g.CurveWidth, int(columns.size()) - 1);
+    const bool spectroComb = s.SpectroMode == 1;
+    COLORREF base = set == 1 ? s.FZero2Color : s.FZeroColor;
+    if (spectroComb)
+        base = c.printing ? (set == 1 ? s.FZero2PrintSpectroCombColor : s.FZeroPrintSpectroCombColor)
+                          : (set == 1 ? s.FZero2SpectroCombColor : s.FZeroSpectroCombColor);
+    const int penWidth = (set == 1 ? s.FZero2Width : s.FZeroWidth) + (spectroComb && !c.printing ? 1 : 0);
+    const bool dotted = set == 1 ? s.DisplayDot2 : s.DisplayDot;
+
+    // One batch of lines per pen colour, so pens are made once per draw.
+    std::map<COLORREF, std::vector<QLine>> batches;
+    int previous = 0;
+    for (int i = 1; i < width; ++i) {
+        const int index = g.RightToLeft ? width - i : i;
+        const SCREENCOLUMN& col = columns[size_t(index)];
+        const int fo = set == 1 ? col.ColumnFZero2 : col.ColumnFZero;
+        const int d = FZeroHeight(axes, fo);
+        const int x = x0 + index;
+        const int dx = g.RightToLeft ? 1 : -1;
+        if (!dotted || i % std::max(1, penWidth) == 0) {
+            const COLORREF colour =
+                col.ColumnMethod == 0 ? base : FZeroMethodColor(s, set, col.ColumnMethod, base);
+            const bool joins = d != 0 && std::abs(d - previous) * 100 / d < 10;
+            if (fo > 0)
+                batches[colour].emplace_back(x + dx, B - (joins ? previous : d), x, B - d);
+        }
+        previous = d;
+    }
+    for (auto& [colour, lines] : batches) {
+        painter.setPen(QPen(ColorRefToQColor(colour), penWidth, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLines(lines.data(), int(lines.size()));
+    }
+}

@@ -1,0 +1,35 @@
+#include "display/ui/render_intensity_curve.h"
+
+#include <QLine>
+#include <QPainter>
+#include <vector>
+
+void DrawIntensityCurve(QPainter& painter, const PanePaintContext& c, const CScreenColumns& columns, int set,
+                        int x0)
+{
+    const PaneGeometry& g = *c.geometry;
+    const CAnalysisPaneSettings& s = *c.settings;
+    const ValueAxes axes = c.Axes(set);
+    const int baseline = (set == 1 ? s.Intensity2Position : s.IntensityPosition) * g.CurveHeight / 100;
+    const bool full = set == 1 ? s.Intensity2Full : s.IntensityFull;
+    const int width = std::min<int>(g.CurveWidth, int(columns.size()) - 1);
+    std::vector<QLine> lines;
+    lines.reserve(size_t(std::max(0, width)));
+    int previous = 0;
+    for (int i = 1; i < width; ++i) {
+        const int index = g.RightToLeft ? width - i : i;
+        const SCREENCOLUMN& col = columns[size_t(index)];
+        const int y = IntensityHeight(axes, set == 1 ? col.ColumnIntensity2 : col.ColumnIntensity);
+        const int x = x0 + index;
+        if (full) {
+            if (y > 0)
+                lines.emplace_back(x, baseline, x, baseline - y);
+        } else if (i > 1) {
+            lines.emplace_back(x + (g.RightToLeft ? 1 : -1), baseline - previous, x, baseline - y);
+        }
+        previous = y;
+    }
+    QColor colour = ColorRefToQColor(set == 1 ? s.Intensity2Color : s.IntensityColor);
+    painter.setPen(QPen(colour, full ? 1 : (set == 1 ? s.Intensity2Width : s.IntensityWidth)));
+    painter.drawLines(lines.data(), int(lines.size()));
+}

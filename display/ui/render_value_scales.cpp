@@ -1,0 +1,87 @@
+#include "display/ui/render_value_scales.h"
+
+#include <QPainter>
+
+#include "display/ui/render_grid.h"
+
+ValueScaleSet ComputeValueScales(const PanePaintContext& c, int foMethod)
+{
+    const CAnalysisPaneSettings& s = *c.settings;
+    ValueScaleSet v;
+    const ValueAxes axes = c.Axes(0);
+    const bool fo = s.FZeroOn || s.FZero2On;
+    const bool intensity = s.IntensityOn || s.Intensity2On;
+    int zoneTop = -1, zoneBottom = -1;
+    if (intensity && s.ScaleIntensity) {
+        v.intensity = IntensityScaleTicks(axes);
+        IntensityLabelZone(axes, zoneTop, zoneBottom);
+    }
+    if (fo && s.ScaleFZero) {
+        CAnalysisPaneSettings linear = s;
+        linear.ScaleSemitone = 0;
+        const ValueAxes hz{&linear, axes.CurveHeight, axes.FZeroMax, axes.SampleRate, 0};
+        v.fzero = FZeroScaleTicks(hz, zoneTop, zoneBottom);
+    }
+    if (fo && s.ScaleSemitone)
+        v.semitone = SemitoneScaleTicks(axes);
+    if (s.ScaleSpectro)
+        v.spectro = SpectroScaleTicks(axes, c.geometry->ClientHeight, c.geometry->BottomBand);
+    v.fzeroColour =
+        (foMethod >= 1 && foMethod <= 5) ? FZeroMethodColor(s, 0, foMethod, s.FZeroColor) : s.FZeroColor;
+    v.intensityColour = s.IntensityColor;
+    return v;
+}
+
+namespace {
+void Labels(QPainter& p, const std::vector<ScaleTick>& ticks, const QColor& colour, int left, int width,
+            const QString& unit, int unitRow)
+{
+    if (ticks.empty())
+        return;
+    p.setPen(colour);
+    for (const ScaleTick& t : ticks)
+        p.drawText(QRect(left, t.pos - 12, width, 24), Qt::AlignRight | Qt::AlignVCenter,
+                   t.label + QLatin1Char(' '));
+    if (!unit.isEmpty())
+        p.drawText(QRect(left, unitRow, width, 24), Qt::AlignRight | Qt::AlignVCenter,
+                   unit + QLatin1Char(' '));
+}
+
+// Colours too light to read on the margin face are darkened.
+QColor Readable(COLORREF c)
+{
+    QColor q = ColorRefToQColor(c);
+    return q.lightness() > 160 ? q.darker(170) : q;
+}
+} // namespace
+
+void DrawValueScaleLabels(QPainter& p, const PanePaintContext& c, const ValueScaleSet& v)
+{
+    const PaneGeometry& g = *c.geometry;
+    if (!c.settings->Grid)
+        return;
+    p.fillRect(QRect(0, 0, g.LeftMargin, g.ClientHeight), MarginFaceColor());
+    if (c.settings->HideScales)
+        return;
+    QFont f = p.font();
+    f.setPixelSize(10);
+    p.setFont(f);
+    // With both Fo scales the semitones go in the left half, the hertz in the right.
+    const bool both = !v.fzero.empty() && !v.semitone.empty();
+    Labels(p, v.fzero, Readable(v.fzeroColour), 0, g.LeftMargin, QStringLiteral("Hz"), kScrollBand);
+    Labels(p, v.semitone, Qt::black, 0, both ? g.LeftMargin / 2 : g.LeftMargin, QStringLiteral("St"),
+           kScrollBand + (both ? 0 : 0));
+    Labels(p, v.intensity, Readable(v.intensityColour), 0, g.LeftMargin, QString(), 0);
+    Labels(p, v.spectro, Qt::black, 0, g.LeftMargin, v.fzero.empty() ? QStringLiteral("Hz") : QString(),
+           kScrollBand);
+}
+
+void DrawValueScaleGrid(QPainter& p, const PanePaintContext& c, const ValueScaleSet& v, int x0, int x1)
+{
+    if (!c.settings->Grid || c.settings->HideScales)
+        return;
+    DrawHorizontalGrid(p, v.fzero, x0, x1);
+    DrawHorizontalGrid(p, v.semitone, x0, x1);
+    DrawHorizontalGrid(p, v.intensity, x0, x1);
+    DrawHorizontalGrid(p, v.spectro, x0, x1);
+}

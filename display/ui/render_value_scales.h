@@ -1,0 +1,23 @@
+#pragma once
+// The vertical scales of the left margin (Fo in Hz, Fo in semitones, intensity in dB, spectrogram
+// frequency): labels in the margin and grid lines across the curve image.
+#include <vector>
+
+#include "display/scale_steps.h"
+#include "display/ui/pane_paint_context.h"
+
+class QPainter;
+
+struct ValueScaleSet {
+    std::vector<ScaleTick> fzero, semitone, intensity, spectro;
+    COLORREF fzeroColour = 0, intensityColour = 0;
+};
+
+// The ticks of the scales that are switched on (ScaleFZero, ScaleSemitone with an Fo curve shown,
+// ScaleIntensity with an intensity curve shown, ScaleSpectro), for the current Fo method's colour.
+ValueScaleSet ComputeValueScales(const PanePaintContext& context, int foMethod);
+// The margin's face and labels; nothing without Grid.
+void DrawValueScaleLabels(QPainter& margin, const PanePaintContext& context, const ValueScaleSet& scales);
+// The grid lines of the same scales across [x0, x1) of the curve image.
+void DrawValueScaleGrid(QPainter& painter, const PanePaintContext& context, const ValueScaleSet& scales,
+                        int x0, int x1);

@@ -1,0 +1,155 @@
+// Geometry of the analysis pane: zoom layout, sample and pixel conversions, the selection
+// rectangle, scrolling, and the rows of the Fo, intensity and waveform values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "display/pane_geometry.h"
+
+namespace {
+PaneGeometry Layout(int clientWidth, int clientHeight, int zoom = 1, bool bitmap = true, int rtl = 0)
+{
+    PaneGeometry g;
+    g.RightToLeft = rtl;
+    LayoutPane(g, clientWidth, clientHeight, 32, 48, zoom, bitmap);
+    return g;
+}
+} // namespace
+
+TEST(PaneLayout, ZoomedWidthScrollRangeAndPage)
+{
+    struct Case {
+        int clientWidth, zoom;
+        bool bitmap;
+        int zoomedWidth, maxScroll, origin;
+    };
+    const Case cases[] = {
+        {810, 2, true, 1600, 800, 0},
+        {810, 1, true, 800, 0, 0},
+        {1610, 1, false, 1600, 0, 52},
+    };
+    for (const Case& c : cases) {
+        PaneGeometry g = Layout(c.clientWidth, 600, c.zoom, c.bitmap);
+        EXPECT_EQ(g.LeftMargin, 52);
+        EXPECT_EQ(g.BottomBand, 32);
+        EXPECT_EQ(g.CurveWidth, c.zoomedWidth - g.LeftMargin) << c.clientWidth;
+        EXPECT_EQ(g.MaxScrollOffset, c.maxScroll);
+        EXPECT_EQ(g.CurveOriginX, c.origin);
+        EXPECT_EQ(g.CurveHeight, 600 - 32);
+    }
+    const PaneGeometry z = Layout(810, 600, 2);
+    EXPECT_EQ(ScrollPage(z.CurveWidth, 2), z.CurveWidth / 2 - 10);
+    // The scroll offset is kept within the zoomed range.
+    PaneGeometry g;
+    g.ScrollOffset = 5000;
+    LayoutPane(g, 810, 600, 32, 48, 2, true);
+    EXPECT_EQ(g.ScrollOffset, 800);
+}
+
+TEST(PaneLayout, SampleToPixelMirrorsAndRejectsOutside)
+{
+    PaneGeometry g = Layout(1010, 400);
+    g.CurveWidth = 1000;
+    struct Case {
+        int rtl;
+        uint32_t sample;
+        int x;
+    };
+    const Case cases[] = {{0, 1000, 0}, {0, 1500, 500},  {0, 2000, 1000}, {0, 999, 0},
+                          {0, 2001, 0}, {1, 1000, 1000}, {1, 2000, 0},    {1, 1250, 750}};
+    for (const Case& c : cases) {
+        g.RightToLeft = c.rtl;
+        EXPECT_EQ(SampleToPixel(g, 1000, 2000, c.sample), c.x) << c.rtl << " " << c.sample;
+    }
+}
+
+TEST(PaneLayout, PixelToSampleAndSelectionBothWays)
+{
+    PaneGeometry g = Layout(1062, 400);
+    g.CurveWidth = 1000;
+    g.ShownBegin = 10000;
+    g.ShownEnd = 20000;
+    EXPECT_EQ(PixelToSample(g, g.LeftMargin + 250, 1000000), 12500u);
+    // Past the end of the sound: the middle of the shown range.
+    EXPECT_EQ(PixelToSample(g, g.LeftMargin + 900, 15000), 15000u);
+
+    for (int rtl : {0, 1}) {
+        g.RightToLeft = rtl;
+        uint32_t a1, b1, a2, b2;
+        PixelsToSamples(g, g.LeftMargin + 100, g.LeftMargin + 300, 10000, 20000, true, a1, b1);
+        PixelsToSamples(g, g.LeftMargin + 300, g.LeftMargin + 100, 10000, 20000, true, a2, b2);
+        EXPECT_EQ(a1, a2);
+        EXPECT_EQ(b1, b2);
+        EXPECT_EQ(b1 - a1, 2000u);
+        EXPECT_EQ(a1, rtl ? 17000u : 11000u);
+        PixelsToSamples(g, g.LeftMargin + 100, g.LeftMargin + 300, 10000, 20000, false, a1, b1);
+        EXPECT_EQ(a1 + b1, 0u);
+    }
+    // The rectangle of a sample selection lands on the same columns.
+    g.RightToLeft = 0;
+    QRect r;
+    ASSERT_TRUE(SelectionRectFromSamples(g, 10000, 20000, 11000, 13000, r));
+    EXPECT_EQ(r.left(), g.LeftMargin + 100 + 1);
+    EXPECT_EQ(r.right(), g.LeftMargin + 300 + 1);
+    EXPECT_EQ(r.top(), kScrollBand);
+    QRect untouched(1, 2, 3, 4);
+    EXPECT_FALSE(SelectionRectFromSamples(g, 5, 5, 0, 0, untouched));
+    EXPECT_EQ(untouched, QRect(1, 2, 3, 4));
+}
+
+TEST(PaneLayout, ScrollCodesAndWheelStayInRange)
+{
+    PaneGeometry g = Layout(810, 400, 2);
+    g.ScrollOffset = 10;
+    const int v = g.ClientWidth - g.LeftMargin;
+    EXPECT_EQ(ScrollPosition(g, ScrollCode::LineLeft, 0), 0);
+    EXPECT_EQ(ScrollPosition(g, ScrollCode::LineRight, 0), 10 + v / 32);
+    EXPECT_EQ(ScrollPosition(g, ScrollCode::PageRight, 0), 10 + v / 2);
+    EXPECT_EQ(ScrollPosition(g, ScrollCode::Track, 700), 700);
+    EXPECT_EQ(ScrollPosition(g, ScrollCode::Track, 5000), g.MaxScrollOffset);
+    EXPECT_EQ(WheelScrollOffset(g, 120), 70);
+    EXPECT_EQ(WheelScrollOffset(g, -1), 10);
+    EXPECT_EQ(WheelScrollOffset(g, -1200), 0);
+}
+
+TEST(ValueRows, FoSemitoneAndIntensityRowsMatchTheirScales)
+{
+    CAnalysisPaneSettings s;
+    s.FZeroSize = 0;
+    s.FZeroPosition = 100;
+    ValueAxes a{&s, 500, 500, 22050, 0};
+    struct Case {
+        int semitone;
+        int y;
+        int fo;
+    };
+    // Linear: 500 Hz over the 500 rows above the baseline; semitone: 50 Hz at the baseline, one
+    // semitone per 25 rows (h / 20).
+    const Case cases[] = {{0, 500, 0},  {0, 400, 100}, {0, 0, 500}, {0, 600, 0},
+                          {1, 500, 50}, {1, 200, 100}, {1, 0, 158}};
+    for (const Case& c : cases) {
+        s.ScaleSemitone = c.semitone;
+        EXPECT_NEAR(YToFZero(a, c.y), c.fo, 1) << c.semitone << " " << c.y;
+        if (c.fo > 0 && c.y <= 500) {
+            // The curve's height of the value lands back on the row.
+            EXPECT_NEAR(FZeroToY(a, YToFZero(a, c.y)), c.y, 3) << c.semitone << " " << c.y;
+        }
+    }
+    // Unclamped values follow the row on both scales, also below the baseline.
+    for (int semitone : {0, 1}) {
+        s.ScaleSemitone = semitone;
+        EXPECT_NE(YToFZeroUnclamped(a, 100), YToFZeroUnclamped(a, 300)) << semitone;
+        EXPECT_EQ(YToFZeroUnclamped(a, 200), YToFZero(a, 200)) << semitone;
+        EXPECT_LT(YToFZeroUnclamped(a, 550), YToFZero(a, 500)) << semitone;
+    }
+    s.ScaleSemitone = 0;
+    // Intensity: 80 dB over the curve's height (30 % of 500 rows above row 500).
+    EXPECT_EQ(YToIntensity(a, 500), 0);
+    EXPECT_EQ(YToIntensity(a, 500 - 150), 80);
+    EXPECT_EQ(IntensityHeight(a, 80), 150);
+    EXPECT_EQ(YToIntensity(a, 520), 0);
+    EXPECT_EQ(YToWave(a, 450), 0);
+    s.IntensitySize = 0;
+    EXPECT_EQ(YToIntensity(a, 10), 0);
+    EXPECT_EQ(YToIntensityCentered(a, 10), 100);
+}

@@ -1,0 +1,194 @@
+// The analysis pane as a widget: the paint paths, following the sound and the layer pane's range,
+// the mouse selection and the zoom commands.
+#include <QAction>
+
+#include "display/ui/pane_commands.h"
+#include "tests/display_ui/pane_fixture.h"
+
+namespace {
+std::vector<int16_t> Speechlike(double seconds)
+{
+    std::vector<int16_t> s;
+    for (int k = 0; k < int(seconds); ++k) {
+        auto v = testkit::Vowel(110.0 + 20 * (k % 3), {{700, 80}, {1200, 90}, {2600, 120}}, 0.7, 22050);
+        auto gap = testkit::Silence(0.3, 22050);
+        s.insert(s.end(), v.begin(), v.end());
+        s.insert(s.end(), gap.begin(), gap.end());
+    }
+    return s;
+}
+} // namespace
+
+TEST_F(PaneTest, OverlayRepaintsCopyTheBackingImageWithoutAnalysis)
+{
+    LoadSamples(Speechlike(3));
+    Paint();
+    ASSERT_GT(m_calls, 1000) << View().width() << " " << View().CurveWidth() << " " << Layers().m_nShownEnd;
+    ASSERT_TRUE(View().IsBackingValid());
+    const int full = View().m_nFullPaints;
+    const int afterFull = m_calls;
+    // Cursor moves, selections, scrolling and repaints of the curve area change no data.
+    Mouse(QEvent::MouseMove, Qt::NoButton, 400, 200, Qt::NoButton);
+    Paint();
+    Drag(300, 700);
+    Paint();
+    View().SetZoomFactor(2);
+    View().RefreshPane(); // a new zoomed width is data
+    Paint();
+    const int zoomedCalls = m_calls;
+    QWheelEvent wheel(QPointF(500, 200), View().mapToGlobal(QPointF(500, 200)), QPoint(), QPoint(0, -240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&View(), &wheel);
+    View().RefreshCurveArea();
+    Paint();
+    EXPECT_EQ(View().ScrollOffset(), 0); // a turn back at the start stays at 0
+    QWheelEvent forward(QPointF(500, 200), View().mapToGlobal(QPointF(500, 200)), QPoint(), QPoint(0, 240),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&View(), &forward);
+    Paint();
+    EXPECT_EQ(View().ScrollOffset(), 120);
+    EXPECT_EQ(m_calls, zoomedCalls);
+    EXPECT_GT(zoomedCalls, afterFull);
+    EXPECT_EQ(View().m_nFullPaints, full + 1);
+    EXPECT_GE(View().m_nFastPaints, 4);
+    // A refresh recomputes every column.
+    View().RefreshPane();
+    Paint();
+    EXPECT_GT(m_calls, zoomedCalls);
+}
+
+TEST_F(PaneTest, EveryChangeOfTheSoundRedrawsFromTheNewSound)
+{
+    struct Change {
+        const char* name;
+        std::function<void(PaneTest&)> apply;
+    };
+    const Change changes[] = {
+        {"load of another sound", [](PaneTest& t) { t.LoadSamples(Speechlike(2), 22050, "other.wav"); }},
+        {"edit in place",
+         [](PaneTest& t) {
+             int16_t* s = reinterpret_cast<int16_t*>(t.Doc().m_audio.Samples());
+             for (int i = 5000; i < 9000; ++i)
+                 s[i] = int16_t(-s[i] / 2);
+         }},
+        {"longer sound",
+         [](PaneTest& t) {
+             auto more = Speechlike(4);
+             testkit::FillBuffer(t.Doc().m_audio, more, 22050);
+             t.ShowAll();
+         }},
+    };
+    LoadSamples(Speechlike(3));
+    Paint();
+    for (const Change& c : changes) {
+        const int before = m_calls, full = View().m_nFullPaints;
+        c.apply(*this);
+        Paint(); // a plain repaint, no refresh
+        EXPECT_GT(View().m_nFullPaints, full) << c.name;
+        EXPECT_GT(m_calls, before) << c.name;
+        EXPECT_EQ(View().Geometry().ShownEnd, Layers().m_nShownEnd) << c.name;
+    }
+}
+
+TEST_F(PaneTest, PaintingRecoversFromAMissingFrameAndAReleasedImage)
+{
+    // A pane without a layer pane (no frame around it) paints nothing and stays able to paint.
+    CQuavelonView lone(&Doc());
+    lone.SetResizeDelay(0);
+    lone.resize(400, 300);
+    lone.grab();
+    EXPECT_EQ(lone.InDraw, 0);
+    lone.SetLayerView(&Layers());
+    LoadSamples(Speechlike(1));
+    lone.grab();
+    EXPECT_EQ(lone.m_nFullPaints, 1);
+
+    Paint();
+    ASSERT_TRUE(View().IsBackingValid());
+    const int calls = m_calls;
+    View().ReleaseBackingImage();
+    EXPECT_FALSE(View().IsBackingValid());
+    Paint();
+    EXPECT_GT(m_calls, calls);
+    EXPECT_TRUE(View().IsBackingValid());
+    // Without the backing image every paint is a full one.
+    View().UseBitmap = 0;
+    const int full = View().m_nFullPaints;
+    Paint();
+    Paint();
+    EXPECT_EQ(View().m_nFullPaints, full + 2);
+}
+
+TEST_F(PaneTest, MouseSelectionIsKeptInSamples)
+{
+    LoadSamples(Speechlike(2));
+    Paint();
+    const int L = View().LeftMargin();
+    ASSERT_GT(View().CurveWidth(), 900);
+    const double perPixel = double(Layers().m_nShownEnd) / View().CurveWidth();
+    struct Case {
+        int x1, x2;
+    };
+    for (const Case c : {Case{L + 100, L + 500}, Case{L + 500, L + 100}}) {
+        Drag(c.x1, c.x2);
+        ASSERT_TRUE(View().m_bSelectionActive);
+        int b = -1, e = -1;
+        View().GetSelectionSamples(b, e);
+        EXPECT_NEAR(b, 100 * perPixel, perPixel + 1);
+        EXPECT_NEAR(e, 500 * perPixel, perPixel + 1);
+        EXPECT_EQ(uint32_t(b), View().m_nSelectionBegin);
+        // The sound buffer's selection (what block commands and saves read) is what was selected.
+        uint32_t sb = 0, se = 0;
+        Doc().m_audio.GetViewSelection(sb, se);
+        EXPECT_EQ(sb, uint32_t(b));
+        EXPECT_EQ(se, uint32_t(e));
+        View().ClearSelection();
+    }
+    // A press within 20 pixels of the right edge drags that edge; 21 pixels away starts anew.
+    Drag(L + 100, L + 500);
+    Drag(L + 520, L + 600);
+    int b = 0, e = 0;
+    View().GetSelectionSamples(b, e);
+    EXPECT_NEAR(b, 100 * perPixel, perPixel + 1);
+    EXPECT_NEAR(e, 600 * perPixel, perPixel + 1);
+    Drag(L + 621, L + 700);
+    View().GetSelectionSamples(b, e);
+    EXPECT_NEAR(b, 621 * perPixel, perPixel + 1);
+    // Dragging the whole selection keeps its width.
+    Drag(L + 650, L + 750);
+    View().GetSelectionSamples(b, e);
+    EXPECT_NEAR(e - b, 79 * perPixel, 2 * perPixel + 1);
+    // The right button clears it; the sound buffer's selection then comes from the layer pane.
+    Mouse(QEvent::MouseButtonPress, Qt::RightButton, L + 300, 200, Qt::RightButton);
+    EXPECT_FALSE(View().HasPaneSelection());
+    // Without a selection in the pane the layer pane's selection is the one saved.
+    Layers().m_nSelectionBegin = 1000;
+    Layers().m_nSelectionEnd = 3000;
+    View().GetSelectionSamples(b, e);
+    EXPECT_EQ(b, int(Layers().m_nSelectionBegin));
+}
+
+TEST_F(PaneTest, ZoomActionsDoWhatTheirTooltipsSay)
+{
+    LoadSamples(Speechlike(3));
+    m_frame->show();
+    QApplication::processEvents();
+    struct Case {
+        int command;
+        const char* tooltip;
+        bool shorter;
+    };
+    for (const Case& c : {Case{ID_VIEW_ZOOMIN, "Zoom in", true}, Case{ID_VIEW_ZOOMOUT, "Zoom out", false}}) {
+        std::unique_ptr<QAction> action(CreatePaneZoomAction(c.command, nullptr));
+        EXPECT_EQ(action->toolTip(), QString::fromLatin1(c.tooltip));
+        Layers().m_nFirstSample = 0;
+        Layers().m_nShownWidth = 22050;
+        const uint32_t before = Layers().m_nShownWidth;
+        View().setFocus();
+        action->trigger();
+        if (c.shorter)
+            EXPECT_LT(Layers().m_nShownWidth, before) << c.tooltip;
+        else
+            EXPECT_GT(Layers().m_nShownWidth, before) << c.tooltip;
+    }
+}

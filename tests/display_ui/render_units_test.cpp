@@ -1,0 +1,50 @@
+// Drawing units painted into an image: the Fo curve lands on the rows its scale labels.
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "display/scale_steps.h"
+#include "display/ui/render_fo_curve.h"
+
+TEST(FoCurveUnit, CurveRowsMatchTheScaleBesideIt)
+{
+    struct Case {
+        int semitone;
+        int fzeroSize;
+        int fo;
+    };
+    const Case cases[] = {{0, 0, 200}, {0, 500, 120}, {0, 100, 350}, {1, 0, 140}, {1, 300, 90}};
+    for (const Case& c : cases) {
+        CAnalysisPaneSettings s;
+        s.ScaleSemitone = c.semitone;
+        s.FZeroSize = c.fzeroSize;
+        s.FZeroWidth = 1;
+        PaneGeometry g;
+        g.CurveWidth = 200;
+        g.CurveHeight = 400;
+        g.ClientHeight = 430;
+        PanePaintContext context;
+        context.geometry = &g;
+        context.settings = &s;
+        context.fzeroMax = 500;
+        CScreenColumns columns;
+        ASSERT_TRUE(columns.Allocate(256));
+        for (int i = 1; i < 200; ++i)
+            columns[size_t(i)].ColumnFZero = c.fo;
+        QImage image(200, 430, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        DrawFZeroCurve(p, context, columns, 0, 0);
+        p.end();
+        const int row = FZeroToY(context.Axes(0), c.fo);
+        EXPECT_EQ(QColor(image.pixel(100, row)), QColor(Qt::black)) << c.semitone << " " << c.fzeroSize;
+        EXPECT_EQ(QColor(image.pixel(100, row - 3)), QColor(Qt::white)) << c.semitone << " " << c.fzeroSize;
+        EXPECT_EQ(QColor(image.pixel(100, row + 3)), QColor(Qt::white)) << c.semitone << " " << c.fzeroSize;
+        // The Hz scale puts the same value on the same row.
+        if (!c.semitone) {
+            const ValueAxes axes = context.Axes(0);
+            for (const ScaleTick& t : FZeroScaleTicks(axes))
+                EXPECT_EQ(t.pos, FZeroToY(axes, double(t.value)));
+        }
+    }
+}
