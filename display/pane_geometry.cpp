@@ -100,27 +100,27 @@ bool SelectionRectFromSamples(const PaneGeometry& g, uint32_t begin, uint32_t en
     return true;
 }
 
-int ScrollPosition(const PaneGeometry& g, ScrollCode code, int trackPosition)
+int ScrollPosition(const PaneGeometry& g, PaneScrollCode code, int trackPosition)
 {
     const int v = g.ClientWidth - g.LeftMargin;
     int pos = g.ScrollOffset;
     switch (code) {
-    case ScrollCode::LineLeft:
+    case PaneScrollCode::LineLeft:
         pos = std::max(0, g.ScrollOffset - v / 32);
         break;
-    case ScrollCode::LineRight:
+    case PaneScrollCode::LineRight:
         pos = std::min(g.ScrollOffset + v / 32, g.CurveWidth);
         break;
-    case ScrollCode::PageLeft:
+    case PaneScrollCode::PageLeft:
         pos = std::max(0, g.ScrollOffset - v / 2);
         break;
-    case ScrollCode::PageRight:
+    case PaneScrollCode::PageRight:
         pos = std::min(g.ScrollOffset + v / 2, g.CurveWidth);
         break;
-    case ScrollCode::Track:
+    case PaneScrollCode::Track:
         pos = trackPosition;
         break;
-    case ScrollCode::Other:
+    case PaneScrollCode::Other:
         break;
     }
     return std::clamp(pos, 0, std::max(0, g.MaxScrollOffset));

@@ -57,8 +57,8 @@ void PixelsToSamples(const PaneGeometry& g, int x1, int x2, uint32_t begin, uint
 bool SelectionRectFromSamples(const PaneGeometry& g, uint32_t begin, uint32_t end, uint32_t selectionBegin,
                               uint32_t selectionEnd, QRect& rect);
 // New scroll offset for a scroll-bar code; v is client width - LeftMargin.
-enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, Track, Other };
-int ScrollPosition(const PaneGeometry& g, ScrollCode code, int trackPosition);
+enum class PaneScrollCode { LineLeft, LineRight, PageLeft, PageRight, Track, Other };
+int ScrollPosition(const PaneGeometry& g, PaneScrollCode code, int trackPosition);
 // Scroll offset after a wheel turn of delta: offset + delta / 2 (toward zero), clamped.
 int WheelScrollOffset(const PaneGeometry& g, int delta);
 

@@ -2,47 +2,27 @@
 
 #include <algorithm>
 
-#include "app/audio_buffer_core.h"
+#include "layers/audio_buffer_layers.h"
 
-uint32_t CDirectScanMinMax::Frames() const
+uint32_t CSummaryMinMax::Frames() const
 {
-    const uint32_t width = m_buffer.FrameWidth();
-    if (!width || !m_buffer.Samples())
-        return 0;
-    return std::min<uint32_t>(m_buffer.m_nValidFrames,
-                              static_cast<uint32_t>(m_buffer.m_samples.size() / width));
+    return m_buffer.GetWaveformSummary().Frames();
 }
 
-uint32_t CDirectScanMinMax::Channels() const
+uint32_t CSummaryMinMax::Channels() const
 {
-    return m_buffer.m_nChannels;
+    return m_buffer.GetWaveformSummary().Channels();
 }
 
-bool CDirectScanMinMax::MinMax(uint32_t channel, uint32_t first, uint32_t last, int& minimum,
-                               int& maximum) const
+bool CSummaryMinMax::MinMax(uint32_t channel, uint32_t first, uint32_t last, int& minimum, int& maximum) const
 {
-    last = std::min(last, Frames());
-    if (first >= last || channel >= m_buffer.m_nChannels)
+    const WAVEMINMAX m = m_buffer.GetWaveformSummary().GetMinMax(channel, first, last);
+    if (m.IsEmpty() || channel >= Channels())
         return false;
-    const uint32_t channels = m_buffer.m_nChannels;
-    int lo = 1 << 20, hi = -(1 << 20);
-    if (m_buffer.m_nBytesPerSample == 2) {
-        const int16_t* s =
-            reinterpret_cast<const int16_t*>(m_buffer.Samples()) + size_t(first) * channels + channel;
-        for (uint32_t i = first; i < last; ++i, s += channels) {
-            lo = std::min<int>(lo, *s);
-            hi = std::max<int>(hi, *s);
-        }
-    } else {
-        const uint8_t* s = m_buffer.Samples() + size_t(first) * channels + channel;
-        for (uint32_t i = first; i < last; ++i, s += channels) {
-            const int v = (int(*s) - 128) * 256;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    }
-    minimum = lo;
-    maximum = hi;
+    // The summary keeps 8-bit samples as their value - 128; the drawing works in 16-bit units.
+    const int scale = m_buffer.m_nBytesPerSample == 1 ? 256 : 1;
+    minimum = m.min * scale;
+    maximum = m.max * scale;
     return true;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// The waveform's extremes per pixel column. The drawing reads them through IWaveMinMaxSource, so a
-// summary kept at several block sizes can answer without reading every sample; the direct source
-// scans the samples.
+// The waveform's extremes per pixel column. The drawing reads them through IWaveMinMaxSource; the
+// sound buffer's source answers from its min/max summary, so a long range never reads every sample.
 #include <cstdint>
 #include <vector>
 
-class CAudioBufferCore;
+class CAudioBufferLayers;
 
 class IWaveMinMaxSource {
 public:
@@ -18,16 +17,17 @@ public:
                         int& maximum) const = 0;
 };
 
-// Scans the sound buffer's samples.
-class CDirectScanMinMax final : public IWaveMinMaxSource {
+// The sound buffer's waveform summary (CAudioBufferLayers::GetWaveformSummary), which the layer pane
+// draws from too; it follows every change of the samples.
+class CSummaryMinMax final : public IWaveMinMaxSource {
 public:
-    explicit CDirectScanMinMax(const CAudioBufferCore& buffer) : m_buffer(buffer) {}
+    explicit CSummaryMinMax(const CAudioBufferLayers& buffer) : m_buffer(buffer) {}
     uint32_t Frames() const override;
     uint32_t Channels() const override;
     bool MinMax(uint32_t channel, uint32_t first, uint32_t last, int& minimum, int& maximum) const override;
 
 private:
-    const CAudioBufferCore& m_buffer;
+    const CAudioBufferLayers& m_buffer;
 };
 
 struct WaveColumn {

@@ -55,7 +55,7 @@ CQuavelonView::CQuavelonView(CQuavelonDoc* document, QWidget* parent) : QWidget(
         m_columns.Allocate(16384);
     if (m_pDocument) {
         m_pAnalysis = std::make_unique<CAudioBufferColumnAnalysis>(m_pDocument->m_audio);
-        m_pDirectWave = std::make_unique<CDirectScanMinMax>(m_pDocument->m_audio);
+        m_pDirectWave = std::make_unique<CSummaryMinMax>(m_pDocument->m_audio);
     }
     m_pScrollBar = new QScrollBar(Qt::Horizontal, this);
     m_pScrollBar->setObjectName(QStringLiteral("IDC_HSCROLL"));
@@ -327,26 +327,12 @@ uint64_t CQuavelonView::SoundSignature(uint32_t begin, uint32_t end) const
 {
     if (!m_pDocument)
         return 0;
+    // The sample revision changes with every load, resize and edit of the samples, so an edit in
+    // place is seen without reading the samples.
     const CAudioBuffer& a = m_pDocument->m_audio;
-    uint64_t h = qHashMulti(0, quintptr(a.Samples()), a.m_samples.size(), a.m_nValidFrames, a.m_nSampleRate,
-                            a.m_nChannels, a.m_nBytesPerSample, a.m_nAnalysisChannel, a.FZeroMax);
-    // The shown samples themselves, so an edit in place is seen; a very long range is sampled in
-    // evenly spaced blocks.
-    const uint32_t frameBytes = a.FrameWidth();
-    const uint32_t frames =
-        std::min<uint32_t>(a.m_nValidFrames, frameBytes ? a.m_samples.size() / frameBytes : 0);
-    end = std::min(end, frames);
-    if (a.Samples() && end > begin) {
-        const size_t first = size_t(begin) * frameBytes, bytes = size_t(end - begin) * frameBytes;
-        constexpr size_t kWhole = size_t(8) << 20, kBlock = 4096, kBlocks = 1024;
-        if (bytes <= kWhole) {
-            h = qHashBits(a.Samples() + first, bytes, size_t(h));
-        } else {
-            for (size_t k = 0; k < kBlocks; ++k)
-                h = qHashBits(a.Samples() + first + (bytes - kBlock) * k / (kBlocks - 1), kBlock, size_t(h));
-        }
-    }
-    return h;
+    return qHashMulti(0, quintptr(a.Samples()), a.m_samples.size(), a.m_nValidFrames, a.m_nSampleRate,
+                      a.m_nChannels, a.m_nBytesPerSample, a.m_nAnalysisChannel, a.FZeroMax,
+                      a.GetSampleRevision());
 }
 
 void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)

@@ -102,11 +102,11 @@ TEST(PaneLayout, ScrollCodesAndWheelStayInRange)
     PaneGeometry g = Layout(810, 400, 2);
     g.ScrollOffset = 10;
     const int v = g.ClientWidth - g.LeftMargin;
-    EXPECT_EQ(ScrollPosition(g, ScrollCode::LineLeft, 0), 0);
-    EXPECT_EQ(ScrollPosition(g, ScrollCode::LineRight, 0), 10 + v / 32);
-    EXPECT_EQ(ScrollPosition(g, ScrollCode::PageRight, 0), 10 + v / 2);
-    EXPECT_EQ(ScrollPosition(g, ScrollCode::Track, 700), 700);
-    EXPECT_EQ(ScrollPosition(g, ScrollCode::Track, 5000), g.MaxScrollOffset);
+    EXPECT_EQ(ScrollPosition(g, PaneScrollCode::LineLeft, 0), 0);
+    EXPECT_EQ(ScrollPosition(g, PaneScrollCode::LineRight, 0), 10 + v / 32);
+    EXPECT_EQ(ScrollPosition(g, PaneScrollCode::PageRight, 0), 10 + v / 2);
+    EXPECT_EQ(ScrollPosition(g, PaneScrollCode::Track, 700), 700);
+    EXPECT_EQ(ScrollPosition(g, PaneScrollCode::Track, 5000), g.MaxScrollOffset);
     EXPECT_EQ(WheelScrollOffset(g, 120), 70);
     EXPECT_EQ(WheelScrollOffset(g, -1), 10);
     EXPECT_EQ(WheelScrollOffset(g, -1200), 0);

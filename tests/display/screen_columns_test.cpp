@@ -136,7 +136,7 @@ TEST(WaveColumns, SteadyToneIsASolidBandOrAConnectedTraceAtEveryWidth)
 {
     CAudioBuffer buffer;
     testkit::FillBuffer(buffer, testkit::Sine(220.0, 10.0, 22050, 10000.0), 22050);
-    CDirectScanMinMax source(buffer);
+    CSummaryMinMax source(buffer);
     for (int width : {100, 333, 800, 1600, 2205, 4000}) {
         for (uint32_t span : {220500u, 22050u, 2205u}) {
             const auto cols = ComputeWaveColumns(source, 0, 0, span, width);

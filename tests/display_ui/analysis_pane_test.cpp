@@ -70,6 +70,8 @@ TEST_F(PaneTest, EveryChangeOfTheSoundRedrawsFromTheNewSound)
              int16_t* s = reinterpret_cast<int16_t*>(t.Doc().m_audio.Samples());
              for (int i = 5000; i < 9000; ++i)
                  s[i] = int16_t(-s[i] / 2);
+             // Code that writes the samples directly says so, as the sample edits do.
+             t.Doc().m_audio.NoteSamplesChanged();
          }},
         {"longer sound",
          [](PaneTest& t) {
