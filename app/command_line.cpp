@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 #include "app/time_format.h"
@@ -84,10 +83,11 @@ QString NormaliseCommandLinePath(const QString& path, const QString& currentDir)
     p.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     if (p.isEmpty())
         return p;
-    const QFileInfo info(p);
-    if (info.isAbsolute())
+    if (p.startsWith(u'/'))
         return QDir::cleanPath(p);
-    return QDir::cleanPath(QDir(currentDir).absoluteFilePath(p));
+    // Joined by hand: QFileInfo and QDir take a name that starts with ':' for a Qt resource and
+    // would leave it as it is, so a file ":talk.wav" of the current folder would not be found.
+    return QDir::cleanPath(currentDir + u'/' + p);
 }
 
 bool IsDataFilePath(const QString& path)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the structured harnesses (wave_header, riff_walk, time_format), the
-hand-made WAVE and RTF seeds, and the reproducers of the faults the harnesses have found, in the
-input layouts described at the top of each harness. Run from anywhere; it writes next to itself.
+"""Writes the seed inputs of the structured harnesses (wave_header, riff_walk, time_format, macro_text,
+command_line), the hand-made WAVE and RTF seeds, and the reproducers of the faults the harnesses have
+found, in the input layouts described at the top of each harness. Run from anywhere; it writes next to
+itself.
 The seeds of wave_bytes made with sox (mono16, stereo8, stereo16, ext24, ext3, alaw) are kept as
 they are."""
 import os
@@ -186,3 +187,41 @@ write("seeds/time_format", "range_name", u8(4) + u8(3) + b"wav" + "/data/a b.c/t
 write("seeds/time_format", "range_round_trip", u8(5) + u32(22050) + u32(24255) + u32(110250) + u32(4410) + u32(26460) + b"talk")
 # The opener reads the fourth blank-separated token of a file name as the end time of its range.
 write("regressions/time_format", "end_token_1e300", u8(4) + u8(0) + b"talk 1.000 s 1e300.wav")
+
+# --- macro_text -------------------------------------------------------------------------------------
+# The ".qvm" files written by the program (WriteMacroFile) are kept as they are, with the mode byte 0
+# in front; here the plain-text files, the texts and the step lists.
+OLD_STYLE = b'"PageDoc"+"LoadWavFile":"\\\\server\\a.wav";\r\n"PagePlay"+"Select";\r\n'
+write("seeds/macro_text", "old_style_unc_path.txt", u8(0) + OLD_STYLE)
+write("seeds/macro_text", "text_escapes", u8(1) + ('"PageDoc"+"LoadWavFile":"C:\\\\dir\\\\a \\"b\\"\\;.wav\\\\";\r\n'
+                                                    'junk "PagePlay"+"Select";\r\n"Page+"+"Cmd:":"x";\r\n'
+                                                    '"PageDoc"+"unterminated').encode("utf-16-le"))
+
+
+def m_field(text):
+    data = text.encode()
+    return u8(len(data)) + data
+
+
+def m_steps(steps):
+    return u8(2) + u8(len(steps)) + b"".join(m_field(p) + m_field(c) + m_field(a) for p, c, a in steps)
+
+
+write("seeds/macro_text", "steps", m_steps([("PageDoc", "LoadWavFile", "/data/talk 1.000 s 2.000 s.wav"),
+                                            ("PagePlay", "Select", ""),
+                                            ("PageDoc", "LoadWavFile", "\\\\server\\a \"q\";\\"),
+                                            ("", "", "\u00e9\r\n")]))
+
+# --- command_line -----------------------------------------------------------------------------------
+
+
+def c_args(rate, frames, args):
+    return u8(0) + u32(rate) + u32(frames) + b"\0".join(a.encode() for a in args)
+
+
+write("seeds/command_line", "print_to", c_args(22050, 2147483648, ["-pt", "s.wav", "0", "97391.7"]))
+write("seeds/command_line", "switches", c_args(44100, 44100, ["/Automation", "--Embedding", "-nosplash", "-?",
+                                                               "/tmp/a b.qv2", "x"]))
+write("seeds/command_line", "file_after_times", c_args(8000, 0, ["/PT", "-1e300", "nan", "talk.wav", "1.5e3"]))
+write("seeds/command_line", "times", u8(1) + struct.pack("<d", 0.0) + struct.pack("<d", 97391.7) + u32(44100)
+      + u32(0xFFFFFFFF))

@@ -7,8 +7,9 @@
 //   0: text read as a number          1: u32 milliseconds written and read back
 //   2: f64 seconds, u32 rate, u32 sample, u32 section start, u8 clock flag: conversions to integers
 //   3: u32 ms, i32 ms, u32 sample, u32 rate, u8 clock flag: every formatter
-//   4: u8 split, then a path and an extension text: ComposeRangeFileName, ReplaceFileExtension and the
-//      blank-separated tokens of the file name read as times
+//   4: u8 split, then a path and an extension text: ComposeRangeFileName, ReplaceFileExtension, the
+//      blank-separated tokens of the file name read as times, and the range end the name carries in
+//      samples (RangeEndSampleFromFileName) at a few rates
 //   5: u32 rate, four u32 sample positions, then a base name: a name with a range and a sub-range
 #include <QString>
 #include <QStringList>
@@ -114,8 +115,29 @@ void FileNames(FuzzInput& in)
 
     // A name whose blank-separated tokens hold times, as the opener reads them.
     const QString name = path.mid(FolderOf(path).size());
-    for (const QString& token : name.split(QLatin1Char(' ')))
+    const QStringList tokens = name.split(QLatin1Char(' '));
+    for (const QString& token : tokens)
         QVFUZZ_CHECK(std::isfinite(ReadDecimalNumber(token)));
+
+    // The end of the range the name carries, in samples: however large or negative the time, it is
+    // clamped to 32 bits, and a name that carries no range leaves the end as it was.
+    for (const uint32_t rate : {uint32_t(1), uint32_t(44100), uint32_t(0x80000000), uint32_t(0xFFFFFFFF)}) {
+        uint32_t endSample = 12345;
+        const bool found = CQuavelonDocFormats::RangeEndSampleFromFileName(name, rate, endSample);
+        QVFUZZ_CHECK(found == (tokens.size() >= 4 && !tokens[0].isEmpty() && !tokens[1].isEmpty() &&
+                               !tokens[2].isEmpty()));
+        if (!found) {
+            QVFUZZ_CHECK(endSample == 12345);
+            continue;
+        }
+        const double samples = ReadDecimalNumber(tokens[3]) * double(rate);
+        if (!(samples > 0.0))
+            QVFUZZ_CHECK(endSample == 0);
+        else if (samples >= 4294967295.0)
+            QVFUZZ_CHECK(endSample == 0xFFFFFFFFu);
+        else
+            QVFUZZ_CHECK(endSample == uint32_t(samples));
+    }
 }
 
 void RangeNames(FuzzInput& in)
