@@ -225,3 +225,6 @@ write("seeds/command_line", "switches", c_args(44100, 44100, ["/Automation", "--
 write("seeds/command_line", "file_after_times", c_args(8000, 0, ["/PT", "-1e300", "nan", "talk.wav", "1.5e3"]))
 write("seeds/command_line", "times", u8(1) + struct.pack("<d", 0.0) + struct.pack("<d", 97391.7) + u32(44100)
       + u32(0xFFFFFFFF))
+# A file name that starts with ':' is a Qt resource path to QFileInfo and QDir: it was left as it was
+# instead of being made absolute from the current folder.
+write("regressions/command_line", "file_name_with_leading_colon", c_args(22050, 0, ["/PT", ":talk.wav", "0", "1.7"]))
