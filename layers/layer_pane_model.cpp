@@ -48,16 +48,110 @@ std::vector<TIMETICK> TimeScaleTicks(int64_t startMs, int64_t durationMs, int pi
     return ticks;
 }
 
+std::vector<TIMEBANDTICK> TimeBandTicks(int64_t startMs, int64_t durationMs, int pixels, bool minuteDisplay,
+                                        bool offsetMode)
+{
+    std::vector<TIMEBANDTICK> out;
+    if (durationMs <= 0 || pixels <= 0)
+        return out;
+    const int64_t step = TimeScaleTickStepMs(5 * durationMs / pixels, minuteDisplay);
+    const int64_t seconds = durationMs / 1000;
+    const int gridFrom = seconds > 0 ? static_cast<int>(pixels - int64_t(pixels) * 3 / seconds) : 0;
+    for (const TIMETICK& tick : TimeScaleTicks(startMs, durationMs, pixels, minuteDisplay)) {
+        TIMEBANDTICK t;
+        t.ms = tick.ms;
+        t.x = tick.x;
+        t.labelMs = tick.ms;
+        if (offsetMode) {
+            t.labelled = tick.ms >= durationMs - 1000;
+            t.labelMs = tick.ms + step - durationMs;
+            t.grid = tick.x >= gridFrom;
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+bool CLayerPaneModel::ToggleScale(int button)
+{
+    switch (button) {
+    case SCALE_FZERO:
+        m_bScaleFZero = !m_bScaleFZero;
+        m_bScaleSemitone = 0;
+        return m_bScaleFZero;
+    case SCALE_SEMITONE:
+        m_bScaleSemitone = !m_bScaleSemitone;
+        m_bScaleFZero = 0;
+        return m_bScaleSemitone;
+    case SCALE_INTENSITY:
+        m_bScaleIntensity = !m_bScaleIntensity;
+        return m_bScaleIntensity;
+    case SCALE_SPECTRO:
+        m_bScaleSpectro = !m_bScaleSpectro;
+        return m_bScaleSpectro;
+    default:
+        return false;
+    }
+}
+
+bool CLayerPaneModel::ToggleSyncForPage(int activePage)
+{
+    // The Annotation page (7) and the Text page (9) carry the "Sync segment" and "Sync seg" boxes.
+    if (activePage != 7 && activePage != 9)
+        return false;
+    m_bSyncSegments = !m_bSyncSegments;
+    return true;
+}
+
 CLayerPaneModel::CLayerPaneModel()
 {
     InitLayerNames();
     m_nShownEnd = 0;
 }
 
-void CLayerPaneModel::SetSound(uint32_t frames, uint32_t rate)
+void CLayerPaneModel::SetSound(uint32_t frames, uint32_t rate, uint32_t channels)
 {
     m_nSoundFrames = frames;
     m_nRate = rate;
+    m_nChannels = std::max<uint32_t>(channels, 1);
+}
+
+bool CLayerPaneModel::PickChannelAt(int y, bool shift)
+{
+    if (m_nChannels != 2)
+        return false;
+    const QRect strip = m_geometry.Strip();
+    const int middle = strip.top() + strip.height() / 2;
+    if (shift) {
+        m_bBothChannels = 1;
+        m_nSelectionChannel = -1;
+        return true;
+    }
+    int channel;
+    if (y >= strip.top() && y <= middle - 3)
+        channel = 0;
+    else if (y >= middle + 3 && y <= strip.bottom())
+        channel = 1;
+    else
+        return false;
+    m_bBothChannels = 0;
+    m_nSelectedChannel = channel;
+    m_nSelectionChannel = channel;
+    return true;
+}
+
+void CLayerPaneModel::ChannelExtent(int channel, int& top, int& bottom) const
+{
+    const QRect strip = m_geometry.Strip();
+    top = strip.top();
+    bottom = strip.bottom();
+    if (m_nChannels != 2)
+        return;
+    const int middle = strip.top() + strip.height() / 2;
+    if (channel == 0)
+        bottom = middle - 3;
+    else if (channel == 1)
+        top = middle + 3;
 }
 
 uint32_t CLayerPaneModel::SamplingStep() const

@@ -91,6 +91,21 @@ struct TIMETICK {
 };
 std::vector<TIMETICK> TimeScaleTicks(int64_t startMs, int64_t durationMs, int pixels, bool minuteDisplay);
 
+// A tick of the time band as drawn: its label time (or none) and whether a grid line crosses the
+// strip at it. In offset mode (the scrolling recording display) the ticks are counted from the
+// start of the shown duration: a tick before the last second has no label, any other is labelled
+// t + step - d, and grid lines are drawn only over the last three seconds' worth of columns
+// (P x 3 / n, n the whole seconds shown; with less than one whole second shown, over all of them).
+struct TIMEBANDTICK {
+    int64_t ms = 0; // the tick's time
+    int x = 0;      // offset from the strip's left edge
+    bool labelled = true;
+    int64_t labelMs = 0;
+    bool grid = true;
+};
+std::vector<TIMEBANDTICK> TimeBandTicks(int64_t startMs, int64_t durationMs, int pixels, bool minuteDisplay,
+                                        bool offsetMode);
+
 class CLayerPaneModel {
 public:
     static constexpr int LAYER_COUNT = 96;
@@ -99,8 +114,9 @@ public:
     CLayerPaneModel();
 
     // The sound the pane shows: its length in frames and its rate. Every range rule reads them.
-    void SetSound(uint32_t frames, uint32_t rate);
+    void SetSound(uint32_t frames, uint32_t rate, uint32_t channels = 1);
     uint32_t SoundFrames() const { return m_nSoundFrames; }
+    uint32_t Channels() const { return m_nChannels; }
     uint32_t Rate() const { return m_nRate ? m_nRate : 22050; }
     // The sampling step U: every first shown sample, and every width after zooming, is a multiple of it.
     void SetSamplingPeriodMs(int ms) { m_nMsSampling = ms; }
@@ -134,6 +150,14 @@ public:
     int ZoomMinWidth() const;
     int ZoomMaxWidth() const;
 
+    // The scale buttons of the left margin. ScaleFZero and ScaleSemitone exclude each other.
+    // Returns true when the scale was switched on (the analysis pane then shows its curves).
+    enum ScaleButton : int { SCALE_FZERO, SCALE_SEMITONE, SCALE_INTENSITY, SCALE_SPECTRO };
+    bool ToggleScale(int button);
+    // Ctrl in the pane: SyncSegments toggles when the active setup page is one that shows it (the
+    // Text page or the Annotation page); returns true when it toggled.
+    bool ToggleSyncForPage(int activePage);
+
     // Row map.
     void RemapLayerRowsModel();
     void RemapVisibleRows();
@@ -144,6 +168,18 @@ public:
     // Selection: pixel edges <-> samples.
     void UpdateSelectionSamplesModel();
     void UpdateSelectionRectModel();
+
+    // Channels of a stereo sound on the strip. A press at client y in the strip chooses: with Shift
+    // both channels, else the channel whose half holds y (0 above the band between them, 1 below);
+    // a press on the band or on a mono sound chooses nothing. Returns true when a choice was made;
+    // the selection's vertical extent then follows it.
+    bool PickChannelAt(int y, bool shift);
+    // Vertical extent (client top and bottom rows, inclusive) of the selection for a channel: the
+    // upper half of a stereo strip for 0, the lower half for 1, the whole strip for a mono sound or
+    // any other value.
+    void ChannelExtent(int channel, int& top, int& bottom) const;
+    // The extent the selection has now (m_nSelectionChannel).
+    void SelectionExtent(int& top, int& bottom) const { ChannelExtent(m_nSelectionChannel, top, bottom); }
 
     // Box of the span [start, end] seconds inside a row against the sample range [first, last]:
     // the x offsets from the strip's left edge; false when first equals last.
@@ -166,6 +202,12 @@ public:
     int m_nSelectRight = 0;
     int m_bRightToLeft = 0;
     int m_nWaveGain = 50; // WaveGain, 10..500
+    // The channel of a stereo sound that the strip works on (0 first, 1 second), and the flag that
+    // both are chosen; the analysis pane's curve sets and playback follow them.
+    int m_nSelectedChannel = 0;
+    int m_bBothChannels = 0;
+    // The channel whose region the selection covers vertically; -1 the whole strip.
+    int m_nSelectionChannel = -1;
 
     // State.
     int m_bSyncSegments = 1;
@@ -224,6 +266,7 @@ protected:
 
     uint32_t m_nSoundFrames = 0;
     uint32_t m_nRate = 22050;
+    uint32_t m_nChannels = 1;
     int m_nMsSampling = 20;
 
 private:

@@ -15,6 +15,7 @@ struct STRIPIMAGEKEY {
     const void* samples = nullptr;
     uint32_t channels = 0;
     bool rightToLeft = false;
+    QRgb background = 0, wave0 = 0, wave1 = 0, wave2 = 0;
     bool operator==(const STRIPIMAGEKEY&) const = default;
 };
 
@@ -25,6 +26,8 @@ public:
     // A fresh image of key.size for drawing; the caller draws into it, then it is current.
     QImage& Begin(const STRIPIMAGEKEY& key);
     const QImage& Image() const { return m_image; }
+    // The image for drawing into in place (the recording display adds to it piece by piece).
+    QImage& MutableImage() { return m_image; }
     void Invalidate() { m_valid = false; }
 
 private:

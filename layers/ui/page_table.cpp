@@ -51,6 +51,40 @@ void CPageTable::ClearLayerList(int index)
     pane->RemapLayerRows();
 }
 
+void CPageTable::MarkBoundaryNear(SEGMENTATION mark)
+{
+    CQuavelonDoc* doc = Document();
+    CWaveView* pane = Pane();
+    if (!doc || !pane || pane->m_nDialogLayer < 0 || pane->m_nDialogLayer >= kLayerCount)
+        return;
+    const CLayerTable& table = doc->m_audio.LayerTables[pane->m_nDialogLayer];
+    if (table.IsEmpty())
+        return;
+    CSegmentRules::MarkBoundaryNear(table, doc->m_audio.m_nSampleRate, static_cast<uint32_t>(mark.position),
+                                    m_nNearStartSegment, m_nNearEndSegment);
+}
+
+void CPageTable::SnapBoundaryToMarker(int mark)
+{
+    CQuavelonDoc* doc = Document();
+    CWaveView* pane = Pane();
+    if (!doc || !pane || mark < 0 || pane->m_nDialogLayer < 0 || pane->m_nDialogLayer >= kLayerCount)
+        return;
+    const std::vector<SEGMENTATION>& marks = doc->m_audio.SegmentationMarks;
+    if (size_t(mark) >= marks.size())
+        return;
+    CLayerTable& table = doc->m_audio.LayerTables[pane->m_nDialogLayer];
+    if (table.IsEmpty())
+        return;
+    // Indexes recorded before the table changed may point past its end: they name no segment.
+    const int nearStart = m_nNearStartSegment < table.GetSize() ? m_nNearStartSegment : -1;
+    const int nearEnd = m_nNearEndSegment < table.GetSize() ? m_nNearEndSegment : -1;
+    if (CSegmentRules::SnapBoundaryToMarker(table, doc->m_audio.m_nSampleRate,
+                                            static_cast<uint32_t>(marks[size_t(mark)].position), nearStart,
+                                            nearEnd))
+        pane->RedrawLayerRows();
+}
+
 int CPageTable::InsertSegmentAtTime(int layer, QString text, const QString& time, const QString& channel)
 {
     CQuavelonDoc* doc = Document();

@@ -3,6 +3,7 @@
 // boundary-mark rebuild, which act on the active document's live layers and the active layer pane,
 // and end with the pane's resort (CWaveView::ResortLayers).
 #include "app/ui/setup_page.h"
+#include "layers/boundary_marks.h"
 
 class CQuavelonDoc;
 class CWaveView;
@@ -31,6 +32,12 @@ public:
     static void MapTimesAfterBlockEdit(double spanStart, double spanEnd, double* start, double* end,
                                        int mode);
     int GetLayerText(int layer, unsigned minimum);
+    // Boundary marks and the DialogLayer table of the layer pane: the segments whose start and end
+    // lie within 10 ms of the mark are recorded (m_nNearStartSegment, m_nNearEndSegment), and a
+    // dragged mark (its index in the document's marks) carries those boundaries to its position
+    // unless that would collapse a segment. No sort follows.
+    void MarkBoundaryNear(SEGMENTATION mark);
+    void SnapBoundaryToMarker(int mark);
     void RebuildLayerSegmentation(int layer, int redraw);
 
     // The text conversions every shown label goes through.
@@ -39,6 +46,10 @@ public:
 
     // The analysis pane's "marks shown" switch that the rebuild of the boundary marks obeys.
     int m_bShowSegmentationMarks = 1;
+    // Segments of the DialogLayer table whose start, respectively end, lies near the last mark
+    // tested; -1 none.
+    int m_nNearStartSegment = -1;
+    int m_nNearEndSegment = -1;
 
 private:
     static CQuavelonDoc* Document();

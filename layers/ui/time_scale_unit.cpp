@@ -11,17 +11,20 @@ int DrawTimeScaleBand(QPainter& painter, const TIMESCALEINPUT& in)
     painter.fillRect(in.band, in.fill);
     const int L = in.strip.left();
     const int P = in.strip.width();
-    const std::vector<TIMETICK> ticks = TimeScaleTicks(in.startMs, in.durationMs, P, in.minuteDisplay);
+    const std::vector<TIMEBANDTICK> ticks =
+        TimeBandTicks(in.startMs, in.durationMs, P, in.minuteDisplay, in.offsetMode);
     const int middle = in.strip.top() + in.strip.height() / 2;
-    for (const TIMETICK& tick : ticks) {
+    for (const TIMEBANDTICK& tick : ticks) {
         const int x = in.rightToLeft ? L + P - tick.x : L + tick.x;
         painter.setPen(Qt::black);
-        const QString label =
-            CQuavelonDocFormats::FormatAxisTime(static_cast<int32_t>(tick.ms), in.minuteDisplay);
-        painter.drawText(QRect(x - 100, in.band.top(), 200, in.band.height()), Qt::AlignCenter, label);
+        if (tick.labelled) {
+            const QString label =
+                CQuavelonDocFormats::FormatAxisTime(static_cast<int32_t>(tick.labelMs), in.minuteDisplay);
+            painter.drawText(QRect(x - 100, in.band.top(), 200, in.band.height()), Qt::AlignCenter, label);
+        }
         painter.setPen(QColor(0x80, 0x80, 0x80));
         painter.drawLine(x, in.band.top(), x, in.band.top() + 3);
-        if (x >= L && x < L + P) {
+        if (tick.grid && x >= L && x < L + P) {
             if (in.stereo) {
                 painter.drawLine(x, in.strip.top(), x, middle - 3);
                 painter.drawLine(x, middle + 3, x, in.strip.bottom());

@@ -15,6 +15,7 @@ struct TIMESCALEINPUT {
     bool minuteDisplay = false; // the document's "Minute" setting: clock-time labels and steps
     bool rightToLeft = false;
     bool stereo = false;
+    bool offsetMode = false; // the scrolling recording display (see TimeBandTicks)
     QColor fill = QColor(212, 208, 200);
 };
 

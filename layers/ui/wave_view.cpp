@@ -18,11 +18,13 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
+#include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_fitting.h"
 #include "layers/ui/time_scale_unit.h"
 #include "platform/message_box.h"
+#include "statistics/ui/page_statistics.h"
 
 namespace {
 int CodeOfAction(int action, int& trackPos, const QScrollBar* bar)
@@ -51,6 +53,11 @@ int CodeOfAction(int action, int& trackPos, const QScrollBar* bar)
 QColor MarginColour()
 {
     return QColor(212, 208, 200);
+}
+
+QColor FromColorRef(uint32_t c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 } // namespace
 
@@ -144,6 +151,11 @@ void CWaveView::SyncModel()
         m_geometry.stripHeight = m_pSplitFrame->m_nSizeWave;
         if (CQuavelonView* analysis = m_pSplitFrame->GetAnalysisView())
             m_bRightToLeft = analysis->m_bRightToLeft;
+        ReadAnalysisPaneColours();
+    }
+    if (CMainFrame* frame = GetMainFrame()) {
+        if (auto* statistics = frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS))
+            SetSamplingPeriodMs(statistics->m_nMsSampling);
     }
     if (m_pDocument) {
         const CAudioBuffer& audio = m_pDocument->m_audio;
@@ -152,7 +164,7 @@ void CWaveView::SyncModel()
             audio.Samples() ? static_cast<uint32_t>(std::min<uint64_t>(audio.m_nValidFrames,
                                                                        audio.m_samples.size() / frameWidth))
                             : 0;
-        SetSound(frames, audio.m_nSampleRate);
+        SetSound(frames, audio.m_nSampleRate, audio.m_nChannels);
     }
 }
 
@@ -221,6 +233,8 @@ void CWaveView::InitLayerNames()
 
 void CWaveView::RangeChanged()
 {
+    m_bLiveStrip = false;
+    m_nTimeScaleMode = 0;
     UpdateSelectionRect();
     UpdateScrollBars();
     update();
@@ -341,7 +355,7 @@ void CWaveView::UpdateSelectionRect()
 
 void CWaveView::MoveSelection(int begin, int end, int channel)
 {
-    Q_UNUSED(channel);
+    m_nSelectionChannel = (channel == 0 || channel == 1) ? channel : -1;
     if (m_bSelectionActive) {
         m_nSelectionBegin = static_cast<uint32_t>(std::max(begin, 0));
         m_nSelectionEnd = static_cast<uint32_t>(std::max(end, 0));
@@ -364,6 +378,99 @@ void CWaveView::EndSelectionInversion()
     m_nSelectLeft = m_nSelectRight = m_geometry.L();
     m_bSelectionActive = 0;
     update(m_geometry.Strip());
+}
+
+void CWaveView::ReadAnalysisPaneColours()
+{
+    CQuavelonView* analysis = m_pSplitFrame ? m_pSplitFrame->GetAnalysisView() : nullptr;
+    if (!analysis)
+        return;
+    m_waveStyle.background = FromColorRef(analysis->BackgroundColor);
+    m_waveStyle.wave0 = FromColorRef(analysis->Wave0Color);
+    m_waveStyle.wave1 = FromColorRef(analysis->Wave1Color);
+    m_waveStyle.wave2 = FromColorRef(analysis->Wave2Color);
+    m_bLayerBlackAndWhite = analysis->LayerBlackAndWhite;
+}
+
+void CWaveView::ApplyScaleToAnalysisPane(int button, bool switchedOn)
+{
+    CQuavelonView* analysis = m_pSplitFrame ? m_pSplitFrame->GetAnalysisView() : nullptr;
+    if (!analysis)
+        return;
+    analysis->ScaleFZero = m_bScaleFZero;
+    analysis->ScaleSemitone = m_bScaleSemitone;
+    analysis->ScaleIntensity = m_bScaleIntensity;
+    analysis->ScaleSpectro = m_bScaleSpectro;
+    if (switchedOn) {
+        switch (button) {
+        case SCALE_FZERO:
+        case SCALE_SEMITONE:
+            analysis->FZeroOn = analysis->FZero2On = 1;
+            break;
+        case SCALE_INTENSITY:
+            analysis->IntensityOn = analysis->Intensity2On = 1;
+            break;
+        case SCALE_SPECTRO:
+            analysis->SpectroMode = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    analysis->m_bFullRedraw = 1;
+    analysis->RefreshPane();
+}
+
+void CWaveView::ToggleSyncSegments()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    const int page = frame->GetActivePageIndex();
+    if (!ToggleSyncForPage(page))
+        return;
+    if (CSetupPage* setup = frame->GetPage(page)) {
+        const QString box = page == PAGE_TEXT ? QStringLiteral("IDC_2486") : QStringLiteral("IDC_2476");
+        if (auto* check = setup->findChild<QCheckBox*>(box))
+            check->setChecked(m_bSyncSegments != 0);
+    }
+}
+
+void CWaveView::UpdateDataFileAndSound()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    auto* transfer = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    if (!transfer)
+        return;
+    const int previous = frame->GetActivePageIndex();
+    frame->SetActivePage(PAGE_TRANSFER);
+    transfer->OnTransferButton(CPageTransfer::IDC_SAVE_SELECTION_QUICK);
+    if (previous >= 0)
+        frame->SetActivePage(previous);
+}
+
+int64_t CWaveView::SectionOffsetSamples() const
+{
+    CMainFrame* frame = GetMainFrame();
+    auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+    if (!transfer || transfer->m_nSectionDuration == 0)
+        return 0;
+    return int64_t(transfer->m_nSectionStart) * Rate();
+}
+
+void CWaveView::ApplyChannelChoice()
+{
+    CQuavelonView* analysis = m_pSplitFrame ? m_pSplitFrame->GetAnalysisView() : nullptr;
+    if (!analysis)
+        return;
+    const int first = m_bBothChannels || m_nSelectedChannel == 0 ? 1 : 0;
+    const int second = m_bBothChannels || m_nSelectedChannel == 1 ? 1 : 0;
+    analysis->WaveOn = analysis->IntensityOn = analysis->FZeroOn = first;
+    analysis->Wave2On = analysis->Intensity2On = analysis->FZero2On = second;
+    analysis->m_bFullRedraw = 1;
+    analysis->update();
 }
 
 // Geometry.
@@ -567,6 +674,7 @@ void CWaveView::OnRefreshTimer()
 BOOL CWaveView::InvalidateWaveStrip()
 {
     SyncModel();
+    m_bLiveStrip = false;
     m_stripImage.Invalidate();
     repaint(m_geometry.Strip());
     return TRUE;
@@ -605,6 +713,103 @@ void CWaveView::ShowTablesPage()
         frame->SetActivePage(PAGE_TABLE);
 }
 
+void CWaveView::RedrawTimeScale(int offsetMode)
+{
+    SyncModel();
+    m_nTimeScaleMode = offsetMode == 1 ? 1 : 0;
+    const QRect band = m_geometry.TimeBand();
+    update(QRect(QPoint(m_geometry.L() - 20, band.top()), band.bottomRight()));
+}
+
+void CWaveView::DrawWaveAxis()
+{
+    SyncModel();
+    const QRect strip = m_geometry.Strip();
+    if (strip.width() <= 0 || strip.height() <= 0)
+        return;
+    QImage& image = m_stripImage.Begin(STRIPIMAGEKEY{strip.size()});
+    m_stripImage.Invalidate();
+    m_bLiveStrip = true;
+    QPainter painter(&image);
+    const QRect local(QPoint(0, 0), strip.size());
+    painter.fillRect(local, m_waveStyle.background);
+    const int top = local.top(), bottom = local.bottom();
+    const int middle = top + local.height() / 2;
+    if (Channels() == 2) {
+        const int upper = top + (middle - top - 3) / 2;
+        const int lower = bottom - (bottom - middle - 3) / 2;
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawLine(0, upper, local.right(), upper);
+        painter.setPen(QColor(0, 255, 0));
+        painter.drawLine(0, lower, local.right(), lower);
+    } else {
+        painter.setPen(Qt::black);
+        painter.drawLine(0, middle, local.right(), middle);
+    }
+    update(strip);
+}
+
+void CWaveView::DrawWaveRange(int a, int b, int scrolling)
+{
+    SyncModel();
+    const QRect strip = m_geometry.Strip();
+    const int P = strip.width();
+    if (!m_pDocument || P <= 0 || strip.height() <= 0 || m_nShownWidth == 0)
+        return;
+    if (a == b || a < int64_t(m_nFirstSample) || b < int64_t(m_nFirstSample))
+        return;
+    const int xa = SampleToOffset(a);
+    const int xb = SampleToOffset(b);
+    if (xa == xb)
+        return;
+    m_bDrawingInProgress = 1;
+    const CAudioBuffer& audio = m_pDocument->m_audio;
+    const QRect local(QPoint(0, 0), strip.size());
+    if (!m_bLiveStrip) {
+        // Start from what the strip shows now.
+        QImage& image = m_stripImage.Begin(STRIPIMAGEKEY{strip.size()});
+        QPainter painter(&image);
+        DrawWaveformStrip(painter, local, audio, m_nFirstSample, m_nShownWidth, m_nWaveGain,
+                          m_bRightToLeft != 0, m_waveStyle);
+        m_stripImage.Invalidate();
+        m_bLiveStrip = true;
+    }
+    QImage& image = m_stripImage.MutableImage();
+    if (scrolling) {
+        const int seconds = static_cast<int>(b / int64_t(Rate()));
+        if (seconds != m_nTimeOffsetSeconds && seconds % 2 == 0) {
+            m_nTimeOffsetSeconds = seconds;
+            RedrawTimeScale(1);
+        }
+        const int columns = std::min(std::abs(xb - xa), P);
+        const int lead = std::min(a, 2048);
+        const QImage before = image.copy();
+        QPainter painter(&image);
+        QRect fresh;
+        if (m_bRightToLeft) {
+            painter.drawImage(columns, 0, before);
+            fresh = QRect(6, 0, columns, local.height());
+        } else {
+            painter.drawImage(-columns, 0, before);
+            fresh = QRect(std::max(P - 60, 0), 0, columns, local.height());
+        }
+        painter.setClipRect(fresh);
+        DrawWaveformStrip(painter, fresh, audio, static_cast<uint32_t>(a - lead),
+                          static_cast<uint32_t>(b - a), m_nWaveGain, m_bRightToLeft != 0, m_waveStyle);
+    } else {
+        QPainter painter(&image);
+        const int left = std::clamp(std::min(xa, xb), 0, P);
+        const int right = std::clamp(std::max(xa, xb), 0, P);
+        const QRect columns = m_bRightToLeft ? QRect(P - right, 0, right - left + 1, local.height())
+                                             : QRect(left, 0, right - left + 1, local.height());
+        painter.setClipRect(columns);
+        DrawWaveformStrip(painter, local, audio, m_nFirstSample, m_nShownWidth, m_nWaveGain,
+                          m_bRightToLeft != 0, m_waveStyle);
+    }
+    m_bDrawingInProgress = 0;
+    update(strip);
+}
+
 int CWaveView::XorPlayCursors(int a, int b)
 {
     if (m_nShownWidth == 0)
@@ -624,6 +829,7 @@ int CWaveView::XorPlayCursors(int a, int b)
 
 void CWaveView::OnRefresh()
 {
+    m_bLiveStrip = false;
     m_stripImage.Invalidate();
     if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView()) {
         m_pSplitFrame->GetAnalysisView()->m_bFullRedraw = 1;
@@ -644,32 +850,30 @@ void CWaveView::OnPhase()
 
 void CWaveView::OnScaleFZero()
 {
-    m_bScaleFZero = !m_bScaleFZero;
-    m_bScaleSemitone = 0;
+    const bool on = ToggleScale(SCALE_FZERO);
     UpdateButtonChecks();
-    OnRefresh();
+    ApplyScaleToAnalysisPane(SCALE_FZERO, on);
 }
 
 void CWaveView::OnScaleSemitone()
 {
-    m_bScaleSemitone = !m_bScaleSemitone;
-    m_bScaleFZero = 0;
+    const bool on = ToggleScale(SCALE_SEMITONE);
     UpdateButtonChecks();
-    OnRefresh();
+    ApplyScaleToAnalysisPane(SCALE_SEMITONE, on);
 }
 
 void CWaveView::OnScaleIntensity()
 {
-    m_bScaleIntensity = !m_bScaleIntensity;
+    const bool on = ToggleScale(SCALE_INTENSITY);
     UpdateButtonChecks();
-    OnRefresh();
+    ApplyScaleToAnalysisPane(SCALE_INTENSITY, on);
 }
 
 void CWaveView::OnScaleSpectro()
 {
-    m_bScaleSpectro = !m_bScaleSpectro;
+    const bool on = ToggleScale(SCALE_SPECTRO);
     UpdateButtonChecks();
-    OnRefresh();
+    ApplyScaleToAnalysisPane(SCALE_SPECTRO, on);
 }
 
 void CWaveView::OnResetView()
@@ -737,10 +941,21 @@ void CWaveView::PaintPane(QPainter& painter)
     // Strip, from its backing image.
     if (m_pDocument && strip.width() > 0 && strip.height() > 0) {
         const CAudioBuffer& audio = m_pDocument->m_audio;
-        STRIPIMAGEKEY key{
-            strip.size(),    m_nFirstSample, m_nShownWidth,      m_nWaveGain, audio.GetSampleRevision(),
-            audio.Samples(), channels,       m_bRightToLeft != 0};
-        if (!m_stripImage.IsCurrent(key)) {
+        STRIPIMAGEKEY key{strip.size(),
+                          m_nFirstSample,
+                          m_nShownWidth,
+                          m_nWaveGain,
+                          audio.GetSampleRevision(),
+                          audio.Samples(),
+                          channels,
+                          m_bRightToLeft != 0,
+                          m_waveStyle.background.rgb(),
+                          m_waveStyle.wave0.rgb(),
+                          m_waveStyle.wave1.rgb(),
+                          m_waveStyle.wave2.rgb()};
+        if (m_bLiveStrip && m_stripImage.Image().size() != strip.size())
+            m_bLiveStrip = false;
+        if (!m_bLiveStrip && !m_stripImage.IsCurrent(key)) {
             QImage& image = m_stripImage.Begin(key);
             QPainter imagePainter(&image);
             DrawWaveformStrip(imagePainter, QRect(QPoint(0, 0), strip.size()), audio, m_nFirstSample,
@@ -756,7 +971,11 @@ void CWaveView::PaintPane(QPainter& painter)
         scale.band = QRect(QPoint(m_geometry.L() - 20, band.top()),
                            QPoint(band.right(), band.top() + m_nTimeBandHeight));
         scale.strip = strip;
-        scale.startMs = static_cast<int64_t>(m_nFirstSample) * 1000 / Rate();
+        int64_t offset = SectionOffsetSamples();
+        if (m_nTimeScaleMode == 1)
+            offset += int64_t(m_nTimeOffsetSeconds) * Rate();
+        scale.startMs = (static_cast<int64_t>(m_nFirstSample) + offset) * 1000 / Rate();
+        scale.offsetMode = m_nTimeScaleMode == 1;
         scale.durationMs = static_cast<int64_t>(m_nShownWidth) * 1000 / Rate();
         scale.minuteDisplay = ClockTime();
         scale.rightToLeft = m_bRightToLeft != 0;
@@ -799,8 +1018,10 @@ void CWaveView::PaintPane(QPainter& painter)
     if (m_bSelectionActive && m_nSelectLeft != m_nSelectRight) {
         const int left = std::max(std::min(m_nSelectLeft, m_nSelectRight), strip.left());
         const int right = std::min(std::max(m_nSelectLeft, m_nSelectRight), strip.right() + 1);
+        int top = 0, bottom = 0;
+        SelectionExtent(top, bottom);
         if (right > left && !(left <= strip.left() && right >= strip.right()))
-            painter.fillRect(QRect(left, strip.top(), right - left, strip.height()), Qt::white);
+            painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom)), Qt::white);
     }
     for (int cursor : {m_nPlayCursorA, m_nPlayCursorB}) {
         if (cursor < 0)
@@ -848,6 +1069,8 @@ void CWaveView::mousePressEvent(QMouseEvent* event)
     const QRect strip = m_geometry.Strip();
     setFocus();
     if (event->button() == Qt::LeftButton && strip.contains(p)) {
+        if (PickChannelAt(p.y(), event->modifiers() & Qt::ShiftModifier))
+            ApplyChannelChoice();
         m_bDragging = true;
         m_bSelectionActive = 1;
         m_nSelectLeft = m_nSelectRight = p.x();
@@ -913,8 +1136,15 @@ void CWaveView::wheelEvent(QWheelEvent* event)
 void CWaveView::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Shift:
     case Qt::Key_Control:
+        ToggleSyncSegments();
+        return;
+    case Qt::Key_S:
+        if (event->modifiers() & Qt::ControlModifier)
+            UpdateDataFileAndSound();
+        QWidget::keyPressEvent(event);
+        return;
+    case Qt::Key_Shift:
         break;
     case Qt::Key_End:
         UpdateHorizontalScroll();

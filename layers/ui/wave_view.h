@@ -98,6 +98,14 @@ public:
     void ShowTablesPage();
     void InitLayerNames();
 
+    // The recording display: the strip cleared to the background with its zero lines, then drawn
+    // piece by piece between samples a and b (scrolling: the new columns enter at the right and the
+    // strip moves left). The time band follows in offset mode.
+    void DrawWaveAxis();
+    void DrawWaveRange(int a, int b, int scrolling);
+    // Redraws the time band; offsetMode 1 labels it as the scrolling recording display does.
+    void RedrawTimeScale(int offsetMode);
+
     // Play cursors: overlay state painted over the strip; -1 = none. Returns 0 when nothing is shown.
     int XorPlayCursors(int a, int b);
     void ClearPlayCursors() { XorPlayCursors(-1, -1); }
@@ -151,6 +159,18 @@ private:
     void OnRefreshTimer();
     void RangeChanged();
     void UpdateButtonChecks();
+    // The analysis pane shows the curve sets of the chosen channels: set 1 for the first channel,
+    // set 2 for the second, both for both.
+    void ApplyChannelChoice();
+    // The upper pane's scale flags, curve switches and colours that this pane passes on or reads.
+    void ApplyScaleToAnalysisPane(int button, bool switchedOn);
+    void ReadAnalysisPaneColours();
+    // Ctrl in the pane: SyncSegments toggles on the pages that show it; Ctrl+S writes the data file
+    // and its sound again through the Load/Save page.
+    void ToggleSyncSegments();
+    void UpdateDataFileAndSound();
+    // Samples added to the times of the time band: the start of a partly loaded file.
+    int64_t SectionOffsetSamples() const;
     void ReportLongLabels(const std::vector<ROWLAYOUT>& rows);
     void GetUpperPaneRange(int64_t& begin, int64_t& end);
     bool ClockTime() const;
@@ -171,4 +191,6 @@ private:
     QSet<QString> m_reportedLongLabels;
     bool m_bDragging = false;
     bool m_bUpdatingBars = false;
+    bool m_bLiveStrip = false; // the strip image is drawn piece by piece (recording display)
+    int m_nTimeScaleMode = 0;  // offsetMode of the time band
 };

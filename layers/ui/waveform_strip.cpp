@@ -52,7 +52,8 @@ void DrawWaveformStrip(QPainter& painter, const QRect& strip, const CAudioBuffer
         const double centre = region.top() + region.height() / 2.0;
         const QColor colour = channels == 2 ? (c == 0 ? style.wave1 : style.wave2) : style.wave0;
         painter.save();
-        painter.setClipRect(region);
+        // Within any clip the caller set (a piece of the strip drawn alone).
+        painter.setClipRect(region, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         painter.setPen(QPen(style.axis, 1));
         painter.drawLine(QPointF(region.left(), centre), QPointF(region.right(), centre));
         painter.setPen(QPen(colour, 1));

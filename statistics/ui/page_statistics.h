@@ -7,4 +7,8 @@ class CPageStatistics : public CSetupPage {
 public:
     explicit CPageStatistics(QWidget* parent = nullptr);
     ~CPageStatistics() override;
+
+    // Sampling period of the measurements in milliseconds (5..1000); the layer pane's time
+    // positions are whole multiples of it.
+    int m_nMsSampling = 20;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "layers/layer_pane_model.h"
 #include "platform/profile.h"
 
@@ -171,6 +173,46 @@ TEST_F(PaneModel, SelectionPixelsToSamples)
     EXPECT_EQ(model.m_nSelectionEnd, model.m_nShownEnd);
 }
 
+TEST_F(PaneModel, StereoPressChoosesTheChannelAndTheSelectionHeight)
+{
+    // Strip rows 202..311, middle 257: channel 0 above 254, the band 255..259, channel 1 from 260.
+    const QRect strip = model.m_geometry.Strip();
+    ASSERT_EQ(strip.top(), 202);
+    ASSERT_EQ(strip.bottom(), 311);
+    struct Case {
+        uint32_t channels;
+        int y;
+        bool shift;
+        bool chosen;
+        int channel, both, top, bottom;
+    };
+    const Case cases[] = {
+        {2, 203, false, true, 0, 0, 202, 254},  {2, 254, false, true, 0, 0, 202, 254},
+        {2, 260, false, true, 1, 0, 260, 311},  {2, 311, false, true, 1, 0, 260, 311},
+        {2, 257, false, false, 1, 0, 260, 311}, // the band keeps the earlier choice
+        {2, 203, true, true, 1, 1, 202, 311},   // Shift: both channels, whole height
+        {2, 290, false, true, 1, 0, 260, 311},  // a plain press ends the both-channels choice
+        {1, 290, false, false, 1, 0, 202, 311}, // mono: always the whole height
+    };
+    model.m_nSelectedChannel = 1;
+    model.m_nSelectionChannel = 1;
+    for (const Case& c : cases) {
+        model.SetSound(60 * 22050, 22050, c.channels);
+        EXPECT_EQ(model.PickChannelAt(c.y, c.shift), c.chosen) << c.y << " " << c.shift;
+        EXPECT_EQ(model.m_nSelectedChannel, c.channel) << c.y;
+        EXPECT_EQ(model.m_bBothChannels, c.both) << c.y;
+        int top = -1, bottom = -1;
+        model.SelectionExtent(top, bottom);
+        EXPECT_EQ(top, c.top) << c.y << " " << c.shift;
+        EXPECT_EQ(bottom, c.bottom) << c.y << " " << c.shift;
+    }
+    int top = -1, bottom = -1;
+    model.SetSound(60 * 22050, 22050, 2);
+    model.ChannelExtent(7, top, bottom); // neither channel: the whole strip
+    EXPECT_EQ(top, 202);
+    EXPECT_EQ(bottom, 311);
+}
+
 TEST_F(PaneModel, SegmentBoxes)
 {
     struct Case {
@@ -218,6 +260,80 @@ TEST(TimeScale, ThirtySecondsOverAThousandPixelsTicksEveryTwoSeconds)
     EXPECT_EQ(ticks[0].x, 33);
     EXPECT_EQ(ticks[1].ms - ticks[0].ms, 2000);
     EXPECT_EQ(ticks.back().ms, 30000);
+}
+
+TEST(TimeScale, OffsetModeLabelsAndGridOfTheRecordingDisplay)
+{
+    // 10 s over 1000 pixels: a tick every 500 ms; n = 10 whole seconds, grid from x = 700.
+    struct Case {
+        int64_t startMs;
+        bool offset;
+        int64_t ms;
+        bool labelled;
+        int64_t labelMs;
+        bool grid;
+    };
+    const Case cases[] = {
+        {0, false, 3000, true, 3000, true},       {0, true, 3000, false, 0, false},
+        {0, true, 8500, false, 0, true},          {0, true, 9000, true, -500, true},
+        {0, true, 9500, true, 0, true},           {20000, true, 20000, true, 10500, false},
+        {20000, true, 26500, true, 17000, false}, {20000, true, 27000, true, 17500, true},
+        {20000, true, 29500, true, 20000, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TIMEBANDTICK> ticks = TimeBandTicks(c.startMs, 10000, 1000, false, c.offset);
+        ASSERT_EQ(ticks.size(), 20u);
+        const auto it =
+            std::find_if(ticks.begin(), ticks.end(), [&](const TIMEBANDTICK& t) { return t.ms == c.ms; });
+        ASSERT_NE(it, ticks.end()) << c.ms;
+        EXPECT_EQ(it->labelled, c.labelled) << c.startMs << " " << c.ms;
+        if (c.labelled) {
+            EXPECT_EQ(it->labelMs, c.labelMs) << c.startMs << " " << c.ms;
+        }
+        EXPECT_EQ(it->grid, c.grid) << c.startMs << " " << c.ms;
+    }
+    // Less than one whole second shown: grid lines at every tick.
+    for (const TIMEBANDTICK& t : TimeBandTicks(0, 800, 1000, false, true))
+        EXPECT_TRUE(t.grid) << t.ms;
+}
+
+TEST(PaneSwitches, ScaleButtonsAndCtrlSync)
+{
+    CLayerPaneModel model; // Fo-D and Int on, St and Sp off
+    struct Step {
+        int button;
+        bool switchedOn;
+        int fzero, semitone, intensity, spectro;
+    };
+    const Step steps[] = {
+        {CLayerPaneModel::SCALE_SEMITONE, true, 0, 1, 1, 0},
+        {CLayerPaneModel::SCALE_FZERO, true, 1, 0, 1, 0},
+        {CLayerPaneModel::SCALE_FZERO, false, 0, 0, 1, 0},
+        {CLayerPaneModel::SCALE_INTENSITY, false, 0, 0, 0, 0},
+        {CLayerPaneModel::SCALE_SPECTRO, true, 0, 0, 0, 1},
+        {CLayerPaneModel::SCALE_SEMITONE, true, 0, 1, 0, 1},
+        {CLayerPaneModel::SCALE_SEMITONE, false, 0, 0, 0, 1},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(model.ToggleScale(s.button), s.switchedOn) << s.button;
+        EXPECT_EQ(model.m_bScaleFZero, s.fzero);
+        EXPECT_EQ(model.m_bScaleSemitone, s.semitone);
+        EXPECT_EQ(model.m_bScaleIntensity, s.intensity);
+        EXPECT_EQ(model.m_bScaleSpectro, s.spectro);
+    }
+
+    // Ctrl toggles SyncSegments on the Annotation (7) and Text (9) pages only.
+    struct Press {
+        int page;
+        bool toggled;
+        int sync;
+    };
+    const Press presses[] = {{1, false, 1}, {9, true, 0}, {6, false, 0}, {7, true, 1}, {8, false, 1}};
+    ASSERT_EQ(model.m_bSyncSegments, 1);
+    for (const Press& p : presses) {
+        EXPECT_EQ(model.ToggleSyncForPage(p.page), p.toggled) << p.page;
+        EXPECT_EQ(model.m_bSyncSegments, p.sync) << p.page;
+    }
 }
 
 TEST(PaneProfile, FreshProfileDefaults)

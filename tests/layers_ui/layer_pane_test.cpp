@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "statistics/ui/page_statistics.h"
 
 namespace {
 // A main frame with one document holding a square wave made by sox: 4 s at 10 kHz, 50 Hz, volume 0.1; the
@@ -304,4 +306,212 @@ TEST(StripBracketedAnnotations, RemovesGroupsWithTheirBlank)
     for (const Case& c : cases)
         EXPECT_EQ(CWaveView::StripBracketedAnnotations(QString::fromUtf8(c.in)), QString::fromUtf8(c.out))
             << c.in;
+}
+
+namespace {
+void Press(QWidget& w, QEvent::Type type, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMouseEvent event(type, QPointF(p), w.mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
+    QApplication::sendEvent(&w, &event);
+}
+} // namespace
+
+TEST_F(LayerPane, StereoPressSelectsOneChannelAndItsCurveSet)
+{
+    QString path = m_dir.filePath(QStringLiteral("stereo.wav"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"),
+                                {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("10000"),
+                                 QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
+                                 QStringLiteral("2"), path, QStringLiteral("synth"), QStringLiteral("4"),
+                                 QStringLiteral("square"), QStringLiteral("50"), QStringLiteral("vol"),
+                                 QStringLiteral("0.1")}),
+              0);
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    Doc().SetModifiedFlag(FALSE);
+    Pane().ScrollToSample(0);
+    CQuavelonView& analysis = *m_split->GetAnalysisView();
+    const QRect strip = Pane().m_geometry.Strip();
+    const int middle = strip.top() + strip.height() / 2;
+    const QImage plain = Paint();
+    struct Case {
+        int y;
+        Qt::KeyboardModifiers mods;
+        int set1, set2;
+        bool upperInverted, lowerInverted;
+    };
+    const Case cases[] = {{middle + 10, Qt::NoModifier, 0, 1, false, true},
+                          {middle - 10, Qt::NoModifier, 1, 0, true, false},
+                          {middle + 10, Qt::ShiftModifier, 1, 1, true, true}};
+    for (const Case& c : cases) {
+        Press(Pane(), QEvent::MouseButtonPress, QPoint(strip.left() + 100, c.y), c.mods);
+        Press(Pane(), QEvent::MouseMove, QPoint(strip.left() + 200, c.y), c.mods);
+        Press(Pane(), QEvent::MouseButtonRelease, QPoint(strip.left() + 200, c.y), c.mods);
+        EXPECT_EQ(analysis.WaveOn, c.set1) << c.y;
+        EXPECT_EQ(analysis.FZeroOn, c.set1) << c.y;
+        EXPECT_EQ(analysis.IntensityOn, c.set1) << c.y;
+        EXPECT_EQ(analysis.Wave2On, c.set2) << c.y;
+        EXPECT_EQ(analysis.FZero2On, c.set2) << c.y;
+        EXPECT_EQ(analysis.Intensity2On, c.set2) << c.y;
+        const QImage selected = Paint();
+        const int x = strip.left() + 150;
+        EXPECT_EQ(selected.pixel(x, strip.top() + 2) != plain.pixel(x, strip.top() + 2), c.upperInverted);
+        EXPECT_EQ(selected.pixel(x, strip.bottom() - 2) != plain.pixel(x, strip.bottom() - 2),
+                  c.lowerInverted);
+        if (c.set1 + c.set2 == 1) { // one channel: the band between the channels stays as it was
+            EXPECT_EQ(selected.pixel(x, middle), plain.pixel(x, middle)) << c.y;
+        }
+        Pane().ClearSelection();
+    }
+}
+
+TEST_F(LayerPane, ColoursComeFromTheAnalysisPane)
+{
+    CQuavelonView& analysis = *m_split->GetAnalysisView();
+    analysis.BackgroundColor = 0x0000FF; // red, as 0x00BBGGRR
+    Pane().Layer(0).Color = 0x00FF00;    // green
+    const QRect strip = Pane().m_geometry.Strip();
+    const QRect row = Pane().m_geometry.LayerRow(0);
+    struct Case {
+        int blackAndWhite;
+        QRgb row;
+    };
+    for (const Case& c : {Case{0, qRgb(0, 255, 0)}, Case{1, qRgb(255, 255, 255)}}) {
+        analysis.LayerBlackAndWhite = c.blackAndWhite;
+        const QImage image = Paint();
+        EXPECT_EQ(image.pixel(strip.left() + 7, strip.top() + 2), qRgb(255, 0, 0));
+        EXPECT_EQ(image.pixel(row.left() + 300, row.center().y()), c.row) << c.blackAndWhite;
+    }
+}
+
+TEST_F(LayerPane, SamplingStepComesFromTheStatisticsPage)
+{
+    auto* statistics = m_frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS);
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_EQ(statistics->m_nMsSampling, 20);
+    struct Case {
+        int ms;
+        uint32_t first; // of a request for sample 1234 at 10 kHz
+    };
+    for (const Case& c : {Case{20, 1200}, Case{50, 1000}, Case{7, 1190}}) {
+        statistics->m_nMsSampling = c.ms;
+        Pane().m_nShownWidth = 10000;
+        Pane().ScrollToSample(1234);
+        EXPECT_EQ(Pane().m_nFirstSample, c.first) << c.ms;
+    }
+}
+
+TEST_F(LayerPane, CtrlTogglesSyncOnlyOnThePagesThatShowIt)
+{
+    auto ctrl = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        QApplication::sendEvent(&Pane(), &press);
+    };
+    struct Case {
+        int page;
+        int sync;
+    };
+    ASSERT_EQ(Pane().m_bSyncSegments, 1);
+    for (const Case& c :
+         {Case{PAGE_PLAY, 1}, Case{PAGE_TEXT, 0}, Case{PAGE_TABLE, 0}, Case{PAGE_ANNOTATION, 1}}) {
+        m_frame->SetActivePage(c.page);
+        ctrl();
+        EXPECT_EQ(Pane().m_bSyncSegments, c.sync) << c.page;
+    }
+}
+
+TEST_F(LayerPane, ScaleButtonsPassTheirFlagsToTheAnalysisPane)
+{
+    CQuavelonView& analysis = *m_split->GetAnalysisView();
+    analysis.FZeroOn = analysis.FZero2On = 0;
+    analysis.SpectroMode = 0;
+    Pane().OnScaleSemitone();
+    EXPECT_EQ(analysis.ScaleSemitone, 1);
+    EXPECT_EQ(analysis.ScaleFZero, 0);
+    EXPECT_EQ(analysis.FZeroOn, 1);
+    EXPECT_EQ(analysis.FZero2On, 1);
+    Pane().OnScaleSpectro();
+    EXPECT_EQ(analysis.ScaleSpectro, 1);
+    EXPECT_EQ(analysis.SpectroMode, 1);
+    analysis.IntensityOn = 0;
+    Pane().OnScaleIntensity(); // switched off: the curves stay as they are
+    EXPECT_EQ(analysis.ScaleIntensity, 0);
+    EXPECT_EQ(analysis.IntensityOn, 0);
+}
+
+TEST_F(LayerPane, RecordingDisplayDrawsTheStripPieceByPiece)
+{
+    const QRect strip = Pane().m_geometry.Strip();
+    const int centre = strip.top() + strip.height() / 2;
+    const QImage plain = Paint();
+    auto column = [&](const QImage& image, int x) {
+        QList<QRgb> c;
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            c << image.pixel(x, y);
+        return c;
+    };
+    auto hasWave = [&](const QImage& image, int x) {
+        const QRgb wave = Pane().m_waveStyle.wave0.rgb();
+        for (int y = centre - 14; y <= centre + 14; ++y) {
+            if (y != centre && image.pixel(x, y) == wave)
+                return true;
+        }
+        return false;
+    };
+    Pane().DrawWaveAxis();
+    const QImage axis = Paint();
+    const int x = strip.left() + 123; // off the grid lines
+    EXPECT_EQ(axis.pixel(x, centre), qRgb(0, 0, 0));
+    EXPECT_FALSE(hasWave(axis, x));
+    ASSERT_TRUE(hasWave(plain, x));
+
+    Pane().DrawWaveRange(0, 20000, 0); // the first half of the strip
+    const QImage half = Paint();
+    EXPECT_EQ(column(half, x), column(plain, x));
+    EXPECT_FALSE(hasWave(half, strip.left() + 823));
+
+    // Scrolling: 2 s reached, the band counts from the offset and new columns enter left of the
+    // right edge.
+    Pane().DrawWaveAxis();
+    Pane().DrawWaveRange(20000, 22000, 1);
+    EXPECT_EQ(Pane().m_nTimeOffsetSeconds, 2);
+    const QImage scrolled = Paint();
+    const int P = strip.width();
+    int drawn = 0;
+    for (int i = P - 60; i < P - 10; ++i)
+        drawn += hasWave(scrolled, strip.left() + i);
+    EXPECT_GT(drawn, 25);
+    EXPECT_FALSE(hasWave(scrolled, strip.left() + 300));
+
+    // A range change draws the whole strip again.
+    Pane().ScrollToSample(0);
+    EXPECT_EQ(Paint(), plain);
+}
+
+TEST_F(LayerPane, DraggedMarkCarriesTheBoundariesNearIt)
+{
+    AddSegment(0, "1.000", "2.000", QStringLiteral("a"));
+    AddSegment(0, "2.000", "3.000", QStringLiteral("b"));
+    Pane().ResortLayers();
+    Pane().m_nDialogLayer = 0;
+    Doc().m_audio.SegmentationMarks = {SEGMENTATION{20040, 0, 1, 0}};
+    CPageTable page;
+    page.MarkBoundaryNear(Doc().m_audio.SegmentationMarks[0]); // 4 ms from 2 s; 10 ms tolerance
+    EXPECT_EQ(page.m_nNearStartSegment, 1);
+    EXPECT_EQ(page.m_nNearEndSegment, 0);
+    Doc().m_audio.SegmentationMarks[0].position = 20300;
+    page.SnapBoundaryToMarker(-1); // no mark: nothing
+    page.SnapBoundaryToMarker(3);  // past the marks: nothing
+    EXPECT_EQ(Table(0)[0].end, QStringLiteral("2.000"));
+    page.SnapBoundaryToMarker(0);
+    EXPECT_EQ(Table(0)[0].end, QStringLiteral("2.030"));
+    EXPECT_EQ(Table(0)[1].start, QStringLiteral("2.030"));
+    EXPECT_NE(Table(0)[1].duration, QStringLiteral("1.000"));
+
+    page.MarkBoundaryNear(SEGMENTATION{40000}); // far from every boundary
+    EXPECT_EQ(page.m_nNearStartSegment, -1);
+    EXPECT_EQ(page.m_nNearEndSegment, -1);
+    page.m_nNearStartSegment = 7; // recorded before the table shrank: names no segment
+    page.SnapBoundaryToMarker(0);
+    EXPECT_EQ(Table(0).GetSize(), 2);
 }
