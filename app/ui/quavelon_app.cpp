@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "app/ui/setup_page.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/document_playback.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -94,7 +97,7 @@ bool CQuavelonApp::InitInstance(const QStringList& arguments)
     const CCommandLineInfo info = ParseQuavelonCommandLine(arguments);
     if (info.m_bHelp) {
         std::fputs("Usage: quavelon [sound or data file]\n"
-                   "       quavelon -pt <sound file> <start s> <end s>   show that range of the sound\n"
+                   "       quavelon -pt <sound file> <start s> <end s>   show and play that range of the sound\n"
                    "       quavelon -Automation | -Embedding             no window; the document on D-Bus\n",
                    stdout);
         return false;
@@ -210,6 +213,13 @@ void CQuavelonApp::OpenCommandLineFile(const CCommandLineInfo& info)
         layer->SetDisplayRange(static_cast<int>(start), static_cast<int>(end));
         layer->m_bPlayCursor = playCursor;
     }
+    // The range plays once the start-up has returned to the event loop, so that the window is
+    // drawn before its cursors move.
+    QTimer::singleShot(0, m_pMainFrame, [target = QPointer<CQuavelonDoc>(doc), start, end] {
+        if (target)
+            if (CDocumentPlayback* playback = CDocumentPlayback::For(target))
+                playback->PlayRange(start, end);
+    });
 }
 
 bool CQuavelonApp::QueryClose()

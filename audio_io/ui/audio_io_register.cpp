@@ -6,6 +6,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
+#include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_file.h"
 #include "audio_io/ui/page_play.h"
@@ -35,11 +36,11 @@ void RegisterAudioIoUi()
                                 .toolbarCaption = QStringLiteral("Stop"),
                                 .smallToolbarCaption = QStringLiteral("Stop"),
                                 .icon = QStringLiteral("stop"),
-                                .action = [](CQuavelonDoc*) { g_StopSound = 1; }});
+                                .action = [](CQuavelonDoc* doc) { CDocumentPlayback::Stop(doc); }});
     CCommandRegistry::Register({.id = ID_PAUSE,
                                 .caption = QStringLiteral("Pause"),
                                 .tooltip = QStringLiteral("Pause"),
-                                .action = [](CQuavelonDoc*) {}});
+                                .action = [](CQuavelonDoc* doc) { CDocumentPlayback::TogglePause(doc); }});
     CCommandRegistry::Register({.id = ID_PLAY,
                                 .caption = QStringLiteral("Play Sound"),
                                 .tooltip = QStringLiteral("Play Sound"),
@@ -47,8 +48,8 @@ void RegisterAudioIoUi()
                                 .smallToolbarCaption = QStringLiteral("Play"),
                                 .icon = QStringLiteral("play"),
                                 .action = [](CQuavelonDoc* doc) {
-                                    if (doc)
-                                        doc->OnPlaySound();
+                                    if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
+                                        playback->PlayCommand();
                                 }});
     CCommandRegistry::Register({.id = ID_SHOW_PLAY_PAGE, .page = PAGE_PLAY});
     CCommandRegistry::Register({.id = ID_SHOW_RECORD_PAGE, .page = PAGE_RECORD});

@@ -9,7 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "audio_io/ui/document_playback.h"
+#include "display/ui/quavelon_view.h"
 #include "platform/profile.h"
 
 CPagePlay::CPagePlay(QWidget* parent)
@@ -31,6 +35,12 @@ void CPagePlay::OnInitDialog()
     auto* play = new QPushButton(QStringLiteral("Play"), this);
     play->setObjectName(QStringLiteral("IDC_PLAY"));
     layout->addWidget(play);
+    auto* stop = new QPushButton(QStringLiteral("Stop"), this);
+    stop->setObjectName(QStringLiteral("IDC_STOP"));
+    layout->addWidget(stop);
+    m_labelCursor = new QLabel(this);
+    m_labelCursor->setObjectName(QStringLiteral("IDC_1224"));
+    layout->addWidget(m_labelCursor);
     m_sliderSlow = new QSlider(Qt::Horizontal, this);
     m_sliderSlow->setObjectName(QStringLiteral("IDC_1940"));
     m_sliderSlow->setRange(10, 100);
@@ -48,6 +58,7 @@ void CPagePlay::OnInitDialog()
     m_listBlocks->setObjectName(QStringLiteral("IDC_1456"));
     layout->addWidget(m_listBlocks, 1);
     connect(play, &QPushButton::clicked, this, &CPagePlay::PlayCommand);
+    connect(stop, &QPushButton::clicked, this, [] { CDocumentPlayback::Stop(GetActiveQuavelonDoc()); });
     connect(m_sliderSlow, &QSlider::valueChanged, this,
             [this](int value) { m_editSlow->setText(QString::number(value)); });
     ApplySlowControls();
@@ -83,10 +94,32 @@ void CPagePlay::LayoutControls(int height)
 
 void CPagePlay::PlayCommand()
 {
-    // Playback through the audio devices belongs to the playback subsystem; the step is recorded
-    // so that a macro keeps the user's action.
     if (CMainFrame* frame = GetMainFrame())
-        frame->RecordMacroStep(QStringLiteral("PageRecord"), QStringLiteral("BlockPlay"), QString());
+        frame->RecordMacroStep(QStringLiteral("PagePlay"), QStringLiteral("BlockPlay"), QString());
+    // The block list holds no blocks of its own yet, so the button plays the view selection.
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CDocumentPlayback* playback = CDocumentPlayback::For(doc);
+    if (!playback || doc->m_audio.m_nValidFrames == 0)
+        return;
+    // The analysis pane's selection, else the lower pane's.
+    CQuavelonView* view = doc->AnalysisView();
+    int begin = 0, end = 0;
+    if (!view || !view->GetSelectionSamples(begin, end))
+        return;
+    begin = std::max(begin, 0);
+    end = std::max(end, 0);
+    playback->PlayRange(uint32_t(std::min(begin, end)), uint32_t(std::max(begin, end)));
+}
+
+void CPagePlay::ShowCursorTime(const QString& time)
+{
+    if (m_labelCursor)
+        m_labelCursor->setText(time);
+}
+
+QString CPagePlay::CursorTimeText() const
+{
+    return m_labelCursor ? m_labelCursor->text() : QString();
 }
 
 void CPagePlay::OnMacroStep(const QString& pageKey, const QString& command, const QString& argument)

@@ -4,6 +4,7 @@
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSlider;
@@ -24,6 +25,9 @@ public:
     void LayoutControls(int height);
     // The Play button: plays the selected block or the selection, and records its macro step.
     void PlayCommand();
+    // The cursor-position label (1224) during playback.
+    void ShowCursorTime(const QString& time);
+    QString CursorTimeText() const;
     // "Select" brings the page to the front; "BlockPlay" runs the Play button.
     void OnMacroStep(const QString& pageKey, const QString& command, const QString& argument) override;
 
@@ -41,5 +45,6 @@ private:
     QListWidget* m_listBlocks = nullptr;
     QSlider* m_sliderSlow = nullptr;
     QLineEdit* m_editSlow = nullptr;
+    QLabel* m_labelCursor = nullptr;
     bool m_bSlowControlsEnabled = true;
 };

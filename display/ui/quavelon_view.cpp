@@ -398,9 +398,14 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
 void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
 {
     DrawSelectionOverlay(painter, m_geometry, m_bSelectionActive ? m_rcSelection.normalized() : QRect());
-    if (m_nPlayCursor >= 0)
+    if (m_nPlayCursor >= 0) {
+        // Inverted, as in the layer pane, so that the line shows on the light background too.
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
         DrawCursorLine(painter, m_geometry, SampleToClientX(m_geometry, uint32_t(m_nPlayCursor)), Qt::white,
                        2);
+        painter.restore();
+    }
     if (underMouse())
         DrawThinCursor(painter, c, QPoint(LastPointerX, LastPointerY));
 }

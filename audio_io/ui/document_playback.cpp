@@ -1,0 +1,349 @@
+#include "audio_io/ui/document_playback.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <algorithm>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "audio_io/ui/page_play.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+
+namespace {
+CDocumentPlayback* s_playing = nullptr;
+
+CPagePlay* PlayPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
+}
+
+QStatusBar* StatusBar()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->m_wndStatusBar : nullptr;
+}
+
+QString SecondsText(uint32_t sample, uint32_t rate)
+{
+    if (rate == 0)
+        return QString();
+    const uint64_t ms = uint64_t(sample) * 1000 / rate;
+    return QStringLiteral("%1.%2 s").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+} // namespace
+
+CDocumentPlayback* CDocumentPlayback::For(CQuavelonDoc* doc)
+{
+    if (!doc)
+        return nullptr;
+    if (auto* existing = doc->findChild<CDocumentPlayback*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new CDocumentPlayback(doc);
+}
+
+CDocumentPlayback* CDocumentPlayback::Playing()
+{
+    return s_playing;
+}
+
+CDocumentPlayback::CDocumentPlayback(CQuavelonDoc* doc)
+    : QObject(doc), m_doc(doc), m_engine(std::make_unique<CPlaybackEngine>(doc->m_audio, this))
+{
+}
+
+CDocumentPlayback::~CDocumentPlayback()
+{
+    if (s_playing == this)
+        s_playing = nullptr;
+    // The panes and the document go first: the engine closes its devices without telling anyone.
+    m_engine->SetNotify(nullptr);
+}
+
+CSplitFrame* CDocumentPlayback::Frame() const
+{
+    return m_doc->OwnFrame();
+}
+CQuavelonView* CDocumentPlayback::AnalysisView() const
+{
+    return m_doc->AnalysisView();
+}
+CWaveView* CDocumentPlayback::LayerView() const
+{
+    return m_doc->LayerView();
+}
+
+QString CDocumentPlayback::NoSoundOutputText()
+{
+    return QStringLiteral("No sound output: the sound plays silently");
+}
+
+template <class Loop> void CDocumentPlayback::Run(Loop loop)
+{
+    if (CPlaybackEngine::IsBusy()) {
+        // Play while a playback is paused resumes it; a running one goes on.
+        if (s_playing && s_playing->Engine().PlayState() == PLAYSTATE_PAUSED)
+            s_playing->Engine().TogglePause();
+        return;
+    }
+    // Between operations the header's recorded-bytes field is the sound's length, which the
+    // engine restores into the valid frame count when it closes the device: a sound loaded without
+    // it would lose its length to a playback.
+    CAudioBuffer& audio = m_doc->m_audio;
+    const uint64_t validBytes = uint64_t(audio.m_nValidFrames) * audio.FrameWidth();
+    if (audio.m_whdr.dwBytesRecorded < validBytes)
+        audio.m_whdr.dwBytesRecorded = uint32_t(std::min<uint64_t>(validBytes, audio.m_dwDataSize));
+    const bool silent = !CPlaybackEngine::HasSoundOutput();
+    if (QStatusBar* status = StatusBar()) {
+        if (silent) {
+            status->show();
+            status->showMessage(NoSoundOutputText());
+        }
+    }
+    // The split frame stays open while its sound plays: a close request stops the playback.
+    m_guardedFrame = Frame();
+    if (m_guardedFrame)
+        m_guardedFrame->installEventFilter(this);
+    s_playing = this;
+    loop(*m_engine);
+    s_playing = nullptr;
+    if (m_guardedFrame)
+        m_guardedFrame->removeEventFilter(this);
+    m_guardedFrame = nullptr;
+    if (QStatusBar* status = StatusBar())
+        status->showMessage(silent ? NoSoundOutputText() : QString());
+}
+
+bool CDocumentPlayback::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && s_playing == this && watched == m_guardedFrame) {
+        m_engine->StopPlayRecord();
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CDocumentPlayback::PlayRange(uint32_t start, uint32_t end)
+{
+    Run([start, end](CPlaybackEngine& engine) { engine.PlayRange(start, end); });
+}
+
+void CDocumentPlayback::PlayCommand()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    const int pageBefore = frame->GetActivePageIndex();
+    m_doc->ShowPage(PAGE_PLAY);
+    CAudioBuffer& audio = m_doc->m_audio;
+    if (audio.m_nValidFrames == 0)
+        return;
+    CQuavelonView* view = AnalysisView();
+    CWaveView* layer = LayerView();
+    if (!view || !layer)
+        return;
+    if (CPlaybackEngine::IsBusy()) {
+        Run([](CPlaybackEngine&) {});
+        return;
+    }
+
+    // The sound's length in the header, as Run keeps it, before the selection is read against it.
+    const uint64_t validBytes = uint64_t(audio.m_nValidFrames) * audio.FrameWidth();
+    if (audio.m_whdr.dwBytesRecorded < validBytes)
+        audio.m_whdr.dwBytesRecorded = uint32_t(std::min<uint64_t>(validBytes, audio.m_dwDataSize));
+    int b = 0, e = 0;
+    view->GetSelectionSamples(b, e);
+    // The lower pane's own selection (the panes' shared view selection would prefer a stale
+    // analysis-pane rectangle here, which is not what the lower pane shows).
+    layer->UpdateSelectionSamples();
+    const uint32_t sb = layer->m_nSelectionBegin, se = layer->m_nSelectionEnd;
+    CPagePlay* page = PlayPage();
+    if (page)
+        page->DisableSlowControls();
+
+    const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    if (view->HasPaneSelection()) {
+        PlayRange(uint32_t(std::max(b, 0)), uint32_t(std::max(e, 0)));
+    } else if (view->ScreenZoom > 1) {
+        Run([](CPlaybackEngine& engine) { engine.PlayScrolling(); });
+    } else if (ctrl) {
+        Run([](CPlaybackEngine& engine) { engine.PlayFromScreenStart(); });
+        frame->SetActivePage(pageBefore);
+    } else if (layer->m_bSelectionActive && sb != se) {
+        PlayRange(std::min(sb, se), std::max(sb, se));
+    } else {
+        Run([](CPlaybackEngine& engine) { engine.PlayFromScreenStart(); });
+    }
+    if ((page = PlayPage()))
+        page->EnableSlowControls();
+}
+
+void CDocumentPlayback::Stop(CQuavelonDoc* doc)
+{
+    if (s_playing) {
+        s_playing->Engine().StopPlayRecord();
+        return;
+    }
+    if (CDocumentPlayback* playback = For(doc))
+        playback->Engine().StopPlayRecord();
+    else
+        g_StopSound = 1;
+}
+
+int CDocumentPlayback::TogglePause(CQuavelonDoc* doc)
+{
+    if (s_playing)
+        return s_playing->Engine().TogglePause();
+    CDocumentPlayback* playback = For(doc);
+    return playback ? playback->Engine().TogglePause() : 0;
+}
+
+// ---- what the engine reports ----
+
+void CDocumentPlayback::MovePlayCursors(int64_t from, int64_t to)
+{
+    Q_UNUSED(from);
+    const int position = to < 0 ? -1 : int(std::min<int64_t>(to, INT32_MAX));
+    if (CWaveView* layer = LayerView())
+        layer->XorPlayCursors(-1, position);
+    if (CQuavelonView* view = AnalysisView()) {
+        view->m_nPlayCursor = position;
+        view->update();
+    }
+}
+
+void CDocumentPlayback::ShowCursorTime(uint32_t sample)
+{
+    const QString time = SecondsText(sample, m_doc->m_audio.m_nSampleRate);
+    if (CPagePlay* page = PlayPage())
+        page->ShowCursorTime(time);
+    if (QStatusBar* status = StatusBar()) {
+        const QString text = CPlaybackEngine::HasSoundOutput()
+                                 ? QStringLiteral("Playing %1").arg(time)
+                                 : QStringLiteral("%1 (playing %2)").arg(NoSoundOutputText(), time);
+        status->showMessage(text);
+    }
+}
+
+void CDocumentPlayback::SetToolbarButtonState(int commandId, int state)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !frame->ToolBar())
+        return;
+    for (QAction* action : frame->ToolBar()->actions()) {
+        if (action->isSeparator() || action->data().toInt() != commandId)
+            continue;
+        action->setCheckable(true);
+        action->setChecked(state == TOOLBAR_PRESSED);
+    }
+}
+
+void CDocumentPlayback::ClearStepCursor() {}
+
+void CDocumentPlayback::EnableSlowControls()
+{
+    if (CPagePlay* page = PlayPage())
+        page->EnableSlowControls();
+}
+
+bool CDocumentPlayback::IsPlayPageActive()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetActivePageIndex() == PAGE_PLAY;
+}
+
+uint32_t CDocumentPlayback::LowerPaneFirstSample()
+{
+    CWaveView* layer = LayerView();
+    return layer ? layer->m_nFirstSample : 0;
+}
+
+uint32_t CDocumentPlayback::LowerPaneWidth()
+{
+    CWaveView* layer = LayerView();
+    return layer ? layer->m_nShownWidth : 0;
+}
+
+void CDocumentPlayback::EndSelectionInversion()
+{
+    if (CWaveView* layer = LayerView())
+        layer->EndSelectionInversion();
+}
+
+bool CDocumentPlayback::ScrollLowerPaneTo(uint32_t first)
+{
+    CWaveView* layer = LayerView();
+    if (!layer)
+        return false;
+    const bool pulled = layer->ScrollToSample(int(std::min<uint32_t>(first, INT32_MAX))) != 0;
+    if (CQuavelonView* view = AnalysisView())
+        view->update();
+    return pulled;
+}
+
+bool CDocumentPlayback::LowerPaneRefresh()
+{
+    CWaveView* layer = LayerView();
+    return layer && layer->m_bRefresh;
+}
+
+void CDocumentPlayback::RefreshPanesAfterPageTurn()
+{
+    if (CQuavelonView* view = AnalysisView())
+        view->RefreshPane();
+    if (CWaveView* layer = LayerView())
+        layer->InvalidateWaveStrip();
+}
+
+bool CDocumentPlayback::GetUpperPaneGeometry(UpperPaneGeometry& geometry)
+{
+    CQuavelonView* view = AnalysisView();
+    if (!view)
+        return false;
+    uint32_t begin = 0, end = 0;
+    if (!view->GetDisplayRange(begin, end))
+        return false;
+    geometry.begin = std::min(begin, end);
+    geometry.end = std::max(begin, end);
+    geometry.curveWidth = view->CurveWidth();
+    geometry.leftMargin = view->LeftMargin();
+    geometry.visibleWidth = std::max(view->width() - view->LeftMargin(), 0);
+    geometry.zoom = std::max(view->ScreenZoom, 1);
+    geometry.scrollOffset = view->ScrollOffset();
+    return true;
+}
+
+void CDocumentPlayback::SetUpperPaneScroll(int offset)
+{
+    CQuavelonView* view = AnalysisView();
+    if (!view)
+        return;
+    // The pane's scroll bar moves the curve area and repaints it from the backing image.
+    if (auto* bar = view->findChild<QScrollBar*>(QStringLiteral("IDC_HSCROLL")))
+        bar->setValue(offset);
+}
+
+void CDocumentPlayback::InvalidateWaveStrip()
+{
+    if (CWaveView* layer = LayerView())
+        layer->InvalidateWaveStrip();
+}
+
+void CDocumentPlayback::ShowWholeSound()
+{
+    CWaveView* layer = LayerView();
+    if (!layer)
+        return;
+    const CAudioBuffer& audio = m_doc->m_audio;
+    const uint64_t width = uint64_t(std::max(layer->m_nDefaultDuration, 0)) * audio.m_nSampleRate;
+    const uint32_t frames = std::min<uint32_t>(audio.m_nValidFrames, INT32_MAX);
+    layer->SetDisplayRange(0, int(std::min<uint64_t>(width, frames)));
+}

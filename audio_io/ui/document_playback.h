@@ -1,0 +1,81 @@
+#pragma once
+// The playback of one document in the running program: the document's playback engine and the
+// interface side the engine reports to. It moves the play cursor of both panes of the document's
+// split frame, shows the time being heard in the status bar and the Play page, turns and scrolls
+// the panes when the engine asks, and sets the toolbar's Play, Pause and Record buttons.
+//
+// The object is a child of its document (created on first use), so each document has exactly one
+// engine. While a playback runs, its split frame refuses to close: the close stops the playback
+// first, and the frame can be closed once the loop has returned.
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+
+#include "audio_io/playback_engine.h"
+
+class CQuavelonDoc;
+class CQuavelonView;
+class CWaveView;
+class CSplitFrame;
+
+class CDocumentPlayback : public QObject, public IPlaybackNotify {
+    Q_OBJECT
+public:
+    // The playback of a document, made on first use; null for a null document.
+    static CDocumentPlayback* For(CQuavelonDoc* doc);
+    // The playback whose loop runs now, or null.
+    static CDocumentPlayback* Playing();
+
+    ~CDocumentPlayback() override;
+
+    CPlaybackEngine& Engine() { return *m_engine; }
+    CQuavelonDoc* Document() const { return m_doc; }
+
+    // The document's Play command: the analysis pane's selection, else (zoomed pane) the shown
+    // range scrolling, else the lower pane's selection, else from the lower pane's first shown
+    // sample to the end of the sound, paging. Ctrl held plays from the first shown sample and
+    // shows again the page that was in front.
+    void PlayCommand();
+    // Plays [start, end) of the sound with both cursors following.
+    void PlayRange(uint32_t start, uint32_t end);
+    // The Stop and Pause commands (the running playback's, or this document's).
+    static void Stop(CQuavelonDoc* doc);
+    static int TogglePause(CQuavelonDoc* doc);
+
+    // The status bar's note when playback goes to the null device.
+    static QString NoSoundOutputText();
+
+    // IPlaybackNotify
+    void MovePlayCursors(int64_t from, int64_t to) override;
+    void ShowCursorTime(uint32_t sample) override;
+    void SetToolbarButtonState(int commandId, int state) override;
+    void ClearStepCursor() override;
+    void EnableSlowControls() override;
+    bool IsPlayPageActive() override;
+    uint32_t LowerPaneFirstSample() override;
+    uint32_t LowerPaneWidth() override;
+    void EndSelectionInversion() override;
+    bool ScrollLowerPaneTo(uint32_t first) override;
+    bool LowerPaneRefresh() override;
+    void RefreshPanesAfterPageTurn() override;
+    bool GetUpperPaneGeometry(UpperPaneGeometry& geometry) override;
+    void SetUpperPaneScroll(int offset) override;
+    void InvalidateWaveStrip() override;
+    void ShowWholeSound() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit CDocumentPlayback(CQuavelonDoc* doc);
+    CSplitFrame* Frame() const;
+    CQuavelonView* AnalysisView() const;
+    CWaveView* LayerView() const;
+    // Runs one of the engine's loops with the status bar's note and the close guard around it.
+    template <class Loop> void Run(Loop loop);
+
+    CQuavelonDoc* m_doc;
+    std::unique_ptr<CPlaybackEngine> m_engine;
+    QPointer<CSplitFrame> m_guardedFrame;
+};

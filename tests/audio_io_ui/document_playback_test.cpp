@@ -1,0 +1,321 @@
+// Playback in the running program: the toolbar's Play, Stop and Pause and the Play page's button
+// play the document's selection on the file device, with the play cursor of both panes following.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/splash.h"
+#include "app/ui/split_frame.h"
+#include "audio_io/playback_engine.h"
+#include "audio_io/ui/audio_io_register.h"
+#include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/page_play.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "platform/wave_device.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+
+uint32_t Le32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+
+// The data chunk of a WAVE file, read by the test's own code; empty when there is none.
+std::vector<uint8_t> WaveDataBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    const auto* b = reinterpret_cast<const uint8_t*>(all.constData());
+    if (all.size() < 12 || all.left(4) != "RIFF" || all.mid(8, 4) != "WAVE")
+        return {};
+    size_t pos = 12;
+    while (pos + 8 <= size_t(all.size())) {
+        const uint32_t len = Le32(b + pos + 4);
+        if (all.mid(int(pos), 4) == "data") {
+            if (pos + 8 + len > size_t(all.size()))
+                return {};
+            return std::vector<uint8_t>(b + pos + 8, b + pos + 8 + len);
+        }
+        pos += 8 + len + (len & 1);
+    }
+    return {};
+}
+
+// What the panes and the status bar show while a playback runs, sampled by a timer of the event
+// loop that the playback pumps.
+struct PlaybackWatch {
+    std::vector<int> layerCursors;
+    std::vector<int64_t> analysisCursors;
+    QStringList statusTexts;
+    QStringList pageTimes;
+    bool playPressed = false;
+    // Called once the cursor passed `atSample` (Stop, Pause, ...).
+    std::function<void()> action;
+    uint32_t atSample = 0;
+    bool acted = false;
+};
+
+} // namespace
+
+class DocumentPlaybackTest : public ::testing::Test {
+protected:
+    static constexpr int kRate = 8000;
+
+    void SetUp() override
+    {
+        CSplashWnd::EnableSplash(false);
+        qv::MessageLog::Clear();
+        m_dir = QString::fromStdString(testkit::TempDir());
+        m_out = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+        qv::SelectOutputDevice(QStringLiteral("file:") + m_out);
+        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1600, 1000));
+        m_frame->show();
+        m_split = m_frame->OpenSplitFrame();
+        ASSERT_NE(m_split, nullptr);
+        QApplication::processEvents();
+        // A one-second ramp-like sine: every stretch of it differs from its neighbours.
+        const QString path = QDir(m_dir).filePath(QStringLiteral("sound.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(317.0, 1.0, kRate), kRate));
+        QString open = path;
+        ASSERT_TRUE(Doc().OpenSoundByPath(open));
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+        Layers().SetDisplayRange(0, kRate);
+        QApplication::processEvents();
+        ASSERT_EQ(GetActiveQuavelonDoc(), &Doc());
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            for (CSplitFrame* split : m_frame->SplitFrames())
+                if (split->GetDocument())
+                    split->GetDocument()->SetModifiedFlag(FALSE);
+        m_frame.reset();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        qv::MessageLog::Clear();
+        g_StopSound = 1;
+    }
+
+    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
+    CQuavelonView& View() { return *m_split->GetAnalysisView(); }
+    CWaveView& Layers() { return *m_split->GetLayerView(); }
+
+    QAction* ToolbarAction(int id)
+    {
+        for (QAction* action : m_frame->ToolBar()->actions())
+            if (!action->isSeparator() && action->data().toInt() == id)
+                return action;
+        return nullptr;
+    }
+
+    // A selection of the lower pane; returns the range the document reads from it.
+    void SelectInLowerPane(uint32_t begin, uint32_t end, uint32_t& b, uint32_t& e)
+    {
+        // A selection of some width exists first, as after a drag; then its samples are set.
+        Layers().m_bSelectionActive = 1;
+        Layers().m_nSelectLeft = Layers().LeftMargin();
+        Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+        Layers().MoveSelection(int(begin), int(end), 0);
+        int ib = 0, ie = 0;
+        View().GetSelectionSamples(ib, ie);
+        ASSERT_LT(ib, ie);
+        b = uint32_t(ib);
+        e = uint32_t(ie);
+    }
+
+    std::vector<uint8_t> SoundBytes(uint32_t begin, uint32_t end)
+    {
+        const uint8_t* s = Doc().m_audio.Samples();
+        return std::vector<uint8_t>(s + size_t(begin) * 2, s + size_t(end) * 2);
+    }
+
+    // Runs `press` with a timer watching the panes every 15 ms while the playback pumps events.
+    void Watch(PlaybackWatch& watch, const std::function<void()>& press)
+    {
+        QTimer timer;
+        timer.setInterval(15);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!CPlaybackEngine::IsBusy())
+                return;
+            watch.layerCursors.push_back(Layers().m_nPlayCursorB);
+            watch.analysisCursors.push_back(View().m_nPlayCursor);
+            watch.statusTexts << m_frame->m_wndStatusBar->currentMessage();
+            if (auto* page = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY))
+                watch.pageTimes << page->CursorTimeText();
+            if (QAction* play = ToolbarAction(ID_TOOLBAR_PLAY))
+                watch.playPressed = watch.playPressed || play->isChecked();
+            if (watch.action && !watch.acted && Layers().m_nPlayCursorB >= int(watch.atSample)) {
+                watch.acted = true;
+                watch.action();
+            }
+        });
+        timer.start();
+        press();
+        timer.stop();
+    }
+
+    static bool Passed(const std::vector<int>& cursors, uint32_t begin, uint32_t end)
+    {
+        for (int c : cursors)
+            if (c > int(begin) && c <= int(end))
+                return true;
+        return false;
+    }
+    static bool Passed(const std::vector<int64_t>& cursors, uint32_t begin, uint32_t end)
+    {
+        for (int64_t c : cursors)
+            if (c > int64_t(begin) && c <= int64_t(end))
+                return true;
+        return false;
+    }
+    static bool WithinRange(const std::vector<int>& cursors, uint32_t begin, uint32_t end)
+    {
+        for (int c : cursors)
+            if (c >= 0 && (c < int(begin) || c > int(end)))
+                return false;
+        return true;
+    }
+
+    QString m_dir;
+    QString m_out;
+    std::unique_ptr<CMainFrame> m_frame;
+    CSplitFrame* m_split = nullptr;
+};
+
+TEST_F(DocumentPlaybackTest, PlayWritesTheSelectionWithBothCursorsFollowing)
+{
+    // The toolbar's Play and the Play page's button both play the selection of the lower pane.
+    struct Case {
+        const char* name;
+        bool fromPage;
+    };
+    for (const Case c : {Case{"toolbar Play", false}, Case{"Play page button", true}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_out);
+        uint32_t b = 0, e = 0;
+        SelectInLowerPane(2000, 4400, b, e);
+        // The document reads the selection through the pane's pixels: it stays near what was set.
+        ASSERT_NEAR(double(b), 2000.0, 80.0);
+        ASSERT_NEAR(double(e), 4400.0, 80.0);
+        PlaybackWatch watch;
+        Watch(watch, [&] {
+            if (!c.fromPage) {
+                QAction* play = ToolbarAction(ID_TOOLBAR_PLAY);
+                ASSERT_NE(play, nullptr);
+                play->trigger();
+            } else {
+                m_frame->SetActivePage(PAGE_PLAY);
+                auto* page = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+                ASSERT_NE(page, nullptr);
+                auto* button = page->findChild<QPushButton*>(QStringLiteral("IDC_PLAY"));
+                ASSERT_NE(button, nullptr);
+                button->click();
+            }
+        });
+
+        EXPECT_TRUE(WaveDataBytes(m_out) == SoundBytes(b, e)) << "the file holds other samples";
+        // Both panes showed the cursor inside the range, past its start, while it played.
+        EXPECT_TRUE(Passed(watch.layerCursors, b, e));
+        EXPECT_TRUE(Passed(watch.analysisCursors, b, e));
+        EXPECT_TRUE(WithinRange(watch.layerCursors, b, e));
+        EXPECT_TRUE(watch.playPressed);
+        ASSERT_FALSE(watch.pageTimes.isEmpty());
+        EXPECT_TRUE(watch.pageTimes.last().endsWith(QStringLiteral(" s")));
+        EXPECT_TRUE(watch.statusTexts.join(QLatin1Char('|')).contains(QStringLiteral(" s")));
+        // Afterwards the cursors are erased, the machine idle and Play released.
+        EXPECT_EQ(Layers().m_nPlayCursorB, -1);
+        EXPECT_EQ(View().m_nPlayCursor, -1);
+        EXPECT_FALSE(CPlaybackEngine::IsBusy());
+        EXPECT_EQ(Doc().m_audio.m_nPlayState, PLAYSTATE_IDLE);
+        EXPECT_FALSE(ToolbarAction(ID_TOOLBAR_PLAY)->isChecked());
+        EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+    }
+}
+
+TEST_F(DocumentPlaybackTest, StopEndsThePlaybackAndPauseResumesWhereItWas)
+{
+    uint32_t b = 0, e = 0;
+    SelectInLowerPane(400, 7600, b, e);
+
+    // Stop pressed during the playback: the file holds only a leading part of the selection.
+    QFile::remove(m_out);
+    PlaybackWatch stop;
+    stop.atSample = b + 800;
+    stop.action = [this] { ToolbarAction(ID_TOOLBAR_STOP)->trigger(); };
+    Watch(stop, [this] { ToolbarAction(ID_TOOLBAR_PLAY)->trigger(); });
+    ASSERT_TRUE(stop.acted);
+    const std::vector<uint8_t> played = WaveDataBytes(m_out);
+    const std::vector<uint8_t> whole = SoundBytes(b, e);
+    ASSERT_FALSE(played.empty());
+    EXPECT_LT(played.size(), whole.size());
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), whole.begin()));
+    EXPECT_EQ(Layers().m_nPlayCursorB, -1);
+    EXPECT_EQ(Doc().m_audio.m_nPlayState, PLAYSTATE_IDLE);
+
+    // Pause, then Pause again: the playback goes on from the sample where it stopped, to the end.
+    QFile::remove(m_out);
+    SelectInLowerPane(2000, 4000, b, e);
+    PlaybackWatch pause;
+    pause.atSample = b + 400;
+    bool paused = false;
+    pause.action = [&] {
+        m_frame->OnCommand(ID_PAUSE);
+        paused = Doc().m_audio.m_nPlayState == PLAYSTATE_PAUSED;
+        QTimer::singleShot(120, [this] { m_frame->OnCommand(ID_PAUSE); });
+    };
+    Watch(pause, [this] { ToolbarAction(ID_TOOLBAR_PLAY)->trigger(); });
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(WaveDataBytes(m_out) == SoundBytes(b, e));
+    EXPECT_EQ(Doc().m_audio.m_nPlayState, PLAYSTATE_IDLE);
+}
+
+TEST_F(DocumentPlaybackTest, WithoutSoundOutputPlayRunsSilentlyAndSaysSo)
+{
+    qv::SelectOutputDevice(QStringLiteral("null"));
+    ASSERT_FALSE(CPlaybackEngine::HasSoundOutput());
+    uint32_t b = 0, e = 0;
+    SelectInLowerPane(1000, 2600, b, e);
+    PlaybackWatch watch;
+    Watch(watch, [this] { ToolbarAction(ID_TOOLBAR_PLAY)->trigger(); });
+    EXPECT_TRUE(Passed(watch.layerCursors, b, e));
+    EXPECT_TRUE(Passed(watch.analysisCursors, b, e));
+    ASSERT_FALSE(watch.statusTexts.isEmpty());
+    EXPECT_TRUE(watch.statusTexts.last().contains(CDocumentPlayback::NoSoundOutputText()));
+    EXPECT_TRUE(m_frame->m_wndStatusBar->isVisible());
+    EXPECT_TRUE(m_frame->m_wndStatusBar->currentMessage().contains(CDocumentPlayback::NoSoundOutputText()));
+}
+
+TEST_F(DocumentPlaybackTest, FrameStaysOpenWhilePlayingAndCloseStopsThePlayback)
+{
+    uint32_t b = 0, e = 0;
+    SelectInLowerPane(400, 7600, b, e);
+    QFile::remove(m_out);
+    PlaybackWatch watch;
+    bool closed = true;
+    watch.atSample = b + 400;
+    watch.action = [&] { closed = m_split->close(); };
+    Watch(watch, [this] { ToolbarAction(ID_TOOLBAR_PLAY)->trigger(); });
+    ASSERT_TRUE(watch.acted);
+    EXPECT_FALSE(closed);
+    EXPECT_LT(WaveDataBytes(m_out).size(), SoundBytes(b, e).size());
+    EXPECT_EQ(m_frame->SplitFrames().size(), 1u);
+    EXPECT_EQ(Doc().m_audio.m_nPlayState, PLAYSTATE_IDLE);
+}
