@@ -1,11 +1,14 @@
 #pragma once
 // What the shell asks of two tool pages, declared here so that the document and the frames need no
 // page header: the Load Save page (options of the next open, current file names, macro files) and
-// the Play page (its slow-playback controls). The pages implement these interfaces; the shell finds
+// the Play page (its slow-playback controls and playing a range). The pages implement these interfaces; the shell finds
 // them through the sheet.
 #include <QString>
+#include <cstdint>
 
 #include "platform/wave_format.h"
+
+class CQuavelonDoc;
 
 // The Load Save page's options for the next open, filled by the page.
 struct SoundOpenOptions {
@@ -45,6 +48,8 @@ public:
     // The slow-playback slider and its edit.
     virtual void EnableSlowControls() = 0;
     virtual void DisableSlowControls() = 0;
+    // Plays samples [start, end) of a document with following cursors.
+    virtual void PlayDocumentRange(CQuavelonDoc* doc, uint32_t start, uint32_t end) = 0;
 };
 
 // The Load Save and Play pages of the main frame's sheet (null when there is no such page).

@@ -20,7 +20,6 @@
 #include "app/ui/setup_page.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
-#include "audio_io/ui/document_playback.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -217,8 +216,8 @@ void CQuavelonApp::OpenCommandLineFile(const CCommandLineInfo& info)
     // drawn before its cursors move.
     QTimer::singleShot(0, m_pMainFrame, [target = QPointer<CQuavelonDoc>(doc), start, end] {
         if (target)
-            if (CDocumentPlayback* playback = CDocumentPlayback::For(target))
-                playback->PlayRange(start, end);
+            if (IPlayPageLink* play = PlayPageLink())
+                play->PlayDocumentRange(target, start, end);
     });
 }
 

@@ -28,7 +28,7 @@ bool CActivePaneSink::GetViewSelection(uint32_t& begin, uint32_t& end)
     if (!layer || !analysis)
         return false;
     layer->UpdateSelectionSamples();
-    if (analysis->m_rcSelection.left() != analysis->m_rcSelection.right()) {
+    if (analysis->HasPaneSelection()) {
         begin = analysis->m_nSelectionBegin;
         end = analysis->m_nSelectionEnd;
     } else {

@@ -78,6 +78,12 @@ void CPagePlay::EnableSlowControls()
     ApplySlowControls();
 }
 
+void CPagePlay::PlayDocumentRange(CQuavelonDoc* doc, uint32_t start, uint32_t end)
+{
+    if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
+        playback->PlayRange(start, end);
+}
+
 void CPagePlay::DisableSlowControls()
 {
     m_bSlowControlsEnabled = false;

@@ -20,6 +20,7 @@ public:
     // The slow-playback slider (1940) and its edit (1941).
     void EnableSlowControls() override;
     void DisableSlowControls() override;
+    void PlayDocumentRange(CQuavelonDoc* doc, uint32_t start, uint32_t end) override;
     bool SlowControlsEnabled() const { return m_bSlowControlsEnabled; }
     // Lays out the block list (1456) and the controls below it for a page height.
     void LayoutControls(int height);
