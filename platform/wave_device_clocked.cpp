@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include <QFile>
 
@@ -59,10 +60,9 @@ private:
 template <class Interface> class ClockedStream : public Interface {
 public:
     ClockedStream(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
-                  uintptr_t instance, unsigned doneMessage)
+                  uintptr_t instance)
         : m_target(target), m_format(format), m_frameBytes(format.nBlockAlign),
-          m_clock(format.nSamplesPerSec), m_callback(callback), m_instance(instance),
-          m_doneMessage(doneMessage)
+          m_clock(format.nSamplesPerSec), m_callback(callback), m_instance(instance)
     {
     }
 
@@ -128,7 +128,7 @@ private:
                     m_clock.Stop();
                     HeaderDone();
                     if (m_callback)
-                        m_callback(m_device, m_doneMessage, m_instance);
+                        m_callback(m_device, kDoneMessage, m_instance);
                 }
             }
             m_wake.wait_for(lock, std::chrono::milliseconds(2));
@@ -137,7 +137,9 @@ private:
 
     WaveDeviceCallback m_callback;
     uintptr_t m_instance;
-    unsigned m_doneMessage;
+    // An output header is done when played, an input header when full.
+    static constexpr unsigned kDoneMessage =
+        std::is_same_v<Interface, WaveOutDevice> ? MM_WOM_DONE : MM_WIM_DATA;
     void* m_device = nullptr;
     std::thread m_thread;
     bool m_quit = false;
@@ -147,11 +149,7 @@ private:
 
 class ClockedOut final : public ClockedStream<WaveOutDevice> {
 public:
-    ClockedOut(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
-               uintptr_t instance)
-        : ClockedStream(target, format, callback, instance, MM_WOM_DONE)
-    {
-    }
+    using ClockedStream::ClockedStream;
     ~ClockedOut() override
     {
         StopThread();
@@ -335,11 +333,7 @@ private:
 
 class ClockedIn final : public ClockedStream<WaveInDevice> {
 public:
-    ClockedIn(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
-              uintptr_t instance)
-        : ClockedStream(target, format, callback, instance, MM_WIM_DATA)
-    {
-    }
+    using ClockedStream::ClockedStream;
     ~ClockedIn() override
     {
         StopThread();
