@@ -38,6 +38,11 @@ struct FoMethodInput {
     int bottomFrequency = 0;
 };
 
+// The input of an Fo method for a frame of `work`'s sound measured at `position`: the sound's rate
+// and peak level, and the spectrum (half of `spectrumSize` values) when there is one.
+FoMethodInput FrameMethodInput(const CAudioBufferFo& work, int position, int intensity, int zeroCrossings,
+                               const int16_t* spectrum = nullptr, int spectrumSize = 0);
+
 using FoMethodFunction = int (*)(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& work);
 
 struct FoMethodEntry {

@@ -54,30 +54,31 @@ int FoMethodComb(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& 
 // ---------------------------------------------------------------------------------------------
 // The sound buffer's comb entries
 
-int CAudioBufferFo::ComputeFoCombCore(int position, const int16_t* spectrum, int frameSize, int intensity,
-                                      int zeroCrossings)
+FoMethodInput FrameMethodInput(const CAudioBufferFo& work, int position, int intensity, int zeroCrossings,
+                               const int16_t* spectrum, int spectrumSize)
 {
     FoMethodInput in;
-    in.rate = static_cast<int>(m_nSampleRate);
+    in.rate = static_cast<int>(work.m_nSampleRate);
     in.position = position;
     in.intensity = intensity;
     in.zeroCrossings = zeroCrossings;
-    in.peakLevel = m_nPeakLevel;
-    if (spectrum && frameSize >= 2)
-        in.spectrum = std::span<const int16_t>(spectrum, size_t(frameSize / 2));
-    in.spectrumSize = frameSize;
-    return FoCombCore(in, *this, *this);
+    in.peakLevel = work.m_nPeakLevel;
+    if (spectrum && spectrumSize >= 2)
+        in.spectrum = std::span<const int16_t>(spectrum, size_t(spectrumSize / 2));
+    in.spectrumSize = spectrumSize;
+    return in;
+}
+
+int CAudioBufferFo::ComputeFoCombCore(int position, const int16_t* spectrum, int frameSize, int intensity,
+                                      int zeroCrossings)
+{
+    return FoCombCore(FrameMethodInput(*this, position, intensity, zeroCrossings, spectrum, frameSize), *this,
+                      *this);
 }
 
 int CAudioBufferFo::ComputeFoLpcSieve(int position, int intensity, int zeroCrossings)
 {
-    FoMethodInput in;
-    in.rate = static_cast<int>(m_nSampleRate);
-    in.position = position;
-    in.intensity = intensity;
-    in.zeroCrossings = zeroCrossings;
-    in.peakLevel = m_nPeakLevel;
-    return LpcSieve(in, *this, *this);
+    return LpcSieve(FrameMethodInput(*this, position, intensity, zeroCrossings), *this, *this);
 }
 
 int CAudioBufferFo::ComputeFrameFoComb(FRAMEITEM* record)

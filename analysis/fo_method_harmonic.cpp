@@ -13,15 +13,7 @@ int FoMethodHarmonicSelection(const FoMethodInput& in, CFoSettings settings, CAu
 int CAudioBufferFo::ComputeFoHarmonicBand(int position, const int16_t* spectrum, int size, int intensity,
                                           int zeroCrossings, int top, int bottom)
 {
-    FoMethodInput in;
-    in.rate = static_cast<int>(m_nSampleRate);
-    in.position = position;
-    in.intensity = intensity;
-    in.zeroCrossings = zeroCrossings;
-    in.peakLevel = m_nPeakLevel;
-    if (spectrum && size >= 2)
-        in.spectrum = std::span<const int16_t>(spectrum, size_t(size / 2));
-    in.spectrumSize = size;
+    FoMethodInput in = FrameMethodInput(*this, position, intensity, zeroCrossings, spectrum, size);
     in.topFrequency = top;
     in.bottomFrequency = bottom;
     return FoMethodHarmonicSelection(in, *this, *this);

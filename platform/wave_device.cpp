@@ -190,9 +190,7 @@ static bool FormatSupported(uint32_t device, bool output, const WAVEFORMATEX& fo
             return false;
         if (!readable)
             return true; // a new file takes any format
-        const WAVEFORMATEX& f = layout.format;
-        return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == format.nChannels &&
-               f.nSamplesPerSec == format.nSamplesPerSec && f.wBitsPerSample == format.wBitsPerSample;
+        return detail::SamePcmFormat(layout.format, format);
     }
     case WaveDeviceKind::SoundCard:
         return detail::IsSoundCardFormatSupported(t.systemIndex, output, format);
@@ -209,9 +207,11 @@ bool IsInputFormatSupported(uint32_t device, const WAVEFORMATEX& format)
     return FormatSupported(device, false, format);
 }
 
-std::unique_ptr<WaveOutDevice> WaveOutDevice::Open(uint32_t device, const WAVEFORMATEX& format,
-                                                   WaveDeviceCallback callback, uintptr_t instance,
-                                                   uint32_t* result, QString* errorText)
+// Checks the format and the device index, then opens a sound card or one of our own devices.
+template <class Device, class CardOpener, class ClockedOpener>
+static std::unique_ptr<Device> OpenDevice(uint32_t device, bool output, const WAVEFORMATEX& format,
+                                          WaveDeviceCallback callback, uintptr_t instance, uint32_t* result,
+                                          QString* errorText, CardOpener openCard, ClockedOpener openClocked)
 {
     detail::SetFailure(result, errorText, MMSYSERR_NOERROR, QString());
     QString why;
@@ -219,34 +219,30 @@ std::unique_ptr<WaveOutDevice> WaveOutDevice::Open(uint32_t device, const WAVEFO
         detail::SetFailure(result, errorText, WAVERR_BADFORMAT, why);
         return nullptr;
     }
-    const detail::WaveDeviceTarget t = Target(device, true);
+    const detail::WaveDeviceTarget t = Target(device, output);
     if (t.systemIndex == -2) {
         detail::SetFailure(result, errorText, MMSYSERR_BADDEVICEID, WaveErrorText(MMSYSERR_BADDEVICEID));
         return nullptr;
     }
     if (t.kind == WaveDeviceKind::SoundCard)
-        return detail::OpenSoundCardOut(t, format, callback, instance, result, errorText);
-    return detail::OpenClockedOut(t, format, callback, instance, result, errorText);
+        return openCard(t, format, callback, instance, result, errorText);
+    return openClocked(t, format, callback, instance, result, errorText);
+}
+
+std::unique_ptr<WaveOutDevice> WaveOutDevice::Open(uint32_t device, const WAVEFORMATEX& format,
+                                                   WaveDeviceCallback callback, uintptr_t instance,
+                                                   uint32_t* result, QString* errorText)
+{
+    return OpenDevice<WaveOutDevice>(device, true, format, callback, instance, result, errorText,
+                                     detail::OpenSoundCardOut, detail::OpenClockedOut);
 }
 
 std::unique_ptr<WaveInDevice> WaveInDevice::Open(uint32_t device, const WAVEFORMATEX& format,
                                                  WaveDeviceCallback callback, uintptr_t instance,
                                                  uint32_t* result, QString* errorText)
 {
-    detail::SetFailure(result, errorText, MMSYSERR_NOERROR, QString());
-    QString why;
-    if (!detail::IsPlainPcm(format, &why)) {
-        detail::SetFailure(result, errorText, WAVERR_BADFORMAT, why);
-        return nullptr;
-    }
-    const detail::WaveDeviceTarget t = Target(device, false);
-    if (t.systemIndex == -2) {
-        detail::SetFailure(result, errorText, MMSYSERR_BADDEVICEID, WaveErrorText(MMSYSERR_BADDEVICEID));
-        return nullptr;
-    }
-    if (t.kind == WaveDeviceKind::SoundCard)
-        return detail::OpenSoundCardIn(t, format, callback, instance, result, errorText);
-    return detail::OpenClockedIn(t, format, callback, instance, result, errorText);
+    return OpenDevice<WaveInDevice>(device, false, format, callback, instance, result, errorText,
+                                    detail::OpenSoundCardIn, detail::OpenClockedIn);
 }
 
 QString WaveErrorText(uint32_t result)

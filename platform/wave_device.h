@@ -81,9 +81,22 @@ bool HasSoundOutput();
 bool IsOutputFormatSupported(uint32_t device, const WAVEFORMATEX& format);
 bool IsInputFormatSupported(uint32_t device, const WAVEFORMATEX& format);
 
-class WaveOutDevice {
+// What output and input devices have in common.
+class WaveDevice {
 public:
-    virtual ~WaveOutDevice() = default;
+    virtual ~WaveDevice() = default;
+    // Stops at once; the position returns to 0 and the header is released (an input header with
+    // the bytes recorded so far).
+    virtual uint32_t Reset() = 0;
+    // Frames played since the header was written (output), or captured into headers since Start
+    // (input).
+    virtual uint32_t GetPosition(uint32_t& samples) = 0;
+    virtual WaveDeviceKind Kind() const = 0;
+    virtual QString Name() const = 0;
+};
+
+class WaveOutDevice : public WaveDevice {
+public:
     // Opens output device `device` for `format`; null on failure with the code and text filled in.
     static std::unique_ptr<WaveOutDevice> Open(uint32_t device, const WAVEFORMATEX& format,
                                                WaveDeviceCallback callback, uintptr_t instance,
@@ -94,17 +107,11 @@ public:
     virtual uint32_t Write(WAVEHDR* header) = 0;
     virtual uint32_t Pause() = 0;
     virtual uint32_t Restart() = 0;
-    // Stops at once; the position returns to 0 and the header is released.
-    virtual uint32_t Reset() = 0;
-    // Frames played since the header was written.
-    virtual uint32_t GetPosition(uint32_t& samples) = 0;
-    virtual WaveDeviceKind Kind() const = 0;
-    virtual QString Name() const = 0;
 };
 
-class WaveInDevice {
+class WaveInDevice : public WaveDevice {
 public:
-    virtual ~WaveInDevice() = default;
+    // Opens input device `device` for `format`; null on failure with the code and text filled in.
     static std::unique_ptr<WaveInDevice> Open(uint32_t device, const WAVEFORMATEX& format,
                                               WaveDeviceCallback callback, uintptr_t instance,
                                               uint32_t* result, QString* errorText);
@@ -115,12 +122,6 @@ public:
     virtual uint32_t Start() = 0;
     // Pauses capture; the header stays queued.
     virtual uint32_t Stop() = 0;
-    // Stops capture and releases the header with the bytes recorded so far; position back to 0.
-    virtual uint32_t Reset() = 0;
-    // Frames captured into headers since Start.
-    virtual uint32_t GetPosition(uint32_t& samples) = 0;
-    virtual WaveDeviceKind Kind() const = 0;
-    virtual QString Name() const = 0;
 };
 
 // The text for a result code, as the error-text calls give it.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include <QFile>
 
@@ -53,22 +54,26 @@ private:
     bool m_running = false;
 };
 
-// The thread and the header bookkeeping common to the clocked output and input devices. The
-// subclass moves frames [from, to) of the header in MoveFrames, on the clock thread.
-class ClockedStream {
+// The thread, the target and the header bookkeeping common to the clocked output and input devices
+// (Interface is WaveOutDevice or WaveInDevice). The subclass moves frames [from, to) of the header
+// in MoveFrames, on the clock thread.
+template <class Interface> class ClockedStream : public Interface {
 public:
-    ClockedStream(const WAVEFORMATEX& format, WaveDeviceCallback callback, uintptr_t instance,
-                  unsigned doneMessage)
-        : m_format(format), m_frameBytes(format.nBlockAlign), m_clock(format.nSamplesPerSec),
-          m_callback(callback), m_instance(instance), m_doneMessage(doneMessage)
+    ClockedStream(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
+                  uintptr_t instance)
+        : m_target(target), m_format(format), m_frameBytes(format.nBlockAlign),
+          m_clock(format.nSamplesPerSec), m_callback(callback), m_instance(instance)
     {
     }
-    virtual ~ClockedStream() = default;
+
+    WaveDeviceKind Kind() const override { return m_target.kind; }
+    QString Name() const override { return m_target.name; }
 
 protected:
-    void StartThread(void* device)
+    // Starts the clock thread; the callback receives this device as its interface.
+    void StartThread()
     {
-        m_device = device;
+        m_device = static_cast<Interface*>(this);
         m_thread = std::thread([this] { Run(); });
     }
     void StopThread()
@@ -99,6 +104,7 @@ protected:
         }
     }
 
+    WaveDeviceTarget m_target;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     WAVEFORMATEX m_format;
@@ -122,7 +128,7 @@ private:
                     m_clock.Stop();
                     HeaderDone();
                     if (m_callback)
-                        m_callback(m_device, m_doneMessage, m_instance);
+                        m_callback(m_device, kDoneMessage, m_instance);
                 }
             }
             m_wake.wait_for(lock, std::chrono::milliseconds(2));
@@ -131,7 +137,9 @@ private:
 
     WaveDeviceCallback m_callback;
     uintptr_t m_instance;
-    unsigned m_doneMessage;
+    // An output header is done when played, an input header when full.
+    static constexpr unsigned kDoneMessage =
+        std::is_same_v<Interface, WaveOutDevice> ? MM_WOM_DONE : MM_WIM_DATA;
     void* m_device = nullptr;
     std::thread m_thread;
     bool m_quit = false;
@@ -139,13 +147,9 @@ private:
 
 // ---- output ----
 
-class ClockedOut final : public WaveOutDevice, private ClockedStream {
+class ClockedOut final : public ClockedStream<WaveOutDevice> {
 public:
-    ClockedOut(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
-               uintptr_t instance)
-        : ClockedStream(format, callback, instance, MM_WOM_DONE), m_target(target)
-    {
-    }
+    using ClockedStream::ClockedStream;
     ~ClockedOut() override
     {
         StopThread();
@@ -169,9 +173,7 @@ public:
                     return false;
                 }
                 const WAVEFORMATEX& f = layout.format;
-                if (f.wFormatTag != WAVE_FORMAT_PCM || f.nChannels != m_format.nChannels ||
-                    f.nSamplesPerSec != m_format.nSamplesPerSec ||
-                    f.wBitsPerSample != m_format.wBitsPerSample) {
+                if (!SamePcmFormat(f, m_format)) {
                     SetFailure(
                         result, errorText, WAVERR_BADFORMAT,
                         QStringLiteral("The output file %1 holds sound of another format (%2 Hz, %3 bits, "
@@ -212,7 +214,7 @@ public:
             }
             UpdateFileHeader();
         }
-        StartThread(static_cast<WaveOutDevice*>(this));
+        StartThread();
         return true;
     }
 
@@ -272,8 +274,6 @@ public:
         samples = static_cast<uint32_t>(m_cursor.load());
         return MMSYSERR_NOERROR;
     }
-    WaveDeviceKind Kind() const override { return m_target.kind; }
-    QString Name() const override { return m_target.name; }
 
 private:
     void MoveFrames(uint8_t* data, uint64_t from, uint64_t to) override
@@ -322,7 +322,6 @@ private:
         }
     }
 
-    WaveDeviceTarget m_target;
     std::FILE* m_file = nullptr;
     uint64_t m_dataOffset = 0;
     uint32_t m_dataBytes = 0;
@@ -332,13 +331,9 @@ private:
 
 // ---- input ----
 
-class ClockedIn final : public WaveInDevice, private ClockedStream {
+class ClockedIn final : public ClockedStream<WaveInDevice> {
 public:
-    ClockedIn(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
-              uintptr_t instance)
-        : ClockedStream(format, callback, instance, MM_WIM_DATA), m_target(target)
-    {
-    }
+    using ClockedStream::ClockedStream;
     ~ClockedIn() override
     {
         StopThread();
@@ -357,8 +352,7 @@ public:
                 return false;
             }
             const WAVEFORMATEX& f = layout.format;
-            if (f.wFormatTag != WAVE_FORMAT_PCM || f.nChannels != m_format.nChannels ||
-                f.nSamplesPerSec != m_format.nSamplesPerSec || f.wBitsPerSample != m_format.wBitsPerSample) {
+            if (!SamePcmFormat(f, m_format)) {
                 SetFailure(
                     result, errorText, WAVERR_BADFORMAT,
                     QStringLiteral("The input file %1 holds %2 Hz, %3 bits, %4 channels; the recording "
@@ -380,7 +374,7 @@ public:
             }
             m_sourceLeft = layout.dataBytes - layout.dataBytes % m_frameBytes;
         }
-        StartThread(static_cast<WaveInDevice*>(this));
+        StartThread();
         return true;
     }
 
@@ -445,8 +439,6 @@ public:
         samples = static_cast<uint32_t>(m_framesBefore + m_cursor.load());
         return MMSYSERR_NOERROR;
     }
-    WaveDeviceKind Kind() const override { return m_target.kind; }
-    QString Name() const override { return m_target.name; }
 
 private:
     void SyncHeader()
@@ -469,7 +461,6 @@ private:
         std::memset(out, m_format.wBitsPerSample == 8 ? 0x80 : 0, bytes);
     }
 
-    WaveDeviceTarget m_target;
     std::FILE* m_file = nullptr;
     uint64_t m_sourceLeft = 0;
     uint64_t m_framesBefore = 0;
@@ -478,24 +469,29 @@ private:
 
 } // namespace
 
+template <class Device>
+static std::unique_ptr<Device> OpenClocked(const WaveDeviceTarget& target, const WAVEFORMATEX& format,
+                                           WaveDeviceCallback callback, uintptr_t instance, uint32_t* result,
+                                           QString* errorText)
+{
+    auto device = std::make_unique<Device>(target, format, callback, instance);
+    if (!device->OpenTarget(result, errorText))
+        return nullptr;
+    return device;
+}
+
 std::unique_ptr<WaveOutDevice> OpenClockedOut(const WaveDeviceTarget& target, const WAVEFORMATEX& format,
                                               WaveDeviceCallback callback, uintptr_t instance,
                                               uint32_t* result, QString* errorText)
 {
-    auto device = std::make_unique<ClockedOut>(target, format, callback, instance);
-    if (!device->OpenTarget(result, errorText))
-        return nullptr;
-    return device;
+    return OpenClocked<ClockedOut>(target, format, callback, instance, result, errorText);
 }
 
 std::unique_ptr<WaveInDevice> OpenClockedIn(const WaveDeviceTarget& target, const WAVEFORMATEX& format,
                                             WaveDeviceCallback callback, uintptr_t instance, uint32_t* result,
                                             QString* errorText)
 {
-    auto device = std::make_unique<ClockedIn>(target, format, callback, instance);
-    if (!device->OpenTarget(result, errorText))
-        return nullptr;
-    return device;
+    return OpenClocked<ClockedIn>(target, format, callback, instance, result, errorText);
 }
 
 bool ReadWaveLayout(const QString& path, WaveFileLayout& layout)

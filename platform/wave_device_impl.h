@@ -15,6 +15,13 @@ struct WaveDeviceTarget {
 // The valid PCM formats every device kind accepts; false with a text otherwise.
 bool IsPlainPcm(const WAVEFORMATEX& format, QString* why);
 
+// True when `file` is PCM with the channels, rate and sample size of `wanted`.
+inline bool SamePcmFormat(const WAVEFORMATEX& file, const WAVEFORMATEX& wanted)
+{
+    return file.wFormatTag == WAVE_FORMAT_PCM && file.nChannels == wanted.nChannels &&
+           file.nSamplesPerSec == wanted.nSamplesPerSec && file.wBitsPerSample == wanted.wBitsPerSample;
+}
+
 // The WAVE file behind the file input device: its format and where its data lie.
 struct WaveFileLayout {
     WAVEFORMATEX format;

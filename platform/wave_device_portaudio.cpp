@@ -107,32 +107,63 @@ uint32_t PaResult(PaError e)
     }
 }
 
-class CardOut final : public WaveOutDevice {
+// The stream, the target and the caller's callback common to the card's output and input devices
+// (Interface is WaveOutDevice or WaveInDevice). The subclass gives the stream callback.
+template <class Interface> class CardStream : public Interface {
 public:
-    CardOut(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
-            uintptr_t instance)
+    CardStream(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
+               uintptr_t instance)
         : m_target(target), m_format(format), m_frameBytes(format.nBlockAlign), m_callback(callback),
           m_instance(instance)
     {
     }
-    ~CardOut() override
+    ~CardStream() override
     {
         if (m_stream) {
             Pa_AbortStream(m_stream);
             Pa_CloseStream(m_stream);
         }
     }
-    bool OpenStream(uint32_t* result, QString* errorText)
+    WaveDeviceKind Kind() const override { return WaveDeviceKind::SoundCard; }
+    QString Name() const override { return m_target.name; }
+
+protected:
+    // Opens the card's stream in one direction with `streamCallback` receiving `user`.
+    bool OpenStream(bool output, PaStreamCallback* streamCallback, void* user, uint32_t* result,
+                    QString* errorText)
     {
-        const PaStreamParameters p = Parameters(m_target.systemIndex, true, m_format);
-        const PaError e = Pa_OpenStream(&m_stream, nullptr, &p, m_format.nSamplesPerSec,
-                                        paFramesPerBufferUnspecified, paClipOff, &CardOut::Callback, this);
+        const PaStreamParameters p = Parameters(m_target.systemIndex, output, m_format);
+        const PaError e =
+            Pa_OpenStream(&m_stream, output ? nullptr : &p, output ? &p : nullptr, m_format.nSamplesPerSec,
+                          paFramesPerBufferUnspecified, paClipOff, streamCallback, user);
         if (e != paNoError) {
             m_stream = nullptr;
             SetFailure(result, errorText, PaResult(e), PaText(e));
             return false;
         }
         return true;
+    }
+    // Tells the caller that the header is done, passing this device as its interface.
+    void Notify(unsigned message)
+    {
+        if (m_callback)
+            m_callback(static_cast<Interface*>(this), message, m_instance);
+    }
+
+    WaveDeviceTarget m_target;
+    WAVEFORMATEX m_format;
+    uint32_t m_frameBytes;
+    WaveDeviceCallback m_callback;
+    uintptr_t m_instance;
+    PaStream* m_stream = nullptr;
+};
+
+class CardOut final : public CardStream<WaveOutDevice> {
+public:
+    using CardStream::CardStream;
+    bool OpenStream(uint32_t* result, QString* errorText)
+    {
+        return CardStream::OpenStream(true, &CardOut::Callback, this, result, errorText);
     }
 
     uint32_t Write(WAVEHDR* header) override
@@ -181,8 +212,6 @@ public:
         samples = m_cursor.load();
         return MMSYSERR_NOERROR;
     }
-    WaveDeviceKind Kind() const override { return WaveDeviceKind::SoundCard; }
-    QString Name() const override { return m_target.name; }
 
 private:
     static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
@@ -197,19 +226,13 @@ private:
             n = static_cast<unsigned long>(std::min<uint64_t>(frames, self->m_total - cursor));
             std::memcpy(out, self->m_data + uint64_t(cursor) * self->m_frameBytes, n * self->m_frameBytes);
             self->m_cursor.store(cursor + static_cast<uint32_t>(n));
-            if (cursor + n >= self->m_total && !self->m_done.exchange(true) && self->m_callback)
-                self->m_callback(static_cast<WaveOutDevice*>(self), MM_WOM_DONE, self->m_instance);
+            if (cursor + n >= self->m_total && !self->m_done.exchange(true))
+                self->Notify(MM_WOM_DONE);
         }
         std::memset(out + n * self->m_frameBytes, silence, (frames - n) * self->m_frameBytes);
         return paContinue;
     }
 
-    WaveDeviceTarget m_target;
-    WAVEFORMATEX m_format;
-    uint32_t m_frameBytes;
-    WaveDeviceCallback m_callback;
-    uintptr_t m_instance;
-    PaStream* m_stream = nullptr;
     const uint8_t* m_data = nullptr;
     uint32_t m_total = 0;
     std::atomic<uint32_t> m_cursor{0};
@@ -218,32 +241,12 @@ private:
     std::atomic<bool> m_done{false};
 };
 
-class CardIn final : public WaveInDevice {
+class CardIn final : public CardStream<WaveInDevice> {
 public:
-    CardIn(const WaveDeviceTarget& target, const WAVEFORMATEX& format, WaveDeviceCallback callback,
-           uintptr_t instance)
-        : m_target(target), m_format(format), m_frameBytes(format.nBlockAlign), m_callback(callback),
-          m_instance(instance)
-    {
-    }
-    ~CardIn() override
-    {
-        if (m_stream) {
-            Pa_AbortStream(m_stream);
-            Pa_CloseStream(m_stream);
-        }
-    }
+    using CardStream::CardStream;
     bool OpenStream(uint32_t* result, QString* errorText)
     {
-        const PaStreamParameters p = Parameters(m_target.systemIndex, false, m_format);
-        const PaError e = Pa_OpenStream(&m_stream, &p, nullptr, m_format.nSamplesPerSec,
-                                        paFramesPerBufferUnspecified, paClipOff, &CardIn::Callback, this);
-        if (e != paNoError) {
-            m_stream = nullptr;
-            SetFailure(result, errorText, PaResult(e), PaText(e));
-            return false;
-        }
-        return true;
+        return CardStream::OpenStream(false, &CardIn::Callback, this, result, errorText);
     }
 
     uint32_t AddBuffer(WAVEHDR* header) override
@@ -302,8 +305,6 @@ public:
         samples = static_cast<uint32_t>(m_framesBefore + m_cursor.load());
         return MMSYSERR_NOERROR;
     }
-    WaveDeviceKind Kind() const override { return WaveDeviceKind::SoundCard; }
-    QString Name() const override { return m_target.name; }
 
 private:
     void Sync()
@@ -322,17 +323,11 @@ private:
         std::memcpy(self->m_data + uint64_t(cursor) * self->m_frameBytes, input,
                     size_t(n) * self->m_frameBytes);
         self->m_cursor.store(cursor + n);
-        if (cursor + n >= self->m_total && !self->m_done.exchange(true) && self->m_callback)
-            self->m_callback(static_cast<WaveInDevice*>(self), MM_WIM_DATA, self->m_instance);
+        if (cursor + n >= self->m_total && !self->m_done.exchange(true))
+            self->Notify(MM_WIM_DATA);
         return paContinue;
     }
 
-    WaveDeviceTarget m_target;
-    WAVEFORMATEX m_format;
-    uint32_t m_frameBytes;
-    WaveDeviceCallback m_callback;
-    uintptr_t m_instance;
-    PaStream* m_stream = nullptr;
     WAVEHDR* m_header = nullptr;
     uint8_t* m_data = nullptr;
     uint32_t m_total = 0;
@@ -385,32 +380,33 @@ bool IsSoundCardFormatSupported(int systemIndex, bool output, const WAVEFORMATEX
            paFormatIsSupported;
 }
 
-std::unique_ptr<WaveOutDevice> OpenSoundCardOut(const WaveDeviceTarget& target, const WAVEFORMATEX& format,
-                                                WaveDeviceCallback callback, uintptr_t instance,
-                                                uint32_t* result, QString* errorText)
+template <class Device>
+static std::unique_ptr<Device> OpenSoundCard(const WaveDeviceTarget& target, const WAVEFORMATEX& format,
+                                             WaveDeviceCallback callback, uintptr_t instance,
+                                             uint32_t* result, QString* errorText)
 {
     if (!PortAudioLibrary::Ready()) {
         SetFailure(result, errorText, MMSYSERR_NODRIVER, WaveErrorText(MMSYSERR_NODRIVER));
         return nullptr;
     }
-    auto device = std::make_unique<CardOut>(target, format, callback, instance);
+    auto device = std::make_unique<Device>(target, format, callback, instance);
     if (!device->OpenStream(result, errorText))
         return nullptr;
     return device;
+}
+
+std::unique_ptr<WaveOutDevice> OpenSoundCardOut(const WaveDeviceTarget& target, const WAVEFORMATEX& format,
+                                                WaveDeviceCallback callback, uintptr_t instance,
+                                                uint32_t* result, QString* errorText)
+{
+    return OpenSoundCard<CardOut>(target, format, callback, instance, result, errorText);
 }
 
 std::unique_ptr<WaveInDevice> OpenSoundCardIn(const WaveDeviceTarget& target, const WAVEFORMATEX& format,
                                               WaveDeviceCallback callback, uintptr_t instance,
                                               uint32_t* result, QString* errorText)
 {
-    if (!PortAudioLibrary::Ready()) {
-        SetFailure(result, errorText, MMSYSERR_NODRIVER, WaveErrorText(MMSYSERR_NODRIVER));
-        return nullptr;
-    }
-    auto device = std::make_unique<CardIn>(target, format, callback, instance);
-    if (!device->OpenStream(result, errorText))
-        return nullptr;
-    return device;
+    return OpenSoundCard<CardIn>(target, format, callback, instance, result, errorText);
 }
 
 } // namespace qv::detail

@@ -3,10 +3,7 @@
 // that both call voiced are compared by time.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -14,61 +11,21 @@
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
 #include "tests/common/peer_tools.h"
+#include "tests/common/praat_pitch.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
-bool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000))
-        return false;
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using testkit::PitchPoint;
+using testkit::RunTool;
 
-struct Point {
-    double time;
-    double fo;
-};
-
-// Praat's To Pitch (ac) with its standard settings, one "time<TAB>Fo" line per frame (0 = unvoiced).
-std::vector<Point> PraatPitch(const QString& praat, const QString& dir, const QString& wav)
-{
-    const QString script = dir + "/pitch.praat";
-    const QString out = dir + "/pitch.txt";
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return {};
-    QTextStream(&f) << "form args\n  sentence in\n  sentence out\nendform\n"
-                       "s = Read from file: in$\n"
-                       "p = To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600\n"
-                       "n = Get number of frames\n"
-                       "for i to n\n"
-                       "  t = Get time from frame number: i\n"
-                       "  v = Get value in frame: i, \"Hertz\"\n"
-                       "  if v = undefined\n    v = 0\n  endif\n"
-                       "  appendFileLine: out$, fixed$(t, 5), tab$, fixed$(v, 3)\n"
-                       "endfor\n";
-    f.close();
-    QFile::remove(out);
-    if (!RunTool(praat, {"--run", script, wav, out}))
-        return {};
-    std::vector<Point> points;
-    QFile in(out);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    while (!in.atEnd()) {
-        const QStringList parts = QString::fromUtf8(in.readLine()).trimmed().split('\t');
-        if (parts.size() == 2)
-            points.push_back({parts[0].toDouble(), parts[1].toDouble()});
-    }
-    return points;
-}
+// Praat's To Pitch (ac) with its standard settings.
+const QString kPraatToPitch =
+    QStringLiteral("To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600");
 
 // Comb pass over the whole sound with the settings a 22050 Hz sound gets when it is opened
 // (1024-point frames, contrast 1.8) and the peak level of the whole sound; one point per frame at the
 // frame's centre.
-std::vector<Point> CombPitch(const QString& wav)
+std::vector<PitchPoint> CombPitch(const QString& wav)
 {
     CAudioBuffer b;
     CWave wave;
@@ -86,7 +43,7 @@ std::vector<Point> CombPitch(const QString& wav)
     b.ComputePeakLevel(0, b.m_nValidFrames);
     if (!b.ComputeFrameFZero(0, static_cast<int>(b.m_nValidFrames * b.m_nChannels)))
         return {};
-    std::vector<Point> points;
+    std::vector<PitchPoint> points;
     const double n = b.m_nFrameSize;
     for (uint32_t i = 0; i < b.m_nFrameRecords && double(i) * b.m_nHop + n <= b.m_nValidFrames; ++i)
         points.push_back({(i * double(b.m_nHop) + n / 2) / b.m_nSampleRate, double(b.m_pFrameRecords[i].fo)});
@@ -99,19 +56,13 @@ struct Agreement {
     double Ratio() const { return both ? double(agree) / both : 0.0; }
 };
 
-Agreement Compare(const std::vector<Point>& ours, const std::vector<Point>& praat)
+Agreement Compare(const std::vector<PitchPoint>& ours, const std::vector<PitchPoint>& praat)
 {
     Agreement a;
-    for (const Point& p : ours) {
-        auto it = std::lower_bound(praat.begin(), praat.end(), p.time,
-                                   [](const Point& q, double t) { return q.time < t; });
-        const Point* best = nullptr;
-        for (auto c : {it - 1, it})
-            if (c >= praat.begin() && c < praat.end() &&
-                (!best || std::abs(c->time - p.time) < std::abs(best->time - p.time)))
-                best = &*c;
+    for (const PitchPoint& p : ours) {
         // Praat's frames are 10 ms apart: the nearest one lies within 5 ms.
-        if (!best || std::abs(best->time - p.time) > 0.006 || p.fo <= 0 || best->fo <= 0)
+        const PitchPoint* best = testkit::NearestPitchPoint(praat, p.time, 0.006);
+        if (!best || p.fo <= 0 || best->fo <= 0)
             continue;
         ++a.both;
         if (std::abs(p.fo - best->fo) <= 0.2 * best->fo)
@@ -143,9 +94,9 @@ TEST_P(CombVersusPraat, AgreesOnFramesBothCallVoiced)
         "and falls, and the listener hears stress and intonation in the voice.";
     ASSERT_TRUE(RunTool(espeak, {"-v", c.voice, "-w", raw, text}));
     ASSERT_TRUE(RunTool(sox, {raw, "-r", "22050", "-b", "16", "-c", "1", wav}));
-    const std::vector<Point> reference = PraatPitch(praat, dir, wav);
+    const std::vector<PitchPoint> reference = testkit::PraatPitch(praat, kPraatToPitch, dir, wav);
     ASSERT_GT(reference.size(), 100u);
-    const std::vector<Point> ours = CombPitch(wav);
+    const std::vector<PitchPoint> ours = CombPitch(wav);
     ASSERT_GT(ours.size(), 50u);
     const Agreement a = Compare(ours, reference);
     ASSERT_GT(a.both, 50);

@@ -18,18 +18,16 @@
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
-class DocTest : public ::testing::Test {
+class DocTest : public DocFrameTest {
 protected:
     void SetUp() override
     {
-        CSplashWnd::EnableSplash(false);
-        qv::MessageLog::Clear();
-        m_dir = QString::fromStdString(testkit::TempDir());
-        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1600, 1000));
-        m_split = m_frame->OpenSplitFrame();
-        ASSERT_NE(m_split, nullptr);
+        OpenFrame(QRect(0, 0, 1600, 1000));
+        if (HasFatalFailure())
+            return;
         CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
             m_requests.push_back(request);
             if (m_acceptProposed)
@@ -40,19 +38,8 @@ protected:
     void TearDown() override
     {
         CQuavelonDoc::SetFileDialogChooser({});
-        // Nothing to save at teardown: the frames close without asking for names.
-        if (m_frame)
-            for (CSplitFrame* split : m_frame->SplitFrames())
-                if (split->GetDocument())
-                    split->GetDocument()->SetModifiedFlag(FALSE);
-        m_frame.reset();
-        QApplication::processEvents();
-        qv::MessageLog::Clear();
+        DocFrameTest::TearDown();
     }
-
-    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
-    CQuavelonView& View() { return *m_split->GetAnalysisView(); }
-    CWaveView& Layers() { return *m_split->GetLayerView(); }
 
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
     // A mono or stereo 16-bit WAVE file of a sine, written by the test kit.
@@ -73,9 +60,6 @@ protected:
         return false;
     }
 
-    QString m_dir;
-    std::unique_ptr<CMainFrame> m_frame;
-    CSplitFrame* m_split = nullptr;
     QString m_chosenPath;
     bool m_acceptProposed = false;
     std::vector<DocFileDialogRequest> m_requests;

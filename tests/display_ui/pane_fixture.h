@@ -15,6 +15,7 @@
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
 // The sound buffer's analysis, counting the Fo computations it is asked for.
@@ -43,16 +44,13 @@ private:
     int* m_calls;
 };
 
-class PaneTest : public ::testing::Test {
+class PaneTest : public DocFrameTest {
 public:
     void SetUp() override
     {
-        CSplashWnd::EnableSplash(false);
-        qv::MessageLog::Clear();
-        m_dir = QString::fromStdString(testkit::TempDir());
-        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1700, 1000));
-        m_split = m_frame->OpenSplitFrame();
-        ASSERT_NE(m_split, nullptr);
+        OpenFrame(QRect(0, 0, 1700, 1000));
+        if (HasFatalFailure())
+            return;
         View().SetResizeDelay(0);
         // Shown offscreen, the split frame fills a wide main frame, so the pane is wide.
         m_frame->resize(2400, 1000);
@@ -62,21 +60,6 @@ public:
             QApplication::processEvents();
         View().SetColumnAnalysis(std::make_unique<CountingAnalysis>(Doc().m_audio, &m_calls));
     }
-    void TearDown() override
-    {
-        if (m_frame)
-            for (CSplitFrame* split : m_frame->SplitFrames())
-                if (split->GetDocument())
-                    split->GetDocument()->SetModifiedFlag(FALSE);
-        m_frame.reset();
-        QApplication::processEvents();
-        qv::MessageLog::Clear();
-    }
-
-    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
-    CQuavelonView& View() { return *m_split->GetAnalysisView(); }
-    CWaveView& Layers() { return *m_split->GetLayerView(); }
-
     // Loads 16-bit mono samples as the document's sound through a WAVE file and shows all of it.
     void LoadSamples(const std::vector<int16_t>& samples, int rate = 22050, const char* name = "sound.wav")
     {
@@ -108,8 +91,5 @@ public:
         Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, x2, y, Qt::NoButton);
     }
 
-    QString m_dir;
-    std::unique_ptr<CMainFrame> m_frame;
-    CSplitFrame* m_split = nullptr;
     int m_calls = 0;
 };

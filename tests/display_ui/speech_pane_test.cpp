@@ -1,24 +1,13 @@
 // The pane on real speech: espeak-ng speaks a sentence, the pane paints it offscreen, and the Fo it
 // leaves in its column cache is compared with Praat's pitch at the same times.
-#include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <cmath>
 
+#include "tests/common/praat_pitch.h"
 #include "tests/display_ui/pane_fixture.h"
 
 namespace {
-bool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000))
-        return false;
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // The tools are part of the test setup: on CI their absence is a failure.
 bool ToolsMissing(const QStringList& tools)
 {
@@ -28,55 +17,8 @@ bool ToolsMissing(const QStringList& tools)
     return false;
 }
 
-struct Point {
-    double time;
-    double fo;
-};
-
-std::vector<Point> PraatPitch(const QString& dir, const QString& wav)
-{
-    const QString script = dir + "/pitch.praat";
-    const QString out = dir + "/pitch.txt";
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return {};
-    QTextStream(&f) << "form args\n  sentence in\n  sentence out\nendform\n"
-                       "s = Read from file: in$\n"
-                       "p = To Pitch: 0, 75, 600\n"
-                       "n = Get number of frames\n"
-                       "for i to n\n"
-                       "  t = Get time from frame number: i\n"
-                       "  v = Get value in frame: i, \"Hertz\"\n"
-                       "  if v = undefined\n    v = 0\n  endif\n"
-                       "  appendFileLine: out$, fixed$(t, 5), tab$, fixed$(v, 3)\n"
-                       "endfor\n";
-    f.close();
-    QFile::remove(out);
-    if (!RunTool(QStringLiteral("praat"), {"--run", script, wav, out}))
-        return {};
-    std::vector<Point> points;
-    QFile in(out);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    while (!in.atEnd()) {
-        const QStringList parts = QString::fromUtf8(in.readLine()).trimmed().split('\t');
-        if (parts.size() == 2)
-            points.push_back({parts[0].toDouble(), parts[1].toDouble()});
-    }
-    return points;
-}
-
-const Point* Nearest(const std::vector<Point>& points, double t)
-{
-    auto it = std::lower_bound(points.begin(), points.end(), t,
-                               [](const Point& q, double v) { return q.time < v; });
-    const Point* best = nullptr;
-    for (auto c : {it - 1, it})
-        if (c >= points.begin() && c < points.end() &&
-            (!best || std::abs(c->time - t) < std::abs(best->time - t)))
-            best = &*c;
-    return best && std::abs(best->time - t) <= 0.006 ? best : nullptr;
-}
+using testkit::PitchPoint;
+using testkit::RunTool;
 } // namespace
 
 class SpeechPaneTest : public PaneTest {};
@@ -95,7 +37,8 @@ TEST_F(SpeechPaneTest, ColumnFoAgreesWithPraatWhereBothAreVoiced)
                          "Speech melody rises and falls, and the listener hears stress and intonation in the "
                          "voice of every speaker."}));
     ASSERT_TRUE(RunTool(QStringLiteral("sox"), {raw, "-r", "22050", "-b", "16", "-c", "1", wav}));
-    const std::vector<Point> reference = PraatPitch(m_dir, wav);
+    const std::vector<PitchPoint> reference =
+        testkit::PraatPitch(QStringLiteral("praat"), QStringLiteral("To Pitch: 0, 75, 600"), m_dir, wav);
     ASSERT_GT(reference.size(), 100u);
 
     ASSERT_TRUE(Doc().OpenSoundByPath(wav));
@@ -112,7 +55,7 @@ TEST_F(SpeechPaneTest, ColumnFoAgreesWithPraatWhereBothAreVoiced)
         if (c.ColumnFZero <= 0)
             continue;
         ++voicedColumns;
-        const Point* p = Nearest(reference, (c.ColumnSample + lead) / rate);
+        const PitchPoint* p = testkit::NearestPitchPoint(reference, (c.ColumnSample + lead) / rate, 0.006);
         if (!p || p->fo <= 0)
             continue;
         ++both;

@@ -1,0 +1,51 @@
+#pragma once
+// For the interface tests (*_ui folders): a main frame with one split frame and its document, in a
+// fresh temporary folder. Teardown closes the frames without asking to save.
+#include <QApplication>
+#include <QRect>
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/splash.h"
+#include "app/ui/split_frame.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "tests/common/signal_kit.h"
+
+class DocFrameTest : public ::testing::Test {
+public:
+    // Opens the main frame on a desktop of `desktop` and its first split frame; a fatal failure when
+    // the split frame does not open.
+    void OpenFrame(const QRect& desktop)
+    {
+        CSplashWnd::EnableSplash(false);
+        qv::MessageLog::Clear();
+        m_dir = QString::fromStdString(testkit::TempDir());
+        m_frame = std::make_unique<CMainFrame>(desktop);
+        m_split = m_frame->OpenSplitFrame();
+        ASSERT_NE(m_split, nullptr);
+    }
+    void TearDown() override
+    {
+        // Nothing to save at teardown: the frames close without asking for names.
+        if (m_frame)
+            for (CSplitFrame* split : m_frame->SplitFrames())
+                if (split->GetDocument())
+                    split->GetDocument()->SetModifiedFlag(FALSE);
+        m_frame.reset();
+        QApplication::processEvents();
+        qv::MessageLog::Clear();
+    }
+
+    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
+    CQuavelonView& View() { return *m_split->GetAnalysisView(); }
+    CWaveView& Layers() { return *m_split->GetLayerView(); }
+
+    QString m_dir;
+    std::unique_ptr<CMainFrame> m_frame;
+    CSplitFrame* m_split = nullptr;
+};
