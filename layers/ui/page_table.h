@@ -51,6 +51,17 @@ public:
     int m_nNearStartSegment = -1;
     int m_nNearEndSegment = -1;
 
+    // Alignment text of the layers (layers/ui/page_table_alignment.cpp). WriteAlignmentXml builds the
+    // whole alignment file (bFullFile) or only its body into m_strFileText; ParseAlignmentXml reads
+    // m_strFileText into the layer tables and returns the number of layers in use, 0 or -1.
+    void WriteAlignmentXml(int bPlainTexts, int bFullFile);
+    int ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo, int bLayersOnly,
+                          int bNoTextRegeneration);
+    QString m_strFileText;
+    QString m_strAlignmentPath;
+    QString m_strMergedText;
+    int m_bSaveSelection = 0;
+
 private:
     static CQuavelonDoc* Document();
     static CWaveView* Pane();
