@@ -13,6 +13,7 @@
 #include "analysis/fo_settings.h"
 #include "analysis/fo_tracking.h"
 #include "analysis/peak_picking.h"
+#include "analysis/praat_pitch_import.h"
 #include "analysis/tracking_selection.h"
 
 // Range of a frame loop: mode (0, 1: analyse every frame; 2: use the spectra the records hold),
@@ -87,6 +88,23 @@ public:
     // The spectral brush of the comb core in brush mode; it finds no Fo and exports no candidate.
     int ComputeFoBrush(int position, const int16_t* spectrum, int intensity, int zeroCrossings);
 
+    // The Fo preset at a position (the test pattern counts from origin).
+    int GetPresetFZero(int position, int origin);
+
+    // --- Period marks (period_marks.cpp) ---
+    // Replaces the marks by those detected in [first, end) from the frame records' Fo.
+    void DetectPeriodMarks(int first, int end);
+    // The comb pass over the whole valid sound, then the marks of the whole sound (the arguments
+    // are not used).
+    void DetectAllPeriodMarks(int first, int end);
+    int InsertPeriodMark(int position);
+    void DeletePeriodMark(int index);
+    // The step from a mark at the position to the next one; also stored in step.
+    int FindNextPeriodMark(int position, int& step);
+    int GetPeriodFZero(int position, int intensity, int zeroCrossings);
+    // Measures the frame and gives method 5's Fo (the Period page's preview).
+    int ComputeFoPeriod(int position);
+
     // --- Peak pickers ---
     void PickFftPeaks(int position);
     void PickLpcPeaks(int position);
@@ -131,6 +149,9 @@ public:
     TRACKINGSELECTION m_currentSettings;                 // the range being edited
     int m_nGlobalMethod = 0;                             // the Fo page's "Global method" choice
     int m_bBrushMode = 0;                                // 1 while the spectral brush is computed
+    std::vector<double> m_autoCurve;      // the last autocorrelation curve, value per lag
+    std::vector<double> m_cepstrumCurve;  // the last cepstrum, value per quefrency (N/4 values)
+    PRAATPITCHTRACK m_presetTrack;        // the track imported for the Fo preset method
     CFoSmoother m_smoother;
     CFoTracker m_tracker;
 

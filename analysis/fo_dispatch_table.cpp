@@ -10,14 +10,14 @@
 namespace {
 constexpr FoMethodEntry kFoMethods[] = {
     {FOMETHOD_COMB, "Spectral Comb", "Comb", FoMeasure::LongSpectrum, true, FoMethodComb},
-    {FOMETHOD_AMDF, "AMDF", "Amdf", FoMeasure::Frame, true, FoMethodNone},
+    {FOMETHOD_AMDF, "AMDF", "Amdf", FoMeasure::Frame, true, FoMethodAmdf},
     {FOMETHOD_HARMONIC_SELECTION, "Harmonic selection", "Harmo", FoMeasure::ShortSpectrum, true,
      FoMethodHarmonicSelection},
-    {FOMETHOD_AUTOCORRELATION, "Autocorrelation", "AutoCorrelation", FoMeasure::Frame, true, FoMethodNone},
+    {FOMETHOD_AUTOCORRELATION, "Autocorrelation", "AutoCorrelation", FoMeasure::Frame, true, FoMethodAutocorrelation},
     {FOMETHOD_BRUSH, "Spectral Brush", "Brush", FoMeasure::LongSpectrum, true, FoMethodBrush},
-    {FOMETHOD_PERIOD, "Period", "Period", FoMeasure::Frame, true, FoMethodNone},
-    {FOMETHOD_CEPSTRUM, "Cepstrum", "Cepstrum", FoMeasure::Frame, true, FoMethodNone},
-    {FOMETHOD_PRESET, "Fo Preset", "FZeroPreset", FoMeasure::Frame, true, FoMethodNone},
+    {FOMETHOD_PERIOD, "Period", "Period", FoMeasure::Frame, true, FoMethodPeriod},
+    {FOMETHOD_CEPSTRUM, "Cepstrum", "Cepstrum", FoMeasure::Frame, true, FoMethodCepstrum},
+    {FOMETHOD_PRESET, "Fo Preset", "FZeroPreset", FoMeasure::Frame, true, FoMethodPreset},
     // Listed by the Fo page, computed by no method: the dispatcher treats it as an unknown index.
     {FOMETHOD_LPC, "LPC", "", FoMeasure::None, false, FoMethodNone},
 };

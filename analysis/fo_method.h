@@ -11,6 +11,7 @@
 // measurement the entry asks for and calls the entry's function.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "analysis/fo_settings.h"
 #include "analysis/frame_engine.h"
@@ -62,9 +63,26 @@ const FoMethodEntry* FindFoMethod(int index);
 int FoMethodComb(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& work);
 int FoMethodHarmonicSelection(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& work);
 int FoMethodBrush(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& work);
+int FoMethodAmdf(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& work);
+int FoMethodAutocorrelation(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& work);
+int FoMethodPeriod(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& work);
+int FoMethodCepstrum(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& work);
+int FoMethodPreset(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& work);
 // Methods without an analysis of their own in this program give no Fo.
 int FoMethodNone(const FoMethodInput& in, CFoSettings settings, CAudioBufferFo& work);
 
 // The comb core on the input's spectrum with the given settings: the all-pole sieve when
 // RetainMethod is 1, the brush while the buffer is in brush mode, otherwise the spectral comb.
 int FoCombCore(const FoMethodInput& in, const CFoSettings& settings, CAudioBufferFo& work);
+
+// The autocorrelation variant of settings.AutoType at a position (the analysis starts 30 ms
+// earlier), its curve left in `curve`.
+int AutocorrelationVariantFo(const PcmChannelView& samples, int rate, int position, int lengthMs,
+                             const CFoSettings& settings, std::vector<double>& curve);
+// The cepstrum Fo of the frameSize-point frame starting at the position, its quefrency curve
+// (frameSize / 4 values) left in `curve`; 0 for a silent frame.
+int CepstrumFo(const PcmChannelView& samples, int rate, int position, int frameSize, int windowType,
+               const CFoSettings& settings, int intensity, int zeroCrossings, std::vector<double>& curve);
+// The Fo preset of kind `preset` (1 test pattern from `origin`, 2 imported track, other: 0).
+struct PRAATPITCHTRACK;
+int PresetFo(int preset, int64_t position, int64_t origin, int rate, const PRAATPITCHTRACK& track);

@@ -1,11 +1,16 @@
-// fo_track <file.wav> [method-index] [log2-frame-size]
+// fo_track <file.wav> [method-index] [log2-frame-size] [Item=value ...]
 // Prints "time<TAB>Fo" for every analysis frame of a WAVE file: time in seconds at the centre of the
 // frame, Fo in Hz (0 = unvoiced). Method 0 (spectral comb, the default) runs the comb pass over the
-// whole sound; other methods are asked frame by frame through the dispatcher. The frame size is the
-// one the program gives a sound of the file's rate when it is opened, unless given.
+// whole sound; other methods are asked frame by frame through the dispatcher (method 5 reads the
+// period marks, which are detected first). The frame size is the one the program gives a sound of
+// the file's rate when it is opened, unless given. Items of the analysis parameter record are set by
+// name after the method (fo_track talk.wav 3 AutoType=2 AutoLength=40); an unknown name is refused.
 // With FO_TRACK_DUMP=<sample> set it prints the comb's peaks and best candidates at that sample instead.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QString>
@@ -36,12 +41,32 @@ int LoadedFrameSizeLog2(uint32_t rate, int current)
         return current;
     }
 }
+// Sets an item of the record by name, and the applied setting of the same name for the items that a
+// record carries but does not apply (AutoType); false for an unknown name or a value that is not a
+// whole number.
+bool SetItem(const std::string& name, const std::string& text, TRACKINGSELECTION& record,
+             CAudioBuffer& buffer)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0')
+        return false;
+#define QV_SET_RECORD(item, value_, lowest, highest, kind)                                                   \
+    if (name == #item) {                                                                                     \
+        record.item = static_cast<int32_t>(value);                                                           \
+        QV_KIND_IS_SETTING_##kind(buffer.item = static_cast<int32_t>(value);) return true;                   \
+    }
+    TRACKINGSELECTION_ITEMS(QV_SET_RECORD)
+#undef QV_SET_RECORD
+    return false;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: fo_track <file.wav> [method-index] [log2-frame-size]\n");
+        std::fprintf(stderr,
+                     "usage: fo_track <file.wav> [method-index] [log2-frame-size] [Item=value ...]\n");
         return 2;
     }
     QCoreApplication app(argc, argv);
@@ -61,10 +86,19 @@ int main(int argc, char** argv)
     TRACKINGSELECTION record;
     buffer.GetAnalysisParams(record);
     record.LogNbPointProcess = LoadedFrameSizeLog2(rate, record.LogNbPointProcess);
-    if (argc > 3)
-        record.LogNbPointProcess = std::atoi(argv[3]);
     record.ProcessMultFactor = rate == 8000 ? 28 : 18;
     record.FZeroTracking = method;
+    for (int a = 3; a < argc; ++a) {
+        const char* eq = std::strchr(argv[a], '=');
+        if (!eq) {
+            record.LogNbPointProcess = std::atoi(argv[a]);
+            continue;
+        }
+        if (!SetItem(std::string(argv[a], size_t(eq - argv[a])), std::string(eq + 1), record, buffer)) {
+            std::fprintf(stderr, "fo_track: no record item %s, or not a whole number\n", argv[a]);
+            return 2;
+        }
+    }
     buffer.SetAnalysisParams(record, 0);
     buffer.GetAnalysisParams(record);
     const uint32_t n = buffer.m_nFrameSize;
@@ -95,6 +129,8 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (method == 5)
+        buffer.DetectAllPeriodMarks(0, 0);
     // Frame by frame through the dispatcher; the measured frame starts rate/70 samples before the
     // position, so positions are chosen to start the frames on the hop grid.
     const uint32_t hop = n / 2;

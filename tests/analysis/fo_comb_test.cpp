@@ -194,7 +194,7 @@ TEST(FoDispatch, MethodsByIndex)
         EXPECT_NEAR(b.ComputeFZeroAtPosition(8000, intensity, zc, r, used), 150, 1);
         EXPECT_NEAR(b.HarmonicPeakList.peaks[0].frequency, 450, 5); // the lowest peak in the band
     }
-    for (int method : {1, 3, 4, 5, 6, 7}) {
+    for (int method : {4, 5, 7}) {
         r.FZeroTracking = method;
         int intensity = 0, zc = 0, used = -1;
         EXPECT_EQ(b.ComputeFZeroAtPosition(8000, intensity, zc, r, used), 0) << method;

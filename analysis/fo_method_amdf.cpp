@@ -1,0 +1,85 @@
+// Fo method 1, the average magnitude difference function: the lag whose centre-clipped
+// difference between two stretches of the analysis channel is smallest.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "analysis/audio_buffer_fo.h"
+#include "analysis/fo_lag_search.h"
+#include "analysis/fo_method.h"
+
+namespace {
+int SampleAt(const PcmChannelView& v, int64_t frame)
+{
+    return static_cast<int>(PcmSampleValue(v, frame, 1.0));
+}
+
+// Both stretches of the lag lie inside the sound.
+bool AmdfFits(const PcmChannelView& v, int p, int lag, int count)
+{
+    return count > 0 && lag >= 0 && int64_t(p) - count >= lag / 2 &&
+           int64_t(p) + lag + count < int64_t(v.frames);
+}
+} // namespace
+
+double AmdfAtLag(const PcmChannelView& v, int p, int lag, int clipping, int count)
+{
+    if (!AmdfFits(v, p, lag, count))
+        return 0.0;
+    const int64_t half = lag / 2;
+    const int64_t a = int64_t(p) - half;
+    const int64_t b = a + lag;
+    double sum = 0.0;
+    if (v.bytesPerSample == 1) {
+        for (int i = 0; i < count; ++i)
+            sum += std::abs(SampleAt(v, a + i) - SampleAt(v, b + i));
+        return sum / count;
+    }
+    int peak = 0;
+    for (int i = 0; i < count; ++i)
+        peak = std::max(peak, std::abs(SampleAt(v, int64_t(p) + i)));
+    const int level = static_cast<int>(int64_t(clipping) * peak / 100);
+    const auto clip = [level](int x) { return std::abs(x) < level ? 0 : x; };
+    for (int i = 0; i < count; ++i)
+        sum += std::abs(clip(SampleAt(v, a + i)) - clip(SampleAt(v, b + i)));
+    return sum / count;
+}
+
+int AmdfLagSearch(const PcmChannelView& v, int rate, int p, const CFoSettings& s, int step)
+{
+    const FoLagRange lags = FoLagRangeOf(s, rate);
+    double best = 10000.0;
+    int bestLag = 0;
+    for (int lag = std::max(lags.shortest, 1); lag < lags.longest; lag += std::max(step, 1)) {
+        // A difference of exactly 0 inside the sound is a perfect match, not a lag out of reach.
+        if (!AmdfFits(v, p, lag, s.AmdfLength))
+            continue;
+        const double d = AmdfAtLag(v, p, lag, s.AmdfClipping, s.AmdfLength);
+        if (d < best) {
+            best = d;
+            bestLag = lag;
+        }
+    }
+    return bestLag;
+}
+
+int FoMethodAmdf(const FoMethodInput& in, CFoSettings s, CAudioBufferFo&)
+{
+    const int lag = AmdfLagSearch(in.samples, in.rate, in.position, s, 1);
+    if (!FoFrameVoiced(s, in.intensity, in.zeroCrossings))
+        return 0;
+    return lag > 0 ? in.rate / lag : 0;
+}
+
+int CAudioBufferFo::ComputeFoAmdf(int position)
+{
+    if (!BuildAnalysisWindows())
+        return 0;
+    int intensity = 0, zeroCrossings = 0;
+    MeasureFrameAt(static_cast<uint32_t>(std::max(position, 0)), intensity, zeroCrossings);
+    FoMethodInput in = FrameMethodInput(*this, position, intensity, zeroCrossings);
+    in.samples = ChannelView(m_nAnalysisChannel);
+    const int fo = FoMethodAmdf(in, *this, *this);
+    ReleaseAnalysisWindows();
+    return fo;
+}

@@ -1,0 +1,126 @@
+// Fo method 6, cepstrum: the strongest peak of the spectrum of the whitened log-magnitude spectrum
+// of one frame. The quefrency curve stays in the sound buffer for the page's preview.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analysis/audio_buffer_fo.h"
+#include "analysis/fo_lag_search.h"
+#include "analysis/fo_method.h"
+#include "analysis/transforms.h"
+
+namespace {
+// An 8-bit sample enters the cepstrum as (byte - 128) x 1000.
+constexpr double kCepstrumScale8 = 1000.0;
+// Half-width of the moving average that estimates the spectral envelope, bins.
+constexpr int kEnvelopeHalf = 32;
+// Smallest magnitude taken into a logarithm: a bin of exactly zero inside a sounding frame stays
+// finite.
+constexpr double kMagnitudeFloor = 1e-12;
+
+double LogMagnitude(double re, double im)
+{
+    return std::log10(std::max(std::sqrt(re * re + im * im), kMagnitudeFloor));
+}
+
+// Log magnitudes of a transformed n-point frame into out[0..n/2): bin 0 from its real part alone.
+void LogSpectrum(const std::vector<double>& transformed, int n, std::vector<double>& out)
+{
+    const int half = n / 2;
+    out.assign(size_t(half), 0.0);
+    out[0] = LogMagnitude(transformed[0], 0.0);
+    for (int k = 1; k < half; ++k)
+        out[size_t(k)] = LogMagnitude(transformed[size_t(k)], transformed[size_t(n - k)]);
+}
+} // namespace
+
+int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, int windowType,
+               const CFoSettings& s, int intensity, int zeroCrossings, std::vector<double>& curve)
+{
+    const int N = frameSize;
+    // The envelope's averages need 2 x 32 bins on each side of the half spectrum.
+    if (N < 4 * kEnvelopeHalf || rate <= 0) {
+        curve.assign(size_t(std::max(N / 4, 0)), 0.0);
+        return 0;
+    }
+    const int n = N / 2;
+    std::vector<double> w(static_cast<size_t>(N));
+    BuildWindowTable(windowType, w);
+    std::vector<double> o(static_cast<size_t>(N));
+    double energy = 0.0;
+    for (int i = 0; i < N; ++i) {
+        o[size_t(i)] = PcmSampleValue(v, int64_t(position) + i, kCepstrumScale8) * w[size_t(i)];
+        energy += o[size_t(i)] * o[size_t(i)];
+    }
+    // A silent frame has no log spectrum: no Fo, and an empty curve.
+    if (!(energy > 0.0)) {
+        curve.assign(size_t(N / 4), 0.0);
+        return 0;
+    }
+    RealFftInPlace(N, o.data());
+    std::vector<double> L;
+    LogSpectrum(o, N, L);
+
+    // Envelope by moving averages, then whitening.
+    std::vector<double> prefix(size_t(n) + 1, 0.0);
+    for (int k = 0; k < n; ++k)
+        prefix[size_t(k) + 1] = prefix[size_t(k)] + L[size_t(k)];
+    const auto mean = [&](int from, int to) {
+        return (prefix[size_t(to)] - prefix[size_t(from)]) / (to - from);
+    };
+    const double head = mean(0, kEnvelopeHalf);
+    const double tail = mean(n - kEnvelopeHalf, n);
+    std::vector<double> white(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        double q;
+        if (k < kEnvelopeHalf)
+            q = head;
+        else if (k >= n - kEnvelopeHalf)
+            q = tail;
+        else
+            q = mean(k - kEnvelopeHalf, k + kEnvelopeHalf);
+        white[size_t(k)] = L[size_t(k)] - q;
+    }
+    RealFftInPlace(n, white.data());
+    std::vector<double> C(static_cast<size_t>(n));
+    C[0] = LogMagnitude(white[0], 0.0);
+    for (int k = 1; k < n; ++k)
+        C[size_t(k)] = LogMagnitude(white[size_t(k)], white[size_t(n - k)]);
+    curve.assign(C.begin(), C.begin() + N / 4);
+
+    double best = 0.0;
+    int at = 0;
+    for (int q = 10; q <= N / 4 - 2; ++q)
+        if (C[size_t(q)] > best) {
+            best = C[size_t(q)];
+            at = q;
+        }
+    if (at == 0)
+        return 0;
+    const int refined = RefineLagFo(rate, at, best - C[size_t(at - 1)], best - C[size_t(at + 1)]);
+    // The second transform has n points: quefrency q is a period of 2 q samples.
+    const int fo = refined / 2;
+    if (fo < s.FZeroMin || fo > s.FZeroMax || !FoFrameVoiced(s, intensity, zeroCrossings))
+        return 0;
+    return fo;
+}
+
+int FoMethodCepstrum(const FoMethodInput& in, CFoSettings s, CAudioBufferFo& work)
+{
+    return CepstrumFo(in.samples, in.rate, in.position, static_cast<int>(work.m_nFrameSize),
+                      work.ProcessWindowType, s, in.intensity, in.zeroCrossings, work.m_cepstrumCurve);
+}
+
+int CAudioBufferFo::ComputeFoCepstrum(int position)
+{
+    if (!BuildAnalysisWindows())
+        return 0;
+    std::vector<int16_t> spectrum(m_nFrameSize, 0);
+    int intensity = 0, zeroCrossings = 0;
+    MeasureFrameSpectrum(static_cast<uint32_t>(std::max(position, 0)), spectrum.data(), intensity,
+                         zeroCrossings);
+    ReleaseAnalysisWindows();
+    FoMethodInput in = FrameMethodInput(*this, position, intensity, zeroCrossings);
+    in.samples = ChannelView(m_nAnalysisChannel);
+    return FoMethodCepstrum(in, *this, *this);
+}

@@ -1,0 +1,175 @@
+#include "analysis/period_marks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/audio_buffer_fo.h"
+#include "analysis/fo_lag_search.h"
+#include "analysis/fo_method.h"
+
+namespace {
+// Marks are searched on 16-bit values; an 8-bit sample enters as (byte - 128) x 256.
+constexpr double kMarkScale8 = 256.0;
+} // namespace
+
+std::vector<int32_t> FindPeriodMarks(const PcmChannelView& v, int64_t first, int64_t end, int rate,
+                                     const std::function<int(int64_t)>& foAt)
+{
+    std::vector<int32_t> marks;
+    end = std::min<int64_t>(end, v.frames);
+    if (rate <= 0 || first < 0 || end <= first)
+        return marks;
+    const int64_t length = end - first;
+    const int64_t lastFrame = int64_t(v.frames) - 1;
+    int64_t i = 0, last = 0;
+    bool firstPeriod = true;
+    while (i < length) {
+        const int fo = foAt(first + i);
+        if (fo <= 0) {
+            while (i < length && foAt(first + i) <= 0)
+                ++i;
+            firstPeriod = true;
+            continue;
+        }
+        int64_t period = rate / fo;
+        if (period <= 0)
+            period = 1;
+        if (firstPeriod)
+            period += period / 4;
+        last += period;
+        // The most negative sample of the period (the first of equals).
+        double lowest = 0.0;
+        int64_t at = -1;
+        for (int64_t k = i; k < i + period && first + k <= lastFrame; ++k) {
+            const double value = PcmSampleValue(v, first + k, kMarkScale8);
+            if (value < lowest) {
+                lowest = value;
+                at = k;
+            }
+        }
+        if (at >= 0)
+            last = at;
+        else
+            last = std::max(last, i);
+        marks.push_back(static_cast<int32_t>(first + last));
+        if (int(marks.size()) >= kMaxPeriodMarks)
+            break;
+        i = last + period / 2;
+        firstPeriod = false;
+    }
+    return marks;
+}
+
+void InsertPeriodMarkInto(std::vector<int32_t>& marks, int32_t position)
+{
+    marks.insert(std::upper_bound(marks.begin(), marks.end(), position), position);
+}
+
+bool DeletePeriodMarkAt(std::vector<int32_t>& marks, int index)
+{
+    if (index < 0 || index >= int(marks.size()))
+        return false;
+    marks.erase(marks.begin() + index);
+    return true;
+}
+
+int PeriodMarkFo(const std::vector<int32_t>& marks, int64_t position, int rate, const CFoSettings& s,
+                 int intensity, int zeroCrossings)
+{
+    if (marks.size() < 2 || rate <= 0)
+        return 0;
+    // The first mark at or after the position closes the pair; its predecessor must lie before it.
+    const auto after = std::lower_bound(marks.begin(), marks.end(), position,
+                                        [](int32_t m, int64_t p) { return int64_t(m) < p; });
+    if (after == marks.begin() || after == marks.end())
+        return 0;
+    const int64_t distance = int64_t(*after) - int64_t(*(after - 1));
+    if (distance <= 0)
+        return 0;
+    const int fo = static_cast<int>(rate / distance);
+    if (fo < s.FZeroMin || fo > s.FZeroMax || !FoFrameVoiced(s, intensity, zeroCrossings))
+        return 0;
+    return fo;
+}
+
+int NextPeriodStep(const PcmChannelView& v, int rate, int64_t position, const CFoSettings& s)
+{
+    const int n = std::max(s.AmdfLength, 0);
+    std::vector<double> x(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        x[size_t(k)] = PcmSampleValue(v, position + k, kMarkScale8);
+    const int intensity = RecordIntensity(FrameEnergy(x));
+    int changes = 0;
+    for (int k = 0; k + 1 < n - 1; ++k)
+        if ((x[size_t(k)] < 0.0 && x[size_t(k) + 1] > 0.0) || (x[size_t(k)] > 0.0 && x[size_t(k) + 1] < 0.0))
+            ++changes;
+    const int zeroCrossings = ZeroCrossingsPer256(changes, n);
+    if (!FoFrameVoiced(s, intensity, zeroCrossings))
+        return static_cast<int>(int64_t(rate) * 12 / 1000);
+    return AmdfLagSearch(v, rate, static_cast<int>(position), s, 5);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sound buffer's marks
+
+void CAudioBufferFo::DetectPeriodMarks(int first, int end)
+{
+    const uint32_t hop = m_nHop;
+    const auto foAt = [&](int64_t sample) -> int {
+        if (hop == 0 || !m_pFrameRecords || sample < 0)
+            return 0;
+        const int64_t index = sample / hop;
+        return index < int64_t(m_nFrameRecords) ? m_pFrameRecords[index].fo : 0;
+    };
+    m_periodMarks =
+        FindPeriodMarks(ChannelView(m_nAnalysisChannel), first, end, static_cast<int>(m_nSampleRate), foAt);
+    m_periodMarks.shrink_to_fit();
+    m_nPeriodMarks = static_cast<uint32_t>(m_periodMarks.size());
+}
+
+void CAudioBufferFo::DetectAllPeriodMarks(int, int)
+{
+    const uint32_t valid = ValidSampleFrames();
+    ComputeFrameFZero(0, static_cast<int>(int64_t(m_nChannels) * valid));
+    m_periodMarks.clear();
+    m_nPeriodMarks = 0;
+    DetectPeriodMarks(0, static_cast<int>(valid));
+}
+
+int CAudioBufferFo::InsertPeriodMark(int position)
+{
+    InsertPeriodMarkInto(m_periodMarks, position);
+    m_nPeriodMarks = static_cast<uint32_t>(m_periodMarks.size());
+    return 1;
+}
+
+void CAudioBufferFo::DeletePeriodMark(int index)
+{
+    if (DeletePeriodMarkAt(m_periodMarks, index))
+        m_periodMarks.shrink_to_fit();
+    m_nPeriodMarks = static_cast<uint32_t>(m_periodMarks.size());
+}
+
+int CAudioBufferFo::FindNextPeriodMark(int position, int& step)
+{
+    step = NextPeriodStep(ChannelView(m_nAnalysisChannel), static_cast<int>(m_nSampleRate), position, *this);
+    return step;
+}
+
+int CAudioBufferFo::GetPeriodFZero(int position, int intensity, int zeroCrossings)
+{
+    return PeriodMarkFo(m_periodMarks, position, static_cast<int>(m_nSampleRate), *this, intensity,
+                        zeroCrossings);
+}
+
+int CAudioBufferFo::ComputeFoPeriod(int position)
+{
+    if (!BuildAnalysisWindows())
+        return 0;
+    BuildLpcWindows();
+    int intensity = 0, zeroCrossings = 0;
+    MeasureFrameAt(static_cast<uint32_t>(std::max(position, 0)), intensity, zeroCrossings);
+    const int fo = GetPeriodFZero(position, intensity, zeroCrossings);
+    ReleaseAnalysisWindows();
+    return fo;
+}
