@@ -51,6 +51,9 @@ std::vector<int32_t> FindPeriodMarks(const PcmChannelView& v, int64_t first, int
             last = at;
         else
             last = std::max(last, i);
+        // A period that runs past the range leaves no mark beyond it.
+        if (last >= length)
+            break;
         marks.push_back(static_cast<int32_t>(first + last));
         if (int(marks.size()) >= kMaxPeriodMarks)
             break;

@@ -18,7 +18,7 @@ constexpr int kMaxPeriodMarks = 100000;
 // analysis frame that covers a sample. Each period P = rate / Fo (P + P/4 for the first period after
 // an unvoiced stretch) is searched for its most negative sample, which becomes the mark; a period
 // without a negative sample is marked one period after the previous mark (never before the searched
-// stretch). The next search starts half a period after the mark. Marks ascend.
+// stretch, nor past the range). The next search starts half a period after the mark. Marks ascend.
 std::vector<int32_t> FindPeriodMarks(const PcmChannelView& v, int64_t first, int64_t end, int rate,
                                      const std::function<int(int64_t)>& foAt);
 
