@@ -1,0 +1,190 @@
+#include "analysis/fo_check.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "analysis/audio_buffer_fo.h"
+
+QString NormaliseFoCheckSettings(FoCheckSettings& s)
+{
+    s.samplingMs = std::clamp(s.samplingMs, 2, 1000);
+    s.windowSteps = std::clamp(s.windowSteps, 2, 300);
+    s.overlapSteps = std::clamp(s.overlapSteps, 0, 50);
+    s.minVowelSteps = std::clamp(s.minVowelSteps, 1, 80);
+    s.screenSeconds = std::clamp(s.screenSeconds, 1, 8);
+    s.consistencyThreshold = std::clamp(s.consistencyThreshold, 0, 32);
+    s.transitionThreshold = std::clamp(s.transitionThreshold, 0, 32);
+    s.creakThreshold = std::clamp(s.creakThreshold, 1, 50);
+    s.dynamicStrength = std::clamp(s.dynamicStrength, 1, 200);
+    if (s.overlapSteps >= s.windowSteps)
+        return QStringLiteral("The overlap must be shorter than the window.");
+    return {};
+}
+
+FoCheckColour FoCheckVerdictColour(FoCheckVerdict verdict, bool viewMode)
+{
+    switch (verdict) {
+    case FoCheckVerdict::ConsistencyAndTransition:
+        return {255, 0, 255};
+    case FoCheckVerdict::Consistency:
+        return {255, 0, 0};
+    case FoCheckVerdict::Transition:
+        return {0, 0, 255};
+    case FoCheckVerdict::Creak:
+        return viewMode ? FoCheckColour{0, 255, 32} : FoCheckColour{0, 255, 0};
+    case FoCheckVerdict::None:
+        break;
+    }
+    return {};
+}
+
+FoWindowRates RateFoWindow(std::span<const int> v, int first, int end, int samplingMs, int shortestRunMs)
+{
+    FoWindowRates rates;
+    const int s = std::max(samplingMs, 1);
+    first = std::max(first, 0);
+    end = std::min<int>(end, int(v.size()));
+    int voicedPairs = 0, jumps = 0, shortRuns = 0, start = 0;
+    for (int i = first; i <= end - 2; ++i) {
+        const int a = v[size_t(i)], b = v[size_t(i) + 1];
+        if (a > 0 && b > 0) {
+            ++voicedPairs;
+            if (int64_t(std::abs(b - a)) * 100 / a > 2 * s)
+                ++jumps;
+        } else if (a > 0 && b == 0) {
+            if (i - start < shortestRunMs / s)
+                ++shortRuns;
+        } else if (a == 0 && b > 0) {
+            start = i;
+        }
+    }
+    rates.consistency = voicedPairs ? jumps * 100 / voicedPairs : 0;
+    const int span = end - first - 1;
+    rates.transition = span > 0 ? shortRuns * 100 / span : 0;
+    return rates;
+}
+
+FoCheckVerdict JudgeFoWindow(int c, int t, int k, const FoCheckSettings& s)
+{
+    if (c > s.consistencyThreshold) {
+        if (t > s.transitionThreshold && s.consistencyOn)
+            return FoCheckVerdict::ConsistencyAndTransition;
+        if (t == 0 && s.consistencyOn)
+            return FoCheckVerdict::Consistency;
+    } else if (c == 0 && t > s.transitionThreshold && s.transitionOn) {
+        return FoCheckVerdict::Transition;
+    }
+    if (s.creakOn && k >= s.creakThreshold)
+        return FoCheckVerdict::Creak;
+    return FoCheckVerdict::None;
+}
+
+int FoCheckCreak(const FoPeakCounter& peakCounts, int64_t p, int rate, const FoCheckSettings& s)
+{
+    if (!s.creakOn || !peakCounts)
+        return 0;
+    const int64_t b = std::max<int64_t>(int64_t(rate) * s.samplingMs / 1000, 1);
+    const int d = peakCounts(p, p + 5 * b, b);
+    const int later = peakCounts(p + 2 * b, p + 7 * b, b);
+    return d >= 4 && later * 2 >= d * 3 ? s.creakThreshold : 0;
+}
+
+void FoCheckResult::Add(int64_t first, int64_t end, FoCheckVerdict verdict, bool viewMode)
+{
+    ++windows;
+    switch (verdict) {
+    case FoCheckVerdict::None:
+        return;
+    case FoCheckVerdict::ConsistencyAndTransition:
+        ++consistencyFailures;
+        ++transitionFailures;
+        break;
+    case FoCheckVerdict::Consistency:
+        ++consistencyFailures;
+        break;
+    case FoCheckVerdict::Transition:
+        ++transitionFailures;
+        break;
+    case FoCheckVerdict::Creak:
+        ++creakFailures;
+        break;
+    }
+    marks.push_back({first, end, verdict, FoCheckVerdictColour(verdict, viewMode)});
+}
+
+void CheckFoValues(std::span<const int> values, int64_t origin, int64_t stepSamples, int rate,
+                   const FoCheckSettings& settings, const FoPeakCounter& peakCounts, bool viewMode,
+                   FoCheckResult& result, const std::function<bool()>& keepGoing)
+{
+    FoCheckSettings s = settings;
+    if (!NormaliseFoCheckSettings(s).isEmpty())
+        return;
+    const int h = s.windowSteps;
+    const int step = h - s.overlapSteps;
+    const int count = int(values.size());
+    for (int k = 0; k < count - h; k += step) {
+        if (keepGoing && !keepGoing()) {
+            result.cancelled = true;
+            return;
+        }
+        const FoWindowRates rates = RateFoWindow(values, k, k + h, s.samplingMs, s.ShortestRunMs());
+        const int64_t p = origin + int64_t(k) * stepSamples;
+        const int creak = FoCheckCreak(peakCounts, p, rate, s);
+        result.Add(p, p + int64_t(h) * stepSamples,
+                   JudgeFoWindow(rates.consistency, rates.transition, creak, s), viewMode);
+    }
+}
+
+bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t stepSamples,
+                     const FoCheckSettings& settings, const FoPeakCounter& peakCounts, FoCheckResult& result,
+                     const std::function<bool()>& keepGoing)
+{
+    FoCheckSettings s = settings;
+    if (!NormaliseFoCheckSettings(s).isEmpty() || stepSamples <= 0)
+        return false;
+    const int64_t valid = b.ValidSampleFrames();
+    if (valid == 0)
+        return false;
+    end = std::min(end, valid);
+    if (!b.PrepareFrameAnalysis())
+        return false;
+    if (!b.AllocSmoothingBuffers()) {
+        b.ReleaseAnalysisWindows();
+        return false;
+    }
+    const int64_t n = b.m_nFrameSize;
+    const int64_t count = std::max<int64_t>((end - n / 2 - first) / stepSamples, 0);
+    std::vector<int> fo(size_t(count), 0), smoothed(size_t(count), 0);
+    const int64_t last = valid - int64_t(b.m_nChannels) * n;
+    int64_t computed = 0;
+    for (int64_t c = 0; c < count; ++c) {
+        if (keepGoing && !keepGoing()) {
+            result.cancelled = true;
+            break;
+        }
+        const int64_t position = first + n / 2 + c * stepSamples;
+        if (position >= last)
+            break;
+        // The first range record that covers the position, else the global one.
+        const TRACKINGSELECTION* record = &b.m_globalSettings;
+        for (const TRACKINGSELECTION& r : b.m_trackingSelections)
+            if (r.StartIndex <= position && position <= r.EndIndex) {
+                record = &r;
+                break;
+            }
+        int intensity = 0, zeroCrossings = 0, used = 0;
+        fo[size_t(c)] = b.ComputeFZeroAtPosition(int(position), intensity, zeroCrossings, *record, used);
+        if (s.smoothingKind == 0)
+            smoothed[size_t(c)] = b.PushSmoothingValue(fo[size_t(c)]);
+        computed = c + 1;
+    }
+    if (s.smoothingKind == 1 && computed > 0)
+        b.SelectFZeroPath(1, int(computed), s.samplingMs, unsigned(s.ShortestRunMs()), fo.data(),
+                          smoothed.data(), int(int64_t(s.samplingMs) * s.dynamicStrength * 5 / 10));
+    if (!result.cancelled)
+        CheckFoValues(std::span<const int>(smoothed.data(), size_t(computed)), first + n / 2, stepSamples,
+                      int(b.m_nSampleRate), s, peakCounts, false, result, keepGoing);
+    b.FreeSmoothingBuffers();
+    b.ReleaseAnalysisWindows();
+    return true;
+}

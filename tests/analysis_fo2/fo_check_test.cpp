@@ -1,0 +1,230 @@
+// The Fo quality check: window rates, the verdict table, the settings that would divide by zero or
+// loop, and the frame mode on sounds with and without octave jumps.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "analysis/fo_check.h"
+#include "analysis/fo_method.h"
+#include "app/audio_buffer.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+constexpr int kRate = 22050;
+
+TEST(FoCheckRates, JumpsAndShortRuns)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> values;
+        int samplingMs;
+        int shortestRunMs;
+        int consistency;
+        int transition;
+    };
+    const Case cases[] = {
+        // s = 10 ms: a jump is above 20 %.
+        {"25 % step is a jump", {200, 250}, 10, 20, 100, 0},
+        {"15 % step is not", {200, 230}, 10, 20, 0, 0},
+        {"one jump of four pairs", {200, 200, 260, 260, 260}, 10, 20, 25, 0},
+        // A run from index 1 to 2 lasts 2 - 1 = 1 step, under 40 / 10: short. Six gaps between seven values.
+        {"short voiced run", {0, 150, 150, 0, 0, 0, 0}, 10, 40, 0, 16},
+        {"long voiced run", {0, 150, 150, 150, 150, 150, 150, 0}, 10, 40, 0, 0},
+        {"unvoiced only", {0, 0, 0}, 10, 40, 0, 0},
+        {"single value", {150}, 10, 40, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const FoWindowRates r =
+            RateFoWindow(c.values, 0, int(c.values.size()), c.samplingMs, c.shortestRunMs);
+        EXPECT_EQ(r.consistency, c.consistency) << c.what;
+        EXPECT_EQ(r.transition, c.transition) << c.what;
+    }
+}
+
+TEST(FoCheckVerdicts, Table)
+{
+    FoCheckSettings s; // thresholds 5, 5, creak 15, every test on
+    struct Case {
+        int c, t, k;
+        bool consistencyOn, transitionOn, creakOn;
+        FoCheckVerdict verdict;
+    };
+    using V = FoCheckVerdict;
+    const Case cases[] = {
+        {10, 10, 0, true, true, true, V::ConsistencyAndTransition},
+        {10, 0, 0, true, true, true, V::Consistency},
+        {10, 3, 0, true, true, true, V::None},   // some transitions, under the threshold
+        {10, 3, 15, true, true, true, V::Creak}, // then creak decides
+        {0, 10, 0, true, true, true, V::Transition},
+        {2, 10, 0, true, true, true, V::None}, // transitions only count with no jump at all
+        {0, 0, 15, true, true, true, V::Creak},
+        {0, 0, 14, true, true, true, V::None},
+        {10, 10, 15, false, true, true, V::Creak},
+        {0, 10, 0, true, false, true, V::None},
+        {0, 0, 15, true, true, false, V::None},
+        {10, 10, 15, false, false, false, V::None},
+    };
+    for (const Case& c : cases) {
+        s.consistencyOn = c.consistencyOn;
+        s.transitionOn = c.transitionOn;
+        s.creakOn = c.creakOn;
+        EXPECT_EQ(JudgeFoWindow(c.c, c.t, c.k, s), c.verdict) << c.c << " " << c.t << " " << c.k;
+    }
+    EXPECT_EQ(FoCheckVerdictColour(V::ConsistencyAndTransition, false), (FoCheckColour{255, 0, 255}));
+    EXPECT_EQ(FoCheckVerdictColour(V::Consistency, false), (FoCheckColour{255, 0, 0}));
+    EXPECT_EQ(FoCheckVerdictColour(V::Transition, true), (FoCheckColour{0, 0, 255}));
+    EXPECT_EQ(FoCheckVerdictColour(V::Creak, false), (FoCheckColour{0, 255, 0}));
+    EXPECT_EQ(FoCheckVerdictColour(V::Creak, true), (FoCheckColour{0, 255, 32}));
+}
+
+TEST(FoCheckSettingsGuard, ValuesThatWouldDivideByZeroOrLoop)
+{
+    struct Case {
+        const char* what;
+        FoCheckSettings in;
+        bool refused;
+        int samplingMs;
+        int creakThreshold;
+    };
+    FoCheckSettings zeroSampling;
+    zeroSampling.samplingMs = 0;
+    FoCheckSettings zeroCreak;
+    zeroCreak.creakThreshold = 0;
+    FoCheckSettings overlapEqual;
+    overlapEqual.windowSteps = 5;
+    overlapEqual.overlapSteps = 5;
+    FoCheckSettings overlapLonger;
+    overlapLonger.windowSteps = 4;
+    overlapLonger.overlapSteps = 9;
+    const Case cases[] = {
+        {"typed sampling 0", zeroSampling, false, 2, 15}, {"creak threshold 0", zeroCreak, false, 20, 1},
+        {"overlap = window", overlapEqual, true, 20, 15}, {"overlap > window", overlapLonger, true, 20, 15},
+        {"defaults", FoCheckSettings{}, false, 20, 15},
+    };
+    for (const Case& c : cases) {
+        FoCheckSettings s = c.in;
+        EXPECT_EQ(!NormaliseFoCheckSettings(s).isEmpty(), c.refused) << c.what;
+        EXPECT_EQ(s.samplingMs, c.samplingMs) << c.what;
+        EXPECT_EQ(s.creakThreshold, c.creakThreshold) << c.what;
+    }
+    // A refused overlap rates nothing and returns at once.
+    const std::vector<int> values(100, 150);
+    FoCheckResult result;
+    CheckFoValues(values, 0, 441, kRate, overlapEqual, {}, false, result);
+    EXPECT_EQ(result.windows, 0);
+}
+
+TEST(FoCheckValues, CreakThresholdZeroDoesNotMarkEveryWindow)
+{
+    const std::vector<int> steady(60, 150);
+    FoCheckSettings s;
+    s.creakThreshold = 0;
+    // A counter that never sees a rise of the peak count.
+    const FoPeakCounter flat = [](int64_t, int64_t, int64_t) { return 5; };
+    FoCheckResult result;
+    CheckFoValues(steady, 0, 441, kRate, s, flat, false, result);
+    EXPECT_GT(result.windows, 0);
+    EXPECT_TRUE(result.marks.empty());
+    // A rising count is creak.
+    const FoPeakCounter rising = [](int64_t start, int64_t, int64_t) {
+        return (start / 441) % 12 == 0 ? 4 : 6;
+    };
+    FoCheckResult creaky;
+    CheckFoValues(steady, 0, 441, kRate, FoCheckSettings{}, rising, false, creaky);
+    EXPECT_EQ(creaky.creakFailures, creaky.windows);
+}
+
+TEST(FoCheckValues, AllTestsOffCountsWindowsOnly)
+{
+    std::vector<int> jumpy(60);
+    for (size_t i = 0; i < jumpy.size(); ++i)
+        jumpy[i] = (i / 3) % 2 ? 300 : 150;
+    FoCheckSettings s;
+    s.consistencyOn = s.transitionOn = s.creakOn = false;
+    FoCheckResult result;
+    CheckFoValues(jumpy, 1000, 441, kRate, s, {}, false, result);
+    // Windows of 15 values every 12 values while k < 60 - 15: k = 0, 12, 24, 36.
+    EXPECT_EQ(result.windows, 4);
+    EXPECT_TRUE(result.marks.empty());
+    s.consistencyOn = true;
+    FoCheckResult marked;
+    CheckFoValues(jumpy, 1000, 441, kRate, s, {}, false, marked);
+    ASSERT_EQ(marked.marks.size(), 4u);
+    EXPECT_EQ(marked.marks[1].first, 1000 + 12 * 441);
+    EXPECT_EQ(marked.marks[1].end, 1000 + 27 * 441);
+    EXPECT_EQ(marked.marks[1].verdict, FoCheckVerdict::Consistency);
+    EXPECT_EQ(marked.Rate(marked.consistencyFailures), 100);
+}
+
+struct FrameModeCase {
+    const char* name;
+    bool octaveJumps;
+    int smoothingKind;
+};
+
+class FoCheckFrameMode : public ::testing::TestWithParam<FrameModeCase> {};
+
+// The frame mode with the AMDF method on 2 s of sound: octave jumps every 100 ms fail the
+// consistency test in nearly every window; a steady Fo passes.
+TEST_P(FoCheckFrameMode, OctaveJumpsAreMarked)
+{
+    const FrameModeCase c = GetParam();
+    std::vector<int16_t> x;
+    for (int part = 0; part < 20; ++part) {
+        const double fo = c.octaveJumps && part % 2 ? 240.0 : 120.0;
+        const std::vector<int16_t> piece = testkit::HarmonicComplex(fo, 0.1, kRate, 1, 6);
+        x.insert(x.end(), piece.begin(), piece.end());
+    }
+    CAudioBuffer b;
+    testkit::FillBuffer(b, x, kRate);
+    TRACKINGSELECTION r;
+    b.GetAnalysisParams(r);
+    r.FZeroTracking = FOMETHOD_AMDF;
+    r.LogNbPointProcess = 10;
+    b.SetAnalysisParams(r, 0);
+    b.GetAnalysisParams(b.m_globalSettings);
+    FoCheckSettings s;
+    s.samplingMs = 10; // a jump is a step above 20 %
+    s.smoothingKind = c.smoothingKind;
+    FoCheckResult result;
+    int asked = 0;
+    ASSERT_TRUE(CheckFoByFrames(b, 0, b.ValidSampleFrames(), kRate * 10 / 1000, s, {}, result, [&] {
+        ++asked;
+        return true;
+    }));
+    EXPECT_GT(asked, 0);
+    ASSERT_GE(result.windows, 5);
+    if (c.octaveJumps) {
+        EXPECT_GE(result.consistencyFailures, result.windows - 1);
+        for (const FoCheckMark& m : result.marks)
+            EXPECT_EQ(m.background, FoCheckVerdictColour(m.verdict, false));
+    } else {
+        EXPECT_EQ(result.consistencyFailures, 0);
+        EXPECT_EQ(result.marks.size(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, FoCheckFrameMode,
+                         ::testing::Values(FrameModeCase{"Steady", false, 0},
+                                           FrameModeCase{"Octaves", true, 0},
+                                           FrameModeCase{"OctavesLeastJumpPath", true, 1}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(FoCheckFrameMode, StopsWhenAskedAndRefusesBadSettings)
+{
+    CAudioBuffer b;
+    testkit::FillBuffer(b, testkit::HarmonicComplex(150, 2.0, kRate, 1, 6), kRate);
+    FoCheckResult stopped;
+    ASSERT_TRUE(CheckFoByFrames(b, 0, b.ValidSampleFrames(), 441, FoCheckSettings{}, {}, stopped,
+                                [] { return false; }));
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.windows, 0);
+    FoCheckSettings bad;
+    bad.overlapSteps = bad.windowSteps;
+    FoCheckResult none;
+    EXPECT_FALSE(CheckFoByFrames(b, 0, b.ValidSampleFrames(), 441, bad, {}, none));
+    EXPECT_FALSE(CheckFoByFrames(b, 0, b.ValidSampleFrames(), 0, FoCheckSettings{}, {}, none));
+    CAudioBuffer empty;
+    EXPECT_FALSE(CheckFoByFrames(empty, 0, 1000, 441, FoCheckSettings{}, {}, none));
+}
+} // namespace
