@@ -10,6 +10,7 @@
 
 #include "analysis/audio_buffer_frames.h"
 #include "analysis/comb_fo.h"
+#include "analysis/fo_check.h"
 #include "analysis/fo_settings.h"
 #include "analysis/fo_tracking.h"
 #include "analysis/peak_picking.h"
@@ -152,6 +153,7 @@ public:
     std::vector<double> m_autoCurve;      // the last autocorrelation curve, value per lag
     std::vector<double> m_cepstrumCurve;  // the last cepstrum, value per quefrency (N/4 values)
     PRAATPITCHTRACK m_presetTrack;        // the track imported for the Fo preset method
+    std::vector<FoCheckMark> m_foCheckMarks; // the windows the Fo quality check marked ("FZeroCheck")
     CFoSmoother m_smoother;
     CFoTracker m_tracker;
 
