@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/wave_file.h"
@@ -174,4 +175,33 @@ int CDiskRecorder::Run()
     }
     const int stopped = Stop();
     return result < 0 ? result : stopped;
+}
+
+bool MoveFinishedTake(const QString& from, const QString& target, QString* error)
+{
+    namespace fs = std::filesystem;
+    const fs::path source(QFile::encodeName(from).toStdString());
+    const fs::path destination(QFile::encodeName(target).toStdString());
+    std::error_code ec;
+    fs::rename(source, destination, ec);
+    if (!ec)
+        return true;
+    // Another file system: a copy beside the target replaces it only when complete.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part)) {
+        QFile::remove(part);
+        if (error)
+            *error = QStringLiteral("The recording could not be copied to %1.").arg(target);
+        return false;
+    }
+    fs::rename(fs::path(QFile::encodeName(part).toStdString()), destination, ec);
+    if (ec) {
+        QFile::remove(part);
+        if (error)
+            *error = QStringLiteral("The recording could not be moved to %1.").arg(target);
+        return false;
+    }
+    QFile::remove(from);
+    return true;
 }

@@ -81,3 +81,8 @@ private:
     bool m_bStopRequested = false;
     QString m_szError;
 };
+
+// Moves a finished take over `target`: renamed when both lie on one file system, else copied beside
+// the target and renamed over it, so that a failure never leaves part of a file at `target`. The
+// source is removed once the target holds the take.
+bool MoveFinishedTake(const QString& from, const QString& target, QString* error = nullptr);
