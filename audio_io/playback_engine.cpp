@@ -39,6 +39,10 @@ bool CPlaybackEngine::IsBusy()
 {
     return s_busy.load();
 }
+void CPlaybackEngine::SetBusy(bool busy)
+{
+    s_busy.store(busy);
+}
 bool CPlaybackEngine::HasSoundOutput()
 {
     return qv::HasSoundOutput();

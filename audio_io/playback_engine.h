@@ -85,6 +85,17 @@ public:
     virtual void SetUpperPaneScroll(int offset) {}
     // Repaints the lower pane's waveform strip.
     virtual void InvalidateWaveStrip() {}
+
+    // The live display of a recording or a replay. A screen shows frames [screenStart,
+    // screenStart + screenFrames) of the sound; a new screen starts empty.
+    virtual void BeginLiveDisplay(uint32_t screenStart, uint32_t screenFrames) {}
+    // Frames [from, to) arrived (or were replayed): the panes draw them.
+    virtual void DrawLiveRange(uint32_t from, uint32_t to) {}
+    // The Record page's elapsed time and level meters (the newest frames, at most 1024 bytes).
+    virtual void ShowElapsedTime(uint64_t samples) {}
+    virtual void UpdateLevelMeters(const uint8_t* data, uint32_t bytes) {}
+    // The live display ends: meters to 0, the panes show the sound as usual again.
+    virtual void EndLiveDisplay() {}
 };
 
 // One engine per sound buffer; it must not outlive the buffer, and must not be destroyed while one
@@ -122,6 +133,19 @@ public:
     // end, else over [start, end) of an existing sound; same results as OpenPlayback.
     int OpenRecording(uint32_t start, uint32_t end);
 
+    // Records (record = 1) into the sample memory, or replays (0), frames [start, end) with the live
+    // display: the screen of m_nLiveDisplaySeconds pages as the position passes it, the elapsed time
+    // and the level meters follow. Record modes of the buffer's m_nRecordMode: 1 stops when the
+    // memory is full, 2 starts again at `start` when it is full, 3 stops when the first screen is
+    // full. Pause holds the device and continues at the frame where it stopped; Stop, Escape and a
+    // cancel request end it. The sound's length becomes what was recorded (the whole memory after a
+    // loop has wrapped). Returns at once without sample memory, for start == end, or while a loop
+    // runs; every device opened is closed before it returns.
+    void RecordWithAnalysis(int record, uint32_t start, uint32_t end);
+    // Records (1) or replays (0) over [start, end) of an existing sound, which keeps its length;
+    // 1 when the loop ran, 0 when the device could not start (text in the buffer).
+    int RecordIntoRange(int record, uint32_t start, uint32_t end);
+
     // The open device's position in frames; false when no device is open or the query failed.
     bool GetDevicePosition(uint32_t& samples);
     // Moves the device callbacks' reports into g_StopSound (output done) and g_RecordBufferFull
@@ -146,8 +170,9 @@ public:
     uint32_t m_nChannelOffset = 0;  // 1 when the right channel of a stereo sound is chosen for display
     uint32_t m_nRecordStart = 0;    // the record range given to OpenRecording
     uint32_t m_nRecordEnd = 0;
-    uint32_t m_nResumePosition = 0; // the label editor's resume position (a sample index)
-    bool m_bResume = false;         // the label editor continues from m_nResumePosition
+    uint32_t m_nResumePosition = 0;     // the label editor's resume position (a sample index)
+    bool m_bResume = false;             // the label editor continues from m_nResumePosition
+    uint32_t m_nLiveDisplaySeconds = 5; // seconds per screen of the live display (3..10)
 
 private:
     static void OutputCallback(void* device, unsigned message, uintptr_t instance);
@@ -157,6 +182,9 @@ private:
     void SetError(uint32_t code, const QString& text);
     // False when the sample memory the device reads was moved or resized since the device started.
     bool MemoryUnchanged() const;
+    // The loop shared by RecordWithAnalysis and RecordIntoRange once the device runs.
+    void RunLiveLoop(int record, uint32_t start, uint32_t end, int mode, bool paging);
+    static void SetBusy(bool busy);
 
     CAudioBuffer& m_audio;
     IPlaybackNotify* m_notify;

@@ -45,6 +45,14 @@ enum : uint32_t {
     WAVERR_STILLPLAYING = 33,
 };
 
+// Header flags. On an input header, both loop flags together make the buffer a capture ring: the
+// device wraps to the buffer's start when it reaches the end and goes on capturing until Reset,
+// never reporting MM_WIM_DATA; GetPosition counts every frame captured since Start, so the caller
+// finds the newest frames at (position mod frames in the buffer).
+constexpr uint32_t WHDR_DONE = 1;
+constexpr uint32_t WHDR_BEGINLOOP = 4;
+constexpr uint32_t WHDR_ENDLOOP = 8;
+
 enum class WaveDeviceKind { Null, File, SoundCard };
 
 struct WaveDeviceInfo {

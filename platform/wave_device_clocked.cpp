@@ -96,7 +96,7 @@ protected:
     {
         if (!m_header || m_done)
             return;
-        const uint64_t due = std::min<uint64_t>(m_clock.Due(), m_totalFrames);
+        const uint64_t due = m_loop ? m_clock.Due() : std::min<uint64_t>(m_clock.Due(), m_totalFrames);
         const uint64_t from = m_cursor.load();
         if (due > from) {
             MoveFrames(m_data, from, due);
@@ -115,6 +115,7 @@ protected:
     uint64_t m_totalFrames = 0;
     std::atomic<uint64_t> m_cursor{0};
     bool m_done = false;
+    bool m_loop = false; // an input capture ring: the cursor runs on past the buffer's end
 
 private:
     void Run()
@@ -123,7 +124,7 @@ private:
         while (!m_quit) {
             if (m_clock.Running() && m_header && !m_done) {
                 Catch_up_locked();
-                if (m_cursor.load() >= m_totalFrames) {
+                if (!m_loop && m_cursor.load() >= m_totalFrames) {
                     m_done = true;
                     m_clock.Stop();
                     HeaderDone();
@@ -390,6 +391,7 @@ public:
         m_header->dwBytesRecorded = 0;
         m_data = reinterpret_cast<uint8_t*>(header->lpData);
         m_totalFrames = header->dwBufferLength / m_frameBytes;
+        m_loop = (header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP);
         m_cursor.store(0);
         m_done = false;
         if (m_started)
@@ -444,12 +446,26 @@ private:
     void SyncHeader()
     {
         if (m_header)
-            m_header->dwBytesRecorded = static_cast<uint32_t>(m_cursor.load() * m_frameBytes);
+            m_header->dwBytesRecorded =
+                static_cast<uint32_t>(std::min<uint64_t>(m_cursor.load(), m_totalFrames) * m_frameBytes);
     }
     void MoveFrames(uint8_t* data, uint64_t from, uint64_t to) override
     {
-        uint8_t* out = data + from * m_frameBytes;
-        size_t bytes = static_cast<size_t>((to - from) * m_frameBytes);
+        if (!m_loop) {
+            FillFrames(data + from * m_frameBytes, to - from);
+            return;
+        }
+        // A capture ring: the frames wrap at the buffer's end.
+        while (from < to) {
+            const uint64_t at = from % m_totalFrames;
+            const uint64_t n = std::min<uint64_t>(to - from, m_totalFrames - at);
+            FillFrames(data + at * m_frameBytes, n);
+            from += n;
+        }
+    }
+    void FillFrames(uint8_t* out, uint64_t frames)
+    {
+        size_t bytes = static_cast<size_t>(frames * m_frameBytes);
         if (m_file && m_sourceLeft > 0) {
             const size_t take = static_cast<size_t>(std::min<uint64_t>(bytes, m_sourceLeft));
             const size_t got = std::fread(out, 1, take, m_file);

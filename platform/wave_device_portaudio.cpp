@@ -263,6 +263,7 @@ public:
         header->dwBytesRecorded = 0;
         m_data = reinterpret_cast<uint8_t*>(header->lpData);
         m_total = header->dwBufferLength / m_frameBytes;
+        m_loop.store((header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP));
         m_cursor.store(0);
         m_done.store(false);
         m_active.store(true);
@@ -310,7 +311,8 @@ private:
     void Sync()
     {
         if (m_header)
-            m_header->dwBytesRecorded = m_cursor.load() * m_frameBytes;
+            m_header->dwBytesRecorded =
+                static_cast<uint32_t>(std::min<uint64_t>(m_cursor.load(), m_total) * m_frameBytes);
     }
     static int Callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
                         PaStreamCallbackFlags, void* user)
@@ -318,10 +320,25 @@ private:
         auto* self = static_cast<CardIn*>(user);
         if (!input || !self->m_active.load() || self->m_done.load())
             return paContinue;
-        const uint32_t cursor = self->m_cursor.load();
+        if (self->m_loop.load()) {
+            // A capture ring: the frames wrap at the buffer's end and the cursor counts them all.
+            const auto* in = static_cast<const uint8_t*>(input);
+            uint64_t cursor = self->m_cursor.load();
+            uint64_t left = frames;
+            while (left > 0) {
+                const uint64_t at = cursor % self->m_total;
+                const uint64_t n = std::min<uint64_t>(left, self->m_total - at);
+                std::memcpy(self->m_data + at * self->m_frameBytes, in, size_t(n) * self->m_frameBytes);
+                in += n * self->m_frameBytes;
+                cursor += n;
+                left -= n;
+            }
+            self->m_cursor.store(cursor);
+            return paContinue;
+        }
+        const uint64_t cursor = self->m_cursor.load();
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(frames, self->m_total - cursor));
-        std::memcpy(self->m_data + uint64_t(cursor) * self->m_frameBytes, input,
-                    size_t(n) * self->m_frameBytes);
+        std::memcpy(self->m_data + cursor * self->m_frameBytes, input, size_t(n) * self->m_frameBytes);
         self->m_cursor.store(cursor + n);
         if (cursor + n >= self->m_total && !self->m_done.exchange(true))
             self->Notify(MM_WIM_DATA);
@@ -332,9 +349,10 @@ private:
     uint8_t* m_data = nullptr;
     uint32_t m_total = 0;
     uint64_t m_framesBefore = 0;
-    std::atomic<uint32_t> m_cursor{0};
+    std::atomic<uint64_t> m_cursor{0};
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_loop{false};
 };
 
 } // namespace

@@ -12,6 +12,14 @@
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/page_record.h"
 
+namespace {
+CPageRecord* RecordPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageRecord>(PAGE_RECORD) : nullptr;
+}
+} // namespace
+
 void RegisterAudioIoUi()
 {
     CPageRegistry::Register({PAGE_RECORD, QStringLiteral("CPageRecord"), QStringLiteral("Record"),
@@ -29,7 +37,13 @@ void RegisterAudioIoUi()
                                 .toolbarCaption = QStringLiteral("Record"),
                                 .smallToolbarCaption = QStringLiteral("Rec"),
                                 .icon = QStringLiteral("record"),
-                                .page = PAGE_RECORD});
+                                .action = [](CQuavelonDoc* doc) {
+                                    // The Record page comes to the front and starts a take.
+                                    if (doc)
+                                        doc->ShowPage(PAGE_RECORD);
+                                    if (CPageRecord* page = RecordPage())
+                                        page->StartRecording();
+                                }});
     CCommandRegistry::Register({.id = ID_STOP,
                                 .caption = QStringLiteral("Stop"),
                                 .tooltip = QStringLiteral("Stop"),
@@ -53,20 +67,22 @@ void RegisterAudioIoUi()
                                 }});
     CCommandRegistry::Register({.id = ID_SHOW_PLAY_PAGE, .page = PAGE_PLAY});
     CCommandRegistry::Register({.id = ID_SHOW_RECORD_PAGE, .page = PAGE_RECORD});
-    // The Record page's function keys: the page has no recorder on this system.
+    // The Record page's function keys.
     const struct {
         int id;
         const char* caption;
-    } keys[] = {{ID_RECORD_START, "&Record \tF2"},
-                {ID_RECORD_STOP, "&Stop \tF3"},
-                {ID_RECORD_PLAY, "&Play \tF4"},
-                {ID_RECORD_SAVE, "Sa&ve \t F5"}};
+        void (CPageRecord::*handler)();
+    } keys[] = {{ID_RECORD_START, "&Record \tF2", &CPageRecord::StartRecording},
+                {ID_RECORD_STOP, "&Stop \tF3", &CPageRecord::Stop},
+                {ID_RECORD_PLAY, "&Play \tF4", &CPageRecord::PlayRecording},
+                {ID_RECORD_SAVE, "Sa&ve \t F5", &CPageRecord::SaveRecording}};
     for (const auto& key : keys)
-        CCommandRegistry::Register(
-            {.id = key.id, .caption = QString::fromLatin1(key.caption), .action = [](CQuavelonDoc*) {
-                 if (GetMainFrame())
-                     CommandNotImplemented();
-             }});
+        CCommandRegistry::Register({.id = key.id,
+                                    .caption = QString::fromLatin1(key.caption),
+                                    .action = [handler = key.handler](CQuavelonDoc*) {
+                                        if (CPageRecord* page = RecordPage())
+                                            (page->*handler)();
+                                    }});
 
     // "PageRecord" steps, and the keys of other pages whose steps replay the recording commands.
     for (const char* key : {"PageRecord", "PageSpectro", "PageFile", "PageSynthe", "PageTable", "PageAlign",
@@ -78,6 +94,24 @@ void RegisterAudioIoUi()
     CProfileWriter::RegisterProvider(
         QStringLiteral("Record"), QStringLiteral("RecordMode"),
         [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_nRecordMode); });
+    const auto record = [](int CPageRecord::*field) {
+        return [field](const ProfileSources& s, int) {
+            CPageRecord* p = s.frame ? s.frame->GetPageAs<CPageRecord>(PAGE_RECORD) : nullptr;
+            return p ? QVariant(p->*field) : QVariant();
+        };
+    };
+    CProfileWriter::RegisterProvider(QStringLiteral("Record"), QStringLiteral("InputSource"),
+                                     record(&CPageRecord::m_nInputSource));
+    CProfileWriter::RegisterProvider(QStringLiteral("Record"), QStringLiteral("InputFormat"),
+                                     record(&CPageRecord::m_nInputFormat));
+    CProfileWriter::RegisterProvider(QStringLiteral("Record"), QStringLiteral("InputDevice"),
+                                     record(&CPageRecord::m_nInputDevice));
+    CProfileWriter::RegisterProvider(QStringLiteral("Record"), QStringLiteral("Selection"),
+                                     record(&CPageRecord::m_nSelection));
+    CProfileWriter::RegisterProvider(QStringLiteral("Record"), QStringLiteral("Mode"),
+                                     record(&CPageRecord::m_nMode));
+    CProfileWriter::RegisterProvider(QStringLiteral("Record"), QStringLiteral("Realtime"),
+                                     record(&CPageRecord::m_nRealtime));
     const auto play = [](int CPagePlay::*field) {
         return [field](const ProfileSources& s, int) {
             CPagePlay* p = s.frame ? s.frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -13,6 +14,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "audio_io/ui/page_play.h"
+#include "audio_io/ui/page_record.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 
@@ -134,6 +136,18 @@ bool CDocumentPlayback::eventFilter(QObject* watched, QEvent* event)
 void CDocumentPlayback::PlayRange(uint32_t start, uint32_t end)
 {
     Run([start, end](CPlaybackEngine& engine) { engine.PlayRange(start, end); });
+}
+
+void CDocumentPlayback::RecordWithAnalysis(int record, uint32_t start, uint32_t end)
+{
+    Run([record, start, end](CPlaybackEngine& engine) { engine.RecordWithAnalysis(record, start, end); });
+}
+
+int CDocumentPlayback::RecordIntoRange(int record, uint32_t start, uint32_t end)
+{
+    int result = 0;
+    Run([&](CPlaybackEngine& engine) { result = engine.RecordIntoRange(record, start, end); });
+    return result;
 }
 
 void CDocumentPlayback::PlayCommand()
@@ -346,4 +360,79 @@ void CDocumentPlayback::ShowWholeSound()
     const uint64_t width = uint64_t(std::max(layer->m_nDefaultDuration, 0)) * audio.m_nSampleRate;
     const uint32_t frames = std::min<uint32_t>(audio.m_nValidFrames, INT32_MAX);
     layer->SetDisplayRange(0, int(std::min<uint64_t>(width, frames)));
+}
+
+// ---- the live display of a recording ----
+
+namespace {
+CPageRecord* RecordPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageRecord>(PAGE_RECORD) : nullptr;
+}
+} // namespace
+
+void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFrames)
+{
+    FlushLiveDisplay(true);
+    m_nLiveDrawn = m_nLivePending = screenStart;
+    if (CWaveView* layer = LayerView()) {
+        // The strip shows one screen, whatever part of it holds sound yet.
+        layer->m_nFirstSample = screenStart;
+        layer->m_nShownWidth = std::max<uint32_t>(screenFrames, 1);
+        layer->m_nShownBegin = screenStart;
+        layer->m_nShownEnd = screenStart + screenFrames;
+        layer->DrawWaveAxis();
+    }
+    if (CQuavelonView* view = AnalysisView())
+        view->update();
+}
+
+void CDocumentPlayback::DrawLiveRange(uint32_t from, uint32_t to)
+{
+    if (m_nLivePending < from || m_nLiveDrawn > from)
+        m_nLiveDrawn = from;
+    m_nLivePending = std::max(m_nLivePending, to);
+    FlushLiveDisplay(false);
+}
+
+void CDocumentPlayback::FlushLiveDisplay(bool force)
+{
+    if (m_nLivePending <= m_nLiveDrawn)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!force && now - m_nLastLiveDraw < 100)
+        return;
+    m_nLastLiveDraw = now;
+    m_doc->m_audio.NoteSamplesChanged();
+    if (CWaveView* layer = LayerView())
+        layer->DrawWaveRange(int(std::min<uint32_t>(m_nLiveDrawn, INT32_MAX)),
+                             int(std::min<uint32_t>(m_nLivePending, INT32_MAX)), 0);
+    if (CQuavelonView* view = AnalysisView())
+        view->update();
+    m_nLiveDrawn = m_nLivePending;
+}
+
+void CDocumentPlayback::ShowElapsedTime(uint64_t samples)
+{
+    if (CPageRecord* page = RecordPage())
+        page->ShowElapsedTime(samples);
+}
+
+void CDocumentPlayback::UpdateLevelMeters(const uint8_t* data, uint32_t bytes)
+{
+    if (CPageRecord* page = RecordPage())
+        page->UpdateLevelMeters(data, bytes);
+}
+
+void CDocumentPlayback::EndLiveDisplay()
+{
+    FlushLiveDisplay(true);
+    if (CPageRecord* page = RecordPage())
+        page->SetLevelMeters(0, 0);
+    m_doc->m_audio.NoteSamplesChanged();
+    if (CWaveView* layer = LayerView())
+        layer->InvalidateWaveStrip();
+    if (CQuavelonView* view = AnalysisView())
+        view->RefreshPane();
 }

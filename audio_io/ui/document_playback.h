@@ -39,6 +39,11 @@ public:
     void PlayCommand();
     // Plays [start, end) of the sound with both cursors following.
     void PlayRange(uint32_t start, uint32_t end);
+    // Records into the document's sample memory (record = 1) or replays it (0) with the live
+    // display in both panes and on the Record page (CPlaybackEngine::RecordWithAnalysis).
+    void RecordWithAnalysis(int record, uint32_t start, uint32_t end);
+    // Records or replays over [start, end) of the sound (CPlaybackEngine::RecordIntoRange).
+    int RecordIntoRange(int record, uint32_t start, uint32_t end);
     // The Stop and Pause commands (the running playback's, or this document's).
     static void Stop(CQuavelonDoc* doc);
     static int TogglePause(CQuavelonDoc* doc);
@@ -63,6 +68,14 @@ public:
     void SetUpperPaneScroll(int offset) override;
     void InvalidateWaveStrip() override;
     void ShowWholeSound() override;
+    void BeginLiveDisplay(uint32_t screenStart, uint32_t screenFrames) override;
+    void DrawLiveRange(uint32_t from, uint32_t to) override;
+    void ShowElapsedTime(uint64_t samples) override;
+    void UpdateLevelMeters(const uint8_t* data, uint32_t bytes) override;
+    void EndLiveDisplay() override;
+    // Draws the frames that arrived since the last draw; `force` draws at once, else at most every
+    // 100 ms (each draw rebuilds the waveform summary of the growing sound).
+    void FlushLiveDisplay(bool force);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,4 +91,8 @@ private:
     CQuavelonDoc* m_doc;
     std::unique_ptr<CPlaybackEngine> m_engine;
     QPointer<CSplitFrame> m_guardedFrame;
+    // The live display: frames [m_nLiveDrawn, m_nLivePending) wait to be drawn.
+    uint32_t m_nLiveDrawn = 0;
+    uint32_t m_nLivePending = 0;
+    qint64 m_nLastLiveDraw = 0;
 };

@@ -1,17 +1,751 @@
 #include "audio_io/ui/page_record.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStorageInfo>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+#include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "audio_io/playback_engine.h"
+#include "audio_io/ui/document_playback.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/wave_device.h"
+
+namespace {
+const QString kSection = QStringLiteral("Record");
+
+QLabel* NamedLabel(const QString& id, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(id);
+    return label;
+}
+
+QPushButton* NamedButton(const QString& id, const QString& text, const QString& tip, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(id);
+    button->setToolTip(tip);
+    return button;
+}
+
+void RecordStep(const QString& command)
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->RecordMacroStep(QStringLiteral("PageRecord"), command, QString());
+}
+} // namespace
 
 CPageRecord::CPageRecord(QWidget* parent)
     : CSetupPage(PAGE_RECORD, QStringLiteral("Record"), QStringLiteral("record"),
                  QStringLiteral("PageRecord"), parent)
 {
+    using qv::Profile;
+    m_nInputSource = std::max(Profile::GetInt(kSection, QStringLiteral("InputSource"), 0), 0);
+    const int code = Profile::GetInt(kSection, QStringLiteral("InputFormat"), kDefaultRecordFormat);
+    m_nInputFormat = code >= 0 && code < kRecordFormatCount ? code : kDefaultRecordFormat;
+    m_nInputDevice = std::max(Profile::GetInt(kSection, QStringLiteral("InputDevice"), 0), 0);
+    m_nSelection = Profile::GetInt(kSection, QStringLiteral("Selection"), 0);
+    m_nMode = Profile::GetInt(kSection, QStringLiteral("Mode"), 0);
+    m_nRealtime = Profile::GetInt(kSection, QStringLiteral("Realtime"), 0);
 }
 
 CPageRecord::~CPageRecord() = default;
 
+void CPageRecord::OnInitDialog()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    auto* input = new QGroupBox(QStringLiteral("Input selection"), this);
+    input->setObjectName(QStringLiteral("IDC_2606"));
+    auto* inputGrid = new QGridLayout(input);
+    m_comboDevice = new QComboBox(input);
+    m_comboDevice->setObjectName(QStringLiteral("IDC_2"));
+    m_comboSource = new QComboBox(input);
+    m_comboSource->setObjectName(QStringLiteral("IDC_3"));
+    m_comboFormat = new QComboBox(input);
+    m_comboFormat->setObjectName(QStringLiteral("IDC_1141"));
+    inputGrid->addWidget(new QLabel(QStringLiteral("Device"), input), 0, 0);
+    inputGrid->addWidget(m_comboDevice, 0, 1);
+    inputGrid->addWidget(new QLabel(QStringLiteral("Source"), input), 1, 0);
+    inputGrid->addWidget(m_comboSource, 1, 1);
+    inputGrid->addWidget(new QLabel(QStringLiteral("Format"), input), 2, 0);
+    inputGrid->addWidget(m_comboFormat, 2, 1);
+    m_buttonLeft = NamedButton(QStringLiteral("IDC_1613"), QStringLiteral("Left"),
+                               QStringLiteral("Show the left channel"), input);
+    m_buttonRight = NamedButton(QStringLiteral("IDC_1614"), QStringLiteral("Right"),
+                                QStringLiteral("Show the right channel"), input);
+    auto* channels = new QHBoxLayout;
+    channels->addWidget(m_buttonLeft);
+    channels->addWidget(m_buttonRight);
+    inputGrid->addLayout(channels, 3, 1);
+    layout->addWidget(input);
+
+    auto* recording = new QGroupBox(QStringLiteral("Recording"), this);
+    recording->setObjectName(QStringLiteral("IDC_2607"));
+    auto* recGrid = new QGridLayout(recording);
+    m_modes = new QButtonGroup(this);
+    const struct {
+        int mode;
+        const char* id;
+        const char* text;
+        const char* tip;
+    } modes[] = {{RECORDMODE_ONE_SHOT, "IDC_1050", "One shot", "Record one screen duration"},
+                 {RECORDMODE_STOP_AFTER, "IDC_1047", "Stop after ->", "Stop recording after the duration"},
+                 {RECORDMODE_LOOP, "IDC_1048", "Loop after ->", "Loop recording after the duration"},
+                 {RECORDMODE_DISK, "IDC_1046", "Stream to disk ->", "Stream to disk"}};
+    int row = 0;
+    for (const auto& m : modes) {
+        auto* radio = new QRadioButton(QString::fromLatin1(m.text), recording);
+        radio->setObjectName(QString::fromLatin1(m.id));
+        radio->setToolTip(QString::fromLatin1(m.tip));
+        m_modes->addButton(radio, m.mode);
+        recGrid->addWidget(radio, row++, 0);
+    }
+    m_editDuration = new QLineEdit(recording);
+    m_editDuration->setObjectName(QStringLiteral("IDC_1090"));
+    m_editDuration->setValidator(new QIntValidator(1, 10000, m_editDuration));
+    m_labelDuration = NamedLabel(QStringLiteral("IDC_1098"), recording);
+    recGrid->addWidget(m_editDuration, 1, 1);
+    recGrid->addWidget(m_labelDuration, 1, 2);
+    m_comboDisk = new QComboBox(recording);
+    m_comboDisk->setObjectName(QStringLiteral("IDC_4"));
+    recGrid->addWidget(m_comboDisk, 3, 1, 1, 2);
+    m_labelMaxTime = NamedLabel(QStringLiteral("IDC_1094"), recording);
+    m_labelBuffer = NamedLabel(QStringLiteral("IDC_1093"), recording);
+    m_labelElapsed = NamedLabel(QStringLiteral("IDC_1092"), recording);
+    recGrid->addWidget(new QLabel(QStringLiteral("Maximum"), recording), 4, 0);
+    recGrid->addWidget(m_labelMaxTime, 4, 1, 1, 2);
+    recGrid->addWidget(new QLabel(QStringLiteral("Buffer"), recording), 5, 0);
+    recGrid->addWidget(m_labelBuffer, 5, 1, 1, 2);
+    recGrid->addWidget(new QLabel(QStringLiteral("Elapsed"), recording), 6, 0);
+    recGrid->addWidget(m_labelElapsed, 6, 1, 1, 2);
+    layout->addWidget(recording);
+
+    auto* buttons = new QHBoxLayout;
+    m_buttonRecord = NamedButton(QStringLiteral("IDC_1591"), QStringLiteral("Record"),
+                                 QStringLiteral("Start recording"), this);
+    m_buttonPause = NamedButton(QStringLiteral("IDC_1592"), QStringLiteral("Pause"),
+                                QStringLiteral("Pause record/playback"), this);
+    m_buttonPause->setCheckable(true);
+    m_buttonStop = NamedButton(QStringLiteral("IDC_1593"), QStringLiteral("Stop"),
+                               QStringLiteral("Stop recording / playback"), this);
+    m_buttonPlay = NamedButton(QStringLiteral("IDC_1594"), QStringLiteral("Play"),
+                               QStringLiteral("Play recording"), this);
+    m_buttonSave = NamedButton(QStringLiteral("IDC_1815"), QStringLiteral("Save"),
+                               QStringLiteral("Save recording"), this);
+    for (QPushButton* b : {m_buttonRecord, m_buttonPause, m_buttonStop, m_buttonPlay, m_buttonSave})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+
+    auto* meters = new QHBoxLayout;
+    m_meterLeft = new QProgressBar(this);
+    m_meterLeft->setObjectName(QStringLiteral("IDC_1089"));
+    m_meterRight = new QProgressBar(this);
+    m_meterRight->setObjectName(QStringLiteral("IDC_1095"));
+    for (QProgressBar* m : {m_meterLeft, m_meterRight}) {
+        m->setRange(0, 32767);
+        m->setValue(0);
+        m->setTextVisible(false);
+        meters->addWidget(m);
+    }
+    m_meterLeft->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: red; }"));
+    m_meterRight->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: green; }"));
+    layout->addLayout(meters);
+
+    auto* display = new QGroupBox(QStringLiteral("Real-time display"), this);
+    display->setObjectName(QStringLiteral("IDC_2608"));
+    auto* displayRow = new QHBoxLayout(display);
+    m_sliderDisplay = new QSlider(Qt::Horizontal, display);
+    m_sliderDisplay->setObjectName(QStringLiteral("IDC_1100"));
+    m_sliderDisplay->setRange(3, 10);
+    m_sliderDisplay->setTickInterval(1);
+    m_labelDisplay = NamedLabel(QStringLiteral("IDC_1085"), display);
+    displayRow->addWidget(m_sliderDisplay, 1);
+    displayRow->addWidget(m_labelDisplay);
+    layout->addWidget(display);
+    layout->addStretch(1);
+
+    connect(m_buttonRecord, &QPushButton::clicked, this, &CPageRecord::StartRecording);
+    connect(m_buttonStop, &QPushButton::clicked, this, &CPageRecord::Stop);
+    connect(m_buttonPlay, &QPushButton::clicked, this, &CPageRecord::PlayRecording);
+    connect(m_buttonSave, &QPushButton::clicked, this, &CPageRecord::SaveRecording);
+    connect(m_buttonPause, &QPushButton::clicked, this, &CPageRecord::TogglePause);
+    connect(m_comboFormat, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_bFilling)
+            OnFormatChosen();
+    });
+    connect(m_comboSource, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_bFilling || index < 0)
+            return;
+        CDocumentPlayback::Stop(GetActiveQuavelonDoc());
+        m_nInputSource = index;
+        FillFormats();
+    });
+    connect(m_comboDevice, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_bFilling && index >= 0)
+            m_nInputDevice = index;
+    });
+    connect(m_comboDisk, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_bFilling || index < 0)
+            return;
+        m_nDisk = index;
+        RefreshCapacity();
+    });
+    connect(m_modes, &QButtonGroup::idClicked, this, &CPageRecord::OnModeChosen);
+    connect(m_editDuration, &QLineEdit::editingFinished, this, [this] {
+        const int value = m_editDuration->text().toInt();
+        if (value > 0)
+            m_nDuration = std::clamp(value, 1, 10000);
+        RefreshCapacity();
+    });
+    connect(m_sliderDisplay, &QSlider::valueChanged, this, [this](int value) {
+        m_nDisplaySeconds = value;
+        m_labelDisplay->setText(QStringLiteral("%1 seconds").arg(value));
+    });
+    connect(m_buttonLeft, &QPushButton::clicked, this, [] {
+        if (CDocumentPlayback* p = CDocumentPlayback::For(GetActiveQuavelonDoc()))
+            p->Engine().m_nChannelOffset = 0;
+    });
+    connect(m_buttonRight, &QPushButton::clicked, this, [] {
+        if (CDocumentPlayback* p = CDocumentPlayback::For(GetActiveQuavelonDoc()))
+            p->Engine().m_nChannelOffset = 1;
+    });
+}
+
+// ---- lists ----
+
+void CPageRecord::FillInputDevices()
+{
+    // The devices are listed only here, when the page is shown.
+    const std::vector<qv::WaveDeviceInfo> devices = qv::ListInputDevices();
+    m_bFilling = true;
+    m_comboDevice->clear();
+    m_comboSource->clear();
+    if (devices.empty()) {
+        m_comboDevice->addItem(QStringLiteral("No sound input found!"));
+    } else {
+        m_comboDevice->addItem(QStringLiteral("Default device"));
+        for (const qv::WaveDeviceInfo& d : devices)
+            m_comboSource->addItem(d.name);
+    }
+    m_comboDevice->setCurrentIndex(
+        m_nInputDevice >= 0 && m_nInputDevice < m_comboDevice->count() ? m_nInputDevice : 0);
+    if (m_nInputSource < 0 || m_nInputSource >= m_comboSource->count())
+        m_nInputSource = 0;
+    m_comboSource->setCurrentIndex(m_comboSource->count() ? m_nInputSource : -1);
+    m_bFilling = false;
+}
+
+void CPageRecord::FillFormats()
+{
+    m_bFilling = true;
+    m_comboFormat->clear();
+    const uint32_t device = uint32_t(std::max(m_nInputSource, 0));
+    for (int code = 0; code < kRecordFormatCount; ++code) {
+        const RecordFormat f = RecordFormatFromCode(code);
+        if (qv::IsInputFormatSupported(device, RecordWaveFormat(f)))
+            m_comboFormat->addItem(RecordFormatText(f), code);
+    }
+    m_bFilling = false;
+    SelectFormatCode(m_nInputFormat);
+}
+
+void CPageRecord::SelectFormatCode(int code)
+{
+    // The saved format when the device offers it, else 22050 Hz 16-bit mono, else the first offered.
+    int item = m_comboFormat->findData(code);
+    if (item < 0)
+        item = m_comboFormat->findData(kDefaultRecordFormat);
+    if (item < 0 && m_comboFormat->count() > 0)
+        item = 0;
+    m_bFilling = true;
+    m_comboFormat->setCurrentIndex(item);
+    m_bFilling = false;
+    if (item >= 0)
+        m_nInputFormat = m_comboFormat->itemData(item).toInt();
+    const bool stereo = Format().channels == 2;
+    m_buttonLeft->setEnabled(stereo);
+    m_buttonRight->setEnabled(stereo);
+    RefreshCapacity();
+}
+
+void CPageRecord::FillDisks()
+{
+    m_bFilling = true;
+    m_comboDisk->clear();
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady() || volume.isReadOnly())
+            continue;
+        m_comboDisk->addItem(volume.rootPath());
+    }
+    if (m_comboDisk->count() == 0)
+        m_comboDisk->addItem(QDir::tempPath());
+    if (m_nDisk < 0 || m_nDisk >= m_comboDisk->count()) {
+        // The volume of the temporary folder by default.
+        m_nDisk = std::max(m_comboDisk->findText(QStorageInfo(QDir::tempPath()).rootPath()), 0);
+    }
+    m_comboDisk->setCurrentIndex(m_nDisk);
+    m_bFilling = false;
+}
+
+QString CPageRecord::DiskFolder() const
+{
+    const QString root = m_comboDisk ? m_comboDisk->currentText() : QString();
+    // The temporary folder when it lies on the chosen volume, else the volume's root.
+    if (root.isEmpty() || QStorageInfo(QDir::tempPath()).rootPath() == root)
+        return QDir::tempPath();
+    return root;
+}
+
+QStringList CPageRecord::DeviceTexts() const
+{
+    QStringList list;
+    for (int i = 0; m_comboDevice && i < m_comboDevice->count(); ++i)
+        list << m_comboDevice->itemText(i);
+    return list;
+}
+QStringList CPageRecord::SourceTexts() const
+{
+    QStringList list;
+    for (int i = 0; m_comboSource && i < m_comboSource->count(); ++i)
+        list << m_comboSource->itemText(i);
+    return list;
+}
+QStringList CPageRecord::FormatTexts() const
+{
+    QStringList list;
+    for (int i = 0; m_comboFormat && i < m_comboFormat->count(); ++i)
+        list << m_comboFormat->itemText(i);
+    return list;
+}
+
+// ---- choices ----
+
+void CPageRecord::OnFormatChosen()
+{
+    CDocumentPlayback::Stop(GetActiveQuavelonDoc());
+    const int item = m_comboFormat->currentIndex();
+    if (item < 0)
+        return;
+    const int code = m_comboFormat->itemData(item).toInt();
+    if (RecordFormatFromCode(code).bytesPerSample == 3) {
+        qv::QvMessageBox(QStringLiteral(
+            "24 bit recording is only supported without real time analysis! \nIf further acoustical analysis "
+            "is required, \nthe 22k 16 bit mono format will be selected by default."));
+        SelectFormatCode(kDefaultRecordFormat);
+        return;
+    }
+    m_nInputFormat = code;
+    SelectFormatCode(code);
+}
+
+void CPageRecord::OnModeChosen(int mode)
+{
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+        doc->m_audio.m_nRecordMode = mode;
+    const bool memory = mode != RECORDMODE_DISK;
+    for (QWidget* w : {static_cast<QWidget*>(m_editDuration), static_cast<QWidget*>(m_buttonPause),
+                       static_cast<QWidget*>(m_buttonPlay), static_cast<QWidget*>(m_buttonSave)})
+        w->setEnabled(memory);
+    m_comboDisk->setEnabled(!memory || mode == RECORDMODE_ONE_SHOT);
+    RefreshCapacity();
+}
+
+void CPageRecord::RefreshCapacity()
+{
+    if (!m_labelMaxTime)
+        return;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    const int mode = doc ? doc->m_audio.m_nRecordMode : RECORDMODE_STOP_AFTER;
+    const RecordFormat f = Format();
+    const bool clock = doc && doc->m_bClockTime;
+    auto duration = [clock](uint64_t seconds) {
+        return clock ? QStringLiteral("%1:%2:%3")
+                           .arg(seconds / 3600)
+                           .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                           .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                     : QStringLiteral("%1 s").arg(seconds);
+    };
+    if (mode == RECORDMODE_DISK) {
+        const uint64_t free = FreeDiskBytes(DiskFolder());
+        m_nMaxRecordSeconds = SecondsForBytes(free, f);
+        m_labelBuffer->setText(QStringLiteral("%1 kBytes").arg(free / 1024));
+    } else {
+        m_nMaxRecordSeconds = SecondsForBytes(AvailablePhysicalMemory(), f);
+        const uint64_t bytes = uint64_t(f.rate) * f.bytesPerSample * f.channels * uint64_t(m_nDuration);
+        m_labelBuffer->setText(QStringLiteral("%1 Bytes").arg(bytes));
+    }
+    m_labelMaxTime->setText(duration(m_nMaxRecordSeconds));
+    m_labelDuration->setText(duration(uint64_t(m_nDuration)));
+}
+
+void CPageRecord::EnableControls(bool enable)
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_comboDevice), static_cast<QWidget*>(m_comboSource),
+                       static_cast<QWidget*>(m_comboFormat), static_cast<QWidget*>(m_comboDisk),
+                       static_cast<QWidget*>(m_buttonSave), static_cast<QWidget*>(m_sliderDisplay)})
+        w->setEnabled(enable);
+    for (QAbstractButton* b : m_modes->buttons())
+        b->setEnabled(enable);
+    if (enable)
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+            OnModeChosen(doc->m_audio.m_nRecordMode);
+}
+
+bool CPageRecord::DoDataExchange(bool save)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (save) {
+        if (const int value = m_editDuration->text().toInt(); value > 0)
+            m_nDuration = std::clamp(value, 1, 10000);
+        return true;
+    }
+    // Entering the page lists what can be chosen; the loaded sound and its layers stay as they are
+    // until a new recording starts.
+    FillInputDevices();
+    FillFormats();
+    FillDisks();
+    m_nDuration = std::clamp(m_nDuration, 1, 10000);
+    if (doc && doc->m_audio.m_nSampleRate > 0) {
+        // The duration holds at least the sound there is now.
+        const uint64_t seconds = doc->m_audio.m_nValidFrames / doc->m_audio.m_nSampleRate + 1;
+        m_nDuration = int(std::clamp<uint64_t>(std::max<uint64_t>(m_nDuration, seconds), 1, 10000));
+    }
+    m_editDuration->setText(QString::number(m_nDuration));
+    const int mode = doc ? std::clamp(doc->m_audio.m_nRecordMode, 0, 3) : RECORDMODE_STOP_AFTER;
+    if (QAbstractButton* radio = m_modes->button(mode))
+        radio->setChecked(true);
+    m_nDisplaySeconds = std::clamp(m_nDisplaySeconds, 3, 10);
+    m_sliderDisplay->setValue(m_nDisplaySeconds);
+    m_labelDisplay->setText(QStringLiteral("%1 seconds").arg(m_nDisplaySeconds));
+    m_labelElapsed->setText(ElapsedTimeText(0, 1, doc && doc->m_bClockTime));
+    if (!m_bRecording)
+        OnModeChosen(mode);
+    RefreshCapacity();
+    return true;
+}
+
+bool CPageRecord::OnKillActive()
+{
+    // Leaving the page ends what it started.
+    if (m_bRecording)
+        Stop();
+    return CSetupPage::OnKillActive();
+}
+
+// ---- recording ----
+
+void CPageRecord::StartRecording()
+{
+    if (m_bRecording)
+        return;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CDocumentPlayback* playback = CDocumentPlayback::For(doc);
+    if (!doc || !playback || !doc->AnalysisView() || !doc->LayerView() || CPlaybackEngine::IsBusy())
+        return;
+    EnsureCreated();
+    if (m_comboFormat->count() == 0) {
+        qv::QvMessageBox(QStringLiteral("Format not supported!"));
+        return;
+    }
+    CAudioBuffer& audio = doc->m_audio;
+    const RecordFormat f = Format();
+    const int mode = std::clamp(audio.m_nRecordMode, 0, 3);
+    const uint32_t device = uint32_t(std::max(m_nInputSource, 0));
+
+    m_bRecording = true;
+    EnableControls(false);
+    RecordStep(QStringLiteral("Record"));
+    // A new recording replaces the sound and everything drawn over it.
+    const uint32_t seconds = mode == RECORDMODE_DISK ? uint32_t(m_nDisplaySeconds) : uint32_t(m_nDuration);
+    if (!audio.SetFormatAndAllocate(device, f.rate, f.channels, f.bytesPerSample, seconds)) {
+        m_labelBuffer->setText(QStringLiteral("No memory!"));
+        m_bRecording = false;
+        EnableControls(true);
+        return;
+    }
+    audio.m_nDevice = device;
+    audio.ClearSamples();
+    doc->OnSoundLoaded();
+    audio.m_nValidFrames = 0;
+    audio.m_whdr.dwBytesRecorded = 0;
+    audio.NoteSamplesChanged();
+    doc->LayerView()->update();
+
+    if (mode == RECORDMODE_DISK) {
+        RunDiskRecording(doc);
+    } else {
+        playback->Engine().m_nLiveDisplaySeconds = uint32_t(m_nDisplaySeconds);
+        playback->RecordWithAnalysis(1, 0, audio.m_nFrames);
+        if (!audio.m_szMmError.isEmpty() && audio.m_nValidFrames == 0 && audio.m_nLastMmError != 0)
+            qv::QvMessageBox(audio.m_szMmError);
+        doc->SetModifiedFlag();
+        m_bUnsaved = audio.m_nValidFrames > 0;
+        if (CQuavelonView* view = doc->AnalysisView())
+            view->RefreshPane();
+    }
+    m_bRecording = false;
+    if (m_buttonPause)
+        m_buttonPause->setChecked(false);
+    EnableControls(true);
+}
+
+void CPageRecord::RunDiskRecording(CQuavelonDoc* doc)
+{
+    CAudioBuffer& audio = doc->m_audio;
+    const RecordFormat f = Format();
+    QDir folder(DiskFolder());
+    m_strTempFile = folder.filePath(
+        QStringLiteral("TMP%1.wav").arg(QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper()));
+    m_disk = std::make_unique<CDiskRecorder>();
+    m_disk->PollSleepMs = audio.m_nPollSleepMs;
+    m_nDiskShownFrames = 0;
+    RefreshCapacity();
+    const uint64_t maxFrames = m_nMaxRecordSeconds * f.rate;
+    m_bDiskTake = true;
+    if (m_disk->Start(uint32_t(std::max(m_nInputSource, 0)), RecordWaveFormat(f), m_strTempFile, maxFrames,
+                      this) < 0) {
+        // A failed start leaves nothing running: the next Record starts a new take.
+        qv::QvMessageBox(QStringLiteral("Error initializing DirectSound.\n") + m_disk->ErrorText());
+        m_disk.reset();
+        m_strTempFile.clear();
+        m_bDiskTake = false;
+        return;
+    }
+    if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
+        playback->BeginLiveDisplay(0, audio.m_nFrames);
+    const int result = m_disk->Run();
+    if (result < 0)
+        qv::QvMessageBox(m_disk->ErrorText().isEmpty()
+                             ? QStringLiteral("Error handling DirectSound notifications.")
+                             : m_disk->ErrorText());
+    if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
+        playback->EndLiveDisplay();
+    SetLevelMeters(0, 0);
+    m_bDiskTake = false;
+    FinishDiskTake(doc);
+}
+
+void CPageRecord::ShowCapturedChunk(const uint8_t* data, uint32_t bytes, uint64_t totalFrames)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    CAudioBuffer& audio = doc->m_audio;
+    const uint32_t width = audio.FrameWidth();
+    if (!audio.Samples() || width == 0 || audio.m_nFrames == 0)
+        return;
+    // The sample memory keeps the last screen as a ring for the display.
+    const uint32_t ringBytes = audio.m_nFrames * width;
+    uint64_t at = (m_nDiskShownFrames % audio.m_nFrames) * width;
+    for (uint32_t done = 0; done < bytes;) {
+        const uint32_t n = std::min<uint32_t>(bytes - done, uint32_t(ringBytes - at));
+        std::memcpy(audio.Samples() + at, data + done, n);
+        done += n;
+        at = (at + n) % ringBytes;
+    }
+    const uint64_t before = m_nDiskShownFrames;
+    m_nDiskShownFrames = totalFrames;
+    CDocumentPlayback* playback = CDocumentPlayback::For(doc);
+    const uint32_t from = uint32_t(before % audio.m_nFrames);
+    uint32_t to = uint32_t(totalFrames % audio.m_nFrames);
+    if (before / audio.m_nFrames != totalFrames / audio.m_nFrames) {
+        // A new screen: the ring starts over.
+        audio.m_nValidFrames = audio.m_nFrames;
+        if (playback)
+            playback->BeginLiveDisplay(0, audio.m_nFrames);
+        if (playback && to > 0)
+            playback->DrawLiveRange(0, to);
+    } else {
+        audio.m_nValidFrames = std::max(audio.m_nValidFrames, to);
+        if (playback && to > from)
+            playback->DrawLiveRange(from, to);
+    }
+    if (to == 0)
+        to = audio.m_nFrames;
+    const uint32_t meterFrames = std::min<uint32_t>(to, 1024 / width);
+    UpdateLevelMeters(audio.Samples() + uint64_t(to - meterFrames) * width, meterFrames * width);
+    ShowElapsedTime(totalFrames);
+}
+
+void CPageRecord::FinishDiskTake(CQuavelonDoc* doc)
+{
+    const QString temp = m_strTempFile;
+    m_strTempFile.clear();
+    m_disk.reset();
+    if (temp.isEmpty() || !QFile::exists(temp))
+        return;
+    DocFileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("wav");
+    request.initialName = QDir(DiskFolder()).filePath(QStringLiteral("Recording.wav"));
+    request.filter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
+    const QString target = CQuavelonDoc::AskFileName(request);
+    if (target.isEmpty()) {
+        QFile::remove(temp);
+        return;
+    }
+    QString error;
+    if (!MoveFinishedTake(temp, target, &error)) {
+        qv::QvMessageBox(error + QStringLiteral("\nThe recording is kept in ") + temp);
+        return;
+    }
+    doc->SetModifiedFlag(FALSE);
+    QString path = target;
+    doc->OpenSoundByPath(path);
+    doc->ShowPage(PAGE_PLAY);
+}
+
+void CPageRecord::Stop()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (m_disk && m_disk->IsRunning())
+        m_disk->RequestStop();
+    else
+        CDocumentPlayback::Stop(doc);
+    if (m_buttonPause)
+        m_buttonPause->setChecked(false);
+    RecordStep(QStringLiteral("Stop"));
+}
+
+void CPageRecord::TogglePause()
+{
+    RecordStep(QStringLiteral("Pause"));
+    const int changed = m_bDiskTake ? 0 : CDocumentPlayback::TogglePause(GetActiveQuavelonDoc());
+    if (!changed && m_buttonPause)
+        m_buttonPause->setChecked(false);
+}
+
+void CPageRecord::PlayRecording()
+{
+    if (m_bRecording)
+        return;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CDocumentPlayback* playback = CDocumentPlayback::For(doc);
+    if (!playback || doc->m_audio.m_nValidFrames == 0 || CPlaybackEngine::IsBusy())
+        return;
+    EnsureCreated();
+    m_bRecording = true;
+    EnableControls(false);
+    playback->Engine().m_nLiveDisplaySeconds = uint32_t(m_nDisplaySeconds);
+    playback->RecordWithAnalysis(0, 0, doc->m_audio.m_nValidFrames);
+    m_bRecording = false;
+    EnableControls(true);
+}
+
+void CPageRecord::SaveRecording()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || !doc->m_audio.m_nRecordMode)
+        return;
+    doc->SaveSoundFile();
+    m_bUnsaved = false;
+}
+
+// ---- meters and time ----
+
+void CPageRecord::UpdateLevelMeters(const uint8_t* data, uint32_t bytes)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    const LevelPeaks peaks =
+        ComputeLevelPeaks(data, bytes, doc->m_audio.m_nBytesPerSample, doc->m_audio.m_nChannels);
+    SetLevelMeters(peaks.left, peaks.right);
+}
+
+void CPageRecord::SetLevelMeters(int left, int right)
+{
+    if (m_meterLeft)
+        m_meterLeft->setValue(std::clamp(left, 0, 32767));
+    if (m_meterRight)
+        m_meterRight->setValue(std::clamp(right, 0, 32767));
+}
+
+void CPageRecord::ShowElapsedTime(uint64_t samples)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || !m_labelElapsed)
+        return;
+    const uint32_t rate = std::max<uint32_t>(doc->m_audio.m_nSampleRate, 1);
+    const qint64 ms = qint64(samples * 1000 / rate);
+    if (ms != 0 && m_nLastElapsedMs >= 0 && ms >= m_nLastElapsedMs && ms - m_nLastElapsedMs < 300)
+        return;
+    m_nLastElapsedMs = ms;
+    m_labelElapsed->setText(ElapsedTimeText(samples, rate, doc->m_bClockTime != 0));
+}
+
+// ---- environment ----
+
+RecordEnvironment CPageRecord::Environment() const
+{
+    RecordEnvironment e;
+    if (m_comboDevice)
+        e.source = m_comboDevice->currentText();
+    e.soundFormat = RecordFormatText(Format());
+    if (m_comboFormat && m_comboFormat->currentIndex() >= 0)
+        e.soundFormat = m_comboFormat->currentText();
+    if (m_comboSource)
+        e.selectedInput = m_comboSource->currentText();
+    return e;
+}
+
+void CPageRecord::ApplyEnvironment(const RecordEnvironment& e)
+{
+    EnsureCreated();
+    if (m_comboDevice->count() == 0)
+        FillInputDevices();
+    m_nInputDevice = m_comboDevice->findText(e.source, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    m_nInputSource = m_comboSource->findText(e.selectedInput, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    // The format by its text, whatever the device offers now.
+    m_nInputFormat = -1;
+    for (int code = 0; code < kRecordFormatCount; ++code)
+        if (RecordFormatText(RecordFormatFromCode(code)) == e.soundFormat)
+            m_nInputFormat = code;
+}
+
+bool CPageRecord::SaveEnvironmentFile(const QString& path, QString* error) const
+{
+    return ::SaveEnvironmentFile(path, Environment(), QDateTime::currentDateTime(), error);
+}
+
+bool CPageRecord::LoadEnvironmentFile(const QString& path, QString* error)
+{
+    RecordEnvironment e;
+    if (!::LoadEnvironmentFile(path, e, error))
+        return false;
+    ApplyEnvironment(e);
+    return true;
+}
+
+// ---- macro steps ----
+
 void CPageRecord::OnMacroStep(const QString& pageKey, const QString& command, const QString& argument)
 {
+    Q_UNUSED(argument);
     if (pageKey == u"PageRecord" && command == u"Select") {
         if (CMainFrame* frame = GetMainFrame())
             frame->SetActivePage(PAGE_RECORD);
@@ -23,5 +757,12 @@ void CPageRecord::OnMacroStep(const QString& pageKey, const QString& command, co
 
 void CPageRecord::RecordingCommand(const QString& command)
 {
-    // The page has no recorder on this system: the steps replay as nothing.
+    if (command == u"Record")
+        StartRecording();
+    else if (command == u"Pause")
+        TogglePause();
+    else if (command == u"Stop")
+        Stop();
+    else if (command == u"Play")
+        PlayRecording();
 }

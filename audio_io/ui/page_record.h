@@ -1,8 +1,37 @@
 #pragma once
-// The Record page: recording to memory or disk with device and format choice.
-#include "app/ui/setup_page.h"
+// The Record page: the input device and source, the recording format, the record mode, the live
+// display, and the Record, Pause, Stop, Play and Save buttons. Recording to memory runs the
+// document's playback engine (CDocumentPlayback); "Stream to disk" runs a CDiskRecorder and opens
+// the finished take as the document's sound once it has a name.
+//
+// Entering the page lists the devices and formats and keeps the loaded sound and its layers: the
+// sound is replaced only when a new recording starts.
+#include <QPointer>
+#include <memory>
 
-class CPageRecord : public CSetupPage {
+#include "app/ui/setup_page.h"
+#include "audio_io/disk_recorder.h"
+#include "audio_io/environment_file.h"
+#include "audio_io/record_format.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class CQuavelonDoc;
+
+// Record modes (the sound buffer's m_nRecordMode).
+enum RecordMode : int {
+    RECORDMODE_DISK = 0,
+    RECORDMODE_STOP_AFTER = 1,
+    RECORDMODE_LOOP = 2,
+    RECORDMODE_ONE_SHOT = 3,
+};
+
+class CPageRecord : public CSetupPage, public IDiskRecordNotify {
     Q_OBJECT
 public:
     explicit CPageRecord(QWidget* parent = nullptr);
@@ -12,6 +41,96 @@ public:
     // commands: "Select" of "PageRecord" brings this page to the front; "Record", "Pause", "Stop"
     // and "Play" run the recording commands; anything else does nothing.
     void OnMacroStep(const QString& pageKey, const QString& command, const QString& argument) override;
-    // The recording commands of a replayed step (nothing while the page has no recorder).
     void RecordingCommand(const QString& command);
+
+    // The buttons, also reached by the document's Record, Stop and Play commands.
+    void StartRecording();
+    void Stop();
+    void PlayRecording();
+    void SaveRecording();
+    void TogglePause();
+
+    // The level meters and the elapsed-time label, fed by the recording loops.
+    void UpdateLevelMeters(const uint8_t* data, uint32_t bytes);
+    void SetLevelMeters(int left, int right);
+    void ShowElapsedTime(uint64_t samples);
+
+    // The chosen format (the format list's selection) and its list text.
+    RecordFormat Format() const { return RecordFormatFromCode(m_nInputFormat); }
+    // The environment: the texts of the device, format and source lists.
+    RecordEnvironment Environment() const;
+    // Stores the choices an environment names; a text no list item matches stores -1. They take
+    // effect the next time the page is entered.
+    void ApplyEnvironment(const RecordEnvironment& environment);
+    bool SaveEnvironmentFile(const QString& path, QString* error = nullptr) const;
+    bool LoadEnvironmentFile(const QString& path, QString* error = nullptr);
+
+    bool IsRecording() const { return m_bRecording; }
+    // The device-list and format-list texts shown (for the environment and the tests).
+    QStringList DeviceTexts() const;
+    QStringList SourceTexts() const;
+    QStringList FormatTexts() const;
+
+    // Settings and choices.
+    int m_nDuration = 1000;                    // seconds of memory for a take (1..10000)
+    int m_nDisplaySeconds = 5;                 // seconds per screen of the live display (3..10)
+    int m_nInputSource = 0;                    // "Record"/"InputSource": the chosen input (a device index)
+    int m_nInputFormat = kDefaultRecordFormat; // "Record"/"InputFormat": a format code
+    int m_nInputDevice = 0;                    // "Record"/"InputDevice"
+    int m_nDisk = 0;                           // index in the disk list
+    int m_nVolume = 70;                        // input volume in percent
+    int m_nSelection = 0, m_nMode = 0, m_nRealtime = 0; // "Record"/"Selection", "Mode", "Realtime"
+    uint64_t m_nMaxRecordSeconds = 0;
+    QString m_strTempFile; // the disk take being written
+    bool m_bUnsaved = false;
+
+protected:
+    void OnInitDialog() override;
+    bool DoDataExchange(bool save) override;
+    bool OnKillActive() override;
+
+    // IDiskRecordNotify
+    void ShowCapturedChunk(const uint8_t* data, uint32_t bytes, uint64_t totalFrames) override;
+
+private:
+    void FillInputDevices();
+    void FillFormats();
+    void FillDisks();
+    void SelectFormatCode(int code);
+    void OnFormatChosen();
+    void OnModeChosen(int mode);
+    void RefreshCapacity();
+    void EnableControls(bool enable);
+    QString DiskFolder() const;
+    void RunDiskRecording(CQuavelonDoc* doc);
+    void FinishDiskTake(CQuavelonDoc* doc);
+
+    QComboBox* m_comboDevice = nullptr;   // 2
+    QComboBox* m_comboSource = nullptr;   // 3
+    QComboBox* m_comboFormat = nullptr;   // 1141
+    QComboBox* m_comboDisk = nullptr;     // 4
+    QLineEdit* m_editDuration = nullptr;  // 1090
+    QButtonGroup* m_modes = nullptr;      // 1046, 1047, 1048, 1050
+    QSlider* m_sliderDisplay = nullptr;   // 1100
+    QLabel* m_labelDisplay = nullptr;     // 1085
+    QLabel* m_labelMaxTime = nullptr;     // 1094
+    QLabel* m_labelBuffer = nullptr;      // 1093
+    QLabel* m_labelElapsed = nullptr;     // 1092
+    QLabel* m_labelDuration = nullptr;    // 1098
+    QProgressBar* m_meterLeft = nullptr;  // 1089
+    QProgressBar* m_meterRight = nullptr; // 1095
+    QPushButton* m_buttonRecord = nullptr;
+    QPushButton* m_buttonPause = nullptr;
+    QPushButton* m_buttonStop = nullptr;
+    QPushButton* m_buttonPlay = nullptr;
+    QPushButton* m_buttonSave = nullptr;
+    QPushButton* m_buttonLeft = nullptr;
+    QPushButton* m_buttonRight = nullptr;
+
+    bool m_bRecording = false; // a take or a replay started from the page runs
+    bool m_bDiskTake = false;
+    bool m_bFilling = false; // the lists are being filled: their signals change nothing
+    std::unique_ptr<CDiskRecorder> m_disk;
+    uint64_t m_nDiskShownFrames = 0;
+    qint64 m_nLastElapsedMs = -1;
 };

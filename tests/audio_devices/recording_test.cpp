@@ -1,0 +1,401 @@
+// Recording into memory with the live display, and disk recording, from the file-fed input device.
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "app/audio_buffer.h"
+#include "audio_io/disk_recorder.h"
+#include "audio_io/playback_engine.h"
+#include "common/peer_tools.h"
+#include "common/signal_kit.h"
+#include "platform/wave_device.h"
+
+namespace {
+
+constexpr int kRate = 8000;
+
+// A WAVE file read with code of the test's own: its format fields and data bytes.
+struct WaveRead {
+    bool ok = false;
+    uint16_t channels = 0, bits = 0;
+    uint32_t rate = 0;
+    uint32_t riffSize = 0;
+    uint64_t fileSize = 0;
+    std::vector<int16_t> samples;
+};
+
+uint32_t Le32(const char* p)
+{
+    return uint8_t(p[0]) | uint8_t(p[1]) << 8 | uint8_t(p[2]) << 16 | uint32_t(uint8_t(p[3])) << 24;
+}
+
+WaveRead ReadWave(const QString& path)
+{
+    WaveRead w;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return w;
+    const QByteArray b = f.readAll();
+    w.fileSize = uint64_t(b.size());
+    if (b.size() < 12 || b.left(4) != "RIFF" || b.mid(8, 4) != "WAVE")
+        return w;
+    w.riffSize = Le32(b.constData() + 4);
+    qsizetype at = 12;
+    bool haveFmt = false;
+    while (at + 8 <= b.size()) {
+        const QByteArray id = b.mid(at, 4);
+        const uint32_t size = Le32(b.constData() + at + 4);
+        const qsizetype body = at + 8;
+        if (body + qsizetype(size) > b.size())
+            return w;
+        if (id == "fmt ") {
+            w.channels = uint16_t(uint8_t(b[body + 2]) | uint8_t(b[body + 3]) << 8);
+            w.rate = Le32(b.constData() + body + 4);
+            w.bits = uint16_t(uint8_t(b[body + 14]) | uint8_t(b[body + 15]) << 8);
+            haveFmt = true;
+        } else if (id == "data") {
+            w.samples.resize(size / 2);
+            std::memcpy(w.samples.data(), b.constData() + body, w.samples.size() * 2);
+            w.ok = haveFmt;
+            return w;
+        }
+        at = body + size + (size & 1);
+    }
+    return w;
+}
+
+// What the engine reports of a live take.
+struct LiveNotify : IPlaybackNotify {
+    std::vector<std::pair<uint32_t, uint32_t>> drawn;
+    std::vector<uint32_t> screens;
+    std::vector<uint64_t> elapsed;
+    int meterCalls = 0;
+    bool ended = false;
+    std::function<void(uint32_t)> onDraw;
+    void BeginLiveDisplay(uint32_t screenStart, uint32_t) override { screens.push_back(screenStart); }
+    void DrawLiveRange(uint32_t from, uint32_t to) override
+    {
+        drawn.emplace_back(from, to);
+        if (onDraw)
+            onDraw(to);
+    }
+    void ShowElapsedTime(uint64_t samples) override { elapsed.push_back(samples); }
+    void UpdateLevelMeters(const uint8_t*, uint32_t bytes) override
+    {
+        ++meterCalls;
+        EXPECT_LE(bytes, 1024u);
+    }
+    void EndLiveDisplay() override { ended = true; }
+    // The drawn pieces follow each other without gap or overlap.
+    bool Contiguous(uint32_t from) const
+    {
+        for (const auto& [a, b] : drawn) {
+            if (a != from || b <= a)
+                return false;
+            from = b;
+        }
+        return true;
+    }
+};
+
+class RecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = QString::fromStdString(testkit::TempDir());
+        qv::SelectOutputDevice(QStringLiteral("null"));
+        g_StopSound = 1;
+        g_RecordBufferFull = 0;
+        g_RecordPaused = 0;
+    }
+    void TearDown() override
+    {
+        qv::SelectOutputDevice(QString());
+        qv::SelectInputDevice(QString());
+    }
+    // A source file of `seconds` of a tone at kRate, chosen as the input device.
+    std::vector<int16_t> UseSource(double seconds, int channels = 1)
+    {
+        std::vector<int16_t> s = testkit::Sine(440.0, seconds, kRate);
+        if (channels == 2)
+            s = testkit::Interleave(s, testkit::Sine(550.0, seconds, kRate, 4000.0));
+        const QString path = dir + QStringLiteral("/source%1.wav").arg(++sources);
+        EXPECT_TRUE(testkit::WriteWave16(path.toStdString(), s, kRate, channels));
+        qv::SelectInputDevice(QStringLiteral("file:") + path);
+        return s;
+    }
+    QString dir;
+    int sources = 0;
+};
+
+const int16_t* Samples(CAudioBuffer& audio)
+{
+    return reinterpret_cast<const int16_t*>(audio.Samples());
+}
+
+// ---- recording into memory ----
+
+TEST_F(RecordingTest, TakeFillsTheMemoryWithTheSourceAndDrawsEveryFrameOnce)
+{
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const std::vector<int16_t> source = UseSource(1.2, channels);
+        CAudioBuffer audio;
+        ASSERT_TRUE(audio.SetFormatAndAllocate(0, kRate, channels, 2, 1));
+        audio.m_nRecordMode = 1; // stop when the memory is full
+        LiveNotify notify;
+        CPlaybackEngine engine(audio, &notify);
+        engine.m_nLiveDisplaySeconds = 3;
+        engine.RecordWithAnalysis(1, 0, audio.m_nFrames);
+
+        EXPECT_EQ(audio.m_nValidFrames, uint32_t(kRate));
+        EXPECT_TRUE(std::equal(Samples(audio), Samples(audio) + kRate * channels, source.begin()));
+        EXPECT_TRUE(notify.Contiguous(0));
+        ASSERT_FALSE(notify.drawn.empty());
+        EXPECT_EQ(notify.drawn.back().second, uint32_t(kRate));
+        EXPECT_TRUE(std::is_sorted(notify.elapsed.begin(), notify.elapsed.end()));
+        EXPECT_GT(notify.meterCalls, 0);
+        EXPECT_TRUE(notify.ended);
+        EXPECT_EQ(engine.PlayState(), PLAYSTATE_IDLE);
+        EXPECT_FALSE(CPlaybackEngine::IsBusy());
+        uint32_t position = 0;
+        EXPECT_FALSE(engine.GetDevicePosition(position)) << "the input device stays open";
+    }
+}
+
+TEST_F(RecordingTest, RecordModesEndTheTakeWhereTheyShould)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        uint32_t memorySeconds;
+        int stopAfterMs; // 0: no stop request
+        uint32_t minValid, maxValid;
+    };
+    const Case cases[] = {
+        {"stop after: the memory full", 1, 1, 0, kRate, kRate},
+        {"one shot: the first screen full", 3, 2, 0, kRate, kRate + kRate / 4},
+        {"loop: the whole memory after a wrap", 2, 1, 1500, kRate, kRate},
+        {"stop request mid-take", 1, 2, 400, kRate / 10, kRate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int16_t> source = UseSource(3.0);
+        CAudioBuffer audio;
+        ASSERT_TRUE(audio.SetFormatAndAllocate(0, kRate, 1, 2, c.memorySeconds));
+        audio.m_nRecordMode = c.mode;
+        LiveNotify notify;
+        CPlaybackEngine engine(audio, &notify);
+        engine.m_nLiveDisplaySeconds = 1;
+        if (c.stopAfterMs)
+            QTimer::singleShot(c.stopAfterMs, [&] { engine.StopPlayRecord(); });
+        engine.RecordWithAnalysis(1, 0, audio.m_nFrames);
+        EXPECT_GE(audio.m_nValidFrames, c.minValid);
+        EXPECT_LE(audio.m_nValidFrames, c.maxValid);
+        if (c.mode == 2) {
+            // The second sweep overwrote the start of the memory with what came next.
+            ASSERT_GE(notify.screens.size(), 2u);
+            EXPECT_TRUE(std::equal(Samples(audio), Samples(audio) + 400, source.begin() + kRate));
+        } else {
+            EXPECT_TRUE(std::equal(Samples(audio), Samples(audio) + audio.m_nValidFrames, source.begin()));
+        }
+        EXPECT_EQ(engine.PlayState(), PLAYSTATE_IDLE);
+        EXPECT_EQ(g_StopSound.load(), 1);
+    }
+}
+
+TEST_F(RecordingTest, PauseAndResumeContinueAtTheFrameWhereTheTakeStopped)
+{
+    const std::vector<int16_t> source = UseSource(1.5);
+    CAudioBuffer audio;
+    ASSERT_TRUE(audio.SetFormatAndAllocate(0, kRate, 1, 2, 1));
+    audio.m_nRecordMode = 1;
+    LiveNotify notify;
+    CPlaybackEngine engine(audio, &notify);
+    bool paused = false;
+    uint32_t pausedAt = 0;
+    notify.onDraw = [&](uint32_t to) {
+        if (!paused && to > 2000) {
+            paused = true;
+            ASSERT_EQ(engine.TogglePause(), 1);
+            EXPECT_EQ(engine.PlayState(), PLAYSTATE_PAUSED);
+            pausedAt = to;
+            QTimer::singleShot(300, [&] { engine.TogglePause(); });
+        }
+    };
+    engine.RecordWithAnalysis(1, 0, audio.m_nFrames);
+    ASSERT_TRUE(paused);
+    EXPECT_GT(pausedAt, 0u);
+    EXPECT_EQ(audio.m_nValidFrames, uint32_t(kRate));
+    // No frame of the source is lost or repeated across the pause.
+    EXPECT_TRUE(std::equal(Samples(audio), Samples(audio) + kRate, source.begin()));
+}
+
+TEST_F(RecordingTest, ReplayDrawsTheSoundWithoutChangingIt)
+{
+    const std::vector<int16_t> source = testkit::Sine(300.0, 0.5, kRate);
+    CAudioBuffer audio;
+    testkit::FillBuffer(audio, source, kRate, 1);
+    LiveNotify notify;
+    CPlaybackEngine engine(audio, &notify);
+    engine.RecordWithAnalysis(0, 0, audio.m_nValidFrames);
+    EXPECT_TRUE(notify.Contiguous(0));
+    ASSERT_FALSE(notify.drawn.empty());
+    EXPECT_GE(notify.drawn.back().second, uint32_t(source.size()) - 400);
+    EXPECT_EQ(audio.m_nValidFrames, uint32_t(source.size()));
+    EXPECT_TRUE(std::equal(source.begin(), source.end(), Samples(audio)));
+}
+
+TEST_F(RecordingTest, RefusedDeviceLeavesNothingOpenAndTheSoundAsItWas)
+{
+    // The input file is stereo; the memory asks for mono.
+    UseSource(0.3, 2);
+    CAudioBuffer audio;
+    const std::vector<int16_t> sound = testkit::Sine(200.0, 0.25, kRate);
+    testkit::FillBuffer(audio, sound, kRate, 1);
+    LiveNotify notify;
+    CPlaybackEngine engine(audio, &notify);
+    engine.RecordWithAnalysis(1, 0, audio.m_nFrames);
+    EXPECT_FALSE(audio.m_szMmError.isEmpty());
+    EXPECT_TRUE(notify.drawn.empty());
+    EXPECT_EQ(engine.PlayState(), PLAYSTATE_IDLE);
+    EXPECT_FALSE(CPlaybackEngine::IsBusy());
+    uint32_t position = 0;
+    EXPECT_FALSE(engine.GetDevicePosition(position));
+    EXPECT_EQ(audio.m_nValidFrames, uint32_t(sound.size()));
+    EXPECT_TRUE(std::equal(sound.begin(), sound.end(), Samples(audio)));
+    // Nothing to record: an empty range returns at once.
+    engine.RecordWithAnalysis(1, 5, 5);
+    EXPECT_TRUE(notify.drawn.empty());
+}
+
+// ---- disk recording ----
+
+struct ChunkCounter : IDiskRecordNotify {
+    uint64_t frames = 0;
+    int calls = 0;
+    void ShowCapturedChunk(const uint8_t*, uint32_t bytes, uint64_t total) override
+    {
+        ++calls;
+        frames += bytes / 2;
+        EXPECT_EQ(frames, total);
+    }
+};
+
+TEST_F(RecordingTest, NotificationSizesFollowTheFormat)
+{
+    struct Case {
+        uint32_t rate;
+        uint16_t channels, bits;
+        uint32_t size;
+    };
+    const Case cases[] = {
+        {8000, 1, 8, 1024},    // 1000 bytes an eighth of a second: the 1024-byte minimum
+        {22050, 1, 16, 1024},  // 5512
+        {44100, 2, 16, 22048}, // 22050 rounded down to whole frames
+        {48000, 2, 24, 36000}, // already whole frames of 6 bytes
+        {96000, 1, 16, 24000},
+    };
+    for (const Case& c : cases) {
+        WAVEFORMATEX f;
+        f.nChannels = c.channels;
+        f.nSamplesPerSec = c.rate;
+        f.wBitsPerSample = c.bits;
+        f.nBlockAlign = uint16_t(c.channels * c.bits / 8);
+        f.nAvgBytesPerSec = c.rate * f.nBlockAlign;
+        EXPECT_EQ(CDiskRecorder::NotificationSize(f), c.size) << c.rate << " " << c.bits;
+    }
+}
+
+WAVEFORMATEX Mono16()
+{
+    WAVEFORMATEX f;
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 1;
+    f.nSamplesPerSec = kRate;
+    f.wBitsPerSample = 16;
+    f.nBlockAlign = 2;
+    f.nAvgBytesPerSec = kRate * 2;
+    return f;
+}
+
+TEST_F(RecordingTest, DiskTakeEqualsTheSourceAndEndsAtTheMaximumTime)
+{
+    // Longer than the capture ring (16 x 1024 bytes = 8192 frames), so the ring wraps several times.
+    const std::vector<int16_t> source = UseSource(2.5);
+    const QString path = dir + QStringLiteral("/take.wav");
+    const uint32_t maxFrames = 17000;
+    CDiskRecorder recorder;
+    ChunkCounter chunks;
+    ASSERT_EQ(recorder.Start(0, Mono16(), path, maxFrames, &chunks), 0) << recorder.ErrorText().toStdString();
+    EXPECT_EQ(recorder.Run(), 0) << recorder.ErrorText().toStdString();
+    EXPECT_FALSE(recorder.IsRunning());
+    EXPECT_EQ(recorder.FramesWritten(), maxFrames);
+    EXPECT_EQ(chunks.frames, maxFrames);
+
+    const WaveRead w = ReadWave(path);
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(w.rate, uint32_t(kRate));
+    EXPECT_EQ(w.channels, 1);
+    EXPECT_EQ(w.bits, 16);
+    EXPECT_EQ(uint64_t(w.riffSize) + 8, w.fileSize);
+    ASSERT_EQ(w.samples.size(), size_t(maxFrames));
+    EXPECT_TRUE(std::equal(w.samples.begin(), w.samples.end(), source.begin()));
+
+    QV_REQUIRE_TOOL("soxi");
+    QProcess soxi;
+    soxi.start(QStringLiteral("soxi"), {QStringLiteral("-s"), path});
+    ASSERT_TRUE(soxi.waitForFinished(10000));
+    EXPECT_EQ(soxi.readAllStandardOutput().trimmed().toULongLong(), maxFrames);
+}
+
+TEST_F(RecordingTest, DiskTakeStoppedMidwayIsACompleteWaveFile)
+{
+    const std::vector<int16_t> source = UseSource(3.0);
+    const QString path = dir + QStringLiteral("/stopped.wav");
+    CDiskRecorder recorder;
+    ASSERT_EQ(recorder.Start(0, Mono16(), path, 0), 0);
+    QTimer::singleShot(500, [&] { recorder.RequestStop(); });
+    EXPECT_EQ(recorder.Run(), 0);
+    const uint64_t frames = recorder.FramesWritten();
+    EXPECT_GT(frames, uint64_t(kRate / 5));
+    EXPECT_LT(frames, source.size());
+    const WaveRead w = ReadWave(path);
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(uint64_t(w.riffSize) + 8, w.fileSize);
+    ASSERT_EQ(w.samples.size(), frames);
+    EXPECT_TRUE(std::equal(w.samples.begin(), w.samples.end(), source.begin()));
+}
+
+TEST_F(RecordingTest, FailedDiskStartLeavesNoFileAndTheNextStartRecords)
+{
+    UseSource(0.5, 2); // stereo file, mono format: refused
+    const QString path = dir + QStringLiteral("/failed.wav");
+    CDiskRecorder recorder;
+    EXPECT_LT(recorder.Start(0, Mono16(), path, 0), 0);
+    EXPECT_FALSE(recorder.ErrorText().isEmpty());
+    EXPECT_FALSE(recorder.IsRunning());
+    EXPECT_FALSE(QFile::exists(path));
+    // A good file over which a start fails stays as it was.
+    const QString good = dir + QStringLiteral("/good.wav");
+    ASSERT_TRUE(testkit::WriteWave16(good.toStdString(), testkit::Sine(100.0, 0.1, kRate), kRate, 1));
+    const qint64 goodSize = QFileInfo(good).size();
+    EXPECT_LT(recorder.Start(0, Mono16(), good, 0), 0);
+    EXPECT_EQ(QFileInfo(good).size(), goodSize);
+
+    const std::vector<int16_t> source = UseSource(0.5);
+    ASSERT_EQ(recorder.Start(0, Mono16(), path, 2000), 0);
+    EXPECT_EQ(recorder.Run(), 0);
+    const WaveRead w = ReadWave(path);
+    ASSERT_TRUE(w.ok);
+    ASSERT_EQ(w.samples.size(), 2000u);
+    EXPECT_TRUE(std::equal(w.samples.begin(), w.samples.end(), source.begin()));
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+// The Record page in the running program: its lists, entering it without losing the sound, takes
+// recorded into memory and to disk from the file-fed input device, and its environment files.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/splash.h"
+#include "app/ui/split_frame.h"
+#include "audio_io/playback_engine.h"
+#include "audio_io/ui/audio_io_register.h"
+#include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/page_record.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "platform/wave_device.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+
+constexpr int kRate = 8000;
+
+std::vector<int16_t> WaveSamples(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    qsizetype at = 12;
+    while (at + 8 <= all.size()) {
+        const auto* p = reinterpret_cast<const uint8_t*>(all.constData() + at + 4);
+        const uint32_t size = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+        if (all.mid(at, 4) == "data" && at + 8 + qsizetype(size) <= all.size()) {
+            std::vector<int16_t> s(size / 2);
+            std::memcpy(s.data(), all.constData() + at + 8, s.size() * 2);
+            return s;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+class RecordPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CSplashWnd::EnableSplash(false);
+        qv::MessageLog::Clear();
+        m_dir = QString::fromStdString(testkit::TempDir());
+        qv::SelectOutputDevice(QStringLiteral("null"));
+        qv::SelectInputDevice(QStringLiteral("null"));
+        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1600, 1000));
+        m_frame->show();
+        m_split = m_frame->OpenSplitFrame();
+        ASSERT_NE(m_split, nullptr);
+        QApplication::processEvents();
+        // A loaded sound with a segment on layer 0.
+        m_sound = testkit::Sine(317.0, 0.5, kRate);
+        const QString path = QDir(m_dir).filePath(QStringLiteral("sound.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), m_sound, kRate));
+        QString open = path;
+        ASSERT_TRUE(Doc().OpenSoundByPath(open));
+        TABLEITEM item;
+        item.text = QStringLiteral("word");
+        item.start = QStringLiteral("0.100");
+        item.end = QStringLiteral("0.200");
+        Doc().m_audio.LayerTables[0].Add(item);
+        ASSERT_EQ(GetActiveQuavelonDoc(), &Doc());
+    }
+    void TearDown() override
+    {
+        CQuavelonDoc::SetFileDialogChooser({});
+        if (m_frame)
+            for (CSplitFrame* split : m_frame->SplitFrames())
+                if (split->GetDocument())
+                    split->GetDocument()->SetModifiedFlag(FALSE);
+        m_frame.reset();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        qv::SelectInputDevice(QString());
+        qv::MessageLog::Clear();
+        g_StopSound = 1;
+    }
+
+    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
+    CPageRecord& Page()
+    {
+        auto* page = m_frame->GetPageAs<CPageRecord>(PAGE_RECORD);
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    void Enter()
+    {
+        // Another page first, so that the Record page is entered afresh.
+        m_frame->SetActivePage(PAGE_PLAY);
+        m_frame->SetActivePage(PAGE_RECORD);
+        QApplication::processEvents();
+    }
+    std::vector<int16_t> UseSource(double seconds, int channels = 1, int rate = kRate)
+    {
+        std::vector<int16_t> s = testkit::Sine(440.0, seconds, rate);
+        if (channels == 2)
+            s = testkit::Interleave(s, testkit::Sine(550.0, seconds, rate, 3000.0));
+        const QString path = QDir(m_dir).filePath(QStringLiteral("source%1.wav").arg(++m_sources));
+        EXPECT_TRUE(testkit::WriteWave16(path.toStdString(), s, rate, channels));
+        qv::SelectInputDevice(QStringLiteral("file:") + path);
+        return s;
+    }
+    void ChooseMode(int mode)
+    {
+        const char* ids[] = {"IDC_1046", "IDC_1047", "IDC_1048", "IDC_1050"};
+        auto* radio = Page().findChild<QRadioButton*>(QString::fromLatin1(ids[mode]));
+        ASSERT_NE(radio, nullptr);
+        radio->click();
+        ASSERT_EQ(Doc().m_audio.m_nRecordMode, mode);
+    }
+    QPushButton* Button(const char* id) { return Page().findChild<QPushButton*>(QString::fromLatin1(id)); }
+    const int16_t* Samples() { return reinterpret_cast<const int16_t*>(Doc().m_audio.Samples()); }
+
+    QString m_dir;
+    int m_sources = 0;
+    std::vector<int16_t> m_sound;
+    std::unique_ptr<CMainFrame> m_frame;
+    CSplitFrame* m_split = nullptr;
+};
+
+TEST_F(RecordPageTest, EnteringThePageKeepsTheSoundAndItsLayers)
+{
+    for (int round = 0; round < 2; ++round) {
+        Enter();
+        ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_RECORD);
+        EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(m_sound.size()));
+        EXPECT_TRUE(std::equal(m_sound.begin(), m_sound.end(), Samples()));
+        ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 1);
+        EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("word"));
+        EXPECT_FALSE(Doc().IsModified());
+    }
+}
+
+TEST_F(RecordPageTest, FormatListFollowsTheInputDevice)
+{
+    // The null device takes all 48 formats; 22050 Hz 16-bit mono is chosen.
+    Enter();
+    const QStringList all = Page().FormatTexts();
+    ASSERT_EQ(all.size(), kRecordFormatCount);
+    EXPECT_EQ(all[0], QStringLiteral("8000 Hz, 8 bits,  Mono"));
+    EXPECT_EQ(all[11], QStringLiteral("22050 Hz, 16 bits,  Mono"));
+    EXPECT_EQ(all[47], QStringLiteral("96000 Hz, 24 bits,  Stereo"));
+    auto* format = Page().findChild<QComboBox*>(QStringLiteral("IDC_1141"));
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->currentText(), all[11]);
+    EXPECT_EQ(Page().DeviceTexts(), QStringList{QStringLiteral("Default device")});
+    ASSERT_FALSE(Page().SourceTexts().isEmpty());
+    EXPECT_EQ(Page().SourceTexts()[0], QStringLiteral("Null device (no sound)"));
+    EXPECT_FALSE(Button("IDC_1613")->isEnabled()) << "Left is for stereo formats only";
+
+    // A 24-bit format is refused with the message and 22050 Hz 16-bit mono comes back.
+    qv::MessageLog::Clear();
+    format->setCurrentIndex(format->findData(16));
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(format->currentData().toInt(), kDefaultRecordFormat);
+    // A stereo format enables Left and Right.
+    format->setCurrentIndex(format->findData(35));
+    EXPECT_EQ(Page().Format().channels, 2u);
+    EXPECT_TRUE(Button("IDC_1613")->isEnabled());
+
+    // The file device offers only the format of its file.
+    UseSource(0.2, 2, 16000);
+    Enter();
+    EXPECT_EQ(Page().FormatTexts(), QStringList{QStringLiteral("16000 Hz, 16 bits,  Stereo")});
+    EXPECT_EQ(Page().Format().rate, 16000u);
+}
+
+TEST_F(RecordPageTest, RecordReplacesTheSoundWithTheTakeOnlyWhenStarted)
+{
+    const std::vector<int16_t> source = UseSource(1.3);
+    Enter();
+    ChooseMode(RECORDMODE_STOP_AFTER);
+    Page().m_nDuration = 1;
+    Button("IDC_1591")->click();
+    EXPECT_FALSE(Page().IsRecording());
+    EXPECT_FALSE(CPlaybackEngine::IsBusy());
+    const CAudioBuffer& audio = Doc().m_audio;
+    EXPECT_EQ(audio.m_nSampleRate, uint32_t(kRate));
+    ASSERT_EQ(audio.m_nValidFrames, uint32_t(kRate));
+    EXPECT_TRUE(std::equal(Samples(), Samples() + kRate, source.begin()));
+    EXPECT_EQ(audio.LayerTables[0].GetSize(), 0) << "the new take replaces the layers of the old sound";
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(audio.m_nPlayState, PLAYSTATE_IDLE);
+}
+
+TEST_F(RecordPageTest, StopFromTheToolbarEndsATakeWithWhatWasRecorded)
+{
+    const std::vector<int16_t> source = UseSource(3.0);
+    Enter();
+    ChooseMode(RECORDMODE_STOP_AFTER);
+    Page().m_nDuration = 5;
+    QTimer::singleShot(500, [this] { m_frame->OnCommand(ID_STOP); });
+    m_frame->OnCommand(ID_RECORD);
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    EXPECT_GT(frames, uint32_t(kRate / 10));
+    EXPECT_LT(frames, uint32_t(kRate * 2));
+    EXPECT_TRUE(std::equal(Samples(), Samples() + frames, source.begin()));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_RECORD);
+}
+
+TEST_F(RecordPageTest, DiskTakeIsSavedUnderTheChosenNameAndOpened)
+{
+    const std::vector<int16_t> source = UseSource(3.0);
+    const QString target = QDir(m_dir).filePath(QStringLiteral("take.wav"));
+    // A file already there is replaced only by the finished take.
+    ASSERT_TRUE(testkit::WriteWave16(target.toStdString(), testkit::Sine(100.0, 0.1, kRate), kRate));
+    int asked = 0;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) {
+        ++asked;
+        EXPECT_TRUE(r.save);
+        EXPECT_EQ(r.defaultExtension, QStringLiteral("wav"));
+        return target;
+    });
+    Enter();
+    ChooseMode(RECORDMODE_DISK);
+    QString temp;
+    QTimer::singleShot(300, [&] { temp = Page().m_strTempFile; });
+    QTimer::singleShot(600, [this] { Button("IDC_1593")->click(); });
+    Button("IDC_1591")->click();
+    EXPECT_EQ(asked, 1);
+    const std::vector<int16_t> take = WaveSamples(target);
+    ASSERT_GT(take.size(), size_t(kRate / 5));
+    ASSERT_LT(take.size(), source.size());
+    EXPECT_TRUE(std::equal(take.begin(), take.end(), source.begin()));
+    // The document holds the take, and the Play page is shown.
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(take.size()));
+    EXPECT_TRUE(std::equal(take.begin(), take.end(), Samples()));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
+    EXPECT_TRUE(Page().m_strTempFile.isEmpty());
+    // The temporary take became the file.
+    ASSERT_FALSE(temp.isEmpty());
+    EXPECT_FALSE(QFile::exists(temp));
+}
+
+TEST_F(RecordPageTest, CancelledDiskTakeLeavesNoFile)
+{
+    UseSource(2.0);
+    CQuavelonDoc::SetFileDialogChooser([](const DocFileDialogRequest&) { return QString(); });
+    Enter();
+    ChooseMode(RECORDMODE_DISK);
+    QString temp;
+    QTimer::singleShot(300, [&] {
+        temp = Page().m_strTempFile;
+        Page().Stop();
+    });
+    Button("IDC_1591")->click();
+    ASSERT_FALSE(temp.isEmpty());
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_FALSE(QFile::exists(temp + QStringLiteral(".part")));
+}
+
+TEST_F(RecordPageTest, EnvironmentFileRestoresTheChoicesOnTheNextEntry)
+{
+    UseSource(0.2, 2);
+    Enter();
+    const QString path = QDir(m_dir).filePath(QStringLiteral("setup.qve"));
+    ASSERT_TRUE(Page().SaveEnvironmentFile(path));
+    const RecordEnvironment saved = Page().Environment();
+    EXPECT_EQ(saved.soundFormat, QStringLiteral("8000 Hz, 16 bits,  Stereo"));
+    EXPECT_EQ(saved.source, QStringLiteral("Default device"));
+
+    // Another device offers every format; the file brings the saved one back.
+    qv::SelectInputDevice(QStringLiteral("null"));
+    Page().m_nInputFormat = kDefaultRecordFormat;
+    Enter();
+    EXPECT_EQ(Page().Format().rate, 22050u);
+    ASSERT_TRUE(Page().LoadEnvironmentFile(path));
+    Enter();
+    EXPECT_EQ(Page().Format().rate, 8000u);
+    EXPECT_EQ(Page().Format().channels, 2u);
+    EXPECT_EQ(Page().Environment().soundFormat, saved.soundFormat);
+}
+
+} // namespace
