@@ -41,6 +41,9 @@ void ReadAnalysisPaneProfile(IProfileReader& p, const S& d, S& s)
     s.ZeroTreshold = p.GetInt("Spectro", "ZeroTreshold", -15);
     s.MultFactor = p.GetInt("Spectro", "MultFactor", 28);
     s.Enhancement = p.GetInt("Spectro", "Enhancement", 3);
+    s.SpectroMode = p.GetInt("Spectro", "SpectroMode", d.SpectroMode);
+    if (s.SpectroMode < 0 || s.SpectroMode > 3)
+        s.SpectroMode = 0;
 
     static const IntKey waveInts[] = {{"Wave", "WaveOn", &S::WaveOn},
                                       {"Wave", "Wave2On", &S::Wave2On},

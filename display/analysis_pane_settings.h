@@ -71,6 +71,14 @@ struct CAnalysisPaneSettings {
     // Spectrogram band and frequency range (percent of the Nyquist frequency).
     int Size = 80, Position = 80, SpectroFMaxAbs = 2000, SpectroFMin = 0, SpectroFMax = 100;
     int ZeroTreshold = -15, MultFactor = 28, Enhancement = 3, SpectroMode = 0;
+    // Spectrogram analysis (Fourier unless one of the two is set), its marks and the section.
+    int LpcSpectrogram = 0, WaveletSpectrogram = 0, TwoChannelWavelet = 0, SynthesisSpectrogram = 0;
+    int SecondHarmonic = 0, AlignedWithFoScale = 0, ShowHarmonicPeaks = 0;
+    int ShowFormants = 0, ShowFormant[4] = {1, 1, 1, 1};
+    COLORREF FormantColor[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
+    int FormantMedianOrder = 3;  // half-width K of the formant median over columns
+    int SectionAnalysis = 0;     // spectrum section: 0 FFT, 1 LPC, 2 wavelet
+    int HideSectionLevels = 0;   // suppresses the level readout of FFT and LPC sections
 
     // Analysis options set by the analysis pages.
     int FZeroOnSpectrogramScale = 0, FZeroQualityCheck = 0, BandPassIntensity = 0,

@@ -1,9 +1,978 @@
 #include "analysis/ui/page_spectro.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "analysis/transforms.h"
+#include "app/audio_buffer.h"
+#include "app/time_format.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "display/spectrum_section.h"
+#include "display/ui/quavelon_view.h"
+#include "display/ui/spectro_windows.h"
+#include "layers/ui/wave_view.h"
+
+// The section area (control 1589): black, one bar per pixel column from the bottom, 0 dB at half
+// height, and the mouse frequency as a white line.
+class CSectionArea : public QWidget {
+public:
+    explicit CSectionArea(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("IDC_1589"));
+        setMinimumSize(200, 100);
+    }
+    std::vector<int> bars;
+    int marker = -1;
+    QColor pen = Qt::green;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        const int H = height(), bottom = height() - 1;
+        p.setPen(QPen(pen, 1));
+        for (size_t i = 0; i < bars.size(); ++i)
+            p.drawLine(int(i), bottom, int(i), bottom - H / 2 - bars[i]);
+        if (marker > 0) {
+            p.setPen(QPen(Qt::white, 2));
+            p.drawLine(marker, 0, marker, H);
+        }
+    }
+};
+
+namespace {
+enum SliderId : int {
+    kZero = 1068,
+    kContrast = 144,
+    kEnhancement = 146,
+    kSize = 147,
+    kPosition = 148,
+    kBandwidth = 149,
+    kFMax = 151,
+    kFMin = 160,
+    kLpcLength = 154,
+    kBands = 155,
+    kCycles = 157,
+};
+enum Caption : int { cZero, cContrast, cEnhancement, cSize, cPosition, cBandwidth, cRange, cWavelet };
+
+QString Id(int id)
+{
+    return QStringLiteral("IDC_%1").arg(id);
+}
+
+QColor FromColorRef(COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+} // namespace
+
 CPageSpectro::CPageSpectro(QWidget* parent)
     : CSetupPage(PAGE_SPECTRO, QStringLiteral("Spectro"), QStringLiteral("spectro"),
                  QStringLiteral("PageSpectro"), parent)
 {
+    m_crossData = new CrossSectionData;
+    m_pRefreshTimer = new QTimer(this);
+    m_pRefreshTimer->setSingleShot(true);
+    connect(m_pRefreshTimer, &QTimer::timeout, this, [this] { RefreshSpectrogram(); });
 }
 
-CPageSpectro::~CPageSpectro() = default;
+CPageSpectro::~CPageSpectro()
+{
+    CQuavelonView::SetCursorListener(nullptr);
+    delete m_pSpectroWindow;
+    delete m_pWaveWindow;
+    delete m_crossData;
+}
+
+CQuavelonView* CPageSpectro::View() const
+{
+    return GetActiveAnalysisView();
+}
+
+CQuavelonDoc* CPageSpectro::Doc() const
+{
+    return GetActiveQuavelonDoc();
+}
+
+QSlider* CPageSpectro::Slider(int id) const
+{
+    return findChild<QSlider*>(Id(id));
+}
+
+void CPageSpectro::OnInitDialog()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
+
+    // Image: mode, analysis, sliders.
+    auto* image = new QGroupBox(QStringLiteral("Image"), body);
+    image->setObjectName(Id(2582));
+    auto* grid = new QGridLayout(image);
+    m_modeGroup = new QButtonGroup(this);
+    const struct {
+        int id;
+        const char* text;
+        int mode;
+    } modes[] = {{1086, "Off", 0}, {1087, "B && W", 1}, {1088, "Bits", 2}, {1085, "Color", 3}};
+    auto* modeRow = new QHBoxLayout;
+    for (const auto& m : modes) {
+        auto* b = new QRadioButton(QString::fromLatin1(m.text), image);
+        b->setObjectName(Id(m.id));
+        m_modeGroup->addButton(b, m.mode);
+        modeRow->addWidget(b);
+    }
+    grid->addLayout(modeRow, 0, 0, 1, 3);
+    m_analysisGroup = new QButtonGroup(this);
+    auto* analysisRow = new QHBoxLayout;
+    const struct {
+        int id;
+        const char* text;
+    } analyses[] = {{360, "Fourier"}, {361, "LPC"}, {362, "Wavelet"}};
+    for (int k = 0; k < 3; ++k) {
+        auto* b = new QRadioButton(QString::fromLatin1(analyses[k].text), image);
+        b->setObjectName(Id(analyses[k].id));
+        m_analysisGroup->addButton(b, k);
+        analysisRow->addWidget(b);
+    }
+    grid->addLayout(analysisRow, 1, 0, 1, 3);
+
+    const struct {
+        int id;
+        const char* name;
+        int lo, hi, tick;
+        int caption;
+        const char* tip;
+    } sliders[] = {
+        {kZero, "Zero", -50, 50, 10, cZero, "Adjust spectrogram zero level"},
+        {kContrast, "Contrast", 0, 100, 10, cContrast, "Adjust spectrogram contrast"},
+        {kEnhancement, "Enhancement", 0, 12, 1, cEnhancement, "Adjust high frequency enhancement"},
+        {kSize, "Size", 0, 100, 10, cSize, "Adjust spectrogram display size"},
+        {kPosition, "Position", 0, 100, 10, cPosition, "Adjust spectrogram display position"},
+        {kBandwidth, "Bandwidth", 5, 12, 1, cBandwidth, "Adjust spectrogram bandwidth"},
+        {kFMax, "Max freq.", 0, 100, 10, cRange, "Adjust displayed maximum frequency"},
+        {kFMin, "Min freq.", 0, 100, 10, -1, "Adjust displayed minimum frequency"},
+    };
+    int row = 2;
+    for (const auto& s : sliders) {
+        grid->addWidget(new QLabel(QString::fromLatin1(s.name), image), row, 0);
+        auto* slider = new QSlider(Qt::Horizontal, image);
+        slider->setObjectName(Id(s.id));
+        slider->setRange(s.lo, s.hi);
+        slider->setTickInterval(s.tick);
+        slider->setToolTip(QString::fromLatin1(s.tip));
+        grid->addWidget(slider, row, 1);
+        if (s.caption >= 0) {
+            m_captions[s.caption] = new QLabel(image);
+            grid->addWidget(m_captions[s.caption], row, 2);
+        }
+        const int id = s.id;
+        connect(slider, &QSlider::valueChanged, this, [this, id](int v) { OnSliderValue(id, v); });
+        connect(slider, &QSlider::sliderReleased, this, [this, id] { OnSliderReleased(id); });
+        ++row;
+    }
+    m_checkLink = new QCheckBox(QStringLiteral("Link"), image);
+    m_checkLink->setObjectName(Id(1101));
+    m_checkLink->setToolTip(QStringLiteral("Link spectrogram size and position"));
+    m_checkSecondHarmonic = new QCheckBox(QStringLiteral("2nd harmonic"), image);
+    m_checkSecondHarmonic->setObjectName(Id(1123));
+    m_checkInterpolate = new QCheckBox(QStringLiteral("Interpolate"), image);
+    m_checkInterpolate->setObjectName(Id(1100));
+    m_checkInterpolate->setToolTip(QStringLiteral("Interpolate spectrogram values"));
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(m_checkLink);
+    checks->addWidget(m_checkSecondHarmonic);
+    checks->addWidget(m_checkInterpolate);
+    grid->addLayout(checks, row++, 0, 1, 3);
+    m_comboWindow = new QComboBox(image);
+    m_comboWindow->setObjectName(Id(1069));
+    m_comboWindow->setToolTip(QStringLiteral("Select spectrogram window type"));
+    for (const char* name : kAnalysisWindowNames)
+        m_comboWindow->addItem(QString::fromLatin1(name));
+    grid->addWidget(new QLabel(QStringLiteral("Window"), image), row, 0);
+    grid->addWidget(m_comboWindow, row++, 1);
+    auto* defaults = new QPushButton(QStringLiteral("Default"), image);
+    defaults->setObjectName(Id(1098));
+    defaults->setToolTip(QStringLiteral("Reset parameters to default values"));
+    grid->addWidget(defaults, row++, 0);
+    column->addWidget(image);
+
+    // LPC and formants.
+    auto* lpc = new QGroupBox(QStringLiteral("LPC analysis"), body);
+    lpc->setObjectName(Id(2130));
+    auto* lg = new QGridLayout(lpc);
+    lg->addWidget(new QLabel(QStringLiteral("Length"), lpc), 0, 0);
+    auto* lpcLength = new QSlider(Qt::Horizontal, lpc);
+    lpcLength->setObjectName(Id(kLpcLength));
+    lpcLength->setRange(64, 1024);
+    lpcLength->setTickInterval(64);
+    lg->addWidget(lpcLength, 0, 1);
+    auto* lpcCaption = new QLabel(lpc);
+    lpcCaption->setObjectName(Id(1080));
+    lg->addWidget(lpcCaption, 0, 2);
+    connect(lpcLength, &QSlider::valueChanged, this, [this](int v) { OnSliderValue(kLpcLength, v); });
+    connect(lpcLength, &QSlider::sliderReleased, this, [this] { OnSliderReleased(kLpcLength); });
+    lg->addWidget(new QLabel(QStringLiteral("Order"), lpc), 1, 0);
+    m_spinLpcOrder = new QSpinBox(lpc);
+    m_spinLpcOrder->setObjectName(Id(1614));
+    m_spinLpcOrder->setRange(2, 28);
+    lg->addWidget(m_spinLpcOrder, 1, 1);
+    lg->addWidget(new QLabel(QStringLiteral("Median"), lpc), 2, 0);
+    m_spinMedian = new QSpinBox(lpc);
+    m_spinMedian->setObjectName(Id(150));
+    m_spinMedian->setRange(0, 20);
+    lg->addWidget(m_spinMedian, 2, 1);
+    lg->addWidget(new QLabel(QStringLiteral("Threshold"), lpc), 3, 0);
+    m_spinThreshold = new QSpinBox(lpc);
+    m_spinThreshold->setObjectName(Id(152));
+    m_spinThreshold->setRange(-20, 80);
+    lg->addWidget(m_spinThreshold, 3, 1);
+    m_checkFormants = new QCheckBox(QStringLiteral("Formants"), lpc);
+    m_checkFormants->setObjectName(Id(1111));
+    lg->addWidget(m_checkFormants, 4, 0);
+    auto* formantRow = new QHBoxLayout;
+    for (int k = 0; k < 4; ++k) {
+        m_checkFormant[k] = new QCheckBox(QStringLiteral("F%1").arg(k + 1), lpc);
+        m_checkFormant[k]->setObjectName(Id(1115 + k));
+        formantRow->addWidget(m_checkFormant[k]);
+    }
+    lg->addLayout(formantRow, 4, 1, 1, 2);
+    column->addWidget(lpc);
+
+    // Wavelet bank.
+    auto* wavelet = new QGroupBox(QStringLiteral("Wavelet"), body);
+    wavelet->setObjectName(Id(2131));
+    auto* wg = new QGridLayout(wavelet);
+    const struct {
+        int id;
+        const char* name;
+        int lo, hi, tick;
+    } wsliders[] = {{kBands, "Bands", 64, 1024, 64}, {kCycles, "Cycles", 2, 32, 2}};
+    for (int k = 0; k < 2; ++k) {
+        wg->addWidget(new QLabel(QString::fromLatin1(wsliders[k].name), wavelet), k, 0);
+        auto* slider = new QSlider(Qt::Horizontal, wavelet);
+        slider->setObjectName(Id(wsliders[k].id));
+        slider->setRange(wsliders[k].lo, wsliders[k].hi);
+        slider->setTickInterval(wsliders[k].tick);
+        wg->addWidget(slider, k, 1);
+        const int id = wsliders[k].id;
+        connect(slider, &QSlider::valueChanged, this, [this, id](int v) { OnSliderValue(id, v); });
+        connect(slider, &QSlider::sliderReleased, this, [this, id] { OnSliderReleased(id); });
+    }
+    m_captions[cWavelet] = new QLabel(wavelet);
+    wg->addWidget(m_captions[cWavelet], 0, 2, 2, 1);
+    m_comboWaveletWindow = new QComboBox(wavelet);
+    m_comboWaveletWindow->setObjectName(Id(1070));
+    for (const char* name : kAnalysisWindowNames)
+        m_comboWaveletWindow->addItem(QString::fromLatin1(name));
+    wg->addWidget(new QLabel(QStringLiteral("Window"), wavelet), 2, 0);
+    wg->addWidget(m_comboWaveletWindow, 2, 1);
+    m_checkTwoChannels = new QCheckBox(QStringLiteral("2 Chann."), wavelet);
+    m_checkTwoChannels->setObjectName(Id(1121));
+    wg->addWidget(m_checkTwoChannels, 3, 0);
+    m_checkFilters = new QCheckBox(QStringLiteral("Filters"), wavelet);
+    m_checkFilters->setObjectName(Id(1122));
+    wg->addWidget(m_checkFilters, 3, 1);
+    connect(m_checkFilters, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_bLoading)
+            OnStereoFilters(on);
+    });
+    column->addWidget(wavelet);
+
+    // Display: the section at the cursor.
+    auto* display = new QGroupBox(QStringLiteral("Display"), body);
+    display->setObjectName(Id(2587));
+    auto* dg = new QGridLayout(display);
+    m_sectionGroup = new QButtonGroup(this);
+    auto* sectionRow = new QHBoxLayout;
+    const struct {
+        int id;
+        const char* text;
+    } sections[] = {{366, "FFT"}, {367, "LPC"}, {368, "Wav"}};
+    for (int k = 0; k < 3; ++k) {
+        auto* b = new QRadioButton(QString::fromLatin1(sections[k].text), display);
+        b->setObjectName(Id(sections[k].id));
+        m_sectionGroup->addButton(b, k);
+        sectionRow->addWidget(b);
+    }
+    m_checkCrossSection = new QCheckBox(QStringLiteral("Cross section"), display);
+    m_checkCrossSection->setObjectName(Id(1119));
+    sectionRow->addWidget(m_checkCrossSection);
+    dg->addLayout(sectionRow, 0, 0, 1, 3);
+    m_barRange = new QScrollBar(Qt::Vertical, display);
+    m_barRange->setObjectName(Id(1582));
+    m_barRange->setRange(10, 100);
+    m_barRange->setToolTip(QStringLiteral("Adjust frequency range"));
+    m_sectionArea = new CSectionArea(display);
+    m_barAmplitude = new QScrollBar(Qt::Vertical, display);
+    m_barAmplitude->setObjectName(Id(1583));
+    m_barAmplitude->setRange(0, 100);
+    m_barAmplitude->setToolTip(QStringLiteral("Adjust frequency amplitude"));
+    m_barPosition = new QScrollBar(Qt::Horizontal, display);
+    m_barPosition->setObjectName(Id(1584));
+    m_barPosition->setRange(0, 100);
+    m_barPosition->setToolTip(QStringLiteral("Adjust frequency position"));
+    for (QScrollBar* bar : {m_barRange, m_barAmplitude, m_barPosition}) {
+        bar->setSingleStep(5);
+        bar->setPageStep(20);
+    }
+    dg->addWidget(m_barRange, 1, 0);
+    dg->addWidget(m_sectionArea, 1, 1);
+    dg->addWidget(m_barAmplitude, 1, 2);
+    dg->addWidget(m_barPosition, 2, 1);
+    auto* readouts = new QGridLayout;
+    const struct {
+        int id;
+        const char* name;
+    } edits[] = {{1585, "Low"}, {1586, "Cursor"}, {1588, "High"}, {1587, "Level"}};
+    for (int k = 0; k < 4; ++k) {
+        m_editReadouts[k] = new QLineEdit(display);
+        m_editReadouts[k]->setObjectName(Id(edits[k].id));
+        m_editReadouts[k]->setReadOnly(true);
+        readouts->addWidget(new QLabel(QString::fromLatin1(edits[k].name), display), 0, 2 * k);
+        readouts->addWidget(m_editReadouts[k], 0, 2 * k + 1);
+    }
+    for (int k = 0; k < 4; ++k) {
+        m_editFormants[k] = new QLineEdit(display);
+        m_editFormants[k]->setObjectName(Id(1591 + k));
+        m_editFormants[k]->setReadOnly(true);
+        readouts->addWidget(new QLabel(QStringLiteral("F%1").arg(k + 1), display), 1, 2 * k);
+        readouts->addWidget(m_editFormants[k], 1, 2 * k + 1);
+    }
+    m_editCursorTime = new QLineEdit(display);
+    m_editCursorTime->setObjectName(Id(1590));
+    m_editCursorTime->setReadOnly(true);
+    readouts->addWidget(new QLabel(QStringLiteral("Time"), display), 2, 0);
+    readouts->addWidget(m_editCursorTime, 2, 1, 1, 3);
+    dg->addLayout(readouts, 3, 0, 1, 3);
+    column->addWidget(display);
+    column->addStretch(1);
+
+    // Handlers.
+    connect(m_modeGroup, &QButtonGroup::idClicked, this, [this](int mode) { SetMode(mode); });
+    connect(m_analysisGroup, &QButtonGroup::idClicked, this, [this](int kind) { SetAnalysis(kind); });
+    connect(m_sectionGroup, &QButtonGroup::idClicked, this, [this](int kind) { SetSectionAnalysis(kind); });
+    connect(defaults, &QPushButton::clicked, this, [this] { OnDefault(); });
+    connect(m_checkLink, &QCheckBox::toggled, this, [this](bool on) { m_bLink = on; });
+    connect(m_checkSecondHarmonic, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_bLoading || !View())
+            return;
+        View()->SecondHarmonic = on;
+        StartRefreshTimer();
+    });
+    connect(m_checkInterpolate, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_bLoading || !View())
+            return;
+        View()->Interpolate = on;
+        StartRefreshTimer();
+    });
+    connect(m_comboWindow, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_bLoading || !Doc())
+            return;
+        Doc()->m_audio.WindowType = index;
+        DrawSpectrumSection();
+        StartRefreshTimer();
+    });
+    connect(m_comboWaveletWindow, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_bLoading || !View())
+            return;
+        View()->m_waveletSettings.windowIndex = index;
+        DrawSpectrumSection();
+        StartRefreshTimer();
+    });
+    connect(m_checkFormants, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_bLoading || !View())
+            return;
+        View()->ShowFormants = on;
+        StartRefreshTimer();
+    });
+    for (int k = 0; k < 4; ++k)
+        connect(m_checkFormant[k], &QCheckBox::toggled, this, [this, k](bool on) {
+            if (m_bLoading || !View())
+                return;
+            View()->ShowFormant[k] = on;
+            if (View()->ShowFormants)
+                StartRefreshTimer();
+        });
+    connect(m_checkTwoChannels, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_bLoading || !View())
+            return;
+        View()->TwoChannelWavelet = on;
+        if (View()->WaveletSpectrogram)
+            StartRefreshTimer();
+    });
+    auto typed = [this](QSpinBox* spin, auto store) {
+        connect(spin, &QSpinBox::valueChanged, this, [this, store](int v) {
+            if (m_bLoading || !View())
+                return;
+            store(v);
+            StartRefreshTimer();
+        });
+    };
+    typed(m_spinLpcOrder, [this](int v) {
+        CAudioBuffer& a = Doc()->m_audio;
+        a.LpcOrder = v;
+        a.LpcHalfOrder = v / 2;
+    });
+    typed(m_spinMedian, [this](int v) { View()->FormantMedianOrder = v; });
+    typed(m_spinThreshold, [this](int v) { Doc()->m_audio.FormantSeuil = v; });
+    connect(m_checkCrossSection, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_bLoading)
+            return;
+        m_bCrossSection = on;
+        ShowCrossSectionWindow(on);
+        ShowWindowedWaveWindow(on);
+    });
+    auto sectionBar = [this](QScrollBar* bar, int* member) {
+        connect(bar, &QScrollBar::valueChanged, this, [this, member](int v) {
+            if (m_bLoading)
+                return;
+            *member = v;
+            DrawSpectrumSection();
+        });
+    };
+    sectionBar(m_barRange, &m_nSectionRange);
+    sectionBar(m_barPosition, &m_nSectionPosition);
+    sectionBar(m_barAmplitude, &m_nAmplitudePosition);
+
+    CQuavelonView::SetCursorListener([this](uint32_t sample) {
+        if (isVisible() || m_bCrossSection)
+            SetCursorSample(sample);
+    });
+}
+
+bool CPageSpectro::OnSetActive()
+{
+    if (!CSetupPage::OnSetActive())
+        return false;
+    CQuavelonView* view = View();
+    if (view && view->SpectroMode == 0) {
+        // Entering the page shows the spectrogram.
+        view->SpectroMode = 1;
+        LoadControls();
+        view->RefreshPane();
+    }
+    m_bCrossSection = m_bCrossSectionRemembered;
+    ShowCrossSectionWindow(m_bCrossSection);
+    ShowWindowedWaveWindow(m_bCrossSection);
+    return true;
+}
+
+bool CPageSpectro::OnKillActive()
+{
+    m_bCrossSectionRemembered = m_bCrossSection;
+    ShowCrossSectionWindow(false);
+    ShowWindowedWaveWindow(false);
+    return CSetupPage::OnKillActive();
+}
+
+bool CPageSpectro::DoDataExchange(bool save)
+{
+    CQuavelonView* view = View();
+    if (!view || !m_modeGroup)
+        return true;
+    if (save) {
+        if (m_modeGroup->checkedId() >= 0)
+            view->SpectroMode = m_modeGroup->checkedId();
+        return true;
+    }
+    LoadControls();
+    return true;
+}
+
+void CPageSpectro::SetSliderQuietly(int id, int value)
+{
+    if (QSlider* s = Slider(id)) {
+        const QSignalBlocker block(s);
+        s->setValue(value);
+    }
+}
+
+void CPageSpectro::LoadControls()
+{
+    CQuavelonView* view = View();
+    CQuavelonDoc* doc = Doc();
+    if (!view || !doc || !m_modeGroup)
+        return;
+    m_bLoading = true;
+    const CAudioBuffer& a = doc->m_audio;
+    if (auto* b = m_modeGroup->button(std::clamp(view->SpectroMode, 0, 3)))
+        b->setChecked(true);
+    const int kind = view->LpcSpectrogram ? 1 : view->WaveletSpectrogram ? 2 : 0;
+    m_analysisGroup->button(kind)->setChecked(true);
+    m_sectionGroup->button(std::clamp(view->SectionAnalysis, 0, 2))->setChecked(true);
+    SetSliderQuietly(kZero, view->ZeroTreshold);
+    SetSliderQuietly(kContrast, view->MultFactor);
+    SetSliderQuietly(kEnhancement, view->Enhancement);
+    SetSliderQuietly(kSize, view->Size);
+    SetSliderQuietly(kPosition, view->Position);
+    SetSliderQuietly(kBandwidth, std::clamp<int>(Log2Ceil(std::max<uint32_t>(a.m_nSpectrumSize, 1)), 5, 12));
+    SetSliderQuietly(kFMax, view->SpectroFMax);
+    SetSliderQuietly(kFMin, view->SpectroFMin);
+    SetSliderQuietly(kLpcLength, a.LpcFrameLength);
+    SetSliderQuietly(kBands, view->m_waveletSettings.bands);
+    SetSliderQuietly(kCycles, view->m_waveletSettings.cycles);
+    m_comboWindow->setCurrentIndex(std::clamp(a.WindowType, 0, 7));
+    m_comboWaveletWindow->setCurrentIndex(std::clamp(view->m_waveletSettings.windowIndex, 0, 7));
+    m_checkLink->setChecked(m_bLink);
+    m_checkSecondHarmonic->setChecked(view->SecondHarmonic);
+    m_checkInterpolate->setChecked(view->Interpolate);
+    m_checkFormants->setChecked(view->ShowFormants);
+    for (int k = 0; k < 4; ++k)
+        m_checkFormant[k]->setChecked(view->ShowFormant[k]);
+    m_checkTwoChannels->setChecked(view->TwoChannelWavelet);
+    m_checkCrossSection->setChecked(m_bCrossSection);
+    m_spinLpcOrder->setValue(a.LpcOrder);
+    m_spinMedian->setValue(view->FormantMedianOrder);
+    m_spinThreshold->setValue(a.FormantSeuil);
+    m_barRange->setValue(m_nSectionRange);
+    m_barPosition->setValue(m_nSectionPosition);
+    m_barAmplitude->setValue(m_nAmplitudePosition);
+    m_bLoading = false;
+    UpdateCaptions();
+}
+
+void CPageSpectro::UpdateCaptions()
+{
+    CQuavelonView* view = View();
+    CQuavelonDoc* doc = Doc();
+    if (!view || !doc || !m_captions[cZero])
+        return;
+    const CAudioBuffer& a = doc->m_audio;
+    const uint32_t rate = std::max<uint32_t>(a.m_nSampleRate, 1);
+    m_captions[cZero]->setText(QString::asprintf("%i dB", view->ZeroTreshold));
+    m_captions[cContrast]->setText(QString::asprintf("%u ", unsigned(view->MultFactor)));
+    m_captions[cEnhancement]->setText(QString::asprintf("%u dB", unsigned(view->Enhancement)));
+    m_captions[cSize]->setText(QString::asprintf("%u %%", unsigned(view->Size)));
+    m_captions[cPosition]->setText(QString::asprintf("%u %%", unsigned(view->Position)));
+    const int e = std::clamp<int>(Log2Ceil(std::max<uint32_t>(a.m_nSpectrumSize, 1)), 5, 12);
+    const unsigned n = 1u << e;
+    m_captions[cBandwidth]->setText(QString::asprintf("N= %u  %u ms  ", n, unsigned(uint64_t(n) * 1000 / rate)) +
+                                    QString::fromStdString(BandwidthName(e, rate)));
+    m_captions[cRange]->setText(QString::asprintf("%u-%u", unsigned(uint64_t(view->SpectroFMin) * rate / 200),
+                                                  unsigned(uint64_t(view->SpectroFMax) * rate / 200)));
+    m_captions[cWavelet]->setText(QString::asprintf("N= %u\n%u Cycles", unsigned(view->m_waveletSettings.bands),
+                                                    unsigned(view->m_waveletSettings.cycles)));
+    if (auto* lpc = findChild<QLabel*>(Id(1080)))
+        lpc->setText(QString::asprintf("N= %u  %u ms", unsigned(a.LpcFrameLength),
+                                       unsigned(uint64_t(a.LpcFrameLength) * 1000 / rate)));
+}
+
+void CPageSpectro::ApplyFrequencyMaximum(int percent)
+{
+    CQuavelonView* view = View();
+    const uint32_t rate = std::max<uint32_t>(Doc()->m_audio.m_nSampleRate, 1);
+    if (percent <= 0)
+        return;
+    // At least 200 Hz above the minimum.
+    const int gap = int((200 * 200 + rate - 1) / rate);
+    view->SpectroFMax = std::min(100, std::max(percent, view->SpectroFMin + gap));
+    view->m_waveletSettings.topPercent = view->SpectroFMax;
+    view->AlignedWithFoScale = 0;
+    view->SecondHarmonic = 0;
+    m_nSectionRange = std::clamp(view->SpectroFMax, 10, 100);
+}
+
+void CPageSpectro::ApplyFrequencyMinimum(int percent)
+{
+    CQuavelonView* view = View();
+    const uint32_t rate = std::max<uint32_t>(Doc()->m_audio.m_nSampleRate, 1);
+    // At least 500 Hz below the maximum.
+    const int gap = int((500 * 200 + rate - 1) / rate);
+    view->SpectroFMin = std::max(0, std::min(percent, view->SpectroFMax - gap));
+    view->AlignedWithFoScale = 0;
+    view->SecondHarmonic = 0;
+}
+
+void CPageSpectro::OnSliderValue(int id, int value)
+{
+    CQuavelonView* view = View();
+    CQuavelonDoc* doc = Doc();
+    if (m_bLoading || !view || !doc)
+        return;
+    CAudioBuffer& a = doc->m_audio;
+    switch (id) {
+    case kZero:
+        view->ZeroTreshold = value;
+        break;
+    case kContrast:
+        view->MultFactor = value;
+        break;
+    case kEnhancement:
+        view->Enhancement = value;
+        break;
+    case kSize:
+    case kPosition:
+        (id == kSize ? view->Size : view->Position) = value;
+        if (m_bLink) {
+            (id == kSize ? view->Position : view->Size) = value;
+            SetSliderQuietly(id == kSize ? kPosition : kSize, value);
+        }
+        break;
+    case kBandwidth:
+        a.m_nSpectrumSizeLog2 = uint32_t(value);
+        a.m_nSpectrumSize = 1u << value;
+        break;
+    case kFMax:
+        ApplyFrequencyMaximum(value);
+        SetSliderQuietly(kFMax, view->SpectroFMax);
+        DrawSpectrumSection();
+        break;
+    case kFMin:
+        ApplyFrequencyMinimum(value);
+        SetSliderQuietly(kFMin, view->SpectroFMin);
+        DrawSpectrumSection();
+        break;
+    case kLpcLength:
+        a.LpcFrameLength = value;
+        break;
+    case kBands:
+        view->m_waveletSettings.bands = value;
+        break;
+    case kCycles:
+        view->m_waveletSettings.cycles = value;
+        break;
+    default:
+        return;
+    }
+    UpdateCaptions();
+    // A drag repaints once released; keyboard and page steps repaint after the pause.
+    QSlider* s = Slider(id);
+    if (!s || !s->isSliderDown())
+        StartRefreshTimer();
+}
+
+void CPageSpectro::OnSliderReleased(int)
+{
+    StartRefreshTimer();
+}
+
+void CPageSpectro::StartRefreshTimer(int ms)
+{
+    m_pRefreshTimer->start(ms < 0 ? m_nRefreshDelayMs : ms);
+}
+
+void CPageSpectro::RefreshSpectrogram()
+{
+    m_pRefreshTimer->stop();
+    CQuavelonView* view = View();
+    if (!view || view->SpectroMode == 0)
+        return;
+    const QList<QSlider*> sliders = findChildren<QSlider*>();
+    for (QSlider* s : sliders)
+        s->setEnabled(false);
+    view->RefreshPane();
+    for (QSlider* s : sliders)
+        s->setEnabled(true);
+}
+
+void CPageSpectro::SetMode(int mode)
+{
+    CQuavelonView* view = View();
+    if (!view)
+        return;
+    view->SpectroMode = mode;
+    if (mode == 0) {
+        view->AlignedWithFoScale = 0;
+        view->SecondHarmonic = 0;
+        m_bCrossSection = 0;
+        {
+            const QSignalBlocker block(m_checkCrossSection);
+            m_checkCrossSection->setChecked(false);
+        }
+        ShowCrossSectionWindow(false);
+        ShowWindowedWaveWindow(false);
+        view->RefreshPane();
+        return;
+    }
+    RefreshSpectrogram();
+}
+
+void CPageSpectro::SetAnalysis(int kind)
+{
+    CQuavelonView* view = View();
+    if (!view)
+        return;
+    view->LpcSpectrogram = kind == 1;
+    view->WaveletSpectrogram = kind == 2;
+    if (kind == 2) {
+        // The wavelet spectrogram is shown in the palette colours.
+        view->SpectroMode = 3;
+        if (auto* b = m_modeGroup->button(3))
+            b->setChecked(true);
+    }
+    RefreshSpectrogram();
+}
+
+void CPageSpectro::SetSectionAnalysis(int kind)
+{
+    CQuavelonView* view = View();
+    if (!view)
+        return;
+    if (kind == kSectionWavelet && view->SectionAnalysis != kSectionWavelet) {
+        m_nSavedSectionRange = m_nSectionRange;
+        m_nSectionRange = std::clamp(view->m_waveletSettings.topPercent, 10, 100);
+    } else if (kind != kSectionWavelet && view->SectionAnalysis == kSectionWavelet) {
+        m_nSectionRange = m_nSavedSectionRange;
+    }
+    view->SectionAnalysis = kind;
+    DrawSpectrumSection();
+}
+
+void CPageSpectro::OnDefault()
+{
+    CQuavelonView* view = View();
+    CQuavelonDoc* doc = Doc();
+    if (!view || !doc)
+        return;
+    CAudioBuffer& a = doc->m_audio;
+    const uint32_t rate = std::max<uint32_t>(a.m_nSampleRate, 1);
+    a.WindowType = 2;
+    view->ZeroTreshold = -15;
+    view->MultFactor = 28;
+    view->Enhancement = 3;
+    view->Size = 80;
+    view->Position = 80;
+    view->SpectroFMin = 0;
+    view->SpectroFMax = int(std::min<uint32_t>(1000000 / rate, 100));
+    view->FormantMedianOrder = 3;
+    a.FormantSeuil = 60;
+    m_nSectionPosition = 0;
+    m_nSectionRange = 100;
+    m_nAmplitudePosition = 0;
+    view->SynthesisSpectrogram = 0;
+    view->m_waveletSettings.cycles = 7;
+    view->m_waveletSettings.bands = 256;
+    ApplyFrequencyMaximum(view->SpectroFMax);
+    LoadControls();
+    RefreshSpectrogram();
+}
+
+void CPageSpectro::OnStereoFilters(bool on)
+{
+    CQuavelonDoc* doc = Doc();
+    if (!doc)
+        return;
+    CAudioBuffer& a = doc->m_audio;
+    if (a.m_nChannels < 2 || a.m_nBytesPerSample != 2 || !a.Samples())
+        return;
+    auto* samples = reinterpret_cast<int16_t*>(a.Samples());
+    const size_t frames = a.ReadableFrames();
+    bool changed = false;
+    if (on && !m_stereoFilter.HasOriginal()) {
+        const WaveletSettings& w = View() ? View()->m_waveletSettings : WaveletSettings();
+        changed = m_stereoFilter.Apply(samples, frames, a.m_nSampleRate, w.firstPhaseFreq, w.secondPhaseFreq);
+    } else if (!on) {
+        changed = m_stereoFilter.Restore(samples, frames);
+    }
+    m_bStereoFilters = on && m_stereoFilter.HasOriginal();
+    if (changed) {
+        a.NoteSamplesChanged();
+        if (CWaveView* layers = GetActiveLayerView())
+            layers->update();
+        if (View())
+            View()->RefreshPane();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The section at the cursor
+
+void CPageSpectro::SetCursorSample(uint32_t sample)
+{
+    m_nCursorSample = sample;
+    ShowCursorTime(sample);
+    DrawSpectrumSection();
+}
+
+void CPageSpectro::ShowCursorTime(uint32_t sample)
+{
+    CQuavelonDoc* doc = Doc();
+    if (!doc || !m_editCursorTime)
+        return;
+    const uint32_t rate = std::max<uint32_t>(doc->m_audio.m_nSampleRate, 1);
+    m_editCursorTime->setText(QString::asprintf("%u.%03u s", unsigned(sample / rate),
+                                                unsigned(uint64_t(sample % rate) * 1000 / rate)));
+}
+
+void CPageSpectro::DrawSpectrumSection()
+{
+    CQuavelonView* view = View();
+    CQuavelonDoc* doc = Doc();
+    if (!view || !doc || !m_sectionArea)
+        return;
+    CAudioBuffer& a = doc->m_audio;
+    m_sectionArea->bars.clear();
+    m_sectionArea->marker = -1;
+    const int kind = std::clamp(view->SectionAnalysis, 0, 2);
+    m_sectionArea->pen = FromColorRef(kind == 0 ? 0x00FF00 : kind == 1 ? 0x0000FF : 0xFFFF00);
+    if (!a.PrepareFrameAnalysis()) {
+        m_sectionArea->update();
+        return;
+    }
+    ++m_nSectionsDrawn;
+    const uint32_t rate = std::max<uint32_t>(a.m_nSampleRate, 1);
+    CWaveletBank& bank = view->m_waveletBank;
+    if (kind == kSectionWavelet)
+        bank.Build(rate, view->m_waveletSettings);
+    const int bands = bank.IsBuilt() ? bank.Bands() : view->m_waveletSettings.bands;
+    const int frameSize = int(a.m_nFrameSize);
+    const int n = SectionPointCount(kind, frameSize, bands);
+    // Sized for what the analysis writes (half the spectrum size may exceed the frame size).
+    m_sectionLevels.assign(size_t(SectionArraySize(kind, frameSize, int(a.m_nSpectrumSize), bands)), 0);
+    m_nSectionPoints = n;
+    uint32_t first = 0, last = 0;
+    view->GetDisplayRange(first, last);
+    const bool synthesis = m_bSynthesis != 0;
+    std::vector<double> windowed;
+    if (kind == kSectionLpc) {
+        if (synthesis)
+            a.GetProcessedLpcSpectrum(m_nCursorSample - std::min(first, m_nCursorSample), m_sectionLevels.data(),
+                                      nullptr, a.LpcFrameLength, a.LpcOrder, n, rate / (2.0 * n));
+        else
+            a.GetFrameLpcSpectrum(1, m_nCursorSample, m_sectionLevels.data(), nullptr, a.LpcFrameLength,
+                                  a.LpcOrder, n, rate / (2.0 * n));
+        windowed = a.m_lpcFrame;
+    } else if (kind == kSectionWavelet) {
+        if (bank.IsBuilt()) {
+            const uint32_t half = uint32_t(bank.LongestKernel() / 2);
+            bank.Spectrum(a.ChannelView(a.m_nSpectrumChannel), m_nCursorSample > half ? m_nCursorSample - half : 0,
+                          m_sectionLevels);
+        }
+    } else {
+        if (synthesis)
+            a.GetProcessedSpectrum(m_nCursorSample - std::min(first, m_nCursorSample), m_sectionLevels.data());
+        else
+            a.GetFrameSpectrum(m_nCursorSample, m_sectionLevels.data(), nullptr);
+        windowed = a.m_shortBuffer;
+    }
+    SectionGeometry g;
+    g.width = m_sectionArea->width();
+    g.height = m_sectionArea->height();
+    g.range = m_nSectionRange;
+    g.position = m_nSectionPosition;
+    g.topPercent = std::max(1, view->m_waveletSettings.topPercent);
+    m_sectionArea->bars = SectionBars(m_sectionLevels, kind, n, g);
+    const SectionReadouts r =
+        ComputeSectionReadouts(m_sectionLevels, kind, n, g, rate, view->SpectroFMax, view->m_nCursorFrequency,
+                               bank.Rate(), view->HideSectionLevels != 0);
+    m_nSectionLevel = r.level;
+    m_nSectionLow = r.low;
+    m_nSectionHigh = r.high;
+    m_nSectionCursorFrequency = r.cursor;
+    m_editReadouts[0]->setText(QString::asprintf("%u Hz", unsigned(r.low)));
+    m_editReadouts[1]->setText(QString::asprintf("%u Hz", unsigned(std::max(0, r.cursor))));
+    m_editReadouts[2]->setText(QString::asprintf("%u Hz", unsigned(r.high)));
+    m_editReadouts[3]->setText(QString::asprintf("%i dB", r.level));
+    // Formants of the frame at the cursor.
+    FORMANT f;
+    a.GetFormants(m_nCursorSample, f);
+    for (int k = 0; k < 4; ++k) {
+        m_nSectionFormants[k] = f.Frequency(k);
+        m_editFormants[k]->setText(k < 3 ? QString::asprintf("%u Hz", unsigned(std::max(0, f.Frequency(k))))
+                                         : QString::asprintf("%i Hz", f.Frequency(k)));
+    }
+    a.ReleaseAnalysisWindows();
+    m_sectionArea->marker = SectionMarkerX(r.cursor, r.low, g, rate);
+    m_sectionArea->update();
+
+    // What the two windows draw.
+    CrossSectionData& d = *m_crossData;
+    d.spectrum = m_sectionLevels;
+    d.kind = kind;
+    d.cursorFrequency = r.cursor;
+    d.rate = rate;
+    d.spectroFMin = view->SpectroFMin;
+    d.spectroFMax = view->SpectroFMax;
+    d.fftSize = int(a.m_nSpectrumSize);
+    d.lpcLength = a.LpcFrameLength;
+    d.waveletBands = bands;
+    d.windowedFrame = std::move(windowed);
+    d.cursorSample = m_nCursorSample;
+    RedrawSectionWindows();
+}
+
+void CPageSpectro::ShowCrossSectionWindow(bool show)
+{
+    if (!show) {
+        if (m_pSpectroWindow)
+            m_pSpectroWindow->hide();
+        return;
+    }
+    if (!m_pSpectroWindow) {
+        m_pSpectroWindow = new CSpectroWindow(m_crossData, window());
+        m_pSpectroWindow->onClosed = [this] {
+            m_bCrossSection = 0;
+            const QSignalBlocker block(m_checkCrossSection);
+            m_checkCrossSection->setChecked(false);
+            ShowWindowedWaveWindow(false);
+        };
+    }
+    if (CQuavelonView* view = View()) {
+        // Over the top three quarters of the analysis pane.
+        const QRect pane(view->mapToGlobal(QPoint(0, 0)), view->size());
+        m_pSpectroWindow->setGeometry(pane.x(), pane.y(), pane.width(), pane.height() * 3 / 4);
+    }
+    m_pSpectroWindow->show();
+    m_pSpectroWindow->activateWindow();
+    m_pSpectroWindow->DrawCrossSection(1);
+}
+
+void CPageSpectro::ShowWindowedWaveWindow(bool show)
+{
+    if (!show) {
+        if (m_pWaveWindow)
+            m_pWaveWindow->hide();
+        return;
+    }
+    if (!m_pWaveWindow) {
+        m_pWaveWindow = new CWaveWindow(m_crossData, window());
+        m_pWaveWindow->onClosed = [this] {
+            m_bCrossSection = 0;
+            const QSignalBlocker block(m_checkCrossSection);
+            m_checkCrossSection->setChecked(false);
+            ShowCrossSectionWindow(false);
+        };
+    }
+    if (CQuavelonView* view = View()) {
+        // Over the bottom quarter of the analysis pane.
+        const QRect pane(view->mapToGlobal(QPoint(0, 0)), view->size());
+        m_pWaveWindow->setGeometry(pane.x(), pane.y() + pane.height() * 3 / 4, pane.width(),
+                                   std::max(80, pane.height() / 4));
+    }
+    m_pWaveWindow->show();
+    m_pWaveWindow->activateWindow();
+    m_pWaveWindow->DrawWindowedWave();
+}
+
+void CPageSpectro::RedrawSectionWindows()
+{
+    if (m_pSpectroWindow && m_pSpectroWindow->isVisible())
+        m_pSpectroWindow->DrawCrossSection(0);
+    if (m_pWaveWindow && m_pWaveWindow->isVisible())
+        m_pWaveWindow->DrawWindowedWave();
+}

@@ -1,10 +1,133 @@
 #pragma once
-// The Spectro page: spectrogram and spectrum-section settings.
+// The Spectro page: every setting of the spectrogram the analysis pane paints (analysis, colour
+// mode, zero level, contrast, enhancement, size and position, displayed frequency range, window and
+// bandwidth), the LPC, formant and wavelet settings, and the spectrum section at the cursor with its
+// readouts and its two windows. The page keeps no copies of the settings: it reads and writes the
+// active pane's and sound buffer's fields and asks the pane to repaint a moment after the last change.
+#include <cstdint>
+#include <vector>
+
+#include "analysis/stereo_band_filter.h"
 #include "app/ui/setup_page.h"
+
+class CQuavelonView;
+class CQuavelonDoc;
+class CSpectroWindow;
+class CWaveWindow;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class QSlider;
+class QSpinBox;
+class QTimer;
+class CSectionArea;
+struct CrossSectionData;
 
 class CPageSpectro : public CSetupPage {
     Q_OBJECT
 public:
     explicit CPageSpectro(QWidget* parent = nullptr);
     ~CPageSpectro() override;
+
+    bool OnSetActive() override;
+    bool OnKillActive() override;
+
+    // Repaints the pane's spectrogram now (sliders disabled meanwhile); nothing in mode 0.
+    void RefreshSpectrogram();
+    // Starts the delayed repaint (timer 1).
+    void StartRefreshTimer(int ms = -1);
+    // The panes' mouse moved over a sample: the cursor time and the section follow.
+    void SetCursorSample(uint32_t sample);
+    void ShowCursorTime(uint32_t sample);
+    // The section of the cursor sample: level array, bars, readouts, formants, both windows.
+    void DrawSpectrumSection();
+    void ShowCrossSectionWindow(bool show);
+    void ShowWindowedWaveWindow(bool show);
+    void RedrawSectionWindows();
+    // "Default": the spectrogram settings back to their defaults.
+    void OnDefault();
+    // "Filters": each channel of a 16-bit stereo sound becomes a narrow band of the other around a
+    // phase frequency; unchecked, the samples kept when it was checked come back.
+    void OnStereoFilters(bool on);
+
+    // A control by its dialog id (object name "IDC_<id>"), for tests.
+    QSlider* Slider(int id) const;
+
+    // Page state.
+    uint32_t m_nCursorSample = 0;
+    int m_bNatural = 1;
+    int m_bSynthesis = 0;
+    int m_nSectionRange = 100; // r, 10..100
+    int m_nSavedSectionRange = 100;
+    int m_nSectionPosition = 0;  // q, 0..100
+    int m_nAmplitudePosition = 0;
+    int m_bLink = 1;
+    int m_bCrossSection = 0;
+    int m_bCrossSectionRemembered = 0;
+    int m_nSelectedFormant = 0;
+    int m_nRefreshDelayMs = 500;
+    int m_nLineStepDelayMs = 700;
+
+    // What the last section found (kept for the cross-section window).
+    std::vector<int16_t> m_sectionLevels;
+    int m_nSectionPoints = 0;
+    int m_nSectionLevel = 0, m_nSectionLow = 0, m_nSectionHigh = 0, m_nSectionCursorFrequency = 0;
+    int m_nSectionFormants[4] = {0, 0, 0, 0};
+    int m_nSectionsDrawn = 0;
+
+    int m_bStereoFilters = 0;
+    CStereoBandFilter m_stereoFilter;
+
+    CSpectroWindow* m_pSpectroWindow = nullptr;
+    CWaveWindow* m_pWaveWindow = nullptr;
+
+protected:
+    void OnInitDialog() override;
+    bool DoDataExchange(bool save) override;
+
+private:
+    CQuavelonView* View() const;
+    CQuavelonDoc* Doc() const;
+    void LoadControls();
+    void UpdateCaptions();
+    void SetSliderQuietly(int id, int value);
+    void OnSliderValue(int id, int value);
+    void OnSliderReleased(int id);
+    void ApplyFrequencyMaximum(int percent);
+    void ApplyFrequencyMinimum(int percent);
+    void SetMode(int mode);
+    void SetAnalysis(int kind);
+    void SetSectionAnalysis(int kind);
+    void UpdateCrossSectionData();
+
+    QTimer* m_pRefreshTimer = nullptr;
+    QButtonGroup* m_modeGroup = nullptr;
+    QButtonGroup* m_analysisGroup = nullptr;
+    QButtonGroup* m_sectionGroup = nullptr;
+    QComboBox* m_comboWindow = nullptr;
+    QComboBox* m_comboWaveletWindow = nullptr;
+    QCheckBox* m_checkFormants = nullptr;
+    QCheckBox* m_checkFormant[4] = {};
+    QCheckBox* m_checkLink = nullptr;
+    QCheckBox* m_checkSecondHarmonic = nullptr;
+    QCheckBox* m_checkCrossSection = nullptr;
+    QCheckBox* m_checkTwoChannels = nullptr;
+    QCheckBox* m_checkInterpolate = nullptr;
+    QCheckBox* m_checkFilters = nullptr;
+    QSpinBox* m_spinLpcOrder = nullptr;
+    QSpinBox* m_spinMedian = nullptr;
+    QSpinBox* m_spinThreshold = nullptr;
+    QLabel* m_captions[8] = {};
+    QLineEdit* m_editCursorTime = nullptr;
+    QLineEdit* m_editReadouts[4] = {}; // low, cursor frequency, high, level
+    QLineEdit* m_editFormants[4] = {};
+    QScrollBar* m_barPosition = nullptr;
+    QScrollBar* m_barRange = nullptr;
+    QScrollBar* m_barAmplitude = nullptr;
+    CSectionArea* m_sectionArea = nullptr;
+    CrossSectionData* m_crossData = nullptr;
+    bool m_bLoading = false;
 };

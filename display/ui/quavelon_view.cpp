@@ -19,6 +19,7 @@
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
 #include "display/ui/render_overlays.h"
+#include "display/ui/render_spectrogram.h"
 #include "display/ui/render_time_scale.h"
 #include "display/ui/render_value_scales.h"
 #include "display/ui/render_waveform.h"
@@ -33,6 +34,12 @@ struct InDrawGuard {
     ~InDrawGuard() { m_flag = 0; }
     int& m_flag;
 };
+
+std::function<void(uint32_t)>& CursorListener()
+{
+    static std::function<void(uint32_t)> listener;
+    return listener;
+}
 
 class ProgramProfile final : public IProfileReader {
 public:
@@ -366,6 +373,12 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
 
     QPainter p(&m_curveImage);
     FillCurveBackground(p, c, QRect(0, 0, imageWidth, imageHeight));
+    if (sound && SpectroMode != 0 && !m_bRecordingDisplay) {
+        // The spectrogram writes the image's pixels directly, so the painter lets go meanwhile.
+        p.end();
+        DrawSpectrogram(begin, end);
+        p.begin(&m_curveImage);
+    }
     const ValueScaleSet scales = ComputeValueScales(c, method);
     const std::vector<ScaleTick> times =
         sound ? TimeScaleTicks(g, begin, end, c.sampleRate) : std::vector<ScaleTick>{};
@@ -393,6 +406,38 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
     m.fillRect(m_marginImage.rect(), MarginFaceColor());
     DrawValueScaleLabels(m, c, scales);
     m.end();
+}
+
+void CQuavelonView::DrawSpectrogram(uint32_t begin, uint32_t end)
+{
+    ++m_nSpectroPaints;
+    m_nSpectroColumnsComputed = 0;
+    CAudioBuffer& a = m_pDocument->m_audio;
+    SpectrogramPaint paint;
+    if (!MakeSpectroPassRequest(a, *this, m_waveletBank, m_waveletSettings, paint.request))
+        return;
+    paint.settings = this;
+    paint.curveWidth = m_geometry.CurveWidth;
+    paint.curveHeight = m_geometry.CurveHeight;
+    paint.curveBottom = m_geometry.CurveBottom();
+    paint.first = begin;
+    paint.last = end;
+    paint.stereo = a.m_nChannels == 2;
+    paint.selectedChannel = int(a.m_nAnalysisChannel);
+    const SpectrogramResult r = DrawSpectrogramBand(m_curveImage, m_spectroCache, paint);
+    m_nSpectroColumnsComputed = r.computed;
+    if (!r.formants.empty()) {
+        const size_t n = std::min(r.formants.size(), m_columns.size());
+        for (size_t c = 0; c < n; ++c)
+            for (int k = 0; k < 4; ++k)
+                m_columns[c].ColumnFormants[k] = r.formants[c].Frequency(k);
+        LastFormants = r.formants.back();
+    }
+}
+
+void CQuavelonView::SetCursorListener(std::function<void(uint32_t)> listener)
+{
+    CursorListener() = std::move(listener);
 }
 
 void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
@@ -561,6 +606,8 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         CursorIntensityCentered = YToIntensityCentered(axes, p.y());
         CursorWave = YToWave(axes, p.y());
         CursorFZeroUnclamped = YToFZeroUnclamped(axes, p.y());
+        if (CursorListener() && !CtrlHeld() && m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0)
+            CursorListener()(m_nCursorSample);
     }
     // Middle-button pan of the zoomed curve area.
     if (event->buttons() == Qt::MiddleButton && UseBitmap) {

@@ -13,11 +13,15 @@
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "display/analysis_pane_settings.h"
 #include "display/pane_geometry.h"
 #include "display/screen_columns.h"
+#include "analysis/lpc.h"
+#include "analysis/wavelet_bank.h"
+#include "display/spectrogram_columns.h"
 
 class CQuavelonDoc;
 #include "layers/ui/wave_view.h"
@@ -140,6 +144,22 @@ public:
     int m_nFullPaints = 0;
     int m_nFastPaints = 0;
 
+    // --- Spectrogram ---
+    // Told the sample under the mouse at every move over a pane with a sound (not while Ctrl holds
+    // the cursor); the spectrum section follows it. Null stops it.
+    static void SetCursorListener(std::function<void(uint32_t sample)> listener);
+    // The wavelet bank of the wavelet spectrogram and section, built for the sound's rate.
+    CWaveletBank m_waveletBank;
+    WaveletSettings m_waveletSettings;
+    // F1..F4 of the last column of the last paint with formants.
+    FORMANT LastFormants;
+    // Columns the last full paint analysed (the rest came from the column cache).
+    int m_nSpectroColumnsComputed = 0;
+    int m_nSpectroPaints = 0;
+    const CSpectrogramColumnCache& SpectroCache() const { return m_spectroCache; }
+    // Forgets the spectrogram's columns (their analysis settings changed in place).
+    void ClearSpectroCache() { m_spectroCache.Clear(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -168,6 +188,8 @@ private:
     // A fingerprint of the sound that changes with a load, a concatenation or an edit.
     uint64_t SoundSignature(uint32_t begin, uint32_t end) const;
     IWaveMinMaxSource& WaveSource();
+    // The spectrogram band of the curve image, under the curves.
+    void DrawSpectrogram(uint32_t begin, uint32_t end);
     void SetScrollOffset(int offset);
     bool CtrlHeld() const;
     int ActivePage() const;
@@ -186,4 +208,5 @@ private:
     QImage m_marginImage; // the scale margin
     bool m_bBackingValid = false;
     BackingKey m_backingKey;
+    CSpectrogramColumnCache m_spectroCache;
 };

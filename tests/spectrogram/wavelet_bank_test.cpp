@@ -1,0 +1,144 @@
+// The wavelet bank: kernel lengths, the usable positions, a sine's band, a rebuild for a new rate,
+// and the stereo phase spectrum.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analysis/transforms.h"
+#include "analysis/wavelet_bank.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+PcmChannelView ViewOf(const std::vector<int16_t>& samples, int channels = 1, int channel = 0)
+{
+    PcmChannelView v;
+    v.data = reinterpret_cast<const uint8_t*>(samples.data());
+    v.frames = uint32_t(samples.size() / size_t(channels));
+    v.channels = uint32_t(channels);
+    v.bytesPerSample = 2;
+    v.channel = uint32_t(channel);
+    return v;
+}
+
+int LoudestBand(const std::vector<int16_t>& levels)
+{
+    return int(std::max_element(levels.begin() + 1, levels.end()) - levels.begin());
+}
+} // namespace
+
+TEST(WaveletBank, KernelsHoldTheirCyclesOfTheBandFrequency)
+{
+    CWaveletBank bank;
+    WaveletSettings s;
+    ASSERT_TRUE(bank.Build(22050, s));
+    EXPECT_EQ(bank.TopFrequency(), 11025);
+    EXPECT_DOUBLE_EQ(bank.BandStep(), 43.06640625);
+    EXPECT_EQ(bank.KernelLength(0), 0);
+    EXPECT_EQ(bank.KernelLength(1), 7680);
+    EXPECT_EQ(bank.KernelLength(255), 30);
+    EXPECT_EQ(bank.KernelLength(256), 0);
+
+    WaveletSettings fixed = s;
+    fixed.fixedLength = 1;
+    fixed.cycles = 2;
+    fixed.multiplier = 3;
+    ASSERT_TRUE(bank.Build(22050, fixed));
+    // 70 ms per cycle, times the multiplier, for every band.
+    EXPECT_EQ(bank.KernelLength(1), 3087 * 3);
+    EXPECT_EQ(bank.KernelLength(200), 3087 * 3);
+
+    WaveletSettings unusable = s;
+    unusable.bands = 1;
+    EXPECT_FALSE(bank.Build(22050, unusable));
+    EXPECT_FALSE(bank.IsBuilt());
+}
+
+TEST(WaveletBank, PositionsTooCloseToAnEndGiveNoSpectrum)
+{
+    const std::vector<int16_t> sine = testkit::Sine(1000.0, 2.0, 22050);
+    CWaveletBank bank;
+    ASSERT_TRUE(bank.Build(22050, WaveletSettings{}));
+    std::vector<int16_t> levels(256, 7);
+    const uint32_t frames = uint32_t(sine.size());
+    const struct {
+        uint32_t position;
+        bool ok;
+    } cases[] = {{3839, false}, {3840, true}, {frames - 7681, true}, {frames - 7680, false}, {frames + 9, false}};
+    for (const auto& c : cases) {
+        std::fill(levels.begin(), levels.end(), int16_t(7));
+        EXPECT_EQ(bank.Spectrum(ViewOf(sine), c.position, levels), c.ok) << c.position;
+        EXPECT_EQ(levels[0], 0);
+        if (!c.ok) {
+            EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int16_t v) { return v == 0; })) << c.position;
+        }
+    }
+}
+
+TEST(WaveletBank, SineIsLoudestInItsBand)
+{
+    const std::vector<int16_t> sine = testkit::Sine(2000.0, 2.0, 22050);
+    CWaveletBank bank;
+    ASSERT_TRUE(bank.Build(22050, WaveletSettings{}));
+    std::vector<int16_t> levels(256);
+    std::vector<double> db(256);
+    ASSERT_TRUE(bank.Spectrum(ViewOf(sine), 10000, levels, db.data()));
+    EXPECT_NEAR(LoudestBand(levels), 2000.0 / bank.BandStep(), 1.0);
+    EXPECT_NEAR(db[size_t(LoudestBand(levels))], levels[size_t(LoudestBand(levels))], 1.0);
+}
+
+// A sound of another rate gets kernels of its own rate, not those of the sound before.
+TEST(WaveletBank, NewRateRebuildsTheKernels)
+{
+    CWaveletBank bank;
+    ASSERT_TRUE(bank.Build(22050, WaveletSettings{}));
+    const std::vector<int16_t> sine = testkit::Sine(3000.0, 2.0, 44100);
+    ASSERT_TRUE(bank.Build(44100, WaveletSettings{}));
+    EXPECT_EQ(bank.Rate(), 44100u);
+    EXPECT_EQ(bank.TopFrequency(), 22050);
+    std::vector<int16_t> levels(256);
+    ASSERT_TRUE(bank.Spectrum(ViewOf(sine), 20000, levels));
+    EXPECT_NEAR(LoudestBand(levels) * bank.BandStep(), 3000.0, bank.BandStep());
+}
+
+TEST(WaveletBank, ResponseRefusesFrequenciesOutsideTheBank)
+{
+    const std::vector<int16_t> sine = testkit::Sine(1000.0, 2.0, 22050);
+    CWaveletBank bank;
+    ASSERT_TRUE(bank.Build(22050, WaveletSettings{}));
+    double phase = 9.0;
+    EXPECT_TRUE(bank.Response(ViewOf(sine), 10000, 1000, phase));
+    EXPECT_LE(std::abs(phase), 3.1416);
+    EXPECT_FALSE(bank.Response(ViewOf(sine), 10000, 11025, phase));
+    EXPECT_EQ(phase, 0.0);
+    EXPECT_FALSE(bank.Response(ViewOf(sine), 10, 1000, phase));
+}
+
+TEST(StereoPhaseSpectrum, IdenticalChannelsAreInPhaseInEveryBin)
+{
+    const std::vector<int16_t> mono = testkit::HarmonicComplex(150.0, 0.5, 22050);
+    const std::vector<int16_t> stereo = testkit::Interleave(mono, mono);
+    std::vector<double> window(512, 1.0);
+    BuildWindowTable(2, window);
+    CStereoPhaseSpectrum phase;
+    std::vector<int16_t> levels(256, -1);
+    const uint32_t frames = uint32_t(mono.size());
+    // Successive columns up to the last frame that fits, bin 0 included.
+    for (uint32_t position : {1000u, 2000u, frames - 512u}) {
+        ASSERT_TRUE(phase.Compute(ViewOf(stereo, 2, 0), ViewOf(stereo, 2, 1), window, position, levels));
+        EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int16_t v) { return v == 63; })) << position;
+    }
+    EXPECT_FALSE(phase.Compute(ViewOf(stereo, 2, 0), ViewOf(stereo, 2, 1), window, frames - 511u, levels));
+    EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int16_t v) { return v == 0; }));
+}
+
+TEST(StereoPhaseSpectrum, MonoSoundGivesNothing)
+{
+    const std::vector<int16_t> mono = testkit::Sine(440.0, 0.5, 22050);
+    std::vector<double> window(256, 1.0);
+    CStereoPhaseSpectrum phase;
+    std::vector<int16_t> levels(128, 5);
+    EXPECT_FALSE(phase.Compute(ViewOf(mono), ViewOf(mono), window, 100, levels));
+    EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int16_t v) { return v == 5; }));
+}
