@@ -40,6 +40,7 @@ void CAudioBufferLayers::ClearAllLayers()
 void CAudioBufferLayers::CopyLayersToUndoBank()
 {
     UndoLayerTables = LayerTables;
+    m_bUndoBankFilled = true;
 }
 
 void CAudioBufferLayers::RestoreLayersFromUndoBank()
@@ -53,6 +54,7 @@ void CAudioBufferLayers::EmptyAllLayerBanks()
     UndoLayerTables.RemoveAll();
     SnapshotLayerTables.RemoveAll();
     SpareLayerTables.RemoveAll();
+    m_bUndoBankFilled = false;
 }
 
 void CAudioBufferLayers::ShiftLayersAfterBlockEdit(int32_t spanStart, int32_t spanEnd, int mode)

@@ -45,6 +45,8 @@ public:
     CLayerBank UndoLayerTables;     // the tables before the last undoable edit
     CLayerBank SnapshotLayerTables; // explicit save and restore around automatic operations
     CLayerBank SpareLayerTables;    // emptied when an alignment file is loaded
+    // The undo bank holds the state before an edit (an empty bank is not "no layers").
+    bool m_bUndoBankFilled = false;
 
 private:
     mutable CWaveformSummary m_waveSummary;
