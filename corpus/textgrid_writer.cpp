@@ -97,15 +97,20 @@ QString CTextGridWriter::TextGridSavePath(const QString& path)
 QString CTextGridWriter::WriteTextGrid(const CLayerBank& tables, const LayerTitles& titles, QString& text)
 {
     text.clear();
-    int n = 0;
-    while (n < kLayerCount && !tables[n].IsEmpty())
-        ++n;
-    if (n == 0)
+    if (tables[0].IsEmpty())
         return EmptyFirstLayerMessage();
+    // Every layer up to the last one in use; an empty layer between them keeps its place as a tier
+    // with one empty interval, so that the tiers after it keep theirs.
+    int n = 0;
+    for (int L = 0; L < kLayerCount; ++L)
+        if (!tables[L].IsEmpty())
+            n = L + 1;
 
     // The file ends where the last segment (in table order) of the latest layer ends.
     uint32_t fileEnd = 0;
     for (int L = 0; L < n; ++L) {
+        if (tables[L].IsEmpty())
+            continue;
         const TABLEITEM& last = tables[L][tables[L].GetSize() - 1];
         fileEnd = std::max({fileEnd, Ms(last.end), Ms(last.start)});
     }
@@ -141,6 +146,8 @@ QString CTextGridWriter::WriteTextGrid(const CLayerBank& tables, const LayerTitl
             continue;
         }
         spans = TextGridShaped(std::move(spans), fileEnd);
+        if (spans.empty())
+            spans.push_back({0, fileEnd, QString(), QString()});
         text += QStringLiteral("\t\txmin = ") + Time(spans.front().start) + nl;
         text += QStringLiteral("\t\txmax = ") + Time(spans.back().end) + nl;
         text += QStringLiteral("\t\tintervals: size = %1").arg(spans.size()) + nl;

@@ -26,8 +26,9 @@ public:
     // gives "a.TextGrid"; folders with a full stop keep it).
     static QString TextGridSavePath(const QString& path);
 
-    // The TextGrid text of the layers: the layers from 0 up to the first empty one (all 96 when none is
-    // empty) become tiers. Returns an empty text on success, else the message (layer 0 empty).
+    // The TextGrid text of the layers: every layer from 0 up to the last one holding a segment becomes a
+    // tier; an empty layer among them is a tier with one empty interval over the whole file. Returns an
+    // empty text on success, else the message (layer 0 empty).
     static QString WriteTextGrid(const CLayerBank& tables, const LayerTitles& titles, QString& text);
 
     // WriteTextGrid into the file at path (taken as given; see TextGridSavePath). Returns an empty text

@@ -53,7 +53,6 @@ TEST(TextGridWriter, TiersAreShapedOnACopy)
     AddSegment(bank[1], "0.100", "0.600", QStringLiteral("a"));
     AddSegment(bank[1], "0.500", "0.900", QStringLiteral("b"));
     AddSegment(bank[1], "0.900", "1.200", QStringLiteral("c"));
-    AddSegment(bank[3], "0.000", "5.000", QStringLiteral("not written: layer 2 is empty"));
     const CLayerBank before = bank;
 
     TEXTGRIDREAD r;
@@ -66,6 +65,40 @@ TEST(TextGridWriter, TiersAreShapedOnACopy)
     EXPECT_EQ(Rows(back[1]), (QStringList{QStringLiteral("0.000-0.100 _"), QStringLiteral("0.100-0.500 a"),
                                           QStringLiteral("0.500-0.900 b"), QStringLiteral("0.900-1.200 c")}));
     EXPECT_EQ(r.m_aNames[1].m_strTitle, QStringLiteral("Layer 2"));
+}
+
+TEST(TextGridWriter, LayersAfterAnEmptyLayerAreWritten)
+{
+    CLayerBank bank;
+    AddSegment(bank[0], "0.000", "1.000", QStringLiteral("first"));
+    AddSegment(bank[2], "0.500", "2.000", QStringLiteral("after a gap"));
+    AddSegment(bank[5], "1.000", "1.500", QStringLiteral("Marker"), QStringLiteral("p"));
+    auto titles = Titles();
+    titles[2] = QStringLiteral("third");
+
+    TEXTGRIDREAD r;
+    const CLayerBank back = RoundTrip(bank, titles, r);
+    EXPECT_EQ(r.m_nTierCount, 6) << "every layer up to the last one in use is a tier";
+    EXPECT_EQ(Rows(back[0]),
+              (QStringList{QStringLiteral("0.000-1.000 first"), QStringLiteral("1.000-2.000 _")}));
+    EXPECT_TRUE(back[1].IsEmpty());
+    EXPECT_EQ(Rows(back[2]),
+              (QStringList{QStringLiteral("0.000-0.500 _"), QStringLiteral("0.500-2.000 after a gap")}));
+    EXPECT_EQ(r.m_aNames[2].m_strTitle, QStringLiteral("third"));
+    EXPECT_TRUE(back[3].IsEmpty());
+    EXPECT_TRUE(back[4].IsEmpty());
+    ASSERT_EQ(back[5].GetSize(), 1);
+    EXPECT_EQ(back[5][0].tag, QStringLiteral("p"));
+    for (int L = 6; L < kLayerCount; ++L)
+        EXPECT_TRUE(back[L].IsEmpty());
+
+    // The empty layer is a tier Praat accepts: one empty interval over the whole file.
+    QString text;
+    ASSERT_EQ(CTextGridWriter::WriteTextGrid(bank, titles, text), QString());
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\tname = \"Layer 2\"\r\n\t\txmin = 0.000\r\n\t\txmax = 2.000\r\n"
+                                     "\t\tintervals: size = 1\r\n\t\tintervals [1]:\r\n\t\t\txmin = "
+                                     "0.000\r\n\t\t\txmax = 2.000\r\n\t\t\ttext = \"\"\r\n")));
 }
 
 TEST(TextGridWriter, TheFileAsWritten)

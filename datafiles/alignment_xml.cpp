@@ -1,0 +1,763 @@
+#include "datafiles/alignment_xml.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+#include "app/time_format.h"
+#include "corpus/text_conversions.h"
+#include "platform/codepage.h"
+
+namespace {
+
+const QString kNl = QStringLiteral("\r\n");
+
+QString Quoted(const QString& value)
+{
+    return u'"' + value + u'"';
+}
+
+QString ColorText(uint32_t color)
+{
+    return QStringLiteral("RGB(%1,%2,%3)")
+        .arg(color & 0xFF)
+        .arg((color >> 8) & 0xFF)
+        .arg((color >> 16) & 0xFF);
+}
+
+// "RGB(r,g,b)" with components 0..255; false for anything else.
+bool ParseColor(const QString& text, uint32_t& color)
+{
+    const QString t = text.trimmed();
+    if (!t.startsWith(QStringLiteral("RGB(")) || !t.endsWith(u')'))
+        return false;
+    const QStringList parts = t.mid(4, t.size() - 5).split(u',');
+    if (parts.size() != 3)
+        return false;
+    uint32_t rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const uint v = parts[i].trimmed().toUInt(&ok);
+        if (!ok || v > 255)
+            return false;
+        rgb[i] = v;
+    }
+    color = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
+    return true;
+}
+
+// The position of the first '>' at or after from that lies outside double quotes; -1 when none.
+qsizetype TagEnd(const QString& text, qsizetype from)
+{
+    bool quoted = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u'>' && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+// The text between the first double quote at or after from and the next one; found is false when the
+// two quotes are not there.
+QString QuotedValueAt(const QString& text, qsizetype from, bool& found)
+{
+    found = false;
+    const qsizetype q1 = text.indexOf(u'"', from);
+    if (q1 < 0)
+        return {};
+    const qsizetype q2 = text.indexOf(u'"', q1 + 1);
+    if (q2 < 0)
+        return {};
+    found = true;
+    return text.mid(q1 + 1, q2 - q1 - 1);
+}
+
+// The value of an attribute name (given with its "=") inside a start tag: the name must begin the tag
+// or follow a blank, so "Name=" does not match "TagName=". Decoded and cut to limit.
+bool Attribute(const QString& tag, const QString& name, int limit, QString& value)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = tag.indexOf(name, from);
+        if (at < 0)
+            return false;
+        if (at == 0 || tag[at - 1].isSpace() || tag[at - 1] == u'<') {
+            bool found = false;
+            const QString raw = QuotedValueAt(tag, at + name.size(), found);
+            if (!found)
+                return false;
+            value = CAlignmentXml::DecodeXml(raw).left(limit);
+            return true;
+        }
+        from = at + 1;
+    }
+}
+
+// "<Layer" + n not followed by another digit, from from on.
+qsizetype FindLayerElement(const QString& text, int n, qsizetype from)
+{
+    const QString key = QStringLiteral("<Layer%1").arg(n);
+    while (true) {
+        const qsizetype at = text.indexOf(key, from);
+        if (at < 0)
+            return -1;
+        const qsizetype after = at + key.size();
+        if (after >= text.size() || !text[after].isDigit())
+            return at;
+        from = at + 1;
+    }
+}
+
+// The words of a text with word markup ("<w ...>word</w>"), each followed by one blank.
+QString WordsOfMarkup(const QString& raw)
+{
+    const QString close = QStringLiteral("</w>");
+    QString out;
+    qsizetype p = 0;
+    while (true) {
+        const qsizetype q = raw.indexOf(close, p);
+        if (q < 0)
+            break;
+        qsizetype open = raw.indexOf(u'>', p);
+        const qsizetype from = (open >= 0 && open < q) ? open + 1 : p;
+        out += raw.mid(from, q - from) + u' ';
+        p = q + close.size();
+    }
+    return out;
+}
+
+int64_t MsOfTimeText(const QString& text)
+{
+    int64_t ms = 0;
+    if (!CAlignmentXml::ParseTimeMs(text, ms))
+        return 0;
+    return ms;
+}
+
+// Times relative to the range start, truncated: floor((ms x rate - rangeStart x 1000) / rate).
+int64_t RelativeMs(int64_t ms, uint32_t rangeStart, uint32_t rate)
+{
+    return (ms * int64_t(rate) - int64_t(rangeStart) * 1000) / int64_t(rate);
+}
+
+} // namespace
+
+QString CAlignmentXml::NotAlignmentMessage()
+{
+    return QStringLiteral("This is not an alignment file.");
+}
+
+QString CAlignmentXml::MsText(int64_t ms)
+{
+    if (ms < 0)
+        ms = 0;
+    return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+bool CAlignmentXml::ParseTimeMs(const QString& text, int64_t& ms)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    if (i < n && text[i] == u'+')
+        ++i;
+    if (i < n && text[i] == u'-') {
+        // A negative number; "-0" and a lone "-" read as 0.
+        qsizetype j = i + 1;
+        bool nonZero = false;
+        while (j < n && (text[j].isDigit() || text[j] == u'.')) {
+            if (text[j].isDigit() && text[j] != u'0')
+                nonZero = true;
+            ++j;
+        }
+        if (nonZero)
+            return false;
+        ms = 0;
+        return true;
+    }
+    int64_t seconds = 0;
+    int digits = 0;
+    while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
+        seconds = seconds * 10 + (text[i].unicode() - u'0');
+        if (seconds > kMaxTimeMs / 1000 + 1)
+            return false;
+        ++i;
+        ++digits;
+    }
+    int64_t fraction = 0;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        int decimals = 0;
+        while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
+            if (decimals < 3)
+                fraction = fraction * 10 + (text[i].unicode() - u'0');
+            ++decimals;
+            ++i;
+        }
+        digits += decimals;
+        for (int d = decimals; d < 3; ++d)
+            fraction *= 10;
+    }
+    // An exponent makes the number something else than a time text.
+    if (digits > 0 && i < n && (text[i] == u'e' || text[i] == u'E')) {
+        const double value = ReadDecimalNumber(text);
+        if (!(value >= 0) || value * 1000 > double(kMaxTimeMs))
+            return false;
+        ms = int64_t(value * 1000);
+        return true;
+    }
+    ms = seconds * 1000 + fraction;
+    return ms <= kMaxTimeMs;
+}
+
+QString CAlignmentXml::EscapeXml(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString CAlignmentXml::EncodeUnicodeCodes(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        out += QStringLiteral("&#x%1;").arg(uint(code), 0, 16);
+    }
+    return out;
+}
+
+QString CAlignmentXml::EncodeBeyondLatin1(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u <= 0xFF) {
+            out += text[i];
+            continue;
+        }
+        char32_t code = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        out += QStringLiteral("&#x%1;").arg(uint(code), 0, 16);
+    }
+    return out;
+}
+
+QString CAlignmentXml::DecodeXml(const QString& text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    // Reads a numeric reference at i ("&#x..;" or "&#...;"); returns its value (or -1) and its length.
+    const auto numeric = [&](qsizetype i, qsizetype& length) -> int64_t {
+        if (i + 2 >= n || text[i] != u'&' || text[i + 1] != u'#')
+            return -1;
+        qsizetype j = i + 2;
+        const bool hex = j < n && (text[j] == u'x' || text[j] == u'X');
+        if (hex)
+            ++j;
+        int64_t value = 0;
+        int digits = 0;
+        while (j < n && digits < 8) {
+            const char16_t c = text[j].unicode();
+            const int d = hex ? CTextConversions::HexDigitValue(c) : (c >= u'0' && c <= u'9' ? c - u'0' : -1);
+            if (d < 0)
+                break;
+            value = value * (hex ? 16 : 10) + d;
+            ++digits;
+            ++j;
+        }
+        if (digits == 0 || j >= n || text[j] != u';' || value > 0x10FFFF)
+            return -1;
+        length = j + 1 - i;
+        return value;
+    };
+    static const struct {
+        const char16_t* name;
+        char16_t c;
+    } entities[] = {
+        {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+    for (qsizetype i = 0; i < n;) {
+        if (text[i] != u'&') {
+            out += text[i++];
+            continue;
+        }
+        bool done = false;
+        for (const auto& e : entities) {
+            const QStringView name(e.name);
+            if (QStringView(text).mid(i, name.size()) == name) {
+                out += QChar(e.c);
+                i += name.size();
+                done = true;
+                break;
+            }
+        }
+        if (done)
+            continue;
+        qsizetype length = 0;
+        const int64_t value = numeric(i, length);
+        if (value < 0) {
+            out += text[i++];
+            continue;
+        }
+        if (QChar::isHighSurrogate(char32_t(value))) {
+            // Older files wrote each UTF-16 code unit as a reference of its own.
+            qsizetype length2 = 0;
+            const int64_t low = numeric(i + length, length2);
+            if (low >= 0 && QChar::isLowSurrogate(char32_t(low))) {
+                out += QChar(char16_t(value));
+                out += QChar(char16_t(low));
+                i += length + length2;
+                continue;
+            }
+            out += QChar::ReplacementCharacter;
+        } else if (QChar::isSurrogate(char32_t(value)) || value == 0) {
+            out += QChar::ReplacementCharacter;
+        } else if (value > 0xFFFF) {
+            const char32_t code = char32_t(value);
+            out += QString::fromUcs4(&code, 1);
+        } else {
+            out += QChar(char16_t(value));
+        }
+        i += length;
+    }
+    return out;
+}
+
+QString CAlignmentXml::FormatTimeStamp(const QDateTime& time)
+{
+    return QLocale::c().toString(time, QStringLiteral("dddd, MMMM dd, yyyy 'time' HH'h' mm'm' ss's'"));
+}
+
+QString CAlignmentXml::DtdText(const QDateTime& programTime)
+{
+    QString t;
+    t += QStringLiteral("\r\n<!-- DTD : Quavelon Corpus -->");
+    t += QStringLiteral("\r\n<!-- Version : 1 ") +
+         (programTime.isValid() ? FormatTimeStamp(programTime) : QString()) + QStringLiteral("-->");
+    t +=
+        QStringLiteral("\r\n<!ELEMENT Alignment (TimeStamp, Quavelon, Trans, Layer1, Layer2, Layer3, Layer4, "
+                       "Layer5, Layer6, Layer7, Layer8, UNIT* )>");
+    t += QStringLiteral("\r\n<!ELEMENT TimeStamp (#PCDATA)>");
+    t += QStringLiteral("\r\n<!ELEMENT Quavelon (#PCDATA)>");
+    t += QStringLiteral("\r\n<!ELEMENT Trans (#PCDATA)>");
+    for (int n = 1; n <= 8; ++n)
+        t += QStringLiteral("\r\n<!ELEMENT Layer%1 (#PCDATA)>").arg(n);
+    t += QStringLiteral("\r\n<!ELEMENT UNIT (#PCDATA)>");
+    t += kNl + kNl;
+    const QString pad = QStringLiteral("        ");
+    t += QStringLiteral("<!ATTLIST TimeStamp\r\n") + pad + QStringLiteral("Value CDATA #REQUIRED\r\n>\r\n");
+    t += kNl + QStringLiteral("<!ATTLIST Quavelon\r\n") + pad +
+         QStringLiteral("Program CDATA #REQUIRED\r\n") + pad +
+         QStringLiteral("Version CDATA #REQUIRED\r\n>\r\n");
+    t += kNl + QStringLiteral("<!ATTLIST Trans\r\n");
+    for (const char* a : {"version", "creationDate", "audioFilename", "videoFilename", "textFilename"})
+        t += pad + QString::fromLatin1(a) + QStringLiteral(" CDATA #REQUIRED\r\n");
+    t += QStringLiteral(">\r\n");
+    for (int n = 1; n <= kLayerCount; ++n) {
+        t += kNl + QStringLiteral("<!ATTLIST Layer%1\r\n").arg(n);
+        for (const char* a : {"Name", "ID", "Short", "Color"})
+            t += pad + QString::fromLatin1(a) + QStringLiteral(" CDATA #REQUIRED\r\n");
+        t += QStringLiteral(">\r\n");
+    }
+    t += kNl + QStringLiteral("<!ATTLIST UNIT\r\n");
+    for (const char* a : {"speaker", "startTime", "endTime", "Channel", "Tag"})
+        t += pad + QString::fromLatin1(a) + QStringLiteral(" CDATA #REQUIRED\r\n");
+    t += QStringLiteral(">\r\n");
+    return t;
+}
+
+QString CAlignmentXml::MergedText(const std::vector<MERGEITEM>& items, const AlignmentLayers& layers,
+                                  bool numberSegments)
+{
+    QString out;
+    int lastLayer = -1;
+    for (size_t j = 0; j < items.size(); ++j) {
+        const MERGEITEM& item = items[j];
+        if (item.layer < 0 || item.layer >= kLayerCount || !layers[size_t(item.layer)].rank)
+            continue;
+        if (item.layer != lastLayer) {
+            out += kNl + u'*' + layers[size_t(item.layer)].shortName + QStringLiteral(": ");
+            lastLayer = item.layer;
+        }
+        if (numberSegments)
+            out += QStringLiteral("[%1] ").arg(j + 1);
+        out += item.text + QStringLiteral("$ ");
+    }
+    return out + kNl;
+}
+
+ALIGNMENTTEXTS CAlignmentXml::WriteAlignment(const CLayerBank& tables, const AlignmentLayers& layers,
+                                             const ALIGNMENTWRITE& o)
+{
+    ALIGNMENTTEXTS out;
+    const bool full = o.fullFile;
+    // A value of the file: all references with the "Unicode code" setting (full file), else escaped,
+    // and in the full file every character beyond Latin-1 as a reference.
+    const auto encoded = [&](const QString& v) {
+        if (full && o.unicodeCodes)
+            return EncodeUnicodeCodes(v);
+        return full ? EncodeBeyondLatin1(EscapeXml(v)) : EscapeXml(v);
+    };
+    const auto plain = [&](const QString& v) {
+        return full ? EncodeBeyondLatin1(EscapeXml(v)) : EscapeXml(v);
+    };
+
+    QString& f = out.fileText;
+    if (full) {
+        f += QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n");
+        out.dtdName = QStringLiteral("alignment.dtd");
+        f += QStringLiteral("\r\n<!DOCTYPE Alignment SYSTEM \"alignment.dtd\">\r\n");
+        f += QStringLiteral("\r\n<Alignment>\r\n\r\n");
+        out.dtdText = DtdText(o.programTime);
+    }
+    const QString stamp = FormatTimeStamp(o.now);
+    const QString stampValue =
+        (full && o.encodeTimeStamp && o.unicodeCodes) ? EncodeUnicodeCodes(stamp) : plain(stamp);
+    f += QStringLiteral("<TimeStamp Value=") + Quoted(stampValue) + QStringLiteral("/>\r\n");
+    f += kNl;
+    f += QStringLiteral("<Quavelon Program=\"Corpus\"  Version=\"Version U2.00\"/>\r\n");
+    if (full) {
+        const auto name = [&](const QString& v) {
+            return (o.encodeTimeStamp && o.unicodeCodes) ? EncodeUnicodeCodes(v) : plain(v);
+        };
+        f += QStringLiteral("<Trans version=\"1\" creationDate=") + Quoted(stampValue) +
+             QStringLiteral(" audioFilename=") + Quoted(name(o.soundFileName)) +
+             QStringLiteral(" videoFilename=") + Quoted(name(o.videoFileName)) +
+             QStringLiteral(" textFilename=") + Quoted(name(o.textFileName)) + QStringLiteral("/>\r\n");
+    }
+    f += kNl;
+    const qsizetype insertAt = f.size();
+
+    int highest = -1;
+    for (int L = 0; L < kLayerCount; ++L)
+        if (!tables[L].IsEmpty())
+            highest = L;
+    if (highest < 0) {
+        if (full)
+            f += QStringLiteral("\r\n</Alignment>\r\n");
+        return out;
+    }
+
+    const bool encodeTexts = full && !o.plainTexts && o.unicodeCodes;
+    for (int L = 0; L <= highest; ++L) {
+        const CLayerTable& table = tables[L];
+        for (int i = 0; i < table.GetSize(); ++i) {
+            const TABLEITEM& s = table[i];
+            MERGEITEM item;
+            item.layer = L;
+            const QString text = s.text.startsWith(u' ') ? s.text.mid(1) : s.text;
+            item.text = encodeTexts ? EncodeUnicodeCodes(text) : text;
+            item.rank = QString::number(i + 1);
+            item.channel = s.channel;
+            item.startAsStored = s.start;
+            item.duration = s.duration;
+            item.tag = s.tag;
+            item.layerTag = layers[size_t(L)].tag;
+            if (o.sampleRate == 0)
+                continue;
+            const int64_t startMs = MsOfTimeText(s.start), endMs = MsOfTimeText(s.end);
+            if (startMs * int64_t(o.sampleRate) < int64_t(o.rangeStart) * 1000 ||
+                endMs * int64_t(o.sampleRate) > int64_t(o.rangeEnd) * 1000)
+                continue;
+            const int64_t relStart = RelativeMs(startMs, o.rangeStart, o.sampleRate);
+            const int64_t relEnd = RelativeMs(endMs, o.rangeStart, o.sampleRate);
+            item.start = MsText(relStart) + QStringLiteral(" s");
+            item.end = MsText(relEnd) + QStringLiteral(" s");
+            item.startSeconds = double(relStart) / 1000.0;
+            out.merged.push_back(std::move(item));
+        }
+    }
+
+    for (const MERGEITEM& item : out.merged) {
+        const QString text = encodeTexts ? item.text : plain(item.text);
+        f += QStringLiteral("<UNIT speaker=") + Quoted(encoded(layers[size_t(item.layer)].title)) +
+             QStringLiteral(" startTime=") + Quoted(item.start) + QStringLiteral(" endTime=") +
+             Quoted(item.end) + QStringLiteral(" Channel=") + Quoted(plain(item.channel)) +
+             QStringLiteral(" Tag=") + Quoted(plain(item.tag)) + QStringLiteral(" Rank=") +
+             Quoted(item.rank) + u'>' + text + QStringLiteral("</UNIT>\r\n");
+    }
+    if (full)
+        f += QStringLiteral("\r\n</Alignment>\r\n");
+
+    QString block = kNl;
+    for (int L = 0; L <= highest; ++L) {
+        const ALIGNMENTLAYER& layer = layers[size_t(L)];
+        const QString tagName = layer.tagName == QStringLiteral(" ") ? QString() : layer.tagName;
+        QString tagSet;
+        for (const QString& entry : layer.tagSet)
+            tagSet += entry + u';';
+        block += QStringLiteral("<Layer%1").arg(L + 1) + QStringLiteral(" Name=") +
+                 Quoted(encoded(layer.title)) + QStringLiteral(" ID=") + Quoted(encoded(layer.id)) +
+                 QStringLiteral(" Short=") + Quoted(encoded(layer.shortName)) + QStringLiteral(" TagName=") +
+                 Quoted(encoded(tagName)) + QStringLiteral(" TagSet=") + Quoted(encoded(tagSet)) +
+                 QStringLiteral(" Color=") + Quoted(ColorText(layer.color)) + QStringLiteral("/>\r\n");
+    }
+    block += kNl;
+    f.insert(insertAt, block);
+
+    if (!full)
+        out.mergedText = MergedText(out.merged, layers, o.numberSegments);
+    return out;
+}
+
+QString CAlignmentXml::ReadAlignment(const QString& text, const ALIGNMENTREADOPTIONS& options,
+                                     ALIGNMENTREAD& result)
+{
+    const auto broken = [](const QString& why) {
+        return QStringLiteral("The alignment file could not be read: %1.").arg(why);
+    };
+    if (!text.contains(QStringLiteral("<Alignment")) && !text.contains(QStringLiteral("<Quavelon")) &&
+        !text.contains(QStringLiteral("<Layer1")) && !text.contains(QStringLiteral("speaker=")))
+        return NotAlignmentMessage();
+
+    ALIGNMENTREAD r;
+    r.layers = result.layers;
+
+    // File names of the Trans element (or of an element "videoFilename>").
+    const auto fileName = [&](const QString& key, bool& has, QString& name) {
+        const qsizetype at = text.indexOf(key);
+        if (at < 0)
+            return;
+        bool found = false;
+        const QString raw = QuotedValueAt(text, at + key.size(), found);
+        has = true;
+        name = DecodeXml(raw).left(kValueLimit);
+    };
+    fileName(QStringLiteral("audioFilename="), r.hasAudioName, r.audioFileName);
+    fileName(QStringLiteral("textFilename="), r.hasTextName, r.textFileName);
+    fileName(QStringLiteral("videoFilename="), r.hasVideoName, r.videoFileName);
+    if (!r.hasVideoName)
+        fileName(QStringLiteral("videoFilename>"), r.hasVideoName, r.videoFileName);
+
+    // Layer elements, numbered from 1 without gaps, in order.
+    qsizetype pos = 0;
+    for (int n = 1; n <= kLayerCount && pos < text.size(); ++n) {
+        const qsizetype at = FindLayerElement(text, n, pos);
+        if (at < 0)
+            break;
+        const qsizetype end = TagEnd(text, at);
+        if (end < 0)
+            return broken(QStringLiteral("the element of layer %1 has no end").arg(n));
+        const QString tag = text.mid(at, end - at);
+        ALIGNMENTLAYER& layer = r.layers[size_t(n - 1)];
+        QString value;
+        if (Attribute(tag, QStringLiteral("TagSet="), kTagSetLimit, value)) {
+            layer.tagSet.clear();
+            for (const QString& piece : value.split(u';')) {
+                if (piece.isEmpty())
+                    break;
+                layer.tagSet.append(piece);
+            }
+        }
+        if (!options.layersOnly) {
+            if (Attribute(tag, QStringLiteral("Name="), kValueLimit, value))
+                layer.title = value;
+            if (Attribute(tag, QStringLiteral("ID="), kValueLimit, value))
+                layer.id = value;
+            if (Attribute(tag, QStringLiteral("Short="), kShortLimit, value))
+                layer.shortName = value;
+            if (Attribute(tag, QStringLiteral("TagName="), kValueLimit, value))
+                layer.tagName = value;
+            uint32_t color = 0;
+            if (Attribute(tag, QStringLiteral("Color="), kColorLimit, value) && ParseColor(value, color))
+                layer.color = color;
+        }
+        r.layerElements = n;
+        pos = end + 1;
+    }
+
+    // Units.
+    int64_t startMs = 0, endMs = 0;
+    int previousLayer = -1;
+    qsizetype p = 0;
+    const QString speakerKey = QStringLiteral("speaker=");
+    const QString unitEnd = QStringLiteral("</UNIT");
+    while (p < text.size()) {
+        const qsizetype s = text.indexOf(speakerKey, p);
+        if (s < 0)
+            break;
+        const qsizetype g = TagEnd(text, s);
+        if (g < 0)
+            return broken(QStringLiteral("a unit has no end"));
+        const qsizetype e = text.indexOf(unitEnd, g);
+        if (e < 0)
+            return broken(QStringLiteral("a unit has no end"));
+        const QString tag = text.mid(s, g - s);
+        bool found = false;
+        const QString speaker = DecodeXml(QuotedValueAt(tag, speakerKey.size(), found)).left(kValueLimit);
+        const QString raw = text.mid(g + 1, e - g - 1);
+        QString unitText = raw.contains(QStringLiteral("</w>")) ? WordsOfMarkup(raw) : raw;
+        unitText = CTextConversions::RepairFrenchAccents(DecodeXml(unitText)).left(kUnitTextLimit);
+        p = e + 1;
+
+        QString value;
+        if (Attribute(tag, QStringLiteral("startTime="), kValueLimit, value) && !ParseTimeMs(value, startMs))
+            return broken(QStringLiteral("the time \"%1\" is out of range").arg(value.left(40)));
+        if (Attribute(tag, QStringLiteral("endTime="), kValueLimit, value) && !ParseTimeMs(value, endMs))
+            return broken(QStringLiteral("the time \"%1\" is out of range").arg(value.left(40)));
+        QString channel = QStringLiteral("M");
+        Attribute(tag, QStringLiteral("Channel="), kValueLimit, channel);
+        QString unitTag;
+        if (Attribute(tag, QStringLiteral("Tag="), kValueLimit, unitTag) && unitTag.startsWith(u'0'))
+            unitTag.clear();
+        QString rank;
+        Attribute(tag, QStringLiteral("Rank="), kShortLimit, rank);
+
+        const int64_t start = startMs + options.offsetMs, end = endMs + options.offsetMs;
+        if (start < 0 || end < 0 || start > kMaxTimeMs || end > kMaxTimeMs)
+            return broken(QStringLiteral("a time is out of range"));
+        if (end - start < 1)
+            continue;
+
+        int layer = -1;
+        for (int L = 0; L < kLayerCount; ++L)
+            if (r.layers[size_t(L)].title == speaker) {
+                layer = L;
+                break;
+            }
+        if (layer < 0)
+            layer = previousLayer >= 0 ? previousLayer : std::min(r.layerElements, kLayerCount - 1);
+        previousLayer = layer;
+
+        CLayerTable& table = r.tables[layer];
+        TABLEITEM item;
+        item.rank = rank.toInt();
+        item.layer = layer;
+        item.creation = table.GetSize();
+        item.text = unitText;
+        item.start = MsText(start);
+        item.end = MsText(end);
+        item.channel = channel;
+        item.duration = MsText(end - start);
+        item.tag = unitTag;
+        table.Add(item);
+        r.rankSet[size_t(layer)] = true;
+        ++r.units;
+    }
+
+    // Units with identical times share the span equally.
+    for (CLayerTable& table : r.tables) {
+        for (int i = 0; i + 1 < table.GetSize(); ++i) {
+            if (table[i].start != table[i + 1].start || table[i].end != table[i + 1].end)
+                continue;
+            int runLength = 1;
+            while (i + runLength < table.GetSize() && table[i + runLength].start == table[i].start &&
+                   table[i + runLength].end == table[i].end)
+                ++runLength;
+            int64_t s0 = 0, e0 = 0;
+            ParseTimeMs(table[i].start, s0);
+            ParseTimeMs(table[i].end, e0);
+            const int64_t d = (e0 - s0) / runLength;
+            if (d < 1) {
+                // Too short to share: the units keep their common times.
+                i += runLength - 1;
+                continue;
+            }
+            for (int k = 0; k < runLength; ++k) {
+                TABLEITEM& item = table[i + k];
+                item.start = MsText(s0 + k * d);
+                item.end = MsText(s0 + (k + 1) * d);
+                item.duration = MsText(d);
+            }
+            i += runLength - 1;
+        }
+    }
+
+    int used = 0;
+    for (int L = 0; L < kLayerCount; ++L)
+        if (!r.tables[L].IsEmpty()) {
+            r.layersInUse = L + 1;
+            ++used;
+        }
+    r.multiLayer = used > 1;
+    result = std::move(r);
+    return QString();
+}
+
+QByteArray CAlignmentXml::FileBytes(const QString& fileText)
+{
+    // Every character is Latin-1 after encoding; a stray one beyond it becomes a reference anyway.
+    return EncodeBeyondLatin1(fileText).toLatin1();
+}
+
+QString CAlignmentXml::DecodeFileBytes(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringDecoder::Utf16);
+        return decoder(bytes);
+    }
+    const qsizetype lineEnd = bytes.indexOf('>');
+    const QByteArray head = bytes.left(lineEnd < 0 ? 200 : lineEnd).toLower();
+    if (head.startsWith("<?xml") && head.contains("utf-8"))
+        return QString::fromUtf8(bytes);
+    if (head.startsWith("<?xml") && head.contains("iso-8859-1"))
+        return QString::fromLatin1(bytes);
+    return qv::FromWindows1252(bytes);
+}
+
+QString CAlignmentXml::SaveAlignmentFile(const QString& path, const ALIGNMENTTEXTS& texts)
+{
+    const auto write = [](const QString& target, const QByteArray& bytes) {
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly))
+            return QStringLiteral("The file %1 could not be created.").arg(target);
+        if (file.write(bytes) != bytes.size() || !file.commit()) {
+            file.cancelWriting();
+            return QStringLiteral("The file %1 could not be written.").arg(target);
+        }
+        return QString();
+    };
+    QString error = write(path, FileBytes(texts.fileText));
+    if (!error.isEmpty() || texts.dtdName.isEmpty())
+        return error;
+    const QString dtd = QFileInfo(path).absolutePath() + u'/' + texts.dtdName;
+    return write(dtd, texts.dtdText.toLatin1());
+}
+
+QString CAlignmentXml::LoadAlignmentFileText(const QString& path, QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The file %1 could not be opened.").arg(path);
+    text = DecodeFileBytes(file.readAll());
+    return QString();
+}
