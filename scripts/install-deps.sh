@@ -14,6 +14,8 @@ BUILD_PACKAGES=(
     fonts-dejavu-core
     libespeak-ng-dev espeak-ng-data
     portaudio19-dev
+    libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+    libcdio-dev
 )
 # Peer tools of the interoperability tests (xmllint, ffmpeg, sox, praat, LibreOffice, a D-Bus
 # session), and clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses

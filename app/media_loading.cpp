@@ -1,0 +1,422 @@
+#include "app/media_loading.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+
+#include "app/audio_buffer_core.h"
+#include "app/wave_file.h"
+#include "app/zeroed_block.h"
+#include "platform/cd_audio.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+
+int MediaFormatEntry(uint32_t rate, uint32_t channels, uint32_t bits)
+{
+    if (channels < 1 || channels > 2 || (bits != 8 && bits != 16))
+        return -1;
+    const auto* found = std::find(std::begin(kMediaFormatRates), std::end(kMediaFormatRates), rate);
+    if (found == std::end(kMediaFormatRates))
+        return -1;
+    return static_cast<int>((channels - 1) * 14 + (bits / 8 - 1) * 7) +
+           static_cast<int>(found - std::begin(kMediaFormatRates));
+}
+
+bool MediaFormatOfEntry(int entry, qv::PcmFormat& format)
+{
+    if (entry < 0 || entry > 27)
+        return false;
+    format.channels = static_cast<uint32_t>(entry / 14 + 1);
+    format.bits = static_cast<uint32_t>((entry % 14) / 7 + 1) * 8;
+    format.rate = kMediaFormatRates[entry % 7];
+    return true;
+}
+
+QString MediaFormatText(uint32_t rate, uint32_t channels, uint32_t bits)
+{
+    return QStringLiteral("%1 Hz, %2 bits,  %3")
+        .arg(rate)
+        .arg(bits)
+        .arg(channels == 1 ? QStringLiteral("Mono") : QStringLiteral("Stereo"));
+}
+
+QString MediaWaveName(const QString& path)
+{
+    const int slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const int dot = path.lastIndexOf(u'.');
+    if (dot <= slash)
+        return path + QStringLiteral(".wav");
+    return path.left(dot + 1) + QStringLiteral("wav");
+}
+
+void MediaSection::MoveDuration(uint32_t position)
+{
+    duration = std::min(position, total);
+    start = std::min(start, total - duration);
+}
+
+void MediaSection::MoveStart(uint32_t position)
+{
+    start = std::min(position, total - std::min(duration, total));
+    duration = std::min(duration, total - start);
+}
+
+uint32_t SecondsThatFit(uint64_t availableBytes, uint32_t rate, uint32_t channels, uint32_t bits)
+{
+    const uint64_t perSecond = uint64_t(rate) * channels * std::max<uint32_t>(bits, 8) / 8;
+    if (perSecond == 0)
+        return 0;
+    const uint64_t seconds = availableBytes / perSecond;
+    return seconds > 60 ? static_cast<uint32_t>(std::min<uint64_t>(seconds - 60, UINT32_MAX)) : 0;
+}
+
+uint64_t AvailablePhysicalMemory()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (meminfo.open(QIODevice::ReadOnly)) {
+        while (!meminfo.atEnd()) {
+            const QByteArray line = meminfo.readLine();
+            if (line.startsWith("MemAvailable:")) {
+                const QList<QByteArray> parts = line.simplified().split(' ');
+                if (parts.size() >= 2)
+                    return parts[1].toULongLong() * 1024;
+            }
+        }
+    }
+    return uint64_t(1) << 32;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Decoded PCM collected into a block that grows as the decode goes.
+class PcmCollector {
+public:
+    explicit PcmCollector(uint64_t expected)
+    {
+        if (expected > 0 && expected <= CMemoryLimit::MaxBytes())
+            m_ok = m_block.Resize(static_cast<size_t>(expected));
+    }
+    bool Add(const uint8_t* data, size_t bytes)
+    {
+        if (!m_ok)
+            return false;
+        if (m_used + bytes > m_block.size()) {
+            const size_t want = std::max(m_used + bytes, m_block.size() + m_block.size() / 2 + (1u << 20));
+            if (want > UINT32_MAX || !m_block.Resize(want)) {
+                m_ok = false;
+                return false;
+            }
+        }
+        std::memcpy(m_block.data() + m_used, data, bytes);
+        m_used += bytes;
+        return true;
+    }
+    bool Ok() const { return m_ok; }
+    size_t Used() const { return m_used; }
+    CZeroedBlock<uint8_t> Take(size_t frameBytes)
+    {
+        m_block.Resize(m_used / frameBytes * frameBytes);
+        return std::move(m_block);
+    }
+
+private:
+    CZeroedBlock<uint8_t> m_block;
+    size_t m_used = 0;
+    bool m_ok = true;
+};
+
+} // namespace
+
+CMediaLoader& CMediaLoader::Instance()
+{
+    static CMediaLoader loader;
+    return loader;
+}
+
+CMediaLoader::CMediaLoader() = default;
+CMediaLoader::~CMediaLoader() = default;
+
+void CMediaLoader::Close()
+{
+    m_decoder.reset();
+    m_strMediaPath.clear();
+    m_nMediaSeconds = 0;
+    m_section = {};
+}
+
+bool CMediaLoader::Open(const QString& path, bool interactive)
+{
+    (void)interactive;
+    // A file that cannot be opened leaves the media already open in place.
+    auto decoder = std::make_unique<qv::MediaDecoder>();
+    QString error;
+    if (!decoder->Open(path, &error)) {
+        m_strLastError = error;
+        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(path, error),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    m_decoder = std::move(decoder);
+    m_strMediaPath = path;
+    const qv::MediaStreamInfo audio = m_decoder->Audio();
+    m_input.rate = audio.rate;
+    m_input.channels = audio.channels;
+    m_input.bits = audio.bits;
+    if (!m_bLockFormat) {
+        m_output.rate = audio.rate;
+        m_output.channels = std::clamp<uint32_t>(audio.channels, 1, 2);
+        m_output.bits = audio.bits <= 8 ? 8 : 16;
+    }
+    if (m_bStereoMode)
+        m_output.channels = std::clamp<uint32_t>(audio.channels, 1, 2);
+
+    const int64_t duration = m_decoder->Duration();
+    // Whole seconds; a file shorter than a second counts as one. The section that reaches the last
+    // whole second runs to the end of the file.
+    m_nMediaSeconds = duration > 0 ? static_cast<uint32_t>(std::clamp<int64_t>(
+                                         duration / qv::kMediaUnitsPerSecond, 1, UINT32_MAX))
+                                   : 0;
+    // The section must fit in memory in the format it is stored in.
+    const uint64_t memory = m_nMemoryBytes ? m_nMemoryBytes : AvailablePhysicalMemory();
+    const uint64_t limit = std::min<uint64_t>(memory, std::min<uint64_t>(CMemoryLimit::MaxBytes(), UINT32_MAX));
+    const uint32_t fit = SecondsThatFit(limit, m_output.rate, m_output.channels, m_output.bits);
+    m_section = {};
+    if (m_nMediaSeconds == 0) {
+        // A stream of unknown length: as much as fits, up to its end.
+        m_section.total = fit;
+        m_section.duration = fit;
+    } else if (m_nMediaSeconds >= fit) {
+        qv::QvMessageBox(QStringLiteral("File size is larger than the available memory, use partial loading!"),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        m_section.total = fit;
+        m_section.duration = fit;
+    } else {
+        m_section.total = m_nMediaSeconds;
+        m_section.duration = m_nMediaSeconds;
+    }
+    return true;
+}
+
+bool CMediaLoader::LoadSection(CAudioBufferCore& buffer)
+{
+    if (!m_decoder || m_section.duration == 0)
+        return false;
+    const int64_t start = int64_t(m_section.start) * qv::kMediaUnitsPerSecond;
+    int64_t stop = int64_t(m_section.start + m_section.duration) * qv::kMediaUnitsPerSecond;
+    if (m_decoder->Duration() > 0) {
+        if (m_nMediaSeconds > 0 && m_section.start + m_section.duration >= m_nMediaSeconds)
+            stop = m_decoder->Duration();
+        stop = std::min(stop, m_decoder->Duration());
+    }
+    if (stop <= start)
+        return false;
+    return DecodeInto(buffer, start, stop);
+}
+
+bool CMediaLoader::DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t stop)
+{
+    const qv::PcmFormat out = m_output;
+    const size_t frameBytes = out.channels * out.bits / 8;
+    const uint64_t expected =
+        (uint64_t(stop - start) * out.rate / qv::kMediaUnitsPerSecond + out.rate) * frameBytes;
+    PcmCollector pcm(expected);
+    if (!pcm.Ok()) {
+        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"), qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    qv::LongOperation operation;
+    uint64_t blocks = 0;
+    const uint64_t totalBlocks = std::max<uint64_t>(1, expected / qv::kMediaBlockBytes);
+    bool cancelled = false;
+    if (m_progress)
+        m_progress(0);
+    QString error;
+    const bool decoded = m_decoder->DecodeSection(
+        start, stop, out, m_monoMix,
+        [&](const uint8_t* data, size_t bytes) {
+            if (!pcm.Add(data, bytes))
+                return false;
+            if (++blocks % 64 == 0) {
+                if (m_progress)
+                    m_progress(static_cast<int>(std::min<uint64_t>(100, blocks * 100 / totalBlocks)));
+                if (operation.Started() && operation.Pump()) {
+                    cancelled = true;
+                    return false;
+                }
+            }
+            return true;
+        },
+        &error);
+    if (m_progress) {
+        m_progress(100);
+        m_progress(0);
+    }
+    if (!pcm.Ok()) {
+        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"), qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    if (!decoded || pcm.Used() < frameBytes) {
+        m_strLastError = decoded ? QStringLiteral("The section holds no sound") : error;
+        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(m_strMediaPath, m_strLastError),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    (void)cancelled; // Escape keeps the part decoded so far
+    if (!buffer.AdoptSamples(pcm.Take(frameBytes), out.rate, out.channels, out.bits / 8)) {
+        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"), qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    m_nLoadedStart = start;
+    m_strLoadedPath = m_strMediaPath;
+    m_bHasVideo = m_decoder->HasVideo();
+    emit MediaLoaded(m_strLoadedPath, m_bHasVideo);
+    return true;
+}
+
+bool CMediaLoader::OpenAndLoad(const QString& path, CAudioBufferCore& buffer, bool interactive)
+{
+    return Open(path, interactive) && LoadSection(buffer);
+}
+
+void CMediaLoader::ForgetLoadedMedia()
+{
+    m_strLoadedPath.clear();
+    m_bHasVideo = false;
+    m_nLoadedStart = 0;
+    emit MediaLoaded(QString(), false);
+}
+
+bool CMediaLoader::LoadCdTrack(const QString& path, CAudioBufferCore& buffer)
+{
+    const qv::CdTrackSource source = qv::ResolveCdTrackPath(path);
+    auto refuse = [&](const QString& why) {
+        m_strLastError = why;
+        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(path, why),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    };
+    if (source.track == 0)
+        return refuse(QStringLiteral("The name holds no track number."));
+    qv::CdAudio cd;
+    if (!cd.Open(source.device))
+        return refuse(QStringLiteral("The CD drive or disc image cannot be read."));
+    if (!cd.IsAudioTrack(source.track))
+        return refuse(QStringLiteral("The disc has no audio track %1.").arg(source.track));
+    const uint64_t expected = qv::CdTrackBytes(cd.TrackStart(source.track), cd.TrackNext(source.track));
+    if (expected > UINT32_MAX)
+        return refuse(QStringLiteral("The track is too long."));
+    PcmCollector pcm(expected);
+    if (!pcm.Ok()) {
+        qv::QvMessageBox(QStringLiteral("Not enough memory!"), qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    qv::LongOperation operation;
+    cd.ReadTrack(source.track, [&](const uint8_t* data, size_t bytes) {
+        if (!pcm.Add(data, bytes))
+            return false;
+        return !(operation.Started() && operation.Pump());
+    });
+    if (!pcm.Ok()) {
+        qv::QvMessageBox(QStringLiteral("Not enough memory!"), qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    if (pcm.Used() < 4)
+        return refuse(QStringLiteral("The track yields no samples."));
+    if (!buffer.AdoptSamples(pcm.Take(4), 44100, 2, 2)) {
+        qv::QvMessageBox(QStringLiteral("Not enough memory!"), qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    ForgetLoadedMedia();
+    return true;
+}
+
+QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wanted, QStringList* skipped)
+{
+    QStringList written;
+    if (!m_bLockFormat) {
+        qv::QvMessageBox(QStringLiteral("Please select and lock a conversion format!"));
+        return written;
+    }
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    qv::LongOperation operation;
+    for (const QString& name : names) {
+        if (operation.Started() && operation.Pump())
+            break;
+        const int dot = name.lastIndexOf(u'.');
+        if (dot < 0 || name.mid(dot + 1) != wanted)
+            continue;
+        const QString full = dir.filePath(name);
+        auto skip = [&](const QString& why) {
+            if (skipped)
+                skipped->append(QStringLiteral("%1: %2").arg(name, why));
+        };
+        if (wanted.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0) {
+            if (!name.contains(QStringLiteral("_mic2.txt")))
+                continue;
+            const QString target = dir.filePath(QString(name).replace(QStringLiteral("_mic2.txt"),
+                                                                      QStringLiteral("_mic1.txt")));
+            if (QFileInfo::exists(target))
+                skip(QStringLiteral("the \"_mic1.txt\" file exists"));
+            else if (!QFile::rename(full, target))
+                skip(QStringLiteral("cannot be renamed"));
+            continue;
+        }
+        const QString target = MediaWaveName(full);
+        if (QFileInfo::exists(target)) {
+            skip(QStringLiteral("a WAVE file of that name exists"));
+            continue;
+        }
+        qv::MediaDecoder decoder;
+        QString error;
+        if (!decoder.Open(full, &error)) {
+            skip(error);
+            continue;
+        }
+        const qv::PcmFormat out = m_output;
+        const size_t frameBytes = out.channels * out.bits / 8;
+        PcmCollector pcm(uint64_t(decoder.Duration() / qv::kMediaUnitsPerSecond + 1) * out.rate * frameBytes);
+        bool cancelled = false;
+        uint64_t blocks = 0;
+        const bool ok = decoder.DecodeSection(
+            0, 0, out, m_monoMix,
+            [&](const uint8_t* data, size_t bytes) {
+                if (!pcm.Add(data, bytes))
+                    return false;
+                if (++blocks % 256 == 0 && operation.Started() && operation.Pump()) {
+                    cancelled = true;
+                    return false;
+                }
+                return true;
+            },
+            &error);
+        if (cancelled)
+            break; // a file cut short by Escape is not written
+        if (!ok || !pcm.Ok() || pcm.Used() < frameBytes) {
+            skip(ok ? QStringLiteral("no sound could be decoded") : error);
+            continue;
+        }
+        CZeroedBlock<uint8_t> data = pcm.Take(frameBytes);
+        WAVEFORMATEX format;
+        format.wFormatTag = 1;
+        format.nChannels = static_cast<uint16_t>(out.channels);
+        format.nSamplesPerSec = out.rate;
+        format.nBlockAlign = static_cast<uint16_t>(frameBytes);
+        format.nAvgBytesPerSec = out.rate * static_cast<uint32_t>(frameBytes);
+        format.wBitsPerSample = static_cast<uint16_t>(out.bits);
+        if (QFileInfo::exists(target)) {
+            skip(QStringLiteral("a WAVE file of that name exists"));
+            continue;
+        }
+        if (WriteWaveFile(target, format, data.data(), static_cast<uint32_t>(data.size())) != 0) {
+            skip(QStringLiteral("the WAVE file cannot be written"));
+            continue;
+        }
+        written.append(target);
+    }
+    return written;
+}
