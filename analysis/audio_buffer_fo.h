@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "analysis/audio_buffer_frames.h"
+#include "analysis/audio_buffer_segmentation.h"
+#include "analysis/spectral_brush.h"
 #include "analysis/comb_fo.h"
 #include "analysis/fo_settings.h"
 #include "analysis/fo_tracking.h"
@@ -131,6 +133,10 @@ public:
     TRACKINGSELECTION m_currentSettings;                 // the range being edited
     int m_nGlobalMethod = 0;                             // the Fo page's "Global method" choice
     int m_bBrushMode = 0;                                // 1 while the spectral brush is computed
+    CBrushPeaks m_brush;                                 // the brush's column peak lists
+    // Band-pass, pause and screen-segment state; band 0 starts from the profile's edges.
+    CSegmentationData m_segmentation =
+        CSegmentationData::WithBand(m_profile.BandPassMinFreq, m_profile.BandPassMaxFreq);
     CFoSmoother m_smoother;
     CFoTracker m_tracker;
 
