@@ -58,8 +58,11 @@ public:
     static void ColumnSpectrum(const PcmChannelView& view, uint32_t rate, int64_t start,
                                const std::vector<double>& window, const CFoSettings& s, bool enhance,
                                std::vector<double>& levels);
-    // Removes stationary tones from the lists (u = columns a tone must last).
+    // Removes stationary tones from the lists: a peak followed within ToneDelta Hz through more than
+    // minimumColumns columns goes from those columns once a non-matching peak is met after them.
     void RemoveTones(int minimumColumns);
+    // Takes lists made elsewhere as the lists of lists.size() columns.
+    void SetColumnPeaks(std::vector<PEAKARRAY> lists);
 
 private:
     std::vector<PEAKARRAY> m_peaks;
@@ -74,3 +77,17 @@ private:
 // template peaks to the state's HarmonicPeakList and first SPECTRO, and the score curve.
 int ComputeBrushFo(const CBrushPeaks& brush, int position, int zeroCrossings, uint32_t rate,
                    const CFoSettings& s, CCombState& state);
+
+class CAudioBufferFo;
+class IPaneColumnsSource;
+
+// Whether the sound's setting or one of its ranges uses the spectral brush (method 4).
+bool UsesBrush(const CAudioBufferFo& buffer);
+// The redraw's column spectra and peak lists of the buffer's brush for [begin, end) at `columns`
+// columns, made with the frame size N and the spectrogram window. 1 also when no setting uses the
+// brush or the lists are already computed; 0 without samples.
+int ComputeBrushPeaks(CAudioBufferFo& buffer, uint32_t begin, uint32_t end, int columns);
+// The same for what a pane shows.
+int ComputeBrushPeaks(CAudioBufferFo& buffer, const IPaneColumnsSource& pane);
+// Releases the spectra after the redraw; the peak lists stay.
+void FreeBrushPeaks(CAudioBufferFo& buffer);
