@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "analysis/audio_buffer_frames.h"
+#include "analysis/audio_buffer_segmentation.h"
+#include "analysis/spectral_brush.h"
 #include "analysis/comb_fo.h"
 #include "analysis/fo_check.h"
 #include "analysis/fo_settings.h"
@@ -154,6 +156,10 @@ public:
     std::vector<double> m_cepstrumCurve;  // the last cepstrum, value per quefrency (N/4 values)
     PRAATPITCHTRACK m_presetTrack;        // the track imported for the Fo preset method
     std::vector<FoCheckMark> m_foCheckMarks; // the windows the Fo quality check marked ("FZeroCheck")
+    CBrushPeaks m_brush;                                 // the brush's column peak lists
+    // Band-pass, pause and screen-segment state; band 0 starts from the profile's edges.
+    CSegmentationData m_segmentation =
+        CSegmentationData::WithBand(m_profile.BandPassMinFreq, m_profile.BandPassMaxFreq);
     CFoSmoother m_smoother;
     CFoTracker m_tracker;
 
