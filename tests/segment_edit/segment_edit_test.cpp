@@ -62,7 +62,12 @@ TEST(SegmentMerge, TableOfPairsAndRefusals)
          D::Left,
          -1,
          {"0.000-0.100", "0.100-0.200"}},
-        {"gap of 10 ms merges", {Seg("0.000", "0.100"), Seg("0.110", "0.200")}, 0, D::Right, 0, {"0.000-0.200"}},
+        {"gap of 10 ms merges",
+         {Seg("0.000", "0.100"), Seg("0.110", "0.200")},
+         0,
+         D::Right,
+         0,
+         {"0.000-0.200"}},
         {"gap of 15 ms does not",
          {Seg("0.000", "0.100"), Seg("0.115", "0.200")},
          0,
@@ -266,8 +271,11 @@ TEST_F(Drag, TwentyMillisecondMinimumRefusesAndRestores)
     EXPECT_TRUE(drag.Step(live, undo, 1.050, 0, 0.020));
     EXPECT_TRUE(drag.Step(live, undo, 1.075, 0, 0.020));
     const CLayerBank before = live;
+    const CLayerBank undoBefore = undo;
     EXPECT_FALSE(drag.Step(live, undo, 1.090, 0, 0.020)) << "10 ms left, shorter than the last step";
     EXPECT_EQ(live, before) << "the refused step restored the layers";
+    EXPECT_EQ(undo, undoBefore) << "and left the undo bank alone";
+    EXPECT_EQ(undo[0][1].start, QStringLiteral("1.050"));
     EXPECT_TRUE(drag.Step(live, undo, 1.090, 0, 0.0)) << "no minimum";
     EXPECT_EQ(live[0][1].start, QStringLiteral("1.090"));
     EXPECT_FALSE(drag.Step(live, undo, 1.150, 0, 0.0)) << "a start never passes the end";
@@ -351,8 +359,8 @@ TEST(LayerList, ColumnComparisons)
 
 TEST(LayerPaste, ReplaceScreenOnlyAndSilence)
 {
-    const CLayerTable source = Table({Seg("0.000", "1.000", "SIL"), Seg("1.000", "2.000", "a"),
-                                      Seg("2.000", "3.000", "SIL")});
+    const CLayerTable source =
+        Table({Seg("0.000", "1.000", "SIL"), Seg("1.000", "2.000", "a"), Seg("2.000", "3.000", "SIL")});
     CLayerTable target = Table({Seg("5.000", "6.000", "old")});
     PasteLayerSegments(source, target, 4, true, 10000, 30000, 10000);
     ASSERT_EQ(Spans(target), (QStringList{"5.000-6.000", "1.000-2.000", "2.000-3.000"}));
