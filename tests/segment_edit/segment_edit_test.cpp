@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "layers/keyboard_table.h"
 #include "layers/segment_edit.h"
 #include "layers/segment_rules.h"
 #include "platform/rtf_store.h"
@@ -379,4 +381,33 @@ TEST(LayerPaste, ReplaceScreenOnlyAndSilence)
     EXPECT_TRUE(silence[1].tag.isEmpty());
     EXPECT_FALSE(PasteSilenceSegments(withTags, silence, 2)) << "the target holds a SIL segment already";
     EXPECT_EQ(silence.GetSize(), 3);
+}
+
+TEST(KeyboardTables, RoundTripQuestionMarksAndBadSizes)
+{
+    QTemporaryDir dir;
+    QString map(96, QLatin1Char(' '));
+    map[0] = QChar(0x0259);
+    map[45] = QLatin1Char('x');
+    map[50] = QChar(0x02D0);
+    const QString path = dir.filePath(QStringLiteral("ipa.syl"));
+    ASSERT_TRUE(CKeyboardTable::Save(path, map));
+    EXPECT_EQ(QFileInfo(path).size(), 192);
+    QString loaded;
+    ASSERT_TRUE(CKeyboardTable::Load(path, loaded));
+    EXPECT_EQ(loaded, map);
+
+    QString withMark = map;
+    withMark[3] = QLatin1Char('?');
+    ASSERT_TRUE(CKeyboardTable::Save(path, withMark));
+    ASSERT_TRUE(CKeyboardTable::Load(path, loaded));
+    EXPECT_EQ(loaded, map) << "a key being defined reads back unmapped";
+
+    QFile shortFile(dir.filePath(QStringLiteral("short.syl")));
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(QByteArray(100, 'a'));
+    shortFile.close();
+    QString untouched = QStringLiteral("keep");
+    EXPECT_FALSE(CKeyboardTable::Load(shortFile.fileName(), untouched));
+    EXPECT_EQ(untouched, QStringLiteral("keep"));
 }
