@@ -8,9 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/ui/document_playback.h"
+#include "layers/keyboard_table.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -18,6 +20,37 @@
 const QString CLabelDlg::kMsgNoBlock =
     QStringLiteral("Error: no block defined in the analysis (top) window!");
 const QString CLabelDlg::kMsgNoItem = QStringLiteral("No item selected!");
+const QString CLabelDlg::kKeyboardFilter =
+    QStringLiteral("Layer Symbol Files (*.syl) |*.syl|All Files (*.*) |*.*||");
+
+int CLabelDlg::KeyboardLayer() const
+{
+    const int index = m_layerCombo->currentIndex();
+    const int layer = index >= 0 ? m_layerCombo->itemData(index).toInt() : m_pane->m_nDialogLayer;
+    return std::clamp(layer, 0, kLayerCount - 1);
+}
+
+bool CLabelDlg::SaveKeyboardTable(const QString& path)
+{
+    QString error;
+    if (!CKeyboardTable::Save(path, m_pane->Layer(KeyboardLayer()).Symbols, &error)) {
+        qv::QvMessageBox(error);
+        return false;
+    }
+    return true;
+}
+
+bool CLabelDlg::LoadKeyboardTable(const QString& path)
+{
+    QString map;
+    QString error;
+    if (!CKeyboardTable::Load(path, map, &error)) {
+        qv::QvMessageBox(error);
+        return false;
+    }
+    m_pane->Layer(KeyboardLayer()).Symbols = map;
+    return true;
+}
 
 CLabelDlg::CLabelDlg(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
 {
@@ -47,7 +80,30 @@ CLabelDlg::CLabelDlg(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
     buttons->addWidget(enter);
     buttons->addWidget(copy);
     buttons->addWidget(play);
+    auto* saveKeys = new QPushButton(QStringLiteral("Save"), this);
+    saveKeys->setObjectName(QStringLiteral("IDC_5"));
+    auto* loadKeys = new QPushButton(QStringLiteral("Load"), this);
+    loadKeys->setObjectName(QStringLiteral("IDC_6"));
+    buttons->addWidget(saveKeys);
+    buttons->addWidget(loadKeys);
     layout->addLayout(buttons);
+    connect(saveKeys, &QPushButton::clicked, this, [this] {
+        DocFileDialogRequest request;
+        request.save = true;
+        request.defaultExtension = QStringLiteral("syl");
+        request.filter = kKeyboardFilter;
+        const QString path = CQuavelonDoc::AskFileName(request);
+        if (!path.isEmpty())
+            SaveKeyboardTable(path);
+    });
+    connect(loadKeys, &QPushButton::clicked, this, [this] {
+        DocFileDialogRequest request;
+        request.defaultExtension = QStringLiteral("syl");
+        request.filter = kKeyboardFilter;
+        const QString path = CQuavelonDoc::AskFileName(request);
+        if (!path.isEmpty())
+            LoadKeyboardTable(path);
+    });
 
     connect(m_edit, &QLineEdit::textEdited, this, &CLabelDlg::OnTextEdited);
     connect(m_edit, &QLineEdit::returnPressed, this, &CLabelDlg::Write);

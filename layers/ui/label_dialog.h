@@ -25,10 +25,16 @@ public:
     QString Text() const;
     void SetText(const QString& text);
 
+    // The keyboard table of the chosen layer's key map (its Symbols), saved and loaded as ".syl".
+    bool SaveKeyboardTable(const QString& path);
+    bool LoadKeyboardTable(const QString& path);
+    static const QString kKeyboardFilter;
+
     static const QString kMsgNoBlock;
     static const QString kMsgNoItem;
 
 private:
+    int KeyboardLayer() const;
     void OnTextEdited(const QString& text);
     void OnLayerChosen(int index);
     void FillLayerCombo();

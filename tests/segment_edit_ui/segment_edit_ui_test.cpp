@@ -348,6 +348,14 @@ TEST_F(SegmentEditing, SplitThroughTheLabelEditor)
     Pane().OnUndoLayerEdit();
     EXPECT_EQ(Spans(0), QStringList{"1.000-2.000"});
     EXPECT_EQ(Table(0)[0].text, QStringLiteral("ab")) << "the bank was filled before the editor opened";
+
+    // The layer's key map goes to a keyboard table and back.
+    Pane().Layer(0).Symbols[0] = QChar(0x0259);
+    const QString path = m_dir.filePath(QStringLiteral("keys.syl"));
+    ASSERT_TRUE(editor->SaveKeyboardTable(path));
+    Pane().Layer(0).Symbols = QString(96, QLatin1Char(' '));
+    ASSERT_TRUE(editor->LoadKeyboardTable(path));
+    EXPECT_EQ(Pane().Layer(0).Symbols.at(0), QChar(0x0259));
 }
 
 TEST_F(SegmentEditing, ListPagesShowTheTablesAndSortStartNumerically)
