@@ -249,6 +249,9 @@ int CBoundaryDrag::Begin(const CLayerBank& live, const Context& context, int row
 
 bool CBoundaryDrag::Step(CLayerBank& live, CLayerBank& undo, double start, double end, double minimumSeconds)
 {
+    // A refused step leaves the undo bank as it was, so Undo still restores the state before the
+    // last accepted step.
+    CLayerBank previousUndo = undo;
     undo = live;
     const auto linked = [this](int l) {
         return l >= 0 && size_t(l) < m_context.link.size() && m_context.link[size_t(l)] != 0;
@@ -299,6 +302,7 @@ bool CBoundaryDrag::Step(CLayerBank& live, CLayerBank& undo, double start, doubl
     }
     if (refused) {
         live = undo;
+        undo = std::move(previousUndo);
         return false;
     }
     return true;

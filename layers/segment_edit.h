@@ -83,8 +83,9 @@ public:
               bool shiftHeld);
 
     // One drag step to the times start and end (seconds; only the grabbed edge's one is used for a
-    // start or end drag). The live tables are first copied into the undo bank; a refused step copies
-    // them back. minimumSeconds is 0.020 normally. Returns true when accepted.
+    // start or end drag). An accepted step leaves the tables before it in the undo bank; a refused
+    // step restores the live tables and leaves the undo bank unchanged. minimumSeconds is 0.020
+    // normally. Returns true when accepted.
     bool Step(CLayerBank& live, CLayerBank& undo, double start, double end, double minimumSeconds);
 
     const std::vector<ADJUSTITEM>& Items() const { return m_items; }

@@ -1,5 +1,8 @@
 #include "layers/ui/layers_register.h"
 
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+
 #include "app/ui/profile_writer.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
@@ -38,4 +41,95 @@ void RegisterLayersUi()
     reg("Layer", "TagName%u", [](const ProfileSources& s, int layer) {
         return QVariant(s.layers->m_tagNames[static_cast<size_t>(layer)].left(259));
     });
+
+    // The Edit menu.
+    const auto segment = [](int id, const char* caption, const char* tooltip) {
+        CCommandRegistry::Register({.id = id,
+                                    .caption = QString::fromUtf8(caption),
+                                    .tooltip = QString::fromUtf8(tooltip),
+                                    .toolbarCaption = {},
+                                    .smallToolbarCaption = {},
+                                    .icon = {},
+                                    .page = -1,
+                                    .pageFirst = -1,
+                                    .action = [id](CQuavelonDoc*) {
+                                        if (CWaveView* pane = GetActiveLayerView())
+                                            pane->OnSegmentCommand(id);
+                                    }});
+    };
+    segment(ID_EDIT_SEGMENT_UNDO, "&Undo segment edit\tCtrl+Z", "Undo the last segment edit");
+    segment(ID_EDIT_SEGMENT_CUT, "Cu&t segment\tCtrl+X", "Copy the segment's text and delete the segment");
+    segment(ID_EDIT_SEGMENT_COPY, "&Copy segment text\tCtrl+C", "Copy the segment's text");
+    segment(ID_EDIT_SEGMENT_PASTE, "&Paste segment text\tCtrl+V", "Write the copied text into the segment");
+    segment(ID_EDIT_SEGMENT_DELETE, "&Delete segment\tDel", "Delete the selected segment");
+    segment(ID_EDIT_SEGMENT_CREATE, "C&reate segment", "Create a segment from the selection");
+    segment(ID_EDIT_SEGMENT_EDIT, "&Edit segment text\tF2", "Edit the segment's text");
+    segment(ID_EDIT_SEGMENT_SPLIT, "&Split segment", "Split the segment at the separator of its text");
+    segment(ID_EDIT_SEGMENT_DIVIDE, "D&ivide segment", "One segment per word of the text");
+    segment(ID_EDIT_SEGMENT_MERGE_LEFT, "Merge &left", "Merge the segment with the previous one");
+    segment(ID_EDIT_SEGMENT_MERGE_RIGHT, "Merge r&ight", "Merge the segment with the next one");
+    segment(ID_EDIT_SEGMENT_TAG, "&Tag segment", "Tag the segment");
+    const auto samples = [](int id, const char* caption, const char* tooltip, int mode) {
+        CCommandRegistry::Register({.id = id,
+                                    .caption = QString::fromUtf8(caption),
+                                    .tooltip = QString::fromUtf8(tooltip),
+                                    .toolbarCaption = {},
+                                    .smallToolbarCaption = {},
+                                    .icon = {},
+                                    .page = -1,
+                                    .pageFirst = -1,
+                                    .action = [mode](CQuavelonDoc* doc) { RunSampleEdit(doc, mode); }});
+    };
+    samples(ID_EDIT_SAMPLES_DELETE, "Delete selected &sound", "Remove the selected sound", 0);
+    samples(ID_EDIT_SAMPLES_INSERT_SILENCE, "&Insert silence", "Insert silence of the selection's length", 1);
+    samples(ID_EDIT_SAMPLES_SILENCE, "Si&lence selection", "Set the selected sound to zero", 2);
+    samples(ID_EDIT_SAMPLES_MASK, "&Mask selection", "Replace the selection by a 1000 Hz sine", 3);
+    samples(ID_EDIT_SAMPLES_UNDO, "Undo s&ound edit", "Restore the sound before the last sound edit", 4);
+}
+
+void RunSampleEdit(CQuavelonDoc* doc, int mode)
+{
+    if (!doc || !doc->m_audio.Samples())
+        return;
+    CAudioBuffer& audio = doc->m_audio;
+    uint32_t begin = 0, end = 0;
+    audio.GetViewSelection(begin, end);
+    if (mode != 4 && begin >= end)
+        return;
+    CWaveView* pane = GetActiveLayerView();
+    switch (mode) {
+    case 0:
+        audio.BackupSamples();
+        audio.CopyLayersToUndoBank();
+        audio.DeleteSelection();
+        audio.ShiftLayersAfterBlockEdit(int32_t(begin), int32_t(end), 0);
+        break;
+    case 1:
+        audio.BackupSamples();
+        audio.CopyLayersToUndoBank();
+        audio.InsertSilence(begin, end);
+        audio.ShiftLayersAfterBlockEdit(int32_t(begin), int32_t(end), 1);
+        break;
+    case 2:
+        audio.BackupSamples();
+        audio.SilenceRange(begin, end);
+        break;
+    case 3:
+        audio.BackupSamples();
+        audio.FillSelectionWithSine(1000);
+        break;
+    case 4:
+        audio.RestoreSamplesBackup();
+        if (audio.m_bUndoBankFilled)
+            audio.RestoreLayersFromUndoBank();
+        break;
+    default:
+        return;
+    }
+    doc->SetModifiedFlag();
+    if (pane) {
+        pane->ScrollToSample(static_cast<int>(pane->m_nFirstSample));
+        pane->ResortLayers();
+        pane->OnRefresh();
+    }
 }

@@ -2,11 +2,16 @@
 // The Tables page: the layer tables with their list pages. It also owns the segment rules and the
 // boundary-mark rebuild, which act on the active document's live layers and the active layer pane,
 // and end with the pane's resort (CWaveView::ResortLayers).
+#include <array>
+
 #include "app/ui/setup_page.h"
 #include "layers/boundary_marks.h"
 
 class CQuavelonDoc;
 class CWaveView;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
 
 class CPageTable : public CSetupPage {
     Q_OBJECT
@@ -66,4 +71,59 @@ private:
     static CQuavelonDoc* Document();
     static CWaveView* Pane();
     static void Resort();
+
+public:
+    // The inner sheet: one list page per display row of the layer pane, and the buttons around it
+    // (layers/ui/page_table_lists.cpp). The lists are views of the layer tables: every change to
+    // the tables ends in RefreshLayerLists, which rebuilds them.
+    static CPageTable* Instance();
+    static const QString kMsgClearLayer;
+    enum : int { LIST_PAGES = 8 };
+    void RefreshLayerLists(CWaveView* pane);
+    void ResetLayerListPages();
+    // Shows list page `page` (a display row), making its layer the one the buttons act on.
+    void ShowLayerListPage(int page);
+    int ActiveInnerPage() const;
+    QTableWidget* LayerList(int page) const;
+    // Selects line `row` of list page `page` and scrolls to it (activate: the page is shown too).
+    void SelectLayerListItem(int page, int row, bool activate = true);
+    // Sorts the lines of a list page by a column (see CompareLayerListCells); the table keeps its
+    // order.
+    void SortLayerList(int page, int column);
+    // A click on a line: the lines are put back in rank order and the line's segment is made
+    // current in the layer pane.
+    void OnListClicked(int page, int row);
+    void OnPreviousSegment();
+    void OnNextSegment();
+    void OnPlaySelection();
+    // Deletes the selected line's segment from the layer that the shown list displays, after
+    // filling the undo bank.
+    void OnDeleteListSegment();
+    void OnClearLayer(bool ctrl);
+    void OnCopyLayer();
+    void PasteLayer();
+    void CopyLayer(int source, int target);
+    void CopySilenceSegments(int source, int target);
+    QPushButton* PasteButton() const { return m_pasteButton; }
+
+    int m_nFieldCount = 11;
+    int m_bScreenOnly = 0;
+    int m_bSilenceOnly = 0;
+    int m_bBatchAll = 0;
+    int m_bShowAllTables = 0;
+    int m_bSavedPlayCursor = 1;
+
+protected:
+    void OnInitDialog() override;
+    bool OnSetActive() override;
+    bool OnKillActive() override;
+
+private:
+    void FillList(int page, CWaveView* pane);
+    void OnInnerPageEntered(int page);
+    QTabWidget* m_sheet = nullptr;
+    std::array<QTableWidget*, LIST_PAGES> m_lists{};
+    QPushButton* m_pasteButton = nullptr;
+    int m_nActiveInnerPage = 0;
+    bool m_bFilling = false;
 };

@@ -21,6 +21,9 @@
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
+#include "layers/ui/label_dialog.h"
+#include "layers/ui/page_table.h"
+#include "layers/ui/tag_dialog.h"
 #include "layers/ui/label_fitting.h"
 #include "layers/ui/time_scale_unit.h"
 #include "platform/message_box.h"
@@ -120,10 +123,8 @@ CWaveView::CWaveView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent),
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(m_layerNames[size_t(i)]);
-        connect(button, &QPushButton::clicked, this, [this, i](bool checked) {
-            const int layer = LayerOfRow(i);
-            if (layer >= 0)
-                Layer(layer).Link = checked ? 1 : 0;
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            OnLayerButton(i, QApplication::keyboardModifiers() & Qt::ControlModifier);
         });
         m_layerButtons[size_t(i)] = button;
     }
@@ -206,6 +207,10 @@ void CWaveView::RestoreLayersFromUndo()
 
 void CWaveView::RefreshLayerLists()
 {
+    if (CMainFrame* frame = GetMainFrame()) {
+        if (auto* page = frame->GetPageAs<CPageTable>(PAGE_TABLE))
+            page->RefreshLayerLists(this);
+    }
     RedrawLayerRows();
 }
 
@@ -1068,7 +1073,13 @@ void CWaveView::mousePressEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     const QRect strip = m_geometry.Strip();
     setFocus();
-    if (event->button() == Qt::LeftButton && strip.contains(p)) {
+    if (event->button() == Qt::RightButton) {
+        OnRButtonDown(p, event->modifiers(), event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (strip.contains(p)) {
         if (PickChannelAt(p.y(), event->modifiers() & Qt::ShiftModifier))
             ApplyChannelChoice();
         m_bDragging = true;
@@ -1077,32 +1088,15 @@ void CWaveView::mousePressEvent(QMouseEvent* event)
         update(strip);
         return;
     }
-    for (const ROWLAYOUT& row : m_lastRows) {
-        if (!row.rect.contains(p))
-            continue;
-        InvalidateLayerRow(m_nCurrentRow);
-        m_nPreviousRow = m_nCurrentRow;
-        m_nPreviousSegment = m_nCurrentSegment;
-        m_nCurrentRow = row.row;
-        m_nCurrentLayer = row.layer;
-        m_nDialogLayer = row.layer;
-        m_nLastSegmentLayer = row.layer;
-        m_nCurrentSegment = -1;
-        for (const SEGMENTBOX& box : row.boxes) {
-            if (p.x() >= box.box.left() && p.x() <= box.box.right()) {
-                m_nCurrentSegment = box.segment;
-                break;
-            }
-        }
-        InvalidateLayerRow(m_nCurrentRow);
-        return;
-    }
+    PressOnRows(p, event->modifiers());
 }
 
 void CWaveView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_bDragging)
+    if (!m_bDragging) {
+        MoveOverRows(event->position().toPoint(), event->buttons());
         return;
+    }
     const QRect strip = m_geometry.Strip();
     m_nSelectRight = std::clamp(event->position().toPoint().x(), strip.left(), strip.right() + 1);
     update(strip);
@@ -1110,8 +1104,11 @@ void CWaveView::mouseMoveEvent(QMouseEvent* event)
 
 void CWaveView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_bDragging)
+    if (!m_bDragging) {
+        if (event->button() == Qt::LeftButton)
+            ReleaseOnRows();
         return;
+    }
     m_bDragging = false;
     mouseMoveEvent(event);
     if (m_nSelectLeft == m_nSelectRight)
@@ -1135,6 +1132,8 @@ void CWaveView::wheelEvent(QWheelEvent* event)
 
 void CWaveView::keyPressEvent(QKeyEvent* event)
 {
+    if (SegmentKey(event))
+        return;
     switch (event->key()) {
     case Qt::Key_Control:
         ToggleSyncSegments();

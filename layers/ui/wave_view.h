@@ -13,15 +13,20 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "layers/layer_pane_model.h"
+#include "layers/segment_edit.h"
 #include "layers/ui/backing_image.h"
 #include "layers/ui/row_layout.h"
 #include "layers/ui/waveform_strip.h"
 #include "platform/wave_format.h"
 
+class CLabelDlg;
 class CQuavelonDoc;
 class CSplitFrame;
+class CTagDialog;
 class QCheckBox;
 class QPushButton;
 class QScrollBar;
@@ -131,6 +136,77 @@ public:
     // What the last paint laid out.
     const std::vector<ROWLAYOUT>& LastRowLayouts() const { return m_lastRows; }
 
+    // Segment editing (layers/ui/wave_view_editing.cpp). Command ids of the context menu.
+    enum SegmentCommand : int {
+        ID_SEGMENT_CREATE_FROM_SELECTION = 229,
+        ID_SEGMENT_CREATE = 230,
+        ID_SEGMENT_ANNOTATE = 3153,
+        ID_SEGMENT_COPY = 370,
+        ID_SEGMENT_DELETE = 214,
+        ID_SEGMENT_DIVIDE = 369,
+        ID_SEGMENT_EDIT = 249,
+        ID_SEGMENT_MERGE_LEFT = 3133,
+        ID_SEGMENT_MERGE_RIGHT = 3134,
+        ID_SEGMENT_MERGE_WITH_TEXT = 228,
+        ID_SEGMENT_SPLIT = 232,
+        ID_SEGMENT_TAG = 250,
+        ID_SEGMENT_UNDO = 3135,
+        ID_SEGMENT_CANCEL = 251,
+        ID_SEGMENT_CUT = 3136,
+        ID_SEGMENT_PASTE = 3137,
+    };
+    // Runs a segment command by id; false for an unknown id.
+    bool OnSegmentCommand(int id);
+    // The context menu's entries for the state after a right-button press: (id, caption) pairs;
+    // empty when no menu opens.
+    std::vector<std::pair<int, QString>> SegmentMenuEntries(bool ctrl) const;
+
+    void OnCreateSegment();
+    void OnCreateFromSelection();
+    void OnDeleteSegment();
+    void OnDivide();
+    void OnEditSegment();
+    void OnMergeLeft();
+    void OnMergeRight();
+    void OnMergeWithText();
+    void OnSplit();
+    void OnTag();
+    void OnUndoLayerEdit();
+    void OnAnnotate();
+    // Cut: the text to the clipboard and the segment deleted; paste: the clipboard's first line
+    // becomes the current segment's text (after filling the undo bank).
+    void OnCutSegment();
+    void OnPasteSegmentText();
+    void OnLayerButton(int row, bool ctrl);
+
+    void SplitSegment(const QString& text1, const QString& text2);
+    void SplitSegmentAtMark();
+    void MergeWithJoiner(const QString& text);
+    void MergeSegmentWithNext(int layer, int segment);
+    void UndoLayerEdit() { OnUndoLayerEdit(); }
+    void ShowAllLayers();
+    TABLEITEM DivideSegmentAt(int layer, int segment);
+    void ShowLabelEditor();
+    CLabelDlg* LabelEditor() const;
+    CTagDialog* TagDialog() const;
+    // The separator character that splits a text in the label editor's split mode.
+    QChar m_cSplitSeparator = QLatin1Char('$');
+    // Chooses an entry of a context menu in place of the popup (tests); returns the id, 0 none.
+    std::function<int(const std::vector<std::pair<int, QString>>&)> m_menuChooser;
+
+    // Mouse editing.
+    void BeginBoundaryDrag(int row, int layer, int segment, int edge);
+    int ApplyBoundaryDrag(int row, int segment, int x);
+    // Escape during a drag: the layers go back to what they were at the grab.
+    void CancelBoundaryDrag();
+    const CBoundaryDrag& BoundaryDrag() const { return m_drag; }
+    int m_nDragEdge = 0;  // 1 left, 3 right edge being dragged (screen)
+    int m_nHoverEdge = 0; // 1 or 3 when the pointer is near that edge of the current segment
+    QRect m_rcCurrentSegment;
+    int m_bStartEmpty = 0;
+    int m_bSplitMode = 0;
+    int m_bAutoShift = 0;
+
     WAVESTRIPSTYLE m_waveStyle;
     int m_bLayerBlackAndWhite = 0;
     int m_nPlayCursorA = -1;
@@ -146,8 +222,37 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Segment editing helpers (layers/ui/wave_view_editing.cpp).
+    void PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers);
+    void MoveOverRows(const QPoint& p, Qt::MouseButtons buttons);
+    void ReleaseOnRows();
+    void OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, const QPoint& global);
+    bool SegmentKey(QKeyEvent* event);
+    std::vector<ROWLAYOUT> CurrentRowLayouts();
+    CLayerBank* LiveBank();
+    CLayerBank* UndoBank();
+    CLayerTable* CurrentTable();
+    bool HasCurrentSegment();
+    void AfterTableEdit();
+    void AlignmentResync();
+    void MergeBy(CSegmentEdit::MergeDirection direction);
+    double TimeAtX(int x) const;
+    void SelectListLine(int row, int segment);
+
+    CBoundaryDrag m_drag;
+    bool m_bRowButtonHeld = false;
+    bool m_bBoundaryGrabbed = false;
+    int m_nLastPointerX = -1;
+    CLayerBank m_dragStartBank; // the layers at the grab, for Escape
+    bool m_bDragChanged = false;
+    QPointer<CLabelDlg> m_labelEditor;
+    QPointer<CTagDialog> m_tagDialog;
+    int m_nAnnotationTarget = -1;
+    QStringList m_annotationChoices;
+
     // Brings the model's sound and geometry up to date with the document and the split frame.
     void SyncModel();
     void UpdateScrollBars();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "layers/keyboard_table.h"
 #include "layers/segment_edit.h"
 #include "layers/segment_rules.h"
 #include "platform/rtf_store.h"
@@ -62,7 +64,12 @@ TEST(SegmentMerge, TableOfPairsAndRefusals)
          D::Left,
          -1,
          {"0.000-0.100", "0.100-0.200"}},
-        {"gap of 10 ms merges", {Seg("0.000", "0.100"), Seg("0.110", "0.200")}, 0, D::Right, 0, {"0.000-0.200"}},
+        {"gap of 10 ms merges",
+         {Seg("0.000", "0.100"), Seg("0.110", "0.200")},
+         0,
+         D::Right,
+         0,
+         {"0.000-0.200"}},
         {"gap of 15 ms does not",
          {Seg("0.000", "0.100"), Seg("0.115", "0.200")},
          0,
@@ -266,8 +273,11 @@ TEST_F(Drag, TwentyMillisecondMinimumRefusesAndRestores)
     EXPECT_TRUE(drag.Step(live, undo, 1.050, 0, 0.020));
     EXPECT_TRUE(drag.Step(live, undo, 1.075, 0, 0.020));
     const CLayerBank before = live;
+    const CLayerBank undoBefore = undo;
     EXPECT_FALSE(drag.Step(live, undo, 1.090, 0, 0.020)) << "10 ms left, shorter than the last step";
     EXPECT_EQ(live, before) << "the refused step restored the layers";
+    EXPECT_EQ(undo, undoBefore) << "and left the undo bank alone";
+    EXPECT_EQ(undo[0][1].start, QStringLiteral("1.050"));
     EXPECT_TRUE(drag.Step(live, undo, 1.090, 0, 0.0)) << "no minimum";
     EXPECT_EQ(live[0][1].start, QStringLiteral("1.090"));
     EXPECT_FALSE(drag.Step(live, undo, 1.150, 0, 0.0)) << "a start never passes the end";
@@ -351,8 +361,8 @@ TEST(LayerList, ColumnComparisons)
 
 TEST(LayerPaste, ReplaceScreenOnlyAndSilence)
 {
-    const CLayerTable source = Table({Seg("0.000", "1.000", "SIL"), Seg("1.000", "2.000", "a"),
-                                      Seg("2.000", "3.000", "SIL")});
+    const CLayerTable source =
+        Table({Seg("0.000", "1.000", "SIL"), Seg("1.000", "2.000", "a"), Seg("2.000", "3.000", "SIL")});
     CLayerTable target = Table({Seg("5.000", "6.000", "old")});
     PasteLayerSegments(source, target, 4, true, 10000, 30000, 10000);
     ASSERT_EQ(Spans(target), (QStringList{"5.000-6.000", "1.000-2.000", "2.000-3.000"}));
@@ -371,4 +381,33 @@ TEST(LayerPaste, ReplaceScreenOnlyAndSilence)
     EXPECT_TRUE(silence[1].tag.isEmpty());
     EXPECT_FALSE(PasteSilenceSegments(withTags, silence, 2)) << "the target holds a SIL segment already";
     EXPECT_EQ(silence.GetSize(), 3);
+}
+
+TEST(KeyboardTables, RoundTripQuestionMarksAndBadSizes)
+{
+    QTemporaryDir dir;
+    QString map(96, QLatin1Char(' '));
+    map[0] = QChar(0x0259);
+    map[45] = QLatin1Char('x');
+    map[50] = QChar(0x02D0);
+    const QString path = dir.filePath(QStringLiteral("ipa.syl"));
+    ASSERT_TRUE(CKeyboardTable::Save(path, map));
+    EXPECT_EQ(QFileInfo(path).size(), 192);
+    QString loaded;
+    ASSERT_TRUE(CKeyboardTable::Load(path, loaded));
+    EXPECT_EQ(loaded, map);
+
+    QString withMark = map;
+    withMark[3] = QLatin1Char('?');
+    ASSERT_TRUE(CKeyboardTable::Save(path, withMark));
+    ASSERT_TRUE(CKeyboardTable::Load(path, loaded));
+    EXPECT_EQ(loaded, map) << "a key being defined reads back unmapped";
+
+    QFile shortFile(dir.filePath(QStringLiteral("short.syl")));
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(QByteArray(100, 'a'));
+    shortFile.close();
+    QString untouched = QStringLiteral("keep");
+    EXPECT_FALSE(CKeyboardTable::Load(shortFile.fileName(), untouched));
+    EXPECT_EQ(untouched, QStringLiteral("keep"));
 }

@@ -1,0 +1,460 @@
+// The Tables page's inner sheet of layer list pages and its buttons.
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "audio_io/ui/document_playback.h"
+#include "layers/segment_edit.h"
+#include "layers/ui/page_table.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+
+const QString CPageTable::kMsgClearLayer = QStringLiteral(
+    "Do you really want to erase all items in layer %1?\nControl key down to erase blue segmentation");
+
+namespace {
+const char* const kListIds[CPageTable::LIST_PAGES] = {"IDC_1277", "IDC_1283", "IDC_1279", "IDC_1284",
+                                                      "IDC_1281", "IDC_1282", "IDC_1288", "IDC_1289"};
+
+QStringList Headers(const QString& id)
+{
+    return {QStringLiteral("N"),         id,
+            QStringLiteral("Start [s]"), QStringLiteral("End [s]"),
+            QStringLiteral("Dur [s]"),   QStringLiteral("C"),
+            QStringLiteral("Tag")};
+}
+} // namespace
+
+CPageTable* CPageTable::Instance()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+}
+
+void CPageTable::OnInitDialog()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QGridLayout;
+    const auto button = [this, buttons](const QString& caption, int id, const QString& tip, int row,
+                                        int column) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QStringLiteral("IDC_%1").arg(id));
+        b->setToolTip(tip);
+        buttons->addWidget(b, row, column);
+        return b;
+    };
+    QPushButton* previous =
+        button(QStringLiteral("<"), 1268, QStringLiteral("Select previous segment in list"), 0, 0);
+    QPushButton* play = button(QStringLiteral("Play"), 1269, QStringLiteral("Play selected segment"), 0, 1);
+    QPushButton* next =
+        button(QStringLiteral(">"), 1270, QStringLiteral("Select next segment in list"), 0, 2);
+    QPushButton* stop = button(QStringLiteral("Stop"), 1272, QStringLiteral("Stop playbak"), 0, 3);
+    QPushButton* remove =
+        button(QStringLiteral("Del"), 1274, QStringLiteral("Delete selected segment in list"), 1, 0);
+    QPushButton* clear =
+        button(QStringLiteral("Clear"), 1487, QStringLiteral("Delete all segments on selected layer"), 1, 1);
+    QPushButton* copy = button(QStringLiteral("Copy"), 1275, QStringLiteral("Copy selected layer"), 1, 2);
+    m_pasteButton = button(QStringLiteral("L0"), 1276, QStringLiteral("Paste on selected layer"), 1, 3);
+    m_pasteButton->setEnabled(false);
+    const auto check = [this, buttons](const QString& caption, int id, const QString& tip, int* flag,
+                                       int column) {
+        auto* c = new QCheckBox(caption, this);
+        c->setObjectName(QStringLiteral("IDC_%1").arg(id));
+        c->setToolTip(tip);
+        connect(c, &QCheckBox::toggled, this, [flag](bool on) { *flag = on ? 1 : 0; });
+        buttons->addWidget(c, 2, column);
+        return c;
+    };
+    check(QStringLiteral("Screen"), 2271, QStringLiteral("Save only data on screen"), &m_bScreenOnly, 0);
+    check(QStringLiteral("SIL"), 2272, QStringLiteral("Save only silent segments"), &m_bSilenceOnly, 1);
+    check(QStringLiteral("Batch"), 2273, QStringLiteral("Save all data in directory"), &m_bBatchAll, 2);
+    check(QStringLiteral("Manual"), 1692, QStringLiteral("Set manual segmentation mode"),
+          &m_bShowSegmentationMarks, 3)
+        ->setChecked(m_bShowSegmentationMarks != 0);
+    layout->addLayout(buttons);
+
+    m_sheet = new QTabWidget(this);
+    m_sheet->setObjectName(QStringLiteral("TableSheet"));
+    for (int k = 0; k < LIST_PAGES; ++k) {
+        auto* list = new QTableWidget(0, 7, m_sheet);
+        list->setObjectName(QString::fromLatin1(kListIds[k]));
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setShowGrid(true);
+        list->verticalHeader()->setVisible(false);
+        list->setHorizontalHeaderLabels(Headers(QStringLiteral("Layer%1").arg(k + 1)));
+        connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this, k](int column) { SortLayerList(k, column); });
+        connect(list, &QTableWidget::cellClicked, this, [this, k](int row, int) { OnListClicked(k, row); });
+        m_lists[size_t(k)] = list;
+        m_sheet->addTab(list, QStringLiteral("Layer %1").arg(k + 1));
+    }
+    connect(m_sheet, &QTabWidget::currentChanged, this, [this](int page) {
+        if (!m_bFilling)
+            OnInnerPageEntered(page);
+    });
+    layout->addWidget(m_sheet, 1);
+
+    connect(previous, &QPushButton::clicked, this, &CPageTable::OnPreviousSegment);
+    connect(next, &QPushButton::clicked, this, &CPageTable::OnNextSegment);
+    connect(play, &QPushButton::clicked, this, &CPageTable::OnPlaySelection);
+    connect(stop, &QPushButton::clicked, this, [] { CDocumentPlayback::Stop(GetActiveQuavelonDoc()); });
+    connect(remove, &QPushButton::clicked, this, &CPageTable::OnDeleteListSegment);
+    connect(clear, &QPushButton::clicked, this,
+            [this] { OnClearLayer(QApplication::keyboardModifiers() & Qt::ControlModifier); });
+    connect(copy, &QPushButton::clicked, this, &CPageTable::OnCopyLayer);
+    connect(m_pasteButton, &QPushButton::clicked, this, &CPageTable::PasteLayer);
+}
+
+bool CPageTable::OnSetActive()
+{
+    const bool ok = CSetupPage::OnSetActive();
+    CWaveView* pane = Pane();
+    if (!pane || !m_sheet)
+        return ok;
+    const int currentLayer = pane->m_nCurrentLayer;
+    m_bSavedPlayCursor = pane->m_bPlayCursor;
+    pane->m_bPlayCursor = 1;
+    m_bFilling = true;
+    for (int k = 0; k < LIST_PAGES; ++k) {
+        const int layer = pane->LayerOfRow(k);
+        m_sheet->setTabText(k, layer >= 0 ? pane->m_layerNames[size_t(layer)]
+                                          : QStringLiteral("Layer %1").arg(k + 1));
+    }
+    m_bFilling = false;
+    RefreshLayerLists(pane);
+    pane->m_nCurrentLayer = currentLayer;
+    return ok;
+}
+
+bool CPageTable::OnKillActive()
+{
+    if (CWaveView* pane = Pane())
+        pane->m_bPlayCursor = m_bSavedPlayCursor;
+    if (m_sheet)
+        m_nActiveInnerPage = m_sheet->currentIndex();
+    return CSetupPage::OnKillActive();
+}
+
+QTableWidget* CPageTable::LayerList(int page) const
+{
+    if (page < 0 || page >= LIST_PAGES)
+        return nullptr;
+    return m_lists[size_t(page)];
+}
+
+int CPageTable::ActiveInnerPage() const
+{
+    return m_sheet ? m_sheet->currentIndex() : -1;
+}
+
+void CPageTable::ResetLayerListPages()
+{
+    for (QTableWidget* list : m_lists)
+        if (list)
+            list->setRowCount(0);
+}
+
+void CPageTable::FillList(int page, CWaveView* pane)
+{
+    QTableWidget* list = LayerList(page);
+    CQuavelonDoc* doc = pane ? pane->GetDocument() : nullptr;
+    if (!list)
+        return;
+    list->setRowCount(0);
+    const int layer = pane ? pane->LayerOfRow(page) : -1;
+    if (!doc || layer < 0) {
+        list->setHorizontalHeaderLabels(Headers(QStringLiteral("Layer%1").arg(page + 1)));
+        return;
+    }
+    list->setHorizontalHeaderLabels(Headers(pane->m_layerKeys[size_t(layer)]));
+    const CLayerTable& table = doc->m_audio.LayerTables[layer];
+    list->setRowCount(table.GetSize());
+    for (int j = 0; j < table.GetSize(); ++j) {
+        const TABLEITEM& item = table[j];
+        const QString cells[7] = {QString::number(unsigned(item.rank)),
+                                  RepairImportedText(item.text.left(9999)),
+                                  item.start,
+                                  item.end,
+                                  item.duration,
+                                  item.channel,
+                                  item.tag};
+        for (int c = 0; c < 7; ++c) {
+            auto* cell = new QTableWidgetItem(cells[c]);
+            cell->setTextAlignment(c == 1 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter));
+            list->setItem(j, c, cell);
+        }
+    }
+    const uint32_t c = pane->Layer(layer).Color;
+    list->setStyleSheet(QStringLiteral("QTableWidget { background-color: rgb(%1,%2,%3); }")
+                            .arg(c & 0xFF)
+                            .arg((c >> 8) & 0xFF)
+                            .arg((c >> 16) & 0xFF));
+}
+
+void CPageTable::RefreshLayerLists(CWaveView* pane)
+{
+    if (!m_sheet || !pane)
+        return;
+    pane->RemapVisibleRows();
+    // Every list shows its table, whichever row is current.
+    for (int k = 0; k < LIST_PAGES; ++k)
+        FillList(k, pane);
+    const int row = pane->m_nCurrentRow;
+    if (QTableWidget* list = LayerList(row)) {
+        const int segment = pane->m_nCurrentSegment;
+        if (segment >= 0 && segment < list->rowCount()) {
+            list->selectRow(segment);
+            list->scrollToItem(list->item(segment, 0));
+        }
+    }
+}
+
+void CPageTable::ShowLayerListPage(int page)
+{
+    if (!m_sheet || page < 0 || page >= LIST_PAGES)
+        return;
+    m_sheet->setCurrentIndex(page);
+}
+
+void CPageTable::OnInnerPageEntered(int page)
+{
+    CWaveView* pane = Pane();
+    if (!pane)
+        return;
+    const int layer = pane->LayerOfRow(page);
+    if (layer < 0)
+        return;
+    pane->m_nPasteTargetLayer = layer;
+    pane->m_nDialogLayer = layer;
+    pane->m_nCurrentLayer = layer;
+    RebuildLayerSegmentation(layer, 1);
+}
+
+void CPageTable::SelectLayerListItem(int page, int row, bool activate)
+{
+    QTableWidget* list = LayerList(page);
+    if (!list)
+        return;
+    if (activate)
+        ShowLayerListPage(page);
+    if (row < 0 || row >= list->rowCount()) {
+        list->clearSelection();
+        return;
+    }
+    list->selectRow(row);
+    list->scrollToItem(list->item(row, 0));
+}
+
+void CPageTable::SortLayerList(int page, int column)
+{
+    QTableWidget* list = LayerList(page);
+    if (!list || !LayerListColumnSorts(column))
+        return;
+    const int rows = list->rowCount();
+    std::vector<std::vector<QTableWidgetItem*>> lines(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < list->columnCount(); ++c)
+            lines[size_t(r)].push_back(list->takeItem(r, c));
+    const auto text = [column](const std::vector<QTableWidgetItem*>& line) {
+        return line[size_t(column)] ? line[size_t(column)]->text() : QString();
+    };
+    std::stable_sort(lines.begin(), lines.end(), [&](const auto& a, const auto& b) {
+        return CompareLayerListCells(column, text(a), text(b)) < 0;
+    });
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < list->columnCount(); ++c)
+            list->setItem(r, c, lines[size_t(r)][size_t(c)]);
+}
+
+void CPageTable::OnListClicked(int page, int row)
+{
+    QTableWidget* list = LayerList(page);
+    CWaveView* pane = Pane();
+    if (!list || !pane)
+        return;
+    // Rank order again, so that a line's index is its segment's index.
+    const QString rank = list->item(row, 0) ? list->item(row, 0)->text() : QString();
+    SortLayerList(page, 0);
+    int line = -1;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0) && list->item(r, 0)->text() == rank)
+            line = r;
+    if (line < 0)
+        return;
+    list->selectRow(line);
+    const int layer = pane->LayerOfRow(page);
+    if (layer < 0)
+        return;
+    pane->SetCurrentLayerItem(layer, line);
+    pane->m_nCurrentSegment = line;
+}
+
+void CPageTable::OnPreviousSegment()
+{
+    const int page = ActiveInnerPage();
+    QTableWidget* list = LayerList(page);
+    CWaveView* pane = Pane();
+    if (!list || !pane || list->currentRow() <= 0 || list->selectedItems().isEmpty())
+        return;
+    const int row = list->currentRow() - 1;
+    list->selectRow(row);
+    list->scrollToItem(list->item(row, 0));
+    pane->SetCurrentLayerItem(pane->LayerOfRow(page), row);
+}
+
+void CPageTable::OnNextSegment()
+{
+    const int page = ActiveInnerPage();
+    QTableWidget* list = LayerList(page);
+    CWaveView* pane = Pane();
+    if (!list || !pane || list->selectedItems().isEmpty() || list->currentRow() + 1 >= list->rowCount())
+        return;
+    const int row = list->currentRow() + 1;
+    list->selectRow(row);
+    list->scrollToItem(list->item(row, 0));
+    pane->SetCurrentLayerItem(pane->LayerOfRow(page), row);
+}
+
+void CPageTable::OnPlaySelection()
+{
+    CWaveView* pane = Pane();
+    CQuavelonDoc* doc = Document();
+    if (!pane || !doc)
+        return;
+    pane->UpdateSelectionSamples();
+    if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
+        playback->PlayRange(pane->m_nSelectionBegin, pane->m_nSelectionEnd);
+}
+
+void CPageTable::OnDeleteListSegment()
+{
+    const int page = ActiveInnerPage();
+    QTableWidget* list = LayerList(page);
+    CWaveView* pane = Pane();
+    CQuavelonDoc* doc = Document();
+    if (!list || !pane || !doc || list->selectedItems().isEmpty())
+        return;
+    const QString rank = list->item(list->currentRow(), 0)->text();
+    SortLayerList(page, 0);
+    int row = -1;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0)->text() == rank)
+            row = r;
+    const int layer = pane->LayerOfRow(page);
+    if (row < 0 || layer < 0)
+        return;
+    CAudioBuffer& audio = doc->m_audio;
+    if (!CSegmentEdit::DeleteSegment(audio.LayerTables, audio.UndoLayerTables, layer, row))
+        return;
+    audio.m_bUndoBankFilled = true;
+    if (pane->m_nCurrentLayer == layer)
+        pane->m_nCurrentSegment = -1;
+    doc->SetModifiedFlag();
+    RebuildLayerSegmentation(layer, 1);
+    pane->ResortLayers();
+}
+
+void CPageTable::OnClearLayer(bool ctrl)
+{
+    CWaveView* pane = Pane();
+    CQuavelonDoc* doc = Document();
+    if (!pane || !doc)
+        return;
+    const int layer = pane->LayerOfRow(std::max(0, ActiveInnerPage()));
+    if (layer < 0)
+        return;
+    const QString title = pane->m_layerNames[size_t(layer)];
+    if (qv::QvMessageBox(kMsgClearLayer.arg(title).left(127 + title.size()),
+                         qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
+        return;
+    if (!ctrl) {
+        doc->m_audio.CopyLayersToUndoBank();
+        doc->m_audio.LayerTables[layer].RemoveAll();
+        doc->SetModifiedFlag();
+    }
+    pane->ResortLayers();
+    RebuildLayerSegmentation(pane->m_nFirstShownLayer, 1);
+}
+
+void CPageTable::OnCopyLayer()
+{
+    CWaveView* pane = Pane();
+    if (!pane || pane->m_nPasteTargetLayer < 0 || pane->m_nPasteTargetLayer >= kLayerCount)
+        return;
+    pane->m_nCopySourceLayer = pane->m_nPasteTargetLayer;
+    if (m_pasteButton) {
+        m_pasteButton->setText(pane->m_layerShortNames[size_t(pane->m_nCopySourceLayer)]);
+        m_pasteButton->setEnabled(true);
+    }
+}
+
+void CPageTable::PasteLayer()
+{
+    CWaveView* pane = Pane();
+    CQuavelonDoc* doc = Document();
+    if (!pane || !doc)
+        return;
+    const int source = pane->m_nCopySourceLayer;
+    const int target = pane->m_nPasteTargetLayer;
+    if (source < 0 || source >= kLayerCount || target < 0 || target >= kLayerCount || source == target)
+        return;
+    if (m_bSilenceOnly) {
+        CopySilenceSegments(source, target);
+        return;
+    }
+    CAudioBuffer& audio = doc->m_audio;
+    audio.CopyLayersToUndoBank();
+    uint32_t begin = 0, end = 0;
+    if (m_bScreenOnly)
+        audio.GetViewSelection(begin, end);
+    PasteLayerSegments(audio.LayerTables[source], audio.LayerTables[target], target, m_bScreenOnly != 0,
+                       begin, end, audio.m_nSampleRate);
+    doc->SetModifiedFlag();
+    pane->ResortLayers();
+    pane->update();
+    if (CSplitFrame* frame = pane->GetSplitFrame(); frame && frame->m_nNbLayer < target + 1)
+        frame->SetNbTextLayer(unsigned(std::min(target + 1, 8)));
+}
+
+void CPageTable::CopyLayer(int source, int target)
+{
+    CWaveView* pane = Pane();
+    if (!pane || source < 0 || source >= kLayerCount || target < 0 || target >= kLayerCount)
+        return;
+    pane->m_nCopySourceLayer = source;
+    pane->m_nPasteTargetLayer = target;
+    PasteLayer();
+    pane->m_layerNames[size_t(target)] = pane->m_layerNames[size_t(source)].left(259);
+    pane->m_layerKeys[size_t(target)] = pane->m_layerKeys[size_t(source)].left(259);
+    pane->m_layerShortNames[size_t(target)] = pane->m_layerShortNames[size_t(source)].left(259);
+}
+
+void CPageTable::CopySilenceSegments(int source, int target)
+{
+    CWaveView* pane = Pane();
+    CQuavelonDoc* doc = Document();
+    if (!pane || !doc || source < 0 || source >= kLayerCount || target < 0 || target >= kLayerCount)
+        return;
+    CAudioBuffer& audio = doc->m_audio;
+    const CLayerBank before = audio.LayerTables;
+    if (!PasteSilenceSegments(audio.LayerTables[source], audio.LayerTables[target], target))
+        return;
+    audio.UndoLayerTables = before;
+    audio.m_bUndoBankFilled = true;
+    doc->SetModifiedFlag();
+    pane->ResortLayers();
+    pane->InvalidateLayerRow(pane->FindLayerRow(target));
+}

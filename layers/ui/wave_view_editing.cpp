@@ -1,0 +1,904 @@
+// Segment editing in the layer pane: the left-button press, move and release on the rows (select a
+// segment, toggle its star mark, drag its boundaries with the coincident ones of other layers), the
+// right-button context menu, the segment commands and their keys.
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_sheet.h"
+#include "app/ui/split_frame.h"
+#include "audio_io/ui/document_playback.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/segment_rules.h"
+#include "layers/ui/label_dialog.h"
+#include "layers/ui/page_table.h"
+#include "layers/ui/tag_dialog.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+
+namespace {
+const QString kMsgNoBlockOrFile =
+    QStringLiteral("Error: no block defined in the analysis (top) window or error in the file!");
+const QString kMsgSplitSeparator =
+    QStringLiteral("Please insert one single separation character $ inside the text to split!");
+constexpr double kMinimumDragDuration = 0.020;
+
+CPageTable* TablesPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+}
+
+int ActivePage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetActivePageIndex() : -1;
+}
+} // namespace
+
+// Access to the tables.
+
+CLayerBank* CWaveView::LiveBank()
+{
+    return m_pDocument ? &m_pDocument->m_audio.LayerTables : nullptr;
+}
+
+CLayerBank* CWaveView::UndoBank()
+{
+    return m_pDocument ? &m_pDocument->m_audio.UndoLayerTables : nullptr;
+}
+
+CLayerTable* CWaveView::CurrentTable()
+{
+    if (!m_pDocument || m_nCurrentLayer < 0 || m_nCurrentLayer >= LAYER_COUNT)
+        return nullptr;
+    return &m_pDocument->m_audio.LayerTables[m_nCurrentLayer];
+}
+
+bool CWaveView::HasCurrentSegment()
+{
+    const CLayerTable* table = CurrentTable();
+    return table && m_nCurrentSegment >= 0 && m_nCurrentSegment < table->GetSize();
+}
+
+void CWaveView::AfterTableEdit()
+{
+    if (m_pDocument)
+        m_pDocument->SetModifiedFlag();
+    ResortLayers();
+    if (const CLayerTable* table = CurrentTable()) {
+        if (m_nCurrentSegment >= table->GetSize())
+            m_nCurrentSegment = -1;
+    }
+    if (!GetSegmentRect(m_nCurrentRow, m_nCurrentSegment, m_rcCurrentSegment))
+        m_rcCurrentSegment = QRect();
+    RedrawLayerRows();
+}
+
+void CWaveView::AlignmentResync()
+{
+    if (CPageTable* page = TablesPage())
+        page->RebuildLayerSegmentation(m_nDialogLayer, 1);
+}
+
+std::vector<ROWLAYOUT> CWaveView::CurrentRowLayouts()
+{
+    SyncModel();
+    m_nShownBegin = m_nFirstSample;
+    m_nShownEnd = m_nFirstSample + m_nShownWidth;
+    int64_t begin = 0, end = 0;
+    GetUpperPaneRange(begin, end);
+    RemapVisibleRows();
+    std::vector<ROWLAYOUT> rows;
+    static const CLayerTable kEmpty;
+    for (int r = 0; r < ShownRows(); ++r) {
+        const int layer = LayerOfRow(r);
+        if (layer < 0)
+            break;
+        const CLayerTable& table = m_pDocument ? m_pDocument->m_audio.LayerTables[layer] : kEmpty;
+        rows.push_back(LayoutLayerRow(*this, r, table, begin, end));
+    }
+    return rows;
+}
+
+double CWaveView::TimeAtX(int x) const
+{
+    const int L = m_geometry.L();
+    const int W = std::max(1, m_geometry.P());
+    int64_t begin = m_nShownBegin, end = m_nShownEnd;
+    const_cast<CWaveView*>(this)->GetUpperPaneRange(begin, end);
+    // A mirrored axis runs from the strip's right edge.
+    const int offset = std::clamp(m_bRightToLeft ? m_geometry.R() - x : x - L, 0, W);
+    const int64_t sample = begin + (end - begin) * offset / W;
+    return double(std::max<int64_t>(0, sample)) / Rate();
+}
+
+void CWaveView::SelectListLine(int row, int segment)
+{
+    if (CPageTable* page = TablesPage())
+        page->SelectLayerListItem(row, segment, false);
+}
+
+// Press, move and release on the rows.
+
+void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
+{
+    m_bBoundaryGrabbed = false;
+    m_nDragEdge = 0;
+    m_drag.Clear();
+    if (p.x() < m_geometry.L() && p.y() < m_geometry.A()) {
+        // The label margin: the layer properties.
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_COLOR);
+        return;
+    }
+    const std::vector<ROWLAYOUT> rows = CurrentRowLayouts();
+    const int oldRow = m_nCurrentRow;
+    m_nCurrentRow = m_nCurrentLayer = m_nCurrentSegment = -1;
+    m_rcCurrentSegment = QRect();
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    for (const ROWLAYOUT& row : rows) {
+        if (!row.rect.contains(p))
+            continue;
+        m_nCurrentRow = row.row;
+        m_nCurrentLayer = row.layer;
+        m_nDialogLayer = row.layer;
+        if (CPageTable* page = TablesPage(); page && ActivePage() == PAGE_TABLE)
+            page->ShowLayerListPage(row.row);
+        if (m_labelEditor)
+            m_labelEditor->SelectRow(row.row);
+        if (m_tagDialog) {
+            m_tagDialog->SaveTagList();
+            m_tagDialog->SelectLayer(row.layer);
+        }
+        for (const SEGMENTBOX& box : row.boxes) {
+            if (p.x() < box.box.left() || p.x() > box.box.right())
+                continue;
+            m_nLastSegmentLayer = row.layer;
+            if (shift && !ctrl) {
+                CLayerTable& table = *CurrentTable();
+                *UndoBank() = *LiveBank();
+                m_pDocument->m_audio.m_bUndoBankFilled = true;
+                table[box.segment].text = CSegmentEdit::ToggleStarMark(table[box.segment].text);
+                m_nCurrentSegment = -1;
+                AfterTableEdit();
+                InvalidateLayerRow(oldRow);
+                return;
+            }
+            m_nCurrentSegment = box.segment;
+            m_rcCurrentSegment = box.box;
+            SelectListLine(row.row, box.segment);
+            if (m_labelEditor)
+                m_labelEditor->ShowSegmentText();
+            m_nPreviousRow = m_nCurrentRow;
+            m_nPreviousSegment = m_nCurrentSegment;
+            break;
+        }
+        InvalidateLayerRow(oldRow);
+        InvalidateLayerRow(m_nCurrentRow);
+        m_bRowButtonHeld = true;
+        if (m_nCurrentSegment >= 0 && !m_bLockText) {
+            m_bBoundaryGrabbed = true;
+            const QRect r = m_rcCurrentSegment;
+            if (std::abs(p.x() - r.left()) <= 20 && r.left() >= m_geometry.L()) {
+                m_nDragEdge = 1;
+                BeginBoundaryDrag(m_nCurrentRow, m_nCurrentLayer, m_nCurrentSegment, 1);
+            } else if (std::abs(p.x() - r.right()) <= 20 && r.right() <= m_geometry.R()) {
+                m_nDragEdge = 3;
+                BeginBoundaryDrag(m_nCurrentRow, m_nCurrentLayer, m_nCurrentSegment, 3);
+            }
+            if (m_nDragEdge)
+                setCursor(Qt::SizeHorCursor);
+        }
+        return;
+    }
+    InvalidateLayerRow(oldRow);
+}
+
+void CWaveView::BeginBoundaryDrag(int row, int layer, int segment, int edge)
+{
+    CLayerBank* live = LiveBank();
+    if (!live)
+        return;
+    CBoundaryDrag::Context context;
+    for (int r = 0; r < ShownRows(); ++r)
+        context.rowLayers.push_back(LayerOfRow(r));
+    context.link.resize(LAYER_COUNT);
+    for (int l = 0; l < LAYER_COUNT; ++l)
+        context.link[size_t(l)] = m_layers[size_t(l)].Link;
+    context.syncSegments = m_bSyncSegments != 0;
+    context.deltaLockMs = m_nDeltaLock;
+    Q_UNUSED(layer);
+    const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+    m_drag.Begin(*live, context, row, segment, edge, m_bRightToLeft != 0, shift);
+    m_dragStartBank = *live;
+    m_bDragChanged = false;
+}
+
+int CWaveView::ApplyBoundaryDrag(int row, int segment, int x)
+{
+    if (row < 0 || segment < 0)
+        return 1;
+    CLayerTable* table = CurrentTable();
+    if (!table || segment >= table->GetSize())
+        return 1;
+    // An edge dragged onto the strip's edge keeps its stored time.
+    double t = 0;
+    const bool onEdge = x <= m_geometry.L() || x >= m_geometry.R();
+    if (onEdge)
+        t = ReadTimeText(m_drag.Edge() == 1 ? (*table)[segment].start : (*table)[segment].end);
+    else
+        t = std::min(TimeAtX(x), double(SoundFrames()) / Rate());
+    const bool accepted = m_drag.Step(*LiveBank(), *UndoBank(), t, t, kMinimumDragDuration);
+    if (accepted) {
+        m_pDocument->m_audio.m_bUndoBankFilled = true;
+        m_bDragChanged = true;
+        if (!GetSegmentRect(m_nCurrentRow, m_nCurrentSegment, m_rcCurrentSegment))
+            m_rcCurrentSegment = QRect();
+        RedrawLayerRows();
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+    return accepted ? 1 : 0;
+}
+
+void CWaveView::CancelBoundaryDrag()
+{
+    if (!m_nDragEdge || !m_pDocument)
+        return;
+    *LiveBank() = m_dragStartBank;
+    *UndoBank() = m_dragStartBank;
+    m_pDocument->m_audio.m_bUndoBankFilled = true;
+    m_nDragEdge = 0;
+    m_drag.Clear();
+    m_bDragChanged = false;
+    if (!GetSegmentRect(m_nCurrentRow, m_nCurrentSegment, m_rcCurrentSegment))
+        m_rcCurrentSegment = QRect();
+    setCursor(Qt::ArrowCursor);
+    RefreshLayerLists();
+}
+
+void CWaveView::MoveOverRows(const QPoint& p, Qt::MouseButtons buttons)
+{
+    if (p.x() == m_nLastPointerX)
+        return;
+    m_nLastPointerX = p.x();
+    if ((buttons & Qt::LeftButton) && m_bRowButtonHeld) {
+        if (m_nDragEdge && HasCurrentSegment() && m_rcCurrentSegment.adjusted(-40, -40, 40, 40).contains(p))
+            ApplyBoundaryDrag(m_nCurrentRow, m_nCurrentSegment, p.x());
+        return;
+    }
+    if (buttons != Qt::NoButton || m_rcCurrentSegment.isNull())
+        return;
+    if (!m_rcCurrentSegment.adjusted(-40, -40, 40, 40).contains(p)) {
+        m_nHoverEdge = 0;
+        unsetCursor();
+        return;
+    }
+    if (std::abs(m_rcCurrentSegment.left() - p.x()) <= 10)
+        m_nHoverEdge = 1;
+    else if (std::abs(m_rcCurrentSegment.right() - p.x()) <= 10)
+        m_nHoverEdge = 3;
+    else
+        m_nHoverEdge = 0;
+    if (m_nHoverEdge)
+        setCursor(Qt::SizeHorCursor);
+    else
+        unsetCursor();
+}
+
+void CWaveView::ReleaseOnRows()
+{
+    if (!m_bRowButtonHeld)
+        return;
+    m_bRowButtonHeld = false;
+    const bool dragged = m_nDragEdge && m_bDragChanged;
+    m_nDragEdge = 0;
+    m_drag.Clear();
+    unsetCursor();
+    if (dragged)
+        AfterTableEdit();
+    if (!HasCurrentSegment())
+        return;
+    AlignmentResync();
+    if (m_bPlayCursor && m_pDocument && !dragged) {
+        const CLayerTable& table = *CurrentTable();
+        const uint32_t rate = m_pDocument->m_audio.m_nSampleRate;
+        const uint32_t a = TimeToSample(ReadTimeText(table[m_nCurrentSegment].start), rate);
+        const uint32_t b = TimeToSample(ReadTimeText(table[m_nCurrentSegment].end), rate);
+        QPointer<CQuavelonDoc> doc = m_pDocument;
+        QTimer::singleShot(0, this, [doc, a, b] {
+            if (doc)
+                if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
+                    playback->PlayRange(a, b);
+        });
+    }
+}
+
+// Right button and context menu.
+
+std::vector<std::pair<int, QString>> CWaveView::SegmentMenuEntries(bool ctrl) const
+{
+    auto* self = const_cast<CWaveView*>(this);
+    const bool segment = self->HasCurrentSegment();
+    bool block = m_bSelectionActive && m_nSelectLeft != m_nSelectRight;
+    if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView() &&
+        m_pSplitFrame->GetAnalysisView()->HasPaneSelection())
+        block = true;
+    if (!segment && block)
+        return {{ID_SEGMENT_CREATE, QStringLiteral("&Create")},
+                {ID_SEGMENT_CANCEL, QStringLiteral("&Cancel")}};
+    if (!segment || ctrl)
+        return {};
+    return {{ID_SEGMENT_ANNOTATE, QStringLiteral("&Annotate")},
+            {ID_SEGMENT_COPY, QStringLiteral("&Copy")},
+            {ID_SEGMENT_DELETE, QStringLiteral("&Delete")},
+            {ID_SEGMENT_DIVIDE, QStringLiteral("&Divide")},
+            {ID_SEGMENT_EDIT, QStringLiteral("&Edit")},
+            {ID_SEGMENT_MERGE_LEFT, QStringLiteral("&Merge left")},
+            {ID_SEGMENT_MERGE_RIGHT, QStringLiteral("&Merge right")},
+            {ID_SEGMENT_SPLIT, QStringLiteral("&Split")},
+            {ID_SEGMENT_TAG, QStringLiteral("&Tag")},
+            {ID_SEGMENT_UNDO, QStringLiteral("&Undo")},
+            {ID_SEGMENT_CANCEL, QStringLiteral("&Cancel")}};
+}
+
+void CWaveView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, const QPoint& global)
+{
+    const QRect strip = m_geometry.Strip();
+    if (strip.contains(p)) {
+        // The selection becomes the whole shown range.
+        m_nSelectionBegin = m_nShownBegin;
+        m_nSelectionEnd = m_nShownEnd;
+        m_bSelectionActive = 0;
+        m_nSelectLeft = m_nSelectRight = 0;
+        RedrawLayerRows();
+        StartRefreshTimer();
+        if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
+            m_pSplitFrame->GetAnalysisView()->RefreshPane();
+        return;
+    }
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const int oldRow = m_nCurrentRow;
+    m_nCurrentRow = m_nCurrentSegment = -1;
+    m_rcCurrentSegment = QRect();
+    InvalidateLayerRow(oldRow);
+    if (ctrl && GetMainFrame() && ActivePage() != PAGE_TABLE)
+        GetMainFrame()->SetActivePage(PAGE_TABLE);
+    const std::vector<ROWLAYOUT> rows = CurrentRowLayouts();
+    const auto hit =
+        std::find_if(rows.begin(), rows.end(), [&](const ROWLAYOUT& r) { return r.rect.contains(p); });
+    if (hit == rows.end())
+        return;
+    m_nCurrentRow = hit->row;
+    m_nCurrentLayer = hit->layer;
+    m_nDialogLayer = hit->layer;
+    if (ctrl)
+        if (CPageTable* page = TablesPage())
+            page->ShowLayerListPage(hit->row);
+    for (const SEGMENTBOX& box : hit->boxes) {
+        if (p.x() < box.box.left() || p.x() > box.box.right())
+            continue;
+        m_nCurrentSegment = box.segment;
+        m_rcCurrentSegment = box.box;
+        m_nLastSegmentLayer = hit->layer;
+        m_nPreviousRow = m_nCurrentRow;
+        m_nPreviousSegment = m_nCurrentSegment;
+        SelectListLine(hit->row, box.segment);
+        break;
+    }
+    if (m_labelEditor)
+        m_labelEditor->SelectRow(hit->row);
+    if (m_tagDialog) {
+        m_tagDialog->SaveTagList();
+        m_tagDialog->SelectLayer(hit->layer);
+    }
+    InvalidateLayerRow(m_nCurrentRow);
+    UpdateSelectionSamples();
+    const auto entries = SegmentMenuEntries(ctrl);
+    if (entries.empty()) {
+        if (!HasCurrentSegment())
+            qv::QvMessageBox(kMsgNoBlockOrFile);
+        return;
+    }
+    int chosen = 0;
+    if (m_menuChooser) {
+        chosen = m_menuChooser(entries);
+    } else {
+        QMenu menu(this);
+        for (const auto& [id, caption] : entries)
+            menu.addAction(caption)->setData(id);
+        if (QAction* action = menu.exec(global))
+            chosen = action->data().toInt();
+    }
+    if (chosen)
+        OnSegmentCommand(chosen);
+}
+
+bool CWaveView::OnSegmentCommand(int id)
+{
+    switch (id) {
+    case ID_SEGMENT_CREATE_FROM_SELECTION:
+        OnCreateFromSelection();
+        return true;
+    case ID_SEGMENT_CREATE:
+        OnCreateSegment();
+        return true;
+    case ID_SEGMENT_ANNOTATE:
+        OnAnnotate();
+        return true;
+    case ID_SEGMENT_COPY:
+        OnCopySegmentText();
+        return true;
+    case ID_SEGMENT_DELETE:
+        OnDeleteSegment();
+        return true;
+    case ID_SEGMENT_DIVIDE:
+        OnDivide();
+        return true;
+    case ID_SEGMENT_EDIT:
+        OnEditSegment();
+        return true;
+    case ID_SEGMENT_MERGE_LEFT:
+        OnMergeLeft();
+        return true;
+    case ID_SEGMENT_MERGE_RIGHT:
+        OnMergeRight();
+        return true;
+    case ID_SEGMENT_MERGE_WITH_TEXT:
+        OnMergeWithText();
+        return true;
+    case ID_SEGMENT_SPLIT:
+        OnSplit();
+        return true;
+    case ID_SEGMENT_TAG:
+        OnTag();
+        return true;
+    case ID_SEGMENT_UNDO:
+        OnUndoLayerEdit();
+        return true;
+    case ID_SEGMENT_CUT:
+        OnCutSegment();
+        return true;
+    case ID_SEGMENT_PASTE:
+        OnPasteSegmentText();
+        return true;
+    case ID_SEGMENT_CANCEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Commands.
+
+void CWaveView::OnCreateFromSelection()
+{
+    if (ActivePage() == PAGE_COLOR || !m_pDocument)
+        return;
+    UpdateSelectionSamples();
+    int begin = 0, end = 0;
+    CQuavelonView* analysis = m_pSplitFrame ? m_pSplitFrame->GetAnalysisView() : nullptr;
+    if (analysis && analysis->HasPaneSelection()) {
+        analysis->GetSelectionSamples(begin, end);
+    } else if (m_bSelectionActive && m_nSelectLeft != m_nSelectRight) {
+        begin = int(m_nSelectionBegin);
+        end = int(m_nSelectionEnd);
+    }
+    if (begin == end)
+        return;
+    if (begin > end)
+        std::swap(begin, end);
+    int layer = m_nCurrentRow >= 0 ? LayerOfRow(m_nCurrentRow) : m_nDialogLayer;
+    if (layer < 0 || layer >= LAYER_COUNT)
+        layer = LayerOfRow(0);
+    if (layer < 0)
+        return;
+    CAudioBuffer& audio = m_pDocument->m_audio;
+    const double rate = audio.m_nSampleRate ? audio.m_nSampleRate : Rate();
+    double start = begin / rate, stop = end / rate;
+    SnapToBoundary(layer, start, &start);
+    SnapToBoundary(layer, stop, &stop);
+    const QString channel = SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel);
+    const CLayerBank before = audio.LayerTables;
+    CLayerTable& table = audio.LayerTables[layer];
+    int index = -1;
+    if (CSegmentRules::CreateSegmentChecked(table, layer, start, stop, channel, m_nSegmentCounter, &index) !=
+        CSegmentRules::CheckedResult::Created)
+        return;
+    audio.UndoLayerTables = before;
+    audio.m_bUndoBankFilled = true;
+    const TABLEITEM created = table[index];
+    m_nCurrentLayer = layer;
+    m_nDialogLayer = layer;
+    m_nCurrentRow = FindLayerRow(layer);
+    AfterTableEdit();
+    m_nCurrentSegment = -1;
+    for (int i = 0; i < table.GetSize(); ++i) {
+        if (table[i].start == created.start && table[i].end == created.end &&
+            table[i].channel == created.channel) {
+            m_nCurrentSegment = i;
+            break;
+        }
+    }
+    if (!GetSegmentRect(m_nCurrentRow, m_nCurrentSegment, m_rcCurrentSegment))
+        m_rcCurrentSegment = QRect();
+    m_nLastSegmentLayer = layer;
+    m_bStartEmpty = 0;
+    RefreshLayerLists();
+    ShowLabelEditor();
+}
+
+void CWaveView::OnCreateSegment()
+{
+    OnCreateFromSelection();
+    if (!HasCurrentSegment())
+        return;
+    m_nCurrentRow = FindLayerRow(m_nCurrentLayer);
+    m_bStartEmpty = 1;
+    ShowLabelEditor();
+}
+
+void CWaveView::OnDeleteSegment()
+{
+    if (!HasCurrentSegment() || m_nCurrentRow < 0)
+        return;
+    CSegmentEdit::DeleteSegment(*LiveBank(), *UndoBank(), m_nCurrentLayer, m_nCurrentSegment);
+    m_pDocument->m_audio.m_bUndoBankFilled = true;
+    m_nCurrentSegment = -1;
+    m_rcCurrentSegment = QRect();
+    AlignmentResync();
+    AfterTableEdit();
+}
+
+void CWaveView::OnCutSegment()
+{
+    if (!HasCurrentSegment())
+        return;
+    OnCopySegmentText();
+    OnDeleteSegment();
+}
+
+void CWaveView::OnPasteSegmentText()
+{
+    if (!HasCurrentSegment())
+        return;
+    const QString text =
+        QApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
+    if (text.isEmpty())
+        return;
+    *UndoBank() = *LiveBank();
+    m_pDocument->m_audio.m_bUndoBankFilled = true;
+    (*CurrentTable())[m_nCurrentSegment].text = text;
+    AfterTableEdit();
+}
+
+void CWaveView::MergeBy(CSegmentEdit::MergeDirection direction)
+{
+    if (!HasCurrentSegment() || m_nCurrentRow < 0)
+        return;
+    // The merge runs on a copy: one that does not happen leaves the tables and the undo bank alone.
+    CLayerTable merged = *CurrentTable();
+    const int first = CSegmentEdit::Merge(merged, m_nCurrentSegment, direction, m_szMergeText,
+                                          &CWaveView::StripBracketedAnnotations);
+    if (first < 0)
+        return;
+    *UndoBank() = *LiveBank();
+    m_pDocument->m_audio.m_bUndoBankFilled = true;
+    *CurrentTable() = merged;
+    m_nCurrentSegment = first;
+    m_szMergeText.clear();
+    AfterTableEdit();
+    AlignmentResync();
+}
+
+void CWaveView::OnMergeLeft()
+{
+    MergeBy(CSegmentEdit::MergeDirection::Left);
+}
+
+void CWaveView::OnMergeRight()
+{
+    MergeBy(CSegmentEdit::MergeDirection::Right);
+}
+
+void CWaveView::OnMergeWithText()
+{
+    switch (m_nHoverEdge) {
+    case 1:
+        MergeBy(CSegmentEdit::MergeDirection::Left);
+        break;
+    case 3:
+        MergeBy(CSegmentEdit::MergeDirection::Right);
+        break;
+    case 2:
+        MergeBy(CSegmentEdit::MergeDirection::Pair01);
+        break;
+    default:
+        break;
+    }
+}
+
+void CWaveView::MergeWithJoiner(const QString& text)
+{
+    m_szMergeText = text.trimmed();
+    OnMergeWithText();
+}
+
+void CWaveView::MergeSegmentWithNext(int layer, int segment)
+{
+    if (layer < 0 || layer >= LAYER_COUNT)
+        return;
+    m_nCurrentLayer = layer;
+    m_nCurrentRow = FindLayerRow(layer);
+    m_nCurrentSegment = segment;
+    OnMergeRight();
+}
+
+void CWaveView::SplitSegment(const QString& text1, const QString& text2)
+{
+    if (!HasCurrentSegment() || m_nCurrentRow < 0)
+        return;
+    const double tolerance = Layer(m_nCurrentLayer).Link ? m_nDeltaLock : 0;
+    CSegmentEdit::SplitAtMidpoint(*CurrentTable(), m_nCurrentSegment, StripBracketedAnnotations(text1),
+                                  StripBracketedAnnotations(text2), tolerance);
+    AfterTableEdit();
+    AlignmentResync();
+}
+
+void CWaveView::SplitSegmentAtMark()
+{
+    if (!HasCurrentSegment())
+        return;
+    const QString text = (*CurrentTable())[m_nCurrentSegment].text;
+    const int at = text.indexOf(m_cSplitSeparator);
+    if (text.isEmpty() || at < 0) {
+        qv::QvMessageBox(kMsgSplitSeparator);
+        if (m_labelEditor)
+            m_labelEditor->ShowSegmentText();
+        return;
+    }
+    SplitSegment(text.left(at), text.mid(at + 1));
+    m_bStartEmpty = 1;
+    m_bSplitMode = 0;
+}
+
+void CWaveView::OnDivide()
+{
+    if (!HasCurrentSegment() || m_nCurrentRow < 0)
+        return;
+    CLayerTable divided = *CurrentTable();
+    TABLEITEM result;
+    if (!CSegmentEdit::Divide(divided, m_nCurrentSegment, &CPageTable::IsIpaVowel, &result))
+        return;
+    *UndoBank() = *LiveBank();
+    m_pDocument->m_audio.m_bUndoBankFilled = true;
+    *CurrentTable() = divided;
+    AfterTableEdit();
+    AlignmentResync();
+}
+
+TABLEITEM CWaveView::DivideSegmentAt(int layer, int segment)
+{
+    TABLEITEM result = CSegmentEdit::EmptyDivideResult();
+    if (!m_pDocument || layer < 0 || layer >= LAYER_COUNT)
+        return result;
+    m_nCurrentLayer = layer;
+    m_nCurrentRow = FindLayerRow(layer);
+    m_nCurrentSegment = segment;
+    if (!HasCurrentSegment())
+        return result;
+    if (CSegmentEdit::Divide(*CurrentTable(), segment, &CPageTable::IsIpaVowel, &result))
+        AfterTableEdit();
+    return result;
+}
+
+void CWaveView::OnUndoLayerEdit()
+{
+    if (!m_pDocument || !m_pDocument->m_audio.m_bUndoBankFilled)
+        return;
+    *LiveBank() = *UndoBank();
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (!(*LiveBank())[layer].IsEmpty())
+            if (CPageTable* page = TablesPage())
+                page->RebuildLayerSegmentation(layer, 0);
+    }
+    AfterTableEdit();
+}
+
+void CWaveView::OnEditSegment()
+{
+    m_bStartEmpty = m_bSplitMode = m_bAutoShift = 0;
+    ShowLabelEditor();
+}
+
+void CWaveView::OnSplit()
+{
+    if (!HasCurrentSegment() || m_nCurrentRow < 0)
+        return;
+    *UndoBank() = *LiveBank();
+    m_pDocument->m_audio.m_bUndoBankFilled = true;
+    m_bStartEmpty = 0;
+    m_bSplitMode = 1;
+    ShowLabelEditor();
+}
+
+void CWaveView::OnTag()
+{
+    if (!m_tagDialog) {
+        m_tagDialog = new CTagDialog(this);
+        m_tagDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_tagDialog->SelectLayer(m_nCurrentLayer >= 0 ? m_nCurrentLayer : m_nDialogLayer);
+    m_tagDialog->show();
+    m_tagDialog->raise();
+}
+
+CTagDialog* CWaveView::TagDialog() const
+{
+    return m_tagDialog;
+}
+
+CLabelDlg* CWaveView::LabelEditor() const
+{
+    return m_labelEditor;
+}
+
+void CWaveView::OnAnnotate()
+{
+    if (!HasCurrentSegment())
+        return;
+    // The lexicon offers the categories of the segment's word; without a lexicon the menu offers
+    // the categories kept from the last lookup.
+    m_nAnnotationTarget = m_nCurrentSegment;
+    std::vector<std::pair<int, QString>> entries;
+    for (int i = 0; i < std::min<int>(int(m_annotationChoices.size()), 8); ++i)
+        entries.emplace_back(ID_SEGMENT_ANNOTATE + 1 + i, m_annotationChoices[i]);
+    entries.emplace_back(ID_SEGMENT_EDIT, QStringLiteral("&Edit"));
+    entries.emplace_back(ID_SEGMENT_CANCEL, QStringLiteral("&Cancel"));
+    int chosen = 0;
+    if (m_menuChooser) {
+        chosen = m_menuChooser(entries);
+    } else {
+        QMenu menu(this);
+        for (const auto& [id, caption] : entries)
+            menu.addAction(caption)->setData(id);
+        if (QAction* action = menu.exec(QCursor::pos()))
+            chosen = action->data().toInt();
+    }
+    const int choice = chosen - ID_SEGMENT_ANNOTATE - 1;
+    if (choice >= 0 && choice < m_annotationChoices.size()) {
+        CLayerTable* table = CurrentTable();
+        if (table && m_nAnnotationTarget < table->GetSize()) {
+            *UndoBank() = *LiveBank();
+            m_pDocument->m_audio.m_bUndoBankFilled = true;
+            (*table)[m_nAnnotationTarget].text = m_annotationChoices[choice];
+            AfterTableEdit();
+        }
+    } else if (chosen) {
+        OnSegmentCommand(chosen);
+    }
+}
+
+void CWaveView::OnLayerButton(int row, bool ctrl)
+{
+    const int layer = LayerOfRow(row);
+    if (layer < 0) {
+        UpdateButtonChecks();
+        return;
+    }
+    LAYERPROPERTIES& properties = Layer(layer);
+    QString shortName = m_layerShortNames[size_t(layer)];
+    if (ctrl) {
+        shortName.remove(QLatin1Char('*'));
+        if (properties.Tag) {
+            properties.Tag = 0;
+            properties.Rank = 1;
+        } else {
+            properties.Tag = 1;
+            shortName.prepend(QLatin1Char('*'));
+            properties.Rank = 0;
+        }
+        m_layerShortNames[size_t(layer)] = shortName;
+    } else {
+        properties.Link = properties.Link ? 0 : 1;
+    }
+    ResortLayers();
+    UpdateButtonChecks();
+}
+
+void CWaveView::ShowAllLayers()
+{
+    for (LAYERPROPERTIES& layer : m_layers)
+        layer.View = 1;
+    RefreshLayerLists();
+    RedrawLayerRows();
+}
+
+void CWaveView::ShowLabelEditor()
+{
+    if (!HasCurrentSegment() || m_nCurrentLayer < 0)
+        return;
+    m_nCurrentRow = FindLayerRow(m_nCurrentLayer);
+    if (!m_labelEditor) {
+        m_labelEditor = new CLabelDlg(this);
+        m_labelEditor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_labelEditor->SelectRow(m_nCurrentRow);
+    m_labelEditor->ShowSegmentText(m_bStartEmpty != 0);
+    m_labelEditor->show();
+    m_labelEditor->raise();
+    m_labelEditor->FocusEdit();
+    m_bStartEmpty = 0;
+}
+
+// Keys.
+
+bool CWaveView::SegmentKey(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (m_nDragEdge && m_bRowButtonHeld) {
+            CancelBoundaryDrag();
+            return true;
+        }
+        return false;
+    case Qt::Key_Delete:
+        if (!HasCurrentSegment())
+            return false;
+        OnDeleteSegment();
+        return true;
+    case Qt::Key_F2:
+        if (!HasCurrentSegment())
+            return false;
+        OnEditSegment();
+        return true;
+    case Qt::Key_Z:
+        if (!ctrl)
+            return false;
+        OnUndoLayerEdit();
+        return true;
+    case Qt::Key_C:
+        if (!ctrl)
+            return false;
+        OnCopySegmentText();
+        return true;
+    case Qt::Key_X:
+        if (!ctrl)
+            return false;
+        OnCutSegment();
+        return true;
+    case Qt::Key_V:
+        if (!ctrl)
+            return false;
+        OnPasteSegmentText();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CWaveView::event(QEvent* e)
+{
+    // The segment keys belong to the pane while it has the focus, before any menu shortcut.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        const int k = key->key();
+        if ((ctrl && (k == Qt::Key_Z || k == Qt::Key_C || k == Qt::Key_X || k == Qt::Key_V)) ||
+            k == Qt::Key_Delete || k == Qt::Key_Escape || k == Qt::Key_F2) {
+            e->accept();
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}

@@ -1,0 +1,473 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/splash.h"
+#include "app/ui/split_frame.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/segment_rules.h"
+#include "layers/ui/label_dialog.h"
+#include "layers/ui/page_table.h"
+#include "layers/ui/tag_dialog.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+
+namespace {
+// A main frame with one document holding a 4 s square wave at 10 kHz made by sox; the lower pane has
+// 1000 pixels of strip and two layer rows and shows 1.000 .. 2.000 s, one millisecond per pixel.
+class SegmentEditing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CSplashWnd::EnableSplash(false);
+        qv::MessageLog::Clear();
+        const QString path = m_dir.filePath(QStringLiteral("square.wav"));
+        const int rc = QProcess::execute(QStringLiteral("sox"),
+                                         {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("10000"),
+                                          QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
+                                          QStringLiteral("1"), path, QStringLiteral("synth"),
+                                          QStringLiteral("4"), QStringLiteral("square"), QStringLiteral("50"),
+                                          QStringLiteral("vol"), QStringLiteral("0.1")});
+        if (rc != 0) {
+            if (!qEnvironmentVariableIsEmpty("CI"))
+                FAIL() << "sox is needed to make the square wave";
+            GTEST_SKIP() << "sox not installed";
+        }
+        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1600, 1000));
+        m_split = m_frame->OpenSplitFrame();
+        ASSERT_NE(m_split, nullptr);
+        QString p = path;
+        ASSERT_TRUE(Doc().OpenSoundByPath(p));
+        qv::MessageLog::Clear();
+        m_split->SetNbTextLayer(2);
+        Pane().SetSplitFrame(m_split);
+        Pane().resize(1000 + Pane().m_geometry.iconWidth + 20 + 10, 2 * 24 + 120 + 31);
+        Pane().m_nShownWidth = 10000;
+        Pane().ScrollToSample(10000);
+        ASSERT_EQ(Pane().m_nShownBegin, 10000u);
+        Pane().m_bPlayCursor = 0;
+        Pane().m_nDeltaLock = 5;
+        Doc().m_audio.EmptyAllLayerBanks();
+    }
+    void TearDown() override
+    {
+        if (m_split && m_split->GetDocument())
+            m_split->GetDocument()->SetModifiedFlag(FALSE);
+        m_frame.reset();
+        QApplication::processEvents();
+        qv::MessageLog::Clear();
+    }
+    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
+    CWaveView& Pane() { return *m_split->GetLayerView(); }
+    CLayerTable& Table(int layer) { return Doc().m_audio.LayerTables[layer]; }
+    void Add(int layer, const char* start, const char* end, const char* text = "")
+    {
+        Table(layer).Add(MakeSegment(layer, QString::fromUtf8(text), QString::fromLatin1(start),
+                                     QString::fromLatin1(end), QStringLiteral("M")));
+    }
+    // Client x of a time in the shown second (mirrored when the pane runs right to left).
+    int X(double seconds)
+    {
+        const int offset = int((seconds - 1.0) * 1000 + 0.5);
+        return Pane().m_bRightToLeft ? Pane().m_geometry.R() - offset : Pane().m_geometry.L() + offset;
+    }
+    static int RowY(int row) { return row * 24 + 12; }
+    int StripY() { return Pane().m_geometry.Strip().center().y(); }
+
+    void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QMouseEvent event(type, QPointF(p), QPointF(Pane().mapToGlobal(p)), button, buttons, mods);
+        QApplication::sendEvent(&Pane(), &event);
+    }
+    void Press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
+    {
+        Send(QEvent::MouseButtonPress, p, button, button, mods);
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(&Pane(), &press);
+    }
+    void Move(QPoint p, Qt::MouseButtons buttons = Qt::LeftButton)
+    {
+        Send(QEvent::MouseMove, p, Qt::NoButton, buttons);
+    }
+    void Release(QPoint p) { Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+    // Drags from one time to others in row `row`, releasing at the end.
+    void Drag(int row, double from, std::initializer_list<double> steps)
+    {
+        Press(QPoint(X(from), RowY(row)));
+        for (double t : steps)
+            Move(QPoint(X(t), RowY(row)));
+        Release(QPoint(X(*(steps.end() - 1)), RowY(row)));
+    }
+    // Right-clicks at p and chooses the context-menu entry id (0: none); returns the entries offered.
+    std::vector<std::pair<int, QString>> RightClick(QPoint p, int choose)
+    {
+        std::vector<std::pair<int, QString>> offered;
+        Pane().m_menuChooser = [&](const std::vector<std::pair<int, QString>>& entries) {
+            offered = entries;
+            return choose;
+        };
+        Press(p, Qt::NoModifier, Qt::RightButton);
+        Send(QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+        Pane().m_menuChooser = nullptr;
+        return offered;
+    }
+    QStringList Spans(int layer)
+    {
+        QStringList out;
+        for (const TABLEITEM& item : Table(layer))
+            out << item.start + QLatin1Char('-') + item.end;
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CMainFrame> m_frame;
+    CSplitFrame* m_split = nullptr;
+};
+} // namespace
+
+TEST_F(SegmentEditing, CreateByDraggingOnTheStripAndTheContextMenu)
+{
+    Press(QPoint(X(1.200), StripY()));
+    Move(QPoint(X(1.350), StripY()));
+    Move(QPoint(X(1.500), StripY()));
+    Release(QPoint(X(1.500), StripY()));
+    const auto entries = RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_CREATE);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].second, QStringLiteral("&Create"));
+    EXPECT_EQ(entries[1].second, QStringLiteral("&Cancel"));
+    ASSERT_EQ(Table(0).GetSize(), 1);
+    EXPECT_NEAR(ReadTimeText(Table(0)[0].start), 1.200, 0.0015);
+    EXPECT_NEAR(ReadTimeText(Table(0)[0].end), 1.500, 0.0015);
+    EXPECT_EQ(Pane().m_nCurrentSegment, 0);
+    ASSERT_NE(Pane().LabelEditor(), nullptr) << "Create opens the label editor";
+    EXPECT_TRUE(Pane().LabelEditor()->Text().isEmpty());
+
+    // Typing stores the text; Undo gives the layer back as it was before the segment existed.
+    Pane().LabelEditor()->SetText(QStringLiteral("hello"));
+    Pane().LabelEditor()->Write();
+    EXPECT_EQ(Table(0)[0].text, QStringLiteral("hello"));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Table(0)[0].text, QString()) << "undo of the typing";
+
+    // Neither segment nor block: the message, and no menu.
+    Pane().ClearSelection();
+    const auto none = RightClick(QPoint(X(1.800), RowY(1)), 0);
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(qv::MessageLog::Messages().contains(
+        QStringLiteral("Error: no block defined in the analysis (top) window or error in the file!")));
+}
+
+TEST_F(SegmentEditing, DragRefusesSegmentsBelowTwentyMilliseconds)
+{
+    Add(0, "1.000", "1.100", "a");
+    Add(0, "1.100", "1.300", "b");
+    Add(0, "1.400", "1.900", "c");
+    // The shared boundary at 1.100 s moves right, shrinking b.
+    Press(QPoint(X(1.100), RowY(0)));
+    EXPECT_EQ(Pane().m_nDragEdge, 3);
+    ASSERT_EQ(Pane().BoundaryDrag().Items().size(), 2u);
+    for (double t : {1.130, 1.160, 1.190, 1.220, 1.250, 1.270})
+        Move(QPoint(X(t), RowY(0)));
+    EXPECT_EQ(Table(0)[0].end, QStringLiteral("1.270"));
+    EXPECT_EQ(Table(0)[1].start, QStringLiteral("1.270"));
+    Move(QPoint(X(1.290), RowY(0))); // b would last 10 ms
+    EXPECT_EQ(Table(0)[1].start, QStringLiteral("1.270"));
+    EXPECT_EQ(Table(0)[1].duration, QStringLiteral("0.030"));
+    Release(QPoint(X(1.290), RowY(0)));
+    // Undo restores the state before the last accepted step.
+    Pane().OnUndoLayerEdit();
+    EXPECT_EQ(Table(0)[1].start, QStringLiteral("1.250"));
+}
+
+TEST_F(SegmentEditing, EscapeDuringADragRestoresTheLayers)
+{
+    Add(0, "1.000", "1.500", "a");
+    Add(0, "1.500", "1.900", "b");
+    Add(1, "1.000", "1.502", "x");
+    Pane().ResortLayers();
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    Press(QPoint(X(1.500), RowY(0)));
+    for (double t : {1.520, 1.550, 1.580})
+        Move(QPoint(X(t), RowY(0)));
+    EXPECT_EQ(Table(1)[0].end, QStringLiteral("1.580"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Doc().m_audio.LayerTables, before);
+    Move(QPoint(X(1.600), RowY(0)));
+    Release(QPoint(X(1.600), RowY(0)));
+    EXPECT_EQ(Doc().m_audio.LayerTables, before) << "the drag ended with Escape";
+    Pane().OnUndoLayerEdit();
+    EXPECT_EQ(Doc().m_audio.LayerTables, before);
+}
+
+TEST_F(SegmentEditing, SharedBoundaryOfAnotherLayerMovesWithinDeltaLock)
+{
+    // The boundaries lie 3 ms apart.
+    for (const int deltaLock : {5, 2}) {
+        Pane().m_nDeltaLock = deltaLock;
+        // Dragged from either layer, every coincident boundary moves to the same time.
+        for (int row : {0, 1}) {
+            Doc().m_audio.EmptyAllLayerBanks();
+            Add(0, "1.000", "1.500", "a");
+            Add(0, "1.500", "1.900", "b");
+            Add(1, "1.000", "1.503", "x");
+            Add(1, "1.503", "1.900", "y");
+            Drag(row, row == 0 ? 1.500 : 1.503, {1.530, 1.560, 1.600});
+            const int other = 1 - row;
+            EXPECT_EQ(Table(row)[0].end, QStringLiteral("1.600")) << deltaLock << " row " << row;
+            EXPECT_EQ(Table(row)[1].start, QStringLiteral("1.600"));
+            const QString expected = deltaLock == 5 ? QStringLiteral("1.600")
+                                                    : QString::fromLatin1(other == 1 ? "1.503" : "1.500");
+            EXPECT_EQ(Table(other)[0].end, expected) << deltaLock << " row " << row;
+            EXPECT_EQ(Table(other)[1].start, expected) << deltaLock << " row " << row;
+        }
+    }
+}
+
+TEST_F(SegmentEditing, NeighbourOverlapToleranceFourAndSixMilliseconds)
+{
+    // The end of the middle segment is dragged past the next start (1.500): by 4 ms it is
+    // accepted, by 6 ms refused (DeltaLock 5); the refused step leaves the previous one.
+    for (const auto& [end, expected] : {std::pair{1.504, "1.504"}, std::pair{1.506, "1.490"}}) {
+        Doc().m_audio.EmptyAllLayerBanks();
+        Add(0, "1.000", "1.100", "a");
+        Add(0, "1.100", "1.400", "mid");
+        Add(0, "1.500", "1.900", "c");
+        Drag(0, 1.400, {1.430, 1.460, 1.490, end});
+        EXPECT_EQ(Table(0)[1].end, QString::fromLatin1(expected)) << end;
+        EXPECT_EQ(Table(0)[2].start, QStringLiteral("1.500"));
+    }
+}
+
+TEST_F(SegmentEditing, ShiftClickTogglesTheStarMark)
+{
+    Add(0, "1.100", "1.600", "a*b*");
+    for (const char* text : {"ab", "ab*", "ab"}) {
+        Press(QPoint(X(1.300), RowY(0)), Qt::ShiftModifier);
+        EXPECT_EQ(Pane().m_nDragEdge, 0) << "no drag starts";
+        EXPECT_EQ(Pane().m_nCurrentSegment, -1);
+        Release(QPoint(X(1.300), RowY(0)));
+        EXPECT_EQ(Table(0)[0].text, QString::fromLatin1(text));
+    }
+}
+
+TEST_F(SegmentEditing, MirroredDisplayDragsTheEndFromTheLeftEdge)
+{
+    m_split->GetAnalysisView()->m_bRightToLeft = 1;
+    Pane().RedrawLayerRows();
+    ASSERT_TRUE(Pane().m_bRightToLeft);
+    Add(0, "1.200", "1.500", "a");
+    // On the screen the segment's end is its left edge.
+    Press(QPoint(X(1.500), RowY(0)));
+    EXPECT_EQ(Pane().m_nDragEdge, 1);
+    ASSERT_EQ(Pane().BoundaryDrag().Items().size(), 1u);
+    EXPECT_EQ(Pane().BoundaryDrag().Items()[0].kind, 3);
+    for (double t : {1.520, 1.550})
+        Move(QPoint(X(t), RowY(0)));
+    Release(QPoint(X(1.550), RowY(0)));
+    EXPECT_EQ(Spans(0), QStringList{"1.200-1.550"});
+}
+
+TEST_F(SegmentEditing, ContextMenuCommandsAndUndo)
+{
+    Add(0, "1.000", "1.120", "bon");
+    Add(0, "1.121", "1.400", "jour");
+    Add(0, "1.415", "1.700", "le monde");
+    const auto entries = RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_CANCEL);
+    QStringList captions;
+    for (const auto& e : entries)
+        captions << e.second;
+    EXPECT_EQ(captions, (QStringList{"&Annotate", "&Copy", "&Delete", "&Divide", "&Edit", "&Merge left",
+                                     "&Merge right", "&Split", "&Tag", "&Undo", "&Cancel"}));
+
+    // Merge left of "jour": one segment 1.000-1.400 with the two texts.
+    RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_MERGE_LEFT);
+    EXPECT_EQ(Spans(0), (QStringList{"1.000-1.400", "1.415-1.700"}));
+    EXPECT_EQ(Table(0)[0].text, QStringLiteral("bon jour"));
+    EXPECT_EQ(Table(0)[0].duration, QStringLiteral("0.400"));
+    const CLayerBank afterMerge = Doc().m_audio.LayerTables;
+
+    // A refused merge (15 ms apart) leaves the undo bank as it was: Undo still undoes the merge.
+    RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_MERGE_RIGHT);
+    EXPECT_EQ(Doc().m_audio.LayerTables, afterMerge);
+    RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_UNDO);
+    EXPECT_EQ(Spans(0), (QStringList{"1.000-1.120", "1.121-1.400", "1.415-1.700"}));
+
+    // Divide tiles the segment; Delete by key removes one; Undo restores it.
+    RightClick(QPoint(X(1.600), RowY(0)), CWaveView::ID_SEGMENT_DIVIDE);
+    EXPECT_EQ(Spans(0), (QStringList{"1.000-1.120", "1.121-1.400", "1.415-1.510", "1.510-1.700"}));
+    RightClick(QPoint(X(1.050), RowY(0)), CWaveView::ID_SEGMENT_CANCEL);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Table(0).GetSize(), 3);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Table(0).GetSize(), 4);
+
+    // Cut puts the text on the clipboard and removes the segment; paste writes a text.
+    RightClick(QPoint(X(1.050), RowY(0)), CWaveView::ID_SEGMENT_CANCEL);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("bon"));
+    EXPECT_EQ(Table(0).GetSize(), 3);
+    RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_CANCEL);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Table(0)[0].text, QStringLiteral("bon"));
+}
+
+TEST_F(SegmentEditing, SplitThroughTheLabelEditor)
+{
+    Add(0, "1.000", "2.000", "ab");
+    RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_SPLIT);
+    CLabelDlg* editor = Pane().LabelEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetText(QStringLiteral("no separator"));
+    editor->Write();
+    EXPECT_EQ(Table(0).GetSize(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages().contains(
+        QStringLiteral("Please insert one single separation character $ inside the text to split!")));
+    editor->SetText(QStringLiteral("left$right"));
+    editor->Write();
+    EXPECT_EQ(Spans(0), (QStringList{"1.000-1.500", "1.500-2.000"}));
+    EXPECT_EQ(Table(0)[0].text, QStringLiteral("left"));
+    EXPECT_EQ(Table(0)[1].text, QStringLiteral("right"));
+    EXPECT_EQ(Table(0)[1].duration, QStringLiteral("0.500"));
+    Pane().OnUndoLayerEdit();
+    EXPECT_EQ(Spans(0), QStringList{"1.000-2.000"});
+    EXPECT_EQ(Table(0)[0].text, QStringLiteral("ab")) << "the bank was filled before the editor opened";
+
+    // The layer's key map goes to a keyboard table and back.
+    Pane().Layer(0).Symbols[0] = QChar(0x0259);
+    const QString path = m_dir.filePath(QStringLiteral("keys.syl"));
+    ASSERT_TRUE(editor->SaveKeyboardTable(path));
+    Pane().Layer(0).Symbols = QString(96, QLatin1Char(' '));
+    ASSERT_TRUE(editor->LoadKeyboardTable(path));
+    EXPECT_EQ(Pane().Layer(0).Symbols.at(0), QChar(0x0259));
+}
+
+TEST_F(SegmentEditing, ListPagesShowTheTablesAndSortStartNumerically)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    page->EnsureCreated();
+    Add(0, "10.000", "10.500", "a");
+    Add(0, "2.000", "2.500", "b");
+    Add(0, "9.500", "10.000", "c");
+    Add(1, "1.000", "1.200", "x");
+    Table(1)[0].tag = QStringLiteral("N");
+    Pane().ResortLayers();
+    QTableWidget* list0 = page->LayerList(0);
+    QTableWidget* list1 = page->LayerList(1);
+    ASSERT_NE(list0, nullptr);
+    const auto column = [](QTableWidget* list, int c) {
+        QStringList out;
+        for (int r = 0; r < list->rowCount(); ++r)
+            out << list->item(r, c)->text();
+        return out;
+    };
+    EXPECT_EQ(column(list0, 2), (QStringList{"2.000", "9.500", "10.000"}));
+    EXPECT_EQ(column(list0, 0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column(list0, 4), (QStringList{"0.500", "0.500", "0.500"}));
+    EXPECT_EQ(column(list1, 1), QStringList{"x"});
+    EXPECT_EQ(column(list1, 5), QStringList{"M"});
+    EXPECT_EQ(column(list1, 6), QStringList{"N"});
+    EXPECT_EQ(list0->horizontalHeaderItem(2)->text(), QStringLiteral("Start [s]"));
+
+    // Text order first, then a click on "Start [s]": numbers, not texts.
+    page->SortLayerList(0, 1);
+    EXPECT_EQ(column(list0, 2), (QStringList{"10.000", "2.000", "9.500"}));
+    emit list0->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(column(list0, 2), (QStringList{"2.000", "9.500", "10.000"}));
+    EXPECT_EQ(column(list0, 1), (QStringList{"b", "c", "a"})) << "whole lines move";
+    page->SortLayerList(0, 1);
+    page->SortLayerList(0, 4); // "Dur [s]" does not sort
+    EXPECT_EQ(column(list0, 1), (QStringList{"a", "b", "c"}));
+    // A click on a line puts the lines back in rank order and makes its segment current.
+    page->OnListClicked(0, 0); // the line of "a", segment 2
+    EXPECT_EQ(column(list0, 0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Pane().m_nCurrentLayer, 0);
+    EXPECT_EQ(Pane().m_nCurrentSegment, 2);
+}
+
+TEST_F(SegmentEditing, TablesPageDeleteActsOnTheShownListAndCanBeUndone)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    page->EnsureCreated();
+    Add(0, "1.000", "1.200", "zero");
+    Add(1, "1.000", "1.200", "one-a");
+    Add(1, "1.200", "1.400", "one-b");
+    Pane().ResortLayers();
+    Pane().m_nDialogLayer = 0;
+    page->ShowLayerListPage(1);
+    Pane().m_nDialogLayer = 0;
+    page->SelectLayerListItem(1, 1);
+    page->LayerList(1)->setCurrentCell(1, 0);
+    page->OnDeleteListSegment();
+    EXPECT_EQ(Table(0).GetSize(), 1) << "the layer of the list, not DialogLayer";
+    ASSERT_EQ(Table(1).GetSize(), 1);
+    EXPECT_EQ(Table(1)[0].text, QStringLiteral("one-a"));
+    Pane().OnUndoLayerEdit();
+    EXPECT_EQ(Table(1).GetSize(), 2);
+}
+
+TEST_F(SegmentEditing, TagDialogAssignsValuesAndKeepsTagFiles)
+{
+    Add(0, "1.100", "1.600", "word");
+    RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_TAG);
+    CTagDialog* dialog = Pane().TagDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->ShownLayer(), 0);
+    for (const char* value : {"Noun", "Verb", "Noun", " "}) {
+        dialog->ValueEdit()->setText(QString::fromLatin1(value));
+        dialog->OnAddTag();
+    }
+    EXPECT_EQ(dialog->Entries(), (QStringList{"Noun", "Verb", " "}));
+    dialog->OnEntryClicked(1, true);
+    EXPECT_TRUE(Table(0)[0].tag.isEmpty()) << "Ctrl held: no change";
+    dialog->OnEntryClicked(1, false);
+    EXPECT_EQ(Table(0)[0].tag, QStringLiteral("Verb"));
+    dialog->OnEntryClicked(2, false);
+    EXPECT_TRUE(Table(0)[0].tag.isEmpty()) << "a single blank clears the tag";
+    dialog->OnClearList(false);
+    EXPECT_EQ(dialog->Entries().size(), 3);
+
+    const QString path = m_dir.filePath(QStringLiteral("Grammar.tag"));
+    ASSERT_TRUE(dialog->SaveTagFile(path));
+    dialog->OnClearList(true);
+    EXPECT_TRUE(dialog->Entries().isEmpty());
+    ASSERT_TRUE(dialog->LoadTagFile(path));
+    EXPECT_EQ(dialog->Entries(), (QStringList{"Noun", "Verb", " "}));
+    EXPECT_EQ(Pane().m_tagNames[0], QStringLiteral("Grammar"));
+    EXPECT_EQ(Pane().Layer(0).TagSet, dialog->Entries());
+}
+
+TEST_F(SegmentEditing, LayerButtonWithCtrlTogglesTheTagDisplay)
+{
+    const QString before = Pane().m_layerShortNames[0];
+    Pane().OnLayerButton(0, true);
+    EXPECT_EQ(Pane().m_layerShortNames[0], QLatin1Char('*') + before);
+    EXPECT_TRUE(Pane().IsTagLayer(0));
+    Pane().OnLayerButton(0, true);
+    EXPECT_EQ(Pane().m_layerShortNames[0], before);
+    ASSERT_EQ(Pane().Layer(0).Link, 1);
+    Pane().OnLayerButton(0, false);
+    EXPECT_EQ(Pane().Layer(0).Link, 0);
+    // An unlinked layer's boundaries do not move.
+    Add(0, "1.100", "1.600", "a");
+    Drag(0, 1.600, {1.620, 1.650});
+    EXPECT_EQ(Spans(0), QStringList{"1.100-1.600"});
+}
