@@ -37,20 +37,21 @@ void RegisterAudioIoUi()
                                 .toolbarCaption = QStringLiteral("Record"),
                                 .smallToolbarCaption = QStringLiteral("Rec"),
                                 .icon = QStringLiteral("record"),
-                                .action = [](CQuavelonDoc* doc) {
-                                    // The Record page comes to the front and starts a take.
-                                    if (doc)
-                                        doc->ShowPage(PAGE_RECORD);
-                                    if (CPageRecord* page = RecordPage())
-                                        page->StartRecording();
-                                }});
+                                .page = PAGE_RECORD});
     CCommandRegistry::Register({.id = ID_STOP,
                                 .caption = QStringLiteral("Stop"),
                                 .tooltip = QStringLiteral("Stop"),
                                 .toolbarCaption = QStringLiteral("Stop"),
                                 .smallToolbarCaption = QStringLiteral("Stop"),
                                 .icon = QStringLiteral("stop"),
-                                .action = [](CQuavelonDoc* doc) { CDocumentPlayback::Stop(doc); }});
+                                .action = [](CQuavelonDoc* doc) {
+                                    // A take of the Record page (a disk take too) ends through it.
+                                    CPageRecord* page = RecordPage();
+                                    if (page && page->IsRecording())
+                                        page->Stop();
+                                    else
+                                        CDocumentPlayback::Stop(doc);
+                                }});
     CCommandRegistry::Register({.id = ID_PAUSE,
                                 .caption = QStringLiteral("Pause"),
                                 .tooltip = QStringLiteral("Pause"),
@@ -67,7 +68,7 @@ void RegisterAudioIoUi()
                                 }});
     CCommandRegistry::Register({.id = ID_SHOW_PLAY_PAGE, .page = PAGE_PLAY});
     CCommandRegistry::Register({.id = ID_SHOW_RECORD_PAGE, .page = PAGE_RECORD});
-    // The Record page's function keys.
+    // The Record page's function keys: the document's Record, Stop, Play and Save of a take.
     const struct {
         int id;
         const char* caption;

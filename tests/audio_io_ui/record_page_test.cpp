@@ -201,14 +201,14 @@ TEST_F(RecordPageTest, RecordReplacesTheSoundWithTheTakeOnlyWhenStarted)
     EXPECT_EQ(audio.m_nPlayState, PLAYSTATE_IDLE);
 }
 
-TEST_F(RecordPageTest, StopFromTheToolbarEndsATakeWithWhatWasRecorded)
+TEST_F(RecordPageTest, StopFromTheToolbarEndsATakeStartedByTheRecordKey)
 {
     const std::vector<int16_t> source = UseSource(3.0);
     Enter();
     ChooseMode(RECORDMODE_STOP_AFTER);
     Page().m_nDuration = 5;
     QTimer::singleShot(500, [this] { m_frame->OnCommand(ID_STOP); });
-    m_frame->OnCommand(ID_RECORD);
+    m_frame->OnCommand(ID_RECORD_START);
     const uint32_t frames = Doc().m_audio.m_nValidFrames;
     EXPECT_GT(frames, uint32_t(kRate / 10));
     EXPECT_LT(frames, uint32_t(kRate * 2));
