@@ -303,7 +303,14 @@ int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width)
     r.rightToLeft = RightToLeft;
     r.fzero = FZeroOn != 0;
     r.intensity = IntensityOn != 0;
-    return ComputeScreenColumns(*m_pAnalysis, r, m_columns);
+    // The spectral brush reads the peak lists of every column of this pass.
+    CAudioBuffer* audio = m_pDocument ? &m_pDocument->m_audio : nullptr;
+    if (audio && r.fzero)
+        ComputeBrushPeaks(*audio, begin, end, width);
+    const int computed = ComputeScreenColumns(*m_pAnalysis, r, m_columns);
+    if (audio && r.fzero)
+        FreeBrushPeaks(*audio);
+    return computed;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,10 +12,12 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "analysis/pane_columns_source.h"
 #include "display/analysis_pane_settings.h"
 #include "display/pane_geometry.h"
 #include "display/screen_columns.h"
@@ -30,7 +32,7 @@ class QScrollBar;
 class QTimer;
 struct PanePaintContext;
 
-class CQuavelonView : public QWidget, public CAnalysisPaneSettings {
+class CQuavelonView : public QWidget, public CAnalysisPaneSettings, public IPaneColumnsSource {
     Q_OBJECT
 public:
     static constexpr int IDC_HSCROLL = 217;
@@ -105,6 +107,19 @@ public:
     int CurveWidth() const { return m_geometry.CurveWidth; }
     int CurveHeight() const { return m_geometry.CurveHeight; }
     int ScrollOffset() const { return m_geometry.ScrollOffset; }
+
+    // What the pane shows, for the analyses that read its columns (the brush, the speech limits).
+    bool ShownSampleRange(uint32_t& begin, uint32_t& end) const override
+    {
+        return ShownRange(begin, end) != 0;
+    }
+    int ShownColumnCount() const override { return std::max(0, m_geometry.CurveWidth); }
+    int ShownColumnFZero(int column) const override
+    {
+        return column >= 0 && column < ShownColumnCount() && size_t(column) < m_columns.size()
+                   ? m_columns[size_t(column)].ColumnFZero
+                   : 0;
+    }
 
     // Default companions of the settings.
     CAnalysisPaneSettings m_defaults;
