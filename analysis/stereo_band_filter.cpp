@@ -60,7 +60,8 @@ std::vector<double> NarrowBand(const std::vector<double>& x, double centre, doub
     const double c = 2.0 * r * std::cos(2.0 * M_PI * centre / rate);
     for (int pass = 0; pass < 2; ++pass) {
         double y1 = 0.0, y2 = 0.0;
-        const double gain = (1.0 - r) * std::sqrt(1.0 - 2.0 * r * std::cos(4.0 * M_PI * centre / rate) + r * r);
+        const double gain =
+            (1.0 - r) * std::sqrt(1.0 - 2.0 * r * std::cos(4.0 * M_PI * centre / rate) + r * r);
         for (double& v : y) {
             const double out = gain * v + c * y1 - r * r * y2;
             y2 = y1;

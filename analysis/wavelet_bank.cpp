@@ -109,7 +109,8 @@ bool CWaveletBank::Spectrum(const PcmChannelView& view, uint32_t position, std::
         const double db = 10.0 * std::log10(std::max((s * s + c * c) / (l * l), 1e-14));
         if (phaseMode) {
             const double phase = s != 0.0 ? std::atan(c / s) : (c == 0.0 ? 0.0 : std::copysign(kHalfPi, c));
-            levels[size_t(i)] = static_cast<int16_t>(std::max(0.0, 60.0 - 100.0 * std::abs(phase - referencePhase)));
+            levels[size_t(i)] =
+                static_cast<int16_t>(std::max(0.0, 60.0 - 100.0 * std::abs(phase - referencePhase)));
         } else {
             levels[size_t(i)] = static_cast<int16_t>(db);
         }
@@ -166,7 +167,8 @@ void CStereoPhaseSpectrum::Unwrap(Channel& ch, const std::vector<double>& x, int
 }
 
 bool CStereoPhaseSpectrum::Compute(const PcmChannelView& left, const PcmChannelView& right,
-                                   std::span<const double> window, uint32_t position, std::span<int16_t> levels)
+                                   std::span<const double> window, uint32_t position,
+                                   std::span<int16_t> levels)
 {
     if (left.channels != 2 || left.bytesPerSample != 2 || right.channels != 2 || right.bytesPerSample != 2)
         return false;

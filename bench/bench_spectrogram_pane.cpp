@@ -144,16 +144,27 @@ static void BM_SpectrogramScroll(benchmark::State& state)
     Pane& p = SharedPane();
     const uint32_t span = 5 * kRate, shift = span / 10;
     uint32_t begin = 0;
+    p.view->ClearSpectroCache();
     p.ShowRange(begin, begin + span);
     p.Paint();
-    int computed = 0;
+    int64_t computed = 0;
     for (auto _ : state) {
-        begin = begin + shift + span > p.samples.size() ? 0 : begin + shift;
+        begin += shift;
+        if (begin + span > p.samples.size()) {
+            // Back at the start with an empty cache (not timed): every timed paint is a true scroll.
+            state.PauseTiming();
+            begin = 0;
+            p.view->ClearSpectroCache();
+            p.ShowRange(begin, begin + span);
+            p.Paint();
+            begin = shift;
+            state.ResumeTiming();
+        }
         p.ShowRange(begin, begin + span);
         p.Paint();
-        computed = p.view->m_nSpectroColumnsComputed;
+        computed += p.view->m_nSpectroColumnsComputed;
     }
-    state.counters["new_columns"] = computed;
+    state.counters["new_columns"] = benchmark::Counter(double(computed), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SpectrogramScroll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -168,7 +179,8 @@ static void BM_PraatToSpectrogram(benchmark::State& state)
     }
     Pane& p = SharedPane();
     QTemporaryDir dir;
-    const QString wav = dir.filePath(QStringLiteral("speech.wav")), script = dir.filePath(QStringLiteral("s.praat"));
+    const QString wav = dir.filePath(QStringLiteral("speech.wav")),
+                  script = dir.filePath(QStringLiteral("s.praat"));
     {
         QFile f(wav);
         f.open(QIODevice::WriteOnly);

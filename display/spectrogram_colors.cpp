@@ -30,8 +30,9 @@ constexpr std::array<COLORREF, 128> kPalette = MakePalette();
 } // namespace
 
 const COLORREF SpectroColorTable[128] = {
-#define QV_P8(i) kPalette[i], kPalette[i + 1], kPalette[i + 2], kPalette[i + 3], kPalette[i + 4], \
-                 kPalette[i + 5], kPalette[i + 6], kPalette[i + 7]
+#define QV_P8(i)                                                                                             \
+    kPalette[i], kPalette[i + 1], kPalette[i + 2], kPalette[i + 3], kPalette[i + 4], kPalette[i + 5],        \
+        kPalette[i + 6], kPalette[i + 7]
     QV_P8(0),  QV_P8(8),  QV_P8(16), QV_P8(24), QV_P8(32), QV_P8(40),  QV_P8(48),  QV_P8(56),
     QV_P8(64), QV_P8(72), QV_P8(80), QV_P8(88), QV_P8(96), QV_P8(104), QV_P8(112), QV_P8(120),
 #undef QV_P8

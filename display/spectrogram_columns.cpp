@@ -56,7 +56,8 @@ void ComputeColumn(const SpectroPassRequest& r, const PassTables& t, uint32_t po
     }
     out.formant = FORMANT{};
     if (r.formants)
-        out.formant = ColumnFormants(r.view, t.lpcWindow, r.lpcOrder, r.rate, r.formantThreshold, position, work);
+        out.formant =
+            ColumnFormants(r.view, t.lpcWindow, r.lpcOrder, r.rate, r.formantThreshold, position, work);
     out.peaks.clear();
     if (r.peaks) {
         std::span<const int16_t> spectrum = out.levels;
@@ -123,7 +124,8 @@ uint64_t SpectroPassRequest::Key() const
     mix(soundKey);
     if (kind == SpectroKind::Wavelet && wavelet) {
         const WaveletSettings& w = wavelet->Settings();
-        for (int v : {w.bands, w.cycles, w.topPercent, w.fixedLength, w.multiplier, w.windowIndex, w.firstPhaseFreq})
+        for (int v :
+             {w.bands, w.cycles, w.topPercent, w.fixedLength, w.multiplier, w.windowIndex, w.firstPhaseFreq})
             mix(uint64_t(int64_t(v)));
         mix(wavelet->Rate());
         mix(wavelet->IsBuilt());

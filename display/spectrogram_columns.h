@@ -26,9 +26,9 @@ struct SpectroPassRequest {
     PcmChannelView view;      // the analysed channel
     PcmChannelView reference; // channel 0 (reference of the wavelet phase mode)
     uint32_t rate = 22050;
-    int fftSize = 256;       // Fourier frame size N
-    int windowIndex = 2;     // analysis window of the Fourier and LPC frames
-    int lpcLength = 256;     // LPC frame length
+    int fftSize = 256;   // Fourier frame size N
+    int windowIndex = 2; // analysis window of the Fourier and LPC frames
+    int lpcLength = 256; // LPC frame length
     int lpcOrder = 8;
     const CWaveletBank* wavelet = nullptr; // built bank for SpectroKind::Wavelet
     bool phaseMode = false;                // wavelet levels as phase agreement with the reference band

@@ -40,8 +40,8 @@ struct SpectroRow {
 struct SpectroRowMap {
     SpectroKind kind = SpectroKind::Fourier;
     std::vector<SpectroRow> rows;
-    int zeroLevel = -15;  // ZeroTreshold
-    int multFactor = 28;  // MultFactor
+    int zeroLevel = -15; // ZeroTreshold
+    int multFactor = 28; // MultFactor
     // Interpolated value L of row r: (s[i] + zero + G) x mult, linearly toward s[i+1]. 0 for a
     // row that reads nothing.
     double Value(const int16_t* spectrum, int r) const;

@@ -47,9 +47,9 @@ std::vector<int> SectionBars(std::span<const int16_t> levels, int kind, int n, c
     return bars;
 }
 
-SectionReadouts ComputeSectionReadouts(std::span<const int16_t> levels, int kind, int n, const SectionGeometry& g,
-                                       uint32_t rate, int spectroFMax, int cursorFrequency, uint32_t bankRate,
-                                       bool suppressLevel)
+SectionReadouts ComputeSectionReadouts(std::span<const int16_t> levels, int kind, int n,
+                                       const SectionGeometry& g, uint32_t rate, int spectroFMax,
+                                       int cursorFrequency, uint32_t bankRate, bool suppressLevel)
 {
     SectionReadouts r;
     r.low = int(int64_t(g.position) * rate / 200);
@@ -113,9 +113,9 @@ std::string BandwidthName(int exponent, uint32_t rate)
 
 int CrossSectionFrequencyStep(int span)
 {
-    static const int limits[][2] = {{11, 1},     {21, 2},     {51, 5},     {101, 10},    {201, 20},
-                                    {501, 50},   {1001, 100}, {2001, 200}, {8001, 500},  {16001, 1000},
-                                    {32001, 2000}, {50001, 5000}};
+    static const int limits[][2] = {{11, 1},     {21, 2},       {51, 5},       {101, 10},
+                                    {201, 20},   {501, 50},     {1001, 100},   {2001, 200},
+                                    {8001, 500}, {16001, 1000}, {32001, 2000}, {50001, 5000}};
     for (const auto& l : limits)
         if (span < l[0])
             return l[1];

@@ -17,10 +17,10 @@ int SectionPointCount(int kind, int frameSize, int bands);
 int SectionArraySize(int kind, int frameSize, int spectrumSize, int bands);
 
 struct SectionGeometry {
-    int width = 0;  // W
-    int height = 0; // H
-    int range = 100;    // r: frequency range, 10..100 (percent of the Nyquist frequency)
-    int position = 0;   // q: frequency position, 0..100
+    int width = 0;        // W
+    int height = 0;       // H
+    int range = 100;      // r: frequency range, 10..100 (percent of the Nyquist frequency)
+    int position = 0;     // q: frequency position, 0..100
     int topPercent = 100; // p: wavelet top percent
 };
 
@@ -39,9 +39,9 @@ struct SectionReadouts {
 // lo = q rate / 200; hi = min(r rate / 200 + lo, rate / 2) (wavelet: SpectroFMax rate / 200 + lo);
 // the level at the cursor frequency: wavelet level[c B / T], T = trunc(bankRate p / 200); FFT and
 // LPC level[c n / rate], 0 while suppressed. Indexes outside the array read 0.
-SectionReadouts ComputeSectionReadouts(std::span<const int16_t> levels, int kind, int n, const SectionGeometry& g,
-                                       uint32_t rate, int spectroFMax, int cursorFrequency, uint32_t bankRate,
-                                       bool suppressLevel);
+SectionReadouts ComputeSectionReadouts(std::span<const int16_t> levels, int kind, int n,
+                                       const SectionGeometry& g, uint32_t rate, int spectroFMax,
+                                       int cursorFrequency, uint32_t bankRate, bool suppressLevel);
 // Column of the mouse-frequency marker, -1 when it lies outside (0, W).
 int SectionMarkerX(int cursorFrequency, int low, const SectionGeometry& g, uint32_t rate);
 

@@ -571,11 +571,13 @@ void CPageSpectro::UpdateCaptions()
     m_captions[cPosition]->setText(QString::asprintf("%u %%", unsigned(view->Position)));
     const int e = std::clamp<int>(Log2Ceil(std::max<uint32_t>(a.m_nSpectrumSize, 1)), 5, 12);
     const unsigned n = 1u << e;
-    m_captions[cBandwidth]->setText(QString::asprintf("N= %u  %u ms  ", n, unsigned(uint64_t(n) * 1000 / rate)) +
-                                    QString::fromStdString(BandwidthName(e, rate)));
+    m_captions[cBandwidth]->setText(
+        QString::asprintf("N= %u  %u ms  ", n, unsigned(uint64_t(n) * 1000 / rate)) +
+        QString::fromStdString(BandwidthName(e, rate)));
     m_captions[cRange]->setText(QString::asprintf("%u-%u", unsigned(uint64_t(view->SpectroFMin) * rate / 200),
                                                   unsigned(uint64_t(view->SpectroFMax) * rate / 200)));
-    m_captions[cWavelet]->setText(QString::asprintf("N= %u\n%u Cycles", unsigned(view->m_waveletSettings.bands),
+    m_captions[cWavelet]->setText(QString::asprintf("N= %u\n%u Cycles",
+                                                    unsigned(view->m_waveletSettings.bands),
                                                     unsigned(view->m_waveletSettings.cycles)));
     if (auto* lpc = findChild<QLabel*>(Id(1080)))
         lpc->setText(QString::asprintf("N= %u  %u ms", unsigned(a.LpcFrameLength),
@@ -851,8 +853,9 @@ void CPageSpectro::DrawSpectrumSection()
     std::vector<double> windowed;
     if (kind == kSectionLpc) {
         if (synthesis)
-            a.GetProcessedLpcSpectrum(m_nCursorSample - std::min(first, m_nCursorSample), m_sectionLevels.data(),
-                                      nullptr, a.LpcFrameLength, a.LpcOrder, n, rate / (2.0 * n));
+            a.GetProcessedLpcSpectrum(m_nCursorSample - std::min(first, m_nCursorSample),
+                                      m_sectionLevels.data(), nullptr, a.LpcFrameLength, a.LpcOrder, n,
+                                      rate / (2.0 * n));
         else
             a.GetFrameLpcSpectrum(1, m_nCursorSample, m_sectionLevels.data(), nullptr, a.LpcFrameLength,
                                   a.LpcOrder, n, rate / (2.0 * n));
@@ -860,12 +863,13 @@ void CPageSpectro::DrawSpectrumSection()
     } else if (kind == kSectionWavelet) {
         if (bank.IsBuilt()) {
             const uint32_t half = uint32_t(bank.LongestKernel() / 2);
-            bank.Spectrum(a.ChannelView(a.m_nSpectrumChannel), m_nCursorSample > half ? m_nCursorSample - half : 0,
-                          m_sectionLevels);
+            bank.Spectrum(a.ChannelView(a.m_nSpectrumChannel),
+                          m_nCursorSample > half ? m_nCursorSample - half : 0, m_sectionLevels);
         }
     } else {
         if (synthesis)
-            a.GetProcessedSpectrum(m_nCursorSample - std::min(first, m_nCursorSample), m_sectionLevels.data());
+            a.GetProcessedSpectrum(m_nCursorSample - std::min(first, m_nCursorSample),
+                                   m_sectionLevels.data());
         else
             a.GetFrameSpectrum(m_nCursorSample, m_sectionLevels.data(), nullptr);
         windowed = a.m_shortBuffer;

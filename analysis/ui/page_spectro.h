@@ -62,7 +62,7 @@ public:
     int m_bSynthesis = 0;
     int m_nSectionRange = 100; // r, 10..100
     int m_nSavedSectionRange = 100;
-    int m_nSectionPosition = 0;  // q, 0..100
+    int m_nSectionPosition = 0; // q, 0..100
     int m_nAmplitudePosition = 0;
     int m_bLink = 1;
     int m_bCrossSection = 0;

@@ -21,7 +21,9 @@ bool MakeSpectroPassRequest(CAudioBuffer& a, const CAnalysisPaneSettings& s, CWa
 {
     if (!a.HasSound() || a.ReadableFrames() == 0)
         return false;
-    r.kind = s.LpcSpectrogram ? SpectroKind::Lpc : s.WaveletSpectrogram ? SpectroKind::Wavelet : SpectroKind::Fourier;
+    r.kind = s.LpcSpectrogram       ? SpectroKind::Lpc
+             : s.WaveletSpectrogram ? SpectroKind::Wavelet
+                                    : SpectroKind::Fourier;
     r.view = a.ChannelView(a.m_nSpectrumChannel);
     r.reference = a.ChannelView(0);
     r.rate = a.m_nSampleRate;
@@ -46,7 +48,8 @@ bool MakeSpectroPassRequest(CAudioBuffer& a, const CAnalysisPaneSettings& s, CWa
     return true;
 }
 
-SpectrogramResult DrawSpectrogramBand(QImage& image, CSpectrogramColumnCache& cache, const SpectrogramPaint& p)
+SpectrogramResult DrawSpectrogramBand(QImage& image, CSpectrogramColumnCache& cache,
+                                      const SpectrogramPaint& p)
 {
     SpectrogramResult result;
     const CAnalysisPaneSettings& s = *p.settings;
@@ -134,12 +137,14 @@ SpectrogramResult DrawSpectrogramBand(QImage& image, CSpectrogramColumnCache& ca
         for (int c = 1; c < W; ++c) {
             const SpectroColumn* column = cache.Column(g0 + c);
             if (column)
-                std::copy_n(column->peaks.begin(), std::min<size_t>(column->peaks.size(), kHarmonicPeakCapacity),
+                std::copy_n(column->peaks.begin(),
+                            std::min<size_t>(column->peaks.size(), kHarmonicPeakCapacity),
                             entries.begin() + ptrdiff_t(c) * kHarmonicPeakCapacity);
         }
-        const double msPerColumn =
-            std::max(1.0, double(p.last - p.first) * 1000.0 / (double(W) * std::max<uint32_t>(p.request.rate, 1)));
-        SelectHarmonicPeaks(entries.data(), unsigned(W), kHarmonicPeakCapacity, msPerColumn, p.request.peakSettings);
+        const double msPerColumn = std::max(1.0, double(p.last - p.first) * 1000.0 /
+                                                     (double(W) * std::max<uint32_t>(p.request.rate, 1)));
+        SelectHarmonicPeaks(entries.data(), unsigned(W), kHarmonicPeakCapacity, msPerColumn,
+                            p.request.peakSettings);
         const QRgb blue = qRgb(0, 0, 255);
         for (int c = 1; c < W; ++c) {
             const int x = columnX(c);

@@ -17,14 +17,14 @@ class CWaveletBank;
 struct SpectroHighlightSpan {
     uint32_t start = 0;
     uint32_t end = 0;
-    int side = 0;  // channel of a stereo sound
+    int side = 0; // channel of a stereo sound
     COLORREF color = 0;
     bool on = false;
 };
 
 struct SpectrogramPaint {
     const CAnalysisPaneSettings* settings = nullptr;
-    int curveWidth = 0;  // columns (the image's width)
+    int curveWidth = 0; // columns (the image's width)
     int curveHeight = 0;
     int curveBottom = 0; // client height less the bottom band
     uint32_t first = 0;
@@ -48,4 +48,5 @@ bool MakeSpectroPassRequest(CAudioBuffer& buffer, const CAnalysisPaneSettings& s
                             const struct WaveletSettings& waveletSettings, SpectroPassRequest& request);
 
 // Paints the band into the image (x = column, y = client row).
-SpectrogramResult DrawSpectrogramBand(QImage& image, CSpectrogramColumnCache& cache, const SpectrogramPaint& paint);
+SpectrogramResult DrawSpectrogramBand(QImage& image, CSpectrogramColumnCache& cache,
+                                      const SpectrogramPaint& paint);

@@ -23,10 +23,19 @@ TEST(SpectrogramColors, LevelsOfEachModeGiveTheirColours)
         int mode, level;
         Rgb want;
     } cases[] = {
-        {1, 0, {255, 255, 255}},   {1, 255, {0, 0, 0}},        {1, 900, {0, 0, 0}},   {1, 100, {155, 155, 155}},
-        {2, 255, {0xC0, 0xE0, 0xE0}}, {2, 0, {0, 0, 0}},        {2, 0x41, {0x40, 0, 0x20}},
-        {3, 254, {255, 255, 255}}, {3, 255, {255, 255, 255}}, {3, 5000, {255, 255, 255}},
-        {3, 0, {0, 0, 0}},         {3, 2 * 17, {0, 16, 255}},  {3, 2 * 112, {240, 240, 240}},
+        {1, 0, {255, 255, 255}},
+        {1, 255, {0, 0, 0}},
+        {1, 900, {0, 0, 0}},
+        {1, 100, {155, 155, 155}},
+        {2, 255, {0xC0, 0xE0, 0xE0}},
+        {2, 0, {0, 0, 0}},
+        {2, 0x41, {0x40, 0, 0x20}},
+        {3, 254, {255, 255, 255}},
+        {3, 255, {255, 255, 255}},
+        {3, 5000, {255, 255, 255}},
+        {3, 0, {0, 0, 0}},
+        {3, 2 * 17, {0, 16, 255}},
+        {3, 2 * 112, {240, 240, 240}},
     };
     for (const auto& c : cases) {
         const Rgb got = Split(SpectroLevelColor(c.mode, c.level));
@@ -45,9 +54,11 @@ TEST(SpectrogramColors, PaletteRunsRiseInSixteenSteps)
                           {255, 0, 240}, {255, 240, 255}, {255, 255, 240}, {255, 255, 255}};
     for (int run = 0; run < 8; ++run) {
         const Rgb a = Split(SpectroColorTable[16 * run]), z = Split(SpectroColorTable[16 * run + 15]);
-        EXPECT_EQ(std::vector<int>({a.r, a.g, a.b}), std::vector<int>({firsts[run].r, firsts[run].g, firsts[run].b}))
+        EXPECT_EQ(std::vector<int>({a.r, a.g, a.b}),
+                  std::vector<int>({firsts[run].r, firsts[run].g, firsts[run].b}))
             << "run " << run;
-        EXPECT_EQ(std::vector<int>({z.r, z.g, z.b}), std::vector<int>({lasts[run].r, lasts[run].g, lasts[run].b}))
+        EXPECT_EQ(std::vector<int>({z.r, z.g, z.b}),
+                  std::vector<int>({lasts[run].r, lasts[run].g, lasts[run].b}))
             << "run " << run;
     }
     EXPECT_EQ(GetSpectroPaletteColor(-7), SpectroColorTable[0]);
@@ -75,7 +86,8 @@ TEST(SpectrogramRows, FullBandRowsReadTheirBins)
     ASSERT_EQ(band.height, H);
     EXPECT_EQ(band.bottom, 400);
     EXPECT_EQ(band.top, 100);
-    const SpectroRowMap map = BuildSpectroRowMap(SpectroKind::Fourier, band, 0, 100, N / 2, N / 2, 22050, 3, -15, 28);
+    const SpectroRowMap map =
+        BuildSpectroRowMap(SpectroKind::Fourier, band, 0, 100, N / 2, N / 2, 22050, 3, -15, 28);
     ASSERT_EQ(map.rows.size(), size_t(H));
     EXPECT_EQ(map.rows[0].index, 0);
     EXPECT_EQ(map.rows[0].next, 1);
@@ -98,7 +110,8 @@ TEST(SpectrogramRows, EmphasisStartsAtOneHundredHertz)
 TEST(SpectrogramRows, LevelIsInterpolatedShapedAndTruncated)
 {
     const SpectroBand band = ComputeSpectroBand(100, 100, 100, 100, false);
-    const SpectroRowMap map = BuildSpectroRowMap(SpectroKind::Fourier, band, 0, 100, 64, 64, 8000, 0, -15, 28);
+    const SpectroRowMap map =
+        BuildSpectroRowMap(SpectroKind::Fourier, band, 0, 100, 64, 64, 8000, 0, -15, 28);
     std::vector<int16_t> spectrum(64, 0);
     spectrum[0] = 40;
     spectrum[1] = 60;
@@ -168,7 +181,8 @@ TEST(SpectrogramRows, MarksArePlacedInTheBand)
 TEST(SpectrogramRows, WaveletRowsSpreadTheBands)
 {
     const SpectroBand band = ComputeSpectroBand(100, 100, 128, 128, false);
-    const SpectroRowMap map = BuildSpectroRowMap(SpectroKind::Wavelet, band, 0, 100, 256, 256, 22050, 3, 0, 1);
+    const SpectroRowMap map =
+        BuildSpectroRowMap(SpectroKind::Wavelet, band, 0, 100, 256, 256, 22050, 3, 0, 1);
     EXPECT_EQ(map.rows[0].index, 1);
     EXPECT_EQ(map.rows[1].index, 3);
     EXPECT_DOUBLE_EQ(map.rows[1].emphasis, 1.0);

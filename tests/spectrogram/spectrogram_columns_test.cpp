@@ -63,8 +63,9 @@ TEST(SpectrogramColumns, RowOfMaximumFollowsASoxChirp)
     const QString raw = QString::fromStdString(dir + "/chirp.raw");
     // A sweep from 300 Hz to 3000 Hz over two seconds (sox sweeps it exponentially), as raw signed
     // 16-bit samples.
-    ASSERT_TRUE(testkit::RunTool("sox", {"-n", "-r", QString::number(rate), "-b", "16", "-e", "signed-integer",
-                                         "-c", "1", raw, "synth", "2", "sine", "300-3000", "vol", "0.5"}));
+    ASSERT_TRUE(
+        testkit::RunTool("sox", {"-n", "-r", QString::number(rate), "-b", "16", "-e", "signed-integer", "-c",
+                                 "1", raw, "synth", "2", "sine", "300-3000", "vol", "0.5"}));
     QFile f(raw);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -78,7 +79,8 @@ TEST(SpectrogramColumns, RowOfMaximumFollowsASoxChirp)
     const double step = double(samples.size()) / W;
     ASSERT_EQ(cache.Fill(request, step, 0, W), W);
     const SpectroBand band = ComputeSpectroBand(100, 100, 256, 256, false);
-    const SpectroRowMap map = BuildSpectroRowMap(SpectroKind::Fourier, band, 0, 100, N / 2, N / 2, rate, 0, 0, 1);
+    const SpectroRowMap map =
+        BuildSpectroRowMap(SpectroKind::Fourier, band, 0, 100, N / 2, N / 2, rate, 0, 0, 1);
     const double hzPerRow = rate / 2.0 / band.height;
     int checked = 0;
     for (int c = 1; c < W; ++c) {
@@ -88,7 +90,8 @@ TEST(SpectrogramColumns, RowOfMaximumFollowsASoxChirp)
             continue;
         const double t = double(column->position) / rate;
         const double expected = 300.0 * std::pow(10.0, t / 2.0);
-        EXPECT_NEAR(LoudestRowFrequency(map, *column, hzPerRow), expected, 3 * rate / double(N)) << "column " << c;
+        EXPECT_NEAR(LoudestRowFrequency(map, *column, hzPerRow), expected, 3 * rate / double(N))
+            << "column " << c;
         ++checked;
     }
     EXPECT_GT(checked, W * 9 / 10);
@@ -103,7 +106,8 @@ TEST(SpectrogramColumns, SineGivesOneBrightRow)
     ComputeSpectroColumn(request, uint32_t(rate / 2), column);
     ASSERT_EQ(column.levels.size(), size_t(N / 2));
     const SpectroBand band = ComputeSpectroBand(100, 100, 400, 400, false);
-    const SpectroRowMap map = BuildSpectroRowMap(SpectroKind::Fourier, band, 0, 100, N / 2, N / 2, rate, 0, -15, 28);
+    const SpectroRowMap map =
+        BuildSpectroRowMap(SpectroKind::Fourier, band, 0, 100, N / 2, N / 2, rate, 0, -15, 28);
     const double hzPerRow = rate / 2.0 / band.height;
     int peak = 0;
     for (int r = 0; r < band.height; ++r)
@@ -121,7 +125,8 @@ TEST(SpectrogramColumns, FramesNearTheEndsGiveNoSpectrum)
     const int rate = 8000, N = 256;
     const std::vector<int16_t> sine = testkit::Sine(500.0, 0.5, rate);
     const SpectroPassRequest request = FourierRequest(sine, rate, N);
-    for (uint32_t position : {0u, uint32_t(N / 2 - 1), uint32_t(sine.size() - N + 1), uint32_t(sine.size() + 50)}) {
+    for (uint32_t position :
+         {0u, uint32_t(N / 2 - 1), uint32_t(sine.size() - N + 1), uint32_t(sine.size() + 50)}) {
         SpectroColumn column;
         ComputeSpectroColumn(request, position, column);
         EXPECT_TRUE(std::all_of(column.levels.begin(), column.levels.end(), [](int16_t v) { return v == 0; }))

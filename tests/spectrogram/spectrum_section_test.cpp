@@ -87,8 +87,8 @@ TEST(SpectrumSection, BandwidthNames)
         int e;
         uint32_t rate;
         const char* name;
-    } cases[] = {{9, 22050, "Medium"},       {5, 22050, "Extemely Wide"}, {12, 22050, "Very Narrow"},
-                 {5, 44100, "Too Wide!"},   {12, 8000, "Too Narrow!"},   {12, 11025, "Extremely Narrow"},
+    } cases[] = {{9, 22050, "Medium"},    {5, 22050, "Extemely Wide"}, {12, 22050, "Very Narrow"},
+                 {5, 44100, "Too Wide!"}, {12, 8000, "Too Narrow!"},   {12, 11025, "Extremely Narrow"},
                  {4, 96000, "?"}};
     for (const auto& c : cases)
         EXPECT_EQ(BandwidthName(c.e, c.rate), c.name) << c.e << " " << c.rate;

@@ -65,13 +65,15 @@ TEST(WaveletBank, PositionsTooCloseToAnEndGiveNoSpectrum)
     const struct {
         uint32_t position;
         bool ok;
-    } cases[] = {{3839, false}, {3840, true}, {frames - 7681, true}, {frames - 7680, false}, {frames + 9, false}};
+    } cases[] = {
+        {3839, false}, {3840, true}, {frames - 7681, true}, {frames - 7680, false}, {frames + 9, false}};
     for (const auto& c : cases) {
         std::fill(levels.begin(), levels.end(), int16_t(7));
         EXPECT_EQ(bank.Spectrum(ViewOf(sine), c.position, levels), c.ok) << c.position;
         EXPECT_EQ(levels[0], 0);
         if (!c.ok) {
-            EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int16_t v) { return v == 0; })) << c.position;
+            EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int16_t v) { return v == 0; }))
+                << c.position;
         }
     }
 }

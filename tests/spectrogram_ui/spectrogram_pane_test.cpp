@@ -182,7 +182,8 @@ TEST_F(SpectrogramPaneTest, SectionFollowsTheCursorAndItsWindowsCloseTheCheck)
     ASSERT_GT(page->m_sectionLevels.size(), 100u);
     const int M = int(Doc().m_audio.m_nSpectrumSize);
     ASSERT_LE(size_t(M / 2), page->m_sectionLevels.size());
-    const auto loudest = std::max_element(page->m_sectionLevels.begin(), page->m_sectionLevels.begin() + M / 2);
+    const auto loudest =
+        std::max_element(page->m_sectionLevels.begin(), page->m_sectionLevels.begin() + M / 2);
     EXPECT_NEAR(double(loudest - page->m_sectionLevels.begin()) * 22050.0 / M, 2000.0, 2 * 22050.0 / M);
 
     auto* cross = page->findChild<QCheckBox*>(QStringLiteral("IDC_1119"));
