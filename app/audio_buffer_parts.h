@@ -10,13 +10,19 @@
 #include "layers/audio_buffer_layers.h"
 #include "lessons/audio_buffer_lessons.h"
 #include "synthesis/audio_buffer_synthesis.h"
+#include "alignment/audio_buffer_text_items.h"
+#include "annotation/audio_buffer_annotation.h"
+#include "analysis/band_pass_segmentation.h"
 
 class CAudioBufferParts : public CAudioBufferProfile,
                           public CAudioBufferLayers,
                           public CAudioBufferSynthesis,
                           public CAudioBufferRecording,
                           public CAudioBufferLessons,
-                          public CAudioBufferEeg {
+                          public CAudioBufferEeg,
+                          public CAudioBufferTextItems,
+                          public CAudioBufferAnnotation,
+                          public CAudioBufferBandPass {
 public:
     CAudioBufferParts() = default;
 };

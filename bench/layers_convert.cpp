@@ -1,9 +1,10 @@
 // layers_convert IN OUT
-// Reads IN (a Praat TextGrid in any of its text forms) into a document's layers with the program's
-// TextGrid reader and writes the layers to OUT with the program's TextGrid writer, so that the reader
-// and the writer can be checked against Praat on any file. Exits with 0 on success; on a file the
-// program refuses it prints the program's message and exits with 1 (2 for wrong arguments or an input
-// kind this tool does not read).
+// Reads IN (a Praat TextGrid in any of its text forms, or a data file ".qv2") into a document's layers
+// with the program's readers and writes the layers to OUT with the program's TextGrid writer, so that
+// the readers and the writer can be checked against Praat on any file. A data file gives the layers of
+// its Segmentation block, one per layer title in order of first appearance. Exits with 0 on success;
+// on a file the program refuses it prints the program's message and exits with 1 (2 for wrong
+// arguments).
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -13,22 +14,39 @@
 #include "app/audio_buffer.h"
 #include "corpus/textgrid_reader.h"
 #include "corpus/textgrid_writer.h"
+#include "datafiles/data_file_text.h"
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: layers_convert IN OUT\n  IN: a TextGrid; OUT: the TextGrid to write\n");
+        std::fprintf(stderr, "usage: layers_convert IN OUT\n  IN: a TextGrid or a data file (.qv2); OUT: the TextGrid to write\n");
         return 2;
     }
     const QString in = args[1];
     const QString out = args[2];
     if (QFileInfo(in).suffix().compare(QStringLiteral("qv2"), Qt::CaseInsensitive) == 0) {
-        std::fprintf(stderr,
-                     "layers_convert: %s: data files (.qv2) are not read by this tool; give a TextGrid.\n",
-                     qPrintable(in));
-        return 2;
+        QString text, error;
+        DATAFILECONTENT content;
+        if (!qv::datafile::LoadDataFile(in, text, error) || !qv::datafile::ParseDataFileText(text, content, error)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(in), error.toLocal8Bit().constData());
+            return 1;
+        }
+        CLayerBank layers;
+        const std::vector<QString> read = qv::datafile::UnitsToLayers(content.units, layers);
+        CTextGridWriter::LayerTitles titles;
+        for (int L = 0; L < kLayerCount; ++L)
+            titles[static_cast<size_t>(L)] =
+                size_t(L) < read.size() ? read[size_t(L)] : QStringLiteral("Layer %1").arg(L + 1);
+        const QString written = CTextGridWriter::ExportTextGrid(out, layers, titles);
+        if (!written.isEmpty()) {
+            std::fprintf(stderr, "%s\n", written.toLocal8Bit().constData());
+            return 1;
+        }
+        std::fprintf(stdout, "%d layers read from %s, written to %s\n", int(read.size()), qPrintable(in),
+                     qPrintable(out));
+        return 0;
     }
 
     CAudioBuffer buffer;

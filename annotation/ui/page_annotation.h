@@ -1,5 +1,6 @@
 #pragma once
 // The Annotation page: prosodic contours and dependency rules.
+#include "annotation/contour_type_settings.h"
 #include "app/ui/setup_page.h"
 
 class CPageAnnotation : public CSetupPage {
@@ -7,4 +8,7 @@ class CPageAnnotation : public CSetupPage {
 public:
     explicit CPageAnnotation(QWidget* parent = nullptr);
     ~CPageAnnotation() override;
+
+    // Colours, widths and names of the contour types and of the prosodic structure.
+    CONTOURTYPESETTINGS m_contourTypes;
 };

@@ -7,4 +7,7 @@ class CPageMarker : public CSetupPage {
 public:
     explicit CPageMarker(QWidget* parent = nullptr);
     ~CPageMarker() override;
+
+    // The constant K of the glissando threshold K/T^2.
+    int m_nGlissandoConstant = 0;
 };

@@ -40,6 +40,19 @@ public:
     // Asks for a macro file and loads or saves the main frame's macro text.
     virtual bool LoadMacroFile() = 0;
     virtual bool SaveMacroFile() = 0;
+    // Reads a data file (".qv2") into the active document and makes it the current file; false
+    // when nothing was read (the reason was shown).
+    virtual bool OpenDataFileByPath(const QString& path)
+    {
+        return false;
+    }
+    // Writes the data file of frames [begin, end) of doc (without its sound): 1 written, 0 failed
+    // with the reason in error, -1 when the page writes no data files.
+    virtual int WriteDataFileForDoc(CQuavelonDoc& doc, uint32_t begin, uint32_t end, const QString& name,
+                                    QString& error)
+    {
+        return -1;
+    }
 };
 
 class IPlayPageLink {

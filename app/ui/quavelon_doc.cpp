@@ -474,6 +474,11 @@ void CQuavelonDoc::OnFileOpen()
     request.defaultExtension = QStringLiteral("wav");
     request.filter = kOpenSoundFilter;
     QString path = AskFileName(request);
+    if (!path.isEmpty() && QFileInfo(path).suffix().compare(u"qv2", Qt::CaseInsensitive) == 0) {
+        if (ITransferPageLink* transfer = TransferPage())
+            transfer->OpenDataFileByPath(path);
+        return;
+    }
     if (path.isEmpty() || !OpenSoundFile(path, FALSE))
         return;
     AfterFileOpened(path);
@@ -572,7 +577,10 @@ void CQuavelonDoc::OpenFileByExtension(double start, double end)
                 frame->m_bCommandLineFile = 0;
                 return;
             }
-        } else if (ext == u"qv2" || ext == u"alg" || ext == u"xml") {
+        } else if (ext == u"qv2") {
+            if (ITransferPageLink* transfer = TransferPage())
+                transfer->OpenDataFileByPath(name);
+        } else if (ext == u"alg" || ext == u"xml") {
             qv::QvMessageBox(QStringLiteral("Format not supported!\n%1").arg(name),
                              qv::MB_OK | qv::MB_ICONWARNING);
         }
@@ -874,6 +882,20 @@ BOOL CQuavelonDoc::SaveRangeDataFile(uint32_t begin, uint32_t end, const QString
 {
     m_bDataWriterMissing = false;
     m_strWaveFile = WithoutExtension(name) + QStringLiteral(".wav");
+    ITransferPageLink* transfer = TransferPage();
+    if (!InstalledDataFileWriter() && transfer && !name.isEmpty()) {
+        // The Load Save page writes the data file.
+        QString error;
+        const int written = transfer->WriteDataFileForDoc(*this, begin, end, name, error);
+        if (written == 1) {
+            SetModifiedFlag(FALSE);
+            return TRUE;
+        }
+        if (written == 0) {
+            ReportWriteFailure(name, error.isEmpty() ? QStringLiteral("The data file could not be written.") : error);
+            return FALSE;
+        }
+    }
     if (!InstalledDataFileWriter()) {
         m_bDataWriterMissing = true;
         m_strLastError = QStringLiteral("Data files (.qv2) cannot be written yet.");
@@ -1024,6 +1046,8 @@ BOOL CQuavelonDoc::SaveByMode(int mode)
         a = ComposeRangeFileName(WithoutExtension(b) + QStringLiteral(".wav"));
         const bool waveOk = SaveSampleRangeAsWave(0, all, a);
         ok = dataOk && waveOk;
+        if (!waveOk)
+            SetModifiedFlag(TRUE);
         if (waveOk) {
             m_strWaveFile = a;
             if (m_bDataWriterMissing)

@@ -33,12 +33,18 @@ void RegisterDatafilesUi()
                                         if (auto* page = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER))
                                             page->SaveDataFileAndSound();
                                 }});
+    CCommandRegistry::Register({.id = ID_LOAD_DATA_FILE,
+                                .caption = QStringLiteral("&Data file..."),
+                                .action = [](CQuavelonDoc*) {
+                                    if (CMainFrame* frame = GetMainFrame())
+                                        if (auto* page = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER))
+                                            page->LoadDataFileWithDialog();
+                                }});
     // Imports and exports of other formats this system does not offer.
     const struct {
         int id;
         const char* caption;
     } others[] = {{ID_LOAD_ALIGNMENT_FILE, "&Alignment file..."},
-                  {ID_LOAD_DATA_FILE, "&Data file..."},
                   {ID_LOAD_TEXTGRID_FILE, "&TextGrid file..."},
                   {ID_IMPORT_TRANSCRIBER, "T&ranscriber file..."},
                   {ID_IMPORT_SANTA_BARBARA, "&SBC Santa Barbara Corpus file..."},

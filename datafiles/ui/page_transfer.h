@@ -4,9 +4,11 @@
 // file names and the macro recorder's controls.
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
+#include "datafiles/data_file_text.h"
 #include "platform/wave_format.h"
 
 class QCheckBox;
@@ -92,6 +94,45 @@ public:
     int m_bGroupCoralRom = 0;
     int m_bGroupQv2 = 0;
     int m_bGroupWav = 0;
+
+    // The data file (".qv2"), datafiles/ui/page_transfer_datafile.cpp. BuildDataFileText composes the
+    // data text of the active document into m_strData; WriteDataFile writes the sound beside path and
+    // the data file with the alignment body; OpenDataFile reads a data file into the active document
+    // and returns the number of layer rows to show (0 when nothing was read).
+    void BuildDataFileText();
+    BOOL WriteDataFile(const QString& path);
+    // The data file of frames [begin, end) of doc, without its sound: the document's save dispatcher
+    // writes the sound itself. False with the reason in error.
+    bool WriteDataFileOf(CQuavelonDoc& doc, uint32_t begin, uint32_t end, const QString& path, QString& error);
+    int WriteDataFileForDoc(CQuavelonDoc& doc, uint32_t begin, uint32_t end, const QString& name,
+                            QString& error) override
+    {
+        return WriteDataFileOf(doc, begin, end, name, error) ? 1 : 0;
+    }
+    int OpenDataFile(const QString& path, int keep);
+    // OpenDataFile, then the current file names, the layer rows and the panes follow the file.
+    bool OpenDataFileByPath(const QString& path) override;
+    int OpenDataFileByName();
+    int LoadDataFileWithDialog();
+    void OnLoadDataFile();
+    int ParseDataFileText();
+    void RestoreContourTypesFromSegments();
+    // The WAVE file written beside a data file: the data file's name with its extension replaced by
+    // "wav" (a name without extension gets ".wav" appended; dots in folder names are not extensions).
+    static QString SoundPathForDataFile(const QString& path);
+    QString m_strData;         // the data text being written or read
+    QString m_strDataFolder;   // folder of the data file being read, with its trailing separator
+    QString m_strDataFileName; // the last data file written
+    QString m_strTextFileName; // the text file of the last data file loaded (".rtf")
+    int m_bLoadCancelled = 0;  // the Load button's result: 1 cancelled or failed
+    std::vector<DATAFILEUNIT> m_arrMerge; // the layer segments of the last data file written
+    // The "Include" boxes that govern which parts of a data file are read.
+    int m_bIncludeSound = 1;
+    int m_bIncludeText = 1;
+    int m_bIncludeHighlight = 1;
+    int m_bIncludeSynthesis = 1;
+    int m_bIncludeMarkers = 1;
+    int m_bIncludeFZeroTracking = 1;
 
 protected:
     void OnInitDialog() override;

@@ -1,10 +1,14 @@
 #pragma once
 // The Synthesis page: prosodic resynthesis and its parameter segments.
 #include "app/ui/setup_page.h"
+#include "synthesis/synthesis_segments.h"
 
 class CPageSynthe : public CSetupPage {
     Q_OBJECT
 public:
     explicit CPageSynthe(QWidget* parent = nullptr);
     ~CPageSynthe() override;
+
+    // The parameter segments, their marks and the colours of the segment types.
+    SYNTHESISSEGMENTS m_synthesisSegments;
 };

@@ -165,8 +165,9 @@ TEST_F(DocTest, ClosingAModifiedDocumentAndChoosingSaveWritesTheSound)
     qv::MessageLog::QueueAnswer(qv::IDYES);
     ASSERT_TRUE(Doc().SaveModified());
     EXPECT_TRUE(Logged(QStringLiteral("Do you want to save the changes?")));
-    // The data file cannot be written yet: that is said, and the sound is saved beside it.
-    EXPECT_TRUE(Logged(QStringLiteral("data file was not saved")));
+    // The data file is written, and the sound beside it.
+    EXPECT_FALSE(Logged(QStringLiteral("data file was not saved")));
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("closing.qv2"))));
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("closing.wav"))));
     EXPECT_EQ(ReadWaveFacts(Path(QStringLiteral("closing.wav"))).dataBytes, 11025u * 2);
     EXPECT_FALSE(Doc().IsModified());
@@ -272,7 +273,7 @@ TEST_F(DocTest, QuickSelectionSaveWritesBesideTheSoundWithoutAsking)
     const QString wave = Path(QStringLiteral("quick 1.000 s 1.500 s.wav"));
     EXPECT_EQ(ReadWaveFacts(wave).dataBytes, 11025u * 2);
     EXPECT_EQ(Doc().m_strDataFile, Path(QStringLiteral("quick 1.000 s 1.500 s.qv2")));
-    EXPECT_TRUE(Logged(QStringLiteral("data file was not saved")));
+    EXPECT_TRUE(QFileInfo::exists(Doc().m_strDataFile));
 }
 
 TEST_F(DocTest, WholeSoundSavesWithoutANameWriteNothing)

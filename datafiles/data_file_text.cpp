@@ -1,0 +1,1315 @@
+#include "datafiles/data_file_text.h"
+
+#include <QFile>
+#include <QLocale>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "platform/rtf_store.h"
+
+namespace qv::datafile {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// ---------------------------------------------------------------------------------------------
+// Words
+
+const char* const kTextCurveWords[] = {"Screen", "Spectro", "FZero", "Intensity", "Waveform"};
+const char* const kSegmentWords[] = {
+    "FZeroSegment",     "FZeroRelSegment",  "IntensitySegment", "TimeSegment",      "TimeAbsSegment",
+    "PauseSegment",     "Formant1Segment",  "Formant2Segment",  "Formant3Segment",  "Formant4Segment",
+    "Contour0Segment",  "Contour1Segment",  "Contour2Segment",  "Contour3Segment",  "Contour4Segment",
+    "Contour5Segment",  "Contour6Segment",  "Contour7Segment",  "Contour8Segment",  "Contour9Segment",
+    "Contour10Segment", "Contour11Segment"};
+const char* const kWindowWords[] = {"Rectangle", "Hamming", "Hanning", "Triangle", "Blackman",
+                                    "Harris",    "Gauss",   "Korn",    "NoFenetre"};
+const char* const kAutoTypeWords[] = {"Classic", "Praat", "Yin"};
+const char* const kPresetWords[] = {"PresetNull", "PresetCreak", "PresetPointPitch"};
+const char* const kFoMethodWords[] = {"Comb",   "Amdf",     "Harmo",      "AutoCorrelation",
+                                      "Brush", "Period", "Cepstrum", "FZeroPreset"};
+
+template <size_t N>
+QString WordOf(const char* const (&words)[N], int32_t value)
+{
+    if (value >= 0 && static_cast<size_t>(value) < N)
+        return QString::fromLatin1(words[value]);
+    return QString::number(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers
+
+enum class NumberRead { Ok, Bad };
+
+// A decimal of a number element: leading white space skipped, an optional sign, the digits up to the
+// first other character; no digits read as 0. Values from -2^31 to 2^32-1 are taken, the unsigned
+// ones above 2^31-1 as their two's-complement value (4294967295 is -1). Longer than 63 characters or
+// outside that range: Bad.
+NumberRead ReadNumber(QStringView s, int32_t& out)
+{
+    if (s.size() > 63)
+        return NumberRead::Bad;
+    qsizetype i = 0;
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\r' || s[i] == u'\n'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+        negative = s[i++] == u'-';
+    int64_t value = 0;
+    int digits = 0;
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') {
+        value = value * 10 + (s[i].unicode() - u'0');
+        ++i;
+        if (++digits > 11)
+            return NumberRead::Bad;
+    }
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<int32_t>::min() || value > int64_t(std::numeric_limits<uint32_t>::max()))
+        return NumberRead::Bad;
+    out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(value) & 0xFFFFFFFF));
+    return NumberRead::Ok;
+}
+
+// The value of a word element: the index of the word in the table, or a decimal number written in
+// its place; nullopt for anything else.
+template <size_t N>
+std::optional<int32_t> ReadWord(const char* const (&words)[N], QStringView s)
+{
+    const QStringView t = s.trimmed();
+    for (size_t i = 0; i < N; ++i)
+        if (t == QLatin1String(words[i]))
+            return static_cast<int32_t>(i);
+    if (t.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    if (t[0] == u'-' || t[0] == u'+')
+        ++i;
+    if (i >= t.size())
+        return std::nullopt;
+    for (qsizetype j = i; j < t.size(); ++j)
+        if (t[j] < u'0' || t[j] > u'9')
+            return std::nullopt;
+    int32_t v = 0;
+    if (ReadNumber(t, v) != NumberRead::Ok)
+        return std::nullopt;
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+class CWriter {
+public:
+    explicit CWriter(QString& out) : m_out(out) {}
+    void Line(QStringView s)
+    {
+        m_out += s;
+        m_out += kCrLf;
+    }
+    void Empty() { m_out += kCrLf; }
+    void Element(const char* name, QStringView value, int tabs = 1)
+    {
+        for (int i = 0; i < tabs; ++i)
+            m_out += u'\t';
+        m_out += u'<';
+        m_out += QLatin1String(name);
+        m_out += u'>';
+        m_out += value;
+        m_out += QLatin1String("</");
+        m_out += QLatin1String(name);
+        m_out += u'>';
+        m_out += kCrLf;
+    }
+    void Unsigned(const char* name, int32_t v, int tabs = 1)
+    {
+        Element(name, QString::number(static_cast<uint32_t>(v)), tabs);
+    }
+    void Signed(const char* name, int32_t v, int tabs = 1) { Element(name, QString::number(v), tabs); }
+    void Text(const char* name, const QString& v, int tabs = 1) { Element(name, EscapeText(v), tabs); }
+    void Rgb(const char* name, COLORREF c) { Element(name, FormatRgb(c)); }
+
+private:
+    QString& m_out;
+};
+
+void WriteSegmentBlock(CWriter& w, const char* tag, const SEGMENTITEM& s)
+{
+    w.Line(QStringLiteral("<%1>").arg(QLatin1String(tag)));
+    w.Element("SegmentType", SegmentTypeWord(s.Type));
+    w.Unsigned("Start", s.Start);
+    w.Unsigned("Width", s.Width);
+    w.Unsigned("Deep", s.Deep);
+    w.Unsigned("StartSampleIndex", s.StartSampleIndex);
+    w.Signed("StartValue", s.StartValue);
+    w.Signed("StartIntensity", s.StartIntensity);
+    w.Unsigned("EndSampleIndex", s.EndSampleIndex);
+    w.Signed("EndValue", s.EndValue);
+    w.Signed("EndIntensity", s.EndIntensity);
+    w.Unsigned("SpectroIntensity", s.SpectroIntensity);
+    w.Signed("FormantWidthValue", s.FormantWidthValue);
+    w.Signed("FormantIntensityValue", s.FormantIntensityValue);
+    w.Unsigned("RecordIndex", s.RecordIndex);
+    w.Unsigned("NbImitation", s.NbImitation);
+    w.Rgb("Color", s.Color);
+    w.Text("Name", s.Name);
+    w.Line(QStringLiteral("</%1>").arg(QLatin1String(tag)));
+    w.Empty();
+}
+
+// The order in which the TrackingSelection block writes the record's items.
+constexpr int kTrackingOrder[kTrackingSelectionItems] = {
+    0,  1,  2,  4,  5,  3,  30, 31, 6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+    27, 28, 29, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};
+
+enum TrackingWordItem { TS_METHOD = 1, TS_WINDOW = 11, TS_AUTOTYPE = 50, TS_AUTOWINDOW = 51, TS_PRESET = 52 };
+constexpr int TS_START = 2, TS_END = 4, TS_FZEROMIN = 30;
+constexpr int TS_AUTOVOICING = 46, TS_AUTOSILENCE = 47, TS_AUTOLENGTH = 48, TS_AUTOSPAN = 49;
+static_assert(TS_FZEROMIN == 30);
+
+QString TrackingValue(const TRACKINGSELECTION& r, int item)
+{
+    const int32_t v = r.Item(item);
+    switch (item) {
+    case TS_METHOD:
+        return FoMethodWord(v);
+    case TS_WINDOW:
+    case TS_AUTOWINDOW:
+        return WindowWord(v);
+    case TS_AUTOTYPE:
+        return AutoTypeWord(v);
+    case TS_PRESET:
+        return PresetWord(v);
+    case 15: // ProcessZeroTreshold
+        return QString::number(v);
+    default:
+        return QString::number(static_cast<uint32_t>(v));
+    }
+}
+
+// The Display block: the analysis pane's settings by name, then the layer text colour.
+struct DisplayField {
+    const char* name;
+    int CAnalysisPaneSettings::*number;
+    COLORREF CAnalysisPaneSettings::*color;
+};
+#define QV_DI(n) DisplayField{#n, &CAnalysisPaneSettings::n, nullptr}
+#define QV_DC(n) DisplayField{#n, nullptr, &CAnalysisPaneSettings::n}
+const DisplayField kDisplayFields[] = {
+    QV_DI(WaveOn),
+    QV_DI(Wave2On),
+    QV_DI(WaveSize),
+    QV_DI(Wave2Size),
+    QV_DI(WavePosition),
+    QV_DI(Wave2Position),
+    QV_DC(WaveColor),
+    QV_DC(Wave0Color),
+    QV_DC(Wave1Color),
+    QV_DC(Wave2Color),
+    QV_DI(IntensityOn),
+    QV_DI(Intensity2On),
+    QV_DI(IntensityWidth),
+    QV_DI(Intensity2Width),
+    QV_DI(IntensitySize),
+    QV_DI(Intensity2Size),
+    QV_DI(IntensityPosition),
+    QV_DI(Intensity2Position),
+    QV_DC(IntensityColor),
+    QV_DC(Intensity2Color),
+    QV_DI(IntensityFull),
+    QV_DI(Intensity2Full),
+    QV_DI(TimeOn),
+    QV_DI(Time2On),
+    QV_DI(TimeWidth),
+    QV_DI(Time2Width),
+    QV_DI(TimeSize),
+    QV_DI(Time2Size),
+    QV_DI(TimePosition),
+    QV_DI(Time2Position),
+    QV_DC(TimeColor),
+    QV_DC(Time2Color),
+    QV_DC(TimeSpectroCombColor),
+    QV_DC(TimePrintSpectroCombColor),
+    QV_DC(Time2SpectroCombColor),
+    QV_DC(Time2PrintSpectroCombColor),
+    QV_DI(FZeroOn),
+    QV_DI(FZero2On),
+    QV_DI(FZeroWidth),
+    QV_DI(FZero2Width),
+    QV_DI(FZeroSize),
+    QV_DI(FZero2Size),
+    QV_DI(FZeroPosition),
+    QV_DI(FZero2Position),
+    QV_DC(FZeroColor),
+    QV_DC(FZero2Color),
+    QV_DC(FZeroSpectroCombColor),
+    QV_DC(FZero2SpectroCombColor),
+    QV_DC(FZeroPrintSpectroCombColor),
+    QV_DC(FZero2PrintSpectroCombColor),
+    QV_DI(DisplayDot),
+    QV_DI(DisplayDot2),
+    QV_DC(FZeroAutocorrelationColor),
+    QV_DC(FZero2AutocorrelationColor),
+    QV_DC(FZeroAmdfColor),
+    QV_DC(FZero2AmdfColor),
+    QV_DC(FZeroNullColor),
+    QV_DC(FZero2NullColor),
+    QV_DC(FZeroBrushColor),
+    QV_DC(FZero2BrushColor),
+    QV_DC(FZeroHarmoColor),
+    QV_DC(FZero2HarmoColor),
+    QV_DC(FZeroPeriodColor),
+    QV_DC(FZero2PeriodColor),
+    QV_DC(FZeroCepstrumColor),
+    QV_DC(FZero2CepstrumColor),
+};
+#undef QV_DI
+#undef QV_DC
+static_assert(std::size(kDisplayFields) == 66);
+
+const char* const kSynthesisColorNames[kSynthesisSegmentTypes] = {
+    "FZeroSegment", "FZeroRelSegment", "IntensitySegment", "TimeSegment",     "TimeAbsSegment",
+    "PauseSegment", "Formant1Segment", "Formant2Segment",  "Formant3Segment", "Formant4Segment"};
+
+// The band-pass children: name and item of the record (-1 and -2: the two band limits).
+const struct {
+    const char* name;
+    int item;
+} kBandPassFields[] = {{"BandPassNbPoint", BANDPASS_NB_POINT},
+                       {"BandFreqMin", -1},
+                       {"BandFreqMax", -2},
+                       {"ChannelBandWidth", BANDPASS_CHANNEL_BAND_WIDTH},
+                       {"PercentOverlap", BANDPASS_PERCENT_OVERLAP},
+                       {"TimeStepMs", BANDPASS_TIME_STEP_MS},
+                       {"ParWidthMs", BANDPASS_PAR_WIDTH_MS},
+                       {"PeakTreshold", BANDPASS_PEAK_THRESHOLD},
+                       {"NormalizeGaussRadius", BANDPASS_NORMALIZE_GAUSS_RADIUS},
+                       {"ParabGaussRadius", BANDPASS_PARAB_GAUSS_RADIUS},
+                       {"Enhancement", BANDPASS_ENHANCEMENT},
+                       {"MinSegmentDuration", BANDPASS_MIN_SEGMENT_DURATION},
+                       {"IntensitySmoothing", BANDPASS_INTENSITY_SMOOTHING},
+                       {"CoherenceIntensity", BANDPASS_COHERENCE_INTENSITY},
+                       {"bNormalize", BANDPASS_NORMALIZE}};
+
+QString Attribute(QStringView value)
+{
+    return EscapeText(value.toString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+// The content of element name inside block: from the end of the first "<name>" to the next
+// "</name>", both inside the block.
+std::optional<QStringView> FindElement(QStringView block, const char* tag)
+{
+    const QLatin1String name(tag);
+    QString open;
+    open.reserve(name.size() + 2);
+    open += u'<';
+    open += name;
+    open += u'>';
+    const qsizetype o = block.indexOf(open);
+    if (o < 0)
+        return std::nullopt;
+    const qsizetype from = o + open.size();
+    QString close = QStringLiteral("</");
+    close += name;
+    close += u'>';
+    const qsizetype c = block.indexOf(close, from);
+    if (c < 0)
+        return std::nullopt;
+    return block.sliced(from, c - from);
+}
+
+class CReader {
+public:
+    explicit CReader(DATAFILECONTENT& out) : m_out(out) {}
+
+    bool Run(const QString& text);
+    QString m_error;
+
+private:
+    DATAFILECONTENT& m_out;
+    QStringView m_block;
+    QString m_blockName;
+
+    bool Fail(const QString& reason)
+    {
+        if (m_error.isEmpty())
+            m_error = reason;
+        return false;
+    }
+    // Number element: true when absent (v unchanged) or read; false (with the error) when malformed.
+    bool Number(const char* name, int32_t& v)
+    {
+        const auto e = FindElement(m_block, name);
+        if (!e)
+            return true;
+        int32_t read = 0;
+        if (ReadNumber(*e, read) != NumberRead::Ok)
+            return Fail(QStringLiteral("The number of <%1> in <%2> is not valid.").arg(QLatin1String(name), m_blockName));
+        v = read;
+        return true;
+    }
+    bool Color(const char* name, COLORREF& c)
+    {
+        if (const auto e = FindElement(m_block, name)) {
+            if (e->size() > 63)
+                return Fail(QStringLiteral("The colour of <%1> in <%2> is not valid.").arg(QLatin1String(name), m_blockName));
+            c = ParseRgbString(*e);
+        }
+        return true;
+    }
+    bool NumberColor(const char* name, COLORREF& c)
+    {
+        int32_t v = static_cast<int32_t>(c);
+        if (!Number(name, v))
+            return false;
+        c = static_cast<COLORREF>(v);
+        return true;
+    }
+    void Text(const char* name, QString& v, int maxLength = -1)
+    {
+        if (const auto e = FindElement(m_block, name)) {
+            v = DecodeText(*e);
+            if (maxLength >= 0 && v.size() > maxLength)
+                v.truncate(maxLength);
+        }
+    }
+    bool Byte(const char* name, uint8_t& b)
+    {
+        int32_t v = b;
+        if (!Number(name, v))
+            return false;
+        b = static_cast<uint8_t>(v & 0xFF);
+        return true;
+    }
+
+    bool Dispatch(const QString& name, QStringView inner);
+    bool ReadTextItem();
+    bool ReadHighlight();
+    bool ReadSegment(SEGMENTITEM& s);
+    bool ReadMarks(std::vector<SEGMENTATION>& marks);
+    bool ReadTracking();
+    bool ReadPitchMarks();
+    bool ReadBandPass();
+    bool ReadDisplay();
+    bool ReadSynthesisColors();
+    bool ReadAnnotation();
+    bool ReadSegmentation();
+};
+
+bool CReader::Dispatch(const QString& name, QStringView inner)
+{
+    m_block = inner;
+    m_blockName = name;
+    if (name == u"audioFilename" || name == u"AudioFileName") {
+        const QString v = DecodeText(inner);
+        if (v.size() > kMaxMediaName)
+            return Fail(QStringLiteral("The sound file name is longer than %1 characters.").arg(kMaxMediaName));
+        m_out.audioFilename = v;
+        return true;
+    }
+    if (name == u"videoFilename") {
+        const QString v = DecodeText(inner);
+        if (v.size() > kMaxMediaName)
+            return Fail(QStringLiteral("The video file name is longer than %1 characters.").arg(kMaxMediaName));
+        m_out.videoFilename = v;
+        m_out.hasVideoFilename = true;
+        return true;
+    }
+    if (name == u"TextItem")
+        return ReadTextItem();
+    if (name == u"Highlight")
+        return ReadHighlight();
+    if (name == u"Segment" || name == u"SyntheSegment") {
+        auto& list = name == u"Segment" ? m_out.contours : m_out.syntheSegments;
+        SEGMENTITEM s = list.empty() ? SEGMENTITEM() : list.back();
+        if (!ReadSegment(s))
+            return false;
+        list.push_back(std::move(s));
+        return true;
+    }
+    if (name == u"GlissandoConstant") {
+        int32_t v = 0;
+        if (ReadNumber(inner, v) != NumberRead::Ok)
+            return Fail(QStringLiteral("The number of <GlissandoConstant> is not valid."));
+        m_out.glissandoConstant = v;
+        m_out.hasGlissandoConstant = true;
+        return true;
+    }
+    if (name == u"BlueSegmentation") {
+        m_out.hasBlueSegmentation = true;
+        return ReadMarks(m_out.blueMarks);
+    }
+    if (name == u"SyntheSegmentation") {
+        m_out.hasSyntheSegmentation = true;
+        return ReadMarks(m_out.syntheMarks);
+    }
+    if (name == u"TrackingSelection")
+        return ReadTracking();
+    if (name == u"PitchMarkerArray")
+        return ReadPitchMarks();
+    if (name == u"BandPassSegmentation")
+        return ReadBandPass();
+    if (name == u"Display")
+        return ReadDisplay();
+    if (name == u"Synthesis" || name == u"Contour")
+        return ReadSynthesisColors();
+    if (name == u"Annotation")
+        return ReadAnnotation();
+    if (name == u"Segmentation")
+        return ReadSegmentation();
+    return true;
+}
+
+bool CReader::ReadTextItem()
+{
+    TEXTITEM t = m_out.textItems.empty() ? TEXTITEM() : m_out.textItems.back();
+    bool ok = Number("Erased", t.Erased) && Number("Layer", t.Layer) && Number("StereoSide", t.StereoSide) &&
+              Number("SampleIndex", t.SampleIndex) && Number("Position", t.Position) &&
+              Number("Height", t.Font.lfHeight) && Number("Width", t.Font.lfWidth) &&
+              Number("Escapement", t.Font.lfEscapement) && Number("Orientation", t.Font.lfOrientation) &&
+              Number("Weight", t.Font.lfWeight) && Byte("Italic", t.Font.lfItalic) &&
+              Byte("Underline", t.Font.lfUnderline) && Byte("StrikeOut", t.Font.lfStrikeOut) &&
+              Byte("CharSet", t.Font.lfCharSet) && Byte("Precision", t.Font.lfOutPrecision) &&
+              Byte("ClipPrecision", t.Font.lfClipPrecision) && Byte("Quality", t.Font.lfQuality) &&
+              Byte("PitchAndFamily", t.Font.lfPitchAndFamily) && Number("RecordIndex", t.RecordIndex) &&
+              Number("NbImitation", t.NbImitation) && Number("ScreenWidth", t.ScreenWidth) &&
+              Number("ScreenHeight", t.ScreenHeight) && Color("Color", t.Color);
+    if (!ok)
+        return false;
+    Text("FaceName", t.Font.lfFaceName, LOGFONTW::kFaceNameLength);
+    Text("Text", t.Text);
+    Text("URL", t.URL);
+    if (const auto e = FindElement(m_block, "CurveType"))
+        if (const auto v = ReadWord(kTextCurveWords, *e))
+            t.CurveType = *v;
+    t.Selected = 0;
+    t.Rect = TEXTITEMRECT();
+    m_out.textItems.push_back(std::move(t));
+    return true;
+}
+
+bool CReader::ReadHighlight()
+{
+    HIGHLIGHT h = m_out.highlights.empty() ? HIGHLIGHT() : m_out.highlights.back();
+    const bool ok = Number("StartIndex", h.StartIndex) && Number("EndIndex", h.EndIndex) &&
+                    Number("StereoSide", h.StereoSide) && Number("FZeroWidth", h.FZeroWidth) &&
+                    Number("Glissando", h.Glissando) && Number("GlissandoThreshold", h.GlissandoThreshold) &&
+                    Color("FZeroColor", h.FZeroColor) && Color("IntensityColor", h.IntensityColor) &&
+                    Color("WaveColor", h.WaveColor) && Color("SpectroColor", h.SpectroColor) &&
+                    Color("BackgroundColor", h.BackgroundColor) && Number("FZeroOn", h.FZeroOn) &&
+                    Number("IntensityOn", h.IntensityOn) && Number("WaveOn", h.WaveOn) &&
+                    Number("SpectroOn", h.SpectroOn) && Number("BackgroundOn", h.BackgroundOn) &&
+                    Number("DottedOn", h.DottedOn) && Number("RecordIndex", h.RecordIndex) &&
+                    Number("NbImitation", h.NbImitation);
+    if (!ok)
+        return false;
+    Text("Name", h.Name);
+    Text("StartTime", h.StartTime);
+    Text("EndTime", h.EndTime);
+    Text("Text", h.Text);
+    Text("URL", h.URL);
+    m_out.highlights.push_back(std::move(h));
+    return true;
+}
+
+bool CReader::ReadSegment(SEGMENTITEM& s)
+{
+    const bool ok = Number("Start", s.Start) && Number("Width", s.Width) && Number("Deep", s.Deep) &&
+                    Number("StartSampleIndex", s.StartSampleIndex) && Number("StartValue", s.StartValue) &&
+                    Number("StartIntensity", s.StartIntensity) && Number("EndSampleIndex", s.EndSampleIndex) &&
+                    Number("EndValue", s.EndValue) && Number("EndIntensity", s.EndIntensity) &&
+                    Number("SpectroIntensity", s.SpectroIntensity) &&
+                    Number("FormantWidthValue", s.FormantWidthValue) &&
+                    Number("FormantIntensityValue", s.FormantIntensityValue) &&
+                    Number("RecordIndex", s.RecordIndex) && Number("NbImitation", s.NbImitation) &&
+                    Color("Color", s.Color);
+    if (!ok)
+        return false;
+    Text("Name", s.Name);
+    if (const auto e = FindElement(m_block, "SegmentType"))
+        s.Type = ReadWord(kSegmentWords, *e).value_or(SEGMENT_FZERO);
+    s.Selected = 0;
+    return true;
+}
+
+bool CReader::ReadMarks(std::vector<SEGMENTATION>& marks)
+{
+    const QStringView open = u"<SegmentationMarker>";
+    const QStringView close = u"</SegmentationMarker>";
+    qsizetype p = 0;
+    while ((p = m_block.indexOf(open, p)) >= 0) {
+        const qsizetype from = p + open.size();
+        const qsizetype c = m_block.indexOf(close, from);
+        if (c < 0)
+            return Fail(QStringLiteral("A <SegmentationMarker> in <%1> has no end.").arg(m_blockName));
+        SEGMENTATION mark;
+        if (ReadNumber(m_block.sliced(from, c - from), mark.position) != NumberRead::Ok)
+            return Fail(QStringLiteral("A mark position in <%1> is not valid.").arg(m_blockName));
+        marks.push_back(mark);
+        p = c + close.size();
+    }
+    return true;
+}
+
+bool CReader::ReadTracking()
+{
+    TRACKINGSELECTION r = m_out.trackingSelections.empty() ? TRACKINGSELECTION() : m_out.trackingSelections.back();
+    for (int i = 0; i < kTrackingSelectionItems; ++i) {
+        const char* name = TrackingSelectionItemName(i);
+        switch (i) {
+        case TS_METHOD:
+        case TS_WINDOW:
+            if (const auto e = FindElement(m_block, name)) {
+                const auto v = i == TS_METHOD ? ReadWord(kFoMethodWords, *e) : ReadWord(kWindowWords, *e);
+                if (v)
+                    r.Item(i) = *v;
+            }
+            break;
+        case TS_AUTOWINDOW:
+        case TS_AUTOTYPE:
+        case TS_PRESET: {
+            std::optional<int32_t> v;
+            if (const auto e = FindElement(m_block, name))
+                v = i == TS_AUTOWINDOW ? ReadWord(kWindowWords, *e)
+                    : i == TS_AUTOTYPE ? ReadWord(kAutoTypeWords, *e)
+                                       : ReadWord(kPresetWords, *e);
+            r.Item(i) = v.value_or(i == TS_PRESET ? 0 : 2);
+            break;
+        }
+        default:
+            if (!Number(name, r.Item(i)))
+                return false;
+        }
+    }
+    if (r.Item(TS_AUTOVOICING) <= 0)
+        r.Item(TS_AUTOVOICING) = 40;
+    if (r.Item(TS_AUTOSILENCE) <= 0)
+        r.Item(TS_AUTOSILENCE) = 70;
+    if (r.Item(TS_AUTOLENGTH) <= 0)
+        r.Item(TS_AUTOLENGTH) = 40;
+    if (r.Item(TS_AUTOSPAN) <= 0)
+        r.Item(TS_AUTOSPAN) = 50;
+    m_out.trackingSelections.push_back(r);
+    return true;
+}
+
+bool CReader::ReadPitchMarks()
+{
+    m_out.hasPitchMarkerArray = true;
+    qsizetype p = 0;
+    while ((p = m_block.indexOf(u'<', p)) >= 0) {
+        const qsizetype c = m_block.indexOf(u'>', p + 1);
+        if (c < 0)
+            return Fail(QStringLiteral("A period mark of <PitchMarkerArray> has no end."));
+        if (m_out.pitchMarks.size() >= size_t(kMaxPitchMarks))
+            return Fail(QStringLiteral("The file holds more than %1 period marks.").arg(kMaxPitchMarks));
+        int32_t v = 0;
+        if (ReadNumber(m_block.sliced(p + 1, c - p - 1), v) != NumberRead::Ok)
+            return Fail(QStringLiteral("A period mark of <PitchMarkerArray> is not valid."));
+        m_out.pitchMarks.push_back(v);
+        p = c + 1;
+    }
+    return true;
+}
+
+bool CReader::ReadBandPass()
+{
+    BANDPASSSEGMENTATION b = m_out.bandPass;
+    int32_t low = m_out.bandFreqMin, high = m_out.bandFreqMax;
+    for (const auto& f : kBandPassFields) {
+        int32_t& target = f.item == -1 ? low : f.item == -2 ? high : b[size_t(f.item)];
+        if (!Number(f.name, target))
+            return false;
+    }
+    if (static_cast<uint32_t>(b[BANDPASS_INTENSITY_SMOOTHING]) > 100)
+        b[BANDPASS_INTENSITY_SMOOTHING] = 20;
+    m_out.bandPass = b;
+    m_out.bandFreqMin = low;
+    m_out.bandFreqMax = high;
+    m_out.hasBandPass = true;
+    return true;
+}
+
+bool CReader::ReadDisplay()
+{
+    CAnalysisPaneSettings d = m_out.display;
+    for (const DisplayField& f : kDisplayFields) {
+        if (f.number) {
+            if (!Number(f.name, d.*f.number))
+                return false;
+        } else if (!NumberColor(f.name, d.*f.color)) {
+            return false;
+        }
+    }
+    COLORREF layerText = m_out.layerTextColor;
+    if (!NumberColor("LayerTextColor", layerText))
+        return false;
+    m_out.display = d;
+    m_out.layerTextColor = layerText;
+    m_out.hasDisplay = true;
+    return true;
+}
+
+bool CReader::ReadSynthesisColors()
+{
+    auto colors = m_out.synthesisColors;
+    for (int i = 0; i < kSynthesisSegmentTypes; ++i)
+        if (!NumberColor(kSynthesisColorNames[i], colors[size_t(i)]))
+            return false;
+    m_out.synthesisColors = colors;
+    m_out.hasSynthesisColors = true;
+    return true;
+}
+
+bool CReader::ReadAnnotation()
+{
+    CONTOURTYPESETTINGS a = m_out.annotation;
+    for (int i = 0; i < kContourTypeCount; ++i)
+        if (!NumberColor(qPrintable(QStringLiteral("SegmentContour%1Color").arg(i)), a.SegmentContourColor[size_t(i)]))
+            return false;
+    if (!NumberColor("ProsodicStructureColor", a.ProsodicStructureColor) ||
+        !NumberColor("ProsodicStructureBlockColor", a.ProsodicStructureBlockColor))
+        return false;
+    for (int i = 0; i < kContourTypeCount; ++i)
+        if (!Number(qPrintable(QStringLiteral("SegmentContour%1Width").arg(i)), a.SegmentContourWidth[size_t(i)]))
+            return false;
+    if (!Number("ProsodicStructureWidth", a.ProsodicStructureWidth))
+        return false;
+    for (int i = 0; i <= kContourTypeCount; ++i) {
+        a.ContourName[size_t(i)].clear();
+        const QByteArray name = i < kContourTypeCount ? QStringLiteral("Contour%1Name").arg(i).toLatin1()
+                                                      : QByteArrayLiteral("ProsodicStructureName");
+        Text(name.constData(), a.ContourName[size_t(i)], CONTOURTYPESETTINGS::kNameLength);
+    }
+    m_out.annotation = a;
+    m_out.hasAnnotation = true;
+    return true;
+}
+
+// One attribute of a UNIT start tag: name="value", searched from p inside the tag; p moves past it.
+std::optional<QStringView> UnitAttribute(QStringView tag, QStringView name, qsizetype& p)
+{
+    QString key = name.toString() + QStringLiteral("=\"");
+    const qsizetype a = tag.indexOf(key, p);
+    if (a < 0)
+        return std::nullopt;
+    const qsizetype from = a + key.size();
+    const qsizetype q = tag.indexOf(u'"', from);
+    if (q < 0)
+        return std::nullopt;
+    p = q + 1;
+    return tag.sliced(from, q - from);
+}
+
+bool CReader::ReadSegmentation()
+{
+    m_out.hasSegmentation = true;
+    const QStringView open = u"<UNIT";
+    const QStringView close = u"</UNIT>";
+    qsizetype p = 0;
+    while ((p = m_block.indexOf(open, p)) >= 0) {
+        const qsizetype c = m_block.indexOf(close, p);
+        if (c < 0)
+            return Fail(QStringLiteral("A <UNIT> of <Segmentation> has no end."));
+        const QStringView unit = m_block.sliced(p, c - p);
+        DATAFILEUNIT u;
+        qsizetype a = open.size();
+        const QStringView names[] = {u"layer", u"startTime", u"endTime", u"Channel", u"Duration", u"Tag"};
+        QString* fields[] = {&u.layerTitle, &u.start, &u.end, &u.channel, &u.duration, &u.tag};
+        for (size_t i = 0; i < std::size(names); ++i)
+            if (const auto v = UnitAttribute(unit, names[i], a))
+                *fields[i] = DecodeText(*v);
+        const qsizetype gt = unit.indexOf(u'>', a);
+        if (gt >= 0)
+            u.text = DecodeText(unit.sliced(gt + 1));
+        u.startSeconds = ReadTimeText(u.start);
+        m_out.units.push_back(std::move(u));
+        p = c + close.size();
+    }
+    return true;
+}
+
+bool IsKnownTopLevel(QStringView name)
+{
+    static const char* const kNames[] = {
+        "audioFilename", "AudioFileName",      "videoFilename",     "TextItem",          "Highlight",
+        "Segment",       "SyntheSegment",      "GlissandoConstant", "BlueSegmentation",  "SyntheSegmentation",
+        "TrackingSelection", "PitchMarkerArray", "BandPassSegmentation", "Display",      "Synthesis",
+        "Contour",       "Annotation",         "Segmentation"};
+    for (const char* n : kNames)
+        if (name == QLatin1String(n))
+            return true;
+    return false;
+}
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0xA0);
+}
+
+bool CReader::Run(const QString& text)
+{
+    m_out.textItems.clear();
+    m_out.highlights.clear();
+    m_out.contours.clear();
+    m_out.syntheSegments.clear();
+    m_out.blueMarks.clear();
+    m_out.syntheMarks.clear();
+    m_out.trackingSelections.clear();
+    m_out.pitchMarks.clear();
+    m_out.units.clear();
+    m_out.alignmentBody.clear();
+    m_out.videoFilename.clear();
+    m_out.hasVideoFilename = false;
+
+    bool sawAudio = false;
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    while (true) {
+        while (pos < n && IsBlank(text[pos]))
+            ++pos;
+        if (pos >= n || text[pos] != u'<' || pos + 1 >= n || text[pos + 1] == u'?' || text[pos + 1] == u'!')
+            break;
+        qsizetype e = pos + 1;
+        while (e < n && !IsBlank(text[e]) && text[e] != u'>' && text[e] != u'/' && text[e] != u'<')
+            ++e;
+        const QString name = text.sliced(pos + 1, e - pos - 1);
+        const bool known = IsKnownTopLevel(name);
+        if (name == u"Quavelux" || name == u"Date") {
+            const qsizetype gt = text.indexOf(u'>', e);
+            if (gt < 0)
+                break;
+            if (name == u"Quavelux") {
+                m_out.hasHeader = true;
+            } else {
+                const QStringView tag = QStringView(text).sliced(e, gt - e);
+                qsizetype a = 0;
+                if (const auto v = UnitAttribute(tag, u"date", a))
+                    m_out.date = DecodeText(*v);
+            }
+            pos = gt + 1;
+            continue;
+        }
+        if (!known)
+            break;
+        if (e >= n || text[e] != u'>') {
+            // A known tag with attributes or self-closing: not written by the program; skip it.
+            const qsizetype gt = text.indexOf(u'>', e);
+            if (gt < 0)
+                return Fail(QStringLiteral("The file is cut short inside <%1>.").arg(name));
+            pos = gt + 1;
+            continue;
+        }
+        const QString close = QStringLiteral("</") + name + u'>';
+        const qsizetype from = e + 1;
+        const qsizetype c = text.indexOf(close, from);
+        if (c < 0)
+            return Fail(QStringLiteral("The file is cut short: <%1> has no %2.").arg(name, close));
+        if (name == u"audioFilename" || name == u"AudioFileName")
+            sawAudio = true;
+        if (!Dispatch(name, QStringView(text).sliced(from, c - from)))
+            return false;
+        pos = c + close.size();
+    }
+    if (!m_out.hasHeader && !sawAudio)
+        return Fail(QStringLiteral("This is not a Quavelux data file."));
+    if (pos < n) {
+        const QStringView rest = QStringView(text).sliced(pos);
+        if (rest.contains(u"xml version=") || rest.contains(u"TimeStamp Value"))
+            m_out.alignmentBody = rest.toString();
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString EscapeText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            if (c.unicode() < 0x20 && c != u'\t') {
+                out += QLatin1String("&#");
+                out += QString::number(c.unicode());
+                out += u';';
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+QString DecodeText(QStringView text)
+{
+    if (!text.contains(u'&'))
+        return text.toString();
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'&') {
+            out += c;
+            continue;
+        }
+        const qsizetype semi = text.indexOf(u';', i + 1);
+        if (semi < 0 || semi - i > 10) {
+            out += c;
+            continue;
+        }
+        const QStringView ref = text.sliced(i + 1, semi - i - 1);
+        char32_t value = 0;
+        bool ok = true;
+        if (ref == u"amp")
+            value = u'&';
+        else if (ref == u"lt")
+            value = u'<';
+        else if (ref == u"gt")
+            value = u'>';
+        else if (ref == u"quot")
+            value = u'"';
+        else if (ref == u"apos")
+            value = u'\'';
+        else if (ref.size() >= 2 && ref[0] == u'#') {
+            const bool hex = ref[1] == u'x' || ref[1] == u'X';
+            const QStringView digits = ref.sliced(hex ? 2 : 1);
+            uint v = 0;
+            ok = !digits.isEmpty() && digits.size() <= 7;
+            for (qsizetype k = 0; ok && k < digits.size(); ++k) {
+                const char16_t d = digits[k].unicode();
+                int dv = -1;
+                if (d >= u'0' && d <= u'9')
+                    dv = d - u'0';
+                else if (hex && d >= u'a' && d <= u'f')
+                    dv = d - u'a' + 10;
+                else if (hex && d >= u'A' && d <= u'F')
+                    dv = d - u'A' + 10;
+                ok = dv >= 0;
+                v = v * (hex ? 16 : 10) + uint(dv);
+            }
+            ok = ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
+            value = v;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            out += c;
+            continue;
+        }
+        if (value >= 0x10000) {
+            const char32_t ch[] = {value};
+            out += QString::fromUcs4(ch, 1);
+        } else {
+            out += QChar(static_cast<char16_t>(value));
+        }
+        i = semi;
+    }
+    return out;
+}
+
+QString FormatSampleSeconds(uint32_t position, uint32_t rate)
+{
+    if (rate == 0)
+        return QStringLiteral("0.000");
+    const uint32_t ms = static_cast<uint32_t>(uint64_t(position) * 1000u / rate);
+    return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+QString FormatRgb(COLORREF color)
+{
+    return QStringLiteral("RGB(%1,%2,%3)").arg(color & 0xFF).arg((color >> 8) & 0xFF).arg((color >> 16) & 0xFF);
+}
+
+COLORREF ParseRgbString(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (!t.startsWith(u"RGB(", Qt::CaseInsensitive)) {
+        int32_t v = 0;
+        ReadNumber(t, v);
+        return static_cast<COLORREF>(v);
+    }
+    uint32_t parts[3] = {0, 0, 0};
+    qsizetype i = 4;
+    for (int k = 0; k < 3 && i < t.size(); ++k) {
+        while (i < t.size() && t[i] == u' ')
+            ++i;
+        uint32_t v = 0;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') {
+            v = std::min<uint32_t>(v * 10 + (t[i].unicode() - u'0'), 255);
+            ++i;
+        }
+        parts[k] = v;
+        while (i < t.size() && t[i] != u',' && t[i] != u')')
+            ++i;
+        if (i < t.size() && t[i] == u',')
+            ++i;
+    }
+    return parts[0] | (parts[1] << 8) | (parts[2] << 16);
+}
+
+QString TextCurveWord(int32_t type)
+{
+    return WordOf(kTextCurveWords, type);
+}
+QString SegmentTypeWord(int32_t type)
+{
+    return WordOf(kSegmentWords, type);
+}
+QString WindowWord(int32_t window)
+{
+    return WordOf(kWindowWords, window);
+}
+QString AutoTypeWord(int32_t type)
+{
+    return WordOf(kAutoTypeWords, type);
+}
+QString PresetWord(int32_t preset)
+{
+    return WordOf(kPresetWords, preset);
+}
+QString FoMethodWord(int32_t method)
+{
+    return WordOf(kFoMethodWords, method);
+}
+
+std::vector<DATAFILEUNIT> CollectLayerUnits(const CLayerBank& layers, const std::vector<QString>& titles)
+{
+    std::vector<DATAFILEUNIT> units;
+    size_t count = 0;
+    for (const CLayerTable& table : layers)
+        count += table.Items().size();
+    units.reserve(count);
+    for (int L = 0; L < kLayerCount; ++L) {
+        QString title = size_t(L) < titles.size() ? titles[size_t(L)] : QString();
+        if (title.isEmpty())
+            title = QStringLiteral("Layer %1").arg(L + 1);
+        for (const TABLEITEM& item : layers[L].Items()) {
+            DATAFILEUNIT u;
+            u.layer = L;
+            u.layerTitle = title;
+            u.start = item.start;
+            u.end = item.end;
+            u.channel = item.channel;
+            u.duration = item.duration;
+            u.tag = item.tag;
+            u.text = item.text;
+            u.startSeconds = ReadTimeText(item.start);
+            units.push_back(std::move(u));
+        }
+    }
+    std::stable_sort(units.begin(), units.end(),
+                     [](const DATAFILEUNIT& a, const DATAFILEUNIT& b) { return a.startSeconds < b.startSeconds; });
+    return units;
+}
+
+std::vector<QString> UnitsToLayers(const std::vector<DATAFILEUNIT>& units, CLayerBank& layers)
+{
+    std::vector<QString> titles;
+    layers.RemoveAll();
+    for (const DATAFILEUNIT& u : units) {
+        auto it = std::find(titles.begin(), titles.end(), u.layerTitle);
+        if (it == titles.end()) {
+            if (titles.size() >= size_t(kLayerCount))
+                continue;
+            titles.push_back(u.layerTitle);
+            it = titles.end() - 1;
+        }
+        const int L = static_cast<int>(it - titles.begin());
+        TABLEITEM item;
+        item.text = u.text;
+        item.start = u.start;
+        item.end = u.end;
+        item.channel = u.channel;
+        item.duration = u.duration;
+        item.tag = u.tag;
+        item.layer = L;
+        item.creation = layers[L].GetSize();
+        layers[L].Add(item);
+    }
+    for (int L = 0; L < static_cast<int>(titles.size()); ++L)
+        layers[L].SortAndRenumber(L);
+    return titles;
+}
+
+std::vector<int32_t> GatherPitchMarks(const std::vector<TRACKINGSELECTION>& ranges,
+                                      const std::vector<int32_t>& periodMarks)
+{
+    std::vector<int32_t> out;
+    for (const TRACKINGSELECTION& r : ranges) {
+        if (r.FZeroTracking != FOMETHOD_PERIOD)
+            continue;
+        for (int32_t m : periodMarks)
+            if (m >= r.StartIndex && m <= r.EndIndex)
+                out.push_back(m);
+    }
+    return out;
+}
+
+QString BuildDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rate, const QDateTime& when)
+{
+    QString out;
+    size_t estimate = 8192 + c.units.size() * 120 + c.pitchMarks.size() * 8 +
+                      (c.textItems.size() + c.highlights.size() + c.contours.size() + c.syntheSegments.size() +
+                       c.trackingSelections.size() * 2) *
+                          700;
+    out.reserve(static_cast<qsizetype>(std::min<size_t>(estimate, 1u << 28)));
+    CWriter w(out);
+    const int64_t N = frames;
+
+    w.Empty();
+    w.Line(u"<Quavelux Output file - Version 1.0/>");
+    const QString date =
+        QLocale::c().toString(when, QStringLiteral("dddd, MMMM dd, yyyy 'time' HH'h' mm'm' ss's'"));
+    w.Line(QStringLiteral("<Date date=\"%1\"/>").arg(date));
+    w.Empty();
+    w.Empty();
+    w.Element("audioFilename", EscapeText(c.audioFilename), 0);
+    w.Empty();
+
+    for (const TEXTITEM& t : c.textItems) {
+        if (t.Erased || t.SampleIndex < 0 || t.SampleIndex >= N)
+            continue;
+        w.Line(u"<TextItem>");
+        w.Unsigned("Erased", 0);
+        w.Signed("Layer", t.Layer);
+        w.Signed("StereoSide", t.StereoSide);
+        w.Unsigned("SampleIndex", t.SampleIndex);
+        w.Element("CurveType", TextCurveWord(t.CurveType));
+        w.Unsigned("Position", t.Position);
+        w.Line(u"\t<Font>");
+        w.Unsigned("Height", t.Font.lfHeight, 3);
+        w.Unsigned("Width", t.Font.lfWidth, 3);
+        w.Unsigned("Escapement", t.Font.lfEscapement, 3);
+        w.Unsigned("Orientation", t.Font.lfOrientation, 3);
+        w.Unsigned("Weight", t.Font.lfWeight, 3);
+        w.Unsigned("Italic", t.Font.lfItalic, 3);
+        w.Unsigned("Underline", t.Font.lfUnderline, 3);
+        w.Unsigned("StrikeOut", t.Font.lfStrikeOut, 3);
+        w.Unsigned("CharSet", t.Font.lfCharSet, 3);
+        w.Unsigned("Precision", t.Font.lfOutPrecision, 3);
+        w.Unsigned("ClipPrecision", t.Font.lfClipPrecision, 3);
+        w.Unsigned("Quality", t.Font.lfQuality, 3);
+        w.Unsigned("PitchAndFamily", t.Font.lfPitchAndFamily, 3);
+        w.Text("FaceName", t.Font.lfFaceName.left(LOGFONTW::kFaceNameLength), 3);
+        w.Line(u"\t</Font>");
+        w.Rgb("Color", t.Color);
+        w.Unsigned("RecordIndex", t.RecordIndex);
+        w.Unsigned("NbImitation", t.NbImitation);
+        w.Unsigned("ScreenWidth", t.ScreenWidth);
+        w.Unsigned("ScreenHeight", t.ScreenHeight);
+        w.Text("Text", t.Text);
+        w.Text("URL", t.URL);
+        w.Line(u"</TextItem>");
+        w.Empty();
+    }
+    w.Empty();
+    w.Empty();
+
+    for (const HIGHLIGHT& h : c.highlights) {
+        if (static_cast<uint32_t>(h.StartIndex) >= frames)
+            continue;
+        w.Line(u"<Highlight>");
+        w.Text("Name", h.Name);
+        w.Unsigned("StartIndex", h.StartIndex);
+        w.Unsigned("EndIndex", h.EndIndex);
+        w.Element("StartTime", FormatSampleSeconds(static_cast<uint32_t>(h.StartIndex), rate));
+        w.Element("EndTime", FormatSampleSeconds(static_cast<uint32_t>(h.EndIndex), rate));
+        w.Unsigned("StereoSide", h.StereoSide);
+        w.Unsigned("FZeroWidth", h.FZeroWidth);
+        w.Unsigned("Glissando", h.Glissando);
+        w.Unsigned("GlissandoThreshold", h.GlissandoThreshold);
+        w.Rgb("FZeroColor", h.FZeroColor);
+        w.Rgb("IntensityColor", h.IntensityColor);
+        w.Rgb("WaveColor", h.WaveColor);
+        w.Rgb("SpectroColor", h.SpectroColor);
+        w.Rgb("BackgroundColor", h.BackgroundColor);
+        w.Unsigned("FZeroOn", h.FZeroOn);
+        w.Unsigned("IntensityOn", h.IntensityOn);
+        w.Unsigned("WaveOn", h.WaveOn);
+        w.Unsigned("SpectroOn", h.SpectroOn);
+        w.Unsigned("BackgroundOn", h.BackgroundOn);
+        w.Unsigned("DottedOn", h.DottedOn);
+        w.Unsigned("RecordIndex", h.RecordIndex);
+        w.Unsigned("NbImitation", h.NbImitation);
+        w.Text("Text", h.Text);
+        w.Text("URL", h.URL);
+        w.Line(u"</Highlight>");
+        w.Empty();
+    }
+    for (const SEGMENTITEM& s : c.contours)
+        if (static_cast<uint32_t>(s.StartSampleIndex) < frames)
+            WriteSegmentBlock(w, "Segment", s);
+    for (const SEGMENTITEM& s : c.syntheSegments)
+        if (static_cast<uint32_t>(s.StartSampleIndex) < frames)
+            WriteSegmentBlock(w, "SyntheSegment", s);
+
+    w.Element("GlissandoConstant", QString::number(static_cast<uint32_t>(c.glissandoConstant)), 0);
+    w.Empty();
+    w.Empty();
+    const auto marks = [&](const char* tag, const std::vector<SEGMENTATION>& list) {
+        w.Line(QStringLiteral("<%1>").arg(QLatin1String(tag)));
+        for (const SEGMENTATION& m : list)
+            if (m.layer == -1)
+                w.Unsigned("SegmentationMarker", m.position);
+        w.Line(QStringLiteral("</%1>").arg(QLatin1String(tag)));
+        w.Empty();
+        w.Empty();
+    };
+    marks("BlueSegmentation", c.blueMarks);
+    marks("SyntheSegmentation", c.syntheMarks);
+
+    for (const TRACKINGSELECTION& r : c.trackingSelections) {
+        if (r.StartIndex == r.EndIndex || r.EndIndex < 0 || int64_t(r.StartIndex) >= N)
+            continue;
+        w.Line(u"<TrackingSelection>");
+        for (int item : kTrackingOrder)
+            w.Element(TrackingSelectionItemName(item), TrackingValue(r, item));
+        w.Line(u"</TrackingSelection>");
+        w.Empty();
+    }
+
+    out += QLatin1String("<PitchMarkerArray>");
+    for (int32_t m : c.pitchMarks) {
+        out += u'<';
+        out += QString::number(static_cast<uint32_t>(m));
+        out += u'>';
+    }
+    out += QLatin1String("</PitchMarkerArray>");
+    w.Empty();
+    w.Empty();
+    w.Empty();
+
+    w.Line(u"<BandPassSegmentation>");
+    for (const auto& f : kBandPassFields) {
+        const int32_t v = f.item == -1 ? c.bandFreqMin : f.item == -2 ? c.bandFreqMax : c.bandPass[size_t(f.item)];
+        w.Unsigned(f.name, v);
+    }
+    w.Line(u"</BandPassSegmentation>");
+    w.Empty();
+
+    w.Line(u"<Display>");
+    for (const DisplayField& f : kDisplayFields)
+        w.Unsigned(f.name, f.number ? c.display.*f.number : static_cast<int32_t>(c.display.*f.color));
+    w.Unsigned("LayerTextColor", static_cast<int32_t>(c.layerTextColor));
+    w.Line(u"</Display>");
+    w.Empty();
+
+    w.Line(u"<Synthesis>");
+    for (int i = 0; i < kSynthesisSegmentTypes; ++i)
+        w.Unsigned(kSynthesisColorNames[i], static_cast<int32_t>(c.synthesisColors[size_t(i)]));
+    w.Line(u"</Synthesis>");
+    w.Empty();
+    w.Empty();
+
+    w.Line(u"<Annotation>");
+    for (int i = 0; i < kContourTypeCount; ++i)
+        w.Unsigned(qPrintable(QStringLiteral("SegmentContour%1Color").arg(i)),
+                   static_cast<int32_t>(c.annotation.SegmentContourColor[size_t(i)]));
+    w.Unsigned("ProsodicStructureColor", static_cast<int32_t>(c.annotation.ProsodicStructureColor));
+    w.Unsigned("ProsodicStructureBlockColor", static_cast<int32_t>(c.annotation.ProsodicStructureBlockColor));
+    for (int i = 0; i < kContourTypeCount; ++i)
+        w.Unsigned(qPrintable(QStringLiteral("SegmentContour%1Width").arg(i)),
+                   c.annotation.SegmentContourWidth[size_t(i)]);
+    w.Unsigned("ProsodicStructureWidth", c.annotation.ProsodicStructureWidth);
+    for (int i = 0; i < kContourTypeCount; ++i)
+        w.Text(qPrintable(QStringLiteral("Contour%1Name").arg(i)),
+               c.annotation.ContourName[size_t(i)].left(CONTOURTYPESETTINGS::kNameLength));
+    w.Line(u"</Annotation>");
+    w.Empty();
+    w.Empty();
+
+    if (!c.units.empty()) {
+        w.Line(u"<Segmentation>");
+        for (const DATAFILEUNIT& u : c.units) {
+            out += QLatin1String("\t<UNIT layer=\"");
+            out += Attribute(u.layerTitle);
+            out += QLatin1String("\" startTime=\"");
+            out += Attribute(u.start);
+            out += QLatin1String("\" endTime=\"");
+            out += Attribute(u.end);
+            out += QLatin1String("\" Channel=\"");
+            out += Attribute(u.channel);
+            out += QLatin1String("\" Duration=\"");
+            out += Attribute(u.duration);
+            out += QLatin1String("\" Tag=\"");
+            out += Attribute(u.tag);
+            out += QLatin1String("\">");
+            out += EscapeText(u.text);
+            out += QLatin1String("</UNIT>");
+            out += kCrLf;
+        }
+        w.Line(u"</Segmentation>");
+        w.Empty();
+        w.Empty();
+        w.Empty();
+    }
+    return out;
+}
+
+bool ParseDataFileText(const QString& text, DATAFILECONTENT& out, QString& error)
+{
+    DATAFILECONTENT copy = out;
+    CReader reader(copy);
+    if (!reader.Run(text)) {
+        error = reader.m_error;
+        return false;
+    }
+    out = std::move(copy);
+    return true;
+}
+
+bool SaveDataFile(const QString& path, const QString& text, QString& error)
+{
+    return qv::RtfStore::Save(path, text, &error);
+}
+
+bool LoadDataFile(const QString& path, QString& text, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("The file cannot be opened: %1").arg(file.errorString());
+        return false;
+    }
+    constexpr qint64 kMaxBytes = qint64(1) << 30;
+    if (file.size() > kMaxBytes) {
+        error = QStringLiteral("The file is too large to be a data file.");
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("The file cannot be read: %1").arg(file.errorString());
+        return false;
+    }
+    if (!qv::RtfStore::IsRtf(bytes)) {
+        const qsizetype zero = bytes.indexOf('\0');
+        if (zero >= 0)
+            bytes.truncate(zero);
+    }
+    text = qv::RtfStore::DecodeFileBytes(bytes);
+    return true;
+}
+
+} // namespace qv::datafile

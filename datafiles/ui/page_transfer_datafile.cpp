@@ -1,0 +1,483 @@
+// The Load Save page's data file (".qv2"): composing it from the active document and the pages that
+// keep its settings, writing it beside its sound, and reading it back into the document.
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include "annotation/ui/page_annotation.h"
+#include "annotation/ui/page_marker.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "datafiles/ui/page_transfer.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/page_table.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "synthesis/ui/page_synthe.h"
+
+namespace df = qv::datafile;
+
+namespace {
+
+template <class Page> Page* FramePage(int index)
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<Page>(index) : nullptr;
+}
+
+uint32_t SoundFrames(const CQuavelonDoc& doc)
+{
+    const uint64_t width = uint64_t(doc.m_audio.m_nChannels) * doc.m_audio.m_nBytesPerSample;
+    return width ? static_cast<uint32_t>(doc.m_audio.m_dwDataSize / width) : 0;
+}
+
+std::vector<QString> LayerTitles(const CWaveView* layer)
+{
+    std::vector<QString> titles;
+    if (layer)
+        titles.assign(layer->m_layerNames.begin(), layer->m_layerNames.end());
+    return titles;
+}
+
+// The settings the file keeps that live outside the document's arrays, as they stand now, so that a
+// file without a block leaves them as they are.
+void FillCurrentSettings(const CQuavelonDoc& doc, const CQuavelonView* view, const CWaveView* layer,
+                         DATAFILECONTENT& c)
+{
+    c.bandPass = doc.m_audio.m_bandPassSegmentation;
+    c.bandFreqMin = doc.m_audio.m_profile.BandPassMinFreq;
+    c.bandFreqMax = doc.m_audio.m_profile.BandPassMaxFreq;
+    if (view)
+        c.display = static_cast<const CAnalysisPaneSettings&>(*view);
+    if (layer)
+        c.layerTextColor = layer->m_nLayerTextColor;
+    if (auto* synthe = FramePage<CPageSynthe>(PAGE_SYNTHE))
+        c.synthesisColors = synthe->m_synthesisSegments.colors;
+    if (auto* annotation = FramePage<CPageAnnotation>(PAGE_ANNOTATION))
+        c.annotation = annotation->m_contourTypes;
+    if (auto* marker = FramePage<CPageMarker>(PAGE_MARKER))
+        c.glissandoConstant = marker->m_nGlissandoConstant;
+}
+
+// Everything the data file keeps of doc. As the file requires, the ranges are renumbered from 1 and
+// the whole-sound analysis record gets rank 0, the whole sound and the sound buffer's Fo limits; it
+// is written first, and the method in force becomes its method.
+DATAFILECONTENT GatherDocumentContent(CQuavelonDoc& doc, const QString& audioName)
+{
+    CAudioBuffer& audio = doc.m_audio;
+    CWaveView* layer = doc.LayerView();
+    const uint32_t frames = SoundFrames(doc);
+    DATAFILECONTENT c;
+    FillCurrentSettings(doc, doc.AnalysisView(), layer, c);
+    c.audioFilename = audioName;
+    c.textItems = audio.m_textItems;
+    c.highlights = audio.m_highlights;
+    c.contours = audio.m_contours;
+    if (auto* synthe = FramePage<CPageSynthe>(PAGE_SYNTHE)) {
+        c.syntheSegments = synthe->m_synthesisSegments.segments;
+        c.syntheMarks = synthe->m_synthesisSegments.marks;
+    }
+    c.blueMarks = audio.SegmentationMarks;
+
+    audio.RenumberTrackingSelections();
+    TRACKINGSELECTION& whole = audio.m_globalSettings;
+    whole.TrackingRank = 0;
+    whole.StartIndex = 0;
+    whole.EndIndex = static_cast<int32_t>(frames);
+    whole.FZeroMin = audio.FZeroMin;
+    whole.FZeroMax = audio.FZeroMax;
+    c.trackingSelections.reserve(audio.m_trackingSelections.size() + 1);
+    c.trackingSelections.push_back(whole);
+    c.trackingSelections.insert(c.trackingSelections.end(), audio.m_trackingSelections.begin(),
+                                audio.m_trackingSelections.end());
+    audio.FZeroTracking = whole.FZeroTracking;
+
+    const size_t marks = std::min<size_t>(audio.m_nPeriodMarks, audio.m_periodMarks.size());
+    c.pitchMarks = df::GatherPitchMarks(
+        audio.m_trackingSelections,
+        std::vector<int32_t>(audio.m_periodMarks.begin(), audio.m_periodMarks.begin() + std::ptrdiff_t(marks)));
+    c.units = df::CollectLayerUnits(audio.LayerTables, LayerTitles(layer));
+    return c;
+}
+
+// A position moved into a range [begin, end): false when it lies outside.
+bool MoveIntoRange(int32_t& position, uint32_t begin, uint32_t end)
+{
+    const uint32_t p = static_cast<uint32_t>(position);
+    if (p < begin || p >= end)
+        return false;
+    position = static_cast<int32_t>(p - begin);
+    return true;
+}
+
+QString ShiftTimeText(const QString& text, double offset)
+{
+    const double seconds = ReadTimeText(text) - offset;
+    const uint32_t ms = static_cast<uint32_t>(std::max(0.0, seconds) * 1000.0 + 1e-6);
+    return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// The content of a range save: what starts in [begin, end), positions relative to begin.
+void CropToRange(DATAFILECONTENT& c, uint32_t begin, uint32_t end, uint32_t rate)
+{
+    const auto keep = [&](auto& list, auto moved) {
+        std::erase_if(list, [&](auto& item) { return !moved(item); });
+    };
+    keep(c.textItems, [&](TEXTITEM& t) { return MoveIntoRange(t.SampleIndex, begin, end); });
+    keep(c.highlights, [&](HIGHLIGHT& h) {
+        if (!MoveIntoRange(h.StartIndex, begin, end))
+            return false;
+        h.EndIndex = static_cast<int32_t>(std::min(static_cast<uint32_t>(h.EndIndex), end) - begin);
+        return true;
+    });
+    const auto segment = [&](SEGMENTITEM& s) {
+        if (!MoveIntoRange(s.StartSampleIndex, begin, end))
+            return false;
+        s.EndSampleIndex = static_cast<int32_t>(std::min(static_cast<uint32_t>(s.EndSampleIndex), end) - begin);
+        return true;
+    };
+    keep(c.contours, segment);
+    keep(c.syntheSegments, segment);
+    keep(c.blueMarks, [&](SEGMENTATION& m) { return MoveIntoRange(m.position, begin, end); });
+    keep(c.syntheMarks, [&](SEGMENTATION& m) { return MoveIntoRange(m.position, begin, end); });
+    keep(c.pitchMarks, [&](int32_t& m) { return MoveIntoRange(m, begin, end); });
+    for (size_t i = 1; i < c.trackingSelections.size(); ++i) {
+        TRACKINGSELECTION& r = c.trackingSelections[i];
+        r.StartIndex = static_cast<int32_t>(std::clamp<int64_t>(int64_t(r.StartIndex) - begin, 0, end - begin));
+        r.EndIndex = static_cast<int32_t>(std::clamp<int64_t>(int64_t(r.EndIndex) - begin, 0, end - begin));
+    }
+    if (!c.trackingSelections.empty())
+        c.trackingSelections.front().EndIndex = static_cast<int32_t>(end - begin);
+    if (rate) {
+        const double from = double(begin) / rate, to = double(end) / rate;
+        keep(c.units, [&](DATAFILEUNIT& u) {
+            if (u.startSeconds < from || ReadTimeText(u.end) > to + 0.0005)
+                return false;
+            u.start = ShiftTimeText(u.start, from);
+            u.end = ShiftTimeText(u.end, from);
+            u.startSeconds = ReadTimeText(u.start);
+            return true;
+        });
+    }
+}
+
+// Reading state of the last ParseDataFileText: whether it read the file.
+bool g_lastParseRead = false;
+
+} // namespace
+
+QString CPageTransfer::SoundPathForDataFile(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString folder = path.left(path.size() - name.size());
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return folder + (dot > 0 ? name.left(dot) : name) + QStringLiteral(".wav");
+}
+
+bool CPageTransfer::WriteDataFileOf(CQuavelonDoc& doc, uint32_t begin, uint32_t end, const QString& path,
+                                    QString& error)
+{
+    CAudioBuffer& audio = doc.m_audio;
+    const uint32_t frames = SoundFrames(doc);
+    end = std::min(end, frames);
+    begin = std::min(begin, end);
+    const QString soundPath = SoundPathForDataFile(path);
+    DATAFILECONTENT c = GatherDocumentContent(doc, QFileInfo(soundPath).fileName());
+
+    if (begin != 0 || end != frames)
+        CropToRange(c, begin, end, audio.m_nSampleRate);
+    const QString text = df::BuildDataFileText(c, end - begin, audio.m_nSampleRate, QDateTime::currentDateTime());
+
+    // The layers follow as the alignment body that the Tables page writes.
+    QString body;
+    if (auto* table = FramePage<CPageTable>(PAGE_TABLE)) {
+        table->m_bSaveSelection = 0;
+        table->m_strAlignmentPath = soundPath;
+        table->WriteAlignmentXml(0, 0);
+        body = table->m_strFileText;
+    }
+    if (!df::SaveDataFile(path, text + body, error))
+        return false;
+    m_strDataFileName = path;
+    if (!c.units.empty())
+        m_arrMerge = std::move(c.units);
+    m_strData = body;
+    return true;
+}
+
+void CPageTransfer::BuildDataFileText()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    const DATAFILECONTENT c = GatherDocumentContent(*doc, QFileInfo(doc->m_strWaveFile).fileName());
+    m_strData = df::BuildDataFileText(c, SoundFrames(*doc), doc->m_audio.m_nSampleRate, QDateTime::currentDateTime());
+}
+
+BOOL CPageTransfer::WriteDataFile(const QString& path)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return FALSE;
+    const uint32_t frames = SoundFrames(*doc);
+    const QString soundPath = SoundPathForDataFile(path);
+    if (!doc->SaveSampleRangeAsWave(0, frames, soundPath))
+        return FALSE; // reported by the document
+    doc->m_strWaveFile = soundPath;
+    QString error;
+    if (!WriteDataFileOf(*doc, 0, frames, path, error)) {
+        doc->SetModifiedFlag(TRUE);
+        qv::QvMessageBox(QStringLiteral("The data file could not be written:\n%1\n%2").arg(path, error),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return FALSE;
+    }
+    doc->SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+int CPageTransfer::OpenDataFile(const QString& path, int keep)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return 0;
+    QString text, error;
+    if (!df::LoadDataFile(path, text, error)) {
+        qv::QvMessageBox(QStringLiteral("The data file could not be opened:\n%1\n%2").arg(path, error),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return 0;
+    }
+    const QString name = QFileInfo(path).fileName();
+    m_strDataFolder = path.left(path.size() - name.size());
+    m_strData = std::move(text);
+    m_bLoadingDataFile = 1;
+    m_strDataFileName = path;
+    const int result = ParseDataFileText();
+    if (g_lastParseRead) {
+        if (CQuavelonView* view = doc->AnalysisView()) {
+            const int second = doc->m_audio.m_nChannels > 1 ? 1 : 0;
+            view->Wave2On = view->Intensity2On = view->FZero2On = second;
+        }
+        if (CWaveView* layer = doc->LayerView()) {
+            layer->RefreshLayerLists();
+            layer->RedrawLayerRows();
+        }
+        if (CSplitFrame* split = doc->OwnFrame(); split && result > 0)
+            split->SetNbTextLayer(static_cast<unsigned>(result));
+    }
+    if (!keep)
+        m_bLoadingDataFile = 0;
+    return result;
+}
+
+int CPageTransfer::ParseDataFileText()
+{
+    g_lastParseRead = false;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return 0;
+    CQuavelonView* view = doc->AnalysisView();
+    CWaveView* layer = doc->LayerView();
+
+    // Everything is read into a copy first: a file that cannot be read leaves the document as it was.
+    DATAFILECONTENT c;
+    FillCurrentSettings(*doc, view, layer, c);
+    QString error;
+    if (!df::ParseDataFileText(m_strData, c, error)) {
+        qv::QvMessageBox(QStringLiteral("The data file could not be read:\n%1\n%2").arg(m_strDataFileName, error),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return 0;
+    }
+
+    // The sound, looked for beside the data file.
+    if (m_bIncludeSound && !c.audioFilename.isEmpty()) {
+        QString soundName = c.audioFilename;
+        if (soundName.contains(u':') && soundName.contains(u'\\'))
+            soundName = soundName.mid(soundName.lastIndexOf(u'\\') + 1);
+        soundName.replace(u'\\', u'/');
+        QString soundPath = CQuavelonDoc::ResolvePathCase(m_strDataFolder + soundName);
+        if (!QFileInfo(soundPath).isFile()) {
+            const int answer = qv::QvMessageBox(QStringLiteral("Multimedia file %1 could not be found!\nWould you "
+                                                               "like to locate it yourself?")
+                                                    .arg(soundPath),
+                                                qv::MB_YESNO | qv::MB_ICONQUESTION);
+            soundPath.clear();
+            if (answer == qv::IDYES) {
+                DocFileDialogRequest request;
+                request.defaultExtension = QStringLiteral("wav");
+                request.filter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
+                request.initialName = m_strDataFolder;
+                soundPath = CQuavelonDoc::AskFileName(request);
+            }
+            if (soundPath.isEmpty())
+                return 0;
+        }
+        if (!doc->AskSaveChanges())
+            return 0;
+        const int concat = m_bConcat, stereo = m_bMakeStereo, crypted = m_bCrypted;
+        m_bConcat = m_bMakeStereo = m_bCrypted = 0;
+        const int reading = m_bLoadingDataFile;
+        m_bLoadingDataFile = 1;
+        const BOOL opened = doc->OpenSoundFile(soundPath, FALSE);
+        m_bLoadingDataFile = reading;
+        m_bCrypted = crypted;
+        m_bConcat = concat;
+        m_bMakeStereo = stereo;
+        if (!opened)
+            return 0;
+        doc->OnSoundLoaded();
+        doc->m_strWaveFile = soundPath;
+        if (CSplitFrame* split = doc->OwnFrame())
+            split->setWindowTitle(soundPath);
+    }
+
+    CAudioBuffer& audio = doc->m_audio;
+    if (m_bIncludeText) {
+        for (TEXTITEM& t : c.textItems) {
+            if (t.ScreenWidth == -1 && view)
+                t.ScreenWidth = view->width();
+            if (t.ScreenHeight == -1 && view)
+                t.ScreenHeight = view->height();
+        }
+        audio.m_textItems = std::move(c.textItems);
+    }
+    if (m_bIncludeHighlight)
+        audio.m_highlights = std::move(c.highlights);
+    audio.CollectLimitHighlights();
+    auto* synthe = FramePage<CPageSynthe>(PAGE_SYNTHE);
+    if (m_bIncludeSynthesis) {
+        audio.m_contours = std::move(c.contours);
+        if (synthe)
+            synthe->m_synthesisSegments.segments = std::move(c.syntheSegments);
+    }
+    audio.m_contourUndo = audio.m_contours;
+    if (c.glissandoConstant > 0)
+        if (auto* marker = FramePage<CPageMarker>(PAGE_MARKER))
+            marker->m_nGlissandoConstant = c.glissandoConstant;
+    if (m_bIncludeMarkers) {
+        if (c.hasBlueSegmentation)
+            audio.SegmentationMarks = std::move(c.blueMarks);
+        if (c.hasSyntheSegmentation && synthe)
+            synthe->m_synthesisSegments.marks = std::move(c.syntheMarks);
+    }
+    if (m_bIncludeFZeroTracking && !c.trackingSelections.empty()) {
+        audio.m_globalSettings = c.trackingSelections.front();
+        audio.m_trackingSelections.assign(c.trackingSelections.begin() + 1, c.trackingSelections.end());
+    }
+
+    // Period marks: the marks inside the Period ranges are those of the file.
+    {
+        std::vector<int32_t> marks(audio.m_periodMarks.begin(),
+                                   audio.m_periodMarks.begin() +
+                                       std::ptrdiff_t(std::min<size_t>(audio.m_nPeriodMarks, audio.m_periodMarks.size())));
+        for (const TRACKINGSELECTION& r : audio.m_trackingSelections)
+            if (r.FZeroTracking == FOMETHOD_PERIOD)
+                std::erase_if(marks, [&](int32_t m) { return m >= r.StartIndex && m <= r.EndIndex; });
+        marks.insert(marks.end(), c.pitchMarks.begin(), c.pitchMarks.end());
+        std::sort(marks.begin(), marks.end());
+        audio.m_periodMarks = std::move(marks);
+        audio.m_nPeriodMarks = static_cast<uint32_t>(audio.m_periodMarks.size());
+    }
+    if (c.hasBandPass) {
+        audio.m_bandPassSegmentation = c.bandPass;
+        audio.m_profile.BandPassMinFreq = c.bandFreqMin;
+        audio.m_profile.BandPassMaxFreq = c.bandFreqMax;
+    }
+    if (c.hasDisplay) {
+        if (view)
+            static_cast<CAnalysisPaneSettings&>(*view) = c.display;
+        if (layer)
+            layer->m_nLayerTextColor = c.layerTextColor;
+    }
+    if (c.hasSynthesisColors && synthe)
+        synthe->m_synthesisSegments.colors = c.synthesisColors;
+    if (c.hasAnnotation)
+        if (auto* annotation = FramePage<CPageAnnotation>(PAGE_ANNOTATION))
+            annotation->m_contourTypes = c.annotation;
+    audio.RenumberTrackingSelections();
+    RestoreContourTypesFromSegments();
+    g_lastParseRead = true;
+
+    // The layers, from the alignment body.
+    m_strData = c.alignmentBody;
+    if (!m_bIncludeMarkers || c.alignmentBody.isEmpty())
+        return 0;
+    auto* table = FramePage<CPageTable>(PAGE_TABLE);
+    if (!table)
+        return 0;
+    table->m_strFileText = c.alignmentBody;
+    return table->ParseAlignmentXml(1, 1, 0, 0, 0);
+}
+
+void CPageTransfer::RestoreContourTypesFromSegments()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    auto* annotation = FramePage<CPageAnnotation>(PAGE_ANNOTATION);
+    if (!doc || !annotation)
+        return;
+    for (const SEGMENTITEM& s : doc->m_audio.m_contours) {
+        if (s.Type < SEGMENT_CONTOUR0 || s.Type > SEGMENT_LAST_CONTOUR)
+            continue;
+        const size_t t = static_cast<size_t>(s.Type - SEGMENT_CONTOUR0);
+        annotation->m_contourTypes.SegmentContourColor[t] = s.Color;
+        annotation->m_contourTypes.SegmentContourWidth[t] = s.Width;
+    }
+}
+
+int CPageTransfer::OpenDataFileByName()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || doc->m_strDataFile.isEmpty())
+        return 0;
+    return OpenDataFile(doc->m_strDataFile, 0);
+}
+
+int CPageTransfer::LoadDataFileWithDialog()
+{
+    OnLoadDataFile();
+    return m_bLoadCancelled;
+}
+
+void CPageTransfer::OnLoadDataFile()
+{
+    m_bConcat = 0;
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("qv2");
+    request.filter = QStringLiteral("Quavelux files (*.qv2) |*.qv2|All Files (*.*) |*.*||");
+    request.initialName = m_strDataFolder;
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (path.isEmpty()) {
+        m_bLoadCancelled = 1;
+        return;
+    }
+    m_bLoadCancelled = OpenDataFileByPath(path) ? 0 : 1;
+}
+
+bool CPageTransfer::OpenDataFileByPath(const QString& path)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return false;
+    OpenDataFile(path, 0);
+    if (!g_lastParseRead)
+        return false;
+    SetCurrentFileNames(path);
+    QString textName = path;
+    textName.replace(QStringLiteral(".qv2"), QStringLiteral(".rtf"));
+    m_strTextFileName = textName;
+    doc->m_strDataFile = path;
+    doc->m_strOpenedDataFile = path;
+    if (CWaveView* layer = doc->LayerView()) {
+        layer->m_nFirstShownLayer = 0;
+        layer->RemapLayerRows();
+        layer->ClearSelection();
+    }
+    if (CSplitFrame* split = doc->OwnFrame())
+        split->setWindowTitle(path.left(path.size() - 4) + QStringLiteral(".wav"));
+    doc->m_audio.CopyLayersToUndoBank();
+    if (CQuavelonView* view = doc->AnalysisView())
+        view->RefreshPane();
+    doc->SetModifiedFlag(FALSE);
+    return true;
+}

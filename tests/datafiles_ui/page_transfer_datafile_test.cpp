@@ -1,0 +1,152 @@
+// The Load Save page's data file on a real document: what the document holds is written beside its
+// sound and read back; a broken file is refused with a message and the document stays as it was.
+// The layers travel in the alignment body, which the Tables page writes and reads; here the page is
+// checked to carry that body through unchanged.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "annotation/ui/page_marker.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "datafiles/data_file_text.h"
+#include "datafiles/ui/page_transfer.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "synthesis/ui/page_synthe.h"
+#include "tests/common/frame_fixture.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+
+class DataFilePageTest : public DocFrameTest {
+protected:
+    void SetUp() override
+    {
+        OpenFrame(QRect(0, 0, 1600, 1000));
+        if (HasFatalFailure())
+            return;
+        const std::vector<int16_t> samples = testkit::Sine(220.0, 1.0, 22050);
+        m_wave = QDir(m_dir).filePath(QStringLiteral("source.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(m_wave.toStdString(), samples, 22050, 1));
+        ASSERT_TRUE(Doc().OpenSoundFile(m_wave, FALSE));
+        m_page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+        ASSERT_NE(m_page, nullptr);
+    }
+    QString m_wave;
+    CPageTransfer* m_page = nullptr;
+};
+
+void FillDocument(CQuavelonDoc& doc)
+{
+    TEXTITEM t;
+    t.SampleIndex = 100;
+    t.Text = QStringLiteral("a \"quoted\" </Text> & <b>");
+    doc.m_audio.m_textItems = {t};
+    HIGHLIGHT h;
+    h.Name = QStringLiteral("LIMIT");
+    h.StartIndex = 50;
+    h.EndIndex = 5000;
+    doc.m_audio.m_highlights = {h};
+    SEGMENTITEM s;
+    s.Type = 12;
+    s.StartSampleIndex = 10;
+    s.EndSampleIndex = 900;
+    s.Name = QStringLiteral("rise");
+    doc.m_audio.m_contours = {s};
+    SEGMENTATION m;
+    m.position = 777;
+    doc.m_audio.SegmentationMarks = {m};
+}
+
+} // namespace
+
+TEST_F(DataFilePageTest, WrittenBesideItsSoundAndReadBack)
+{
+    FillDocument(Doc());
+    Doc().SetModifiedFlag(TRUE);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("talk.v1.data"));
+    ASSERT_TRUE(m_page->WriteDataFile(path));
+    // The sound goes beside it, the extension replaced, the dot of the stem kept.
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_dir).filePath(QStringLiteral("talk.v1.wav"))));
+    EXPECT_FALSE(Doc().IsModified());
+
+    const CAudioBuffer& a = Doc().m_audio;
+    const auto texts = a.m_textItems;
+    const auto highlights = a.m_highlights;
+    const auto contours = a.m_contours;
+    Doc().m_audio.m_textItems.clear();
+    Doc().m_audio.m_highlights.clear();
+    Doc().m_audio.m_contours.clear();
+    Doc().m_audio.SegmentationMarks.clear();
+
+    qv::MessageLog::Clear();
+    m_page->OpenDataFile(path, 0);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'\n').toStdString();
+    ASSERT_EQ(a.m_textItems.size(), 1u);
+    EXPECT_EQ(a.m_textItems[0].Text, texts[0].Text);
+    ASSERT_EQ(a.m_highlights.size(), 1u);
+    EXPECT_EQ(a.m_highlights[0].Name, highlights[0].Name);
+    EXPECT_EQ(a.m_highlights[0].StartIndex, highlights[0].StartIndex);
+    EXPECT_EQ(a.m_highlights[0].EndIndex, highlights[0].EndIndex);
+    EXPECT_EQ(a.m_highlights[0].EndTime, QStringLiteral("0.226"));
+    ASSERT_EQ(a.m_limitHighlights.size(), 1u);
+    ASSERT_EQ(a.m_contours.size(), 1u);
+    EXPECT_EQ(a.m_contours[0].Type, 12);
+    EXPECT_EQ(a.m_contourUndo, a.m_contours);
+    ASSERT_EQ(a.SegmentationMarks.size(), 1u);
+    EXPECT_EQ(a.SegmentationMarks[0].position, 777);
+    EXPECT_EQ(a.m_nValidFrames, 22050u);
+}
+
+TEST_F(DataFilePageTest, TheAlignmentBodyIsCarriedAfterTheData)
+{
+    const QString path = QDir(m_dir).filePath(QStringLiteral("body.qv2"));
+    ASSERT_TRUE(m_page->WriteDataFile(path));
+    QString text, error;
+    ASSERT_TRUE(qv::datafile::LoadDataFile(path, text, error));
+    const QString body = QStringLiteral("<TimeStamp Value=\"now\"/>\r\n<UNIT speaker=\"L\">x &lt; y</UNIT>\r\n");
+    ASSERT_TRUE(qv::datafile::SaveDataFile(path, text + body, error));
+    m_page->OpenDataFile(path, 0);
+    // What remains of the read is the alignment body, as the Tables page receives it (the file's
+    // paragraphs read back as line feeds).
+    EXPECT_EQ(m_page->m_strData, QString(body).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+TEST_F(DataFilePageTest, ABrokenFileIsRefusedAndTheDocumentKept)
+{
+    FillDocument(Doc());
+    const auto before = Doc().m_audio.m_highlights;
+    const QString path = QDir(m_dir).filePath(QStringLiteral("broken.qv2"));
+    for (const QByteArray& bytes :
+         {QByteArray("<Quavelux Output file - Version 1.0/>\r\n<Highlight>\r\n\t<Name>cut"), QByteArray(2000, '\0'),
+          QByteArray("<Quavelux Output file - Version 1.0/>\r\n<Display><WaveOn>") + QByteArray(80, '9') +
+              QByteArray("</WaveOn></Display>")}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        qv::MessageLog::Clear();
+        EXPECT_EQ(m_page->OpenDataFile(path, 0), 0);
+        EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
+        EXPECT_EQ(Doc().m_audio.m_highlights, before);
+        EXPECT_EQ(Doc().m_audio.m_textItems.size(), 1u);
+    }
+    qv::MessageLog::Clear();
+    EXPECT_EQ(m_page->OpenDataFile(QDir(m_dir).filePath(QStringLiteral("missing.qv2")), 0), 0);
+    EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
+}
+
+TEST(DataFileNames, SoundBesideTheDataFile)
+{
+    const struct {
+        const char* data;
+        const char* sound;
+    } cases[] = {{"/a/talk.qv2", "/a/talk.wav"},
+                 {"/a/talk.data", "/a/talk.wav"},
+                 {"/a.b/talk", "/a.b/talk.wav"},
+                 {"/a.b/talk.x.QV2", "/a.b/talk.x.wav"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CPageTransfer::SoundPathForDataFile(QString::fromLatin1(c.data)), QString::fromLatin1(c.sound));
+}
