@@ -72,22 +72,6 @@ uint32_t SecondsThatFit(uint64_t availableBytes, uint32_t rate, uint32_t channel
     return seconds > 60 ? static_cast<uint32_t>(std::min<uint64_t>(seconds - 60, UINT32_MAX)) : 0;
 }
 
-uint64_t AvailablePhysicalMemory()
-{
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (meminfo.open(QIODevice::ReadOnly)) {
-        while (!meminfo.atEnd()) {
-            const QByteArray line = meminfo.readLine();
-            if (line.startsWith("MemAvailable:")) {
-                const QList<QByteArray> parts = line.simplified().split(' ');
-                if (parts.size() >= 2)
-                    return parts[1].toULongLong() * 1024;
-            }
-        }
-    }
-    return uint64_t(1) << 32;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 namespace {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/system_memory.h"
 #include "platform/media_decoder.h"
 #include "platform/wave_format.h"
 
@@ -43,8 +44,6 @@ struct MediaSection {
 
 // Seconds of sound in the input format that fit in availableBytes, less a minute of margin.
 uint32_t SecondsThatFit(uint64_t availableBytes, uint32_t rate, uint32_t channels, uint32_t bits);
-// Physical memory the program may still use (bytes).
-uint64_t AvailablePhysicalMemory();
 
 class CMediaLoader : public QObject {
     Q_OBJECT

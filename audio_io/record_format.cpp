@@ -115,13 +115,6 @@ LevelPeaks ComputeLevelPeaks(const uint8_t* data, uint32_t bytes, uint32_t bytes
     return peaks;
 }
 
-uint64_t AvailablePhysicalMemory()
-{
-    const long pages = sysconf(_SC_AVPHYS_PAGES);
-    const long size = sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
-}
-
 uint64_t FreeDiskBytes(const QString& path)
 {
     const QStorageInfo info(path);

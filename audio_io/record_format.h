@@ -1,4 +1,6 @@
 #pragma once
+
+#include "platform/system_memory.h"
 // The recording choices of the Record page as plain values: the 48 format codes, the texts the
 // page shows (format items, bandwidth words, elapsed time), the level meters' peaks and the
 // capacity figures taken from the machine's free memory and disk space.
@@ -42,9 +44,8 @@ struct LevelPeaks {
 };
 LevelPeaks ComputeLevelPeaks(const uint8_t* data, uint32_t bytes, uint32_t bytesPerSample, uint32_t channels);
 
-// Capacity: bytes of physical memory available now, and free bytes on the volume holding a path
-// (0 when unknown).
-uint64_t AvailablePhysicalMemory();
+// Capacity: free bytes on the volume holding a path (0 when unknown); the memory side is
+// AvailablePhysicalMemory (platform/system_memory.h).
 uint64_t FreeDiskBytes(const QString& path);
 // Whole seconds of recording that a number of bytes holds in a format.
 uint64_t SecondsForBytes(uint64_t bytes, const RecordFormat& format);
