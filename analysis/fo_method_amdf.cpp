@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/audio_buffer_fo.h"
 #include "analysis/fo_lag_search.h"
@@ -48,13 +49,37 @@ double AmdfAtLag(const PcmChannelView& v, int p, int lag, int clipping, int coun
 int AmdfLagSearch(const PcmChannelView& v, int rate, int p, const CFoSettings& s, int step)
 {
     const FoLagRange lags = FoLagRangeOf(s, rate);
+    const int n = s.AmdfLength;
+    if (n <= 0 || lags.longest <= std::max(lags.shortest, 1))
+        return 0;
+    // The samples every lag reads, read once and centre clipped once (the clipping level depends on
+    // the n samples from p only), as AmdfAtLag reads them one lag at a time.
+    const int64_t from = int64_t(p) - (lags.longest - 1) / 2;
+    const int64_t to = int64_t(p) + lags.longest + n;
+    std::vector<int> x(size_t(to - from));
+    for (int64_t k = from; k < to; ++k)
+        x[size_t(k - from)] = SampleAt(v, k);
+    if (v.bytesPerSample != 1) {
+        int peak = 0;
+        for (int i = 0; i < n; ++i)
+            peak = std::max(peak, std::abs(x[size_t(int64_t(p) + i - from)]));
+        const int level = static_cast<int>(int64_t(s.AmdfClipping) * peak / 100);
+        for (int& value : x)
+            if (std::abs(value) < level)
+                value = 0;
+    }
     double best = 10000.0;
     int bestLag = 0;
     for (int lag = std::max(lags.shortest, 1); lag < lags.longest; lag += std::max(step, 1)) {
         // A difference of exactly 0 inside the sound is a perfect match, not a lag out of reach.
-        if (!AmdfFits(v, p, lag, s.AmdfLength))
+        if (!AmdfFits(v, p, lag, n))
             continue;
-        const double d = AmdfAtLag(v, p, lag, s.AmdfClipping, s.AmdfLength);
+        const int* a = x.data() + (int64_t(p) - lag / 2 - from);
+        const int* b = a + lag;
+        int64_t sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += std::abs(a[i] - b[i]);
+        const double d = double(sum) / n;
         if (d < best) {
             best = d;
             bestLag = lag;

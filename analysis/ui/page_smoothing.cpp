@@ -12,6 +12,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
+#include "analysis/ui/fo_check_group.h"
 
 CPageSmoothing::CPageSmoothing(QWidget* parent)
     : CSetupPage(PAGE_SMOOTHING, QStringLiteral("Bandpass intensity"), QStringLiteral("smoothing"),
@@ -37,6 +38,8 @@ void CPageSmoothing::OnInitDialog()
     transfer->setObjectName(QStringLiteral("transfer"));
     layout->addWidget(segmentation);
     layout->addWidget(transfer);
+    m_pFoCheck = new CFoCheckGroup(this);
+    layout->addWidget(m_pFoCheck);
     layout->addStretch(1);
     connect(segmentation, &QPushButton::clicked, this, &CPageSmoothing::OnSegmentation);
     connect(transfer, &QPushButton::clicked, this, &CPageSmoothing::OnTransfer);

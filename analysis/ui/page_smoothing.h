@@ -5,6 +5,7 @@
 class QCheckBox;
 class QPushButton;
 class QSpinBox;
+class CFoCheckGroup;
 
 class CPageSmoothing : public CSetupPage {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
     void OnSegmentation();
     // "Transfer to ->": the screen segments of the shown range into the transfer layer.
     void OnTransfer();
+    CFoCheckGroup* FoCheckGroup() const { return m_pFoCheck; }
 
 protected:
     void OnInitDialog() override;
@@ -25,4 +27,5 @@ protected:
 private:
     QSpinBox* m_pTransferLayer = nullptr;
     QCheckBox* m_pByPixel = nullptr;
+    CFoCheckGroup* m_pFoCheck = nullptr;
 };

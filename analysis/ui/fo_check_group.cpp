@@ -1,0 +1,178 @@
+#include "analysis/ui/fo_check_group.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "display/ui/quavelon_view.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+
+CFoCheckGroup::CFoCheckGroup(QWidget* parent)
+    : QGroupBox(QStringLiteral("Fo quality check (Mono or left channel only)"), parent)
+{
+    setObjectName(QStringLiteral("FoQualityCheck"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    const auto add = [&](const char* id, const QString& label, int low, int high, int* value) {
+        auto* spin = new QSpinBox(this);
+        spin->setObjectName(QString::fromLatin1(id));
+        spin->setRange(low, high);
+        spin->setValue(*value);
+        form->addRow(label, spin);
+        connect(spin, &QSpinBox::valueChanged, this, [this, value](int v) {
+            *value = v;
+            ShowProducts();
+        });
+        return spin;
+    };
+    add("IDC_2030", QStringLiteral("Sampling"), 2, 1000, &m_settings.samplingMs);
+    add("IDC_2036", QStringLiteral("Window"), 2, 300, &m_settings.windowSteps);
+    add("IDC_2034", QStringLiteral("Overlap"), 0, 50, &m_settings.overlapSteps);
+    add("IDC_2044", QStringLiteral("Min vowel"), 1, 80, &m_settings.minVowelSteps);
+    add("IDC_2086", QStringLiteral("Screen duration"), 1, 8, &m_settings.screenSeconds);
+    add("IDC_2038", QStringLiteral("Consistency"), 0, 32, &m_settings.consistencyThreshold);
+    add("IDC_2040", QStringLiteral("Transition"), 0, 32, &m_settings.transitionThreshold);
+    add("IDC_2051", QStringLiteral("Creak"), 0, 50, &m_settings.creakThreshold);
+    const auto label = [&](const char* id) {
+        auto* l = new QLabel(QStringLiteral("0"), this);
+        l->setObjectName(QString::fromLatin1(id));
+        return l;
+    };
+    m_windowMs = label("IDC_2047");
+    m_overlapMs = label("IDC_2048");
+    m_vowelMs = label("IDC_2049");
+    auto* products = new QHBoxLayout;
+    products->addWidget(m_windowMs);
+    products->addWidget(m_overlapMs);
+    products->addWidget(m_vowelMs);
+    layout->addLayout(products);
+
+    const auto check = [&](const char* id, bool* value) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName(QString::fromLatin1(id));
+        box->setChecked(*value);
+        connect(box, &QCheckBox::toggled, this, [value](bool on) { *value = on; });
+        return box;
+    };
+    auto* tests = new QHBoxLayout;
+    tests->addWidget(check("IDC_2053", &m_settings.consistencyOn));
+    tests->addWidget(check("IDC_2055", &m_settings.transitionOn));
+    tests->addWidget(check("IDC_2054", &m_settings.creakOn));
+    layout->addLayout(tests);
+
+    auto* screen = new QRadioButton(QStringLiteral("Screen"), this);
+    screen->setObjectName(QStringLiteral("IDC_2042"));
+    auto* buffer = new QRadioButton(QStringLiteral("Buffer"), this);
+    buffer->setObjectName(QStringLiteral("IDC_2043"));
+    (m_settings.scope == 0 ? screen : buffer)->setChecked(true);
+    connect(screen, &QRadioButton::toggled, this, [this](bool on) { m_settings.scope = on ? 0 : 1; });
+    auto* scope = new QHBoxLayout;
+    scope->addWidget(screen);
+    scope->addWidget(buffer);
+    layout->addLayout(scope);
+
+    auto* run = new QPushButton(QStringLiteral("Check"), this);
+    run->setObjectName(QStringLiteral("IDC_1776"));
+    auto* clear = new QPushButton(QStringLiteral("Clear"), this);
+    clear->setObjectName(QStringLiteral("IDC_1777"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(run);
+    buttons->addWidget(clear);
+    layout->addLayout(buttons);
+    layout->addWidget(new QLabel(QStringLiteral("Press Escape to stop"), this));
+
+    m_consistencyRate = label("IDC_1638");
+    m_transitionRate = label("IDC_1639");
+    m_windows = label("IDC_1640");
+    m_creakRate = label("IDC_1641");
+    auto* rates = new QHBoxLayout;
+    for (QLabel* l : {m_consistencyRate, m_transitionRate, m_creakRate, m_windows})
+        rates->addWidget(l);
+    layout->addLayout(rates);
+
+    connect(run, &QPushButton::clicked, this, [this] { OnCheck(GetActiveQuavelonDoc(), GetActiveAnalysisView()); });
+    connect(clear, &QPushButton::clicked, this,
+            [this] { OnClearCheck(GetActiveQuavelonDoc(), GetActiveAnalysisView()); });
+    ShowProducts();
+    ShowRates();
+}
+
+void CFoCheckGroup::ShowProducts()
+{
+    m_windowMs->setText(QString::number(m_settings.WindowMs()));
+    m_overlapMs->setText(QString::number(m_settings.OverlapMs()));
+    m_vowelMs->setText(QString::number(m_settings.ShortestRunMs()));
+}
+
+void CFoCheckGroup::ShowRates()
+{
+    const auto percent = [](int v) { return QStringLiteral("%1 %").arg(v); };
+    m_consistencyRate->setText(percent(m_result.Rate(m_result.consistencyFailures)));
+    m_transitionRate->setText(percent(m_result.Rate(m_result.transitionFailures)));
+    m_creakRate->setText(QString::number(m_result.Rate(m_result.creakFailures)));
+    m_windows->setText(QString::number(m_result.windows));
+}
+
+void CFoCheckGroup::OnClearCheck(CQuavelonDoc* doc, CQuavelonView* view)
+{
+    m_result = FoCheckResult{};
+    ShowRates();
+    if (!doc)
+        return;
+    doc->m_audio.m_foCheckMarks.clear();
+    doc->m_audio.m_foCheckMarks.shrink_to_fit();
+    if (view)
+        view->RefreshPane();
+}
+
+bool CFoCheckGroup::OnCheck(CQuavelonDoc* doc, CQuavelonView* view)
+{
+    if (!doc || !view)
+        return false;
+    FoCheckSettings settings = m_settings;
+    const QString refused = NormaliseFoCheckSettings(settings);
+    if (!refused.isEmpty()) {
+        qv::QvMessageBox(refused, qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    CAudioBuffer& audio = doc->m_audio;
+    OnClearCheck(doc, nullptr);
+    const int64_t valid = audio.ValidSampleFrames();
+    if (valid == 0 || audio.m_nSampleRate == 0)
+        return false;
+    int64_t first = 0, end = valid;
+    if (settings.scope == 0) {
+        uint32_t begin = 0, last = 0;
+        if (view->GetDisplayRange(begin, last)) {
+            first = begin;
+            end = std::min<int64_t>(last, valid);
+        }
+    }
+    // One Fo per pixel column of a screen of the chosen duration.
+    const int64_t columns = std::max(view->CurveWidth(), 1);
+    const int64_t step = std::max<int64_t>(int64_t(settings.screenSeconds) * audio.m_nSampleRate / columns, 1);
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FoCheckResult result;
+    const bool ran = CheckFoByFrames(audio, first, end, step, settings, {}, result, [&] { return !operation.Pump(); });
+    QApplication::restoreOverrideCursor();
+    m_result = result;
+    audio.m_foCheckMarks = std::move(result.marks);
+    m_result.marks.clear();
+    ShowRates();
+    view->RefreshPane();
+    return ran;
+}

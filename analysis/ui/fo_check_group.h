@@ -1,0 +1,42 @@
+#pragma once
+// The Smoothing page's group "Fo quality check (Mono or left channel only)": the check's settings,
+// the "Check" and "Clear" buttons and the failure rates. "Check" runs the frame mode over the shown
+// range ("Screen") or the whole sound ("Buffer") of the active document and keeps the failing
+// windows as the sound buffer's "FZeroCheck" marks; "Clear" removes them.
+#include <QGroupBox>
+
+#include "analysis/fo_check.h"
+
+class QLabel;
+class CQuavelonDoc;
+class CQuavelonView;
+
+class CFoCheckGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit CFoCheckGroup(QWidget* parent = nullptr);
+
+    // The settings as the controls show them.
+    const FoCheckSettings& Settings() const { return m_settings; }
+    const FoCheckResult& LastResult() const { return m_result; }
+
+    // "Check" on the document and its analysis pane; false when nothing was checked (no sound,
+    // settings refused, another long operation running).
+    bool OnCheck(CQuavelonDoc* doc, CQuavelonView* view);
+    // "Clear": the marks of the document go, the counters and read-outs return to 0.
+    void OnClearCheck(CQuavelonDoc* doc, CQuavelonView* view);
+
+private:
+    void ShowRates();
+    void ShowProducts();
+
+    FoCheckSettings m_settings;
+    FoCheckResult m_result;
+    QLabel* m_consistencyRate = nullptr; // 1638
+    QLabel* m_transitionRate = nullptr;  // 1639
+    QLabel* m_windows = nullptr;         // 1640
+    QLabel* m_creakRate = nullptr;       // 1641
+    QLabel* m_windowMs = nullptr;        // 2047
+    QLabel* m_overlapMs = nullptr;       // 2048
+    QLabel* m_vowelMs = nullptr;         // 2049
+};
