@@ -177,12 +177,14 @@ bool CMediaLoader::Open(const QString& path, bool interactive)
     const int64_t duration = m_decoder->Duration();
     // Whole seconds; a file shorter than a second counts as one. The section that reaches the last
     // whole second runs to the end of the file.
-    m_nMediaSeconds = duration > 0 ? static_cast<uint32_t>(std::clamp<int64_t>(
-                                         duration / qv::kMediaUnitsPerSecond, 1, UINT32_MAX))
-                                   : 0;
+    m_nMediaSeconds =
+        duration > 0
+            ? static_cast<uint32_t>(std::clamp<int64_t>(duration / qv::kMediaUnitsPerSecond, 1, UINT32_MAX))
+            : 0;
     // The section must fit in memory in the format it is stored in.
     const uint64_t memory = m_nMemoryBytes ? m_nMemoryBytes : AvailablePhysicalMemory();
-    const uint64_t limit = std::min<uint64_t>(memory, std::min<uint64_t>(CMemoryLimit::MaxBytes(), UINT32_MAX));
+    const uint64_t limit =
+        std::min<uint64_t>(memory, std::min<uint64_t>(CMemoryLimit::MaxBytes(), UINT32_MAX));
     const uint32_t fit = SecondsThatFit(limit, m_output.rate, m_output.channels, m_output.bits);
     m_section = {};
     if (m_nMediaSeconds == 0) {
@@ -190,8 +192,9 @@ bool CMediaLoader::Open(const QString& path, bool interactive)
         m_section.total = fit;
         m_section.duration = fit;
     } else if (m_nMediaSeconds >= fit) {
-        qv::QvMessageBox(QStringLiteral("File size is larger than the available memory, use partial loading!"),
-                         qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(
+            QStringLiteral("File size is larger than the available memory, use partial loading!"),
+            qv::MB_OK | qv::MB_ICONWARNING);
         m_section.total = fit;
         m_section.duration = fit;
     } else {
@@ -225,7 +228,8 @@ bool CMediaLoader::DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t s
         (uint64_t(stop - start) * out.rate / qv::kMediaUnitsPerSecond + out.rate) * frameBytes;
     PcmCollector pcm(expected);
     if (!pcm.Ok()) {
-        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"), qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     qv::LongOperation operation;
@@ -256,18 +260,21 @@ bool CMediaLoader::DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t s
         m_progress(0);
     }
     if (!pcm.Ok()) {
-        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"), qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     if (!decoded || pcm.Used() < frameBytes) {
         m_strLastError = decoded ? QStringLiteral("The section holds no sound") : error;
-        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(m_strMediaPath, m_strLastError),
-                         qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(
+            QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(m_strMediaPath, m_strLastError),
+            qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     (void)cancelled; // Escape keeps the part decoded so far
     if (!buffer.AdoptSamples(pcm.Take(frameBytes), out.rate, out.channels, out.bits / 8)) {
-        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"), qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     m_nLoadedStart = start;
@@ -358,8 +365,8 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
         if (wanted.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0) {
             if (!name.contains(QStringLiteral("_mic2.txt")))
                 continue;
-            const QString target = dir.filePath(QString(name).replace(QStringLiteral("_mic2.txt"),
-                                                                      QStringLiteral("_mic1.txt")));
+            const QString target =
+                dir.filePath(QString(name).replace(QStringLiteral("_mic2.txt"), QStringLiteral("_mic1.txt")));
             if (QFileInfo::exists(target))
                 skip(QStringLiteral("the \"_mic1.txt\" file exists"));
             else if (!QFile::rename(full, target))
