@@ -148,16 +148,25 @@ void CMediaLoader::Close()
     m_section = {};
 }
 
+namespace {
+// A file chosen in a dialog is "cannot be loaded"; a file the document was asked to open is in a
+// format it cannot read.
+QString FailureText(bool interactive, const QString& path, const QString& why)
+{
+    return interactive ? QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(path, why)
+                       : QStringLiteral("Format not supported!\n%1\n%2").arg(path, why);
+}
+} // namespace
+
 bool CMediaLoader::Open(const QString& path, bool interactive)
 {
-    (void)interactive;
+    m_bInteractive = interactive;
     // A file that cannot be opened leaves the media already open in place.
     auto decoder = std::make_unique<qv::MediaDecoder>();
     QString error;
     if (!decoder->Open(path, &error)) {
         m_strLastError = error;
-        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(path, error),
-                         qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(FailureText(interactive, path, error), qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     m_decoder = std::move(decoder);
@@ -266,9 +275,8 @@ bool CMediaLoader::DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t s
     }
     if (!decoded || pcm.Used() < frameBytes) {
         m_strLastError = decoded ? QStringLiteral("The section holds no sound") : error;
-        qv::QvMessageBox(
-            QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(m_strMediaPath, m_strLastError),
-            qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(FailureText(m_bInteractive, m_strMediaPath, m_strLastError),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     (void)cancelled; // Escape keeps the part decoded so far
@@ -297,13 +305,12 @@ void CMediaLoader::ForgetLoadedMedia()
     emit MediaLoaded(QString(), false);
 }
 
-bool CMediaLoader::LoadCdTrack(const QString& path, CAudioBufferCore& buffer)
+bool CMediaLoader::LoadCdTrack(const QString& path, CAudioBufferCore& buffer, bool interactive)
 {
     const qv::CdTrackSource source = qv::ResolveCdTrackPath(path);
     auto refuse = [&](const QString& why) {
         m_strLastError = why;
-        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(path, why),
-                         qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(FailureText(interactive, path, why), qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     };
     if (source.track == 0)
