@@ -132,16 +132,25 @@ void CMediaLoader::Close()
     m_section = {};
 }
 
+namespace {
+// A file chosen in a dialog is "cannot be loaded"; a file the document was asked to open is in a
+// format it cannot read.
+QString FailureText(bool interactive, const QString& path, const QString& why)
+{
+    return interactive ? QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(path, why)
+                       : QStringLiteral("Format not supported!\n%1\n%2").arg(path, why);
+}
+} // namespace
+
 bool CMediaLoader::Open(const QString& path, bool interactive)
 {
-    (void)interactive;
+    m_bInteractive = interactive;
     // A file that cannot be opened leaves the media already open in place.
     auto decoder = std::make_unique<qv::MediaDecoder>();
     QString error;
     if (!decoder->Open(path, &error)) {
         m_strLastError = error;
-        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(path, error),
-                         qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(FailureText(interactive, path, error), qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     m_decoder = std::move(decoder);
@@ -161,12 +170,14 @@ bool CMediaLoader::Open(const QString& path, bool interactive)
     const int64_t duration = m_decoder->Duration();
     // Whole seconds; a file shorter than a second counts as one. The section that reaches the last
     // whole second runs to the end of the file.
-    m_nMediaSeconds = duration > 0 ? static_cast<uint32_t>(std::clamp<int64_t>(
-                                         duration / qv::kMediaUnitsPerSecond, 1, UINT32_MAX))
-                                   : 0;
+    m_nMediaSeconds =
+        duration > 0
+            ? static_cast<uint32_t>(std::clamp<int64_t>(duration / qv::kMediaUnitsPerSecond, 1, UINT32_MAX))
+            : 0;
     // The section must fit in memory in the format it is stored in.
     const uint64_t memory = m_nMemoryBytes ? m_nMemoryBytes : AvailablePhysicalMemory();
-    const uint64_t limit = std::min<uint64_t>(memory, std::min<uint64_t>(CMemoryLimit::MaxBytes(), UINT32_MAX));
+    const uint64_t limit =
+        std::min<uint64_t>(memory, std::min<uint64_t>(CMemoryLimit::MaxBytes(), UINT32_MAX));
     const uint32_t fit = SecondsThatFit(limit, m_output.rate, m_output.channels, m_output.bits);
     m_section = {};
     if (m_nMediaSeconds == 0) {
@@ -174,8 +185,9 @@ bool CMediaLoader::Open(const QString& path, bool interactive)
         m_section.total = fit;
         m_section.duration = fit;
     } else if (m_nMediaSeconds >= fit) {
-        qv::QvMessageBox(QStringLiteral("File size is larger than the available memory, use partial loading!"),
-                         qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(
+            QStringLiteral("File size is larger than the available memory, use partial loading!"),
+            qv::MB_OK | qv::MB_ICONWARNING);
         m_section.total = fit;
         m_section.duration = fit;
     } else {
@@ -209,7 +221,8 @@ bool CMediaLoader::DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t s
         (uint64_t(stop - start) * out.rate / qv::kMediaUnitsPerSecond + out.rate) * frameBytes;
     PcmCollector pcm(expected);
     if (!pcm.Ok()) {
-        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"), qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     qv::LongOperation operation;
@@ -240,18 +253,20 @@ bool CMediaLoader::DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t s
         m_progress(0);
     }
     if (!pcm.Ok()) {
-        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"), qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     if (!decoded || pcm.Used() < frameBytes) {
         m_strLastError = decoded ? QStringLiteral("The section holds no sound") : error;
-        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(m_strMediaPath, m_strLastError),
+        qv::QvMessageBox(FailureText(m_bInteractive, m_strMediaPath, m_strLastError),
                          qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     (void)cancelled; // Escape keeps the part decoded so far
     if (!buffer.AdoptSamples(pcm.Take(frameBytes), out.rate, out.channels, out.bits / 8)) {
-        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"), qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     m_nLoadedStart = start;
@@ -274,13 +289,12 @@ void CMediaLoader::ForgetLoadedMedia()
     emit MediaLoaded(QString(), false);
 }
 
-bool CMediaLoader::LoadCdTrack(const QString& path, CAudioBufferCore& buffer)
+bool CMediaLoader::LoadCdTrack(const QString& path, CAudioBufferCore& buffer, bool interactive)
 {
     const qv::CdTrackSource source = qv::ResolveCdTrackPath(path);
     auto refuse = [&](const QString& why) {
         m_strLastError = why;
-        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(path, why),
-                         qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(FailureText(interactive, path, why), qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     };
     if (source.track == 0)
@@ -342,8 +356,8 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
         if (wanted.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0) {
             if (!name.contains(QStringLiteral("_mic2.txt")))
                 continue;
-            const QString target = dir.filePath(QString(name).replace(QStringLiteral("_mic2.txt"),
-                                                                      QStringLiteral("_mic1.txt")));
+            const QString target =
+                dir.filePath(QString(name).replace(QStringLiteral("_mic2.txt"), QStringLiteral("_mic1.txt")));
             if (QFileInfo::exists(target))
                 skip(QStringLiteral("the \"_mic1.txt\" file exists"));
             else if (!QFile::rename(full, target))

@@ -57,7 +57,9 @@ public:
     // Opens a media file: reads its streams and format, sets the output format (from the input
     // unless locked), and prepares the section: the whole file, or, when it does not fit in memory,
     // as much of it as fits ("File size is larger than the available memory, use partial
-    // loading!"). False (the reason shown) when the file cannot be opened or holds no sound.
+    // loading!"). False (the reason shown) when the file cannot be opened or holds no sound:
+    // "Error: <path> cannot be loaded!" for a file chosen interactively, "Format not supported!"
+    // for one the document was asked to open.
     bool Open(const QString& path, bool interactive);
     bool IsOpen() const { return m_decoder != nullptr; }
     void Close();
@@ -70,7 +72,7 @@ public:
 
     // An audio CD track (a ".cda" name or drive letter, see qv::ResolveCdTrackPath) as 44100 Hz,
     // 16-bit stereo. The buffer keeps its sound when the track cannot be read or yields no sample.
-    bool LoadCdTrack(const QString& path, CAudioBufferCore& buffer);
+    bool LoadCdTrack(const QString& path, CAudioBufferCore& buffer, bool interactive = false);
 
     // Converts every file of a folder whose extension is exactly wanted (letter case counting) into
     // a WAVE file of the same base name beside it, at the output format. An existing ".wav" is never
@@ -110,6 +112,7 @@ private:
     bool DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t stop);
     std::unique_ptr<qv::MediaDecoder> m_decoder;
     bool m_bHasVideo = false;
+    bool m_bInteractive = false;
     int64_t m_nLoadedStart = 0;
     QString m_strLoadedPath;
 };

@@ -58,3 +58,21 @@ RiffSignal ReadRiffSignal(const QByteArray& bytes, const QString& extension, boo
 
 // 16-bit sound samples of a channel's values: each value times 20, kept within the 16-bit range.
 std::vector<int16_t> RiffSignalAsSound(const std::vector<int32_t>& values);
+
+// The four signal channels imported beside the sound (drawn by the analysis pane as its extra
+// curves): values, name and scale of each. A new sound clears them.
+struct RiffSignalChannels {
+    static constexpr int kChannels = 4;
+    std::vector<int32_t> values[kChannels];
+    uint32_t length[kChannels] = {};
+    QString name[kChannels];
+    RiffSignalCalibration calibration[kChannels];
+    bool shown[kChannels] = {};
+    void Clear()
+    {
+        for (int n = 0; n < kChannels; ++n) {
+            length[n] = 0;
+            shown[n] = false;
+        }
+    }
+};

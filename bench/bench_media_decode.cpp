@@ -64,8 +64,8 @@ void BM_FfmpegCommandLineHourMp3To22kMono(benchmark::State& state)
     for (auto _ : state) {
         QProcess p;
         p.setStandardOutputFile(QStringLiteral("/dev/null"));
-        p.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-i", mp3, "-ar",
-                                           "22050", "-ac", "1", "-f", "s16le", "-"});
+        p.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-i", mp3, "-ar", "22050",
+                                           "-ac", "1", "-f", "s16le", "-"});
         p.waitForFinished(-1);
     }
 }

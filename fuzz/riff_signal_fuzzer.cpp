@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const RiffSignal s = ReadRiffSignal(file, ext, inverted);
     if (s.status == RiffSignalStatus::Read) {
         QVFUZZ_CHECK(s.dataOffset <= uint64_t(file.size()) || s.values.empty());
-        QVFUZZ_CHECK(uint64_t(s.values.size()) * 2 + s.dataOffset <= uint64_t(file.size()) || s.values.empty());
+        QVFUZZ_CHECK(uint64_t(s.values.size()) * 2 + s.dataOffset <= uint64_t(file.size()) ||
+                     s.values.empty());
         for (int32_t v : s.values)
             QVFUZZ_CHECK(v >= -32768 - 65535 && v <= 32767);
         if (!s.calibration.valid)

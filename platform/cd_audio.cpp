@@ -43,6 +43,11 @@ CdTrackSource ResolveCdTrackPath(const QString& path)
         const int n = m.captured(1).right(3).toInt(&ok);
         source.track = ok && n >= 1 && n <= 99 ? n : 0;
     }
+    if (path.endsWith(QStringLiteral(".cue"), Qt::CaseInsensitive)) {
+        source.device = path;
+        source.track = 1;
+        return source;
+    }
     if (path.size() >= 2 && path[1] == u':' && path[0].isLetter()) {
         source.device = DriveForLetter(path[0]);
         return source;
@@ -144,8 +149,7 @@ uint64_t CdAudio::ReadTrack(int track, const SectorSink& sink)
             count /= 2;
         if (count == 0)
             break;
-        const driver_return_code_t rc =
-            cdio_read_audio_sectors(m_state->cdio, buffer.data(), start, count);
+        const driver_return_code_t rc = cdio_read_audio_sectors(m_state->cdio, buffer.data(), start, count);
         if (rc != DRIVER_OP_SUCCESS) {
             if (rc == DRIVER_OP_BAD_PARAMETER && count > 1) {
                 count /= 2;

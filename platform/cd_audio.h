@@ -36,6 +36,7 @@ struct CdTrackSource {
 // "Track05.cda" gives track 5 (the number written before ".cda", not the first digits of the name).
 // The device: a drive letter "D:" names the first CD drive of the machine, "E:" the second and so
 // on; otherwise the ".cue" image in the file's folder, else the device the folder is mounted from.
+// A ".cue" image itself stands for its first track.
 CdTrackSource ResolveCdTrackPath(const QString& path);
 
 class CdAudio {

@@ -178,7 +178,8 @@ bool MediaDecoder::Open(const QString& path, QString* error)
     } else {
         const AVStream* s = fmt->streams[state->audioIndex];
         m_duration = s->duration != AV_NOPTS_VALUE
-                         ? av_rescale_q(s->duration, s->time_base, AVRational{1, static_cast<int>(kMediaUnitsPerSecond)})
+                         ? av_rescale_q(s->duration, s->time_base,
+                                        AVRational{1, static_cast<int>(kMediaUnitsPerSecond)})
                          : 0;
     }
     m_state = std::move(state);
@@ -301,7 +302,8 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
 
     auto deliver = [&](const uint8_t* data, size_t bytes, bool flush) {
         const int64_t room = wantedFrames - delivered;
-        bytes = std::min<size_t>(bytes, static_cast<size_t>(std::min<int64_t>(room, INT64_MAX / 8)) * frameBytes);
+        bytes =
+            std::min<size_t>(bytes, static_cast<size_t>(std::min<int64_t>(room, INT64_MAX / 8)) * frameBytes);
         delivered += static_cast<int64_t>(bytes / frameBytes);
         pending.insert(pending.end(), data, data + bytes);
         size_t offset = 0;
@@ -471,7 +473,8 @@ bool VideoFrameReader::FrameAt(int64_t t, VideoFrame& out)
     const bool inCurrent =
         haveCurrent && t >= s.currentTime && (s.nextTime == AV_NOPTS_VALUE ? s.eof : t < s.nextTime);
     if (!inCurrent) {
-        const bool forward = haveCurrent && t >= s.currentTime && t - s.currentTime < 2 * kMediaUnitsPerSecond;
+        const bool forward =
+            haveCurrent && t >= s.currentTime && t - s.currentTime < 2 * kMediaUnitsPerSecond;
         if (!forward) {
             av_seek_frame(s.format.get(), s.index, StreamTimestamp(s.stream, std::max<int64_t>(t, 0)),
                           AVSEEK_FLAG_BACKWARD);
@@ -528,8 +531,9 @@ bool VideoFrameReader::FrameAt(int64_t t, VideoFrame& out)
     AVFrame* f = s.current.get();
     if (f->width <= 0 || f->height <= 0)
         return false;
-    s.scaler = sws_getCachedContext(s.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                                    f->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    s.scaler =
+        sws_getCachedContext(s.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                             f->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!s.scaler)
         return false;
     out.width = f->width;

@@ -10,9 +10,11 @@
 #include <QSaveFile>
 #include <algorithm>
 
+#include "app/media_loading.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
+#include "app/ui/riff_signal_import.h"
 #include "app/ui/split_frame.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
@@ -317,7 +319,9 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
     const QString ext = QFileInfo(path).suffix().toLower();
 
     const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) {
+    // An audio CD track ("Track05.cda") names a track of a drive or disc image, not a file.
+    const bool cdTrack = path.endsWith(QStringLiteral(".cda"));
+    if (!cdTrack && (!info.isFile() || !info.isReadable())) {
         qv::QvMessageBox(QStringLiteral("The file cannot be found or read:\n%1").arg(path),
                          qv::MB_OK | qv::MB_ICONWARNING);
         return FALSE;
@@ -382,6 +386,7 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
             return FALSE;
         }
         m_strWaveFile = path;
+        CMediaLoader::Instance().ForgetLoadedMedia();
         if (m_bEegLoaded)
             m_audio.m_nChannels = 2;
         if (concat) {
@@ -426,12 +431,9 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
         return TRUE;
     }
 
-    // CD tracks and every other media format go to the media import of the Load Save page; the open
-    // document is left as it was when it cannot read them.
-    if (transfer)
-        return transfer->LoadSoundFile(TRUE, path);
-    qv::QvMessageBox(QStringLiteral("Format not supported!\n%1").arg(path), qv::MB_OK | qv::MB_ICONWARNING);
-    return FALSE;
+    // CD tracks and every other media format go to the media decoder; the open document is left as
+    // it was when it cannot read them.
+    return OpenMediaSound(path);
 }
 
 BOOL CQuavelonDoc::AskSaveChanges()
@@ -592,6 +594,7 @@ void CQuavelonDoc::OpenFileByExtension(double start, double end)
 
 void CQuavelonDoc::OnSoundLoaded()
 {
+    ClearSignalChannels(*this);
     CWaveView* layer = LayerView();
     CQuavelonView* view = AnalysisView();
     const uint32_t frames = AllFrames();

@@ -61,6 +61,9 @@ public:
 
     // Opening sounds.
     BOOL OpenSoundFile(QString& path, BOOL keepMedia);
+    // A media file or an audio CD track ("*.cda") decoded into the sound; FALSE (the sound kept) when
+    // it cannot be read.
+    BOOL OpenMediaSound(const QString& path);
     void OnFileOpen();
     void OnFileOpenFromPage();
     BOOL OpenSoundByPath(QString& path);

@@ -15,6 +15,7 @@
 #include "app/ui/split_frame.h"
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/page_record.h"
+#include "audio_io/ui/video_view.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 
@@ -226,6 +227,9 @@ void CDocumentPlayback::MovePlayCursors(int64_t from, int64_t to)
 {
     Q_UNUSED(from);
     const int position = to < 0 ? -1 : int(std::min<int64_t>(to, INT32_MAX));
+    // A loaded video shows the frame of the sample being heard.
+    if (to >= 0)
+        CVideoView::FollowPlayback(to, m_doc->m_audio.m_nSampleRate);
     if (CWaveView* layer = LayerView())
         layer->XorPlayCursors(-1, position);
     if (CQuavelonView* view = AnalysisView()) {

@@ -1,8 +1,270 @@
 #include "audio_io/ui/page_file.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QStorageInfo>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/ui/main_frame.h"
+#include "platform/profile.h"
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kFolderImage = 4;
+
+bool IsPlaceholder(const QTreeWidgetItem* item)
+{
+    return item->data(0, kPathRole).toString().isEmpty();
+}
+
+void AddPlaceholder(QTreeWidgetItem* item)
+{
+    new QTreeWidgetItem(item, QStringList{QString()});
+}
+
+// A folder shows an expansion mark when it holds a sub-folder or a file of a known type.
+bool HasFolderContent(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.isReadable())
+        return false;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (info.isDir() || CPageFile::FileImage(info.fileName()) >= 0)
+            return true;
+    }
+    return false;
+}
+
+// Sort key: files group by type, then by name; folders by name. Letter case is ignored.
+QString SortKey(const QTreeWidgetItem* item)
+{
+    const QString text = item->text(0).toUpper();
+    if (QFileInfo(item->data(0, kPathRole).toString()).isDir() || CPageFile::FileImage(text) < 0)
+        return text;
+    return QFileInfo(text).suffix() + text;
+}
+
+// The tree hands the paths of the dragged files as URLs, which the main window opens when they are
+// dropped on it.
+class CFileTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        QList<QUrl> urls;
+        for (const QTreeWidgetItem* item : items)
+            if (CPageFile::FileImage(item->text(0)) >= 0 && !QFileInfo(CPageFile::ItemPath(item)).isDir())
+                urls << QUrl::fromLocalFile(CPageFile::ItemPath(item));
+        if (urls.isEmpty())
+            return nullptr;
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        return data;
+    }
+};
+
+} // namespace
+
 CPageFile::CPageFile(QWidget* parent)
     : CSetupPage(PAGE_FILE, QStringLiteral("File"), QStringLiteral("file"), QStringLiteral(""), parent)
 {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Dbl click or drag *.wav, *.mp3, *.qv2, *.xml, *.cda"), this));
+    m_tree = new CFileTree(this);
+    m_tree->setHeaderHidden(true);
+    m_tree->setToolTip(QStringLiteral("File directory"));
+    m_tree->setDragEnabled(true);
+    m_tree->setDragDropMode(QAbstractItemView::DragOnly);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(m_tree);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &CPageFile::OnItemExpanded);
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, &CPageFile::OnItemCollapsed);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OpenItem(item); });
 }
 
 CPageFile::~CPageFile() = default;
+
+void CPageFile::OnInitDialog()
+{
+    FillRoots();
+    const QString last =
+        qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("LastFileName"), QDir::homePath());
+    SelectPathInTree(last);
+}
+
+int CPageFile::FileImage(const QString& name)
+{
+    const int dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return -1;
+    const QString ext = name.mid(dot + 1).toLower();
+    if (ext == u"wav")
+        return 6;
+    if (ext == u"mp3")
+        return 7;
+    if (ext == u"wma" || ext == u"flac")
+        return 8;
+    if (ext == u"xml")
+        return 9;
+    if (ext == u"qv2")
+        return 10;
+    if (ext == u"cda" || ext == u"cue")
+        return 11;
+    if (ext == u"alg")
+        return 12;
+    return -1;
+}
+
+QStringList CPageFile::DefaultRoots()
+{
+    QStringList roots{QDir::homePath(), QStringLiteral("/")};
+    static const QList<QByteArray> pseudo = {"proc",    "sysfs",    "tmpfs",     "devtmpfs",   "devpts",
+                                             "cgroup",  "cgroup2",  "overlay",   "mqueue",     "securityfs",
+                                             "debugfs", "tracefs",  "pstore",    "bpf",        "autofs",
+                                             "fusectl", "configfs", "hugetlbfs", "binfmt_misc"};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady() || pseudo.contains(volume.fileSystemType()))
+            continue;
+        const QString root = volume.rootPath();
+        if (!roots.contains(root))
+            roots << root;
+    }
+    return roots;
+}
+
+QString CPageFile::ItemPath(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, kPathRole).toString() : QString();
+}
+
+void CPageFile::FillRoots(const QStringList& roots)
+{
+    m_tree->clear();
+    for (const QString& root : roots) {
+        auto* item = new QTreeWidgetItem(m_tree, QStringList{root});
+        item->setData(0, kPathRole, QDir::cleanPath(root));
+        item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
+        // The folders of removable media are read only when the user opens them.
+        AddPlaceholder(item);
+    }
+}
+
+int CPageFile::FillFolder(QTreeWidgetItem* item)
+{
+    const QString folder = ItemPath(item);
+    const QDir dir(folder);
+    int inserted = 0;
+    QList<QTreeWidgetItem*> children;
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        const bool isDir = info.isDir();
+        const int image = FileImage(info.fileName());
+        if (!isDir && (image < 0 || image == 12))
+            continue;
+        auto* child = new QTreeWidgetItem(QStringList{info.fileName()});
+        child->setData(0, kPathRole, info.absoluteFilePath());
+        child->setData(0, Qt::UserRole + 1, isDir ? kFolderImage : image);
+        if (isDir) {
+            child->setFlags(child->flags() & ~Qt::ItemIsDragEnabled);
+            if (HasFolderContent(info.absoluteFilePath()))
+                AddPlaceholder(child);
+        }
+        children << child;
+        ++inserted;
+    }
+    std::stable_sort(
+        children.begin(), children.end(),
+        [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return SortKey(a) < SortKey(b); });
+    item->addChildren(children);
+    return inserted;
+}
+
+void CPageFile::OnItemExpanded(QTreeWidgetItem* item)
+{
+    // Only a folder still holding its placeholder is read.
+    if (item->childCount() != 1 || !IsPlaceholder(item->child(0)))
+        return;
+    delete item->takeChild(0);
+    if (FillFolder(item) == 0) {
+        // Nothing to show: the expansion is refused and the mark stays for a later look.
+        AddPlaceholder(item);
+        QSignalBlocker block(m_tree);
+        item->setExpanded(false);
+    }
+}
+
+void CPageFile::OnItemCollapsed(QTreeWidgetItem* item)
+{
+    // A collapsed folder is forgotten and read afresh at its next expansion.
+    if (item->childCount() == 1 && IsPlaceholder(item->child(0)))
+        return;
+    qDeleteAll(item->takeChildren());
+    if (!item->parent() || HasFolderContent(ItemPath(item)))
+        AddPlaceholder(item);
+}
+
+QTreeWidgetItem* CPageFile::SelectPathInTree(const QString& path)
+{
+    m_strCurrentPath = path;
+    m_tree->clearSelection();
+    const QString clean = QDir::cleanPath(path);
+    // The root that holds the path: the longest root that is a prefix of it.
+    QTreeWidgetItem* root = nullptr;
+    int best = -1;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_tree->topLevelItem(i);
+        const QString r = ItemPath(item);
+        const bool holds = r == u"/" ? clean.startsWith(u'/') : (clean == r || clean.startsWith(r + u'/'));
+        if (holds && r.size() > best) {
+            best = static_cast<int>(r.size());
+            root = item;
+        }
+    }
+    if (!root)
+        return nullptr;
+    const QString rest = clean.mid(ItemPath(root).size());
+    const QStringList parts = rest.split(u'/', Qt::SkipEmptyParts);
+    QTreeWidgetItem* current = root;
+    for (int i = 0; i < parts.size(); ++i) {
+        current->setExpanded(true);
+        QTreeWidgetItem* next = nullptr;
+        for (int c = 0; c < current->childCount(); ++c)
+            if (current->child(c)->text(0) == parts[i]) // Linux names: letter case counts
+                next = current->child(c);
+        if (!next)
+            return nullptr;
+        current = next;
+    }
+    if (current == root)
+        return nullptr;
+    current->setSelected(true);
+    m_tree->setCurrentItem(current);
+    m_tree->scrollToItem(current);
+    return current;
+}
+
+void CPageFile::RebuildTree(const QString& path)
+{
+    FillRoots();
+    SelectPathInTree(path);
+}
+
+void CPageFile::OpenItem(QTreeWidgetItem* item)
+{
+    if (!item || FileImage(item->text(0)) < 0 || QFileInfo(ItemPath(item)).isDir())
+        return;
+    const QString path = ItemPath(item);
+    m_tree->setCurrentItem(item);
+    m_strCurrentPath = path;
+    if (CMainFrame* frame = GetMainFrame())
+        frame->OpenDroppedFile(path);
+}

@@ -7,6 +7,7 @@
 #include "app/media_loading.h"
 #include "app/riff_signal.h"
 #include "common/signal_kit.h"
+#include "eeg/eeg_trials.h"
 #include "platform/cd_audio.h"
 #include "platform/message_box.h"
 
@@ -52,7 +53,8 @@ struct DiscImage {
         int start = 0;
         for (int t = 0; t < n - 1; ++t)
             start += kSectors[t];
-        return bin.mid(qsizetype(start) * qv::kCdSectorBytes, qsizetype(kSectors[n - 1]) * qv::kCdSectorBytes);
+        return bin.mid(qsizetype(start) * qv::kCdSectorBytes,
+                       qsizetype(kSectors[n - 1]) * qv::kCdSectorBytes);
     }
 };
 
@@ -95,8 +97,8 @@ TEST(CdTracks, ImageTrackReadsBackItsBytes)
     CAudioBufferCore buffer;
     for (int track = 1; track <= 3; ++track) {
         SCOPED_TRACE(track);
-        ASSERT_TRUE(loader.LoadCdTrack(QDir(disc.folder).filePath(QStringLiteral("Track%1.cda").arg(track, 2, 10, QChar('0'))),
-                                       buffer));
+        ASSERT_TRUE(loader.LoadCdTrack(
+            QDir(disc.folder).filePath(QStringLiteral("Track%1.cda").arg(track, 2, 10, QChar('0'))), buffer));
         EXPECT_EQ(buffer.m_nSampleRate, 44100u);
         EXPECT_EQ(buffer.m_nChannels, 2u);
         EXPECT_EQ(buffer.m_nBytesPerSample, 2u);
@@ -188,7 +190,7 @@ TEST(SignalFiles, ContentsAndCalibrationPerExtension)
         const char* ext;
         int divisor;
         bool sound;
-    } cases[] = {{"par", 1, true}, {"PA1", 1, true}, {"WA1", 16, true}, {"egg", 16, false},
+    } cases[] = {{"par", 1, true},  {"PA1", 1, true},  {"WA1", 16, true}, {"egg", 16, false},
                  {"pr2", 4, false}, {"oaf", 1, false}, {"psg", 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
@@ -246,4 +248,31 @@ TEST(SignalFiles, LayoutsAndBoundsOfTheFile)
     EXPECT_EQ(ReadRiffSignal(noDescriptor, "psg", false).status, RiffSignalStatus::NoDescriptor);
     EXPECT_EQ(ReadRiffSignal(QByteArray("RIFF") + QByteArray(40, 'x') + "sdsc", "psg", false).status,
               RiffSignalStatus::NoDescriptor);
+}
+
+TEST(SignalFiles, RemovingATrialMovesTheLaterRowsUp)
+{
+    // Two columns of ten trials; trial r holds 10 x column + r.
+    EegValueTable table(2, std::vector<double>(10));
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < 10; ++r)
+            table[size_t(c)][size_t(r)] = 10.0 * c + r;
+    struct Case {
+        int row;
+        std::vector<double> firstColumn;
+        int rows;
+    } cases[] = {{3, {0, 1, 2, 4, 5, 6, 7, 8, 9, 9}, 9},
+                 {0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 9}, 9},
+                 {9, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 9},
+                 {10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 10},
+                 {-1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 10}};
+    for (const Case& c : cases) {
+        EegValueTable t = table;
+        int rows = 10, rows2 = 10;
+        RemoveEegTrialRow(t, rows, rows2, c.row);
+        EXPECT_EQ(t[0], c.firstColumn) << c.row;
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(rows2, c.rows);
+        EXPECT_EQ(t[1][0], c.row == 0 ? 11.0 : 10.0);
+    }
 }

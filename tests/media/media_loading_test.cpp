@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <cstring>
 #include <functional>
-#include <numeric>
 #include <gtest/gtest.h>
+#include <numeric>
 
 #include "app/audio_buffer_core.h"
 #include "app/media_loading.h"
@@ -73,7 +73,7 @@ TEST(MediaFormats, EntriesOfTheFormatLists)
     struct Case {
         uint32_t rate, channels, bits;
         int entry;
-    } cases[] = {{48000, 2, 16, 27}, {8000, 1, 8, 0},   {22050, 1, 16, 10}, {44100, 2, 8, 19},
+    } cases[] = {{48000, 2, 16, 27}, {8000, 1, 8, 0},    {22050, 1, 16, 10}, {44100, 2, 8, 19},
                  {96000, 2, 16, -1}, {22050, 3, 16, -1}, {22050, 1, 24, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(MediaFormatEntry(c.rate, c.channels, c.bits), c.entry) << c.rate << " " << c.channels;
@@ -172,8 +172,8 @@ TEST_F(MediaFiles, SectionsLandAtTheirTime)
         ASSERT_EQ(got.size(), size_t(kRate));
         EXPECT_EQ(loader.SectionStartTime(), 2 * qv::kMediaUnitsPerSecond);
         ASSERT_GE(whole.size(), size_t(3 * kRate));
-        const size_t differing = size_t(std::inner_product(got.begin(), got.end(), whole.begin() + 2 * kRate, 0,
-                                                           std::plus<>(), std::not_equal_to<>()));
+        const size_t differing = size_t(std::inner_product(got.begin(), got.end(), whole.begin() + 2 * kRate,
+                                                           0, std::plus<>(), std::not_equal_to<>()));
         EXPECT_EQ(differing, 0u);
         if (file == wav || file == flac)
             EXPECT_TRUE(std::equal(got.begin(), got.end(), left.begin() + 2 * kRate));
@@ -215,7 +215,9 @@ TEST_F(MediaFiles, ConvertsRateAndChannels)
     // The left tone resampled keeps its pitch: compare with the tone made at 22050 Hz.
     loader.m_monoMix = qv::MonoMix::Left;
     ASSERT_TRUE(loader.OpenAndLoad(flac, buffer, false));
-    EXPECT_GE(BestSnr(mediatest::SteppedTone(kSeconds, 22050), 11025, BufferSamples(buffer), 11025, 22050, 40), 20.0);
+    EXPECT_GE(
+        BestSnr(mediatest::SteppedTone(kSeconds, 22050), 11025, BufferSamples(buffer), 11025, 22050, 40),
+        20.0);
 
     // 8-bit output is unsigned around 128.
     loader.m_output = {22050, 1, 8};
@@ -265,7 +267,8 @@ TEST_F(MediaFiles, FailureKeepsTheCurrentSound)
         qv::MessageLog::Clear();
         EXPECT_FALSE(loader.OpenAndLoad(file, buffer, true));
         ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
-        EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("Error: %1 cannot be loaded!").arg(file)));
+        EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(
+            QStringLiteral("Error: %1 cannot be loaded!").arg(file)));
         EXPECT_EQ(buffer.m_nSampleRate, 16000u);
         EXPECT_EQ(BufferSamples(buffer), current);
     }
@@ -312,7 +315,8 @@ TEST_F(MediaFiles, FolderConversionNeverOverwrites)
 
     // Without a locked format nothing is converted.
     EXPECT_TRUE(loader.ConvertFolder(folder, "mp3").isEmpty());
-    EXPECT_EQ(qv::MessageLog::Messages().value(0), QStringLiteral("Please select and lock a conversion format!"));
+    EXPECT_EQ(qv::MessageLog::Messages().value(0),
+              QStringLiteral("Please select and lock a conversion format!"));
     EXPECT_FALSE(QFileInfo::exists(inFolder("a.wav")));
 
     loader.m_bLockFormat = true;

@@ -1,0 +1,369 @@
+// Media in the running program: a media file opened by the document, its video following the
+// playback position, the multimedia Load button and its cancelled dialog, and the File page.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProcess>
+#include <QTreeWidget>
+#include <QUrl>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/media_loading.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/riff_signal_import.h"
+#include "app/ui/splash.h"
+#include "app/ui/split_frame.h"
+#include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/page_avi.h"
+#include "audio_io/ui/page_file.h"
+#include "audio_io/ui/video_view.h"
+#include "eeg/ui/eeg_channel_selection.h"
+#include "platform/message_box.h"
+#include "platform/wave_device.h"
+#include "tests/common/peer_tools.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+
+bool Ffmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Grey level of frame k of the test video.
+int FrameLevel(int k)
+{
+    return 20 + 10 * k;
+}
+
+class MediaUi : public ::testing::Test {
+protected:
+    static constexpr int kRate = 8000;
+
+    void SetUp() override
+    {
+        CSplashWnd::EnableSplash(false);
+        qv::MessageLog::Clear();
+        CMediaLoader::Instance().m_bLockFormat = false;
+        m_dir = QString::fromStdString(testkit::TempDir());
+        qv::SelectOutputDevice(QStringLiteral("file:") + QDir(m_dir).filePath(QStringLiteral("played.wav")));
+        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1400, 900));
+        m_frame->show();
+        m_split = m_frame->OpenSplitFrame();
+        ASSERT_NE(m_split, nullptr);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        CQuavelonDoc::SetFileDialogChooser({});
+        if (m_frame)
+            for (CSplitFrame* split : m_frame->SplitFrames())
+                if (split->GetDocument())
+                    split->GetDocument()->SetModifiedFlag(FALSE);
+        m_frame.reset();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        qv::MessageLog::Clear();
+    }
+    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
+    QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
+
+    // 20 frames at 10 per second, frame k filled with grey FrameLevel(k), and 2 s of a tone.
+    QString MakeVideo()
+    {
+        QByteArray raw;
+        for (int k = 0; k < 20; ++k)
+            raw += QByteArray(64 * 48, char(FrameLevel(k)));
+        QFile f(Path("frames.gray"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(raw);
+        f.close();
+        const QString out = Path("clip.mp4");
+        EXPECT_TRUE(Ffmpeg({"-f",       "rawvideo",
+                            "-pix_fmt", "gray",
+                            "-s",       "64x48",
+                            "-r",       "10",
+                            "-i",       Path("frames.gray"),
+                            "-f",       "lavfi",
+                            "-i",       "sine=frequency=440:sample_rate=8000:duration=2",
+                            "-c:v",     "mpeg4",
+                            "-q:v",     "1",
+                            "-pix_fmt", "yuv420p",
+                            "-c:a",     "aac",
+                            "-t",       "2",
+                            out}));
+        return out;
+    }
+
+    QString m_dir;
+    std::unique_ptr<CMainFrame> m_frame;
+    CSplitFrame* m_split = nullptr;
+};
+
+int CentreGrey(const QImage& image)
+{
+    return qGray(image.pixel(image.width() / 2, image.height() / 2));
+}
+
+} // namespace
+
+// The document opens an MP4 through the media decoder; its video window shows the frame of the
+// sample being played.
+TEST_F(MediaUi, VideoFollowsThePlaybackPosition)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    QString video = MakeVideo();
+    ASSERT_TRUE(Doc().OpenSoundByPath(video));
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, 8000u);
+    EXPECT_NEAR(double(Doc().m_audio.m_nValidFrames), 2.0 * kRate, 0.05 * kRate);
+    auto* page = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_NE(page, nullptr);
+    CVideoView* view = page->VideoView();
+    ASSERT_TRUE(view && view->HasMedia());
+
+    CDocumentPlayback* playback = CDocumentPlayback::For(&Doc());
+    struct Case {
+        double seconds;
+        int frame;
+    } cases[] = {{0.0, 0}, {1.25, 12}, {0.31, 3}, {1.99, 19}, {0.7, 7}};
+    for (const Case& c : cases) {
+        playback->MovePlayCursors(-1, int64_t(c.seconds * kRate));
+        ASSERT_FALSE(view->CurrentImage().isNull());
+        EXPECT_EQ(view->CurrentFrameTime(), c.frame * 1'000'000) << c.seconds;
+        EXPECT_NEAR(CentreGrey(view->CurrentImage()), FrameLevel(c.frame), 6) << c.seconds;
+    }
+
+    // A real playback through the file device drives the picture forward with the sound.
+    playback->PlayRange(uint32_t(0.5 * kRate), uint32_t(1.5 * kRate));
+    EXPECT_GT(view->CurrentFrameTime(), 5'000'000);
+    EXPECT_LE(view->CurrentFrameTime(), 15'000'000);
+
+    // A WAVE opened afterwards has no video: the window lets go of it.
+    const QString wave = Path("plain.wav");
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(300, 0.5, kRate), kRate));
+    QString open = wave;
+    ASSERT_TRUE(Doc().OpenSoundByPath(open));
+    EXPECT_FALSE(view->HasMedia());
+}
+
+// The multimedia Load button: a cancelled dialog keeps the sound; a chosen file replaces it.
+TEST_F(MediaUi, CancelledDialogKeepsTheSound)
+{
+    const std::vector<int16_t> tone = testkit::Sine(250, 0.5, kRate);
+    const QString wave = Path("kept.wav");
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), tone, kRate));
+    QString open = wave;
+    ASSERT_TRUE(Doc().OpenSoundByPath(open));
+    auto* page = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_NE(page, nullptr);
+
+    CQuavelonDoc::SetFileDialogChooser([](const DocFileDialogRequest&) { return QString(); });
+    EXPECT_FALSE(page->OnLoadMultimedia());
+    ASSERT_EQ(Doc().m_audio.m_whdr.dwBytesRecorded, tone.size() * 2);
+    EXPECT_EQ(std::memcmp(Doc().m_audio.Samples(), tone.data(), tone.size() * 2), 0);
+
+    // A file that cannot be decoded is refused with a message, the sound still kept.
+    QFile junk(Path("junk.ogg"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(2000, 'q'));
+    junk.close();
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return Path("junk.ogg"); });
+    EXPECT_FALSE(page->OnLoadMultimedia());
+    EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_EQ(std::memcmp(Doc().m_audio.Samples(), tone.data(), tone.size() * 2), 0);
+}
+
+// The File page over a folder tree: files listed by extension, grouped by type then name, lazily
+// expanded; a path is selected by its exact spelling; double-click and drag open.
+TEST_F(MediaUi, FilePageBrowsesAndOpens)
+{
+    QDir root(m_dir);
+    root.mkpath("tree/sub");
+    root.mkpath("tree/onlyalg");
+    root.mkpath("tree/empty");
+    const QString tree = Path("tree");
+    ASSERT_TRUE(testkit::WriteWave16((tree + "/a.wav").toStdString(), testkit::Sine(300, 0.1, kRate), kRate));
+    for (const char* name : {"B.mp3", "take.wav.bak", "notes.txt", "sub/x.qv2", "onlyalg/x.alg"}) {
+        QFile f(tree + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    auto* page = m_frame->GetPageAs<CPageFile>(PAGE_FILE);
+    ASSERT_NE(page, nullptr);
+    page->FillRoots({tree});
+    QTreeWidget* widget = page->Tree();
+    ASSERT_EQ(widget->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = widget->topLevelItem(0);
+    top->setExpanded(true);
+    QStringList names;
+    for (int i = 0; i < top->childCount(); ++i)
+        names << top->child(i)->text(0);
+    EXPECT_EQ(names, (QStringList{"empty", "B.mp3", "onlyalg", "sub", "a.wav"}));
+
+    // A folder of ".alg" files only shows a mark but its expansion is refused; an empty one has none.
+    QTreeWidgetItem* onlyAlg = top->child(2);
+    EXPECT_EQ(onlyAlg->childCount(), 1);
+    onlyAlg->setExpanded(true);
+    EXPECT_FALSE(onlyAlg->isExpanded());
+    EXPECT_EQ(top->child(0)->childCount(), 0);
+
+    // Collapsing forgets a folder's content; expanding reads it afresh.
+    top->setExpanded(false);
+    QFile late(tree + "/late.flac");
+    ASSERT_TRUE(late.open(QIODevice::WriteOnly));
+    late.close();
+    top->setExpanded(true);
+    EXPECT_EQ(top->childCount(), 6);
+
+    EXPECT_NE(page->SelectPathInTree(tree + "/sub/x.qv2"), nullptr);
+    EXPECT_EQ(widget->currentItem()->text(0), QStringLiteral("x.qv2"));
+    EXPECT_EQ(page->SelectPathInTree(tree + "/SUB/x.qv2"), nullptr);
+    EXPECT_EQ(page->m_strCurrentPath, tree + "/SUB/x.qv2");
+
+    const std::pair<const char*, int> types[] = {{"a.WAV", 6},  {"b.mp3", 7},         {"c.flac", 8},
+                                                 {"d.qv2", 10}, {"take.wav.bak", -1}, {"wav", -1}};
+    for (const auto& [name, image] : types)
+        EXPECT_EQ(CPageFile::FileImage(QString::fromLatin1(name)), image) << name;
+
+    // Drag: the item's path as a URL, which the main window opens on drop.
+    QTreeWidgetItem* wave = page->SelectPathInTree(tree + "/a.wav");
+    ASSERT_NE(wave, nullptr);
+    const QModelIndex index = widget->currentIndex();
+    std::unique_ptr<QMimeData> data(widget->model()->mimeData({index}));
+    ASSERT_TRUE(data && data->hasUrls());
+    EXPECT_EQ(data->urls().value(0).toLocalFile(), tree + "/a.wav");
+
+    // Double click opens the sound in the document.
+    page->OpenItem(wave);
+    QApplication::processEvents();
+    EXPECT_EQ(GetActiveQuavelonDoc()->m_audio.m_nValidFrames, uint32_t(0.1 * kRate));
+}
+
+namespace {
+
+// A signal file: RIFF, the "sdsc" descriptor at byte 12 (zero code 0, full scale 1.0 at code 1000),
+// a data chunk of big-endian samples.
+QByteArray SignalFile(uint16_t rate, const std::vector<int16_t>& samples)
+{
+    QByteArray b(12 + 136, '\0');
+    std::memcpy(b.data(), "RIFF", 4);
+    std::memcpy(b.data() + 8, "PSG ", 4);
+    std::memcpy(b.data() + 12, "sdsc", 4);
+    std::memcpy(b.data() + 12 + 96, "Flow", 4);
+    auto put16 = [&](int at, uint16_t v) {
+        b[at] = char(v & 0xff);
+        b[at + 1] = char(v >> 8);
+    };
+    put16(12 + 112, uint16_t(samples.size() & 0xffff));
+    put16(12 + 116, rate);
+    put16(12 + 120, 2000);
+    put16(12 + 124, 1000);
+    b[12 + 128] = 1;
+    b += QByteArray("data") + QByteArray(4, '\0');
+    for (int16_t v : samples) {
+        b += char(uint16_t(v) >> 8);
+        b += char(uint16_t(v) & 0xff);
+    }
+    return b;
+}
+
+} // namespace
+
+// A ".wa1" file replaces the sound by its channel (divided by 32, times 20) at the descriptor's rate;
+// an ".egg" file keeps the sound and becomes signal channel 2 beside it.
+TEST_F(MediaUi, SignalFilesJoinOrReplaceTheSound)
+{
+    std::vector<int16_t> samples(3000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t((int(i) % 200 - 100) * 64);
+    Doc().m_bSignalInverted = 0;
+    for (const char* name : {"flow.WA1", "flow.egg"}) {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(SignalFile(1000, samples));
+    }
+    ASSERT_TRUE(ImportRiffSignalPath(Doc(), 0, Path("flow.WA1")));
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, 1000u);
+    EXPECT_EQ(Doc().m_audio.m_nChannels, 1u);
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, samples.size());
+    const auto* sound = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+    for (size_t i = 0; i < samples.size(); i += 37)
+        EXPECT_EQ(sound[i], int16_t(samples[i] / 32 * 20)) << i;
+    EXPECT_EQ(SignalChannelsOf(Doc()).length[0], 0u);
+
+    // A 2 s sound at 8000 Hz beside a 3 s signal: kept, with the duration note.
+    const QString wave = Path("speech.wav");
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(200, 1.5, kRate), kRate));
+    QString open = wave;
+    ASSERT_TRUE(Doc().OpenSoundByPath(open));
+    qv::MessageLog::Clear();
+    ASSERT_TRUE(ImportRiffSignalPath(Doc(), 1, Path("flow.egg")));
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, uint32_t(kRate));
+    const RiffSignalChannels& channels = SignalChannelsOf(Doc());
+    EXPECT_EQ(channels.length[1], samples.size());
+    EXPECT_TRUE(channels.shown[1]);
+    EXPECT_EQ(channels.name[1], QStringLiteral("Flow"));
+    EXPECT_EQ(channels.values[1][5], samples[5]);
+    EXPECT_EQ(channels.calibration[1].divisor, 16);
+    EXPECT_EQ(qv::MessageLog::Messages().value(0),
+              QStringLiteral("File duration differs from sound file duration by 1.50 sec"));
+
+    // A new sound clears the channels.
+    ASSERT_TRUE(Doc().OpenSoundByPath(open));
+    EXPECT_EQ(SignalChannelsOf(Doc()).length[1], 0u);
+}
+
+TEST_F(MediaUi, EegChannelSelectionListsTheChannels)
+{
+    const QStringList names = {"Fp1", "Fp2", "F3", "F4"};
+    struct Case {
+        int count, listed;
+    } cases[] = {{3, 3}, {4, 4}, {64, 4}, {0, 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CSelectionEEG> dialog(CreateEegChannelSelection(names, c.count));
+        EXPECT_EQ(dialog->List()->count(), c.listed);
+        EXPECT_EQ(dialog->List()->height(), c.listed * 13 + 5);
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
+// The document opens a track of a disc image by its ".cda" name, or the image's first track by the
+// ".cue" file itself.
+TEST_F(MediaUi, DocumentOpensDiscImageTracks)
+{
+    QByteArray bin(30 * 2352, '\0');
+    for (qsizetype i = 0; i < bin.size(); ++i)
+        bin[i] = char(i % 241 + (i >= 10 * 2352 ? 7 : 0));
+    QFile image(Path("disc.bin"));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write(bin);
+    image.close();
+    QFile cue(Path("disc.cue"));
+    ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+    cue.write("FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+              "  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n");
+    cue.close();
+    struct Case {
+        QString path;
+        qsizetype first, sectors;
+    } cases[] = {{Path("Track02.cda"), 10, 20}, {Path("disc.cue"), 0, 10}};
+    for (const Case& c : cases) {
+        QString open = c.path;
+        ASSERT_TRUE(Doc().OpenSoundByPath(open)) << c.path.toStdString();
+        EXPECT_EQ(Doc().m_audio.m_nSampleRate, 44100u);
+        EXPECT_EQ(Doc().m_audio.m_nChannels, 2u);
+        ASSERT_EQ(Doc().m_audio.m_whdr.dwBytesRecorded, uint32_t(c.sectors * 2352));
+        EXPECT_EQ(
+            std::memcmp(Doc().m_audio.Samples(), bin.constData() + c.first * 2352, size_t(c.sectors * 2352)),
+            0);
+    }
+}
