@@ -33,25 +33,38 @@ void RegisterDatafilesUi()
                                         if (auto* page = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER))
                                             page->SaveDataFileAndSound();
                                 }});
+    // The Load Save page's transfers reached from the menus.
+    const auto onPage = [](void (CPageTransfer::*handler)()) {
+        return [handler](CQuavelonDoc*) {
+            if (CMainFrame* frame = GetMainFrame())
+                if (auto* page = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER))
+                    (page->*handler)();
+        };
+    };
+    CCommandRegistry::Register({.id = ID_LOAD_ALIGNMENT_FILE,
+                                .caption = QStringLiteral("&Alignment file..."),
+                                .action = onPage(&CPageTransfer::OnLoadAlignment)});
+    CCommandRegistry::Register({.id = ID_SAVE_ALIGNMENT_FILE,
+                                .caption = QStringLiteral("Save &as alignment file...(XML)"),
+                                .action = onPage(&CPageTransfer::SaveAlignmentFile)});
     CCommandRegistry::Register({.id = ID_LOAD_DATA_FILE,
                                 .caption = QStringLiteral("&Data file..."),
-                                .action = [](CQuavelonDoc*) {
-                                    if (CMainFrame* frame = GetMainFrame())
-                                        if (auto* page = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER))
-                                            page->LoadDataFileWithDialog();
-                                }});
+                                .action = onPage(&CPageTransfer::OnLoadDataFile)});
+    CCommandRegistry::Register({.id = ID_LOAD_TEXTGRID_FILE,
+                                .caption = QStringLiteral("&TextGrid file..."),
+                                .action = onPage(&CPageTransfer::OnLoadTextGrid)});
+    CCommandRegistry::Register({.id = ID_SAVE_TEXTGRID_FILE,
+                                .caption = QStringLiteral("Save as &TextGrid file..."),
+                                .action = onPage(&CPageTransfer::OnSaveTextGrid)});
     // Imports and exports of other formats this system does not offer.
     const struct {
         int id;
         const char* caption;
-    } others[] = {{ID_LOAD_ALIGNMENT_FILE, "&Alignment file..."},
-                  {ID_LOAD_TEXTGRID_FILE, "&TextGrid file..."},
-                  {ID_IMPORT_TRANSCRIBER, "T&ranscriber file..."},
+    } others[] = {{ID_IMPORT_TRANSCRIBER, "T&ranscriber file..."},
                   {ID_IMPORT_SANTA_BARBARA, "&SBC Santa Barbara Corpus file..."},
                   {ID_IMPORT_CRFC, "&CRFC file..."},
                   {ID_IMPORT_PFC, "&PFC file..."},
                   {ID_EXPORT_ANALOR, ""},
-                  {ID_SAVE_ALIGNMENT_FILE, "Save &as alignment file...(XML)"},
                   {ID_FILE_SEND_MAIL, "Sen&d..."}};
     for (const auto& other : others)
         CCommandRegistry::Register({.id = other.id,
@@ -71,14 +84,14 @@ void RegisterDatafilesUi()
                                          std::move(provider));
     };
     reg("UseUnicode", transfer(&CPageTransfer::m_bUseUnicode));
-    reg("TextMode", transfer(&CPageTransfer::m_nTextMode));
-    reg("ExcelFormat", transfer(&CPageTransfer::m_nExcelFormat));
+    reg("TextMode", transfer(&CPageTransfer::m_bTextMode));
+    reg("ExcelFormat", transfer(&CPageTransfer::m_nConcordFormat));
     reg("AlignDialogFont", [](const ProfileSources& s, int) {
         CPageTransfer* p = s.frame ? s.frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
         return p ? QVariant(p->m_strAlignDialogFont) : QVariant();
     });
-    reg("Enforce22k", transfer(&CPageTransfer::m_bEnforce22k));
-    reg("GroupRIFF", transfer(&CPageTransfer::m_bGroupRIFF));
+    reg("Enforce22k", transfer(&CPageTransfer::m_bForce22k));
+    reg("GroupRIFF", transfer(&CPageTransfer::m_bGroupRiff));
     reg("GroupMultimedia", transfer(&CPageTransfer::m_bGroupMultimedia));
     reg("GroupOtherFormat", transfer(&CPageTransfer::m_bGroupOtherFormat));
     reg("GroupConcord", transfer(&CPageTransfer::m_bGroupConcord));

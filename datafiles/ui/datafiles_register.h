@@ -16,6 +16,7 @@ enum DatafilesCommand : int {
     ID_DATA_TRANSFER = 32853,
     ID_TRANSFER = 32871,
     ID_FILE_SEND_MAIL = 57612,
+    ID_SAVE_TEXTGRID_FILE = 32905,
 };
 
 void RegisterDatafilesUi();

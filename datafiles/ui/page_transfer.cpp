@@ -1,38 +1,61 @@
 #include "datafiles/ui/page_transfer.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/macro_text.h"
+#include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/shell_registry.h"
 #include "app/ui/split_frame.h"
+#include "corpus/textgrid_reader.h"
+#include "corpus/textgrid_writer.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/page_table.h"
+#include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 
 namespace {
 
-QCheckBox* MakeCheck(QWidget* parent, int id, const QString& text)
+QString IdName(int id)
 {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QStringLiteral("IDC_%1").arg(id));
-    return box;
+    return QStringLiteral("IDC_%1").arg(id);
 }
 
-QPushButton* MakeButton(QWidget* parent, int id, const QString& text)
+const QString kSection = QStringLiteral("Transfer");
+
+// The texts of the concordance format combo (1470).
+const char* const kConcordFormats[] = {"Any format ",         "Quavelon (*.qv2)",
+                                       "Quavelon (*.xml)",    "Transcriber (*.trs;*.trs.txt)",
+                                       "Transcriber (*.tag)", "Praat (*.TextGrid;*.TextGrid.txt)",
+                                       "CRF-ALG (*.txt)",     "Necte (*.xml)",
+                                       "Text (*.txt)",        "Text (*.rtf)"};
+
+CPageTable* TablePage()
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QStringLiteral("IDC_%1").arg(id));
-    return button;
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
 }
 
 } // namespace
+
+int CPageTransfer::s_nCtrlOverride = -1;
 
 CPageTransfer::CPageTransfer(QWidget* parent)
     : CSetupPage(PAGE_TRANSFER, QStringLiteral("Load Save"), QStringLiteral("transfer"),
@@ -41,6 +64,13 @@ CPageTransfer::CPageTransfer(QWidget* parent)
 }
 
 CPageTransfer::~CPageTransfer() = default;
+
+bool CPageTransfer::CtrlHeld()
+{
+    if (s_nCtrlOverride >= 0)
+        return s_nCtrlOverride != 0;
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
 
 int CPageTransfer::TransferModeForButton(int buttonId)
 {
@@ -62,124 +92,662 @@ int CPageTransfer::TransferModeForButton(int buttonId)
     }
 }
 
+const std::array<SOUNDFORMAT, 28>& CPageTransfer::SoundFormatTable()
+{
+    static const std::array<SOUNDFORMAT, 28> table = [] {
+        std::array<SOUNDFORMAT, 28> t;
+        const int rates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
+        for (int i = 0; i < 28; ++i)
+            t[size_t(i)] = {(i % 14) < 7 ? 1 : 2, rates[i % 7], i < 14 ? 1 : 2};
+        return t;
+    }();
+    return table;
+}
+
+QString CPageTransfer::SoundFormatCaption(const SOUNDFORMAT& f)
+{
+    return QStringLiteral("%1 Hz, %2 bits,  %3")
+        .arg(f.rate)
+        .arg(f.bytes * 8)
+        .arg(f.channels == 1 ? QStringLiteral("Mono") : QStringLiteral("Stereo"));
+}
+
+int CPageTransfer::FindSoundFormat(const SOUNDFORMAT& format)
+{
+    const auto& table = SoundFormatTable();
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i] == format)
+            return int(i);
+    return -1;
+}
+
+SOUNDFORMAT CPageTransfer::GetSelectedSoundFormat() const
+{
+    const int index = m_comboInputFormat ? m_comboInputFormat->currentIndex() : -1;
+    if (index >= 0 && index < 28)
+        return SoundFormatTable()[size_t(index)];
+    return {m_nInBits / 8, m_nInRate, m_nInChannels};
+}
+
+void CPageTransfer::AppendSilentTail()
+{
+    m_bAppendSilence = 0;
+}
+
+QCheckBox* CPageTransfer::AddCheck(QWidget* parent, int id, const QString& caption, const QString& tip,
+                                   int* member, bool hidden)
+{
+    auto* box = new QCheckBox(caption, hidden ? m_hidden : parent);
+    box->setObjectName(IdName(id));
+    if (!tip.isEmpty())
+        box->setToolTip(tip);
+    if (member) {
+        m_checks.emplace_back(box, member);
+        connect(box, &QCheckBox::toggled, this, [member](bool on) { *member = on ? 1 : 0; });
+    }
+    return box;
+}
+
+QAbstractButton* CPageTransfer::AddButton(QWidget* parent, int id, const QString& caption, const QString& tip,
+                                          std::function<void()> action, bool hidden)
+{
+    auto* button = new QPushButton(caption, hidden ? m_hidden : parent);
+    button->setObjectName(IdName(id));
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return button;
+}
+
+CPageTransfer::Group* CPageTransfer::FindGroup(int frameId)
+{
+    for (Group& g : m_groups)
+        if (g.frameId == frameId)
+            return &g;
+    return nullptr;
+}
+
+int* CPageTransfer::GroupFlag(int frameId)
+{
+    switch (frameId) {
+    case GROUP_WAV:
+        return &m_bGroupWav;
+    case GROUP_QV2:
+        return &m_bGroupQv2;
+    case GROUP_MULTIMEDIA:
+        return &m_bGroupMultimedia;
+    case GROUP_RIFF:
+        return &m_bGroupRiff;
+    case GROUP_OTHER_FORMAT:
+        return &m_bGroupOtherFormat;
+    case GROUP_CONCORD:
+        return &m_bGroupConcord;
+    case GROUP_CORAL_ROM:
+        return &m_bGroupCoralRom;
+    default:
+        return nullptr;
+    }
+}
+
+void CPageTransfer::ToggleGroup(int frameId)
+{
+    int* flag = GroupFlag(frameId);
+    if (!flag)
+        return;
+    *flag = *flag ? 0 : 1;
+    ApplyGroupFlags();
+}
+
+void CPageTransfer::ApplyGroupFlags()
+{
+    for (int id : {GROUP_RIFF, GROUP_MULTIMEDIA, GROUP_OTHER_FORMAT, GROUP_CONCORD, GROUP_CORAL_ROM,
+                   GROUP_QV2, GROUP_WAV}) {
+        Group* g = FindGroup(id);
+        if (!g || !g->content)
+            continue;
+        const bool open = *GroupFlag(id) != 0;
+        g->content->setVisible(open);
+        // A folded group shows only its toggle, which carries the group's caption.
+        g->toggle->setText(open ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8 ") + g->caption);
+        g->toggle->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        g->frame->setTitle(open ? g->caption : QString());
+    }
+}
+
+void CPageTransfer::ReadProfile()
+{
+    m_bUseUnicode = qv::Profile::GetInt(kSection, QStringLiteral("UseUnicode"), 1);
+    m_bForce22k = qv::Profile::GetInt(kSection, QStringLiteral("Enforce22k"), 0);
+    m_bGroupRiff = qv::Profile::GetInt(kSection, QStringLiteral("GroupRIFF"), 0);
+    m_bGroupMultimedia = qv::Profile::GetInt(kSection, QStringLiteral("GroupMultimedia"), 0);
+    m_bGroupOtherFormat = qv::Profile::GetInt(kSection, QStringLiteral("GroupOtherFormat"), 0);
+    m_bGroupConcord = qv::Profile::GetInt(kSection, QStringLiteral("GroupConcord"), 0);
+    m_bGroupCoralRom = qv::Profile::GetInt(kSection, QStringLiteral("GroupCoralRom"), 0);
+    m_bGroupQv2 = qv::Profile::GetInt(kSection, QStringLiteral("GroupQv2"), 0);
+    m_bGroupWav = qv::Profile::GetInt(kSection, QStringLiteral("GroupWav"), 1);
+    m_bTextMode = qv::Profile::GetInt(kSection, QStringLiteral("TextMode"), 0);
+    const int format = qv::Profile::GetInt(kSection, QStringLiteral("ExcelFormat"), 0);
+    // An index outside the combo's list selects its first entry.
+    m_nConcordFormat = m_nConcordFormatAtStart =
+        (format >= 0 && format < int(std::size(kConcordFormats))) ? format : 0;
+    m_strAlignDialogFont = qv::Profile::GetString(kSection, QStringLiteral("AlignDialogFont"),
+                                                  QStringLiteral("Times New Roman"));
+}
+
 void CPageTransfer::OnInitDialog()
 {
+    // Defaults of the dialog initialisation, then the profile.
+    m_nSamplingPeriod = 50;
+    m_bIncludeSound = m_bIncludeAlignment = m_bIncludeFZero = m_bIncludeIntensity = 1;
+    m_bIncludeSynthesis = m_bIncludeFZeroTracking = m_bIncludeText = m_bIncludeHighlight = 1;
+    m_bIncludeComments = m_bIncludeMarkers = m_bIncludeAll = 1;
+    m_bIncludeFormants = 0;
+    m_bRtf = 1;
+    m_bNoMultimedia = 1;
+    m_bAbsoluteTime = 1;
+    m_bTextGridToIpa = 1;
+    m_nSectionDuration = 30;
+    m_nSectionStart = 0;
+    m_nImageFormat = 3;
+    m_nTotalDuration = 100;
+    m_bOutputFormatLocked = 1;
+    m_strData.clear();
+    ReadProfile();
+
     auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(2);
+    m_hidden = new QWidget(this);
+    m_hidden->setObjectName(QStringLiteral("HiddenControls"));
+    m_hidden->hide();
 
-    auto* openGroup = new QGroupBox(QStringLiteral("Open"), this);
-    auto* openGrid = new QGridLayout(openGroup);
-    m_checkConcat = MakeCheck(openGroup, 1880, QStringLiteral("Concat."));
-    m_checkMakeStereo = MakeCheck(openGroup, 1881, QStringLiteral("Mk Stereo"));
-    m_checkCrypted = MakeCheck(openGroup, 1657, QStringLiteral("Crypted"));
-    m_checkSegmentation = MakeCheck(openGroup, 1626, QStringLiteral("Seg."));
-    openGrid->addWidget(m_checkConcat, 0, 0);
-    openGrid->addWidget(m_checkMakeStereo, 0, 1);
-    openGrid->addWidget(m_checkCrypted, 1, 0);
-    openGrid->addWidget(m_checkSegmentation, 1, 1);
-    auto* load = MakeButton(openGroup, 1634, QStringLiteral("Load"));
-    openGrid->addWidget(load, 2, 0, 1, 2);
-    layout->addWidget(openGroup);
+    const auto group = [&](int frameId, int toggleId, const QString& caption) {
+        Group g;
+        g.frameId = frameId;
+        g.toggleId = toggleId;
+        g.caption = caption;
+        g.frame = new QGroupBox(caption, this);
+        g.frame->setObjectName(IdName(frameId));
+        auto* row = new QHBoxLayout(g.frame);
+        row->setContentsMargins(2, 2, 2, 2);
+        g.toggle = new QToolButton(g.frame);
+        g.toggle->setObjectName(IdName(toggleId));
+        g.toggle->setAutoRaise(true);
+        row->addWidget(g.toggle, 0, Qt::AlignTop);
+        g.content = new QWidget(g.frame);
+        row->addWidget(g.content, 1);
+        layout->addWidget(g.frame);
+        connect(g.toggle, &QToolButton::clicked, this, [this, frameId] { ToggleGroup(frameId); });
+        m_groups.push_back(g);
+        return new QGridLayout(m_groups.back().content);
+    };
+    const auto doc = [] { return GetActiveQuavelonDoc(); };
 
-    // "Concat." and "Mk Stereo" exclude each other.
-    connect(m_checkConcat, &QCheckBox::toggled, this, [this](bool on) {
-        m_bConcat = on;
+    // Sound.
+    QGridLayout* g = group(GROUP_WAV, 1047, QStringLiteral("Sound (*.wav)"));
+    QWidget* w = m_groups.back().content;
+    QCheckBox* concat =
+        AddCheck(w, 1880, QStringLiteral("Concat."), QStringLiteral("Concatenate wav file"), &m_bConcatenate);
+    QCheckBox* stereo = AddCheck(
+        w, 1881, QStringLiteral("Mk Stereo"),
+        QStringLiteral("Load a second sound file as other channel for an already loaded file (*.wav)"),
+        &m_bMakeStereo);
+    connect(concat, &QCheckBox::toggled, this, [stereo](bool on) {
         if (on)
-            m_checkMakeStereo->setChecked(false);
+            stereo->setChecked(false);
     });
-    connect(m_checkMakeStereo, &QCheckBox::toggled, this, [this](bool on) {
-        m_bMakeStereo = on;
+    connect(stereo, &QCheckBox::toggled, this, [concat](bool on) {
         if (on)
-            m_checkConcat->setChecked(false);
+            concat->setChecked(false);
     });
-    connect(m_checkCrypted, &QCheckBox::toggled, this, [this](bool on) { m_bCrypted = on; });
-    connect(m_checkSegmentation, &QCheckBox::toggled, this, [this](bool on) { m_bSegmentation = on; });
-    connect(load, &QPushButton::clicked, this, [] {
-        if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
-            doc->OnFileOpenFromPage();
-    });
-
-    m_editCurrentFile = new QLineEdit(this);
-    m_editCurrentFile->setObjectName(QStringLiteral("IDC_1876"));
-    m_editCurrentFile->setReadOnly(true);
-    layout->addWidget(m_editCurrentFile);
-
-    auto* saveGroup = new QGroupBox(QStringLiteral("Save"), this);
-    auto* saveGrid = new QGridLayout(saveGroup);
+    g->addWidget(concat, 0, 0);
+    g->addWidget(stereo, 0, 1);
+    g->addWidget(AddButton(w, 1646, QStringLiteral("Load"), QStringLiteral("Load sound file (*.wav)"),
+                           [doc] {
+                               if (CQuavelonDoc* d = doc())
+                                   d->OnFileOpenFromPage();
+                           }),
+                 1, 0);
     const struct {
         int id;
-        const char* text;
-    } buttons[] = {
-        {IDC_SAVE_WAVE_ASK, "Save wave as..."},         {IDC_SAVE_WAVE_CURRENT, "Save wave"},
-        {IDC_SAVE_SELECTION_WAVE, "Save selection..."}, {IDC_SAVE_DATA, "Save data + wave..."},
-        {IDC_SAVE_SELECTION_DATA, "Save sel. data..."}, {IDC_SAVE_SELECTION_QUICK, "Quick sel. save"},
-    };
-    int row = 0;
-    for (const auto& b : buttons) {
-        QPushButton* button = MakeButton(saveGroup, b.id, QString::fromLatin1(b.text));
-        saveGrid->addWidget(button, row / 2, row % 2);
-        ++row;
+        const char* caption;
+        const char* tip;
+    } waveButtons[] = {{IDC_SAVE_SELECTION_WAVE, "Save sel", ""},
+                       {IDC_SAVE_WAVE_CURRENT, "Save", "Update sound file (*.wav)"},
+                       {IDC_SAVE_WAVE_ASK, "Save as", "Save sound file (*.wav)"}};
+    int column = 1;
+    for (const auto& b : waveButtons) {
         const int id = b.id;
-        connect(button, &QPushButton::clicked, this, [this, id] { OnTransferButton(id); });
+        g->addWidget(AddButton(w, id, QString::fromLatin1(b.caption), QString::fromLatin1(b.tip),
+                               [this, id] { OnTransferButton(id); }),
+                     1, column++);
     }
-    layout->addWidget(saveGroup);
 
-    auto* macroGroup = new QGroupBox(QStringLiteral("Macro"), this);
-    auto* macroGrid = new QGridLayout(macroGroup);
-    m_checkMacroRecord = MakeCheck(macroGroup, 1654, QStringLiteral("Rec."));
-    QPushButton* play = MakeButton(macroGroup, 1655, QStringLiteral("Play"));
-    QPushButton* loadMacro = MakeButton(macroGroup, 1648, QStringLiteral("Load"));
-    QPushButton* saveMacro = MakeButton(macroGroup, 1656, QStringLiteral("Save"));
-    m_editMacroFile = new QLineEdit(macroGroup);
-    m_editMacroFile->setObjectName(QStringLiteral("IDC_1687"));
-    m_editMacroFile->setReadOnly(true);
-    macroGrid->addWidget(m_checkMacroRecord, 0, 0);
-    macroGrid->addWidget(play, 0, 1);
-    macroGrid->addWidget(loadMacro, 1, 0);
-    macroGrid->addWidget(saveMacro, 1, 1);
-    macroGrid->addWidget(m_editMacroFile, 2, 0, 1, 2);
-    layout->addWidget(macroGroup);
+    // Alignment and data.
+    g = group(GROUP_QV2, 1045, QStringLiteral("Alignment && Data (*.qv2)"));
+    w = m_groups.back().content;
+    g->addWidget(AddCheck(w, 1693, QStringLiteral("Add to layer"), QString(), &m_bAddToLayer), 0, 0, 1, 2);
+    g->addWidget(
+        AddButton(w, 1634, QStringLiteral("Load"),
+                  QStringLiteral("Load Quavelon data file (*.qv2) with corresponding sound file (*.wav)"),
+                  [this] { OnLoadDataFile(); }),
+        1, 0);
+    const struct {
+        int id;
+        const char* caption;
+        const char* tip;
+    } dataButtons[] = {
+        {IDC_SAVE_SELECTION_DATA, "Save sel", ""},
+        {IDC_SAVE_SELECTION_QUICK, "Save",
+         "Update Quavelon data file (*.qv2) with corresponding sound file (*.wav)"},
+        {IDC_SAVE_DATA, "Save as", "Save Quavelon data file (*.qv2) with corresponding sound file (*.wav)"}};
+    column = 1;
+    for (const auto& b : dataButtons) {
+        const int id = b.id;
+        g->addWidget(AddButton(w, id, QString::fromLatin1(b.caption), QString::fromLatin1(b.tip),
+                               [this, id] { OnTransferButton(id); }),
+                     1, column++);
+    }
+
+    // Multimedia.
+    g = group(GROUP_MULTIMEDIA, 1041, QStringLiteral("Multimedia (X-Codec supported)"));
+    w = m_groups.back().content;
+    auto* channels = new QButtonGroup(this);
+    const struct {
+        int id;
+        const char* caption;
+        const char* tip;
+        int value;
+    } channelRadios[] = {{1697, "Left", "Format only left channel", 1},
+                         {1696, "Both", "Format both channels", 0},
+                         {1698, "Right", "Format only right channel", 2}};
+    column = 0;
+    for (const auto& r : channelRadios) {
+        auto* radio = new QRadioButton(QString::fromLatin1(r.caption), w);
+        radio->setObjectName(IdName(r.id));
+        radio->setToolTip(QString::fromLatin1(r.tip));
+        channels->addButton(radio, r.value);
+        g->addWidget(radio, 0, column++);
+    }
+    connect(channels, &QButtonGroup::idClicked, this, [this](int value) { m_nChannelSelection = value; });
+    g->addWidget(
+        AddCheck(w, 1882, QStringLiteral("Stereo mode"), QStringLiteral("Keep stereo mode"), &m_bStereoMode),
+        0, 3);
+    QCheckBox* unlock =
+        AddCheck(w, 1672, QStringLiteral("Unlck fmt"),
+                 QStringLiteral("Disable automatic input format selection"), &m_bInputFormatUnlocked);
+    m_comboInputFormat = new QComboBox(w);
+    m_comboInputFormat->setObjectName(IdName(1089));
+    m_comboInputFormat->setToolTip(QStringLiteral("Select input sound format"));
+    QCheckBox* lock = AddCheck(w, 1692, QStringLiteral("Lock fmt"),
+                               QStringLiteral("Enable automatic format selection"), &m_bOutputFormatLocked);
+    m_comboOutputFormat = new QComboBox(w);
+    m_comboOutputFormat->setObjectName(IdName(1091));
+    m_comboOutputFormat->setToolTip(QStringLiteral("Select output sound format"));
+    for (const SOUNDFORMAT& f : SoundFormatTable()) {
+        m_comboInputFormat->addItem(SoundFormatCaption(f));
+        m_comboOutputFormat->addItem(SoundFormatCaption(f));
+    }
+    connect(unlock, &QCheckBox::toggled, m_comboInputFormat, &QWidget::setEnabled);
+    connect(lock, &QCheckBox::toggled, this, [this](bool on) { m_comboOutputFormat->setEnabled(!on); });
+    connect(m_comboInputFormat, &QComboBox::activated, this, [this](int i) {
+        if (i < 0 || i >= 28)
+            return;
+        const SOUNDFORMAT& f = SoundFormatTable()[size_t(i)];
+        m_nInRate = f.rate;
+        m_nInChannels = f.channels;
+        m_nInBits = f.bytes * 8;
+    });
+    connect(m_comboOutputFormat, &QComboBox::activated, this, [this](int i) {
+        if (i < 0 || i >= 28)
+            return;
+        const SOUNDFORMAT& f = SoundFormatTable()[size_t(i)];
+        m_nOutRate = f.rate;
+        m_nOutChannels = f.channels;
+        m_nOutBits = f.bytes * 8;
+    });
+    g->addWidget(unlock, 1, 0);
+    g->addWidget(m_comboInputFormat, 1, 1, 1, 3);
+    g->addWidget(lock, 2, 0);
+    g->addWidget(m_comboOutputFormat, 2, 1, 1, 3);
+    m_editCurrentFile = new QLineEdit(w);
+    m_editCurrentFile->setObjectName(IdName(1876));
+    m_editCurrentFile->setReadOnly(true);
+    m_editTotalDuration = new QLineEdit(w);
+    m_editTotalDuration->setObjectName(IdName(1865));
+    m_editTotalDuration->setReadOnly(true);
+    g->addWidget(m_editCurrentFile, 3, 0, 1, 3);
+    g->addWidget(m_editTotalDuration, 3, 3);
+    m_sliderSectionStart = new QSlider(Qt::Horizontal, w);
+    m_sliderSectionStart->setObjectName(IdName(1874));
+    m_labelSectionStart = new QLabel(QStringLiteral("Start pos"), w);
+    m_labelSectionStart->setObjectName(IdName(1875));
+    m_sliderSectionDuration = new QSlider(Qt::Horizontal, w);
+    m_sliderSectionDuration->setObjectName(IdName(1872));
+    m_labelSectionDuration = new QLabel(QStringLiteral("duration"), w);
+    m_labelSectionDuration->setObjectName(IdName(1873));
+    connect(m_sliderSectionStart, &QSlider::valueChanged, this, [this](int v) {
+        m_nSectionStart = v;
+        m_labelSectionStart->setText(
+            QStringLiteral("Start at %1").arg(CQuavelonDocFormats::FormatDuration(v, false)));
+    });
+    connect(m_sliderSectionDuration, &QSlider::valueChanged, this, [this](int v) {
+        m_nSectionDuration = v;
+        m_labelSectionDuration->setText(
+            QStringLiteral("Duration %1").arg(CQuavelonDocFormats::FormatDuration(v, false)));
+    });
+    g->addWidget(m_labelSectionStart, 4, 0);
+    g->addWidget(m_sliderSectionStart, 4, 1, 1, 3);
+    g->addWidget(m_labelSectionDuration, 5, 0);
+    g->addWidget(m_sliderSectionDuration, 5, 1, 1, 3);
+    g->addWidget(
+        AddButton(w, 1661, QStringLiteral("Load"), QString(), [this] { LoadSoundFile(FALSE, QString()); }), 6,
+        0);
+    g->addWidget(AddButton(w, 1662, QStringLiteral("Reload"), QString(), [this] { OnLoadSection(); }), 6, 1);
+    m_progress = new QProgressBar(w);
+    m_progress->setObjectName(IdName(1090));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    g->addWidget(m_progress, 6, 2, 1, 2);
+    g->addWidget(AddCheck(w, 1673, QStringLiteral("MM sound"), QStringLiteral("Use multimedia sound format"),
+                          &m_bMultimediaSound),
+                 7, 0);
+    g->addWidget(
+        AddCheck(w, 1664, QStringLiteral("No MM"), QStringLiteral("Playback sound only"), &m_bNoMultimedia),
+        7, 1);
+    QCheckBox* absolute = AddCheck(w, 1665, QStringLiteral("Time abs."),
+                                   QStringLiteral("Use absolute time scale"), &m_bAbsoluteTime);
+    connect(absolute, &QCheckBox::clicked, this, [] {
+        if (CQuavelonView* view = GetActiveAnalysisView())
+            view->update();
+    });
+    g->addWidget(absolute, 7, 2);
+    AddCheck(w, 1709, QStringLiteral("Force"), QStringLiteral("Force 22 kHz sampling format"), &m_bForce22k,
+             true);
+
+    // RIFF.
+    g = group(GROUP_RIFF, 1040, QStringLiteral("RIFF file"));
+    w = m_groups.back().content;
+    g->addWidget(
+        AddCheck(w, 1703, QStringLiteral("Data inverted"), QStringLiteral("Invert RIFF data"), nullptr), 0, 0,
+        1, 4);
+    const int riffIds[] = {1700, 1701, 1705, 1706};
+    for (int c = 0; c < 4; ++c)
+        g->addWidget(AddButton(w, riffIds[c], QStringLiteral("Ch %1").arg(c + 1),
+                               QStringLiteral("Load RIFF into channel %1").arg(c + 1),
+                               [] { CommandNotImplemented(); }),
+                     1, c);
+
+    // Praat and other formats.
+    g = group(GROUP_OTHER_FORMAT, 1042, QStringLiteral("Praat                         Other formats"));
+    w = m_groups.back().content;
+    g->addWidget(AddCheck(w, 1694, QStringLiteral("ORF"),
+                          QStringLiteral("Convert TextGrid into ORFEO format"), &m_bOrfeo),
+                 0, 0);
+    g->addWidget(AddCheck(w, 1680, QStringLiteral("IPA"), QStringLiteral("Convert TextGrid into API"),
+                          &m_bTextGridToIpa),
+                 0, 1);
+    g->addWidget(AddButton(w, 1668, QStringLiteral("Load"), QStringLiteral("Load TextGrid file"),
+                           [this] { OnLoadTextGrid(); }),
+                 1, 0);
+    g->addWidget(AddButton(w, 1669, QStringLiteral("Save"), QStringLiteral("Save data in TextGrid format"),
+                           [this] { OnSaveTextGrid(); }),
+                 1, 1);
+    const struct {
+        int id;
+        const char* caption;
+        const char* tip;
+    } otherImports[] = {{1677, "ALG", "Load CRF file"},
+                        {1670, "Transcriber", "Load Transcriver file"},
+                        {3163, "json", "Load JSON format file"},
+                        {1678, "PFC", "Load PFC formatfile"},
+                        {2469, "SBC", "Load Santa Barbara format file"},
+                        {2470, "TSV", ""}};
+    column = 0;
+    for (const auto& b : otherImports)
+        g->addWidget(AddButton(w, b.id, QString::fromLatin1(b.caption), QString::fromLatin1(b.tip),
+                               [] { CommandNotImplemented(); }),
+                     2 + column / 3, column % 3),
+            ++column;
+
+    // Concordancer database.
+    g = group(GROUP_CONCORD, 1043, QStringLiteral("Concordancer database"));
+    w = m_groups.back().content;
+    m_comboConcordFormat = new QComboBox(w);
+    m_comboConcordFormat->setObjectName(IdName(1470));
+    for (const char* f : kConcordFormats)
+        m_comboConcordFormat->addItem(QString::fromLatin1(f));
+    m_comboConcordFormat->setCurrentIndex(m_nConcordFormat);
+    connect(m_comboConcordFormat, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            m_nConcordFormat = i;
+    });
+    g->addWidget(m_comboConcordFormat, 0, 0, 1, 4);
+    const struct {
+        int id;
+        const char* caption;
+        const char* tip;
+    } concord[] = {{1710, "Build", "Build concordancer database"},
+                   {2495, "Load", "Load concordancer database"},
+                   {1644, "Ex. out", "Transfer data to Excel"},
+                   {1688, "EEG", "Load EEG data"}};
+    column = 0;
+    for (const auto& b : concord)
+        g->addWidget(AddButton(w, b.id, QString::fromLatin1(b.caption), QString::fromLatin1(b.tip),
+                               [] { CommandNotImplemented(); }),
+                     1, column++);
+
+    // C-ORAL-ROM and alignment files.
+    g = group(GROUP_CORAL_ROM, 1044, QStringLiteral("C-ORAL-ROM (*.xml)"));
+    w = m_groups.back().content;
+    g->addWidget(AddCheck(w, 1683, QStringLiteral("Unicode"),
+                          QStringLiteral("Load UNICODE XML C-Oral-Rom data"), &m_bUseUnicode),
+                 0, 0);
+    g->addWidget(
+        AddCheck(w, 1679, QStringLiteral("RTF"), QStringLiteral("Load RTF format C-Oral-Rom data"), &m_bRtf),
+        0, 1);
+    g->addWidget(AddCheck(w, 1657, QStringLiteral("Crypted"),
+                          QStringLiteral("Load UNICODE XML C-Oral-Rom crypted data"), &m_bCrypted),
+                 0, 2);
+    g->addWidget(AddButton(w, 1632, QStringLiteral("Load"), QStringLiteral("Load alignment file (*.xml)"),
+                           [this] { OnLoadAlignment(); }),
+                 1, 0);
+    g->addWidget(AddButton(w, 1658, QStringLiteral("Save sel"),
+                           QStringLiteral("Save UNICODE XML C-Oral-Rom dselected ata"),
+                           [this] { SaveSelectionAlignment(); }),
+                 1, 1);
+    g->addWidget(AddButton(w, 1633, QStringLiteral("Save as"), QStringLiteral("Save alignment file (*.xml)"),
+                           [this] { SaveAlignmentFile(); }),
+                 1, 2);
     layout->addStretch(1);
 
+    // Hidden controls with an effect: the include flags, the sampling of saved values, the macro
+    // controls, the image choices and the server login of the language lab.
+    const struct {
+        int id;
+        const char* caption;
+        const char* tip;
+        int CPageTransfer::*member;
+    } includes[] = {
+        {1619, "Sound", "Include sound file", &CPageTransfer::m_bIncludeSound},
+        {1623, "Text", "Include text", &CPageTransfer::m_bIncludeText},
+        {1624, "Highlight", "Include highlight segments", &CPageTransfer::m_bIncludeHighlight},
+        {1625, "Bookmk", "Include comments", &CPageTransfer::m_bIncludeComments},
+        {1626, "Seg.", "Include segmentation markers", &CPageTransfer::m_bIncludeMarkers},
+        {1622, "Synth.", "Include synthesis parameters segments", &CPageTransfer::m_bIncludeSynthesis},
+        {1659, "Align", "", &CPageTransfer::m_bIncludeAlignment},
+        {1635, "Fo track", "Include fundamental frequency analysis parameters",
+         &CPageTransfer::m_bIncludeFZeroTracking},
+        {1621, "Fo", "Include fundamental frequency data in Excel format", &CPageTransfer::m_bIncludeFZero},
+        {1620, "Intensity", "Include intensity data in Excel format", &CPageTransfer::m_bIncludeIntensity},
+        {1627, "Formants", "Include formant data", &CPageTransfer::m_bIncludeFormants},
+        {1636, "Text, etc...", "Include all data (text, highlight, comments, ...",
+         &CPageTransfer::m_bIncludeAll},
+        {1695, "Excel", "", &CPageTransfer::m_bExcel},
+        {1686, "Text", "", &CPageTransfer::m_bTextMode},
+        {1643, "Inverted", "Invert image colors", &CPageTransfer::m_bImageInverted},
+    };
+    for (const auto& c : includes)
+        AddCheck(nullptr, c.id, QString::fromLatin1(c.caption), QString::fromLatin1(c.tip),
+                 &(this->*c.member), true);
+    m_editSamplingPeriod = new QLineEdit(m_hidden);
+    m_editSamplingPeriod->setObjectName(IdName(1618));
+    connect(m_editSamplingPeriod, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_nSamplingPeriod = text.left(31).toInt(); });
+    AddButton(
+        nullptr, 1666, QStringLiteral("Esc"), QString(), [this] { m_bAbort = 1; }, true);
+    m_checkMacroRecord = AddCheck(nullptr, 1654, QStringLiteral("Rec."),
+                                  QStringLiteral("Start macro recording"), nullptr, true);
     connect(m_checkMacroRecord, &QCheckBox::clicked, this, &CPageTransfer::OnMacroRecord);
-    connect(play, &QPushButton::clicked, this, &CPageTransfer::OnMacroPlay);
-    connect(loadMacro, &QPushButton::clicked, this, [this] { LoadMacroFile(); });
-    connect(saveMacro, &QPushButton::clicked, this, [this] { SaveMacroFile(); });
+    AddButton(
+        nullptr, 1655, QStringLiteral("Play"), QStringLiteral("Play macro file"), [this] { OnMacroPlay(); },
+        true);
+    AddButton(
+        nullptr, 1648, QStringLiteral("Load"), QStringLiteral("Load macro file (*.qvm"),
+        [this] { LoadMacroFile(); }, true);
+    AddButton(
+        nullptr, 1656, QStringLiteral("Save"), QStringLiteral("Save macro file (*.qvm"),
+        [this] { SaveMacroFile(); }, true);
+    m_editMacroFile = new QLineEdit(m_hidden);
+    m_editMacroFile->setObjectName(IdName(1687));
+    m_editMacroFile->setReadOnly(true);
+    AddButton(
+        nullptr, 1690, QString(), QString(), [this] { SaveAlignmentFile(); }, true);
+    auto* images = new QButtonGroup(this);
+    const struct {
+        int id;
+        const char* caption;
+        int format;
+    } imageRadios[] = {{1638, "BMP", 0}, {1640, "PNG", 1}, {1639, "GIF", 2}, {1641, "JPG", 3}};
+    for (const auto& r : imageRadios) {
+        auto* radio = new QRadioButton(QString::fromLatin1(r.caption), m_hidden);
+        radio->setObjectName(IdName(r.id));
+        images->addButton(radio, r.format);
+    }
+    connect(images, &QButtonGroup::idClicked, this, [this](int format) { m_nImageFormat = format; });
 
+    // The server login of the language lab: the main frame keeps the three values in memory; the
+    // password edit is masked and nothing of it is written anywhere.
+    m_editServerUser = new QLineEdit(m_hidden);
+    m_editServerUser->setObjectName(IdName(1178));
+    m_editServerUser->setToolTip(QStringLiteral("User ID on server"));
+    m_editServerPassword = new QLineEdit(m_hidden);
+    m_editServerPassword->setObjectName(IdName(1179));
+    m_editServerPassword->setEchoMode(QLineEdit::Password);
+    m_editServerPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                              Qt::ImhNoPredictiveText);
+    m_editServerFolder = new QLineEdit(m_hidden);
+    m_editServerFolder->setObjectName(IdName(1180));
+    m_editServerFolder->setToolTip(QStringLiteral("Local user directory"));
+    const auto frameField = [this](QLineEdit* edit, QString CMainFrame::*field) {
+        connect(edit, &QLineEdit::textEdited, this, [field](const QString& text) {
+            if (CMainFrame* frame = GetMainFrame())
+                frame->*field = text;
+        });
+    };
+    frameField(m_editServerUser, &CMainFrame::m_strServerUser);
+    frameField(m_editServerPassword, &CMainFrame::m_strServerPassword);
+    frameField(m_editServerFolder, &CMainFrame::m_strServerFolder);
+    m_comboServerFiles = new QComboBox(m_hidden);
+    m_comboServerFiles->setObjectName(IdName(1652));
+
+    for (auto& [box, member] : m_checks) {
+        const QSignalBlocker block(box);
+        box->setChecked(*member != 0);
+    }
+    if (auto* both = findChild<QRadioButton*>(IdName(1696)))
+        both->setChecked(true);
+    m_comboInputFormat->setEnabled(m_bInputFormatUnlocked != 0);
+    m_comboOutputFormat->setEnabled(m_bOutputFormatLocked == 0);
+    ApplyGroupFlags();
     DoDataExchange(false);
+}
+
+void CPageTransfer::UpdateMediaSectionControls()
+{
+    if (!m_sliderSectionStart)
+        return;
+    const bool media = false; // no media file is current: sounds are WAVE files
+    if (!media) {
+        m_nTotalDuration = 30;
+        m_nSectionStart = 0;
+        m_nSectionDuration = 30;
+    }
+    const QSignalBlocker b1(m_sliderSectionStart), b2(m_sliderSectionDuration);
+    m_sliderSectionStart->setRange(0, m_nTotalDuration);
+    m_sliderSectionStart->setTickInterval(200);
+    m_sliderSectionStart->setValue(m_nSectionStart);
+    m_sliderSectionDuration->setRange(0, 7200);
+    m_sliderSectionDuration->setTickInterval(100);
+    m_sliderSectionDuration->setValue(m_nSectionDuration);
+    m_labelSectionStart->setText(
+        QStringLiteral("Start at %1")
+            .arg(CQuavelonDocFormats::FormatDuration(uint32_t(m_nSectionStart), false)));
+    m_labelSectionDuration->setText(
+        QStringLiteral("Duration %1")
+            .arg(CQuavelonDocFormats::FormatDuration(uint32_t(m_nSectionDuration), false)));
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_sliderSectionStart, m_sliderSectionDuration, m_labelSectionStart,
+                                         m_labelSectionDuration, findChild<QWidget*>(IdName(1662))})
+        if (control)
+            control->setEnabled(media);
+    m_editTotalDuration->setText(
+        media ? CQuavelonDocFormats::FormatDuration(uint32_t(m_nTotalDuration - 1), false) : QString());
 }
 
 bool CPageTransfer::DoDataExchange(bool save)
 {
-    if (!m_checkConcat)
+    if (!m_editCurrentFile)
         return true;
-    if (save) {
-        m_bConcat = m_checkConcat->isChecked();
-        m_bMakeStereo = m_checkMakeStereo->isChecked();
-        m_bCrypted = m_checkCrypted->isChecked();
-        m_bSegmentation = m_checkSegmentation->isChecked();
-        return true;
+    if (save)
+        return true; // every control stores its value when it changes
+    for (auto& [box, member] : m_checks) {
+        const QSignalBlocker block(box);
+        box->setChecked(*member != 0);
     }
-    const QSignalBlocker b1(m_checkConcat), b2(m_checkMakeStereo), b3(m_checkCrypted),
-        b4(m_checkSegmentation), b5(m_checkMacroRecord);
-    m_checkConcat->setChecked(m_bConcat);
-    m_checkMakeStereo->setChecked(m_bMakeStereo);
-    m_checkCrypted->setChecked(m_bCrypted);
-    m_checkSegmentation->setChecked(m_bSegmentation);
-    if (CMainFrame* frame = GetMainFrame())
+    if (CMainFrame* frame = GetMainFrame()) {
+        const QSignalBlocker block(m_checkMacroRecord);
         m_checkMacroRecord->setChecked(frame->m_bMacroRecording != 0);
+        m_editServerUser->setText(frame->m_strServerUser);
+        m_editServerPassword->setText(frame->m_strServerPassword);
+        m_editServerFolder->setText(frame->m_strServerFolder);
+    }
     m_editCurrentFile->setText(m_strCurrentFileName);
     m_editMacroFile->setText(m_strMacroFilePath);
+    m_nSamplingPeriod = std::clamp(m_nSamplingPeriod, 10, 1000);
+    m_nSpinValue = std::clamp(m_nSpinValue, 0, 200);
+    m_editSamplingPeriod->setText(QString::number(m_nSamplingPeriod));
+    if (auto* channel = findChild<QRadioButton*>(IdName(m_nChannelSelection == 1   ? 1697
+                                                        : m_nChannelSelection == 2 ? 1698
+                                                                                   : 1696)))
+        channel->setChecked(true);
+    const int images[] = {1638, 1640, 1639, 1641};
+    if (m_nImageFormat >= 0 && m_nImageFormat < 4)
+        if (auto* radio = findChild<QRadioButton*>(IdName(images[m_nImageFormat])))
+            radio->setChecked(true);
+    const int in = FindSoundFormat({m_nInBits / 8, m_nInRate, m_nInChannels});
+    if (in >= 0)
+        m_comboInputFormat->setCurrentIndex(in);
+    const int out = FindSoundFormat({m_nOutBits / 8, m_nOutRate, m_nOutChannels});
+    if (out >= 0)
+        m_comboOutputFormat->setCurrentIndex(out);
+    m_comboInputFormat->setEnabled(m_bInputFormatUnlocked != 0);
+    m_comboOutputFormat->setEnabled(m_bOutputFormatLocked == 0);
+    UpdateMediaSectionControls();
+    ApplyGroupFlags();
     return true;
 }
 
 SoundOpenOptions CPageTransfer::OpenOptions() const
 {
     SoundOpenOptions options;
-    options.concat = m_bConcat != 0;
+    options.concat = m_bConcatenate != 0;
     options.makeStereo = m_bMakeStereo != 0;
     options.crypted = m_bCrypted != 0;
-    options.segmentation = m_bSegmentation != 0;
-    options.loadingDataFile = m_bLoadingDataFile != 0;
+    options.segmentation = m_bIncludeMarkers != 0;
+    options.loadingDataFile = m_bReadingDataFile != 0;
     options.currentFolder = m_strCurrentFolder;
     return options;
 }
@@ -300,6 +868,235 @@ BOOL CPageTransfer::SaveDataFileAndSound()
     m_nTransferMode = 3;
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     return doc ? doc->SaveByTransferMode() : FALSE;
+}
+
+// Alignment files.
+
+void CPageTransfer::OnLoadAlignment()
+{
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("xml");
+    request.filter = QStringLiteral("Alignment files (*.xml) |*.xml|All Files (*.*) |*.*||");
+    request.initialName = m_strAlignmentPath;
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (!path.isEmpty())
+        LoadAlignmentFile(path);
+}
+
+bool CPageTransfer::LoadAlignmentFile(const QString& path)
+{
+    CPageTable* table = TablePage();
+    if (!table || !GetActiveQuavelonDoc()) {
+        qv::QvMessageBox(QStringLiteral("Open a sound first."), qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    QString text;
+    const QString error = CAlignmentXml::LoadAlignmentFileText(path, text);
+    if (!error.isEmpty()) {
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    table->m_strFileText = text;
+    table->m_strMediaFolder = QFileInfo(path).absolutePath();
+    // The sound named by the file is opened when it is there; otherwise the layers go over the sound
+    // already loaded.
+    ALIGNMENTREAD probe;
+    const bool soundThere =
+        CAlignmentXml::ReadAlignment(text, {}, probe).isEmpty() && probe.hasAudioName &&
+        !probe.audioFileName.isEmpty() &&
+        QFileInfo::exists(QFileInfo(probe.audioFileName).isAbsolute()
+                              ? probe.audioFileName
+                              : QFileInfo(path).absolutePath() + u'/' + probe.audioFileName);
+    const int result = table->ParseAlignmentXml(1, soundThere ? 0 : 1, 1, 0, 0);
+    table->m_strFileText.clear();
+    if (result <= 0)
+        return false;
+    m_strAlignmentPath = path;
+    return true;
+}
+
+void CPageTransfer::SaveAlignmentFile()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    DocFileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("xml");
+    request.filter = QStringLiteral("Alignment files (*.xml) |*.xml|All Files (*.*) |*.*||");
+    request.initialName = m_strAlignmentPath.isEmpty() && GetMainFrame() ? GetMainFrame()->m_strAlignFileName
+                                                                         : m_strAlignmentPath;
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (!path.isEmpty())
+        SaveAlignmentFileAs(path, 0, doc->m_audio.m_nValidFrames);
+}
+
+bool CPageTransfer::SaveAlignmentFileAs(const QString& path, uint32_t rangeStart, uint32_t rangeEnd)
+{
+    CPageTable* table = TablePage();
+    if (!table || !GetActiveQuavelonDoc())
+        return false;
+    table->m_nSaveRangeStart = rangeStart;
+    table->m_nSaveRangeEnd = rangeEnd;
+    table->m_strAlignmentPath = path;
+    table->WriteAlignmentXml(0, 1);
+    ALIGNMENTTEXTS texts;
+    texts.fileText = table->m_strFileText;
+    texts.dtdText = table->m_strDtdText;
+    texts.dtdName = table->m_strDtdName;
+    const QString error = CAlignmentXml::SaveAlignmentFile(path, texts);
+    if (!error.isEmpty()) {
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    m_strAlignmentPath = path;
+    return true;
+}
+
+void CPageTransfer::SaveSelectionAlignment()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane)
+        return;
+    // The lower pane's selection, or the range it shows when nothing is selected.
+    uint32_t first = pane->m_nShownBegin, last = pane->m_nShownEnd;
+    if (pane->m_bSelectionActive && pane->m_nSelectionEnd > pane->m_nSelectionBegin) {
+        first = pane->m_nSelectionBegin;
+        last = pane->m_nSelectionEnd;
+    }
+    DocFileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("xml");
+    request.filter = QStringLiteral("Alignment files (*.xml) |*.xml|All Files (*.*) |*.*||");
+    request.initialName = m_strAlignmentPath;
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (!path.isEmpty())
+        SaveAlignmentFileAs(path, first, last);
+}
+
+// Praat TextGrid.
+
+void CPageTransfer::OnLoadTextGrid()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    DocFileDialogRequest sound;
+    sound.defaultExtension = QStringLiteral("wav");
+    sound.filter = QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||");
+    QString soundPath = CQuavelonDoc::AskFileName(sound);
+    if (soundPath.isEmpty()) {
+        if (doc->m_audio.m_nValidFrames == 0)
+            return;
+        if (qv::QvMessageBox(QStringLiteral("Do you want to use the sound file already loaded?"),
+                             qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
+            return;
+    } else if (!doc->OpenSoundByPath(soundPath)) {
+        return;
+    }
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("TextGrid");
+    request.filter = QStringLiteral("Praat TextGrid files (*.TextGrid) |*.TextGrid|All Files (*.*) |*.*||");
+    if (!soundPath.isEmpty())
+        request.initialName = CTextGridWriter::TextGridSavePath(soundPath);
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (!path.isEmpty())
+        ImportTextGrid(path, CtrlHeld());
+}
+
+int CPageTransfer::ImportTextGrid(const QString& path, bool askTiers)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane)
+        return 0;
+    CAudioBuffer& audio = doc->m_audio;
+    CLayerBank tables = audio.LayerTables;
+    TEXTGRIDOPTIONS options;
+    options.m_bAddToLayer = m_bAddToLayer != 0;
+    options.m_bOrf = m_bOrfeo != 0;
+    options.m_bIpa = m_bTextGridToIpa != 0;
+    options.m_nSampleRate = audio.m_nSampleRate;
+    options.m_dSoundSeconds = audio.m_nSampleRate ? double(audio.m_nValidFrames) / audio.m_nSampleRate : 0;
+    TEXTGRIDREAD read;
+    const QString error = CTextGridReader::LoadTextGridFile(path, tables, options, read);
+    if (!error.isEmpty()) {
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_TRANSFER);
+        return 0;
+    }
+    audio.CopyLayersToUndoBank();
+    audio.LayerTables = tables;
+    for (int L = read.m_nFirstLayer; L < read.m_nFirstLayer + read.m_nTierCount && L < kLayerCount; ++L) {
+        const LAYERNAMES& names = read.m_aNames[size_t(L)];
+        pane->m_layerNames[size_t(L)] = names.m_strTitle;
+        pane->m_layerKeys[size_t(L)] = names.m_strId;
+        pane->m_layerShortNames[size_t(L)] = names.m_strShort;
+    }
+    const int n = std::clamp(read.m_nLayerCount, 0, kLayerCount);
+    bool cancelled = false;
+    if (askTiers) {
+        if (n == 1) {
+            pane->m_layers[0].View = 1;
+        } else {
+            for (int L = 0; L < n; ++L) {
+                const int answer =
+                    qv::QvMessageBox(QStringLiteral("Do you want to retain tier '%1' for text entry?")
+                                         .arg(pane->m_layerNames[size_t(L)]),
+                                     qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
+                if (answer == qv::IDCANCEL) {
+                    cancelled = true;
+                    break;
+                }
+                pane->m_layers[size_t(L)].Rank = answer == qv::IDYES ? 1 : 0;
+                pane->m_layers[size_t(L)].View = 1;
+            }
+        }
+        if (!cancelled)
+            for (int L = n; L < kLayerCount; ++L)
+                pane->m_layers[size_t(L)].Rank = pane->m_layers[size_t(L)].View = 1;
+    }
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->SetNbTextLayer(unsigned(std::clamp(n, 1, CLayerPaneModel::ROW_COUNT)));
+    pane->RemapLayerRows();
+    pane->ResortLayers();
+    doc->SetModifiedFlag(TRUE);
+    return n;
+}
+
+void CPageTransfer::OnSaveTextGrid()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    DocFileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("TextGrid");
+    request.filter = QStringLiteral("Praat TextGrid files (*.TextGrid) |*.TextGrid|All Files (*.*) |*.*||");
+    if (CMainFrame* frame = GetMainFrame(); frame && !frame->m_strSoundFileName.isEmpty())
+        request.initialName = CTextGridWriter::TextGridSavePath(frame->m_strSoundFileName);
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (!path.isEmpty())
+        ExportTextGrid(CTextGridWriter::TextGridSavePath(path));
+}
+
+bool CPageTransfer::ExportTextGrid(const QString& path)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane)
+        return false;
+    CTextGridWriter::LayerTitles titles;
+    for (int L = 0; L < kLayerCount; ++L)
+        titles[size_t(L)] = pane->m_layerNames[size_t(L)];
+    const QString error = CTextGridWriter::ExportTextGrid(path, doc->m_audio.LayerTables, titles);
+    if (!error.isEmpty()) {
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    return true;
 }
 
 BOOL CPageTransfer::LoadSoundFile(BOOL pathGiven, const QString& path)

@@ -1,18 +1,40 @@
 #pragma once
-// The Load Save page: the hub of every file transfer. It holds the options of the next open
-// ("Concat.", "Mk Stereo", "Crypted", "Seg."), the transfer mode of the save buttons, the current
-// file names and the macro recorder's controls.
+// The Load Save page: the hub of every file transfer. Its buttons load and save sounds, data files,
+// alignment files and other tools' formats (Praat TextGrid); its members hold the options that the
+// data-file writer and reader, the media import and the document's save dispatcher read (the include
+// flags, the transfer mode, the options of the next open, the sound-format choice), and the current
+// file names. The page shows seven folding groups; the other controls are created hidden and their
+// handlers still run when their command arrives.
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
+#include "datafiles/alignment_xml.h"
 #include "datafiles/data_file_text.h"
 #include "platform/wave_format.h"
 
+class QAbstractButton;
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QProgressBar;
+class QSlider;
+class QToolButton;
+class QWidget;
+
+// One entry of the sound-format table: {bytes per sample, sampling rate, channels}.
+struct SOUNDFORMAT {
+    int bytes = 2;
+    int rate = 22050;
+    int channels = 1;
+    bool operator==(const SOUNDFORMAT&) const = default;
+};
 
 class CPageTransfer : public CSetupPage, public ITransferPageLink {
     Q_OBJECT
@@ -20,7 +42,7 @@ public:
     explicit CPageTransfer(QWidget* parent = nullptr);
     ~CPageTransfer() override;
 
-    // Transfer buttons: each sets its mode and runs the document's transfer save.
+    // Transfer buttons: each sets its mode and runs the active document's transfer save.
     enum TransferButton : int {
         IDC_SAVE_WAVE_ASK = 1647,       // mode 0
         IDC_SAVE_WAVE_CURRENT = 1691,   // mode 1
@@ -32,6 +54,35 @@ public:
     static int TransferModeForButton(int buttonId);
     // Sets the mode of the button and runs the active document's transfer save.
     void OnTransferButton(int buttonId);
+    // Button 1689 and Ctrl+S of the layer pane: mode 6.
+    void UpdateDataFileAndSound() { OnTransferButton(IDC_SAVE_SELECTION_QUICK); }
+
+    // The sound-format table (28 entries) and its caption "%u Hz, %u bits,  %s".
+    static const std::array<SOUNDFORMAT, 28>& SoundFormatTable();
+    static QString SoundFormatCaption(const SOUNDFORMAT& format);
+    // Index of a format in the table, -1 when it is not there.
+    static int FindSoundFormat(const SOUNDFORMAT& format);
+    // The entry selected in the input-format combo (1089); the current input triple when none is.
+    SOUNDFORMAT GetSelectedSoundFormat() const;
+    // Pads the sound with silence when m_bAppendSilence is set, then clears it.
+    void AppendSilentTail();
+
+    // Folding groups: the frame ids of the seven groups, in order from the top.
+    enum GroupFrame : int {
+        GROUP_WAV = 2289,
+        GROUP_QV2 = 2536,
+        GROUP_MULTIMEDIA = 2514,
+        GROUP_RIFF = 1951,
+        GROUP_OTHER_FORMAT = 2517,
+        GROUP_CONCORD = 2527,
+        GROUP_CORAL_ROM = 2532,
+    };
+    // Inverts a group's flag and shows or hides its controls (the toggle button's click).
+    void ToggleGroup(int frameId);
+    // Applies the seven flags (RIFF, Multimedia, Other formats, Concordancer, C-ORAL-ROM, data file,
+    // Sound).
+    void ApplyGroupFlags();
+    int* GroupFlag(int frameId);
 
     // Macro controls: "Rec." (1654), "Play" (1655), load (1648) and save (1656) with the file
     // path shown in edit 1687. Loading and saving ask for a ".qvm" file.
@@ -55,6 +106,24 @@ public:
     // Transfer mode 3: the data file with its sound, names asked. FALSE when a write failed.
     BOOL SaveDataFileAndSound();
 
+    // Alignment files: load (1632, menu command "&Alignment file...") and save (1633, menu command
+    // "Save &as alignment file...(XML)") of the whole sound, save of the selection (1658), and the
+    // save that first sets the document's alignment-save request (1690). The XML file is written with
+    // "alignment.dtd" beside it.
+    void OnLoadAlignment();
+    bool LoadAlignmentFile(const QString& path);
+    void SaveAlignmentFile();
+    bool SaveAlignmentFileAs(const QString& path, uint32_t rangeStart, uint32_t rangeEnd);
+    void SaveSelectionAlignment();
+
+    // Praat TextGrid: "Load" (1668, menu command "&TextGrid file...") asks for the sound (or keeps
+    // the one loaded), then for the TextGrid, which fills the layers; with Ctrl held each tier is
+    // offered for text entry. "Save" (1669) writes the layers as a TextGrid.
+    void OnLoadTextGrid();
+    int ImportTextGrid(const QString& path, bool askTiers);
+    void OnSaveTextGrid();
+    bool ExportTextGrid(const QString& path);
+
     // Media import of other formats than WAVE (this system has none: reports it and returns FALSE).
     BOOL LoadSoundFile(BOOL pathGiven, const QString& path) override;
     BOOL OnLoadSection();
@@ -63,37 +132,71 @@ public:
     QString CurrentFileNameText() const override { return m_strCurrentFileName; }
     void SetCurrentFileNameText(const QString& text) override;
 
-    // Options of the next open.
-    QString m_strCurrentFolder;
-    int m_bConcat = 0;          // "Concat." (1880)
-    int m_bMakeStereo = 0;      // "Mk Stereo" (1881)
-    int m_bCrypted = 0;         // "Crypted" (1657)
-    int m_bSegmentation = 0;    // "Seg." (1626)
-    int m_bTimeAbs = 0;         // "Time abs." (1665)
-    int m_bLockFormat = 0;      // "Lock fmt" (1692)
-    int m_bStereoMode = 0;      // "Stereo mode" (1882)
-    int m_bLoadingDataFile = 0; // set while a data file is read
-    int m_bTitleSet = 0;        // the main window's title shows the current file
-    int m_nTransferMode = 0;    // 0 to 6
-    uint32_t m_nSectionStart = 0;
-    uint32_t m_nSectionDuration = 0;
-    uint32_t m_nTotalDuration = 0;
-    QString m_strDataText;
-    QString m_strMacroFilePath; // edit 1687
+    // Whether Ctrl counts as held for the tier prompts (tests set it; otherwise the keyboard).
+    static void SetCtrlOverride(int held) { s_nCtrlOverride = held; }
+    static bool CtrlHeld();
 
-    // Settings written to the profile ("Transfer").
-    int m_bUseUnicode = 1;
-    int m_nTextMode = 0;
-    int m_nExcelFormat = 0;
-    QString m_strAlignDialogFont;
-    int m_bEnforce22k = 0;
-    int m_bGroupRIFF = 0;
-    int m_bGroupMultimedia = 0;
-    int m_bGroupOtherFormat = 0;
-    int m_bGroupConcord = 0;
-    int m_bGroupCoralRom = 0;
-    int m_bGroupQv2 = 0;
-    int m_bGroupWav = 0;
+    // Options and include flags (control ids in brackets), defaults of the dialog initialisation.
+    int m_nSamplingPeriod = 50;        // (1618) 10..1000
+    int m_bIncludeSound = 1;           // (1619)
+    int m_bConcatenate = 0;            // (1880) "Concat."
+    int m_bMakeStereo = 0;             // (1881) "Mk Stereo"
+    int m_bForce22k = 0;               // (1709) profile "Enforce22k"
+    int m_bIncludeAlignment = 1;       // (1659)
+    int m_bIncludeFZero = 1;           // (1621)
+    int m_bIncludeIntensity = 1;       // (1620)
+    int m_bIncludeSynthesis = 1;       // (1622)
+    int m_bIncludeFZeroTracking = 1;   // (1635)
+    int m_bIncludeText = 1;            // (1623)
+    int m_bIncludeHighlight = 1;       // (1624)
+    int m_bIncludeComments = 1;        // (1625)
+    int m_bIncludeMarkers = 1;         // (1626) "Seg."
+    int m_bIncludeFormants = 0;        // (1627)
+    int m_bIncludeAll = 1;             // (1636)
+    int m_bCrypted = 0;                // (1657)
+    int m_bRtf = 1;                    // (1679)
+    int m_bNoMultimedia = 1;           // (1664)
+    int m_bAbsoluteTime = 1;           // (1665) "Time abs."
+    int m_bTextGridToIpa = 1;          // (1680) "IPA"
+    int m_bAddToLayer = 0;             // (1693)
+    int m_bOrfeo = 0;                  // (1694) "ORF"
+    int m_bUseUnicode = 1;             // (1683) profile "UseUnicode"
+    int m_nTransferMode = 0;           // 0 to 6
+    int m_nSectionDuration = 30;       // (1872) seconds
+    int m_nSectionStart = 0;           // (1874) seconds
+    int m_nImageFormat = 3;            // (1638 group) 0 BMP, 1 PNG, 2 GIF, 3 JPEG
+    QString m_strData;                 // the text of the file being read
+    int m_nOutRate = 22050, m_nOutChannels = 1, m_nOutBits = 16; // (1091)
+    int m_nInRate = 22050, m_nInChannels = 1, m_nInBits = 16;    // (1089)
+    int m_nTotalDuration = 100;                                  // (1865) seconds
+    int m_bLoadCancelled = 0;
+    int m_bInputFormatUnlocked = 0; // (1672)
+    int m_bStereoMode = 0;          // (1882)
+    int m_nConcordFormat = 0;       // (1470) profile "ExcelFormat"
+    int m_nConcordFormatAtStart = 0;
+    QString m_strAlignDialogFont = QStringLiteral("Times New Roman"); // profile "AlignDialogFont"
+    int m_bAbort = 0;                                                 // (1666) "Esc"
+    int m_bExcel = 0;                                                 // (1695)
+    int m_nChannelSelection = 0;                                      // (1696 group) 0 both, 1 left, 2 right
+    int m_nSpinValue = 0;                                             // (2125) 0..200
+    int m_bTextMode = 0;                                              // (1686) profile "TextMode"
+    int m_bAppendSilence = 0;                                         // pad the sound before it is saved
+    int m_bOutputFormatLocked = 1;                                    // (1692)
+    int m_bImageInverted = 0;                                         // (1643)
+    int m_bMultimediaSound = 0;                                       // (1673)
+    // Folding groups, 1 unfolded (profile "Group...").
+    int m_bGroupRiff = 0, m_bGroupMultimedia = 0, m_bGroupOtherFormat = 0, m_bGroupConcord = 0;
+    int m_bGroupCoralRom = 0, m_bGroupQv2 = 0, m_bGroupWav = 1;
+
+    // Data-file and file-name state.
+    QString m_strDataFileName;  // the data file being written
+    QString m_strDataFolder;    // folder of the data file last opened
+    int m_bReadingDataFile = 0; // set while a data file is read
+    QString m_strTextFileName;  // the text file belonging to the data file
+    QString m_strCurrentFolder;
+    QString m_strMacroFilePath; // edit 1687
+    QString m_strAlignmentPath; // the alignment file last loaded or saved
+    int m_bTitleSet = 0;        // the main window's title shows the current file
 
     // The data file (".qv2"), datafiles/ui/page_transfer_datafile.cpp. BuildDataFileText composes the
     // data text of the active document into m_strData; WriteDataFile writes the sound beside path and
@@ -120,32 +223,50 @@ public:
     // The WAVE file written beside a data file: the data file's name with its extension replaced by
     // "wav" (a name without extension gets ".wav" appended; dots in folder names are not extensions).
     static QString SoundPathForDataFile(const QString& path);
-    QString m_strData;         // the data text being written or read
-    QString m_strDataFolder;   // folder of the data file being read, with its trailing separator
-    QString m_strDataFileName; // the last data file written
-    QString m_strTextFileName; // the text file of the last data file loaded (".rtf")
-    int m_bLoadCancelled = 0;  // the Load button's result: 1 cancelled or failed
     std::vector<DATAFILEUNIT> m_arrMerge; // the layer segments of the last data file written
-    // The "Include" boxes that govern which parts of a data file are read.
-    int m_bIncludeSound = 1;
-    int m_bIncludeText = 1;
-    int m_bIncludeHighlight = 1;
-    int m_bIncludeSynthesis = 1;
-    int m_bIncludeMarkers = 1;
-    int m_bIncludeFZeroTracking = 1;
 
 protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
 
 private:
+    struct Group {
+        int frameId = 0;
+        int toggleId = 0;
+        QString caption;
+        QGroupBox* frame = nullptr;
+        QToolButton* toggle = nullptr;
+        QWidget* content = nullptr;
+    };
     bool TransferMacroFile(bool save);
-    QCheckBox* m_checkConcat = nullptr;
-    QCheckBox* m_checkMakeStereo = nullptr;
-    QCheckBox* m_checkCrypted = nullptr;
-    QCheckBox* m_checkSegmentation = nullptr;
-    QCheckBox* m_checkMacroRecord = nullptr;
+    void ReadProfile();
+    void UpdateMediaSectionControls();
+    QCheckBox* AddCheck(QWidget* parent, int id, const QString& caption, const QString& tip, int* member,
+                        bool hidden = false);
+    QAbstractButton* AddButton(QWidget* parent, int id, const QString& caption, const QString& tip,
+                               std::function<void()> action, bool hidden = false);
+    Group* FindGroup(int frameId);
+
+    std::vector<Group> m_groups;
+    std::vector<std::pair<QCheckBox*, int*>> m_checks;
+    QWidget* m_hidden = nullptr; // parent of the hidden controls
     QLineEdit* m_editCurrentFile = nullptr;
     QLineEdit* m_editMacroFile = nullptr;
+    QLineEdit* m_editTotalDuration = nullptr;
+    QLineEdit* m_editServerUser = nullptr;
+    QLineEdit* m_editServerPassword = nullptr;
+    QLineEdit* m_editServerFolder = nullptr;
+    QLineEdit* m_editSamplingPeriod = nullptr;
+    QComboBox* m_comboInputFormat = nullptr;
+    QComboBox* m_comboOutputFormat = nullptr;
+    QComboBox* m_comboConcordFormat = nullptr;
+    QComboBox* m_comboServerFiles = nullptr;
+    QSlider* m_sliderSectionStart = nullptr;
+    QSlider* m_sliderSectionDuration = nullptr;
+    QLabel* m_labelSectionStart = nullptr;
+    QLabel* m_labelSectionDuration = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QCheckBox* m_checkMacroRecord = nullptr;
     QString m_strCurrentFileName;
+    static int s_nCtrlOverride;
 };

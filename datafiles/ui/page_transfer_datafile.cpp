@@ -2,7 +2,9 @@
 // keep its settings, writing it beside its sound, and reading it back into the document.
 #include <QDateTime>
 #include <QDir>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 #include "annotation/ui/page_annotation.h"
 #include "annotation/ui/page_marker.h"
@@ -251,7 +253,7 @@ int CPageTransfer::OpenDataFile(const QString& path, int keep)
     const QString name = QFileInfo(path).fileName();
     m_strDataFolder = path.left(path.size() - name.size());
     m_strData = std::move(text);
-    m_bLoadingDataFile = 1;
+    m_bReadingDataFile = 1;
     m_strDataFileName = path;
     const int result = ParseDataFileText();
     if (g_lastParseRead) {
@@ -267,7 +269,7 @@ int CPageTransfer::OpenDataFile(const QString& path, int keep)
             split->SetNbTextLayer(static_cast<unsigned>(result));
     }
     if (!keep)
-        m_bLoadingDataFile = 0;
+        m_bReadingDataFile = 0;
     return result;
 }
 
@@ -315,14 +317,14 @@ int CPageTransfer::ParseDataFileText()
         }
         if (!doc->AskSaveChanges())
             return 0;
-        const int concat = m_bConcat, stereo = m_bMakeStereo, crypted = m_bCrypted;
-        m_bConcat = m_bMakeStereo = m_bCrypted = 0;
-        const int reading = m_bLoadingDataFile;
-        m_bLoadingDataFile = 1;
+        const int concat = m_bConcatenate, stereo = m_bMakeStereo, crypted = m_bCrypted;
+        m_bConcatenate = m_bMakeStereo = m_bCrypted = 0;
+        const int reading = m_bReadingDataFile;
+        m_bReadingDataFile = 1;
         const BOOL opened = doc->OpenSoundFile(soundPath, FALSE);
-        m_bLoadingDataFile = reading;
+        m_bReadingDataFile = reading;
         m_bCrypted = crypted;
-        m_bConcat = concat;
+        m_bConcatenate = concat;
         m_bMakeStereo = stereo;
         if (!opened)
             return 0;
@@ -441,7 +443,12 @@ int CPageTransfer::LoadDataFileWithDialog()
 
 void CPageTransfer::OnLoadDataFile()
 {
-    m_bConcat = 0;
+    // A data file always replaces the sound: "Concat." is cleared on the page as well.
+    m_bConcatenate = 0;
+    if (auto* concat = findChild<QCheckBox*>(QStringLiteral("IDC_1880"))) {
+        const QSignalBlocker block(concat);
+        concat->setChecked(false);
+    }
     DocFileDialogRequest request;
     request.defaultExtension = QStringLiteral("qv2");
     request.filter = QStringLiteral("Quavelux files (*.qv2) |*.qv2|All Files (*.*) |*.*||");

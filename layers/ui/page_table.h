@@ -6,6 +6,7 @@
 
 #include "app/ui/setup_page.h"
 #include "layers/boundary_marks.h"
+#include "datafiles/alignment_xml.h"
 
 class CQuavelonDoc;
 class CWaveView;
@@ -66,6 +67,19 @@ public:
     QString m_strAlignmentPath;
     QString m_strMergedText;
     int m_bSaveSelection = 0;
+    // The alignment writer's other texts and list, the save range (samples, inclusive; whole
+    // sound by default), the media folder of the names a file carries, and the reader's flags.
+    QString m_strDtdText;
+    QString m_strDtdName;
+    std::vector<MERGEITEM> m_arrMergedSegments;
+    uint32_t m_nSaveRangeStart = 0;
+    uint32_t m_nSaveRangeEnd = UINT32_MAX;
+    QString m_strMediaFolder;
+    int m_bMediaLoaded = 0;
+    int m_bMultiLayerLoaded = 0;
+    // The pane's layer properties as the alignment file carries them, and back.
+    static AlignmentLayers LayersOfPane(const CWaveView* pane);
+    static void ApplyLayersToPane(CWaveView* pane, const AlignmentLayers& layers, int count);
 
 private:
     static CQuavelonDoc* Document();

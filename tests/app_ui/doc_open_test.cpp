@@ -190,11 +190,11 @@ TEST_F(DocTest, ConcatenationOfAnotherFormatIsRefused)
     ASSERT_TRUE(Doc().OpenSoundByPath(first));
     const QString other = MakeWave(QStringLiteral("b.wav"), 1.0, 44100);
     auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
-    transfer->m_bConcat = 1;
+    transfer->m_bConcatenate = 1;
     qv::MessageLog::Clear();
     QString buffer = other;
     EXPECT_TRUE(Doc().OpenSoundFile(buffer, FALSE));
-    transfer->m_bConcat = 0;
+    transfer->m_bConcatenate = 0;
     EXPECT_TRUE(
         Logged(QStringLiteral("Cannot concatenate new file to existing file(s).\n Recording formats are "
                               "not identical!")));

@@ -43,7 +43,7 @@ TEST_F(DocTest, WrittenSettingsAreReadBackByANewDocument)
     Layers().m_bRefresh = 0;
     Layers().m_tagNames[95] = QStringLiteral("last tag");
     auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
-    transfer->m_nTextMode = 3;
+    transfer->m_bTextMode = 3;
     auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
     play->m_nNavigation = 2;
     m_frame->setGeometry(100, 50, 1000, 800);

@@ -1,0 +1,293 @@
+// The Load Save page: its defaults and profile keys, the folding groups, the masked server login, and
+// the transfers it drives: alignment files (saved, loaded back, a broken one refused), TextGrid files
+// with the tier prompts, and the data-file Load button's opener.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <deque>
+
+#include "datafiles/alignment_xml.h"
+#include "datafiles/ui/datafiles_register.h"
+#include "datafiles/ui/page_transfer.h"
+#include "layers/ui/page_table.h"
+#include "platform/profile.h"
+#include "tests/common/frame_fixture.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+
+class TransferPage : public DocFrameTest {
+protected:
+    void SetUp() override
+    {
+        OpenFrame(QRect(0, 0, 1600, 1000));
+        if (HasFatalFailure())
+            return;
+        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
+            m_requests.push_back(request);
+            if (m_answers.empty())
+                return QString();
+            const QString path = m_answers.front();
+            m_answers.pop_front();
+            return path;
+        });
+        m_page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+        ASSERT_NE(m_page, nullptr);
+        m_page->EnsureCreated();
+        m_sound = Path(QStringLiteral("talk.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(m_sound.toStdString(), testkit::Sine(200.0, 6.0, 10000), 10000, 1));
+        QString p = m_sound;
+        ASSERT_TRUE(Doc().OpenSoundByPath(p));
+        qv::MessageLog::Clear();
+    }
+    void TearDown() override
+    {
+        CQuavelonDoc::SetFileDialogChooser({});
+        CPageTransfer::SetCtrlOverride(-1);
+        DocFrameTest::TearDown();
+    }
+    QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
+    static void Add(CLayerTable& table, const char* start, const char* end, const QString& text)
+    {
+        TABLEITEM item;
+        item.start = QString::fromLatin1(start);
+        item.end = QString::fromLatin1(end);
+        item.text = text;
+        item.channel = QStringLiteral("M");
+        table.Add(item);
+    }
+    bool Logged(const QString& part) const
+    {
+        for (const QString& m : qv::MessageLog::Messages())
+            if (m.contains(part))
+                return true;
+        return false;
+    }
+
+    CPageTransfer* m_page = nullptr;
+    QString m_sound;
+    std::deque<QString> m_answers;
+    std::vector<DocFileDialogRequest> m_requests;
+};
+
+} // namespace
+
+TEST_F(TransferPage, DefaultsProfileKeysAndFoldingGroups)
+{
+    // Without a "Transfer" section: only the Sound group unfolded, Unicode on, 22 kHz not forced.
+    EXPECT_EQ(m_page->m_bGroupWav, 1);
+    for (int flag : {m_page->m_bGroupQv2, m_page->m_bGroupMultimedia, m_page->m_bGroupRiff,
+                     m_page->m_bGroupOtherFormat, m_page->m_bGroupConcord, m_page->m_bGroupCoralRom})
+        EXPECT_EQ(flag, 0);
+    EXPECT_EQ(m_page->m_bUseUnicode, 1);
+    EXPECT_EQ(m_page->m_bForce22k, 0);
+    EXPECT_EQ(m_page->m_strAlignDialogFont, QStringLiteral("Times New Roman"));
+    auto* concord = m_page->findChild<QComboBox*>(QStringLiteral("IDC_1470"));
+    ASSERT_NE(concord, nullptr);
+    EXPECT_EQ(concord->currentText(), QStringLiteral("Any format "));
+    auto* input = m_page->findChild<QComboBox*>(QStringLiteral("IDC_1089"));
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->count(), 28);
+    EXPECT_EQ(input->itemText(3), QStringLiteral("22050 Hz, 8 bits,  Mono"));
+    EXPECT_EQ(input->itemText(27), QStringLiteral("48000 Hz, 16 bits,  Stereo"));
+    EXPECT_EQ(input->currentIndex(), CPageTransfer::FindSoundFormat({2, 22050, 1}));
+    EXPECT_FALSE(input->isEnabled());
+    EXPECT_EQ(CPageTransfer::FindSoundFormat({2, 96000, 1}), -1);
+    // Include flags and the other hidden controls exist but are not shown.
+    for (const char* id : {"IDC_1619", "IDC_1626", "IDC_1654", "IDC_1179", "IDC_1618"}) {
+        QWidget* control = m_page->findChild<QWidget*>(QString::fromLatin1(id));
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_FALSE(control->isVisibleTo(m_page)) << id;
+    }
+
+    // Folding the Sound group hides its buttons; unfolding shows them again.
+    QWidget* load = m_page->findChild<QWidget*>(QStringLiteral("IDC_1646"));
+    QWidget* textGridLoad = m_page->findChild<QWidget*>(QStringLiteral("IDC_1668"));
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(textGridLoad, nullptr);
+    EXPECT_TRUE(load->isVisibleTo(m_page));
+    EXPECT_FALSE(textGridLoad->isVisibleTo(m_page));
+    m_page->findChild<QToolButton*>(QStringLiteral("IDC_1047"))->click();
+    EXPECT_EQ(m_page->m_bGroupWav, 0);
+    EXPECT_FALSE(load->isVisibleTo(m_page));
+    m_page->findChild<QToolButton*>(QStringLiteral("IDC_1042"))->click();
+    EXPECT_TRUE(textGridLoad->isVisibleTo(m_page));
+    m_page->ToggleGroup(CPageTransfer::GROUP_WAV);
+    EXPECT_TRUE(load->isVisibleTo(m_page));
+
+    // The profile keys are read when the page initialises.
+    qv::Profile::WriteInt(QStringLiteral("Transfer"), QStringLiteral("GroupQv2"), 1);
+    qv::Profile::WriteInt(QStringLiteral("Transfer"), QStringLiteral("UseUnicode"), 0);
+    qv::Profile::WriteInt(QStringLiteral("Transfer"), QStringLiteral("ExcelFormat"), 5);
+    qv::Profile::WriteInt(QStringLiteral("Transfer"), QStringLiteral("TextMode"), 1);
+    {
+        CPageTransfer page;
+        page.EnsureCreated();
+        EXPECT_EQ(page.m_bGroupQv2, 1);
+        EXPECT_EQ(page.m_bUseUnicode, 0);
+        EXPECT_EQ(page.m_nConcordFormat, 5);
+        EXPECT_EQ(page.m_nConcordFormatAtStart, 5);
+        EXPECT_EQ(page.m_bTextMode, 1);
+        EXPECT_FALSE(page.findChild<QCheckBox*>(QStringLiteral("IDC_1683"))->isChecked());
+    }
+    for (const char* key : {"GroupQv2", "UseUnicode", "ExcelFormat", "TextMode"})
+        qv::Profile::Remove(QStringLiteral("Transfer"), QString::fromLatin1(key));
+}
+
+TEST_F(TransferPage, ServerPasswordIsMaskedAndHeldInMemory)
+{
+    auto* password = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_1179"));
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    password->setText(QStringLiteral("s3cret"));
+    emit password->textEdited(password->text());
+    EXPECT_EQ(m_frame->m_strServerPassword, QStringLiteral("s3cret"));
+    auto* user = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_1178"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->echoMode(), QLineEdit::Normal);
+    qv::Profile::Sync();
+    QFile profile(qv::Profile::FilePath());
+    if (profile.open(QIODevice::ReadOnly))
+        EXPECT_FALSE(profile.readAll().contains("s3cret"));
+    // Entering the page shows what the main frame holds.
+    m_frame->m_strServerUser = QStringLiteral("teacher");
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    m_page->UpdateData(false);
+    EXPECT_EQ(user->text(), QStringLiteral("teacher"));
+}
+
+TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
+{
+    CAudioBuffer& audio = Doc().m_audio;
+    const QString labels[] = {QStringLiteral("say \"hi\" & <go>"), QStringLiteral("</UNIT>"),
+                              QString::fromUtf8("\xCE\xB3\xCE\xBB \xCA\x83 \xF0\x9F\x98\x80")};
+    Add(audio.LayerTables[0], "0.500", "1.000", labels[0]);
+    Add(audio.LayerTables[0], "1.000", "2.000", labels[1]);
+    Add(audio.LayerTables[2], "2.000", "3.500", labels[2]);
+    Layers().m_layerNames[0] = QStringLiteral("Words <w>");
+    Layers().m_layerNames[2] = QString::fromUtf8("Phon\xC3\xA8mes");
+    Layers().m_layers[2].TagSet = QStringList{QStringLiteral("N"), QStringLiteral("V")};
+    const CLayerBank written = audio.LayerTables;
+
+    const QString path = Path(QStringLiteral("talk.xml"));
+    m_answers = {path};
+    m_page->SaveAlignmentFile();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("alignment.dtd"))));
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_TRUE(m_requests.back().save);
+    EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("xml"));
+
+    // Loaded into a cleared document: the sound the file names is opened, the layers come back.
+    audio.ClearAllLayers();
+    Layers().InitLayerNames();
+    ASSERT_TRUE(m_page->LoadAlignmentFile(path)) << qv::MessageLog::Messages().join(u'|').toStdString();
+    for (int L : {0, 2}) {
+        ASSERT_EQ(audio.LayerTables[L].GetSize(), written[L].GetSize());
+        for (int i = 0; i < written[L].GetSize(); ++i) {
+            EXPECT_EQ(audio.LayerTables[L][i].text, written[L][i].text);
+            EXPECT_EQ(audio.LayerTables[L][i].start, written[L][i].start);
+            EXPECT_EQ(audio.LayerTables[L][i].end, written[L][i].end);
+        }
+    }
+    EXPECT_EQ(Layers().m_layerNames[0], QStringLiteral("Words <w>"));
+    EXPECT_EQ(Layers().m_layerNames[2], QString::fromUtf8("Phon\xC3\xA8mes"));
+    EXPECT_EQ(Layers().m_layers[2].TagSet, (QStringList{QStringLiteral("N"), QStringLiteral("V")}));
+    EXPECT_EQ(audio.m_nValidFrames, 60000u);
+
+    // A file cut short is refused with a message; the layers stay as they are.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString broken = Path(QStringLiteral("broken.xml"));
+    QFile cut(broken);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.indexOf("</UNIT>") - 2));
+    cut.close();
+    const CLayerBank before = audio.LayerTables;
+    qv::MessageLog::Clear();
+    EXPECT_FALSE(m_page->LoadAlignmentFile(broken));
+    EXPECT_TRUE(Logged(QStringLiteral("could not be read")));
+    EXPECT_EQ(audio.LayerTables, before);
+
+    // The selection save writes only the segments inside the selection, relative to its start.
+    Layers().m_nSelectionBegin = 10000;
+    Layers().m_nSelectionEnd = 20000;
+    Layers().m_bSelectionActive = 1;
+    const QString part = Path(QStringLiteral("part.xml"));
+    m_answers = {part};
+    m_page->SaveSelectionAlignment();
+    QString text;
+    ASSERT_EQ(CAlignmentXml::LoadAlignmentFileText(part, text), QString());
+    EXPECT_EQ(text.count(QStringLiteral("<UNIT")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("startTime=\"0.000 s\" endTime=\"1.000 s\"")));
+}
+
+TEST_F(TransferPage, TextGridSavedAndLoadedWithTierPrompts)
+{
+    CAudioBuffer& audio = Doc().m_audio;
+    Add(audio.LayerTables[0], "0.000", "1.000", QStringLiteral("one"));
+    Add(audio.LayerTables[2], "0.500", "2.000", QStringLiteral("after an empty layer"));
+    Layers().m_layerNames[0] = QStringLiteral("words");
+    Layers().m_layerNames[2] = QStringLiteral("phones");
+    const QString path = Path(QStringLiteral("talk.TextGrid"));
+    m_answers = {path};
+    m_page->OnSaveTextGrid();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("TextGrid"));
+
+    // Loaded back with Ctrl held: keep the sound already loaded (dialog cancelled, Yes), then the
+    // three tiers are offered: Yes, No, Yes.
+    audio.ClearAllLayers();
+    CPageTransfer::SetCtrlOverride(1);
+    m_answers = {QString(), path};
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    m_page->OnLoadTextGrid();
+    EXPECT_TRUE(Logged(QStringLiteral("Do you want to use the sound file already loaded?")));
+    EXPECT_TRUE(Logged(QStringLiteral("Do you want to retain tier 'words' for text entry?")));
+    EXPECT_TRUE(Logged(QStringLiteral("Do you want to retain tier 'phones' for text entry?")));
+    ASSERT_EQ(audio.LayerTables[0].GetSize(), 1);
+    EXPECT_EQ(audio.LayerTables[0][0].text, QStringLiteral("one"));
+    EXPECT_TRUE(audio.LayerTables[1].IsEmpty());
+    ASSERT_FALSE(audio.LayerTables[2].IsEmpty());
+    EXPECT_EQ(Layers().m_layerNames[2], QStringLiteral("phones"));
+    EXPECT_EQ(Layers().m_layers[0].Rank, 1);
+    EXPECT_EQ(Layers().m_layers[1].Rank, 0);
+    EXPECT_EQ(Layers().m_layers[2].Rank, 1);
+
+    // A file that is not a TextGrid: a message, the layers unchanged.
+    const QString bad = Path(QStringLiteral("bad.TextGrid"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a textgrid");
+    f.close();
+    const CLayerBank before = audio.LayerTables;
+    qv::MessageLog::Clear();
+    EXPECT_EQ(m_page->ImportTextGrid(bad, false), 0);
+    EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_EQ(audio.LayerTables, before);
+}
+
+TEST_F(TransferPage, DataFileLoadButtonAsksForADataFileAndClearsConcat)
+{
+    auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+    ASSERT_NE(load, nullptr);
+    m_page->m_bConcatenate = 1;
+    m_answers = {};
+    load->click();
+    EXPECT_EQ(m_page->m_bLoadCancelled, 1) << "cancelled";
+    EXPECT_EQ(m_page->m_bConcatenate, 0) << "the Load button clears Concat.";
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("qv2"));
+    m_answers = {Path(QStringLiteral("missing.qv2"))};
+    EXPECT_EQ(m_page->LoadDataFileWithDialog(), 1) << "a file that cannot be read is not loaded";
+}
