@@ -34,6 +34,9 @@ struct LAYERPROPERTIES {
     uint32_t ColorText = 0;    // label colour
     QString FontFace = QStringLiteral("Arial Unicode MS");
     int FontHeight = 22;
+    int FontWeight = 400; // 700 bold
+    int FontItalic = 0;
+    int FontUnderline = 0;
     int Rank = 1; // a text layer of the aligned text
     int View = 1; // shown in the rows
     int Tag = 0;

@@ -6,6 +6,7 @@
 #include "app/ui/profile_writer.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
+#include "layers/ui/page_color_layer.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
 
@@ -13,6 +14,10 @@ void RegisterLayersUi()
 {
     CPageRegistry::Register({PAGE_TABLE, QStringLiteral("CPageTable"), QStringLiteral("Tables"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageTable(parent); }});
+
+    // The "Layer" page is held by the display-colour sheet, not by the setup sheet's list.
+    CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageColorLayer"), QStringLiteral("Layer"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageColorLayer(parent); }});
 
     CCommandRegistry::Register({.id = ID_TABLES,
                                 .caption = QStringLiteral("T&ables"),
@@ -41,6 +46,22 @@ void RegisterLayersUi()
     reg("Layer", "TagName%u", [](const ProfileSources& s, int layer) {
         return QVariant(s.layers->m_tagNames[static_cast<size_t>(layer)].left(259));
     });
+    // The properties the Layer page edits, read back by the pane at start.
+    reg("Layer", "Color%u", [](const ProfileSources& s, int layer) {
+        return QVariant(static_cast<int>(s.layers->Layer(layer).Color));
+    });
+    reg("Layer", "ColorText%u", [](const ProfileSources& s, int layer) {
+        return QVariant(static_cast<int>(s.layers->Layer(layer).ColorText));
+    });
+    reg("Layer", "Font%u", [](const ProfileSources& s, int layer) {
+        return QVariant(s.layers->Layer(layer).FontFace.left(31));
+    });
+    reg("Layer", "Rank%u",
+        [](const ProfileSources& s, int layer) { return QVariant(s.layers->Layer(layer).Rank); });
+    reg("Layer", "View%u",
+        [](const ProfileSources& s, int layer) { return QVariant(s.layers->Layer(layer).View); });
+    reg("Layer", "Tag%u",
+        [](const ProfileSources& s, int layer) { return QVariant(s.layers->Layer(layer).Tag); });
 
     // The Edit menu.
     const auto segment = [](int id, const char* caption, const char* tooltip) {

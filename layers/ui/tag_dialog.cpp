@@ -12,6 +12,7 @@
 
 #include "app/ui/quavelon_doc.h"
 #include "layers/segment_edit.h"
+#include "layers/ui/page_color_layer.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 
@@ -63,7 +64,11 @@ CTagDialog::CTagDialog(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
         OnEntryClicked(m_list->row(item), QApplication::keyboardModifiers() & Qt::ControlModifier);
     });
     connect(m_category, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_nShownLayer >= 0 && m_nShownLayer < kLayerCount)
+        if (m_nShownLayer < 0 || m_nShownLayer >= kLayerCount)
+            return;
+        // The Layer page, when it shows this pane, takes the category into its row and the layer.
+        CPageColorLayer* page = CPageColorLayer::Live();
+        if (!page || !page->SetRowCategory(m_pane, m_nShownLayer, text.left(32)))
             m_pane->m_tagNames[size_t(m_nShownLayer)] = text.left(32);
     });
     connect(m_layerCombo, &QComboBox::currentIndexChanged, this, [this] {
@@ -181,7 +186,9 @@ bool CTagDialog::LoadTagFile(const QString& path)
     }
     const QString category = CTagList::CategoryOfPath(path);
     m_category->setText(category);
-    m_pane->m_tagNames[size_t(m_nShownLayer)] = category.left(259);
+    CPageColorLayer* page = CPageColorLayer::Live();
+    if (!page || !page->SetRowCategory(m_pane, m_nShownLayer, category.left(259)))
+        m_pane->m_tagNames[size_t(m_nShownLayer)] = category.left(259);
     m_list->clear();
     m_list->addItems(list);
     SaveTagList();
