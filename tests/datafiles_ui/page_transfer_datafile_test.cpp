@@ -100,18 +100,35 @@ TEST_F(DataFilePageTest, WrittenBesideItsSoundAndReadBack)
     EXPECT_EQ(a.m_nValidFrames, 22050u);
 }
 
-TEST_F(DataFilePageTest, TheAlignmentBodyIsCarriedAfterTheData)
+TEST_F(DataFilePageTest, LayersRoundTripThroughTheAlignmentBody)
 {
-    const QString path = QDir(m_dir).filePath(QStringLiteral("body.qv2"));
+    CAudioBuffer& audio = Doc().m_audio;
+    const QString labels[] = {QStringLiteral("a </UNIT> b"), QStringLiteral("x < y & \"z\""),
+                              QStringLiteral("\u0283a\u02D0")};
+    const char* times[][2] = {{"0.100", "0.400"}, {"0.400", "0.750"}, {"0.200", "0.900"}};
+    const int layers[] = {0, 0, 3};
+    for (int i = 0; i < 3; ++i) {
+        TABLEITEM item;
+        item.start = QString::fromLatin1(times[i][0]);
+        item.end = QString::fromLatin1(times[i][1]);
+        item.text = labels[i];
+        item.channel = QStringLiteral("M");
+        audio.LayerTables[layers[i]].Add(item);
+    }
+    const CLayerBank written = audio.LayerTables;
+    const QString path = QDir(m_dir).filePath(QStringLiteral("layers.qv2"));
     ASSERT_TRUE(m_page->WriteDataFile(path));
-    QString text, error;
-    ASSERT_TRUE(qv::datafile::LoadDataFile(path, text, error));
-    const QString body = QStringLiteral("<TimeStamp Value=\"now\"/>\r\n<UNIT speaker=\"L\">x &lt; y</UNIT>\r\n");
-    ASSERT_TRUE(qv::datafile::SaveDataFile(path, text + body, error));
-    m_page->OpenDataFile(path, 0);
-    // What remains of the read is the alignment body, as the Tables page receives it (the file's
-    // paragraphs read back as line feeds).
-    EXPECT_EQ(m_page->m_strData, QString(body).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    for (CLayerTable& table : audio.LayerTables)
+        table.RemoveAll();
+    EXPECT_GT(m_page->OpenDataFile(path, 0), 0);
+    for (int L : {0, 3}) {
+        ASSERT_EQ(audio.LayerTables[L].GetSize(), written[L].GetSize()) << "layer " << L;
+        for (int i = 0; i < written[L].GetSize(); ++i) {
+            EXPECT_EQ(audio.LayerTables[L][i].text, written[L][i].text);
+            EXPECT_EQ(audio.LayerTables[L][i].start, written[L][i].start);
+            EXPECT_EQ(audio.LayerTables[L][i].end, written[L][i].end);
+        }
+    }
 }
 
 TEST_F(DataFilePageTest, ABrokenFileIsRefusedAndTheDocumentKept)
