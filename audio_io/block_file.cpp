@@ -1,6 +1,13 @@
 #include "audio_io/block_file.h"
 
+#include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
+#include <cstring>
+
+#include "app/main_frame_edits.h"
+#include "app/wave_file.h"
+#include "platform/rtf_store.h"
 
 namespace {
 const char* TypeName(int type)
@@ -101,4 +108,172 @@ std::vector<BLOCKNAME> ParseBlockTableText(const QString& text, bool differentia
         at = end + 8;
     }
     return blocks;
+}
+
+QString BlockWaveFileName(const QString& blockTablePath)
+{
+    QString name = blockTablePath;
+    const qsizetype at = name.lastIndexOf(QStringLiteral("blk"), -1, Qt::CaseInsensitive);
+    if (at >= 0)
+        name.replace(at, 3, QStringLiteral("wav"));
+    else
+        name += QStringLiteral(".wav");
+    return name;
+}
+
+bool SaveBlockTableFile(const QString& path, const std::vector<BLOCKNAME>& blocks, bool differential,
+                        const QDateTime& when, QString* error)
+{
+    return qv::RtfStore::Save(path, BuildBlockTableText(blocks, differential, when), error);
+}
+
+bool LoadBlockTableFile(const QString& path, bool differential, int currentType,
+                        std::vector<BLOCKNAME>& blocks, QString* error)
+{
+    QString text;
+    if (!qv::RtfStore::Load(path, text, error))
+        return false;
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    if (!text.contains(QStringLiteral("<Quavelux  Block table"))) {
+        if (error)
+            *error = QStringLiteral("%1 is not a block table file.").arg(QFileInfo(path).fileName());
+        return false;
+    }
+    std::vector<BLOCKNAME> read = ParseBlockTableText(text, differential, currentType);
+    for (const BLOCKNAME& b : read) {
+        if (b.StartIndex < 0 || b.EndIndex < b.StartIndex || b.Freq < 0 || b.NbByte < 0 || b.NbChannel < 0) {
+            if (error)
+                *error = QStringLiteral("%1: block %2 has a bad range or format.")
+                             .arg(QFileInfo(path).fileName())
+                             .arg(b.ID);
+            return false;
+        }
+    }
+    blocks = std::move(read);
+    return true;
+}
+
+namespace {
+template <class T> void AppendArray(std::vector<uint8_t>& out, const std::vector<T>& a)
+{
+    const size_t at = out.size();
+    out.resize(at + a.size() * sizeof(T));
+    if (!a.empty())
+        std::memcpy(out.data() + at, a.data(), a.size() * sizeof(T));
+}
+
+template <class T> void TakeArray(std::vector<T>& a, const uint8_t* from, size_t frames)
+{
+    a.resize(frames);
+    if (frames)
+        std::memcpy(a.data(), from, frames * sizeof(T));
+}
+} // namespace
+
+bool SaveBlockWaveFile(const QString& path, const CMainFrameEdits& edits, uint32_t rate, uint32_t channels,
+                       uint32_t bytesPerSample, QString* error)
+{
+    if (edits.m_blockWords.empty() || edits.m_blockWords[0].empty()) {
+        if (error)
+            *error = QStringLiteral("Error: no Block wav file loaded!");
+        return false;
+    }
+    std::vector<uint8_t> data;
+    for (int n = 0; n < CMainFrameEdits::kBlockCount; ++n) {
+        const BLOCKNAME& b = edits.m_blocks[n];
+        if (b.StartIndex == b.EndIndex)
+            continue;
+        switch (b.BlockType) {
+        case 0:
+            AppendArray(data, edits.m_blockBytes[n]);
+            break;
+        case 1:
+            AppendArray(data, edits.m_blockWords[n]);
+            break;
+        case 2:
+            AppendArray(data, edits.m_blockDwords[n]);
+            break;
+        }
+    }
+    if (data.size() > UINT32_MAX - 64) {
+        if (error)
+            *error = QStringLiteral("The blocks are too long for a wave file.");
+        return false;
+    }
+    WAVEFORMATEX wfx;
+    wfx.wFormatTag = 1;
+    wfx.nChannels = uint16_t(channels);
+    wfx.nSamplesPerSec = rate;
+    wfx.nBlockAlign = uint16_t(channels * bytesPerSample);
+    wfx.nAvgBytesPerSec = rate * wfx.nBlockAlign;
+    wfx.wBitsPerSample = uint16_t(bytesPerSample * 8);
+    if (WriteWaveFile(path, wfx, data.data(), uint32_t(data.size())) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1.").arg(QFileInfo(path).fileName());
+        return false;
+    }
+    return true;
+}
+
+bool LoadBlockWaveFile(const QString& path, CMainFrameEdits& edits, uint32_t rate, uint32_t channels,
+                       uint32_t bytesPerSample, QString* error)
+{
+    HWAVEFILE file = nullptr;
+    WAVEFORMATEX wfx;
+    MMCKINFO riff, data;
+    if (WaveFileOpenRead(path, &file, &wfx, &riff) != 0) {
+        WaveFileCloseRead(&file);
+        if (error)
+            *error = QStringLiteral("Cannot read %1.").arg(QFileInfo(path).fileName());
+        return false;
+    }
+    if (wfx.nSamplesPerSec != rate || wfx.nChannels != channels || wfx.wBitsPerSample != bytesPerSample * 8) {
+        WaveFileCloseRead(&file);
+        if (error)
+            *error = QStringLiteral("Block file format (%1 Channel(s), %2 Bits, %3 Hz)\nis not compatible with "
+                                    "sound audio parameters!\nFile load aborted.")
+                         .arg(wfx.nChannels)
+                         .arg(wfx.wBitsPerSample)
+                         .arg(wfx.nSamplesPerSec);
+        return false;
+    }
+    const uint64_t frameBytes = uint64_t(channels) * bytesPerSample;
+    uint64_t total = 0;
+    for (const BLOCKNAME& b : edits.m_blocks)
+        total += uint64_t(std::max(0, b.EndIndex - b.StartIndex)) * frameBytes;
+    std::vector<uint8_t> bytes;
+    uint32_t got = 0;
+    bool ok = total <= UINT32_MAX && WaveFileStartRead(file, &data, &riff) == 0 && data.cksize == total;
+    if (ok) {
+        bytes.resize(size_t(total));
+        ok = total == 0 || (WaveFileRead(file, uint32_t(total), bytes.data(), &data, &got) == 0 && got == total);
+    }
+    WaveFileCloseRead(&file);
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("%1 does not hold the samples of the block table.")
+                         .arg(QFileInfo(path).fileName());
+        return false;
+    }
+    size_t at = 0;
+    for (int n = 0; n < CMainFrameEdits::kBlockCount; ++n) {
+        const BLOCKNAME& b = edits.m_blocks[n];
+        const size_t frames = size_t(std::max(0, b.EndIndex - b.StartIndex));
+        const uint8_t* from = bytes.data() + at;
+        switch (frameBytes) {
+        case 1:
+            TakeArray(edits.m_blockBytes[n], from, frames);
+            break;
+        case 2:
+            TakeArray(edits.m_blockWords[n], from, frames);
+            break;
+        case 4:
+            TakeArray(edits.m_blockDwords[n], from, frames);
+            break;
+        }
+        at += frames * frameBytes;
+    }
+    return true;
 }

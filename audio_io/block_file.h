@@ -32,3 +32,30 @@ QString BuildBlockTableText(const std::vector<BLOCKNAME>& blocks, bool different
 // it; the first block's fallback is `currentType`.
 std::vector<BLOCKNAME> ParseBlockTableText(const QString& text, bool differential, int currentType,
                                            int capacity = 999);
+
+class CMainFrameEdits;
+
+constexpr const char* kBlockWaveFilter = "Wave Block Files (*.wav) |*.wav|All Files (*.*) |*.*||";
+
+// The block wave file's default name: the table file's name with "blk" replaced by "wav".
+QString BlockWaveFileName(const QString& blockTablePath);
+
+// Writes the table file (RTF, through a temporary file that replaces the target only when complete).
+bool SaveBlockTableFile(const QString& path, const std::vector<BLOCKNAME>& blocks, bool differential,
+                        const QDateTime& when, QString* error = nullptr);
+// Reads a table file. A file that cannot be read, holds no table header, or holds a block whose end
+// lies before its start or past 2^31 frames is refused with the reason in *error and `blocks` left
+// as it was.
+bool LoadBlockTableFile(const QString& path, bool differential, int currentType,
+                        std::vector<BLOCKNAME>& blocks, QString* error = nullptr);
+
+// Writes the samples of every non-empty entry, in entry order, as one WAVE file of the given format
+// (through a temporary file). False with the reason when the first entry holds no samples or the
+// file cannot be written.
+bool SaveBlockWaveFile(const QString& path, const CMainFrameEdits& edits, uint32_t rate, uint32_t channels,
+                       uint32_t bytesPerSample, QString* error = nullptr);
+// Reads the block samples for the entries of `edits`: each entry takes EndIndex - StartIndex frames
+// from the data in order. A file of another format, or one whose data is not exactly the length the
+// table needs, leaves the sample arrays unchanged and gives the reason in *error.
+bool LoadBlockWaveFile(const QString& path, CMainFrameEdits& edits, uint32_t rate, uint32_t channels,
+                       uint32_t bytesPerSample, QString* error = nullptr);

@@ -1,0 +1,282 @@
+// The Play page's block table: blocks copied from the sound, pasted back, deleted, and written to
+// and read from block table files with their block wave file.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "app/main_frame_edits.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/splash.h"
+#include "app/ui/split_frame.h"
+#include "audio_io/block_file.h"
+#include "audio_io/ui/page_play.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "platform/wave_device.h"
+#include "tests/common/signal_kit.h"
+
+class PlayPageBlocksTest : public ::testing::Test {
+protected:
+    static constexpr int kRate = 8000;
+
+    void SetUp() override
+    {
+        CSplashWnd::EnableSplash(false);
+        qv::MessageLog::Clear();
+        qv::MessageLog::StartRecording();
+        m_dir = QString::fromStdString(testkit::TempDir());
+        qv::SelectOutputDevice(QStringLiteral("file:") + QDir(m_dir).filePath(QStringLiteral("played.wav")));
+        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1600, 1000));
+        m_frame->show();
+        m_split = m_frame->OpenSplitFrame();
+        ASSERT_NE(m_split, nullptr);
+        QApplication::processEvents();
+        const QString path = QDir(m_dir).filePath(QStringLiteral("sound.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(317.0, 1.0, kRate), kRate));
+        QString open = path;
+        ASSERT_TRUE(Doc().OpenSoundByPath(open));
+        Layers().SetDisplayRange(0, kRate);
+        m_frame->SetActivePage(PAGE_PLAY);
+        QApplication::processEvents();
+        m_page = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+        ASSERT_NE(m_page, nullptr);
+        ASSERT_NE(m_page->BlockList(), nullptr);
+        m_page->ResetBlockTable();
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            for (CSplitFrame* split : m_frame->SplitFrames())
+                if (split->GetDocument())
+                    split->GetDocument()->SetModifiedFlag(FALSE);
+        m_frame.reset();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        qv::MessageLog::StopRecording();
+        qv::MessageLog::Clear();
+    }
+
+    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
+    CQuavelonView& View() { return *m_split->GetAnalysisView(); }
+    CWaveView& Layers() { return *m_split->GetLayerView(); }
+    CMainFrameEdits& Edits() { return *m_frame; }
+
+    // Selects about [begin, end) in the lower pane; returns the range the page reads from it.
+    void Select(uint32_t begin, uint32_t end, uint32_t& b, uint32_t& e)
+    {
+        Layers().m_bSelectionActive = 1;
+        Layers().m_nSelectLeft = Layers().LeftMargin();
+        Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+        Layers().MoveSelection(int(begin), int(end), 0);
+        View().m_bSelectionActive = 1;
+        int ib = 0, ie = 0;
+        View().GetSelectionSamples(ib, ie);
+        ASSERT_LT(ib, ie);
+        b = uint32_t(ib);
+        e = uint32_t(ie);
+    }
+
+    std::vector<uint16_t> SoundWords(uint32_t begin, uint32_t end)
+    {
+        const auto* s = reinterpret_cast<const uint16_t*>(Doc().m_audio.Samples());
+        return std::vector<uint16_t>(s + begin, s + end);
+    }
+
+    QString Cell(int row, int column) { return m_page->BlockList()->item(row, column)->text(); }
+
+    QString m_dir;
+    std::unique_ptr<CMainFrame> m_frame;
+    CSplitFrame* m_split = nullptr;
+    CPagePlay* m_page = nullptr;
+};
+
+TEST_F(PlayPageBlocksTest, CopyFillsTheFreeRowAndPasteWritesTheBlockBack)
+{
+    // Copy without a selected row fills the first free row; with one, that row.
+    uint32_t b1 = 0, e1 = 0, b2 = 0, e2 = 0;
+    Select(1000, 2000, b1, e1);
+    m_page->SelectBlockRow(-1);
+    m_page->OnCopyBlock();
+    Select(5000, 5400, b2, e2);
+    m_page->SelectBlockRow(-1);
+    m_page->OnCopyBlock();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join('|').toStdString();
+
+    struct Row {
+        int row;
+        uint32_t begin, end;
+    };
+    for (const Row r : {Row{0, b1, e1}, Row{1, b2, e2}}) {
+        SCOPED_TRACE(r.row);
+        const BLOCKNAME& block = Edits().m_blocks[r.row];
+        EXPECT_EQ(block.Name, QStringLiteral("Block%1").arg(r.row + 1));
+        EXPECT_EQ(Cell(r.row, 0), block.Name);
+        // Differential: the positions are relative to the block.
+        EXPECT_EQ(block.StartIndex, 0);
+        EXPECT_EQ(block.EndIndex, int(r.end - r.begin));
+        EXPECT_EQ(Cell(r.row, 2), QStringLiteral("0.000 s"));
+        EXPECT_EQ(Cell(r.row, 4), QStringLiteral("M"));
+        EXPECT_EQ(Edits().m_blockWords[r.row], SoundWords(r.begin, r.end));
+    }
+    EXPECT_EQ(Cell(2, 0), QStringLiteral("..."));
+
+    // Paste the first block over a selection of another length: the sound grows by the difference
+    // and holds the block where the selection began.
+    const std::vector<uint16_t> block = Edits().m_blockWords[0];
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    uint32_t b = 0, e = 0;
+    Select(6000, 6100, b, e);
+    m_page->SelectBlockRow(0);
+    m_page->PasteBlock();
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames - (e - b) + block.size());
+    EXPECT_EQ(SoundWords(b, b + uint32_t(block.size())), block);
+}
+
+TEST_F(PlayPageBlocksTest, DeleteMovesTheLaterBlocksUpWithTheirSamples)
+{
+    uint32_t b = 0, e = 0;
+    const uint32_t starts[] = {500, 2500, 4500};
+    std::vector<std::vector<uint16_t>> samples;
+    for (uint32_t start : starts) {
+        Select(start, start + 300 + start / 10, b, e);
+        m_page->SelectBlockRow(-1);
+        m_page->OnCopyBlock();
+        samples.push_back(SoundWords(b, e));
+    }
+    m_page->SelectBlockRow(0);
+    m_page->DeleteBlock();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Edits().m_blocks[row].ID, row + 1);
+        EXPECT_EQ(Edits().m_blockWords[row], samples[row + 1]);
+        EXPECT_EQ(Cell(row, 1), QString::number(row + 1));
+    }
+    EXPECT_EQ(Edits().m_blocks[2].StartIndex, Edits().m_blocks[2].EndIndex);
+    EXPECT_EQ(Cell(2, 0), QStringLiteral("..."));
+
+    // Without a selected row the block commands say so and change nothing.
+    m_page->SelectBlockRow(-1);
+    m_page->DeleteBlock();
+    m_page->PasteBlock();
+    EXPECT_EQ(qv::MessageLog::Messages(),
+              QStringList({QStringLiteral("No block selected in the block list!"),
+                           QStringLiteral("No block selected in the block list!")}));
+    EXPECT_EQ(Edits().m_blockWords[0], samples[1]);
+}
+
+TEST_F(PlayPageBlocksTest, BlockFileRoundTripsThroughThePage)
+{
+    uint32_t b = 0, e = 0;
+    std::vector<std::vector<uint16_t>> samples;
+    for (uint32_t start : {1200u, 3300u}) {
+        Select(start, start + 700, b, e);
+        m_page->SelectBlockRow(-1);
+        m_page->OnCopyBlock();
+        samples.push_back(SoundWords(b, e));
+    }
+    const std::vector<BLOCKNAME> before(Edits().m_blocks.begin(), Edits().m_blocks.begin() + 2);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("table.blk"));
+    ASSERT_TRUE(m_page->SaveBlockFile(path));
+    EXPECT_TRUE(QFile::exists(QDir(m_dir).filePath(QStringLiteral("table.wav"))));
+
+    m_page->ResetBlockTable();
+    for (auto& a : Edits().m_blockWords)
+        a.clear();
+    ASSERT_TRUE(m_page->LoadBlockFile(path));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join('|').toStdString();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const BLOCKNAME& got = Edits().m_blocks[row];
+        EXPECT_EQ(got.Name, before[row].Name);
+        EXPECT_EQ(got.ID, before[row].ID);
+        EXPECT_EQ(got.EndIndex - got.StartIndex, before[row].EndIndex - before[row].StartIndex);
+        EXPECT_EQ(got.Freq, kRate);
+        EXPECT_EQ(Edits().m_blockWords[row], samples[row]);
+        EXPECT_EQ(Cell(row, 0), before[row].Name);
+    }
+    EXPECT_EQ(Edits().m_blocks[2].StartIndex, Edits().m_blocks[2].EndIndex);
+}
+
+TEST_F(PlayPageBlocksTest, ABrokenBlockFileLeavesTheTableAsItWas)
+{
+    uint32_t b = 0, e = 0;
+    Select(1000, 1800, b, e);
+    m_page->OnCopyBlock();
+    const BLOCKNAME kept = Edits().m_blocks[0];
+    const std::vector<uint16_t> keptSamples = Edits().m_blockWords[0];
+
+    const QString header = QStringLiteral("<Quavelux  Block table creationDate=x>\r\n\r\n");
+    struct Case {
+        const char* name;
+        const char* file; // null: the file does not exist
+        QString text;
+    };
+    const Case cases[] = {
+        {"missing file", nullptr, QString()},
+        {"not a block table", "junk.blk", QStringLiteral("hello, this is no table")},
+        {"end before start", "reversed.blk",
+         header + QStringLiteral("<Block>\r\n\t<ID>1</ID>\r\n\t<Name>X</Name>\r\n\t<StartIndex>900</StartIndex>\r\n"
+                                 "\t<EndIndex>100</EndIndex>\r\n\t<BlockType>WordBlock</BlockType>\r\n"
+                                 "\t<Freq>8000</Freq>\r\n\t<NbByte>2</NbByte>\r\n\t<NbChannel>1</NbChannel>\r\n"
+                                 "</Block>\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::MessageLog::Clear();
+        QString path = QDir(m_dir).filePath(QStringLiteral("absent.blk"));
+        if (c.file) {
+            path = QDir(m_dir).filePath(QString::fromLatin1(c.file));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text.toLatin1());
+        }
+        EXPECT_FALSE(m_page->LoadBlockFile(path));
+        EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+        EXPECT_EQ(Edits().m_blocks[0].Name, kept.Name);
+        EXPECT_EQ(Edits().m_blocks[0].EndIndex, kept.EndIndex);
+        EXPECT_EQ(Edits().m_blockWords[0], keptSamples);
+        EXPECT_EQ(Cell(0, 0), kept.Name);
+    }
+
+    // A block wave file shorter than the table needs: the table loads, the samples stay.
+    const QString path = QDir(m_dir).filePath(QStringLiteral("short.blk"));
+    ASSERT_TRUE(m_page->SaveBlockFile(path));
+    const QString wave = QDir(m_dir).filePath(QStringLiteral("short.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(100.0, 0.01, kRate), kRate));
+    qv::MessageLog::Clear();
+    EXPECT_TRUE(m_page->LoadBlockFile(path));
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(Edits().m_blockWords[0], keptSamples);
+}
+
+TEST_F(PlayPageBlocksTest, PlayChannelsNeverBothOff)
+{
+    struct Case {
+        bool fromLeft, fromRight, left, right;
+        bool wantLeft, wantRight;
+    };
+    const Case cases[] = {
+        {true, false, false, false, false, true}, // unchecking L when R is off checks R
+        {false, true, false, false, true, false}, // unchecking R when L is off checks L
+        {true, true, false, true, false, true},
+        {true, true, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        m_page->SetPlayChannels(c.fromLeft, c.fromRight);
+        m_page->SetPlayChannels(c.left, c.right);
+        EXPECT_EQ(m_page->PlayLeft(), c.wantLeft);
+        EXPECT_EQ(m_page->PlayRight(), c.wantRight);
+    }
+    m_page->SetVolume(130);
+    EXPECT_EQ(m_page->m_nVolume, 100);
+    m_page->SetVolume(40);
+    EXPECT_EQ(m_page->LabelText("IDC_1096"), QStringLiteral("40"));
+}
