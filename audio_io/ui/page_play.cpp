@@ -283,8 +283,19 @@ bool ActiveSelection(CQuavelonDoc* doc, uint32_t& begin, uint32_t& end)
 {
     CQuavelonView* view = doc ? doc->AnalysisView() : nullptr;
     int b = 0, e = 0;
-    if (!view || !view->GetSelectionSamples(b, e))
+    if (!view)
         return false;
+    // Reading the selection must not change it: the lower pane's stored samples are taken as they
+    // are, without recomputing them from its selection rectangle.
+    if (view->HasPaneSelection()) {
+        if (!view->GetSelectionSamples(b, e))
+            return false;
+    } else if (CWaveView* layers = view->GetLayerView()) {
+        b = int(layers->m_nSelectionBegin);
+        e = int(layers->m_nSelectionEnd);
+    } else {
+        return false;
+    }
     b = std::max(b, 0);
     e = std::max(e, 0);
     begin = uint32_t(std::min(b, e));
