@@ -279,6 +279,18 @@ void ResetEntry(BLOCKNAME& b, int row, const CAudioBuffer* audio)
 }
 
 // The view selection of the active document: the upper pane's, else the lower pane's.
+// The block table when block is one of its entries (and, with needSamples, holds samples); otherwise
+// the user is told that no block is selected and the result is null.
+CMainFrameEdits* SelectedBlockEdits(int block, bool needSamples)
+{
+    CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
+    if (!CMainFrameEdits::IsBlockIndex(block) || !edits || (needSamples && edits->BlockLength(block) == 0)) {
+        qv::QvMessageBox(QStringLiteral("No block selected in the block list!"));
+        return nullptr;
+    }
+    return edits;
+}
+
 bool ActiveSelection(CQuavelonDoc* doc, uint32_t& begin, uint32_t& end)
 {
     CQuavelonView* view = doc ? doc->AnalysisView() : nullptr;
@@ -444,12 +456,9 @@ void CPagePlay::CutBlock()
 void CPagePlay::ReplaceSelectionWithBlock(int times)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
-    if (!CMainFrameEdits::IsBlockIndex(m_nCurrentBlock) || !edits ||
-        edits->BlockLength(m_nCurrentBlock) == 0) {
-        qv::QvMessageBox(QStringLiteral("No block selected in the block list!"));
+    CMainFrameEdits* edits = SelectedBlockEdits(m_nCurrentBlock, true);
+    if (!edits)
         return;
-    }
     if (!doc)
         return;
     for (int i = 0; i < times; ++i)
@@ -470,12 +479,9 @@ void CPagePlay::PasteBlock()
 void CPagePlay::InsertBlock()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
-    if (!CMainFrameEdits::IsBlockIndex(m_nCurrentBlock) || !edits ||
-        edits->BlockLength(m_nCurrentBlock) == 0) {
-        qv::QvMessageBox(QStringLiteral("No block selected in the block list!"));
+    CMainFrameEdits* edits = SelectedBlockEdits(m_nCurrentBlock, true);
+    if (!edits)
         return;
-    }
     if (!doc)
         return;
     doc->m_audio.OverwriteSelectionWithBlock(m_nCurrentBlock);
@@ -485,11 +491,9 @@ void CPagePlay::InsertBlock()
 
 void CPagePlay::DeleteBlock()
 {
-    CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
-    if (!CMainFrameEdits::IsBlockIndex(m_nCurrentBlock) || !edits) {
-        qv::QvMessageBox(QStringLiteral("No block selected in the block list!"));
+    CMainFrameEdits* edits = SelectedBlockEdits(m_nCurrentBlock, false);
+    if (!edits)
         return;
-    }
     // The entries after the deleted one move up one place, and their samples with them.
     const int n = m_nCurrentBlock;
     auto shift = [n](auto& v) {
@@ -513,12 +517,9 @@ void CPagePlay::DeleteBlock()
 void CPagePlay::PlaceBlock()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
-    if (!CMainFrameEdits::IsBlockIndex(m_nCurrentBlock) || !edits ||
-        edits->BlockLength(m_nCurrentBlock) == 0) {
-        qv::QvMessageBox(QStringLiteral("No block selected in the block list!"));
+    CMainFrameEdits* edits = SelectedBlockEdits(m_nCurrentBlock, true);
+    if (!edits)
         return;
-    }
     if (!doc)
         return;
     // The block overwrites the sound from the place position on; the position then moves past it.
