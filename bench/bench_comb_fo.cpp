@@ -13,81 +13,25 @@
 
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
+#include "bench/bench_speech.h"
 
 namespace {
-constexpr int kRate = 22050;
-constexpr int kSeconds = 600;
+using namespace bench;
 
-bool RunTool(const QString& program, const QStringList& args, int timeoutMs = 600000)
-{
-    if (program.isEmpty())
-        return false;
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QString WorkDir()
-{
-    const QString dir = QDir::tempPath() + "/quavelon_bench_comb_fo";
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// The ten-minute file, made on first use. Empty when espeak-ng or sox is missing.
-QString SpeechFile()
-{
-    static QString path = [] {
-        const QString dir = WorkDir();
-        const QString out = dir + "/speech10min.wav";
-        if (QFile::exists(out))
-            return out;
-        const QString raw = dir + "/raw.wav", wav = dir + "/speech.wav";
-        const QString text =
-            "Every analysis pass builds the window tables it needs at its start and releases them at its "
-            "end. Speech melody rises and falls, and the listener hears stress and intonation in the voice. "
-            "The quick brown fox jumps over the lazy dog while phoneticians measure the fundamental "
-            "frequency.";
-        if (!RunTool(QStandardPaths::findExecutable("espeak-ng"), {"-w", raw, text}) ||
-            !RunTool(QStandardPaths::findExecutable("sox"), {raw, "-r", "22050", "-b", "16", "-c", "1", wav}))
-            return QString();
-        CAudioBuffer b;
-        CWave wave;
-        wave.SetShowMessages(false);
-        if (!wave.Load(wav, b) || b.m_nValidFrames == 0)
-            return QString();
-        const uint32_t once = b.m_nValidFrames;
-        std::vector<uint8_t> all(size_t(kRate) * kSeconds * 2);
-        for (size_t at = 0; at < all.size(); at += size_t(once) * 2)
-            std::memcpy(all.data() + at, b.Samples(), std::min(all.size() - at, size_t(once) * 2));
-        if (WriteWaveFile(out, b.GetWaveFormat(), all.data(), static_cast<uint32_t>(all.size())) != 0)
-            return QString();
-        return out;
-    }();
-    return path;
-}
-
-// A sound buffer holding the ten minutes with the settings of a freshly opened 22050 Hz sound and
-// the peak level of the whole sound as the comb's level reference.
-CAudioBuffer* LoadedSpeech()
+// The ten minutes with the settings of a freshly opened 22050 Hz sound, 1024-point frames without
+// tracking, and the peak level of the whole sound as the comb's level reference.
+CAudioBuffer* LoadedCombSpeech()
 {
     static CAudioBuffer* buffer = []() -> CAudioBuffer* {
-        const QString file = SpeechFile();
-        if (file.isEmpty())
+        CAudioBuffer* b = LoadedCombSpeech();
+        if (!b)
             return nullptr;
-        auto* b = new CAudioBuffer;
-        CWave wave;
-        wave.SetShowMessages(false);
-        if (!wave.Load(file, *b))
-            return nullptr;
-        b->ResetFrameEngineForRate(b->m_nSampleRate);
         TRACKINGSELECTION r;
         b->GetAnalysisParams(r);
         r.LogNbPointProcess = 10;
         r.ProcessMultFactor = 18;
         r.FZeroTracking = 0;
         b->SetAnalysisParams(r, 0);
-        b->ComputePeakLevel(0, b->m_nValidFrames);
         return b;
     }();
     return buffer;
@@ -95,7 +39,7 @@ CAudioBuffer* LoadedSpeech()
 
 void BM_CombFrameFZero(benchmark::State& state)
 {
-    CAudioBuffer* b = LoadedSpeech();
+    CAudioBuffer* b = LoadedCombSpeech();
     if (!b) {
         state.SkipWithError("espeak-ng or sox missing");
         return;
@@ -111,7 +55,7 @@ BENCHMARK(BM_CombFrameFZero)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 void BM_CombTrackingRange(benchmark::State& state)
 {
-    CAudioBuffer* b = LoadedSpeech();
+    CAudioBuffer* b = LoadedCombSpeech();
     if (!b) {
         state.SkipWithError("espeak-ng or sox missing");
         return;

@@ -20,41 +20,12 @@
 #include "app/ui/quavelon_doc.h"
 #include "display/spectrogram_columns.h"
 #include "display/ui/quavelon_view.h"
+#include "bench/bench_speech.h"
 #include "layers/ui/wave_view.h"
 
 namespace {
+using bench::SpeechLike;
 constexpr int kRate = 22050;
-
-// Voiced stretches with a gliding Fo through three formant resonators, separated by short pauses.
-std::vector<int16_t> SpeechLike(double seconds, int rate)
-{
-    std::vector<int16_t> out(size_t(seconds * rate), 0);
-    const double formants[3][2] = {{650, 80}, {1100, 90}, {2500, 120}};
-    double phase = 0;
-    double y[3][2] = {};
-    for (size_t n = 0; n < out.size(); ++n) {
-        const double t = double(n) / rate;
-        const double cycle = std::fmod(t, 0.8);
-        const bool voiced = cycle < 0.6;
-        const double fo = 100 + 60 * std::sin(2 * M_PI * t / 1.7) + 30 * cycle;
-        phase += fo / rate;
-        double x = 0;
-        if (voiced && phase >= 1.0) {
-            phase -= 1.0;
-            x = 3000;
-        }
-        for (int k = 0; k < 3; ++k) {
-            const double r = std::exp(-M_PI * formants[k][1] / rate);
-            const double c = 2 * r * std::cos(2 * M_PI * formants[k][0] / rate);
-            const double v = x + c * y[k][0] - r * r * y[k][1];
-            y[k][1] = y[k][0];
-            y[k][0] = v;
-            x = v * (1 - r);
-        }
-        out[n] = int16_t(std::clamp(x * 40, -30000.0, 30000.0));
-    }
-    return out;
-}
 
 struct Pane {
     Pane()

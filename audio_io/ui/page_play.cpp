@@ -683,26 +683,26 @@ int CPagePlay::RecordCommand(bool insert)
     return result;
 }
 
-void CPagePlay::ShowSelectionTimes(uint32_t begin, uint32_t end)
+// Start, duration and end of a range in the three labels named (start, duration, end).
+void CPagePlay::ShowRangeTimes(const char* const (&names)[3], uint32_t a, uint32_t b)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
     const int rate = doc ? int(doc->m_audio.m_nSampleRate) : 0;
-    const uint32_t lo = std::min(begin, end), hi = std::max(begin, end);
-    const std::pair<const char*, uint32_t> labels[] = {{"IDC_144", lo}, {"IDC_146", hi - lo}, {"IDC_145", hi}};
-    for (const auto& [name, frames] : labels)
-        if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
-            label->setText(BlockTimeText(int(frames), rate));
+    const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+    const uint32_t frames[] = {lo, hi - lo, hi};
+    for (int i = 0; i < 3; ++i)
+        if (auto* label = findChild<QLabel*>(QString::fromLatin1(names[i])))
+            label->setText(BlockTimeText(int(frames[i]), rate));
+}
+
+void CPagePlay::ShowSelectionTimes(uint32_t begin, uint32_t end)
+{
+    ShowRangeTimes({"IDC_144", "IDC_146", "IDC_145"}, begin, end);
 }
 
 void CPagePlay::ShowBufferTimes(uint32_t first, uint32_t last)
 {
-    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
-    const int rate = doc ? int(doc->m_audio.m_nSampleRate) : 0;
-    const uint32_t lo = std::min(first, last), hi = std::max(first, last);
-    const std::pair<const char*, uint32_t> labels[] = {{"IDC_151", lo}, {"IDC_157", hi - lo}, {"IDC_160", hi}};
-    for (const auto& [name, frames] : labels)
-        if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
-            label->setText(BlockTimeText(int(frames), rate));
+    ShowRangeTimes({"IDC_151", "IDC_157", "IDC_160"}, first, last);
 }
 
 QString CPagePlay::LabelText(const char* objectName) const

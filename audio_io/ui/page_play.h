@@ -92,6 +92,7 @@ protected:
     void OnInitDialog() override;
 
 private:
+    void ShowRangeTimes(const char* const (&names)[3], uint32_t a, uint32_t b);
     void ApplySlowControls();
 
     QString BlockTimeText(int frames, int rate) const;

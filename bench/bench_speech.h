@@ -1,0 +1,122 @@
+// What the benchmarks analyse: ten minutes of espeak-ng speech, made once (resampled to 22050 Hz
+// 16-bit mono by sox, repeated to ten minutes) and kept in the temporary folder so that Praat can be run
+// on the same file; and a speech-like synthetic signal for the pane benchmarks.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/audio_buffer.h"
+#include "app/wave_file.h"
+
+namespace bench {
+inline constexpr int kSpeechRate = 22050;
+inline constexpr int kSpeechSeconds = 600;
+
+inline bool RunTool(const QString& program, const QStringList& args, int timeoutMs = 600000)
+{
+    if (program.isEmpty())
+        return false;
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+inline QString WorkDir()
+{
+    const QString dir = QDir::tempPath() + "/quavelon_bench_speech";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The ten-minute file, made on first use. Empty when espeak-ng or sox is missing.
+inline QString SpeechFile()
+{
+    static QString path = [] {
+        const QString dir = WorkDir();
+        const QString out = dir + "/speech10min.wav";
+        if (QFile::exists(out))
+            return out;
+        const QString raw = dir + "/raw.wav", wav = dir + "/speech.wav";
+        const QString text =
+            "Every analysis pass builds the window tables it needs at its start and releases them at its "
+            "end. Speech melody rises and falls, and the listener hears stress and intonation in the voice. "
+            "The quick brown fox jumps over the lazy dog while phoneticians measure the fundamental "
+            "frequency.";
+        if (!RunTool(QStandardPaths::findExecutable("espeak-ng"), {"-w", raw, text}) ||
+            !RunTool(QStandardPaths::findExecutable("sox"), {raw, "-r", "22050", "-b", "16", "-c", "1", wav}))
+            return QString();
+        CAudioBuffer b;
+        CWave wave;
+        wave.SetShowMessages(false);
+        if (!wave.Load(wav, b) || b.m_nValidFrames == 0)
+            return QString();
+        const uint32_t once = b.m_nValidFrames;
+        std::vector<uint8_t> all(size_t(kSpeechRate) * kSpeechSeconds * 2);
+        for (size_t at = 0; at < all.size(); at += size_t(once) * 2)
+            std::memcpy(all.data() + at, b.Samples(), std::min(all.size() - at, size_t(once) * 2));
+        if (WriteWaveFile(out, b.GetWaveFormat(), all.data(), static_cast<uint32_t>(all.size())) != 0)
+            return QString();
+        return out;
+    }();
+    return path;
+}
+
+inline CAudioBuffer* LoadedSpeech()
+{
+    static CAudioBuffer* buffer = []() -> CAudioBuffer* {
+        const QString file = SpeechFile();
+        if (file.isEmpty())
+            return nullptr;
+        auto* b = new CAudioBuffer;
+        CWave wave;
+        wave.SetShowMessages(false);
+        if (!wave.Load(file, *b))
+            return nullptr;
+        b->ResetFrameEngineForRate(b->m_nSampleRate);
+        b->ComputePeakLevel(0, b->m_nValidFrames);
+        return b;
+    }();
+    return buffer;
+}
+
+
+// Voiced stretches with a gliding Fo through three formant resonators, separated by short pauses.
+inline std::vector<int16_t> SpeechLike(double seconds, int rate)
+{
+    std::vector<int16_t> out(size_t(seconds * rate), 0);
+    const double formants[3][2] = {{650, 80}, {1100, 90}, {2500, 120}};
+    double phase = 0;
+    double y[3][2] = {};
+    for (size_t n = 0; n < out.size(); ++n) {
+        const double t = double(n) / rate;
+        const double cycle = std::fmod(t, 0.8);
+        const bool voiced = cycle < 0.6;
+        const double fo = 100 + 60 * std::sin(2 * M_PI * t / 1.7) + 30 * cycle;
+        phase += fo / rate;
+        double x = 0;
+        if (voiced && phase >= 1.0) {
+            phase -= 1.0;
+            x = 3000;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const double r = std::exp(-M_PI * formants[k][1] / rate);
+            const double c = 2 * r * std::cos(2 * M_PI * formants[k][0] / rate);
+            const double v = x + c * y[k][0] - r * r * y[k][1];
+            y[k][1] = y[k][0];
+            y[k][0] = v;
+            x = v * (1 - r);
+        }
+        out[n] = int16_t(std::clamp(x * 40, -30000.0, 30000.0));
+    }
+    return out;
+}
+
+} // namespace bench
