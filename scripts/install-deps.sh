@@ -16,6 +16,7 @@ BUILD_PACKAGES=(
     portaudio19-dev
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     libcdio-dev
+    libssl-dev libcurl4-openssl-dev
 )
 # Peer tools of the interoperability tests (xmllint, ffmpeg, sox, praat, LibreOffice, a D-Bus
 # session), and clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses
@@ -25,6 +26,7 @@ TEST_PACKAGES=(
     xvfb xauth imagemagick dbus-daemon
     libreoffice-writer-nogui
     clang libclang-rt-14-dev llvm
+    openssl python3-pyftpdlib
 )
 
 want=("${BUILD_PACKAGES[@]}")
