@@ -15,6 +15,7 @@
 #include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
 #include "audio_io/ui/document_playback.h"
+#include "display/ui/page_color.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_dialog.h"
@@ -134,9 +135,8 @@ void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
     m_nDragEdge = 0;
     m_drag.Clear();
     if (p.x() < m_geometry.L() && p.y() < m_geometry.A()) {
-        // The label margin: the layer properties.
-        if (CMainFrame* frame = GetMainFrame())
-            frame->SetActivePage(PAGE_COLOR);
+        // The label margin: the layer properties, on their tab of the colour sheet.
+        CPageColor::ShowInnerPage(QStringLiteral("CPageColorLayer"));
         return;
     }
     const std::vector<ROWLAYOUT> rows = CurrentRowLayouts();

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <memory>
 
 #include "app/ui/main_frame.h"
+#include "display/ui/page_color.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/splash.h"
@@ -272,4 +274,26 @@ TEST_F(LayerPage, TagDialogAndPageKeepTheCategoryInStep)
     EXPECT_EQ(dialog->ShownLayer(), 7);
     EXPECT_EQ(dialog->CategoryEdit()->text(), Pane().m_tagNames[7]);
     dialog->close();
+}
+
+// The Layer page lives on the fifth tab of the colour sheet of setup page 18, and a press in the
+// label margin of the lower pane shows it there.
+TEST_F(LayerPage, ColourSheetHostsTheLayerPage)
+{
+    ASSERT_TRUE(CPageColor::ShowInnerPage(QStringLiteral("CPageColorLayer")));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_COLOR);
+    auto* colour = m_frame->findChild<CPageColor*>();
+    ASSERT_NE(colour, nullptr);
+    CSetupPage* inner = colour->Sheet()->GetActivePage();
+    ASSERT_NE(qobject_cast<CPageColorLayer*>(inner), nullptr);
+    EXPECT_EQ(colour->Sheet()->GetPageCount(), 1); // the other display pages are not in this program yet
+    EXPECT_TRUE(inner->isVisibleTo(colour));
+
+    m_frame->SetActivePage(PAGE_PLAY);
+    Pane().resize(800, 400);
+    const QPointF corner(3, 3);
+    QMouseEvent press(QEvent::MouseButtonPress, corner, Pane().mapToGlobal(corner), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Pane(), &press);
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_COLOR);
 }
