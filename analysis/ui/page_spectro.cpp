@@ -208,6 +208,22 @@ void CPageSpectro::OnInitDialog()
     checks->addWidget(m_checkSecondHarmonic);
     checks->addWidget(m_checkInterpolate);
     grid->addLayout(checks, row++, 0, 1, 3);
+    m_checkAlign = new QCheckBox(QStringLiteral("Align with F0 scale"), image);
+    m_checkAlign->setObjectName(Id(1113));
+    m_checkAlign->setToolTip(QStringLiteral("Line up the spectrogram's frequency scale with the Fo curve"));
+    auto* alignOnce = new QPushButton(QStringLiteral("Align"), image);
+    alignOnce->setObjectName(Id(1040));
+    alignOnce->setToolTip(QStringLiteral("Map the Fo range of the analysis settings onto the spectrogram"));
+    auto* alignRow = new QHBoxLayout;
+    alignRow->addWidget(m_checkAlign);
+    alignRow->addWidget(alignOnce);
+    alignRow->addStretch();
+    grid->addLayout(alignRow, row++, 0, 1, 3);
+    connect(m_checkAlign, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_bLoading)
+            OnAlignWithFoScale(on);
+    });
+    connect(alignOnce, &QPushButton::clicked, this, [this] { OnAlignOnce(); });
     m_comboWindow = new QComboBox(image);
     m_comboWindow->setObjectName(Id(1069));
     m_comboWindow->setToolTip(QStringLiteral("Select spectrogram window type"));
@@ -302,6 +318,16 @@ void CPageSpectro::OnInitDialog()
             OnStereoFilters(on);
     });
     column->addWidget(wavelet);
+
+    // The one-letter command box.
+    auto* commands = new QGroupBox(QStringLiteral("Commands G D P M L R"), body);
+    auto* cl = new QHBoxLayout(commands);
+    m_editCommand = new QLineEdit(commands);
+    m_editCommand->setObjectName(Id(1465));
+    m_editCommand->setToolTip(QStringLiteral("G/D scroll, P/M zoom, L play, R repaint, X print, a-bS show a..b s"));
+    cl->addWidget(m_editCommand);
+    connect(m_editCommand, &QLineEdit::textEdited, this, [this](const QString& text) { OnCommandText(text); });
+    column->addWidget(commands);
 
     // Display: the section at the cursor.
     auto* display = new QGroupBox(QStringLiteral("Display"), body);
@@ -546,6 +572,7 @@ void CPageSpectro::LoadControls()
         m_checkFormant[k]->setChecked(view->ShowFormant[k]);
     m_checkTwoChannels->setChecked(view->TwoChannelWavelet);
     m_checkCrossSection->setChecked(m_bCrossSection);
+    m_checkAlign->setChecked(m_bAlignedWithFoScale);
     m_spinLpcOrder->setValue(a.LpcOrder);
     m_spinMedian->setValue(view->FormantMedianOrder);
     m_spinThreshold->setValue(a.FormantSeuil);
@@ -979,4 +1006,143 @@ void CPageSpectro::RedrawSectionWindows()
         m_pSpectroWindow->DrawCrossSection(0);
     if (m_pWaveWindow && m_pWaveWindow->isVisible())
         m_pWaveWindow->DrawWindowedWave();
+}
+
+SpectroScaleFields CPageSpectro::CurrentScale() const
+{
+    SpectroScaleFields f;
+    const CQuavelonView* view = View();
+    const CQuavelonDoc* doc = Doc();
+    if (!view || !doc)
+        return f;
+    f.FZeroSize = view->FZeroSize;
+    f.FZeroPosition = view->FZeroPosition;
+    f.FZeroAutomatic = view->FZeroAutomatic;
+    f.Size = view->Size;
+    f.Position = view->Position;
+    f.SpectroFMin = view->SpectroFMin;
+    f.SpectroFMax = view->SpectroFMax;
+    f.exponent = int(doc->m_audio.m_nSpectrumSizeLog2);
+    return f;
+}
+
+bool CPageSpectro::ApplyScale(const SpectroScaleFields& f, bool enhancementFor8k)
+{
+    CQuavelonView* view = View();
+    CQuavelonDoc* doc = Doc();
+    if (!view || !doc)
+        return false;
+    view->FZeroSize = f.FZeroSize;
+    view->FZeroPosition = f.FZeroPosition;
+    view->FZeroAutomatic = f.FZeroAutomatic;
+    view->Size = f.Size;
+    view->Position = f.Position;
+    view->SpectroFMin = f.SpectroFMin;
+    view->SpectroFMax = f.SpectroFMax;
+    CAudioBuffer& a = doc->m_audio;
+    const int e = std::clamp(f.exponent, 5, 12);
+    a.ReleaseAnalysisWindows();
+    a.m_nSpectrumSizeLog2 = uint32_t(e);
+    a.m_nSpectrumSize = 1u << e;
+    TRACKINGSELECTION params;
+    a.GetAnalysisParams(params);
+    params.LogNbPointProcess = e;
+    params.NbPointProcess = 1 << e;
+    if (enhancementFor8k)
+        params.ProcessEnhancement = 28;
+    a.SetAnalysisParams(params, 0);
+    return a.HasSound() ? a.PrepareFrameAnalysis() != 0 : true;
+}
+
+void CPageSpectro::OnAlignWithFoScale(bool on)
+{
+    CQuavelonView* view = View();
+    CQuavelonDoc* doc = Doc();
+    if (!view || !doc)
+        return;
+    const CAudioBuffer& a = doc->m_audio;
+    SpectroScaleFields next;
+    if (on) {
+        m_savedScale = CurrentScale();
+        next = AlignSpectroWithFoScale(m_savedScale, a.FZeroMax, a.m_nSampleRate);
+    } else {
+        // The saved Fo and spectrogram scales and frame size come back; size and position stay.
+        next = CurrentScale();
+        next.FZeroSize = m_savedScale.FZeroSize;
+        next.FZeroPosition = m_savedScale.FZeroPosition;
+        next.SpectroFMin = m_savedScale.SpectroFMin;
+        next.SpectroFMax = m_savedScale.SpectroFMax;
+        next.exponent = m_savedScale.exponent;
+        next.FZeroAutomatic = 1;
+        view->SecondHarmonic = 0;
+    }
+    m_bAlignedWithFoScale = on;
+    view->AlignedWithFoScale = on;
+    if (!ApplyScale(next, on && a.m_nSampleRate == 8000))
+        return;
+    LoadControls();
+    view->RefreshPane();
+}
+
+void CPageSpectro::OnAlignOnce()
+{
+    CQuavelonView* view = View();
+    CQuavelonDoc* doc = Doc();
+    if (!view || !doc)
+        return;
+    const CAudioBuffer& a = doc->m_audio;
+    SpectroScaleFields next;
+    if (m_checkAlign->isChecked()) {
+        m_savedScale = CurrentScale();
+        next = AlignSpectroOnce(m_savedScale, a.FZeroMin, a.FZeroMax, a.m_nSampleRate);
+    } else {
+        next = m_savedScale;
+        next.FZeroAutomatic = view->FZeroAutomatic;
+    }
+    if (ApplyScale(next, m_checkAlign->isChecked() && a.m_nSampleRate == 8000))
+        LoadControls();
+    view->RefreshPane();
+}
+
+void CPageSpectro::OnCommandText(const QString& text)
+{
+    CQuavelonDoc* doc = Doc();
+    if (text.isEmpty() || !doc)
+        return;
+    const QChar last = text.back();
+    if (last.isDigit() || last == QLatin1Char('.') || last == QLatin1Char('-'))
+        return;
+    switch (last.toUpper().unicode()) {
+    case 'G':
+        doc->ScrollLeftStep();
+        break;
+    case 'D':
+        doc->ScrollRightStep();
+        break;
+    case 'P':
+        doc->ZoomInStep();
+        break;
+    case 'M':
+        doc->ZoomOutStep();
+        break;
+    case 'L':
+        doc->PlayDisplayedRange();
+        break;
+    case 'R':
+        doc->RedrawActiveFrame();
+        break;
+    case 'S': {
+        // "a-bS": show a..b seconds when b lies after a.
+        const QStringList parts = text.chopped(1).split(QLatin1Char('-'));
+        bool okA = false, okB = false;
+        const double a = parts.size() == 2 ? parts[0].toDouble(&okA) : 0.0;
+        const double b = parts.size() == 2 ? parts[1].toDouble(&okB) : 0.0;
+        if (okA && okB && b > a)
+            doc->SetDisplayRangeSeconds(a, b);
+        break;
+    }
+    default:
+        break;
+    }
+    m_editCommand->clear();
 }

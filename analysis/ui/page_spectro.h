@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/spectro_alignment.h"
 #include "analysis/stereo_band_filter.h"
 #include "app/ui/setup_page.h"
 
@@ -52,6 +53,14 @@ public:
     // "Filters": each channel of a 16-bit stereo sound becomes a narrow band of the other around a
     // phase frequency; unchecked, the samples kept when it was checked come back.
     void OnStereoFilters(bool on);
+    // "Align with F0 scale" checked: the spectrogram's frequency scale is lined up with the Fo
+    // curve's; unchecked: the scales and frame size saved when it was checked come back.
+    void OnAlignWithFoScale(bool on);
+    // "Align": the same from the check's state, mapping the analysis settings' Fo range.
+    void OnAlignOnce();
+    // The one-letter command box: G/D scroll, P/M zoom, L play, R repaint, X print, "a-bS" shows
+    // the range a..b seconds.
+    void OnCommandText(const QString& text);
 
     // A control by its dialog id (object name "IDC_<id>"), for tests.
     QSlider* Slider(int id) const;
@@ -79,6 +88,8 @@ public:
     int m_nSectionsDrawn = 0;
 
     int m_bStereoFilters = 0;
+    int m_bAlignedWithFoScale = 0;
+    SpectroScaleFields m_savedScale; // the fields before the alignment
     CStereoBandFilter m_stereoFilter;
 
     CSpectroWindow* m_pSpectroWindow = nullptr;
@@ -102,6 +113,10 @@ private:
     void SetAnalysis(int kind);
     void SetSectionAnalysis(int kind);
     void UpdateCrossSectionData();
+    SpectroScaleFields CurrentScale() const;
+    // Writes the fields into the pane and the sound buffer; false when the frame analysis
+    // cannot be prepared for the new frame size.
+    bool ApplyScale(const SpectroScaleFields& fields, bool enhancementFor8k);
 
     QTimer* m_pRefreshTimer = nullptr;
     QButtonGroup* m_modeGroup = nullptr;
@@ -117,6 +132,8 @@ private:
     QCheckBox* m_checkTwoChannels = nullptr;
     QCheckBox* m_checkInterpolate = nullptr;
     QCheckBox* m_checkFilters = nullptr;
+    QCheckBox* m_checkAlign = nullptr;
+    QLineEdit* m_editCommand = nullptr;
     QSpinBox* m_spinLpcOrder = nullptr;
     QSpinBox* m_spinMedian = nullptr;
     QSpinBox* m_spinThreshold = nullptr;

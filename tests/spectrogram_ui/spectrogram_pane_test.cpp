@@ -202,3 +202,35 @@ TEST_F(SpectrogramPaneTest, SectionFollowsTheCursorAndItsWindowsCloseTheCheck)
     EXPECT_EQ(page->m_bCrossSection, 0);
     EXPECT_FALSE(page->m_pWaveWindow->isVisible());
 }
+
+// "Align with F0 scale" lines the two scales up and gives the saved scales back when cleared; the
+// command box shows a typed range.
+TEST_F(SpectrogramPaneTest, AlignWithFoScaleAndCommandBox)
+{
+    LoadSamples(testkit::Sine(1000.0, 2.0, 22050));
+    ShowOnlySpectrogram(1);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+    auto* page = m_frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO);
+    ASSERT_NE(page, nullptr);
+    auto* align = page->findChild<QCheckBox*>(QStringLiteral("IDC_1113"));
+    ASSERT_NE(align, nullptr);
+    View().FZeroSize = 10;
+    View().SpectroFMax = 100;
+    align->setChecked(true);
+    const int fzeroMax = Doc().m_audio.FZeroMax;
+    const double foTop = fzeroMax * (1000.0 - View().FZeroSize) / 1000.0;
+    const double spectroTop = 22050.0 * View().SpectroFMax / 200.0;
+    EXPECT_NEAR(foTop, spectroTop, 2.0);
+    EXPECT_EQ(View().FZeroAutomatic, 0);
+    EXPECT_EQ(Doc().m_audio.m_nSpectrumSize, 2048u);
+    align->setChecked(false);
+    EXPECT_EQ(View().FZeroSize, 10);
+    EXPECT_EQ(View().SpectroFMax, 100);
+    EXPECT_EQ(View().FZeroAutomatic, 1);
+
+    page->OnCommandText(QStringLiteral("0.5-1.5S"));
+    uint32_t begin = 0, end = 0;
+    View().GetDisplayRange(begin, end);
+    EXPECT_NEAR(begin, 0.5 * 22050, 300);
+    EXPECT_NEAR(end, 1.5 * 22050, 300);
+}
