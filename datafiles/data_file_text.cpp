@@ -296,6 +296,17 @@ const struct {
                        {"CoherenceIntensity", BANDPASS_COHERENCE_INTENSITY},
                        {"bNormalize", BANDPASS_NORMALIZE}};
 
+// The attributes of a UNIT start tag in the order they are written: the name with its '=' and opening
+// quote, the field, and whether the value usually repeats from unit to unit.
+const struct UnitAttributeField {
+    QStringView key;
+    QString DATAFILEUNIT::*field;
+    bool repeats;
+} kUnitAttributes[] = {
+    {u"layer=\"", &DATAFILEUNIT::layerTitle, true},  {u"startTime=\"", &DATAFILEUNIT::start, false},
+    {u"endTime=\"", &DATAFILEUNIT::end, false},      {u"Channel=\"", &DATAFILEUNIT::channel, true},
+    {u"Duration=\"", &DATAFILEUNIT::duration, true}, {u"Tag=\"", &DATAFILEUNIT::tag, true}};
+
 // A text value escaped as EscapeText does, appended in place.
 void AppendText(QString& out, QStringView value)
 {
@@ -746,9 +757,6 @@ bool CReader::ReadSegmentation()
     m_out.hasSegmentation = true;
     const QStringView open = u"<UNIT";
     const QStringView close = u"</UNIT>";
-    static constexpr QStringView kKeys[] = {u"layer=\"",   u"startTime=\"", u"endTime=\"",
-                                            u"Channel=\"", u"Duration=\"",  u"Tag=\""};
-    static constexpr bool kRepeating[] = {true, false, false, true, true, true};
     CValueCache cache;
     // The units are counted first so that the list is made once, at its size.
     size_t count = 0;
@@ -763,10 +771,9 @@ bool CReader::ReadSegmentation()
         const QStringView unit = m_block.sliced(p, c - p);
         DATAFILEUNIT u;
         qsizetype a = open.size();
-        QString* fields[] = {&u.layerTitle, &u.start, &u.end, &u.channel, &u.duration, &u.tag};
-        for (size_t i = 0; i < std::size(kKeys); ++i)
-            if (const auto v = UnitAttribute(unit, kKeys[i], a))
-                *fields[i] = kRepeating[i] ? cache.Get(*v) : DecodeText(*v);
+        for (const UnitAttributeField& f : kUnitAttributes)
+            if (const auto v = UnitAttribute(unit, f.key, a))
+                u.*f.field = f.repeats ? cache.Get(*v) : DecodeText(*v);
         const qsizetype gt = unit.indexOf(u'>', a);
         if (gt >= 0)
             u.text = DecodeText(unit.sliced(gt + 1));
@@ -1203,19 +1210,14 @@ QString BuildDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t ra
     if (!c.units.empty()) {
         w.Line(u"<Segmentation>");
         for (const DATAFILEUNIT& u : c.units) {
-            out += QStringView(u"\t<UNIT layer=\"");
-            AppendText(out, u.layerTitle);
-            out += QStringView(u"\" startTime=\"");
-            AppendText(out, u.start);
-            out += QStringView(u"\" endTime=\"");
-            AppendText(out, u.end);
-            out += QStringView(u"\" Channel=\"");
-            AppendText(out, u.channel);
-            out += QStringView(u"\" Duration=\"");
-            AppendText(out, u.duration);
-            out += QStringView(u"\" Tag=\"");
-            AppendText(out, u.tag);
-            out += QStringView(u"\">");
+            out += QStringView(u"\t<UNIT");
+            for (const UnitAttributeField& f : kUnitAttributes) {
+                out += u' ';
+                out += f.key;
+                AppendText(out, u.*f.field);
+                out += u'"';
+            }
+            out += u'>';
             AppendText(out, u.text);
             out += QStringView(u"</UNIT>");
             out += kCrLf;

@@ -3,16 +3,20 @@
 namespace qv::xml {
 namespace {
 
-bool NeedsEscape(char16_t u, ControlCharacters controls)
+// The entity that stands for u in escaped text, or an empty view.
+QStringView EntityOf(char16_t u)
 {
     switch (u) {
     case u'&':
+        return u"&amp;";
     case u'<':
+        return u"&lt;";
     case u'>':
+        return u"&gt;";
     case u'"':
-        return true;
+        return u"&quot;";
     default:
-        return controls == ControlCharacters::References && u < 0x20 && u != u'\t';
+        return {};
     }
 }
 
@@ -73,24 +77,15 @@ void AppendEscaped(QString& out, QStringView text, ControlCharacters controls)
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = data[i].unicode();
-        if (!NeedsEscape(u, controls))
+        const QStringView entity = EntityOf(u);
+        const bool control = controls == ControlCharacters::References && u < 0x20 && u != u'\t';
+        if (entity.isEmpty() && !control)
             continue;
         out.append(data + runStart, i - runStart);
         runStart = i + 1;
-        switch (u) {
-        case u'&':
-            out += QStringView(u"&amp;");
-            break;
-        case u'<':
-            out += QStringView(u"&lt;");
-            break;
-        case u'>':
-            out += QStringView(u"&gt;");
-            break;
-        case u'"':
-            out += QStringView(u"&quot;");
-            break;
-        default: // a control character: below 32, so one or two decimal digits
+        if (!entity.isEmpty()) {
+            out += entity;
+        } else { // below 32, so one or two decimal digits
             out += QStringView(u"&#");
             if (u >= 10)
                 out += QChar(char16_t(u'0' + u / 10));
