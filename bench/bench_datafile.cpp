@@ -49,8 +49,10 @@ const DATAFILECONTENT& Content()
     return c;
 }
 
+// Each benchmark makes the content before its timed loop, so that none of them counts building it.
 void BM_BuildDataText(benchmark::State& state)
 {
+    Content();
     for (auto _ : state) {
         const QString text = qv::datafile::BuildDataFileText(Content(), 1u << 30, 22050, QDateTime());
         benchmark::DoNotOptimize(text.constData());
@@ -76,6 +78,7 @@ void BM_WriteDataFile(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.qv2"));
+    Content();
     for (auto _ : state) {
         QString error;
         const QString text = qv::datafile::BuildDataFileText(Content(), 1u << 30, 22050, QDateTime());

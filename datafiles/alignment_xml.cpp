@@ -10,6 +10,7 @@
 
 #include "app/time_format.h"
 #include "corpus/text_conversions.h"
+#include "datafiles/xml_entities.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -220,50 +221,19 @@ bool CAlignmentXml::ParseTimeMs(const QString& text, int64_t& ms)
 
 QString CAlignmentXml::EscapeXml(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return qv::xml::Escaped(text);
 }
 
-QString CAlignmentXml::EncodeUnicodeCodes(const QString& text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text[i].unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        out += QStringLiteral("&#x%1;").arg(uint(code), 0, 16);
-    }
-    return out;
-}
-
-QString CAlignmentXml::EncodeBeyondLatin1(const QString& text)
+namespace {
+// The text with every character from `from` up as a hexadecimal reference of its code point (a
+// surrogate pair gives one reference); characters below `from` as they are.
+QString EncodeFrom(const QString& text, char32_t from)
 {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        if (u <= 0xFF) {
+        if (u < from) {
             out += text[i];
             continue;
         }
@@ -272,92 +242,27 @@ QString CAlignmentXml::EncodeBeyondLatin1(const QString& text)
             code = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        out += QStringLiteral("&#x%1;").arg(uint(code), 0, 16);
+        qv::xml::AppendHexReference(out, code);
     }
     return out;
+}
+} // namespace
+
+QString CAlignmentXml::EncodeUnicodeCodes(const QString& text)
+{
+    return EncodeFrom(text, 0);
+}
+
+QString CAlignmentXml::EncodeBeyondLatin1(const QString& text)
+{
+    return EncodeFrom(text, 0x100);
 }
 
 QString CAlignmentXml::DecodeXml(const QString& text)
 {
-    if (!text.contains(u'&'))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    // Reads a numeric reference at i ("&#x..;" or "&#...;"); returns its value (or -1) and its length.
-    const auto numeric = [&](qsizetype i, qsizetype& length) -> int64_t {
-        if (i + 2 >= n || text[i] != u'&' || text[i + 1] != u'#')
-            return -1;
-        qsizetype j = i + 2;
-        const bool hex = j < n && (text[j] == u'x' || text[j] == u'X');
-        if (hex)
-            ++j;
-        int64_t value = 0;
-        int digits = 0;
-        while (j < n && digits < 8) {
-            const char16_t c = text[j].unicode();
-            const int d = hex ? CTextConversions::HexDigitValue(c) : (c >= u'0' && c <= u'9' ? c - u'0' : -1);
-            if (d < 0)
-                break;
-            value = value * (hex ? 16 : 10) + d;
-            ++digits;
-            ++j;
-        }
-        if (digits == 0 || j >= n || text[j] != u';' || value > 0x10FFFF)
-            return -1;
-        length = j + 1 - i;
-        return value;
-    };
-    static const struct {
-        const char16_t* name;
-        char16_t c;
-    } entities[] = {
-        {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
-    for (qsizetype i = 0; i < n;) {
-        if (text[i] != u'&') {
-            out += text[i++];
-            continue;
-        }
-        bool done = false;
-        for (const auto& e : entities) {
-            const QStringView name(e.name);
-            if (QStringView(text).mid(i, name.size()) == name) {
-                out += QChar(e.c);
-                i += name.size();
-                done = true;
-                break;
-            }
-        }
-        if (done)
-            continue;
-        qsizetype length = 0;
-        const int64_t value = numeric(i, length);
-        if (value < 0) {
-            out += text[i++];
-            continue;
-        }
-        if (QChar::isHighSurrogate(char32_t(value))) {
-            // Older files wrote each UTF-16 code unit as a reference of its own.
-            qsizetype length2 = 0;
-            const int64_t low = numeric(i + length, length2);
-            if (low >= 0 && QChar::isLowSurrogate(char32_t(low))) {
-                out += QChar(char16_t(value));
-                out += QChar(char16_t(low));
-                i += length + length2;
-                continue;
-            }
-            out += QChar::ReplacementCharacter;
-        } else if (QChar::isSurrogate(char32_t(value)) || value == 0) {
-            out += QChar::ReplacementCharacter;
-        } else if (value > 0xFFFF) {
-            const char32_t code = char32_t(value);
-            out += QString::fromUcs4(&code, 1);
-        } else {
-            out += QChar(char16_t(value));
-        }
-        i += length;
-    }
-    return out;
+    // Up to eight digits; older files wrote each UTF-16 code unit of a pair as a reference of its own.
+    static constexpr qv::xml::ReferenceRules kRules{8, true};
+    return qv::xml::Decoded(text, kRules);
 }
 
 QString CAlignmentXml::FormatTimeStamp(const QDateTime& time)

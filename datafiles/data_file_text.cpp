@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
+#include "datafiles/xml_entities.h"
 #include "platform/rtf_store.h"
 
 namespace qv::datafile {
@@ -293,9 +296,21 @@ const struct {
                        {"CoherenceIntensity", BANDPASS_COHERENCE_INTENSITY},
                        {"bNormalize", BANDPASS_NORMALIZE}};
 
-QString Attribute(QStringView value)
+// The attributes of a UNIT start tag in the order they are written: the name with its '=' and opening
+// quote, the field, and whether the value usually repeats from unit to unit.
+const struct UnitAttributeField {
+    QStringView key;
+    QString DATAFILEUNIT::*field;
+    bool repeats;
+} kUnitAttributes[] = {
+    {u"layer=\"", &DATAFILEUNIT::layerTitle, true},  {u"startTime=\"", &DATAFILEUNIT::start, false},
+    {u"endTime=\"", &DATAFILEUNIT::end, false},      {u"Channel=\"", &DATAFILEUNIT::channel, true},
+    {u"Duration=\"", &DATAFILEUNIT::duration, true}, {u"Tag=\"", &DATAFILEUNIT::tag, true}};
+
+// A text value escaped as EscapeText does, appended in place.
+void AppendText(QString& out, QStringView value)
 {
-    return EscapeText(value.toString());
+    xml::AppendEscaped(out, value, xml::ControlCharacters::References);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,20 +320,28 @@ QString Attribute(QStringView value)
 // "</name>", both inside the block.
 std::optional<QStringView> FindElement(QStringView block, const char* tag)
 {
-    const QLatin1String name(tag);
-    QString open;
-    open.reserve(name.size() + 2);
-    open += u'<';
-    open += name;
-    open += u'>';
-    const qsizetype o = block.indexOf(open);
+    // "<name>" and "</name>" built on the stack: element names are short words of this file.
+    constexpr qsizetype kMaxName = 120;
+    const qsizetype length = qsizetype(qstrlen(tag));
+    Q_ASSERT(length <= kMaxName);
+    if (length > kMaxName)
+        return std::nullopt;
+    char16_t close[kMaxName + 3];
+    close[0] = u'<';
+    close[1] = u'/';
+    for (qsizetype i = 0; i < length; ++i)
+        close[i + 2] = char16_t(static_cast<unsigned char>(tag[i]));
+    close[length + 2] = u'>';
+    const QStringView closeTag(close, length + 3);
+    char16_t open[kMaxName + 2];
+    open[0] = u'<';
+    std::copy_n(close + 2, length + 1, open + 1);
+    const QStringView openTag(open, length + 2);
+    const qsizetype o = block.indexOf(openTag);
     if (o < 0)
         return std::nullopt;
-    const qsizetype from = o + open.size();
-    QString close = QStringLiteral("</");
-    close += name;
-    close += u'>';
-    const qsizetype c = block.indexOf(close, from);
+    const qsizetype from = o + openTag.size();
+    const qsizetype c = block.indexOf(closeTag, from);
     if (c < 0)
         return std::nullopt;
     return block.sliced(from, c - from);
@@ -693,9 +716,9 @@ bool CReader::ReadAnnotation()
 }
 
 // One attribute of a UNIT start tag: name="value", searched from p inside the tag; p moves past it.
-std::optional<QStringView> UnitAttribute(QStringView tag, QStringView name, qsizetype& p)
+// key is the attribute's name with its '=' and opening quote.
+std::optional<QStringView> UnitAttribute(QStringView tag, QStringView key, qsizetype& p)
 {
-    QString key = name.toString() + QStringLiteral("=\"");
     const qsizetype a = tag.indexOf(key, p);
     if (a < 0)
         return std::nullopt;
@@ -707,11 +730,39 @@ std::optional<QStringView> UnitAttribute(QStringView tag, QStringView name, qsiz
     return tag.sliced(from, q - from);
 }
 
+// Decoded attribute values that repeat from unit to unit (layer titles, channels, durations, tags),
+// kept once and shared, so that a large Segmentation block does not hold a copy of each per unit.
+class CValueCache {
+public:
+    QString Get(QStringView raw)
+    {
+        if (raw.isEmpty())
+            return QString();
+        const std::u16string_view key(raw.utf16(), size_t(raw.size()));
+        if (const auto it = m_values.find(key); it != m_values.end())
+            return it->second;
+        QString value = DecodeText(raw);
+        if (m_values.size() < kMaxValues)
+            m_values.emplace(key, value);
+        return value;
+    }
+
+private:
+    static constexpr size_t kMaxValues = 4096;
+    std::unordered_map<std::u16string_view, QString> m_values; // keys point into the text being read
+};
+
 bool CReader::ReadSegmentation()
 {
     m_out.hasSegmentation = true;
     const QStringView open = u"<UNIT";
     const QStringView close = u"</UNIT>";
+    CValueCache cache;
+    // The units are counted first so that the list is made once, at its size.
+    size_t count = 0;
+    for (qsizetype q = 0; (q = m_block.indexOf(close, q)) >= 0; q += close.size())
+        ++count;
+    m_out.units.reserve(m_out.units.size() + count);
     qsizetype p = 0;
     while ((p = m_block.indexOf(open, p)) >= 0) {
         const qsizetype c = m_block.indexOf(close, p);
@@ -720,11 +771,9 @@ bool CReader::ReadSegmentation()
         const QStringView unit = m_block.sliced(p, c - p);
         DATAFILEUNIT u;
         qsizetype a = open.size();
-        const QStringView names[] = {u"layer", u"startTime", u"endTime", u"Channel", u"Duration", u"Tag"};
-        QString* fields[] = {&u.layerTitle, &u.start, &u.end, &u.channel, &u.duration, &u.tag};
-        for (size_t i = 0; i < std::size(names); ++i)
-            if (const auto v = UnitAttribute(unit, names[i], a))
-                *fields[i] = DecodeText(*v);
+        for (const UnitAttributeField& f : kUnitAttributes)
+            if (const auto v = UnitAttribute(unit, f.key, a))
+                u.*f.field = f.repeats ? cache.Get(*v) : DecodeText(*v);
         const qsizetype gt = unit.indexOf(u'>', a);
         if (gt >= 0)
             u.text = DecodeText(unit.sliced(gt + 1));
@@ -790,7 +839,7 @@ bool CReader::Run(const QString& text)
             } else {
                 const QStringView tag = QStringView(text).sliced(e, gt - e);
                 qsizetype a = 0;
-                if (const auto v = UnitAttribute(tag, u"date", a))
+                if (const auto v = UnitAttribute(tag, u"date=\"", a))
                     m_out.date = DecodeText(*v);
             }
             pos = gt + 1;
@@ -833,101 +882,12 @@ bool CReader::Run(const QString& text)
 
 QString EscapeText(const QString& text)
 {
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QLatin1String("&amp;");
-            break;
-        case u'<':
-            out += QLatin1String("&lt;");
-            break;
-        case u'>':
-            out += QLatin1String("&gt;");
-            break;
-        case u'"':
-            out += QLatin1String("&quot;");
-            break;
-        default:
-            if (c.unicode() < 0x20 && c != u'\t') {
-                out += QLatin1String("&#");
-                out += QString::number(c.unicode());
-                out += u';';
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out;
+    return xml::Escaped(text, xml::ControlCharacters::References);
 }
 
 QString DecodeText(QStringView text)
 {
-    if (!text.contains(u'&'))
-        return text.toString();
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'&') {
-            out += c;
-            continue;
-        }
-        const qsizetype semi = text.indexOf(u';', i + 1);
-        if (semi < 0 || semi - i > 10) {
-            out += c;
-            continue;
-        }
-        const QStringView ref = text.sliced(i + 1, semi - i - 1);
-        char32_t value = 0;
-        bool ok = true;
-        if (ref == u"amp")
-            value = u'&';
-        else if (ref == u"lt")
-            value = u'<';
-        else if (ref == u"gt")
-            value = u'>';
-        else if (ref == u"quot")
-            value = u'"';
-        else if (ref == u"apos")
-            value = u'\'';
-        else if (ref.size() >= 2 && ref[0] == u'#') {
-            const bool hex = ref[1] == u'x' || ref[1] == u'X';
-            const QStringView digits = ref.sliced(hex ? 2 : 1);
-            uint v = 0;
-            ok = !digits.isEmpty() && digits.size() <= 7;
-            for (qsizetype k = 0; ok && k < digits.size(); ++k) {
-                const char16_t d = digits[k].unicode();
-                int dv = -1;
-                if (d >= u'0' && d <= u'9')
-                    dv = d - u'0';
-                else if (hex && d >= u'a' && d <= u'f')
-                    dv = d - u'a' + 10;
-                else if (hex && d >= u'A' && d <= u'F')
-                    dv = d - u'A' + 10;
-                ok = dv >= 0;
-                v = v * (hex ? 16 : 10) + uint(dv);
-            }
-            ok = ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
-            value = v;
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            out += c;
-            continue;
-        }
-        if (value >= 0x10000) {
-            const char32_t ch[] = {value};
-            out += QString::fromUcs4(ch, 1);
-        } else {
-            out += QChar(static_cast<char16_t>(value));
-        }
-        i = semi;
-    }
-    return out;
+    return xml::Decoded(text);
 }
 
 QString FormatSampleSeconds(uint32_t position, uint32_t rate)
@@ -1071,9 +1031,15 @@ std::vector<int32_t> GatherPitchMarks(const std::vector<TRACKINGSELECTION>& rang
 QString BuildDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rate, const QDateTime& when)
 {
     QString out;
-    size_t estimate = 8192 + c.units.size() * 120 + c.pitchMarks.size() * 8 +
-                      (c.textItems.size() + c.highlights.size() + c.contours.size() + c.syntheSegments.size() +
-                       c.trackingSelections.size() * 2) *
+    // Room for the whole text, so that it is never copied while it grows: the units' own texts plus
+    // their tags (escapes can still make it grow, once).
+    size_t unitChars = 0;
+    for (const DATAFILEUNIT& u : c.units)
+        unitChars += size_t(u.layerTitle.size() + u.start.size() + u.end.size() + u.channel.size() +
+                            u.duration.size() + u.tag.size() + u.text.size());
+    size_t estimate = 8192 + unitChars + unitChars / 4 + c.units.size() * 96 + c.pitchMarks.size() * 12 +
+                      (c.textItems.size() + c.highlights.size() + c.contours.size() +
+                       c.syntheSegments.size() + c.trackingSelections.size() * 2) *
                           700;
     out.reserve(static_cast<qsizetype>(std::min<size_t>(estimate, 1u << 28)));
     CWriter w(out);
@@ -1244,21 +1210,16 @@ QString BuildDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t ra
     if (!c.units.empty()) {
         w.Line(u"<Segmentation>");
         for (const DATAFILEUNIT& u : c.units) {
-            out += QLatin1String("\t<UNIT layer=\"");
-            out += Attribute(u.layerTitle);
-            out += QLatin1String("\" startTime=\"");
-            out += Attribute(u.start);
-            out += QLatin1String("\" endTime=\"");
-            out += Attribute(u.end);
-            out += QLatin1String("\" Channel=\"");
-            out += Attribute(u.channel);
-            out += QLatin1String("\" Duration=\"");
-            out += Attribute(u.duration);
-            out += QLatin1String("\" Tag=\"");
-            out += Attribute(u.tag);
-            out += QLatin1String("\">");
-            out += EscapeText(u.text);
-            out += QLatin1String("</UNIT>");
+            out += QStringView(u"\t<UNIT");
+            for (const UnitAttributeField& f : kUnitAttributes) {
+                out += u' ';
+                out += f.key;
+                AppendText(out, u.*f.field);
+                out += u'"';
+            }
+            out += u'>';
+            AppendText(out, u.text);
+            out += QStringView(u"</UNIT>");
             out += kCrLf;
         }
         w.Line(u"</Segmentation>");

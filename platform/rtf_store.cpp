@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -54,6 +55,12 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// A printable ASCII character that stands for itself in RTF text.
+bool IsPlainText(char c)
+{
+    return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -72,10 +79,22 @@ public:
 
     QString Read()
     {
+        const char* data = m_data.constData();
         const qsizetype n = m_data.size();
+        m_out.reserve(n); // every character of the text takes at least one byte of the document
         qsizetype i = 0;
         while (i < n) {
-            const char c = m_data[i];
+            const char c = data[i];
+            if (IsPlainText(c) && !m_state.skip && m_pendingSkip == 0) {
+                // A run of printable ASCII: the bulk of most documents, taken in one append.
+                qsizetype end = i + 1;
+                while (end < n && IsPlainText(data[end]))
+                    ++end;
+                FlushBytes();
+                m_out.append(QLatin1StringView(data + i, end - i));
+                i = end;
+                continue;
+            }
             if (c == '{') {
                 FlushBytes();
                 m_stack.push_back(m_state);
@@ -124,7 +143,7 @@ private:
             const qsizetype wordStart = i;
             while (i < n && IsLetter(m_data[i]))
                 ++i;
-            const QByteArray word = m_data.mid(wordStart, std::min<qsizetype>(i - wordStart, 32));
+            const QByteArrayView word(m_data.constData() + wordStart, std::min<qsizetype>(i - wordStart, 32));
             bool hasParam = false;
             long long param = 0;
             bool negative = false;
@@ -181,7 +200,7 @@ private:
         }
     }
 
-    qsizetype Word(const QByteArray& word, bool hasParam, int param, qsizetype next)
+    qsizetype Word(QByteArrayView word, bool hasParam, int param, qsizetype next)
     {
         FlushBytes();
         if (word == "bin") {
@@ -208,15 +227,15 @@ private:
                 SetCodePage(param);
             return next;
         }
-        for (const char* skipped : kSkippedDestinations) {
-            if (word == skipped) {
-                m_state.skip = true;
-                return next;
-            }
-        }
         for (const SymbolWord& symbol : kSymbolWords) {
             if (word == symbol.word) {
                 Emit(QChar(symbol.ch));
+                return next;
+            }
+        }
+        for (const char* skipped : kSkippedDestinations) {
+            if (word == skipped) {
+                m_state.skip = true;
                 return next;
             }
         }
@@ -289,45 +308,59 @@ private:
 };
 } // namespace
 
-QByteArray RtfStore::ToRtf(const QString& text)
+namespace {
+// The RTF document of text, handed to write(const char* bytes, qsizetype count) -> bool in pieces of
+// about 64 KiB, so that a large text is never held twice in memory. False when write fails.
+template <class Write> bool EncodeRtf(QStringView text, Write&& write)
 {
-    QByteArray out(kHeader);
-    out.reserve(out.size() + text.size() + text.size() / 8 + 8);
+    constexpr qsizetype kChunk = qsizetype(1) << 16;
+    char buffer[kChunk + 32]; // room for the longest escape past the flush point
+    qsizetype used = sizeof(kHeader) - 1;
+    std::memcpy(buffer, kHeader, size_t(used));
+    const auto put = [&](const char* bytes, qsizetype count) {
+        std::memcpy(buffer + used, bytes, size_t(count));
+        used += count;
+    };
+    const char16_t* data = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text[i].unicode();
-        switch (u) {
-        case u'\\':
-            out.append("\\\\");
-            break;
-        case u'{':
-            out.append("\\{");
-            break;
-        case u'}':
-            out.append("\\}");
-            break;
-        case u'\r':
-            if (i + 1 < n && text[i + 1] == u'\n')
+        if (used >= kChunk) {
+            if (!write(buffer, used))
+                return false;
+            used = 0;
+        }
+        const char16_t u = data[i];
+        if (u >= 0x20 && u < 0x7F) {
+            if (u == u'\\' || u == u'{' || u == u'}')
+                buffer[used++] = '\\';
+            buffer[used++] = static_cast<char>(u);
+        } else if (u == u'\r' || u == u'\n') {
+            if (u == u'\r' && i + 1 < n && data[i + 1] == u'\n')
                 ++i;
-            out.append("\\par\r\n");
-            break;
-        case u'\n':
-            out.append("\\par\r\n");
-            break;
-        case u'\t':
-            out.append("\\tab ");
-            break;
-        default:
-            if (u >= 0x20 && u < 0x7F) {
-                out.append(static_cast<char>(u));
-            } else {
-                const int code = u > 32767 ? static_cast<int>(u) - 65536 : static_cast<int>(u);
-                out.append("\\u").append(QByteArray::number(code)).append('?');
-            }
-            break;
+            put("\\par\r\n", 6);
+        } else if (u == u'\t') {
+            put("\\tab ", 5);
+        } else {
+            // "\uN?" with N the code unit as a signed 16-bit number.
+            const int code = u > 32767 ? static_cast<int>(u) - 65536 : static_cast<int>(u);
+            put("\\u", 2);
+            used = std::to_chars(buffer + used, buffer + used + 8, code).ptr - buffer;
+            buffer[used++] = '?';
         }
     }
-    out.append("}\r\n");
+    put("}\r\n", 3);
+    return write(buffer, used);
+}
+} // namespace
+
+QByteArray RtfStore::ToRtf(const QString& text)
+{
+    QByteArray out;
+    out.reserve(sizeof(kHeader) + text.size() + text.size() / 8 + 8);
+    EncodeRtf(text, [&out](const char* bytes, qsizetype count) {
+        out.append(bytes, count);
+        return true;
+    });
     return out;
 }
 
@@ -359,8 +392,9 @@ bool RtfStore::Save(const QString& path, const QString& text, QString* error)
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = ToRtf(text);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    const bool written = EncodeRtf(
+        text, [&file](const char* bytes, qsizetype count) { return file.write(bytes, count) == count; });
+    if (!written || !file.commit()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -1,0 +1,182 @@
+#include "datafiles/xml_entities.h"
+
+namespace qv::xml {
+namespace {
+
+// The entity that stands for u in escaped text, or an empty view.
+QStringView EntityOf(char16_t u)
+{
+    switch (u) {
+    case u'&':
+        return u"&amp;";
+    case u'<':
+        return u"&lt;";
+    case u'>':
+        return u"&gt;";
+    case u'"':
+        return u"&quot;";
+    default:
+        return {};
+    }
+}
+
+int DigitValue(char16_t c, bool hex)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (hex && c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (hex && c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// The numeric reference "&#N;" or "&#xH;" at i: its value and length, or -1 when there is none. The
+// digits are read one at a time up to maxDigits, so a run of any length costs no more than that.
+int64_t NumericReference(QStringView text, qsizetype i, int maxDigits, qsizetype& length)
+{
+    const qsizetype n = text.size();
+    if (i + 2 >= n || text[i] != u'&' || text[i + 1] != u'#')
+        return -1;
+    qsizetype j = i + 2;
+    const bool hex = text[j] == u'x' || text[j] == u'X';
+    if (hex)
+        ++j;
+    uint64_t value = 0;
+    int digits = 0;
+    while (j < n && digits < maxDigits) {
+        const int d = DigitValue(text[j].unicode(), hex);
+        if (d < 0)
+            break;
+        value = value * (hex ? 16 : 10) + uint64_t(d);
+        ++digits;
+        ++j;
+    }
+    if (digits == 0 || j >= n || text[j] != u';' || value > 0x10FFFF)
+        return -1;
+    length = j + 1 - i;
+    return int64_t(value);
+}
+
+void AppendCodePoint(QString& out, char32_t code)
+{
+    if (code > 0xFFFF) {
+        out += QChar(QChar::highSurrogate(code));
+        out += QChar(QChar::lowSurrogate(code));
+    } else {
+        out += QChar(char16_t(code));
+    }
+}
+
+} // namespace
+
+void AppendEscaped(QString& out, QStringView text, ControlCharacters controls)
+{
+    const QChar* data = text.data();
+    const qsizetype n = text.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = data[i].unicode();
+        const QStringView entity = EntityOf(u);
+        const bool control = controls == ControlCharacters::References && u < 0x20 && u != u'\t';
+        if (entity.isEmpty() && !control)
+            continue;
+        out.append(data + runStart, i - runStart);
+        runStart = i + 1;
+        if (!entity.isEmpty()) {
+            out += entity;
+        } else { // below 32, so one or two decimal digits
+            out += QStringView(u"&#");
+            if (u >= 10)
+                out += QChar(char16_t(u'0' + u / 10));
+            out += QChar(char16_t(u'0' + u % 10));
+            out += u';';
+        }
+    }
+    out.append(data + runStart, n - runStart);
+}
+
+QString Escaped(QStringView text, ControlCharacters controls)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    AppendEscaped(out, text, controls);
+    return out;
+}
+
+void AppendHexReference(QString& out, char32_t code)
+{
+    char buffer[16];
+    int p = sizeof(buffer);
+    buffer[--p] = ';';
+    do {
+        buffer[--p] = "0123456789abcdef"[code & 0xF];
+        code >>= 4;
+    } while (code != 0);
+    buffer[--p] = 'x';
+    buffer[--p] = '#';
+    buffer[--p] = '&';
+    out += QLatin1String(buffer + p, qsizetype(sizeof(buffer)) - p);
+}
+
+QString Decoded(QStringView text, const ReferenceRules& rules)
+{
+    qsizetype amp = text.indexOf(u'&');
+    if (amp < 0)
+        return text.toString();
+    static const struct {
+        QStringView name;
+        char16_t c;
+    } kEntities[] = {
+        {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (amp >= 0) {
+        out.append(text.data() + i, amp - i);
+        i = amp;
+        bool named = false;
+        for (const auto& e : kEntities) {
+            if (text.sliced(i).startsWith(e.name)) {
+                out += QChar(e.c);
+                i += e.name.size();
+                named = true;
+                break;
+            }
+        }
+        if (!named) {
+            qsizetype length = 0;
+            const int64_t value = NumericReference(text, i, rules.maxDigits, length);
+            const bool surrogate = value >= 0 && QChar::isSurrogate(char32_t(value));
+            if (value < 0 || (surrogate && !rules.joinSurrogates)) {
+                out += u'&';
+                ++i;
+            } else if (rules.joinSurrogates && QChar::isHighSurrogate(char32_t(value))) {
+                // Some writers give each UTF-16 code unit of a pair a reference of its own.
+                qsizetype length2 = 0;
+                const int64_t low = NumericReference(text, i + length, rules.maxDigits, length2);
+                if (low >= 0 && QChar::isLowSurrogate(char32_t(low))) {
+                    out += QChar(char16_t(value));
+                    out += QChar(char16_t(low));
+                    length += length2;
+                } else {
+                    out += QChar::ReplacementCharacter;
+                }
+                i += length;
+            } else if (rules.joinSurrogates && (surrogate || value == 0)) {
+                out += QChar::ReplacementCharacter;
+                i += length;
+            } else {
+                AppendCodePoint(out, char32_t(value));
+                i += length;
+            }
+        }
+        amp = i < n ? text.indexOf(u'&', i) : -1;
+    }
+    out.append(text.data() + i, n - i);
+    return out;
+}
+
+} // namespace qv::xml
