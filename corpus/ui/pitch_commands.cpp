@@ -9,6 +9,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
+#include "app/ui/split_frame.h"
 #include "corpus/praat_pitch_reader.h"
 #include "corpus/praat_pitch_writer.h"
 #include "corpus/ui/corpus_register.h"
@@ -30,10 +31,14 @@ struct WaitCursor {
 // The sound's path with its extension replaced by ".Pitch", or empty.
 QString ProposedPitchPath()
 {
-    CMainFrame* frame = GetMainFrame();
-    if (!frame || frame->m_strSoundFileName.isEmpty())
+    QString sound;
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        sound = split->m_strSoundFileName;
+    if (CMainFrame* frame = GetMainFrame(); sound.isEmpty() && frame)
+        sound = frame->m_strSoundFileName;
+    if (sound.isEmpty())
         return QString();
-    const QFileInfo info(frame->m_strSoundFileName);
+    const QFileInfo info(sound);
     return info.path() + u'/' + info.completeBaseName() + QStringLiteral(".Pitch");
 }
 
@@ -44,6 +49,20 @@ uint32_t SamplingStepMs()
         if (auto* page = frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS))
             return static_cast<uint32_t>(std::max(0, page->m_nMsSampling));
     return 20;
+}
+
+// The file dialog of both commands; empty when cancelled or without a document.
+QString AskPitchPath(bool save)
+{
+    if (!GetActiveQuavelonDoc())
+        return QString();
+    DocFileDialogRequest request;
+    request.save = save;
+    request.defaultExtension = QStringLiteral("Pitch");
+    request.filter = kPitchFilter;
+    if (save)
+        request.initialName = ProposedPitchPath();
+    return CQuavelonDoc::AskFileName(request);
 }
 
 } // namespace
@@ -71,12 +90,7 @@ bool ImportPraatPitchFile(const QString& path)
 
 bool ImportPraatPitchFromMenu()
 {
-    if (!GetActiveQuavelonDoc())
-        return false;
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("Pitch");
-    request.filter = kPitchFilter;
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = AskPitchPath(false);
     return !path.isEmpty() && ImportPraatPitchFile(path);
 }
 
@@ -108,14 +122,7 @@ bool SavePraatPitchFile(const QString& path)
 
 bool SavePraatPitchFromMenu()
 {
-    if (!GetActiveQuavelonDoc())
-        return false;
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("Pitch");
-    request.filter = kPitchFilter;
-    request.initialName = ProposedPitchPath();
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = AskPitchPath(true);
     return !path.isEmpty() && SavePraatPitchFile(path);
 }
 
