@@ -23,7 +23,11 @@ int PresetFo(int preset, int64_t position, int64_t origin, int rate, const PRAAT
         const int64_t steps = std::min<int64_t>(int64_t(track.m_arrFo.size()), track.m_nFrameCount);
         if (steps <= 0 || track.m_nFrameStep <= 0)
             return 0;
-        const double at = (double(position) * 1000.0 / rate + track.m_nTimeOffset) / track.m_nFrameStep;
+        const double ms = double(position) * 1000.0 / rate;
+        // With the step as written, the frame whose centre (x1 + k dx) is nearest; else whole steps.
+        const double at = track.m_dFrameStepMs >= 1.0
+                              ? (ms - track.m_dFirstFrameTime * 1000.0) / track.m_dFrameStepMs + 0.5
+                              : (ms + track.m_nTimeOffset) / track.m_nFrameStep;
         if (!(at >= 0.0))
             return 0;
         const int64_t index = static_cast<int64_t>(at);

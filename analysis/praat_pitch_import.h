@@ -1,10 +1,10 @@
 #pragma once
-// A Fo track imported from a Praat Pitch text file (long text form) for the Fo preset method: the Fo
-// of the first candidate of each frame (Praat's chosen path), truncated to whole Hz, 0 when unvoiced.
+// A Fo track imported from a Praat Pitch text file for the Fo preset method: the Fo of the first
+// candidate of each frame (Praat's chosen path), truncated to whole Hz, 0 when unvoiced. The file is
+// read by CPraatPitchImport (corpus/praat_pitch_reader.h); the sound buffer keeps the track.
 #include <cstdint>
 #include <vector>
 
-#include <QByteArray>
 #include <QString>
 
 struct PRAATPITCHTRACK {
@@ -15,15 +15,8 @@ struct PRAATPITCHTRACK {
     // step minus x1, so that a time maps to the frame whose centre is nearest.
     int32_t m_nTimeOffset = 0;
     double m_dFirstFrameTime = 0; // x1 of the file, in seconds
-    QString m_strFileName;        // the file's name without its folder
-};
-
-class CPraatPitchImport {
-public:
-    // Parses the text of a Pitch file into track. Returns an empty text on success, else the message;
-    // track is then unchanged. A time step below 1 ms and a frame list shorter than nx are refused.
-    static QString ParsePraatPitchText(const QString& text, PRAATPITCHTRACK& track);
-    // Reads the file (8-bit text, cut at the first zero byte) and parses it; the file name is stored
-    // only when the import succeeds.
-    static QString ImportPraatPitchFile(const QString& path, PRAATPITCHTRACK& track);
+    // dx in milliseconds as written (7.5 for a step of 0.0075 s); 0 when only the whole step is known.
+    // The frame of a time is found with it, so a step with a fraction does not drift along the sound.
+    double m_dFrameStepMs = 0;
+    QString m_strFileName; // the file's name without its folder
 };

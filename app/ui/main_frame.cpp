@@ -82,7 +82,7 @@ const std::array<int, 36> kSmallOrder = {
 
 // The menus: each a list of command ids in order (0 for a separator).
 const int kFileMenu[] = {
-    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, 1904, 1905, 1906, 32888, 32901, 32905, 0, ID_APP_EXIT};
+    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, 1904, 1905, 1906, 32888, 32901, 32905, 32986, 32987, 0, ID_APP_EXIT};
 const int kToolsMenu[] = {32805, 32832, 32833, 32840, 32830, 32839, 32831, 32845,
                           32837, 32848, 32970, 32843, 32856, 32842, 32838};
 const int kMacroMenu[] = {ID_MACRO_START, ID_MACRO_STOP, ID_MACRO_PLAY, 0, ID_MACRO_LOAD, ID_MACRO_SAVE};

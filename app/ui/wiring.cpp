@@ -12,6 +12,7 @@
 #include "layers/ui/layers_register.h"
 #include "lessons/ui/lessons_register.h"
 #include "statistics/ui/statistics_register.h"
+#include "corpus/ui/corpus_register.h"
 #include "synthesis/ui/synthesis_register.h"
 
 void RegisterAllSubsystems()
@@ -28,6 +29,7 @@ void RegisterAllSubsystems()
         RegisterSynthesisUi();
         RegisterStatisticsUi();
         RegisterLessonsUi();
+        RegisterCorpusUi();
         return true;
     }();
     (void)registered;

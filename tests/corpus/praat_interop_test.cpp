@@ -11,10 +11,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/praat_pitch_import.h"
+#include "analysis/fo_method.h"
+#include "app/audio_buffer.h"
+#include "corpus/praat_pitch_reader.h"
 #include "corpus/praat_pitch_writer.h"
 #include "corpus/textgrid_reader.h"
 #include "corpus/textgrid_writer.h"
+#include "display/screen_columns.h"
+#include "tests/common/peer_tools.h"
+#include "tests/common/signal_kit.h"
 #include "textgrid_fixtures.h"
 
 using namespace corpustest;
@@ -256,6 +261,86 @@ endfor
     EXPECT_NE(std::count(expected.begin(), expected.end(), 0), 0) << "the silent end is unvoiced";
     EXPECT_TRUE(
         std::any_of(expected.begin(), expected.end(), [](int32_t f) { return f >= 178 && f <= 182; }));
+}
+
+// Every frame of a Pitch as Praat reads it: its time in ms and its Fo (0 when unvoiced), one line each,
+// after the frame count.
+const char* kDumpPitchFrames = R"(n = Get number of frames
+writeInfoLine: n
+for i to n
+  t = Get time from frame number: i
+  v = Get value in frame: i, "Hertz"
+  if v = undefined
+    v = 0
+  endif
+  appendInfoLine: round(t * 1000), tab$, floor(v)
+endfor
+)";
+
+TEST(PraatInterop, TheFoOfASoundWrittenAsPitchReadsTheSameInPraat)
+{
+    QV_REQUIRE_TOOL("praat");
+    QTemporaryDir dir;
+    CAudioBuffer buffer;
+    // A vowel, a pause and a second vowel, so the track has voiced and unvoiced frames.
+    std::vector<int16_t> samples = testkit::Vowel(130.0, {{700, 80}, {1200, 90}, {2600, 120}}, 0.6, 16000);
+    const std::vector<int16_t> pause = testkit::Silence(0.3, 16000);
+    const std::vector<int16_t> second =
+        testkit::Vowel(190.0, {{500, 80}, {1800, 90}, {2500, 120}}, 0.5, 16000);
+    samples.insert(samples.end(), pause.begin(), pause.end());
+    samples.insert(samples.end(), second.begin(), second.end());
+    testkit::FillBuffer(buffer, samples, 16000);
+    buffer.ResetFrameEngineForRate(16000);
+    CAudioBufferColumnAnalysis analysis(buffer);
+    for (uint32_t step : {10u, 20u}) {
+        SCOPED_TRACE(step);
+        const PRAATPITCHOUTPUT rows = CPraatPitchWriter::SampleSoundFo(analysis, step);
+        ASSERT_GT(rows.m_arrFo.size(), 50u);
+        ASSERT_GT(std::count_if(rows.m_arrFo.begin(), rows.m_arrFo.end(), [](uint32_t f) { return f > 100; }),
+                  20);
+        ASSERT_GT(std::count(rows.m_arrFo.begin(), rows.m_arrFo.end(), 0u), 5);
+        const QString path = dir.filePath(QStringLiteral("ours.Pitch"));
+        ASSERT_EQ(CPraatPitchWriter::WritePraatPitchFile(path, rows), QString());
+        QString expected = QString::number(rows.m_arrFo.size()) + u'\n';
+        for (size_t r = 0; r < rows.m_arrFo.size(); ++r)
+            expected += QStringLiteral("%1\t%2\n").arg((r + 1) * step).arg(rows.m_arrFo[r]);
+        EXPECT_EQ(RunPraat(dir,
+                           QStringLiteral("Read from file: arg$\n") + QString::fromLatin1(kDumpPitchFrames),
+                           path),
+                  expected);
+    }
+}
+
+TEST(PraatInterop, PitchFilesPraatWritesInEitherTextFormReadAsPraatReportsThem)
+{
+    QV_REQUIRE_TOOL("praat");
+    QTemporaryDir dir;
+    for (const char* save : {"Save as text file", "Save as short text file"}) {
+        SCOPED_TRACE(save);
+        const QString path = dir.filePath(QStringLiteral("theirs.Pitch"));
+        const QString dump = RunPraat(
+            dir,
+            QStringLiteral("Create Sound from formula: \"s\", 1, 0, 0.8, 16000, \"if x < 0.35 then 0.5 * "
+                           "sin(2 * pi * 160 * x) else if x > 0.5 then 0.4 * sin(2 * pi * 230 * x) else 0 fi "
+                           "fi\"\nTo Pitch: 0, 75, 600\n%1: arg$\n")
+                    .arg(QString::fromLatin1(save)) +
+                QString::fromLatin1(kDumpPitchFrames),
+            path);
+        QStringList lines = dump.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2);
+        const int count = lines.takeFirst().toInt();
+        PRAATPITCHTRACK track;
+        ASSERT_EQ(CPraatPitchImport::ImportPraatPitchFile(path, track), QString());
+        ASSERT_EQ(track.m_nFrameCount, count);
+        ASSERT_EQ(lines.size(), count);
+        for (int i = 0; i < count; ++i) {
+            const QStringList parts = lines[i].split(u'\t');
+            EXPECT_EQ(track.m_arrFo[size_t(i)], parts[1].toInt()) << "frame " << i + 1;
+            // The Fo preset method finds the frame at its own time.
+            const int64_t position = std::lround(parts[0].toInt() * 16.0);
+            EXPECT_EQ(PresetFo(2, position, 0, 16000, track), parts[1].toInt()) << "frame " << i + 1;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// Corpus formats: the File menu's Praat Pitch commands.
+#include <QString>
+
+enum CorpusCommand : int {
+    ID_LOAD_PRAAT_PITCH = 32986,
+    ID_SAVE_PRAAT_PITCH = 32987,
+};
+
+void RegisterCorpusUi();
+
+// "Praat Pitch file...": asks for a Pitch file and puts its track in force as the Fo of the active
+// document; a refused file is reported and changes nothing. False when nothing was imported.
+bool ImportPraatPitchFromMenu();
+// The same for a path already chosen.
+bool ImportPraatPitchFile(const QString& path);
+// "Save as Praat Pitch file...": asks for a path and writes the Fo of the whole sound there.
+bool SavePraatPitchFromMenu();
+// The same for a path already chosen; failures are reported and leave any file there unchanged.
+bool SavePraatPitchFile(const QString& path);

@@ -1,0 +1,139 @@
+// The Praat Pitch commands of the File menu: a Pitch file imported as the Fo track of the active
+// document, and the Fo the analysis gives over the sound written as a Pitch file.
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/shell_registry.h"
+#include "app/ui/split_frame.h"
+#include "corpus/praat_pitch_reader.h"
+#include "corpus/praat_pitch_writer.h"
+#include "corpus/ui/corpus_register.h"
+#include "display/screen_columns.h"
+#include "display/ui/quavelon_view.h"
+#include "platform/message_box.h"
+#include "statistics/ui/page_statistics.h"
+
+namespace {
+
+const QString kPitchFilter = QStringLiteral("Praat Pitch Files (*.Pitch) |*.Pitch|All Files (*.*) |*.*||");
+
+// The wait cursor for the time of a scope.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The sound's path with its extension replaced by ".Pitch", or empty.
+QString ProposedPitchPath()
+{
+    QString sound;
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        sound = split->m_strSoundFileName;
+    if (CMainFrame* frame = GetMainFrame(); sound.isEmpty() && frame)
+        sound = frame->m_strSoundFileName;
+    if (sound.isEmpty())
+        return QString();
+    const QFileInfo info(sound);
+    return info.path() + u'/' + info.completeBaseName() + QStringLiteral(".Pitch");
+}
+
+// The statistics page's time-sampling step, 20 ms without the page.
+uint32_t SamplingStepMs()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        if (auto* page = frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS))
+            return static_cast<uint32_t>(std::max(0, page->m_nMsSampling));
+    return 20;
+}
+
+// The file dialog of both commands; empty when cancelled or without a document.
+QString AskPitchPath(bool save)
+{
+    if (!GetActiveQuavelonDoc())
+        return QString();
+    DocFileDialogRequest request;
+    request.save = save;
+    request.defaultExtension = QStringLiteral("Pitch");
+    request.filter = kPitchFilter;
+    if (save)
+        request.initialName = ProposedPitchPath();
+    return CQuavelonDoc::AskFileName(request);
+}
+
+} // namespace
+
+bool ImportPraatPitchFile(const QString& path)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return false;
+    PRAATPITCHTRACK track;
+    QString error;
+    {
+        WaitCursor wait;
+        error = CPraatPitchImport::ImportPraatPitchFile(path, track);
+    }
+    if (!error.isEmpty()) {
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    CPraatPitchImport::InstallPitchTrack(doc->m_audio, std::move(track));
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+    return true;
+}
+
+bool ImportPraatPitchFromMenu()
+{
+    const QString path = AskPitchPath(false);
+    return !path.isEmpty() && ImportPraatPitchFile(path);
+}
+
+bool SavePraatPitchFile(const QString& path)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return false;
+    CAudioBufferColumnAnalysis analysis(doc->m_audio);
+    if (!analysis.HasSound()) {
+        qv::QvMessageBox(QStringLiteral("There is no sound to analyse."), qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    QString error;
+    {
+        WaitCursor wait;
+        error = CPraatPitchWriter::WritePraatPitchFile(
+            path, CPraatPitchWriter::SampleSoundFo(analysis, SamplingStepMs()));
+    }
+    if (!error.isEmpty()) {
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    // The pass used the analysis buffers the pane draws from: draw again.
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+    return true;
+}
+
+bool SavePraatPitchFromMenu()
+{
+    const QString path = AskPitchPath(true);
+    return !path.isEmpty() && SavePraatPitchFile(path);
+}
+
+void RegisterCorpusUi()
+{
+    CCommandRegistry::Register({.id = ID_LOAD_PRAAT_PITCH,
+                                .caption = QStringLiteral("Praat &Pitch file..."),
+                                .tooltip = QStringLiteral("Load a Praat Pitch file as the Fo track"),
+                                .action = [](CQuavelonDoc*) { ImportPraatPitchFromMenu(); }});
+    CCommandRegistry::Register({.id = ID_SAVE_PRAAT_PITCH,
+                                .caption = QStringLiteral("Save as Praat &Pitch file..."),
+                                .tooltip = QStringLiteral("Save the Fo track as a Praat Pitch file"),
+                                .action = [](CQuavelonDoc*) { SavePraatPitchFromMenu(); }});
+}
