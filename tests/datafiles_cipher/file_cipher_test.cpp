@@ -59,9 +59,10 @@ TEST(FileCipher, MatchesOpensslRc4AndRoundTrips)
 
     QProcess rc4;
     rc4.start(QStringLiteral("openssl"),
-              {QStringLiteral("enc"), QStringLiteral("-rc4"), QStringLiteral("-provider"), QStringLiteral("legacy"),
-               QStringLiteral("-provider"), QStringLiteral("default"), QStringLiteral("-K"),
-               QString::fromLatin1(qv::FileCipherKey(password).toHex()), QStringLiteral("-in"), plain});
+              {QStringLiteral("enc"), QStringLiteral("-rc4"), QStringLiteral("-provider"),
+               QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default"),
+               QStringLiteral("-K"), QString::fromLatin1(qv::FileCipherKey(password).toHex()),
+               QStringLiteral("-in"), plain});
     ASSERT_TRUE(rc4.waitForFinished(10000));
     EXPECT_EQ(rc4.readAllStandardOutput(), ReadAll(enciphered)) << rc4.readAllStandardError().toStdString();
 
@@ -85,7 +86,8 @@ TEST(FileCipher, FailureLeavesTargetIntact)
     const QString target = dir.filePath(QStringLiteral("keep.xml"));
     WriteAll(target, "good");
     QString error;
-    EXPECT_EQ(qv::DecryptFile(dir.filePath(QStringLiteral("missing")), target, QStringLiteral("x"), &error), 0);
+    EXPECT_EQ(qv::DecryptFile(dir.filePath(QStringLiteral("missing")), target, QStringLiteral("x"), &error),
+              0);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadAll(target), QByteArray("good"));
 }
