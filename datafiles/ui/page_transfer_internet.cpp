@@ -47,6 +47,18 @@ bool ReleaseDateUsable(const qv::ReleaseDate& date)
     return false;
 }
 
+// The release date of the named file in a folder of the server, under the wait cursor; false after
+// a failure was reported.
+bool FetchReleaseDate(const qv::UpdateServer& server, const QString& folder, const char* name,
+                      qv::ReleaseDate& date)
+{
+    {
+        CWaitCursor wait;
+        date = qv::ServerReleaseDate(server, folder, QString::fromLatin1(name));
+    }
+    return ReleaseDateUsable(date);
+}
+
 // One download with a progress dialog; Escape or the dialog's Cancel stop it.
 qv::NetTransferResult Download(const QString& url, const qv::NetLogin& login, const QString& label)
 {
@@ -109,11 +121,7 @@ void CPageTransfer::CheckForUpdate()
 {
     const qv::UpdateServer server = qv::UpdateServerFromProfile();
     qv::ReleaseDate date;
-    {
-        CWaitCursor wait;
-        date = qv::ServerReleaseDate(server, server.releaseFolder, QString::fromLatin1(kProgramName));
-    }
-    if (!ReleaseDateUsable(date))
+    if (!FetchReleaseDate(server, server.releaseFolder, kProgramName, date))
         return;
     const QDate serverDate =
         date.status == qv::ReleaseDateStatus::Found ? date.modified.toLocalTime().date() : QDate();
@@ -155,11 +163,7 @@ void CPageTransfer::OnDownloadInstaller()
 {
     const qv::UpdateServer server = qv::UpdateServerFromProfile();
     qv::ReleaseDate date;
-    {
-        CWaitCursor wait;
-        date = qv::ServerReleaseDate(server, server.installerFolder, QString::fromLatin1(kInstallerName));
-    }
-    if (!ReleaseDateUsable(date))
+    if (!FetchReleaseDate(server, server.installerFolder, kInstallerName, date))
         return;
     if (date.status != qv::ReleaseDateStatus::Found) {
         qv::QvMessageBox(QStringLiteral("The server holds no installer."),

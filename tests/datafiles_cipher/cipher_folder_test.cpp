@@ -2,6 +2,7 @@
 // the first enciphered, and files that keep their names and their bytes on failure.
 #include "datafiles/cipher_folder.h"
 #include "datafiles/file_cipher.h"
+#include "tests/datafiles_cipher/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,19 +11,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+using filebytes::ReadAll;
+using filebytes::WriteAll;
 const QString kPassword = QStringLiteral("Kv8mQz3Tn5");
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 QByteArray Content(const QString& name)
 {
     return "RIFF plain content of " + name.toUtf8();

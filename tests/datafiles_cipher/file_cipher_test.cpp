@@ -2,6 +2,7 @@
 // line, and round trips of whole files.
 #include "common/peer_tools.h"
 #include "datafiles/file_cipher.h"
+#include "tests/datafiles_cipher/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,17 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using filebytes::ReadAll;
+using filebytes::WriteAll;
 } // namespace
 
 // Only as many bytes of the UTF-16LE password as it has characters are hashed: two passwords that

@@ -1,6 +1,7 @@
 // The Load/Save page's encipherment commands on a running main frame: one file each way, the
 // folder in place with Ctrl held, and failures that are reported and leave the files as they were.
 #include "tests/app_ui/doc_fixture.h"
+#include "tests/datafiles_cipher/file_bytes.h"
 
 #include "datafiles/cipher_folder.h"
 #include "datafiles/file_cipher.h"
@@ -9,17 +10,8 @@
 #include <QAbstractButton>
 
 namespace {
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using filebytes::ReadAll;
+using filebytes::WriteAll;
 
 class CipherPageTest : public DocTest {
 protected:

@@ -4,6 +4,7 @@
 #include "datafiles/update_check.h"
 #include "platform/net_transfer.h"
 #include "platform/profile.h"
+#include "tests/datafiles_cipher/file_bytes.h"
 #include "tests/datafiles_net/local_servers.h"
 
 #include <QFile>
@@ -13,15 +14,11 @@
 #include <gtest/gtest.h>
 
 namespace {
+using filebytes::ReadAll;
+using filebytes::WriteAll;
 QDateTime Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
-}
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 void SetModified(const QString& path, const QDateTime& when)
 {

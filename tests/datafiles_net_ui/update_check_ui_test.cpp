@@ -3,6 +3,7 @@
 // transfer is reported as such and never as "no need to update"; the download is only saved where
 // the user says, whole.
 #include "tests/app_ui/doc_fixture.h"
+#include "tests/datafiles_cipher/file_bytes.h"
 
 #include "datafiles/ui/page_transfer.h"
 #include "datafiles/ui/server_settings_dialog.h"
@@ -14,14 +15,9 @@
 #include <memory>
 
 namespace {
+using filebytes::ReadAll;
+using filebytes::WriteAll;
 const QString kNoUpdate = QStringLiteral("No need to update. You have the  latest version of Quavelux!");
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class UpdateCheckTest : public DocTest {
 protected:
