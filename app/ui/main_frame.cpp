@@ -324,7 +324,7 @@ void CMainFrame::CreateMenus()
     if (m_actMacroStop)
         m_actMacroStop->setEnabled(false);
     fill(bar->addMenu(QStringLiteral("&Window")), kWindowMenu);
-    fill(bar->addMenu(QStringLiteral("&Help")), std::array<int, 1>{ID_APP_ABOUT});
+    fill(bar->addMenu(QStringLiteral("&Help")), std::array<int, 5>{ID_APP_ABOUT, 0, 32980, 32981, 32982});
 }
 
 CSetupSheet* CMainFrame::GetSheet() const

@@ -16,6 +16,7 @@
 #include "app/ui/page_links.h"
 #include "app/ui/riff_signal_import.h"
 #include "app/ui/split_frame.h"
+#include "datafiles/file_cipher.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/codepage.h"
@@ -249,10 +250,9 @@ QString CQuavelonDoc::DataFileNameForSound(const QString& path)
 
 QString CQuavelonDoc::MediaPassword()
 {
-    // The key of the program's enciphered media. It is never shown or logged; a site may set its
-    // own in "Transfer"/"MediaKey".
-    static const QString kDefault = QString::fromLatin1(QByteArray::fromBase64("UXY3TDJ4OVJtNA=="));
-    return qv::Profile::GetString(QStringLiteral("Transfer"), QStringLiteral("MediaKey"), kDefault);
+    // The key of the program's enciphered media: the one the Load/Save page enciphers with, so that
+    // the files it writes open here. It is never shown or logged.
+    return qv::FileCipherPassword();
 }
 
 CSplitFrame* CQuavelonDoc::OwnFrame() const
@@ -333,15 +333,28 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
     if (!joins && !AskSaveChanges())
         return FALSE;
 
+    // Enciphered media are deciphered into a private temporary copy, which is read in place of the
+    // file and removed whatever becomes of the open; the document keeps the enciphered file's name.
+    TempCopy deciphered(options.crypted ? qv::UniqueTempFile(QStringLiteral(".") + ext) : QString());
+    QString readPath = path;
     if (options.crypted) {
-        // Enciphered media are deciphered into a private temporary copy that is always removed;
-        // this system has no decipherment for them.
-        TempCopy copy(qv::UniqueTempFile(QStringLiteral(".") + ext));
-        qv::QvMessageBox(
-            QStringLiteral("Format not supported!\nEnciphered files cannot be opened:\n%1").arg(path),
-            qv::MB_OK | qv::MB_ICONWARNING);
-        return FALSE;
+        QString error = QStringLiteral("No temporary file could be created.");
+        if (deciphered.Path().isEmpty() ||
+            !qv::DecryptFile(path, deciphered.Path(), MediaPassword(), &error)) {
+            qv::QvMessageBox(
+                QStringLiteral("The enciphered file could not be deciphered:\n%1\n%2").arg(path, error),
+                qv::MB_OK | qv::MB_ICONWARNING);
+            return FALSE;
+        }
+        readPath = deciphered.Path();
     }
+    const auto notEnciphered = [&options] {
+        if (options.crypted)
+            qv::QvMessageBox(
+                QStringLiteral(
+                    "Make sure the Crypted selection box is unselected if the file is not crypted!"),
+                qv::MB_OK | qv::MB_ICONWARNING);
+    };
 
     if (ext == u"wav") {
         const bool concat = options.concat;
@@ -349,7 +362,7 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
         if (makeStereo) {
             m_audio.KeepMonoForPairing();
         } else if (concat) {
-            const WAVEFILEHEADER header = m_wave.ReadHeader(path);
+            const WAVEFILEHEADER header = m_wave.ReadHeader(readPath);
             if (!header.valid || header.format.nSamplesPerSec != m_audio.m_wfx.nSamplesPerSec ||
                 header.format.wBitsPerSample != m_audio.m_wfx.wBitsPerSample ||
                 header.format.nChannels != m_audio.m_wfx.nChannels) {
@@ -360,7 +373,7 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
             m_audio.CopySamplesToWorkArrays();
         }
         m_wave.SetShowMessages(false);
-        const int loaded = m_wave.Load(path, m_audio);
+        const int loaded = m_wave.Load(readPath, m_audio);
         m_wave.SetShowMessages(true);
         if (!loaded) {
             // The sound stays as it was; this system has no media decoder to try the file with.
@@ -383,6 +396,7 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
             }
             qv::QvMessageBox(QStringLiteral("Format not supported!\n%1\n%2").arg(reason, path),
                              qv::MB_OK | qv::MB_ICONWARNING);
+            notEnciphered();
             return FALSE;
         }
         m_strWaveFile = path;
@@ -433,7 +447,19 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
 
     // CD tracks and every other media format go to the media decoder; the open document is left as
     // it was when it cannot read them.
-    return OpenMediaSound(path);
+    if (!options.crypted)
+        return OpenMediaSound(path);
+    if (!OpenMediaSound(readPath)) {
+        notEnciphered();
+        return FALSE;
+    }
+    // The deciphered copy goes away: the sound is kept, not the link to its media file.
+    CMediaLoader::Instance().Close();
+    CMediaLoader::Instance().ForgetLoadedMedia();
+    m_strWaveFile = MediaWaveName(path);
+    if (transfer)
+        transfer->PassFileNameToFilePage(path);
+    return TRUE;
 }
 
 BOOL CQuavelonDoc::AskSaveChanges()

@@ -71,6 +71,7 @@ void RegisterDatafilesUi()
                                     .caption = QString::fromLatin1(other.caption),
                                     .action = [](CQuavelonDoc*) { CommandNotImplemented(); }});
 
+    CPageTransfer::RegisterInternetCommands();
     CMacroStepRegistry::RegisterPage(QStringLiteral("PageTransfer"), PAGE_TRANSFER);
 
     const auto transfer = [](int CPageTransfer::*field) {

@@ -17,6 +17,9 @@ enum DatafilesCommand : int {
     ID_TRANSFER = 32871,
     ID_FILE_SEND_MAIL = 57612,
     ID_SAVE_TEXTGRID_FILE = 32905,
+    ID_CHECK_FOR_UPDATE = 32980,
+    ID_DOWNLOAD_INSTALLER = 32981,
+    ID_UPDATE_SERVER_SETTINGS = 32982,
 };
 
 void RegisterDatafilesUi();

@@ -561,6 +561,7 @@ void CPageTransfer::OnInitDialog()
     g->addWidget(AddButton(w, 1633, QStringLiteral("Save as"), QStringLiteral("Save alignment file (*.xml)"),
                            [this] { SaveAlignmentFile(); }),
                  1, 2);
+    AddCipherControls(w, g, 2);
     layout->addStretch(1);
 
     // Hidden controls with an effect: the include flags, the sampling of saved values, the macro
@@ -652,6 +653,7 @@ void CPageTransfer::OnInitDialog()
     frameField(m_editServerFolder, &CMainFrame::m_strServerFolder);
     m_comboServerFiles = new QComboBox(m_hidden);
     m_comboServerFiles->setObjectName(IdName(1652));
+    AddInternetControls();
 
     for (auto& [box, member] : m_checks) {
         const QSignalBlocker block(box);

@@ -20,6 +20,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -225,6 +226,28 @@ public:
     static QString SoundPathForDataFile(const QString& path);
     std::vector<DATAFILEUNIT> m_arrMerge; // the layer segments of the last data file written
 
+    // File encipherment (datafiles/ui/page_transfer_cipher.cpp). "Encrypt" (1663): with Ctrl held
+    // every file of the chosen file's type in its folder, in place; otherwise one file into another.
+    // "Decrypt" (1667): one file into another. Failures are reported; no half file is left.
+    void OnEncrypt();
+    void OnDecrypt();
+    void OnEncipherFile();
+    void OnDecipherFile();
+    void EncipherFolderFiles();
+
+    // Internet functions (datafiles/ui/page_transfer_internet.cpp). The update check compares the
+    // release date on the update server with the installed program's date; the program never
+    // replaces or runs itself, it offers to save a download beside the user's files.
+    void CheckForUpdate();
+    void OnDownloadProgram();     // 1676, and the update check when the server is newer
+    void OnDownloadInstaller();   // 1674
+    void OnCheckForUpdateOld() {} // 1675: no effect
+    void OnVideoDownload();       // 1681
+    void OnFirewallRule();        // 3161: not available on this system
+    void OnUpdateServerSettings();
+    // The menu commands of the update check and its server settings.
+    static void RegisterInternetCommands();
+
 protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
@@ -246,6 +269,8 @@ private:
     QAbstractButton* AddButton(QWidget* parent, int id, const QString& caption, const QString& tip,
                                std::function<void()> action, bool hidden = false);
     Group* FindGroup(int frameId);
+    void AddCipherControls(QWidget* parent, QGridLayout* layout, int row);
+    void AddInternetControls();
 
     std::vector<Group> m_groups;
     std::vector<std::pair<QCheckBox*, int*>> m_checks;

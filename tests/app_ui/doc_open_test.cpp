@@ -3,6 +3,7 @@
 #include "tests/app_ui/doc_fixture.h"
 
 #include "app/ui/active_panes.h"
+#include "datafiles/file_cipher.h"
 #include "datafiles/ui/page_transfer.h"
 #include "platform/temp_files.h"
 
@@ -167,16 +168,31 @@ TEST_F(DocTest, BrokenWaveFilesAreReportedAndLeaveTheSound)
     }
 }
 
-TEST_F(DocTest, EncipheredMediaAreReportedAndLeaveNoTemporaryCopy)
+// With "Crypted" checked an enciphered sound opens through a private deciphered copy that is
+// removed afterwards, and the document keeps the enciphered file's name; a plain file opened so is
+// refused with the hint about the box, also without leaving a copy.
+TEST_F(DocTest, EncipheredMediaOpenThroughARemovedTemporaryCopy)
 {
-    const QString path = MakeWave(QStringLiteral("secret.wav"), 0.5, 22050);
+    const QString plain = MakeWave(QStringLiteral("plain.wav"), 0.5, 22050);
+    const QString enciphered = Path(QStringLiteral("secret.wav"));
+    ASSERT_EQ(qv::EncryptFile(plain, enciphered, CQuavelonDoc::MediaPassword()), 1);
     auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
     ASSERT_NE(transfer, nullptr);
     transfer->m_bCrypted = 1;
     const QStringList before = QDir(qv::PrivateTempDir()).entryList(QDir::Files);
-    QString buffer = path;
+    QString buffer = enciphered;
+    EXPECT_TRUE(Doc().OpenSoundFile(buffer, FALSE));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 11025u);
+    EXPECT_EQ(Doc().m_strWaveFile, enciphered);
+    EXPECT_EQ(buffer, enciphered);
+    EXPECT_EQ(QDir(qv::PrivateTempDir()).entryList(QDir::Files), before);
+
+    qv::MessageLog::Clear();
+    buffer = plain;
     EXPECT_FALSE(Doc().OpenSoundFile(buffer, FALSE));
-    EXPECT_TRUE(Logged(QStringLiteral("Format not supported!")));
+    EXPECT_TRUE(Logged(
+        QStringLiteral("Make sure the Crypted selection box is unselected if the file is not crypted!")));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 11025u);
     EXPECT_EQ(QDir(qv::PrivateTempDir()).entryList(QDir::Files), before);
     // The media key is a setting and never appears in a message.
     for (const QString& m : qv::MessageLog::Messages())

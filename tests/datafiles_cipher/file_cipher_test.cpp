@@ -2,6 +2,7 @@
 // line, and round trips of whole files.
 #include "common/peer_tools.h"
 #include "datafiles/file_cipher.h"
+#include "tests/datafiles_cipher/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,17 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using filebytes::ReadAll;
+using filebytes::WriteAll;
 } // namespace
 
 // Only as many bytes of the UTF-16LE password as it has characters are hashed: two passwords that
@@ -59,9 +51,10 @@ TEST(FileCipher, MatchesOpensslRc4AndRoundTrips)
 
     QProcess rc4;
     rc4.start(QStringLiteral("openssl"),
-              {QStringLiteral("enc"), QStringLiteral("-rc4"), QStringLiteral("-provider"), QStringLiteral("legacy"),
-               QStringLiteral("-provider"), QStringLiteral("default"), QStringLiteral("-K"),
-               QString::fromLatin1(qv::FileCipherKey(password).toHex()), QStringLiteral("-in"), plain});
+              {QStringLiteral("enc"), QStringLiteral("-rc4"), QStringLiteral("-provider"),
+               QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default"),
+               QStringLiteral("-K"), QString::fromLatin1(qv::FileCipherKey(password).toHex()),
+               QStringLiteral("-in"), plain});
     ASSERT_TRUE(rc4.waitForFinished(10000));
     EXPECT_EQ(rc4.readAllStandardOutput(), ReadAll(enciphered)) << rc4.readAllStandardError().toStdString();
 
@@ -85,7 +78,8 @@ TEST(FileCipher, FailureLeavesTargetIntact)
     const QString target = dir.filePath(QStringLiteral("keep.xml"));
     WriteAll(target, "good");
     QString error;
-    EXPECT_EQ(qv::DecryptFile(dir.filePath(QStringLiteral("missing")), target, QStringLiteral("x"), &error), 0);
+    EXPECT_EQ(qv::DecryptFile(dir.filePath(QStringLiteral("missing")), target, QStringLiteral("x"), &error),
+              0);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadAll(target), QByteArray("good"));
 }
