@@ -166,6 +166,10 @@ bool CMediaLoader::Open(const QString& path, bool interactive)
     }
     if (m_bStereoMode)
         m_output.channels = std::clamp<uint32_t>(audio.channels, 1, 2);
+    if (qv::PcmFormat chosen; m_inputFormatOverride && m_inputFormatOverride(chosen)) {
+        m_input = chosen;
+        m_output = chosen;
+    }
 
     const int64_t duration = m_decoder->Duration();
     // Whole seconds; a file shorter than a second counts as one. The section that reaches the last

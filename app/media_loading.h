@@ -94,6 +94,9 @@ public:
     uint64_t m_nMemoryBytes = 0;
     // Called with 0..100 while a section decodes.
     std::function<void(int)> m_progress;
+    // Asked when a file opens: true with a format that replaces the one the stream reports (the Load
+    // Save page's input format while its combo is unlocked); the sound is then decoded in it.
+    std::function<bool(qv::PcmFormat&)> m_inputFormatOverride;
 
     // Time of the first sample of the loaded section, 100-ns units (the video's offset).
     int64_t SectionStartTime() const { return m_nLoadedStart; }

@@ -18,8 +18,13 @@ public:
 
     void OnStartMacroRecording();
     void OnStopMacroRecording();
-    // Replays m_macroText, step by step; recording is turned off first.
+    // Replays m_macroText, step by step; recording is turned off first. A macro holding a step that
+    // is not a page command is refused with a message and nothing of it runs.
     void OnPlayMacro();
+    // The steps the pages record: "Select" of a page key, "LoadWavFile" of "PageDoc" with a path,
+    // "BlockPlay" of "PagePlay", and the recording buttons "Record", "Pause", "Stop", "Play" of the
+    // keys whose steps the Record page replays.
+    static bool IsPageCommand(const MacroStep& step);
     // Executes one step through the handler registered for its page key (unknown keys do nothing).
     virtual void DispatchMacroStep(const QString& page, const QString& command, const QString& argument);
     void OnLoadMacro();

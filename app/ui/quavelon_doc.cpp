@@ -371,6 +371,7 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
                 return TRUE;
             }
             m_audio.CopySamplesToWorkArrays();
+            m_nConcatOffset = AllFrames();
         }
         m_wave.SetShowMessages(false);
         const int loaded = m_wave.Load(readPath, m_audio);

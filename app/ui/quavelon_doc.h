@@ -172,6 +172,9 @@ public:
     bool m_bDataWriterMissing = false;
     // The last open joined the file to the current sound ("Concat." or "Mk Stereo").
     bool m_bLastOpenJoined = false;
+    // Sample frames the sound held before the last file was concatenated to it: layers read while
+    // "Concat." is on are moved by this much.
+    uint32_t m_nConcatOffset = 0;
 
     // The split frame that shows this document and its panes (null when none).
     CSplitFrame* OwnFrame() const;

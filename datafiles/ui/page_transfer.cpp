@@ -25,6 +25,7 @@
 #include "app/ui/split_frame.h"
 #include "corpus/textgrid_reader.h"
 #include "corpus/textgrid_writer.h"
+#include "datafiles/current_file_names.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
@@ -127,11 +128,6 @@ SOUNDFORMAT CPageTransfer::GetSelectedSoundFormat() const
     if (index >= 0 && index < 28)
         return SoundFormatTable()[size_t(index)];
     return {m_nInBits / 8, m_nInRate, m_nInChannels};
-}
-
-void CPageTransfer::AppendSilentTail()
-{
-    m_bAppendSilence = 0;
 }
 
 QCheckBox* CPageTransfer::AddCheck(QWidget* parent, int id, const QString& caption, const QString& tip,
@@ -477,7 +473,7 @@ void CPageTransfer::OnInitDialog()
     for (int c = 0; c < 4; ++c)
         g->addWidget(AddButton(w, riffIds[c], QStringLiteral("Ch %1").arg(c + 1),
                                QStringLiteral("Load RIFF into channel %1").arg(c + 1),
-                               [] { CommandNotImplemented(); }),
+                               [this, c] { OnLoadRiffChannel(c); }),
                      1, c);
 
     // Praat and other formats.
@@ -663,6 +659,7 @@ void CPageTransfer::OnInitDialog()
         both->setChecked(true);
     m_comboInputFormat->setEnabled(m_bInputFormatUnlocked != 0);
     m_comboOutputFormat->setEnabled(m_bOutputFormatLocked == 0);
+    CreateActionControls();
     ApplyGroupFlags();
     DoDataExchange(false);
 }
@@ -737,6 +734,16 @@ bool CPageTransfer::DoDataExchange(bool save)
         m_comboOutputFormat->setCurrentIndex(out);
     m_comboInputFormat->setEnabled(m_bInputFormatUnlocked != 0);
     m_comboOutputFormat->setEnabled(m_bOutputFormatLocked == 0);
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc()) {
+        if (auto* rate = findChild<QLineEdit*>(IdName(1699)))
+            rate->setText(QString::number(doc->m_nSignalRate));
+        if (auto* offset = findChild<QLineEdit*>(IdName(1702)))
+            offset->setText(QString::number(doc->m_nSignalOffset));
+        if (auto* inverted = findChild<QCheckBox*>(IdName(1703))) {
+            const QSignalBlocker block(inverted);
+            inverted->setChecked(doc->m_bSignalInverted != 0);
+        }
+    }
     UpdateMediaSectionControls();
     ApplyGroupFlags();
     return true;
@@ -840,28 +847,19 @@ void CPageTransfer::PassFileNameToFilePage(const QString& name)
 
 void CPageTransfer::SetCurrentFileNames(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString base = info.path() + u'/' + info.completeBaseName();
-    const QString sound = CQuavelonDoc::ReplaceFileExtension(path, QStringLiteral("wav"));
-    const QString align = base + QStringLiteral(".xml");
-    const QString text = base + QStringLiteral(".txt");
-    const QString data = base + QStringLiteral(".qv2");
-    const QString folder = info.path();
-    if (CMainFrame* frame = GetMainFrame()) {
-        frame->m_strSoundFileName = sound;
-        frame->m_strAlignFileName = align;
-        frame->m_strTextFileName = text;
-        frame->m_strDataFileName = data;
-        frame->m_strFolderName = folder;
-    }
-    if (CSplitFrame* split = GetActiveSplitFrame()) {
-        split->m_strSoundFileName = sound;
-        split->m_strAlignFileName = align;
-        split->m_strTextFileName = text;
-        split->m_strDataFileName = data;
-        split->m_strFolderName = folder;
-    }
-    m_strCurrentFolder = folder;
+    const qv::datafile::CURRENTFILENAMES names = qv::datafile::DeriveCurrentFileNames(path);
+    const auto store = [&names](auto* frame) {
+        frame->m_strSoundFileName = names.sound;
+        frame->m_strAlignFileName = names.alignment;
+        frame->m_strTextFileName = names.text;
+        frame->m_strDataFileName = names.data;
+        frame->m_strFolderName = names.folder;
+    };
+    if (CMainFrame* frame = GetMainFrame())
+        store(frame);
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        store(split);
+    m_strCurrentFolder = names.folder;
     SetCurrentFileNameText(path);
 }
 
@@ -1099,12 +1097,6 @@ bool CPageTransfer::ExportTextGrid(const QString& path)
         return false;
     }
     return true;
-}
-
-BOOL CPageTransfer::LoadSoundFile(BOOL pathGiven, const QString& path)
-{
-    qv::QvMessageBox(QStringLiteral("Format not supported!\n%1").arg(path), qv::MB_OK | qv::MB_ICONWARNING);
-    return FALSE;
 }
 
 BOOL CPageTransfer::OnLoadSection()

@@ -125,7 +125,9 @@ public:
     void OnSaveTextGrid();
     bool ExportTextGrid(const QString& path);
 
-    // Media import of other formats than WAVE (this system has none: reports it and returns FALSE).
+    // The multimedia loader: the media file at path (pathGiven), or one chosen on the media page
+    // (1661), decoded into the active document's sound; the silent tail follows when requested.
+    // FALSE when nothing was loaded (the reason was shown).
     BOOL LoadSoundFile(BOOL pathGiven, const QString& path) override;
     BOOL OnLoadSection();
 
@@ -248,6 +250,21 @@ public:
     // The menu commands of the update check and its server settings.
     static void RegisterInternetCommands();
 
+    // Actions of the page's own buttons, datafiles/ui/page_transfer_actions.cpp: symbol files
+    // (load 1786, save 7), RIFF signal channels (1700, 1701, 1705, 1706 for channels 0 to 3), the
+    // stereo separation (1707), the silence copy from the second layer into the first (1704), the
+    // recording environment file (load 1628, save 1629), and the RIFF import settings (1699, 1702,
+    // 1703). Each needs a shown document; the RIFF buttons open one when there is none.
+    void OnLoadSymbols();
+    void OnSaveSymbols();
+    bool LoadSymbolFile(const QString& path);
+    bool SaveSymbolFile(const QString& path);
+    void OnLoadRiffChannel(int channel);
+    void OnSeparateStereoByIca();
+    void OnCopySilenceSegments();
+    void OnLoadEnvironmentFile();
+    void OnSaveEnvironmentFile();
+
 protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
@@ -262,6 +279,7 @@ private:
         QWidget* content = nullptr;
     };
     bool TransferMacroFile(bool save);
+    void CreateActionControls();
     void ReadProfile();
     void UpdateMediaSectionControls();
     QCheckBox* AddCheck(QWidget* parent, int id, const QString& caption, const QString& tip, int* member,

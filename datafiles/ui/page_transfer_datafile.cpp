@@ -12,6 +12,8 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "datafiles/annotation_crop.h"
+#include "datafiles/current_file_names.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
@@ -121,27 +123,17 @@ QString ShiftTimeText(const QString& text, double offset)
     return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-// The content of a range save: what starts in [begin, end), positions relative to begin.
+// The content of a range save, positions relative to begin: the annotations lying in [begin, end],
+// the marks in [begin, end), the layer units inside the range.
 void CropToRange(DATAFILECONTENT& c, uint32_t begin, uint32_t end, uint32_t rate)
 {
     const auto keep = [&](auto& list, auto moved) {
         std::erase_if(list, [&](auto& item) { return !moved(item); });
     };
-    keep(c.textItems, [&](TEXTITEM& t) { return MoveIntoRange(t.SampleIndex, begin, end); });
-    keep(c.highlights, [&](HIGHLIGHT& h) {
-        if (!MoveIntoRange(h.StartIndex, begin, end))
-            return false;
-        h.EndIndex = static_cast<int32_t>(std::min(static_cast<uint32_t>(h.EndIndex), end) - begin);
-        return true;
-    });
-    const auto segment = [&](SEGMENTITEM& s) {
-        if (!MoveIntoRange(s.StartSampleIndex, begin, end))
-            return false;
-        s.EndSampleIndex = static_cast<int32_t>(std::min(static_cast<uint32_t>(s.EndSampleIndex), end) - begin);
-        return true;
-    };
-    keep(c.contours, segment);
-    keep(c.syntheSegments, segment);
+    df::CropAnnotationsToRange(c.contours, c.textItems, c.highlights, begin, end);
+    std::vector<TEXTITEM> noTexts;
+    std::vector<HIGHLIGHT> noHighlights;
+    df::CropAnnotationsToRange(c.syntheSegments, noTexts, noHighlights, begin, end);
     keep(c.blueMarks, [&](SEGMENTATION& m) { return MoveIntoRange(m.position, begin, end); });
     keep(c.syntheMarks, [&](SEGMENTATION& m) { return MoveIntoRange(m.position, begin, end); });
     keep(c.pitchMarks, [&](int32_t& m) { return MoveIntoRange(m, begin, end); });
@@ -332,6 +324,25 @@ int CPageTransfer::ParseDataFileText()
         doc->m_strWaveFile = soundPath;
         if (CSplitFrame* split = doc->OwnFrame())
             split->setWindowTitle(soundPath);
+        AppendSilentTail();
+    }
+
+    // A video named by the file, looked for under the data file's folder; names of sound files are
+    // not videos.
+    auto* table = FramePage<CPageTable>(PAGE_TABLE);
+    if (table)
+        table->m_bMediaLoaded = 0;
+    if (!df::IsSoundOnlyMediaName(c.videoFilename)) {
+        QString videoPath = c.videoFilename;
+        videoPath.replace(u'\\', u'/');
+        videoPath = CQuavelonDoc::ResolvePathCase(m_strDataFolder + videoPath);
+        if (!LoadSoundFile(TRUE, videoPath)) {
+            qv::QvMessageBox(QStringLiteral("Media file could not be loaded!"),
+                             qv::MB_OK | qv::MB_ICONWARNING);
+            return 0;
+        }
+        if (table)
+            table->m_bMediaLoaded = 1;
     }
 
     CAudioBuffer& audio = doc->m_audio;
@@ -403,10 +414,7 @@ int CPageTransfer::ParseDataFileText()
 
     // The layers, from the alignment body.
     m_strData = c.alignmentBody;
-    if (!m_bIncludeMarkers || c.alignmentBody.isEmpty())
-        return 0;
-    auto* table = FramePage<CPageTable>(PAGE_TABLE);
-    if (!table)
+    if (!m_bIncludeMarkers || c.alignmentBody.isEmpty() || !table)
         return 0;
     table->m_strFileText = c.alignmentBody;
     return table->ParseAlignmentXml(1, 1, 0, 0, 0);
@@ -458,6 +466,9 @@ void CPageTransfer::OnLoadDataFile()
         m_bLoadCancelled = 1;
         return;
     }
+    // Without a document a new one receives the file.
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->SplitFrames().empty())
+        frame->OpenSplitFrame();
     m_bLoadCancelled = OpenDataFileByPath(path) ? 0 : 1;
 }
 
@@ -485,6 +496,8 @@ bool CPageTransfer::OpenDataFileByPath(const QString& path)
     doc->m_audio.CopyLayersToUndoBank();
     if (CQuavelonView* view = doc->AnalysisView())
         view->RefreshPane();
+    if (CWaveView* layer = doc->LayerView())
+        layer->ScrollToCurrentPosition();
     doc->SetModifiedFlag(FALSE);
     return true;
 }

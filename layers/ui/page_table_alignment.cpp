@@ -150,6 +150,8 @@ int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo,
     }
     ALIGNMENTREADOPTIONS options;
     options.layersOnly = bLayersOnly != 0;
+    if (concatenate && doc->m_audio.m_nSampleRate)
+        options.offsetMs = int64_t(doc->m_nConcatOffset) * 1000 / doc->m_audio.m_nSampleRate;
     const QString error = CAlignmentXml::ReadAlignment(m_strFileText, options, read);
     if (!error.isEmpty()) {
         qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
