@@ -36,7 +36,8 @@ QString CAlignedText::BuildTextFromLayers(const CLayerBank& tables, const Alignm
         const CLayerTable& table = tables[L];
         if (table.IsEmpty() || !layer.rank)
             continue;
-        if (layer.shortName.contains(QStringLiteral("Evt")) || layer.shortName.contains(QStringLiteral("Com")))
+        if (layer.shortName.contains(QStringLiteral("Evt")) ||
+            layer.shortName.contains(QStringLiteral("Com")))
             continue;
         if (!IsTextLayer(table, 2))
             continue;

@@ -214,7 +214,8 @@ int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo,
                 textLoaded = align->LoadTextFileMaybeEnciphered(tried);
             }
             if (!textLoaded) {
-                qv::QvMessageBox(QStringLiteral("Text file could not be loaded!"), qv::MB_OK | qv::MB_ICONWARNING);
+                qv::QvMessageBox(QStringLiteral("Text file could not be loaded!"),
+                                 qv::MB_OK | qv::MB_ICONWARNING);
                 textMissing = true;
             }
         }

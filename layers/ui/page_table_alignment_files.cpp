@@ -84,7 +84,8 @@ int CPageTable::LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextReg
     QString text;
     switch (CAlignmentLoad::ReadFileText(path, text)) {
     case CAlignmentLoad::ReadResult::CannotOpen:
-        qv::QvMessageBox(QStringLiteral("Error! File %1 not found!").arg(path), qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(QStringLiteral("Error! File %1 not found!").arg(path),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return 1;
     case CAlignmentLoad::ReadResult::NotAlignmentExtension:
         return 1;

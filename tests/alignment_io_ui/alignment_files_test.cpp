@@ -148,7 +148,8 @@ TEST_F(AlignmentFiles, SaveWritesTheFileSetAndLoadBringsEverythingBack)
     EXPECT_EQ(Files(), (QStringList{QStringLiteral("a.rtf"), QStringLiteral("a.wav"), QStringLiteral("a.xml"),
                                     QStringLiteral("alignment.dtd")}));
     EXPECT_TRUE(Bytes(xml).startsWith("<?xml"));
-    EXPECT_EQ(m_requests.back().filter, QStringLiteral("Aligned Files (*.xml) |*.xml|All Files (*.*) |*.*||"));
+    EXPECT_EQ(m_requests.back().filter,
+              QStringLiteral("Aligned Files (*.xml) |*.xml|All Files (*.*) |*.*||"));
     // The text window's text (built from the layers when it was empty) went to a.rtf without separators.
     EXPECT_TRUE(Bytes(Path(QStringLiteral("a.rtf"))).startsWith("{\\rtf"));
 
@@ -213,7 +214,8 @@ TEST_F(AlignmentFiles, EncipheredLoadRemovesItsCopyAlsoWhenTheReaderFails)
     WriteBytes(Path(QStringLiteral("broken.xml")), "not an alignment at all");
     const QString password = qv::FileCipherPassword();
     ASSERT_EQ(qv::EncryptFile(Path(QStringLiteral("plain.xml")), Path(QStringLiteral("c.xml")), password), 1);
-    ASSERT_EQ(qv::EncryptFile(Path(QStringLiteral("broken.xml")), Path(QStringLiteral("d.xml")), password), 1);
+    ASSERT_EQ(qv::EncryptFile(Path(QStringLiteral("broken.xml")), Path(QStringLiteral("d.xml")), password),
+              1);
     const QStringList tempBefore = QDir(qv::PrivateTempDir()).entryList(QDir::Files);
     m_transfer->m_bCrypted = 1;
 

@@ -46,7 +46,8 @@ TEST(AlignmentLoad, HexReferencesDecodedOnlyWhereSafe)
         QString out;
         const char* why;
     } cases[] = {
-        {QStringLiteral("caf&#xe9;"), QString::fromUtf8("caf\xC3\xA9"), "lower-case digits as the writer writes"},
+        {QStringLiteral("caf&#xe9;"), QString::fromUtf8("caf\xC3\xA9"),
+         "lower-case digits as the writer writes"},
         {QStringLiteral("caf&#xE9;"), QStringLiteral("caf") + QChar(0xFEE9),
          "upper-case digits count as lower-case arithmetic does: another character"},
         {QStringLiteral("&#x3b3;&#x3bb;"), QString::fromUtf8("\xCE\xB3\xCE\xBB"), "two references in a row"},
@@ -57,7 +58,8 @@ TEST(AlignmentLoad, HexReferencesDecodedOnlyWhereSafe)
         {QStringLiteral("&#x26;lt;&#x3c;&#x22;"), QStringLiteral("&#x26;lt;&#x3c;&#x22;"),
          "markup characters stay for the reader, so an escaped label is not decoded twice"},
         {QStringLiteral("&#x1f600;"), QStringLiteral("&#x1f600;"), "beyond the basic plane: the reader's"},
-        {QStringLiteral("&#xd83d;&#xde00;"), QStringLiteral("&#xd83d;&#xde00;"), "surrogates: the reader pairs them"},
+        {QStringLiteral("&#xd83d;&#xde00;"), QStringLiteral("&#xd83d;&#xde00;"),
+         "surrogates: the reader pairs them"},
         {QStringLiteral("&#x"), QStringLiteral("&#x"), "cut at the end"},
         {QStringLiteral("plain"), QStringLiteral("plain"), "nothing to decode"},
     };
@@ -153,7 +155,8 @@ TEST(AlignedText, BuiltFromTextLayersInTimeOrder)
 TEST(AlignedText, FormsForWindowFileAndLoadedText)
 {
     EXPECT_EQ(CAlignedText::RereadForm(QStringLiteral("a.b,c;d\"e-f$")), QStringLiteral("a b c d e f$"));
-    EXPECT_EQ(CAlignedText::FileForm(QStringLiteral("*L 1: one$ two$\r\n")), QStringLiteral("*L 1: one  two \n"));
+    EXPECT_EQ(CAlignedText::FileForm(QStringLiteral("*L 1: one$ two$\r\n")),
+              QStringLiteral("*L 1: one  two \n"));
     QString stamp;
     EXPECT_EQ(CAlignedText::RemoveTimeStamp(QStringLiteral("<TimeStamp>Monday</TimeStamp>text"), stamp),
               QStringLiteral("text"));
