@@ -1,10 +1,62 @@
 #pragma once
-// The Align page: aligning a written text with the recording.
+// The Align page: aligning a written text with the recording. It owns the aligned-text window and
+// keeps the aligned text (alignment/aligned_text.h) in step with it: snapshots around the writers
+// that pass through the window, the text rebuilt from the layers, the text re-read from the window,
+// and the text files loaded into and saved from it.
+#include <QString>
+
 #include "app/ui/setup_page.h"
+
+class CAlignDialog;
+class QCheckBox;
+class QPushButton;
 
 class CPageAlign : public CSetupPage {
     Q_OBJECT
 public:
     explicit CPageAlign(QWidget* parent = nullptr);
     ~CPageAlign() override;
+
+    // The aligned-text window; null until the page is entered or EnsureTextWindow runs.
+    CAlignDialog* m_pTextWindow = nullptr;
+    // Creates the text window when there is none (over the upper half of the analysis pane).
+    void EnsureTextWindow();
+    // Shows (true) or hides the text window; the Show/Hide button (1507) shows the state.
+    void ShowTextWindow(bool show);
+    int m_bTextWindowShown = 0;
+
+    // Snapshot of the aligned text and of the window's text around the writers; restoring puts both
+    // back.
+    void SaveTextSnapshot();
+    void RestoreTextSnapshot();
+    QString m_strTextSnapshot;
+    QString m_strWindowSnapshot;
+
+    // The text built from the active document's layers put into the window and re-read from it.
+    void RegenerateAlignedText();
+    // Empties the aligned text, then RegenerateAlignedText.
+    void ClearAndRegenerateText();
+    QString m_strRegeneratedText;
+    // The window is the source: the aligned text takes its text (the five punctuation marks blanked)
+    // and blank attributes. Nothing happens when the window is empty.
+    void RereadAlignedText();
+
+    // Writes the window's text without separators to path, as RTF ("rtf") or plain UTF-8 text
+    // ("txt"); the window keeps its text. False, after a message, when the file could not be written.
+    bool SaveTextQuiet(const QString& path);
+    // Loads a text file ("txt" or "rtf", case ignored) into the text window, deciphering it first into
+    // a private temporary copy when the Load/Save page's "Crypted" box is on. path receives the path
+    // read. True when the file was read (an empty file gives an empty text).
+    bool LoadTextFileMaybeEnciphered(QString& path);
+    QString m_strTimeStamp; // the "<TimeStamp>" value of the text file last loaded
+    int m_bTextLoaded = 0;  // a text file has been loaded into the window
+
+protected:
+    void OnInitDialog() override;
+    bool OnSetActive() override;
+    bool OnKillActive() override;
+
+private:
+    QPushButton* m_showButton = nullptr;
+    QCheckBox* m_autoSaveCheck = nullptr;
 };

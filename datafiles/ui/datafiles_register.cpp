@@ -43,10 +43,10 @@ void RegisterDatafilesUi()
     };
     CCommandRegistry::Register({.id = ID_LOAD_ALIGNMENT_FILE,
                                 .caption = QStringLiteral("&Alignment file..."),
-                                .action = onPage(&CPageTransfer::OnLoadAlignment)});
+                                .action = onPage(&CPageTransfer::LoadAlignmentThroughTables)});
     CCommandRegistry::Register({.id = ID_SAVE_ALIGNMENT_FILE,
                                 .caption = QStringLiteral("Save &as alignment file...(XML)"),
-                                .action = onPage(&CPageTransfer::SaveAlignmentFile)});
+                                .action = onPage(&CPageTransfer::SaveAlignmentWithCompanions)});
     CCommandRegistry::Register({.id = ID_LOAD_DATA_FILE,
                                 .caption = QStringLiteral("&Data file..."),
                                 .action = onPage(&CPageTransfer::OnLoadDataFile)});

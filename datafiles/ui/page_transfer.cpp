@@ -548,14 +548,14 @@ void CPageTransfer::OnInitDialog()
                           QStringLiteral("Load UNICODE XML C-Oral-Rom crypted data"), &m_bCrypted),
                  0, 2);
     g->addWidget(AddButton(w, 1632, QStringLiteral("Load"), QStringLiteral("Load alignment file (*.xml)"),
-                           [this] { OnLoadAlignment(); }),
+                           [this] { LoadAlignmentThroughTables(); }),
                  1, 0);
     g->addWidget(AddButton(w, 1658, QStringLiteral("Save sel"),
                            QStringLiteral("Save UNICODE XML C-Oral-Rom dselected ata"),
-                           [this] { SaveSelectionAlignment(); }),
+                           [this] { SaveSelectedAlignmentWithCompanions(); }),
                  1, 1);
     g->addWidget(AddButton(w, 1633, QStringLiteral("Save as"), QStringLiteral("Save alignment file (*.xml)"),
-                           [this] { SaveAlignmentFile(); }),
+                           [this] { SaveAlignmentWithCompanions(); }),
                  1, 2);
     AddCipherControls(w, g, 2);
     layout->addStretch(1);
@@ -611,7 +611,7 @@ void CPageTransfer::OnInitDialog()
     m_editMacroFile->setObjectName(IdName(1687));
     m_editMacroFile->setReadOnly(true);
     AddButton(
-        nullptr, 1690, QString(), QString(), [this] { SaveAlignmentFile(); }, true);
+        nullptr, 1690, QString(), QString(), [this] { SaveAlignmentOnRequest(); }, true);
     auto* images = new QButtonGroup(this);
     const struct {
         int id;

@@ -116,6 +116,14 @@ public:
     void SaveAlignmentFile();
     bool SaveAlignmentFileAs(const QString& path, uint32_t rangeStart, uint32_t rangeEnd);
     void SaveSelectionAlignment();
+    // The alignment actions of the page's buttons and menu commands
+    // (datafiles/ui/page_transfer_alignment.cpp), through the Tables page with the companion files:
+    // load (1632, menu "&Alignment file..."), save of the whole sound (1633, menu command 32901), save
+    // of the analysis pane's selection or play range (1658), and the save on request (1690).
+    void LoadAlignmentThroughTables();
+    void SaveAlignmentWithCompanions();
+    void SaveSelectedAlignmentWithCompanions();
+    void SaveAlignmentOnRequest();
 
     // Praat TextGrid: "Load" (1668, menu command "&TextGrid file...") asks for the sound (or keeps
     // the one loaded), then for the TextGrid, which fills the layers; with Ctrl held each tier is

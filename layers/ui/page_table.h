@@ -12,6 +12,7 @@ class CQuavelonDoc;
 class CWaveView;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QTableWidget;
 
 class CPageTable : public CSetupPage {
@@ -80,6 +81,36 @@ public:
     // The pane's layer properties as the alignment file carries them, and back.
     static AlignmentLayers LayersOfPane(const CWaveView* pane);
     static void ApplyLayersToPane(CWaveView* pane, const AlignmentLayers& layers, int count);
+
+    // Alignment files with their companions and the autosave (layers/ui/page_table_alignment_files.cpp).
+    // LoadAlignmentFile reads an ".xml" (plain text) or ".alg" (RTF) file, deciphered first into a
+    // private temporary copy when the Load/Save page's "Crypted" box is on: 0 deciphering failed, 1
+    // nothing read (no such file, another extension), -1 the named sound could not be opened, else
+    // the reader's result plus 1. path takes the deciphered copy's name while it is read.
+    int LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextRegeneration);
+    void OnLoadAlignment();
+    void LoadAlignmentWithDialog() { OnLoadAlignment(); }
+    // Saves the alignment file P (RTF body for ".alg"), P as ".xml", "alignment.dtd" beside it, the
+    // sound as P ".wav" (not in selection mode; an autosave writes it only once) and the text window
+    // as P ".rtf". The names come from the save dialog, or, for an armed autosave, from the current
+    // file stem S as S_Temp.xml, .wav, .rtf (.avi is only removed). False when a file could not be
+    // written (after its message) or nothing was saved.
+    bool SaveAlignment();
+    void OnSaveAlignment();
+    void AutoSaveAlignment();
+    void OnSaveSelectedAlignment();
+    // The autosave timer (every m_nAutoSaveInterval ms, started when the Tables or Align page is
+    // entered). A tick saves when the AutoSave setting is on, unless a save or load of this page is
+    // running (its dialogs included) or a modal window is open.
+    void StartAutoSaveTimer();
+    void OnAutoSaveTimer();
+    bool AutoSaveBlocked() const;
+    QString m_strLoadedPath;
+    QString m_strTempXmlPath, m_strTempRtfPath, m_strTempWavPath, m_strTempAviPath;
+    int m_bAutoSaveArmed = 0;
+    int m_nAutoSaveInterval = 180000;
+    int m_nAlignmentBusy = 0;
+    QTimer* m_pAutoSaveTimer = nullptr;
 
 private:
     static CQuavelonDoc* Document();

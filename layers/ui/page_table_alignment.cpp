@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "alignment/ui/page_align.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
@@ -36,6 +37,12 @@ QString NameAfterLastSeparator(const QString& path)
 {
     const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.mid(cut + 1);
+}
+
+CPageAlign* AlignPageOfFrame()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
 }
 
 QString WithExtension(const QString& path, const QString& extension)
@@ -123,8 +130,6 @@ void CPageTable::WriteAlignmentXml(int bPlainTexts, int bFullFile)
 int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo, int bLayersOnly,
                                   int bNoTextRegeneration)
 {
-    Q_UNUSED(bSkipText);
-    Q_UNUSED(bNoTextRegeneration);
     CQuavelonDoc* doc = Document();
     CWaveView* pane = Pane();
     if (!doc || !pane)
@@ -179,9 +184,8 @@ int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo,
             m_bMediaLoaded = 1;
         }
     }
-    if (!bLayersOnly && !bSkipAudio) {
-        if (!read.hasAudioName || read.audioFileName.isEmpty())
-            return 0;
+    // A file that names no sound (older files of this program's save) keeps the sound already open.
+    if (!bLayersOnly && !bSkipAudio && read.hasAudioName && !read.audioFileName.isEmpty()) {
         QString path = resolve(read.audioFileName);
         if (transfer && transfer->OpenOptions().crypted && path.size() >= 3)
             path = path.left(path.size() - 3) + QStringLiteral("mp3");
@@ -192,6 +196,29 @@ int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo,
                 qv::QvMessageBox(QStringLiteral("Audio file %1 could not be loaded!").arg(tried),
                                  qv::MB_OK | qv::MB_ICONWARNING);
                 return -1;
+            }
+        }
+    }
+
+    // The text file the alignment names goes into the Align page's text window; a name with or
+    // without a folder is looked for beside the alignment file. A file that names no text skips this.
+    bool textMissing = false;
+    bool textLoaded = false;
+    if (!bLayersOnly && !bSkipText && read.hasTextName) {
+        textMissing = read.textFileName.isEmpty();
+        CPageAlign* align = AlignPageOfFrame();
+        if (!textMissing && align) {
+            const QString path = resolve(NameAfterLastSeparator(read.textFileName));
+            QString tried = path;
+            textLoaded = align->LoadTextFileMaybeEnciphered(tried);
+            if (!textLoaded) {
+                tried = path;
+                textLoaded = align->LoadTextFileMaybeEnciphered(tried);
+            }
+            if (!textLoaded) {
+                qv::QvMessageBox(QStringLiteral("Text file could not be loaded!"),
+                                 qv::MB_OK | qv::MB_ICONWARNING);
+                textMissing = true;
             }
         }
     }
@@ -217,6 +244,11 @@ int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo,
     ApplyLayersToPane(pane, read.layers, kLayerCount);
     if (read.multiLayer)
         m_bMultiLayerLoaded = 1;
+    // The aligned text is rebuilt from a single layer read, unless a text file was just loaded: that
+    // text, with its unaligned tail, is what the user saved.
+    if (!bNoTextRegeneration && !m_bMultiLayerLoaded && !textLoaded)
+        if (CPageAlign* align = AlignPageOfFrame())
+            align->ClearAndRegenerateText();
     for (int L = 0; L < kLayerCount; ++L) {
         pane->m_layers[size_t(L)].Rank = L == 0 ? 1 : 0;
         pane->m_layers[size_t(L)].View = 1;
@@ -225,5 +257,5 @@ int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo,
         split->SetNbTextLayer(unsigned(std::clamp(read.layersInUse, 1, CLayerPaneModel::ROW_COUNT)));
     pane->RemapLayerRows();
     pane->ResortLayers();
-    return read.layersInUse;
+    return textMissing ? 0 : read.layersInUse;
 }

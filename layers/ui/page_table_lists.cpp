@@ -121,6 +121,7 @@ void CPageTable::OnInitDialog()
 bool CPageTable::OnSetActive()
 {
     const bool ok = CSetupPage::OnSetActive();
+    StartAutoSaveTimer();
     CWaveView* pane = Pane();
     if (!pane || !m_sheet)
         return ok;

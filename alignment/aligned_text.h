@@ -1,0 +1,43 @@
+#pragma once
+// The aligned text: the written transcription of the text window, mirrored character for character in
+// one global pair of strings. '$' closes a segment; a header "*" + a layer's Short name + ":" opens
+// the text of one layer. This file holds the pair and the text operations that need no window: the
+// text built from the layers, the form re-read from the window, the form written to a text file and
+// the clean-up of a loaded text file.
+#include <QString>
+
+#include "datafiles/alignment_xml.h"
+#include "layers/table_item.h"
+
+// The aligned text and its attributes (blank: ordinary character, 'C': comment), always of equal
+// length.
+extern QString g_AlignedText;
+extern QString g_AlignedTextAttributes;
+
+class CAlignedText {
+public:
+    static constexpr QChar kSeparator = u'$';
+
+    // The text of the layers: the segments of every layer that takes part (its Rank flag set, at least
+    // one segment, a Short name without "Evt" or "Com", and a text layer by IsTextLayer), merged by
+    // start time (equal starts keep layer order). A change of layer from one segment to the next (and
+    // the first segment) opens "\n\n*" + Short name + ": " (one blank when the segment's first spare
+    // field is set, two otherwise); each segment gives its text without line breaks, '$' and a blank.
+    static QString BuildTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers);
+    // A layer holds text when the characters of its non-blank segment texts, blanks removed, divided by
+    // one more than the number of such segments, are at least minimum.
+    static bool IsTextLayer(const CLayerTable& table, int minimum);
+
+    // The window's text as the aligned text holds it: '.', ',', ';', '"' and '-' become blanks.
+    static QString RereadForm(const QString& windowText);
+    // The text a text file receives: separators become blanks, carriage returns are removed.
+    static QString FileForm(const QString& windowText);
+    // A loaded text file: a leading "<TimeStamp>...</TimeStamp>" element is removed and its value
+    // returned in stamp (empty when there is none).
+    static QString RemoveTimeStamp(const QString& text, QString& stamp);
+    // A blank before every line break; of a run of breaks only the first gets one.
+    static QString BlankBeforeLineBreaks(const QString& text);
+
+    // Sets the pair: text and as many blank attributes.
+    static void Set(const QString& text);
+};

@@ -1,0 +1,299 @@
+// The Tables page's alignment files: loading an alignment file (plain, RTF or enciphered) with the
+// files it names, saving it with its companion files (the XML, "alignment.dtd", the sound and the
+// aligned text), the save of a selection, and the periodic autosave under the "_Temp" names.
+#include <algorithm>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_links.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "datafiles/alignment_load.h"
+#include "datafiles/file_cipher.h"
+#include "datafiles/ui/page_transfer.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/page_table.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "platform/rtf_store.h"
+
+namespace {
+
+CPageAlign* AlignPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+}
+
+CPageTransfer* TransferPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+}
+
+bool AutoSaveSettingOn()
+{
+    const CQuavelonView* view = GetActiveAnalysisView();
+    return view && view->AutoSave != 0;
+}
+
+// path with its last three characters replaced (the companion names of an alignment file).
+QString WithLastThree(const QString& path, const QString& three)
+{
+    return path.left(std::max<qsizetype>(0, path.size() - 3)) + three;
+}
+
+// Counts a save or load of the page as running for as long as it lives.
+struct BusyScope {
+    explicit BusyScope(int& counter) : m_counter(counter) { ++m_counter; }
+    ~BusyScope() { --m_counter; }
+    int& m_counter;
+};
+
+} // namespace
+
+int CPageTable::LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextRegeneration)
+{
+    CPageAlign* align = AlignPage();
+    CPageTransfer* transfer = TransferPage();
+    if (!align || !transfer)
+        return 1;
+    BusyScope busy(m_nAlignmentBusy);
+    m_strLoadedPath = path;
+    const QString originalFolder = QFileInfo(path).absolutePath();
+    transfer->m_strCurrentFolder = originalFolder;
+
+    CDecipheredCopy copy; // removed on every way out of this function
+    if (transfer->m_bCrypted) {
+        QString error;
+        if (!copy.Decipher(path, qv::FileCipherPassword(), error)) {
+            qv::QvMessageBox(QStringLiteral("Couldn't process decrypting!"), qv::MB_OK | qv::MB_ICONWARNING);
+            return 0;
+        }
+        path = copy.Path();
+    }
+
+    m_strFileText.clear();
+    QString text;
+    switch (CAlignmentLoad::ReadFileText(path, text)) {
+    case CAlignmentLoad::ReadResult::CannotOpen:
+        qv::QvMessageBox(QStringLiteral("Error! File %1 not found!").arg(path),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return 1;
+    case CAlignmentLoad::ReadResult::NotAlignmentExtension:
+        return 1;
+    case CAlignmentLoad::ReadResult::Read:
+        break;
+    }
+    align->EnsureTextWindow();
+    align->m_pTextWindow->hide();
+    m_strFileText = CAlignmentLoad::DecodeHexReferences(text);
+    // Names in the file are resolved against the folder of the file the user chose, also when it was
+    // read through a deciphered copy.
+    m_strMediaFolder = originalFolder + u'/';
+    const int r = ParseAlignmentXml(0, bTablesOnly, bTablesOnly, bTablesOnly, bNoTextRegeneration);
+    copy.Remove();
+    m_strFileText.clear();
+    if (r == -1)
+        return -1;
+    if (!bTablesOnly) {
+        if (CWaveView* pane = GetActiveLayerView()) {
+            pane->RemapLayerRows();
+            pane->RedrawLayerRows();
+        }
+        align->ShowTextWindow(true);
+        align->m_pTextWindow->SetCaret(0);
+    }
+    return r + 1;
+}
+
+void CPageTable::OnLoadAlignment()
+{
+    BusyScope busy(m_nAlignmentBusy);
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("xml");
+    request.filter = QStringLiteral("Alignment Files (*.xml) |*.xml|All Files (*.*) |*.*||");
+    QString path = CQuavelonDoc::AskFileName(request);
+    if (path.isEmpty())
+        return;
+    m_strFileText.clear();
+    CMainFrame* frame = GetMainFrame();
+    if (frame && !GetActiveQuavelonDoc())
+        frame->OpenSplitFrame();
+    if (LoadAlignmentFile(path, 0, 0) == -1)
+        return;
+    if (CPageTransfer* transfer = TransferPage())
+        transfer->SetCurrentFileNames(m_strLoadedPath);
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->m_strSoundFileName = m_strLoadedPath;
+    if (CWaveView* pane = GetActiveLayerView()) {
+        pane->ResortLayers();
+        pane->m_nFirstShownLayer = 0;
+        pane->RemapLayerRows();
+    }
+    if (frame)
+        frame->SetActivePage(PAGE_ALIGN);
+}
+
+bool CPageTable::SaveAlignment()
+{
+    CPageTransfer* transfer = TransferPage();
+    CPageAlign* align = AlignPage();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!transfer || !align || !doc)
+        return false;
+    BusyScope busy(m_nAlignmentBusy);
+    align->EnsureTextWindow();
+    CAlignDialog* window = align->m_pTextWindow;
+    const int caret = window->Caret();
+    const int scroll = window->ScrollPosition();
+
+    const bool autoSave = m_bAutoSaveArmed && AutoSaveSettingOn();
+    QString target;
+    if (autoSave) {
+        CMainFrame* frame = GetMainFrame();
+        CSplitFrame* split = GetActiveSplitFrame();
+        QString current = split ? split->m_strSoundFileName : QString();
+        if (current.isEmpty() && frame)
+            current = frame->m_strSoundFileName;
+        if (!frame || frame->m_strFolderName.isEmpty() || current.isEmpty())
+            return false;
+        const QFileInfo info(current);
+        const QString stem = info.path() + u'/' + info.completeBaseName() + QStringLiteral("_Temp");
+        target = stem + QStringLiteral(".xml");
+        m_strTempXmlPath = target;
+        m_strTempWavPath = stem + QStringLiteral(".wav");
+        m_strTempRtfPath = stem + QStringLiteral(".rtf");
+        m_strTempAviPath = stem + QStringLiteral(".avi");
+    } else {
+        DocFileDialogRequest request;
+        request.save = true;
+        request.defaultExtension = QStringLiteral("xml");
+        request.initialName = GetMainFrame() ? GetMainFrame()->m_strAlignFileName : QString();
+        request.filter = QStringLiteral("Aligned Files (*.xml) |*.xml|All Files (*.*) |*.*||");
+        target = CQuavelonDoc::AskFileName(request);
+        // A cancelled dialog keeps the autosave files: they are the recovery data.
+        if (target.isEmpty())
+            return false;
+    }
+    m_strAlignmentPath = target;
+
+    // The body as an RTF document, unless the target is the XML file itself (which replaces it).
+    WriteAlignmentXml(0, 0);
+    const QString xmlPath = WithLastThree(target, QStringLiteral("xml"));
+    if (xmlPath != target) {
+        QString error;
+        if (!qv::RtfStore::Save(target, m_strFileText, &error)) {
+            qv::QvMessageBox(QStringLiteral("The file %1 could not be written.\n%2").arg(target, error),
+                             qv::MB_OK | qv::MB_ICONWARNING);
+            return false;
+        }
+    }
+    align->SaveTextSnapshot();
+    WriteAlignmentXml(0, 1);
+    ALIGNMENTTEXTS texts;
+    texts.fileText = m_strFileText;
+    texts.dtdText = m_strDtdText;
+    texts.dtdName = m_strDtdName;
+    const QString xmlError = CAlignmentXml::SaveAlignmentFile(xmlPath, texts);
+    align->RestoreTextSnapshot();
+    window->SetCaret(0);
+    if (!xmlError.isEmpty()) {
+        qv::QvMessageBox(xmlError, qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+
+    bool ok = true;
+    if (!m_bSaveSelection) {
+        const QString wav = WithLastThree(m_strAlignmentPath, QStringLiteral("wav"));
+        if (!(autoSave && QFileInfo::exists(wav))) {
+            doc->m_strLastError.clear();
+            doc->WriteWaveFile(wav);
+            ok = doc->m_strLastError.isEmpty();
+        }
+    }
+
+    const QString rtf = WithLastThree(m_strAlignmentPath, QStringLiteral("rtf"));
+    if (m_bSaveSelection) {
+        const QString kept = window->Text();
+        window->SetText(m_strMergedText);
+        ok = align->SaveTextQuiet(rtf) && ok;
+        window->SetText(kept);
+    } else {
+        if (window->IsEmpty())
+            align->RegenerateAlignedText();
+        window->SetCaret(0);
+        ok = align->SaveTextQuiet(rtf) && ok;
+    }
+    align->RereadAlignedText();
+    window->SetScrollPosition(scroll);
+    window->SetCaret(caret);
+
+    // A complete save from the dialog makes the autosave files of this document obsolete.
+    if (!autoSave && ok)
+        for (const QString& file : {m_strTempXmlPath, m_strTempWavPath, m_strTempRtfPath, m_strTempAviPath})
+            if (!file.isEmpty() && QFileInfo::exists(file))
+                QFile::remove(file);
+    return ok;
+}
+
+void CPageTable::OnSaveAlignment()
+{
+    m_bAutoSaveArmed = 0;
+    SaveAlignment();
+    m_bAutoSaveArmed = AutoSaveSettingOn() ? 1 : 0;
+}
+
+void CPageTable::AutoSaveAlignment()
+{
+    if (!AutoSaveSettingOn() || AutoSaveBlocked())
+        return;
+    m_bAutoSaveArmed = 1;
+    SaveAlignment();
+}
+
+void CPageTable::OnSaveSelectedAlignment()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!AlignPage() || !doc)
+        return;
+    m_bSaveSelection = 1;
+    m_bAutoSaveArmed = 0;
+    const bool saved = SaveAlignment();
+    m_bAutoSaveArmed = AutoSaveSettingOn() ? 1 : 0;
+    // The sound of the save range beside the alignment.
+    if (saved && !m_strAlignmentPath.isEmpty()) {
+        const uint32_t end = std::min(m_nSaveRangeEnd, doc->m_audio.m_nValidFrames);
+        doc->SaveSampleRangeAsWave(std::min(m_nSaveRangeStart, end), end,
+                                   WithLastThree(m_strAlignmentPath, QStringLiteral("wav")));
+    }
+    m_bSaveSelection = 0;
+}
+
+void CPageTable::StartAutoSaveTimer()
+{
+    if (!m_pAutoSaveTimer) {
+        m_pAutoSaveTimer = new QTimer(this);
+        connect(m_pAutoSaveTimer, &QTimer::timeout, this, &CPageTable::OnAutoSaveTimer);
+    }
+    m_pAutoSaveTimer->start(m_nAutoSaveInterval);
+}
+
+bool CPageTable::AutoSaveBlocked() const
+{
+    return m_nAlignmentBusy > 0 || QApplication::activeModalWidget() != nullptr;
+}
+
+void CPageTable::OnAutoSaveTimer()
+{
+    if (!GetActiveQuavelonDoc() || !GetActiveAnalysisView())
+        return;
+    AutoSaveAlignment();
+}
