@@ -103,3 +103,31 @@ static void BM_ColumnPass(benchmark::State& state)
         benchmark::DoNotOptimize(p.view->ComputeColumns(0, p.layer->m_nShownEnd, 1548));
 }
 BENCHMARK(BM_ColumnPass)->Unit(benchmark::kMillisecond);
+
+// A height change (splitter drag): every unit draws again from the columns already computed.
+static void BM_HeightChangeRepaint(benchmark::State& state)
+{
+    Pane& p = SharedPane();
+    p.view->m_bFullRedraw = 1;
+    p.Paint();
+    int k = 0;
+    for (auto _ : state) {
+        p.view->resize(1600, 600 - (k++ % 2) * 20);
+        p.Paint();
+    }
+    p.view->resize(1600, 600);
+}
+BENCHMARK(BM_HeightChangeRepaint)->Unit(benchmark::kMillisecond);
+
+// The full repaint with the column drawer (smoothing ring per column) instead of the least-jump path.
+static void BM_FullRepaintInterpolation(benchmark::State& state)
+{
+    Pane& p = SharedPane();
+    p.view->FoPostProcessing = 0;
+    for (auto _ : state) {
+        p.view->m_bFullRedraw = 1;
+        p.Paint();
+    }
+    p.view->FoPostProcessing = 1;
+}
+BENCHMARK(BM_FullRepaintInterpolation)->Unit(benchmark::kMillisecond);

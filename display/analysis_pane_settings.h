@@ -83,6 +83,12 @@ struct CAnalysisPaneSettings {
     // Analysis options set by the analysis pages.
     int FZeroOnSpectrogramScale = 0, FZeroQualityCheck = 0, BandPassIntensity = 0,
         BandDifferenceIntensity = 0;
+    // Further Fo methods computed per column as candidates of the frame drawer's path.
+    int CompareComb = 0, CompareAutocorrelation = 0, CompareAmdf = 0, CompareBrush = 0;
+    // How the columns' Fo is joined (set on the Smoothing page): 0 "Interpolation", the smoothing
+    // ring per column; 1 "Dynamic", the least-jump path over the shown range; and that path's
+    // strength (1..200).
+    int FoPostProcessing = 1, DynamicStrength = 100;
 
     // Scale switches of the left margin (Fo in Hz, Fo in semitones, intensity, spectrogram).
     int ScaleFZero = 1, ScaleSemitone = 0, ScaleIntensity = 1, ScaleSpectro = 0;

@@ -1,8 +1,11 @@
 #include "display/screen_columns.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "analysis/fo_tracking.h"
 #include "app/audio_buffer.h"
 
 bool CAudioBufferColumnAnalysis::HasSound() const
@@ -60,6 +63,26 @@ int CAudioBufferColumnAnalysis::PushSmoothingValue(int fo)
 int CAudioBufferColumnAnalysis::SmoothingDelay() const
 {
     return m_buffer.m_smoother.Delay();
+}
+
+int CAudioBufferColumnAnalysis::PushMedianValue(int fo)
+{
+    return m_buffer.PushMedianValue(fo);
+}
+int CAudioBufferColumnAnalysis::MedianDelay() const
+{
+    return m_buffer.m_smoother.Delay();
+}
+int CAudioBufferColumnAnalysis::ChannelCount() const
+{
+    return int(m_buffer.m_nChannels);
+}
+int CAudioBufferColumnAnalysis::SelectAnalysisChannel(int channel)
+{
+    const int previous = int(m_buffer.m_nAnalysisChannel);
+    if (channel >= 0 && channel < int(m_buffer.m_nChannels))
+        m_buffer.m_nAnalysisChannel = uint32_t(channel);
+    return previous;
 }
 
 int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& r, CScreenColumns& columns)
@@ -121,4 +144,126 @@ int MeanScreenFZero(const CScreenColumns& columns, int width, int set)
         }
     }
     return count ? static_cast<int>(sum / count) : 0;
+}
+
+void RemoveFZeroJumps(int* values, int count)
+{
+    // Walking forward, a column is compared with its neighbour as that neighbour now stands, so
+    // after a removed jump the next column starts a new run instead of being removed too.
+    for (int i = 1; i < count; ++i) {
+        const int value = values[i], previous = values[i - 1];
+        if (value > 0 && previous > 0) {
+            const int jump = std::abs(value - previous) * 100;
+            if (jump / value > 10 || jump / previous > 10)
+                values[i] = 0;
+        }
+    }
+}
+
+int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassRequest& r, CScreenColumns& columns)
+{
+    if (!analysis.HasSound() || r.end <= r.begin || r.width < 2 || size_t(r.width) >= columns.size() + 1)
+        return 0;
+    if (!analysis.BeginPass())
+        return 0;
+    const int width = std::min<int>(r.width, static_cast<int>(columns.size()) - 1);
+    const uint32_t frames = analysis.SampleFrames();
+    auto index = [&](int i) { return size_t(r.rightToLeft ? width - i : i); };
+    const double span = double(r.end) - double(r.begin);
+
+    // First pass: the candidates of every column, column 1 in slot 0 of the grid.
+    const int step = 1 + int(r.compareMethods.size());
+    std::vector<int> grid;
+    grid.reserve(size_t(width) * size_t(step));
+    int count = 0;
+    for (int i = 1; i < width; ++i) {
+        const uint32_t sample = static_cast<uint32_t>(std::trunc(double(i) * span / width) + r.begin);
+        if (sample >= r.end || sample >= frames)
+            break;
+        SCREENCOLUMN& c = columns[index(i)];
+        c.ColumnSample = static_cast<int32_t>(sample);
+        const TRACKINGSELECTION record = analysis.SettingsAt(sample);
+        int fo = 0, intensity = 0, zc = 0, used = record.FZeroTracking;
+        if (sample != 0 && (r.fzero || r.intensity))
+            fo = analysis.ComputeFZeroAtPosition(static_cast<int>(sample), intensity, zc, record, used);
+        grid.push_back(r.fzero ? std::max(0, fo) : 0);
+        for (int method : r.compareMethods) {
+            int candidate = 0;
+            if (r.fzero && sample != 0 && method != record.FZeroTracking) {
+                TRACKINGSELECTION other = record;
+                other.FZeroTracking = method;
+                int i2 = 0, z2 = 0, m2 = method;
+                candidate = std::max(0, analysis.ComputeFZeroAtPosition(static_cast<int>(sample), i2, z2, other, m2));
+            }
+            grid.push_back(candidate);
+        }
+        if (r.fzero) {
+            c.ColumnRawFZero = fo;
+            c.ColumnZeroCrossings = zc;
+        }
+        c.ColumnMethod = record.FZeroTracking;
+        c.ColumnFftSize = analysis.FftSize();
+        if (r.intensity)
+            (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) = std::max(0, intensity);
+        ++count;
+    }
+
+    if (r.fzero && count > 0) {
+        // The least-jump path through the candidates of the whole range; the path's cell of each
+        // column is gathered (cells off the path are 0).
+        const double columnMs = span * 1000.0 / double(std::max<uint32_t>(1, analysis.SampleRate())) / width;
+        const int reward = int(columnMs * std::clamp(r.dynamicStrength, 1, 200) * 5) / 10;
+        std::vector<int> path(size_t(count), 0);
+        {
+            std::vector<int> cells(grid), out(size_t(count), 0);
+            SelectFZeroPath(step, count, columnMs, 0, cells.data(), out.data(), reward);
+            for (int k = 0; k < count; ++k)
+                for (int j = 0; j < step; ++j)
+                    if (cells[size_t(k * step + j)] > 0)
+                        path[size_t(k)] = cells[size_t(k * step + j)];
+        }
+        // A voiced column the path stepped over (an octave error with no better candidate) takes
+        // the value between the path's neighbours, so that one wrong frame does not cut a voiced
+        // run in two short runs that the run removal below would erase.
+        constexpr int kLongestBridge = 3;
+        for (int k = 1; k < count; ++k) {
+            if (path[size_t(k)] > 0 || path[size_t(k - 1)] == 0)
+                continue;
+            int e = k;
+            while (e < count && path[size_t(e)] == 0 && grid[size_t(e * step)] > 0 && e - k < kLongestBridge)
+                ++e;
+            if (e < count && path[size_t(e)] > 0) {
+                const int a = path[size_t(k - 1)], z = path[size_t(e)];
+                for (int t = k; t < e; ++t)
+                    path[size_t(t)] = a + (z - a) * (t - k + 1) / (e - k + 1);
+            }
+            k = e;
+        }
+        std::vector<int> smoothed(path);
+        if (count > 2)
+            SelectFZeroPath(1, count, columnMs, r.shortestVoicedMs, path.data(), smoothed.data(), reward);
+        // The smoothing leaves the two end columns as they were: they follow the path too.
+        for (size_t k : {size_t(0), size_t(count - 1)})
+            if (path[k] == 0)
+                smoothed[k] = 0;
+        // The running median, its delay taken back so each value stays at its own column.
+        std::vector<int> median(size_t(count), 0);
+        const int delay = std::max(0, analysis.MedianDelay());
+        for (int k = 0; k < count + delay; ++k) {
+            const int v = analysis.PushMedianValue(k < count ? smoothed[size_t(k)] : 0);
+            if (k - delay >= 0)
+                median[size_t(k - delay)] = v;
+        }
+        RemoveFZeroJumps(median.data(), count);
+        for (int k = 0; k < count; ++k)
+            (r.set == 1 ? columns[index(k + 1)].ColumnFZero2 : columns[index(k + 1)].ColumnFZero) = median[size_t(k)];
+    }
+    analysis.EndPass();
+    return count;
+}
+
+int ComputeScreenColumnsByMode(IColumnAnalysis& analysis, const FramePassRequest& request, CScreenColumns& columns)
+{
+    return request.postProcessing == 1 ? ComputeScreenColumnsFromFrames(analysis, request, columns)
+                                            : ComputeScreenColumns(analysis, request, columns);
 }

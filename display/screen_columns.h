@@ -5,6 +5,7 @@
 // the pane, statistics and exports share one computation and tests can count the calls.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "analysis/tracking_selection.h"
 #include "app/zeroed_block.h"
@@ -67,6 +68,12 @@ public:
     // The smoothing ring: returns the value `SmoothingDelay` pushes back, smoothed.
     virtual int PushSmoothingValue(int fo) = 0;
     virtual int SmoothingDelay() const = 0;
+    // The running median of the pushed values, delayed like the smoothing ring.
+    virtual int PushMedianValue(int fo) { return fo; }
+    virtual int MedianDelay() const { return 0; }
+    // Channels of the sound, and the channel the analysis reads (returns the previous one).
+    virtual int ChannelCount() const { return 1; }
+    virtual int SelectAnalysisChannel(int /*channel*/) { return 0; }
 };
 
 // The analysis engine of a sound buffer.
@@ -85,6 +92,10 @@ public:
                                const TRACKINGSELECTION& record, int& methodUsed) override;
     int PushSmoothingValue(int fo) override;
     int SmoothingDelay() const override;
+    int PushMedianValue(int fo) override;
+    int MedianDelay() const override;
+    int ChannelCount() const override;
+    int SelectAnalysisChannel(int channel) override;
 
 private:
     CAudioBuffer& m_buffer;
@@ -107,5 +118,29 @@ struct ColumnPassRequest {
 // empty range or when the pass cannot be prepared.
 int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& request,
                          CScreenColumns& columns);
+// The frame drawer's pass ("Dynamic"): per column the Fo of the record's method and of each
+// comparison method as candidates, then one least-jump path through all candidates of the range
+// (1-2-1 smoothing, voiced runs shorter than shortestVoicedMs removed), the running median, and the
+// removal of jumps of more than 10 percent between voiced neighbours. Fills the same members as
+// ComputeScreenColumns; the pass stops at the first column whose sample reaches the range's end or
+// the sound's end. Returns the columns computed (0, cache untouched, as ComputeScreenColumns).
+struct FramePassRequest : ColumnPassRequest {
+    std::vector<int> compareMethods; // further methods, each skipped when it is the record's own
+    unsigned shortestVoicedMs = 50;
+    int dynamicStrength = 100; // strength of the least-jump path (1..200)
+    // How the column Fo is joined: 0 the smoothing ring per column ("Interpolation", the column
+    // pass), 1 the least-jump path over the range ("Dynamic", the frame pass).
+    int postProcessing = 1;
+};
+int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassRequest& request,
+                                   CScreenColumns& columns);
+// The jump removal of the frame drawer over values[1..count-1], walking forward: a voiced value
+// that differs from the voiced value before it (as already processed) by more than 10 percent of
+// either becomes 0. An unvoiced neighbour (0) is no jump.
+void RemoveFZeroJumps(int* values, int count);
+// Whichever pass the request's post-processing mode chooses.
+int ComputeScreenColumnsByMode(IColumnAnalysis& analysis, const FramePassRequest& request,
+                               CScreenColumns& columns);
+
 // Mean of the Fo values above 70 Hz of columns 1..width-1 of a set (0 without any).
 int MeanScreenFZero(const CScreenColumns& columns, int width, int set = 0);

@@ -318,6 +318,7 @@ void CMainFrame::CreateMenus()
     }
     view->addSeparator();
     fill(view, std::array<int, 1>{32801});
+    fill(view, std::array<int, 2>{133, 143}); // zoom in, zoom out (the analysis pane's range)
 
     fill(bar->addMenu(QStringLiteral("&Tools")), kToolsMenu);
     fill(bar->addMenu(QStringLiteral("&Macro")), kMacroMenu);

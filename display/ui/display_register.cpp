@@ -9,6 +9,7 @@
 #include "display/ui/page_lens.h"
 #include "display/ui/page_lines.h"
 #include "display/ui/page_print.h"
+#include "display/ui/pane_commands.h"
 #include "display/ui/quavelon_view.h"
 
 void RegisterDisplayUi()
@@ -62,6 +63,25 @@ void RegisterDisplayUi()
                                 .smallToolbarCaption = QStringLiteral("Prnt"),
                                 .icon = QStringLiteral("print"),
                                 .page = PAGE_PRINT});
+    // The zoom commands: each caption and tip says what the command does to the shown stretch.
+    CCommandRegistry::Register({.id = ID_VIEW_ZOOMIN,
+                                .caption = QStringLiteral("Zoom &in"),
+                                .tooltip = QStringLiteral("Zoom in: show a shorter stretch of the sound"),
+                                .toolbarCaption = QStringLiteral("Zoom in"),
+                                .smallToolbarCaption = QStringLiteral("In"),
+                                .action = [](CQuavelonDoc*) {
+                                    if (CQuavelonView* view = GetActiveAnalysisView())
+                                        view->OnZoomIn();
+                                }});
+    CCommandRegistry::Register({.id = ID_VIEW_ZOOMOUT,
+                                .caption = QStringLiteral("Zoom &out"),
+                                .tooltip = QStringLiteral("Zoom out: show a longer stretch of the sound"),
+                                .toolbarCaption = QStringLiteral("Zoom out"),
+                                .smallToolbarCaption = QStringLiteral("Out"),
+                                .action = [](CQuavelonDoc*) {
+                                    if (CQuavelonView* view = GetActiveAnalysisView())
+                                        view->OnZoomOut();
+                                }});
     CCommandRegistry::Register({.id = ID_SETUP, .caption = QStringLiteral("&Setup"), .page = PAGE_COLOR});
 
     // Settings of the analysis pane.

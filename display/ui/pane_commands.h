@@ -9,5 +9,13 @@ enum PaneZoomCommand : int {
     ID_VIEW_ZOOMOUT = 143, // the layer pane shows a longer stretch: zoom out
 };
 
+// The edit commands as the analysis pane receives them.
+enum PaneEditCommand : int {
+    ID_PANE_EDIT_COPY = 57634,
+    ID_PANE_EDIT_CUT = 57635,
+    ID_PANE_EDIT_PASTE = 57637,
+    ID_PANE_EDIT_UNDO = 57643, // no action in the pane
+};
+
 // An action for command 133 or 143 that acts on the active analysis pane.
 QAction* CreatePaneZoomAction(int command, QObject* parent);

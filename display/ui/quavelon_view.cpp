@@ -14,12 +14,14 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/scale_steps.h"
+#include "display/ui/pane_commands.h"
 #include "display/ui/pane_paint_context.h"
 #include "display/ui/render_background.h"
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
 #include "display/ui/render_overlays.h"
 #include "display/ui/render_spectrogram.h"
+#include "display/ui/render_time_curve.h"
 #include "display/ui/render_time_scale.h"
 #include "display/ui/render_value_scales.h"
 #include "display/ui/render_waveform.h"
@@ -111,6 +113,7 @@ void CQuavelonView::OnInitialUpdate()
 void CQuavelonView::SetColumnAnalysis(std::unique_ptr<IColumnAnalysis> analysis)
 {
     m_pAnalysis = std::move(analysis);
+    m_bColumnsValid = false;
     ReleaseBackingImage();
 }
 
@@ -130,6 +133,7 @@ void CQuavelonView::ReleaseBackingImage()
     m_curveImage = QImage();
     m_marginImage = QImage();
     m_bBackingValid = false;
+    m_bColumnsValid = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,21 +298,40 @@ void CQuavelonView::SetScrollOffset(int offset)
 
 int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width)
 {
+    m_bColumnsValid = false;
     if (!m_pAnalysis)
         return 0;
-    ColumnPassRequest r;
+    FramePassRequest r;
     r.begin = begin;
     r.end = end;
     r.width = width;
     r.rightToLeft = RightToLeft;
     r.fzero = FZeroOn != 0;
     r.intensity = IntensityOn != 0;
+    r.postProcessing = FoPostProcessing;
+    r.dynamicStrength = DynamicStrength;
+    for (auto [on, method] : {std::pair{CompareComb, 0}, {CompareAutocorrelation, 3}, {CompareAmdf, 1},
+                              {CompareBrush, 4}})
+        if (on)
+            r.compareMethods.push_back(method);
+    // Set 2 is the other channel of a stereo sound.
+    const bool set2 = m_pAnalysis->ChannelCount() == 2 && (FZero2On || Intensity2On);
     // The spectral brush reads the peak lists of every column of this pass.
     CAudioBuffer* audio = m_pDocument ? &m_pDocument->m_audio : nullptr;
-    if (audio && r.fzero)
+    if (audio && (r.fzero || set2))
         ComputeBrushPeaks(*audio, begin, end, width);
-    const int computed = ComputeScreenColumns(*m_pAnalysis, r, m_columns);
-    if (audio && r.fzero)
+    const int computed = ComputeScreenColumnsByMode(*m_pAnalysis, r, m_columns);
+    if (set2) {
+        const int first = m_pAnalysis->SelectAnalysisChannel(0);
+        m_pAnalysis->SelectAnalysisChannel(1 - first);
+        FramePassRequest r2 = r;
+        r2.set = 1;
+        r2.fzero = FZero2On != 0;
+        r2.intensity = Intensity2On != 0;
+        ComputeScreenColumnsByMode(*m_pAnalysis, r2, m_columns);
+        m_pAnalysis->SelectAnalysisChannel(first);
+    }
+    if (audio && (r.fzero || set2))
         FreeBrushPeaks(*audio);
     return computed;
 }
@@ -349,6 +372,12 @@ uint64_t CQuavelonView::SoundSignature(uint32_t begin, uint32_t end) const
                       a.GetSampleRevision());
 }
 
+uint64_t CQuavelonView::CurveSwitches() const
+{
+    return qHashMulti(0, FZeroOn, IntensityOn, FZero2On, Intensity2On, RightToLeft, FoPostProcessing,
+                      DynamicStrength, CompareComb, CompareAutocorrelation, CompareAmdf, CompareBrush);
+}
+
 void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
 {
     ++m_nFullPaints;
@@ -363,11 +392,16 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         m_marginImage = QImage(std::max(1, g.LeftMargin), imageHeight, QImage::Format_RGB32);
 
     const bool sound = m_pAnalysis && m_pAnalysis->HasSound() && end > begin;
-    const bool anyCurve = FZeroOn || IntensityOn || WaveOn;
+    const bool anyCurve = FZeroOn || IntensityOn || WaveOn || FZero2On || Intensity2On || TimeOn || Time2On;
     // The values of every column, then the automatic Fo scale from them.
     int method = 0;
-    if (sound && (FZeroOn || IntensityOn) && !m_bRecordingDisplay) {
-        ComputeColumns(begin, end, g.CurveWidth);
+    if (sound && (FZeroOn || IntensityOn || FZero2On || Intensity2On) && !m_bRecordingDisplay) {
+        const ColumnsKey key{begin, end, g.CurveWidth, SoundSignature(begin, end), CurveSwitches()};
+        if (m_bFullRedraw || !m_bColumnsValid || !(key == m_columnsKey)) {
+            ComputeColumns(begin, end, g.CurveWidth);
+            m_columnsKey = key;
+            m_bColumnsValid = true;
+        }
         method = m_pAnalysis->SettingsAt(begin).FZeroTracking;
         if (FZeroAutomatic) {
             MeanFZero = MeanScreenFZero(m_columns, g.CurveWidth);
@@ -401,6 +435,20 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         }
         if (FZeroOn)
             DrawFZeroCurve(p, c, m_columns, 0, 0);
+        if (m_pAnalysis->ChannelCount() == 2) {
+            if (Intensity2On)
+                DrawIntensityCurve(p, c, m_columns, 1, 0);
+            if (FZero2On)
+                DrawFZeroCurve(p, c, m_columns, 1, 0);
+        }
+        if (TimeOn || Time2On) {
+            const CAudioBuffer& a = m_pDocument->m_audio;
+            std::vector<uint32_t> marks;
+            marks.reserve(a.SegmentationMarks.size());
+            for (const SEGMENTATION& mark : a.SegmentationMarks)
+                marks.push_back(uint32_t(mark.position));
+            DrawTimeCurve(p, c, marks, a.m_nChannels == 2 && a.m_nAnalysisChannel == 1 ? 1 : 0, 0);
+        }
         p.setClipping(false);
     }
     if (Grid && !HideScales)
@@ -689,6 +737,15 @@ void CQuavelonView::wheelEvent(QWheelEvent* event)
 
 void CQuavelonView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Copy) ||
+        event->matches(QKeySequence::Paste)) {
+        RelayEditCommand(event->matches(QKeySequence::Cut)    ? ID_PANE_EDIT_CUT
+                         : event->matches(QKeySequence::Copy) ? ID_PANE_EDIT_COPY
+                                                              : ID_PANE_EDIT_PASTE);
+        return;
+    }
+    if (event->matches(QKeySequence::Undo))
+        return; // the pane has nothing to undo
     if ((event->modifiers() & Qt::ControlModifier) && ActivePage() != 17) {
         switch (event->key()) {
         case Qt::Key_I:

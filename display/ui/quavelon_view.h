@@ -85,6 +85,27 @@ public:
     void OnZoomOut();
     // The layer pane's selection is cleared.
     void ResetLayerViewScroll();
+    // The layer pane shows the sound from its start, or scrolls its range one line left or right.
+    void ScrollLayerViewToStart();
+    void ScrollLayerViewLeft();
+    void ScrollLayerViewRight();
+    // Cut, copy and paste reach the Play page's block table while that page is active; other pages
+    // have nothing to act on. True when the command was carried out.
+    bool RelayEditCommand(int command);
+    // Starts the play timer (single shot, the period in ms); PlayTimerRunning until it fires.
+    void StartPlayTimer(int ms);
+    int PlayTimerRunning = 0;
+    // The pane's colours in black and white (on) or back to their defaults (off); repaints.
+    void SetBlackAndWhite(bool on);
+    // Copies of the pane's pixels: the whole client area (the live recording display paints it),
+    // or CaptureRect, inverted when InvertCapture is set (image export).
+    void CaptureClientBitmap();
+    void CaptureRegionBitmap();
+    void FreeCaptureBitmap();
+    QRect CaptureRect;
+    int InvertCapture = 0;
+    QImage m_clientCapture;
+    QImage m_regionCapture;
 
     // --- Data sources ---
     // Replaces the analysis engine the column pass calls (tests count the calls through it).
@@ -219,9 +240,22 @@ private:
     std::unique_ptr<IColumnAnalysis> m_pAnalysis;
     std::unique_ptr<IWaveMinMaxSource> m_pDirectWave;
     IWaveMinMaxSource* m_pWaveSource = nullptr;
+    QTimer* m_pPlayTimer = nullptr;
     QImage m_curveImage;  // the zoomed curve area and time band
     QImage m_marginImage; // the scale margin
     bool m_bBackingValid = false;
     BackingKey m_backingKey;
+    // What the column cache was last computed for: a full paint that is not a refresh (a height
+    // change, a released backing image) with the same range, width, sound and curve switches
+    // reuses the columns instead of analysing again.
+    struct ColumnsKey {
+        uint32_t begin = 0, end = 0;
+        int width = 0;
+        uint64_t sound = 0, switches = 0;
+        bool operator==(const ColumnsKey&) const = default;
+    };
+    ColumnsKey m_columnsKey;
+    bool m_bColumnsValid = false;
+    uint64_t CurveSwitches() const;
     CSpectrogramColumnCache m_spectroCache;
 };

@@ -157,3 +157,185 @@ TEST(WaveColumns, SteadyToneIsASolidBandOrAConnectedTraceAtEveryWidth)
     // Past the sound's end no column is made.
     EXPECT_EQ(ComputeWaveColumns(source, 0, 220000, 240000, 100).size(), 3u);
 }
+
+TEST(FrameDrawerJumps, RemovesJumpsOfMoreThanTenPercentBetweenVoicedNeighbours)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> in, out;
+    };
+    const Case cases[] = {
+        {"100 to 115 Hz", {100, 115, 116}, {100, 0, 116}},
+        {"10 percent is kept", {100, 110, 100}, {100, 110, 100}},
+        {"a falling octave", {200, 100, 101}, {200, 0, 101}},
+        {"one octave glitch", {120, 240, 121, 122}, {120, 0, 121, 122}},
+        {"voicing onset and offset are no jumps", {0, 150, 151, 0, 90}, {0, 150, 151, 0, 90}},
+        {"column 0 is only a neighbour", {300, 100, 100}, {300, 0, 100}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> v = c.in;
+        RemoveFZeroJumps(v.data(), int(v.size()));
+        EXPECT_EQ(v, c.out) << c.name;
+    }
+}
+
+namespace {
+// A scripted Fo at every sample with an octave error on every seventh column; the comparison
+// method (autocorrelation, 3) always finds the true value.
+class OctaveErrorAnalysis : public ScriptedAnalysis {
+public:
+    TRACKINGSELECTION SettingsAt(uint32_t) override { return TRACKINGSELECTION{}; }
+    int ComputeFZeroAtPosition(int position, int& intensity, int& zc, const TRACKINGSELECTION& r,
+                               int& method) override
+    {
+        ++calls;
+        intensity = 60;
+        zc = 7;
+        method = r.FZeroTracking;
+        const bool voiced = position < 40000 || position >= 60000;
+        const int truth = voiced ? 150 + position / 4000 : 0;
+        if (r.FZeroTracking == 3)
+            return truth;
+        return (position / 100) % 7 == 3 ? truth * 2 : truth;
+    }
+    int PushSmoothingValue(int fo) override { return fo; }
+    int SmoothingDelay() const override { return 0; }
+};
+} // namespace
+
+TEST(FrameDrawerPass, PathDropsOctaveErrorsThatTheRawValuesCarry)
+{
+    for (bool compare : {false, true}) {
+        OctaveErrorAnalysis analysis;
+        CScreenColumns columns;
+        ASSERT_TRUE(columns.Allocate(4096));
+        FramePassRequest r;
+        r.begin = 0;
+        r.end = 100000;
+        r.width = 1000;
+        if (compare)
+            r.compareMethods = {3};
+        EXPECT_EQ(ComputeScreenColumnsFromFrames(analysis, r, columns), 999);
+        EXPECT_EQ(analysis.calls, compare ? 2 * 999 : 999);
+        int octaves = 0, kept = 0, voicedTruth = 0;
+        for (int i = 1; i < 1000; ++i) {
+            const SCREENCOLUMN& c = columns[size_t(i)];
+            const int sample = i * 100;
+            ASSERT_EQ(c.ColumnSample, sample);
+            const int truth = (sample < 40000 || sample >= 60000) ? 150 + sample / 4000 : 0;
+            octaves += c.ColumnRawFZero > truth * 3 / 2;
+            if (truth == 0) {
+                EXPECT_EQ(c.ColumnFZero, 0) << "unvoiced column " << i;
+                continue;
+            }
+            ++voicedTruth;
+            // Whatever is drawn is the true Fo (within the 1-2-1 smoothing of neighbours).
+            if (c.ColumnFZero > 0) {
+                ++kept;
+                EXPECT_NEAR(c.ColumnFZero, truth, 2) << (compare ? "compare " : "") << i;
+            }
+        }
+        EXPECT_GT(octaves, 100);
+        // With a second method the path takes its value at every error; alone it steps over the
+        // error and the column takes the value between its neighbours.
+        EXPECT_GT(kept, voicedTruth * 95 / 100) << compare;
+    }
+}
+
+TEST(FrameDrawerPass, StopsAtTheSoundsEndAndKeepsCacheWhenNothingCanBeComputed)
+{
+    ScriptedAnalysis analysis;
+    analysis.frames = 50000;
+    CScreenColumns columns;
+    ASSERT_TRUE(columns.Allocate(4096));
+    columns[700].ColumnSample = -5;
+    FramePassRequest r;
+    r.begin = 0;
+    r.end = 100000;
+    r.width = 1000;
+    // Column 500 is the first at the sound's end.
+    EXPECT_EQ(ComputeScreenColumnsFromFrames(analysis, r, columns), 499);
+    EXPECT_EQ(columns[700].ColumnSample, -5);
+    EXPECT_EQ(analysis.ends, 1);
+    analysis.prepared = false;
+    EXPECT_EQ(ComputeScreenColumnsFromFrames(analysis, r, columns), 0);
+    EXPECT_EQ(analysis.ends, 1);
+}
+
+namespace {
+// A harmonic glide: Fo moves linearly from f0 to f1, with decaying harmonics up to 4 kHz.
+std::vector<int16_t> Glide(double f0, double f1, double seconds, int rate)
+{
+    std::vector<int16_t> out(size_t(seconds * rate));
+    double phase = 0.0;
+    for (size_t n = 0; n < out.size(); ++n) {
+        const double fo = f0 + (f1 - f0) * double(n) / double(out.size());
+        phase += 2.0 * M_PI * fo / rate;
+        double v = 0.0;
+        for (int k = 1; k * fo < 4000.0; ++k)
+            v += std::sin(k * phase) / k;
+        out[n] = int16_t(std::clamp(v * 6000.0, -32000.0, 32000.0));
+    }
+    return out;
+}
+} // namespace
+
+TEST(FrameDrawerPass, RealEngineTracksAGlideWithoutOctaveJumps)
+{
+    // 1.2 s glide 100 -> 220 Hz, 0.3 s silence, 0.5 s glide 180 -> 130 Hz.
+    const int rate = 22050;
+    std::vector<int16_t> sound = Glide(100.0, 220.0, 1.2, rate);
+    const auto gap = testkit::Silence(0.3, rate);
+    const auto fall = Glide(180.0, 130.0, 0.5, rate);
+    sound.insert(sound.end(), gap.begin(), gap.end());
+    sound.insert(sound.end(), fall.begin(), fall.end());
+    auto truthAt = [&](double t) {
+        if (t < 1.2)
+            return 100.0 + 120.0 * t / 1.2;
+        if (t >= 1.5)
+            return 180.0 - 50.0 * (t - 1.5) / 0.5;
+        return 0.0;
+    };
+    CAudioBuffer buffer;
+    testkit::FillBuffer(buffer, sound, rate);
+    buffer.ResetFrameEngineForRate(rate);
+    CAudioBufferColumnAnalysis analysis(buffer);
+    CScreenColumns columns;
+    ASSERT_TRUE(columns.Allocate(4096));
+    FramePassRequest r;
+    r.begin = 0;
+    r.end = uint32_t(sound.size());
+    r.width = 800;
+    ASSERT_GT(ComputeScreenColumnsByMode(analysis, r, columns), 790);
+    // The Fo at a column belongs to the frame that starts there.
+    const double lead = double(buffer.m_nFrameSize) / 2 - double(rate / 70);
+    int voiced = 0, near = 0, inGap = 0, steady = 0;
+    for (int i = 2; i < 798; ++i) {
+        const SCREENCOLUMN& c = columns[size_t(i)];
+        const double t = (c.ColumnSample + lead) / rate;
+        const double truth = truthAt(t);
+        const bool clear = (t > 0.1 && t < 1.1) || (t > 1.6 && t < 1.9);
+        if (t > 1.25 && t < 1.45)
+            inGap += c.ColumnFZero != 0;
+        if (!clear)
+            continue;
+        ++steady;
+        if (c.ColumnFZero > 0) {
+            ++voiced;
+            near += std::abs(c.ColumnFZero - truth) <= 0.05 * truth;
+        }
+        const int previous = columns[size_t(i - 1)].ColumnFZero;
+        if (previous > 0 && c.ColumnFZero > 0)
+            EXPECT_LE(std::abs(c.ColumnFZero - previous) * 100 / c.ColumnFZero, 10) << i;
+    }
+    EXPECT_EQ(inGap, 0);
+    EXPECT_GT(voiced, steady * 9 / 10);
+    EXPECT_GT(near, voiced * 95 / 100);
+
+    // The same sound through the column drawer fills the same columns.
+    r.postProcessing = 0;
+    CScreenColumns interpolated;
+    ASSERT_TRUE(interpolated.Allocate(4096));
+    ASSERT_GT(ComputeScreenColumnsByMode(analysis, r, interpolated), 790);
+    EXPECT_EQ(interpolated[400].ColumnSample, columns[400].ColumnSample);
+}

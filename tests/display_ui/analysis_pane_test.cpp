@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "display/ui/pane_commands.h"
+#include "display/ui/pane_paint_context.h"
 #include "tests/display_ui/pane_fixture.h"
 
 namespace {
@@ -55,6 +56,64 @@ TEST_F(PaneTest, OverlayRepaintsCopyTheBackingImageWithoutAnalysis)
     View().RefreshPane();
     Paint();
     EXPECT_GT(m_calls, zoomedCalls);
+}
+
+TEST_F(PaneTest, HeightChangesRedrawFromTheColumnCacheAndRefreshAnalysesAgain)
+{
+    LoadSamples(Speechlike(2));
+    Paint();
+    const int calls = m_calls, full = View().m_nFullPaints;
+    const int fo = View().ScreenColumns()[size_t(View().CurveWidth() / 2)].ColumnRawFZero;
+    // A new height redraws everything, from the columns already computed.
+    View().resize(View().width(), View().height() - 60);
+    Paint();
+    EXPECT_EQ(View().m_nFullPaints, full + 1);
+    EXPECT_EQ(m_calls, calls);
+    EXPECT_EQ(View().ScreenColumns()[size_t(View().CurveWidth() / 2)].ColumnRawFZero, fo);
+    // Without the backing image every paint is full, and still reads the cache.
+    View().UseBitmap = 0;
+    Paint();
+    EXPECT_EQ(m_calls, calls);
+    View().UseBitmap = 1;
+    // A full paint after a switch of the curves, a refresh or another width analyse again.
+    const std::function<void()> changes[] = {
+        [this] {
+            View().CompareAmdf = 1;
+            View().resize(View().width(), View().height() + 60);
+        },
+        [this] { View().RefreshPane(); },
+        [this] { View().resize(View().width() - 100, View().height()); },
+    };
+    for (const auto& change : changes) {
+        const int before = m_calls;
+        change();
+        Paint();
+        EXPECT_GT(m_calls, before);
+    }
+}
+
+TEST_F(PaneTest, StereoSoundDrawsTheSecondChannelAsCurveSetTwo)
+{
+    // Left channel at 120 Hz, right at 210 Hz.
+    const auto left = testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.5, 22050);
+    const auto right = testkit::Vowel(210.0, {{500, 80}, {1500, 90}, {2500, 120}}, 1.5, 22050);
+    QString path = m_dir + "/stereo.wav";
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Interleave(left, right), 22050, 2));
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    ShowAll();
+    Paint();
+    int set1 = 0, set2 = 0, counted = 0;
+    const int w = View().CurveWidth();
+    for (int i = w / 5; i < w * 4 / 5; ++i) {
+        const SCREENCOLUMN& c = View().ScreenColumns()[size_t(i)];
+        ++counted;
+        set1 += std::abs(c.ColumnFZero - 120) <= 6;
+        set2 += std::abs(c.ColumnFZero2 - 210) <= 10;
+    }
+    EXPECT_GT(set1, counted * 9 / 10);
+    EXPECT_GT(set2, counted * 9 / 10);
+    // The analysis reads the first channel again after the pass.
+    EXPECT_EQ(Doc().m_audio.m_nAnalysisChannel, 0u);
 }
 
 TEST_F(PaneTest, EveryChangeOfTheSoundRedrawsFromTheNewSound)

@@ -38,6 +38,10 @@ public:
     }
     int PushSmoothingValue(int fo) override { return m_inner.PushSmoothingValue(fo); }
     int SmoothingDelay() const override { return m_inner.SmoothingDelay(); }
+    int PushMedianValue(int fo) override { return m_inner.PushMedianValue(fo); }
+    int MedianDelay() const override { return m_inner.MedianDelay(); }
+    int ChannelCount() const override { return m_inner.ChannelCount(); }
+    int SelectAnalysisChannel(int channel) override { return m_inner.SelectAnalysisChannel(channel); }
 
 private:
     CAudioBufferColumnAnalysis m_inner;

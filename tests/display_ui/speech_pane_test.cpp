@@ -49,7 +49,7 @@ TEST_F(SpeechPaneTest, ColumnFoAgreesWithPraatWhereBothAreVoiced)
     // The frame the Fo of a column is measured on starts rate / 70 samples before the column's
     // sample; its centre is the time compared.
     const double lead = double(audio.m_nFrameSize) / 2 - double(audio.m_nSampleRate / 70);
-    int both = 0, agree = 0, voicedColumns = 0;
+    int both = 0, agree = 0, voicedColumns = 0, octaves = 0;
     for (int i = 1; i < View().CurveWidth(); ++i) {
         const SCREENCOLUMN& c = View().ScreenColumns()[size_t(i)];
         if (c.ColumnFZero <= 0)
@@ -60,6 +60,7 @@ TEST_F(SpeechPaneTest, ColumnFoAgreesWithPraatWhereBothAreVoiced)
             continue;
         ++both;
         agree += std::abs(c.ColumnFZero - p->fo) <= 0.05 * p->fo;
+        octaves += c.ColumnFZero > 1.5 * p->fo || c.ColumnFZero * 1.5 < p->fo;
     }
     ASSERT_GT(both, 300);
     const double share = double(agree) / both;
@@ -68,6 +69,9 @@ TEST_F(SpeechPaneTest, ColumnFoAgreesWithPraatWhereBothAreVoiced)
     std::printf("[ figures  ] %d of %d columns voiced in both within 5 %% (%.1f %%), %d columns voiced\n",
                 agree, both, 100.0 * share, voicedColumns);
     EXPECT_GE(share, 0.95);
+    // The drawn track has no octave jumps: hardly a column lies half or twice off Praat's value.
+    std::printf("[ figures  ] %d columns an octave or more off\n", octaves);
+    EXPECT_LE(octaves, both / 100);
 
     // The painted picture carries the Fo curve: the set-1 colour appears in the curve area.
     int foPixels = 0;
