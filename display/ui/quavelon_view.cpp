@@ -403,6 +403,8 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
             DrawFZeroCurve(p, c, m_columns, 0, 0);
         p.setClipping(false);
     }
+    if (sound && !m_bRecordingDisplay)
+        DrawSegmentationCurves(p, c);
     if (Grid && !HideScales)
         DrawPaneTimeScale(p, c, times, 0, imageWidth);
     else
@@ -458,6 +460,7 @@ void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
                        2);
         painter.restore();
     }
+    DrawSegmentationMarkers(painter, c);
     if (underMouse())
         DrawThinCursor(painter, c, QPoint(LastPointerX, LastPointerY));
 }
@@ -689,6 +692,9 @@ void CQuavelonView::wheelEvent(QWheelEvent* event)
 
 void CQuavelonView::keyPressEvent(QKeyEvent* event)
 {
+    if (ActivePage() == 17 &&
+        OnScreenSegmentKey(event->key(), (event->modifiers() & Qt::ControlModifier) != 0))
+        return;
     if ((event->modifiers() & Qt::ControlModifier) && ActivePage() != 17) {
         switch (event->key()) {
         case Qt::Key_I:
