@@ -52,8 +52,9 @@ bool CQuavelonView::OnScreenSegmentKey(int key, bool ctrl)
     if (!ShownRange(shownBegin, shownEnd))
         return true;
     if (key == Qt::Key_Delete) {
-        int begin = 0, end = 0;
-        if (GetSelectionSamples(begin, end) && end > begin)
+        // The pane's own selection in samples (as the mark keys set it), else the layer pane's.
+        int begin = int(m_nSelectionBegin), end = int(m_nSelectionEnd);
+        if ((HasPaneSelection() || GetSelectionSamples(begin, end)) && end > begin)
             DeleteMarksInsideSelection(audio.SegmentationMarks, uint32_t(begin), uint32_t(end));
         audio.m_segmentation.settings.Lock = 1;
         RefreshCurveArea();

@@ -146,6 +146,7 @@ TEST_F(SegmentationPaneTest, MarksAreDrawnOverThePicture)
     CQuavelonView& v = View();
     v.m_analysisView.SegmentationMarksShown = 1;
     v.RefreshPane();
+    const QImage shown = v.grab().toImage();
     const PaneGeometry& g = v.Geometry();
     const int x = SampleToClientX(g, At(0));
     const int y = (g.CurveTop() + g.CurveBottom()) / 3;
@@ -156,7 +157,7 @@ TEST_F(SegmentationPaneTest, MarksAreDrawnOverThePicture)
         return false;
     };
     ASSERT_GT(x, g.LeftMargin);
-    EXPECT_TRUE(markColourAt(v.grab().toImage()));
+    EXPECT_TRUE(markColourAt(shown));
 
     v.m_analysisView.SegmentationMarksShown = 0;
     v.RefreshPane();
