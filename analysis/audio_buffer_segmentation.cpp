@@ -2,6 +2,9 @@
 
 #include "analysis/audio_buffer_fo.h"
 #include "analysis/boundary_snap.h"
+#include "analysis/transforms.h"
+
+#include <algorithm>
 
 BandPassSettings BufferBandSettings(const CAudioBufferFo& buffer)
 {
@@ -51,4 +54,99 @@ int GenerateBandPauses(CAudioBufferFo& buffer, unsigned stepMs, int start, int e
                                   buffer.ProcessWindowType, stepMs, start, end);
     FindPauses(data, start, minimumMs, buffer.m_nSampleRate);
     return static_cast<int>(data.pauses.size());
+}
+
+int ComputeDifferentialBandIntensity(CAudioBufferFo& buffer, uint32_t start, uint32_t end, unsigned firstBand,
+                                     unsigned lastBand, int stepMs)
+{
+    CSegmentationData& d = buffer.m_segmentation;
+    d.differential.clear();
+    d.differentialStep = 0;
+    if (!buffer.HasSound() || stepMs <= 0 || end <= start)
+        return 0;
+    d.differential = DifferentialBandIntensity(
+        buffer.ChannelView(buffer.m_nAnalysisChannel), buffer.m_nSampleRate, BufferBandSettings(buffer),
+        buffer.ProcessWindowType, stepMs, start, end, firstBand, lastBand);
+    d.differentialBegin = start;
+    d.differentialStep = d.differential.empty() ? 0 : int(int64_t(buffer.m_nSampleRate) * stepMs / 1000);
+    return int(d.differential.size());
+}
+
+int BandSliderCap(uint32_t rate)
+{
+    return static_cast<int>(std::min<uint32_t>(rate / 2, 10000));
+}
+
+void MoveSegmentationMinimum(CSegmentationData& d, int position)
+{
+    const int bandwidth = d.settings.ChannelBandWidth;
+    d.BandPassMinFreq = std::max(0, std::min(position, d.BandPassMaxFreq - bandwidth) / 100 * 100);
+}
+
+void MoveSegmentationMaximum(CSegmentationData& d, int position, uint32_t rate)
+{
+    const int bandwidth = d.settings.ChannelBandWidth;
+    const int cap = BandSliderCap(rate) / 100 * 100;
+    d.BandPassMaxFreq = std::min(std::max(position, d.BandPassMinFreq + bandwidth) / 100 * 100, cap);
+}
+
+int RoundBandWidth(int hz)
+{
+    return std::max(0, hz) / 100 * 100;
+}
+
+void SetBandPassPoints(CAudioBufferFo& buffer, int logPoints)
+{
+    buffer.LogBandPassNbPoint = std::clamp(logPoints, 5, 14);
+    buffer.BandPassNbPoint = 1 << buffer.LogBandPassNbPoint;
+}
+
+void ApplySegmentationDefaults(CAudioBufferFo& buffer)
+{
+    CSegmentationData& d = buffer.m_segmentation;
+    SetBandPassPoints(buffer, Log2Ceil(std::max<uint32_t>(1, buffer.m_nSampleRate / 50)));
+    const SegmentationSettings kept = d.settings;
+    d.settings = d.defaults;
+    d.settings.Lock = kept.Lock;
+    d.settings.ByPixel = kept.ByPixel;
+    d.settings.DisplayedChannel = kept.DisplayedChannel;
+    d.settings.TransferLayer = kept.TransferLayer;
+    const CSegmentationData made =
+        CSegmentationData::WithBand(buffer.m_profile.BandPassMinFreq, buffer.m_profile.BandPassMaxFreq);
+    d.BandPassMinFreq = made.BandPassMinFreq;
+    d.BandPassMaxFreq = made.BandPassMaxFreq;
+}
+
+int CountScreenSegments(const std::vector<SEGMENTATION>& marks, uint32_t begin, uint32_t end)
+{
+    const int inRange =
+        static_cast<int>(std::count_if(marks.begin(), marks.end(), [&](const SEGMENTATION& m) {
+            return static_cast<uint32_t>(m.position) >= begin && static_cast<uint32_t>(m.position) <= end;
+        }));
+    return marks.size() > 1 && inRange > 0 ? inRange - 1 : inRange;
+}
+
+int CountLayerSegments(const CLayerTable& table, uint32_t rate, uint32_t begin, uint32_t end)
+{
+    int count = 0;
+    for (int i = 0; i < table.GetSize(); ++i) {
+        const TABLEITEM& item = table.GetAt(i);
+        const double s = item.start.toDouble() * rate, e = item.end.toDouble() * rate;
+        if (s >= 0.0 && static_cast<uint64_t>(s) >= begin && static_cast<uint64_t>(e) <= end)
+            ++count;
+    }
+    return count;
+}
+
+bool CalibratePauseLevel(CAudioBufferFo& buffer, unsigned stepMs, int start, int end)
+{
+    if (!buffer.HasSound())
+        return false;
+    const std::optional<int> level =
+        MeanBandIntensity(buffer.ChannelView(buffer.m_nAnalysisChannel), buffer.m_nSampleRate,
+                          buffer.ProcessWindowType, stepMs, start, end);
+    if (!level)
+        return false;
+    buffer.m_segmentation.pauses.pauseLevel = *level;
+    return true;
 }

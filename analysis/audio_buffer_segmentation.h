@@ -19,7 +19,11 @@ struct CSegmentationData {
     BANDPASSPARAMS params;         // the last run's
     ScreenSegmentCurves curves;
     CPauseData pauses;
-    int samplingMs = 50; // time-sampling interval of the time-step variant, ms
+    // The differential band-intensity curve ("Diff I BP"): value k at differentialBegin + k x step.
+    std::vector<double> differential;
+    uint32_t differentialBegin = 0;
+    int differentialStep = 0; // samples; 0 while there is no curve
+    int samplingMs = 50;      // time-sampling interval of the time-step variant, ms
 
     static CSegmentationData WithBand(int minFreq, int maxFreq)
     {
@@ -48,6 +52,37 @@ SegmentationResult RunSegmentationCommand(CAudioBufferFo& buffer, uint32_t a, ui
 uint32_t SnapBoundaryOrKeep(const CAudioBufferFo& buffer, uint32_t position, int direction, uint32_t window,
                             double threshold);
 
+// Fills the buffer's differential band-intensity curve over [start, end) with steps of stepMs, bands
+// first to last. Returns the number of values (0: the curve is emptied).
+int ComputeDifferentialBandIntensity(CAudioBufferFo& buffer, uint32_t start, uint32_t end, unsigned firstBand,
+                                     unsigned lastBand, int stepMs);
+
 // Pauses of [start, end) by band level, steps of stepMs, runs longer than minimumMs: classification
 // then the pause lists (offset start). Returns the number of pauses.
 int GenerateBandPauses(CAudioBufferFo& buffer, unsigned stepMs, int start, int end, unsigned minimumMs);
+
+// --- The rules of the segmentation controls ---
+// Upper end of the band sliders: min(rate / 2, 10000) Hz.
+int BandSliderCap(uint32_t rate);
+// A move of the band minimum slider: trunc(min(position, maximum - bandwidth) / 100) x 100, at
+// least 0. A move of the maximum: trunc(max(position, minimum + bandwidth) / 100) x 100, at most the
+// cap (rounded down to 100 Hz).
+void MoveSegmentationMinimum(CSegmentationData& d, int position);
+void MoveSegmentationMaximum(CSegmentationData& d, int position, uint32_t rate);
+// The bandwidth slider keeps multiples of 100 Hz.
+int RoundBandWidth(int hz);
+// The band FFT size 2^logPoints (logPoints kept within 5..14).
+void SetBandPassPoints(CAudioBufferFo& buffer, int logPoints);
+// "Default": the smallest power of two of at least 20 ms for the band FFT size and the settings the
+// buffer was made with for the band edges and the run parameters (the lock, the "By pixel" flag,
+// the displayed channel and the transfer layer stay).
+void ApplySegmentationDefaults(CAudioBufferFo& buffer);
+// The page's counts over the shown range [begin, end]: the screen segments (marks in the range,
+// one fewer when the list holds more than one mark) and the segments of a layer table inside it.
+int CountScreenSegments(const std::vector<SEGMENTATION>& marks, uint32_t begin, uint32_t end);
+int CountLayerSegments(const CLayerTable& table, uint32_t rate, uint32_t begin, uint32_t end);
+
+// "Calibrate pauses": the pause level becomes the mean band level of the 300 to 5000 Hz band over
+// the typical pause [start, end) measured every stepMs. False (level unchanged) for a range shorter
+// than one step.
+bool CalibratePauseLevel(CAudioBufferFo& buffer, unsigned stepMs, int start, int end);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "analysis/audio_buffer_fo.h"
+#include "analysis/pane_columns_source.h"
+#include "analysis/pause_classification.h"
 
 QString NormaliseFoCheckSettings(FoCheckSettings& s)
 {
@@ -187,4 +189,42 @@ bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t step
     b.FreeSmoothingBuffers();
     b.ReleaseAnalysisWindows();
     return true;
+}
+
+bool CheckShownFo(CAudioBufferFo& b, const IPaneColumnsSource& pane, const FoCheckSettings& settings,
+                  const FoPeakCounter& peakCounts, FoCheckResult& result,
+                  const std::function<bool()>& keepGoing)
+{
+    FoCheckSettings s = settings;
+    uint32_t begin = 0, end = 0;
+    const int columns = pane.ShownColumnCount();
+    if (!NormaliseFoCheckSettings(s).isEmpty() || !pane.ShownSampleRange(begin, end) || end <= begin ||
+        columns < 2 || b.m_nSampleRate == 0)
+        return false;
+    const int64_t h = int64_t(s.samplingMs) * b.m_nSampleRate / 1000;
+    if (h <= 0)
+        return false;
+    std::vector<int> values;
+    int64_t previousColumn = -1;
+    for (int64_t p = begin; p < int64_t(end) - h; p += h) {
+        const int64_t column = int64_t(columns - 1) * (p - begin) / (int64_t(end) - begin);
+        if (column <= previousColumn)
+            return false;
+        previousColumn = column;
+        values.push_back(pane.ShownColumnFZero(int(column)));
+    }
+    if (!b.PrepareFrameAnalysis()) {
+        b.ReleaseAnalysisWindows();
+        return false;
+    }
+    CheckFoValues(values, begin, h, int(b.m_nSampleRate), s, peakCounts, true, result, keepGoing);
+    b.ReleaseAnalysisWindows();
+    return true;
+}
+
+FoPeakCounter BufferPeakCounter(CAudioBufferFo& buffer)
+{
+    return [&buffer](int64_t start, int64_t end, int64_t step) {
+        return SumSpectralPeakCounts(buffer, buffer, int(start), int(end), int(step));
+    };
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 class CAudioBufferFo;
+class IPaneColumnsSource;
 
 // Settings of the check (the Smoothing page's controls) and the smoothing it applies.
 struct FoCheckSettings {
@@ -107,3 +108,13 @@ void CheckFoValues(std::span<const int> values, int64_t origin, int64_t stepSamp
 bool CheckFoByFrames(CAudioBufferFo& buffer, int64_t first, int64_t end, int64_t stepSamples,
                      const FoCheckSettings& settings, const FoPeakCounter& peakCounts, FoCheckResult& result,
                      const std::function<bool()>& keepGoing = {});
+
+// The view mode over the range the pane shows: the Fo of its columns read every sampling step from
+// the range start, then rated window by window (creak from the buffer's frames). False without a
+// shown range, or when the columns are too coarse for the sampling step (two steps in one column).
+bool CheckShownFo(CAudioBufferFo& buffer, const IPaneColumnsSource& pane, const FoCheckSettings& settings,
+                  const FoPeakCounter& peakCounts, FoCheckResult& result,
+                  const std::function<bool()>& keepGoing = {});
+// The creak counter of a buffer: the spectral peak counts of its frames (the frame analysis must be
+// prepared while it is used).
+FoPeakCounter BufferPeakCounter(CAudioBufferFo& buffer);

@@ -108,6 +108,8 @@ SegmentationResult RunSegmentation(const SegmentationSource& src, uint32_t a, ui
     for (auto& curve : curves.channels)
         curve.assign(static_cast<size_t>(shape.curveSize), 0.0);
     curves.sum.assign(static_cast<size_t>(shape.curveSize), 0.0);
+    curves.begin = a;
+    curves.hop = shape.hop;
     std::vector<double> total(static_cast<size_t>(shape.curveSize), 0.0);
 
     const int order = std::max(1, src.lpcOrder);

@@ -64,9 +64,12 @@ BANDPASSPARAMS MakeBandPassParams(const BandPassSettings& band, const Segmentati
 
 // The curves the pane draws: one level curve per channel (90 - level: strong energy is low) and the
 // sum curve.
+// Value k of every curve stands for sample begin + k x hop.
 struct ScreenSegmentCurves {
     std::array<std::vector<double>, kSegmentationChannels> channels;
     std::vector<double> sum;
+    uint32_t begin = 0; // first sample of the run
+    double hop = 0.0;   // samples between values; 0 before any run
 };
 
 struct SegmentationSource {

@@ -66,6 +66,9 @@ CFoCheckGroup::CFoCheckGroup(QWidget* parent)
         return box;
     };
     auto* tests = new QHBoxLayout;
+    auto* view = check("IDC_2046", &m_viewMode);
+    view->setText(QStringLiteral("View"));
+    tests->addWidget(view);
     tests->addWidget(check("IDC_2053", &m_settings.consistencyOn));
     tests->addWidget(check("IDC_2055", &m_settings.transitionOn));
     tests->addWidget(check("IDC_2054", &m_settings.creakOn));
@@ -101,7 +104,8 @@ CFoCheckGroup::CFoCheckGroup(QWidget* parent)
         rates->addWidget(l);
     layout->addLayout(rates);
 
-    connect(run, &QPushButton::clicked, this, [this] { OnCheck(GetActiveQuavelonDoc(), GetActiveAnalysisView()); });
+    connect(run, &QPushButton::clicked, this,
+            [this] { OnCheck(GetActiveQuavelonDoc(), GetActiveAnalysisView()); });
     connect(clear, &QPushButton::clicked, this,
             [this] { OnClearCheck(GetActiveQuavelonDoc(), GetActiveAnalysisView()); });
     ShowProducts();
@@ -161,13 +165,22 @@ bool CFoCheckGroup::OnCheck(CQuavelonDoc* doc, CQuavelonView* view)
     }
     // One Fo per pixel column of a screen of the chosen duration.
     const int64_t columns = std::max(view->CurveWidth(), 1);
-    const int64_t step = std::max<int64_t>(int64_t(settings.screenSeconds) * audio.m_nSampleRate / columns, 1);
+    const int64_t step =
+        std::max<int64_t>(int64_t(settings.screenSeconds) * audio.m_nSampleRate / columns, 1);
     qv::LongOperation operation;
     if (!operation.Started())
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FoCheckResult result;
-    const bool ran = CheckFoByFrames(audio, first, end, step, settings, {}, result, [&] { return !operation.Pump(); });
+    const auto keepGoing = [&] { return !operation.Pump(); };
+    const FoPeakCounter peaks = BufferPeakCounter(audio);
+    bool ran = false;
+    if (m_viewMode) {
+        view->RefreshPane(); // the columns hold the Fo of the shown range
+        ran = CheckShownFo(audio, *view, settings, peaks, result, keepGoing);
+    } else {
+        ran = CheckFoByFrames(audio, first, end, step, settings, peaks, result, keepGoing);
+    }
     QApplication::restoreOverrideCursor();
     m_result = result;
     audio.m_foCheckMarks = std::move(result.marks);

@@ -19,9 +19,11 @@ public:
     // The settings as the controls show them.
     const FoCheckSettings& Settings() const { return m_settings; }
     const FoCheckResult& LastResult() const { return m_result; }
+    bool ViewMode() const { return m_viewMode; }
 
     // "Check" on the document and its analysis pane; false when nothing was checked (no sound,
-    // settings refused, another long operation running).
+    // settings refused, another long operation running). The view mode rates the Fo of the pane's
+    // columns over the shown range; the frame mode computes it over the scope.
     bool OnCheck(CQuavelonDoc* doc, CQuavelonView* view);
     // "Clear": the marks of the document go, the counters and read-outs return to 0.
     void OnClearCheck(CQuavelonDoc* doc, CQuavelonView* view);
@@ -32,6 +34,7 @@ private:
 
     FoCheckSettings m_settings;
     FoCheckResult m_result;
+    bool m_viewMode = false;             // check 2046: rate the Fo the analysis pane shows
     QLabel* m_consistencyRate = nullptr; // 1638
     QLabel* m_transitionRate = nullptr;  // 1639
     QLabel* m_windows = nullptr;         // 1640

@@ -451,6 +451,8 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         }
         p.setClipping(false);
     }
+    if (sound && !m_bRecordingDisplay)
+        DrawSegmentationCurves(p, c);
     if (Grid && !HideScales)
         DrawPaneTimeScale(p, c, times, 0, imageWidth);
     else
@@ -506,6 +508,7 @@ void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
                        2);
         painter.restore();
     }
+    DrawSegmentationMarkers(painter, c);
     if (underMouse())
         DrawThinCursor(painter, c, QPoint(LastPointerX, LastPointerY));
 }
@@ -737,6 +740,9 @@ void CQuavelonView::wheelEvent(QWheelEvent* event)
 
 void CQuavelonView::keyPressEvent(QKeyEvent* event)
 {
+    if (ActivePage() == 17 &&
+        OnScreenSegmentKey(event->key(), (event->modifiers() & Qt::ControlModifier) != 0))
+        return;
     if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Copy) ||
         event->matches(QKeySequence::Paste)) {
         RelayEditCommand(event->matches(QKeySequence::Cut)    ? ID_PANE_EDIT_CUT

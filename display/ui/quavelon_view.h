@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "analysis/analysis_view_settings.h"
 #include "analysis/pane_columns_source.h"
 #include "display/analysis_pane_settings.h"
 #include "display/pane_geometry.h"
@@ -196,6 +197,14 @@ public:
     // Forgets the spectrogram's columns (their analysis settings changed in place).
     void ClearSpectroCache() { m_spectroCache.Clear(); }
 
+    // --- Automatic segmentation (quavelon_view_segmentation.cpp) ---
+    // The band-pass, segmentation and pause switches the analysis pages set.
+    AnalysisViewSettings m_analysisView;
+    // The screen-segment keys: Delete removes the marks inside the selection, Up/Down grow and
+    // shrink the selection by a mark (Ctrl: its start), Right/Left move it to the next or previous
+    // marks. True when the key was one of them.
+    bool OnScreenSegmentKey(int key, bool ctrl);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -226,6 +235,9 @@ private:
     IWaveMinMaxSource& WaveSource();
     // The spectrogram band of the curve image, under the curves.
     void DrawSpectrogram(uint32_t begin, uint32_t end);
+    // The segmentation curves and pauses into the curve image; the marks over the picture.
+    void DrawSegmentationCurves(QPainter& painter, const PanePaintContext& context);
+    void DrawSegmentationMarkers(QPainter& painter, const PanePaintContext& context);
     void SetScrollOffset(int offset);
     bool CtrlHeld() const;
     int ActivePage() const;

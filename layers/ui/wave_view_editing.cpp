@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "analysis/audio_buffer_segmentation.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_sheet.h"
@@ -30,6 +31,20 @@ const QString kMsgNoBlockOrFile =
 const QString kMsgSplitSeparator =
     QStringLiteral("Please insert one single separation character $ inside the text to split!");
 constexpr double kMinimumDragDuration = 0.020;
+
+// The layers of the shown rows, their link flags and the coincidence rules of a boundary move.
+CBoundaryDrag::Context BoundaryDragContext(const CWaveView& pane)
+{
+    CBoundaryDrag::Context context;
+    for (int r = 0; r < pane.ShownRows(); ++r)
+        context.rowLayers.push_back(pane.LayerOfRow(r));
+    context.link.resize(CLayerPaneModel::LAYER_COUNT);
+    for (int l = 0; l < CLayerPaneModel::LAYER_COUNT; ++l)
+        context.link[size_t(l)] = pane.m_layers[size_t(l)].Link;
+    context.syncSegments = pane.m_bSyncSegments != 0;
+    context.deltaLockMs = pane.m_nDeltaLock;
+    return context;
+}
 
 CPageTable* TablesPage()
 {
@@ -208,14 +223,7 @@ void CWaveView::BeginBoundaryDrag(int row, int layer, int segment, int edge)
     CLayerBank* live = LiveBank();
     if (!live)
         return;
-    CBoundaryDrag::Context context;
-    for (int r = 0; r < ShownRows(); ++r)
-        context.rowLayers.push_back(LayerOfRow(r));
-    context.link.resize(LAYER_COUNT);
-    for (int l = 0; l < LAYER_COUNT; ++l)
-        context.link[size_t(l)] = m_layers[size_t(l)].Link;
-    context.syncSegments = m_bSyncSegments != 0;
-    context.deltaLockMs = m_nDeltaLock;
+    const CBoundaryDrag::Context context = BoundaryDragContext(*this);
     Q_UNUSED(layer);
     const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
     m_drag.Begin(*live, context, row, segment, edge, m_bRightToLeft != 0, shift);
@@ -882,6 +890,33 @@ bool CWaveView::SegmentKey(QKeyEvent* event)
             return false;
         OnPasteSegmentText();
         return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // Alt+arrow: the current segment's start (with Shift its end) moves to the nearest quiet
+        // place before or after it (a 50 ms window below the block threshold, searched over a
+        // quarter of a second); it stays when there is none.
+        if (!(event->modifiers() & Qt::AltModifier) || !HasCurrentSegment() || !m_pDocument)
+            return false;
+        const CAudioBuffer& audio = m_pDocument->m_audio;
+        const uint32_t rate = audio.m_nSampleRate;
+        const bool end = event->modifiers() & Qt::ShiftModifier;
+        const TABLEITEM& item = (*CurrentTable())[m_nCurrentSegment];
+        const uint32_t position = TimeToSample(ReadTimeText(end ? item.end : item.start), rate);
+        const int direction = (event->key() == Qt::Key_Right ? 1 : -1) * int(rate / 4);
+        const uint32_t snapped = SnapBoundaryOrKeep(audio, position, direction, rate / 20, m_nBlockThreshold);
+        if (snapped == position || rate == 0)
+            return true;
+        m_drag.Begin(*LiveBank(), BoundaryDragContext(*this), m_nCurrentRow, m_nCurrentSegment, end ? 3 : 1,
+                     false, false);
+        const double t = double(snapped) / rate;
+        const bool accepted = m_drag.Step(*LiveBank(), *UndoBank(), t, t, kMinimumDragDuration);
+        m_drag.Clear();
+        if (accepted) {
+            m_pDocument->m_audio.m_bUndoBankFilled = true;
+            AfterTableEdit();
+        }
+        return true;
+    }
     default:
         return false;
     }

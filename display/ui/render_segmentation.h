@@ -1,0 +1,63 @@
+#pragma once
+// The automatic segmentation drawn by the analysis pane: the band-pass channel curve or the sum curve
+// of the last segmentation run, the differential band-intensity curve and the pauses go into the
+// curve image under the Fo curve; the segmentation marks are lines over the finished picture, so that
+// the keys that move between marks and delete them repaint without any analysis.
+#include <cstdint>
+#include <vector>
+
+#include "analysis/analysis_view_settings.h"
+#include "analysis/audio_buffer_segmentation.h"
+#include "analysis/fo_check.h"
+#include "display/ui/pane_paint_context.h"
+
+class QPainter;
+class CAudioBufferFo;
+
+// What the drawing reads: the sound buffer's marks, curves and pauses, and the pane's switches.
+struct SegmentationPaint {
+    const AnalysisViewSettings* switches = nullptr;
+    const std::vector<SEGMENTATION>* marks = nullptr;
+    const CSegmentationData* data = nullptr;
+    int currentLayer = -1; // marks bound to this layer are drawn with the free ones
+};
+
+SegmentationPaint MakeSegmentationPaint(const CAudioBufferFo& buffer, const AnalysisViewSettings& switches,
+                                        int currentLayer);
+
+// A mark line in client pixels.
+struct MarkLine {
+    int x = 0;
+    bool free = true; // a free mark (no layer)
+    bool operator==(const MarkLine&) const = default;
+};
+// The lines of the marks strictly inside the shown range that are free or bound to the current layer
+// and fall inside the visible curve area; none while the marks are not shown.
+std::vector<MarkLine> SegmentationMarkLines(const PaneGeometry& geometry, const SegmentationPaint& paint);
+
+// A curve of the run as image points: value index k stands for sample begin + k x hop; columns
+// outside the shown range are left out. Values are mapped by `toY`.
+struct CurvePoint {
+    int x = 0;
+    int y = 0;
+};
+// Row of a channel-curve value (90 - level dB: strong energy is low): 0 at the top of the curve
+// area, 180 and above at its bottom, so that loud stretches stand high.
+int ChannelValueToY(const PaneGeometry& geometry, double value);
+// Row of a non-negative value on a scale whose top `peak` reaches the upper 40 % line of the curve
+// area (the sum and differential curves stand in the lower part of the pane).
+int ScaledValueToY(const PaneGeometry& geometry, double value, double peak);
+
+// The curves and the pauses into the curve image (x = column + x0).
+void DrawSegmentationCurves(QPainter& painter, const PanePaintContext& context,
+                            const SegmentationPaint& paint, int x0);
+// The mark lines over the pane (client coordinates): layer marks white 3 pixels wide on a dark edge,
+// free marks (252, 171, 163) 2 pixels wide on a dark edge, so both stay legible on light and dark
+// backgrounds.
+void DrawSegmentationMarkers(QPainter& painter, const PanePaintContext& context,
+                             const SegmentationPaint& paint);
+
+// The windows the Fo quality check marked, tinted in their verdict's colour across the curve area
+// (x = column + x0), so that the curves stay readable over them.
+void DrawFoCheckMarks(QPainter& painter, const PanePaintContext& context,
+                      const std::vector<FoCheckMark>& marks, int x0);
