@@ -28,6 +28,7 @@ void RegisterAllSubsystems()
         RegisterSynthesisUi();
         RegisterStatisticsUi();
         RegisterLessonsUi();
+        RegisterAudioIoEditCommands();
         return true;
     }();
     (void)registered;
