@@ -117,7 +117,7 @@ void CPagePlay::OnInitDialog()
     m_sliderSlow->setValue(100);
     m_editSlow = new QLineEdit(speed);
     m_editSlow->setObjectName(QStringLiteral("IDC_1941"));
-    m_editSlow->setMaximumWidth(96);
+    m_editSlow->setMinimumWidth(m_editSlow->fontMetrics().horizontalAdvance(QStringLiteral("Speed 400.%")) + 16);
     QPushButton* hundred = button("100", "IDC_2258", "Normal speed", speed);
     QPushButton* playSlow = button("Play", "IDC_1942", "Play at the chosen speed", speed);
     QPushButton* stopSlow = button("Stop", "IDC_1943", "Stop", speed);
@@ -152,13 +152,13 @@ void CPagePlay::OnInitDialog()
     tools->addWidget(realTime, 0, 0);
     tools->addWidget(m_stepBack, 0, 1);
     tools->addWidget(m_stepForward, 0, 2);
-    tools->addWidget(soundOnly, 0, 3);
-    tools->addWidget(alignMM, 0, 4);
-    tools->addWidget(m_spinZoom, 1, 0);
-    tools->addWidget(maskSine, 1, 1);
-    tools->addWidget(maskBlock, 1, 2);
-    tools->addWidget(undo, 1, 3);
-    tools->addWidget(align, 1, 4);
+    tools->addWidget(m_spinZoom, 0, 3, 1, 2);
+    tools->addWidget(maskSine, 1, 0);
+    tools->addWidget(maskBlock, 1, 1);
+    tools->addWidget(undo, 1, 2);
+    tools->addWidget(align, 1, 3, 1, 2);
+    tools->addWidget(soundOnly, 2, 0, 1, 2);
+    tools->addWidget(alignMM, 2, 2, 1, 3);
     layout->addLayout(tools);
 
     // Navigation info: format, cursor, selection, screen and buffer times.
@@ -170,6 +170,7 @@ void CPagePlay::OnInitDialog()
     auto* nav = new QGridLayout(m_groupNavigation);
     nav->setVerticalSpacing(2);
     auto* format = new QHBoxLayout;
+    format->setSpacing(12);
     for (const char* name : {"IDC_139", "IDC_1095", "IDC_140", "IDC_152", "IDC_154"})
         format->addWidget(label(name, m_groupNavigation));
     format->addStretch(1);
