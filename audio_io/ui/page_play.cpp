@@ -636,10 +636,7 @@ void CPagePlay::CutBlock()
         qv::QvMessageBox(QStringLiteral("No block defined in the analysis window!"));
         return;
     }
-    doc->m_audio.BackupSamples();
-    doc->m_audio.CopyLayersToUndoBank();
-    doc->m_audio.m_bUndoBankFilled = true;
-    SaveUndoRange();
+    BackupForUndo(doc);
     if (SetBlockRowFromSelection() < 0) {
         qv::QvMessageBox(QStringLiteral("No block defined in the analysis window!"));
         return;
@@ -687,10 +684,7 @@ void CPagePlay::PasteBlock()
     uint32_t begin = 0, end = 0;
     if (!ActiveSelection(doc, begin, end))
         begin = end = 0;
-    doc->m_audio.BackupSamples();
-    doc->m_audio.CopyLayersToUndoBank();
-    doc->m_audio.m_bUndoBankFilled = true;
-    SaveUndoRange();
+    BackupForUndo(doc);
     ReplaceSelectionWithBlock(1);
     // The segments after the selection move by the difference of the block's and the selection's
     // lengths.
@@ -1160,6 +1154,14 @@ void CPagePlay::SetZoom(int zoom)
         m_zoomTimer->start();
 }
 
+void CPagePlay::BackupForUndo(CQuavelonDoc* doc)
+{
+    doc->m_audio.BackupSamples();
+    doc->m_audio.CopyLayersToUndoBank();
+    doc->m_audio.m_bUndoBankFilled = true;
+    SaveUndoRange();
+}
+
 void CPagePlay::SaveUndoRange()
 {
     CWaveView* layers = GetActiveLayerView();
@@ -1176,10 +1178,7 @@ void CPagePlay::MaskWithSine()
     uint32_t begin = 0, end = 0;
     if (!doc || !ActiveSelection(doc, begin, end))
         return;
-    doc->m_audio.BackupSamples();
-    doc->m_audio.CopyLayersToUndoBank();
-    doc->m_audio.m_bUndoBankFilled = true;
-    SaveUndoRange();
+    BackupForUndo(doc);
     doc->m_audio.FillSelectionWithSine(1000);
     doc->SetModifiedFlag();
     RefreshPanes(doc);

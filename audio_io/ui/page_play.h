@@ -153,6 +153,8 @@ private:
     // Brings the selection and screen labels up to date with the panes (a timer while shown).
     void FollowPanes();
     void SaveUndoRange();
+    // The samples, the layers and the lower pane's range, for Undo.
+    void BackupForUndo(CQuavelonDoc* doc);
     void RefreshSpeedControls();
 
     QString BlockTimeText(int frames, int rate) const;
