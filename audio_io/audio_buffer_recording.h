@@ -17,4 +17,8 @@ public:
     uint32_t m_nInDevices = 0;    // waveform-input devices
     uint32_t m_nLastMmError = 0;  // last device error code, 0 for none
     QString m_szMmError;          // its text
+    uint32_t m_nOutputDevice = 0; // the output device chosen on the Play page (an index of the device list)
+    int m_nSpeed = 100;           // playback speed in percent for slow playback (15..400)
+    uint32_t m_nRealTimeAdjust = 256; // the Record page's real-time adjust value (256..8192)
+    int m_bOneShotDisplay = 0;        // the live display stops at the end of the first screen
 };

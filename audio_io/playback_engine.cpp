@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "app/main_frame_edits.h"
+#include "audio_io/time_stretch.h"
 #include "platform/long_operation.h"
 
 namespace {
@@ -143,7 +145,7 @@ int CPlaybackEngine::OpenPlayback(uint32_t start, uint32_t end)
     uint32_t code = 0;
     QString text;
     m_outputDone.store(0);
-    m_out = qv::WaveOutDevice::Open(0, m_audio.m_wfx, &CPlaybackEngine::OutputCallback,
+    m_out = qv::WaveOutDevice::Open(m_audio.m_nOutputDevice, m_audio.m_wfx, &CPlaybackEngine::OutputCallback,
                                     reinterpret_cast<uintptr_t>(this), &code, &text);
     if (!m_out) {
         SetError(code, text);
@@ -195,8 +197,93 @@ void CPlaybackEngine::PlayRange(uint32_t start, uint32_t end)
         s_busy.store(false);
         return;
     }
-    g_StopSound = 0;
+    FollowRangePlayback(operation, start, std::min(end, m_audio.m_nFrames), 100);
+}
 
+void CPlaybackEngine::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent)
+{
+    const int speed = std::clamp(speedPercent, kMinPlaySpeed, kMaxPlaySpeed);
+    const uint32_t bps = m_audio.m_nBytesPerSample;
+    if (PlaysAtNormalSpeed(speed) || m_audio.m_nChannels != 1 || bps == 0 || bps > 2) {
+        PlayRange(start, end);
+        return;
+    }
+    if (!m_audio.Samples() || m_audio.m_nFrames == 0 || s_busy.load())
+        return;
+    end = std::min(end, m_audio.m_nValidFrames ? m_audio.m_nValidFrames : m_audio.m_nFrames);
+    if (start >= end)
+        return;
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return;
+    s_busy.store(true);
+
+    // The range as 16-bit samples, stretched, and back in the sound's own sample size.
+    std::vector<int16_t> source(end - start);
+    const uint8_t* p = m_audio.Samples() + size_t(start) * bps;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (bps == 1) {
+            source[i] = int16_t((int(p[i]) - 128) * 256);
+        } else {
+            std::memcpy(&source[i], p + i * 2, 2);
+        }
+    }
+    const std::vector<int16_t> stretched = TimeStretch(source, m_audio.m_nSampleRate, speed);
+    m_speedBuffer.resize(stretched.size() * bps);
+    for (size_t i = 0; i < stretched.size(); ++i) {
+        if (bps == 1)
+            m_speedBuffer[i] = uint8_t((stretched[i] >> 8) + 128);
+        else
+            std::memcpy(m_speedBuffer.data() + i * 2, &stretched[i], 2);
+    }
+    if (m_speedBuffer.empty() || m_speedBuffer.size() > UINT32_MAX) {
+        s_busy.store(false);
+        return;
+    }
+    g_StopSound = 1;
+    m_bRangeRecording = false;
+    m_dwPlayBytesRecorded = m_audio.m_whdr.dwBytesRecorded;
+    if (!OpenOutputOn(reinterpret_cast<char*>(m_speedBuffer.data()), uint32_t(m_speedBuffer.size()))) {
+        s_busy.store(false);
+        return;
+    }
+    m_audio.m_nPlayState = PLAYSTATE_PLAYING;
+    SetButton(ID_TOOLBAR_PLAY, TOOLBAR_PRESSED);
+    FollowRangePlayback(operation, start, end, speed);
+    m_speedBuffer.clear();
+    m_speedBuffer.shrink_to_fit();
+}
+
+bool CPlaybackEngine::OpenOutputOn(char* data, uint32_t bytes)
+{
+    m_audio.m_whdr.lpData = data;
+    m_audio.m_whdr.dwBufferLength = bytes;
+    m_audio.m_whdr.dwUser = 0;
+    m_audio.m_whdr.dwFlags = 0;
+    m_audio.m_whdr.dwLoops = 0;
+    m_audio.BuildWaveFormat();
+    uint32_t code = 0;
+    QString text;
+    m_outputDone.store(0);
+    m_out = qv::WaveOutDevice::Open(m_audio.m_nOutputDevice, m_audio.m_wfx, &CPlaybackEngine::OutputCallback,
+                                    reinterpret_cast<uintptr_t>(this), &code, &text);
+    if (m_out)
+        code = m_out->Write(&m_audio.m_whdr);
+    if (!m_out || code != qv::MMSYSERR_NOERROR) {
+        SetError(code, m_out ? QString() : text);
+        CloseWaveDevices();
+        return false;
+    }
+    return true;
+}
+
+void CPlaybackEngine::FollowRangePlayback(qv::LongOperation& operation, uint32_t start, uint32_t end,
+                                          int speedPercent)
+{
+    // A playback of the sound's own memory ends when that memory moves; a stretched copy is the
+    // engine's own.
+    const bool ownMemory = speedPercent == 100;
+    g_StopSound = 0;
     m_notify->ClearStepCursor();
     m_notify->MovePlayCursors(-1, start);
     uint32_t p = start;
@@ -207,11 +294,12 @@ void CPlaybackEngine::PlayRange(uint32_t start, uint32_t end)
         }
         PollDeviceFlags();
         uint32_t n = 0;
-        if (!MemoryUnchanged() || !GetDevicePosition(n)) {
+        if ((ownMemory && !MemoryUnchanged()) || !GetDevicePosition(n)) {
             g_StopSound = 1;
             break;
         }
-        const uint32_t x = start + n;
+        const uint32_t x =
+            uint32_t(std::min<uint64_t>(start + uint64_t(n) * uint64_t(speedPercent) / 100, end));
         m_notify->ShowCursorTime(x);
         m_notify->MovePlayCursors(p, x);
         p = x;
@@ -415,28 +503,8 @@ void CPlaybackEngine::PlayBlock(int n, uint32_t origin)
         return;
     s_busy.store(true);
 
-    m_audio.m_whdr.lpData = data;
-    m_audio.m_whdr.dwBufferLength = static_cast<uint32_t>(count * width);
-    m_audio.m_whdr.dwUser = 0;
-    m_audio.m_whdr.dwFlags = 0;
-    m_audio.m_whdr.dwLoops = 0;
     m_dwPlayBytesRecorded = m_audio.m_whdr.dwBytesRecorded;
-    m_audio.BuildWaveFormat();
-    uint32_t code = 0;
-    QString text;
-    m_outputDone.store(0);
-    m_out = qv::WaveOutDevice::Open(m_audio.m_nDevice, m_audio.m_wfx, &CPlaybackEngine::OutputCallback,
-                                    reinterpret_cast<uintptr_t>(this), &code, &text);
-    if (!m_out) {
-        SetError(code, text);
-        CloseWaveDevices();
-        s_busy.store(false);
-        return;
-    }
-    code = m_out->Write(&m_audio.m_whdr);
-    if (code != qv::MMSYSERR_NOERROR) {
-        SetError(code, QString());
-        CloseWaveDevices();
+    if (!OpenOutputOn(data, static_cast<uint32_t>(count * width))) {
         s_busy.store(false);
         return;
     }

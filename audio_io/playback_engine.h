@@ -14,9 +14,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/audio_buffer.h"
 #include "platform/wave_device.h"
+
+namespace qv {
+class LongOperation;
+}
 
 // Main toolbar command ids and their button states.
 constexpr int ID_TOOLBAR_RECORD = 32771;
@@ -113,6 +118,10 @@ public:
     // heard, on Escape, on a cancel request or on Stop. Returns at once when there is no sound, the
     // range is empty or a playback runs (a paused one is resumed).
     void PlayRange(uint32_t start, uint32_t end);
+    // Plays frames [start, end) at speedPercent (15..400) of the normal speed with the pitch kept
+    // (time_stretch.h); the cursors follow the source position. A speed of 91..109 %, a sound that is
+    // not mono, or one of more than 16 bits plays through PlayRange.
+    void PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent);
     // Plays from the lower pane's first visible sample to the end of the sound, turning the lower
     // pane's pages as the cursor passes.
     void PlayFromScreenStart();
@@ -173,6 +182,11 @@ public:
     uint32_t m_nResumePosition = 0;     // the label editor's resume position (a sample index)
     bool m_bResume = false;             // the label editor continues from m_nResumePosition
     uint32_t m_nLiveDisplaySeconds = 5; // seconds per screen of the live display (3..10)
+    // What the live display shows: spectrogram mode (0 off, 1 black and white, 2 palette, 3 colour),
+    // the frame length of its spectrum (a power of two), waveform, Fo, intensity and cursor.
+    int m_nLiveSpectroMode = 0;
+    uint32_t m_nLiveFrameLength = 512;
+    bool m_bLiveWave = true, m_bLiveFZero = true, m_bLiveIntensity = true, m_bLiveCursor = true;
 
 private:
     static void OutputCallback(void* device, unsigned message, uintptr_t instance);
@@ -185,6 +199,12 @@ private:
     // The loop shared by RecordWithAnalysis and RecordIntoRange once the device runs.
     void RunLiveLoop(int record, uint32_t start, uint32_t end, int mode, bool paging);
     static void SetBusy(bool busy);
+    // Opens the chosen output device on `bytes` bytes at `data` in the sound's format and starts it;
+    // false with the buffer's error text on failure (the device is closed again).
+    bool OpenOutputOn(char* data, uint32_t bytes);
+    // The loop of a running range playback: the cursors follow start + samples heard x speed / 100
+    // until end, Escape, a stop or the device's done report; then the devices close.
+    void FollowRangePlayback(qv::LongOperation& operation, uint32_t start, uint32_t end, int speedPercent);
 
     CAudioBuffer& m_audio;
     IPlaybackNotify* m_notify;
@@ -193,6 +213,7 @@ private:
     std::atomic<int> m_outputDone{0};
     std::atomic<int> m_inputFull{0};
     uint32_t m_dwPlayBytesRecorded = 0; // the sound's length, kept while the header plays
+    std::vector<uint8_t> m_speedBuffer; // the stretched sound of a playback at another speed
     const uint8_t* m_lockedBase = nullptr;
     uint32_t m_lockedSize = 0;
 };

@@ -1,4 +1,8 @@
-// Device selection, the device lists and the open calls that dispatch to the three device kinds.
+// Device selection, the device lists, the output volume and the open calls that dispatch to the
+// three device kinds.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -243,6 +247,70 @@ std::unique_ptr<WaveInDevice> WaveInDevice::Open(uint32_t device, const WAVEFORM
 {
     return OpenDevice<WaveInDevice>(device, false, format, callback, instance, result, errorText,
                                     detail::OpenSoundCardIn, detail::OpenClockedIn);
+}
+
+namespace {
+std::atomic<uint32_t> g_outputVolume{kFullOutputVolume};
+
+// A level 0..0xFFFF applied to a signed sample, rounded toward zero, kept in [lo, hi].
+inline int64_t Scaled(int64_t v, uint32_t level, int64_t lo, int64_t hi)
+{
+    const int64_t s = v * int64_t(level) / 0xFFFF; // C++ division rounds toward zero
+    return std::clamp(s, lo, hi);
+}
+} // namespace
+
+void SetOutputVolume(uint32_t volume)
+{
+    g_outputVolume.store(volume);
+}
+uint32_t GetOutputVolume()
+{
+    return g_outputVolume.load();
+}
+
+void ScaleFrames(const uint8_t* in, uint8_t* out, size_t frames, const WAVEFORMATEX& format, uint32_t volume)
+{
+    const unsigned channels = std::max<unsigned>(format.nChannels, 1);
+    const unsigned bytes = format.wBitsPerSample / 8;
+    if (bytes == 0 || bytes > 4)
+        return;
+    const uint32_t left = volume & 0xFFFF, right = volume >> 16;
+    const size_t samples = frames * channels;
+    for (size_t i = 0; i < samples; ++i) {
+        const uint32_t level = channels == 1 ? std::max(left, right) : (i % channels == 0 ? left : right);
+        const uint8_t* p = in + i * bytes;
+        uint8_t* q = out + i * bytes;
+        switch (bytes) {
+        case 1:
+            q[0] = uint8_t(Scaled(int64_t(p[0]) - 128, level, -128, 127) + 128);
+            break;
+        case 2: {
+            int16_t v;
+            std::memcpy(&v, p, 2);
+            const int16_t s = int16_t(Scaled(v, level, INT16_MIN, INT16_MAX));
+            std::memcpy(q, &s, 2);
+            break;
+        }
+        case 3: {
+            int32_t v = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
+            if (v & 0x800000)
+                v -= 0x1000000;
+            const int32_t s = int32_t(Scaled(v, level, -0x800000, 0x7FFFFF));
+            q[0] = uint8_t(s);
+            q[1] = uint8_t(s >> 8);
+            q[2] = uint8_t(s >> 16);
+            break;
+        }
+        default: {
+            int32_t v;
+            std::memcpy(&v, p, 4);
+            const int32_t s = int32_t(Scaled(v, level, INT32_MIN, INT32_MAX));
+            std::memcpy(q, &s, 4);
+            break;
+        }
+        }
+    }
 }
 
 QString WaveErrorText(uint32_t result)

@@ -132,6 +132,19 @@ public:
     virtual uint32_t Stop() = 0;
 };
 
+// The output volume, shaped like the wave-out volume value: the left channel's level in the low word,
+// the right channel's in the high word, each 0 (silent) .. 0xFFFF (full). It is process-wide and
+// applies at once to every output device, to a sound already playing too; full by default.
+void SetOutputVolume(uint32_t volume);
+uint32_t GetOutputVolume();
+constexpr uint32_t kFullOutputVolume = 0xFFFFFFFFu;
+
+// Copies `frames` interleaved PCM frames of `format` (8-bit unsigned, 16, 24 or 32-bit signed)
+// from `in` to `out`, each sample scaled by its channel's level of `volume` (a mono sound by the
+// larger of the two levels), rounded toward the format's silence and kept inside the sample range.
+// `in` and `out` may be the same memory.
+void ScaleFrames(const uint8_t* in, uint8_t* out, size_t frames, const WAVEFORMATEX& format, uint32_t volume);
+
 // The text for a result code, as the error-text calls give it.
 QString WaveErrorText(uint32_t result);
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include <QFile>
 
@@ -286,8 +287,15 @@ private:
             m_writeFailed = true;
             return;
         }
+        // What is written is what a card would sound: the samples at the output volume.
+        const uint8_t* source = data + from * m_frameBytes;
+        if (const uint32_t volume = GetOutputVolume(); volume != kFullOutputVolume) {
+            m_scaled.resize(bytes);
+            ScaleFrames(source, m_scaled.data(), size_t(to - from), m_format, volume);
+            source = m_scaled.data();
+        }
         std::fseek(m_file, static_cast<long>(m_dataOffset + m_dataBytes), SEEK_SET);
-        if (std::fwrite(data + from * m_frameBytes, 1, bytes, m_file) != bytes)
+        if (std::fwrite(source, 1, bytes, m_file) != bytes)
             m_writeFailed = true;
         else
             m_dataBytes += static_cast<uint32_t>(bytes);
@@ -328,6 +336,7 @@ private:
     uint32_t m_dataBytes = 0;
     bool m_writeFailed = false;
     bool m_paused = false;
+    std::vector<uint8_t> m_scaled; // the frames being written, at the output volume
 };
 
 // ---- input ----

@@ -225,6 +225,8 @@ private:
             const uint32_t cursor = self->m_cursor.load();
             n = static_cast<unsigned long>(std::min<uint64_t>(frames, self->m_total - cursor));
             std::memcpy(out, self->m_data + uint64_t(cursor) * self->m_frameBytes, n * self->m_frameBytes);
+            if (const uint32_t volume = GetOutputVolume(); volume != kFullOutputVolume)
+                ScaleFrames(out, out, n, self->m_format, volume);
             self->m_cursor.store(cursor + static_cast<uint32_t>(n));
             if (cursor + n >= self->m_total && !self->m_done.exchange(true))
                 self->Notify(MM_WOM_DONE);

@@ -30,6 +30,7 @@ void RegisterAllSubsystems()
         RegisterStatisticsUi();
         RegisterLessonsUi();
         RegisterCorpusUi();
+        RegisterAudioIoEditCommands();
         return true;
     }();
     (void)registered;

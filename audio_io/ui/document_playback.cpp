@@ -139,6 +139,11 @@ void CDocumentPlayback::PlayRange(uint32_t start, uint32_t end)
     Run([start, end](CPlaybackEngine& engine) { engine.PlayRange(start, end); });
 }
 
+void CDocumentPlayback::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent)
+{
+    Run([start, end, speedPercent](CPlaybackEngine& engine) { engine.PlayRangeAtSpeed(start, end, speedPercent); });
+}
+
 void CDocumentPlayback::RecordWithAnalysis(int record, uint32_t start, uint32_t end)
 {
     Run([record, start, end](CPlaybackEngine& engine) { engine.RecordWithAnalysis(record, start, end); });

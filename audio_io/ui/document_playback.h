@@ -39,6 +39,8 @@ public:
     void PlayCommand();
     // Plays [start, end) of the sound with both cursors following.
     void PlayRange(uint32_t start, uint32_t end);
+    // The same at speedPercent of the normal speed, the pitch kept (CPlaybackEngine::PlayRangeAtSpeed).
+    void PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent);
     // Records into the document's sample memory (record = 1) or replays it (0) with the live
     // display in both panes and on the Record page (CPlaybackEngine::RecordWithAnalysis).
     void RecordWithAnalysis(int record, uint32_t start, uint32_t end);

@@ -1,7 +1,12 @@
 #include "audio_io/ui/page_play.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QSpinBox>
+#include <QTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,16 +19,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/main_frame_edits.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/block_file.h"
+#include "audio_io/time_stretch.h"
+#include "audio_io/ui/page_record.h"
 #include "audio_io/ui/document_playback.h"
 #include "display/ui/quavelon_view.h"
+#include "layers/segment_rules.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/wave_device.h"
 
 CPagePlay::CPagePlay(QWidget* parent)
     : CSetupPage(PAGE_PLAY, QStringLiteral("Play"), QStringLiteral("play"), QStringLiteral("PagePlay"),
@@ -41,78 +51,181 @@ CPagePlay::~CPagePlay() = default;
 void CPagePlay::OnInitDialog()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* play = new QPushButton(QStringLiteral("Play"), this);
-    play->setObjectName(QStringLiteral("IDC_PLAY"));
-    layout->addWidget(play);
-    auto* stop = new QPushButton(QStringLiteral("Stop"), this);
-    stop->setObjectName(QStringLiteral("IDC_STOP"));
-    layout->addWidget(stop);
-    m_labelCursor = new QLabel(this);
-    m_labelCursor->setObjectName(QStringLiteral("IDC_1224"));
-    layout->addWidget(m_labelCursor);
-    m_sliderSlow = new QSlider(Qt::Horizontal, this);
-    m_sliderSlow->setObjectName(QStringLiteral("IDC_1940"));
-    m_sliderSlow->setRange(10, 100);
-    m_sliderSlow->setValue(100);
-    m_editSlow = new QLineEdit(QStringLiteral("100"), this);
-    m_editSlow->setObjectName(QStringLiteral("IDC_1941"));
-    m_editSlow->setMaximumWidth(48);
-    layout->addWidget(new QLabel(QStringLiteral("Slow playback (%)"), this));
-    auto* slowRow = new QHBoxLayout;
-    slowRow->addWidget(m_sliderSlow, 1);
-    slowRow->addWidget(m_editSlow);
-    layout->addLayout(slowRow);
-    auto addLabel = [&](const char* name, QBoxLayout* row) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(name));
-        row->addWidget(label);
-        return label;
+    layout->setSpacing(4);
+    auto button = [this](const char* text, const char* name, const char* tip, QWidget* parent) {
+        auto* b = new QPushButton(QString::fromLatin1(text), parent);
+        b->setObjectName(QString::fromLatin1(name));
+        if (tip)
+            b->setToolTip(QString::fromLatin1(tip));
+        return b;
     };
-    // Volume and play channels.
-    auto* volumeRow = new QHBoxLayout;
-    m_sliderVolume = new QSlider(Qt::Horizontal, this);
+    auto label = [](const char* name, QWidget* parent) {
+        auto* l = new QLabel(parent);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+
+    // Output: device, volume and channels.
+    auto* output = new QGroupBox(QStringLiteral("Output"), this);
+    auto* outputGrid = new QGridLayout(output);
+    m_comboDevice = new QComboBox(output);
+    m_comboDevice->setObjectName(QStringLiteral("IDC_1673"));
+    m_comboDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_comboDevice->setMinimumContentsLength(16);
+    outputGrid->addWidget(new QLabel(QStringLiteral("Device"), output), 0, 0);
+    outputGrid->addWidget(m_comboDevice, 0, 1, 1, 4);
+    m_sliderVolume = new QSlider(Qt::Horizontal, output);
     m_sliderVolume->setObjectName(QStringLiteral("IDC_143"));
     m_sliderVolume->setRange(0, 100);
     m_sliderVolume->setTickInterval(10);
-    volumeRow->addWidget(m_sliderVolume, 1);
-    addLabel("IDC_1096", volumeRow);
-    m_checkLeft = new QCheckBox(QStringLiteral("L"), this);
+    m_sliderVolume->setInvertedAppearance(true);
+    m_sliderVolume->setToolTip(QStringLiteral("Volume"));
+    outputGrid->addWidget(new QLabel(QStringLiteral("Volume"), output), 1, 0);
+    outputGrid->addWidget(m_sliderVolume, 1, 1);
+    QLabel* volumeLabel = label("IDC_1096", output);
+    volumeLabel->setMinimumWidth(24);
+    outputGrid->addWidget(volumeLabel, 1, 2);
+    m_checkLeft = new QCheckBox(QStringLiteral("L"), output);
     m_checkLeft->setObjectName(QStringLiteral("IDC_1922"));
-    m_checkRight = new QCheckBox(QStringLiteral("R"), this);
+    m_checkRight = new QCheckBox(QStringLiteral("R"), output);
     m_checkRight->setObjectName(QStringLiteral("IDC_1923"));
-    volumeRow->addWidget(m_checkLeft);
-    volumeRow->addWidget(m_checkRight);
-    layout->addLayout(volumeRow);
-    // Record and Insert.
-    auto* recordRow = new QHBoxLayout;
-    auto* record = new QPushButton(QStringLiteral("Record"), this);
-    record->setObjectName(QStringLiteral("IDC_155"));
-    auto* insert = new QPushButton(QStringLiteral("Insert"), this);
-    insert->setObjectName(QStringLiteral("IDC_164"));
-    recordRow->addWidget(record);
-    recordRow->addWidget(insert);
-    layout->addLayout(recordRow);
-    // Times: selection start, duration, end; buffer start, size, end.
-    auto* timesRow = new QHBoxLayout;
-    for (const char* name : {"IDC_144", "IDC_146", "IDC_145", "IDC_151", "IDC_157", "IDC_160"})
-        addLabel(name, timesRow);
-    layout->addLayout(timesRow);
-    // The block list and its buttons.
-    m_listBlocks = new QTableWidget(CMainFrameEdits::kBlockCount, 5, this);
+    outputGrid->addWidget(m_checkLeft, 1, 3);
+    outputGrid->addWidget(m_checkRight, 1, 4);
+    outputGrid->setColumnStretch(1, 1);
+    layout->addWidget(output);
+
+    // Play, Stop, Record, Insert, Synthe.
+    auto* transport = new QHBoxLayout;
+    QPushButton* play = button("Play", "IDC_142", "Play the selected block or the selection", this);
+    QPushButton* stop = button("Stop", "IDC_163", "Stop", this);
+    QPushButton* record = button("Record", "IDC_155", "Record over the selection", this);
+    QPushButton* insert = button("Insert", "IDC_164", "Insert a recording at the selection", this);
+    QPushButton* synthe = button("Synthe", "IDC_153", "Play the selection resynthesized", this);
+    for (QPushButton* b : {play, stop, record, insert, synthe})
+        transport->addWidget(b);
+    layout->addLayout(transport);
+
+    // Speed.
+    auto* speed = new QGroupBox(QStringLiteral("Speed"), this);
+    auto* speedGrid = new QGridLayout(speed);
+    m_checkSlow = new QCheckBox(QStringLiteral("Normal"), speed);
+    m_checkSlow->setObjectName(QStringLiteral("IDC_1664"));
+    m_sliderSlow = new QSlider(Qt::Horizontal, speed);
+    m_sliderSlow->setObjectName(QStringLiteral("IDC_1940"));
+    m_sliderSlow->setRange(kMinPlaySpeed, kMaxPlaySpeed);
+    m_sliderSlow->setTickInterval(10);
+    m_sliderSlow->setValue(100);
+    m_editSlow = new QLineEdit(speed);
+    m_editSlow->setObjectName(QStringLiteral("IDC_1941"));
+    m_editSlow->setMinimumWidth(m_editSlow->fontMetrics().horizontalAdvance(QStringLiteral("Speed 400.%")) + 16);
+    QPushButton* hundred = button("100", "IDC_2258", "Normal speed", speed);
+    QPushButton* playSlow = button("Play", "IDC_1942", "Play at the chosen speed", speed);
+    QPushButton* stopSlow = button("Stop", "IDC_1943", "Stop", speed);
+    speedGrid->addWidget(m_checkSlow, 0, 0);
+    speedGrid->addWidget(m_sliderSlow, 0, 1, 1, 3);
+    speedGrid->addWidget(m_editSlow, 0, 4);
+    speedGrid->addWidget(hundred, 1, 0);
+    speedGrid->addWidget(playSlow, 1, 1);
+    speedGrid->addWidget(stopSlow, 1, 2);
+    speedGrid->setColumnStretch(3, 1);
+    layout->addWidget(speed);
+
+    // Replay, video steps, options, zoom and the sample edits.
+    auto* tools = new QGridLayout;
+    QPushButton* realTime = button("RT", "IDC_2029", "Real-time replay on the Record page", this);
+    m_stepBack = button("<", "IDC_165", "One video frame back", this);
+    m_stepForward = button(">>", "IDC_166", "Ten video frames forward", this);
+    auto* soundOnly = new QCheckBox(QStringLiteral("Sound only"), this);
+    soundOnly->setObjectName(QStringLiteral("IDC_1665"));
+    auto* alignMM = new QCheckBox(QStringLiteral("Align MM"), this);
+    alignMM->setObjectName(QStringLiteral("IDC_1666"));
+    alignMM->setChecked(m_bAlignMM != 0);
+    m_spinZoom = new QSpinBox(this);
+    m_spinZoom->setObjectName(QStringLiteral("IDC_1221"));
+    m_spinZoom->setRange(1, 10);
+    m_spinZoom->setPrefix(QStringLiteral("Zoom "));
+    QPushButton* maskSine = button("Mask", "IDC_169", "Replace the selection by a 1000 Hz sine", this);
+    QPushButton* maskBlock = button("Mask", "IDC_173", "Blur the selection with the chosen block", this);
+    QPushButton* undo = button("Undo", "IDC_168", "Undo the last sample edit", this);
+    QPushButton* align = button("Align", "IDC_172", "Generate API from layer", this);
+    align->setEnabled(false); // the lexicon that the annotation layers come from is not available
+    tools->addWidget(realTime, 0, 0);
+    tools->addWidget(m_stepBack, 0, 1);
+    tools->addWidget(m_stepForward, 0, 2);
+    tools->addWidget(m_spinZoom, 0, 3, 1, 2);
+    tools->addWidget(maskSine, 1, 0);
+    tools->addWidget(maskBlock, 1, 1);
+    tools->addWidget(undo, 1, 2);
+    tools->addWidget(align, 1, 3, 1, 2);
+    tools->addWidget(soundOnly, 2, 0, 1, 2);
+    tools->addWidget(alignMM, 2, 2, 1, 3);
+    layout->addLayout(tools);
+
+    // Navigation info: format, cursor, selection, screen and buffer times.
+    QPushButton* navigationHeader = button("Navigation info", "IDC_2603", "Show or hide the times", this);
+    navigationHeader->setCheckable(true);
+    layout->addWidget(navigationHeader);
+    m_groupNavigation = new QGroupBox(this);
+    m_groupNavigation->setObjectName(QStringLiteral("IDC_2605"));
+    auto* nav = new QGridLayout(m_groupNavigation);
+    nav->setVerticalSpacing(2);
+    auto* format = new QHBoxLayout;
+    format->setSpacing(12);
+    for (const char* name : {"IDC_139", "IDC_1095", "IDC_140", "IDC_152", "IDC_154"})
+        format->addWidget(label(name, m_groupNavigation));
+    format->addStretch(1);
+    nav->addLayout(format, 0, 0, 1, 4);
+    nav->addWidget(new QLabel(QStringLiteral("Cursor"), m_groupNavigation), 1, 0);
+    m_labelCursor = label("IDC_1224", m_groupNavigation);
+    nav->addWidget(m_labelCursor, 1, 1);
+    const char* headers[] = {"Start", "Duration", "End"};
+    for (int c = 0; c < 3; ++c)
+        nav->addWidget(new QLabel(QString::fromLatin1(headers[c]), m_groupNavigation), 2, c + 1);
+    const struct {
+        const char* title;
+        const char* names[3];
+    } rows[] = {{"Selection", {"IDC_144", "IDC_146", "IDC_145"}},
+                {"Screen", {"IDC_147", "IDC_148", "IDC_149"}},
+                {"Buffer", {"IDC_151", "IDC_157", "IDC_160"}}};
+    int navRow = 3;
+    for (const auto& r : rows) {
+        nav->addWidget(new QLabel(QString::fromLatin1(r.title), m_groupNavigation), navRow, 0);
+        for (int c = 0; c < 3; ++c)
+            nav->addWidget(label(r.names[c], m_groupNavigation), navRow, c + 1);
+        ++navRow;
+    }
+    layout->addWidget(m_groupNavigation);
+
+    // Block functions: the block list and its buttons.
+    QPushButton* blockHeader = button("Block functions", "IDC_2602", "Show or hide the block table", this);
+    blockHeader->setCheckable(true);
+    layout->addWidget(blockHeader);
+    m_groupBlocks = new QGroupBox(this);
+    m_groupBlocks->setObjectName(QStringLiteral("IDC_2604"));
+    auto* blocks = new QVBoxLayout(m_groupBlocks);
+    m_listBlocks = new QTableWidget(CMainFrameEdits::kBlockCount, 5, m_groupBlocks);
     m_listBlocks->setObjectName(QStringLiteral("IDC_1456"));
     m_listBlocks->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("ID"), QStringLiteral("Start"),
                                              QStringLiteral("End"), QStringLiteral("C")});
     m_listBlocks->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listBlocks->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listBlocks->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listBlocks->setContextMenuPolicy(Qt::CustomContextMenu);
     m_listBlocks->setShowGrid(true);
     m_listBlocks->verticalHeader()->hide();
-    layout->addWidget(m_listBlocks, 1);
-    auto* blockRow = new QHBoxLayout;
+    m_listBlocks->verticalHeader()->setDefaultSectionSize(m_listBlocks->fontMetrics().height() + 6);
+    m_listBlocks->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_listBlocks->horizontalHeader()->setSectionsClickable(true);
+    m_listBlocks->setMinimumHeight(120);
+    blocks->addWidget(m_listBlocks, 1);
+    auto* blockRow = new QGridLayout;
+    int blockColumn = 0;
     auto addButton = [&](const char* text, const char* name, void (CPagePlay::*slot)()) {
-        auto* button = new QPushButton(QString::fromLatin1(text), this);
-        button->setObjectName(QString::fromLatin1(name));
-        blockRow->addWidget(button);
-        connect(button, &QPushButton::clicked, this, slot);
+        QPushButton* b = button(text, name, nullptr, m_groupBlocks);
+        blockRow->addWidget(b, blockColumn / 4, blockColumn % 4);
+        ++blockColumn;
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
     };
     addButton("Copy", "IDC_158", &CPagePlay::OnCopyBlock);
     addButton("Cut", "IDC_159", &CPagePlay::CutBlock);
@@ -120,19 +233,20 @@ void CPagePlay::OnInitDialog()
     addButton("Insert", "IDC_161", &CPagePlay::InsertBlock);
     addButton("Delete", "IDC_162", &CPagePlay::DeleteBlock);
     addButton("Place", "IDC_171", &CPagePlay::PlaceBlock);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    save->setObjectName(QStringLiteral("IDC_167"));
-    auto* load = new QPushButton(QStringLiteral("Load"), this);
-    load->setObjectName(QStringLiteral("IDC_170"));
-    blockRow->addWidget(save);
-    blockRow->addWidget(load);
-    layout->addLayout(blockRow);
-    auto* differential = new QCheckBox(QStringLiteral("Differential"), this);
+    QPushButton* save = button("Save", "IDC_167", nullptr, m_groupBlocks);
+    QPushButton* load = button("Load", "IDC_170", nullptr, m_groupBlocks);
+    blockRow->addWidget(save, 1, 2);
+    blockRow->addWidget(load, 1, 3);
+    blocks->addLayout(blockRow);
+    auto* differential = new QCheckBox(QStringLiteral("Differential"), m_groupBlocks);
     differential->setObjectName(QStringLiteral("IDC_1667"));
     differential->setChecked(m_bDifferential != 0);
-    layout->addWidget(differential);
+    blocks->addWidget(differential);
+    layout->addWidget(m_groupBlocks, 1);
+    layout->addStretch(0);
 
     connect(differential, &QCheckBox::toggled, this, [this](bool on) { m_bDifferential = on ? 1 : 0; });
+    connect(alignMM, &QCheckBox::toggled, this, [this](bool on) { m_bAlignMM = on ? 1 : 0; });
     connect(save, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, QString(), m_strBlockFile,
                                                           QStringLiteral("Block files (*.blk);;All Files (*)"));
@@ -149,6 +263,13 @@ void CPagePlay::OnInitDialog()
     });
     connect(m_listBlocks, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { m_nCurrentBlock = row; });
+    connect(m_listBlocks, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int row = m_listBlocks->rowAt(at.y());
+        if (row >= 0)
+            SelectBlockRow(row);
+        EditSelectedBlockName();
+    });
+    connect(m_listBlocks->horizontalHeader(), &QHeaderView::sectionClicked, this, &CPagePlay::SortBlocksByColumn);
     connect(m_listBlocks, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         // An edited name goes to the entry; an empty one restores the entry's name.
         CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
@@ -162,27 +283,85 @@ void CPagePlay::OnInitDialog()
             b.Name = item->text();
         }
     });
-    connect(m_sliderVolume, &QSlider::valueChanged, this, [this](int position) { SetVolume(100 - position); });
+    connect(m_sliderVolume, &QSlider::valueChanged, this, [this](int position) {
+        SetVolume(100 - position);
+        ApplyVolume();
+    });
     connect(m_checkLeft, &QCheckBox::clicked, this, [this](bool on) { SetPlayChannels(on, m_bPlayRight); });
     connect(m_checkRight, &QCheckBox::clicked, this, [this](bool on) { SetPlayChannels(m_bPlayLeft, on); });
+    connect(m_comboDevice, &QComboBox::activated, this, &CPagePlay::ChooseOutputDevice);
     connect(record, &QPushButton::clicked, this, [this] { RecordCommand(false); });
     connect(insert, &QPushButton::clicked, this, [this] { RecordCommand(true); });
+    connect(play, &QPushButton::clicked, this, &CPagePlay::PlayCommand);
+    connect(playSlow, &QPushButton::clicked, this, &CPagePlay::PlaySlowCommand);
+    for (QPushButton* b : {stop, stopSlow})
+        connect(b, &QPushButton::clicked, this, [] { CDocumentPlayback::Stop(GetActiveQuavelonDoc()); });
+    connect(synthe, &QPushButton::clicked, this, [this] {
+        // Resynthesis lives with the Synthesis page; the Play page takes the user there.
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_SYNTHE);
+    });
+    connect(m_checkSlow, &QCheckBox::clicked, this, [this](bool on) { SetSlow(on); });
+    connect(m_sliderSlow, &QSlider::valueChanged, this, [this](int value) { SetSpeed(value); });
+    connect(m_editSlow, &QLineEdit::editingFinished, this, [this] {
+        // The text may still hold "Speed ": the number in it counts.
+        QString digits;
+        for (QChar c : m_editSlow->text())
+            if (c.isDigit())
+                digits += c;
+            else if (!digits.isEmpty())
+                break;
+        SetSpeed(digits.isEmpty() ? Speed() : digits.toInt());
+    });
+    connect(hundred, &QPushButton::clicked, this, &CPagePlay::ResetSpeed);
+    connect(realTime, &QPushButton::clicked, this, &CPagePlay::RealTimeReplay);
+    m_stepBack->setEnabled(false);
+    m_stepForward->setEnabled(false);
+    m_zoomTimer = new QTimer(this);
+    m_zoomTimer->setSingleShot(true);
+    m_zoomTimer->setInterval(500);
+    connect(m_zoomTimer, &QTimer::timeout, this, [] {
+        if (CQuavelonView* view = GetActiveAnalysisView())
+            view->RefreshPane();
+    });
+    connect(m_spinZoom, &QSpinBox::valueChanged, this, &CPagePlay::SetZoom);
+    connect(maskSine, &QPushButton::clicked, this, &CPagePlay::MaskWithSine);
+    connect(maskBlock, &QPushButton::clicked, this, &CPagePlay::MaskWithBlock);
+    connect(undo, &QPushButton::clicked, this, &CPagePlay::UndoEdit);
+    connect(navigationHeader, &QPushButton::toggled, this,
+            [this](bool fold) { FoldGroup(m_groupNavigation, m_nNavigation, fold); });
+    connect(blockHeader, &QPushButton::toggled, this, [this](bool fold) { FoldGroup(m_groupBlocks, m_nBlock, fold); });
+    navigationHeader->setChecked(m_nNavigation != 0);
+    blockHeader->setChecked(m_nBlock != 0);
+    m_followTimer = new QTimer(this);
+    m_followTimer->setInterval(250);
+    connect(m_followTimer, &QTimer::timeout, this, &CPagePlay::FollowPanes);
+
     SetVolume(m_nVolume);
     SetPlayChannels(true, true);
     ResetBlockTable();
-    connect(play, &QPushButton::clicked, this, &CPagePlay::PlayCommand);
-    connect(stop, &QPushButton::clicked, this, [] { CDocumentPlayback::Stop(GetActiveQuavelonDoc()); });
-    connect(m_sliderSlow, &QSlider::valueChanged, this,
-            [this](int value) { m_editSlow->setText(QString::number(value)); });
+    RefreshSpeedControls();
     ApplySlowControls();
+}
+
+void CPagePlay::FoldGroup(QGroupBox* group, int& folded, bool fold)
+{
+    folded = fold ? 1 : 0;
+    if (group)
+        group->setVisible(!fold);
 }
 
 void CPagePlay::ApplySlowControls()
 {
+    // The speed controls work while nothing plays, with the slow switch on, for a mono sound.
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    const bool mono = !doc || doc->m_audio.m_nChannels != 2;
+    const bool slow = doc ? doc->m_bSlowPlayback != 0 : (m_checkSlow && m_checkSlow->isChecked());
+    const bool enable = m_bSlowControlsEnabled && mono && slow;
     if (m_sliderSlow)
-        m_sliderSlow->setEnabled(m_bSlowControlsEnabled);
+        m_sliderSlow->setEnabled(enable);
     if (m_editSlow)
-        m_editSlow->setEnabled(m_bSlowControlsEnabled);
+        m_editSlow->setEnabled(enable);
 }
 
 void CPagePlay::EnableSlowControls()
@@ -236,6 +415,22 @@ void CPagePlay::PlayCommand()
     begin = std::max(begin, 0);
     end = std::max(end, 0);
     playback->PlayRange(uint32_t(std::min(begin, end)), uint32_t(std::max(begin, end)));
+}
+
+void CPagePlay::ShowCursorTimeAt(uint32_t position)
+{
+    CWaveView* layers = GetActiveLayerView();
+    ShowCursorTimeNavigation(position, layers ? layers->m_nFirstSample : 0);
+}
+
+void CPagePlay::ShowCursorTimeNavigation(uint32_t position, uint32_t navigationOffset)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    if (!doc || !m_labelCursor)
+        return;
+    const uint64_t sample = std::min<uint64_t>(uint64_t(position) + navigationOffset, UINT32_MAX);
+    ShowCursorTime(CQuavelonDoc::FormatClockTime(
+        CQuavelonDoc::SampleToMilliseconds(uint32_t(sample), doc->m_audio.m_nSampleRate), doc->m_bClockTime != 0));
 }
 
 void CPagePlay::ShowCursorTime(const QString& time)
@@ -441,15 +636,26 @@ void CPagePlay::CutBlock()
         qv::QvMessageBox(QStringLiteral("No block defined in the analysis window!"));
         return;
     }
-    doc->m_audio.BackupSamples();
+    BackupForUndo(doc);
     if (SetBlockRowFromSelection() < 0) {
         qv::QvMessageBox(QStringLiteral("No block defined in the analysis window!"));
         return;
     }
-    doc->m_audio.RemoveFramesAndRebuild(begin, end);
+    // The sound's length is in the header between operations; the edit works on that length.
+    CAudioBuffer& audio = doc->m_audio;
+    const uint64_t validBytes = uint64_t(audio.m_nValidFrames) * audio.FrameWidth();
+    if (audio.m_whdr.dwBytesRecorded < validBytes)
+        audio.m_whdr.dwBytesRecorded = uint32_t(std::min<uint64_t>(validBytes, audio.m_dwDataSize));
+    audio.DeleteSelection();
     doc->SetModifiedFlag();
     if (CQuavelonView* view = doc->AnalysisView())
         view->ClearSelection();
+    // The segments after the cut move back with the sound.
+    doc->m_audio.ShiftLayersAfterBlockEdit(int32_t(begin), int32_t(end), 0);
+    if (CWaveView* layers = doc->LayerView()) {
+        layers->ScrollToSample(int(m_nUndoFirst));
+        layers->ResortLayers();
+    }
     RefreshPanes(doc);
 }
 
@@ -471,9 +677,26 @@ void CPagePlay::ReplaceSelectionWithBlock(int times)
 
 void CPagePlay::PasteBlock()
 {
-    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
-        doc->m_audio.BackupSamples();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CMainFrameEdits* edits = SelectedBlockEdits(m_nCurrentBlock, true);
+    if (!doc || !edits)
+        return;
+    uint32_t begin = 0, end = 0;
+    if (!ActiveSelection(doc, begin, end))
+        begin = end = 0;
+    BackupForUndo(doc);
     ReplaceSelectionWithBlock(1);
+    // The segments after the selection move by the difference of the block's and the selection's
+    // lengths.
+    const uint32_t length = uint32_t(edits->BlockLength(m_nCurrentBlock));
+    const uint32_t selected = end - begin;
+    if (length > selected)
+        doc->m_audio.ShiftLayersAfterBlockEdit(int32_t(end), int32_t(end + (length - selected)), 1);
+    else if (length < selected)
+        doc->m_audio.ShiftLayersAfterBlockEdit(int32_t(begin + length), int32_t(end), 0);
+    if (CWaveView* layers = doc->LayerView())
+        layers->ResortLayers();
+    RefreshPanes(doc);
 }
 
 void CPagePlay::InsertBlock()
@@ -540,6 +763,19 @@ void CPagePlay::PlaceBlock()
                                           : static_cast<const void*>(edits->m_blockDwords[m_nCurrentBlock].data());
     std::memcpy(doc->m_audio.Samples() + size_t(m_nPlacePosition) * w, from, size_t(count) * w);
     doc->m_audio.NoteSamplesChanged();
+    // A named block leaves a segment with its name on the first layer.
+    if (!b.Name.isEmpty() && doc->m_audio.m_nSampleRate > 0) {
+        const double rate = doc->m_audio.m_nSampleRate;
+        const double startSeconds = double(m_nPlacePosition) / rate;
+        const double endSeconds = double(m_nPlacePosition + count) / rate;
+        TABLEITEM item = MakeSegment(0, b.Name, SecondsToTimeText(startSeconds), SecondsToTimeText(endSeconds),
+                                     QStringLiteral("M"));
+        item.rank = m_nPlaceCounter;
+        item.tag = QStringLiteral("M");
+        doc->m_audio.LayerTables[0].Add(item);
+        if (CWaveView* layers = doc->LayerView())
+            layers->ResortLayers();
+    }
     doc->SetModifiedFlag();
     m_nPlacePosition += length;
     ++m_nPlaceCounter;
@@ -627,13 +863,43 @@ bool CPagePlay::OnSetActive()
     else
         ShowSelectionTimes(0, 0);
     ShowBufferTimes(0, doc ? doc->m_audio.m_nValidFrames : 0);
+    CWaveView* layers = GetActiveLayerView();
+    ShowScreenTimes(layers ? layers->m_nFirstSample : 0,
+                    layers ? layers->m_nFirstSample + layers->m_nShownWidth : 0);
+    ShowFormat();
     const bool stereo = doc && doc->m_audio.m_nChannels == 2;
     if (m_checkLeft)
         m_checkLeft->setEnabled(stereo);
     if (m_checkRight)
         m_checkRight->setEnabled(stereo);
+    // A stereo sound plays at normal speed only.
+    if (stereo)
+        SetSpeed(100);
+    if (CQuavelonView* view = GetActiveAnalysisView(); view && m_spinZoom) {
+        const QSignalBlocker block(m_spinZoom);
+        m_spinZoom->setValue(std::clamp(view->ScreenZoom, 1, 10));
+    }
+    if (m_comboDevice && m_comboDevice->count() == 0)
+        FillOutputDevices();
+    // The frame steps need a video with its picture; no video is stepped from this page.
+    if (m_stepBack)
+        m_stepBack->setEnabled(false);
+    if (m_stepForward)
+        m_stepForward->setEnabled(false);
+    RefreshSpeedControls();
+    EnableSlowControls();
+    ApplyVolume();
     RefreshBlockList();
+    if (m_followTimer)
+        m_followTimer->start();
     return true;
+}
+
+bool CPagePlay::OnKillActive()
+{
+    if (m_followTimer)
+        m_followTimer->stop();
+    return CSetupPage::OnKillActive();
 }
 
 // Controls ------------------------------------------------------------------------------------------
@@ -664,6 +930,7 @@ void CPagePlay::SetPlayChannels(bool left, bool right)
         m_checkLeft->setChecked(left);
     if (m_checkRight)
         m_checkRight->setChecked(right);
+    ApplyVolume();
 }
 
 int CPagePlay::RecordCommand(bool insert)
@@ -673,12 +940,32 @@ int CPagePlay::RecordCommand(bool insert)
     uint32_t begin = 0, end = 0;
     if (!playback || !ActiveSelection(doc, begin, end))
         return -1;
+    // The upper pane's selection is not shown over the sound being recorded; it comes back after.
+    CQuavelonView* view = doc->AnalysisView();
+    CWaveView* layers = doc->LayerView();
+    const int selectionShown = view ? view->m_bSelectionActive : 0;
+    if (view) {
+        view->m_bSelectionActive = 0;
+        view->update();
+    }
+    const int first = layers ? int(layers->m_nFirstSample) : 0;
     if (insert) {
         doc->m_audio.InsertSilence(begin, end);
+        if (layers)
+            layers->ScrollToSample(first);
         RefreshPanes(doc);
     }
     const int result = playback->RecordIntoRange(1, begin, end);
+    if (view) {
+        view->m_bSelectionActive = selectionShown;
+        if (insert)
+            view->update();
+        else
+            view->RefreshPane();
+    }
     doc->SetModifiedFlag();
+    if (layers)
+        layers->ScrollToSample(first);
     RefreshPanes(doc);
     return result;
 }
@@ -709,4 +996,352 @@ QString CPagePlay::LabelText(const char* objectName) const
 {
     auto* label = findChild<QLabel*>(QString::fromLatin1(objectName));
     return label ? label->text() : QString();
+}
+
+// Speed ---------------------------------------------------------------------------------------------
+
+int CPagePlay::Speed() const
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    if (doc)
+        return std::clamp(doc->m_audio.m_nSpeed, kMinPlaySpeed, kMaxPlaySpeed);
+    return m_sliderSlow ? m_sliderSlow->value() : 100;
+}
+
+void CPagePlay::SetSpeed(int percent)
+{
+    const int speed = std::clamp(percent, kMinPlaySpeed, kMaxPlaySpeed);
+    if (CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck())
+        doc->m_audio.m_nSpeed = speed;
+    if (m_sliderSlow) {
+        const QSignalBlocker block(m_sliderSlow);
+        m_sliderSlow->setValue(speed);
+    }
+    RefreshSpeedControls();
+}
+
+void CPagePlay::SetSlow(bool on)
+{
+    if (CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck())
+        doc->m_bSlowPlayback = on ? 1 : 0;
+    RefreshSpeedControls();
+    ApplySlowControls();
+}
+
+void CPagePlay::ResetSpeed()
+{
+    SetSpeed(100);
+    SetSlow(false);
+}
+
+void CPagePlay::RefreshSpeedControls()
+{
+    const int speed = Speed();
+    if (m_editSlow && !m_editSlow->hasFocus())
+        m_editSlow->setText(QStringLiteral("Speed %1.%").arg(speed));
+    if (m_checkSlow) {
+        m_checkSlow->setText(speed < 100 ? QStringLiteral("Slow")
+                             : speed == 100 ? QStringLiteral("Normal")
+                                            : QStringLiteral("Fast"));
+        CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+        const QSignalBlocker block(m_checkSlow);
+        m_checkSlow->setChecked(doc ? doc->m_bSlowPlayback != 0 : m_checkSlow->isChecked());
+    }
+    if (m_sliderSlow && m_sliderSlow->value() != speed) {
+        const QSignalBlocker block(m_sliderSlow);
+        m_sliderSlow->setValue(speed);
+    }
+}
+
+void CPagePlay::PlaySlowCommand()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame) {
+        qv::QvMessageBox(QStringLiteral("Slow error 8"));
+        return;
+    }
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CDocumentPlayback* playback = CDocumentPlayback::For(doc);
+    if (!playback || doc->m_audio.m_nValidFrames == 0)
+        return;
+    // The lower pane's current segment, else the upper pane's selection.
+    uint32_t begin = 0, end = 0;
+    bool found = false;
+    if (CWaveView* layers = doc->LayerView()) {
+        const int layer = layers->m_nCurrentLayer;
+        const int segment = layers->m_nCurrentSegment;
+        if (layer >= 0 && layer < kLayerCount && segment >= 0 &&
+            segment < doc->m_audio.LayerTables[layer].GetSize()) {
+            const TABLEITEM& item = doc->m_audio.LayerTables[layer][segment];
+            const double rate = doc->m_audio.m_nSampleRate;
+            begin = uint32_t(std::max(0.0, ReadDecimalNumber(item.start) * rate));
+            end = uint32_t(std::max(0.0, ReadDecimalNumber(item.end) * rate));
+            found = begin < end;
+        }
+    }
+    if (!found) {
+        CQuavelonView* view = doc->AnalysisView();
+        int b = 0, e = 0;
+        if (!view || !view->GetSelectionSamples(b, e))
+            return;
+        begin = uint32_t(std::max(std::min(b, e), 0));
+        end = uint32_t(std::max(std::max(b, e), 0));
+    }
+    end = std::min(end, doc->m_audio.m_nValidFrames);
+    if (begin >= end)
+        return;
+    const int speed = doc->m_bSlowPlayback ? Speed() : 100;
+    DisableSlowControls();
+    playback->PlayRangeAtSpeed(begin, end, speed);
+    EnableSlowControls();
+}
+
+// Output device and volume ---------------------------------------------------------------------------
+
+void CPagePlay::FillOutputDevices()
+{
+    if (!m_comboDevice)
+        return;
+    const QSignalBlocker block(m_comboDevice);
+    m_comboDevice->clear();
+    const std::vector<qv::WaveDeviceInfo> devices = qv::ListOutputDevices();
+    if (devices.empty()) {
+        m_comboDevice->addItem(QStringLiteral("No sound device found!"));
+    } else {
+        for (const qv::WaveDeviceInfo& d : devices)
+            m_comboDevice->addItem(d.name);
+    }
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    const int chosen = doc ? int(doc->m_audio.m_nOutputDevice) : 0;
+    m_comboDevice->setCurrentIndex(chosen < m_comboDevice->count() ? chosen : 0);
+}
+
+void CPagePlay::ChooseOutputDevice(int index)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    if (!doc || index < 0)
+        return;
+    doc->m_audio.m_nOutputDevice = uint32_t(index);
+    doc->m_audio.m_nDevice = uint32_t(index);
+}
+
+void CPagePlay::ApplyVolume()
+{
+    // Each chosen channel at the volume, the other one silent.
+    const uint32_t level = uint32_t(m_nVolume) * 0xFFFFu / 100u;
+    uint32_t volume = 0;
+    if (m_bPlayLeft)
+        volume |= level;
+    if (m_bPlayRight)
+        volume |= level << 16;
+    qv::SetOutputVolume(volume);
+}
+
+void CPagePlay::CheckBothChannels()
+{
+    SetPlayChannels(true, true);
+}
+
+// Zoom, sample edits, replay ----------------------------------------------------------------------------
+
+void CPagePlay::SetZoom(int zoom)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!view)
+        return;
+    view->SetZoomFactor(std::clamp(zoom, 1, 10));
+    if (m_zoomTimer)
+        m_zoomTimer->start();
+}
+
+void CPagePlay::BackupForUndo(CQuavelonDoc* doc)
+{
+    doc->m_audio.BackupSamples();
+    doc->m_audio.CopyLayersToUndoBank();
+    doc->m_audio.m_bUndoBankFilled = true;
+    SaveUndoRange();
+}
+
+void CPagePlay::SaveUndoRange()
+{
+    CWaveView* layers = GetActiveLayerView();
+    m_bUndoRange = layers != nullptr;
+    if (layers) {
+        m_nUndoFirst = layers->m_nFirstSample;
+        m_nUndoWidth = layers->m_nShownWidth;
+    }
+}
+
+void CPagePlay::MaskWithSine()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    uint32_t begin = 0, end = 0;
+    if (!doc || !ActiveSelection(doc, begin, end))
+        return;
+    BackupForUndo(doc);
+    doc->m_audio.FillSelectionWithSine(1000);
+    doc->SetModifiedFlag();
+    RefreshPanes(doc);
+}
+
+void CPagePlay::MaskWithBlock()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    doc->m_audio.BackupSamples();
+    SaveUndoRange();
+    doc->m_audio.MaskSelectionWithBlock();
+    doc->SetModifiedFlag();
+    RefreshPanes(doc);
+}
+
+void CPagePlay::UndoEdit()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    doc->m_audio.RestoreSamplesBackup();
+    if (doc->m_audio.m_bUndoBankFilled)
+        doc->m_audio.RestoreLayersFromUndoBank();
+    doc->SetModifiedFlag();
+    if (CWaveView* layers = doc->LayerView()) {
+        if (m_bUndoRange && m_nUndoWidth > 0)
+            layers->SetDisplayRange(int(std::min<uint32_t>(m_nUndoFirst, INT32_MAX)),
+                                    int(std::min<uint64_t>(uint64_t(m_nUndoFirst) + m_nUndoWidth, INT32_MAX)));
+        layers->ResortLayers();
+    }
+    RefreshPanes(doc);
+}
+
+void CPagePlay::RealTimeReplay()
+{
+    CMainFrame* frame = GetMainFrame();
+    CWaveView* layers = GetActiveLayerView();
+    if (!frame || !layers)
+        return;
+    const uint32_t first = layers->m_nFirstSample;
+    frame->SetActivePage(PAGE_RECORD);
+    if (auto* record = frame->GetPageAs<CPageRecord>(PAGE_RECORD))
+        record->ReplayFrom(first);
+}
+
+// Labels --------------------------------------------------------------------------------------------------
+
+void CPagePlay::ShowFormat()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    auto set = [this](const char* name, const QString& text) {
+        if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
+            label->setText(text);
+    };
+    if (!doc) {
+        for (const char* name : {"IDC_139", "IDC_1095", "IDC_140", "IDC_152", "IDC_154"})
+            set(name, QString());
+        return;
+    }
+    const CAudioBuffer& audio = doc->m_audio;
+    set("IDC_139", audio.m_nChannels == 2 ? QStringLiteral("Stereo") : QStringLiteral("Mono"));
+    set("IDC_1095", QStringLiteral("%1 bits").arg(audio.m_nBytesPerSample * 8));
+    set("IDC_140", QStringLiteral("%1 Hz").arg(audio.m_nSampleRate));
+    const uint32_t rate = std::max<uint32_t>(audio.m_nSampleRate, 1);
+    set("IDC_152", QStringLiteral("%1 s").arg(audio.m_nFrames / rate));
+    set("IDC_154", CQuavelonDoc::FormatLongDuration(
+                       CQuavelonDoc::SampleToMilliseconds(audio.m_nValidFrames, audio.m_nSampleRate),
+                       doc->m_bClockTime != 0));
+}
+
+void CPagePlay::ShowScreenTimes(uint32_t first, uint32_t end)
+{
+    m_nShownScreen[0] = first;
+    m_nShownScreen[1] = end;
+    ShowRangeTimes({"IDC_147", "IDC_148", "IDC_149"}, first, end);
+}
+
+void CPagePlay::FollowPanes()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    if (!doc || !isVisible())
+        return;
+    uint32_t begin = 0, end = 0;
+    if (!ActiveSelection(doc, begin, end))
+        begin = end = 0;
+    if (begin != m_nShownSelection[0] || end != m_nShownSelection[1])
+        ShowSelectionTimes(begin, end);
+    if (CWaveView* layers = doc->LayerView()) {
+        const uint32_t first = layers->m_nFirstSample, last = layers->m_nFirstSample + layers->m_nShownWidth;
+        if (first != m_nShownScreen[0] || last != m_nShownScreen[1])
+            ShowScreenTimes(first, last);
+    }
+}
+
+// Block list ------------------------------------------------------------------------------------------------
+
+bool CPagePlay::GetSelectedBlockRange(uint32_t& start, uint32_t& end) const
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    if (!m_listBlocks || !CMainFrameEdits::IsBlockIndex(m_nCurrentBlock) || !doc)
+        return false;
+    const double rate = doc->m_audio.m_nSampleRate;
+    auto seconds = [&](int column) {
+        const QTableWidgetItem* item = m_listBlocks->item(m_nCurrentBlock, column);
+        return item ? ReadDecimalNumber(item->text()) : 0.0;
+    };
+    start = uint32_t(std::max(0.0, seconds(2) * rate));
+    end = uint32_t(std::max(0.0, seconds(3) * rate));
+    return true;
+}
+
+void CPagePlay::SortBlocksByColumn(int column)
+{
+    CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
+    if (!edits || !m_listBlocks || column < 0 || column > 4)
+        return;
+    // The order of the rows by the column's text or number, largest first; the entries and their
+    // samples move with their rows, and the IDs stay with the entries.
+    std::vector<int> order(CMainFrameEdits::kBlockCount);
+    for (int i = 0; i < CMainFrameEdits::kBlockCount; ++i)
+        order[size_t(i)] = i;
+    auto text = [&](int row) {
+        const QTableWidgetItem* item = m_listBlocks->item(row, column);
+        return item ? item->text() : QString();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (column == 0)
+            return text(a).compare(text(b), Qt::CaseInsensitive) > 0;
+        return ReadDecimalNumber(text(a)) > ReadDecimalNumber(text(b));
+    });
+    auto permute = [&order](auto& v) {
+        auto copy = v;
+        for (size_t i = 0; i < order.size(); ++i)
+            v[i] = std::move(copy[size_t(order[i])]);
+    };
+    permute(edits->m_blocks);
+    permute(edits->m_blockBytes);
+    permute(edits->m_blockWords);
+    permute(edits->m_blockDwords);
+    const int selected = m_nCurrentBlock;
+    RefreshBlockList();
+    if (CMainFrameEdits::IsBlockIndex(selected))
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i] == selected)
+                SelectBlockRow(int(i));
+}
+
+void CPagePlay::EditSelectedBlockName()
+{
+    if (!m_listBlocks || !CMainFrameEdits::IsBlockIndex(m_nCurrentBlock))
+        return;
+    if (QTableWidgetItem* item = m_listBlocks->item(m_nCurrentBlock, 0))
+        m_listBlocks->editItem(item);
+}
+
+void CPagePlay::CutBlockCommand()
+{
+    CutBlock();
+}
+
+void CPagePlay::PasteBlockCommand()
+{
+    PasteBlock();
 }

@@ -4,11 +4,16 @@
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QCheckBox;
+class QPushButton;
 class QSlider;
+class QSpinBox;
 class QTableWidget;
+class QTimer;
 
 class CPagePlay : public CSetupPage, public IPlayPageLink {
     Q_OBJECT
@@ -30,6 +35,40 @@ public:
     // The cursor-position label (1224) during playback.
     void ShowCursorTime(const QString& time);
     QString CursorTimeText() const;
+    // The label 1224 with the time of position + the lower pane's first visible sample, or + an offset
+    // of navigation (a position counted from another origin).
+    void ShowCursorTimeAt(uint32_t position);
+    void ShowCursorTimeNavigation(uint32_t position, uint32_t navigationOffset);
+    // Slow playback (1942): the lower pane's current segment, else the upper pane's selection, at the
+    // speed of the slider; 91..109 % plays the sound itself.
+    void PlaySlowCommand();
+    // The speed in percent (15..400) and the slow switch (1664), kept in the sound buffer and the
+    // document; the caption of 1664 follows ("Slow", "Normal", "Fast").
+    void SetSpeed(int percent);
+    int Speed() const;
+    void SetSlow(bool on);
+    // "100" (2258): speed 100, slow switch off.
+    void ResetSpeed();
+    // The output device list (1673): its choice becomes the sound buffer's device index.
+    void FillOutputDevices();
+    void ChooseOutputDevice(int index);
+    // The output volume of the device from the volume and the play channels.
+    void ApplyVolume();
+    // Checks L and R, sets both play channels and applies the volume.
+    void CheckBothChannels();
+    // The upper pane's zoom (1221/1222, 1..10); the pane repaints 500 ms after the last change.
+    void SetZoom(int zoom);
+    // Mask 169: the selection becomes a 1000 Hz sine; Mask 173: the selection is blurred with the
+    // chosen block; Undo 168: the samples, layers and range from before the last edit.
+    void MaskWithSine();
+    void MaskWithBlock();
+    void UndoEdit();
+    // RT (2029): the Record page replays from the lower pane's first visible sample.
+    void RealTimeReplay();
+    // The format labels (139, 1095, 140, 152, 154) of the active sound.
+    void ShowFormat();
+    // The lower pane's screen labels (147, 148, 149).
+    void ShowScreenTimes(uint32_t first, uint32_t end);
     // "Select" brings the page to the front; "BlockPlay" runs the Play button.
     void OnMacroStep(const QString& pageKey, const QString& command, const QString& argument) override;
 
@@ -57,6 +96,17 @@ public:
     // a message and leaves the table and the samples as they were.
     bool LoadBlockFile(const QString& path);
     QTableWidget* BlockList() const { return m_listBlocks; }
+    // Start and end of the selected row in samples (its Start and End columns x the sound's rate);
+    // false without a selected row.
+    bool GetSelectedBlockRange(uint32_t& start, uint32_t& end) const;
+    // Sorts the rows by a column: the name as text, the others as numbers, largest first. The table
+    // entries and their samples move with the rows.
+    void SortBlocksByColumn(int column);
+    // Opens the selected row's name for editing (right click on the list).
+    void EditSelectedBlockName();
+    // The document's Cut and Paste commands while this page is in front.
+    void CutBlockCommand();
+    void PasteBlockCommand();
 
     // --- Controls ---
     int m_nVolume = 70; // percent
@@ -81,12 +131,17 @@ public:
 
     int m_nCurrentBlock = -1;  // row of the block table the page works on
     int m_bKeepVideoPlace = 0; // passed to the media page's video placement
-    int m_nBlock = 0;          // "Play"/"Block"
-    int m_nNavigation = 0;     // "Play"/"Navigation"
+    int m_nBlock = 0;          // "Play"/"Block": the "Block functions" group is folded
+    int m_nNavigation = 0;     // "Play"/"Navigation": the "Navigation info" group is folded
+    int m_bAlignMM = 1;        // "Align MM"
+    // The lower pane's range saved before a sample edit, restored by Undo.
+    uint32_t m_nUndoFirst = 0, m_nUndoWidth = 0;
+    bool m_bUndoRange = false;
 
     // Entering the page shows the selection and buffer times and the block table, and enables L and
     // R only for a stereo sound.
     bool OnSetActive() override;
+    bool OnKillActive() override;
 
 protected:
     void OnInitDialog() override;
@@ -94,6 +149,13 @@ protected:
 private:
     void ShowRangeTimes(const char* const (&names)[3], uint32_t a, uint32_t b);
     void ApplySlowControls();
+    void FoldGroup(QGroupBox* group, int& folded, bool fold);
+    // Brings the selection and screen labels up to date with the panes (a timer while shown).
+    void FollowPanes();
+    void SaveUndoRange();
+    // The samples, the layers and the lower pane's range, for Undo.
+    void BackupForUndo(CQuavelonDoc* doc);
+    void RefreshSpeedControls();
 
     QString BlockTimeText(int frames, int rate) const;
     QTableWidget* m_listBlocks = nullptr;
@@ -105,5 +167,16 @@ private:
     QSlider* m_sliderSlow = nullptr;
     QLineEdit* m_editSlow = nullptr;
     QLabel* m_labelCursor = nullptr;
+    QCheckBox* m_checkSlow = nullptr;
+    QComboBox* m_comboDevice = nullptr;
+    QSpinBox* m_spinZoom = nullptr;
+    QTimer* m_zoomTimer = nullptr;
+    QTimer* m_followTimer = nullptr;
+    QGroupBox* m_groupBlocks = nullptr;
+    QGroupBox* m_groupNavigation = nullptr;
+    QPushButton* m_stepBack = nullptr;
+    QPushButton* m_stepForward = nullptr;
     bool m_bSlowControlsEnabled = true;
+    uint32_t m_nShownSelection[2] = {0, 0};
+    uint32_t m_nShownScreen[2] = {0, 0};
 };

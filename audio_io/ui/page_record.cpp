@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStorageInfo>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -101,6 +103,17 @@ void CPageRecord::OnInitDialog()
     channels->addWidget(m_buttonLeft);
     channels->addWidget(m_buttonRight);
     inputGrid->addLayout(channels, 3, 1);
+    m_sliderVolume = new QSlider(Qt::Horizontal, input);
+    m_sliderVolume->setObjectName(QStringLiteral("IDC_175"));
+    m_sliderVolume->setRange(0, 100);
+    m_sliderVolume->setTickInterval(10);
+    m_sliderVolume->setInvertedAppearance(true);
+    m_sliderVolume->setToolTip(QStringLiteral("Input volume"));
+    auto* volumeRow = new QHBoxLayout;
+    volumeRow->addWidget(m_sliderVolume, 1);
+    volumeRow->addWidget(NamedLabel(QStringLiteral("IDC_1266"), input));
+    inputGrid->addWidget(new QLabel(QStringLiteral("Volume"), input), 4, 0);
+    inputGrid->addLayout(volumeRow, 4, 1);
     layout->addWidget(input);
 
     auto* recording = new QGroupBox(QStringLiteral("Recording"), this);
@@ -177,7 +190,8 @@ void CPageRecord::OnInitDialog()
 
     auto* display = new QGroupBox(QStringLiteral("Real-time display"), this);
     display->setObjectName(QStringLiteral("IDC_2608"));
-    auto* displayRow = new QHBoxLayout(display);
+    auto* displayGrid = new QGridLayout(display);
+    auto* displayRow = new QHBoxLayout;
     m_sliderDisplay = new QSlider(Qt::Horizontal, display);
     m_sliderDisplay->setObjectName(QStringLiteral("IDC_1100"));
     m_sliderDisplay->setRange(3, 10);
@@ -185,6 +199,53 @@ void CPageRecord::OnInitDialog()
     m_labelDisplay = NamedLabel(QStringLiteral("IDC_1085"), display);
     displayRow->addWidget(m_sliderDisplay, 1);
     displayRow->addWidget(m_labelDisplay);
+    displayGrid->addLayout(displayRow, 0, 0, 1, 4);
+    m_sliderBandwidth = new QSlider(Qt::Horizontal, display);
+    m_sliderBandwidth->setObjectName(QStringLiteral("IDC_1946"));
+    m_sliderBandwidth->setRange(5, 12);
+    m_sliderBandwidth->setTickInterval(1);
+    m_sliderBandwidth->setToolTip(QStringLiteral("Spectrum bandwidth"));
+    auto* bandwidthRow = new QHBoxLayout;
+    bandwidthRow->addWidget(m_sliderBandwidth, 1);
+    bandwidthRow->addWidget(NamedLabel(QStringLiteral("IDC_1947"), display));
+    displayGrid->addLayout(bandwidthRow, 1, 0, 1, 4);
+    m_spectroModes = new QButtonGroup(this);
+    const char* spectro[] = {"Off", "B && W", "palette", "Color"};
+    for (int i = 0; i < 4; ++i) {
+        // "&&" shows one ampersand.
+        auto* radio = new QRadioButton(QString::fromLatin1(spectro[i]), display);
+        radio->setObjectName(QStringLiteral("IDC_%1").arg(1101 + i));
+        m_spectroModes->addButton(radio, i);
+        displayGrid->addWidget(radio, 2, i);
+    }
+    const struct {
+        int id;
+        const char* text;
+        bool CPageRecord::*flag;
+    } checks[] = {{1609, "Wave", &CPageRecord::m_bShowWave},
+                  {1610, "Fo", &CPageRecord::m_bShowFZero},
+                  {1611, "Intensity", &CPageRecord::m_bShowIntensity},
+                  {1612, "Cursor", &CPageRecord::m_bShowCursor},
+                  {1615, "One shot", &CPageRecord::m_bOneShotDisplay}};
+    int checkColumn = 0;
+    for (const auto& c : checks) {
+        auto* box = new QCheckBox(QString::fromLatin1(c.text), display);
+        box->setObjectName(QStringLiteral("IDC_%1").arg(c.id));
+        box->setChecked(this->*c.flag);
+        displayGrid->addWidget(box, 3 + checkColumn / 4, checkColumn % 4);
+        ++checkColumn;
+        connect(box, &QCheckBox::toggled, this, [this, flag = c.flag](bool on) {
+            this->*flag = on;
+            ApplyLiveDisplay(GetActiveQuavelonDoc());
+        });
+    }
+    auto* adjust = new QSpinBox(display);
+    adjust->setObjectName(QStringLiteral("IDC_1096"));
+    adjust->setRange(256, 8192);
+    adjust->setSingleStep(256);
+    adjust->setToolTip(QStringLiteral("Real-time adjust"));
+    displayGrid->addWidget(new QLabel(QStringLiteral("Adjust"), display), 4, 2);
+    displayGrid->addWidget(adjust, 4, 3);
     layout->addWidget(display);
     layout->addStretch(1);
 
@@ -225,6 +286,10 @@ void CPageRecord::OnInitDialog()
         m_nDisplaySeconds = value;
         m_labelDisplay->setText(QStringLiteral("%1 seconds").arg(value));
     });
+    connect(m_sliderBandwidth, &QSlider::valueChanged, this, &CPageRecord::SetBandwidthExponent);
+    connect(m_spectroModes, &QButtonGroup::idClicked, this, &CPageRecord::SetSpectroMode);
+    connect(adjust, &QSpinBox::valueChanged, this, &CPageRecord::SetRealTimeAdjust);
+    connect(m_sliderVolume, &QSlider::valueChanged, this, [this](int position) { SetInputVolume(100 - position); });
     connect(m_buttonLeft, &QPushButton::clicked, this, [] {
         if (CDocumentPlayback* p = CDocumentPlayback::For(GetActiveQuavelonDoc()))
             p->Engine().m_nChannelOffset = 0;
@@ -406,8 +471,11 @@ void CPageRecord::EnableControls(bool enable)
 {
     for (QWidget* w : {static_cast<QWidget*>(m_comboDevice), static_cast<QWidget*>(m_comboSource),
                        static_cast<QWidget*>(m_comboFormat), static_cast<QWidget*>(m_comboDisk),
-                       static_cast<QWidget*>(m_buttonSave), static_cast<QWidget*>(m_sliderDisplay)})
+                       static_cast<QWidget*>(m_buttonSave), static_cast<QWidget*>(m_sliderDisplay),
+                       static_cast<QWidget*>(m_sliderBandwidth)})
         w->setEnabled(enable);
+    if (auto* oneShot = findChild<QCheckBox*>(QStringLiteral("IDC_1615")))
+        oneShot->setEnabled(enable);
     for (QAbstractButton* b : m_modes->buttons())
         b->setEnabled(enable);
     if (enable)
@@ -442,6 +510,20 @@ bool CPageRecord::DoDataExchange(bool save)
     m_sliderDisplay->setValue(m_nDisplaySeconds);
     m_labelDisplay->setText(QStringLiteral("%1 seconds").arg(m_nDisplaySeconds));
     m_labelElapsed->setText(ElapsedTimeText(0, 1, doc && doc->m_bClockTime));
+    {
+        const QSignalBlocker b1(m_sliderBandwidth), b2(m_sliderVolume);
+        m_sliderBandwidth->setValue(std::clamp(m_nBandwidthExponent, 5, 12));
+        m_sliderVolume->setValue(100 - std::clamp(m_nVolume, 0, 100));
+    }
+    SetBandwidthExponent(m_nBandwidthExponent);
+    SetInputVolume(m_nVolume);
+    if (QAbstractButton* radio = m_spectroModes->button(std::clamp(m_nSpectroMode, 0, 3)))
+        radio->setChecked(true);
+    if (auto* adjust = findChild<QSpinBox*>(QStringLiteral("IDC_1096"))) {
+        const QSignalBlocker block(adjust);
+        adjust->setValue(std::clamp(m_nRealTimeAdjust, 256, 8192));
+    }
+    ApplyLiveDisplay(doc);
     if (!m_bRecording)
         OnModeChosen(mode);
     RefreshCapacity();
@@ -450,10 +532,72 @@ bool CPageRecord::DoDataExchange(bool save)
 
 bool CPageRecord::OnKillActive()
 {
-    // Leaving the page ends what it started.
+    // Leaving the page ends what it started; a take that was never saved is offered for saving.
     if (m_bRecording)
         Stop();
+    OfferToSaveTake();
     return CSetupPage::OnKillActive();
+}
+
+void CPageRecord::OfferToSaveTake()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!m_bUnsaved || !doc || m_bRecording)
+        return;
+    m_bUnsaved = false;
+    if (qv::QvMessageBox(QStringLiteral("The recording has not been saved.\nSave it now?"),
+                         qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
+        return; // the take stays in the document, which is still marked modified
+    doc->SaveSoundFile();
+    // A cancelled save leaves the take in the modified document.
+}
+
+void CPageRecord::ApplyLiveDisplay(CQuavelonDoc* doc)
+{
+    if (!doc)
+        return;
+    doc->m_audio.m_nRealTimeAdjust = uint32_t(std::clamp(m_nRealTimeAdjust, 256, 8192));
+    doc->m_audio.m_bOneShotDisplay = m_bOneShotDisplay ? 1 : 0;
+    CDocumentPlayback* playback = CDocumentPlayback::For(doc);
+    if (!playback)
+        return;
+    CPlaybackEngine& engine = playback->Engine();
+    engine.m_nLiveSpectroMode = std::clamp(m_nSpectroMode, 0, 3);
+    engine.m_nLiveFrameLength = 1u << std::clamp(m_nBandwidthExponent, 5, 12);
+    engine.m_bLiveWave = m_bShowWave;
+    engine.m_bLiveFZero = m_bShowFZero;
+    engine.m_bLiveIntensity = m_bShowIntensity;
+    engine.m_bLiveCursor = m_bShowCursor;
+}
+
+void CPageRecord::SetBandwidthExponent(int exponent)
+{
+    m_nBandwidthExponent = std::clamp(exponent, 5, 12);
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    const uint32_t rate = doc ? doc->m_audio.m_nSampleRate : uint32_t(Format().rate);
+    if (auto* label = findChild<QLabel*>(QStringLiteral("IDC_1947")))
+        label->setText(BandwidthWord(m_nBandwidthExponent, rate));
+    ApplyLiveDisplay(doc);
+}
+
+void CPageRecord::SetSpectroMode(int mode)
+{
+    m_nSpectroMode = std::clamp(mode, 0, 3);
+    ApplyLiveDisplay(GetActiveQuavelonDoc());
+}
+
+void CPageRecord::SetRealTimeAdjust(int value)
+{
+    // Whole steps of 256.
+    m_nRealTimeAdjust = std::clamp(value / 256 * 256, 256, 8192);
+    ApplyLiveDisplay(GetActiveQuavelonDoc());
+}
+
+void CPageRecord::SetInputVolume(int percent)
+{
+    m_nVolume = std::clamp(percent, 0, 100);
+    if (auto* label = findChild<QLabel*>(QStringLiteral("IDC_1266")))
+        label->setText(QString::number(m_nVolume));
 }
 
 // ---- recording ----
@@ -651,9 +795,17 @@ void CPageRecord::PlayRecording()
     m_bRecording = true;
     EnableControls(false);
     playback->Engine().m_nLiveDisplaySeconds = uint32_t(m_nDisplaySeconds);
-    playback->RecordWithAnalysis(0, 0, doc->m_audio.m_nValidFrames);
+    const uint32_t first = m_nReplayStart < doc->m_audio.m_nValidFrames ? m_nReplayStart : 0;
+    m_nReplayStart = 0;
+    playback->RecordWithAnalysis(0, first, doc->m_audio.m_nValidFrames);
     m_bRecording = false;
     EnableControls(true);
+}
+
+void CPageRecord::ReplayFrom(uint32_t first)
+{
+    m_nReplayStart = first;
+    PlayRecording();
 }
 
 void CPageRecord::SaveRecording()

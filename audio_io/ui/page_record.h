@@ -47,6 +47,8 @@ public:
     void StartRecording();
     void Stop();
     void PlayRecording();
+    // Replays the sound with the live display from frame `first` (the Play page's RT button).
+    void ReplayFrom(uint32_t first);
     void SaveRecording();
     void TogglePause();
 
@@ -54,6 +56,12 @@ public:
     void UpdateLevelMeters(const uint8_t* data, uint32_t bytes);
     void SetLevelMeters(int left, int right);
     void ShowElapsedTime(uint64_t samples);
+    // The live-display choices: bandwidth exponent (label 1947 shows its word), spectrogram mode,
+    // the four curve checks and the one-shot check; they go to the engine and the sound buffer.
+    void SetBandwidthExponent(int exponent);
+    void SetSpectroMode(int mode);
+    void SetRealTimeAdjust(int value);
+    void SetInputVolume(int percent);
 
     // The chosen format (the format list's selection) and its list text.
     RecordFormat Format() const { return RecordFormatFromCode(m_nInputFormat); }
@@ -80,9 +88,15 @@ public:
     int m_nDisk = 0;                           // index in the disk list
     int m_nVolume = 70;                        // input volume in percent
     int m_nSelection = 0, m_nMode = 0, m_nRealtime = 0; // "Record"/"Selection", "Mode", "Realtime"
+    int m_nRealTimeAdjust = 256;               // 256..8192 in steps of 256, copied to the sound buffer
+    int m_nBandwidthExponent = 9;              // the live spectrum's frame length is 2 to this (5..12)
+    int m_nSpectroMode = 0;                    // live spectrogram: 0 off, 1 B && W, 2 palette, 3 colour
+    bool m_bShowWave = true, m_bShowFZero = true, m_bShowIntensity = true, m_bShowCursor = true;
+    bool m_bOneShotDisplay = false;
     uint64_t m_nMaxRecordSeconds = 0;
     QString m_strTempFile; // the disk take being written
     bool m_bUnsaved = false;
+    uint32_t m_nReplayStart = 0; // the frame the next replay starts from
 
 protected:
     void OnInitDialog() override;
@@ -104,6 +118,10 @@ private:
     QString DiskFolder() const;
     void RunDiskRecording(CQuavelonDoc* doc);
     void FinishDiskTake(CQuavelonDoc* doc);
+    // Hands the live-display choices to the document's engine and sound buffer.
+    void ApplyLiveDisplay(CQuavelonDoc* doc);
+    // Leaving the page with a take that was never saved asks whether to save it.
+    void OfferToSaveTake();
 
     QComboBox* m_comboDevice = nullptr;   // 2
     QComboBox* m_comboSource = nullptr;   // 3
@@ -112,6 +130,9 @@ private:
     QLineEdit* m_editDuration = nullptr;  // 1090
     QButtonGroup* m_modes = nullptr;      // 1046, 1047, 1048, 1050
     QSlider* m_sliderDisplay = nullptr;   // 1100
+    QSlider* m_sliderBandwidth = nullptr; // 1946
+    QSlider* m_sliderVolume = nullptr;    // 175
+    QButtonGroup* m_spectroModes = nullptr; // 1101..1104
     QLabel* m_labelDisplay = nullptr;     // 1085
     QLabel* m_labelMaxTime = nullptr;     // 1094
     QLabel* m_labelBuffer = nullptr;      // 1093

@@ -756,4 +756,93 @@ TEST_F(AudioDeviceTest, RecordingOverARangeKeepsTheSoundsLength)
     EXPECT_EQ(std::memcmp(audio.Samples() + 5000, sound.data() + 5000, sound.size() - 5000), 0);
 }
 
+// ---- volume and speed ----
+
+TEST_F(AudioDeviceTest, TheFileDeviceReceivesTheSamplesAtTheOutputVolume)
+{
+    // A stereo sound played with the left channel at a quarter and the right one muted.
+    std::vector<uint8_t> sound(2000 * 4);
+    for (size_t f = 0; f < 2000; ++f) {
+        const int16_t l = int16_t(int(f % 200) * 160 - 16000), r = int16_t(-l);
+        std::memcpy(&sound[f * 4], &l, 2);
+        std::memcpy(&sound[f * 4 + 2], &r, 2);
+    }
+    CAudioBuffer audio;
+    Adopt(audio, sound, 8000, 2, 2);
+    CPlaybackEngine engine(audio);
+    qv::SetOutputVolume(0x4000);
+    engine.PlayRange(0, 2000);
+    qv::SetOutputVolume(qv::kFullOutputVolume);
+    const WaveData w = ReadWave(outPath);
+    ASSERT_TRUE(w.ok);
+    ASSERT_EQ(w.data.size(), sound.size());
+    for (size_t f = 0; f < 2000; ++f) {
+        int16_t inL, outL, outR;
+        std::memcpy(&inL, &sound[f * 4], 2);
+        std::memcpy(&outL, &w.data[f * 4], 2);
+        std::memcpy(&outR, &w.data[f * 4 + 2], 2);
+        ASSERT_EQ(outL, int16_t(int(inL) * 0x4000 / 0xFFFF)) << f;
+        ASSERT_EQ(outR, 0) << f;
+    }
+    // The sound itself is untouched.
+    EXPECT_EQ(std::memcmp(audio.Samples(), sound.data(), sound.size()), 0);
+}
+
+// Zero crossings per second of a 16-bit signal.
+double CrossingsPerSecond(const int16_t* s, size_t n, uint32_t rate)
+{
+    size_t crossings = 0;
+    for (size_t i = 1; i < n; ++i)
+        crossings += (s[i - 1] < 0) != (s[i] < 0);
+    return double(crossings) * rate / double(n);
+}
+
+TEST_F(AudioDeviceTest, PlayingAtAnotherSpeedChangesTheDurationAndKeepsThePitch)
+{
+    struct Case {
+        int speed;
+        uint32_t bytesPerSample;
+        size_t expectedFrames; // of the 4000-frame range
+    };
+    const Case cases[] = {{50, 2, 8000}, {25, 2, 16000}, {200, 2, 2000}, {400, 1, 1000}, {100, 2, 4000},
+                          {105, 2, 4000}};
+    const std::vector<int16_t> sine = testkit::Sine(220.0, 1.0, 8000, 12000.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        QFile::remove(outPath);
+        std::vector<uint8_t> sound(sine.size() * c.bytesPerSample);
+        for (size_t i = 0; i < sine.size(); ++i) {
+            if (c.bytesPerSample == 1)
+                sound[i] = uint8_t((sine[i] >> 8) + 128);
+            else
+                std::memcpy(&sound[i * 2], &sine[i], 2);
+        }
+        CAudioBuffer audio;
+        Adopt(audio, sound, 8000, 1, c.bytesPerSample);
+        RecordingNotify notify;
+        CPlaybackEngine engine(audio, &notify);
+        engine.PlayRangeAtSpeed(2000, 6000, c.speed);
+        const WaveData w = ReadWave(outPath);
+        ASSERT_TRUE(w.ok);
+        EXPECT_EQ(w.data.size(), c.expectedFrames * c.bytesPerSample);
+        // The pitch stays: a 220 Hz sine crosses zero 440 times a second at every speed.
+        std::vector<int16_t> heard(w.data.size() / c.bytesPerSample);
+        for (size_t i = 0; i < heard.size(); ++i) {
+            if (c.bytesPerSample == 1)
+                heard[i] = int16_t((int(w.data[i]) - 128) * 256);
+            else
+                std::memcpy(&heard[i], &w.data[i * 2], 2);
+        }
+        EXPECT_NEAR(CrossingsPerSecond(heard.data(), heard.size(), 8000), 440.0, 15.0);
+        // The cursor walks the source range, not the stretched one.
+        ASSERT_FALSE(notify.cursors.empty());
+        EXPECT_EQ(notify.cursors.front(), 2000);
+        EXPECT_EQ(notify.cursors.back(), 6000);
+        EXPECT_TRUE(NonDecreasing(notify.cursors));
+        EXPECT_EQ(audio.m_nPlayState, PLAYSTATE_IDLE);
+        EXPECT_EQ(audio.m_nValidFrames, 8000u);
+        EXPECT_FALSE(CPlaybackEngine::IsBusy());
+    }
+}
+
 } // namespace

@@ -109,4 +109,56 @@ TEST_F(WaveDeviceTest, DeviceIndexesFollowTheList)
     EXPECT_FALSE(qv::IsOutputFormatSupported(uint32_t(list.size()), f));
 }
 
+TEST(OutputVolumeTest, SamplesAreScaledPerChannelTowardSilenceAndKeptInRange)
+{
+    // (format, volume, input samples, expected samples); levels are 0..0xFFFF, left in the low word.
+    struct Case {
+        const char* name;
+        uint16_t channels, bits;
+        uint32_t volume;
+        std::vector<int32_t> in, out;
+    };
+    const uint32_t half = 0x8000; // 32768 / 65535, a little over one half
+    const Case cases[] = {
+        {"16-bit full volume keeps the extremes", 1, 16, qv::kFullOutputVolume, {-32768, 32767, 1, -1},
+         {-32768, 32767, 1, -1}},
+        {"16-bit mono at half, rounded toward zero", 1, 16, half | half << 16, {-32768, 32767, 3, -3},
+         {-16384, 16383, 1, -1}},
+        {"16-bit mono takes the louder channel", 1, 16, 0xFFFF0000u, {-20000, 20000}, {-20000, 20000}},
+        {"16-bit stereo: left muted, right full", 2, 16, 0xFFFF0000u, {1000, 1000, -32768, -32768},
+         {0, 1000, 0, -32768}},
+        {"16-bit silence", 2, 16, 0, {32767, -32768}, {0, 0}},
+        {"8-bit scales around 128", 1, 8, half | half << 16, {0, 255, 128, 130}, {64, 191, 128, 129}},
+        {"8-bit stereo right muted", 2, 8, 0x0000FFFFu, {0, 0, 255, 255}, {0, 128, 255, 128}},
+        {"24-bit at half", 1, 24, half | half << 16, {-8388608, 8388607, -5}, {-4194368, 4194367, -2}},
+        {"32-bit full keeps the minimum", 1, 32, qv::kFullOutputVolume, {INT32_MIN, INT32_MAX},
+         {INT32_MIN, INT32_MAX}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WAVEFORMATEX f = Pcm(8000, c.channels, c.bits);
+        const size_t bytes = c.bits / 8;
+        std::vector<uint8_t> data(c.in.size() * bytes);
+        for (size_t i = 0; i < c.in.size(); ++i)
+            for (size_t b = 0; b < bytes; ++b)
+                data[i * bytes + b] = uint8_t(uint32_t(c.in[i]) >> (8 * b));
+        std::vector<uint8_t> scaled(data.size());
+        qv::ScaleFrames(data.data(), scaled.data(), c.in.size() / c.channels, f, c.volume);
+        for (size_t i = 0; i < c.out.size(); ++i) {
+            uint32_t v = 0;
+            for (size_t b = 0; b < bytes; ++b)
+                v |= uint32_t(scaled[i * bytes + b]) << (8 * b);
+            int64_t got = v;
+            if (bytes > 1 && bytes < 4 && (v >> (8 * bytes - 1)))
+                got -= int64_t(1) << (8 * bytes);
+            if (bytes == 4)
+                got = int32_t(v);
+            EXPECT_EQ(got, c.out[i]) << "sample " << i;
+        }
+        // In place gives the same.
+        qv::ScaleFrames(data.data(), data.data(), c.in.size() / c.channels, f, c.volume);
+        EXPECT_EQ(data, scaled);
+    }
+}
+
 } // namespace

@@ -90,6 +90,9 @@ protected:
         m_frame->show();
         m_split = m_frame->OpenSplitFrame();
         ASSERT_NE(m_split, nullptr);
+        // What the file device receives is compared with the sound: full output volume.
+        if (auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY))
+            play->SetVolume(100);
         QApplication::processEvents();
         // A one-second ramp-like sine: every stretch of it differs from its neighbours.
         const QString path = QDir(m_dir).filePath(QStringLiteral("sound.wav"));
@@ -108,6 +111,7 @@ protected:
                 if (split->GetDocument())
                     split->GetDocument()->SetModifiedFlag(FALSE);
         m_frame.reset();
+        qv::SetOutputVolume(qv::kFullOutputVolume);
         QApplication::processEvents();
         qv::SelectOutputDevice(QString());
         qv::MessageLog::Clear();
@@ -225,7 +229,7 @@ TEST_F(DocumentPlaybackTest, PlayWritesTheSelectionWithBothCursorsFollowing)
                 m_frame->SetActivePage(PAGE_PLAY);
                 auto* page = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
                 ASSERT_NE(page, nullptr);
-                auto* button = page->findChild<QPushButton*>(QStringLiteral("IDC_PLAY"));
+                auto* button = page->findChild<QPushButton*>(QStringLiteral("IDC_142"));
                 ASSERT_NE(button, nullptr);
                 button->click();
             }

@@ -1,14 +1,20 @@
 // The Play page's block table: blocks copied from the sound, pasted back, deleted, and written to
 // and read from block table files with their block wave file.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QTableWidget>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 #include "app/main_frame_edits.h"
+#include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -18,6 +24,8 @@
 #include "audio_io/block_file.h"
 #include "audio_io/ui/page_play.h"
 #include "display/ui/quavelon_view.h"
+#include "layers/segment_rules.h"
+#include "layers/ui/layers_register.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/wave_device.h"
@@ -38,6 +46,9 @@ protected:
         m_frame->show();
         m_split = m_frame->OpenSplitFrame();
         ASSERT_NE(m_split, nullptr);
+        // What the file device receives is compared with the sound: full output volume.
+        if (auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY))
+            play->SetVolume(100);
         QApplication::processEvents();
         const QString path = QDir(m_dir).filePath(QStringLiteral("sound.wav"));
         ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(317.0, 1.0, kRate), kRate));
@@ -58,6 +69,7 @@ protected:
                 if (split->GetDocument())
                     split->GetDocument()->SetModifiedFlag(FALSE);
         m_frame.reset();
+        qv::SetOutputVolume(qv::kFullOutputVolume);
         QApplication::processEvents();
         qv::SelectOutputDevice(QString());
         qv::MessageLog::StopRecording();
@@ -279,4 +291,208 @@ TEST_F(PlayPageBlocksTest, PlayChannelsNeverBothOff)
     EXPECT_EQ(m_page->m_nVolume, 100);
     m_page->SetVolume(40);
     EXPECT_EQ(m_page->LabelText("IDC_1096"), QStringLiteral("40"));
+}
+
+TEST_F(PlayPageBlocksTest, VolumeAndChannelsSetTheOutputVolume)
+{
+    struct Case {
+        int volume;
+        bool left, right;
+        uint32_t expected; // left level in the low word, right in the high word
+    };
+    const Case cases[] = {
+        {100, true, true, 0xFFFFFFFFu},
+        {50, true, true, (32767u << 16) | 32767u},
+        {50, true, false, 32767u},
+        {70, false, true, uint32_t(70 * 0xFFFF / 100) << 16},
+        {0, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volume);
+        m_page->CheckBothChannels();
+        m_page->SetPlayChannels(c.left, c.right);
+        // The slider runs upside down: position = 100 - volume.
+        auto* slider = m_page->findChild<QSlider*>(QStringLiteral("IDC_143"));
+        ASSERT_NE(slider, nullptr);
+        slider->setValue(100 - c.volume);
+        m_page->ApplyVolume();
+        EXPECT_EQ(m_page->m_nVolume, c.volume);
+        EXPECT_EQ(qv::GetOutputVolume(), c.expected);
+    }
+    m_page->CheckBothChannels();
+    EXPECT_TRUE(m_page->PlayLeft() && m_page->PlayRight());
+    m_page->SetVolume(100);
+    m_page->ApplyVolume();
+    EXPECT_EQ(qv::GetOutputVolume(), qv::kFullOutputVolume);
+}
+
+TEST_F(PlayPageBlocksTest, SpeedControlsAndSlowPlaybackOfTheSelection)
+{
+    auto* check = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1664"));
+    auto* edit = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_1941"));
+    auto* slider = m_page->findChild<QSlider*>(QStringLiteral("IDC_1940"));
+    ASSERT_TRUE(check && edit && slider);
+    m_page->SetSlow(true);
+    struct Case {
+        int asked, speed;
+        const char* caption;
+    };
+    const Case cases[] = {{50, 50, "Slow"}, {100, 100, "Normal"}, {250, 250, "Fast"}, {5, 15, "Slow"},
+                          {900, 400, "Fast"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        slider->setValue(c.asked);
+        m_page->SetSpeed(c.asked);
+        EXPECT_EQ(Doc().m_audio.m_nSpeed, c.speed);
+        EXPECT_EQ(check->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(edit->text(), QStringLiteral("Speed %1.%").arg(c.speed));
+        EXPECT_EQ(slider->value(), c.speed);
+    }
+    EXPECT_TRUE(slider->isEnabled());
+
+    // Half speed plays the selection twice as long into the file device.
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    QFile::remove(played);
+    uint32_t b = 0, e = 0;
+    Select(2000, 3000, b, e);
+    m_page->SetSpeed(50);
+    m_page->PlaySlowCommand();
+    EXPECT_EQ(QFile(played).size(), 44 + qint64(e - b) * 2 * 2);
+
+    // "100" gives normal speed with the slow switch off, and the controls are off with it.
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_2258"))->click();
+    EXPECT_EQ(Doc().m_audio.m_nSpeed, 100);
+    EXPECT_EQ(Doc().m_bSlowPlayback, 0);
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(slider->isEnabled());
+    QFile::remove(played);
+    m_page->PlaySlowCommand();
+    EXPECT_EQ(QFile(played).size(), 44 + qint64(e - b) * 2);
+}
+
+TEST_F(PlayPageBlocksTest, FormatAndScreenLabelsFollowTheSoundAndThePanes)
+{
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    EXPECT_EQ(m_page->LabelText("IDC_139"), QStringLiteral("Mono"));
+    EXPECT_EQ(m_page->LabelText("IDC_1095"), QStringLiteral("16 bits"));
+    EXPECT_EQ(m_page->LabelText("IDC_140"), QStringLiteral("8000 Hz"));
+    // The screen labels follow the lower pane while the page is shown.
+    Layers().SetDisplayRange(2000, 6000);
+    const uint32_t first = Layers().m_nFirstSample, width = Layers().m_nShownWidth;
+    auto seconds = [](uint32_t frames) {
+        return QStringLiteral("%1.%2 s").arg(frames / kRate).arg(frames % kRate * 1000 / kRate, 3, 10, QLatin1Char('0'));
+    };
+    for (int i = 0; i < 20 && m_page->LabelText("IDC_147") != seconds(first); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(30);
+    }
+    EXPECT_EQ(m_page->LabelText("IDC_147"), seconds(first));
+    EXPECT_EQ(m_page->LabelText("IDC_148"), seconds(width));
+    EXPECT_EQ(m_page->LabelText("IDC_149"), seconds(first + width));
+    // The cursor label: a position counted from the lower pane's first sample, or from an offset.
+    m_page->ShowCursorTimeAt(4000);
+    EXPECT_EQ(m_page->CursorTimeText(), seconds(first + 4000));
+    m_page->ShowCursorTimeNavigation(800, 8000);
+    EXPECT_EQ(m_page->CursorTimeText(), QStringLiteral("1.100 s"));
+}
+
+TEST_F(PlayPageBlocksTest, CutMovesTheLaterSegmentsAndUndoBringsEverythingBack)
+{
+    auto segment = [](const char* text, const char* start, const char* end) {
+        return MakeSegment(0, QString::fromLatin1(text), QString::fromLatin1(start), QString::fromLatin1(end),
+                           QStringLiteral("M"));
+    };
+    CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    layer.Add(segment("before", "0.000", "0.100"));
+    layer.Add(segment("after", "0.500", "0.600"));
+    const std::vector<uint16_t> sound = SoundWords(0, Doc().m_audio.m_nValidFrames);
+    uint32_t b = 0, e = 0;
+    Select(1000, 2600, b, e);
+    const double cutSeconds = double(e - b) / kRate;
+    m_page->SelectBlockRow(-1);
+    m_page->CutBlock();
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, sound.size() - (e - b));
+    EXPECT_EQ(layer[0].start, QStringLiteral("0.000"));
+    EXPECT_EQ(layer[1].text, QStringLiteral("after"));
+    EXPECT_NEAR(ReadDecimalNumber(layer[1].start), 0.5 - cutSeconds, 0.002);
+    EXPECT_NEAR(ReadDecimalNumber(layer[1].end), 0.6 - cutSeconds, 0.002);
+
+    // Undo brings back the sound and the segment's times.
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_168"))->click();
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, sound.size());
+    EXPECT_EQ(SoundWords(0, Doc().m_audio.m_nValidFrames), sound);
+    EXPECT_EQ(layer[1].start, QStringLiteral("0.500"));
+
+    // Pasting the block over a shorter selection before the segment moves it by the difference.
+    uint32_t pb = 0, pe = 0;
+    Select(1000, 1400, pb, pe);
+    const double grow = double(Edits().BlockLength(0)) - double(pe - pb);
+    m_page->SelectBlockRow(0);
+    m_page->PasteBlock();
+    EXPECT_NEAR(ReadDecimalNumber(layer[1].start), 0.5 + grow / kRate, 0.002);
+    EXPECT_EQ(layer[0].start, QStringLiteral("0.000"));
+}
+
+TEST_F(PlayPageBlocksTest, ColumnSortRangeAndPlacedSegment)
+{
+    uint32_t b = 0, e = 0;
+    const uint32_t lengths[] = {300, 900, 600};
+    for (uint32_t length : lengths) {
+        Select(1000, 1000 + length, b, e);
+        m_page->SelectBlockRow(-1);
+        m_page->OnCopyBlock();
+    }
+    std::vector<std::vector<uint16_t>> samples(Edits().m_blockWords.begin(), Edits().m_blockWords.begin() + 3);
+    // End column, largest first: the rows and their samples follow.
+    m_page->SortBlocksByColumn(3);
+    const int order[] = {1, 2, 0};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Edits().m_blockWords[row], samples[order[row]]);
+        EXPECT_EQ(Cell(row, 0), QStringLiteral("Block%1").arg(order[row] + 1));
+    }
+    EXPECT_EQ(Cell(3, 0), QStringLiteral("..."));
+    // Name column, as text, largest first.
+    m_page->SortBlocksByColumn(0);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("Block3"));
+
+    m_page->SelectBlockRow(0);
+    uint32_t start = 1, end = 0;
+    ASSERT_TRUE(m_page->GetSelectedBlockRange(start, end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_NEAR(double(end), 600.0, 8.0);
+    m_page->SelectBlockRow(-1);
+    EXPECT_FALSE(m_page->GetSelectedBlockRange(start, end));
+
+    // Place puts the block at the place position with a segment named after it.
+    m_page->SelectBlockRow(0);
+    m_page->m_nPlacePosition = 800;
+    m_page->PlaceBlock();
+    const CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    ASSERT_EQ(layer.GetSize(), 1);
+    EXPECT_EQ(layer[0].text, QStringLiteral("Block3"));
+    EXPECT_EQ(layer[0].start, QStringLiteral("0.100"));
+    EXPECT_EQ(layer[0].tag, QStringLiteral("M"));
+    EXPECT_EQ(m_page->m_nPlacePosition, 800u + uint32_t(Edits().BlockLength(0)));
+}
+
+TEST_F(PlayPageBlocksTest, TheDocumentsCutAndPasteWorkOnBlocksWhileThePageIsInFront)
+{
+    uint32_t b = 0, e = 0;
+    Select(1000, 1800, b, e);
+    m_page->SelectBlockRow(-1);
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    const std::vector<uint16_t> cut = SoundWords(b, e);
+    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
+    m_frame->OnCommand(ID_EDIT_SEGMENT_CUT);
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, frames - (e - b));
+    EXPECT_EQ(Edits().m_blockWords[0], cut);
+
+    uint32_t pb = 0, pe = 0;
+    Select(3000, 3300, pb, pe);
+    m_page->SelectBlockRow(0);
+    m_frame->OnCommand(ID_EDIT_SEGMENT_PASTE);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames - (pe - pb));
+    EXPECT_EQ(SoundWords(pb, pb + uint32_t(cut.size())), cut);
 }

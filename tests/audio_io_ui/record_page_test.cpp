@@ -1,11 +1,15 @@
 // The Record page in the running program: its lists, entering it without losing the sound, takes
 // recorded into memory and to disk from the file-fed input device, and its environment files.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -290,3 +294,68 @@ TEST_F(RecordPageTest, EnvironmentFileRestoresTheChoicesOnTheNextEntry)
 }
 
 } // namespace
+
+TEST_F(RecordPageTest, LeavingThePageOffersToSaveANewTake)
+{
+    const std::vector<int16_t> source = UseSource(1.0);
+    const QString target = QDir(m_dir).filePath(QStringLiteral("take.wav"));
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return target; });
+    struct Case {
+        int answer;
+        bool saved;
+    };
+    for (const Case c : {Case{qv::IDNO, false}, Case{qv::IDYES, true}}) {
+        SCOPED_TRACE(c.answer);
+        QFile::remove(target);
+        Enter();
+        ChooseMode(RECORDMODE_STOP_AFTER);
+        Page().m_nDuration = 1;
+        Button("IDC_1591")->click();
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+        qv::MessageLog::Clear();
+        qv::MessageLog::QueueAnswer(c.answer);
+        m_frame->SetActivePage(PAGE_PLAY);
+        EXPECT_EQ(qv::MessageLog::Messages(),
+                  QStringList{QStringLiteral("The recording has not been saved.\nSave it now?")});
+        EXPECT_EQ(QFile::exists(target), c.saved);
+        // Either way the take is still the document's sound.
+        EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+        EXPECT_TRUE(std::equal(Samples(), Samples() + kRate, source.begin()));
+        // Asked once: leaving again says nothing.
+        qv::MessageLog::Clear();
+        m_frame->SetActivePage(PAGE_RECORD);
+        m_frame->SetActivePage(PAGE_PLAY);
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+    }
+}
+
+TEST_F(RecordPageTest, LiveDisplayChoicesReachTheEngineAndTheSoundBuffer)
+{
+    Enter();
+    auto* bandwidth = Page().findChild<QSlider*>(QStringLiteral("IDC_1946"));
+    auto* word = Page().findChild<QLabel*>(QStringLiteral("IDC_1947"));
+    ASSERT_TRUE(bandwidth && word);
+    CPlaybackEngine& engine = CDocumentPlayback::For(&Doc())->Engine();
+    // Bandwidth words by exponent - rate / 11025 (8000 Hz: rate / 11025 = 0).
+    struct Case {
+        int exponent;
+        const char* word;
+    };
+    for (const Case c : {Case{5, "Wide"}, Case{9, "Narrow"}, Case{12, "Too Narrow!"}}) {
+        bandwidth->setValue(c.exponent);
+        EXPECT_EQ(word->text(), QString::fromLatin1(c.word));
+        EXPECT_EQ(engine.m_nLiveFrameLength, 1u << c.exponent);
+    }
+    Page().findChild<QRadioButton*>(QStringLiteral("IDC_1103"))->click();
+    EXPECT_EQ(engine.m_nLiveSpectroMode, 2);
+    Page().findChild<QCheckBox*>(QStringLiteral("IDC_1610"))->setChecked(false);
+    EXPECT_FALSE(engine.m_bLiveFZero);
+    Page().findChild<QCheckBox*>(QStringLiteral("IDC_1615"))->setChecked(true);
+    EXPECT_EQ(Doc().m_audio.m_bOneShotDisplay, 1);
+    auto* adjust = Page().findChild<QSpinBox*>(QStringLiteral("IDC_1096"));
+    adjust->setValue(1000);
+    EXPECT_EQ(Doc().m_audio.m_nRealTimeAdjust, 768u);
+    Page().findChild<QSlider*>(QStringLiteral("IDC_175"))->setValue(25);
+    EXPECT_EQ(Page().m_nVolume, 75);
+    EXPECT_EQ(Page().findChild<QLabel*>(QStringLiteral("IDC_1266"))->text(), QStringLiteral("75"));
+}
