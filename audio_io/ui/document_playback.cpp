@@ -13,6 +13,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/page_record.h"
 #include "audio_io/ui/video_view.h"
@@ -134,14 +135,34 @@ bool CDocumentPlayback::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+// The media page when a video is loaded: it shows the section's first frame before a playback and
+// brings the picture back there when the playback ends.
+CPageAvi* VideoPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    CPageAvi* page = frame ? frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr;
+    return page && page->VideoView() && page->VideoView()->HasMedia() ? page : nullptr;
+}
+} // namespace
+
 void CDocumentPlayback::PlayRange(uint32_t start, uint32_t end)
 {
-    Run([start, end](CPlaybackEngine& engine) { engine.PlayRange(start, end); });
+    PlayRangeAtSpeed(start, end, 100);
 }
 
 void CDocumentPlayback::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent)
 {
-    Run([start, end, speedPercent](CPlaybackEngine& engine) { engine.PlayRangeAtSpeed(start, end, speedPercent); });
+    const bool busy = CPlaybackEngine::IsBusy();
+    CPageAvi* video = busy ? nullptr : VideoPage();
+    if (video)
+        video->PlayVideoSegment(start, end, speedPercent / 100.0);
+    if (speedPercent == 100)
+        Run([start, end](CPlaybackEngine& engine) { engine.PlayRange(start, end); });
+    else
+        Run([start, end, speedPercent](CPlaybackEngine& engine) { engine.PlayRangeAtSpeed(start, end, speedPercent); });
+    if (video && video == VideoPage())
+        video->StopVideo();
 }
 
 void CDocumentPlayback::RecordWithAnalysis(int record, uint32_t start, uint32_t end)

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <cmath>
+
 #include "app/media_loading.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
@@ -19,6 +21,7 @@
 #include "audio_io/ui/video_view.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -46,9 +49,104 @@ CPageAvi::CPageAvi(QWidget* parent)
     m_video->setWindowFlag(Qt::Window, true);
     m_video->hide();
     connect(&CMediaLoader::Instance(), &CMediaLoader::MediaLoaded, this, &CPageAvi::OnMediaLoaded);
+    // The window comes back where the user left it.
+    const QString section = QStringLiteral("Screen");
+    m_nVideoLeft = qv::Profile::GetInt(section, QStringLiteral("AviLeftPos"), 0);
+    m_nVideoTop = qv::Profile::GetInt(section, QStringLiteral("AviTopPos"), 0);
+    m_nVideoWidth = qv::Profile::GetInt(section, QStringLiteral("AviWidth"), 200);
+    m_nVideoHeight = qv::Profile::GetInt(section, QStringLiteral("AviHeight"), 160);
+    m_video->setGeometry(VideoPlacement());
 }
 
-CPageAvi::~CPageAvi() = default;
+CPageAvi::~CPageAvi()
+{
+    SaveVideoPlacement();
+}
+
+void CPageAvi::SaveVideoPlacement() const
+{
+    const QString section = QStringLiteral("Screen");
+    qv::Profile::WriteInt(section, QStringLiteral("AviLeftPos"), m_nVideoLeft);
+    qv::Profile::WriteInt(section, QStringLiteral("AviTopPos"), m_nVideoTop);
+    qv::Profile::WriteInt(section, QStringLiteral("AviWidth"), m_nVideoWidth);
+    qv::Profile::WriteInt(section, QStringLiteral("AviHeight"), m_nVideoHeight);
+}
+
+void CPageAvi::PlaceVideoWindow(bool fit)
+{
+    if (!m_video)
+        return;
+    QRect place = m_video->geometry();
+    if (fit) {
+        if (CQuavelonView* pane = GetActiveAnalysisView())
+            place = CVideoView::FitOverPane(QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size()));
+    }
+    m_nVideoLeft = place.left();
+    m_nVideoTop = place.top();
+    m_nVideoWidth = place.width();
+    m_nVideoHeight = place.height();
+    m_video->setGeometry(place);
+    SaveVideoPlacement();
+}
+
+void CPageAvi::SetSection(uint32_t begin, uint32_t end)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    const uint32_t rate = doc ? doc->m_audio.m_nSampleRate : 0;
+    m_nSectionBegin = begin;
+    m_nSectionStart = m_video->SampleTime(begin, rate);
+    m_nSectionStop = m_video->SampleTime(end, rate);
+}
+
+bool CPageAvi::PlayVideoSegment(uint32_t begin, uint32_t end, double speed)
+{
+    if (std::abs(speed - 1.0) > 0.1) {
+        m_nVideoSound = 0;
+    } else {
+        static const QStringList kSoundOnly = {"wav", "snd", "flac", "au", "aiff", "aif", "wma", "mp3"};
+        const QString path = CMediaLoader::Instance().m_strMediaPath;
+        const QString extension = path.mid(path.lastIndexOf(u'.') + 1);
+        m_nSoundOnly =
+            path.isEmpty() || (path.contains(u'.') && kSoundOnly.contains(extension, Qt::CaseInsensitive));
+    }
+    if (!m_video)
+        return true;
+    SetSection(begin, end);
+    if (!m_video->HasMedia() || m_nSoundOnly) {
+        m_video->hide();
+        return true;
+    }
+    PlaceVideoWindow(m_bAlignVideo);
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    m_video->ShowSample(begin, doc ? doc->m_audio.m_nSampleRate : 0);
+    m_video->show();
+    m_video->raise();
+    return true;
+}
+
+bool CPageAvi::SeekVideoToPosition(uint32_t begin, uint32_t end, double speed)
+{
+    if (!m_video || !m_video->HasMedia())
+        return false;
+    Q_UNUSED(speed);
+    PlaceVideoWindow(m_bAlignVideo);
+    SetSection(begin, end);
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    m_video->ShowSample(begin, doc ? doc->m_audio.m_nSampleRate : 0);
+    m_video->show();
+    m_video->raise();
+    return true;
+}
+
+void CPageAvi::StopVideo()
+{
+    if (!m_video || !m_video->HasMedia() || CMediaLoader::Instance().m_strMediaPath.isEmpty())
+        return;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    m_video->ShowSample(m_nSectionBegin, doc ? doc->m_audio.m_nSampleRate : 0);
+    // Where the user left the window is where it stays (unless it is fitted over the pane).
+    PlaceVideoWindow(m_bAlignVideo);
+}
 
 void CPageAvi::OnInitDialog()
 {

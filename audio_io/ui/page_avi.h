@@ -4,7 +4,10 @@
 // is long, loading a multimedia file interactively, converting a folder of media into WAVE files,
 // and the video window that follows playback.
 #include <QPointer>
+#include <QRect>
 #include <QString>
+
+#include <cstdint>
 
 #include "app/ui/setup_page.h"
 
@@ -35,6 +38,30 @@ public:
 
     // The video window (created with the page).
     CVideoView* VideoView() const { return m_video; }
+
+    // The video of samples [begin, end) of the document's sound, played at `speed`: the window shows
+    // the frame at begin and then follows the playback. Away from speed 1 (by more than 0.1) the
+    // video's own sound is muted; near it, the sound-only flag follows the media file's extension.
+    bool PlayVideoSegment(uint32_t begin, uint32_t end, double speed);
+    // Shows the frame at begin, the window placed and raised; false when there is no video.
+    bool SeekVideoToPosition(uint32_t begin, uint32_t end, double speed);
+    // When a playback stops: the picture goes back to the start of the section that was played,
+    // the window's place as the user left it is kept and saved.
+    void StopVideo();
+    // Places the video window: fitted over the upper pane, or where it is now; the place is kept
+    // in VideoPlacement() and in the profile.
+    void PlaceVideoWindow(bool fit);
+    // Whether the video window is fitted over the upper pane when placed by playback.
+    void SetAlignVideo(bool align) { m_bAlignVideo = align; }
+
+    QRect VideoPlacement() const { return QRect(m_nVideoLeft, m_nVideoTop, m_nVideoWidth, m_nVideoHeight); }
+    // 1 when the video's own sound would be heard, 0 when it is muted.
+    int VideoSound() const { return m_nVideoSound; }
+    // 1 when the media file holds sound only.
+    int SoundOnly() const { return m_nSoundOnly; }
+    // The section being played (100-ns units of the media file).
+    int64_t SectionStart() const { return m_nSectionStart; }
+    int64_t SectionStop() const { return m_nSectionStop; }
     // Shows the loader's format, section and file name in the controls.
     void UpdateControls();
 
@@ -60,4 +87,18 @@ private:
     QPushButton* m_buttonSection = nullptr;
     QProgressBar* m_progress = nullptr;
     CVideoView* m_video = nullptr; // a child window of the page
+    // The video window's place on the screen ("Screen": AviLeftPos, AviTopPos, AviWidth, AviHeight).
+    int m_nVideoLeft = 0;
+    int m_nVideoTop = 0;
+    int m_nVideoWidth = 200;
+    int m_nVideoHeight = 160;
+    bool m_bAlignVideo = false;
+    int m_nVideoSound = 0;
+    int m_nSoundOnly = 0;
+    int64_t m_nSectionStart = 0;
+    int64_t m_nSectionStop = 0;
+    uint32_t m_nSectionBegin = 0; // the first sample of the section being played
+
+    void SetSection(uint32_t begin, uint32_t end);
+    void SaveVideoPlacement() const;
 };

@@ -56,11 +56,28 @@ bool CVideoView::HasMedia() const
     return m_reader != nullptr;
 }
 
+int64_t CVideoView::SampleTime(int64_t sample, uint32_t rate) const
+{
+    return rate == 0 ? m_nSectionStart : m_nSectionStart + sample * qv::kMediaUnitsPerSecond / rate;
+}
+
+QRect CVideoView::FitOverPane(const QRect& pane)
+{
+    int width = pane.width();
+    const int available = pane.height();
+    int height = static_cast<int>(width * 0.625);
+    if (height > available) {
+        height = available;
+        width = static_cast<int>(available / 0.625);
+    }
+    return QRect(pane.topLeft(), QSize(width, height));
+}
+
 void CVideoView::ShowSample(int64_t sample, uint32_t rate)
 {
     if (!m_reader || rate == 0 || sample < 0)
         return;
-    const int64_t t = m_nSectionStart + sample * qv::kMediaUnitsPerSecond / rate;
+    const int64_t t = SampleTime(sample, rate);
     qv::VideoFrame frame;
     if (!m_reader->FrameAt(t, frame))
         return;
@@ -71,6 +88,7 @@ void CVideoView::ShowSample(int64_t sample, uint32_t rate)
                      frame.width * 4, QImage::Format_RGB32)
                   .copy();
     update();
+    emit frameShown(m_nFrameTime);
 }
 
 void CVideoView::FollowPlayback(int64_t sample, uint32_t rate)

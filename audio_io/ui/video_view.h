@@ -3,6 +3,7 @@
 // being heard and the window shows the frame of that time. The sound's clock leads; the picture
 // follows it, skipping frames when decoding falls behind.
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -25,12 +26,22 @@ public:
     bool HasMedia() const;
     // Shows the frame at sample `sample` of a sound at `rate` Hz.
     void ShowSample(int64_t sample, uint32_t rate);
+    // The time (100-ns units) of sample `sample` of a sound at `rate` Hz in the media file.
+    int64_t SampleTime(int64_t sample, uint32_t rate) const;
+
+    // The window's place fitted over a pane: the pane's width and 0.625 of it as height, or, when the
+    // pane is not that high, the pane's height and the width of that ratio.
+    static QRect FitOverPane(const QRect& pane);
 
     const QImage& CurrentImage() const { return m_image; }
     int64_t CurrentFrameTime() const { return m_nFrameTime; }
 
     // Every open video view follows the position being played.
     static void FollowPlayback(int64_t sample, uint32_t rate);
+
+signals:
+    // A new frame is shown (its time in 100-ns units of the media file).
+    void frameShown(qint64 time);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

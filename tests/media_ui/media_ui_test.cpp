@@ -142,10 +142,14 @@ TEST_F(MediaUi, VideoFollowsThePlaybackPosition)
         EXPECT_NEAR(CentreGrey(view->CurrentImage()), FrameLevel(c.frame), 6) << c.seconds;
     }
 
-    // A real playback through the file device drives the picture forward with the sound.
+    // A real playback through the file device drives the picture forward with the sound, and when
+    // it ends the picture is back at the first frame of the section played.
+    int64_t latest = 0;
+    QObject::connect(view, &CVideoView::frameShown, view, [&](qint64 time) { latest = std::max<int64_t>(latest, time); });
     playback->PlayRange(uint32_t(0.5 * kRate), uint32_t(1.5 * kRate));
-    EXPECT_GT(view->CurrentFrameTime(), 5'000'000);
-    EXPECT_LE(view->CurrentFrameTime(), 15'000'000);
+    EXPECT_GT(latest, 5'000'000);
+    EXPECT_LE(latest, 15'000'000);
+    EXPECT_EQ(view->CurrentFrameTime(), 5'000'000);
 
     // A WAVE opened afterwards has no video: the window lets go of it.
     const QString wave = Path("plain.wav");

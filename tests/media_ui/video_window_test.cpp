@@ -1,0 +1,186 @@
+// The video window of the media page: its place fitted over the upper pane or kept where the user left
+// it (and found there again through the profile), the sound-only rule of a played segment, and the
+// picture cued back at the start of the played section when the playback stops.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "app/media_loading.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "audio_io/ui/page_avi.h"
+#include "audio_io/ui/video_view.h"
+#include "display/ui/quavelon_view.h"
+#include "platform/profile.h"
+#include "tests/common/frame_fixture.h"
+#include "tests/common/peer_tools.h"
+
+namespace {
+
+TEST(VideoWindow, FitOverPane)
+{
+    const struct {
+        QRect pane;
+        QRect fitted;
+    } cases[] = {
+        {QRect(10, 20, 400, 300), QRect(10, 20, 400, 250)}, // wide enough: 0.625 of the width
+        {QRect(0, 0, 400, 200), QRect(0, 0, 320, 200)},     // too low: the height sets the width
+        {QRect(-50, 7, 161, 500), QRect(-50, 7, 161, 100)}, // the height is cut, not rounded
+        {QRect(3, 4, 0, 0), QRect(3, 4, 0, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CVideoView::FitOverPane(c.pane), c.fitted) << c.pane.width() << "x" << c.pane.height();
+}
+
+class VideoWindowUi : public DocFrameTest {
+protected:
+    static constexpr int kRate = 8000;
+
+    void SetUp() override
+    {
+        OpenFrame(QRect(0, 0, 1400, 900));
+        m_frame->show();
+        QApplication::processEvents();
+        m_page = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+        ASSERT_NE(m_page, nullptr);
+    }
+    QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
+
+    // 20 frames at 10 per second (frame k has grey level 20 + 10 k) with 2 s of a tone.
+    QString MakeVideo()
+    {
+        QByteArray raw;
+        for (int k = 0; k < 20; ++k)
+            raw += QByteArray(64 * 48, char(20 + 10 * k));
+        QFile f(Path("frames.gray"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(raw);
+        f.close();
+        const QString out = Path("clip.mp4");
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-hide_banner",
+                                           "-loglevel",
+                                           "error",
+                                           "-y",
+                                           "-f",
+                                           "rawvideo",
+                                           "-pix_fmt",
+                                           "gray",
+                                           "-s",
+                                           "64x48",
+                                           "-r",
+                                           "10",
+                                           "-i",
+                                           Path("frames.gray"),
+                                           "-f",
+                                           "lavfi",
+                                           "-i",
+                                           "sine=frequency=440:sample_rate=8000:duration=2",
+                                           "-c:v",
+                                           "mpeg4",
+                                           "-q:v",
+                                           "1",
+                                           "-pix_fmt",
+                                           "yuv420p",
+                                           "-c:a",
+                                           "aac",
+                                           "-t",
+                                           "2",
+                                           out});
+        EXPECT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0);
+        return out;
+    }
+
+    CPageAvi* m_page = nullptr;
+};
+
+// Where the user leaves the window is where the next page puts it; fitted, it lies over the upper pane.
+TEST_F(VideoWindowUi, PlaceIsKeptAndComesBack)
+{
+    CVideoView* view = m_page->VideoView();
+    ASSERT_NE(view, nullptr);
+    const QRect moved(50, 60, 320, 200);
+    view->setGeometry(moved);
+    m_page->PlaceVideoWindow(false);
+    EXPECT_EQ(m_page->VideoPlacement(), moved);
+    const QString screen = QStringLiteral("Screen");
+    EXPECT_EQ(qv::Profile::GetInt(screen, QStringLiteral("AviLeftPos"), -1), 50);
+    EXPECT_EQ(qv::Profile::GetInt(screen, QStringLiteral("AviTopPos"), -1), 60);
+    EXPECT_EQ(qv::Profile::GetInt(screen, QStringLiteral("AviWidth"), -1), 320);
+    EXPECT_EQ(qv::Profile::GetInt(screen, QStringLiteral("AviHeight"), -1), 200);
+    {
+        CPageAvi next;
+        EXPECT_EQ(next.VideoPlacement(), moved);
+        EXPECT_EQ(next.VideoView()->geometry(), moved);
+    }
+
+    CQuavelonView* pane = GetActiveAnalysisView();
+    ASSERT_NE(pane, nullptr);
+    m_page->PlaceVideoWindow(true);
+    const QRect fitted = CVideoView::FitOverPane(QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size()));
+    EXPECT_EQ(m_page->VideoPlacement(), fitted);
+    EXPECT_EQ(view->geometry(), fitted);
+    EXPECT_EQ(qv::Profile::GetInt(screen, QStringLiteral("AviWidth"), -1), fitted.width());
+}
+
+// Near speed 1 the sound-only flag follows the media file's extension; away from it the flag stays.
+TEST_F(VideoWindowUi, SegmentSpeedAndSoundOnlyRule)
+{
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const QString kept = loader.m_strMediaPath;
+    const struct {
+        const char* path;
+        double speed;
+        int soundOnly;
+    } cases[] = {
+        {"/m/talk.MP3", 1.0, 1},  {"/m/clip.mp4", 1.05, 0},
+        {"/m/talk.aif", 0.5, 0}, // 0.5: unchanged
+        {"/m/talk.aif", 0.95, 1}, {"", 1.0, 1},
+        {"/m/clip.mp4", 2.0, 1}, // 2: unchanged
+        {"/m.wav/clip", 1.0, 0},
+    };
+    for (const auto& c : cases) {
+        loader.m_strMediaPath = QString::fromLatin1(c.path);
+        EXPECT_TRUE(m_page->PlayVideoSegment(0, 100, c.speed));
+        EXPECT_EQ(m_page->SoundOnly(), c.soundOnly) << c.path << " at " << c.speed;
+        EXPECT_EQ(m_page->VideoSound(), 0);
+    }
+    loader.m_strMediaPath = kept;
+    // Without a video there is nothing to seek.
+    EXPECT_FALSE(m_page->SeekVideoToPosition(0, 100, 1.0));
+}
+
+// A segment's first frame is shown; when the playback stops, the picture goes back to it and the
+// window stays where the user moved it.
+TEST_F(VideoWindowUi, StoppedPlaybackCuesTheSectionStart)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    QString video = MakeVideo();
+    ASSERT_TRUE(Doc().OpenSoundByPath(video));
+    CVideoView* view = m_page->VideoView();
+    ASSERT_TRUE(view && view->HasMedia());
+
+    ASSERT_TRUE(m_page->PlayVideoSegment(uint32_t(0.5 * kRate), uint32_t(1.5 * kRate), 1.0));
+    EXPECT_EQ(m_page->SoundOnly(), 0);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->CurrentFrameTime(), 5'000'000);
+    EXPECT_EQ(m_page->SectionStart(), 5'000'000);
+    EXPECT_EQ(m_page->SectionStop(), 15'000'000);
+
+    CVideoView::FollowPlayback(int64_t(1.25 * kRate), kRate); // the playback moves on
+    EXPECT_EQ(view->CurrentFrameTime(), 12'000'000);
+    const QRect moved(120, 80, 256, 160);
+    view->setGeometry(moved);
+    m_page->StopVideo();
+    EXPECT_EQ(view->CurrentFrameTime(), 5'000'000);
+    EXPECT_EQ(m_page->VideoPlacement(), moved);
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("AviLeftPos"), -1), 120);
+
+    ASSERT_TRUE(m_page->SeekVideoToPosition(uint32_t(1.0 * kRate), uint32_t(2.0 * kRate), 0.5));
+    EXPECT_EQ(view->CurrentFrameTime(), 10'000'000);
+}
+
+} // namespace
