@@ -92,7 +92,7 @@ private:
     int m_nVideoTop = 0;
     int m_nVideoWidth = 200;
     int m_nVideoHeight = 160;
-    bool m_bAlignVideo = false;
+    bool m_bAlignVideo = true; // the Play page's "Align MM", checked at start
     int m_nVideoSound = 0;
     int m_nSoundOnly = 0;
     int64_t m_nSectionStart = 0;

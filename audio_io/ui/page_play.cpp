@@ -23,6 +23,7 @@
 #include "app/ui/active_panes.h"
 #include "app/main_frame_edits.h"
 #include "app/ui/main_frame.h"
+#include "audio_io/ui/page_avi.h"
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/block_file.h"
 #include "audio_io/time_stretch.h"
@@ -246,7 +247,13 @@ void CPagePlay::OnInitDialog()
     layout->addStretch(0);
 
     connect(differential, &QCheckBox::toggled, this, [this](bool on) { m_bDifferential = on ? 1 : 0; });
-    connect(alignMM, &QCheckBox::toggled, this, [this](bool on) { m_bAlignMM = on ? 1 : 0; });
+    connect(alignMM, &QCheckBox::toggled, this, [this](bool on) {
+        m_bAlignMM = on ? 1 : 0;
+        // The video window is fitted over the upper pane when playback places it.
+        if (CMainFrame* frame = GetMainFrame())
+            if (auto* video = frame->GetPageAs<CPageAvi>(PAGE_AVI))
+                video->SetAlignVideo(on);
+    });
     connect(save, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, QString(), m_strBlockFile,
                                                           QStringLiteral("Block files (*.blk);;All Files (*)"));

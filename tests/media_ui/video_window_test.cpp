@@ -170,6 +170,8 @@ TEST_F(VideoWindowUi, StoppedPlaybackCuesTheSectionStart)
     EXPECT_EQ(m_page->SectionStart(), 5'000'000);
     EXPECT_EQ(m_page->SectionStop(), 15'000'000);
 
+    // With "Align MM" off the window stays where the user left it.
+    m_page->SetAlignVideo(false);
     CVideoView::FollowPlayback(int64_t(1.25 * kRate), kRate); // the playback moves on
     EXPECT_EQ(view->CurrentFrameTime(), 12'000'000);
     const QRect moved(120, 80, 256, 160);
