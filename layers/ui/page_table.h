@@ -90,6 +90,11 @@ public:
     int LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextRegeneration);
     void OnLoadAlignment();
     void LoadAlignmentWithDialog() { OnLoadAlignment(); }
+    // Reads an alignment file held as UTF-16LE text (two bytes a character, ending at the first zero
+    // character; the form the corpus tools hand over) without its text step: its layers, sound and
+    // video. Nothing for an empty path; a file that cannot be read is reported. Returns the reader's
+    // result (-1 when the named sound could not be opened), or 0 when nothing was read.
+    int LoadAlignmentFromPath(const QString& path);
     // Saves the alignment file P (RTF body for ".alg"), P as ".xml", "alignment.dtd" beside it, the
     // sound as P ".wav" (not in selection mode; an autosave writes it only once) and the text window
     // as P ".rtf". The names come from the save dialog, or, for an armed autosave, from the current

@@ -114,6 +114,30 @@ int CPageTable::LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextReg
     return r + 1;
 }
 
+int CPageTable::LoadAlignmentFromPath(const QString& path)
+{
+    if (path.isEmpty())
+        return 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qv::QvMessageBox(QStringLiteral("Error! File %1 not found!").arg(path), qv::MB_OK | qv::MB_ICONWARNING);
+        return 0;
+    }
+    const QByteArray bytes = file.readAll();
+    QString text;
+    text.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t c = char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+        if (c == 0)
+            break;
+        text.append(QChar(c));
+    }
+    m_strFileText = text;
+    const int r = ParseAlignmentXml(1, 0, 0, 0, 0);
+    m_strFileText.clear();
+    return r;
+}
+
 void CPageTable::OnLoadAlignment()
 {
     BusyScope busy(m_nAlignmentBusy);

@@ -15,6 +15,7 @@
 #include "alignment/aligned_text.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
+#include "datafiles/alignment_xml.h"
 #include "datafiles/file_cipher.h"
 #include "datafiles/ui/page_transfer.h"
 #include "layers/ui/page_table.h"
@@ -205,6 +206,31 @@ TEST_F(AlignmentFiles, OlderFilesWithoutFileNamesStillLoadTheirLayers)
     QString path = old;
     EXPECT_EQ(m_table->LoadAlignmentFile(path, 0, 0), 3 + 1) << Logged().toStdString();
     ExpectLayersBack();
+}
+
+// The corpus tools hand an alignment over as UTF-16LE text: its layers come back, a trailing zero
+// character ends it, and a missing file is reported.
+TEST_F(AlignmentFiles, LoadFromPathReadsUtf16Text)
+{
+    const QString xml = Path(QStringLiteral("a.xml"));
+    m_answers = {xml};
+    ASSERT_TRUE(m_table->SaveAlignment());
+    const QString text = CAlignmentXml::DecodeFileBytes(Bytes(xml));
+    QByteArray utf16;
+    for (QChar c : text + QChar(0) + QStringLiteral("junk")) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    const QString handed = Path(QStringLiteral("handed.u16"));
+    WriteBytes(handed, utf16);
+    ClearDocument();
+    EXPECT_EQ(m_table->LoadAlignmentFromPath(handed), 3) << Logged().toStdString();
+    ExpectLayersBack();
+
+    qv::MessageLog::Clear();
+    EXPECT_EQ(m_table->LoadAlignmentFromPath(Path(QStringLiteral("missing.u16"))), 0);
+    EXPECT_TRUE(Logged().contains(QStringLiteral("not found"))) << Logged().toStdString();
+    EXPECT_EQ(m_table->LoadAlignmentFromPath(QString()), 0);
 }
 
 TEST_F(AlignmentFiles, EncipheredLoadRemovesItsCopyAlsoWhenTheReaderFails)
