@@ -1067,12 +1067,9 @@ void CPageSpectro::OnAlignWithFoScale(bool on)
         next = AlignSpectroWithFoScale(m_savedScale, a.FZeroMax, a.m_nSampleRate);
     } else {
         // The saved Fo and spectrogram scales and frame size come back; size and position stay.
-        next = CurrentScale();
-        next.FZeroSize = m_savedScale.FZeroSize;
-        next.FZeroPosition = m_savedScale.FZeroPosition;
-        next.SpectroFMin = m_savedScale.SpectroFMin;
-        next.SpectroFMax = m_savedScale.SpectroFMax;
-        next.exponent = m_savedScale.exponent;
+        next = m_savedScale;
+        next.Size = view->Size;
+        next.Position = view->Position;
         next.FZeroAutomatic = 1;
         view->SecondHarmonic = 0;
     }

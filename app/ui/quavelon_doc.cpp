@@ -1,4 +1,5 @@
 #include "app/ui/quavelon_doc.h"
+#include "platform/ui/wait_cursor.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -44,23 +45,6 @@ const QString kWaveFilter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files 
 const QString kDataFilter = QStringLiteral("Quavelux files (*.qv2) |*.qv2|All Files (*.*) |*.*||");
 const QString kTextFilter = QStringLiteral("Text Files (*.txt) |*.txt|All Files (*.*) |*.*||");
 
-// A wait cursor for the time of an open or a save.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor), m_bSet = true;
-    }
-    ~WaitCursor()
-    {
-        if (m_bSet)
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_bSet = false;
-};
 
 // A deciphered copy in the private temporary folder, removed whatever happens to the open.
 class TempCopy {
@@ -303,7 +287,7 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
 {
     m_strSoundPath = path;
     m_bLastOpenJoined = false;
-    WaitCursor wait;
+    CWaitCursor wait;
     ITransferPageLink* transfer = TransferPage();
     const SoundOpenOptions options = OpenOptions();
     CMainFrame* frame = GetMainFrame();
@@ -572,7 +556,7 @@ void CQuavelonDoc::OpenFileByExtension(double start, double end)
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return;
-    WaitCursor wait;
+    CWaitCursor wait;
     CQuavelonView* view = AnalysisView();
     if (view) {
         view->m_nPageAfterLoad = 3;
@@ -833,7 +817,7 @@ void CQuavelonDoc::OnFileSave()
 
 void CQuavelonDoc::SaveSoundFile()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     OnFileSaveAs();
 }
 
@@ -869,7 +853,7 @@ void CQuavelonDoc::OnFileSaveAs()
 
 void CQuavelonDoc::WriteWaveFile(const QString& path)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return;

@@ -10,6 +10,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
 #include "app/ui/split_frame.h"
+#include "platform/ui/wait_cursor.h"
 #include "corpus/praat_pitch_reader.h"
 #include "corpus/praat_pitch_writer.h"
 #include "corpus/ui/corpus_register.h"
@@ -21,12 +22,6 @@
 namespace {
 
 const QString kPitchFilter = QStringLiteral("Praat Pitch Files (*.Pitch) |*.Pitch|All Files (*.*) |*.*||");
-
-// The wait cursor for the time of a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The sound's path with its extension replaced by ".Pitch", or empty.
 QString ProposedPitchPath()
@@ -75,7 +70,7 @@ bool ImportPraatPitchFile(const QString& path)
     PRAATPITCHTRACK track;
     QString error;
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         error = CPraatPitchImport::ImportPraatPitchFile(path, track);
     }
     if (!error.isEmpty()) {
@@ -106,7 +101,7 @@ bool SavePraatPitchFile(const QString& path)
     }
     QString error;
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         error = CPraatPitchWriter::WritePraatPitchFile(
             path, CPraatPitchWriter::SampleSoundFo(analysis, SamplingStepMs()));
     }

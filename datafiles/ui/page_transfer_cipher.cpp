@@ -1,7 +1,7 @@
 // The Load/Save page's file encipherment: one file into another, in either direction, and every
 // file of one type in a folder, in place.
 #include "datafiles/ui/page_transfer.h"
-#include "datafiles/ui/wait_cursor.h"
+#include "platform/ui/wait_cursor.h"
 
 #include <QDir>
 #include <QFileInfo>

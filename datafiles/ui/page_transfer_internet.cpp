@@ -2,7 +2,7 @@
 // downloads of the program, of its installer and of the video, and the firewall rule, which this
 // system does not have.
 #include "datafiles/ui/page_transfer.h"
-#include "datafiles/ui/wait_cursor.h"
+#include "platform/ui/wait_cursor.h"
 
 #include <QCoreApplication>
 #include <QDir>
