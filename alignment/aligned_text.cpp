@@ -115,3 +115,19 @@ void CAlignedText::Set(const QString& text)
     g_AlignedText = text;
     g_AlignedTextAttributes = QString(text.size(), u' ');
 }
+
+QStringList CAlignedText::GroupHeaders(const QString& text, int length)
+{
+    QStringList headers;
+    if (length < 2)
+        return headers;
+    for (qsizetype i = 0; i + length < text.size() && headers.size() < 96; ++i) {
+        if (text[i] != u'*' || text[i + length - 1] != u':')
+            continue;
+        const QString header = text.mid(i, length);
+        if (!headers.contains(header))
+            headers.append(header);
+        i += length - 1;
+    }
+    return headers;
+}

@@ -5,6 +5,7 @@
 // text built from the layers, the form re-read from the window, the form written to a text file and
 // the clean-up of a loaded text file.
 #include <QString>
+#include <QStringList>
 
 #include "datafiles/alignment_xml.h"
 #include "layers/table_item.h"
@@ -37,6 +38,11 @@ public:
     static QString RemoveTimeStamp(const QString& text, QString& stamp);
     // A blank before every line break; of a run of breaks only the first gets one.
     static QString BlankBeforeLineBreaks(const QString& text);
+
+    // The distinct group headers of a text in order of first appearance, at most 96: a '*' and, length
+    // - 1 characters further, a ':' (the characters between are the layer's name). The scan goes on
+    // after each header.
+    static QStringList GroupHeaders(const QString& text, int length = 5);
 
     // Sets the pair: text and as many blank attributes.
     static void Set(const QString& text);

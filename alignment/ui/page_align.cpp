@@ -18,6 +18,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
 #include "datafiles/alignment_load.h"
 #include "datafiles/file_cipher.h"
 #include "display/ui/quavelon_view.h"
@@ -177,6 +178,14 @@ void CPageAlign::RereadAlignedText()
     CAlignedText::Set(CAlignedText::RereadForm(m_pTextWindow->Text()));
 }
 
+void CPageAlign::FollowFrameMove(bool ctrlHeld)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (ctrlHeld || !frame || !m_pTextWindow)
+        return;
+    m_pTextWindow->FollowFrame(frame->geometry());
+}
+
 bool CPageAlign::SaveTextQuiet(const QString& path)
 {
     const QString text = CAlignedText::FileForm(m_pTextWindow ? m_pTextWindow->Text() : g_AlignedText);
@@ -205,6 +214,7 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
     ITransferPageLink* transfer = TransferPageLink();
     if (!transfer)
         return false;
+    const QString source = path;
     CDecipheredCopy copy;
     if (transfer->OpenOptions().crypted) {
         QString error;
@@ -229,9 +239,35 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
     text = CAlignedText::BlankBeforeLineBreaks(text);
     m_pTextWindow->SetText(text);
     m_pTextWindow->Edit()->document()->setModified(false);
+    // The document names the file the user has, never the deciphered copy, which is removed.
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+        doc->m_strTextFilePath = source;
     if (!transfer->OpenOptions().crypted)
         m_pTextWindow->setWindowTitle(path);
     RereadAlignedText();
+    NameLayersFromGroupHeaders();
     m_bTextLoaded = 1;
     return true;
+}
+
+void CPageAlign::NameLayersFromGroupHeaders()
+{
+    CWaveView* pane = GetActiveLayerView();
+    if (!pane)
+        return;
+    constexpr int kHeaderLength = 5;
+    const QStringList headers = CAlignedText::GroupHeaders(g_AlignedText, kHeaderLength);
+    pane->InitLayerNames();
+    for (int i = 0; i < headers.size(); ++i) {
+        const QString name = headers[i].mid(1, kHeaderLength - 2);
+        pane->m_layerNames[size_t(i)] = name;
+        pane->m_layerKeys[size_t(i)] = name;
+        pane->m_layerShortNames[size_t(i)] = name;
+    }
+    pane->m_nCurrentLayer = 0;
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->SetNbTextLayer(unsigned(std::max<qsizetype>(1, headers.size())));
+    for (int row = 0; row < 8; ++row)
+        pane->UpdateLayerRowButton(row);
+    pane->update();
 }

@@ -48,6 +48,14 @@ public:
     // a private temporary copy when the Load/Save page's "Crypted" box is on. path receives the path
     // read. True when the file was read (an empty file gives an empty text).
     bool LoadTextFileMaybeEnciphered(QString& path);
+    // The main frame moved: the text window moves by the same distance. Nothing happens while Ctrl is
+    // held or without a main frame.
+    void FollowFrameMove(bool ctrlHeld);
+    void OnFrameMoved(bool ctrlHeld) override { FollowFrameMove(ctrlHeld); }
+    // The layers take their names from the group headers of the aligned text: group i names layer i
+    // (Name, ID and Short name), the other layers get their default names, and the lower pane shows
+    // one row per group (at least one).
+    void NameLayersFromGroupHeaders();
     QString m_strTimeStamp; // the "<TimeStamp>" value of the text file last loaded
     int m_bTextLoaded = 0;  // a text file has been loaded into the window
 

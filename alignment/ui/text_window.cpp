@@ -1,7 +1,11 @@
 #include "alignment/ui/text_window.h"
 
+#include "app/ui/main_frame.h"
+
 #include <algorithm>
 
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -61,4 +65,33 @@ int CAlignDialog::ScrollPosition() const
 void CAlignDialog::SetScrollPosition(int value)
 {
     m_edit->verticalScrollBar()->setValue(value);
+}
+
+void CAlignDialog::RecordRectangles()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    m_rcWindow = geometry();
+    m_rcFrame = frame->geometry();
+}
+
+void CAlignDialog::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    RecordRectangles();
+}
+
+void CAlignDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RecordRectangles();
+}
+
+void CAlignDialog::FollowFrame(const QRect& frame)
+{
+    if (m_rcWindow.isNull() || m_rcFrame.isNull())
+        return;
+    move(m_rcWindow.topLeft() + (frame.topLeft() - m_rcFrame.topLeft()));
+    RecordRectangles();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The aligned-text window: a floating tool window over the main frame whose edit (control 1472) holds
 // the written text to be aligned with the recording. The Align page owns it.
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,17 @@ public:
     int ScrollPosition() const;
     void SetScrollPosition(int value);
 
+    // The window's own rectangle and the main frame's, recorded together on every move and resize;
+    // FollowFrame moves the window by the distance the main frame moved since then.
+    QRect m_rcWindow;
+    QRect m_rcFrame;
+    void FollowFrame(const QRect& frame);
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void RecordRectangles();
     QTextEdit* m_edit = nullptr;
 };

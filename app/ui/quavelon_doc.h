@@ -175,6 +175,8 @@ public:
     // Sample frames the sound held before the last file was concatenated to it: layers read while
     // "Concat." is on are moved by this much.
     uint32_t m_nConcatOffset = 0;
+    // The text file of the document's aligned text: set by text loads and by the alignment save.
+    QString m_strTextFilePath;
 
     // The split frame that shows this document and its panes (null when none).
     CSplitFrame* OwnFrame() const;

@@ -46,7 +46,7 @@ void RegisterDatafilesUi()
                                 .action = onPage(&CPageTransfer::LoadAlignmentThroughTables)});
     CCommandRegistry::Register({.id = ID_SAVE_ALIGNMENT_FILE,
                                 .caption = QStringLiteral("Save &as alignment file...(XML)"),
-                                .action = onPage(&CPageTransfer::SaveAlignmentWithCompanions)});
+                                .action = onPage(&CPageTransfer::SaveAlignmentFile)});
     CCommandRegistry::Register({.id = ID_LOAD_DATA_FILE,
                                 .caption = QStringLiteral("&Data file..."),
                                 .action = onPage(&CPageTransfer::OnLoadDataFile)});

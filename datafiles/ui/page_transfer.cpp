@@ -48,12 +48,6 @@ const char* const kConcordFormats[] = {"Any format ",         "Quavelon (*.qv2)"
                                        "CRF-ALG (*.txt)",     "Necte (*.xml)",
                                        "Text (*.txt)",        "Text (*.rtf)"};
 
-CPageTable* TablePage()
-{
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
-}
-
 } // namespace
 
 int CPageTransfer::s_nCtrlOverride = -1;
@@ -552,10 +546,10 @@ void CPageTransfer::OnInitDialog()
                  1, 0);
     g->addWidget(AddButton(w, 1658, QStringLiteral("Save sel"),
                            QStringLiteral("Save UNICODE XML C-Oral-Rom dselected ata"),
-                           [this] { SaveSelectedAlignmentWithCompanions(); }),
+                           [this] { SaveSelectionAlignment(); }),
                  1, 1);
     g->addWidget(AddButton(w, 1633, QStringLiteral("Save as"), QStringLiteral("Save alignment file (*.xml)"),
-                           [this] { SaveAlignmentWithCompanions(); }),
+                           [this] { SaveAlignmentFile(); }),
                  1, 2);
     AddCipherControls(w, g, 2);
     layout->addStretch(1);
@@ -819,10 +813,14 @@ bool CPageTransfer::TransferMacroFile(bool save)
     const QString path = CQuavelonDoc::AskFileName(request);
     if (path.isEmpty())
         return false;
-    if (!(save ? frame->SaveMacroFile(path) : frame->LoadMacroFile(path)))
+    // The file goes through the Align page (which creates its text window when first shown); the
+    // Load Save page comes back whatever the outcome.
+    frame->SetActivePage(PAGE_ALIGN);
+    const bool done = save ? frame->SaveMacroFile(path) : frame->LoadMacroFile(path);
+    frame->SetActivePage(PAGE_TRANSFER);
+    if (!done)
         return false;
     m_strMacroFilePath = path;
-    frame->SetActivePage(PAGE_TRANSFER);
     if (m_editMacroFile)
         m_editMacroFile->setText(path);
     return true;
@@ -868,111 +866,6 @@ BOOL CPageTransfer::SaveDataFileAndSound()
     m_nTransferMode = 3;
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     return doc ? doc->SaveByTransferMode() : FALSE;
-}
-
-// Alignment files.
-
-void CPageTransfer::OnLoadAlignment()
-{
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("xml");
-    request.filter = QStringLiteral("Alignment files (*.xml) |*.xml|All Files (*.*) |*.*||");
-    request.initialName = m_strAlignmentPath;
-    const QString path = CQuavelonDoc::AskFileName(request);
-    if (!path.isEmpty())
-        LoadAlignmentFile(path);
-}
-
-bool CPageTransfer::LoadAlignmentFile(const QString& path)
-{
-    CPageTable* table = TablePage();
-    if (!table || !GetActiveQuavelonDoc()) {
-        qv::QvMessageBox(QStringLiteral("Open a sound first."), qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
-    QString text;
-    const QString error = CAlignmentXml::LoadAlignmentFileText(path, text);
-    if (!error.isEmpty()) {
-        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
-    table->m_strFileText = text;
-    table->m_strMediaFolder = QFileInfo(path).absolutePath();
-    // The sound named by the file is opened when it is there; otherwise the layers go over the sound
-    // already loaded.
-    ALIGNMENTREAD probe;
-    const bool soundThere =
-        CAlignmentXml::ReadAlignment(text, {}, probe).isEmpty() && probe.hasAudioName &&
-        !probe.audioFileName.isEmpty() &&
-        QFileInfo::exists(QFileInfo(probe.audioFileName).isAbsolute()
-                              ? probe.audioFileName
-                              : QFileInfo(path).absolutePath() + u'/' + probe.audioFileName);
-    const int result = table->ParseAlignmentXml(1, soundThere ? 0 : 1, 1, 0, 0);
-    table->m_strFileText.clear();
-    if (result <= 0)
-        return false;
-    m_strAlignmentPath = path;
-    return true;
-}
-
-void CPageTransfer::SaveAlignmentFile()
-{
-    CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    if (!doc)
-        return;
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("xml");
-    request.filter = QStringLiteral("Alignment files (*.xml) |*.xml|All Files (*.*) |*.*||");
-    request.initialName = m_strAlignmentPath.isEmpty() && GetMainFrame() ? GetMainFrame()->m_strAlignFileName
-                                                                         : m_strAlignmentPath;
-    const QString path = CQuavelonDoc::AskFileName(request);
-    if (!path.isEmpty())
-        SaveAlignmentFileAs(path, 0, doc->m_audio.m_nValidFrames);
-}
-
-bool CPageTransfer::SaveAlignmentFileAs(const QString& path, uint32_t rangeStart, uint32_t rangeEnd)
-{
-    CPageTable* table = TablePage();
-    if (!table || !GetActiveQuavelonDoc())
-        return false;
-    table->m_nSaveRangeStart = rangeStart;
-    table->m_nSaveRangeEnd = rangeEnd;
-    table->m_strAlignmentPath = path;
-    table->WriteAlignmentXml(0, 1);
-    ALIGNMENTTEXTS texts;
-    texts.fileText = table->m_strFileText;
-    texts.dtdText = table->m_strDtdText;
-    texts.dtdName = table->m_strDtdName;
-    const QString error = CAlignmentXml::SaveAlignmentFile(path, texts);
-    if (!error.isEmpty()) {
-        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
-    m_strAlignmentPath = path;
-    return true;
-}
-
-void CPageTransfer::SaveSelectionAlignment()
-{
-    CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    CWaveView* pane = GetActiveLayerView();
-    if (!doc || !pane)
-        return;
-    // The lower pane's selection, or the range it shows when nothing is selected.
-    uint32_t first = pane->m_nShownBegin, last = pane->m_nShownEnd;
-    if (pane->m_bSelectionActive && pane->m_nSelectionEnd > pane->m_nSelectionBegin) {
-        first = pane->m_nSelectionBegin;
-        last = pane->m_nSelectionEnd;
-    }
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("xml");
-    request.filter = QStringLiteral("Alignment files (*.xml) |*.xml|All Files (*.*) |*.*||");
-    request.initialName = m_strAlignmentPath;
-    const QString path = CQuavelonDoc::AskFileName(request);
-    if (!path.isEmpty())
-        SaveAlignmentFileAs(path, first, last);
 }
 
 // Praat TextGrid.

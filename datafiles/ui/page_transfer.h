@@ -107,22 +107,13 @@ public:
     // Transfer mode 3: the data file with its sound, names asked. FALSE when a write failed.
     BOOL SaveDataFileAndSound();
 
-    // Alignment files: load (1632, menu command "&Alignment file...") and save (1633, menu command
-    // "Save &as alignment file...(XML)") of the whole sound, save of the selection (1658), and the
-    // save that first sets the document's alignment-save request (1690). The XML file is written with
-    // "alignment.dtd" beside it.
-    void OnLoadAlignment();
-    bool LoadAlignmentFile(const QString& path);
-    void SaveAlignmentFile();
-    bool SaveAlignmentFileAs(const QString& path, uint32_t rangeStart, uint32_t rangeEnd);
-    void SaveSelectionAlignment();
     // The alignment actions of the page's buttons and menu commands
     // (datafiles/ui/page_transfer_alignment.cpp), through the Tables page with the companion files:
     // load (1632, menu "&Alignment file..."), save of the whole sound (1633, menu command 32901), save
     // of the analysis pane's selection or play range (1658), and the save on request (1690).
     void LoadAlignmentThroughTables();
-    void SaveAlignmentWithCompanions();
-    void SaveSelectedAlignmentWithCompanions();
+    void SaveAlignmentFile();
+    void SaveSelectionAlignment();
     void SaveAlignmentOnRequest();
 
     // Praat TextGrid: "Load" (1668, menu command "&TextGrid file...") asks for the sound (or keeps
@@ -206,7 +197,6 @@ public:
     QString m_strTextFileName;  // the text file belonging to the data file
     QString m_strCurrentFolder;
     QString m_strMacroFilePath; // edit 1687
-    QString m_strAlignmentPath; // the alignment file last loaded or saved
     int m_bTitleSet = 0;        // the main window's title shows the current file
 
     // The data file (".qv2"), datafiles/ui/page_transfer_datafile.cpp. BuildDataFileText composes the

@@ -26,7 +26,7 @@ void CPageTransfer::LoadAlignmentThroughTables()
         table->OnLoadAlignment();
 }
 
-void CPageTransfer::SaveAlignmentWithCompanions()
+void CPageTransfer::SaveAlignmentFile()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     auto* table = PageOfFrame<CPageTable>(PAGE_TABLE);
@@ -40,7 +40,7 @@ void CPageTransfer::SaveAlignmentWithCompanions()
     align->RegenerateAlignedText();
 }
 
-void CPageTransfer::SaveSelectedAlignmentWithCompanions()
+void CPageTransfer::SaveSelectionAlignment()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CQuavelonView* view = GetActiveAnalysisView();
@@ -65,5 +65,5 @@ void CPageTransfer::SaveSelectedAlignmentWithCompanions()
 
 void CPageTransfer::SaveAlignmentOnRequest()
 {
-    SaveAlignmentWithCompanions();
+    SaveAlignmentFile();
 }

@@ -157,6 +157,7 @@ int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo,
     options.layersOnly = bLayersOnly != 0;
     if (concatenate && doc->m_audio.m_nSampleRate)
         options.offsetMs = int64_t(doc->m_nConcatOffset) * 1000 / doc->m_audio.m_nSampleRate;
+    const ALIGNMENTREAD initial = read;
     const QString error = CAlignmentXml::ReadAlignment(m_strFileText, options, read);
     if (!error.isEmpty()) {
         qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
@@ -197,6 +198,17 @@ int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo,
                                  qv::MB_OK | qv::MB_ICONWARNING);
                 return -1;
             }
+        }
+    }
+
+    // A sound appended by the media steps moves the concatenation offset: the times are read again
+    // so that the layers follow the sound they belong to.
+    if (concatenate && doc->m_audio.m_nSampleRate) {
+        const int64_t offsetMs = int64_t(doc->m_nConcatOffset) * 1000 / doc->m_audio.m_nSampleRate;
+        if (offsetMs != options.offsetMs) {
+            options.offsetMs = offsetMs;
+            read = initial;
+            CAlignmentXml::ReadAlignment(m_strFileText, options, read);
         }
     }
 

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "alignment/ui/page_align.h"
@@ -15,6 +17,7 @@
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/page_file.h"
 #include "datafiles/alignment_load.h"
 #include "datafiles/file_cipher.h"
 #include "datafiles/ui/page_transfer.h"
@@ -98,6 +101,10 @@ int CPageTable::LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextReg
     // Names in the file are resolved against the folder of the file the user chose, also when it was
     // read through a deciphered copy.
     m_strMediaFolder = originalFolder + u'/';
+    // The layer list pages lose their captions until the page shows the names read.
+    if (m_sheet)
+        for (int k = 0; k < std::min<int>(LIST_PAGES, m_sheet->count()); ++k)
+            m_sheet->setTabText(k, QStringLiteral(" "));
     const int r = ParseAlignmentXml(0, bTablesOnly, bTablesOnly, bTablesOnly, bNoTextRegeneration);
     copy.Remove();
     m_strFileText.clear();
@@ -109,6 +116,7 @@ int CPageTable::LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextReg
             pane->RedrawLayerRows();
         }
         align->ShowTextWindow(true);
+        align->FollowFrameMove(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
         align->m_pTextWindow->SetCaret(0);
     }
     return r + 1;
@@ -120,7 +128,8 @@ int CPageTable::LoadAlignmentFromPath(const QString& path)
         return 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qv::QvMessageBox(QStringLiteral("Error! File %1 not found!").arg(path), qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(QStringLiteral("Error! File %1 not found!").arg(path),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return 0;
     }
     const QByteArray bytes = file.readAll();
@@ -155,6 +164,9 @@ void CPageTable::OnLoadAlignment()
         return;
     if (CPageTransfer* transfer = TransferPage())
         transfer->SetCurrentFileNames(m_strLoadedPath);
+    if (CPageFile* files = frame ? frame->GetPageAs<CPageFile>(PAGE_FILE) : nullptr;
+        files && files->IsCreated())
+        files->SelectPathInTree(m_strLoadedPath);
     if (CSplitFrame* split = GetActiveSplitFrame())
         split->m_strSoundFileName = m_strLoadedPath;
     if (CWaveView* pane = GetActiveLayerView()) {
@@ -244,7 +256,13 @@ bool CPageTable::SaveAlignment()
         }
     }
 
+    // The text file: the document's text file name and the window's caption become the ".rtf" name,
+    // except for the save of a selection, which keeps them.
     const QString rtf = WithLastThree(m_strAlignmentPath, QStringLiteral("rtf"));
+    const QString keptTextFile = doc->m_strTextFilePath;
+    const QString keptCaption = window->windowTitle();
+    doc->m_strTextFilePath = rtf;
+    window->setWindowTitle(rtf);
     if (m_bSaveSelection) {
         const QString kept = window->Text();
         window->SetText(m_strMergedText);
@@ -259,6 +277,10 @@ bool CPageTable::SaveAlignment()
     align->RereadAlignedText();
     window->SetScrollPosition(scroll);
     window->SetCaret(caret);
+    if (m_bSaveSelection) {
+        doc->m_strTextFilePath = keptTextFile;
+        window->setWindowTitle(keptCaption);
+    }
 
     // A complete save from the dialog makes the autosave files of this document obsolete.
     if (!autoSave && ok)

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <deque>
@@ -15,6 +16,7 @@
 #include "alignment/aligned_text.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
+#include "audio_io/ui/page_file.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/file_cipher.h"
 #include "datafiles/ui/page_transfer.h"
@@ -352,4 +354,77 @@ TEST_F(AlignmentFiles, LoadSavePageButtonsReachTheTablesPage)
     ExpectLayersBack();
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
     EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
+}
+
+// What a save and a load leave around the layers: the document's text file and the window's caption
+// follow a whole save but not a selection save; a load blanks the layer list captions, selects the
+// file in the File page's tree and keeps the text window where it was relative to the main frame.
+TEST_F(AlignmentFiles, SaveAndLoadKeepTheTextFileNameCaptionsAndWindowPlace)
+{
+    m_frame->GetPageAs<CPageFile>(PAGE_FILE)->EnsureCreated();
+    const QString xml = Path(QStringLiteral("a.xml"));
+    m_answers = {xml};
+    ASSERT_TRUE(m_table->SaveAlignment());
+    EXPECT_EQ(Doc().m_strTextFilePath, Path(QStringLiteral("a.rtf")));
+    EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), Path(QStringLiteral("a.rtf")));
+
+    m_table->m_nSaveRangeStart = 10000;
+    m_table->m_nSaveRangeEnd = 25000;
+    m_answers = {Path(QStringLiteral("part.xml"))};
+    m_table->OnSaveSelectedAlignment();
+    ASSERT_TRUE(QFile::exists(Path(QStringLiteral("part.rtf"))));
+    EXPECT_EQ(Doc().m_strTextFilePath, Path(QStringLiteral("a.rtf")));
+    EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), Path(QStringLiteral("a.rtf")));
+
+    // The text window placed by the user keeps its place relative to the main frame: here the frame
+    // moved by (40, 30) since the window was placed.
+    CAlignDialog* window = m_align->m_pTextWindow;
+    m_align->ShowTextWindow(true);
+    window->move(m_frame->geometry().topLeft() + QPoint(200, 150));
+    QApplication::processEvents();
+    const QPoint placed = window->pos();
+    ASSERT_EQ(window->m_rcFrame, m_frame->geometry());
+    window->m_rcFrame.translate(-40, -30);
+    m_align->FollowFrameMove(true); // Ctrl held: the window stays
+    EXPECT_EQ(window->pos(), placed);
+
+    ClearDocument();
+    m_answers = {xml};
+    m_table->OnLoadAlignment();
+    ExpectLayersBack();
+    EXPECT_EQ(window->pos(), placed + QPoint(40, 30));
+    EXPECT_EQ(m_frame->GetPageAs<CPageFile>(PAGE_FILE)->m_strCurrentPath, xml);
+    auto* sheet = m_table->findChild<QTabWidget*>(QStringLiteral("TableSheet"));
+    ASSERT_NE(sheet, nullptr);
+    for (int k = 0; k < sheet->count() && k < 8; ++k)
+        EXPECT_EQ(sheet->tabText(k), QStringLiteral(" ")) << k;
+}
+
+// A loaded text names the layers after its group headers, in order of first appearance; the lower
+// pane shows one row per group. The document names the text file the user has, also when it was read
+// through a deciphered copy.
+TEST_F(AlignmentFiles, ALoadedTextNamesTheLayersAfterItsGroupHeaders)
+{
+    const QString text = Path(QStringLiteral("talk.txt"));
+    WriteBytes(text, "\xEF\xBB\xBF\n\n*Spk:  hello there$ \n\n*Int:  yes$ \n\n*Spk:  again$ ");
+    QString path = text;
+    ASSERT_TRUE(m_align->LoadTextFileMaybeEnciphered(path)) << Logged().toStdString();
+    EXPECT_EQ(Layers().m_layerNames[0], QStringLiteral("Spk"));
+    EXPECT_EQ(Layers().m_layerShortNames[0], QStringLiteral("Spk"));
+    EXPECT_EQ(Layers().m_layerKeys[1], QStringLiteral("Int"));
+    EXPECT_EQ(Layers().m_layerNames[1], QStringLiteral("Int"));
+    CLayerPaneModel defaults;
+    defaults.InitLayerNames();
+    EXPECT_EQ(Layers().m_layerNames[2], defaults.m_layerNames[2]);
+    EXPECT_EQ(m_split->m_nNbLayer, 2);
+    EXPECT_EQ(Doc().m_strTextFilePath, text);
+
+    const QString enciphered = Path(QStringLiteral("secret.txt"));
+    ASSERT_EQ(qv::EncryptFile(text, enciphered, qv::FileCipherPassword()), 1);
+    m_transfer->m_bCrypted = 1;
+    path = enciphered;
+    ASSERT_TRUE(m_align->LoadTextFileMaybeEnciphered(path)) << Logged().toStdString();
+    m_transfer->m_bCrypted = 0;
+    EXPECT_EQ(Doc().m_strTextFilePath, enciphered);
+    EXPECT_FALSE(QFile::exists(path)); // the copy read is gone
 }

@@ -171,3 +171,28 @@ TEST(AlignedText, FormsForWindowFileAndLoadedText)
         EXPECT_EQ(CAlignedText::BlankBeforeLineBreaks(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))
             << c.in;
 }
+
+TEST(AlignedText, GroupHeadersInOrderOfFirstAppearance)
+{
+    const struct {
+        const char* text;
+        QStringList headers;
+    } cases[] = {
+        {"\n\n*L 1:  one$ two$\n\n*Spk:  three$\n\n*L 1:  four$ ",
+         {QStringLiteral("*L 1:"), QStringLiteral("*Spk:")}},
+        {"no header at all$ ", {}},
+        {"*ab: x", {}},                          // the ':' must stand four places after the '*'
+        {"*L 1:", {}},                           // a header that ends the text opens nothing
+        {"*a*b:c: ", {QStringLiteral("*a*b:")}}, // the scan goes on after a header
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CAlignedText::GroupHeaders(QString::fromLatin1(c.text)), c.headers) << c.text;
+
+    // One group per layer: at most 96.
+    QString many;
+    for (int i = 0; i < 100; ++i)
+        many += QStringLiteral("*%1: x$ ").arg(i, 3, 10, QLatin1Char('0'));
+    const QStringList headers = CAlignedText::GroupHeaders(many);
+    ASSERT_EQ(headers.size(), 96);
+    EXPECT_EQ(headers.back(), QStringLiteral("*095:"));
+}

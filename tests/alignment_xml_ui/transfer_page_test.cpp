@@ -1,6 +1,7 @@
 // The Load Save page: its defaults and profile keys, the folding groups, the masked server login, and
-// the transfers it drives: alignment files (saved, loaded back, a broken one refused), TextGrid files
-// with the tier prompts, and the data-file Load button's opener.
+// the transfers it drives: alignment files through the Tables page (saved, loaded back, a broken one
+// refused, the selection saved), TextGrid files with the tier prompts, and the data-file Load
+// button's opener.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -162,6 +163,8 @@ TEST_F(TransferPage, ServerPasswordIsMaskedAndHeldInMemory)
 
 TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
 {
+    for (int index : {PAGE_TABLE, PAGE_ALIGN})
+        m_frame->GetPage(index)->EnsureCreated();
     CAudioBuffer& audio = Doc().m_audio;
     const QString labels[] = {QStringLiteral("say \"hi\" & <go>"), QStringLiteral("</UNIT>"),
                               QString::fromUtf8("\xCE\xB3\xCE\xBB \xCA\x83 \xF0\x9F\x98\x80")};
@@ -173,7 +176,7 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
     Layers().m_layers[2].TagSet = QStringList{QStringLiteral("N"), QStringLiteral("V")};
     const CLayerBank written = audio.LayerTables;
 
-    const QString path = Path(QStringLiteral("talk.xml"));
+    const QString path = Path(QStringLiteral("saved.xml"));
     m_answers = {path};
     m_page->SaveAlignmentFile();
     ASSERT_TRUE(QFile::exists(path));
@@ -185,9 +188,12 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
     // Loaded into a cleared document: the sound the file names is opened, the layers come back.
     audio.ClearAllLayers();
     Layers().InitLayerNames();
-    ASSERT_TRUE(m_page->LoadAlignmentFile(path)) << qv::MessageLog::Messages().join(u'|').toStdString();
+    m_answers = {path};
+    m_page->LoadAlignmentThroughTables();
+    EXPECT_FALSE(m_requests.back().save);
     for (int L : {0, 2}) {
-        ASSERT_EQ(audio.LayerTables[L].GetSize(), written[L].GetSize());
+        ASSERT_EQ(audio.LayerTables[L].GetSize(), written[L].GetSize())
+            << qv::MessageLog::Messages().join(u'|').toStdString();
         for (int i = 0; i < written[L].GetSize(); ++i) {
             EXPECT_EQ(audio.LayerTables[L][i].text, written[L][i].text);
             EXPECT_EQ(audio.LayerTables[L][i].start, written[L][i].start);
@@ -211,21 +217,31 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
     cut.close();
     const CLayerBank before = audio.LayerTables;
     qv::MessageLog::Clear();
-    EXPECT_FALSE(m_page->LoadAlignmentFile(broken));
+    m_answers = {broken};
+    m_page->LoadAlignmentThroughTables();
     EXPECT_TRUE(Logged(QStringLiteral("could not be read")));
     EXPECT_EQ(audio.LayerTables, before);
 
-    // The selection save writes only the segments inside the selection, relative to its start.
-    Layers().m_nSelectionBegin = 10000;
-    Layers().m_nSelectionEnd = 20000;
-    Layers().m_bSelectionActive = 1;
+    // The selection save writes only the segments inside the analysis pane's selection, with times
+    // relative to its start, and the sound of the selection beside them.
+    CQuavelonView& view = View();
+    int first = 0, last = 0;
+    view.PixelsToSamples(QRect(0, 0, 2, 2), first, last); // lays the pane out
+    view.m_rcSelection = QRect(QPoint(view.SampleToPixel(9000), 0), QPoint(view.SampleToPixel(21000), 10));
+    view.PixelsToSamples(view.m_rcSelection, first, last);
+    ASSERT_TRUE(first > 5000 && first <= 10000 && last >= 20000 && last < 35000) << first << ".." << last;
     const QString part = Path(QStringLiteral("part.xml"));
     m_answers = {part};
     m_page->SaveSelectionAlignment();
     QString text;
     ASSERT_EQ(CAlignmentXml::LoadAlignmentFileText(part, text), QString());
     EXPECT_EQ(text.count(QStringLiteral("<UNIT")), 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("startTime=\"0.000 s\" endTime=\"1.000 s\"")));
+    const int startMs = (1000 * 10000 - first * 1000) / 10000;
+    EXPECT_TRUE(text.contains(QStringLiteral("startTime=\"%1.%2 s\"")
+                                  .arg(startMs / 1000)
+                                  .arg(startMs % 1000, 3, 10, QLatin1Char('0'))))
+        << first;
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("part.wav"))));
 }
 
 TEST_F(TransferPage, TextGridSavedAndLoadedWithTierPrompts)

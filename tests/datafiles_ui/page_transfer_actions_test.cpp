@@ -15,6 +15,7 @@
 #include "audio_io/ui/page_record.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
+#include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "tests/common/frame_fixture.h"
@@ -288,9 +289,14 @@ TEST_F(PageActionsTest, LayersReadAfterAConcatenationFollowTheAppendedSound)
     item.channel = QStringLiteral("M");
     audio.LayerTables[0].Add(item);
     const QString xml = Path(QStringLiteral("first.xml"));
-    ASSERT_TRUE(m_page->SaveAlignmentFileAs(xml, 0, audio.m_nValidFrames));
+    m_chosen = xml;
+    m_page->SaveAlignmentFile();
+    ASSERT_TRUE(QFile::exists(xml));
+    auto* table = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(table, nullptr);
 
-    // A second sound of the same format appended: the layers read now start 2 s later.
+    // A second sound of the same format appended; loading the alignment appends the sound it names
+    // (first.wav, 2 s) after the 3 s now loaded, and its layers start there.
     const QString second = Path(QStringLiteral("second.wav"));
     ASSERT_TRUE(testkit::WriteWave16(second.toStdString(), testkit::Sine(330.0, 1.0, 8000), 8000, 1));
     m_page->m_bConcatenate = 1;
@@ -299,14 +305,19 @@ TEST_F(PageActionsTest, LayersReadAfterAConcatenationFollowTheAppendedSound)
     EXPECT_EQ(Doc().m_nConcatOffset, 16000u);
     for (CLayerTable& table : audio.LayerTables)
         table.RemoveAll();
-    ASSERT_TRUE(m_page->LoadAlignmentFile(xml));
+    QString path = xml;
+    ASSERT_GT(table->LoadAlignmentFile(path, 0, 0), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(audio.m_nValidFrames, 16000u + 8000u + 16000u);
+    EXPECT_EQ(Doc().m_nConcatOffset, 24000u);
     ASSERT_EQ(audio.LayerTables[0].GetSize(), 1);
-    EXPECT_EQ(audio.LayerTables[0][0].start, QStringLiteral("3.000"));
-    EXPECT_EQ(audio.LayerTables[0][0].end, QStringLiteral("3.500"));
+    EXPECT_EQ(audio.LayerTables[0][0].start, QStringLiteral("4.000"));
+    EXPECT_EQ(audio.LayerTables[0][0].end, QStringLiteral("4.500"));
 
-    // Without "Concat." the times are read as written.
+    // Without "Concat." the sound is opened on its own and the times are read as written.
     m_page->m_bConcatenate = 0;
-    ASSERT_TRUE(m_page->LoadAlignmentFile(xml));
+    path = xml;
+    ASSERT_GT(table->LoadAlignmentFile(path, 0, 0), 1);
+    EXPECT_EQ(audio.m_nValidFrames, 16000u);
     ASSERT_EQ(audio.LayerTables[0].GetSize(), 1);
     EXPECT_EQ(audio.LayerTables[0][0].start, QStringLiteral("1.000"));
 }
