@@ -257,7 +257,8 @@ bool CPageTable::SaveAlignment()
     }
 
     // The text file: the document's text file name and the window's caption become the ".rtf" name,
-    // except for the save of a selection, which keeps them.
+    // except for the save of a selection and the autosave, which keep them (the "_Temp" files are
+    // removed by the next complete save).
     const QString rtf = WithLastThree(m_strAlignmentPath, QStringLiteral("rtf"));
     const QString keptTextFile = doc->m_strTextFilePath;
     const QString keptCaption = window->windowTitle();
@@ -277,7 +278,7 @@ bool CPageTable::SaveAlignment()
     align->RereadAlignedText();
     window->SetScrollPosition(scroll);
     window->SetCaret(caret);
-    if (m_bSaveSelection) {
+    if (m_bSaveSelection || autoSave) {
         doc->m_strTextFilePath = keptTextFile;
         window->setWindowTitle(keptCaption);
     }

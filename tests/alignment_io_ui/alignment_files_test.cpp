@@ -357,8 +357,9 @@ TEST_F(AlignmentFiles, LoadSavePageButtonsReachTheTablesPage)
 }
 
 // What a save and a load leave around the layers: the document's text file and the window's caption
-// follow a whole save but not a selection save; a load blanks the layer list captions, selects the
-// file in the File page's tree and keeps the text window where it was relative to the main frame.
+// follow a whole save from the dialog, not a selection save or an autosave; a load blanks the layer
+// list captions, selects the file in the File page's tree and keeps the text window where it was
+// relative to the main frame.
 TEST_F(AlignmentFiles, SaveAndLoadKeepTheTextFileNameCaptionsAndWindowPlace)
 {
     m_frame->GetPageAs<CPageFile>(PAGE_FILE)->EnsureCreated();
@@ -375,6 +376,13 @@ TEST_F(AlignmentFiles, SaveAndLoadKeepTheTextFileNameCaptionsAndWindowPlace)
     ASSERT_TRUE(QFile::exists(Path(QStringLiteral("part.rtf"))));
     EXPECT_EQ(Doc().m_strTextFilePath, Path(QStringLiteral("a.rtf")));
     EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), Path(QStringLiteral("a.rtf")));
+    // Nor an autosave, whose files the next complete save removes.
+    View().AutoSave = 1;
+    m_table->AutoSaveAlignment();
+    ASSERT_TRUE(QFile::exists(Path(QStringLiteral("talk_Temp.rtf"))));
+    EXPECT_EQ(Doc().m_strTextFilePath, Path(QStringLiteral("a.rtf")));
+    EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), Path(QStringLiteral("a.rtf")));
+    View().AutoSave = 0;
 
     // The text window placed by the user keeps its place relative to the main frame: here the frame
     // moved by (40, 30) since the window was placed.
