@@ -92,6 +92,10 @@ struct CAnalysisPaneSettings {
 
     // Scale switches of the left margin (Fo in Hz, Fo in semitones, intensity, spectrogram).
     int ScaleFZero = 1, ScaleSemitone = 0, ScaleIntensity = 1, ScaleSpectro = 0;
+
+    // The Time curve: 0 a staircase, 1 a smoothed curve broken at intervals longer than
+    // TimePauseDuration ms (set by the Time page; neither is in the profile).
+    int TimeCurveStyle = 0, TimePauseDuration = 500;
 };
 
 // Source of integer profile values (section, key, default); the interface passes the program's

@@ -160,6 +160,68 @@ void RemoveFZeroJumps(int* values, int count)
     }
 }
 
+void CorrectOctaveFragments(int* values, int count, int longest)
+{
+    struct Piece {
+        int begin, end; // [begin, end)
+        int Length() const { return end - begin; }
+    };
+    const auto breaks = [](int a, int b) { return std::max(a, b) * 3 > std::min(a, b) * 4; };
+    const auto near = [](double value, int reference) {
+        return std::abs(value - reference) <= 0.15 * reference;
+    };
+    int k = 0;
+    while (k < count) {
+        if (values[k] <= 0) {
+            ++k;
+            continue;
+        }
+        std::vector<Piece> pieces{{k, k + 1}};
+        for (++k; k < count && values[k] > 0; ++k) {
+            if (breaks(values[k - 1], values[k]))
+                pieces.push_back({k, k + 1});
+            else
+                pieces.back().end = k + 1;
+        }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& p = pieces[i];
+            if (p.Length() >= longest)
+                continue;
+            // The longer neighbour, when it is longer than the piece, is the reference.
+            const Piece* before = i > 0 ? &pieces[i - 1] : nullptr;
+            const Piece* after = i + 1 < pieces.size() ? &pieces[i + 1] : nullptr;
+            const Piece* n = !after || (before && before->Length() >= after->Length()) ? before : after;
+            if (!n || n->Length() <= p.Length())
+                continue;
+            const int reference = n == before ? values[n->end - 1] : values[n->begin];
+            const int edge = n == before ? values[p.begin] : values[p.end - 1];
+            for (double factor : {0.5, 2.0}) {
+                if (!near(edge * factor, reference))
+                    continue;
+                for (int t = p.begin; t < p.end; ++t)
+                    values[t] = std::max(1, int(std::lround(values[t] * factor)));
+                break;
+            }
+        }
+    }
+}
+
+void RemoveShortVoicedRuns(int* values, int count, int shortest)
+{
+    int k = 0;
+    while (k < count) {
+        if (values[k] <= 0) {
+            ++k;
+            continue;
+        }
+        const int begin = k;
+        while (k < count && values[k] > 0)
+            ++k;
+        if (begin > 0 && k < count && k - begin < shortest)
+            std::fill(values + begin, values + k, 0);
+    }
+}
+
 int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassRequest& r, CScreenColumns& columns)
 {
     if (!analysis.HasSound() || r.end <= r.begin || r.width < 2 || size_t(r.width) >= columns.size() + 1)
@@ -213,6 +275,17 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
         // column is gathered (cells off the path are 0).
         const double columnMs = span * 1000.0 / double(std::max<uint32_t>(1, analysis.SampleRate())) / width;
         const int reward = int(columnMs * std::clamp(r.dynamicStrength, 1, 200) * 5) / 10;
+        // Octave fragments of the range's method shorter than 80 ms take the octave of the speech
+        // around them before the path is chosen, so the path keeps them instead of stepping around.
+        {
+            std::vector<int> primary(static_cast<size_t>(count), 0);
+            for (int k = 0; k < count; ++k)
+                primary[size_t(k)] = grid[size_t(k * step)];
+            CorrectOctaveFragments(primary.data(), count,
+                                   std::max(2, int(std::ceil(80.0 / std::max(columnMs, 0.01)))));
+            for (int k = 0; k < count; ++k)
+                grid[size_t(k * step)] = primary[size_t(k)];
+        }
         std::vector<int> path(size_t(count), 0);
         {
             std::vector<int> cells(grid), out(size_t(count), 0);
@@ -255,6 +328,8 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
                 median[size_t(k - delay)] = v;
         }
         RemoveFZeroJumps(median.data(), count);
+        RemoveShortVoicedRuns(median.data(), count,
+                              int(std::ceil(r.shortestVoicedMs / std::max(columnMs, 0.01))));
         for (int k = 0; k < count; ++k)
             (r.set == 1 ? columns[index(k + 1)].ColumnFZero2 : columns[index(k + 1)].ColumnFZero) = median[size_t(k)];
     }

@@ -138,6 +138,16 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
 // that differs from the voiced value before it (as already processed) by more than 10 percent of
 // either becomes 0. An unvoiced neighbour (0) is no jump.
 void RemoveFZeroJumps(int* values, int count);
+// Octave correction of short fragments: inside each voiced run the values are cut into pieces where
+// neighbouring values differ by more than a third; a piece shorter than `longest` values and than
+// a neighbouring piece is halved or doubled when that brings its edge within 15 percent of the
+// neighbour's edge (an analysis that locked onto the second harmonic or the half period for a few
+// frames). Other pieces are left as they are.
+void CorrectOctaveFragments(int* values, int count, int longest);
+// Clears voiced runs shorter than `shortest` values that the jump removal left (a stray first
+// column of a run whose next column it removed); runs that touch either end are kept, since the
+// shown range may cut them.
+void RemoveShortVoicedRuns(int* values, int count, int shortest);
 // Whichever pass the request's post-processing mode chooses.
 int ComputeScreenColumnsByMode(IColumnAnalysis& analysis, const FramePassRequest& request,
                                CScreenColumns& columns);

@@ -19,3 +19,21 @@ struct TimeCurveStep {
 std::vector<TimeCurveStep> TimeCurveSteps(const std::vector<uint32_t>& marks, const PaneGeometry& g,
                                           const ValueAxes& axes, uint32_t begin, uint32_t end,
                                           uint32_t sampleRate);
+
+// The smoothed Time curve: one knot per step at the middle of its columns, the chain broken where an
+// interval lasts longer than `pauseMs` (that interval itself is not drawn).
+struct CurvePoint {
+    int x = 0, y = 0;
+    bool operator==(const CurvePoint&) const = default;
+};
+std::vector<std::vector<CurvePoint>> TimeCurveKnotChains(const std::vector<TimeCurveStep>& steps,
+                                                         int pauseMs);
+
+// A smooth curve through knots K0..Kn as a chain of cubic Bezier pieces whose first and second
+// derivatives agree at the inner knots (first controls from a tridiagonal system, natural ends).
+// Two knots give one piece whose first control lies a third of the way from K0 to K1. Fewer than
+// two knots give nothing.
+struct BezierPiece {
+    CurvePoint from, control1, control2, to;
+};
+std::vector<BezierPiece> SmoothCurvePieces(const std::vector<CurvePoint>& knots);

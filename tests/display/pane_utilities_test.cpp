@@ -106,3 +106,59 @@ TEST(TimeCurve, StepsSpanTheirMarksAtTheDurationOnTheFoScale)
     EXPECT_EQ(edge[2].x2, 1000);
     EXPECT_TRUE(TimeCurveSteps(marks, g, axes, 5000, 5000, 10000).empty());
 }
+
+TEST(TimeCurve, SmoothedChainsBreakOnlyAtIntervalsLongerThanThePause)
+{
+    struct Case {
+        std::vector<int> ms;
+        std::vector<size_t> chainSizes;
+    };
+    const Case cases[] = {
+        {{100, 200, 150}, {3}},         {{100, 500, 150}, {3}}, // exactly the pause duration is still drawn
+        {{100, 501, 150, 120}, {1, 2}}, // a longer interval breaks the curve and is left out
+        {{600, 100, 700}, {1}},         {{900}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TimeCurveStep> steps;
+        for (size_t i = 0; i < c.ms.size(); ++i)
+            steps.push_back({int(i) * 100, int(i) * 100 + 100, 300 - c.ms[i] / 10, c.ms[i]});
+        const auto chains = TimeCurveKnotChains(steps, 500);
+        std::vector<size_t> sizes;
+        for (const auto& chain : chains)
+            sizes.push_back(chain.size());
+        EXPECT_EQ(sizes, c.chainSizes) << c.ms.size();
+        // Each knot is the middle of its step at the step's row.
+        if (!chains.empty())
+            EXPECT_EQ(chains[0][0],
+                      (CurvePoint{steps[c.ms[0] > 500 ? 1 : 0].x1 + 50, steps[c.ms[0] > 500 ? 1 : 0].y}));
+    }
+}
+
+TEST(TimeCurve, SmoothPiecesPassThroughTheKnotsWithMatchingSlopes)
+{
+    EXPECT_TRUE(SmoothCurvePieces({}).empty());
+    EXPECT_TRUE(SmoothCurvePieces({{5, 5}}).empty());
+    // Two knots: one piece, its first control a third of the way.
+    const auto two = SmoothCurvePieces({{0, 0}, {300, 90}});
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(two[0].control1, (CurvePoint{100, 30}));
+    EXPECT_EQ(two[0].control2, (CurvePoint{200, 60}));
+    // Knots on a straight line give controls on that line; at every inner knot the second control
+    // of the piece before and the first control of the piece after are mirror images.
+    const std::vector<CurvePoint> line{{0, 0}, {100, 50}, {200, 100}, {300, 150}, {400, 200}};
+    const auto pieces = SmoothCurvePieces(line);
+    ASSERT_EQ(pieces.size(), 4u);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].from, line[i]);
+        EXPECT_EQ(pieces[i].to, line[i + 1]);
+        EXPECT_NEAR(pieces[i].control1.y * 2, pieces[i].control1.x, 2) << i;
+        EXPECT_NEAR(pieces[i].control2.y * 2, pieces[i].control2.x, 2) << i;
+    }
+    const std::vector<CurvePoint> bumpy{{0, 100}, {100, 20}, {200, 140}, {300, 60}};
+    const auto curve = SmoothCurvePieces(bumpy);
+    ASSERT_EQ(curve.size(), 3u);
+    for (size_t i = 0; i + 1 < curve.size(); ++i) {
+        EXPECT_NEAR(curve[i].control2.x + curve[i + 1].control1.x, 2 * bumpy[i + 1].x, 2) << i;
+        EXPECT_NEAR(curve[i].control2.y + curve[i + 1].control1.y, 2 * bumpy[i + 1].y, 2) << i;
+    }
+}

@@ -179,6 +179,59 @@ TEST(FrameDrawerJumps, RemovesJumpsOfMoreThanTenPercentBetweenVoicedNeighbours)
     }
 }
 
+TEST(FrameDrawerJumps, StubsLeftByTheJumpRemovalAreCleared)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> in, out;
+    };
+    const Case cases[] = {
+        {"a stray first column", {0, 77, 0, 95, 96, 95, 94, 0}, {0, 0, 0, 95, 96, 95, 94, 0}},
+        {"two columns, shortest three", {90, 0, 120, 121, 0, 0}, {90, 0, 0, 0, 0, 0}},
+        {"as long as the shortest", {0, 120, 121, 122, 0}, {0, 120, 121, 122, 0}},
+        {"runs at either end are kept", {120, 0, 0, 5, 0, 0, 130}, {120, 0, 0, 0, 0, 0, 130}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> v = c.in;
+        RemoveShortVoicedRuns(v.data(), int(v.size()), 3);
+        EXPECT_EQ(v, c.out) << c.name;
+    }
+}
+
+TEST(FrameDrawerOctaves, ShortFragmentsTakeTheOctaveOfTheirNeighbours)
+{
+    const auto repeat = [](int value, int n) { return std::vector<int>(size_t(n), value); };
+    const auto join = [](std::initializer_list<std::vector<int>> parts) {
+        std::vector<int> v;
+        for (const auto& p : parts)
+            v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> in, out;
+    };
+    const Case cases[] = {
+        {"doubled inside a run", join({repeat(200, 6), {400, 402, 404}, repeat(200, 6)}),
+         join({repeat(200, 6), {200, 201, 202}, repeat(200, 6)})},
+        {"halved inside a run", join({repeat(150, 6), {75, 76}, repeat(150, 6)}),
+         join({repeat(150, 6), {150, 152}, repeat(150, 6)})},
+        {"doubled at a run's start", join({{0, 300, 300}, repeat(150, 6), {0}}),
+         join({{0, 150, 150}, repeat(150, 6), {0}})},
+        {"as long as the limit: kept", join({repeat(200, 6), repeat(400, 5), repeat(200, 6)}),
+         join({repeat(200, 6), repeat(400, 5), repeat(200, 6)})},
+        {"a fifth is no octave", join({repeat(200, 6), repeat(300, 2), repeat(200, 6)}),
+         join({repeat(200, 6), repeat(300, 2), repeat(200, 6)})},
+        {"a glide is one piece", {100, 110, 121, 133, 146, 160}, {100, 110, 121, 133, 146, 160}},
+        {"a run of its own has no neighbour", {200, 200, 0, 400, 400}, {200, 200, 0, 400, 400}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> v = c.in;
+        CorrectOctaveFragments(v.data(), int(v.size()), 5);
+        EXPECT_EQ(v, c.out) << c.name;
+    }
+}
+
 namespace {
 // A scripted Fo at every sample with an octave error on every seventh column; the comparison
 // method (autocorrelation, 3) always finds the true value.
@@ -240,6 +293,45 @@ TEST(FrameDrawerPass, PathDropsOctaveErrorsThatTheRawValuesCarry)
         // error and the column takes the value between its neighbours.
         EXPECT_GT(kept, voicedTruth * 95 / 100) << compare;
     }
+}
+
+namespace {
+// Octave errors that last: eight columns at twice the Fo in every sixty.
+class OctaveRunAnalysis : public OctaveErrorAnalysis {
+public:
+    int ComputeFZeroAtPosition(int position, int& intensity, int& zc, const TRACKINGSELECTION& r,
+                               int& method) override
+    {
+        ++calls;
+        intensity = 60;
+        zc = 7;
+        method = r.FZeroTracking;
+        const int truth = 150 + position / 4000;
+        return (position / 100) % 60 >= 30 && (position / 100) % 60 < 38 ? truth * 2 : truth;
+    }
+};
+} // namespace
+
+TEST(FrameDrawerPass, FragmentsAtTheOctaveAreDrawnAtTheSpeechsOctave)
+{
+    OctaveRunAnalysis analysis;
+    CScreenColumns columns;
+    ASSERT_TRUE(columns.Allocate(4096));
+    FramePassRequest r;
+    r.begin = 0;
+    r.end = 100000;
+    r.width = 1000;
+    ASSERT_EQ(ComputeScreenColumnsFromFrames(analysis, r, columns), 999);
+    int kept = 0;
+    for (int i = 1; i < 1000; ++i) {
+        const SCREENCOLUMN& c = columns[size_t(i)];
+        const int truth = 150 + i * 100 / 4000;
+        if (c.ColumnFZero > 0) {
+            ++kept;
+            EXPECT_NEAR(c.ColumnFZero, truth, 3) << i << " raw " << c.ColumnRawFZero;
+        }
+    }
+    EXPECT_GT(kept, 950);
 }
 
 TEST(FrameDrawerPass, StopsAtTheSoundsEndAndKeepsCacheWhenNothingCanBeComputed)
