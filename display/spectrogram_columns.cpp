@@ -38,12 +38,18 @@ void ComputeColumn(const SpectroPassRequest& r, const PassTables& t, uint32_t po
 {
     out.position = position;
     out.levels.assign(size_t(std::max(0, r.Bins())), 0);
+    const bool processed = r.processed && r.kind != SpectroKind::Wavelet;
+    const PcmChannelView& source = processed ? r.processedView : r.view;
+    const bool analysed = !processed || position >= r.origin;
+    const uint32_t at = processed ? position - std::min(position, r.origin) : position;
     switch (r.kind) {
     case SpectroKind::Fourier:
-        FourierColumnSpectrum(r.view, t.fourierWindow, position, out.levels, work);
+        if (analysed)
+            FourierColumnSpectrum(source, t.fourierWindow, at, out.levels, work);
         break;
     case SpectroKind::Lpc:
-        LpcColumnSpectrum(r.view, t.lpcWindow, r.lpcOrder, r.rate, position, out.levels, work);
+        if (analysed)
+            LpcColumnSpectrum(source, t.lpcWindow, r.lpcOrder, r.rate, at, out.levels, work);
         break;
     case SpectroKind::Wavelet:
         if (r.wavelet && r.wavelet->IsBuilt()) {
@@ -122,6 +128,12 @@ uint64_t SpectroPassRequest::Key() const
     mix(uint64_t(int64_t(formantThreshold)));
     mix(peaks);
     mix(soundKey);
+    mix(processed);
+    if (processed) {
+        mix(uint64_t(uintptr_t(processedView.data)));
+        mix(processedView.frames);
+        mix(origin);
+    }
     if (kind == SpectroKind::Wavelet && wavelet) {
         const WaveletSettings& w = wavelet->Settings();
         for (int v :

@@ -37,6 +37,12 @@ struct SpectroPassRequest {
     bool peaks = false;        // harmonic peaks of each column (Fourier picker)
     CFoSettings peakSettings;
     uint64_t soundKey = 0; // changes with every change of the samples
+    // The processed (resynthesised) signal of the shown range: with `processed`, Fourier and LPC
+    // columns analyse it at position - origin (no spectrum before the origin); the marks still read
+    // the recording.
+    bool processed = false;
+    PcmChannelView processedView;
+    uint32_t origin = 0;
 
     // Points of a column's spectrum: N/2, kLpcSpectrumPoints or the bank's band count.
     int Bins() const;
