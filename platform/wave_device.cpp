@@ -251,6 +251,7 @@ std::unique_ptr<WaveInDevice> WaveInDevice::Open(uint32_t device, const WAVEFORM
 
 namespace {
 std::atomic<uint32_t> g_outputVolume{kFullOutputVolume};
+std::atomic<uint32_t> g_inputVolume{kFullOutputVolume};
 
 // A level 0..0xFFFF applied to a signed sample, rounded toward zero, kept in [lo, hi].
 inline int64_t Scaled(int64_t v, uint32_t level, int64_t lo, int64_t hi)
@@ -267,6 +268,14 @@ void SetOutputVolume(uint32_t volume)
 uint32_t GetOutputVolume()
 {
     return g_outputVolume.load();
+}
+void SetInputVolume(uint32_t volume)
+{
+    g_inputVolume.store(volume);
+}
+uint32_t GetInputVolume()
+{
+    return g_inputVolume.load();
 }
 
 void ScaleFrames(const uint8_t* in, uint8_t* out, size_t frames, const WAVEFORMATEX& format, uint32_t volume)

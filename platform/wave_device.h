@@ -139,6 +139,12 @@ void SetOutputVolume(uint32_t volume);
 uint32_t GetOutputVolume();
 constexpr uint32_t kFullOutputVolume = 0xFFFFFFFFu;
 
+// The input volume, in the same form: the gain every input device applies to what it captures
+// before the frames reach the recording's memory (this system's stand-in for the mixer's line
+// volume). Process-wide, applied from the next captured frames on; full by default.
+void SetInputVolume(uint32_t volume);
+uint32_t GetInputVolume();
+
 // Copies `frames` interleaved PCM frames of `format` (8-bit unsigned, 16, 24 or 32-bit signed)
 // from `in` to `out`, each sample scaled by its channel's level of `volume` (a mono sound by the
 // larger of the two levels), rounded toward the format's silence and kept inside the sample range.

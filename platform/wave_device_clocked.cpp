@@ -479,6 +479,9 @@ private:
             const size_t take = static_cast<size_t>(std::min<uint64_t>(bytes, m_sourceLeft));
             const size_t got = std::fread(out, 1, take, m_file);
             m_sourceLeft = got == take ? m_sourceLeft - take : 0;
+            // What a card would capture: the samples at the input volume.
+            if (const uint32_t volume = GetInputVolume(); volume != kFullOutputVolume)
+                ScaleFrames(out, out, got / m_frameBytes, m_format, volume);
             out += got;
             bytes -= got;
         }

@@ -310,6 +310,13 @@ public:
     }
 
 private:
+    // Copies captured frames into the header's memory at the input volume.
+    void Capture(uint8_t* to, const uint8_t* from, uint64_t frames)
+    {
+        std::memcpy(to, from, size_t(frames) * m_frameBytes);
+        if (const uint32_t volume = GetInputVolume(); volume != kFullOutputVolume)
+            ScaleFrames(to, to, size_t(frames), m_format, volume);
+    }
     void Sync()
     {
         if (m_header)
@@ -330,7 +337,7 @@ private:
             while (left > 0) {
                 const uint64_t at = cursor % self->m_total;
                 const uint64_t n = std::min<uint64_t>(left, self->m_total - at);
-                std::memcpy(self->m_data + at * self->m_frameBytes, in, size_t(n) * self->m_frameBytes);
+                self->Capture(self->m_data + at * self->m_frameBytes, in, n);
                 in += n * self->m_frameBytes;
                 cursor += n;
                 left -= n;
@@ -340,7 +347,7 @@ private:
         }
         const uint64_t cursor = self->m_cursor.load();
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(frames, self->m_total - cursor));
-        std::memcpy(self->m_data + cursor * self->m_frameBytes, input, size_t(n) * self->m_frameBytes);
+        self->Capture(self->m_data + cursor * self->m_frameBytes, static_cast<const uint8_t*>(input), n);
         self->m_cursor.store(cursor + n);
         if (cursor + n >= self->m_total && !self->m_done.exchange(true))
             self->Notify(MM_WIM_DATA);

@@ -237,6 +237,43 @@ TEST_F(RecordingTest, PauseAndResumeContinueAtTheFrameWhereTheTakeStopped)
     EXPECT_TRUE(std::equal(Samples(audio), Samples(audio) + kRate, source.begin()));
 }
 
+TEST_F(RecordingTest, TakeIsCapturedAtTheInputVolumeOfEachChannel)
+{
+    struct Case {
+        const char* name;
+        int channels;
+        uint32_t volume; // left level in the low word, right in the high word
+    };
+    const Case cases[] = {
+        {"full volume keeps the source", 1, qv::kFullOutputVolume},
+        {"a quarter of the level", 1, 0x4000u | 0x4000u << 16},
+        {"silent input", 1, 0},
+        {"stereo: left full, right at a quarter", 2, 0xFFFFu | 0x4000u << 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int16_t> source = UseSource(1.1, c.channels);
+        CAudioBuffer audio;
+        ASSERT_TRUE(audio.SetFormatAndAllocate(0, kRate, c.channels, 2, 1));
+        audio.m_nRecordMode = 1;
+        LiveNotify notify;
+        CPlaybackEngine engine(audio, &notify);
+        qv::SetInputVolume(c.volume);
+        engine.RecordWithAnalysis(1, 0, audio.m_nFrames);
+        qv::SetInputVolume(qv::kFullOutputVolume);
+        ASSERT_EQ(audio.m_nValidFrames, uint32_t(kRate));
+        const int16_t* got = Samples(audio);
+        int wrong = 0;
+        for (int i = 0; i < kRate * c.channels; ++i) {
+            const int64_t level = c.channels == 2 && i % 2 == 1 ? c.volume >> 16 : c.volume & 0xFFFF;
+            // Scaled toward zero: a quarter of -3 is 0, not -1.
+            const int64_t expected = int64_t(source[size_t(i)]) * level / 0xFFFF;
+            wrong += got[i] != expected;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(RecordingTest, ReplayDrawsTheSoundWithoutChangingIt)
 {
     const std::vector<int16_t> source = testkit::Sine(300.0, 0.5, kRate);

@@ -1,0 +1,132 @@
+#include "audio_io/live_columns.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr uint32_t kMaxReadPerColumn = 256;
+constexpr uint32_t kMinLag = 256;
+
+// A sample of the channel as a signed value (8-bit: byte - 128).
+int SampleAt(const uint8_t* frame, uint32_t bytesPerSample, int channel)
+{
+    if (bytesPerSample == 1)
+        return int(frame[channel]) - 128;
+    int16_t v;
+    std::memcpy(&v, frame + 2 * channel, 2);
+    return v;
+}
+} // namespace
+
+void CLiveColumns::Begin(uint32_t screenStart, uint32_t screenFrames, int width, IColumnAnalysis* analysis)
+{
+    End();
+    m_screenStart = screenStart;
+    m_screenFrames = std::max<uint32_t>(screenFrames, 1);
+    m_width = std::max(width, 0);
+    m_waveColumns = m_analysedColumns = 0;
+    m_columns.assign(size_t(m_width), LiveColumn{});
+    m_analysis = analysis;
+    m_passFailed = false;
+    m_lag = m_analysis ? std::max<uint32_t>(kMinLag, uint32_t(std::max(m_analysis->FftSize(), 0))) : kMinLag;
+}
+
+bool CLiveColumns::OpenPass()
+{
+    // A take starts with no sound: the pass opens once the first frames are there.
+    if (!m_passOpen && !m_passFailed && m_analysis && m_analysis->HasSound()) {
+        m_passOpen = m_analysis->BeginPass();
+        m_passFailed = !m_passOpen;
+    }
+    return m_passOpen;
+}
+
+void CLiveColumns::End()
+{
+    if (m_passOpen && m_analysis)
+        m_analysis->EndPass();
+    m_passOpen = false;
+    m_analysis = nullptr;
+}
+
+uint32_t CLiveColumns::ColumnSample(int k) const
+{
+    if (m_width <= 0)
+        return m_screenStart;
+    return m_screenStart + uint32_t(uint64_t(m_screenFrames) * uint64_t(std::clamp(k, 0, m_width)) /
+                                    uint64_t(m_width));
+}
+
+bool CLiveColumns::Advance(const CAudioBuffer& audio, uint32_t available, int channel, bool analyse)
+{
+    const uint32_t bytes = audio.m_nBytesPerSample;
+    const uint32_t frameWidth = audio.FrameWidth();
+    if (m_width <= 0 || !audio.Samples() || frameWidth == 0 || (bytes != 1 && bytes != 2))
+        return false;
+    // Never past the sound's frames, nor past what the memory holds.
+    available = uint32_t(std::min<uint64_t>({available, audio.m_nValidFrames, audio.m_dwDataSize / frameWidth}));
+    const int ch = audio.m_nChannels > 1 ? std::clamp(channel, 0, int(audio.m_nChannels) - 1) : 0;
+    bool added = false;
+
+    // Waveform: a column is drawn once all of its frames arrived.
+    while (m_waveColumns < m_width && ColumnSample(m_waveColumns + 1) <= available) {
+        const uint32_t first = ColumnSample(m_waveColumns);
+        const uint32_t count = std::min(ColumnSample(m_waveColumns + 1) - first, kMaxReadPerColumn);
+        LiveColumn& column = m_columns[size_t(m_waveColumns)];
+        int lo = 0, hi = 0; // both extremes start at the zero line
+        for (uint32_t i = 0; i < count; ++i) {
+            const int v = SampleAt(audio.Samples() + uint64_t(first + i) * frameWidth, bytes, ch);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        column.waveMin = lo;
+        column.waveMax = hi;
+        ++m_waveColumns;
+        added = true;
+    }
+
+    // Fo and intensity: a column is analysed once its analysis frame arrived.
+    while (m_analysedColumns < m_width &&
+           uint64_t(ColumnSample(m_analysedColumns)) + m_lag <= uint64_t(available)) {
+        LiveColumn& column = m_columns[size_t(m_analysedColumns)];
+        if (analyse && OpenPass()) {
+            const uint32_t sample = ColumnSample(m_analysedColumns);
+            int intensity = 0, zeroCrossings = 0, method = 0;
+            const TRACKINGSELECTION record = m_analysis->SettingsAt(sample);
+            const int fo = m_analysis->ComputeFZeroAtPosition(int(std::min<uint32_t>(sample, INT32_MAX)),
+                                                              intensity, zeroCrossings, record, method);
+            column.fzero = std::max(0, m_analysis->PushSmoothingValue(std::max(fo, 0)));
+            column.method = method;
+            column.intensity = std::max(0, intensity);
+        }
+        ++m_analysedColumns;
+        added = true;
+    }
+    return added;
+}
+
+int LiveWaveHeight(int value, int bytesPerSample, int amplitude)
+{
+    const int divisor = bytesPerSample == 1 ? 50 : 12800;
+    return int(int64_t(value) * amplitude / divisor);
+}
+
+int LiveFZeroHeight(int fzero, int baseline, int fzeroSize, int fzeroMax)
+{
+    const int64_t top = int64_t(1000 - fzeroSize) * fzeroMax / 1000;
+    if (top <= 0)
+        return 0;
+    return int(int64_t(fzero) * baseline / top);
+}
+
+int LiveIntensityHeight(int intensity, int curveHeight, int intensitySize)
+{
+    const int64_t full = int64_t(curveHeight) * intensitySize / 100;
+    return int(int64_t(intensity) * full / 80);
+}
+
+bool LiveFZeroContinues(int height, int lastHeight)
+{
+    return height != 0 && int64_t(std::abs(height - lastHeight)) * 100 / std::abs(height) < 10;
+}

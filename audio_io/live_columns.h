@@ -1,0 +1,69 @@
+#pragma once
+// The columns of the live display of a recording or a replay. A screen of the upper pane shows
+// frames [screenStart, screenStart + screenFrames) over `width` pixel columns; as frames arrive,
+// each column gets the extremes of the waveform over its frames (at most 256 of them read), and,
+// once the analysis frame behind the column's first frame has arrived, the Fo (through the
+// smoothing ring), the frame intensity and the method that produced the Fo. Columns are computed
+// once, in order; a new screen starts empty.
+//
+// The height functions turn the values into pixels the way the pane's live curves draw them.
+#include <cstdint>
+#include <vector>
+
+#include "app/audio_buffer.h"
+#include "display/screen_columns.h"
+
+struct LiveColumn {
+    int waveMin = 0, waveMax = 0; // extremes of the column's frames of the shown channel (8-bit: byte - 128)
+    int fzero = 0;                // Hz after smoothing, 0 unvoiced
+    int method = 0;               // the method that produced the Fo
+    int intensity = 0;            // dB
+};
+
+class CLiveColumns {
+public:
+    // Starts a screen; forgets every column. The analysis (not owned, may be null: no Fo and no
+    // intensity) is prepared for a pass when the first column is analysed (once it has a sound)
+    // and released by End or the next Begin.
+    void Begin(uint32_t screenStart, uint32_t screenFrames, int width, IColumnAnalysis* analysis);
+    void End();
+    ~CLiveColumns() { End(); }
+
+    // Frames [screenStart, available) of `audio` exist: computes the columns they complete.
+    // `channel` is the channel of a stereo sound shown (0 or 1). Returns true when a column was added.
+    bool Advance(const CAudioBuffer& audio, uint32_t available, int channel, bool analyse);
+
+    // The first frame of column k (k may equal the width: the screen's end).
+    uint32_t ColumnSample(int k) const;
+    int Width() const { return m_width; }
+    uint32_t ScreenStart() const { return m_screenStart; }
+    uint32_t ScreenFrames() const { return m_screenFrames; }
+    // Columns whose waveform, and whose Fo and intensity, are known; the rest wait for frames.
+    int WaveColumns() const { return m_waveColumns; }
+    int AnalysedColumns() const { return m_analysedColumns; }
+    const std::vector<LiveColumn>& Columns() const { return m_columns; }
+    // Frames an analysed column waits for past its first frame (the analysis frame).
+    uint32_t Lag() const { return m_lag; }
+
+private:
+    uint32_t m_screenStart = 0, m_screenFrames = 0;
+    int m_width = 0;
+    int m_waveColumns = 0, m_analysedColumns = 0;
+    uint32_t m_lag = 0;
+    IColumnAnalysis* m_analysis = nullptr;
+    bool m_passOpen = false, m_passFailed = false;
+    bool OpenPass();
+    std::vector<LiveColumn> m_columns;
+};
+
+// Pixel heights above each curve's baseline, in the units of the live curves:
+// a waveform value of `bytesPerSample` (1: value of byte - 128, divisor 50; 2: divisor 12800) at
+// `amplitude` pixels;
+int LiveWaveHeight(int value, int bytesPerSample, int amplitude);
+// the Fo at a baseline `baseline` pixels below the top, the top value being FZeroMax x
+// (1000 - fzeroSize) / 1000 (per mille);
+int LiveFZeroHeight(int fzero, int baseline, int fzeroSize, int fzeroMax);
+// the intensity in dB, 80 dB at curveHeight x intensitySize / 100.
+int LiveIntensityHeight(int intensity, int curveHeight, int intensitySize);
+// A new Fo height continues the line from the last one when it lies within 10 % of it.
+bool LiveFZeroContinues(int height, int lastHeight);

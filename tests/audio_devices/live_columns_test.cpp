@@ -1,0 +1,181 @@
+// The live display's columns: when each column is complete, what it holds, and the pixel heights
+// of the live curves.
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "audio_io/live_columns.h"
+#include "common/signal_kit.h"
+
+namespace {
+
+// An analysis whose Fo is the sample position / 10 and whose smoothing ring delays by `delay`.
+struct ScriptedAnalysis : IColumnAnalysis {
+    bool HasSound() const override { return true; }
+    uint32_t SampleFrames() const override { return 100000; }
+    uint32_t SampleRate() const override { return 8000; }
+    int FftSize() const override { return 512; }
+    int FZeroMax() const override { return 400; }
+    bool BeginPass() override { return ++passes, true; }
+    void EndPass() override { ++ends; }
+    TRACKINGSELECTION SettingsAt(uint32_t) override { return {}; }
+    int ComputeFZeroAtPosition(int position, int& intensity, int& zc, const TRACKINGSELECTION&,
+                               int& method) override
+    {
+        positions.push_back(position);
+        intensity = 55;
+        zc = 0;
+        method = 2;
+        return position / 10;
+    }
+    int PushSmoothingValue(int fo) override
+    {
+        ring.push_back(fo);
+        if (int(ring.size()) <= delay)
+            return 0;
+        const int v = ring.front();
+        ring.erase(ring.begin());
+        return v;
+    }
+    int SmoothingDelay() const override { return delay; }
+
+    int delay = 1;
+    int passes = 0, ends = 0;
+    std::vector<int> positions;
+    std::vector<int> ring;
+};
+
+} // namespace
+
+TEST(LiveColumns, ColumnsWaitForTheirFramesAndAreComputedOnce)
+{
+    std::vector<int16_t> samples(8000, 0);
+    CAudioBuffer audio;
+    testkit::FillBuffer(audio, samples, 8000, 1);
+    ScriptedAnalysis analysis;
+    CLiveColumns live;
+    live.Begin(0, 8000, 100, &analysis); // 80 frames per column
+    EXPECT_EQ(live.Lag(), 512u);
+
+    struct Step {
+        uint32_t available;
+        int waveColumns, analysedColumns;
+        bool added;
+    };
+    const Step steps[] = {
+        {79, 0, 0, false},    // the first column lacks its last frame
+        {80, 1, 0, true},     // complete waveform, but the analysis frame has not arrived
+        {80, 1, 0, false},    // the same frames again draw nothing
+        {512, 6, 1, true},    // column 0's analysis frame [0, 512) is there
+        {592, 7, 2, true},    // column 1 starts at 80
+        {8000, 100, 94, true}, // the last six columns wait for frames past the screen
+        {9000, 100, 94, false}, // frames past the sound's end do not exist
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.available);
+        EXPECT_EQ(live.Advance(audio, s.available, 0, true), s.added);
+        EXPECT_EQ(live.WaveColumns(), s.waveColumns);
+        EXPECT_EQ(live.AnalysedColumns(), s.analysedColumns);
+    }
+    EXPECT_EQ(analysis.passes, 1);
+    // Each column was analysed once, at its first frame, in order.
+    ASSERT_EQ(analysis.positions.size(), 94u);
+    for (size_t k = 0; k < analysis.positions.size(); ++k)
+        EXPECT_EQ(analysis.positions[k], int(k * 80));
+    // The Fo comes through the smoothing ring: one column late here.
+    EXPECT_EQ(live.Columns()[0].fzero, 0);
+    EXPECT_EQ(live.Columns()[5].fzero, 4 * 80 / 10);
+    EXPECT_EQ(live.Columns()[5].method, 2);
+    EXPECT_EQ(live.Columns()[5].intensity, 55);
+
+    // A new screen starts empty and ends the previous pass.
+    live.Begin(4000, 4000, 50, &analysis);
+    EXPECT_EQ(analysis.ends, 1);
+    EXPECT_EQ(live.WaveColumns(), 0);
+    EXPECT_EQ(live.ColumnSample(1), 4080u);
+    live.Advance(audio, 4600, 0, true);
+    EXPECT_EQ(live.AnalysedColumns(), 2);
+    EXPECT_EQ(analysis.passes, 2);
+    live.End();
+    EXPECT_EQ(analysis.ends, 2);
+    live.End();
+    EXPECT_EQ(analysis.ends, 2) << "a pass ends once";
+}
+
+TEST(LiveColumns, WaveformExtremesOfTheShownChannelFromAtMost256Frames)
+{
+    // 600 frames per column: a spike past the 256th frame of a column is not read.
+    struct Case {
+        const char* name;
+        int channels;
+        int channel;
+        int bytes;
+    };
+    const Case cases[] = {
+        {"16-bit mono", 1, 0, 2},
+        {"16-bit stereo, right channel", 2, 1, 2},
+        {"8-bit mono", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int frames = 1200;
+        std::vector<int> values(size_t(frames), 0);
+        values[10] = 100;   // column 0's maximum
+        values[200] = -40;  // column 0's minimum
+        values[300] = 120;  // beyond the 256 frames read of column 0
+        values[600] = 20;   // column 1: only a positive value, the minimum stays 0
+        CAudioBuffer audio;
+        if (c.bytes == 2) {
+            std::vector<int16_t> s;
+            for (int v : values)
+                for (int ch = 0; ch < c.channels; ++ch)
+                    s.push_back(int16_t(ch == c.channel ? v * 100 : -30000));
+            testkit::FillBuffer(audio, s, 8000, c.channels);
+        } else {
+            ASSERT_TRUE(audio.SetFormatAndAllocate(0, 8000, 1, 1, 1));
+            for (int i = 0; i < frames; ++i)
+                audio.Samples()[i] = uint8_t(values[size_t(i)] + 128);
+            audio.m_nValidFrames = uint32_t(frames);
+        }
+        const int scale = c.bytes == 2 ? 100 : 1;
+        CLiveColumns live;
+        live.Begin(0, uint32_t(frames), 2, nullptr);
+        EXPECT_TRUE(live.Advance(audio, uint32_t(frames), c.channel, true));
+        ASSERT_EQ(live.WaveColumns(), 2);
+        EXPECT_EQ(live.Columns()[0].waveMax, 100 * scale);
+        EXPECT_EQ(live.Columns()[0].waveMin, -40 * scale);
+        EXPECT_EQ(live.Columns()[1].waveMax, 20 * scale);
+        EXPECT_EQ(live.Columns()[1].waveMin, 0);
+        // Without an analysis the columns still complete, with no Fo.
+        EXPECT_EQ(live.Columns()[0].fzero, 0);
+    }
+}
+
+TEST(LiveColumns, HeightsOfTheLiveCurves)
+{
+    // Waveform: 8-bit values over 50, 16-bit over 12800, truncated toward zero.
+    EXPECT_EQ(LiveWaveHeight(50, 1, 40), 40);
+    EXPECT_EQ(LiveWaveHeight(-25, 1, 40), -20);
+    EXPECT_EQ(LiveWaveHeight(12800, 2, 40), 40);
+    EXPECT_EQ(LiveWaveHeight(-6399, 2, 40), -19);
+    // Fo: the top value is FZeroMax x (1000 - size) / 1000 at the baseline's height.
+    EXPECT_EQ(LiveFZeroHeight(250, 200, 0, 500), 100);
+    EXPECT_EQ(LiveFZeroHeight(450, 200, 100, 500), 200);
+    EXPECT_EQ(LiveFZeroHeight(100, 200, 1000, 500), 0) << "no scale: nothing drawn";
+    // Intensity: 80 dB at the curve height x size / 100.
+    EXPECT_EQ(LiveIntensityHeight(80, 300, 30), 90);
+    EXPECT_EQ(LiveIntensityHeight(40, 300, 30), 45);
+
+    struct Continuation {
+        int height, last;
+        bool continues;
+    };
+    const Continuation cases[] = {
+        {100, 91, true},   // 9 % away
+        {100, 110, false}, // 10 % is a jump
+        {100, 0, false},   // from nothing
+        {0, 0, false},     // an unvoiced column never continues
+        {50, 54, true},
+    };
+    for (const Continuation& c : cases)
+        EXPECT_EQ(LiveFZeroContinues(c.height, c.last), c.continues) << c.height << " after " << c.last;
+}
