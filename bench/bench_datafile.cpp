@@ -73,7 +73,7 @@ void BM_ParseDataText(benchmark::State& state)
 }
 BENCHMARK(BM_ParseDataText)->Unit(benchmark::kMillisecond);
 
-// The whole file: compose and save as RTF; load and read back.
+// The whole file: composed and written as RTF in pieces; loaded and read back.
 void BM_WriteDataFile(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -81,8 +81,7 @@ void BM_WriteDataFile(benchmark::State& state)
     Content();
     for (auto _ : state) {
         QString error;
-        const QString text = qv::datafile::BuildDataFileText(Content(), 1u << 30, 22050, QDateTime());
-        if (!qv::datafile::SaveDataFile(path, text, error))
+        if (!qv::datafile::WriteDataFile(path, Content(), 1u << 30, 22050, QDateTime(), QStringView(), error))
             state.SkipWithError("not written");
     }
 }

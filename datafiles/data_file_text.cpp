@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -106,11 +107,21 @@ std::optional<int32_t> ReadWord(const char* const (&words)[N], QStringView s)
 
 class CWriter {
 public:
-    explicit CWriter(QString& out) : m_out(out) {}
+    // With a flush, the text so far is handed to it whenever it has grown past kFlushChars, and out
+    // starts again empty: the text is written in pieces.
+    using Flush = std::function<void(QString&)>;
+    static constexpr qsizetype kFlushChars = qsizetype(1) << 20;
+    explicit CWriter(QString& out, const Flush* flush = nullptr) : m_out(out), m_flush(flush) {}
     void Line(QStringView s)
     {
         m_out += s;
         m_out += kCrLf;
+        MaybeFlush();
+    }
+    void MaybeFlush()
+    {
+        if (m_flush && m_out.size() >= kFlushChars)
+            (*m_flush)(m_out);
     }
     void Empty() { m_out += kCrLf; }
     void Element(const char* name, QStringView value, int tabs = 1)
@@ -136,6 +147,7 @@ public:
 
 private:
     QString& m_out;
+    const Flush* m_flush = nullptr;
 };
 
 void WriteSegmentBlock(CWriter& w, const char* tag, const SEGMENTITEM& s)
@@ -1028,21 +1040,13 @@ std::vector<int32_t> GatherPitchMarks(const std::vector<TRACKINGSELECTION>& rang
     return out;
 }
 
-QString BuildDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rate, const QDateTime& when)
+namespace {
+
+// The data text of c into out; with a flush, handed over in pieces (see CWriter).
+void ComposeDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rate, const QDateTime& when,
+                         QString& out, const CWriter::Flush* flush)
 {
-    QString out;
-    // Room for the whole text, so that it is never copied while it grows: the units' own texts plus
-    // their tags (escapes can still make it grow, once).
-    size_t unitChars = 0;
-    for (const DATAFILEUNIT& u : c.units)
-        unitChars += size_t(u.layerTitle.size() + u.start.size() + u.end.size() + u.channel.size() +
-                            u.duration.size() + u.tag.size() + u.text.size());
-    size_t estimate = 8192 + unitChars + unitChars / 4 + c.units.size() * 96 + c.pitchMarks.size() * 12 +
-                      (c.textItems.size() + c.highlights.size() + c.contours.size() +
-                       c.syntheSegments.size() + c.trackingSelections.size() * 2) *
-                          700;
-    out.reserve(static_cast<qsizetype>(std::min<size_t>(estimate, 1u << 28)));
-    CWriter w(out);
+    CWriter w(out, flush);
     const int64_t N = frames;
 
     w.Empty();
@@ -1221,13 +1225,49 @@ QString BuildDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t ra
             AppendText(out, u.text);
             out += QStringView(u"</UNIT>");
             out += kCrLf;
+            w.MaybeFlush();
         }
         w.Line(u"</Segmentation>");
         w.Empty();
         w.Empty();
         w.Empty();
     }
+}
+
+} // namespace
+
+QString BuildDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rate, const QDateTime& when)
+{
+    QString out;
+    // Room for the whole text, so that it is never copied while it grows: the units' own texts plus
+    // their tags (escapes can still make it grow, once).
+    size_t unitChars = 0;
+    for (const DATAFILEUNIT& u : c.units)
+        unitChars += size_t(u.layerTitle.size() + u.start.size() + u.end.size() + u.channel.size() +
+                            u.duration.size() + u.tag.size() + u.text.size());
+    size_t estimate = 8192 + unitChars + unitChars / 4 + c.units.size() * 96 + c.pitchMarks.size() * 12 +
+                      (c.textItems.size() + c.highlights.size() + c.contours.size() +
+                       c.syntheSegments.size() + c.trackingSelections.size() * 2) *
+                          700;
+    out.reserve(static_cast<qsizetype>(std::min<size_t>(estimate, 1u << 28)));
+    ComposeDataFileText(c, frames, rate, when, out, nullptr);
     return out;
+}
+
+bool WriteDataFile(const QString& path, const DATAFILECONTENT& c, uint32_t frames, uint32_t rate,
+                   const QDateTime& when, QStringView body, QString& error)
+{
+    qv::RtfFileWriter writer(path);
+    QString out;
+    out.reserve(CWriter::kFlushChars + (qsizetype(1) << 16));
+    const CWriter::Flush flush = [&writer](QString& text) {
+        writer.Append(text);
+        text.truncate(0);
+    };
+    ComposeDataFileText(c, frames, rate, when, out, &flush);
+    writer.Append(out);
+    writer.Append(body);
+    return writer.Commit(&error);
 }
 
 bool ParseDataFileText(const QString& text, DATAFILECONTENT& out, QString& error)
@@ -1247,6 +1287,12 @@ bool SaveDataFile(const QString& path, const QString& text, QString& error)
     return qv::RtfStore::Save(path, text, &error);
 }
 
+bool SaveDataFile(const QString& path, QStringView text, QStringView body, QString& error)
+{
+    const QStringView parts[] = {text, body};
+    return qv::RtfStore::SaveParts(path, parts, &error);
+}
+
 bool LoadDataFile(const QString& path, QString& text, QString& error)
 {
     QFile file(path);
@@ -1255,14 +1301,22 @@ bool LoadDataFile(const QString& path, QString& text, QString& error)
         return false;
     }
     constexpr qint64 kMaxBytes = qint64(1) << 30;
-    if (file.size() > kMaxBytes) {
+    const qint64 size = file.size();
+    if (size > kMaxBytes) {
         error = QStringLiteral("The file is too large to be a data file.");
         return false;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("The file cannot be read: %1").arg(file.errorString());
-        return false;
+    // The file is read where the system maps it, without a copy of its bytes; a file that cannot be
+    // mapped (empty, or not a plain file) is read whole.
+    QByteArray bytes;
+    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            error = QStringLiteral("The file cannot be read: %1").arg(file.errorString());
+            return false;
+        }
     }
     if (!qv::RtfStore::IsRtf(bytes)) {
         const qsizetype zero = bytes.indexOf('\0');

@@ -139,6 +139,12 @@ bool ParseDataFileText(const QString& text, DATAFILECONTENT& out, QString& error
 // byte (UTF-8 with a byte-order mark, else Windows-1252); false with the reason when the file cannot
 // be read.
 bool SaveDataFile(const QString& path, const QString& text, QString& error);
+// The same for the data text followed by the alignment body, written without joining them.
+bool SaveDataFile(const QString& path, QStringView text, QStringView body, QString& error);
+// The data text of content (as BuildDataFileText composes it) followed by body, written as SaveDataFile
+// writes it, in pieces: the whole text is never held in memory.
+bool WriteDataFile(const QString& path, const DATAFILECONTENT& content, uint32_t frames, uint32_t rate,
+                   const QDateTime& when, QStringView body, QString& error);
 bool LoadDataFile(const QString& path, QString& text, QString& error);
 
 // Largest number of period marks a file may hold.

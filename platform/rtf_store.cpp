@@ -1,5 +1,7 @@
 #include "platform/rtf_store.h"
 
+#include <span>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -309,58 +312,144 @@ private:
 } // namespace
 
 namespace {
-// The RTF document of text, handed to write(const char* bytes, qsizetype count) -> bool in pieces of
-// about 64 KiB, so that a large text is never held twice in memory. False when write fails.
-template <class Write> bool EncodeRtf(QStringView text, Write&& write)
-{
-    constexpr qsizetype kChunk = qsizetype(1) << 16;
-    char buffer[kChunk + 32]; // room for the longest escape past the flush point
-    qsizetype used = sizeof(kHeader) - 1;
-    std::memcpy(buffer, kHeader, size_t(used));
-    const auto put = [&](const char* bytes, qsizetype count) {
-        std::memcpy(buffer + used, bytes, size_t(count));
-        used += count;
-    };
-    const char16_t* data = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (used >= kChunk) {
-            if (!write(buffer, used))
-                return false;
-            used = 0;
-        }
-        const char16_t u = data[i];
-        if (u >= 0x20 && u < 0x7F) {
-            if (u == u'\\' || u == u'{' || u == u'}')
-                buffer[used++] = '\\';
-            buffer[used++] = static_cast<char>(u);
-        } else if (u == u'\r' || u == u'\n') {
-            if (u == u'\r' && i + 1 < n && data[i + 1] == u'\n')
-                ++i;
-            put("\\par\r\n", 6);
-        } else if (u == u'\t') {
-            put("\\tab ", 5);
-        } else {
-            // "\uN?" with N the code unit as a signed 16-bit number.
-            const int code = u > 32767 ? static_cast<int>(u) - 65536 : static_cast<int>(u);
-            put("\\u", 2);
-            used = std::to_chars(buffer + used, buffer + used + 8, code).ptr - buffer;
-            buffer[used++] = '?';
-        }
+// The RTF document of a text appended in pieces, handed to the sink in pieces of about 64 KiB, so
+// that a large text is never held twice in memory. The pieces may be cut anywhere, even inside a
+// "\r\n" pair: the document is the one of the joined text.
+class RtfEncoder {
+public:
+    using Sink = std::function<bool(const char*, qsizetype)>;
+    explicit RtfEncoder(Sink sink) : m_sink(std::move(sink)), m_buffer(size_t(kChunk + 32))
+    {
+        std::memcpy(m_buffer.data(), kHeader, sizeof(kHeader) - 1);
+        m_used = sizeof(kHeader) - 1;
     }
-    put("}\r\n", 3);
-    return write(buffer, used);
-}
+
+    // False once the sink has failed.
+    bool Append(QStringView text)
+    {
+        char* buffer = m_buffer.data();
+        qsizetype used = m_used;
+        const auto put = [&](const char* bytes, qsizetype count) {
+            std::memcpy(buffer + used, bytes, size_t(count));
+            used += count;
+        };
+        const char16_t* data = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n && m_ok; ++i) {
+            if (used >= kChunk) {
+                m_ok = m_sink(buffer, used);
+                used = 0;
+            }
+            const char16_t u = data[i];
+            if (m_pendingReturn) {
+                // A "\r" that ended the previous piece: one paragraph, with this "\n" if it is one.
+                m_pendingReturn = false;
+                put("\\par\r\n", 6);
+                if (u == u'\n')
+                    continue;
+            }
+            if (u >= 0x20 && u < 0x7F) {
+                if (u == u'\\' || u == u'{' || u == u'}')
+                    buffer[used++] = '\\';
+                buffer[used++] = static_cast<char>(u);
+            } else if (u == u'\r' && i + 1 == n) {
+                m_pendingReturn = true;
+            } else if (u == u'\r' || u == u'\n') {
+                if (u == u'\r' && data[i + 1] == u'\n')
+                    ++i;
+                put("\\par\r\n", 6);
+            } else if (u == u'\t') {
+                put("\\tab ", 5);
+            } else {
+                // "\uN?" with N the code unit as a signed 16-bit number.
+                const int code = u > 32767 ? static_cast<int>(u) - 65536 : static_cast<int>(u);
+                put("\\u", 2);
+                used = std::to_chars(buffer + used, buffer + used + 8, code).ptr - buffer;
+                buffer[used++] = '?';
+            }
+        }
+        m_used = used;
+        return m_ok;
+    }
+    // Ends the document and hands over the rest; false when the sink failed at any point.
+    bool Finish()
+    {
+        if (m_pendingReturn) {
+            m_pendingReturn = false;
+            std::memcpy(m_buffer.data() + m_used, "\\par\r\n", 6);
+            m_used += 6;
+        }
+        std::memcpy(m_buffer.data() + m_used, "}\r\n", 3);
+        m_used += 3;
+        if (m_ok)
+            m_ok = m_sink(m_buffer.data(), m_used);
+        m_used = 0;
+        return m_ok;
+    }
+
+private:
+    static constexpr qsizetype kChunk = qsizetype(1) << 16;
+    Sink m_sink;
+    std::vector<char> m_buffer; // room for the longest escape past the flush point
+    qsizetype m_used = 0;
+    bool m_pendingReturn = false;
+    bool m_ok = true;
+};
 } // namespace
+
+struct RtfFileWriter::Impl {
+    explicit Impl(const QString& path)
+        : file(path),
+          encoder([this](const char* bytes, qsizetype count) { return file.write(bytes, count) == count; })
+    {
+        opened = file.open(QIODevice::WriteOnly);
+    }
+    QSaveFile file;
+    RtfEncoder encoder;
+    bool opened = false;
+    bool ok = true;
+};
+
+RtfFileWriter::RtfFileWriter(const QString& path) : d(std::make_unique<Impl>(path)) {}
+
+RtfFileWriter::~RtfFileWriter()
+{
+    if (d->opened)
+        d->file.cancelWriting();
+}
+
+bool RtfFileWriter::Append(QStringView text)
+{
+    if (d->opened && d->ok)
+        d->ok = d->encoder.Append(text);
+    return d->opened && d->ok;
+}
+
+bool RtfFileWriter::Commit(QString* error)
+{
+    const bool written = d->opened && d->ok && d->encoder.Finish();
+    if (!written || !d->file.commit()) {
+        if (error)
+            *error = d->file.errorString();
+        if (d->opened)
+            d->file.cancelWriting();
+        d->opened = false;
+        return false;
+    }
+    d->opened = false;
+    return true;
+}
 
 QByteArray RtfStore::ToRtf(const QString& text)
 {
     QByteArray out;
     out.reserve(sizeof(kHeader) + text.size() + text.size() / 8 + 8);
-    EncodeRtf(text, [&out](const char* bytes, qsizetype count) {
+    RtfEncoder encoder([&out](const char* bytes, qsizetype count) {
         out.append(bytes, count);
         return true;
     });
+    encoder.Append(text);
+    encoder.Finish();
     return out;
 }
 
@@ -386,21 +475,16 @@ QString RtfStore::DecodeFileBytes(const QByteArray& bytes)
 
 bool RtfStore::Save(const QString& path, const QString& text, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const bool written = EncodeRtf(
-        text, [&file](const char* bytes, qsizetype count) { return file.write(bytes, count) == count; });
-    if (!written || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const QStringView parts[] = {text};
+    return SaveParts(path, parts, error);
+}
+
+bool RtfStore::SaveParts(const QString& path, std::span<const QStringView> parts, QString* error)
+{
+    RtfFileWriter writer(path);
+    for (QStringView part : parts)
+        writer.Append(part);
+    return writer.Commit(error);
 }
 
 bool RtfStore::Load(const QString& path, QString& text, QString* error)

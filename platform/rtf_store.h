@@ -5,6 +5,9 @@
 // not RTF is read as Windows-1252 plain text (UTF-8 when it starts with a byte-order mark).
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+#include <memory>
+#include <span>
 
 namespace qv {
 class RtfStore {
@@ -25,8 +28,29 @@ public:
     // Writes the text as RTF through a temporary file that replaces path only when complete. On failure
     // returns false, leaves any existing file untouched and puts the reason in *error when given.
     static bool Save(const QString& path, const QString& text, QString* error = nullptr);
+    // The same for the text made of parts in order, written without joining them.
+    static bool SaveParts(const QString& path, std::span<const QStringView> parts, QString* error = nullptr);
     // Reads a file written by Save or by another program. On failure returns false, leaves text
     // unchanged and puts the reason in *error when given.
     static bool Load(const QString& path, QString& text, QString* error = nullptr);
+};
+
+// A text written as an RTF document in pieces, through a temporary file that replaces path only on
+// Commit: the document is the one RtfStore::Save writes for the joined text. Nothing is written when
+// the writer is destroyed without a Commit.
+class RtfFileWriter {
+public:
+    explicit RtfFileWriter(const QString& path);
+    ~RtfFileWriter();
+    RtfFileWriter(const RtfFileWriter&) = delete;
+    RtfFileWriter& operator=(const RtfFileWriter&) = delete;
+    // False once the file could not be opened or written.
+    bool Append(QStringView text);
+    // Ends the document and puts the file in place; false with the reason in *error when given.
+    bool Commit(QString* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 } // namespace qv

@@ -74,6 +74,7 @@ public:
     QString m_strDataFileName;
     QString m_strOtherFileName;
     QString m_strFolderName;
+    QString m_strFileStem; // the current path without its file name's extension
     QRect m_rcActivated;
 
 protected:

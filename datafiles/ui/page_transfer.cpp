@@ -498,7 +498,7 @@ void CPageTransfer::OnInitDialog()
     column = 0;
     for (const auto& b : otherImports)
         g->addWidget(AddButton(w, b.id, QString::fromLatin1(b.caption), QString::fromLatin1(b.tip),
-                               [] { CommandNotImplemented(); }),
+                               ImportHandler(b.id)),
                      2 + column / 3, column % 3),
             ++column;
 
@@ -845,6 +845,9 @@ void CPageTransfer::PassFileNameToFilePage(const QString& name)
 
 void CPageTransfer::SetCurrentFileNames(const QString& path)
 {
+    // A file opened by a drag from the File page leaves the current names as they are.
+    if (CPageTable* table = TablePage(); table && table->m_bBatchOpen)
+        return;
     const qv::datafile::CURRENTFILENAMES names = qv::datafile::DeriveCurrentFileNames(path);
     const auto store = [&names](auto* frame) {
         frame->m_strSoundFileName = names.sound;
@@ -853,10 +856,16 @@ void CPageTransfer::SetCurrentFileNames(const QString& path)
         frame->m_strDataFileName = names.data;
         frame->m_strFolderName = names.folder;
     };
-    if (CMainFrame* frame = GetMainFrame())
+    // The old captions go: the frames show the new sound's name (a caller may name it otherwise).
+    if (CMainFrame* frame = GetMainFrame()) {
         store(frame);
-    if (CSplitFrame* split = GetActiveSplitFrame())
+        frame->setWindowTitle(QStringLiteral("Quavelux - [") + names.sound + u']');
+    }
+    if (CSplitFrame* split = GetActiveSplitFrame()) {
         store(split);
+        split->m_strFileStem = names.stem;
+        split->setWindowTitle(names.sound);
+    }
     m_strCurrentFolder = names.folder;
     SetCurrentFileNameText(path);
 }
@@ -929,34 +938,35 @@ int CPageTransfer::ImportTextGrid(const QString& path, bool askTiers)
         pane->m_layerShortNames[size_t(L)] = names.m_strShort;
     }
     const int n = std::clamp(read.m_nLayerCount, 0, kLayerCount);
-    bool cancelled = false;
-    if (askTiers) {
-        if (n == 1) {
-            pane->m_layers[0].View = 1;
-        } else {
-            for (int L = 0; L < n; ++L) {
-                const int answer =
-                    qv::QvMessageBox(QStringLiteral("Do you want to retain tier '%1' for text entry?")
-                                         .arg(pane->m_layerNames[size_t(L)]),
-                                     qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
-                if (answer == qv::IDCANCEL) {
-                    cancelled = true;
-                    break;
-                }
-                pane->m_layers[size_t(L)].Rank = answer == qv::IDYES ? 1 : 0;
-                pane->m_layers[size_t(L)].View = 1;
-            }
-        }
-        if (!cancelled)
-            for (int L = n; L < kLayerCount; ++L)
-                pane->m_layers[size_t(L)].Rank = pane->m_layers[size_t(L)].View = 1;
-    }
+    if (askTiers)
+        AskTiersToRetain(*pane, n);
     if (CSplitFrame* split = GetActiveSplitFrame())
         split->SetNbTextLayer(unsigned(std::clamp(n, 1, CLayerPaneModel::ROW_COUNT)));
     pane->RemapLayerRows();
     pane->ResortLayers();
     doc->SetModifiedFlag(TRUE);
     return n;
+}
+
+bool CPageTransfer::AskTiersToRetain(CWaveView& pane, int n)
+{
+    if (n == 1) {
+        pane.m_layers[0].View = 1;
+    } else {
+        for (int L = 0; L < n; ++L) {
+            const int answer =
+                qv::QvMessageBox(QStringLiteral("Do you want to retain tier '%1' for text entry?")
+                                     .arg(pane.m_layerNames[size_t(L)]),
+                                 qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
+            if (answer == qv::IDCANCEL)
+                return false;
+            pane.m_layers[size_t(L)].Rank = answer == qv::IDYES ? 1 : 0;
+            pane.m_layers[size_t(L)].View = 1;
+        }
+    }
+    for (int L = n; L < kLayerCount; ++L)
+        pane.m_layers[size_t(L)].Rank = pane.m_layers[size_t(L)].View = 1;
+    return true;
 }
 
 void CPageTransfer::OnSaveTextGrid()

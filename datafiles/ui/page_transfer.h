@@ -27,6 +27,7 @@ class QLineEdit;
 class QProgressBar;
 class QSlider;
 class QToolButton;
+class CWaveView;
 class QWidget;
 
 // One entry of the sound-format table: {bytes per sample, sampling rate, channels}.
@@ -121,6 +122,16 @@ public:
     // offered for text entry. "Save" (1669) writes the layers as a TextGrid.
     void OnLoadTextGrid();
     int ImportTextGrid(const QString& path, bool askTiers);
+    // The tier question for the first n layers of pane: Yes keeps a layer for text entry (Rank 1),
+    // No does not (Rank 0), both show it; the layers after n are kept and shown. False on Cancel,
+    // which leaves the remaining layers as they are.
+    static bool AskTiersToRetain(CWaveView& pane, int n);
+    // The other-format import buttons (datafiles/ui/page_transfer_imports.cpp): the handler of a
+    // button, and the annotation JSON import ("json", 3163) with its file dialog and without it.
+    std::function<void()> ImportHandler(int id);
+    void OnImportJsonAnnotation();
+    int ImportJsonAnnotation(const QString& path, bool askTiers);
+    QString m_strCorpusFolder; // folder in which an imported file's sound is looked for
     void OnSaveTextGrid();
     bool ExportTextGrid(const QString& path);
 

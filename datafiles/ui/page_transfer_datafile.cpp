@@ -1,11 +1,14 @@
 // The Load Save page's data file (".qv2"): composing it from the active document and the pages that
 // keep its settings, writing it beside its sound, and reading it back into the document.
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QCheckBox>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
 #include "annotation/ui/page_annotation.h"
 #include "annotation/ui/page_marker.h"
 #include "app/ui/active_panes.h"
@@ -123,14 +126,14 @@ QString ShiftTimeText(const QString& text, double offset)
     return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-// The content of a range save, positions relative to begin: the annotations lying in [begin, end],
-// the marks in [begin, end), the layer units inside the range.
+// The content of a range save, positions relative to begin (the document's annotations are cropped by
+// the Tables page before they are gathered): the synthesis segments lying in [begin, end], the marks
+// in [begin, end), the layer units inside the range.
 void CropToRange(DATAFILECONTENT& c, uint32_t begin, uint32_t end, uint32_t rate)
 {
     const auto keep = [&](auto& list, auto moved) {
         std::erase_if(list, [&](auto& item) { return !moved(item); });
     };
-    df::CropAnnotationsToRange(c.contours, c.textItems, c.highlights, begin, end);
     std::vector<TEXTITEM> noTexts;
     std::vector<HIGHLIGHT> noHighlights;
     df::CropAnnotationsToRange(c.syntheSegments, noTexts, noHighlights, begin, end);
@@ -177,22 +180,56 @@ bool CPageTransfer::WriteDataFileOf(CQuavelonDoc& doc, uint32_t begin, uint32_t 
     const uint32_t frames = SoundFrames(doc);
     end = std::min(end, frames);
     begin = std::min(begin, end);
+    const bool whole = begin == 0 && end == frames;
     const QString soundPath = SoundPathForDataFile(path);
-    DATAFILECONTENT c = GatherDocumentContent(doc, QFileInfo(soundPath).fileName());
 
-    if (begin != 0 || end != frames)
+    // The Tables page's save range chooses what is written of the layers and the annotations: the
+    // range itself, or everything for the whole sound. The page keeps its own range afterwards.
+    auto* table = FramePage<CPageTable>(PAGE_TABLE);
+    const auto savedRange = table ? std::pair(table->m_nSaveRangeStart, table->m_nSaveRangeEnd)
+                                  : std::pair(uint32_t(0), UINT32_MAX);
+    if (table) {
+        table->m_nSaveRangeStart = whole ? 0 : begin;
+        table->m_nSaveRangeEnd = whole ? UINT32_MAX : end;
+    }
+    const auto restoreRange = qScopeGuard([&] {
+        if (table)
+            std::tie(table->m_nSaveRangeStart, table->m_nSaveRangeEnd) = savedRange;
+    });
+
+    DATAFILECONTENT c;
+    {
+        // The crop works on the document itself: its annotations are put back once gathered.
+        std::vector<SEGMENTITEM> contours = audio.m_contours;
+        std::vector<TEXTITEM> texts = audio.m_textItems;
+        std::vector<HIGHLIGHT> highlights = audio.m_highlights;
+        const auto restore = qScopeGuard([&] {
+            audio.m_contours = std::move(contours);
+            audio.m_textItems = std::move(texts);
+            audio.m_highlights = std::move(highlights);
+        });
+        if (!whole) {
+            if (table)
+                table->CropAnnotationsToSelection(&doc);
+            else
+                df::CropAnnotationsToRange(audio.m_contours, audio.m_textItems, audio.m_highlights, begin,
+                                           end);
+        }
+        c = GatherDocumentContent(doc, QFileInfo(soundPath).fileName());
+    }
+    if (!whole)
         CropToRange(c, begin, end, audio.m_nSampleRate);
-    const QString text = df::BuildDataFileText(c, end - begin, audio.m_nSampleRate, QDateTime::currentDateTime());
 
     // The layers follow as the alignment body that the Tables page writes.
     QString body;
-    if (auto* table = FramePage<CPageTable>(PAGE_TABLE)) {
+    if (table) {
         table->m_bSaveSelection = 0;
         table->m_strAlignmentPath = soundPath;
         table->WriteAlignmentXml(0, 0);
         body = table->m_strFileText;
     }
-    if (!df::SaveDataFile(path, text + body, error))
+    if (!df::WriteDataFile(path, c, end - begin, audio.m_nSampleRate, QDateTime::currentDateTime(), body,
+                           error))
         return false;
     m_strDataFileName = path;
     if (!c.units.empty())
@@ -432,6 +469,8 @@ void CPageTransfer::RestoreContourTypesFromSegments()
         const size_t t = static_cast<size_t>(s.Type - SEGMENT_CONTOUR0);
         annotation->m_contourTypes.SegmentContourColor[t] = s.Color;
         annotation->m_contourTypes.SegmentContourWidth[t] = s.Width;
+        // The type's label is the first four characters of its segment's name.
+        annotation->m_contourTypes.ContourName[t] = s.Name.left(4);
     }
 }
 
@@ -494,10 +533,21 @@ bool CPageTransfer::OpenDataFileByPath(const QString& path)
     if (CSplitFrame* split = doc->OwnFrame())
         split->setWindowTitle(path.left(path.size() - 4) + QStringLiteral(".wav"));
     doc->m_audio.CopyLayersToUndoBank();
-    if (CQuavelonView* view = doc->AnalysisView())
+    // An empty text window takes the text of the layers just read.
+    if (auto* align = FramePage<CPageAlign>(PAGE_ALIGN);
+        align && align->m_pTextWindow && align->m_pTextWindow->IsEmpty())
+        align->RegenerateAlignedText();
+    CQuavelonView* view = doc->AnalysisView();
+    if (view)
         view->RefreshPane();
-    if (CWaveView* layer = doc->LayerView())
+    if (CWaveView* layer = doc->LayerView()) {
         layer->ScrollToCurrentPosition();
+        // The layer rows follow the analysis pane's black-and-white setting the file may have changed.
+        if (view)
+            layer->m_bLayerBlackAndWhite = view->LayerBlackAndWhite;
+        layer->update();
+    }
+    doc->UpdateWindowTitle();
     doc->SetModifiedFlag(FALSE);
     return true;
 }

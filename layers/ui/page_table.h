@@ -78,6 +78,11 @@ public:
     QString m_strMediaFolder;
     int m_bMediaLoaded = 0;
     int m_bMultiLayerLoaded = 0;
+    // Keeps, in place, the annotation segments, text items and highlights of doc (the active document
+    // when null) that lie in the save range [m_nSaveRangeStart, m_nSaveRangeEnd], shifted to its start.
+    void CropAnnotationsToSelection(CQuavelonDoc* doc = nullptr);
+    // While set (a file opened by a drag from the File page), the current file names are kept.
+    int m_bBatchOpen = 0;
     // The pane's layer properties as the alignment file carries them, and back.
     static AlignmentLayers LayersOfPane(const CWaveView* pane);
     static void ApplyLayersToPane(CWaveView* pane, const AlignmentLayers& layers, int count);

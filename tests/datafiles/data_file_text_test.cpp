@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "datafiles/data_file_text.h"
@@ -277,6 +278,38 @@ TEST(DataFileText, TheFileOnDiskKeepsEveryCharacter)
     EXPECT_EQ(read.highlights, written.highlights);
     EXPECT_EQ(read.units, written.units);
     EXPECT_EQ(read.audioFilename, written.audioFilename);
+}
+
+TEST(DataFileText, WrittenInPiecesTheFileHasTheBytesOfTheWholeText)
+{
+    // Enough units for the text to be handed over in several pieces, with labels that need
+    // escaping, characters outside ASCII and line breaks that could fall across a piece's end.
+    DATAFILECONTENT c = FullContent();
+    const DATAFILEUNIT model = c.units.front();
+    for (int i = 0; i < 30000; ++i) {
+        DATAFILEUNIT u = model;
+        u.text = QStringLiteral("w%1 <&> \u0283\u00E9 \"q\"\r\n").arg(i);
+        c.units.push_back(u);
+    }
+    const QString body = QStringLiteral("\n<Layer1 Title=\"\u03B1\">\r\n</Layer1>\r");
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.qv2"));
+    const QString pieces = dir.filePath(QStringLiteral("pieces.qv2"));
+    QString error;
+    ASSERT_TRUE(df::SaveDataFile(whole, Build(c) + body, error)) << error.toStdString();
+    ASSERT_TRUE(df::WriteDataFile(pieces, c, 44100, 22050, kWhen, body, error)) << error.toStdString();
+    QFile a(whole), b(pieces);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QByteArray expected = a.readAll();
+    EXPECT_GT(expected.size(), 4 << 20);
+    EXPECT_TRUE(b.readAll() == expected);
+
+    // A file that cannot be written is reported and no file is left.
+    EXPECT_FALSE(df::WriteDataFile(dir.filePath(QStringLiteral("missing/x.qv2")), c, 44100, 22050, kWhen,
+                                   body, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing/x.qv2"))));
 }
 
 TEST(DataFileText, AwkwardTextsAreEscapedAndDecoded)

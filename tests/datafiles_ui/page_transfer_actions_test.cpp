@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "app/macro_text.h"
@@ -229,7 +230,20 @@ TEST_F(PageActionsTest, CurrentFileNamesReachBothFrames)
     };
     check(*m_frame, "main frame");
     check(*m_split, "split frame");
+    EXPECT_EQ(m_split->m_strFileStem, QStringLiteral("/corpus.v2/talk.one"));
+    EXPECT_EQ(m_split->windowTitle(), QStringLiteral("/corpus.v2/talk.one.wav"));
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("Quavelux - [/corpus.v2/talk.one.wav]"));
     EXPECT_EQ(m_page->CurrentFileNameText(), QStringLiteral("/corpus.v2/talk.one.qv2"));
+
+    // While a file dragged from the File page opens, the names stay.
+    auto* table = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(table, nullptr);
+    table->m_bBatchOpen = 1;
+    m_page->SetCurrentFileNames(QStringLiteral("/other/b.qv2"));
+    table->m_bBatchOpen = 0;
+    check(*m_frame, "main frame, batch");
+    check(*m_split, "split frame, batch");
+    EXPECT_EQ(m_split->m_strFileStem, QStringLiteral("/corpus.v2/talk.one"));
 }
 
 TEST_F(PageActionsTest, EnvironmentFileButtonsGoThroughTheRecordPage)
@@ -320,4 +334,50 @@ TEST_F(PageActionsTest, LayersReadAfterAConcatenationFollowTheAppendedSound)
     EXPECT_EQ(audio.m_nValidFrames, 16000u);
     ASSERT_EQ(audio.LayerTables[0].GetSize(), 1);
     EXPECT_EQ(audio.LayerTables[0][0].start, QStringLiteral("1.000"));
+}
+
+TEST_F(PageActionsTest, JsonButtonReadsTheAnnotationAndOpensItsSound)
+{
+    const std::vector<int16_t> samples = testkit::Sine(220.0, 1.0, 16000);
+    ASSERT_TRUE(testkit::WriteWave16(Path(QStringLiteral("talk.wav")).toStdString(), samples, 16000, 1));
+    const QString json = Path(QStringLiteral("talk_annot.json"));
+    QFile file(json);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({
+  "annotates": "talk.wav",
+  "sampleRate": 16000,
+  "levels": [
+    {"name": "ORT", "type": "ITEM", "items": [{"id": 3, "labels": [{"name": "ORT", "value": "gro\u00DF"}]}]},
+    {"name": "MAU", "type": "SEGMENT", "items": [
+      {"id": 7, "sampleStart": 1600, "sampleDur": 3200, "labels": [{"name": "MAU", "value": "g"}]}]}],
+  "links": [{"fromID": 3, "toID": 7}]
+})");
+    file.close();
+    Layers().m_layerNames[1] = QStringLiteral("old");
+
+    m_chosen = json;
+    auto* button = m_page->findChild<QPushButton*>(QStringLiteral("IDC_3163"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("json"));
+    EXPECT_EQ(QFileInfo(Doc().m_strWaveFile).fileName(), QStringLiteral("talk.wav"));
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, 16000u);
+    const CLayerBank& tables = Doc().m_audio.LayerTables;
+    ASSERT_EQ(tables[1].GetSize(), 1);
+    EXPECT_EQ(tables[1][0].text, QStringLiteral("gro\u00DF"));
+    EXPECT_EQ(tables[1][0].start, QStringLiteral("0.100"));
+    EXPECT_EQ(tables[1][0].end, QStringLiteral("0.300"));
+    EXPECT_EQ(Layers().m_layerNames[1], QStringLiteral("Word"));
+    EXPECT_EQ(Layers().m_layerShortNames[0], QStringLiteral("API"));
+    EXPECT_TRUE(Doc().IsModified());
+
+    // A file without a sample rate is refused with a message; the layers stay.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"annotates": "talk.wav"})");
+    file.close();
+    qv::MessageLog::Clear();
+    EXPECT_EQ(m_page->ImportJsonAnnotation(json, false), 0);
+    EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_EQ(Doc().m_audio.LayerTables[1].GetSize(), 1);
 }

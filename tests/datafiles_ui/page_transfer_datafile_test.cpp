@@ -5,6 +5,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "annotation/ui/page_annotation.h"
 #include "annotation/ui/page_marker.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -12,6 +13,7 @@
 #include "datafiles/data_file_text.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
+#include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "synthesis/ui/page_synthe.h"
@@ -129,6 +131,101 @@ TEST_F(DataFilePageTest, LayersRoundTripThroughTheAlignmentBody)
             EXPECT_EQ(audio.LayerTables[L][i].end, written[L][i].end);
         }
     }
+}
+
+TEST_F(DataFilePageTest, RangeSaveKeepsWhatLiesInTheRangeShiftedAndLeavesTheDocument)
+{
+    // Range [11025, 22050] of a one-second sound at 22,050 Hz: from 0.5 s to the end.
+    FillDocument(Doc());
+    CAudioBuffer& audio = Doc().m_audio;
+    SEGMENTITEM late;
+    late.Type = 11;
+    late.StartSampleIndex = 12000;
+    late.EndSampleIndex = 13000;
+    late.Name = QStringLiteral("fall");
+    audio.m_contours.push_back(late);
+    TEXTITEM text;
+    text.SampleIndex = 15000;
+    text.Text = QStringLiteral("late text");
+    audio.m_textItems.push_back(text);
+    const struct {
+        int layer;
+        const char* start;
+        const char* end;
+        const char* label;
+    } segments[] = {
+        {0, "0.100", "0.400", "early"}, {0, "0.600", "0.900", "inside"}, {2, "0.400", "0.700", "across"}};
+    for (const auto& seg : segments) {
+        TABLEITEM item;
+        item.start = QString::fromLatin1(seg.start);
+        item.end = QString::fromLatin1(seg.end);
+        item.text = QString::fromLatin1(seg.label);
+        audio.LayerTables[seg.layer].Add(item);
+    }
+    auto* table = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(table, nullptr);
+    table->m_nSaveRangeStart = 7;
+    table->m_nSaveRangeEnd = 70;
+    const auto contours = audio.m_contours;
+    const auto texts = audio.m_textItems;
+    const auto highlights = audio.m_highlights;
+
+    const QString path = QDir(m_dir).filePath(QStringLiteral("part.qv2"));
+    QString error;
+    ASSERT_TRUE(m_page->WriteDataFileOf(Doc(), 11025, 22050, path, error)) << error.toStdString();
+    // The document and the Tables page's own range are as they were.
+    EXPECT_EQ(audio.m_contours, contours);
+    EXPECT_EQ(audio.m_textItems.size(), texts.size());
+    EXPECT_EQ(audio.m_highlights, highlights);
+    EXPECT_EQ(table->m_nSaveRangeStart, 7u);
+    EXPECT_EQ(table->m_nSaveRangeEnd, 70u);
+
+    QString text2;
+    ASSERT_TRUE(qv::datafile::LoadDataFile(path, text2, error));
+    DATAFILECONTENT c;
+    ASSERT_TRUE(qv::datafile::ParseDataFileText(text2, c, error)) << error.toStdString();
+    ASSERT_EQ(c.contours.size(), 1u);
+    EXPECT_EQ(c.contours[0].Name, QStringLiteral("fall"));
+    EXPECT_EQ(c.contours[0].StartSampleIndex, 12000 - 11025);
+    ASSERT_EQ(c.textItems.size(), 1u);
+    EXPECT_EQ(c.textItems[0].SampleIndex, 15000 - 11025);
+    EXPECT_TRUE(c.highlights.empty());
+    // The layers' alignment body holds only the segment inside the range, from the range's start.
+    EXPECT_FALSE(c.alignmentBody.contains(QStringLiteral("early")));
+    EXPECT_FALSE(c.alignmentBody.contains(QStringLiteral("across")));
+    ASSERT_TRUE(c.alignmentBody.contains(QStringLiteral("inside")));
+    for (CLayerTable& layer : audio.LayerTables)
+        layer.RemoveAll();
+    table->m_strFileText = c.alignmentBody;
+    table->ParseAlignmentXml(1, 1, 1, 1, 1);
+    ASSERT_EQ(audio.LayerTables[0].GetSize(), 1);
+    EXPECT_EQ(audio.LayerTables[0][0].text, QStringLiteral("inside"));
+    EXPECT_EQ(audio.LayerTables[0][0].start, QStringLiteral("0.100"));
+    EXPECT_EQ(audio.LayerTables[0][0].end, QStringLiteral("0.400"));
+}
+
+TEST_F(DataFilePageTest, ContourTypesTakeTheSegmentsColoursWidthsAndFourCharacterLabels)
+{
+    auto* annotation = m_frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    ASSERT_NE(annotation, nullptr);
+    const CONTOURTYPESETTINGS before = annotation->m_contourTypes;
+    SEGMENTITEM contour;
+    contour.Type = 13;
+    contour.Color = 0x123456;
+    contour.Width = 7;
+    contour.Name = QStringLiteral("\u0127igh rise");
+    SEGMENTITEM other; // not a contour type: no type takes its name
+    other.Type = 2;
+    other.Name = QStringLiteral("formant");
+    Doc().m_audio.m_contours = {contour, other};
+    m_page->RestoreContourTypesFromSegments();
+    const CONTOURTYPESETTINGS& after = annotation->m_contourTypes;
+    EXPECT_EQ(after.SegmentContourColor[3], 0x123456u);
+    EXPECT_EQ(after.SegmentContourWidth[3], 7);
+    EXPECT_EQ(after.ContourName[3], QStringLiteral("\u0127igh"));
+    for (size_t t = 0; t < after.ContourName.size(); ++t)
+        if (t != 3)
+            EXPECT_EQ(after.ContourName[t], before.ContourName[t]) << t;
 }
 
 TEST_F(DataFilePageTest, ABrokenFileIsRefusedAndTheDocumentKept)

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 #include "platform/rtf_store.h"
 #include "tests/common/peer_tools.h"
@@ -135,6 +136,34 @@ TEST(RtfStore, SaveAndLoadFiles)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(qv::RtfStore::Save(dir.filePath(QStringLiteral("no/such/folder/x.txt")), text, &error));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
+}
+
+TEST(RtfStore, TextSavedInPartsGivesTheBytesOfTheWholeText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString whole = QStringLiteral("a\r\n{b}\\\tc\u00E9\r\r\nd\n\U0001F600e\r");
+    const QString wholePath = dir.filePath(QStringLiteral("whole.rtf"));
+    ASSERT_TRUE(qv::RtfStore::Save(wholePath, whole));
+    QFile wholeFile(wholePath);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    const QByteArray expected = wholeFile.readAll();
+    // Every cut, with an empty part between the halves as well: a "\r\n" pair cut in two, a
+    // surrogate pair cut in two, an empty first or last part.
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+        for (bool emptyMiddle : {false, true}) {
+            const QStringView view(whole);
+            std::vector<QStringView> parts = {view.left(cut), view.mid(cut)};
+            if (emptyMiddle)
+                parts.insert(parts.begin() + 1, QStringView());
+            const QString path = dir.filePath(QStringLiteral("parts.rtf"));
+            ASSERT_TRUE(qv::RtfStore::SaveParts(path, parts));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), expected)
+                << "cut " << cut << (emptyMiddle ? " with an empty part" : "");
+        }
+    }
 }
 
 TEST(RtfStore, FailedSaveKeepsTheOldFile)
