@@ -12,6 +12,7 @@
 #include "platform/cd_audio.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
+#include "platform/temp_files.h"
 
 int MediaFormatEntry(uint32_t rate, uint32_t channels, uint32_t bits)
 {
@@ -113,6 +114,70 @@ private:
     bool m_ok = true;
 };
 
+size_t FrameBytes(const qv::PcmFormat& f)
+{
+    return size_t(f.channels) * f.bits / 8;
+}
+
+// The bytes [start, stop) of a file take at format f, with a second of margin.
+uint64_t SectionBytes(int64_t start, int64_t stop, const qv::PcmFormat& f)
+{
+    return (uint64_t(std::max<int64_t>(stop - start, 0)) * f.rate / qv::kMediaUnitsPerSecond + f.rate) *
+           FrameBytes(f);
+}
+
+WAVEFORMATEX PcmWaveFormat(const qv::PcmFormat& f)
+{
+    WAVEFORMATEX format;
+    format.wFormatTag = 1;
+    format.nChannels = static_cast<uint16_t>(f.channels);
+    format.nSamplesPerSec = f.rate;
+    format.nBlockAlign = static_cast<uint16_t>(FrameBytes(f));
+    format.nAvgBytesPerSec = f.rate * static_cast<uint32_t>(FrameBytes(f));
+    format.wBitsPerSample = static_cast<uint16_t>(f.bits);
+    return format;
+}
+
+// Decodes [start, stop) of a file into pcm at format out, reporting progress (0..100 of
+// expectedBytes) when asked. Escape, while the operation runs, stops the decode with `cancelled`
+// set; what was decoded stays in pcm. A decode that starts with `cancelled` set runs to its end (it
+// converts what an earlier pass kept when Escape was pressed).
+bool DecodeToCollector(qv::MediaDecoder& decoder, int64_t start, int64_t stop, const qv::PcmFormat& out,
+                       qv::MonoMix mix, PcmCollector& pcm, uint64_t expectedBytes,
+                       const std::function<void(int)>& progress, qv::LongOperation& operation,
+                       bool& cancelled, QString& error)
+{
+    uint64_t blocks = 0;
+    const uint64_t totalBlocks = std::max<uint64_t>(1, expectedBytes / qv::kMediaBlockBytes);
+    return decoder.DecodeSection(
+        start, stop, out, mix,
+        [&](const uint8_t* data, size_t bytes) {
+            if (!pcm.Add(data, bytes))
+                return false;
+            if (++blocks % 64 == 0) {
+                if (progress)
+                    progress(static_cast<int>(std::min<uint64_t>(100, blocks * 100 / totalBlocks)));
+                if (!cancelled && operation.Started() && operation.Pump()) {
+                    cancelled = true;
+                    return false;
+                }
+            }
+            return true;
+        },
+        &error);
+}
+
+bool IsConvertible(const qv::PcmFormat& f)
+{
+    return f.rate > 0 && f.rate <= 384000 && (f.channels == 1 || f.channels == 2) &&
+           (f.bits == 8 || f.bits == 16);
+}
+
+bool SameFormat(const qv::PcmFormat& a, const qv::PcmFormat& b)
+{
+    return a.rate == b.rate && a.channels == b.channels && a.bits == b.bits;
+}
+
 } // namespace
 
 CMediaLoader& CMediaLoader::Instance()
@@ -159,17 +224,18 @@ bool CMediaLoader::Open(const QString& path, bool interactive)
     m_input.rate = audio.rate;
     m_input.channels = audio.channels;
     m_input.bits = audio.bits;
-    if (!m_bLockFormat) {
-        m_output.rate = audio.rate;
-        m_output.channels = std::clamp<uint32_t>(audio.channels, 1, 2);
-        m_output.bits = audio.bits <= 8 ? 8 : 16;
-    }
-    if (m_bStereoMode)
-        m_output.channels = std::clamp<uint32_t>(audio.channels, 1, 2);
+    m_bInputChosen = false;
     if (qv::PcmFormat chosen; m_inputFormatOverride && m_inputFormatOverride(chosen)) {
         m_input = chosen;
-        m_output = chosen;
+        m_bInputChosen = true;
     }
+    if (!m_bLockFormat) {
+        m_output.rate = m_input.rate;
+        m_output.channels = std::clamp<uint32_t>(m_input.channels, 1, 2);
+        m_output.bits = m_input.bits <= 8 ? 8 : 16;
+    }
+    if (m_bStereoMode)
+        m_output.channels = std::clamp<uint32_t>(m_input.channels, 1, 2);
 
     const int64_t duration = m_decoder->Duration();
     // Whole seconds; a file shorter than a second counts as one. The section that reaches the last
@@ -178,6 +244,8 @@ bool CMediaLoader::Open(const QString& path, bool interactive)
         duration > 0
             ? static_cast<uint32_t>(std::clamp<int64_t>(duration / qv::kMediaUnitsPerSecond, 1, UINT32_MAX))
             : 0;
+    m_nDefaultSectionSeconds = static_cast<uint32_t>(
+        std::clamp<int64_t>(std::max<int64_t>(duration, 0) / qv::kMediaUnitsPerSecond + 1, 1, UINT32_MAX));
     // The section must fit in memory in the format it is stored in.
     const uint64_t memory = m_nMemoryBytes ? m_nMemoryBytes : AvailablePhysicalMemory();
     const uint64_t limit =
@@ -203,12 +271,19 @@ bool CMediaLoader::Open(const QString& path, bool interactive)
 
 bool CMediaLoader::LoadSection(CAudioBufferCore& buffer)
 {
-    if (!m_decoder || m_section.duration == 0)
+    if (!m_decoder)
+        return false;
+    // A section of no length loads the default seconds from its start, as far as memory allows.
+    const uint32_t seconds = m_section.duration > 0
+                                 ? m_section.duration
+                                 : std::min(m_nDefaultSectionSeconds,
+                                            m_section.total - std::min(m_section.start, m_section.total));
+    if (seconds == 0)
         return false;
     const int64_t start = int64_t(m_section.start) * qv::kMediaUnitsPerSecond;
-    int64_t stop = int64_t(m_section.start + m_section.duration) * qv::kMediaUnitsPerSecond;
+    int64_t stop = int64_t(m_section.start + seconds) * qv::kMediaUnitsPerSecond;
     if (m_decoder->Duration() > 0) {
-        if (m_nMediaSeconds > 0 && m_section.start + m_section.duration >= m_nMediaSeconds)
+        if (m_nMediaSeconds > 0 && m_section.start + seconds >= m_nMediaSeconds)
             stop = m_decoder->Duration();
         stop = std::min(stop, m_decoder->Duration());
     }
@@ -217,63 +292,103 @@ bool CMediaLoader::LoadSection(CAudioBufferCore& buffer)
     return DecodeInto(buffer, start, stop);
 }
 
+bool CMediaLoader::StageInputFormat(int64_t start, int64_t stop, QString& staged,
+                                    qv::LongOperation& operation, bool& cancelled)
+{
+    const qv::PcmFormat in = m_input;
+    const uint64_t expected = SectionBytes(start, stop, in);
+    PcmCollector pcm(expected);
+    if (!pcm.Ok())
+        return false;
+    QString error;
+    const bool decoded = DecodeToCollector(*m_decoder, start, stop, in, m_monoMix, pcm, expected, m_progress,
+                                           operation, cancelled, error);
+    if (!pcm.Ok())
+        return false;
+    if (!decoded || pcm.Used() < FrameBytes(in)) {
+        m_strLastError = decoded ? QStringLiteral("The section holds no sound") : error;
+        return false;
+    }
+    CZeroedBlock<uint8_t> data = pcm.Take(FrameBytes(in));
+    staged = qv::UniqueTempFile(QStringLiteral(".wav"));
+    if (staged.isEmpty() ||
+        WriteWaveFile(staged, PcmWaveFormat(in), data.data(), static_cast<uint32_t>(data.size())) != 0) {
+        m_strLastError = QStringLiteral("The section cannot be converted from the input format");
+        if (!staged.isEmpty())
+            QFile::remove(staged);
+        staged.clear();
+        return false;
+    }
+    return true;
+}
+
 bool CMediaLoader::DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t stop)
 {
     const qv::PcmFormat out = m_output;
-    const size_t frameBytes = out.channels * out.bits / 8;
-    const uint64_t expected =
-        (uint64_t(stop - start) * out.rate / qv::kMediaUnitsPerSecond + out.rate) * frameBytes;
-    PcmCollector pcm(expected);
-    if (!pcm.Ok()) {
+    const size_t frameBytes = FrameBytes(out);
+    auto failed = [&](const QString& why) {
+        m_strLastError = why;
+        qv::QvMessageBox(FailureText(m_bInteractive, m_strMediaPath, why), qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    };
+    auto outOfMemory = [] {
         qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"),
                          qv::MB_OK | qv::MB_ICONWARNING);
         return false;
-    }
+    };
     qv::LongOperation operation;
-    uint64_t blocks = 0;
-    const uint64_t totalBlocks = std::max<uint64_t>(1, expected / qv::kMediaBlockBytes);
-    bool cancelled = false;
     if (m_progress)
         m_progress(0);
+    // A chosen input format: the stream is taken at it first, and that sound is what is converted.
+    qv::MediaDecoder* source = m_decoder.get();
+    qv::MediaDecoder stagedDecoder;
+    QString staged;
+    bool cancelled = false;
+    struct RemoveStaged {
+        QString& path;
+        ~RemoveStaged()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } removeStaged{staged};
+    if (m_bInputChosen && !IsConvertible(m_input)) {
+        qv::QvMessageBox(QStringLiteral("Format not supported!"), qv::MB_OK | qv::MB_ICONWARNING);
+        m_strLastError = QStringLiteral("Format not supported!");
+        return false;
+    }
+    const int64_t sectionStart = start;
+    if (m_bInputChosen && !SameFormat(m_input, out)) {
+        m_strLastError.clear();
+        if (!StageInputFormat(start, stop, staged, operation, cancelled))
+            return m_strLastError.isEmpty() ? outOfMemory() : failed(m_strLastError);
+        QString error;
+        if (!stagedDecoder.Open(staged, &error))
+            return failed(error);
+        source = &stagedDecoder;
+        start = 0;
+        stop = 0;
+    }
+    const uint64_t expected = source == m_decoder.get() ? SectionBytes(start, stop, out)
+                                                        : SectionBytes(0, stagedDecoder.Duration(), out);
+    PcmCollector pcm(expected);
+    if (!pcm.Ok())
+        return outOfMemory();
     QString error;
-    const bool decoded = m_decoder->DecodeSection(
-        start, stop, out, m_monoMix,
-        [&](const uint8_t* data, size_t bytes) {
-            if (!pcm.Add(data, bytes))
-                return false;
-            if (++blocks % 64 == 0) {
-                if (m_progress)
-                    m_progress(static_cast<int>(std::min<uint64_t>(100, blocks * 100 / totalBlocks)));
-                if (operation.Started() && operation.Pump()) {
-                    cancelled = true;
-                    return false;
-                }
-            }
-            return true;
-        },
-        &error);
+    const bool decoded = DecodeToCollector(*source, start, stop, out, m_monoMix, pcm, expected, m_progress,
+                                           operation, cancelled, error);
     if (m_progress) {
         m_progress(100);
         m_progress(0);
     }
-    if (!pcm.Ok()) {
-        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
-    if (!decoded || pcm.Used() < frameBytes) {
-        m_strLastError = decoded ? QStringLiteral("The section holds no sound") : error;
-        qv::QvMessageBox(FailureText(m_bInteractive, m_strMediaPath, m_strLastError),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
-    (void)cancelled; // Escape keeps the part decoded so far
-    if (!buffer.AdoptSamples(pcm.Take(frameBytes), out.rate, out.channels, out.bits / 8)) {
-        qv::QvMessageBox(QStringLiteral("Not enough memory. Loading aborted!"),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
-    m_nLoadedStart = start;
+    if (!pcm.Ok())
+        return outOfMemory();
+    if (!decoded || pcm.Used() < frameBytes)
+        return failed(decoded ? QStringLiteral("The section holds no sound") : error);
+    // Escape keeps the part decoded so far.
+    if (!buffer.AdoptSamples(pcm.Take(frameBytes), out.rate, out.channels, out.bits / 8))
+        return outOfMemory();
+    m_nLoadedStart = sectionStart;
     m_strLoadedPath = m_strMediaPath;
     m_bHasVideo = m_decoder->HasVideo();
     emit MediaLoaded(m_strLoadedPath, m_bHasVideo);
@@ -380,22 +495,12 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
             continue;
         }
         const qv::PcmFormat out = m_output;
-        const size_t frameBytes = out.channels * out.bits / 8;
-        PcmCollector pcm(uint64_t(decoder.Duration() / qv::kMediaUnitsPerSecond + 1) * out.rate * frameBytes);
+        const size_t frameBytes = FrameBytes(out);
+        const uint64_t expected = SectionBytes(0, decoder.Duration(), out);
+        PcmCollector pcm(expected);
         bool cancelled = false;
-        uint64_t blocks = 0;
-        const bool ok = decoder.DecodeSection(
-            0, 0, out, m_monoMix,
-            [&](const uint8_t* data, size_t bytes) {
-                if (!pcm.Add(data, bytes))
-                    return false;
-                if (++blocks % 256 == 0 && operation.Started() && operation.Pump()) {
-                    cancelled = true;
-                    return false;
-                }
-                return true;
-            },
-            &error);
+        const bool ok = DecodeToCollector(decoder, 0, 0, out, m_monoMix, pcm, expected, nullptr, operation,
+                                          cancelled, error);
         if (cancelled)
             break; // a file cut short by Escape is not written
         if (!ok || !pcm.Ok() || pcm.Used() < frameBytes) {
@@ -403,13 +508,7 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
             continue;
         }
         CZeroedBlock<uint8_t> data = pcm.Take(frameBytes);
-        WAVEFORMATEX format;
-        format.wFormatTag = 1;
-        format.nChannels = static_cast<uint16_t>(out.channels);
-        format.nSamplesPerSec = out.rate;
-        format.nBlockAlign = static_cast<uint16_t>(frameBytes);
-        format.nAvgBytesPerSec = out.rate * static_cast<uint32_t>(frameBytes);
-        format.wBitsPerSample = static_cast<uint16_t>(out.bits);
+        const WAVEFORMATEX format = PcmWaveFormat(out);
         if (QFileInfo::exists(target)) {
             skip(QStringLiteral("a WAVE file of that name exists"));
             continue;

@@ -13,11 +13,14 @@
 #include <functional>
 #include <memory>
 
-#include "platform/system_memory.h"
 #include "platform/media_decoder.h"
+#include "platform/system_memory.h"
 #include "platform/wave_format.h"
 
 class CAudioBufferCore;
+namespace qv {
+class LongOperation;
+}
 
 // The 28 entries of the format lists: (channels - 1) x 14 + (bytes per sample - 1) x 7 + the rate's
 // position in kMediaFormatRates. -1 for a format outside the list.
@@ -88,19 +91,27 @@ public:
     qv::MonoMix m_monoMix = qv::MonoMix::Both;
     MediaSection m_section;
     uint32_t m_nMediaSeconds = 0; // whole seconds of the open file
-    QString m_strMediaPath;       // the open file; empty when none
+    // Seconds a section of no length loads: 30 until a file is opened, then the file's whole
+    // seconds + 1 (so the whole file).
+    uint32_t m_nDefaultSectionSeconds = 30;
+    QString m_strMediaPath; // the open file; empty when none
     QString m_strLastError;
     // Memory the loader may use; 0 asks the system. Tests set it to see the memory check.
     uint64_t m_nMemoryBytes = 0;
     // Called with 0..100 while a section decodes.
     std::function<void(int)> m_progress;
     // Asked when a file opens: true with a format that replaces the one the stream reports (the Load
-    // Save page's input format while its combo is unlocked); the sound is then decoded in it.
+    // Save page's input format while its combo is unlocked). The stream is then taken at that format
+    // and converted from it to the output format, as a stream delivered in it would be; a width
+    // other than 8 or 16 bits cannot be converted and a load in it keeps the current sound.
     std::function<bool(qv::PcmFormat&)> m_inputFormatOverride;
+    bool InputFormatChosen() const { return m_bInputChosen; }
 
     // Time of the first sample of the loaded section, 100-ns units (the video's offset).
     int64_t SectionStartTime() const { return m_nLoadedStart; }
     bool HasVideo() const { return m_bHasVideo; }
+    // The open file's duration (100-ns units; 0 when unknown or no file is open).
+    int64_t MediaDuration() const { return m_decoder ? m_decoder->Duration() : 0; }
     QString LoadedMediaPath() const { return m_strLoadedPath; }
 
 signals:
@@ -113,6 +124,11 @@ public:
 
 private:
     bool DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t stop);
+    // Takes [start, stop) of the open file at the chosen input format into a private WAVE file
+    // (its path in `staged`); Escape keeps what was taken. False (with m_strLastError) on failure.
+    bool StageInputFormat(int64_t start, int64_t stop, QString& staged, qv::LongOperation& operation,
+                          bool& cancelled);
+    bool m_bInputChosen = false;
     std::unique_ptr<qv::MediaDecoder> m_decoder;
     bool m_bHasVideo = false;
     bool m_bInteractive = false;

@@ -63,6 +63,17 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
 
+// The file's duration in 100-ns units: the container's, else the stream's; 0 when unknown.
+int64_t FileDuration(const AVFormatContext* fmt, const AVStream* stream)
+{
+    if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
+        return av_rescale(fmt->duration, kMediaUnitsPerSecond, AV_TIME_BASE);
+    return stream->duration != AV_NOPTS_VALUE && stream->duration > 0
+               ? av_rescale_q(stream->duration, stream->time_base,
+                              AVRational{1, static_cast<int>(kMediaUnitsPerSecond)})
+               : 0;
+}
+
 bool OpenInput(const QString& path, FormatPtr& format, QString* error)
 {
     // The decoder's own notes would go to standard error; failures are reported to the caller.
@@ -173,15 +184,7 @@ bool MediaDecoder::Open(const QString& path, QString* error)
         m_streams.clear();
         return false;
     }
-    if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0) {
-        m_duration = av_rescale(fmt->duration, kMediaUnitsPerSecond, AV_TIME_BASE);
-    } else {
-        const AVStream* s = fmt->streams[state->audioIndex];
-        m_duration = s->duration != AV_NOPTS_VALUE
-                         ? av_rescale_q(s->duration, s->time_base,
-                                        AVRational{1, static_cast<int>(kMediaUnitsPerSecond)})
-                         : 0;
-    }
+    m_duration = FileDuration(fmt, fmt->streams[state->audioIndex]);
     m_state = std::move(state);
     return true;
 }
@@ -462,6 +465,13 @@ int VideoFrameReader::Width() const
 int VideoFrameReader::Height() const
 {
     return m_state ? m_state->codec->height : 0;
+}
+
+int64_t VideoFrameReader::Duration() const
+{
+    if (!m_state)
+        return 0;
+    return FileDuration(m_state->format.get(), m_state->stream);
 }
 
 bool VideoFrameReader::FrameAt(int64_t t, VideoFrame& out)

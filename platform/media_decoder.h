@@ -94,6 +94,8 @@ public:
     bool IsOpen() const;
     int Width() const;
     int Height() const;
+    // The file's duration in 100-ns units (0 when unknown).
+    int64_t Duration() const;
     // The frame shown at time t (the last frame that starts at or before t). False when there is
     // no such frame.
     bool FrameAt(int64_t t, VideoFrame& frame);

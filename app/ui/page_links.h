@@ -63,6 +63,8 @@ public:
     virtual void DisableSlowControls() = 0;
     // Plays samples [start, end) of a document with following cursors.
     virtual void PlayDocumentRange(CQuavelonDoc* doc, uint32_t start, uint32_t end) = 0;
+    // Stops a document's playback or recording and closes its sound devices.
+    virtual void CloseDocumentDevices(CQuavelonDoc* doc) {}
 };
 
 // The Load Save and Play pages of the main frame's sheet (null when there is no such page).

@@ -313,7 +313,7 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
 
     // A new sound replaces the current one: its changes are saved or discarded first, or the open
     // is cancelled. Concatenation and stereo pairing keep the current sound.
-    const bool joins = ext == u"wav" && (options.concat || options.makeStereo);
+    const bool joins = options.concat || (ext == u"wav" && options.makeStereo);
     if (!joins && !AskSaveChanges())
         return FALSE;
 

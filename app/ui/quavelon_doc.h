@@ -12,6 +12,7 @@
 #include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "app/wave_file.h"
+#include "eeg/eeg_trials.h"
 
 class QDateTime;
 
@@ -146,6 +147,10 @@ public:
     std::array<QString, 256> m_eegLabels2;
     QStringList m_eegChannelNames;
     QStringList m_eegTrialNames;
+    // The first EEG value table (m_nEegColumns columns of m_nEegRows trial rows).
+    EegValueTable m_eegValues;
+    // Removes trial row `row` of the value table (later rows move up; both row counts drop by one).
+    void RemoveEegTrialRow(int row);
     QString m_strElectrode;
     QString m_strOpenedSound;
     QString m_strOpenedDataFile;

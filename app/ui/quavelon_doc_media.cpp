@@ -7,6 +7,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
 
 BOOL CQuavelonDoc::OpenMediaSound(const QString& path)
 {
@@ -15,16 +16,51 @@ BOOL CQuavelonDoc::OpenMediaSound(const QString& path)
     // BIN/CUE disc image opens at its first track.
     const bool cdTrack =
         path.endsWith(QStringLiteral(".cda")) || path.endsWith(QStringLiteral(".cue"), Qt::CaseInsensitive);
+    ITransferPageLink* transfer = TransferPageLink();
+    const SoundOpenOptions options = transfer ? transfer->OpenOptions() : SoundOpenOptions();
+    // "Concat.": the new sound is appended to the current one, so it is decoded in the current
+    // sound's format (the output format is locked to it); a track must already have it.
+    const bool concat = options.concat && AllFrames() > 0;
+    if (concat) {
+        const qv::PcmFormat current{m_audio.m_nSampleRate, m_audio.m_nChannels,
+                                    m_audio.m_nBytesPerSample * 8};
+        const bool joinable = cdTrack ? current.rate == 44100 && current.channels == 2 && current.bits == 16
+                                      : (current.channels == 1 || current.channels == 2) &&
+                                            (current.bits == 8 || current.bits == 16) && current.rate > 0;
+        if (!joinable) {
+            qv::QvMessageBox(QStringLiteral("Cannot concatenate new file to existing file(s).\n "
+                                            "Recording formats are not identical!"));
+            return FALSE;
+        }
+        if (!cdTrack) {
+            loader.m_bLockFormat = true;
+            loader.m_output = current;
+        }
+        m_audio.CopySamplesToWorkArrays();
+        m_nConcatOffset = AllFrames();
+    }
+    // "Stereo mode" would let the channel count follow the new file; a joined sound keeps its own.
+    const bool stereoMode = loader.m_bStereoMode;
+    if (concat)
+        loader.m_bStereoMode = false;
     const bool loaded =
         cdTrack ? loader.LoadCdTrack(path, m_audio) : loader.OpenAndLoad(path, m_audio, false);
+    loader.m_bStereoMode = stereoMode;
     if (!loaded)
         return FALSE;
 
-    ITransferPageLink* transfer = TransferPageLink();
-    const SoundOpenOptions options = transfer ? transfer->OpenOptions() : SoundOpenOptions();
     m_strWaveFile = MediaWaveName(path);
-    if (!options.loadingDataFile)
+    if (concat) {
+        m_audio.AppendSamplesToWorkArrays();
+        m_audio.RebuildFromWorkArrays();
+        m_audio.m_nValidFrames = AllFrames();
+        m_bLastOpenJoined = true;
+        SetModifiedFlag(TRUE);
+        // The joined sound is no section of one media file: no video follows it.
+        loader.ForgetLoadedMedia();
+    } else if (!options.loadingDataFile) {
         OnSoundLoaded();
+    }
     if (CWaveView* layer = LayerView()) {
         layer->ClearSelection();
         layer->UpdateHorizontalScroll();

@@ -1,5 +1,6 @@
 #include "app/ui/riff_signal_import.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "app/zeroed_block.h"
@@ -54,6 +56,9 @@ BOOL ImportRiffSignalFile(CQuavelonDoc& doc, int n)
 {
     if (!GetMainFrame() || n < 0 || n >= RiffSignalChannels::kChannels)
         return FALSE;
+    // With Ctrl held a sound is opened first, which the signal then joins.
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier)
+        doc.OnFileOpenFromPage();
     if (doc.m_audio.m_nChannels == 2) {
         qv::QvMessageBox(QStringLiteral("The sound file should be in mono format!"));
         return FALSE;
@@ -65,6 +70,13 @@ BOOL ImportRiffSignalFile(CQuavelonDoc& doc, int n)
     const QString path = CQuavelonDoc::AskFileName(request);
     if (path.isEmpty())
         return FALSE;
+    // The File page shows the signal file; the split frame takes its name.
+    if (ITransferPageLink* transfer = TransferPageLink())
+        transfer->PassFileNameToFilePage(path);
+    if (CSplitFrame* split = GetActiveSplitFrame()) {
+        split->m_strSoundFileName = path;
+        doc.UpdateWindowTitle();
+    }
     return ImportRiffSignalPath(doc, n, path);
 }
 
@@ -129,8 +141,12 @@ BOOL ImportRiffSignalPath(CQuavelonDoc& doc, int n, const QString& path)
             qv::QvMessageBox(QStringLiteral("File duration differs from sound file duration by %1 sec")
                                  .arg(difference, 0, 'f', 2));
     }
+    // The sound devices opened on the former sound are closed; the lower pane zooms out one step.
+    if (IPlayPageLink* play = PlayPageLink())
+        play->CloseDocumentDevices(&doc);
     if (CWaveView* layer = GetActiveLayerView()) {
         layer->ClearSelection();
+        layer->ZoomByLine(-1);
         layer->update();
     }
     if (CQuavelonView* view = GetActiveAnalysisView())
@@ -158,4 +174,9 @@ BOOL LoadRiffChannelAsSound(CQuavelonDoc& doc, int n)
     }
     channels.shown[n] = false;
     return TRUE;
+}
+
+void CQuavelonDoc::RemoveEegTrialRow(int row)
+{
+    ::RemoveEegTrialRow(m_eegValues, m_nEegRows, m_nEegRows2, row);
 }

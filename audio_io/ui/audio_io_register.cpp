@@ -93,6 +93,11 @@ void RegisterAudioIoUi()
         CMacroStepRegistry::RegisterPage(QString::fromLatin1(key), PAGE_RECORD);
     CMacroStepRegistry::RegisterPage(QStringLiteral("PagePlay"), PAGE_PLAY);
 
+    CProfileWriter::RegisterProvider(QStringLiteral("Screen"), QStringLiteral("LastFileName"),
+                                     [](const ProfileSources& s, int) {
+                                         auto* page = s.frame ? s.frame->GetPageAs<CPageFile>(PAGE_FILE) : nullptr;
+                                         return page ? QVariant(page->m_strCurrentPath) : QVariant();
+                                     });
     CProfileWriter::RegisterProvider(
         QStringLiteral("Record"), QStringLiteral("RecordMode"),
         [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_nRecordMode); });

@@ -3,24 +3,33 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QThread>
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include "app/media_loading.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "audio_io/ui/video_view.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
+#include "platform/long_operation.h"
+#include "platform/media_decoder.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
 
 namespace {
@@ -119,8 +128,175 @@ bool CPageAvi::PlayVideoSegment(uint32_t begin, uint32_t end, double speed)
     PlaceVideoWindow(m_bAlignVideo);
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     m_video->ShowSample(begin, doc ? doc->m_audio.m_nSampleRate : 0);
+    RunVideo();
+    return true;
+}
+
+void CPageAvi::RunVideo()
+{
+    if (!m_video || !m_video->HasMedia())
+        return;
+    QRect place = m_video->geometry();
+    place.moveLeft(place.left() + (m_nNudgeToggle == 1 ? 1 : -1));
+    m_nNudgeToggle = m_nNudgeToggle == 1 ? 0 : 1;
+    m_video->setGeometry(place);
+    if (CMediaLoader::Instance().m_strMediaPath.isEmpty() || m_nSoundOnly) {
+        m_video->hide();
+        return;
+    }
     m_video->show();
     m_video->raise();
+}
+
+bool CPageAvi::SetMediaSection()
+{
+    const CMediaLoader& loader = CMediaLoader::Instance();
+    const MediaSection& section = loader.m_section;
+    if (section.duration == 0)
+        return false;
+    m_nVideoSound = 0;
+    m_nSectionStart = int64_t(section.start) * qv::kMediaUnitsPerSecond;
+    m_nSectionStop = m_nSectionStart + int64_t(section.duration) * qv::kMediaUnitsPerSecond;
+    if (loader.MediaDuration() > 0)
+        m_nSectionStop = std::min(m_nSectionStop, loader.MediaDuration());
+    UpdateControls();
+    return true;
+}
+
+bool CPageAvi::ReloadCurrentSoundFile()
+{
+    CMainFrame* frame = GetMainFrame();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!frame || !doc || frame->m_strSoundFileName.isEmpty())
+        return false;
+    // The sound comes back in the output format chosen on this page, whatever the file holds.
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const bool locked = loader.m_bLockFormat;
+    loader.m_bLockFormat = true;
+    ITransferPageLink* transfer = TransferPageLink();
+    const QString path = frame->m_strSoundFileName;
+    const bool loaded = transfer ? transfer->LoadSoundFile(TRUE, path) : doc->OpenMediaSound(path);
+    loader.m_bLockFormat = locked;
+    UpdateControls();
+    if (!loaded)
+        return false;
+    doc->m_audio.m_contours.clear();
+    doc->m_audio.m_textItems.clear();
+    if (CWaveView* layer = GetActiveLayerView())
+        layer->InvalidateWaveAndTimeScale();
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+    return true;
+}
+
+QString CPageAvi::AskMediaFile() const
+{
+    DocFileDialogRequest request;
+    request.filter = kMediaFilter;
+    request.defaultExtension = QStringLiteral("avi");
+    return CQuavelonDoc::AskFileName(request);
+}
+
+bool CPageAvi::OpenTrialView(const QString& path)
+{
+    if (!m_trialView) {
+        m_trialView = new CVideoView(this);
+        m_trialView->setWindowFlag(Qt::Window, true);
+        m_trialView->setWindowTitle(QStringLiteral("Quavelux Multimedia"));
+    }
+    if (!m_trialView->OpenMedia(path, 0)) {
+        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!").arg(path),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    m_trialView->setGeometry(VideoPlacement());
+    m_trialView->show();
+    m_trialView->raise();
+    return true;
+}
+
+void CPageAvi::CloseTrialView()
+{
+    if (!m_trialView)
+        return;
+    m_trialView->CloseMedia();
+    m_trialView->hide();
+}
+
+bool CPageAvi::PlayTrialVideo(int64_t from, int64_t to)
+{
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        // The window's file starts at time 0: a "sample" at 10,000,000 Hz is a time in 100-ns units.
+        const int64_t t = from + clock.nsecsElapsed() / 100;
+        m_trialView->ShowSample(std::min(t, to), uint32_t(qv::kMediaUnitsPerSecond));
+        if (t >= to)
+            return true;
+        if (operation.Pump())
+            return false;
+        QThread::msleep(5);
+    }
+}
+
+bool CPageAvi::OnStartButton()
+{
+    const QString path = AskMediaFile();
+    if (path.isEmpty() || !OpenTrialView(path))
+        return false;
+    const int64_t duration = m_trialView->Duration();
+    PlayTrialVideo(0, duration > 0 ? duration : int64_t(m_nTestHoldMs) * 10'000);
+    CloseTrialView();
+    return true;
+}
+
+bool CPageAvi::OnTestButton()
+{
+    const QString path = AskMediaFile();
+    if (path.isEmpty() || !OpenTrialView(path))
+        return false;
+    const int64_t duration = m_trialView->Duration();
+    if (duration > 0) {
+        PlayTrialVideo(duration / 10, duration * 11 / 100);
+        m_trialView->ShowSample(duration / 10, uint32_t(qv::kMediaUnitsPerSecond));
+    } else {
+        PlayTrialVideo(0, int64_t(m_nTestHoldMs) * 10'000);
+    }
+    // The frame stays until Escape, the window is closed or the hold time passed.
+    {
+        qv::LongOperation operation;
+        QElapsedTimer clock;
+        clock.start();
+        while (operation.Started() && m_trialView->isVisible() && clock.elapsed() < m_nTestHoldMs &&
+               !operation.Pump())
+            QThread::msleep(10);
+    }
+    CloseTrialView();
+    return true;
+}
+
+bool CPageAvi::OnEssaiButton()
+{
+    const QString path = AskMediaFile();
+    if (path.isEmpty())
+        return false;
+    qv::MediaDecoder probe;
+    QString error;
+    if (!probe.Open(path, &error)) {
+        qv::QvMessageBox(QStringLiteral("Error: %1 cannot be loaded!\n%2").arg(path, error),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    const qv::MediaStreamInfo audio = probe.Audio();
+    if (m_labelFormatIn)
+        m_labelFormatIn->setText(MediaFormatText(audio.rate, audio.channels, audio.bits));
+    if (CWaveView* layer = GetActiveLayerView())
+        layer->InvalidateWaveAndTimeScale();
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
     return true;
 }
 
@@ -195,16 +371,27 @@ void CPageAvi::OnInitDialog()
     connect(m_sliderStart, &QSlider::sliderMoved, this, &CPageAvi::OnStartMoved);
     connect(m_sliderDuration, &QSlider::sliderMoved, this, &CPageAvi::OnDurationMoved);
 
-    m_buttonSection = new QPushButton(QStringLiteral("Load section"), this);
-    auto* load = new QPushButton(QStringLiteral("Load multimedia"), this);
-    auto* convert = new QPushButton(QStringLiteral("Convert folder"), this);
-    grid->addWidget(m_buttonSection, row, 0);
-    grid->addWidget(load, row, 1);
-    grid->addWidget(convert, row++, 2);
-    connect(m_buttonSection, &QPushButton::clicked, this, [this] { OnLoadSection(); });
-    connect(load, &QPushButton::clicked, this,
-            [this] { OnLoadMultimedia(QApplication::keyboardModifiers() & Qt::ControlModifier); });
-    connect(convert, &QPushButton::clicked, this, [this] { OnLoadMultimedia(true); });
+    // Three buttons to a row; returns the first.
+    const auto addButtons = [&](std::initializer_list<std::pair<QString, std::function<void()>>> buttons) {
+        QPushButton* first = nullptr;
+        int column = 0;
+        for (const auto& [caption, action] : buttons) {
+            auto* button = new QPushButton(caption, this);
+            grid->addWidget(button, row, column++);
+            connect(button, &QPushButton::clicked, this, action);
+            first = first ? first : button;
+        }
+        ++row;
+        return first;
+    };
+    m_buttonSection =
+        addButtons({{QStringLiteral("Load section"), [this] { OnLoadSection(); }},
+                    {QStringLiteral("Load multimedia"),
+                     [this] { OnLoadMultimedia(QApplication::keyboardModifiers() & Qt::ControlModifier); }},
+                    {QStringLiteral("Convert folder"), [this] { OnLoadMultimedia(true); }}});
+    addButtons({{QStringLiteral("Start"), [this] { OnStartButton(); }},
+                {QStringLiteral("Test"), [this] { OnTestButton(); }},
+                {QStringLiteral("Essai"), [this] { OnEssaiButton(); }}});
 
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 100);

@@ -48,6 +48,30 @@ public:
     // When a playback stops: the picture goes back to the start of the section that was played,
     // the window's place as the user left it is kept and saved.
     void StopVideo();
+    // When a playback starts: the window is nudged one pixel (alternately right and left, so that
+    // the system redraws it) and shown, or hidden when there is no media file or it holds sound only.
+    void RunVideo();
+    // The section chosen on the page becomes the one the video plays (the lower pane calls this
+    // when it plays a part of a long media file); false when the section has no length. The video's
+    // own sound is muted.
+    bool SetMediaSection();
+    // Loads the main frame's current sound file again, converted to the page's output format, and
+    // empties the parameter segments and text items; false (the sound kept) when it cannot be read.
+    bool ReloadCurrentSoundFile();
+    // "Start": asks for a file and shows its video from start to end in a window of its own.
+    bool OnStartButton();
+    // "Test": asks for a file and shows 10 % to 11 % of it, then its frame at 10 % until Escape
+    // (or m_nTestHoldMs passed).
+    bool OnTestButton();
+    // "Essai": asks for a file, shows its sound format beside "Format in" and redraws both panes.
+    bool OnEssaiButton();
+    // Whether the next RunVideo nudges the window right (1) or left (0).
+    int NudgeToggle() const { return m_nNudgeToggle; }
+    // How long "Test" keeps its last frame when Escape is not pressed.
+    int m_nTestHoldMs = 30000;
+    // The window "Start" and "Test" show their video in while they run.
+    CVideoView* TrialView() const { return m_trialView; }
+
     // Places the video window: fitted over the upper pane, or where it is now; the place is kept
     // in VideoPlacement() and in the profile.
     void PlaceVideoWindow(bool fit);
@@ -100,5 +124,14 @@ private:
     uint32_t m_nSectionBegin = 0; // the first sample of the section being played
 
     void SetSection(uint32_t begin, uint32_t end);
+    // Shows [from, to) of the trial window's file in real time; false when Escape ended it.
+    bool PlayTrialVideo(int64_t from, int64_t to);
+    // Asks for a media file; empty when cancelled.
+    QString AskMediaFile() const;
+    // Opens a file in the trial window and shows it; false (said) when it holds no video.
+    bool OpenTrialView(const QString& path);
+    void CloseTrialView();
+    int m_nNudgeToggle = 0;
+    CVideoView* m_trialView = nullptr;
     void SaveVideoPlacement() const;
 };

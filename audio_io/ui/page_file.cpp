@@ -1,10 +1,16 @@
 #include "audio_io/ui/page_file.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QStorageInfo>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -16,7 +22,34 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kFolderImage = 4;
+constexpr int kHomeImage = 12;
+
+void SetImage(QTreeWidgetItem* item, int image)
+{
+    item->setData(0, kImageRole, image);
+    item->setIcon(0, CPageFile::ItemIcon(image));
+}
+
+// A 16-pixel file badge: a page of the type's colour with the type's letter.
+QPixmap FileBadge(const QColor& colour, QChar letter)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(160));
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(2.5, 0.5, 11, 15), 2, 2);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(2, 0, 12, 16), Qt::AlignCenter, QString(letter));
+    return pixmap;
+}
 
 bool IsPlaceholder(const QTreeWidgetItem* item)
 {
@@ -91,7 +124,12 @@ CPageFile::CPageFile(QWidget* parent)
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OpenItem(item); });
 }
 
-CPageFile::~CPageFile() = default;
+CPageFile::~CPageFile()
+{
+    // The current file comes back at the next start.
+    if (!m_strCurrentPath.isEmpty())
+        qv::Profile::WriteString(QStringLiteral("Screen"), QStringLiteral("LastFileName"), m_strCurrentPath);
+}
 
 void CPageFile::OnInitDialog()
 {
@@ -148,10 +186,12 @@ QString CPageFile::ItemPath(const QTreeWidgetItem* item)
 
 void CPageFile::FillRoots(const QStringList& roots)
 {
+    m_roots = roots;
     m_tree->clear();
     for (const QString& root : roots) {
         auto* item = new QTreeWidgetItem(m_tree, QStringList{root});
         item->setData(0, kPathRole, QDir::cleanPath(root));
+        SetImage(item, RootImage(root));
         item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
         // The folders of removable media are read only when the user opens them.
         AddPlaceholder(item);
@@ -172,7 +212,7 @@ int CPageFile::FillFolder(QTreeWidgetItem* item)
             continue;
         auto* child = new QTreeWidgetItem(QStringList{info.fileName()});
         child->setData(0, kPathRole, info.absoluteFilePath());
-        child->setData(0, Qt::UserRole + 1, isDir ? kFolderImage : image);
+        SetImage(child, isDir ? kFolderImage : image);
         if (isDir) {
             child->setFlags(child->flags() & ~Qt::ItemIsDragEnabled);
             if (HasFolderContent(info.absoluteFilePath()))
@@ -254,8 +294,105 @@ QTreeWidgetItem* CPageFile::SelectPathInTree(const QString& path)
 
 void CPageFile::RebuildTree(const QString& path)
 {
-    FillRoots();
+    FillRoots(m_roots.isEmpty() ? DefaultRoots() : m_roots);
     SelectPathInTree(path);
+}
+
+void CPageFile::LayoutTree(int pageHeight)
+{
+    const int top = std::max(m_tree->y(), 0);
+    m_tree->setFixedHeight(std::max(pageHeight - top - 120, 40));
+}
+
+void CPageFile::OnFrameResized(int height)
+{
+    CSetupPage::OnFrameResized(height);
+    LayoutTree(height);
+}
+
+int CPageFile::DriveImage(const QByteArray& fileSystemType, const QByteArray& device, bool removable)
+{
+    static const QList<QByteArray> network = {"nfs",   "nfs4",       "cifs",  "smb3",       "smbfs",
+                                              "sshfs", "9p",         "afs",   "ceph",       "glusterfs",
+                                              "davfs", "fuse.sshfs", "ncpfs", "fuse.rclone"};
+    if (fileSystemType == "iso9660" || fileSystemType == "udf" || device.startsWith("/dev/sr") ||
+        device.startsWith("/dev/cdrom"))
+        return 2;
+    if (network.contains(fileSystemType) || device.startsWith("//"))
+        return 3;
+    return removable ? 1 : 0;
+}
+
+namespace {
+// Whether the block device of a volume is removable (USB sticks, card readers), read from sysfs: the
+// flag belongs to the whole disk, so a partition asks its parent.
+bool IsRemovableDevice(const QByteArray& device)
+{
+    if (!device.startsWith("/dev/"))
+        return false;
+    const QString node =
+        QFileInfo(QStringLiteral("/sys/class/block/") + QFileInfo(QString::fromLocal8Bit(device)).fileName())
+            .canonicalFilePath();
+    if (node.isEmpty())
+        return false;
+    for (const QString& flag :
+         {node + QStringLiteral("/removable"), node + QStringLiteral("/../removable")}) {
+        QFile file(flag);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll().trimmed() == "1";
+    }
+    return false;
+}
+} // namespace
+
+int CPageFile::RootImage(const QString& root)
+{
+    if (QDir::cleanPath(root) == QDir::cleanPath(QDir::homePath()))
+        return kHomeImage;
+    const QStorageInfo volume(root);
+    if (!volume.isValid())
+        return 0;
+    return DriveImage(volume.fileSystemType(), volume.device(), IsRemovableDevice(volume.device()));
+}
+
+QIcon CPageFile::ItemIcon(int image)
+{
+    static QHash<int, QIcon> icons;
+    if (image < 0 || image > 12)
+        return QIcon();
+    if (const auto found = icons.constFind(image); found != icons.cend())
+        return *found;
+    // The file types' badges, images 6 to 11.
+    static const struct {
+        QColor colour;
+        QChar letter;
+    } kBadges[] = {{QColor(0x1f, 0x5f, 0xbf), u'W'}, {QColor(0x2e, 0x8b, 0x3a), u'M'},
+                   {QColor(0xd0, 0x7a, 0x10), u'F'}, {QColor(0x7b, 0x3f, 0xa8), u'X'},
+                   {QColor(0xb8, 0x26, 0x26), u'Q'}, {QColor(0x55, 0x5f, 0x6a), u'C'}};
+    // Drives (images 0 to 3) and the home folder are the style's.
+    static const QStyle::StandardPixmap kDrives[] = {QStyle::SP_DriveHDIcon, QStyle::SP_DriveFDIcon,
+                                                     QStyle::SP_DriveCDIcon, QStyle::SP_DriveNetIcon};
+    QStyle* style = QApplication::style();
+    QIcon icon;
+    if (image <= 3) {
+        icon = style->standardIcon(kDrives[image]);
+    } else if (image <= 5) {
+        // A folder shows open while it is selected.
+        icon = style->standardIcon(QStyle::SP_DirClosedIcon);
+        icon.addPixmap(style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Selected);
+    } else if (image <= 11) {
+        icon = QIcon(FileBadge(kBadges[image - 6].colour, kBadges[image - 6].letter));
+    } else {
+        icon = style->standardIcon(QStyle::SP_DirHomeIcon);
+    }
+    icons.insert(image, icon);
+    return icon;
+}
+
+int CPageFile::ItemImage(const QTreeWidgetItem* item)
+{
+    const QVariant image = item ? item->data(0, kImageRole) : QVariant();
+    return image.isValid() ? image.toInt() : -1;
 }
 
 void CPageFile::OpenItem(QTreeWidgetItem* item)

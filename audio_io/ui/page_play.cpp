@@ -383,6 +383,18 @@ void CPagePlay::PlayDocumentRange(CQuavelonDoc* doc, uint32_t start, uint32_t en
         playback->PlayRange(start, end);
 }
 
+void CPagePlay::CloseDocumentDevices(CQuavelonDoc* doc)
+{
+    CDocumentPlayback* playback = CDocumentPlayback::For(doc);
+    if (!playback)
+        return;
+    // A running loop closes its devices itself when it ends; closing them under it is not safe.
+    if (CDocumentPlayback::Playing() == playback)
+        playback->Engine().StopPlayRecord();
+    else
+        playback->Engine().CloseWaveDevices();
+}
+
 void CPagePlay::DisableSlowControls()
 {
     m_bSlowControlsEnabled = false;

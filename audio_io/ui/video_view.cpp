@@ -56,6 +56,11 @@ bool CVideoView::HasMedia() const
     return m_reader != nullptr;
 }
 
+int64_t CVideoView::Duration() const
+{
+    return m_reader ? m_reader->Duration() : 0;
+}
+
 int64_t CVideoView::SampleTime(int64_t sample, uint32_t rate) const
 {
     return rate == 0 ? m_nSectionStart : m_nSectionStart + sample * qv::kMediaUnitsPerSecond / rate;

@@ -24,6 +24,8 @@ public:
     bool OpenMedia(const QString& path, int64_t sectionStart);
     void CloseMedia();
     bool HasMedia() const;
+    // The open file's duration (100-ns units; 0 when unknown or none).
+    int64_t Duration() const;
     // Shows the frame at sample `sample` of a sound at `rate` Hz.
     void ShowSample(int64_t sample, uint32_t rate);
     // The time (100-ns units) of sample `sample` of a sound at `rate` Hz in the media file.

@@ -23,6 +23,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/page_file.h"
 #include "corpus/textgrid_reader.h"
 #include "corpus/textgrid_writer.h"
 #include "datafiles/current_file_names.h"
@@ -839,8 +840,11 @@ bool CPageTransfer::SaveMacroFile()
 void CPageTransfer::PassFileNameToFilePage(const QString& name)
 {
     // The File page keeps the name as its current file.
-    if (CMainFrame* frame = GetMainFrame())
+    if (CMainFrame* frame = GetMainFrame()) {
         frame->m_strSoundFileName = name;
+        if (auto* files = frame->GetPageAs<CPageFile>(PAGE_FILE))
+            files->RebuildTree(name);
+    }
 }
 
 void CPageTransfer::SetCurrentFileNames(const QString& path)

@@ -339,3 +339,84 @@ TEST_F(MediaFiles, FolderConversionNeverOverwrites)
     EXPECT_EQ(read("y_mic1.txt"), QByteArray("y1"));
     EXPECT_EQ(read("y_mic2.txt"), QByteArray("y2"));
 }
+
+// A section of no length loads the default seconds from its start: the rest of the file (the
+// default is the file's seconds + 1), never more than the memory check allows.
+TEST_F(MediaFiles, SectionOfNoLengthLoadsTheDefaultSeconds)
+{
+    EXPECT_EQ(CMediaLoader().m_nDefaultSectionSeconds, 30u);
+    const QString wav = Path("source.wav");
+    loader.m_bLockFormat = true;
+    loader.m_output = {8000, 1, 16};
+    struct Case {
+        uint64_t memory;      // bytes the loader may use; 0 asks the system
+        uint32_t start;       // first second of the section
+        uint32_t loadedBytes; // what the load holds
+    } cases[] = {{0, 0, 4 * 16000}, {0, 1, 3 * 16000}, {uint64_t(62) * 16000, 0, 2 * 16000}};
+    for (const Case& c : cases) {
+        loader.m_nMemoryBytes = c.memory;
+        ASSERT_TRUE(loader.Open(wav, false));
+        EXPECT_EQ(loader.m_nDefaultSectionSeconds, 5u);
+        loader.m_section.MoveDuration(0);
+        loader.m_section.MoveStart(c.start);
+        ASSERT_EQ(loader.m_section.duration, 0u);
+        ASSERT_TRUE(loader.LoadSection(buffer)) << c.start;
+        EXPECT_EQ(buffer.m_whdr.dwBytesRecorded, c.loadedBytes) << c.start << " " << c.memory;
+    }
+}
+
+// A chosen input format is what the stream is taken at: a tone above its Nyquist frequency is gone
+// from the output although the output rate could hold it; with the output unlocked the output
+// follows the chosen format. A width that cannot be converted keeps the current sound.
+TEST_F(MediaFiles, ChosenInputFormatIsTakenBeforeTheOutputConversion)
+{
+    const QString wav = Path("high.wav");
+    const std::vector<int16_t> high = testkit::Sine(6000, 2.0, kRate);
+    ASSERT_TRUE(testkit::WriteWave16(wav.toStdString(), testkit::Interleave(high, high), kRate, 2));
+    const auto rms = [](const std::vector<int16_t>& v) {
+        double sum = 0;
+        for (int16_t s : v)
+            sum += double(s) * s;
+        return v.empty() ? 0.0 : std::sqrt(sum / double(v.size()));
+    };
+    qv::PcmFormat chosen{8000, 1, 16};
+    bool choose = false;
+    loader.m_inputFormatOverride = [&](qv::PcmFormat& f) {
+        f = chosen;
+        return choose;
+    };
+    loader.m_bLockFormat = true;
+    loader.m_output = {22050, 1, 16};
+    struct Case {
+        bool choose;
+        double minRms, maxRms;
+    } cases[] = {{false, 6000, 8000}, {true, 0, 300}};
+    for (const Case& c : cases) {
+        choose = c.choose;
+        ASSERT_TRUE(loader.OpenAndLoad(wav, buffer, false)) << c.choose;
+        EXPECT_EQ(loader.InputFormatChosen(), c.choose);
+        EXPECT_EQ(buffer.m_nSampleRate, 22050u);
+        const std::vector<int16_t> got = BufferSamples(buffer);
+        EXPECT_NEAR(double(got.size()), 2.0 * 22050, 0.01 * 22050);
+        const double level = rms(std::vector<int16_t>(got.begin() + 2000, got.end() - 2000));
+        EXPECT_GE(level, c.minRms) << c.choose;
+        EXPECT_LE(level, c.maxRms) << c.choose;
+    }
+    // Unlocked, the output is the chosen format itself.
+    loader.m_bLockFormat = false;
+    choose = true;
+    ASSERT_TRUE(loader.OpenAndLoad(wav, buffer, false));
+    EXPECT_EQ(buffer.m_nSampleRate, 8000u);
+    EXPECT_EQ(buffer.m_nChannels, 1u);
+
+    // 24 bits cannot be converted: the sound stays and the user is told.
+    const std::vector<int16_t> current = BufferSamples(buffer);
+    chosen = {22050, 1, 24};
+    qv::MessageLog::Clear();
+    ASSERT_TRUE(loader.Open(wav, false));
+    EXPECT_FALSE(loader.LoadSection(buffer));
+    EXPECT_EQ(qv::MessageLog::Messages().value(0), QStringLiteral("Format not supported!"));
+    EXPECT_EQ(buffer.m_nSampleRate, 8000u);
+    EXPECT_EQ(BufferSamples(buffer), current);
+    loader.m_inputFormatOverride = nullptr;
+}

@@ -24,8 +24,10 @@
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_file.h"
 #include "audio_io/ui/video_view.h"
+#include "datafiles/ui/page_transfer.h"
 #include "eeg/ui/eeg_channel_selection.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/wave_device.h"
 #include "tests/common/peer_tools.h"
 #include "tests/common/signal_kit.h"
@@ -76,6 +78,12 @@ protected:
     }
     CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
+    // A small file of any name.
+    static bool Touch(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    }
 
     // 20 frames at 10 per second, frame k filled with grey FrameLevel(k), and 2 s of a tone.
     QString MakeVideo()
@@ -145,7 +153,8 @@ TEST_F(MediaUi, VideoFollowsThePlaybackPosition)
     // A real playback through the file device drives the picture forward with the sound, and when
     // it ends the picture is back at the first frame of the section played.
     int64_t latest = 0;
-    QObject::connect(view, &CVideoView::frameShown, view, [&](qint64 time) { latest = std::max<int64_t>(latest, time); });
+    QObject::connect(view, &CVideoView::frameShown, view,
+                     [&](qint64 time) { latest = std::max<int64_t>(latest, time); });
     playback->PlayRange(uint32_t(0.5 * kRate), uint32_t(1.5 * kRate));
     EXPECT_GT(latest, 5'000'000);
     EXPECT_LE(latest, 15'000'000);
@@ -196,11 +205,8 @@ TEST_F(MediaUi, FilePageBrowsesAndOpens)
     root.mkpath("tree/empty");
     const QString tree = Path("tree");
     ASSERT_TRUE(testkit::WriteWave16((tree + "/a.wav").toStdString(), testkit::Sine(300, 0.1, kRate), kRate));
-    for (const char* name : {"B.mp3", "take.wav.bak", "notes.txt", "sub/x.qv2", "onlyalg/x.alg"}) {
-        QFile f(tree + u'/' + QString::fromLatin1(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
+    for (const char* name : {"B.mp3", "take.wav.bak", "notes.txt", "sub/x.qv2", "onlyalg/x.alg"})
+        ASSERT_TRUE(Touch(tree + u'/' + QString::fromLatin1(name)));
     auto* page = m_frame->GetPageAs<CPageFile>(PAGE_FILE);
     ASSERT_NE(page, nullptr);
     page->FillRoots({tree});
@@ -370,4 +376,142 @@ TEST_F(MediaUi, DocumentOpensDiscImageTracks)
             std::memcmp(Doc().m_audio.Samples(), bin.constData() + c.first * 2352, size_t(c.sectors * 2352)),
             0);
     }
+}
+
+// Every item shows the image of its kind; the tree's height follows the frame's; a file name handed
+// to the page rebuilds the tree on it; the current file is kept for the next start.
+TEST_F(MediaUi, FilePageImagesLayoutAndRebuild)
+{
+    const struct {
+        QByteArray type, device;
+        bool removable;
+        int image;
+    } drives[] = {{"ext4", "/dev/sda1", false, 0},       {"vfat", "/dev/sdb1", true, 1},
+                  {"iso9660", "/dev/sr0", false, 2},     {"udf", "/dev/sdc", true, 2},
+                  {"nfs4", "server:/export", false, 3},  {"cifs", "//server/share", false, 3},
+                  {"fuse.sshfs", "me@host:/", false, 3}, {"btrfs", "/dev/nvme0n1p2", false, 0}};
+    for (const auto& d : drives)
+        EXPECT_EQ(CPageFile::DriveImage(d.type, d.device, d.removable), d.image) << d.type.constData();
+    EXPECT_EQ(CPageFile::RootImage(QDir::homePath()), 12);
+    EXPECT_TRUE(CPageFile::ItemIcon(13).isNull());
+    for (int image = 0; image <= 12; ++image)
+        EXPECT_FALSE(CPageFile::ItemIcon(image).isNull()) << image;
+
+    const QString tree = Path("files");
+    QDir(m_dir).mkpath("files/sub");
+    const std::pair<const char*, int> files[] = {{"a.wav", 6},        {"b.MP3", 7},     {"c.flac", 8},
+                                                 {"d.xml", 9},        {"e.qv2", 10},    {"f.wma", 8},
+                                                 {"Track01.cda", 11}, {"sub/x.qv2", 10}};
+    for (const auto& [name, image] : files)
+        ASSERT_TRUE(Touch(tree + u'/' + QString::fromLatin1(name)));
+    auto* page = m_frame->GetPageAs<CPageFile>(PAGE_FILE);
+    ASSERT_NE(page, nullptr);
+    page->FillRoots({tree});
+    QTreeWidgetItem* top = page->Tree()->topLevelItem(0);
+    EXPECT_EQ(CPageFile::ItemImage(top), CPageFile::RootImage(tree));
+    top->setExpanded(true);
+    QMap<QString, QTreeWidgetItem*> byName;
+    for (int i = 0; i < top->childCount(); ++i)
+        byName.insert(top->child(i)->text(0), top->child(i));
+    EXPECT_EQ(CPageFile::ItemImage(byName.value("sub")), 4);
+    for (const auto& [name, image] : files) {
+        const QString text = QString::fromLatin1(name);
+        if (text.contains(u'/'))
+            continue;
+        ASSERT_TRUE(byName.contains(text)) << name;
+        EXPECT_EQ(CPageFile::ItemImage(byName.value(text)), image) << name;
+        EXPECT_EQ(byName.value(text)->icon(0).cacheKey(), CPageFile::ItemIcon(image).cacheKey()) << name;
+    }
+
+    // The tree keeps its top and takes the page's height less its top and 120 pixels.
+    for (int height : {700, 900}) {
+        page->OnFrameResized(height);
+        EXPECT_EQ(page->Tree()->maximumHeight(), height - page->Tree()->y() - 120) << height;
+        EXPECT_EQ(page->LayoutHeight(), height);
+    }
+
+    // A name handed over by the Load Save page: the same roots again, the file selected.
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    transfer->PassFileNameToFilePage(tree + "/sub/x.qv2");
+    ASSERT_EQ(page->Tree()->topLevelItemCount(), 1);
+    ASSERT_NE(page->Tree()->currentItem(), nullptr);
+    EXPECT_EQ(page->Tree()->currentItem()->text(0), QStringLiteral("x.qv2"));
+    EXPECT_EQ(page->m_strCurrentPath, tree + "/sub/x.qv2");
+
+    // The current file is written for the next start.
+    {
+        CPageFile other;
+        other.m_strCurrentPath = tree + "/a.wav";
+    }
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("LastFileName")),
+              tree + "/a.wav");
+}
+
+// "Concat." appends a media file to the sound, decoded in the sound's own format; the first part is
+// kept as it was.
+TEST_F(MediaUi, ConcatenationAppendsAMediaFile)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString first = Path("first.flac");
+    const QString second = Path("second.ogg");
+    ASSERT_TRUE(
+        Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=8000:duration=1", "-ac", "1", first}));
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=22050:duration=2", "-ac", "2",
+                        "-c:a", "libvorbis", second}));
+    CMediaLoader& loader = CMediaLoader::Instance();
+    loader.m_bLockFormat = false;
+    QString open = first;
+    ASSERT_TRUE(Doc().OpenSoundByPath(open));
+    ASSERT_EQ(Doc().m_audio.m_nSampleRate, 8000u);
+    const uint32_t before = Doc().m_audio.m_nValidFrames;
+    ASSERT_EQ(before, 8000u);
+    const QByteArray kept(reinterpret_cast<const char*>(Doc().m_audio.Samples()), int(before * 2));
+
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    transfer->m_bConcatenate = 1;
+    open = second;
+    const bool joined = Doc().OpenSoundByPath(open);
+    transfer->m_bConcatenate = 0;
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, 8000u);
+    EXPECT_EQ(Doc().m_audio.m_nChannels, 1u);
+    EXPECT_TRUE(loader.m_bLockFormat);
+    EXPECT_NEAR(double(Doc().m_audio.m_nValidFrames), 3.0 * 8000, 80);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(Doc().m_audio.Samples()), int(before * 2)), kept);
+    EXPECT_TRUE(Doc().IsModified());
+    loader.m_bLockFormat = false;
+}
+
+// The current sound file comes back in the media page's output format, without its parameter
+// segments and text items; a file that is gone keeps the sound.
+TEST_F(MediaUi, ReloadConvertsTheCurrentSoundFile)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString file = Path("speech.flac");
+    ASSERT_TRUE(
+        Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=44100:duration=1", "-ac", "1", file}));
+    CMediaLoader& loader = CMediaLoader::Instance();
+    loader.m_bLockFormat = false;
+    QString open = file;
+    ASSERT_TRUE(Doc().OpenSoundByPath(open));
+    ASSERT_EQ(Doc().m_audio.m_nSampleRate, 44100u);
+    Doc().m_audio.m_textItems.push_back(TEXTITEM());
+    Doc().m_audio.m_contours.push_back(SEGMENTITEM());
+    auto* media = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_NE(media, nullptr);
+    loader.m_output = {16000, 1, 16};
+    ASSERT_TRUE(media->ReloadCurrentSoundFile());
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, 16000u);
+    EXPECT_NEAR(double(Doc().m_audio.m_nValidFrames), 16000.0, 16);
+    EXPECT_TRUE(Doc().m_audio.m_textItems.empty());
+    EXPECT_TRUE(Doc().m_audio.m_contours.empty());
+    EXPECT_FALSE(loader.m_bLockFormat);
+
+    ASSERT_TRUE(QFile::remove(file));
+    qv::MessageLog::Clear();
+    EXPECT_FALSE(media->ReloadCurrentSoundFile());
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, 16000u);
+    EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
 }

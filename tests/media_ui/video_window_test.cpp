@@ -4,16 +4,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "app/media_loading.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/video_view.h"
 #include "display/ui/quavelon_view.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/peer_tools.h"
@@ -183,6 +187,122 @@ TEST_F(VideoWindowUi, StoppedPlaybackCuesTheSectionStart)
 
     ASSERT_TRUE(m_page->SeekVideoToPosition(uint32_t(1.0 * kRate), uint32_t(2.0 * kRate), 0.5));
     EXPECT_EQ(view->CurrentFrameTime(), 10'000'000);
+}
+
+// Each playback start nudges the window one pixel, alternately left and right, and shows it only
+// while a media file with a picture is the sound.
+TEST_F(VideoWindowUi, RunVideoNudgesTheWindowAndShowsOnlyAVideo)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    QString video = MakeVideo();
+    ASSERT_TRUE(Doc().OpenSoundByPath(video));
+    CVideoView* view = m_page->VideoView();
+    ASSERT_TRUE(view && view->HasMedia());
+    m_page->SetAlignVideo(false);
+    view->setGeometry(QRect(200, 100, 160, 100));
+    const struct {
+        int left;
+        int toggle;
+    } steps[] = {{199, 1}, {200, 0}, {199, 1}};
+    for (const auto& step : steps) {
+        m_page->RunVideo();
+        EXPECT_EQ(view->geometry().left(), step.left);
+        EXPECT_EQ(m_page->NudgeToggle(), step.toggle);
+        EXPECT_TRUE(view->isVisible());
+    }
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const QString kept = loader.m_strMediaPath;
+    loader.m_strMediaPath.clear();
+    m_page->RunVideo();
+    EXPECT_FALSE(view->isVisible());
+    loader.m_strMediaPath = kept;
+}
+
+// The page's section becomes the video's: seconds in 100-ns units, the stop held to the file's end,
+// the video's own sound muted; a section of no length is refused.
+TEST_F(VideoWindowUi, MediaSectionTakesThePageSection)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    QString video = MakeVideo();
+    ASSERT_TRUE(Doc().OpenSoundByPath(video));
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const int64_t duration = loader.MediaDuration();
+    ASSERT_GE(duration, 19'000'000);
+    ASSERT_LE(duration, 21'000'000);
+    const struct {
+        MediaSection section;
+        bool taken;
+        int64_t start, stop;
+    } cases[] = {
+        {{2, 0, 1}, true, 0, 10'000'000},
+        {{2, 1, 5}, true, 10'000'000, duration},
+        {{2, 1, 0}, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        loader.m_section = c.section;
+        ASSERT_EQ(m_page->SetMediaSection(), c.taken) << c.section.start << "+" << c.section.duration;
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(m_page->SectionStart(), c.start);
+        EXPECT_EQ(m_page->SectionStop(), c.stop);
+        EXPECT_EQ(m_page->VideoSound(), 0);
+    }
+}
+
+// "Start" shows a chosen file's video from its first to its last frame, "Test" from 10 % to 11 % of
+// it; "Essai" shows the file's sound format. A cancelled choice does nothing.
+TEST_F(VideoWindowUi, TrialButtonsShowTheChosenFile)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString video = MakeVideo();
+    QString chosen;
+    CQuavelonDoc::SetFileDialogChooser([&chosen](const DocFileDialogRequest&) { return chosen; });
+    m_page->m_nTestHoldMs = 0;
+    QVector<qint64> shown;
+    // The trial window, once made, reports the frames it shows.
+    bool connected = false;
+    auto collect = [&] {
+        shown.clear();
+        if (m_page->TrialView() && !connected)
+            connected = QObject::connect(m_page->TrialView(), &CVideoView::frameShown, m_page,
+                                         [&shown](qint64 t) { shown << t; });
+    };
+    EXPECT_FALSE(m_page->OnStartButton());
+    EXPECT_FALSE(m_page->OnTestButton());
+    EXPECT_FALSE(m_page->OnEssaiButton());
+    EXPECT_EQ(m_page->TrialView(), nullptr);
+
+    chosen = video;
+    // The trial window exists once a file was opened in it; the first run only creates it.
+    ASSERT_TRUE(m_page->OnStartButton());
+    ASSERT_NE(m_page->TrialView(), nullptr);
+    collect();
+    ASSERT_TRUE(m_page->OnStartButton());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), 19'000'000);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_FALSE(m_page->TrialView()->isVisible());
+
+    collect();
+    ASSERT_TRUE(m_page->OnTestButton());
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.front(), 0); // opening the file shows its first frame
+    for (qint64 t : shown.mid(1))
+        EXPECT_EQ(t, 2'000'000); // 10 % and 11 % of 2 s both fall in frame 2
+
+    ASSERT_TRUE(m_page->OnEssaiButton());
+    bool listed = false;
+    for (const QLabel* label : m_page->findChildren<QLabel*>())
+        listed = listed || label->text() == QStringLiteral("8000 Hz, 16 bits,  Mono");
+    EXPECT_TRUE(listed);
+
+    // A file without a picture cannot be shown: the user is told.
+    qv::MessageLog::Clear();
+    chosen = Path("absent.mp4");
+    EXPECT_FALSE(m_page->OnStartButton());
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    CQuavelonDoc::SetFileDialogChooser({});
 }
 
 } // namespace
