@@ -6,6 +6,7 @@
 #include "app/ui/shell_registry.h"
 #include "display/ui/page_bookmark.h"
 #include "display/ui/page_color.h"
+#include "display/ui/page_color_tabs.h"
 #include "display/ui/page_lens.h"
 #include "display/ui/page_lines.h"
 #include "display/ui/page_print.h"
@@ -24,6 +25,19 @@ void RegisterDisplayUi()
                              [](QWidget* parent) -> CSetupPage* { return new CPageColor(parent); }});
     CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageLines"), QStringLiteral("Lines"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageLines(parent); }});
+    // The colour sheet's tabs; the sheet takes them in its own tab order.
+    CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageColorFZero"), QStringLiteral("Fo"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageColorFZero(parent); }});
+    CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageColorIntensity"), QStringLiteral("Intensity"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageColorIntensity(parent); }});
+    CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageColorWave"), QStringLiteral("Wave"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageColorWave(parent); }});
+    CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageColorScreen"), QStringLiteral("Screen"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageColorScreen(parent); }});
+    CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageColorTime"), QStringLiteral("Time"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageColorTime(parent); }});
+    CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageColorSubglottal"), QStringLiteral("RIFF"),
+                             [](QWidget* parent) -> CSetupPage* { return new CPageColorSubglottal(parent); }});
 
     CCommandRegistry::Register({.id = ID_VIEW_REFRESH,
                                 .caption = QStringLiteral("&Refresh"),

@@ -135,6 +135,7 @@ CLabelDlg::CLabelDlg(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
 void CLabelDlg::FillLayerCombo()
 {
     m_bFilling = true;
+    const QVariant chosen = m_layerCombo->currentData();
     m_layerCombo->clear();
     for (int row = 0; row < m_pane->ShownRows() && row < CLayerPaneModel::ROW_COUNT; ++row) {
         const int layer = m_pane->LayerOfRow(row);
@@ -142,6 +143,8 @@ void CLabelDlg::FillLayerCombo()
             break;
         m_layerCombo->addItem(m_pane->m_layerKeys[size_t(layer)], layer);
     }
+    if (chosen.isValid())
+        m_layerCombo->setCurrentIndex(m_layerCombo->findData(chosen));
     m_bFilling = false;
 }
 

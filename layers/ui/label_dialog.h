@@ -17,6 +17,8 @@ public:
 
     // The layer combo lists the IDs of the layers of the shown rows; row is selected.
     void SelectRow(int row);
+    // Lists the layers again (their names or flags changed), keeping the chosen one when it is shown.
+    void FillLayerCombo();
     // Shows the current segment's text (empty with startEmpty) with the caret at its end.
     void ShowSegmentText(bool startEmpty = false);
     void FocusEdit();
@@ -37,7 +39,6 @@ private:
     int KeyboardLayer() const;
     void OnTextEdited(const QString& text);
     void OnLayerChosen(int index);
-    void FillLayerCombo();
 
     CWaveView* m_pane;
     QComboBox* m_layerCombo = nullptr;

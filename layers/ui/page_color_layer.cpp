@@ -15,8 +15,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "alignment/ui/page_align.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/split_frame.h"
+#include "layers/ui/label_dialog.h"
+#include "layers/ui/shown_rows.h"
 #include "layers/ui/tag_dialog.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -24,6 +28,7 @@
 namespace {
 constexpr int kRows = CLayerPaneModel::LAYER_COUNT;
 constexpr int kNameLimit = 260;
+constexpr int kMinListHeight = 80;
 const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72, 96, 112, 128, 144};
 
 QColor ToQColor(uint32_t c)
@@ -228,6 +233,10 @@ void CPageColorLayer::OnInitDialog()
     grid->addWidget(m_nbLayer, 4, 1);
     m_default = new QPushButton(QStringLiteral("Default"), this);
     grid->addWidget(m_default, 4, 2);
+    m_align = new QPushButton(QStringLiteral("-> Align"), this);
+    m_align->setObjectName(QStringLiteral("IDC_1811"));
+    m_align->setToolTip(QStringLiteral("Rebuild the aligned text from the layers"));
+    grid->addWidget(m_align, 4, 3);
 
     connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) {
         SelectLayerRow(row);
@@ -267,6 +276,7 @@ void CPageColorLayer::OnInitDialog()
             OnDisplayedLayers(n);
     });
     connect(m_default, &QPushButton::clicked, this, [this] { OnDefault(); });
+    connect(m_align, &QPushButton::clicked, this, [this] { OnAlign(); });
 }
 
 bool CPageColorLayer::DoDataExchange(bool save)
@@ -277,6 +287,8 @@ bool CPageColorLayer::DoDataExchange(bool save)
     if (save)
         return true;
     FillLayerList();
+    if (CLabelDlg* editor = pane->LabelEditor())
+        editor->FillLayerCombo();
     if (CSplitFrame* split = pane->GetSplitFrame()) {
         m_bFilling = true;
         m_nbLayer->setValue(std::clamp(split->m_nNbLayer, 1, 8));
@@ -288,6 +300,7 @@ bool CPageColorLayer::DoDataExchange(bool save)
 void CPageColorLayer::resizeEvent(QResizeEvent* event)
 {
     CSetupPage::resizeEvent(event);
+    ResizeControls(event->size().height());
 }
 
 QString CPageColorLayer::Cell(int row, int column) const
@@ -551,7 +564,37 @@ void CPageColorLayer::OnViewCheck(bool on)
     }
     Pane()->Layer(m_nSelectedRow).View = on ? 1 : 0;
     UpdateLayerFromRow(m_nSelectedRow, 1);
+    RefreshEditorAndLists();
     RefreshPaneRows(true);
+}
+
+void CPageColorLayer::RefreshEditorAndLists()
+{
+    CWaveView* pane = Pane();
+    if (!pane)
+        return;
+    if (CLabelDlg* editor = pane->LabelEditor())
+        editor->FillLayerCombo();
+    pane->RefreshLayerLists();
+}
+
+void CPageColorLayer::OnAlign()
+{
+    CMainFrame* frame = GetMainFrame();
+    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    if (!align)
+        return;
+    align->EnsureCreated();
+    align->EnsureTextWindow();
+    align->ShowTextWindow(true);
+    align->RegenerateAlignedText();
+    frame->SetActivePage(PAGE_ALIGN);
+}
+
+void CPageColorLayer::ResizeControls(int height)
+{
+    if (m_list)
+        m_list->setMaximumHeight(std::max(kMinListHeight, height - 200 - m_list->y()));
 }
 
 void CPageColorLayer::OnTagCheck(bool on)
@@ -584,10 +627,9 @@ void CPageColorLayer::OnTagCheck(bool on)
 void CPageColorLayer::OnDisplayedLayers(int count)
 {
     CWaveView* pane = Pane();
-    CSplitFrame* split = pane ? pane->GetSplitFrame() : nullptr;
-    if (!split || count < 1)
+    if (!pane || !pane->GetSplitFrame() || count < 1)
         return;
-    split->SetNbTextLayer(unsigned(std::min(count, 8)));
+    SetShownRowCount(*pane, count);
     pane->update();
 }
 

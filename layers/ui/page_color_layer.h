@@ -76,6 +76,13 @@ public:
     void OnTagCheck(bool on);
     void OnDisplayedLayers(int count);
     void OnDefault();
+    // "-> Align": the Align page rebuilds its aligned text from the layers, shows its text window
+    // and becomes the active setup page.
+    void OnAlign();
+    // The list ends 200 pixels above `height` (the page's height).
+    void ResizeControls(int height);
+    // The open label editor's layer list and the Tables page's lists follow the layers' flags.
+    void RefreshEditorAndLists();
 
     // The colour dialog; tests replace it. Returns the choice, or nothing when cancelled.
     std::function<std::optional<QColor>(const QColor& initial)> m_colorChooser;
@@ -132,4 +139,5 @@ private:
     QCheckBox* m_freeze = nullptr;
     QSpinBox* m_nbLayer = nullptr;
     QPushButton* m_default = nullptr;
+    QPushButton* m_align = nullptr;
 };

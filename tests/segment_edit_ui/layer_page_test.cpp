@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableWidget>
 #include <memory>
 
@@ -296,4 +297,21 @@ TEST_F(LayerPage, ColourSheetHostsTheLayerPage)
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&Pane(), &press);
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_COLOR);
+}
+
+TEST_F(LayerPage, DisplayedLayersKeepTheStripSelectionAndAlignTakesOver)
+{
+    Pane().m_nSelectLeft = 100;
+    Pane().m_nSelectRight = 300;
+    for (int rows : {5, 1, 8}) {
+        m_page->DisplayedLayers()->setValue(rows);
+        EXPECT_EQ(m_split->m_nNbLayer, rows);
+        EXPECT_EQ(Pane().m_nSelectLeft, 100) << rows;
+        EXPECT_EQ(Pane().m_nSelectRight, 300) << rows;
+    }
+    // "-> Align" makes the Align page the active setup page.
+    auto* align = m_page->findChild<QPushButton*>(QStringLiteral("IDC_1811"));
+    ASSERT_NE(align, nullptr);
+    align->click();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
 }

@@ -1,0 +1,334 @@
+// The "Screen" tab of the colour sheet: general display preferences of both panes and of the split
+// frame, the text-to-speech voice, the stereo channel shift and a reset to the defaults.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "datafiles/ui/page_transfer.h"
+#include "display/ui/page_color_tabs.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/shown_rows.h"
+#include "layers/ui/wave_view.h"
+
+namespace {
+using S = CAnalysisPaneSettings;
+
+// The split frame's layout defaults (the values it reads when the profile has none).
+constexpr int kDefaultRowHeight = 24;
+constexpr int kDefaultStripHeight = 120;
+
+// A field of the active layer pane, split frame or document.
+template <typename Owner, typename Member> CPageColorTab::IntField OwnerInt(Owner* (*owner)(), Member member)
+{
+    return [owner, member]() -> int* {
+        Owner* o = owner();
+        return o ? &(o->*member) : nullptr;
+    };
+}
+CPageColorTab::IntField LayerInt(int CLayerPaneModel::*member)
+{
+    return [member]() -> int* {
+        CWaveView* layers = GetActiveLayerView();
+        return layers ? &(static_cast<CLayerPaneModel&>(*layers).*member) : nullptr;
+    };
+}
+
+void RepaintLayerRowsAndStrip()
+{
+    if (CWaveView* layers = GetActiveLayerView()) {
+        layers->RedrawLayerRows();
+        layers->InvalidateBackingImage();
+        layers->InvalidateWaveStrip();
+    }
+}
+
+// Rotates one channel of interleaved samples by n frames: later moves the last n frames to the
+// front, earlier the first n to the end. Only 8- and 16-bit samples are moved.
+void RotateChannel(uint8_t* samples, size_t frames, unsigned channels, unsigned bytes, unsigned channel,
+                   size_t n, bool later)
+{
+    const auto rotate = [&](auto* p) {
+        std::vector<std::remove_cv_t<std::remove_pointer_t<decltype(p)>>> ch(frames);
+        for (size_t i = 0; i < frames; ++i)
+            ch[i] = p[i * channels + channel];
+        if (later)
+            std::rotate(ch.begin(), ch.end() - std::ptrdiff_t(n), ch.end());
+        else
+            std::rotate(ch.begin(), ch.begin() + std::ptrdiff_t(n), ch.end());
+        for (size_t i = 0; i < frames; ++i)
+            p[i * channels + channel] = ch[i];
+    };
+    if (bytes == 1)
+        rotate(samples);
+    else if (bytes == 2)
+        rotate(reinterpret_cast<int16_t*>(samples));
+}
+} // namespace
+
+CPageColorScreen::CPageColorScreen(QWidget* parent)
+    : CPageColorTab(QStringLiteral("Screen"), QStringLiteral("PageColorScreen"), parent)
+{
+}
+
+void CPageColorScreen::StartRepaintTimer()
+{
+    m_repaint->start(500);
+}
+
+void CPageColorScreen::OnInitDialog()
+{
+    m_repaint = new QTimer(this);
+    m_repaint->setSingleShot(true);
+    connect(m_repaint, &QTimer::timeout, this, [] {
+        if (CWaveView* layers = GetActiveLayerView()) {
+            layers->InvalidateBackingImage();
+            layers->repaint();
+        }
+        if (CQuavelonView* view = GetActiveAnalysisView()) {
+            view->m_bFullRedraw = 1;
+            view->repaint();
+        }
+    });
+
+    auto* outer = new QVBoxLayout(this);
+    auto* checks = new QGroupBox(QStringLiteral("Display"), this);
+    auto* c = new QGridLayout(checks);
+    outer->addWidget(checks);
+
+    const auto redrawAll = [] {
+        RedrawPane();
+        if (CWaveView* layers = GetActiveLayerView())
+            layers->InvalidateWaveAndTimeScale();
+    };
+    AddCheck(c, 0, 0, 1227, QStringLiteral("Refresh"), LayerInt(&CLayerPaneModel::m_bRefresh), [] {
+        if (CWaveView* layers = GetActiveLayerView())
+            layers->m_bSaveRefresh = layers->m_bRefresh;
+    });
+    AddCheck(c, 0, 1, 1232, QStringLiteral("Play transcrption"), LayerInt(&CLayerPaneModel::m_bPlayCursor),
+             {});
+    AddCheck(c, 0, 2, 1233, QStringLiteral("Lock transcription"), LayerInt(&CLayerPaneModel::m_bLock), {});
+    AddCheck(c, 0, 3, 1234, QStringLiteral("Lock aligned text"), LayerInt(&CLayerPaneModel::m_bLockText), {})
+        ->setToolTip(QStringLiteral("Lock aligned text"));
+    AddCheck(c, 1, 0, 1239, QStringLiteral("hh:mm:ss format"),
+             OwnerInt(&GetActiveQuavelonDoc, &CQuavelonDoc::m_bClockTime), redrawAll)
+        ->setToolTip(QStringLiteral("Select minute / second format"));
+    AddCheck(c, 1, 1, 1240, QStringLiteral("Right to left"), PaneInt(&S::RightToLeft), [] {
+        CQuavelonView* view = GetActiveAnalysisView();
+        if (!view)
+            return;
+        view->m_bRightToLeft = view->RightToLeft;
+        RedrawPane();
+        if (CWaveView* layers = GetActiveLayerView()) {
+            layers->m_bRightToLeft = view->RightToLeft;
+            layers->UpdateHorizontalScroll();
+            layers->InvalidateWaveAndTimeScale();
+            RepaintLayerRowsAndStrip();
+        }
+    });
+    AddCheck(c, 1, 2, 1242, QStringLiteral("Thin cursor"), PaneInt(&S::ThinCursor));
+    AddCheck(c, 1, 3, 1241, QStringLiteral("AutoSave"), PaneInt(&S::AutoSave), {});
+    AddCheck(c, 2, 0, 1243, QStringLiteral("Beep"), PaneInt(&S::Beep), {});
+    AddCheck(c, 2, 1, 1248, QStringLiteral("Black && White"), PaneInt(&S::BlackAndWhite), [this] {
+        if (CQuavelonView* view = GetActiveAnalysisView())
+            view->SetBlackAndWhite(view->BlackAndWhite != 0);
+        Reload();
+        RedrawPane();
+        RepaintLayerRowsAndStrip();
+    });
+    AddCheck(c, 2, 2, 1251, QStringLiteral("Layer B && W"), PaneInt(&S::LayerBlackAndWhite), [this] {
+        CQuavelonView* view = GetActiveAnalysisView();
+        CWaveView* layers = GetActiveLayerView();
+        if (view && layers)
+            layers->m_bLayerBlackAndWhite = view->LayerBlackAndWhite;
+        Reload();
+        RedrawPane();
+        RepaintLayerRowsAndStrip();
+    });
+    AddCheck(c, 2, 3, 1249, QStringLiteral("Hide annotation"), PaneInt(&S::HideAnnotation), [this] {
+        Reload();
+        RedrawPane();
+        RepaintLayerRowsAndStrip();
+    });
+    AddCheck(c, 3, 0, 1250, QStringLiteral("Primates"),
+             OwnerInt(&GetActiveSplitFrame, &CSplitFrame::m_nPrimate), [] {
+                 // The Fo ceiling of primate calls is far above a human voice's.
+                 CSplitFrame* split = GetActiveSplitFrame();
+                 if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && split)
+                     doc->m_audio.FZeroMax = split->m_nPrimate ? 6000 : 800;
+                 RedrawPane();
+             });
+    AddCheck(c, 3, 1, 1252, QStringLiteral("Default colors"),
+             [] {
+                 CQuavelonView* view = GetActiveAnalysisView();
+                 return view ? &view->DefaultColors : nullptr;
+             },
+             {});
+
+    auto* sizes = new QGroupBox(QStringLiteral("Sizes"), this);
+    auto* z = new QGridLayout(sizes);
+    outer->addWidget(sizes);
+    AddSpin(z, 0, 0, 1228, QStringLiteral("Screen zoom"), 1, 10, PaneInt(&S::ScreenZoom), [this] {
+        if (CQuavelonView* view = GetActiveAnalysisView(); view && view->ScreenZoom > 0)
+            view->SetZoomFactor(view->ScreenZoom);
+        StartRepaintTimer();
+    });
+    m_visible = AddSpin(z, 0, 2, 1230, QStringLiteral("Visible layers"), 1, 8,
+                        OwnerInt(&GetActiveSplitFrame, &CSplitFrame::m_nNbLayer), {});
+    // The split frame counts its rows itself: the edit asks it for the new count.
+    disconnect(m_visible, &QSpinBox::valueChanged, this, nullptr);
+    connect(m_visible, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!Loading())
+            SetVisibleLayers(v);
+    });
+    const auto relayout = [this] {
+        if (CWaveView* layers = GetActiveLayerView()) {
+            layers->PlaceLayerButtons();
+            layers->PlaceSubglottalButtons();
+        }
+        if (CSplitFrame* split = GetActiveSplitFrame())
+            split->RecalcSplit();
+        SetVisibleLayers(m_visible->value());
+    };
+    AddSpin(z, 1, 0, 1244, QStringLiteral("Layer size"), 10, 50,
+            OwnerInt(&GetActiveSplitFrame, &CSplitFrame::m_nSizeTextLayer), relayout);
+    AddSpin(z, 1, 2, 1246, QStringLiteral("Wave size"), 0, 200,
+            OwnerInt(&GetActiveSplitFrame, &CSplitFrame::m_nSizeWave), relayout);
+    AddSpin(z, 2, 0, 1235, QStringLiteral("Delta lock"), 0, 500, LayerInt(&CLayerPaneModel::m_nDeltaLock),
+            {});
+    m_duration = AddSpin(z, 2, 2, 1237, QStringLiteral("Default duration"), 5, 250,
+                         LayerInt(&CLayerPaneModel::m_nDefaultDuration),
+                         [this] { SetDefaultDuration(m_duration->value()); });
+    AddColor(z, 3, 0, 1814, QStringLiteral("Background"), PaneColor(&S::BackgroundColor), RedrawPaneAndStrip);
+    AddColor(z, 3, 2, 1815, QStringLiteral("Thin cursor"), PaneColor(&S::ThinCursorColor),
+             RedrawPaneAndStrip);
+
+    auto* voice = new QGroupBox(QStringLiteral("Text to speech (selected window)"), this);
+    auto* v = new QGridLayout(voice);
+    outer->addWidget(voice);
+    m_voices = new QComboBox(voice);
+    m_voices->setObjectName(QStringLiteral("IDC_2247"));
+    v->addWidget(m_voices, 0, 0);
+    connect(m_voices, &QComboBox::currentIndexChanged, this, [this](int index) {
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        if (!Loading() && doc && index >= 0)
+            doc->m_audio.m_nLanguageIndex = index;
+    });
+
+    auto* shift = new QGroupBox(QStringLiteral("Shift stereo channel"), this);
+    auto* s = new QGridLayout(shift);
+    outer->addWidget(shift);
+    AddButton(s, 0, 0, 1825, QStringLiteral("<- Left channel"), [this] { ShiftChannel(0, false); });
+    AddButton(s, 0, 1, 1827, QStringLiteral("Left channel ->"), [this] { ShiftChannel(0, true); });
+    AddButton(s, 1, 0, 1826, QStringLiteral("<- Right channel"), [this] { ShiftChannel(1, false); });
+    AddButton(s, 1, 1, 1828, QStringLiteral("Right channel->"), [this] { ShiftChannel(1, true); });
+
+    auto* buttons = new QGridLayout;
+    outer->addLayout(buttons);
+    AddButton(buttons, 0, 0, 1809, QStringLiteral("Default"), [this] { OnDefault(); });
+    AddButton(buttons, 0, 1, 1971, QStringLiteral("Check for new version"), [] {
+        CMainFrame* frame = GetMainFrame();
+        if (auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr)
+            transfer->CheckForUpdate();
+    });
+    outer->addStretch(1);
+}
+
+void CPageColorScreen::AfterLoad(CQuavelonView&, bool)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    const QSignalBlocker block(m_voices);
+    m_voices->clear();
+    for (const LANGUAGEMAP& entry : doc->m_audio.m_voices)
+        m_voices->addItem(entry.DisplayName);
+    m_voices->setCurrentIndex(
+        doc->m_audio.m_nLanguageIndex < m_voices->count() ? doc->m_audio.m_nLanguageIndex : -1);
+}
+
+void CPageColorScreen::SetVisibleLayers(int count)
+{
+    if (CWaveView* layers = GetActiveLayerView())
+        SetShownRowCount(*layers, count);
+}
+
+void CPageColorScreen::SetDefaultDuration(int seconds)
+{
+    CWaveView* layers = GetActiveLayerView();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!layers || !doc)
+        return;
+    layers->m_nDefaultDuration = seconds;
+    layers->m_nShownWidth = uint32_t(std::max(seconds, 0)) * doc->m_audio.m_nSampleRate;
+    layers->UpdateHorizontalScroll();
+    StartRepaintTimer();
+}
+
+bool CPageColorScreen::ShiftChannel(int channel, bool later)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return false;
+    CAudioBuffer& audio = doc->m_audio;
+    if (audio.m_nChannels != 2 || !audio.Samples())
+        return false;
+    const size_t n = size_t(audio.m_nSampleRate) * 50 / 1000;
+    const size_t frames = std::min<size_t>(audio.m_nValidFrames, audio.m_dwDataSize / audio.FrameWidth());
+    if (frames == 0 || frames <= n || (audio.m_nBytesPerSample != 1 && audio.m_nBytesPerSample != 2))
+        return false;
+    RotateChannel(audio.Samples(), frames, 2, audio.m_nBytesPerSample, unsigned(channel), n, later);
+    audio.NoteSamplesChanged();
+    doc->SetModifiedFlag(TRUE);
+    if (CWaveView* layers = GetActiveLayerView()) {
+        layers->InvalidateBackingImage();
+        layers->update();
+    }
+    StartRepaintTimer();
+    return true;
+}
+
+void CPageColorScreen::OnDefault()
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    CWaveView* layers = GetActiveLayerView();
+    CSplitFrame* split = GetActiveSplitFrame();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!view || !layers || !split || !doc)
+        return;
+    static const CLayerPaneModel defaults;
+    layers->m_nDefaultDuration = defaults.m_nDefaultDuration;
+    layers->m_bRefresh = defaults.m_bRefresh;
+    layers->m_bPlayCursor = defaults.m_bPlayCursor;
+    layers->m_bLock = defaults.m_bLock;
+    layers->m_bLockText = defaults.m_bLockText;
+    layers->m_nDeltaLock = defaults.m_nDeltaLock;
+    split->m_nSizeTextLayer = kDefaultRowHeight;
+    split->m_nSizeWave = kDefaultStripHeight;
+    doc->m_bClockTime = doc->m_nClockDefault;
+    view->RightToLeft = view->m_bRightToLeft = view->m_defaults.RightToLeft;
+    layers->m_bRightToLeft = view->RightToLeft;
+    view->UseBitmap = view->m_defaults.UseBitmap;
+    view->ScreenZoom = view->m_defaults.ScreenZoom;
+    view->BackgroundColor = view->m_defaults.BackgroundColor;
+    layers->PlaceLayerButtons();
+    split->RecalcSplit();
+    SetVisibleLayers(split->m_nNbLayer);
+    Reload();
+    SetDefaultDuration(m_duration->value());
+    layers->PlaceSubglottalButtons();
+    layers->InvalidateWaveStrip();
+    RedrawPane();
+}

@@ -1,0 +1,344 @@
+// The colour sheet's curve and screen tabs: what each control writes into the panes, the sound and
+// the split frame, and how entering a tab loads and greys its controls.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "display/ui/page_color.h"
+#include "display/ui/page_color_tabs.h"
+#include "pane_fixture.h"
+
+namespace {
+using S = CAnalysisPaneSettings;
+
+class ColorTabs : public PaneTest {
+public:
+    // Opens a sound of `channels` channels whose every sample is `value`.
+    void LoadConstant(int channels, int16_t value, int frames = 22050)
+    {
+        const std::string path = m_dir.toStdString() + "/tone.wav";
+        ASSERT_TRUE(testkit::WriteWave16(path, std::vector<int16_t>(size_t(frames * channels), value), 22050,
+                                         channels));
+        QString name = QString::fromStdString(path);
+        ASSERT_TRUE(Doc().OpenSoundByPath(name));
+        ShowAll();
+    }
+    // Opens the colour sheet on the tab of that class and loads it.
+    template <class Page> Page* Enter(const char* className)
+    {
+        EXPECT_TRUE(CPageColor::ShowInnerPage(QString::fromLatin1(className)));
+        Page* page = m_frame->findChild<Page*>();
+        EXPECT_NE(page, nullptr);
+        if (page)
+            page->Reload();
+        return page;
+    }
+    template <class Control> static Control* Find(QWidget* page, int id)
+    {
+        auto* c = page->findChild<Control*>(QStringLiteral("IDC_%1").arg(id));
+        EXPECT_NE(c, nullptr) << id;
+        return c;
+    }
+    // A slider step ended at once (as a key press ends it): the release action runs.
+    static void Release(QWidget* page, int id, int position) { Find<QSlider>(page, id)->setValue(position); }
+    int16_t Sample(size_t i) { return reinterpret_cast<const int16_t*>(Doc().m_audio.Samples())[i]; }
+};
+} // namespace
+
+TEST_F(ColorTabs, SheetHoldsTheSevenTabsInTheirOrder)
+{
+    LoadConstant(1, 0);
+    ASSERT_TRUE(CPageColor::ShowInnerPage(QStringLiteral("CPageColorTime")));
+    auto* colour = m_frame->findChild<CPageColor*>();
+    ASSERT_NE(colour, nullptr);
+    CColorSheet* sheet = colour->Sheet();
+    const QStringList captions = {"Fo", "Intensity", "Wave", "Screen", "Layer", "Time", "RIFF"};
+    ASSERT_EQ(sheet->GetPageCount(), captions.size());
+    for (int i = 0; i < sheet->GetPageCount(); ++i)
+        EXPECT_EQ(sheet->GetPage(i)->Caption(), captions[i]);
+    EXPECT_EQ(sheet->GetActivePage()->Caption(), QStringLiteral("Time"));
+}
+
+TEST_F(ColorTabs, SecondSetFollowsTheChannelCount)
+{
+    // Fo switches its second curve with the channel count; Intensity and Wave grey only the right
+    // "On" box; Time greys its whole right column.
+    struct Case {
+        const char* page;
+        int onBox;
+        int otherRight; // a right-column control besides the box, 0 for none greyed
+    };
+    const Case cases[] = {
+        {"CPageColorFZero", 1102, 0},
+        {"CPageColorIntensity", 1169, 0},
+        {"CPageColorWave", 1203, 0},
+        {"CPageColorTime", 2052, 2055},
+    };
+    for (int channels : {1, 2}) {
+        LoadConstant(channels, 0);
+        const bool stereo = channels == 2;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.page) + (stereo ? " stereo" : " mono"));
+            ASSERT_TRUE(CPageColor::ShowInnerPage(QString::fromLatin1(c.page)));
+            auto* colour = m_frame->findChild<CPageColor*>();
+            auto* page = static_cast<CPageColorTab*>(colour->Sheet()->GetActivePage());
+            page->Reload();
+            EXPECT_EQ(Find<QWidget>(page, c.onBox)->isEnabled(), stereo);
+            if (c.otherRight)
+                EXPECT_EQ(Find<QWidget>(page, c.otherRight)->isEnabled(), stereo);
+            else if (c.onBox != 1102)
+                EXPECT_TRUE(Find<QWidget>(page, c.onBox == 1169 ? 1151 : 1190)->isEnabled());
+        }
+        EXPECT_EQ(View().FZero2On, stereo ? 1 : 0);
+    }
+}
+
+TEST_F(ColorTabs, ReleasedSlidersMoveFoAndTimeCurvesTogether)
+{
+    LoadConstant(2, 0);
+    struct Case {
+        const char* page;
+        int slider;
+        int position;
+        int S::*first;
+        int S::*second;
+    };
+    const Case cases[] = {
+        {"CPageColorFZero", 1130, 300, &S::FZeroSize, &S::TimeSize},
+        {"CPageColorFZero", 1131, 40, &S::FZeroPosition, &S::TimePosition},
+        {"CPageColorFZero", 149, 200, &S::FZero2Size, &S::Time2Size},
+        {"CPageColorFZero", 150, 30, &S::FZero2Position, &S::Time2Position},
+        {"CPageColorTime", 2053, 60, &S::TimeSize, &S::FZeroSize},
+        {"CPageColorTime", 2054, 70, &S::TimePosition, &S::FZeroPosition},
+        {"CPageColorTime", 2055, 45, &S::Time2Size, &S::FZero2Size},
+        {"CPageColorTime", 2056, 55, &S::Time2Position, &S::FZero2Position},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider);
+        ASSERT_TRUE(CPageColor::ShowInnerPage(QString::fromLatin1(c.page)));
+        auto* page = static_cast<CPageColorTab*>(m_frame->findChild<CPageColor*>()->Sheet()->GetActivePage());
+        page->Reload();
+        Release(page, c.slider, c.position);
+        const S& s = View();
+        EXPECT_EQ(s.*(c.first), c.position);
+        EXPECT_EQ(s.*(c.second), c.position);
+    }
+    // Intensity sliders move only their own curve.
+    auto* intensity = Enter<CPageColorIntensity>("CPageColorIntensity");
+    const int timeSize = View().TimeSize, foSize = View().FZeroSize;
+    Release(intensity, 1143, 77);
+    EXPECT_EQ(View().Intensity2Size, 77);
+    EXPECT_EQ(View().TimeSize, timeSize);
+    EXPECT_EQ(View().FZeroSize, foSize);
+}
+
+TEST_F(ColorTabs, DraggingAFoSizeSliderLabelsItInHertzAndLeavesAutomatic)
+{
+    LoadConstant(2, 0);
+    auto* page = Enter<CPageColorFZero>("CPageColorFZero");
+    View().FZeroAutomatic = 1;
+    page->Reload();
+    ASSERT_TRUE(Find<QCheckBox>(page, 1105)->isChecked());
+    const int max = Doc().m_audio.FZeroMax;
+    for (auto [slider, label] : {std::pair{1130, 1133}, std::pair{149, 1080}}) {
+        QSlider* s = Find<QSlider>(page, slider);
+        s->setSliderDown(true);
+        s->setSliderPosition(400);
+        EXPECT_EQ(Find<QLineEdit>(page, label)->text(),
+                  QStringLiteral("%1 Hz").arg((1000 - 400) * max / 1000));
+        s->setSliderDown(false);
+    }
+    EXPECT_EQ(View().FZero2Size, 400);
+    EXPECT_EQ(View().FZeroAutomatic, 0);
+    EXPECT_FALSE(Find<QCheckBox>(page, 1105)->isChecked());
+
+    CPageColorFZero::SetAutoMode(&View());
+    EXPECT_EQ(View().FZeroAutomatic, 1);
+    EXPECT_TRUE(Find<QCheckBox>(page, 1105)->isChecked());
+}
+
+TEST_F(ColorTabs, ChecksSpinsAndColoursWriteThePaneSettings)
+{
+    LoadConstant(2, 0);
+    struct Check {
+        const char* page;
+        int id;
+        int S::*member;
+    };
+    const Check checks[] = {
+        {"CPageColorFZero", 1104, &S::DisplayDot2},
+        {"CPageColorFZero", 1103, &S::DisplayDot},
+        {"CPageColorIntensity", 1171, &S::IntensityFull},
+        {"CPageColorWave", 1202, &S::WaveOn},
+        {"CPageColorTime", 2051, &S::TimeOn},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(CPageColor::ShowInnerPage(QString::fromLatin1(c.page)));
+        auto* page = static_cast<CPageColorTab*>(m_frame->findChild<CPageColor*>()->Sheet()->GetActivePage());
+        page->Reload();
+        QCheckBox* box = Find<QCheckBox>(page, c.id);
+        const int before = static_cast<S&>(View()).*(c.member);
+        box->click();
+        EXPECT_EQ(static_cast<S&>(View()).*(c.member), before ? 0 : 1);
+    }
+
+    auto* intensity = Enter<CPageColorIntensity>("CPageColorIntensity");
+    Find<QSpinBox>(intensity, 1151)->setValue(7);
+    EXPECT_EQ(View().Intensity2Width, 7);
+
+    // The Time curve's colours are stored complemented; the comb colours as chosen.
+    auto* time = Enter<CPageColorTime>("CPageColorTime");
+    time->m_colorChooser = [](const QColor&) -> std::optional<QColor> { return QColor(255, 0, 0); };
+    Find<QPushButton>(time, 2065)->click();
+    EXPECT_EQ(View().TimeColor, 0xFFFF00u);
+    Find<QPushButton>(time, 2071)->click();
+    EXPECT_EQ(View().TimeSpectroCombColor, 0x0000FFu);
+    const COLORREF right = View().Time2Color;
+    time->m_colorChooser = [](const QColor&) -> std::optional<QColor> { return std::nullopt; };
+    Find<QPushButton>(time, 2068)->click();
+    EXPECT_EQ(View().Time2Color, right); // Cancel changes nothing
+}
+
+TEST_F(ColorTabs, WaveOffsetsReplaceTheOffsetAlreadyApplied)
+{
+    LoadConstant(1, 1000);
+    auto* page = Enter<CPageColorWave>("CPageColorWave");
+    Release(page, 1196, 10);
+    EXPECT_EQ(Sample(5), 1500);
+    Release(page, 1196, 4);
+    EXPECT_EQ(Sample(5), 1200);
+    EXPECT_EQ(Find<QLineEdit>(page, 1206)->text(), QStringLiteral("4"));
+    // A mono sound has no second channel: the right slider moves nothing.
+    Release(page, 1197, 20);
+    EXPECT_EQ(View().Wave2Offset, 20);
+    EXPECT_EQ(Sample(5), 1200);
+    // "Default" forgets the applied offset without taking it out of the samples.
+    Release(page, 1196, 10);
+    EXPECT_EQ(Sample(5), 1500);
+    page->OnDefault();
+    EXPECT_EQ(Sample(5), 1500);
+    Release(page, 1196, 5);
+    EXPECT_EQ(Sample(5), 1750);
+}
+
+TEST_F(ColorTabs, WaveOffsetsOfAStereoSoundMoveEachChannel)
+{
+    LoadConstant(2, 1000);
+    auto* page = Enter<CPageColorWave>("CPageColorWave");
+    Release(page, 1196, 2);
+    Release(page, 1197, -4);
+    EXPECT_EQ(Sample(10), 1100);
+    EXPECT_EQ(Sample(11), 800);
+    Release(page, 1196, 0);
+    EXPECT_EQ(Sample(10), 1000);
+    EXPECT_EQ(Sample(11), 800);
+}
+
+TEST_F(ColorTabs, ExtraChannelGroupsFollowTheirOnFlags)
+{
+    LoadConstant(1, 0);
+    View().SubglottalOn[0] = View().SubglottalOn[2] = View().SubglottalOn[3] = 0;
+    View().SubglottalOn[1] = 1;
+    auto* page = Enter<CPageColorSubglottal>("CPageColorSubglottal");
+    const int onBoxes[4] = {2287, 2288, 2320, 2321};
+    const int sizeSliders[4] = {2273, 2275, 2302, 2313};
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(Find<QWidget>(page, onBoxes[n])->isEnabled());
+        EXPECT_EQ(Find<QWidget>(page, sizeSliders[n])->isEnabled(), n == 1);
+    }
+    // Checking "On" draws the channel; the group waits for the next entry.
+    Find<QCheckBox>(page, 2320)->click();
+    EXPECT_EQ(View().SubglottalOn[2], 1);
+    EXPECT_FALSE(Find<QWidget>(page, 2302)->isEnabled());
+    page->Reload();
+    EXPECT_TRUE(Find<QWidget>(page, 2302)->isEnabled());
+
+    Release(page, 2275, 200);
+    EXPECT_EQ(View().SubglottalSize[1], 200);
+    EXPECT_EQ(Find<QLineEdit>(page, 2279)->text(), QStringLiteral("200 %"));
+    QSlider* delay = Find<QSlider>(page, 2290);
+    delay->setSliderDown(true);
+    delay->setSliderPosition(40);
+    EXPECT_EQ(Find<QLineEdit>(page, 2291)->text(), QStringLiteral("40 ms"));
+    delay->setSliderDown(false);
+    EXPECT_EQ(View().SubglottalDelay[0], 40);
+
+    // "Default" restores geometry and colour but keeps the reduction coefficients.
+    View().SubglottalPosition[3] = 10;
+    View().SubglottalColor[3] = 0x123456;
+    Find<QSpinBox>(page, 3156)->setValue(9);
+    EXPECT_EQ(View().CoeffReduc[3], 9);
+    page->OnDefault();
+    EXPECT_EQ(View().SubglottalPosition[3], 100);
+    EXPECT_EQ(View().SubglottalColor[3], 0x004080u);
+    EXPECT_EQ(View().CoeffReduc[3], 9);
+    EXPECT_EQ(View().SubglottalDelay[0], 0);
+}
+
+TEST_F(ColorTabs, ScreenShiftsAStereoChannelBy50Milliseconds)
+{
+    // A ramp in the left channel, a constant in the right.
+    const int frames = 22050;
+    std::vector<int16_t> samples(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        samples[size_t(2 * i)] = int16_t(i % 30000);
+        samples[size_t(2 * i + 1)] = 7;
+    }
+    const std::string path = m_dir.toStdString() + "/ramp.wav";
+    ASSERT_TRUE(testkit::WriteWave16(path, samples, 22050, 2));
+    QString name = QString::fromStdString(path);
+    ASSERT_TRUE(Doc().OpenSoundByPath(name));
+    auto* page = Enter<CPageColorScreen>("CPageColorScreen");
+    Find<QPushButton>(page, 1827)->click(); // "Left channel ->"
+    EXPECT_EQ(Sample(0), int16_t((frames - 1102) % 30000));
+    EXPECT_EQ(Sample(2 * 1102), 0);
+    EXPECT_EQ(Sample(1), 7);
+    Find<QPushButton>(page, 1825)->click(); // "<- Left channel"
+    EXPECT_EQ(
+        std::vector<int16_t>(reinterpret_cast<const int16_t*>(Doc().m_audio.Samples()),
+                             reinterpret_cast<const int16_t*>(Doc().m_audio.Samples()) + samples.size()),
+        samples);
+    // A sound shorter than 50 ms, or a mono one, is left alone.
+    LoadConstant(2, 3, 1000);
+    EXPECT_FALSE(page->ShiftChannel(0, true));
+    LoadConstant(1, 3);
+    EXPECT_FALSE(page->ShiftChannel(0, true));
+}
+
+TEST_F(ColorTabs, ScreenPrimatesAndDefault)
+{
+    LoadConstant(1, 0);
+    auto* screen = Enter<CPageColorScreen>("CPageColorScreen");
+    Find<QCheckBox>(screen, 1250)->setChecked(true);
+    EXPECT_EQ(Doc().m_audio.FZeroMax, 6000);
+    auto* fo = Enter<CPageColorFZero>("CPageColorFZero");
+    EXPECT_EQ(Find<QLineEdit>(fo, 1133)->text(),
+              QStringLiteral("%1 Hz").arg((1000 - View().FZeroSize) * 6000 / 1000));
+    screen = Enter<CPageColorScreen>("CPageColorScreen");
+    Find<QCheckBox>(screen, 1250)->setChecked(false);
+    EXPECT_EQ(Doc().m_audio.FZeroMax, 800);
+
+    // Settings written straight into their owners.
+    Find<QSpinBox>(screen, 1235)->setValue(40);
+    EXPECT_EQ(Layers().m_nDeltaLock, 40);
+    Find<QSpinBox>(screen, 1230)->setValue(3);
+    EXPECT_EQ(m_split->m_nNbLayer, 3);
+    const int clock = Doc().m_bClockTime;
+    Find<QCheckBox>(screen, 1239)->click();
+    EXPECT_EQ(Doc().m_bClockTime, clock ? 0 : 1);
+
+    // "Default" restores the pane settings but keeps the number of visible layers.
+    Layers().m_nDeltaLock = 400;
+    View().BackgroundColor = 0x010203;
+    screen->OnDefault();
+    EXPECT_EQ(m_split->m_nNbLayer, 3);
+    EXPECT_EQ(Layers().m_nDeltaLock, CLayerPaneModel().m_nDeltaLock);
+    EXPECT_EQ(View().BackgroundColor, View().m_defaults.BackgroundColor);
+    EXPECT_EQ(Find<QSpinBox>(screen, 1235)->value(), Layers().m_nDeltaLock);
+    EXPECT_EQ(Doc().m_bClockTime, Doc().m_nClockDefault);
+}
