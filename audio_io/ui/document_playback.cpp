@@ -264,6 +264,12 @@ void CDocumentPlayback::MovePlayCursors(int64_t from, int64_t to)
     }
 }
 
+void CDocumentPlayback::StartPlayTimer(int periodMs)
+{
+    if (CQuavelonView* view = AnalysisView())
+        view->StartPlayTimer(periodMs);
+}
+
 void CDocumentPlayback::ShowCursorTime(uint32_t sample)
 {
     const QString time = SecondsText(sample, m_doc->m_audio.m_nSampleRate);

@@ -55,6 +55,7 @@ public:
 
     // IPlaybackNotify
     void MovePlayCursors(int64_t from, int64_t to) override;
+    void StartPlayTimer(int periodMs) override;
     void ShowCursorTime(uint32_t sample) override;
     void SetToolbarButtonState(int commandId, int state) override;
     void ClearStepCursor() override;

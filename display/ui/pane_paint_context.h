@@ -3,7 +3,9 @@
 // shown range. Units paint into the curve image (x = column, y = client row) or into the margin.
 #include <QColor>
 #include <cstdint>
+#include <vector>
 
+#include "annotation/highlight.h"
 #include "display/analysis_pane_settings.h"
 #include "display/pane_geometry.h"
 
@@ -15,6 +17,9 @@ struct PanePaintContext {
     uint32_t sampleRate = 22050;
     int fzeroMax = 500;
     bool printing = false;
+    // The sound's highlights (their own curve pens) and whether the sound is stereo.
+    const std::vector<HIGHLIGHT>* highlights = nullptr;
+    bool stereo = false;
 
     ValueAxes Axes(int set = 0) const
     {

@@ -283,8 +283,12 @@ void CQuavelonView::OnZoomOut()
 
 void CQuavelonView::ResetLayerViewScroll()
 {
-    if (m_pLayerView)
-        m_pLayerView->ClearSelection();
+    if (!m_pLayerView)
+        return;
+    m_pLayerView->ClearSelection();
+    // The rows scroll to the top as the layer bar's "top" code does.
+    if (auto* bar = m_pLayerView->findChild<QScrollBar*>(QStringLiteral("IDC_%1").arg(CWaveView::IDC_LAYERBAR)))
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
 }
 
 void CQuavelonView::SetScrollOffset(int offset)
@@ -357,6 +361,10 @@ PanePaintContext CQuavelonView::MakeContext() const
         c.sampleRate = m_pAnalysis->SampleRate();
         c.fzeroMax = m_pAnalysis->FZeroMax();
     }
+    if (m_pDocument) {
+        c.highlights = &m_pDocument->m_audio.m_highlights;
+        c.stereo = m_pDocument->m_audio.m_nChannels == 2;
+    }
     return c;
 }
 
@@ -414,6 +422,7 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
 
     QPainter p(&m_curveImage);
     FillCurveBackground(p, c, QRect(0, 0, imageWidth, imageHeight));
+    DrawHighlightBackground(p, c);
     if (sound && SpectroMode != 0 && !m_bRecordingDisplay) {
         // The spectrogram writes the image's pixels directly, so the painter lets go meanwhile.
         p.end();
@@ -499,6 +508,7 @@ void CQuavelonView::SetCursorListener(std::function<void(uint32_t)> listener)
 
 void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
 {
+    PaintAnnotations(painter, c);
     DrawSelectionOverlay(painter, m_geometry, m_bSelectionActive ? m_rcSelection.normalized() : QRect());
     if (m_nPlayCursor >= 0) {
         // Inverted, as in the layer pane, so that the line shows on the light background too.
@@ -527,7 +537,8 @@ void CQuavelonView::paintEvent(QPaintEvent*)
         return;
     }
     ShownRange(begin, end);
-    BackingKey key{begin, end, width(), height(), g.CurveWidth, g.LeftMargin, SoundSignature(begin, end)};
+    BackingKey key{begin,        end, width(), height(), g.CurveWidth, g.LeftMargin, SoundSignature(begin, end),
+                   BackgroundSignature()};
     const bool fast = UseBitmap && m_bBackingValid && !m_bFullRedraw && key == m_backingKey;
     if (fast) {
         ++m_nFastPaints;

@@ -25,6 +25,7 @@
 #include "analysis/lpc.h"
 #include "analysis/wavelet_bank.h"
 #include "display/spectrogram_columns.h"
+#include "display/ui/render_annotations.h"
 
 class CQuavelonDoc;
 #include "layers/ui/wave_view.h"
@@ -84,7 +85,7 @@ public:
     // The layer pane shows a shorter (zoom in) or longer (zoom out) stretch of the sound.
     void OnZoomIn();
     void OnZoomOut();
-    // The layer pane's selection is cleared.
+    // The layer pane's selection is cleared and its rows scroll to the top.
     void ResetLayerViewScroll();
     // The layer pane shows the sound from its start, or scrolls its range one line left or right.
     void ScrollLayerViewToStart();
@@ -212,6 +213,16 @@ public:
     // marks. True when the key was one of them.
     bool OnScreenSegmentKey(int key, bool ctrl);
 
+    // --- Annotation objects (quavelon_view_overlays.cpp) ---
+    int ShowTextItems = 1;
+    int ShowSegmentItems = 1;
+    int ShowMarkOverlay = 1;
+    // The segment items of the last paint with their client end points, in drawing order.
+    std::vector<PlacedSegmentItem> m_placedSegmentItems;
+    // The segment items drawn over the curves: the prosodic contours and the Synthesis page's
+    // parameter segments.
+    std::vector<const std::vector<SEGMENTITEM>*> SegmentItemLists() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -227,6 +238,7 @@ private:
         uint32_t begin = 0, end = 0;
         int width = 0, height = 0, curveWidth = 0, leftMargin = 0;
         uint64_t sound = 0;
+        uint64_t background = 0;
         bool operator==(const BackingKey&) const = default;
     };
     void Layout();
@@ -245,6 +257,12 @@ private:
     // The segmentation curves and pauses into the curve image; the marks over the picture.
     void DrawSegmentationCurves(QPainter& painter, const PanePaintContext& context);
     void DrawSegmentationMarkers(QPainter& painter, const PanePaintContext& context);
+    // The highlight bands into the curve image; the text and segment items and the band-pass limit
+    // lines over the picture.
+    void DrawHighlightBackground(QPainter& painter, const PanePaintContext& context);
+    void PaintAnnotations(QPainter& painter, const PanePaintContext& context);
+    // A fingerprint of what the backing image shows of the highlights (bands and curve pens).
+    uint64_t BackgroundSignature() const;
     void SetScrollOffset(int offset);
     bool CtrlHeld() const;
     int ActivePage() const;

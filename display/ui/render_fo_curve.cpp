@@ -4,7 +4,10 @@
 #include <QPainter>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
+
+#include "display/annotation_overlays.h"
 
 void DrawFZeroCurve(QPainter& painter, const PanePaintContext& c, const CScreenColumns& columns, int set,
                     int x0)
@@ -22,8 +25,8 @@ void DrawFZeroCurve(QPainter& painter, const PanePaintContext& c, const CScreenC
     const int penWidth = (set == 1 ? s.FZero2Width : s.FZeroWidth) + (spectroComb && !c.printing ? 1 : 0);
     const bool dotted = set == 1 ? s.DisplayDot2 : s.DisplayDot;
 
-    // One batch of lines per pen colour, so pens are made once per draw.
-    std::map<COLORREF, std::vector<QLine>> batches;
+    // One batch of lines per pen, so pens are made once per draw.
+    std::map<std::pair<COLORREF, int>, std::vector<QLine>> batches;
     int previous = 0;
     for (int i = 1; i < width; ++i) {
         const int index = g.RightToLeft ? width - i : i;
@@ -32,17 +35,24 @@ void DrawFZeroCurve(QPainter& painter, const PanePaintContext& c, const CScreenC
         const int d = FZeroHeight(axes, fo);
         const int x = x0 + index;
         const int dx = g.RightToLeft ? 1 : -1;
-        if (!dotted || i % std::max(1, penWidth) == 0) {
-            const COLORREF colour =
-                col.ColumnMethod == 0 ? base : FZeroMethodColor(s, set, col.ColumnMethod, base);
+        // A highlight over the column may bring its own pen and its own dotting.
+        const HIGHLIGHT* h = HighlightAt(c.highlights, uint32_t(col.ColumnSample), set, c.stereo);
+        const bool ownPen = h && h->FZeroOn;
+        const int columnPen = ownPen ? std::max(1, h->FZeroWidth) : penWidth;
+        const bool dots = h ? HighlightDotsSet(*h, set) : dotted;
+        const int spacing = h ? std::max(1, h->FZeroWidth - 1) : std::max(1, penWidth);
+        if (!dots || i % spacing == 0) {
+            const COLORREF colour = ownPen                  ? h->FZeroColor
+                                    : col.ColumnMethod == 0 ? base
+                                                            : FZeroMethodColor(s, set, col.ColumnMethod, base);
             const bool joins = d != 0 && std::abs(d - previous) * 100 / d < 10;
             if (fo > 0)
-                batches[colour].emplace_back(x + dx, B - (joins ? previous : d), x, B - d);
+                batches[{colour, columnPen}].emplace_back(x + dx, B - (joins ? previous : d), x, B - d);
         }
         previous = d;
     }
-    for (auto& [colour, lines] : batches) {
-        painter.setPen(QPen(ColorRefToQColor(colour), penWidth, Qt::SolidLine, Qt::RoundCap));
+    for (auto& [pen, lines] : batches) {
+        painter.setPen(QPen(ColorRefToQColor(pen.first), pen.second, Qt::SolidLine, Qt::RoundCap));
         painter.drawLines(lines.data(), int(lines.size()));
     }
 }

@@ -33,8 +33,10 @@ public:
         intensity = 60;
         zc = 7;
         method = r.FZeroTracking;
-        return 100 + position / 1000;
+        return Fo(position, r);
     }
+    // The scripted Fo at a sample for a record.
+    virtual int Fo(int position, const TRACKINGSELECTION&) { return 100 + position / 1000; }
     int PushSmoothingValue(int fo) override
     {
         ring.push_back(fo);
@@ -238,13 +240,8 @@ namespace {
 class OctaveErrorAnalysis : public ScriptedAnalysis {
 public:
     TRACKINGSELECTION SettingsAt(uint32_t) override { return TRACKINGSELECTION{}; }
-    int ComputeFZeroAtPosition(int position, int& intensity, int& zc, const TRACKINGSELECTION& r,
-                               int& method) override
+    int Fo(int position, const TRACKINGSELECTION& r) override
     {
-        ++calls;
-        intensity = 60;
-        zc = 7;
-        method = r.FZeroTracking;
         const bool voiced = position < 40000 || position >= 60000;
         const int truth = voiced ? 150 + position / 4000 : 0;
         if (r.FZeroTracking == 3)
@@ -299,13 +296,8 @@ namespace {
 // Octave errors that last: eight columns at twice the Fo in every sixty.
 class OctaveRunAnalysis : public OctaveErrorAnalysis {
 public:
-    int ComputeFZeroAtPosition(int position, int& intensity, int& zc, const TRACKINGSELECTION& r,
-                               int& method) override
+    int Fo(int position, const TRACKINGSELECTION&) override
     {
-        ++calls;
-        intensity = 60;
-        zc = 7;
-        method = r.FZeroTracking;
         const int truth = 150 + position / 4000;
         return (position / 100) % 60 >= 30 && (position / 100) % 60 < 38 ? truth * 2 : truth;
     }

@@ -48,3 +48,55 @@ TEST(FoCurveUnit, CurveRowsMatchTheScaleBesideIt)
         }
     }
 }
+
+TEST(FoCurveUnit, HighlightsBringTheirOwnPenToTheirColumns)
+{
+    struct Case {
+        bool stereo;
+        int side, set, fzeroOn;
+        bool ownPen;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 1, true}, {false, 1, 0, 1, true}, // mono: any side
+        {true, 1, 0, 1, false}, {true, 1, 1, 1, true},  // stereo: the set's side only
+        {false, 0, 0, 0, false},                        // no Fo pen of its own
+    };
+    for (const Case& c : cases) {
+        CAnalysisPaneSettings s;
+        s.FZeroWidth = 1;
+        s.FZero2Color = 0;
+        PaneGeometry g;
+        g.CurveWidth = 200;
+        g.CurveHeight = 400;
+        g.ClientHeight = 430;
+        std::vector<HIGHLIGHT> highlights(1);
+        highlights[0].StartIndex = 5000;
+        highlights[0].EndIndex = 10000;
+        highlights[0].StereoSide = c.side;
+        highlights[0].FZeroOn = c.fzeroOn;
+        highlights[0].FZeroColor = 0x0000FF;
+        highlights[0].FZeroWidth = 3;
+        PanePaintContext context;
+        context.geometry = &g;
+        context.settings = &s;
+        context.highlights = &highlights;
+        context.stereo = c.stereo;
+        CScreenColumns columns;
+        ASSERT_TRUE(columns.Allocate(256));
+        for (int i = 1; i < 200; ++i) {
+            columns[size_t(i)].ColumnSample = i * 100;
+            (c.set ? columns[size_t(i)].ColumnFZero2 : columns[size_t(i)].ColumnFZero) = 200;
+        }
+        QImage image(200, 430, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        DrawFZeroCurve(p, context, columns, c.set, 0);
+        p.end();
+        const int row = FZeroToY(context.Axes(c.set), 200);
+        const QColor inside = image.pixel(75, row), outside = image.pixel(150, row);
+        EXPECT_EQ(inside, c.ownPen ? QColor(Qt::red) : QColor(Qt::black)) << c.stereo << c.side << c.set;
+        EXPECT_EQ(outside, QColor(Qt::black));
+        // The highlight's pen is its own width: three rows thick.
+        EXPECT_EQ(QColor(image.pixel(75, row + 1)), c.ownPen ? QColor(Qt::red) : QColor(Qt::white));
+    }
+}

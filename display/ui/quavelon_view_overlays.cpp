@@ -1,0 +1,62 @@
+// The analysis pane's annotation objects: highlight bands under the curves, and the text items,
+// segment items and band-pass limit lines over the finished picture.
+#include <QHashFunctions>
+#include <QPainter>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "display/ui/quavelon_view.h"
+#include "synthesis/ui/page_synthe.h"
+
+std::vector<const std::vector<SEGMENTITEM>*> CQuavelonView::SegmentItemLists() const
+{
+    std::vector<const std::vector<SEGMENTITEM>*> lists;
+    if (m_pDocument)
+        lists.push_back(&m_pDocument->m_audio.m_contours);
+    if (CMainFrame* frame = GetMainFrame())
+        if (CPageSynthe* synthe = frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE))
+            lists.push_back(&synthe->m_synthesisSegments.segments);
+    return lists;
+}
+
+uint64_t CQuavelonView::BackgroundSignature() const
+{
+    if (!m_pDocument)
+        return 0;
+    size_t seed = 0;
+    for (const HIGHLIGHT& h : m_pDocument->m_audio.m_highlights)
+        seed = qHashMulti(seed, h.StartIndex, h.EndIndex, h.StereoSide, h.BackgroundOn, h.BackgroundColor,
+                          h.FZeroOn, h.FZeroColor, h.FZeroWidth, h.DottedOn, h.IntensityOn, h.IntensityColor);
+    return seed;
+}
+
+void CQuavelonView::DrawHighlightBackground(QPainter& painter, const PanePaintContext& context)
+{
+    if (m_pDocument)
+        DrawHighlightBands(painter, context, m_pDocument->m_audio.m_highlights);
+}
+
+void CQuavelonView::PaintAnnotations(QPainter& painter, const PanePaintContext& context)
+{
+    m_placedSegmentItems.clear();
+    if (!m_pDocument || context.end <= context.begin)
+        return;
+    CAudioBuffer& audio = m_pDocument->m_audio;
+    if (ShowTextItems) {
+        TextItemStyle style;
+        style.shownChannel = int(audio.m_nAnalysisChannel);
+        style.channels = int(audio.m_nChannels);
+        style.blackAndWhite = BlackAndWhite != 0;
+        style.spectroMode = SpectroMode;
+        DrawTextItems(painter, context, audio.m_textItems, style);
+    }
+    if (ShowSegmentItems) {
+        const bool synthesisActive = ActivePage() == PAGE_SYNTHE;
+        for (const std::vector<SEGMENTITEM>* list : SegmentItemLists())
+            DrawSegmentItems(painter, context, *list, synthesisActive, &m_placedSegmentItems);
+    }
+    if (BandDifferenceIntensity)
+        DrawBandPassLimits(painter, context, audio.m_segmentation.BandPassMinFreq,
+                           audio.m_segmentation.BandPassMaxFreq, QColor(255, 0, 0));
+}
