@@ -6,10 +6,64 @@
 #include "analysis/ui/page_grooming.h"
 #include "analysis/ui/page_smoothing.h"
 #include "analysis/ui/page_spectro.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
+#include "display/ui/quavelon_view.h"
+
+namespace {
+// The spectrogram settings of the analysis pane and the Spectro page's own values, written at exit.
+void RegisterSpectroPageProviders()
+{
+    const auto reg = [](const char* key, ProfileValueProvider provider) {
+        CProfileWriter::RegisterProvider(QStringLiteral("Spectro"), QString::fromLatin1(key),
+                                         std::move(provider));
+    };
+    const struct {
+        const char* key;
+        int CAnalysisPaneSettings::*field;
+    } paneKeys[] = {{"ZeroTreshold", &CAnalysisPaneSettings::ZeroTreshold},
+                    {"MultFactor", &CAnalysisPaneSettings::MultFactor},
+                    {"Enhancement", &CAnalysisPaneSettings::Enhancement},
+                    {"Size", &CAnalysisPaneSettings::Size},
+                    {"Position", &CAnalysisPaneSettings::Position},
+                    {"SpectroFMin", &CAnalysisPaneSettings::SpectroFMin},
+                    {"SpectroFMax", &CAnalysisPaneSettings::SpectroFMax},
+                    {"SpectroFMaxAbs", &CAnalysisPaneSettings::SpectroFMaxAbs}};
+    for (const auto& k : paneKeys) {
+        const auto field = k.field;
+        reg(k.key, [field](const ProfileSources& s, int) {
+            return QVariant(static_cast<const CAnalysisPaneSettings&>(*s.view).*field);
+        });
+    }
+    reg("WindowWaveletType",
+        [](const ProfileSources& s, int) { return QVariant(s.view->m_waveletSettings.windowIndex); });
+    const auto page = [](const ProfileSources& s) {
+        return s.frame ? s.frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO) : nullptr;
+    };
+    const struct {
+        const char* key;
+        int CPageSpectro::*field;
+    } pageKeys[] = {{"LowerWidth", &CPageSpectro::m_nLowerWidth},
+                    {"CenterWidth", &CPageSpectro::m_nCenterWidth},
+                    {"UpperWidth", &CPageSpectro::m_nUpperWidth},
+                    {"DeltaDB", &CPageSpectro::m_nDeltaDB}};
+    for (const auto& k : pageKeys) {
+        const auto field = k.field;
+        reg(k.key, [page, field](const ProfileSources& s, int) {
+            const CPageSpectro* p = page(s);
+            return p ? QVariant(p->*field) : QVariant();
+        });
+    }
+    for (int fold = 0; fold < CPageSpectro::kFoldFrames; ++fold)
+        reg(CPageSpectro::kFoldKeys[fold], [page, fold](const ProfileSources& s, int) {
+            const CPageSpectro* p = page(s);
+            return p ? QVariant(p->m_nFold[fold]) : QVariant();
+        });
+}
+} // namespace
 
 void RegisterAnalysisUi()
 {
@@ -68,4 +122,5 @@ void RegisterAnalysisUi()
         [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.WindowType); });
     reg("Spectro", "FormantSeuil",
         [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FormantSeuil); });
+    RegisterSpectroPageProviders();
 }

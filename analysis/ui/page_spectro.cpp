@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "analysis/transforms.h"
 #include "app/audio_buffer.h"
@@ -28,6 +29,7 @@
 #include "display/ui/quavelon_view.h"
 #include "display/ui/spectro_windows.h"
 #include "layers/ui/wave_view.h"
+#include "platform/profile.h"
 
 // The section area (control 1589): black, one bar per pixel column from the bottom, 0 dB at half
 // height, and the mouse frequency as a white line.
@@ -90,6 +92,12 @@ CPageSpectro::CPageSpectro(QWidget* parent)
                  QStringLiteral("PageSpectro"), parent)
 {
     m_crossData = new CrossSectionData;
+    for (int k = 0; k < kFoldFrames; ++k)
+        m_nFold[k] = qv::Profile::GetInt(QStringLiteral("Spectro"), QString::fromLatin1(kFoldKeys[k]), 0);
+    m_nLowerWidth = qv::Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("LowerWidth"), 100);
+    m_nCenterWidth = qv::Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("CenterWidth"), 300);
+    m_nUpperWidth = qv::Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("UpperWidth"), 50);
+    m_nDeltaDB = qv::Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("DeltaDB"), 3);
     m_pRefreshTimer = new QTimer(this);
     m_pRefreshTimer->setSingleShot(true);
     connect(m_pRefreshTimer, &QTimer::timeout, this, [this] { RefreshSpectrogram(); });
@@ -203,10 +211,14 @@ void CPageSpectro::OnInitDialog()
     m_checkInterpolate = new QCheckBox(QStringLiteral("Interpolate"), image);
     m_checkInterpolate->setObjectName(Id(1100));
     m_checkInterpolate->setToolTip(QStringLiteral("Interpolate spectrogram values"));
+    m_checkHarmonics = new QCheckBox(QStringLiteral("Harmonics"), image);
+    m_checkHarmonics->setObjectName(QStringLiteral("HarmonicPeaks"));
+    m_checkHarmonics->setToolTip(QStringLiteral("Mark the harmonic peaks on the spectrogram"));
     auto* checks = new QHBoxLayout;
     checks->addWidget(m_checkLink);
     checks->addWidget(m_checkSecondHarmonic);
     checks->addWidget(m_checkInterpolate);
+    checks->addWidget(m_checkHarmonics);
     grid->addLayout(checks, row++, 0, 1, 3);
     m_checkAlign = new QCheckBox(QStringLiteral("Align with F0 scale"), image);
     m_checkAlign->setObjectName(Id(1113));
@@ -277,6 +289,30 @@ void CPageSpectro::OnInitDialog()
         formantRow->addWidget(m_checkFormant[k]);
     }
     lg->addLayout(formantRow, 4, 1, 1, 2);
+    auto spin = [](QWidget* parent, int id, int lo, int hi) {
+        auto* box = new QSpinBox(parent);
+        box->setObjectName(Id(id));
+        box->setRange(lo, hi);
+        return box;
+    };
+    // A labelled spin box on its own row of a frame's grid.
+    auto spinRow = [&spin](QGridLayout* grid, QWidget* parent, int row, const char* label, int id, int lo,
+                           int hi) {
+        grid->addWidget(new QLabel(QString::fromLatin1(label), parent), row, 0);
+        QSpinBox* box = spin(parent, id, lo, hi);
+        grid->addWidget(box, row, 1);
+        return box;
+    };
+    m_spinLpcPairs = spinRow(lg, lpc, 5, "Pairs", 1616, 1, 30);
+    m_spinDeltaDB = spinRow(lg, lpc, 6, "Delta dB", 153, 0, 12);
+    auto* widths = new QHBoxLayout;
+    m_spinWidths[0] = spin(lpc, 1607, 50, 500);
+    m_spinWidths[1] = spin(lpc, 1156, 50, 500);
+    m_spinWidths[2] = spin(lpc, 1158, 50, 500);
+    for (QSpinBox* w : m_spinWidths)
+        widths->addWidget(w);
+    lg->addWidget(new QLabel(QStringLiteral("Widths"), lpc), 7, 0);
+    lg->addLayout(widths, 7, 1, 1, 2);
     column->addWidget(lpc);
 
     // Wavelet bank.
@@ -317,6 +353,28 @@ void CPageSpectro::OnInitDialog()
         if (!m_bLoading)
             OnStereoFilters(on);
     });
+    m_checkFixedLength = new QCheckBox(QStringLiteral("Fixed length"), wavelet);
+    m_checkFixedLength->setObjectName(Id(1120));
+    wg->addWidget(m_checkFixedLength, 4, 0);
+    m_spinMultiplier = spin(wavelet, 1622, 1, 32);
+    wg->addWidget(m_spinMultiplier, 4, 1);
+    m_spinCycles = spinRow(wg, wavelet, 5, "Cycles", 1620, 1, 32);
+    m_spinFreqSampling = spinRow(wg, wavelet, 6, "Sampling (Hz)", 1624, 1, 192000);
+    for (int k = 0; k < 2; ++k) {
+        m_phaseSliders[k] = new QSlider(Qt::Horizontal, wavelet);
+        m_phaseSliders[k]->setObjectName(Id(158 + k));
+        m_phaseSliders[k]->setTickInterval(2);
+        m_phaseCaptions[k] = new QLabel(wavelet);
+        m_phaseCaptions[k]->setObjectName(Id(1092 + k));
+        wg->addWidget(new QLabel(k == 0 ? QStringLiteral("Phase 1") : QStringLiteral("Phase 2"), wavelet),
+                      7 + k, 0);
+        wg->addWidget(m_phaseSliders[k], 7 + k, 1);
+        wg->addWidget(m_phaseCaptions[k], 7 + k, 2);
+        connect(m_phaseSliders[k], &QSlider::valueChanged, this,
+                [this, k](int v) { OnPhaseFrequency(k, v, false); });
+        connect(m_phaseSliders[k], &QSlider::sliderReleased, this,
+                [this, k] { OnPhaseFrequency(k, m_phaseSliders[k]->value(), true); });
+    }
     column->addWidget(wavelet);
 
     // The one-letter command box.
@@ -328,6 +386,9 @@ void CPageSpectro::OnInitDialog()
     cl->addWidget(m_editCommand);
     connect(m_editCommand, &QLineEdit::textEdited, this, [this](const QString& text) { OnCommandText(text); });
     column->addWidget(commands);
+    m_groups[0] = image;
+    m_groups[1] = lpc;
+    m_groups[2] = wavelet;
 
     // Display: the section at the cursor.
     auto* display = new QGroupBox(QStringLiteral("Display"), body);
@@ -349,6 +410,22 @@ void CPageSpectro::OnInitDialog()
     m_checkCrossSection->setObjectName(Id(1119));
     sectionRow->addWidget(m_checkCrossSection);
     dg->addLayout(sectionRow, 0, 0, 1, 3);
+    m_sourceGroup = new QButtonGroup(this);
+    auto* sourceRow = new QHBoxLayout;
+    const struct {
+        int id;
+        const char* text;
+        const char* tip;
+    } sources[] = {{1580, "Natural", "Select natural data"}, {1581, "Synthesis", "Select synthesis data"}};
+    for (int k = 0; k < 2; ++k) {
+        auto* b = new QRadioButton(QString::fromLatin1(sources[k].text), display);
+        b->setObjectName(Id(sources[k].id));
+        b->setToolTip(QString::fromLatin1(sources[k].tip));
+        m_sourceGroup->addButton(b, k);
+        sourceRow->addWidget(b);
+    }
+    sourceRow->addStretch();
+    dg->addLayout(sourceRow, 4, 0, 1, 3);
     m_barRange = new QScrollBar(Qt::Vertical, display);
     m_barRange->setObjectName(Id(1582));
     m_barRange->setRange(10, 100);
@@ -396,6 +473,9 @@ void CPageSpectro::OnInitDialog()
     readouts->addWidget(m_editCursorTime, 2, 1, 1, 3);
     dg->addLayout(readouts, 3, 0, 1, 3);
     column->addWidget(display);
+    m_groups[3] = display;
+    for (QGroupBox* group : m_groups)
+        group->setCheckable(true);
     column->addStretch(1);
 
     // Handlers.
@@ -410,6 +490,13 @@ void CPageSpectro::OnInitDialog()
         View()->SecondHarmonic = on;
         StartRefreshTimer();
     });
+    connect(m_checkHarmonics, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_bLoading || !View())
+            return;
+        View()->ShowHarmonicPeaks = on;
+        StartRefreshTimer();
+    });
+    connect(m_sourceGroup, &QButtonGroup::idClicked, this, [this](int k) { SetSynthesisSource(k == 1); });
     connect(m_checkInterpolate, &QCheckBox::toggled, this, [this](bool on) {
         if (m_bLoading || !View())
             return;
@@ -448,6 +535,7 @@ void CPageSpectro::OnInitDialog()
         if (m_bLoading || !View())
             return;
         View()->TwoChannelWavelet = on;
+        EnablePhaseControls(on);
         if (View()->WaveletSpectrogram)
             StartRefreshTimer();
     });
@@ -465,6 +553,41 @@ void CPageSpectro::OnInitDialog()
         a.LpcHalfOrder = v / 2;
     });
     typed(m_spinMedian, [this](int v) { View()->FormantMedianOrder = v; });
+    typed(m_spinLpcPairs, [this](int v) {
+        // The second count gives the order as pairs of coefficients.
+        CAudioBuffer& a = Doc()->m_audio;
+        a.LpcOrder = 2 * v;
+        a.LpcHalfOrder = v;
+        const bool loading = std::exchange(m_bLoading, true);
+        m_spinLpcOrder->setValue(
+            std::clamp(a.LpcOrder, m_spinLpcOrder->minimum(), m_spinLpcOrder->maximum()));
+        m_bLoading = loading;
+    });
+    typed(m_spinDeltaDB, [this](int v) { m_nDeltaDB = v; });
+    typed(m_spinWidths[0], [this](int v) { m_nLowerWidth = v; });
+    typed(m_spinWidths[1], [this](int v) { m_nCenterWidth = v; });
+    typed(m_spinWidths[2], [this](int v) { m_nUpperWidth = v; });
+    typed(m_spinMultiplier, [this](int v) { View()->m_waveletSettings.multiplier = v; });
+    typed(m_spinCycles, [this](int v) {
+        View()->m_waveletSettings.cycles = v;
+        SetSliderQuietly(kCycles, v);
+        UpdateCaptions();
+    });
+    connect(m_spinFreqSampling, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!m_bLoading && Doc())
+            Doc()->m_nFreqSamplingWavelet = v;
+    });
+    connect(m_checkFixedLength, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_bLoading || !View())
+            return;
+        // The bank is rebuilt for the new kernel lengths at its next use.
+        View()->m_waveletSettings.fixedLength = on;
+        if (View()->WaveletSpectrogram)
+            StartRefreshTimer();
+    });
+    for (auto [group, fold] : {std::pair{m_groups[0], 0}, std::pair{m_groups[1], 2},
+                               std::pair{m_groups[2], 3}, std::pair{m_groups[3], 4}})
+        connect(group, &QGroupBox::toggled, this, [this, fold](bool open) { SetFolded(fold, !open); });
     typed(m_spinThreshold, [this](int v) { Doc()->m_audio.FormantSeuil = v; });
     connect(m_checkCrossSection, &QCheckBox::toggled, this, [this](bool on) {
         if (m_bLoading)
@@ -567,6 +690,34 @@ void CPageSpectro::LoadControls()
     m_checkLink->setChecked(m_bLink);
     m_checkSecondHarmonic->setChecked(view->SecondHarmonic);
     m_checkInterpolate->setChecked(view->Interpolate);
+    m_checkHarmonics->setChecked(view->ShowHarmonicPeaks);
+    m_spinLpcPairs->setValue(std::clamp(a.LpcOrder / 2, 1, 30));
+    m_spinDeltaDB->setValue(m_nDeltaDB);
+    m_spinWidths[0]->setValue(m_nLowerWidth);
+    m_spinWidths[1]->setValue(m_nCenterWidth);
+    m_spinWidths[2]->setValue(m_nUpperWidth);
+    m_checkFixedLength->setChecked(view->m_waveletSettings.fixedLength != 0);
+    m_spinMultiplier->setValue(view->m_waveletSettings.multiplier);
+    m_spinCycles->setValue(view->m_waveletSettings.cycles);
+    if (const CQuavelonDoc* doc = Doc())
+        m_spinFreqSampling->setValue(doc->m_nFreqSamplingWavelet);
+    const int phase[2] = {view->m_waveletSettings.firstPhaseFreq, view->m_waveletSettings.secondPhaseFreq};
+    for (int k = 0; k < 2; ++k) {
+        // The range runs to the displayed maximum, its percent value taken as Hz.
+        m_phaseSliders[k]->setRange(0, std::max(0, view->SpectroFMax));
+        m_phaseSliders[k]->setValue(phase[k]);
+        m_phaseCaptions[k]->setText(QString::asprintf("%u Hz", unsigned(std::max(0, phase[k]))));
+    }
+    EnablePhaseControls(view->TwoChannelWavelet != 0);
+    const int folds[4] = {0, 2, 3, 4};
+    for (int k = 0; k < 4; ++k) {
+        m_groups[k]->setChecked(!m_nFold[folds[k]]);
+        SetFolded(folds[k], m_nFold[folds[k]] != 0);
+    }
+    // The page takes the pane's source of the spectrogram as the section's.
+    m_bSynthesis = view->SynthesisSpectrogram != 0;
+    m_bNatural = !m_bSynthesis;
+    m_sourceGroup->button(m_bSynthesis ? 1 : 0)->setChecked(true);
     m_checkFormants->setChecked(view->ShowFormants);
     for (int k = 0; k < 4; ++k)
         m_checkFormant[k]->setChecked(view->ShowFormant[k]);
@@ -1128,6 +1279,10 @@ void CPageSpectro::OnCommandText(const QString& text)
     case 'R':
         doc->RedrawActiveFrame();
         break;
+    case 'X':
+        if (CQuavelonView* view = View())
+            view->OnFilePrint();
+        break;
     case 'S': {
         // "a-bS": show a..b seconds when b lies after a.
         const QStringList parts = text.chopped(1).split(QLatin1Char('-'));
@@ -1142,4 +1297,51 @@ void CPageSpectro::OnCommandText(const QString& text)
         break;
     }
     m_editCommand->clear();
+}
+
+void CPageSpectro::SetSynthesisSource(bool synthesis)
+{
+    m_bSynthesis = synthesis;
+    m_bNatural = !synthesis;
+    if (CQuavelonView* view = View()) {
+        // Both choices set the pane's source, so "Natural" brings the recording's spectrogram back.
+        view->SynthesisSpectrogram = synthesis;
+        StartRefreshTimer();
+    }
+    DrawSpectrumSection();
+}
+
+void CPageSpectro::SetFolded(int fold, bool folded)
+{
+    if (fold < 0 || fold >= kFoldFrames)
+        return;
+    m_nFold[fold] = folded;
+    const int group = fold == 0 ? 0 : fold - 1;
+    if (fold == 1 || !m_groups[group])
+        return;
+    // A folded frame keeps its title only.
+    for (QWidget* child : m_groups[group]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setVisible(!folded);
+}
+
+void CPageSpectro::EnablePhaseControls(bool on)
+{
+    for (int k = 0; k < 2; ++k) {
+        m_phaseSliders[k]->setEnabled(on);
+        m_phaseCaptions[k]->setEnabled(on);
+    }
+    m_checkFilters->setEnabled(on);
+}
+
+void CPageSpectro::OnPhaseFrequency(int which, int value, bool released)
+{
+    CQuavelonView* view = View();
+    if (m_bLoading || !view)
+        return;
+    int& field =
+        which == 0 ? view->m_waveletSettings.firstPhaseFreq : view->m_waveletSettings.secondPhaseFreq;
+    field = std::max(0, value);
+    m_phaseCaptions[which]->setText(QString::asprintf("%u Hz", unsigned(field)));
+    if (released)
+        RefreshSpectrogram();
 }

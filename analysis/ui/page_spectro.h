@@ -18,6 +18,7 @@ class CWaveWindow;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
@@ -61,6 +62,19 @@ public:
     // The one-letter command box: G/D scroll, P/M zoom, L play, R repaint, X print, "a-bS" shows
     // the range a..b seconds.
     void OnCommandText(const QString& text);
+
+    // "Natural" / "Synthesis": the source of the section and of the pane's spectrogram (the
+    // recording or the processed signal).
+    void SetSynthesisSource(bool synthesis);
+
+    // Folds (hides the controls of) or unfolds one of the page's frames: 0 "Image", 1 "Fourier",
+    // 2 "LPC", 3 "Wavelet", 4 "Selection"; the states are the profile keys of those names.
+    void SetFolded(int fold, bool folded);
+    static constexpr int kFoldFrames = 5;
+    static constexpr const char* kFoldKeys[kFoldFrames] = {"Image", "Fourier", "LPC", "Wavelet", "Selection"};
+    int m_nFold[kFoldFrames] = {0, 0, 0, 0, 0};
+    // Stored for their readers elsewhere ("Spectro" keys of the same names).
+    int m_nLowerWidth = 100, m_nCenterWidth = 300, m_nUpperWidth = 50, m_nDeltaDB = 3;
 
     // A control by its dialog id (object name "IDC_<id>"), for tests.
     QSlider* Slider(int id) const;
@@ -113,6 +127,9 @@ private:
     void SetAnalysis(int kind);
     void SetSectionAnalysis(int kind);
     void UpdateCrossSectionData();
+    void EnablePhaseControls(bool on);
+    // A phase-frequency slider moved (stored and captioned) or was released (also repaints).
+    void OnPhaseFrequency(int which, int value, bool released);
     SpectroScaleFields CurrentScale() const;
     // Writes the fields into the pane and the sound buffer; false when the frame analysis
     // cannot be prepared for the new frame size.
@@ -131,6 +148,18 @@ private:
     QCheckBox* m_checkCrossSection = nullptr;
     QCheckBox* m_checkTwoChannels = nullptr;
     QCheckBox* m_checkInterpolate = nullptr;
+    QCheckBox* m_checkHarmonics = nullptr;
+    QButtonGroup* m_sourceGroup = nullptr;
+    QSpinBox* m_spinLpcPairs = nullptr;
+    QSpinBox* m_spinDeltaDB = nullptr;
+    QSpinBox* m_spinWidths[3] = {};
+    QCheckBox* m_checkFixedLength = nullptr;
+    QSpinBox* m_spinMultiplier = nullptr;
+    QSpinBox* m_spinCycles = nullptr;
+    QSpinBox* m_spinFreqSampling = nullptr;
+    QSlider* m_phaseSliders[2] = {};
+    QLabel* m_phaseCaptions[2] = {};
+    QGroupBox* m_groups[4] = {}; // the foldable frames: image, LPC, wavelet, display
     QCheckBox* m_checkFilters = nullptr;
     QCheckBox* m_checkAlign = nullptr;
     QLineEdit* m_editCommand = nullptr;

@@ -478,20 +478,18 @@ void CQuavelonView::DrawSpectrogram(uint32_t begin, uint32_t end)
 {
     ++m_nSpectroPaints;
     m_nSpectroColumnsComputed = 0;
-    CAudioBuffer& a = m_pDocument->m_audio;
-    SpectrogramPaint paint;
-    if (!MakeSpectroPassRequest(a, *this, m_waveletBank, m_waveletSettings, paint.request))
+    m_spectroImage = QImage();
+    if (Interpolate && DrawInterpolatedSpectrogram(begin, end)) {
+        KeepSpectroImage(begin, end);
         return;
-    paint.settings = this;
-    paint.curveWidth = m_geometry.CurveWidth;
-    paint.curveHeight = m_geometry.CurveHeight;
-    paint.curveBottom = m_geometry.CurveBottom();
-    paint.first = begin;
-    paint.last = end;
-    paint.stereo = a.m_nChannels == 2;
-    paint.selectedChannel = int(a.m_nAnalysisChannel);
+    }
+    SpectrogramPaint paint;
+    if (!MakeSpectrogramPaint(begin, end, paint))
+        return;
     const SpectrogramResult r = DrawSpectrogramBand(m_curveImage, m_spectroCache, paint);
     m_nSpectroColumnsComputed = r.computed;
+    if (r.painted)
+        KeepSpectroImage(begin, end);
     if (!r.formants.empty()) {
         const size_t n = std::min(r.formants.size(), m_columns.size());
         for (size_t c = 0; c < n; ++c)

@@ -32,6 +32,7 @@ class CQuavelonDoc;
 class IWaveMinMaxSource;
 class QScrollBar;
 class QTimer;
+struct SpectrogramPaint;
 struct PanePaintContext;
 
 class CQuavelonView : public QWidget, public CAnalysisPaneSettings, public IPaneColumnsSource {
@@ -204,6 +205,20 @@ public:
     const CSpectrogramColumnCache& SpectroCache() const { return m_spectroCache; }
     // Forgets the spectrogram's columns (their analysis settings changed in place).
     void ClearSpectroCache() { m_spectroCache.Clear(); }
+    // One column of a recording's live display from a spectrum of fftSize/2 dB values, painted into
+    // the curve image; nothing in mode 0 or when the column equals the previous one. In the looping
+    // record mode the display scrolls one pixel left and the column lands at its right edge.
+    void DrawLiveSpectrogram(int previous, int column, const int16_t* spectrum, unsigned fftSize);
+    // The level the last spectrogram paint shows at a sample offset from the first shown sample and
+    // a frequency (Hz); 0 outside the painted band.
+    int GetSpectroLevel(uint32_t sampleOffset, double frequency) const;
+    // Paints the band from the sound's per-frame spectra, interpolating levels in time between
+    // frames; false (nothing painted) when the sound holds no frame records.
+    bool DrawInterpolatedSpectrogram(uint32_t begin, uint32_t end);
+    // Prints the pane as it is shown, scaled to the printer's page, after the print dialog.
+    void OnFilePrint();
+    // The column the last live paint drew.
+    int m_nLastLiveColumn = 0;
 
     // --- Automatic segmentation (quavelon_view_segmentation.cpp) ---
     // The band-pass, segmentation and pause switches the analysis pages set.
@@ -295,4 +310,11 @@ private:
     bool m_bColumnsValid = false;
     uint64_t CurveSwitches() const;
     CSpectrogramColumnCache m_spectroCache;
+    // The spectrogram paint's request over the sound buffer with the range, channel and highlights.
+    bool MakeSpectrogramPaint(uint32_t begin, uint32_t end, SpectrogramPaint& paint);
+    // A copy of the painted band, read back by GetSpectroLevel, with the samples and span it shows.
+    void KeepSpectroImage(uint32_t begin, uint32_t end);
+    QImage m_spectroImage;
+    uint32_t m_nSpectroShownSamples = 0;
+    double m_spectroSpanLow = 0.0, m_spectroSpanHigh = 0.0;
 };

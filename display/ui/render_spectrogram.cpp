@@ -38,6 +38,20 @@ bool MakeSpectroPassRequest(CAudioBuffer& a, const CAnalysisPaneSettings& s, CWa
     r.soundKey = a.GetSampleRevision() ^ (uint64_t(a.m_nSampleRate) << 32);
     r.wavelet = nullptr;
     r.phaseMode = false;
+    r.processed = false;
+    r.processedView = PcmChannelView{};
+    if (s.SynthesisSpectrogram && !a.m_workBuffer.empty() && a.FrameWidth() != 0) {
+        r.processed = true;
+        r.processedView = r.view;
+        r.processedView.data = a.m_workBuffer.data();
+        r.processedView.frames = uint32_t(a.m_workBuffer.size() / a.FrameWidth());
+        // The processed signal is rewritten in place by each resynthesis: its content keys the columns.
+        uint64_t h = a.m_workBuffer.size();
+        const size_t stride = std::max<size_t>(1, a.m_workBuffer.size() / 4096);
+        for (size_t i = 0; i < a.m_workBuffer.size(); i += stride)
+            h = h * 1099511628211ull + a.m_workBuffer[i];
+        r.soundKey ^= h;
+    }
     if (r.kind == SpectroKind::Wavelet) {
         // A new sound (another rate) or new settings rebuild the kernels.
         if (!bank.Build(a.m_nSampleRate, waveletSettings) || bank.Bands() < 2)

@@ -1,10 +1,15 @@
 // The spectrogram in the analysis pane and the Spectro page that sets it, offscreen.
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <functional>
 
 #include "analysis/ui/page_spectro.h"
+#include "app/ui/profile_writer.h"
+#include "audio_io/ui/page_record.h"
 #include "display/spectrogram_colors.h"
 #include "display/spectrogram_rows.h"
 #include "display/ui/spectro_windows.h"
@@ -233,4 +238,166 @@ TEST_F(SpectrogramPaneTest, AlignWithFoScaleAndCommandBox)
     View().GetDisplayRange(begin, end);
     EXPECT_NEAR(begin, 0.5 * 22050, 300);
     EXPECT_NEAR(end, 1.5 * 22050, 300);
+}
+
+// A highlight with its spectrogram colour tints the columns it covers; the painted band reads back
+// as levels at a time and frequency.
+TEST_F(SpectrogramPaneTest, HighlightsTintTheirColumnsAndLevelsReadBack)
+{
+    LoadSamples(testkit::Sine(3000.0, 2.0, 22050, 12000.0));
+    ShowOnlySpectrogram(1);
+    HIGHLIGHT h;
+    h.StartIndex = 22050 / 2;
+    h.EndIndex = 22050;
+    h.SpectroColor = 200 | (100 << 8) | (50 << 16);
+    h.SpectroOn = 1;
+    Doc().m_audio.m_highlights.push_back(h);
+    View().RefreshPane();
+    const QImage image = Paint();
+    const SpectroBand band = Band();
+    const int quietRow = band.bottom - 1 - int(8000.0 / 11025.0 * band.height);
+    const int left = View().LeftMargin(), width = View().CurveWidth();
+    // 0.75 s lies inside the highlight, 1.5 s outside: a tint of (200, 100, 50) against a grey.
+    const QRgb inside = image.pixel(left + int(0.375 * width), quietRow);
+    EXPECT_GT(qRed(inside), qGreen(inside) + 40);
+    EXPECT_GT(qGreen(inside), qBlue(inside) + 20);
+    const QRgb outside = image.pixel(left + int(0.75 * width), quietRow);
+    EXPECT_EQ(qRed(outside), qGreen(outside));
+    EXPECT_EQ(qGreen(outside), qBlue(outside));
+
+    const uint32_t at = uint32_t(1.5 * 22050);
+    EXPECT_GT(View().GetSpectroLevel(at, 3000.0), View().GetSpectroLevel(at, 8000.0) + 10000);
+    EXPECT_EQ(View().GetSpectroLevel(at, 49.9), 0);
+    EXPECT_EQ(View().GetSpectroLevel(3 * 22050, 3000.0), 0); // past the shown range
+    View().SpectroMode = 0;
+    EXPECT_EQ(View().GetSpectroLevel(at, 3000.0), 0);
+}
+
+// With interpolation on, the band comes from the per-frame spectra instead of the column pass.
+TEST_F(SpectrogramPaneTest, InterpolatedPassPaintsFromTheFrameSpectra)
+{
+    LoadSamples(testkit::Sine(3000.0, 2.0, 22050, 12000.0));
+    ShowOnlySpectrogram(1);
+    ASSERT_GT(Doc().m_audio.m_nFrameRecords, 1u);
+    View().Interpolate = 1;
+    View().ClearSpectroCache();
+    View().RefreshPane();
+    const QImage image = Paint();
+    EXPECT_EQ(View().SpectroCache().Size(), 0u);
+    const SpectroBand band = Band();
+    const int expected = band.bottom - 1 - int(3000.0 / 11025.0 * band.height);
+    const int left = View().LeftMargin();
+    for (int x : {left + 200, left + 600, left + 1000})
+        EXPECT_NEAR(DarkestRow(image, x), expected, 4) << x;
+    EXPECT_GT(qGray(image.pixel(left + 600, band.bottom - 1 - int(8000.0 / 11025.0 * band.height))), 200);
+}
+
+// The live column of a recording: placed at its column, or in the looping record mode at the right
+// edge of a display that scrolls left.
+TEST_F(SpectrogramPaneTest, LiveColumnsLandAtTheirColumnOrScrollInLoopMode)
+{
+    LoadSamples(testkit::Silence(1.0, 22050));
+    ShowOnlySpectrogram(1);
+    View().RefreshPane();
+    Paint();
+    const std::vector<int16_t> loud(256, 120), quiet(256, -100);
+    const SpectroBand band = Band();
+    const int row = (band.top + band.bottom) / 2;
+    const int left = View().LeftMargin(), width = View().CurveWidth();
+
+    View().DrawLiveSpectrogram(9, 10, loud.data(), 512);
+    QImage image = Paint();
+    EXPECT_EQ(qGray(image.pixel(left + 10, row)), 0);
+    EXPECT_GT(qGray(image.pixel(left + 11, row)), 200);
+    // The same column as the previous one paints nothing.
+    View().DrawLiveSpectrogram(11, 11, loud.data(), 512);
+    EXPECT_GT(qGray(Paint().pixel(left + 11, row)), 200);
+
+    Doc().m_audio.m_nRecordMode = RECORDMODE_LOOP;
+    View().DrawLiveSpectrogram(0, 300, loud.data(), 512);
+    image = Paint();
+    EXPECT_EQ(qGray(image.pixel(left + width - 1, row)), 0);
+    EXPECT_GT(qGray(image.pixel(left + 300, row)), 200);
+    View().DrawLiveSpectrogram(0, 301, quiet.data(), 512);
+    image = Paint();
+    EXPECT_EQ(qGray(image.pixel(left + width - 2, row)), 0);
+    EXPECT_EQ(qGray(image.pixel(left + width - 1, row)), 255);
+    EXPECT_EQ(qGray(image.pixel(left + 8, row)), 0); // two scrolls moved the column at 10 left by two
+}
+
+// The page's further controls store their settings where the pane, the bank and the profile read them.
+TEST_F(SpectrogramPaneTest, PageControlsStoreTheirSettings)
+{
+    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
+    ShowOnlySpectrogram(1);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+    auto* page = m_frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO);
+    ASSERT_NE(page, nullptr);
+    auto spin = [&](int id) { return page->findChild<QSpinBox*>(QStringLiteral("IDC_%1").arg(id)); };
+    CAudioBuffer& a = Doc().m_audio;
+    const struct {
+        int id;
+        int value;
+        std::function<int()> stored;
+    } spins[] = {
+        {1616, 7, [&] { return a.LpcOrder; }}, // the second count sets the order to twice its value
+        {153, 9, [&] { return page->m_nDeltaDB; }},
+        {1607, 120, [&] { return page->m_nLowerWidth; }},
+        {1156, 333, [&] { return page->m_nCenterWidth; }},
+        {1158, 77, [&] { return page->m_nUpperWidth; }},
+        {1622, 5, [&] { return View().m_waveletSettings.multiplier; }},
+        {1620, 11, [&] { return View().m_waveletSettings.cycles; }},
+        {1624, 2000, [&] { return Doc().m_nFreqSamplingWavelet; }},
+    };
+    for (const auto& c : spins) {
+        QSpinBox* box = spin(c.id);
+        ASSERT_NE(box, nullptr) << c.id;
+        box->setValue(c.value);
+        EXPECT_EQ(c.stored(), c.id == 1616 ? 2 * c.value : c.value) << c.id;
+    }
+    EXPECT_EQ(spin(1614)->value(), 14); // the order's own box follows
+
+    auto* harmonics = page->findChild<QCheckBox*>(QStringLiteral("HarmonicPeaks"));
+    ASSERT_NE(harmonics, nullptr);
+    harmonics->setChecked(true);
+    EXPECT_EQ(View().ShowHarmonicPeaks, 1);
+    auto* fixed = page->findChild<QCheckBox*>(QStringLiteral("IDC_1120"));
+    ASSERT_NE(fixed, nullptr);
+    fixed->setChecked(true);
+    EXPECT_EQ(View().m_waveletSettings.fixedLength, 1);
+
+    // The phase frequencies are usable only with the two-channel phase display.
+    auto* phase = page->findChild<QSlider*>(QStringLiteral("IDC_158"));
+    auto* twoChannels = page->findChild<QCheckBox*>(QStringLiteral("IDC_1121"));
+    ASSERT_TRUE(phase && twoChannels);
+    twoChannels->setChecked(false);
+    EXPECT_FALSE(phase->isEnabled());
+    twoChannels->setChecked(true);
+    EXPECT_TRUE(phase->isEnabled());
+    phase->setValue(30);
+    EXPECT_EQ(View().m_waveletSettings.firstPhaseFreq, 30);
+
+    // "Synthesis" makes the pane show the processed signal, "Natural" the recording again.
+    auto* synthesis = page->findChild<QRadioButton*>(QStringLiteral("IDC_1581"));
+    auto* natural = page->findChild<QRadioButton*>(QStringLiteral("IDC_1580"));
+    ASSERT_TRUE(synthesis && natural);
+    synthesis->click();
+    EXPECT_EQ(View().SynthesisSpectrogram, 1);
+    EXPECT_EQ(page->m_bSynthesis, 1);
+    natural->click();
+    EXPECT_EQ(View().SynthesisSpectrogram, 0);
+    EXPECT_EQ(page->m_bNatural, 1);
+
+    // Folding a frame hides its controls; the fold states and the page's values are written at exit.
+    auto* lpc = page->findChild<QGroupBox*>(QStringLiteral("IDC_2130"));
+    ASSERT_NE(lpc, nullptr);
+    lpc->setChecked(false);
+    EXPECT_EQ(page->m_nFold[2], 1);
+    EXPECT_TRUE(spin(1616)->isHidden());
+    lpc->setChecked(true);
+    EXPECT_EQ(page->m_nFold[2], 0);
+    EXPECT_FALSE(spin(1616)->isHidden());
+    for (const char* key : {"Image", "Fourier", "LPC", "Wavelet", "Selection", "LowerWidth", "DeltaDB",
+                            "ZeroTreshold", "SpectroFMax", "WindowWaveletType"})
+        EXPECT_TRUE(CProfileWriter::HasProvider(QStringLiteral("Spectro"), QString::fromLatin1(key))) << key;
 }
