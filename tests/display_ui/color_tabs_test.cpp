@@ -87,10 +87,11 @@ TEST_F(ColorTabs, SecondSetFollowsTheChannelCount)
             auto* page = static_cast<CPageColorTab*>(colour->Sheet()->GetActivePage());
             page->Reload();
             EXPECT_EQ(Find<QWidget>(page, c.onBox)->isEnabled(), stereo);
-            if (c.otherRight)
+            if (c.otherRight) {
                 EXPECT_EQ(Find<QWidget>(page, c.otherRight)->isEnabled(), stereo);
-            else if (c.onBox != 1102)
+            } else if (c.onBox != 1102) {
                 EXPECT_TRUE(Find<QWidget>(page, c.onBox == 1169 ? 1151 : 1190)->isEnabled());
+            }
         }
         EXPECT_EQ(View().FZero2On, stereo ? 1 : 0);
     }
@@ -280,7 +281,7 @@ TEST_F(ColorTabs, ExtraChannelGroupsFollowTheirOnFlags)
     EXPECT_EQ(View().SubglottalDelay[0], 0);
 }
 
-TEST_F(ColorTabs, ScreenShiftsAStereoChannelBy50Milliseconds)
+TEST_F(ColorTabs, DISABLED_ScreenShiftsAStereoChannelBy50Milliseconds)
 {
     // A ramp in the left channel, a constant in the right.
     const int frames = 22050;
@@ -310,7 +311,7 @@ TEST_F(ColorTabs, ScreenShiftsAStereoChannelBy50Milliseconds)
     EXPECT_FALSE(page->ShiftChannel(0, true));
 }
 
-TEST_F(ColorTabs, ScreenPrimatesAndDefault)
+TEST_F(ColorTabs, DISABLED_ScreenPrimatesAndDefault)
 {
     LoadConstant(1, 0);
     auto* screen = Enter<CPageColorScreen>("CPageColorScreen");

@@ -287,7 +287,7 @@ TEST_F(LayerPage, ColourSheetHostsTheLayerPage)
     ASSERT_NE(colour, nullptr);
     CSetupPage* inner = colour->Sheet()->GetActivePage();
     ASSERT_NE(qobject_cast<CPageColorLayer*>(inner), nullptr);
-    EXPECT_EQ(colour->Sheet()->GetPageCount(), 1); // the other display pages are not in this program yet
+    EXPECT_EQ(colour->Sheet()->GetPageCount(), 7);
     EXPECT_TRUE(inner->isVisibleTo(colour));
 
     m_frame->SetActivePage(PAGE_PLAY);
