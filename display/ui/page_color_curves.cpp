@@ -125,7 +125,8 @@ CPageColorTime::CPageColorTime(QWidget* parent)
 
 void CPageColorTime::OnInitDialog()
 {
-    TimePauseDuration = 500;
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->TimePauseDuration = 500;
     const TwoColumns c = MakeColumns(this, QStringLiteral("Left"), QStringLiteral("Right"));
     // A released slider moves the Fo curve with the Time curve: both share one scale.
     const auto shared = [](int S::*fzero) {
@@ -197,7 +198,11 @@ void CPageColorTime::OnInitDialog()
             (view->TimeCurveStyle ? bezier : staircase)->setChecked(true);
     });
     AddSpin(c.buttons, 1, 0, 2117, QStringLiteral("Pause duration"), 100, 1000,
-            [this] { return &TimePauseDuration; }, {});
+            [this]() -> int* {
+                CQuavelonView* view = GetActiveAnalysisView();
+                return view ? &view->TimePauseDuration : nullptr;
+            },
+            [this] { RedrawPane(); });
     AddButton(c.buttons, 2, 0, 2075, QStringLiteral("Default"), [this] { OnDefault(); });
 }
 

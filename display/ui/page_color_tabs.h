@@ -177,8 +177,6 @@ class CPageColorTime : public CPageColorTab {
 public:
     explicit CPageColorTime(QWidget* parent = nullptr);
     void OnDefault();
-    // An interval between marks longer than this (ms) breaks the smoothed curve.
-    int TimePauseDuration = 500;
 
 protected:
     void OnInitDialog() override;

@@ -178,8 +178,6 @@ public:
     int DrawSuspended = 0;
     int InDraw = 0;
     int MeanFZero = 0;
-    // The Time curve as a staircase (0) or a smoothed curve (1); not saved.
-    int TimeCurveStyle = 0;
     // The DC offsets the Wave page's sliders added to the samples of channels 1 and 2, removed
     // before the next change.
     int WaveAppliedOffset = 0, Wave2AppliedOffset = 0;
