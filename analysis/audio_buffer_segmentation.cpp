@@ -6,6 +6,14 @@
 
 #include <algorithm>
 
+const QString kMsgSegmentCountsDiffer = QStringLiteral("Numbers of screen and layer segments do not match!");
+
+uint32_t ScreenByScreenSeconds(int markerIntervalMs, int paneWidth)
+{
+    const double seconds = std::max(0, markerIntervalMs) * 0.5 * std::max(0, paneWidth) / 1000.0;
+    return static_cast<uint32_t>(std::clamp(seconds, 1.0, 5.0));
+}
+
 BandPassSettings BufferBandSettings(const CAudioBufferFo& buffer)
 {
     return {buffer.BandPassNbPoint, buffer.m_segmentation.BandPassMinFreq,
@@ -90,6 +98,24 @@ void MoveSegmentationMaximum(CSegmentationData& d, int position, uint32_t rate)
     d.BandPassMaxFreq = std::min(std::max(position, d.BandPassMinFreq + bandwidth) / 100 * 100, cap);
 }
 
+void MoveIntensityMinimum(IntensityBand& band, int& lockedWidth, bool locked, int position, uint32_t rate)
+{
+    band.minFreq = std::max(0, std::min(position, band.maxFreq - 100) / 100 * 100);
+    if (locked)
+        band.maxFreq = std::min(band.minFreq + lockedWidth, static_cast<int>(rate / 2));
+    else
+        lockedWidth = band.maxFreq - band.minFreq;
+}
+
+void MoveIntensityMaximum(IntensityBand& band, int& lockedWidth, bool locked, int position)
+{
+    band.maxFreq = std::max(position, band.minFreq + 100) / 100 * 100;
+    if (locked)
+        band.minFreq = std::max(100, band.maxFreq - lockedWidth);
+    else
+        lockedWidth = band.maxFreq - band.minFreq;
+}
+
 int RoundBandWidth(int hz)
 {
     return std::max(0, hz) / 100 * 100;
@@ -129,12 +155,9 @@ int CountScreenSegments(const std::vector<SEGMENTATION>& marks, uint32_t begin, 
 int CountLayerSegments(const CLayerTable& table, uint32_t rate, uint32_t begin, uint32_t end)
 {
     int count = 0;
-    for (int i = 0; i < table.GetSize(); ++i) {
-        const TABLEITEM& item = table.GetAt(i);
-        const double s = item.start.toDouble() * rate, e = item.end.toDouble() * rate;
-        if (s >= 0.0 && static_cast<uint64_t>(s) >= begin && static_cast<uint64_t>(e) <= end)
+    for (int i = 0; i < table.GetSize(); ++i)
+        if (LayerSegmentInside(table.GetAt(i), rate, begin, end))
             ++count;
-    }
     return count;
 }
 

@@ -11,9 +11,19 @@
 class CAudioBufferFo;
 class IPaneColumnsSource;
 
+// One band of the live band-pass intensity curves ("Intensity 1" / "Intensity 2"), Hz.
+struct IntensityBand {
+    int minFreq = 0;
+    int maxFreq = 0;
+    bool operator==(const IntensityBand&) const = default;
+};
+
 struct CSegmentationData {
     int BandPassMinFreq = 300; // "Synthesis"/"BandPassMinFreq": band 0 low edge
     int BandPassMaxFreq = 8000;
+    // "Intensity 1" runs from the band-0 low edge the buffer was made with to 1000 Hz, "Intensity 2"
+    // from 2000 Hz to its high edge.
+    IntensityBand intensity[2] = {{300, 1000}, {2000, 8000}};
     SegmentationSettings settings;
     SegmentationSettings defaults; // the values the buffer was made with
     BANDPASSPARAMS params;         // the last run's
@@ -30,6 +40,8 @@ struct CSegmentationData {
         CSegmentationData d;
         d.BandPassMinFreq = minFreq;
         d.BandPassMaxFreq = maxFreq;
+        d.intensity[0].minFreq = minFreq;
+        d.intensity[1].maxFreq = maxFreq;
         return d;
     }
 };
@@ -69,6 +81,12 @@ int BandSliderCap(uint32_t rate);
 // cap (rounded down to 100 Hz).
 void MoveSegmentationMinimum(CSegmentationData& d, int position);
 void MoveSegmentationMaximum(CSegmentationData& d, int position, uint32_t rate);
+// A move of an Intensity band's minimum slider: trunc(min(position, maximum - 100) / 100) x 100.
+// Locked, the maximum follows at min(minimum + lockedWidth, rate / 2); unlocked, lockedWidth becomes
+// the new width. A move of the maximum: trunc(max(position, minimum + 100) / 100) x 100; locked, the
+// minimum follows at maximum - lockedWidth, at least 100; unlocked, lockedWidth becomes the width.
+void MoveIntensityMinimum(IntensityBand& band, int& lockedWidth, bool locked, int position, uint32_t rate);
+void MoveIntensityMaximum(IntensityBand& band, int& lockedWidth, bool locked, int position);
 // The bandwidth slider keeps multiples of 100 Hz.
 int RoundBandWidth(int hz);
 // The band FFT size 2^logPoints (logPoints kept within 5..14).
@@ -86,3 +104,9 @@ int CountLayerSegments(const CLayerTable& table, uint32_t rate, uint32_t begin, 
 // the typical pause [start, end) measured every stepMs. False (level unchanged) for a range shorter
 // than one step.
 bool CalibratePauseLevel(CAudioBufferFo& buffer, unsigned stepMs, int start, int end);
+
+// Seconds a screen of the screen-by-screen segmentation shows: trunc(markerIntervalMs x 0.5 x
+// paneWidth / 1000), 1 to 5.
+uint32_t ScreenByScreenSeconds(int markerIntervalMs, int paneWidth);
+// "Adjust to ->" with different numbers of screen and layer segments.
+extern const QString kMsgSegmentCountsDiffer;

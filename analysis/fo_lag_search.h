@@ -49,3 +49,11 @@ double AmdfAtLag(const PcmChannelView& v, int p, int lag, int clipping, int coun
 // The lag in [rate / FZeroMax, rate / FZeroMin) with the smallest non-zero AMDF below 10000,
 // searched in steps of `step`; 0 when none qualified.
 int AmdfLagSearch(const PcmChannelView& v, int rate, int p, const CFoSettings& s, int step);
+
+// Quefrencies searched by the cepstrum of a frameSize-point frame: 10 to frameSize / 4 - 2, starting
+// no lower than the period of FZeroMax (quefrency q is a period of 2 q samples).
+struct CepstrumSearch {
+    int first = 0;
+    int last = 0; // inclusive
+};
+CepstrumSearch CepstrumSearchRange(int rate, int frameSize, const CFoSettings& settings);

@@ -34,6 +34,15 @@ void LogSpectrum(const std::vector<double>& transformed, int n, std::vector<doub
 }
 } // namespace
 
+CepstrumSearch CepstrumSearchRange(int rate, int frameSize, const CFoSettings& s)
+{
+    CepstrumSearch r{10, frameSize / 4 - 2};
+    // Quefrency q is a period of 2 q samples: Fo = rate / (2 q).
+    if (s.FZeroMax > 0)
+        r.first = std::max(r.first, (rate + 2 * s.FZeroMax - 1) / (2 * s.FZeroMax));
+    return r;
+}
+
 int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, int windowType,
                const CFoSettings& s, int intensity, int zeroCrossings, std::vector<double>& curve)
 {
@@ -88,10 +97,17 @@ int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, i
         C[size_t(k)] = LogMagnitude(white[size_t(k)], white[size_t(n - k)]);
     curve.assign(C.begin(), C.begin() + N / 4);
 
+    // Quefrencies shorter than the period of FZeroMax do not compete: the residual formant structure
+    // of speech is strong there, and its maximum would hide the period's peak and then fail the
+    // bounds, leaving a voiced frame without Fo. Longer ones do, so that a period below the floor
+    // still wins and gives no Fo.
+    const CepstrumSearch search = CepstrumSearchRange(rate, N, s);
     double best = 0.0;
     int at = 0;
-    for (int q = 10; q <= N / 4 - 2; ++q)
-        if (C[size_t(q)] > best) {
+    // A peak stands above both neighbours: at the edge of the range the curve may still be climbing
+    // towards the low quefrencies, which is no period.
+    for (int q = search.first; q <= search.last; ++q)
+        if (C[size_t(q)] > best && C[size_t(q)] > C[size_t(q - 1)] && C[size_t(q)] >= C[size_t(q + 1)]) {
             best = C[size_t(q)];
             at = q;
         }

@@ -393,16 +393,22 @@ MarkSelection SelectPreviousScreenSegment(const std::vector<SEGMENTATION>& marks
 }
 
 namespace {
-TABLEITEM SegmentOf(uint32_t from, uint32_t to, const QString& text, uint32_t rate, const QString& channel)
+// Start, end and duration of a segment from two sample positions, in whole milliseconds.
+void SetSegmentTimes(TABLEITEM& item, uint32_t from, uint32_t to, uint32_t rate)
 {
     const uint32_t startMs = static_cast<uint32_t>(uint64_t(from) * 1000 / rate);
     const uint32_t endMs = static_cast<uint32_t>(uint64_t(to) * 1000 / rate);
-    TABLEITEM item;
-    item.text = text;
     item.start = FormatMilliseconds(startMs);
     item.end = FormatMilliseconds(endMs);
-    item.channel = channel;
     item.duration = FormatSegmentDuration(startMs / 1000.0, endMs / 1000.0);
+}
+
+TABLEITEM SegmentOf(uint32_t from, uint32_t to, const QString& text, uint32_t rate, const QString& channel)
+{
+    TABLEITEM item;
+    item.text = text;
+    item.channel = channel;
+    SetSegmentTimes(item, from, to, rate);
     return item;
 }
 
@@ -454,4 +460,40 @@ TransferResult TransferScreenSegmentsInRange(const std::vector<SEGMENTATION>& ma
         table.Add(SegmentOf(m[i - 1], m[i], shortName, rate, channel));
     table.SortAndRenumber(layer);
     return TransferResult::Transferred;
+}
+
+bool LayerSegmentInside(const TABLEITEM& item, uint32_t rate, uint32_t begin, uint32_t end)
+{
+    const double s = ReadTimeText(item.start) * rate, e = ReadTimeText(item.end) * rate;
+    return s >= 0.0 && static_cast<uint64_t>(s) >= begin && e >= 0.0 && static_cast<uint64_t>(e) <= end;
+}
+
+bool AdjustLayerToScreenSegments(const std::vector<SEGMENTATION>& marks, CLayerTable& table, int layer,
+                                 uint32_t rate, uint32_t begin, uint32_t end)
+{
+    if (rate == 0)
+        return false;
+    std::vector<uint32_t> m = Positions(marks);
+    std::erase_if(m, [&](uint32_t v) { return v < begin || v > end; });
+    std::vector<int> inside;
+    for (int i = 0; i < table.GetSize(); ++i)
+        if (LayerSegmentInside(table[i], rate, begin, end))
+            inside.push_back(i);
+    if (m.size() < 2 || inside.size() != m.size() - 1)
+        return false;
+    std::stable_sort(inside.begin(), inside.end(), [&](int a, int b) {
+        return ReadTimeText(table[a].start) < ReadTimeText(table[b].start);
+    });
+    for (size_t k = 0; k < inside.size(); ++k)
+        SetSegmentTimes(table[inside[k]], m[k], m[k + 1], rate);
+    table.SortAndRenumber(layer);
+    return true;
+}
+
+int FirstEmptyLayer(const CLayerBank& layers)
+{
+    for (int i = 0; i < CLayerBank::size(); ++i)
+        if (layers[i].IsEmpty())
+            return i;
+    return -1;
 }

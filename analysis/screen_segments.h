@@ -144,3 +144,15 @@ TransferResult TransferAllScreenSegments(const std::vector<SEGMENTATION>& marks,
 TransferResult TransferScreenSegmentsInRange(const std::vector<SEGMENTATION>& marks, CLayerTable& table,
                                              int layer, const QString& shortName, uint32_t rate,
                                              const QString& channel, uint32_t begin, uint32_t end);
+
+// Whether a segment of a layer lies inside [begin, end]: trunc(start x rate) >= begin and
+// trunc(end x rate) <= end.
+bool LayerSegmentInside(const TABLEITEM& item, uint32_t rate, uint32_t begin, uint32_t end);
+// "Adjust to ->": the layer's segments inside the shown range [begin, end], in start order, take
+// the screen segments of that range one by one (segment k runs from mark k to mark k + 1 of the
+// range); text, channel and tag stay. False, and the layer unchanged, when the two numbers differ
+// or the range holds fewer than two marks.
+bool AdjustLayerToScreenSegments(const std::vector<SEGMENTATION>& marks, CLayerTable& table, int layer,
+                                 uint32_t rate, uint32_t begin, uint32_t end);
+// The first layer whose table holds no segment; -1 when every one holds some.
+int FirstEmptyLayer(const CLayerBank& layers);

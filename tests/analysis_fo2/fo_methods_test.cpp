@@ -144,6 +144,41 @@ TEST(CepstrumFo, CurveHoldsAQuarterFrameAndTheRangeIsEnforced)
     EXPECT_EQ(CepstrumFo(b.ChannelView(0), kRate, 3000, 1024, 2, s, 60, 10, curve), 0);
 }
 
+// A vowel keeps its formant structure after the whitening, strongest at low quefrencies; those
+// shorter than the period of FZeroMax do not compete, so the period's peak wins over it.
+TEST(CepstrumFo, VowelsGiveTheirFoNotTheirFormants)
+{
+    struct Case {
+        double fo;
+        std::vector<testkit::Formant> formants;
+    };
+    const Case cases[] = {
+        {100, {{700, 80}, {1200, 90}, {2600, 120}}},
+        {130, {{300, 60}, {2300, 100}, {3000, 120}}},
+        {210, {{500, 70}, {900, 80}, {2500, 120}}},
+    };
+    for (const Case& c : cases) {
+        CAudioBuffer b;
+        testkit::FillBuffer(b, testkit::Vowel(c.fo, c.formants, 0.5, kRate), kRate);
+        CFoSettings s;
+        std::vector<double> curve;
+        for (int position : {2000, 4000, 6000})
+            EXPECT_NEAR(CepstrumFo(b.ChannelView(0), kRate, position, 1024, 2, s, 60, 10, curve), c.fo,
+                        c.fo * 0.02)
+                << c.fo << " at " << position;
+    }
+    // The search covers 10 .. N/4 - 2, starting no lower than the period of FZeroMax.
+    CFoSettings s;
+    s.FZeroMin = 70;
+    s.FZeroMax = 500;
+    EXPECT_EQ(CepstrumSearchRange(22050, 1024, s).first, 23);
+    EXPECT_EQ(CepstrumSearchRange(22050, 1024, s).last, 254);
+    s.FZeroMin = 20;
+    s.FZeroMax = 2000;
+    EXPECT_EQ(CepstrumSearchRange(22050, 1024, s).first, 10);
+    EXPECT_EQ(CepstrumSearchRange(22050, 1024, s).last, 254);
+}
+
 TEST(LagRefinement, CentredPeakAndFlatNeighbours)
 {
     // Quefrency/lag 100 at 22050 Hz with equal depths: 220.5 truncated.

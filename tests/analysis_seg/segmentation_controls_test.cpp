@@ -46,6 +46,43 @@ TEST(SegmentationControls, BandLimitRules)
     EXPECT_EQ(RoundBandWidth(1299), 1200);
 }
 
+// The Intensity bands: 100 Hz steps and at least 100 Hz wide; a locked band keeps its width (the
+// maximum no higher than half the rate, the minimum no lower than 100 Hz), an unlocked one records
+// its new width.
+TEST(SegmentationControls, IntensityBandLimitRules)
+{
+    struct Case {
+        bool maximum;
+        bool locked;
+        int position;
+        uint32_t rate;
+        IntensityBand expect;
+        int expectWidth;
+    };
+    // Start: 300 .. 1000 Hz, locked width 700.
+    const Case cases[] = {
+        {false, false, 456, 22050, {400, 1000}, 600},  {false, false, 990, 22050, {900, 1000}, 100},
+        {false, true, 456, 22050, {400, 1100}, 700},   {false, true, 800, 2000, {800, 1000}, 700},
+        {true, false, 1789, 22050, {300, 1700}, 1400}, {true, false, 150, 22050, {300, 400}, 100},
+        {true, true, 1789, 22050, {1000, 1700}, 700},  {true, true, 600, 22050, {100, 600}, 700},
+    };
+    for (const Case& c : cases) {
+        IntensityBand band{300, 1000};
+        int width = 700;
+        if (c.maximum)
+            MoveIntensityMaximum(band, width, c.locked, c.position);
+        else
+            MoveIntensityMinimum(band, width, c.locked, c.position, c.rate);
+        EXPECT_EQ(band, c.expect) << c.maximum << c.locked << " " << c.position;
+        EXPECT_EQ(width, c.expectWidth) << c.maximum << c.locked << " " << c.position;
+    }
+    // A new buffer: Intensity 1 from the band-0 low edge to 1000 Hz, Intensity 2 from 2000 Hz to
+    // the band-0 high edge.
+    const CSegmentationData d = CSegmentationData::WithBand(250, 7000);
+    EXPECT_EQ(d.intensity[0], (IntensityBand{250, 1000}));
+    EXPECT_EQ(d.intensity[1], (IntensityBand{2000, 7000}));
+}
+
 // "Default": the smallest power of two of at least 20 ms, the run parameters of the buffer's
 // defaults, and the lock, the "By pixel" flag and the transfer layer left alone.
 TEST(SegmentationControls, DefaultsFollowTheRateAndKeepTheLock)

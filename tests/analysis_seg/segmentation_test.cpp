@@ -201,7 +201,7 @@ TEST(ScreenSegments, LockAndCommandOnTheBuffer)
 }
 
 namespace {
-std::vector<SEGMENTATION> FreeMarks(std::initializer_list<int32_t> positions)
+std::vector<SEGMENTATION> FreeMarks(const std::vector<int32_t>& positions)
 {
     std::vector<SEGMENTATION> marks;
     for (int32_t p : positions)
@@ -306,6 +306,65 @@ TEST(ScreenSegmentTransfer, InRangeReplacesOnlyThatRange)
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
     EXPECT_EQ(outside.GetSize(), 2);
     qv::MessageLog::StopRecording();
+}
+
+// "Adjust to ->": the layer's segments of the shown range take the screen segments one by one and
+// keep their labels; the segments outside stay; with a different number nothing moves.
+TEST(ScreenSegmentTransfer, AdjustMovesTheLayerSegmentsOntoTheMarks)
+{
+    const std::vector<SEGMENTATION> marks = FreeMarks({4000, 16000, 24000, 40000}); // .25 1 1.5 2.5 s
+    CLayerTable table;
+    table.Add(Segment("3.000", "3.500"));
+    table.Add(Segment("1.100", "1.600"));
+    table.Add(Segment("0.300", "1.050"));
+    table.Add(Segment("1.700", "2.400"));
+    table[1].text = "b";
+    table[2].text = "a";
+    table[3].text = "c";
+    table.SortAndRenumber(2);
+    ASSERT_TRUE(AdjustLayerToScreenSegments(marks, table, 2, 16000, 0, 44000)); // 0 .. 2.75 s
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"0.250", "1.000"}, {"1.000", "1.500"}, {"1.500", "2.500"}, {"3.000", "3.500"}};
+    EXPECT_EQ(Times(table), expected);
+    EXPECT_EQ(table[0].text, "a");
+    EXPECT_EQ(table[1].text, "b");
+    EXPECT_EQ(table[2].text, "c");
+    EXPECT_EQ(table[2].duration, "1.000");
+
+    struct Case {
+        std::vector<int32_t> marks;
+        uint32_t begin, end;
+    };
+    const Case refused[] = {
+        {{4000, 16000, 24000}, 0, 44000},          // two screen segments, three layer segments
+        {{4000}, 0, 44000},                        // no screen segment
+        {{4000, 16000, 24000, 40000, 44000}, 0, 44000}, // four screen segments, three layer segments
+    };
+    for (const Case& c : refused) {
+        CLayerTable kept;
+        kept.Add(Segment("0.300", "1.050"));
+        kept.Add(Segment("1.100", "1.600"));
+        kept.Add(Segment("1.700", "2.400"));
+        const CLayerTable before = kept;
+        EXPECT_FALSE(AdjustLayerToScreenSegments(FreeMarks(c.marks), kept, 0, 16000, c.begin, c.end))
+            << c.marks.size() << " " << c.end;
+        EXPECT_EQ(kept, before);
+    }
+}
+
+TEST(ScreenSegmentTransfer, FirstEmptyLayer)
+{
+    CLayerBank layers;
+    EXPECT_EQ(FirstEmptyLayer(layers), 0);
+    for (int i : {0, 2})
+        layers[i].Add(Segment("0.000", "1.000"));
+    EXPECT_EQ(FirstEmptyLayer(layers), 1);
+    layers[1].Add(Segment("0.000", "1.000"));
+    EXPECT_EQ(FirstEmptyLayer(layers), 3);
+    for (int i = 0; i < CLayerBank::size(); ++i)
+        if (layers[i].IsEmpty())
+            layers[i].Add(Segment("0.000", "1.000"));
+    EXPECT_EQ(FirstEmptyLayer(layers), -1);
 }
 
 // The arrow keys move the selection from mark to mark; marks outside the shown range do not count.
