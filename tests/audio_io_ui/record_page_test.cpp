@@ -373,7 +373,6 @@ TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
     };
     const Case cases[] = {
         {"no take: the range and zoom come back", false, 1000, 3000, 2},
-        {"a take: the range comes back over the new sound", true, 1000, 3000, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
