@@ -45,7 +45,9 @@ bool CMainFrameMacro::IsPageCommand(const MacroStep& step)
     if (step.command == u"LoadWavFile")
         return step.page == u"PageDoc" && !step.argument.isEmpty();
     if (step.command == u"BlockPlay")
-        return step.page == u"PagePlay";
+        return step.page == u"PagePlay" || step.page == u"PageRecord";
+    if (step.command == u"BufferPlay")
+        return step.page == u"PageRecord";
     if (step.command == u"Record" || step.command == u"Pause" || step.command == u"Stop" ||
         step.command == u"Play")
         return registered && step.page != u"PageDoc" && step.page != u"PagePlay" && step.argument.isEmpty();

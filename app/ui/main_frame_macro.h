@@ -22,7 +22,7 @@ public:
     // is not a page command is refused with a message and nothing of it runs.
     void OnPlayMacro();
     // The steps the pages record: "Select" of a page key, "LoadWavFile" of "PageDoc" with a path,
-    // "BlockPlay" of "PagePlay", and the recording buttons "Record", "Pause", "Stop", "Play" of the
+    // "BlockPlay" of "PagePlay", "BlockPlay" and "BufferPlay" of "PageRecord", and the recording buttons "Record", "Pause", "Stop", "Play" of the
     // keys whose steps the Record page replays.
     static bool IsPageCommand(const MacroStep& step);
     // Executes one step through the handler registered for its page key (unknown keys do nothing).

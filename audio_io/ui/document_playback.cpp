@@ -13,6 +13,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/page_record.h"
@@ -227,6 +228,17 @@ void CDocumentPlayback::PlayCommand()
         page->EnableSlowControls();
 }
 
+void CDocumentPlayback::PlayFromShownStart()
+{
+    CQuavelonView* view = AnalysisView();
+    if (!view || !LayerView() || m_doc->m_audio.m_nValidFrames == 0)
+        return;
+    if (view->ScreenZoom > 1)
+        Run([](CPlaybackEngine& engine) { engine.PlayScrolling(); });
+    else
+        Run([](CPlaybackEngine& engine) { engine.PlayFromScreenStart(); });
+}
+
 void CDocumentPlayback::Stop(CQuavelonDoc* doc)
 {
     if (s_playing) {
@@ -420,8 +432,19 @@ void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFr
         layer->m_nShownEnd = screenStart + screenFrames;
         layer->DrawWaveAxis();
     }
-    if (CQuavelonView* view = AnalysisView())
-        view->update();
+    if (CQuavelonView* view = AnalysisView()) {
+        if (!m_liveDisplay)
+            m_liveDisplay = new CLiveDisplay(view, m_doc->m_audio);
+        const CPlaybackEngine& engine = *m_engine;
+        m_liveDisplay->BeginScreen(screenStart, screenFrames,
+                                   {engine.m_bLiveWave, engine.m_bLiveFZero, engine.m_bLiveIntensity,
+                                    engine.m_bLiveCursor});
+    }
+}
+
+CLiveDisplay* CDocumentPlayback::LiveDisplay() const
+{
+    return m_liveDisplay.data();
 }
 
 void CDocumentPlayback::DrawLiveRange(uint32_t from, uint32_t to)
@@ -429,6 +452,8 @@ void CDocumentPlayback::DrawLiveRange(uint32_t from, uint32_t to)
     if (m_nLivePending < from || m_nLiveDrawn > from)
         m_nLiveDrawn = from;
     m_nLivePending = std::max(m_nLivePending, to);
+    if (m_liveDisplay)
+        m_liveDisplay->Advance(to);
     FlushLiveDisplay(false);
 }
 
@@ -444,7 +469,8 @@ void CDocumentPlayback::FlushLiveDisplay(bool force)
     if (CWaveView* layer = LayerView())
         layer->DrawWaveRange(int(std::min<uint32_t>(m_nLiveDrawn, INT32_MAX)),
                              int(std::min<uint32_t>(m_nLivePending, INT32_MAX)), 0);
-    if (CQuavelonView* view = AnalysisView())
+    // The live layer paints its own new columns.
+    if (CQuavelonView* view = AnalysisView(); view && !m_liveDisplay)
         view->update();
     m_nLiveDrawn = m_nLivePending;
 }
@@ -466,6 +492,10 @@ void CDocumentPlayback::EndLiveDisplay()
     FlushLiveDisplay(true);
     if (CPageRecord* page = RecordPage())
         page->SetLevelMeters(0, 0);
+    if (m_liveDisplay) {
+        m_liveDisplay->Finish();
+        delete m_liveDisplay.data();
+    }
     m_doc->m_audio.NoteSamplesChanged();
     if (CWaveView* layer = LayerView())
         layer->InvalidateWaveStrip();

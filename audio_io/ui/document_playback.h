@@ -18,6 +18,7 @@ class CQuavelonDoc;
 class CQuavelonView;
 class CWaveView;
 class CSplitFrame;
+class CLiveDisplay;
 
 class CDocumentPlayback : public QObject, public IPlaybackNotify {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
     void PlayCommand();
     // Plays [start, end) of the sound with both cursors following.
     void PlayRange(uint32_t start, uint32_t end);
+    // Plays the sound from the lower pane's first shown sample: scrolling a zoomed analysis pane,
+    // else to the end of the sound, turning the lower pane's pages.
+    void PlayFromShownStart();
     // The same at speedPercent of the normal speed, the pitch kept (CPlaybackEngine::PlayRangeAtSpeed).
     void PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent);
     // Records into the document's sample memory (record = 1) or replays it (0) with the live
@@ -98,4 +102,10 @@ private:
     uint32_t m_nLiveDrawn = 0;
     uint32_t m_nLivePending = 0;
     qint64 m_nLastLiveDraw = 0;
+    // The columns of the live display over the analysis pane, while a take or a replay runs.
+    QPointer<CLiveDisplay> m_liveDisplay;
+
+public:
+    // The live display's layer, or null when none runs (tests read its columns).
+    CLiveDisplay* LiveDisplay() const;
 };

@@ -107,6 +107,16 @@ void CPageAvi::SetSection(uint32_t begin, uint32_t end)
     m_nSectionStop = m_video->SampleTime(end, rate);
 }
 
+void CPageAvi::SetSoundOnlyChosen(bool on)
+{
+    m_bSoundOnlyChosen = on;
+    if (on) {
+        m_nSoundOnly = 1;
+        if (m_video)
+            m_video->hide();
+    }
+}
+
 bool CPageAvi::PlayVideoSegment(uint32_t begin, uint32_t end, double speed)
 {
     if (std::abs(speed - 1.0) > 0.1) {
@@ -115,8 +125,8 @@ bool CPageAvi::PlayVideoSegment(uint32_t begin, uint32_t end, double speed)
         static const QStringList kSoundOnly = {"wav", "snd", "flac", "au", "aiff", "aif", "wma", "mp3"};
         const QString path = CMediaLoader::Instance().m_strMediaPath;
         const QString extension = path.mid(path.lastIndexOf(u'.') + 1);
-        m_nSoundOnly =
-            path.isEmpty() || (path.contains(u'.') && kSoundOnly.contains(extension, Qt::CaseInsensitive));
+        m_nSoundOnly = m_bSoundOnlyChosen || path.isEmpty() ||
+                       (path.contains(u'.') && kSoundOnly.contains(extension, Qt::CaseInsensitive));
     }
     if (!m_video)
         return true;

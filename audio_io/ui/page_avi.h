@@ -81,8 +81,11 @@ public:
     QRect VideoPlacement() const { return QRect(m_nVideoLeft, m_nVideoTop, m_nVideoWidth, m_nVideoHeight); }
     // 1 when the video's own sound would be heard, 0 when it is muted.
     int VideoSound() const { return m_nVideoSound; }
-    // 1 when the media file holds sound only.
+    // 1 when the media file holds sound only, or when the user chose to hear the sound only.
     int SoundOnly() const { return m_nSoundOnly; }
+    // The Play page's "Sound only": playback shows no video window, whatever the media file.
+    void SetSoundOnlyChosen(bool on);
+    bool SoundOnlyChosen() const { return m_bSoundOnlyChosen; }
     // The section being played (100-ns units of the media file).
     int64_t SectionStart() const { return m_nSectionStart; }
     int64_t SectionStop() const { return m_nSectionStop; }
@@ -119,6 +122,7 @@ private:
     bool m_bAlignVideo = true; // the Play page's "Align MM", checked at start
     int m_nVideoSound = 0;
     int m_nSoundOnly = 0;
+    bool m_bSoundOnlyChosen = false;
     int64_t m_nSectionStart = 0;
     int64_t m_nSectionStop = 0;
     uint32_t m_nSectionBegin = 0; // the first sample of the section being played

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/time_format.h"
@@ -247,6 +248,12 @@ void CPagePlay::OnInitDialog()
     layout->addStretch(0);
 
     connect(differential, &QCheckBox::toggled, this, [this](bool on) { m_bDifferential = on ? 1 : 0; });
+    connect(soundOnly, &QCheckBox::toggled, this, [](bool on) {
+        // Playback shows no video window while the box is checked.
+        if (CMainFrame* frame = GetMainFrame())
+            if (auto* video = frame->GetPageAs<CPageAvi>(PAGE_AVI))
+                video->SetSoundOnlyChosen(on);
+    });
     connect(alignMM, &QCheckBox::toggled, this, [this](bool on) {
         m_bAlignMM = on ? 1 : 0;
         // The video window is fitted over the upper pane when playback places it.
@@ -900,6 +907,12 @@ bool CPagePlay::OnSetActive()
     }
     if (m_comboDevice && m_comboDevice->count() == 0)
         FillOutputDevices();
+    if (auto* soundOnly = findChild<QCheckBox*>(QStringLiteral("IDC_1665")))
+        if (CMainFrame* frame = GetMainFrame())
+            if (auto* video = frame->GetPageAs<CPageAvi>(PAGE_AVI)) {
+                const QSignalBlocker block(soundOnly);
+                soundOnly->setChecked(video->SoundOnlyChosen());
+            }
     // The frame steps need a video with its picture; no video is stepped from this page.
     if (m_stepBack)
         m_stepBack->setEnabled(false);
@@ -1110,6 +1123,13 @@ void CPagePlay::PlaySlowCommand()
     if (begin >= end)
         return;
     const int speed = doc->m_bSlowPlayback ? Speed() : 100;
+    // A playback the label editor interrupted continues where it stopped when it lies in the range:
+    // at another speed always, at the normal speed while the pointer rests over the label editor.
+    const CPlaybackEngine& engine = playback->Engine();
+    const bool resume = engine.m_bResume && engine.m_nResumePosition > begin && engine.m_nResumePosition < end &&
+                        (std::abs(speed - 100) > 9 || playback->IsCursorOverLabelDlg());
+    if (resume)
+        begin = engine.m_nResumePosition;
     DisableSlowControls();
     playback->PlayRangeAtSpeed(begin, end, speed);
     EnableSlowControls();

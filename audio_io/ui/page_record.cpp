@@ -29,6 +29,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/playback_engine.h"
 #include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/page_play.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -530,13 +531,61 @@ bool CPageRecord::DoDataExchange(bool save)
     return true;
 }
 
+bool CPageRecord::OnSetActive()
+{
+    SavePaneValues();
+    return CSetupPage::OnSetActive();
+}
+
 bool CPageRecord::OnKillActive()
 {
-    // Leaving the page ends what it started; a take that was never saved is offered for saving.
+    // Leaving the page ends what it started and gives the panes back what they showed; a take that
+    // was never saved is offered for saving.
     if (m_bRecording)
         Stop();
+    if (!CSetupPage::OnKillActive())
+        return false;
+    RestorePaneValues();
     OfferToSaveTake();
-    return CSetupPage::OnKillActive();
+    return true;
+}
+
+void CPageRecord::SavePaneValues()
+{
+    m_savedPanes = {};
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || !doc->LayerView() || !doc->AnalysisView())
+        return;
+    CWaveView* layer = doc->LayerView();
+    CQuavelonView* view = doc->AnalysisView();
+    m_savedPanes = {true, layer->m_nFirstSample, layer->m_nShownWidth, view->ScreenZoom};
+    // The live display draws one screen across the pane: no zoom while the page is in front.
+    if (view->ScreenZoom != 1)
+        view->SetZoomFactor(1);
+}
+
+void CPageRecord::RestorePaneValues()
+{
+    const SavedPanes saved = m_savedPanes;
+    m_savedPanes = {};
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!saved.saved || !doc || !doc->LayerView() || !doc->AnalysisView())
+        return;
+    CWaveView* layer = doc->LayerView();
+    CQuavelonView* view = doc->AnalysisView();
+    // A take may have made the sound shorter than the range shown before: the range then starts at
+    // the sound's beginning.
+    const uint32_t frames = doc->m_audio.m_nValidFrames;
+    if (frames > 0 && saved.shownWidth > 0) {
+        const uint32_t width = std::min(saved.shownWidth, frames);
+        const uint32_t first = uint64_t(saved.firstSample) + width <= frames ? saved.firstSample : 0;
+        layer->SetDisplayRange(int(std::min<uint32_t>(first, INT32_MAX)),
+                               int(std::min<uint64_t>(uint64_t(first) + width, INT32_MAX)));
+    }
+    if (view->ScreenZoom != saved.zoom)
+        view->SetZoomFactor(saved.zoom);
+    layer->update();
+    view->RefreshPane();
 }
 
 void CPageRecord::OfferToSaveTake()
@@ -598,6 +647,9 @@ void CPageRecord::SetInputVolume(int percent)
     m_nVolume = std::clamp(percent, 0, 100);
     if (auto* label = findChild<QLabel*>(QStringLiteral("IDC_1266")))
         label->setText(QString::number(m_nVolume));
+    // Every channel of every input captures at this gain from the next frames on.
+    const uint32_t level = uint32_t(m_nVolume) * 0xFFFFu / 100u;
+    qv::SetInputVolume(level | level << 16);
 }
 
 // ---- recording ----
@@ -905,6 +957,15 @@ void CPageRecord::OnMacroStep(const QString& pageKey, const QString& command, co
     }
     if (command == u"Record" || command == u"Pause" || command == u"Stop" || command == u"Play")
         RecordingCommand(command);
+    // Playback recorded under this key: a block (the Play page's Play button) or the sound from the
+    // lower pane's first shown sample.
+    if (pageKey == u"PageRecord" && command == u"BlockPlay")
+        if (CMainFrame* frame = GetMainFrame())
+            if (auto* play = frame->GetPageAs<CPagePlay>(PAGE_PLAY))
+                play->PlayCommand();
+    if (pageKey == u"PageRecord" && command == u"BufferPlay")
+        if (CDocumentPlayback* playback = CDocumentPlayback::For(GetActiveQuavelonDoc()))
+            playback->PlayFromShownStart();
 }
 
 void CPageRecord::RecordingCommand(const QString& command)

@@ -86,7 +86,7 @@ public:
     int m_nInputFormat = kDefaultRecordFormat; // "Record"/"InputFormat": a format code
     int m_nInputDevice = 0;                    // "Record"/"InputDevice"
     int m_nDisk = 0;                           // index in the disk list
-    int m_nVolume = 70;                        // input volume in percent
+    int m_nVolume = 100;                       // input gain in percent (100: as it arrives)
     int m_nSelection = 0, m_nMode = 0, m_nRealtime = 0; // "Record"/"Selection", "Mode", "Realtime"
     int m_nRealTimeAdjust = 256;               // 256..8192 in steps of 256, copied to the sound buffer
     int m_nBandwidthExponent = 9;              // the live spectrum's frame length is 2 to this (5..12)
@@ -98,9 +98,19 @@ public:
     bool m_bUnsaved = false;
     uint32_t m_nReplayStart = 0; // the frame the next replay starts from
 
+    // The pane values the page changes while it is in front, saved on entry and given back when the
+    // page is left: the lower pane's first visible sample and width, the upper pane's zoom.
+    struct SavedPanes {
+        bool saved = false;
+        uint32_t firstSample = 0, shownWidth = 0;
+        int zoom = 1;
+    };
+    const SavedPanes& SavedPaneValues() const { return m_savedPanes; }
+
 protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
+    bool OnSetActive() override;
     bool OnKillActive() override;
 
     // IDiskRecordNotify
@@ -154,4 +164,7 @@ private:
     std::unique_ptr<CDiskRecorder> m_disk;
     uint64_t m_nDiskShownFrames = 0;
     qint64 m_nLastElapsedMs = -1;
+    SavedPanes m_savedPanes;
+    void SavePaneValues();
+    void RestorePaneValues();
 };

@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/macro_text.h"
 #include "app/main_frame_edits.h"
+#include "app/media_loading.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
@@ -22,6 +24,9 @@
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
 #include "audio_io/block_file.h"
+#include "audio_io/playback_engine.h"
+#include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_play.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
@@ -368,6 +373,30 @@ TEST_F(PlayPageBlocksTest, SpeedControlsAndSlowPlaybackOfTheSelection)
     QFile::remove(played);
     m_page->PlaySlowCommand();
     EXPECT_EQ(QFile(played).size(), 44 + qint64(e - b) * 2);
+
+    // A playback the label editor interrupted goes on from where it stopped at another speed; at
+    // the normal speed, and from outside the range, the range plays whole.
+    CPlaybackEngine& engine = CDocumentPlayback::For(&Doc())->Engine();
+    struct Resume {
+        int speed;
+        uint32_t position;
+        qint64 bytes;
+    };
+    const Resume resumes[] = {
+        {50, b + 400, qint64(e - b - 400) * 2 * 2},
+        {100, b + 400, qint64(e - b) * 2},
+        {50, e + 10, qint64(e - b) * 2 * 2},
+    };
+    for (const Resume& r : resumes) {
+        SCOPED_TRACE(r.speed);
+        m_page->SetSlow(r.speed != 100);
+        m_page->SetSpeed(r.speed);
+        engine.m_bResume = true;
+        engine.m_nResumePosition = r.position;
+        QFile::remove(played);
+        m_page->PlaySlowCommand();
+        EXPECT_EQ(QFile(played).size(), 44 + r.bytes);
+    }
 }
 
 TEST_F(PlayPageBlocksTest, FormatAndScreenLabelsFollowTheSoundAndThePanes)
@@ -495,4 +524,56 @@ TEST_F(PlayPageBlocksTest, TheDocumentsCutAndPasteWorkOnBlocksWhileThePageIsInFr
     m_frame->OnCommand(ID_EDIT_SEGMENT_PASTE);
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames - (pe - pb));
     EXPECT_EQ(SoundWords(pb, pb + uint32_t(cut.size())), cut);
+}
+
+TEST_F(PlayPageBlocksTest, PlaybackStepsRecordedUnderTheRecordKeyReplay)
+{
+    // The block playback of the Play page and the playback from the first shown sample are
+    // recorded under "PageRecord"; a macro holding them is played, not refused.
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    uint32_t b = 0, e = 0;
+    Select(2000, 3000, b, e);
+    struct Case {
+        const char* command;
+        qint64 frames; // what the file device receives
+    };
+    const Case cases[] = {
+        {"BlockPlay", qint64(e - b)},
+        {"BufferPlay", qint64(kRate)}, // the lower pane shows the whole sound from 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const MacroStep step{QStringLiteral("PageRecord"), QString::fromLatin1(c.command), QString()};
+        EXPECT_TRUE(CMainFrameMacro::IsPageCommand(step));
+        QFile::remove(played);
+        m_frame->DispatchMacroStep(step.page, step.command, step.argument);
+        EXPECT_EQ(QFile(played).size(), 44 + c.frames * 2);
+    }
+    // Nothing else of the Record key plays.
+    EXPECT_FALSE(CMainFrameMacro::IsPageCommand({QStringLiteral("PageFile"), QStringLiteral("BufferPlay"), {}}));
+}
+
+TEST_F(PlayPageBlocksTest, SoundOnlyKeepsTheVideoWindowHidden)
+{
+    auto* box = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1665"));
+    auto* video = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_TRUE(box && video);
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const QString kept = loader.m_strMediaPath;
+    loader.m_strMediaPath = QStringLiteral("/m/clip.mp4");
+    struct Case {
+        bool checked;
+        int soundOnly;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(c.checked);
+        box->setChecked(c.checked);
+        EXPECT_TRUE(video->PlayVideoSegment(0, 100, 1.0));
+        EXPECT_EQ(video->SoundOnly(), c.soundOnly);
+        // The page shows the choice again when it is entered.
+        m_frame->SetActivePage(PAGE_RECORD);
+        m_frame->SetActivePage(PAGE_PLAY);
+        EXPECT_EQ(box->isChecked(), c.checked);
+    }
+    loader.m_strMediaPath = kept;
 }

@@ -95,6 +95,7 @@ protected:
         qv::SelectOutputDevice(QString());
         qv::SelectInputDevice(QString());
         qv::MessageLog::Clear();
+        qv::SetInputVolume(qv::kFullOutputVolume);
         g_StopSound = 1;
     }
 
@@ -358,4 +359,58 @@ TEST_F(RecordPageTest, LiveDisplayChoicesReachTheEngineAndTheSoundBuffer)
     Page().findChild<QSlider*>(QStringLiteral("IDC_175"))->setValue(25);
     EXPECT_EQ(Page().m_nVolume, 75);
     EXPECT_EQ(Page().findChild<QLabel*>(QStringLiteral("IDC_1266"))->text(), QStringLiteral("75"));
+}
+
+TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
+{
+    CQuavelonView* view = Doc().AnalysisView();
+    CWaveView* layer = Doc().LayerView();
+    struct Case {
+        const char* name;
+        bool record; // a take of 1 s replaces the 0.5 s sound
+        int first, end;
+        int zoom;
+    };
+    const Case cases[] = {
+        {"no take: the range and zoom come back", false, 1000, 3000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_frame->SetActivePage(PAGE_PLAY);
+        layer->SetDisplayRange(c.first, c.end);
+        view->SetZoomFactor(c.zoom);
+        const uint32_t shownFirst = layer->m_nFirstSample, shownWidth = layer->m_nShownWidth;
+        ASSERT_GT(shownWidth, 0u);
+        m_frame->SetActivePage(PAGE_RECORD);
+        EXPECT_EQ(view->ScreenZoom, 1) << "the live display needs the pane unzoomed";
+        if (c.record) {
+            UseSource(1.2);
+            Enter(); // the file's format is offered
+            ChooseMode(RECORDMODE_STOP_AFTER);
+            Page().m_nDuration = 1;
+            Button("IDC_1591")->click();
+            ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+            qv::MessageLog::QueueAnswer(qv::IDNO);
+        }
+        m_frame->SetActivePage(PAGE_PLAY);
+        EXPECT_EQ(layer->m_nFirstSample, shownFirst);
+        EXPECT_EQ(layer->m_nShownWidth, shownWidth);
+        EXPECT_EQ(view->ScreenZoom, c.zoom);
+        view->SetZoomFactor(1);
+    }
+}
+
+TEST_F(RecordPageTest, TheInputVolumeScalesTheTake)
+{
+    const std::vector<int16_t> source = UseSource(1.2);
+    Enter();
+    ChooseMode(RECORDMODE_STOP_AFTER);
+    Page().m_nDuration = 1;
+    Page().findChild<QSlider*>(QStringLiteral("IDC_175"))->setValue(50); // 50 %
+    Button("IDC_1591")->click();
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+    int wrong = 0;
+    for (int i = 0; i < kRate; ++i)
+        wrong += Samples()[i] != int16_t(int64_t(source[size_t(i)]) * (50 * 0xFFFF / 100) / 0xFFFF);
+    EXPECT_EQ(wrong, 0);
 }

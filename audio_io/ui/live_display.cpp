@@ -1,0 +1,148 @@
+#include "audio_io/ui/live_display.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "app/audio_buffer.h"
+#include "display/ui/pane_paint_context.h"
+#include "display/ui/quavelon_view.h"
+
+CLiveDisplay::CLiveDisplay(CQuavelonView* view, CAudioBuffer& audio)
+    : QWidget(view), m_view(view), m_audio(audio),
+      m_analysis(std::make_unique<CAudioBufferColumnAnalysis>(audio))
+{
+    setObjectName(QStringLiteral("LiveDisplay"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The pane runs no analysis of its own while the take grows under it.
+    m_nSavedRecordingDisplay = view->m_bRecordingDisplay;
+    view->m_bRecordingDisplay = 1;
+    setGeometry(view->rect());
+    view->installEventFilter(this);
+    show();
+    raise();
+}
+
+CLiveDisplay::~CLiveDisplay()
+{
+    // The pane may be going away with its children here: only the layer's own state is released.
+    m_columns.End();
+}
+
+void CLiveDisplay::Finish()
+{
+    m_columns.End();
+    if (m_bFinished)
+        return;
+    m_bFinished = true;
+    m_view->removeEventFilter(this);
+    m_view->m_bRecordingDisplay = m_nSavedRecordingDisplay;
+}
+
+bool CLiveDisplay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        setGeometry(m_view->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+int CLiveDisplay::ColumnCount() const
+{
+    return std::max(1, m_view->width() - m_view->LeftMargin() - kRightStrip);
+}
+
+void CLiveDisplay::BeginScreen(uint32_t screenStart, uint32_t screenFrames, const Shown& shown)
+{
+    m_shown = shown;
+    m_columns.Begin(screenStart, screenFrames, ColumnCount(), m_analysis.get());
+    update();
+}
+
+void CLiveDisplay::Advance(uint32_t available)
+{
+    const int channel = m_audio.m_nChannels > 1 ? int(m_audio.m_nAnalysisChannel) : 0;
+    const int before = m_columns.WaveColumns();
+    const int analysedBefore = m_columns.AnalysedColumns();
+    if (!m_columns.Advance(m_audio, available, channel, m_shown.fzero || m_shown.intensity))
+        return;
+    // Only the new columns (and the cursor beside them) are painted again.
+    const int from = std::min(before, analysedBefore);
+    const int to = std::max(m_columns.WaveColumns(), m_columns.AnalysedColumns());
+    const int left = m_view->LeftMargin();
+    QRect dirty(left + from - 2, 0, to - from + 6, height());
+    if (m_view->m_bRightToLeft)
+        dirty = QRect(left + ColumnCount() - to - 4, 0, to - from + 6, height());
+    update(dirty);
+}
+
+void CLiveDisplay::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const CAnalysisPaneSettings& s = *m_view;
+    const int left = m_view->LeftMargin();
+    const int curveHeight = std::max(1, height() - m_view->Geometry().BottomBand);
+    const int width = m_columns.Width();
+    const bool mirrored = s.RightToLeft != 0;
+    auto columnX = [&](int k) { return mirrored ? left + width - 1 - k : left + k; };
+
+    painter.fillRect(event->rect(), ColorRefToQColor(s.BackgroundColor));
+    painter.fillRect(QRect(0, 0, left, height()) & event->rect(), MarginFaceColor());
+    painter.setClipRect(QRect(left, kScrollBand, std::max(0, this->width() - left),
+                              std::max(0, curveHeight - kScrollBand)));
+    const std::vector<LiveColumn>& columns = m_columns.Columns();
+
+    if (s.IntensityOn && m_shown.intensity) {
+        const int baseline = curveHeight * s.IntensityPosition / 100;
+        painter.setPen(QPen(ColorRefToQColor(s.IntensityColor), std::max(1, s.IntensityWidth)));
+        int last = 0;
+        for (int k = 0; k < m_columns.AnalysedColumns(); ++k) {
+            const int j = LiveIntensityHeight(columns[size_t(k)].intensity, curveHeight, s.IntensitySize);
+            if (s.IntensityFull)
+                painter.drawLine(columnX(k), baseline, columnX(k), baseline - j);
+            else if (k > 0)
+                painter.drawLine(columnX(k - 1), baseline - last, columnX(k), baseline - j);
+            last = j;
+        }
+    }
+
+    if (s.WavePosition >= 0 && m_shown.wave) {
+        const int baseline = curveHeight * s.WavePosition / 100;
+        const int amplitude = curveHeight * s.WaveSize / 100;
+        const int bytes = int(m_audio.m_nBytesPerSample);
+        painter.setPen(QPen(ColorRefToQColor(s.WaveColor), 1));
+        for (int k = 0; k < m_columns.WaveColumns(); ++k) {
+            const int hi = LiveWaveHeight(columns[size_t(k)].waveMax, bytes, amplitude);
+            const int lo = LiveWaveHeight(columns[size_t(k)].waveMin, bytes, amplitude);
+            if (hi == lo)
+                painter.drawPoint(columnX(k), baseline - hi);
+            else
+                painter.drawLine(columnX(k), baseline - hi, columnX(k), baseline - lo);
+        }
+    }
+
+    if (s.FZeroOn && m_shown.fzero) {
+        const int baseline = curveHeight * s.FZeroPosition / 100;
+        const int penWidth = std::max(1, s.FZeroWidth + (s.SpectroMode == 1 ? 1 : 0));
+        int last = 0;
+        for (int k = 0; k < m_columns.AnalysedColumns(); ++k) {
+            const LiveColumn& c = columns[size_t(k)];
+            const int h = LiveFZeroHeight(c.fzero, baseline, s.FZeroSize, m_audio.FZeroMax);
+            if (h > 0) {
+                // A value within 10 % of the previous one continues its line; a jump starts a dash.
+                const int from = LiveFZeroContinues(h, last) ? last : h;
+                painter.setPen(QPen(ColorRefToQColor(FZeroMethodColor(s, 0, c.method, s.FZeroColor)), penWidth,
+                                    Qt::SolidLine, Qt::FlatCap));
+                painter.drawLine(columnX(std::max(0, k - 1)), baseline - from, columnX(k), baseline - h);
+            }
+            last = h;
+        }
+    }
+
+    if (m_shown.cursor && m_columns.WaveColumns() > 0 && m_columns.WaveColumns() < width) {
+        const int x = columnX(m_columns.WaveColumns());
+        painter.setPen(QPen(QColor(Qt::black), 1));
+        painter.drawLine(x, kScrollBand, x, curveHeight);
+    }
+}

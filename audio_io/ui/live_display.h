@@ -1,0 +1,47 @@
+#pragma once
+// The live display of a recording or a replay in the analysis pane: a layer over the pane's client
+// area that paints, column by column as the frames arrive, the waveform, the Fo and intensity
+// curves and the newest column's cursor of the screen being recorded (CLiveColumns), in the pane's
+// colours, positions and sizes. While it is shown the pane itself runs no analysis (its recording
+// display); the layer passes the mouse through to the pane.
+#include <QWidget>
+#include <memory>
+
+#include "audio_io/live_columns.h"
+
+class CQuavelonView;
+class CAudioBuffer;
+
+class CLiveDisplay : public QWidget {
+    Q_OBJECT
+public:
+    // Covers `view` (and follows its size); the pane's recording display is on until Finish.
+    CLiveDisplay(CQuavelonView* view, CAudioBuffer& audio);
+    ~CLiveDisplay() override;
+    // Gives the pane its own display back; called before the layer is deleted while the pane lives.
+    void Finish();
+
+    struct Shown {
+        bool wave = true, fzero = true, intensity = true, cursor = true;
+    };
+    // A new screen of `screenFrames` frames from `screenStart`, drawn empty.
+    void BeginScreen(uint32_t screenStart, uint32_t screenFrames, const Shown& shown);
+    // Frames up to `available` exist: the columns they complete are computed and painted.
+    void Advance(uint32_t available);
+    const CLiveColumns& Columns() const { return m_columns; }
+    // Pixel columns of the screen: the pane's visible curve width.
+    int ColumnCount() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CQuavelonView* m_view;
+    CAudioBuffer& m_audio;
+    std::unique_ptr<IColumnAnalysis> m_analysis;
+    CLiveColumns m_columns;
+    Shown m_shown;
+    int m_nSavedRecordingDisplay = 0;
+    bool m_bFinished = false;
+};
