@@ -72,7 +72,7 @@ void CAlignDialog::RecordRectangles()
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return;
-    m_rcWindow = geometry();
+    m_rcWindow = frameGeometry(); // the frame rectangle, in the units move() takes
     m_rcFrame = frame->geometry();
 }
 

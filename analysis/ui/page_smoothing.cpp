@@ -20,6 +20,9 @@
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
+#include "app/ui/split_frame.h"
+#include "display/screen_columns.h"
+#include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 
@@ -31,6 +34,10 @@ unsigned PauseStepMs()
     return static_cast<unsigned>(std::clamp(
         qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("AlignStepInMs"), 20), 1, 1000));
 }
+
+// Marker interval of the screen-by-screen segmentation, ms: a screen shows interval x 0.5 x pane
+// width / 1000 seconds, 1 to 5.
+constexpr int kScreenMarkerIntervalMs = 10;
 
 // Shortest pause, ms.
 constexpr unsigned kMinimumPauseMs = 100;
@@ -55,7 +62,8 @@ CPageSmoothing::~CPageSmoothing() = default;
 void CPageSmoothing::AddSlider(QGridLayout* grid, const QString& label, int minimum, int maximum,
                                std::function<int(const CAudioBuffer&)> get,
                                std::function<void(CAudioBuffer&, int)> set,
-                               std::function<QString(const CAudioBuffer&, int)> text)
+                               std::function<QString(const CAudioBuffer&, int)> text, SliderRange range,
+                               std::function<void()> released)
 {
     const int row = grid->rowCount();
     auto* slider = new QSlider(Qt::Horizontal, this);
@@ -67,7 +75,7 @@ void CPageSmoothing::AddSlider(QGridLayout* grid, const QString& label, int mini
     grid->addWidget(slider, row, 1);
     grid->addWidget(readout, row, 2);
     const size_t index = m_sliders.size();
-    m_sliders.push_back({slider, readout, std::move(get), std::move(set), std::move(text)});
+    m_sliders.push_back({slider, readout, std::move(get), std::move(set), std::move(text), range});
     connect(slider, &QSlider::valueChanged, this, [this, index](int value) {
         if (m_bLoading)
             return;
@@ -77,12 +85,73 @@ void CPageSmoothing::AddSlider(QGridLayout* grid, const QString& label, int mini
         m_sliders[index].set(doc->m_audio, value);
         LoadControls(); // the limit rules may move the value and its partner
     });
-    connect(slider, &QSlider::sliderReleased, this, &CPageSmoothing::OnSegmentation);
+    if (released)
+        connect(slider, &QSlider::sliderReleased, this, std::move(released));
+    else
+        connect(slider, &QSlider::sliderReleased, this, &CPageSmoothing::OnSegmentation);
+}
+
+void CPageSmoothing::BuildIntensityGroup(QVBoxLayout* layout)
+{
+    auto* group = new QGroupBox(QStringLiteral("Bandpass intensity"), this);
+    auto* box = new QVBoxLayout(group);
+    m_pEnable = new QCheckBox(QStringLiteral("Enable"), this);
+    box->addWidget(m_pEnable);
+    m_pIntensityControls = new QWidget(this);
+    auto* grid = new QGridLayout(m_pIntensityControls);
+    grid->setContentsMargins(0, 0, 0, 0);
+    using A = CAudioBuffer;
+    for (int band = 0; band < 2; ++band) {
+        const QString name = QStringLiteral("Intensity %1").arg(band + 1);
+        m_pShowIntensity[band] = new QCheckBox(name, this);
+        m_pIntensityLock[band] = new QCheckBox(QStringLiteral("Lock"), this);
+        m_pIntensityWidth[band] = new QLabel(this);
+        const int row = grid->rowCount();
+        grid->addWidget(m_pShowIntensity[band], row, 0);
+        grid->addWidget(m_pIntensityLock[band], row, 1);
+        grid->addWidget(m_pIntensityWidth[band], row, 2);
+        auto release = [this, band] {
+            if (m_pShowIntensity[band]->isChecked())
+                RefreshPane();
+        };
+        AddSlider(
+            grid, QStringLiteral("Min Freq"), 100, 9700,
+            [band](const A& a) { return a.m_segmentation.intensity[band].minFreq; },
+            [this, band](A& a, int v) {
+                MoveIntensityMinimum(a.m_segmentation.intensity[band], m_nLockedWidth[band], m_bIntensityLock[band],
+                                     v, a.m_nSampleRate);
+            },
+            [](const A&, int v) { return QStringLiteral("Min %1 Hz").arg(v); }, SliderRange::BandMinimum, release);
+        AddSlider(
+            grid, QStringLiteral("Max freq"), 500, 10000,
+            [band](const A& a) { return a.m_segmentation.intensity[band].maxFreq; },
+            [this, band](A& a, int v) {
+                MoveIntensityMaximum(a.m_segmentation.intensity[band], m_nLockedWidth[band], m_bIntensityLock[band],
+                                     v);
+            },
+            [](const A&, int v) { return QStringLiteral("Max %1 Hz").arg(v); }, SliderRange::BandMaximum, release);
+        connect(m_pShowIntensity[band], &QCheckBox::clicked, this,
+                [this, band](bool on) { OnShowIntensity(band, on); });
+        connect(m_pIntensityLock[band], &QCheckBox::clicked, this,
+                [this, band](bool on) { OnLockIntensity(band, on); });
+    }
+    AddSlider(
+        grid, QStringLiteral("NbPoint"), 5, 14, [](const A& a) { return a.LogBandPassNbPoint; },
+        [](A& a, int v) { SetBandPassPoints(a, v); }, PointsText, SliderRange::Fixed, [this] { RefreshPane(); });
+    m_pCursorIntensity = new QLabel(this);
+    m_pCursorIntensity->setObjectName(QStringLiteral("cursorIntensity"));
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QStringLiteral("Intensity"), this), row, 0);
+    grid->addWidget(m_pCursorIntensity, row, 1);
+    box->addWidget(m_pIntensityControls);
+    layout->addWidget(group);
+    connect(m_pEnable, &QCheckBox::clicked, this, &CPageSmoothing::OnEnable);
 }
 
 void CPageSmoothing::OnInitDialog()
 {
     auto* layout = new QVBoxLayout(this);
+    BuildIntensityGroup(layout);
     auto* segmentationBox = new QGroupBox(QStringLiteral("Segmentation"), this);
     auto* box = new QVBoxLayout(segmentationBox);
     auto* grid = new QGridLayout;
@@ -91,12 +160,12 @@ void CPageSmoothing::OnInitDialog()
         grid, QStringLiteral("Min Freq"), 100, 9700,
         [](const A& a) { return a.m_segmentation.BandPassMinFreq; },
         [](A& a, int v) { MoveSegmentationMinimum(a.m_segmentation, v); },
-        [](const A&, int v) { return QStringLiteral("Min %1 Hz").arg(v); });
+        [](const A&, int v) { return QStringLiteral("Min %1 Hz").arg(v); }, SliderRange::BandMinimum);
     AddSlider(
         grid, QStringLiteral("Max freq"), 500, 10000,
         [](const A& a) { return a.m_segmentation.BandPassMaxFreq; },
         [](A& a, int v) { MoveSegmentationMaximum(a.m_segmentation, v, a.m_nSampleRate); },
-        [](const A&, int v) { return QStringLiteral("Max %1 Hz").arg(v); });
+        [](const A&, int v) { return QStringLiteral("Max %1 Hz").arg(v); }, SliderRange::BandMaximum);
     AddSlider(
         grid, QStringLiteral("Peak threshold"), 3, 20,
         [](const A& a) { return a.m_segmentation.settings.PeakTreshold; },
@@ -145,7 +214,9 @@ void CPageSmoothing::OnInitDialog()
     m_pTransferLayer->setRange(1, kLayerCount);
     form->addRow(QStringLiteral("Duration"), m_pDuration);
     form->addRow(QStringLiteral("I Coherence"), m_pCoherence);
+    m_pAllBuffer = new QCheckBox(QStringLiteral("All buffer"), this);
     form->addRow(m_pByPixel);
+    form->addRow(m_pAllBuffer);
     form->addRow(QStringLiteral("Layer"), m_pTransferLayer);
     box->addLayout(form);
 
@@ -175,6 +246,7 @@ void CPageSmoothing::OnInitDialog()
     buttons->addWidget(new QLabel(QStringLiteral("Remove"), this), 1, 0);
     auto* removeAll = addButton(QStringLiteral("All"), QStringLiteral("removeAll"), 1, 1);
     auto* removeScreen = addButton(QStringLiteral("Screen"), QStringLiteral("removeScreen"), 1, 2);
+    auto* adjust = addButton(QStringLiteral("Adjust to ->"), QStringLiteral("adjust"), 2, 2);
     box->addLayout(buttons);
     m_pScreenCount = new QLabel(this);
     m_pLayerCount = new QLabel(this);
@@ -205,6 +277,8 @@ void CPageSmoothing::OnInitDialog()
 
     connect(segmentation, &QPushButton::clicked, this, &CPageSmoothing::OnSegmentation);
     connect(transfer, &QPushButton::clicked, this, &CPageSmoothing::OnTransfer);
+    connect(adjust, &QPushButton::clicked, this, &CPageSmoothing::OnAdjust);
+    connect(m_pAllBuffer, &QCheckBox::clicked, this, &CPageSmoothing::SetAllBuffer);
     connect(defaults, &QPushButton::clicked, this, &CPageSmoothing::OnDefault);
     connect(removeAll, &QPushButton::clicked, this, [this] { OnRemove(false); });
     connect(removeScreen, &QPushButton::clicked, this, [this] { OnRemove(true); });
@@ -230,9 +304,84 @@ void CPageSmoothing::OnInitDialog()
 
 bool CPageSmoothing::OnSetActive()
 {
+    // The Intensity locks start open on every entry, their widths those of the bands.
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+        for (int band = 0; band < 2; ++band) {
+            const IntensityBand& b = doc->m_audio.m_segmentation.intensity[band];
+            m_nLockedWidth[band] = b.maxFreq - b.minFreq;
+        }
+    m_bIntensityLock[0] = m_bIntensityLock[1] = false;
     const bool ok = CSetupPage::OnSetActive();
     CountScreenSegments();
+    CQuavelonView::SetColumnListener([this](const SCREENCOLUMN& column) { ShowCursorIntensity(column); });
     return ok;
+}
+
+bool CPageSmoothing::OnKillActive()
+{
+    CQuavelonView::SetColumnListener(nullptr);
+    return CSetupPage::OnKillActive();
+}
+
+void CPageSmoothing::ShowCursorIntensity(const SCREENCOLUMN& column)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || !m_pCursorIntensity)
+        return;
+    const int channel = doc->m_audio.m_nAnalysisChannel;
+    if (channel == 0 || channel == 1)
+        m_pCursorIntensity->setText(
+            QStringLiteral("%1 dB").arg(channel == 0 ? column.ColumnIntensity : column.ColumnIntensity2));
+}
+
+void CPageSmoothing::UpdateIntensityControls()
+{
+    if (!m_pEnable)
+        return;
+    m_pIntensityControls->setEnabled(m_pEnable->isChecked());
+    for (int band = 0; band < 2; ++band) {
+        m_pIntensityLock[band]->setChecked(m_bIntensityLock[band]);
+        m_pIntensityWidth[band]->setText(QStringLiteral("%1 Hz").arg(m_nLockedWidth[band]));
+    }
+}
+
+void CPageSmoothing::OnEnable(bool on)
+{
+    CQuavelonView* pane = GetActiveAnalysisView();
+    if (!pane)
+        return;
+    AnalysisViewSettings& view = pane->m_analysisView;
+    view.BandPassOn = on ? 1 : 0;
+    if (!on)
+        view.Intensity1Shown = view.Intensity2Shown = 0;
+    LoadControls();
+    RefreshPane();
+}
+
+void CPageSmoothing::OnShowIntensity(int band, bool shown)
+{
+    CQuavelonView* pane = GetActiveAnalysisView();
+    if (!pane)
+        return;
+    (band == 0 ? pane->m_analysisView.Intensity1Shown : pane->m_analysisView.Intensity2Shown) = shown ? 1 : 0;
+    RefreshPane();
+}
+
+void CPageSmoothing::OnLockIntensity(int band, bool locked)
+{
+    m_bIntensityLock[band] = locked;
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc()) {
+        const IntensityBand& b = doc->m_audio.m_segmentation.intensity[band];
+        m_nLockedWidth[band] = b.maxFreq - b.minFreq;
+    }
+    UpdateIntensityControls();
+}
+
+void CPageSmoothing::SetAllBuffer(bool on)
+{
+    m_bAllBuffer = on;
+    if (m_pAllBuffer)
+        m_pAllBuffer->setChecked(on);
 }
 
 void CPageSmoothing::LoadControls()
@@ -246,9 +395,9 @@ void CPageSmoothing::LoadControls()
     const int cap = BandSliderCap(a.m_nSampleRate);
     for (size_t i = 0; i < m_sliders.size(); ++i) {
         SliderRow& row = m_sliders[i];
-        if (i == 0)
+        if (row.range == SliderRange::BandMinimum)
             row.slider->setRange(100, std::max(100, cap - 300));
-        else if (i == 1)
+        else if (row.range == SliderRange::BandMaximum)
             row.slider->setRange(500, std::max(500, cap));
         const int value = row.get(a);
         row.slider->setValue(value);
@@ -265,6 +414,15 @@ void CPageSmoothing::LoadControls()
         m_pLpc->setChecked(pane->m_analysisView.Lpc != 0);
     }
     m_pPauseLevel->setText(QStringLiteral("Pause level: %1 dB").arg(a.m_segmentation.pauses.pauseLevel));
+    if (CQuavelonView* pane = GetActiveAnalysisView()) {
+        m_pEnable->setChecked(pane->m_analysisView.BandPassOn != 0);
+        m_pShowIntensity[0]->setChecked(pane->m_analysisView.Intensity1Shown != 0);
+        m_pShowIntensity[1]->setChecked(pane->m_analysisView.Intensity2Shown != 0);
+        // The limit lines follow the sliders.
+        pane->update();
+    }
+    m_pAllBuffer->setChecked(m_bAllBuffer);
+    UpdateIntensityControls();
     m_bLoading = false;
 }
 
@@ -291,6 +449,62 @@ void CPageSmoothing::RefreshPane()
         pane->RefreshPane();
 }
 
+void CPageSmoothing::ChooseTransferLayer(CQuavelonDoc& doc, CQuavelonView& pane)
+{
+    CWaveView* layers = pane.GetLayerView();
+    if (!layers)
+        return;
+    CAudioBuffer& audio = doc.m_audio;
+    if (layers->m_nCurrentLayer < 0) {
+        const int empty = FirstEmptyLayer(audio.LayerTables);
+        if (empty < 0)
+            return;
+        layers->m_nCurrentLayer = empty;
+        if (CSplitFrame* frame = layers->GetSplitFrame())
+            frame->SetNbTextLayer(unsigned(empty + 1));
+    }
+    audio.m_segmentation.settings.TransferLayer = layers->m_nCurrentLayer;
+}
+
+bool CPageSmoothing::SegmentScreenByScreen(CQuavelonDoc& doc, CQuavelonView& pane)
+{
+    CWaveView* layers = pane.GetLayerView();
+    CAudioBuffer& audio = doc.m_audio;
+    const uint32_t rate = audio.m_nSampleRate;
+    const uint32_t total = audio.m_nValidFrames;
+    if (!layers || rate == 0 || total == 0)
+        return false;
+    const uint32_t width = ScreenByScreenSeconds(kScreenMarkerIntervalMs, pane.width()) * rate;
+    layers->SetDisplayRange(0, int(std::min(width, total)));
+    audio.m_segmentation.settings.Lock = 0;
+    qv::LongOperation operation;
+    bool finished = true;
+    for (uint32_t first = 0; first + rate / 10 < total; first += width) {
+        if (operation.Pump()) {
+            finished = false;
+            break;
+        }
+        const uint32_t shown = total > width ? std::min(first, total - width) : 0;
+        layers->ScrollToSample(int(shown));
+        pane.RefreshPane();
+        ComputeBandPassIntensity(audio, first, std::min(first + width, total), pane.ShownColumnCount(),
+                                 pane.m_analysisView.Lpc);
+    }
+    if (finished) {
+        const int layer = std::clamp(audio.m_segmentation.settings.TransferLayer, 0, kLayerCount - 1);
+        if (TransferAllScreenSegments(audio.SegmentationMarks, audio.LayerTables[layer], layer,
+                                      layers->m_layerShortNames[size_t(layer)], rate,
+                                      SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel)) ==
+            TransferResult::Transferred) {
+            doc.SetModifiedFlag();
+            layers->InvalidateLayerRow(layer);
+        }
+    }
+    layers->ScrollToSample(0);
+    pane.RefreshPane();
+    return finished;
+}
+
 void CPageSmoothing::OnSegmentation()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
@@ -298,15 +512,20 @@ void CPageSmoothing::OnSegmentation()
     if (!doc || !pane)
         return;
     UpdateData(true);
-    uint32_t begin = 0, end = 0;
-    if (!pane->ShownSampleRange(begin, end))
-        return;
     AnalysisViewSettings& view = pane->m_analysisView;
     const int curves = view.SegmentationCurvesShown, recompute = view.BandRecompute;
     view.SegmentationCurvesShown = view.BandRecompute = view.SegmentationMarksShown = 1;
-    RunSegmentationCommand(doc->m_audio, begin, end, pane->ShownColumnCount(), view.Lpc);
+    ChooseTransferLayer(*doc, *pane);
+    uint32_t begin = 0, end = 0;
+    if (m_bAllBuffer && doc->m_audio.m_segmentation.settings.ByPixel) {
+        SegmentScreenByScreen(*doc, *pane);
+        doc->m_audio.m_segmentation.settings.Lock = 1;
+    } else if (pane->ShownSampleRange(begin, end)) {
+        RunSegmentationCommand(doc->m_audio, begin, end, pane->ShownColumnCount(), view.Lpc);
+    }
     view.SegmentationCurvesShown = curves;
     view.BandRecompute = recompute;
+    LoadControls();
     pane->RefreshPane();
     CountScreenSegments();
 }
@@ -334,6 +553,30 @@ void CPageSmoothing::OnTransfer()
             layers->InvalidateLayerRow(layer);
     }
     CountScreenSegments();
+}
+
+bool CPageSmoothing::OnAdjust()
+{
+    CountScreenSegments();
+    if (m_nScreenCount != m_nLayerCount) {
+        qv::QvMessageBox(kMsgSegmentCountsDiffer);
+        return false;
+    }
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* pane = GetActiveAnalysisView();
+    uint32_t begin = 0, end = 0;
+    if (!doc || !pane || !pane->ShownSampleRange(begin, end))
+        return false;
+    CAudioBuffer& audio = doc->m_audio;
+    const int layer = std::clamp(audio.m_segmentation.settings.TransferLayer, 0, kLayerCount - 1);
+    if (!AdjustLayerToScreenSegments(audio.SegmentationMarks, audio.LayerTables[layer], layer,
+                                     audio.m_nSampleRate, begin, end))
+        return false;
+    doc->SetModifiedFlag();
+    if (CWaveView* layers = pane->GetLayerView())
+        layers->InvalidateLayerRow(layer);
+    CountScreenSegments();
+    return true;
 }
 
 void CPageSmoothing::OnDefault()

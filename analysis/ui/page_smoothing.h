@@ -49,23 +49,50 @@ public:
     // "Speech limits": the analysis pane's selection (or the shown range) narrowed to its speech.
     bool OnSpeechLimits();
     CFoCheckGroup* FoCheckGroup() const { return m_pFoCheck; }
+    // "Adjust to ->": with equal counts the transfer layer's segments of the shown range move onto
+    // the screen segments; different counts give a message and change nothing.
+    bool OnAdjust();
+    // "Enable": band-pass intensity on or off; off also hides both Intensity curves.
+    void OnEnable(bool on);
+    // "Intensity 1" / "Intensity 2" (band 0 / 1): shown or not.
+    void OnShowIntensity(int band, bool shown);
+    // "Lock" of an Intensity band: its width stays when one of its limits moves.
+    void OnLockIntensity(int band, bool locked);
+    // The intensity of the analysis channel in a column record of the analysis pane, as "%i dB".
+    void ShowCursorIntensity(const struct SCREENCOLUMN& column);
+    // "All buffer": with "By pixel", "Segmentation" runs screen by screen over the whole sound.
+    void SetAllBuffer(bool on);
 
 protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
     bool OnSetActive() override;
+    bool OnKillActive() override;
 
 private:
+    // What becomes the slider's range when the controls are loaded: its own, or one of the band
+    // ranges of the sound's rate (100 to cap - 300 for a minimum, 500 to cap for a maximum).
+    enum class SliderRange { Fixed, BandMinimum, BandMaximum };
     struct SliderRow {
         QSlider* slider = nullptr;
         QLabel* readout = nullptr;
         std::function<int(const CAudioBuffer&)> get;
         std::function<void(CAudioBuffer&, int)> set;
         std::function<QString(const CAudioBuffer&, int)> text;
+        SliderRange range = SliderRange::Fixed;
     };
+    // A slider with its readout. Releasing it runs `released` (the segmentation when none is given).
     void AddSlider(class QGridLayout* grid, const QString& label, int minimum, int maximum,
                    std::function<int(const CAudioBuffer&)> get, std::function<void(CAudioBuffer&, int)> set,
-                   std::function<QString(const CAudioBuffer&, int)> text = {});
+                   std::function<QString(const CAudioBuffer&, int)> text = {},
+                   SliderRange range = SliderRange::Fixed, std::function<void()> released = {});
+    void BuildIntensityGroup(class QVBoxLayout* layout);
+    // Screen by screen over the whole sound; false when Escape ended it.
+    bool SegmentScreenByScreen(CQuavelonDoc& doc, CQuavelonView& pane);
+    // The transfer layer: the lower pane's current layer, or the first empty one (shown, and made
+    // current) when it has none.
+    void ChooseTransferLayer(CQuavelonDoc& doc, CQuavelonView& pane);
+    void UpdateIntensityControls();
     // Loads the controls from the active document and pane.
     void LoadControls();
     void RefreshPane();
@@ -86,4 +113,14 @@ private:
     int m_nScreenCount = 0;
     int m_nLayerCount = 0;
     CFoCheckGroup* m_pFoCheck = nullptr;
+    QCheckBox* m_pEnable = nullptr;
+    QCheckBox* m_pShowIntensity[2] = {};
+    QCheckBox* m_pIntensityLock[2] = {};
+    QLabel* m_pIntensityWidth[2] = {};
+    QLabel* m_pCursorIntensity = nullptr; // "%i dB"
+    QWidget* m_pIntensityControls = nullptr;
+    QCheckBox* m_pAllBuffer = nullptr;
+    bool m_bIntensityLock[2] = {false, false};
+    int m_nLockedWidth[2] = {0, 0};
+    bool m_bAllBuffer = false;
 };

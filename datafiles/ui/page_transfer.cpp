@@ -850,8 +850,10 @@ void CPageTransfer::PassFileNameToFilePage(const QString& name)
 void CPageTransfer::SetCurrentFileNames(const QString& path)
 {
     // A file opened by a drag from the File page leaves the current names as they are.
-    if (CPageTable* table = TablePage(); table && table->m_bBatchOpen)
-        return;
+    if (CMainFrame* frame = GetMainFrame()) {
+        if (auto* table = frame->GetPageAs<CPageTable>(PAGE_TABLE); table && table->m_bBatchOpen)
+            return;
+    }
     const qv::datafile::CURRENTFILENAMES names = qv::datafile::DeriveCurrentFileNames(path);
     const auto store = [&names](auto* frame) {
         frame->m_strSoundFileName = names.sound;

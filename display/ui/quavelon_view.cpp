@@ -675,6 +675,7 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         CursorFZeroUnclamped = YToFZeroUnclamped(axes, p.y());
         if (CursorListener() && !CtrlHeld() && m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0)
             CursorListener()(m_nCursorSample);
+        NotifyColumnListener(p.x());
     }
     // Middle-button pan of the zoomed curve area.
     if (event->buttons() == Qt::MiddleButton && UseBitmap) {

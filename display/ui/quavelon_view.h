@@ -225,6 +225,10 @@ public:
     // shrink the selection by a mark (Ctrl: its start), Right/Left move it to the next or previous
     // marks. True when the key was one of them.
     bool OnScreenSegmentKey(int key, bool ctrl);
+    // Told the column record under the mouse at every move over the curve area of a pane with a
+    // sound (the Bandpass intensity page shows its intensity). Null stops it.
+    static void SetColumnListener(std::function<void(const SCREENCOLUMN& column)> listener);
+    void NotifyColumnListener(int x);
 
     // --- Annotation objects (quavelon_view_overlays.cpp) ---
     int ShowTextItems = 1;

@@ -56,7 +56,4 @@ void CQuavelonView::PaintAnnotations(QPainter& painter, const PanePaintContext& 
         for (const std::vector<SEGMENTITEM>* list : SegmentItemLists())
             DrawSegmentItems(painter, context, *list, synthesisActive, &m_placedSegmentItems);
     }
-    if (BandDifferenceIntensity)
-        DrawBandPassLimits(painter, context, audio.m_segmentation.BandPassMinFreq,
-                           audio.m_segmentation.BandPassMaxFreq, QColor(255, 0, 0));
 }

@@ -2,6 +2,8 @@
 // the keys that move the selection between marks and delete them.
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
+#include <functional>
 
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/quavelon_view.h"
@@ -15,7 +17,27 @@ int CurrentLayer(const CWaveView* layers)
     return layers ? layers->m_nCurrentLayer : -1;
 }
 
+std::function<void(const SCREENCOLUMN&)>& ColumnListener()
+{
+    static std::function<void(const SCREENCOLUMN&)> listener;
+    return listener;
+}
+
 } // namespace
+
+void CQuavelonView::SetColumnListener(std::function<void(const SCREENCOLUMN&)> listener)
+{
+    ColumnListener() = std::move(listener);
+}
+
+void CQuavelonView::NotifyColumnListener(int x)
+{
+    if (!ColumnListener() || !m_pDocument || m_pDocument->m_audio.m_nValidFrames == 0 || m_columns.size() == 0)
+        return;
+    const int column = std::clamp(x - m_geometry.LeftMargin + m_geometry.ScrollOffset, 0,
+                                  std::max(0, std::min(m_geometry.CurveWidth, int(m_columns.size())) - 1));
+    ColumnListener()(m_columns[size_t(column)]);
+}
 
 void CQuavelonView::DrawSegmentationCurves(QPainter& painter, const PanePaintContext& context)
 {
@@ -35,9 +57,10 @@ void CQuavelonView::DrawSegmentationMarkers(QPainter& painter, const PanePaintCo
 {
     if (!m_pDocument)
         return;
-    ::DrawSegmentationMarkers(
-        painter, context,
-        MakeSegmentationPaint(m_pDocument->m_audio, m_analysisView, CurrentLayer(m_pLayerView)));
+    const SegmentationPaint paint =
+        MakeSegmentationPaint(m_pDocument->m_audio, m_analysisView, CurrentLayer(m_pLayerView));
+    ::DrawSegmentationMarkers(painter, context, paint);
+    ::DrawBandPassLimits(painter, context, paint);
 }
 
 bool CQuavelonView::OnScreenSegmentKey(int key, bool ctrl)

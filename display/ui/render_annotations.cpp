@@ -107,19 +107,3 @@ void DrawTextItems(QPainter& painter, const PanePaintContext& c, std::vector<TEX
     }
     painter.restore();
 }
-
-void DrawBandPassLimits(QPainter& painter, const PanePaintContext& c, int lowHz, int highHz,
-                        const QColor& colour)
-{
-    const PaneGeometry& g = *c.geometry;
-    painter.save();
-    painter.setClipRect(ClientCurveArea(g));
-    QColor pen = colour;
-    pen.setAlpha(110);
-    painter.setPen(QPen(pen, 10, Qt::SolidLine, Qt::FlatCap));
-    for (int hz : {lowHz, highHz}) {
-        const int y = BandFrequencyRow(g, *c.settings, c.sampleRate, hz);
-        painter.drawLine(g.LeftMargin, y, g.ClientWidth - kRightStrip, y);
-    }
-    painter.restore();
-}

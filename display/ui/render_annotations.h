@@ -41,7 +41,3 @@ struct TextItemStyle {
 void DrawTextItems(QPainter& painter, const PanePaintContext& context, std::vector<TEXTITEM>& items,
                    const TextItemStyle& style);
 
-// The band-pass limit lines: a horizontal line at each limit frequency across the curve area, on
-// the spectrogram band's frequency scale.
-void DrawBandPassLimits(QPainter& painter, const PanePaintContext& context, int lowHz, int highHz,
-                        const QColor& colour);

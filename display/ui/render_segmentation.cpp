@@ -11,7 +11,40 @@
 SegmentationPaint MakeSegmentationPaint(const CAudioBufferFo& buffer, const AnalysisViewSettings& switches,
                                         int currentLayer)
 {
-    return {&switches, &buffer.SegmentationMarks, &buffer.m_segmentation, currentLayer};
+    return {&switches, &buffer.SegmentationMarks, &buffer.m_segmentation, currentLayer, buffer.m_nSampleRate};
+}
+
+std::vector<BandPassLimitLine> BandPassLimitLines(const PaneGeometry& g, const SegmentationPaint& paint)
+{
+    std::vector<BandPassLimitLine> lines;
+    if (!paint.switches || !paint.switches->BandPassOn || !paint.data || paint.rate < 2)
+        return lines;
+    const AnalysisViewSettings& s = *paint.switches;
+    const int64_t h = int64_t(s.Size) * g.CurveHeight / 100;
+    const int64_t scale = int64_t(s.SpectroFMax - s.SpectroFMin) * (paint.rate / 2);
+    if (h <= 0 || scale <= 0)
+        return lines;
+    for (int band = 0; band < 2; ++band)
+        for (int f : {paint.data->intensity[band].minFreq, paint.data->intensity[band].maxFreq}) {
+            const int y = int(h - h * f * 100 / scale);
+            if (y >= 0 && y <= h)
+                lines.push_back({y, band});
+        }
+    return lines;
+}
+
+void DrawBandPassLimits(QPainter& painter, const PanePaintContext& c, const SegmentationPaint& paint)
+{
+    const PaneGeometry& g = *c.geometry;
+    const std::vector<BandPassLimitLine> lines = BandPassLimitLines(g, paint);
+    if (lines.empty())
+        return;
+    painter.save();
+    for (const BandPassLimitLine& l : lines) {
+        painter.setPen(QPen(l.band == 0 ? QColor(255, 0, 0) : QColor(0, 255, 0), 2));
+        painter.drawLine(g.LeftMargin, l.y, g.ClientWidth, l.y);
+    }
+    painter.restore();
 }
 
 std::vector<MarkLine> SegmentationMarkLines(const PaneGeometry& g, const SegmentationPaint& paint)

@@ -20,6 +20,7 @@ struct SegmentationPaint {
     const std::vector<SEGMENTATION>* marks = nullptr;
     const CSegmentationData* data = nullptr;
     int currentLayer = -1; // marks bound to this layer are drawn with the free ones
+    uint32_t rate = 0;     // the sound's sampling rate, Hz
 };
 
 SegmentationPaint MakeSegmentationPaint(const CAudioBufferFo& buffer, const AnalysisViewSettings& switches,
@@ -56,6 +57,20 @@ void DrawSegmentationCurves(QPainter& painter, const PanePaintContext& context,
 // backgrounds.
 void DrawSegmentationMarkers(QPainter& painter, const PanePaintContext& context,
                              const SegmentationPaint& paint);
+
+// Rows of the band-pass limit lines, client pixels from the top: y = H - trunc(H x F x 100 /
+// ((SpectroFMax - SpectroFMin) x rate / 2)) with H = trunc(Size x CurveHeight / 100), the height of
+// the spectrogram band. Empty while band-pass intensity is off; the two lines of "Intensity 1"
+// first, then those of "Intensity 2"; a line outside the band is left out.
+struct BandPassLimitLine {
+    int y = 0;
+    int band = 0; // 0: "Intensity 1", 1: "Intensity 2"
+    bool operator==(const BandPassLimitLine&) const = default;
+};
+std::vector<BandPassLimitLine> BandPassLimitLines(const PaneGeometry& geometry, const SegmentationPaint& paint);
+// The limit lines across the pane from the left margin to the right edge: "Intensity 1" red,
+// "Intensity 2" green.
+void DrawBandPassLimits(QPainter& painter, const PanePaintContext& context, const SegmentationPaint& paint);
 
 // The windows the Fo quality check marked, tinted in their verdict's colour across the curve area
 // (x = column + x0), so that the curves stay readable over them.

@@ -222,14 +222,14 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
     EXPECT_TRUE(Logged(QStringLiteral("could not be read")));
     EXPECT_EQ(audio.LayerTables, before);
 
-    // The selection save writes only the segments inside the analysis pane's selection, with times
-    // relative to its start, and the sound of the selection beside them.
+    // The selection save writes only the segments inside the analysis pane's play range (used when
+    // no selection rectangle is drawn), with times relative to its start, and the sound of the
+    // range beside them.
     CQuavelonView& view = View();
-    int first = 0, last = 0;
-    view.PixelsToSamples(QRect(0, 0, 2, 2), first, last); // lays the pane out
-    view.m_rcSelection = QRect(QPoint(view.SampleToPixel(9000), 0), QPoint(view.SampleToPixel(21000), 10));
-    view.PixelsToSamples(view.m_rcSelection, first, last);
-    ASSERT_TRUE(first > 5000 && first <= 10000 && last >= 20000 && last < 35000) << first << ".." << last;
+    view.m_rcSelection = QRect();
+    view.m_nPlayBegin = 10000;
+    view.m_nPlayEnd = 20000;
+    const int first = 10000;
     const QString part = Path(QStringLiteral("part.xml"));
     m_answers = {part};
     m_page->SaveSelectionAlignment();

@@ -71,6 +71,26 @@ TEST(SegmentationCurves, ValueRows)
     EXPECT_EQ(ScaledValueToY(g, 10.0, 0.0), g.CurveBottom() - 1);
 }
 
+// The band-pass limit lines sit at the rows of their frequencies in the spectrogram band (H = 80 %
+// of 380 = 304 rows over 0 .. 8000 Hz at 16000 Hz); none while band-pass intensity is off, and a
+// limit above the band's top is left out.
+TEST(BandPassLimitLines, RowsOfTheTwoBands)
+{
+    CSegmentationData data;
+    data.intensity[0] = {500, 1000};
+    data.intensity[1] = {2000, 9000};
+    AnalysisViewSettings switches;
+    const std::vector<SEGMENTATION> marks;
+    const SegmentationPaint paint{&switches, &marks, &data, -1, 16000};
+    EXPECT_TRUE(BandPassLimitLines(Geometry(), paint).empty());
+    switches.BandPassOn = 1;
+    const std::vector<BandPassLimitLine> expected = {{304 - 19, 0}, {304 - 38, 0}, {304 - 76, 1}};
+    EXPECT_EQ(BandPassLimitLines(Geometry(), paint), expected);
+    switches.SpectroFMax = 50; // the band shows 0 .. 4000 Hz
+    const std::vector<BandPassLimitLine> half = {{304 - 38, 0}, {304 - 76, 0}, {304 - 152, 1}};
+    EXPECT_EQ(BandPassLimitLines(Geometry(), paint), half);
+}
+
 class SegmentationPaneTest : public DocFrameTest {
 public:
     void SetUp() override
@@ -182,6 +202,85 @@ TEST_F(SegmentationPaneTest, PageRemovesAndCounts)
     EXPECT_EQ(page.ScreenSegmentCount(), 0);
     page.OnRemove(false);
     EXPECT_TRUE(marks.empty());
+}
+
+// "Adjust to ->": different counts give the message and change nothing; equal counts move the
+// transfer layer's segments onto the screen segments.
+TEST_F(SegmentationPaneTest, PageAdjustsTheLayerToTheMarks)
+{
+    CPageSmoothing page;
+    page.EnsureCreated();
+    CAudioBuffer& a = Doc().m_audio;
+    a.m_segmentation.settings.TransferLayer = 2;
+    CLayerTable& table = a.LayerTables[2];
+    auto add = [&](double from, double to) {
+        TABLEITEM item;
+        item.text = "s";
+        item.start = QString::number((m_begin + from * (m_end - m_begin)) / double(kRate), 'f', 3);
+        item.end = QString::number((m_begin + to * (m_end - m_begin)) / double(kRate), 'f', 3);
+        table.Add(item);
+    };
+    add(0.15, 0.35);
+    add(0.35, 0.65);
+    SetMarks({0.2, 0.4, 0.6, 0.8});
+    const CLayerTable before = table;
+    qv::MessageLog::Clear();
+    EXPECT_FALSE(page.OnAdjust());
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{kMsgSegmentCountsDiffer});
+    EXPECT_EQ(table, before);
+
+    SetMarks({0.2, 0.4, 0.6});
+    qv::MessageLog::Clear();
+    ASSERT_TRUE(page.OnAdjust());
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+    ASSERT_EQ(table.GetSize(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(table[i].start.toDouble() * kRate, At(size_t(i)), kRate / 1000 + 1) << i;
+        EXPECT_NEAR(table[i].end.toDouble() * kRate, At(size_t(i) + 1), kRate / 1000 + 1) << i;
+    }
+    EXPECT_EQ(page.LayerSegmentCount(), 2);
+}
+
+// With no current layer in the lower pane, "Segmentation" takes the first empty layer as the
+// transfer layer, makes it current and shows the rows up to it.
+TEST_F(SegmentationPaneTest, SegmentationChoosesTheFirstEmptyLayer)
+{
+    CPageSmoothing page;
+    page.EnsureCreated();
+    CAudioBuffer& a = Doc().m_audio;
+    TABLEITEM item;
+    item.start = "0.000";
+    item.end = "0.100";
+    a.LayerTables[0].Add(item);
+    a.LayerTables[1].Add(item);
+    a.LayerTables[3].Add(item);
+    Layers().m_nCurrentLayer = -1;
+    page.OnSegmentation();
+    EXPECT_EQ(a.m_segmentation.settings.TransferLayer, 2);
+    EXPECT_EQ(Layers().m_nCurrentLayer, 2);
+    EXPECT_EQ(m_split->m_nNbLayer, 3);
+    // A current layer stays the transfer layer.
+    Layers().m_nCurrentLayer = 5;
+    page.OnSegmentation();
+    EXPECT_EQ(a.m_segmentation.settings.TransferLayer, 5);
+}
+
+// The intensity under the mouse is that of the analysis channel.
+TEST_F(SegmentationPaneTest, PageShowsTheCursorIntensity)
+{
+    CPageSmoothing page;
+    page.EnsureCreated();
+    auto* readout = page.findChild<QLabel*>(QStringLiteral("cursorIntensity"));
+    ASSERT_NE(readout, nullptr);
+    SCREENCOLUMN column{};
+    column.ColumnIntensity = 63;
+    column.ColumnIntensity2 = -4;
+    Doc().m_audio.m_nAnalysisChannel = 0;
+    page.ShowCursorIntensity(column);
+    EXPECT_EQ(readout->text(), "63 dB");
+    Doc().m_audio.m_nAnalysisChannel = 1;
+    page.ShowCursorIntensity(column);
+    EXPECT_EQ(readout->text(), "-4 dB");
 }
 
 } // namespace

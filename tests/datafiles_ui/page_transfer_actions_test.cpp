@@ -327,8 +327,10 @@ TEST_F(PageActionsTest, LayersReadAfterAConcatenationFollowTheAppendedSound)
     EXPECT_EQ(audio.LayerTables[0][0].start, QStringLiteral("4.000"));
     EXPECT_EQ(audio.LayerTables[0][0].end, QStringLiteral("4.500"));
 
-    // Without "Concat." the sound is opened on its own and the times are read as written.
+    // Without "Concat." the sound is opened on its own and the times are read as written (the joined
+    // sound counts as a change: it is given up here so that no save question stops the open).
     m_page->m_bConcatenate = 0;
+    Doc().SetModifiedFlag(FALSE);
     path = xml;
     ASSERT_GT(table->LoadAlignmentFile(path, 0, 0), 1);
     EXPECT_EQ(audio.m_nValidFrames, 16000u);
