@@ -23,6 +23,9 @@ public:
         ASSERT_TRUE(testkit::WriteWave16(path, std::vector<int16_t>(size_t(frames * channels), value), 22050,
                                          channels));
         QString name = QString::fromStdString(path);
+        // Sample edits of an earlier step (the channel shift) are given up, so that no save dialog
+        // stops the open.
+        Doc().SetModifiedFlag(FALSE);
         ASSERT_TRUE(Doc().OpenSoundByPath(name));
         ShowAll();
     }
@@ -281,7 +284,7 @@ TEST_F(ColorTabs, ExtraChannelGroupsFollowTheirOnFlags)
     EXPECT_EQ(View().SubglottalDelay[0], 0);
 }
 
-TEST_F(ColorTabs, DISABLED_ScreenShiftsAStereoChannelBy50Milliseconds)
+TEST_F(ColorTabs, ScreenShiftsAStereoChannelBy50Milliseconds)
 {
     // A ramp in the left channel, a constant in the right.
     const int frames = 22050;
@@ -311,7 +314,7 @@ TEST_F(ColorTabs, DISABLED_ScreenShiftsAStereoChannelBy50Milliseconds)
     EXPECT_FALSE(page->ShiftChannel(0, true));
 }
 
-TEST_F(ColorTabs, DISABLED_ScreenPrimatesAndDefault)
+TEST_F(ColorTabs, ScreenPrimatesAndDefault)
 {
     LoadConstant(1, 0);
     auto* screen = Enter<CPageColorScreen>("CPageColorScreen");
