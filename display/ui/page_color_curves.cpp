@@ -125,8 +125,6 @@ CPageColorTime::CPageColorTime(QWidget* parent)
 
 void CPageColorTime::OnInitDialog()
 {
-    if (CQuavelonView* view = GetActiveAnalysisView())
-        view->TimePauseDuration = 500;
     const TwoColumns c = MakeColumns(this, QStringLiteral("Left"), QStringLiteral("Right"));
     // A released slider moves the Fo curve with the Time curve: both share one scale.
     const auto shared = [](int S::*fzero) {
