@@ -32,6 +32,34 @@ void LogSpectrum(const std::vector<double>& transformed, int n, std::vector<doub
     for (int k = 1; k < half; ++k)
         out[size_t(k)] = LogMagnitude(transformed[size_t(k)], transformed[size_t(n - k)]);
 }
+// The least-squares line through the cepstrum over the search range.
+struct CepstrumTrend {
+    double intercept = 0.0;
+    double slope = 0.0;
+    double At(int q) const { return intercept + slope * q; }
+};
+
+CepstrumTrend FitCepstrumTrend(const std::vector<double>& C, const CepstrumSearch& range)
+{
+    double sq = 0.0, sc = 0.0, sqq = 0.0, sqc = 0.0;
+    int m = 0;
+    for (int q = range.first; q <= range.last; ++q, ++m) {
+        const double c = C[size_t(q)];
+        sq += q;
+        sc += c;
+        sqq += double(q) * q;
+        sqc += q * c;
+    }
+    CepstrumTrend t;
+    const double d = m * sqq - sq * sq;
+    if (m > 0 && d > 0.0) {
+        t.slope = (m * sqc - sq * sc) / d;
+        t.intercept = (sc - t.slope * sq) / m;
+    } else if (m > 0) {
+        t.intercept = sc / m;
+    }
+    return t;
+}
 } // namespace
 
 CepstrumSearch CepstrumSearchRange(int rate, int frameSize, const CFoSettings& s)
@@ -102,17 +130,47 @@ int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, i
     // bounds, leaving a voiced frame without Fo. Longer ones do, so that a period below the floor
     // still wins and gives no Fo.
     const CepstrumSearch search = CepstrumSearchRange(rate, N, s);
-    double best = 0.0;
+    // The residue of the spectral envelope falls off with quefrency, so the short quefrencies of the
+    // range stand high on it: a peak is chosen by its height above the curve's straight-line trend
+    // over the range, not by its height alone. Without that choice the residue wins on speech and gives
+    // 2.5 to 5 times the Fo. Only values above 0 count, and a peak stands above both neighbours (at the
+    // edge of the range the curve may still be climbing towards the low quefrencies, which is no period).
+    const CepstrumTrend trend = FitCepstrumTrend(C, search);
+    double best = 0.0, bestRise = 0.0;
     int at = 0;
-    // A peak stands above both neighbours: at the edge of the range the curve may still be climbing
-    // towards the low quefrencies, which is no period.
-    for (int q = search.first; q <= search.last; ++q)
-        if (C[size_t(q)] > best && C[size_t(q)] > C[size_t(q - 1)] && C[size_t(q)] >= C[size_t(q + 1)]) {
-            best = C[size_t(q)];
+    for (int q = search.first; q <= search.last; ++q) {
+        const double c = C[size_t(q)];
+        if (!(c > 0.0 && c > C[size_t(q - 1)] && c >= C[size_t(q + 1)]))
+            continue;
+        const double rise = c - trend.At(q);
+        if (rise > bestRise) {
+            bestRise = rise;
+            best = c;
             at = q;
         }
+    }
     if (at == 0)
         return 0;
+    // The period's multiples (rahmonics) rise too: on a clean periodic sound the second one may rise
+    // above the period itself once the trend is taken off, and give an Fo below the floor. A chosen
+    // quefrency longer than the floor's period gives way to a peak near its half (or third) that rises
+    // at least half as high.
+    if (s.FZeroMin > 0 && 2 * at > (rate + s.FZeroMin - 1) / s.FZeroMin)
+        for (int divisor : {2, 3}) {
+            const int centre = (at + divisor / 2) / divisor;
+            int found = 0;
+            for (int q = std::max(search.first, centre - 1); q <= std::min(search.last, centre + 1); ++q) {
+                const double c = C[size_t(q)];
+                if (c > 0.0 && c > C[size_t(q - 1)] && c >= C[size_t(q + 1)] &&
+                    c - trend.At(q) >= 0.5 * bestRise && (!found || c > C[size_t(found)]))
+                    found = q;
+            }
+            if (found) {
+                at = found;
+                best = C[size_t(found)];
+                break;
+            }
+        }
     const int refined = RefineLagFo(rate, at, best - C[size_t(at - 1)], best - C[size_t(at + 1)]);
     // The second transform has n points: quefrency q is a period of 2 q samples.
     const int fo = refined / 2;

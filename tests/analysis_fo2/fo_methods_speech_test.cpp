@@ -114,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeechMethod{"AutoYinLike", FOMETHOD_AUTOCORRELATION, 2, 10, 0.95, 180},
                       SpeechMethod{"AutoSpectrum", FOMETHOD_AUTOCORRELATION, 3, 10, 0.90, 200},
                       SpeechMethod{"Period", FOMETHOD_PERIOD, 0, 10, 0.93, 200},
-                      // Known gap: the cepstrum's peak search starts at quefrency 10, where the
-                      // whitened log spectrum of speech leaves more energy than at the period, so
-                      // it voices few frames of this speech.
-                      SpeechMethod{"CepstrumKnownGap", FOMETHOD_CEPSTRUM, 0, 11, 0.80, 25}),
+                      // The cepstrum with 2048-point frames; the residue of the spectral envelope
+                      // at short quefrencies must not win over the period (upward errors of 2.5 to
+                      // 5 times the Fo).
+                      SpeechMethod{"Cepstrum", FOMETHOD_CEPSTRUM, 0, 11, 0.88, 100}),
     [](const ::testing::TestParamInfo<SpeechMethod>& i) { return std::string(i.param.name); });
 } // namespace
