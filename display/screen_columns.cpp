@@ -222,7 +222,50 @@ void RemoveShortVoicedRuns(int* values, int count, int shortest)
     }
 }
 
-int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassRequest& r, CScreenColumns& columns)
+void TrimVoicedRunEdges(int* values, int count, int zone)
+{
+    // The 10 % rule of the jump removal between neighbours, and 8 % against the run's value at the
+    // inner end of the zone: a slide of small steps away from the run is cut too.
+    const auto jumps = [](int a, int b) { return std::abs(a - b) * 10 > std::min(a, b); };
+    const auto strays = [](int value, int reference) {
+        return std::abs(value - reference) * 100 > 8 * reference;
+    };
+    int k = 0;
+    while (k < count) {
+        if (values[k] <= 0) {
+            ++k;
+            continue;
+        }
+        int begin = k;
+        while (k < count && values[k] > 0)
+            ++k;
+        const int end = k;
+        if (end - begin <= zone)
+            continue; // too short to have an inside to compare with
+        if (begin > 0) {
+            const int reference = values[begin + zone];
+            int cut = begin;
+            for (int j = begin + zone - 1; j >= begin; --j)
+                if (jumps(values[j], values[j + 1]) || strays(values[j], reference)) {
+                    cut = j + 1;
+                    break;
+                }
+            std::fill(values + begin, values + cut, 0);
+            begin = cut;
+        }
+        if (end < count) {
+            const int reference = values[end - zone - 1];
+            for (int j = end - zone; j < end; ++j)
+                if (j > begin && (jumps(values[j - 1], values[j]) || strays(values[j], reference))) {
+                    std::fill(values + j, values + end, 0);
+                    break;
+                }
+        }
+    }
+}
+
+int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassRequest& r,
+                                   CScreenColumns& columns)
 {
     if (!analysis.HasSound() || r.end <= r.begin || r.width < 2 || size_t(r.width) >= columns.size() + 1)
         return 0;
@@ -255,7 +298,8 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
                 TRACKINGSELECTION other = record;
                 other.FZeroTracking = method;
                 int i2 = 0, z2 = 0, m2 = method;
-                candidate = std::max(0, analysis.ComputeFZeroAtPosition(static_cast<int>(sample), i2, z2, other, m2));
+                candidate =
+                    std::max(0, analysis.ComputeFZeroAtPosition(static_cast<int>(sample), i2, z2, other, m2));
             }
             grid.push_back(candidate);
         }
@@ -312,6 +356,14 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
             }
             k = e;
         }
+        // A frame that straddles the start or end of voicing reads part silence or noise and gives a
+        // stray value; the smoothing below would spread it into a steep slide that no jump test then
+        // catches. Edge values that jump against the run are cleared first, within the half frame
+        // that can straddle the edge.
+        const double frameMs =
+            analysis.FftSize() * 1000.0 / double(std::max<uint32_t>(1, analysis.SampleRate()));
+        TrimVoicedRunEdges(path.data(), count,
+                           std::max(2, int(std::ceil(frameMs / 2 / std::max(columnMs, 0.01)))) + 1);
         std::vector<int> smoothed(path);
         if (count > 2)
             SelectFZeroPath(1, count, columnMs, r.shortestVoicedMs, path.data(), smoothed.data(), reward);
@@ -331,14 +383,16 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
         RemoveShortVoicedRuns(median.data(), count,
                               int(std::ceil(r.shortestVoicedMs / std::max(columnMs, 0.01))));
         for (int k = 0; k < count; ++k)
-            (r.set == 1 ? columns[index(k + 1)].ColumnFZero2 : columns[index(k + 1)].ColumnFZero) = median[size_t(k)];
+            (r.set == 1 ? columns[index(k + 1)].ColumnFZero2 : columns[index(k + 1)].ColumnFZero) =
+                median[size_t(k)];
     }
     analysis.EndPass();
     return count;
 }
 
-int ComputeScreenColumnsByMode(IColumnAnalysis& analysis, const FramePassRequest& request, CScreenColumns& columns)
+int ComputeScreenColumnsByMode(IColumnAnalysis& analysis, const FramePassRequest& request,
+                               CScreenColumns& columns)
 {
     return request.postProcessing == 1 ? ComputeScreenColumnsFromFrames(analysis, request, columns)
-                                            : ComputeScreenColumns(analysis, request, columns);
+                                       : ComputeScreenColumns(analysis, request, columns);
 }

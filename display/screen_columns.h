@@ -148,6 +148,11 @@ void CorrectOctaveFragments(int* values, int count, int longest);
 // column of a run whose next column it removed); runs that touch either end are kept, since the
 // shown range may cut them.
 void RemoveShortVoicedRuns(int* values, int count, int shortest);
+// Clears the stray values at the edges of voiced runs longer than `zone`: walking out of the run
+// from the value `zone` places inside each edge, the first value that jumps more than 10 % against
+// its inner neighbour, or lies more than 8 % off that inside value, is cleared with every value
+// beyond it. Edges at either end of the array are left, since the shown range may cut a run there.
+void TrimVoicedRunEdges(int* values, int count, int zone);
 // Whichever pass the request's post-processing mode chooses.
 int ComputeScreenColumnsByMode(IColumnAnalysis& analysis, const FramePassRequest& request,
                                CScreenColumns& columns);

@@ -200,6 +200,45 @@ TEST(FrameDrawerJumps, StubsLeftByTheJumpRemovalAreCleared)
     }
 }
 
+TEST(FrameDrawerRunEdges, StrayValuesAtRunEdgesAreCleared)
+{
+    const auto repeat = [](int value, int n) { return std::vector<int>(size_t(n), value); };
+    const auto join = [](std::initializer_list<std::vector<int>> parts) {
+        std::vector<int> v;
+        for (const auto& p : parts)
+            v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> in, out;
+    };
+    // Zone 3: the value three places inside each edge is the run's reference.
+    const Case cases[] = {
+        {"a jump before the run", join({{0, 80, 98}, repeat(100, 6), {0}}),
+         join({{0, 0, 98}, repeat(100, 6), {0}})},
+        {"a jump after the run", join({{0}, repeat(100, 6), {99, 130, 0}}),
+         join({{0}, repeat(100, 6), {99, 0, 0}})},
+        {"a slide of small steps out of the run", join({{0}, repeat(110, 6), {104, 97, 90, 0}}),
+         join({{0}, repeat(110, 6), {104, 0, 0, 0}})},
+        {"a slide into the run", join({{0, 90, 96, 103}, repeat(110, 6), {0}}),
+         join({{0, 0, 0, 103}, repeat(110, 6), {0}})},
+        {"a gentle glide is kept",
+         {0, 100, 101, 102, 103, 104, 105, 106, 107, 0},
+         {0, 100, 101, 102, 103, 104, 105, 106, 107, 0}},
+        {"a jump deeper inside than the zone is left", join({{0}, repeat(100, 4), repeat(130, 6), {0}}),
+         join({{0}, repeat(100, 4), repeat(130, 6), {0}})},
+        {"edges at the ends of the range are left", join({{80}, repeat(100, 6), {130}}),
+         join({{80}, repeat(100, 6), {130}})},
+        {"a run no longer than the zone is left", {0, 80, 100, 120, 0}, {0, 80, 100, 120, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> v = c.in;
+        TrimVoicedRunEdges(v.data(), int(v.size()), 3);
+        EXPECT_EQ(v, c.out) << c.name;
+    }
+}
+
 TEST(FrameDrawerOctaves, ShortFragmentsTakeTheOctaveOfTheirNeighbours)
 {
     const auto repeat = [](int value, int n) { return std::vector<int>(size_t(n), value); };
