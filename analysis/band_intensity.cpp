@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/transforms.h"
+#include "display/spectrogram_columns.h"
 
 std::vector<BANDFREQUENCY> BuildMelBands(int minFreq, int maxFreq)
 {
@@ -78,6 +79,34 @@ int CBandMeter::Measure(const PcmChannelView& view, uint32_t rate, int position,
     return static_cast<int>(bands[0].level);
 }
 
+int CBandMeter::MeasureBand(const PcmChannelView& view, uint32_t rate, int position, int low, int high)
+{
+    if (position < 1 || m_n == 0 || rate == 0)
+        return 0;
+    Analyse(view, position);
+    return static_cast<int>(BandLevel(m_power, m_n, double(rate) / m_n, low, high));
+}
+
+std::vector<int32_t> PauseBandLevels(const PcmChannelView& view, uint32_t rate, int windowIndex,
+                                     int64_t start, int64_t step, int64_t count)
+{
+    const BandPassSettings& band = kPauseBandSettings;
+    if (count <= 0 || !CBandMeter().Prepare(band.nbPoint, windowIndex))
+        return {};
+    std::vector<int32_t> levels(static_cast<size_t>(count), 0);
+    // Blocks of frames, each measured by a meter of its own.
+    constexpr int64_t kBlock = 64;
+    ParallelFor(int((count + kBlock - 1) / kBlock), [&](int b) {
+        CBandMeter meter;
+        meter.Prepare(band.nbPoint, windowIndex);
+        const int64_t end = std::min(count, (b + 1) * kBlock);
+        for (int64_t i = b * kBlock; i < end; ++i)
+            levels[size_t(i)] =
+                meter.MeasureBand(view, rate, static_cast<int>(start + i * step), band.minFreq, band.maxFreq);
+    });
+    return levels;
+}
+
 std::optional<int> MeanBandIntensity(const PcmChannelView& view, uint32_t rate, int windowIndex,
                                      unsigned stepMs, int start, int end)
 {
@@ -87,16 +116,15 @@ std::optional<int> MeanBandIntensity(const PcmChannelView& view, uint32_t rate, 
     const int64_t steps = (int64_t(end) - start) / step;
     if (steps == 0)
         return std::nullopt;
-    CBandMeter meter;
-    if (!meter.Prepare(kPauseBandSettings.nbPoint, windowIndex))
-        return std::nullopt;
-    std::vector<BANDFREQUENCY> bands = BuildMelBands(kPauseBandSettings.minFreq, kPauseBandSettings.maxFreq);
     // The mean of the measurements taken (one more than the whole steps when the range does not
     // end on a step).
+    const int64_t measured = (int64_t(end) - start + step - 1) / step;
+    const std::vector<int32_t> levels = PauseBandLevels(view, rate, windowIndex, start, step, measured);
+    if (levels.empty())
+        return std::nullopt;
     double sum = 0.0;
-    int64_t measured = 0;
-    for (int64_t pos = start; pos < end; pos += step, ++measured)
-        sum += meter.Measure(view, rate, static_cast<int>(pos), bands);
+    for (int32_t level : levels)
+        sum += level;
     return static_cast<int>(sum / double(measured));
 }
 

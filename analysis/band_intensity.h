@@ -52,11 +52,19 @@ public:
     // Measures every band at the position and returns trunc(band 0 level); 0 (bands unchanged) when
     // there are no bands, the position is below 1 or the meter is not prepared.
     int Measure(const PcmChannelView& view, uint32_t rate, int position, std::vector<BANDFREQUENCY>& bands);
+    // trunc(level) of the one band [low, high] at the position, as Measure gives it for band 0.
+    int MeasureBand(const PcmChannelView& view, uint32_t rate, int position, int low, int high);
 
 private:
     int m_n = 0;
     std::vector<double> m_window, m_frame, m_work, m_power;
 };
+
+// trunc(level) of the fixed 300 to 5000 Hz band (8192 points) at start + i x step for i < count, as
+// CBandMeter::Measure gives band 0. The frames are measured on all cores; empty when the window
+// index gives no meter.
+std::vector<int32_t> PauseBandLevels(const PcmChannelView& view, uint32_t rate, int windowIndex,
+                                     int64_t start, int64_t step, int64_t count);
 
 // Mean band-0 level of the fixed 300 to 5000 Hz band over [start, end), measured every stepMs with
 // 8192 points from start (the mean of all the measurements). No value when the step is 0 or the range is

@@ -18,10 +18,26 @@ double PcmSampleValue(const PcmChannelView& view, int64_t frame, double scale8)
 void ReadWindowedFrame(const PcmChannelView& view, int64_t start, double scale8,
                        std::span<const double> window, std::span<double> out)
 {
+    std::fill(out.begin(), out.end(), 0.0);
+    if (!view.data || view.channels == 0)
+        return;
+    // Only the frames inside the view are read; the sample format is decided once per frame.
+    const int64_t n = int64_t(out.size());
+    const int64_t first = std::max<int64_t>(0, -start);
+    const int64_t last = std::min<int64_t>(n, int64_t(view.frames) - start); // exclusive
+    const uint32_t channel = std::min(view.channel, view.channels - 1);
+    const size_t stride = view.channels;
     const bool weighted = !window.empty();
-    for (size_t i = 0; i < out.size(); ++i) {
-        const double v = PcmSampleValue(view, start + int64_t(i), scale8);
-        out[i] = weighted ? v * window[i] : v;
+    for (int64_t i = first; i < last; ++i) {
+        const size_t index = size_t(start + i) * stride + channel;
+        double v;
+        if (view.bytesPerSample == 1) {
+            v = (double(view.data[index]) - 128.0) * scale8;
+        } else {
+            const uint8_t* p = view.data + 2 * index;
+            v = double(int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8));
+        }
+        out[size_t(i)] = weighted ? v * window[size_t(i)] : v;
     }
 }
 

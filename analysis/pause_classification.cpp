@@ -247,12 +247,11 @@ int ClassifyFramesByBandIntensity(CPauseData& data, const PcmChannelView& view, 
     data.frameTypes.clear();
     const int64_t step = int64_t(stepMs) * rate / 1000;
     data.step = static_cast<int32_t>(step);
-    CBandMeter meter;
-    if (step <= 0 || !meter.Prepare(kPauseBandSettings.nbPoint, windowIndex))
+    if (step <= 0)
         return 0;
-    std::vector<BANDFREQUENCY> bands = BuildMelBands(kPauseBandSettings.minFreq, kPauseBandSettings.maxFreq);
-    for (int64_t pos = start; pos < int64_t(end) - kPauseBandSettings.nbPoint; pos += step)
-        data.levels.push_back(meter.Measure(view, rate, static_cast<int>(pos), bands));
+    const int64_t last = int64_t(end) - kPauseBandSettings.nbPoint; // positions below it are measured
+    const int64_t count = last > start ? (last - start + step - 1) / step : 0;
+    data.levels = PauseBandLevels(view, rate, windowIndex, start, step, count);
     data.frameTypes.resize(data.levels.size());
     for (size_t i = 0; i < data.levels.size(); ++i)
         data.frameTypes[i] = data.levels[i] >= data.pauseLevel + 6 ? FRAME_SPEECH : FRAME_PAUSE;
