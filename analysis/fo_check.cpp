@@ -124,9 +124,11 @@ void CheckFoValues(std::span<const int> values, int64_t origin, int64_t stepSamp
     const int h = s.windowSteps;
     const int step = h - s.overlapSteps;
     const int count = int(values.size());
-    for (int k = 0; k < count - h; k += step) {
+    int k = 0;
+    for (; k < count - h; k += step) {
         if (keepGoing && !keepGoing()) {
             result.cancelled = true;
+            result.nextWindow = origin + int64_t(k) * stepSamples;
             return;
         }
         const FoWindowRates rates = RateFoWindow(values, k, k + h, s.samplingMs, s.ShortestRunMs());
@@ -135,6 +137,7 @@ void CheckFoValues(std::span<const int> values, int64_t origin, int64_t stepSamp
         result.Add(p, p + int64_t(h) * stepSamples,
                    JudgeFoWindow(rates.consistency, rates.transition, creak, s), viewMode);
     }
+    result.nextWindow = origin + int64_t(k) * stepSamples;
 }
 
 bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t stepSamples,
@@ -193,7 +196,7 @@ bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t step
 
 bool CheckShownFo(CAudioBufferFo& b, const IPaneColumnsSource& pane, const FoCheckSettings& settings,
                   const FoPeakCounter& peakCounts, FoCheckResult& result,
-                  const std::function<bool()>& keepGoing)
+                  const std::function<bool()>& keepGoing, int64_t from)
 {
     FoCheckSettings s = settings;
     uint32_t begin = 0, end = 0;
@@ -206,7 +209,8 @@ bool CheckShownFo(CAudioBufferFo& b, const IPaneColumnsSource& pane, const FoChe
         return false;
     std::vector<int> values;
     int64_t previousColumn = -1;
-    for (int64_t p = begin; p < int64_t(end) - h; p += h) {
+    const int64_t origin = std::max<int64_t>(begin, from);
+    for (int64_t p = origin; p < int64_t(end) - h; p += h) {
         const int64_t column = int64_t(columns - 1) * (p - begin) / (int64_t(end) - begin);
         if (column <= previousColumn)
             return false;
@@ -217,9 +221,30 @@ bool CheckShownFo(CAudioBufferFo& b, const IPaneColumnsSource& pane, const FoChe
         b.ReleaseAnalysisWindows();
         return false;
     }
-    CheckFoValues(values, begin, h, int(b.m_nSampleRate), s, peakCounts, true, result, keepGoing);
+    CheckFoValues(values, origin, h, int(b.m_nSampleRate), s, peakCounts, true, result, keepGoing);
     b.ReleaseAnalysisWindows();
     return true;
+}
+
+int64_t FoCheckScreenWidth(const FoCheckSettings& settings, uint32_t rate)
+{
+    FoCheckSettings s = settings;
+    if (!NormaliseFoCheckSettings(s).isEmpty() || rate == 0)
+        return 0;
+    // Whole windows of the screen duration, plus the overlap that the last one shares.
+    const int64_t window = int64_t(rate) * s.WindowMs() / 1000;
+    const int64_t overlap = int64_t(rate) * s.OverlapMs() / 1000;
+    const int64_t step = window - overlap;
+    if (step <= 0)
+        return 0;
+    const int64_t windows = std::max<int64_t>(1, int64_t(rate) * s.screenSeconds / step);
+    return overlap + windows * step;
+}
+
+int64_t NextFoCheckScreen(const FoCheckScreen& screen, const FoCheckResult& afterScreen)
+{
+    return afterScreen.nextWindow > screen.first ? afterScreen.nextWindow
+                                                 : screen.first + std::max<int64_t>(screen.width, 1);
 }
 
 FoPeakCounter BufferPeakCounter(CAudioBufferFo& buffer)

@@ -88,6 +88,8 @@ struct FoCheckResult {
     int creakFailures = 0;
     std::vector<FoCheckMark> marks;
     bool cancelled = false;
+    // The start of the first window a check of values did not rate (the next screen starts there).
+    int64_t nextWindow = 0;
 
     int Rate(int failures) const { return windows > 0 ? failures * 100 / windows : 0; }
     // Counts the window and its verdict, and marks it when it fails.
@@ -110,11 +112,22 @@ bool CheckFoByFrames(CAudioBufferFo& buffer, int64_t first, int64_t end, int64_t
                      const std::function<bool()>& keepGoing = {});
 
 // The view mode over the range the pane shows: the Fo of its columns read every sampling step from
-// the range start, then rated window by window (creak from the buffer's frames). False without a
-// shown range, or when the columns are too coarse for the sampling step (two steps in one column).
+// the range start (or from `from` when that lies later), then rated window by window (creak from the
+// buffer's frames). False without a shown range, or when the columns are too coarse for the sampling
+// step (two steps in one column).
 bool CheckShownFo(CAudioBufferFo& buffer, const IPaneColumnsSource& pane, const FoCheckSettings& settings,
                   const FoPeakCounter& peakCounts, FoCheckResult& result,
-                  const std::function<bool()>& keepGoing = {});
+                  const std::function<bool()>& keepGoing = {}, int64_t from = 0);
+// The screens of the view mode over a whole sound: each shows `width` samples and is rated from
+// `first` on; the next starts at the first window the screen could not rate. A screen that rates no
+// window moves on by its own width, so the walk always ends.
+struct FoCheckScreen {
+    int64_t first = 0;
+    int64_t width = 0;
+};
+int64_t FoCheckScreenWidth(const FoCheckSettings& settings, uint32_t rate);
+int64_t NextFoCheckScreen(const FoCheckScreen& screen, const FoCheckResult& afterScreen);
+
 // The creak counter of a buffer: the spectral peak counts of its frames (the frame analysis must be
 // prepared while it is used).
 FoPeakCounter BufferPeakCounter(CAudioBufferFo& buffer);

@@ -14,6 +14,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 
@@ -121,11 +122,18 @@ void CFoCheckGroup::ShowProducts()
 
 void CFoCheckGroup::ShowRates()
 {
+    ShowRates(m_result);
+}
+
+void CFoCheckGroup::ShowRates(const FoCheckResult& r)
+{
     const auto percent = [](int v) { return QStringLiteral("%1 %").arg(v); };
-    m_consistencyRate->setText(percent(m_result.Rate(m_result.consistencyFailures)));
-    m_transitionRate->setText(percent(m_result.Rate(m_result.transitionFailures)));
-    m_creakRate->setText(QString::number(m_result.Rate(m_result.creakFailures)));
-    m_windows->setText(QString::number(m_result.windows));
+    m_consistencyRate->setText(percent(r.Rate(r.consistencyFailures)));
+    m_transitionRate->setText(percent(r.Rate(r.transitionFailures)));
+    m_creakRate->setText(QString::number(r.Rate(r.creakFailures)));
+    m_windows->setText(QString::number(r.windows));
+    for (QLabel* l : {m_consistencyRate, m_transitionRate, m_creakRate, m_windows})
+        l->repaint();
 }
 
 void CFoCheckGroup::OnClearCheck(CQuavelonDoc* doc, CQuavelonView* view)
@@ -138,6 +146,37 @@ void CFoCheckGroup::OnClearCheck(CQuavelonDoc* doc, CQuavelonView* view)
     doc->m_audio.m_foCheckMarks.shrink_to_fit();
     if (view)
         view->RefreshPane();
+}
+
+bool CFoCheckGroup::CheckScreenByScreen(CAudioBuffer& audio, CQuavelonView& view,
+                                        const FoCheckSettings& settings, const FoPeakCounter& peaks,
+                                        FoCheckResult& result, const std::function<bool()>& keepGoing)
+{
+    CWaveView* layers = view.GetLayerView();
+    const int64_t width = FoCheckScreenWidth(settings, audio.m_nSampleRate);
+    const int64_t valid = audio.ValidSampleFrames();
+    if (!layers || width <= 0 || valid <= 0)
+        return false;
+    // The lower pane shows one screen at a time from its current first sample; its range comes back
+    // afterwards.
+    const uint32_t keptBegin = layers->m_nShownBegin, keptEnd = layers->m_nShownEnd;
+    FoCheckScreen screen{std::min<int64_t>(layers->m_nFirstSample, valid - 1), width};
+    layers->SetDisplayRange(int(screen.first), int(std::min(screen.first + width, valid)));
+    bool ran = false;
+    while (screen.first < valid && !result.cancelled) {
+        if (keepGoing && !keepGoing()) {
+            result.cancelled = true;
+            break;
+        }
+        layers->ScrollToSample(int(screen.first));
+        view.RefreshPane(); // the columns hold the Fo of this screen
+        result.nextWindow = 0;
+        ran = CheckShownFo(audio, view, settings, peaks, result, keepGoing, screen.first) || ran;
+        ShowRates(result);
+        screen.first = NextFoCheckScreen(screen, result);
+    }
+    layers->SetDisplayRange(int(keptBegin), int(keptEnd));
+    return ran;
 }
 
 bool CFoCheckGroup::OnCheck(CQuavelonDoc* doc, CQuavelonView* view)
@@ -175,7 +214,9 @@ bool CFoCheckGroup::OnCheck(CQuavelonDoc* doc, CQuavelonView* view)
     const auto keepGoing = [&] { return !operation.Pump(); };
     const FoPeakCounter peaks = BufferPeakCounter(audio);
     bool ran = false;
-    if (m_viewMode) {
+    if (m_viewMode && settings.scope == 1) {
+        ran = CheckScreenByScreen(audio, *view, settings, peaks, result, keepGoing);
+    } else if (m_viewMode) {
         view->RefreshPane(); // the columns hold the Fo of the shown range
         ran = CheckShownFo(audio, *view, settings, peaks, result, keepGoing);
     } else {

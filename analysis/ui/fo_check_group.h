@@ -4,10 +4,12 @@
 // range ("Screen") or the whole sound ("Buffer") of the active document and keeps the failing
 // windows as the sound buffer's "FZeroCheck" marks; "Clear" removes them.
 #include <QGroupBox>
+#include <functional>
 
 #include "analysis/fo_check.h"
 
 class QLabel;
+class CAudioBuffer;
 class CQuavelonDoc;
 class CQuavelonView;
 
@@ -29,7 +31,13 @@ public:
     void OnClearCheck(CQuavelonDoc* doc, CQuavelonView* view);
 
 private:
+    // The view mode over the whole sound: the lower pane shows one screen after the other from its
+    // first sample, and the Fo of each screen's columns is rated.
+    bool CheckScreenByScreen(CAudioBuffer& audio, CQuavelonView& view, const FoCheckSettings& settings,
+                             const FoPeakCounter& peaks, FoCheckResult& result,
+                             const std::function<bool()>& keepGoing);
     void ShowRates();
+    void ShowRates(const FoCheckResult& result);
     void ShowProducts();
 
     FoCheckSettings m_settings;

@@ -156,6 +156,48 @@ TEST(FoCheckValues, AllTestsOffCountsWindowsOnly)
     EXPECT_EQ(marked.Rate(marked.consistencyFailures), 100);
 }
 
+// The view mode over a whole sound rates it screen by screen; walking the screens must rate the same
+// windows as one pass over the whole track: none twice, none left out between two screens.
+TEST(FoCheckScreens, ScreenWalkRatesEveryWindowOnce)
+{
+    constexpr int64_t kStep = 441; // 20 ms sampling at 22050 Hz
+    std::vector<int> jumpy(1000);
+    for (size_t i = 0; i < jumpy.size(); ++i)
+        jumpy[i] = (i / 3) % 2 ? 300 : 150; // every window fails the consistency test
+    const FoCheckSettings s;
+    FoCheckResult whole;
+    CheckFoValues(jumpy, 0, kStep, kRate, s, {}, true, whole);
+
+    // 300 ms windows every 240 ms: twelve per 3 s screen, plus the 60 ms the last one shares.
+    const int64_t width = FoCheckScreenWidth(s, kRate);
+    EXPECT_EQ(width, 1323 + 12 * 5292);
+    FoCheckResult walked;
+    FoCheckScreen screen{0, width};
+    int screens = 0;
+    while (screen.first < int64_t(jumpy.size()) * kStep && screens < 100) {
+        // What the pane shows of the screen: the values whose positions lie inside it.
+        const size_t from = size_t(screen.first / kStep);
+        const size_t to = std::min(jumpy.size(), size_t((screen.first + width) / kStep));
+        walked.nextWindow = 0;
+        CheckFoValues(std::span<const int>(jumpy).subspan(from, to - from), screen.first, kStep, kRate, s, {},
+                      true, walked);
+        screen.first = NextFoCheckScreen(screen, walked);
+        ++screens;
+    }
+    EXPECT_GT(screens, 5);
+    ASSERT_EQ(walked.marks.size(), whole.marks.size());
+    for (size_t i = 0; i < whole.marks.size(); ++i)
+        EXPECT_EQ(walked.marks[i].first, whole.marks[i].first) << "window " << i;
+    EXPECT_EQ(walked.windows, whole.windows);
+
+    // A screen that rates nothing moves on by its width; settings that leave no step give no screen.
+    FoCheckResult none;
+    EXPECT_EQ(NextFoCheckScreen({5000, width}, none), 5000 + width);
+    FoCheckSettings noStep;
+    noStep.overlapSteps = noStep.windowSteps;
+    EXPECT_EQ(FoCheckScreenWidth(noStep, kRate), 0);
+}
+
 struct FrameModeCase {
     const char* name;
     bool octaveJumps;
