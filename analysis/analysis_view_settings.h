@@ -30,15 +30,16 @@ struct AnalysisViewSettings {
     int SegmentationCurvesShown = 0;
     int BandRecompute = 0;
     int SegmentationMarksShown = 0;
-    int Enable = 0;       // "Enable"
-    int Smooth = 0;       // "Smooth"
-    int DiffIBP = 0;      // "Diff I BP"
-    int Segment = 0;      // "Segment"
-    int Channel = 0;      // "Channel": draw the displayed channel curve
-    int Parabola = 0;     // "Parabola": draw the sum curve
-    int Gauss = 0;        // "Gauss"
-    int Lpc = 0;          // "LPC": LPC spectra in the automatic segmentation
-    int FoTransition = 0; // transition switch of the Fo post-processing
+    int Enable = 0;         // "Enable"
+    int Smooth = 0;         // "Smooth"
+    int DiffIBP = 0;        // "Diff I BP"
+    int BandDifference = 0; // "minus": the band-pass intensity is Intensity 1 minus Intensity 2
+    int Segment = 0;        // "Segment"
+    int Channel = 0;        // "Channel": draw the displayed channel curve
+    int Parabola = 0;       // "Parabola": draw the sum curve
+    int Gauss = 0;          // "Gauss"
+    int Lpc = 0;            // "LPC": LPC spectra in the automatic segmentation
+    int FoTransition = 0;   // transition switch of the Fo post-processing
 
     // Spectrogram and section ("Spectro").
     int SpectroMode = 0;     // 0 off, 1 grey, 2 bit-coded colour, 3 palette colour

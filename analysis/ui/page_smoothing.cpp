@@ -18,10 +18,10 @@
 #include "analysis/ui/fo_check_group.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
 #include "app/ui/split_frame.h"
 #include "display/screen_columns.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -118,18 +118,20 @@ void CPageSmoothing::BuildIntensityGroup(QVBoxLayout* layout)
             grid, QStringLiteral("Min Freq"), 100, 9700,
             [band](const A& a) { return a.m_segmentation.intensity[band].minFreq; },
             [this, band](A& a, int v) {
-                MoveIntensityMinimum(a.m_segmentation.intensity[band], m_nLockedWidth[band], m_bIntensityLock[band],
-                                     v, a.m_nSampleRate);
+                MoveIntensityMinimum(a.m_segmentation.intensity[band], m_nLockedWidth[band],
+                                     m_bIntensityLock[band], v, a.m_nSampleRate);
             },
-            [](const A&, int v) { return QStringLiteral("Min %1 Hz").arg(v); }, SliderRange::BandMinimum, release);
+            [](const A&, int v) { return QStringLiteral("Min %1 Hz").arg(v); }, SliderRange::BandMinimum,
+            release);
         AddSlider(
             grid, QStringLiteral("Max freq"), 500, 10000,
             [band](const A& a) { return a.m_segmentation.intensity[band].maxFreq; },
             [this, band](A& a, int v) {
-                MoveIntensityMaximum(a.m_segmentation.intensity[band], m_nLockedWidth[band], m_bIntensityLock[band],
-                                     v);
+                MoveIntensityMaximum(a.m_segmentation.intensity[band], m_nLockedWidth[band],
+                                     m_bIntensityLock[band], v);
             },
-            [](const A&, int v) { return QStringLiteral("Max %1 Hz").arg(v); }, SliderRange::BandMaximum, release);
+            [](const A&, int v) { return QStringLiteral("Max %1 Hz").arg(v); }, SliderRange::BandMaximum,
+            release);
         connect(m_pShowIntensity[band], &QCheckBox::clicked, this,
                 [this, band](bool on) { OnShowIntensity(band, on); });
         connect(m_pIntensityLock[band], &QCheckBox::clicked, this,
@@ -137,7 +139,24 @@ void CPageSmoothing::BuildIntensityGroup(QVBoxLayout* layout)
     }
     AddSlider(
         grid, QStringLiteral("NbPoint"), 5, 14, [](const A& a) { return a.LogBandPassNbPoint; },
-        [](A& a, int v) { SetBandPassPoints(a, v); }, PointsText, SliderRange::Fixed, [this] { RefreshPane(); });
+        [](A& a, int v) { SetBandPassPoints(a, v); }, PointsText, SliderRange::Fixed,
+        [this] { RefreshPane(); });
+    m_pMinus = new QCheckBox(QStringLiteral("minus"), this);
+    m_pMinus->setObjectName(QStringLiteral("IDC_2345"));
+    m_pDiffIBP = new QCheckBox(QStringLiteral("Diff I BP"), this);
+    m_pDiffIBP->setObjectName(QStringLiteral("IDC_2209"));
+    {
+        const int row = grid->rowCount();
+        grid->addWidget(m_pMinus, row, 0);
+        grid->addWidget(m_pDiffIBP, row, 1);
+    }
+    connect(m_pMinus, &QCheckBox::clicked, this, [this](bool on) {
+        if (CQuavelonView* pane = GetActiveAnalysisView()) {
+            pane->m_analysisView.BandDifference = on ? 1 : 0;
+            RefreshPane();
+        }
+    });
+    connect(m_pDiffIBP, &QCheckBox::clicked, this, &CPageSmoothing::OnDiffIBP);
     m_pCursorIntensity = new QLabel(this);
     m_pCursorIntensity->setObjectName(QStringLiteral("cursorIntensity"));
     const int row = grid->rowCount();
@@ -343,6 +362,27 @@ void CPageSmoothing::UpdateIntensityControls()
         m_pIntensityLock[band]->setChecked(m_bIntensityLock[band]);
         m_pIntensityWidth[band]->setText(QStringLiteral("%1 Hz").arg(m_nLockedWidth[band]));
     }
+    // "minus" needs both bands: it is open only while band-pass intensity and both bands are on.
+    m_pMinus->setEnabled(m_pEnable->isChecked() && m_pShowIntensity[0]->isChecked() &&
+                         m_pShowIntensity[1]->isChecked());
+    if (const CQuavelonView* pane = GetActiveAnalysisView()) {
+        m_pMinus->setChecked(pane->m_analysisView.BandDifference != 0);
+        m_pDiffIBP->setChecked(pane->m_analysisView.DiffIBP != 0);
+    }
+}
+
+void CPageSmoothing::OnDiffIBP(bool on)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* pane = GetActiveAnalysisView();
+    if (!doc || !pane)
+        return;
+    pane->m_analysisView.DiffIBP = on ? 1 : 0;
+    uint32_t begin = 0, end = 0;
+    // The differential curve of bands 1 to 16 over the shown range, in 10 ms steps.
+    if (on && pane->ShownSampleRange(begin, end))
+        ComputeDifferentialBandIntensity(doc->m_audio, begin, end, 1, 16, 10);
+    RefreshPane();
 }
 
 void CPageSmoothing::OnEnable(bool on)
@@ -364,6 +404,7 @@ void CPageSmoothing::OnShowIntensity(int band, bool shown)
     if (!pane)
         return;
     (band == 0 ? pane->m_analysisView.Intensity1Shown : pane->m_analysisView.Intensity2Shown) = shown ? 1 : 0;
+    UpdateIntensityControls();
     RefreshPane();
 }
 

@@ -60,6 +60,9 @@ public:
     void OnLockIntensity(int band, bool locked);
     // The intensity of the analysis channel in a column record of the analysis pane, as "%i dB".
     void ShowCursorIntensity(const struct SCREENCOLUMN& column);
+    // "Diff I BP": the pane's switch; on, the differential band-intensity curve (bands 1 to 16, 10 ms
+    // steps) of the shown range is computed.
+    void OnDiffIBP(bool on);
     // "All buffer": with "By pixel", "Segmentation" runs screen by screen over the whole sound.
     void SetAllBuffer(bool on);
 
@@ -120,6 +123,8 @@ private:
     QLabel* m_pCursorIntensity = nullptr; // "%i dB"
     QWidget* m_pIntensityControls = nullptr;
     QCheckBox* m_pAllBuffer = nullptr;
+    QCheckBox* m_pMinus = nullptr;   // 2345 "minus"
+    QCheckBox* m_pDiffIBP = nullptr; // 2209 "Diff I BP"
     bool m_bIntensityLock[2] = {false, false};
     int m_nLockedWidth[2] = {0, 0};
     bool m_bAllBuffer = false;
