@@ -138,10 +138,14 @@ int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, i
     const CepstrumTrend trend = FitCepstrumTrend(C, search);
     double best = 0.0, bestRise = 0.0;
     int at = 0;
-    for (int q = search.first; q <= search.last; ++q) {
+    const auto isPeak = [&C](int q) {
         const double c = C[size_t(q)];
-        if (!(c > 0.0 && c > C[size_t(q - 1)] && c >= C[size_t(q + 1)]))
+        return c > 0.0 && c > C[size_t(q - 1)] && c >= C[size_t(q + 1)];
+    };
+    for (int q = search.first; q <= search.last; ++q) {
+        if (!isPeak(q))
             continue;
+        const double c = C[size_t(q)];
         const double rise = c - trend.At(q);
         if (rise > bestRise) {
             bestRise = rise;
@@ -159,12 +163,10 @@ int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, i
         for (int divisor : {2, 3}) {
             const int centre = (at + divisor / 2) / divisor;
             int found = 0;
-            for (int q = std::max(search.first, centre - 1); q <= std::min(search.last, centre + 1); ++q) {
-                const double c = C[size_t(q)];
-                if (c > 0.0 && c > C[size_t(q - 1)] && c >= C[size_t(q + 1)] &&
-                    c - trend.At(q) >= 0.5 * bestRise && (!found || c > C[size_t(found)]))
+            for (int q = std::max(search.first, centre - 1); q <= std::min(search.last, centre + 1); ++q)
+                if (isPeak(q) && C[size_t(q)] - trend.At(q) >= 0.5 * bestRise &&
+                    (!found || C[size_t(q)] > C[size_t(found)]))
                     found = q;
-            }
             if (found) {
                 at = found;
                 best = C[size_t(found)];

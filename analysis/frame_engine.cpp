@@ -3,16 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// The sample at an index of the interleaved block (inside the view).
+inline double DecodeSample(const PcmChannelView& view, size_t index, double scale8)
+{
+    if (view.bytesPerSample == 1)
+        return (double(view.data[index]) - 128.0) * scale8;
+    const uint8_t* p = view.data + 2 * index;
+    return double(int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8));
+}
+} // namespace
+
 double PcmSampleValue(const PcmChannelView& view, int64_t frame, double scale8)
 {
     if (!view.data || frame < 0 || frame >= int64_t(view.frames) || view.channels == 0)
         return 0.0;
     const uint32_t channel = std::min(view.channel, view.channels - 1);
-    const size_t index = size_t(frame) * view.channels + channel;
-    if (view.bytesPerSample == 1)
-        return (double(view.data[index]) - 128.0) * scale8;
-    const uint8_t* p = view.data + 2 * index;
-    return double(int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8));
+    return DecodeSample(view, size_t(frame) * view.channels + channel, scale8);
 }
 
 void ReadWindowedFrame(const PcmChannelView& view, int64_t start, double scale8,
@@ -29,14 +36,7 @@ void ReadWindowedFrame(const PcmChannelView& view, int64_t start, double scale8,
     const size_t stride = view.channels;
     const bool weighted = !window.empty();
     for (int64_t i = first; i < last; ++i) {
-        const size_t index = size_t(start + i) * stride + channel;
-        double v;
-        if (view.bytesPerSample == 1) {
-            v = (double(view.data[index]) - 128.0) * scale8;
-        } else {
-            const uint8_t* p = view.data + 2 * index;
-            v = double(int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8));
-        }
+        const double v = DecodeSample(view, size_t(start + i) * stride + channel, scale8);
         out[size_t(i)] = weighted ? v * window[size_t(i)] : v;
     }
 }
