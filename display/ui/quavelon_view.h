@@ -114,6 +114,9 @@ public:
     int PlayTimerRunning = 0;
     // The pane's colours in black and white (on) or back to their defaults (off); repaints.
     void SetBlackAndWhite(bool on);
+    // The layer pane's rows white (on) or in their layers' colours (off). The layers keep their
+    // colours, so the Layer page lists and saves them unchanged either way.
+    void SetLayerBlackAndWhite(bool on);
     // Copies of the pane's pixels: the whole client area (the live recording display paints it),
     // or CaptureRect, inverted when InvertCapture is set (image export).
     void CaptureClientBitmap();

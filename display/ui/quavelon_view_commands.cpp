@@ -68,6 +68,15 @@ void CQuavelonView::SetBlackAndWhite(bool on)
     RefreshPane();
 }
 
+void CQuavelonView::SetLayerBlackAndWhite(bool on)
+{
+    LayerBlackAndWhite = on ? 1 : 0;
+    if (m_pLayerView) {
+        m_pLayerView->m_bLayerBlackAndWhite = LayerBlackAndWhite;
+        m_pLayerView->RedrawLayerRows();
+    }
+}
+
 void CQuavelonView::CaptureClientBitmap()
 {
     m_clientCapture = grab().toImage();
