@@ -18,7 +18,7 @@
 namespace {
 using bench::SpeechLike;
 struct Pane {
-    Pane()
+    explicit Pane(double seconds = 10.0)
     {
         static int argc = 1;
         static char name[] = "bench_analysis_pane";
@@ -33,10 +33,10 @@ struct Pane {
         view->SetLayerView(layer.get());
         view->SetResizeDelay(0);
         const int rate = 22050;
-        const std::vector<int16_t> s = SpeechLike(10.0, rate);
+        const std::vector<int16_t> s = SpeechLike(seconds, rate);
         CAudioBuffer& a = doc->m_audio;
         a.FreeSampleBuffers();
-        a.SetFormatAndAllocate(0, rate, 1, 2, 11);
+        a.SetFormatAndAllocate(0, rate, 1, 2, uint32_t(seconds) + 1);
         std::memcpy(a.Samples(), s.data(), s.size() * 2);
         a.m_whdr.dwBytesRecorded = uint32_t(s.size() * 2);
         a.m_nValidFrames = uint32_t(s.size());
@@ -64,6 +64,13 @@ struct Pane {
 Pane& SharedPane()
 {
     static Pane pane;
+    return pane;
+}
+
+// Ten minutes of sound shown whole: each of the 1600 columns stands for about 8,300 samples.
+Pane& SharedLongPane()
+{
+    static Pane pane(600.0);
     return pane;
 }
 } // namespace
@@ -131,3 +138,31 @@ static void BM_FullRepaintInterpolation(benchmark::State& state)
     p.view->FoPostProcessing = 1;
 }
 BENCHMARK(BM_FullRepaintInterpolation)->Unit(benchmark::kMillisecond);
+
+// The repaints that change no data over a ten-minute sound at 1600 columns: a cursor move, and a
+// selection being dragged (the overlays move over the copied backing image).
+static void BM_FastPathRepaintLongSound(benchmark::State& state)
+{
+    Pane& p = SharedLongPane();
+    p.view->m_bFullRedraw = 1;
+    p.Paint();
+    const int fullPaints = p.view->m_nFullPaints;
+    int x = 100;
+    const bool selection = state.range(0) != 0;
+    for (auto _ : state) {
+        const int at = 100 + (x++ % 1000);
+        if (selection) {
+            p.view->m_bSelectionActive = 1;
+            p.view->m_rcSelection = QRect(QPoint(200, 0), QPoint(at + 200, 599));
+        } else {
+            p.view->LastPointerX = at;
+        }
+        p.Paint();
+    }
+    p.view->m_bSelectionActive = 0;
+    p.view->m_rcSelection = QRect();
+    if (!p.view->IsBackingValid() || p.view->m_nFullPaints != fullPaints)
+        state.SkipWithError("the repaint did not take the fast path");
+    state.counters["columns"] = p.view->CurveWidth();
+}
+BENCHMARK(BM_FastPathRepaintLongSound)->Arg(0)->Arg(1)->ArgNames({"selection"})->Unit(benchmark::kMillisecond);

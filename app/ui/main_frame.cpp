@@ -88,7 +88,7 @@ const int kToolsMenu[] = {32805, 32832, 32833, 32840, 32830, 32839, 32831, 32845
 const int kMacroMenu[] = {ID_MACRO_START, ID_MACRO_STOP, ID_MACRO_PLAY, 0, ID_MACRO_LOAD, ID_MACRO_SAVE};
 const int kWindowMenu[] = {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT};
 const int kEditMenu[] = {3135, 0, 3136, 370, 3137, 214, 0, 230, 249, 232, 369, 3133, 3134, 250,
-                         0, 3140, 3141, 3142, 3143, 3144};
+                         0, 3140, 3141, 3142, 3143, 3144, 0, 32825, 32826, 32827};
 
 } // namespace
 

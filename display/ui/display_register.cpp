@@ -97,6 +97,20 @@ void RegisterDisplayUi()
                                         view->OnZoomOut();
                                 }});
     CCommandRegistry::Register({.id = ID_SETUP, .caption = QStringLiteral("&Setup"), .page = PAGE_COLOR});
+    // Segment creation at the cursor of the analysis pane (keys B and N in the pane).
+    const auto creation = [](int id, const char* caption, const char* tooltip) {
+        CCommandRegistry::Register({.id = id,
+                                    .caption = QString::fromUtf8(caption),
+                                    .tooltip = QString::fromUtf8(tooltip),
+                                    .action = [id](CQuavelonDoc*) {
+                                        if (CQuavelonView* view = GetActiveAnalysisView())
+                                            view->OnCreationCommand(id);
+                                    }});
+    };
+    creation(ID_SEGMENT_BEGIN, "&Begin \tB", "Begin a segment or contour at the cursor");
+    creation(ID_SEGMENT_CONTINUE, "&Continue\tB", "Continue the segment or contour to the cursor");
+    creation(ID_SEGMENT_END, "E&nd \tN", "End the segment or contour");
+    CCommandRegistry::Register({.id = ID_SHOW_SYNTHESIS_PAGE, .caption = QStringLiteral("S&ynthesis"), .page = PAGE_SYNTHE});
 
     // Settings of the analysis pane.
     CProfileWriter::RegisterProvider(

@@ -149,10 +149,8 @@ void CPageColorScreen::OnInitDialog()
         RepaintLayerRowsAndStrip();
     });
     AddCheck(c, 2, 2, 1251, QStringLiteral("Layer B && W"), PaneInt(&S::LayerBlackAndWhite), [this] {
-        CQuavelonView* view = GetActiveAnalysisView();
-        CWaveView* layers = GetActiveLayerView();
-        if (view && layers)
-            layers->m_bLayerBlackAndWhite = view->LayerBlackAndWhite;
+        if (CQuavelonView* view = GetActiveAnalysisView())
+            view->SetLayerBlackAndWhite(view->LayerBlackAndWhite != 0);
         Reload();
         RedrawPane();
         RepaintLayerRowsAndStrip();

@@ -17,5 +17,8 @@ enum PaneEditCommand : int {
     ID_PANE_EDIT_UNDO = 57643, // no action in the pane
 };
 
+// Shows the Synthesis page of the setup sheet.
+constexpr int ID_SHOW_SYNTHESIS_PAGE = 32928;
+
 // An action for command 133 or 143 that acts on the active analysis pane.
 QAction* CreatePaneZoomAction(int command, QObject* parent);

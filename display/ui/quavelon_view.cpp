@@ -729,6 +729,10 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
 
 void CQuavelonView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        OnRightButtonUp((event->modifiers() & Qt::ControlModifier) != 0);
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     SelectionDragMode = 0;
@@ -762,6 +766,11 @@ void CQuavelonView::keyPressEvent(QKeyEvent* event)
     }
     if (event->matches(QKeySequence::Undo))
         return; // the pane has nothing to undo
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        (event->key() == Qt::Key_B || event->key() == Qt::Key_N)) {
+        OnCreationCommand(event->key() == Qt::Key_B ? ID_SEGMENT_BEGIN : ID_SEGMENT_END, 0);
+        return;
+    }
     if ((event->modifiers() & Qt::ControlModifier) && ActivePage() != 17) {
         switch (event->key()) {
         case Qt::Key_I:

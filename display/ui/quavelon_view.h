@@ -21,6 +21,7 @@
 #include "analysis/pane_columns_source.h"
 #include "display/analysis_pane_settings.h"
 #include "display/pane_geometry.h"
+#include "display/pane_relays.h"
 #include "display/screen_columns.h"
 #include "analysis/lpc.h"
 #include "analysis/wavelet_bank.h"
@@ -95,11 +96,27 @@ public:
     // Cut, copy and paste reach the Play page's block table while that page is active; other pages
     // have nothing to act on. True when the command was carried out.
     bool RelayEditCommand(int command);
+    // Begin/Continue (32825, 32826, key B) and End (32827, key N): segments of the Synthesis page or
+    // contours of the Annotation page (in its contour mode) at the cursor; Creating is 1 from the
+    // first Begin to End. Nothing with Ctrl held, on other pages, or when the page takes no steps.
+    // ctrl: whether Ctrl is held (-1: read from the keyboard).
+    void OnCreationCommand(int command, int ctrl = -1);
+    int Creating = 0;
+    // The items dragged by the synthesis and annotation editing (-1: none).
+    int m_nDragIndex[2] = {-1, -1};
+    // The Annotation page's contours go back to their undo copy.
+    void OnUndoContours();
+    // The right button went up over the pane: the active page ends its edit (Text, Bandpass
+    // intensity with Ctrl: the segmentation lock, Annotation), then the layer rows are redrawn.
+    void OnRightButtonUp(bool ctrl);
     // Starts the play timer (single shot, the period in ms); PlayTimerRunning until it fires.
     void StartPlayTimer(int ms);
     int PlayTimerRunning = 0;
     // The pane's colours in black and white (on) or back to their defaults (off); repaints.
     void SetBlackAndWhite(bool on);
+    // The layer pane's rows white (on) or in their layers' colours (off). The layers keep their
+    // colours, so the Layer page lists and saves them unchanged either way.
+    void SetLayerBlackAndWhite(bool on);
     // Copies of the pane's pixels: the whole client area (the live recording display paints it),
     // or CaptureRect, inverted when InvertCapture is set (image export).
     void CaptureClientBitmap();
@@ -283,6 +300,8 @@ private:
     void SetScrollOffset(int offset);
     bool CtrlHeld() const;
     int ActivePage() const;
+    // The relays of the setup sheet's page at that index, null when the page takes none.
+    IPaneToolRelay* PageRelay(int page) const;
 
     CQuavelonDoc* m_pDocument;
     QPointer<CWaveView> m_pLayerView;

@@ -3,6 +3,7 @@
 
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
 #include "audio_io/ui/page_play.h"
 #include "display/pane_utilities.h"
 #include "display/ui/pane_commands.h"
@@ -67,6 +68,15 @@ void CQuavelonView::SetBlackAndWhite(bool on)
     RefreshPane();
 }
 
+void CQuavelonView::SetLayerBlackAndWhite(bool on)
+{
+    LayerBlackAndWhite = on ? 1 : 0;
+    if (m_pLayerView) {
+        m_pLayerView->m_bLayerBlackAndWhite = LayerBlackAndWhite;
+        m_pLayerView->RedrawLayerRows();
+    }
+}
+
 void CQuavelonView::CaptureClientBitmap()
 {
     m_clientCapture = grab().toImage();
@@ -83,4 +93,64 @@ void CQuavelonView::CaptureRegionBitmap()
 void CQuavelonView::FreeCaptureBitmap()
 {
     m_clientCapture = QImage();
+}
+
+IPaneToolRelay* CQuavelonView::PageRelay(int page) const
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? dynamic_cast<IPaneToolRelay*>(frame->GetPage(page)) : nullptr;
+}
+
+void CQuavelonView::OnCreationCommand(int command, int ctrl)
+{
+    const int page = ActivePage();
+    IPaneToolRelay* relay = PageRelay(page);
+    // A page that takes no creation steps is treated like any other page: nothing happens and
+    // Creating does not claim a segment in progress.
+    if (!relay)
+        return;
+    const bool synthesis = page == PAGE_SYNTHE;
+    const bool annotation = page == PAGE_ANNOTATION;
+    const CreationStep step =
+        SegmentCreationStep(command, synthesis, annotation, ctrl < 0 ? CtrlHeld() : ctrl != 0,
+                            annotation && relay->ContourMode(), Creating);
+    if (step.action == CreationAction::None)
+        return;
+    setFocus();
+    Creating = step.creating;
+    relay->OnCreationAction(step.action, m_nCursorSample);
+}
+
+void CQuavelonView::OnUndoContours()
+{
+    if (IPaneToolRelay* relay = PageRelay(PAGE_ANNOTATION))
+        relay->UndoContours();
+}
+
+void CQuavelonView::OnRightButtonUp(bool ctrl)
+{
+    const int page = ActivePage();
+    if (page != PAGE_SYNTHE) {
+        if (page == PAGE_TEXT) {
+            if (IPaneToolRelay* relay = PageRelay(page))
+                relay->OnPaneRightButtonUp();
+        } else if (page == PAGE_SMOOTHING && ctrl) {
+            // The segmentation marks are locked and the band-pass intensity no longer replaces the
+            // curve's intensity; the page's "Lock" box shows the lock.
+            if (m_pDocument)
+                m_pDocument->m_audio.m_segmentation.settings.Lock = 1;
+            BandPassIntensity = 0;
+            if (CMainFrame* frame = GetMainFrame())
+                if (CSetupPage* smoothing = frame->GetPage(PAGE_SMOOTHING))
+                    smoothing->UpdateData(false);
+            return;
+        } else if (page == PAGE_ANNOTATION) {
+            if (IPaneToolRelay* relay = PageRelay(page))
+                relay->OnPaneRightButtonUp();
+            m_nDragIndex[0] = m_nDragIndex[1] = -1;
+            Creating = 0;
+        }
+    }
+    if (m_pLayerView)
+        m_pLayerView->RedrawLayerRows();
 }

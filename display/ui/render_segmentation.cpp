@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "analysis/audio_buffer_fo.h"
+#include "display/annotation_overlays.h"
+#include "display/spectrogram_rows.h"
 #include "display/ui/render_overlays.h"
 
 SegmentationPaint MakeSegmentationPaint(const CAudioBufferFo& buffer, const AnalysisViewSettings& switches,
@@ -14,21 +16,20 @@ SegmentationPaint MakeSegmentationPaint(const CAudioBufferFo& buffer, const Anal
     return {&switches, &buffer.SegmentationMarks, &buffer.m_segmentation, currentLayer, buffer.m_nSampleRate};
 }
 
-std::vector<BandPassLimitLine> BandPassLimitLines(const PaneGeometry& g, const SegmentationPaint& paint)
+std::vector<BandPassLimitLine> BandPassLimitLines(const PaneGeometry& g, const CAnalysisPaneSettings& band,
+                                                  const SegmentationPaint& paint)
 {
     std::vector<BandPassLimitLine> lines;
     if (!paint.switches || !paint.switches->BandPassOn || !paint.data || paint.rate < 2)
         return lines;
-    const AnalysisViewSettings& s = *paint.switches;
-    const int64_t h = int64_t(s.Size) * g.CurveHeight / 100;
-    const int64_t scale = int64_t(s.SpectroFMax - s.SpectroFMin) * (paint.rate / 2);
-    if (h <= 0 || scale <= 0)
+    const SpectroBand shown = ComputeSpectroBand(band.Size, band.Position, g.CurveHeight, g.CurveBottom(), false);
+    if (shown.height <= 0 || band.SpectroFMax <= band.SpectroFMin)
         return lines;
-    for (int band = 0; band < 2; ++band)
-        for (int f : {paint.data->intensity[band].minFreq, paint.data->intensity[band].maxFreq}) {
-            const int y = int(h - h * f * 100 / scale);
-            if (y >= 0 && y <= h)
-                lines.push_back({y, band});
+    for (int b = 0; b < 2; ++b)
+        for (int f : {paint.data->intensity[b].minFreq, paint.data->intensity[b].maxFreq}) {
+            const int y = BandFrequencyRow(g, band, paint.rate, f);
+            if (y >= shown.top && y <= shown.bottom)
+                lines.push_back({y, b});
         }
     return lines;
 }
@@ -36,7 +37,7 @@ std::vector<BandPassLimitLine> BandPassLimitLines(const PaneGeometry& g, const S
 void DrawBandPassLimits(QPainter& painter, const PanePaintContext& c, const SegmentationPaint& paint)
 {
     const PaneGeometry& g = *c.geometry;
-    const std::vector<BandPassLimitLine> lines = BandPassLimitLines(g, paint);
+    const std::vector<BandPassLimitLine> lines = BandPassLimitLines(g, *c.settings, paint);
     if (lines.empty())
         return;
     painter.save();

@@ -58,16 +58,17 @@ void DrawSegmentationCurves(QPainter& painter, const PanePaintContext& context,
 void DrawSegmentationMarkers(QPainter& painter, const PanePaintContext& context,
                              const SegmentationPaint& paint);
 
-// Rows of the band-pass limit lines, client pixels from the top: y = H - trunc(H x F x 100 /
-// ((SpectroFMax - SpectroFMin) x rate / 2)) with H = trunc(Size x CurveHeight / 100), the height of
-// the spectrogram band. Empty while band-pass intensity is off; the two lines of "Intensity 1"
-// first, then those of "Intensity 2"; a line outside the band is left out.
+// Rows of the band-pass limit lines, client pixels: the rows of their frequencies on the spectrogram
+// band where the pane draws it (its Size, Position and frequency span), as the formant items find
+// theirs. Empty while band-pass intensity is off; the two lines of "Intensity 1" first, then those
+// of "Intensity 2"; a line outside the band is left out.
 struct BandPassLimitLine {
     int y = 0;
     int band = 0; // 0: "Intensity 1", 1: "Intensity 2"
     bool operator==(const BandPassLimitLine&) const = default;
 };
-std::vector<BandPassLimitLine> BandPassLimitLines(const PaneGeometry& geometry, const SegmentationPaint& paint);
+std::vector<BandPassLimitLine> BandPassLimitLines(const PaneGeometry& geometry, const CAnalysisPaneSettings& band,
+                                                  const SegmentationPaint& paint);
 // The limit lines across the pane from the left margin to the right edge: "Intensity 1" red,
 // "Intensity 2" green.
 void DrawBandPassLimits(QPainter& painter, const PanePaintContext& context, const SegmentationPaint& paint);

@@ -8,6 +8,7 @@
 
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/ui/page_smoothing.h"
+#include "display/annotation_overlays.h"
 #include "display/ui/render_overlays.h"
 #include "display/ui/render_segmentation.h"
 #include "tests/common/frame_fixture.h"
@@ -80,15 +81,49 @@ TEST(BandPassLimitLines, RowsOfTheTwoBands)
     data.intensity[0] = {500, 1000};
     data.intensity[1] = {2000, 9000};
     AnalysisViewSettings switches;
+    CAnalysisPaneSettings band;
     const std::vector<SEGMENTATION> marks;
     const SegmentationPaint paint{&switches, &marks, &data, -1, 16000};
-    EXPECT_TRUE(BandPassLimitLines(Geometry(), paint).empty());
+    EXPECT_TRUE(BandPassLimitLines(Geometry(), band, paint).empty());
     switches.BandPassOn = 1;
     const std::vector<BandPassLimitLine> expected = {{304 - 19, 0}, {304 - 38, 0}, {304 - 76, 1}};
-    EXPECT_EQ(BandPassLimitLines(Geometry(), paint), expected);
-    switches.SpectroFMax = 50; // the band shows 0 .. 4000 Hz
+    EXPECT_EQ(BandPassLimitLines(Geometry(), band, paint), expected);
+    band.SpectroFMax = 50; // the band shows 0 .. 4000 Hz
     const std::vector<BandPassLimitLine> half = {{304 - 38, 0}, {304 - 76, 0}, {304 - 152, 1}};
-    EXPECT_EQ(BandPassLimitLines(Geometry(), paint), half);
+    EXPECT_EQ(BandPassLimitLines(Geometry(), band, paint), half);
+}
+
+// A band lower than it is high (Size 50, Position 80: rows 114 .. 304) and a band starting above
+// 0 Hz: the lines follow the band where it is drawn, on the same rows as the formant items, and a
+// limit below the band's lowest frequency is left out.
+TEST(BandPassLimitLines, FollowTheBandsPlaceAndSpan)
+{
+    CSegmentationData data;
+    data.intensity[0] = {500, 1000};
+    data.intensity[1] = {2000, 9000};
+    AnalysisViewSettings switches;
+    switches.BandPassOn = 1;
+    const std::vector<SEGMENTATION> marks;
+    const SegmentationPaint paint{&switches, &marks, &data, -1, 16000};
+    struct Case {
+        int size, position, fmin;
+        std::vector<BandPassLimitLine> expected;
+    };
+    const Case cases[] = {
+        {50, 80, 0, {{304 - 11, 0}, {304 - 23, 0}, {304 - 47, 1}}},
+        {50, 80, 10, {{304 - 5, 0}, {304 - 31, 1}}}, // 800 .. 8000 Hz
+        {30, 50, 0, {{190 - 7, 0}, {190 - 14, 0}, {190 - 28, 1}}},
+    };
+    for (const Case& c : cases) {
+        CAnalysisPaneSettings band;
+        band.Size = c.size;
+        band.Position = c.position;
+        band.SpectroFMin = c.fmin;
+        const std::vector<BandPassLimitLine> lines = BandPassLimitLines(Geometry(), band, paint);
+        EXPECT_EQ(lines, c.expected) << c.size << "/" << c.position << "/" << c.fmin;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().y, BandFrequencyRow(Geometry(), band, 16000, c.fmin ? 1000 : 500));
+    }
 }
 
 class SegmentationPaneTest : public DocFrameTest {

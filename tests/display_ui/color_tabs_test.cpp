@@ -346,3 +346,33 @@ TEST_F(ColorTabs, ScreenPrimatesAndDefault)
     EXPECT_EQ(Find<QSpinBox>(screen, 1235)->value(), Layers().m_nDeltaLock);
     EXPECT_EQ(Doc().m_bClockTime, Doc().m_nClockDefault);
 }
+
+// "Layer B & W" whitens the layer rows and gives their colours back when cleared; the layers keep
+// their colours all along, so nothing of them is lost or saved white.
+TEST_F(ColorTabs, LayerBlackAndWhiteWhitensTheRowsAndKeepsTheColours)
+{
+    LoadConstant(1, 0);
+    for (int layer = 0; layer < 96; ++layer)
+        Layers().Layer(layer).Color = 0x3010E0; // (224, 16, 48)
+    const auto coloured = [&] {
+        const QImage image = Layers().grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += QColor(image.pixel(x, y)) == QColor(224, 16, 48);
+        return n;
+    };
+    auto* screen = Enter<CPageColorScreen>("CPageColorScreen");
+    auto* box = Find<QCheckBox>(screen, 1251);
+    if (box->isChecked())
+        box->click();
+    ASSERT_EQ(Layers().m_bLayerBlackAndWhite, 0);
+    EXPECT_GT(coloured(), 1000);
+    box->click();
+    EXPECT_EQ(View().LayerBlackAndWhite, 1);
+    EXPECT_EQ(Layers().m_bLayerBlackAndWhite, 1);
+    EXPECT_EQ(coloured(), 0);
+    EXPECT_EQ(Layers().Layer(0).Color, 0x3010E0u);
+    box->click();
+    EXPECT_GT(coloured(), 1000);
+}
