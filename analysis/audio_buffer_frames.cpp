@@ -5,6 +5,7 @@
 #include <new>
 
 #include "analysis/transforms.h"
+#include "analysis/wavelet_bank.h"
 
 namespace {
 
@@ -350,22 +351,12 @@ int CAudioBufferFrames::GetChannelProductSpectrum(uint32_t position, int16_t* sp
     if (!HasSound() || m_nChannels != 2 || m_nBytesPerSample != 2 || !BuildAnalysisWindows())
         return 0;
     const int m = m_nShortSetSize;
-    const PcmChannelView left = ChannelView(0), right = ChannelView(1);
-    // Samples beyond the sound read as 0, so a frame near the end is zero-padded.
-    for (int i = 0; i < m; ++i)
-        m_shortBuffer[i] = PcmSampleValue(left, int64_t(position) + i, 1.0) *
-                           PcmSampleValue(right, int64_t(position) + i, 1.0) * m_shortWindow[i];
-    std::copy(m_shortBuffer.begin(), m_shortBuffer.end(), m_shortHalfComplex.begin());
-    RealFftInPlace(m, m_shortHalfComplex.data());
-    const double scale = 10.0 * double(m) * double(m);
-    const double* out = m_shortHalfComplex.data();
-    for (int k = 0; k < m / 2; ++k) {
-        double p = out[k] * out[k];
-        if (k > 0)
-            p += out[m - k] * out[m - k];
-        spectrum[k] = static_cast<int16_t>(13.5 * std::log10(std::max(std::sqrt(p) / scale, 1e-14)));
-    }
-    return 1;
+    std::vector<double> work;
+    return ChannelProductSpectrum(ChannelView(0), ChannelView(1),
+                                  std::span<const double>(m_shortWindow.data(), size_t(m)), position,
+                                  std::span<int16_t>(spectrum, size_t(m / 2)), work)
+               ? 1
+               : 0;
 }
 
 int CAudioBufferFrames::GetProcessedSpectrum(uint32_t position, int16_t* spectrum)

@@ -189,3 +189,97 @@ bool CStereoPhaseSpectrum::Compute(const PcmChannelView& left, const PcmChannelV
         levels[k] = static_cast<int16_t>(63.0 - 4.0 * std::abs(m_left.phase[k] - m_right.phase[k]));
     return true;
 }
+
+namespace {
+bool IsStereo16(const PcmChannelView& left, const PcmChannelView& right)
+{
+    return left.channels == 2 && left.bytesPerSample == 2 && right.channels == 2 &&
+           right.bytesPerSample == 2 && left.data && right.data;
+}
+} // namespace
+
+bool ChannelProductSpectrum(const PcmChannelView& left, const PcmChannelView& right,
+                            std::span<const double> window, uint32_t position, std::span<int16_t> out,
+                            std::vector<double>& work)
+{
+    const int n = static_cast<int>(window.size());
+    if (!IsStereo16(left, right) || n < 4)
+        return false;
+    work.assign(size_t(n), 0.0);
+    for (int i = 0; i < n; ++i)
+        work[size_t(i)] = PcmSampleValue(left, int64_t(position) + i, 1.0) *
+                          PcmSampleValue(right, int64_t(position) + i, 1.0) * window[size_t(i)];
+    RealFftInPlace(n, work.data());
+    const double scale = 10.0 * double(n) * double(n);
+    const size_t half = std::min(out.size(), size_t(n / 2));
+    for (size_t k = 0; k < half; ++k) {
+        double p = work[k] * work[k];
+        if (k > 0)
+            p += work[size_t(n) - k] * work[size_t(n) - k];
+        out[k] = static_cast<int16_t>(13.5 * std::log10(std::max(std::sqrt(p) / scale, 1e-14)));
+    }
+    return true;
+}
+
+bool StereoPhaseAgreement(const PcmChannelView& left, const PcmChannelView& right,
+                          std::span<const double> window, uint32_t position, std::span<int16_t> out,
+                          std::vector<double>& work)
+{
+    const int n = static_cast<int>(window.size());
+    if (!IsStereo16(left, right))
+        return false;
+    const size_t half = std::min(out.size(), size_t(std::max(0, n / 2)));
+    if (n < 4 || int64_t(position) > int64_t(left.frames) - n) {
+        std::fill(out.begin(), out.begin() + half, int16_t(0));
+        return false;
+    }
+    std::vector<double> other(size_t(n), 0.0);
+    work.assign(size_t(n), 0.0);
+    ReadWindowedFrame(left, position, 1.0, window, work);
+    ReadWindowedFrame(right, position, 1.0, window, other);
+    RealFftInPlace(n, work.data());
+    RealFftInPlace(n, other.data());
+    constexpr double kPi = 3.14159265358979323846;
+    for (size_t k = 0; k < half; ++k) {
+        // Bin 0 is real: its imaginary part is 0.
+        const double a = std::atan2(work[k], k == 0 ? 0.0 : work[size_t(n) - k]);
+        const double b = std::atan2(other[k], k == 0 ? 0.0 : other[size_t(n) - k]);
+        const double d = std::remainder(a - b, 2.0 * kPi);
+        out[k] = static_cast<int16_t>(63.0 - 4.0 * std::abs(d));
+    }
+    return true;
+}
+
+std::vector<int> ChannelPhaseDifferenceCurve(const CWaveletBank& bank, const PcmChannelView& left,
+                                             const PcmChannelView& right, uint32_t first, uint32_t last,
+                                             int columns, int f1, int f2)
+{
+    std::vector<int> curve(size_t(std::max(0, columns)), 0);
+    if (!bank.IsBuilt() || bank.Bands() < 2 || columns < 2 || last <= first)
+        return curve;
+    constexpr double kPi = 3.14159265359;
+    auto fold = [](double value, double previous) {
+        if (value > kHalfPi && previous < 0.0)
+            return value - kPi;
+        if (value < -kHalfPi && previous > 0.0)
+            return value + kPi;
+        return value;
+    };
+    double previousA = 0.0, previousB = 0.0;
+    for (int c = 1; c < columns; ++c) {
+        const uint32_t s = first + uint32_t(uint64_t(last - first) * uint64_t(c) / uint64_t(columns));
+        if (s >= last)
+            break;
+        if (s == 0)
+            continue;
+        double a = 0.0, b = 0.0;
+        bank.Response(left, s, f1, a);
+        bank.Response(right, s, f2, b);
+        a = fold(a, previousA);
+        b = fold(b, previousB);
+        previousA = a;
+        previousB = b;
+        curve[size_t(c)] = static_cast<int>(b - a);
+    }
+    return curve;
+}

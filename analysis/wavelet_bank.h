@@ -93,3 +93,28 @@ private:
     void Unwrap(Channel& ch, const std::vector<double>& transformed, int n);
     Channel m_left, m_right;
 };
+
+// The spectrum of the product of the two channels of a 16-bit stereo sound over the n-point frame
+// starting at the position, weighted by the window (n values): 13.5 log10(|X_k| / (10 n^2)) for
+// k < n/2; samples past the end read 0. False (out untouched) for anything but 16-bit stereo.
+bool ChannelProductSpectrum(const PcmChannelView& left, const PcmChannelView& right,
+                            std::span<const double> window, uint32_t position, std::span<int16_t> out,
+                            std::vector<double>& work);
+
+// The phase agreement of the two channels of a 16-bit stereo sound, bin by bin, over the n-point
+// frames starting at the position: trunc(63 - 4 |d|), d the difference of the two phases brought
+// into [-pi, pi], so 63 where the channels are in phase. Each call stands alone (no unwrapping
+// along time), so columns may be computed in any order. False for anything but 16-bit stereo
+// (out untouched), false with zeros when the frame reaches past the end.
+bool StereoPhaseAgreement(const PcmChannelView& left, const PcmChannelView& right,
+                          std::span<const double> window, uint32_t position, std::span<int16_t> out,
+                          std::vector<double>& work);
+
+// The inter-channel phase curve of the shown range [first, last) over `columns` pixel columns: for
+// column c >= 1 at sample s = first + (last - first) c / columns, the phase of the band of
+// frequency f1 on channel 0 and of f2 on channel 1 (CWaveletBank::Response), each folded by pi
+// against the previous column's phase of its channel when it jumps across +-pi/2; the value is
+// trunc(b - a). Column 0, columns at sample 0 and columns the bank cannot analyse stay 0.
+std::vector<int> ChannelPhaseDifferenceCurve(const CWaveletBank& bank, const PcmChannelView& left,
+                                             const PcmChannelView& right, uint32_t first, uint32_t last,
+                                             int columns, int f1, int f2);

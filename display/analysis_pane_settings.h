@@ -79,6 +79,9 @@ struct CAnalysisPaneSettings {
     int FormantMedianOrder = 3;  // half-width K of the formant median over columns
     int SectionAnalysis = 0;     // spectrum section: 0 FFT, 1 LPC, 2 wavelet
     int HideSectionLevels = 0;   // suppresses the level readout of FFT and LPC sections
+    // Two-channel Fourier spectrograms of a 16-bit stereo sound: the spectrum of the product of
+    // the channels, or their phase agreement bin by bin.
+    int EegCrossSpectral = 0, EegCoherence = 0;
 
     // Analysis options set by the analysis pages.
     int FZeroOnSpectrogramScale = 0, FZeroQualityCheck = 0, BandPassIntensity = 0,

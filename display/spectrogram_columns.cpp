@@ -44,7 +44,11 @@ void ComputeColumn(const SpectroPassRequest& r, const PassTables& t, uint32_t po
     const uint32_t at = processed ? position - std::min(position, r.origin) : position;
     switch (r.kind) {
     case SpectroKind::Fourier:
-        if (analysed)
+        if (r.twoChannel == 1)
+            ChannelProductSpectrum(r.reference, r.second, t.fourierWindow, position, out.levels, work);
+        else if (r.twoChannel == 2)
+            StereoPhaseAgreement(r.reference, r.second, t.fourierWindow, position, out.levels, work);
+        else if (analysed)
             FourierColumnSpectrum(source, t.fourierWindow, at, out.levels, work);
         break;
     case SpectroKind::Lpc:
@@ -124,6 +128,9 @@ uint64_t SpectroPassRequest::Key() const
     mix(uint64_t(int64_t(lpcLength)));
     mix(uint64_t(int64_t(lpcOrder)));
     mix(phaseMode);
+    mix(uint64_t(int64_t(twoChannel)));
+    if (twoChannel)
+        mix(uint64_t(uintptr_t(second.data)));
     mix(formants);
     mix(uint64_t(int64_t(formantThreshold)));
     mix(peaks);

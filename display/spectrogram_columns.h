@@ -32,6 +32,10 @@ struct SpectroPassRequest {
     int lpcOrder = 8;
     const CWaveletBank* wavelet = nullptr; // built bank for SpectroKind::Wavelet
     bool phaseMode = false;                // wavelet levels as phase agreement with the reference band
+    // Fourier columns of both channels of a 16-bit stereo sound (`reference` and `second`):
+    // 1 the spectrum of their product, 2 their phase agreement; frames start at the position.
+    int twoChannel = 0;
+    PcmChannelView second; // channel 1
     bool formants = false;
     int formantThreshold = 60; // dB
     bool peaks = false;        // harmonic peaks of each column (Fourier picker)

@@ -21,11 +21,18 @@ int SectionArraySize(int kind, int frameSize, int spectrumSize, int bands)
     return std::max(n, written);
 }
 
+int SectionFullBandCount(int kind, int n)
+{
+    // The 512 LPC points span 0 Hz to the Nyquist frequency, as the N/2 bins of an N-point FFT do.
+    return kind == kSectionLpc ? 2 * n : n;
+}
+
 std::vector<int> SectionBars(std::span<const int16_t> levels, int kind, int n, const SectionGeometry& g)
 {
     std::vector<int> bars;
     if (g.width <= 0 || n <= 0)
         return bars;
+    n = SectionFullBandCount(kind, n);
     const int64_t size = int64_t(levels.size());
     for (int i = 0; i < g.width; ++i) {
         int64_t k;
@@ -63,7 +70,7 @@ SectionReadouts ComputeSectionReadouts(std::span<const int16_t> levels, int kind
         const int64_t T = int64_t(bankRate) * g.topPercent / 200;
         r.level = T > 0 ? at(int64_t(cursorFrequency) * n / T) : 0;
     } else if (!suppressLevel && rate > 0) {
-        r.level = at(int64_t(cursorFrequency) * n / rate);
+        r.level = at(int64_t(cursorFrequency) * SectionFullBandCount(kind, n) / rate);
     }
     return r;
 }
@@ -142,4 +149,17 @@ int WindowedWaveReduction(int windowLength, int clientWidth)
     if (windowLength >= clientWidth)
         return 2;
     return 1;
+}
+
+int CrossSectionBins(int kind, int fftSize, int waveletBands, int topPercent)
+{
+    switch (kind) {
+    case kSectionLpc:
+        return 512;
+    case kSectionWavelet:
+        // B bands from 0 Hz to p % of the Nyquist frequency.
+        return topPercent > 0 ? int(int64_t(std::max(0, waveletBands)) * 100 / topPercent) : 0;
+    default:
+        return std::max(0, fftSize / 2);
+    }
 }

@@ -24,9 +24,14 @@ struct SectionGeometry {
     int topPercent = 100; // p: wavelet top percent
 };
 
+// The count whose half spans 0 Hz to the Nyquist frequency: n for FFT (N/2 bins), 2 x 512 for
+// the LPC points (spaced rate/1024 Hz), n for the wavelet.
+int SectionFullBandCount(int kind, int n);
+
 // The bar of each column i (0..W-1): its value v (the bar reaches from the bottom up to H/2 + v);
 // the list ends at the first column whose index passes the spectrum. FFT and LPC columns read
-// level[r i n / (200 W) + q n / 200] while that index is below n/2; wavelet columns read
+// level[r i m / (200 W) + q m / 200] while that index is below m/2 (m the full-band count, so
+// both show q % to q + r % of the Nyquist frequency); wavelet columns read
 // level[r i B / (p W) + q B / 200] while below B, at two thirds of their value.
 std::vector<int> SectionBars(std::span<const int16_t> levels, int kind, int n, const SectionGeometry& g);
 
@@ -38,7 +43,8 @@ struct SectionReadouts {
 };
 // lo = q rate / 200; hi = min(r rate / 200 + lo, rate / 2) (wavelet: SpectroFMax rate / 200 + lo);
 // the level at the cursor frequency: wavelet level[c B / T], T = trunc(bankRate p / 200); FFT and
-// LPC level[c n / rate], 0 while suppressed. Indexes outside the array read 0.
+// LPC level[c m / rate] (m the full-band count), 0 while suppressed. Indexes outside the array
+// read 0.
 SectionReadouts ComputeSectionReadouts(std::span<const int16_t> levels, int kind, int n,
                                        const SectionGeometry& g, uint32_t rate, int spectroFMax,
                                        int cursorFrequency, uint32_t bankRate, bool suppressLevel);
@@ -51,5 +57,9 @@ std::string BandwidthName(int exponent, uint32_t rate);
 // Cross-section window: the frequency grid step of a span in Hz, and the stem step of n points.
 int CrossSectionFrequencyStep(int span);
 int CrossSectionStemStep(int points);
+// The cross-section window's points between 0 Hz and the Nyquist frequency (F of its index
+// i = 2 F f / rate): the 512 LPC points, the N/2 FFT bins, or B x 100 / p for B wavelet bands
+// spread over p % of the Nyquist frequency.
+int CrossSectionBins(int kind, int fftSize, int waveletBands, int topPercent);
 // Windowed-waveform window: the sample reduction of a window of K samples in a client width.
 int WindowedWaveReduction(int windowLength, int clientWidth);

@@ -24,6 +24,8 @@ public:
     // Shows (true) or hides the text window; the Show/Hide button (1507) shows the state.
     void ShowTextWindow(bool show);
     int m_bTextWindowShown = 0;
+    // The resynthesis method: 1 period-based, 2 phase vocoder, other values overlap-add.
+    int m_nResynthesisMethod = 0;
 
     // Snapshot of the aligned text and of the window's text around the writers; restoring puts both
     // back.

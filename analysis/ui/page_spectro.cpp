@@ -1,8 +1,12 @@
 #include "analysis/ui/page_spectro.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +28,8 @@
 #include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "alignment/ui/page_align.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/spectrum_section.h"
 #include "display/ui/quavelon_view.h"
@@ -98,14 +104,29 @@ CPageSpectro::CPageSpectro(QWidget* parent)
     m_nCenterWidth = qv::Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("CenterWidth"), 300);
     m_nUpperWidth = qv::Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("UpperWidth"), 50);
     m_nDeltaDB = qv::Profile::GetInt(QStringLiteral("Spectro"), QStringLiteral("DeltaDB"), 3);
+    m_colorChooser = [this](const QColor& initial) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(initial, this);
+        if (!c.isValid())
+            return std::nullopt;
+        return c;
+    };
     m_pRefreshTimer = new QTimer(this);
     m_pRefreshTimer->setSingleShot(true);
     connect(m_pRefreshTimer, &QTimer::timeout, this, [this] { RefreshSpectrogram(); });
 }
 
+namespace {
+// The page whose section the panes' cursor listener drives.
+const CPageSpectro* s_cursorListenerOwner = nullptr;
+} // namespace
+
 CPageSpectro::~CPageSpectro()
 {
-    CQuavelonView::SetCursorListener(nullptr);
+    // A page going away later than a newer page was made leaves the newer one's listener alone.
+    if (s_cursorListenerOwner == this) {
+        CQuavelonView::SetCursorListener(nullptr);
+        s_cursorListenerOwner = nullptr;
+    }
     delete m_pSpectroWindow;
     delete m_pWaveWindow;
     delete m_crossData;
@@ -313,6 +334,49 @@ void CPageSpectro::OnInitDialog()
         widths->addWidget(w);
     lg->addWidget(new QLabel(QStringLiteral("Widths"), lpc), 7, 0);
     lg->addLayout(widths, 7, 1, 1, 2);
+    // The formant of the section's readout (1102 on/1103 off, 1105..1108 the formant) and the
+    // formants' colours (1104, 1109, 1110, 1114) with their swatches.
+    auto* choiceRow = new QHBoxLayout;
+    m_buttonChoice = new QPushButton(QStringLiteral("X"), lpc);
+    m_buttonChoice->setObjectName(Id(1102));
+    m_buttonChoice->setCheckable(true);
+    m_buttonChoice->setToolTip(QStringLiteral("Choose the formant of the cross section"));
+    auto* choiceOff = new QPushButton(QStringLiteral("X"), lpc);
+    choiceOff->setObjectName(Id(1103));
+    choiceOff->setToolTip(QStringLiteral("No formant chosen"));
+    choiceRow->addWidget(m_buttonChoice);
+    for (int k = 0; k < 4; ++k) {
+        m_buttonFormantChoice[k] = new QPushButton(QStringLiteral("F%1").arg(k + 1), lpc);
+        m_buttonFormantChoice[k]->setObjectName(Id(1105 + k));
+        m_buttonFormantChoice[k]->setCheckable(true);
+        m_buttonFormantChoice[k]->setToolTip(QStringLiteral("Choose this formant (Shift: its colour)"));
+        choiceRow->addWidget(m_buttonFormantChoice[k]);
+        connect(m_buttonFormantChoice[k], &QPushButton::clicked, this, [this, k] {
+            OnFormantChoice(k, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+        });
+    }
+    choiceRow->addWidget(choiceOff);
+    lg->addWidget(new QLabel(QStringLiteral("Choice"), lpc), 8, 0);
+    lg->addLayout(choiceRow, 8, 1, 1, 2);
+    connect(m_buttonChoice, &QPushButton::clicked, this, [this](bool on) { SetFormantChoice(on); });
+    connect(choiceOff, &QPushButton::clicked, this, [this] { SetFormantChoice(false); });
+    auto* colourRow = new QHBoxLayout;
+    const int colourIds[4] = {1104, 1109, 1110, 1114};
+    for (int k = 0; k < 4; ++k) {
+        auto* b = new QPushButton(QStringLiteral("F%1").arg(k + 1), lpc);
+        b->setObjectName(Id(colourIds[k]));
+        b->setToolTip(QStringLiteral("Colour of the formant marks"));
+        m_swatches[k] = new QFrame(lpc);
+        m_swatches[k]->setObjectName(Id(1431 + 2 * k));
+        m_swatches[k]->setFixedSize(16, 16);
+        m_swatches[k]->setFrameShape(QFrame::Box);
+        m_swatches[k]->setAutoFillBackground(true);
+        colourRow->addWidget(b);
+        colourRow->addWidget(m_swatches[k]);
+        connect(b, &QPushButton::clicked, this, [this, k] { ChooseFormantColour(k, true); });
+    }
+    lg->addWidget(new QLabel(QStringLiteral("Colours"), lpc), 9, 0);
+    lg->addLayout(colourRow, 9, 1, 1, 2);
     column->addWidget(lpc);
 
     // Wavelet bank.
@@ -527,6 +591,13 @@ void CPageSpectro::OnInitDialog()
         connect(m_checkFormant[k], &QCheckBox::toggled, this, [this, k](bool on) {
             if (m_bLoading || !View())
                 return;
+            if (QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)) {
+                // Shift: the check keeps the flag and the formant's colour is chosen.
+                const QSignalBlocker block(m_checkFormant[k]);
+                m_checkFormant[k]->setChecked(View()->ShowFormant[k] != 0);
+                ChooseFormantColour(k, false);
+                return;
+            }
             View()->ShowFormant[k] = on;
             if (View()->ShowFormants)
                 StartRefreshTimer();
@@ -608,6 +679,7 @@ void CPageSpectro::OnInitDialog()
     sectionBar(m_barPosition, &m_nSectionPosition);
     sectionBar(m_barAmplitude, &m_nAmplitudePosition);
 
+    s_cursorListenerOwner = this;
     CQuavelonView::SetCursorListener([this](uint32_t sample) {
         if (isVisible() || m_bCrossSection)
             SetCursorSample(sample);
@@ -730,6 +802,11 @@ void CPageSpectro::LoadControls()
     m_barRange->setValue(m_nSectionRange);
     m_barPosition->setValue(m_nSectionPosition);
     m_barAmplitude->setValue(m_nAmplitudePosition);
+    m_checkFilters->setChecked(doc->m_bStereoFilters != 0);
+    m_buttonChoice->setChecked(m_bFormantChoice);
+    ShowSelectedFormant();
+    for (int k = 0; k < 4; ++k)
+        PaintColourSwatch(m_swatches[k], view->FormantColor[k]);
     m_bLoading = false;
     UpdateCaptions();
 }
@@ -887,6 +964,7 @@ void CPageSpectro::SetMode(int mode)
         ShowCrossSectionWindow(false);
         ShowWindowedWaveWindow(false);
         view->RefreshPane();
+        HandOffAfterOff();
         return;
     }
     RefreshSpectrogram();
@@ -966,12 +1044,26 @@ void CPageSpectro::OnStereoFilters(bool on)
     if (on && !m_stereoFilter.HasOriginal()) {
         const WaveletSettings& w = View() ? View()->m_waveletSettings : WaveletSettings();
         changed = m_stereoFilter.Apply(samples, frames, a.m_nSampleRate, w.firstPhaseFreq, w.secondPhaseFreq);
-    } else if (!on) {
-        changed = m_stereoFilter.Restore(samples, frames);
+        if (changed) {
+            a.NoteSamplesChanged();
+            m_nFilteredRevision = a.GetSampleRevision();
+        }
+    } else if (!on && m_stereoFilter.HasOriginal()) {
+        // The kept samples go back only onto the filtered sound itself, never onto a sound that
+        // was edited or loaded since.
+        if (a.GetSampleRevision() == m_nFilteredRevision)
+            changed = m_stereoFilter.Restore(samples, frames);
+        else
+            m_stereoFilter.Forget();
+        if (changed)
+            a.NoteSamplesChanged();
     }
     m_bStereoFilters = on && m_stereoFilter.HasOriginal();
+    doc->m_bStereoFilters = m_bStereoFilters;
+    if (auto* align = GetMainFrame() ? GetMainFrame()->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+        align && m_bStereoFilters)
+        align->m_nResynthesisMethod = 2;
     if (changed) {
-        a.NoteSamplesChanged();
         if (CWaveView* layers = GetActiveLayerView())
             layers->update();
         if (View())
@@ -1093,6 +1185,7 @@ void CPageSpectro::DrawSpectrumSection()
     d.fftSize = int(a.m_nSpectrumSize);
     d.lpcLength = a.LpcFrameLength;
     d.waveletBands = bands;
+    d.waveletTopPercent = bank.IsBuilt() ? bank.Settings().topPercent : view->m_waveletSettings.topPercent;
     d.windowedFrame = std::move(windowed);
     d.cursorSample = m_nCursorSample;
     RedrawSectionWindows();
@@ -1342,6 +1435,94 @@ void CPageSpectro::OnPhaseFrequency(int which, int value, bool released)
         which == 0 ? view->m_waveletSettings.firstPhaseFreq : view->m_waveletSettings.secondPhaseFreq;
     field = std::max(0, value);
     m_phaseCaptions[which]->setText(QString::asprintf("%u Hz", unsigned(field)));
-    if (released)
+    if (released) {
+        // The inter-channel phase curve of the new frequencies (a single take of the sound).
+        view->ComputeChannelPhaseCurve();
+        view->RefreshPane();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formant choice and colours
+
+void CPageSpectro::SetFormantChoice(bool on)
+{
+    m_bFormantChoice = on;
+    m_nSelectedFormant = on ? 1 : 0;
+    if (m_buttonChoice) {
+        const QSignalBlocker block(m_buttonChoice);
+        m_buttonChoice->setChecked(on);
+    }
+    ShowSelectedFormant();
+    RedrawSectionWindows();
+}
+
+void CPageSpectro::OnFormantChoice(int k, bool shift)
+{
+    if (k < 0 || k > 3)
+        return;
+    if (shift) {
+        ShowSelectedFormant(); // the choice stays
+        ChooseFormantColour(k, false);
+        return;
+    }
+    m_nSelectedFormant = k + 1;
+    ShowSelectedFormant();
+    RedrawSectionWindows();
+}
+
+void CPageSpectro::ShowSelectedFormant()
+{
+    for (int k = 0; k < 4; ++k)
+        if (m_buttonFormantChoice[k]) {
+            const QSignalBlocker block(m_buttonFormantChoice[k]);
+            m_buttonFormantChoice[k]->setChecked(m_nSelectedFormant == k + 1);
+        }
+}
+
+bool CPageSpectro::ChooseFormantColour(int k, bool refresh)
+{
+    CQuavelonView* view = View();
+    if (!view || k < 0 || k > 3 || !m_colorChooser)
+        return false;
+    const std::optional<QColor> chosen = m_colorChooser(FromColorRef(view->FormantColor[k]));
+    if (!chosen || !chosen->isValid())
+        return false;
+    view->FormantColor[k] = COLORREF(chosen->red()) | (COLORREF(chosen->green()) << 8) |
+                            (COLORREF(chosen->blue()) << 16);
+    PaintColourSwatch(m_swatches[k], view->FormantColor[k]);
+    if (refresh)
         RefreshSpectrogram();
+    return true;
+}
+
+void CPageSpectro::PaintColourSwatch(QWidget* control, uint32_t colour)
+{
+    // Folded with the LPC frame, the swatch keeps its last colour.
+    if (!control || m_nFold[2])
+        return;
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, FromColorRef(colour));
+    control->setPalette(palette);
+    control->update();
+}
+
+void CPageSpectro::HandOffAfterOff()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    // The annotation page's spectrogram button shows the spectrogram is off.
+    if (CSetupPage* annotation = frame->GetPage(PAGE_ANNOTATION))
+        if (auto* button = annotation->findChild<QAbstractButton*>(QStringLiteral("IDC_2247")))
+            button->setChecked(false);
+    // A moment later the sheet goes back to the page the frame keeps for the return.
+    QTimer::singleShot(m_nOffReturnDelayMs, this, [this] {
+        CMainFrame* f = GetMainFrame();
+        if (!f || !isVisible())
+            return;
+        const int index = f->m_nSavedPageIndex;
+        if (index >= 0 && index < f->GetPageCount() && index != PAGE_SPECTRO)
+            f->SetActivePage(index);
+    });
 }

@@ -4,7 +4,10 @@
 // bandwidth), the LPC, formant and wavelet settings, and the spectrum section at the cursor with its
 // readouts and its two windows. The page keeps no copies of the settings: it reads and writes the
 // active pane's and sound buffer's fields and asks the pane to repaint a moment after the last change.
+#include <QColor>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "analysis/spectro_alignment.h"
@@ -18,6 +21,8 @@ class CWaveWindow;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFrame;
+class QPushButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -49,6 +54,10 @@ public:
     void ShowCrossSectionWindow(bool show);
     void ShowWindowedWaveWindow(bool show);
     void RedrawSectionWindows();
+    // After "Off": the annotation page's spectrogram button is released and, after
+    // m_nOffReturnDelayMs, the sheet returns to the main frame's saved page.
+    void HandOffAfterOff();
+    int m_nOffReturnDelayMs = 200;
     // "Default": the spectrogram settings back to their defaults.
     void OnDefault();
     // "Filters": each channel of a 16-bit stereo sound becomes a narrow band of the other around a
@@ -62,6 +71,19 @@ public:
     // The one-letter command box: G/D scroll, P/M zoom, L play, R repaint, X print, "a-bS" shows
     // the range a..b seconds.
     void OnCommandText(const QString& text);
+
+    // The formant of the section's readout: "X" (1102) on chooses F1, off (1102 or 1103) none; the
+    // formant buttons choose F1..F4, with Shift they choose that formant's colour instead.
+    void SetFormantChoice(bool on);
+    void OnFormantChoice(int k, bool shift);
+    // The colour dialog on formant k's mark colour; the swatch follows and, with `refresh`, the
+    // spectrogram is repainted. False when the dialog was cancelled.
+    bool ChooseFormantColour(int k, bool refresh);
+    // Fills a swatch with a colour (not while the LPC frame is folded).
+    void PaintColourSwatch(QWidget* control, uint32_t colour);
+    // The colour dialog (tests replace it): the chosen colour, or nothing when cancelled.
+    std::function<std::optional<QColor>(const QColor&)> m_colorChooser;
+    int m_bFormantChoice = 0;
 
     // "Natural" / "Synthesis": the source of the section and of the pane's spectrogram (the
     // recording or the processed signal).
@@ -102,6 +124,7 @@ public:
     int m_nSectionsDrawn = 0;
 
     int m_bStereoFilters = 0;
+    uint64_t m_nFilteredRevision = 0; // the sample revision the filtering left
     int m_bAlignedWithFoScale = 0;
     SpectroScaleFields m_savedScale; // the fields before the alignment
     CStereoBandFilter m_stereoFilter;
@@ -161,6 +184,10 @@ private:
     QLabel* m_phaseCaptions[2] = {};
     QGroupBox* m_groups[4] = {}; // the foldable frames: image, LPC, wavelet, display
     QCheckBox* m_checkFilters = nullptr;
+    QPushButton* m_buttonChoice = nullptr;
+    QPushButton* m_buttonFormantChoice[4] = {};
+    QFrame* m_swatches[4] = {};
+    void ShowSelectedFormant();
     QCheckBox* m_checkAlign = nullptr;
     QLineEdit* m_editCommand = nullptr;
     QSpinBox* m_spinLpcOrder = nullptr;

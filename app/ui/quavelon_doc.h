@@ -136,6 +136,7 @@ public:
     int m_nEegChannels = 64;
     int m_nFreqSamplingEEG = 1024;
     int m_nFreqSamplingWavelet = 1024;
+    int m_bStereoFilters = 0; // the Spectro page's stereo band filtering is applied
     int m_nSignalRate = 2000;
     int m_nSignalOffset = 322;
     int m_bSignalInverted = 1;

@@ -39,6 +39,7 @@ void CLiveDisplay::Finish()
     m_bFinished = true;
     m_view->removeEventFilter(this);
     m_view->m_bRecordingDisplay = m_nSavedRecordingDisplay;
+    m_view->ClearLiveSpectrogram();
 }
 
 bool CLiveDisplay::eventFilter(QObject* watched, QEvent* event)
@@ -57,6 +58,8 @@ void CLiveDisplay::BeginScreen(uint32_t screenStart, uint32_t screenFrames, cons
 {
     m_shown = shown;
     m_columns.Begin(screenStart, screenFrames, ColumnCount(), m_analysis.get());
+    m_nSpectroColumns = 0;
+    m_view->ClearLiveSpectrogram();
     update();
 }
 
@@ -65,10 +68,20 @@ void CLiveDisplay::Advance(uint32_t available)
     const int channel = m_audio.m_nChannels > 1 ? int(m_audio.m_nAnalysisChannel) : 0;
     const int before = m_columns.WaveColumns();
     const int analysedBefore = m_columns.AnalysedColumns();
-    if (!m_columns.Advance(m_audio, available, channel, m_shown.fzero || m_shown.intensity))
+    const bool added = m_columns.Advance(m_audio, available, channel, m_shown.fzero || m_shown.intensity);
+    // The pane's live spectrogram: a column once its whole frame has arrived.
+    const int spectroBefore = m_nSpectroColumns;
+    while (m_nSpectroColumns < m_columns.WaveColumns() &&
+           m_view->DrawLiveSpectrogramFrame(m_nSpectroColumns - 1, m_nSpectroColumns,
+                                            m_columns.ColumnSample(m_nSpectroColumns), available))
+        ++m_nSpectroColumns;
+    if (!added) {
+        if (m_nSpectroColumns != spectroBefore)
+            update();
         return;
+    }
     // Only the new columns (and the cursor beside them) are painted again.
-    const int from = std::min(before, analysedBefore);
+    const int from = std::min({before, analysedBefore, spectroBefore});
     const int to = std::max(m_columns.WaveColumns(), m_columns.AnalysedColumns());
     const int left = m_view->LeftMargin();
     QRect dirty(left + from - 2, 0, to - from + 6, height());
@@ -91,6 +104,7 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
     painter.fillRect(QRect(0, 0, left, height()) & event->rect(), MarginFaceColor());
     painter.setClipRect(QRect(left, kScrollBand, std::max(0, this->width() - left),
                               std::max(0, curveHeight - kScrollBand)));
+    m_view->PaintLiveSpectrogram(painter);
     const std::vector<LiveColumn>& columns = m_columns.Columns();
 
     if (s.IntensityOn && m_shown.intensity) {

@@ -43,5 +43,6 @@ private:
     CLiveColumns m_columns;
     Shown m_shown;
     int m_nSavedRecordingDisplay = 0;
+    int m_nSpectroColumns = 0; // columns of the pane's live spectrogram painted on this screen
     bool m_bFinished = false;
 };

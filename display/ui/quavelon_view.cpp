@@ -490,6 +490,7 @@ void CQuavelonView::DrawSpectrogram(uint32_t begin, uint32_t end)
     m_nSpectroColumnsComputed = r.computed;
     if (r.painted)
         KeepSpectroImage(begin, end);
+    DrawChannelPhaseCurve(begin, end);
     if (!r.formants.empty()) {
         const size_t n = std::min(r.formants.size(), m_columns.size());
         for (size_t c = 0; c < n; ++c)
@@ -502,6 +503,12 @@ void CQuavelonView::DrawSpectrogram(uint32_t begin, uint32_t end)
 void CQuavelonView::SetCursorListener(std::function<void(uint32_t)> listener)
 {
     CursorListener() = std::move(listener);
+}
+
+void CQuavelonView::NotifyCursorSample(uint32_t sample)
+{
+    if (CursorListener())
+        CursorListener()(sample);
 }
 
 void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
@@ -558,6 +565,7 @@ void CQuavelonView::paintEvent(QPaintEvent*)
         QPoint(g.LeftMargin, 0), m_curveImage,
         QRect(g.ScrollOffset, 0, std::min(visible, m_curveImage.width() - g.ScrollOffset), height()));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    PaintLiveSpectrogram(painter);
     painter.fillRect(QRect(width() - kRightStrip, 0, kRightStrip, height()),
                      palette().color(QPalette::Window));
     UpdateSelectionRect();

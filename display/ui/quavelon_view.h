@@ -33,6 +33,7 @@ class CQuavelonDoc;
 class IWaveMinMaxSource;
 class QScrollBar;
 class QTimer;
+class QPainter;
 struct SpectrogramPaint;
 struct PanePaintContext;
 
@@ -209,6 +210,8 @@ public:
     // Told the sample under the mouse at every move over a pane with a sound (not while Ctrl holds
     // the cursor); the spectrum section follows it. Null stops it.
     static void SetCursorListener(std::function<void(uint32_t sample)> listener);
+    // Tells the listener of a sample under the mouse over the layer pane.
+    static void NotifyCursorSample(uint32_t sample);
     // The wavelet bank of the wavelet spectrogram and section, built for the sound's rate.
     CWaveletBank m_waveletBank;
     WaveletSettings m_waveletSettings;
@@ -221,9 +224,25 @@ public:
     // Forgets the spectrogram's columns (their analysis settings changed in place).
     void ClearSpectroCache() { m_spectroCache.Clear(); }
     // One column of a recording's live display from a spectrum of fftSize/2 dB values, painted into
-    // the curve image; nothing in mode 0 or when the column equals the previous one. In the looping
-    // record mode the display scrolls one pixel left and the column lands at its right edge.
+    // the live band, an image over the curve image kept until ClearLiveSpectrogram; nothing in mode
+    // 0 or when the column equals the previous one. In the looping record mode the display scrolls
+    // one pixel left and the column lands at its right edge.
     void DrawLiveSpectrogram(int previous, int column, const int16_t* spectrum, unsigned fftSize);
+    // The live column of the frame centred at `position` of a take of which `available` frames
+    // exist (the Fourier spectrum of the buffer's frame size and window); false, painting nothing,
+    // while the frame still reaches past what exists.
+    bool DrawLiveSpectrogramFrame(int previous, int column, uint32_t position, uint32_t available);
+    // The inter-channel phase curve of a stereo sound over the shown columns: the phase of the
+    // first phase frequency on channel 0 against the second's on channel 1, through a fixed-length
+    // copy of the wavelet bank (the pane's own bank is left as it is). Empty for other sounds. The
+    // curve is drawn over the spectrogram band while the shown range stays the one it was made for.
+    void ComputeChannelPhaseCurve();
+    std::vector<int> m_channelPhaseCurve;
+    uint32_t m_nPhaseCurveBegin = 0, m_nPhaseCurveEnd = 0;
+    // Forgets the live band (a new screen of a take, or the take's end).
+    void ClearLiveSpectrogram();
+    // Draws the live band at the curve origin (the pane's paint and the live display's layer).
+    void PaintLiveSpectrogram(QPainter& painter) const;
     // The level the last spectrogram paint shows at a sample offset from the first shown sample and
     // a frequency (Hz); 0 outside the painted band.
     int GetSpectroLevel(uint32_t sampleOffset, double frequency) const;
@@ -335,7 +354,13 @@ private:
     bool MakeSpectrogramPaint(uint32_t begin, uint32_t end, SpectrogramPaint& paint);
     // A copy of the painted band, read back by GetSpectroLevel, with the samples and span it shows.
     void KeepSpectroImage(uint32_t begin, uint32_t end);
+    void DrawChannelPhaseCurve(uint32_t begin, uint32_t end);
     QImage m_spectroImage;
+    QImage m_liveSpectroImage; // the live columns of a take, transparent elsewhere
+    std::vector<double> m_liveWindow;
+    int m_nLiveWindowIndex = -1;
+    std::vector<double> m_liveWork;
+    std::vector<int16_t> m_liveSpectrum;
     uint32_t m_nSpectroShownSamples = 0;
     double m_spectroSpanLow = 0.0, m_spectroSpanHigh = 0.0;
 };

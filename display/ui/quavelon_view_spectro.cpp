@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "analysis/transforms.h"
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/ui/page_record.h"
 #include "display/spectrogram_colors.h"
@@ -118,37 +119,130 @@ bool CQuavelonView::DrawInterpolatedSpectrogram(uint32_t begin, uint32_t end)
 
 void CQuavelonView::DrawLiveSpectrogram(int previous, int column, const int16_t* spectrum, unsigned fftSize)
 {
-    if (SpectroMode == 0 || previous == column || !spectrum || fftSize < 4 || m_curveImage.isNull())
+    if (SpectroMode == 0 || previous == column || !spectrum || fftSize < 4)
         return;
     const CAudioBuffer& a = m_pDocument->m_audio;
     const bool looping = a.m_nRecordMode == RECORDMODE_LOOP;
-    const int W = std::min(m_geometry.CurveWidth, m_curveImage.width());
+    const int W = std::max(1, m_geometry.CurveWidth);
+    const int imageHeight = std::max(1, m_geometry.ClientHeight);
     const SpectroBand band =
         ComputeSpectroBand(Size, Position, m_geometry.CurveHeight, m_geometry.CurveBottom(), false);
     if (W < 2 || band.height <= 0)
         return;
+    if (m_liveSpectroImage.size() != QSize(W, imageHeight)) {
+        m_liveSpectroImage = QImage(W, imageHeight, QImage::Format_ARGB32);
+        m_liveSpectroImage.fill(Qt::transparent);
+    }
     const int half = int(fftSize / 2);
     const SpectroRowMap map =
         BuildSpectroRowMap(SpectroKind::Fourier, band, SpectroFMin, SpectroFMax, half, half, a.m_nSampleRate,
                            Enhancement, ZeroTreshold, MultFactor);
     const std::vector<COLORREF> colours = LiveSpectroColumnColours(map, SpectroMode, spectrum);
-    const int yMin = std::max(0, band.top), yMax = std::min(m_curveImage.height(), band.bottom);
+    const int yMin = std::max(0, band.top), yMax = std::min(imageHeight, band.bottom);
     if (looping && yMax > yMin) {
         // The display scrolls: the band moves one pixel left and the new column fills the right edge.
-        QPainter p(&m_curveImage);
-        const QImage strip = m_curveImage.copy(1, yMin, W - 1, yMax - yMin);
+        const QImage strip = m_liveSpectroImage.copy(1, yMin, W - 1, yMax - yMin);
+        QPainter p(&m_liveSpectroImage);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, yMin, strip);
     }
     const int x = LiveSpectroColumnX(column, W, RightToLeft != 0, looping);
-    if (x < 0 || x >= m_curveImage.width())
+    if (x < 0 || x >= W)
         return;
     for (int r = 0; r < int(colours.size()); ++r) {
         const int y = band.RowY(r);
         if (y >= yMin && y < yMax)
-            m_curveImage.setPixel(x, y, ToRgb(colours[size_t(r)]));
+            m_liveSpectroImage.setPixel(x, y, ToRgb(colours[size_t(r)]));
     }
     m_nLastLiveColumn = column;
     update();
+}
+
+bool CQuavelonView::DrawLiveSpectrogramFrame(int previous, int column, uint32_t position, uint32_t available)
+{
+    if (SpectroMode == 0 || !m_pDocument)
+        return false;
+    const CAudioBuffer& a = m_pDocument->m_audio;
+    if (!a.Samples() || a.FrameWidth() == 0 || a.m_nSampleRate == 0)
+        return false;
+    const int n = 1 << std::clamp<int>(Log2Ceil(std::max<uint32_t>(a.m_nSpectrumSize, 4)), 2, 12);
+    // Only the frames the take holds so far are read.
+    PcmChannelView view = a.ChannelView(a.m_nChannels > 1 ? std::min<uint32_t>(a.m_nAnalysisChannel, 1) : 0);
+    view.frames =
+        uint32_t(std::min<uint64_t>({available, a.m_nValidFrames, a.m_dwDataSize / a.FrameWidth()}));
+    if (uint64_t(position) + uint64_t(n) > view.frames)
+        return false;
+    if (m_liveWindow.size() != size_t(n) || m_nLiveWindowIndex != a.WindowType) {
+        m_liveWindow.assign(size_t(n), 1.0);
+        BuildWindowTable(a.WindowType, m_liveWindow);
+        m_nLiveWindowIndex = a.WindowType;
+    }
+    m_liveSpectrum.assign(size_t(n / 2), 0);
+    FourierColumnSpectrum(view, m_liveWindow, position, m_liveSpectrum, m_liveWork);
+    DrawLiveSpectrogram(previous, column, m_liveSpectrum.data(), unsigned(n));
+    return true;
+}
+
+void CQuavelonView::ClearLiveSpectrogram()
+{
+    m_liveSpectroImage = QImage();
+    m_nLastLiveColumn = 0;
+    update();
+}
+
+void CQuavelonView::PaintLiveSpectrogram(QPainter& painter) const
+{
+    if (m_liveSpectroImage.isNull() || SpectroMode == 0)
+        return;
+    painter.drawImage(QPoint(m_geometry.LeftMargin, 0), m_liveSpectroImage);
+}
+
+void CQuavelonView::ComputeChannelPhaseCurve()
+{
+    m_channelPhaseCurve.clear();
+    if (!m_pDocument)
+        return;
+    const CAudioBuffer& a = m_pDocument->m_audio;
+    if (a.m_nChannels != 2 || a.m_nBytesPerSample != 2 || !a.Samples() || a.m_nSampleRate == 0)
+        return;
+    uint32_t begin = 0, end = 0;
+    GetDisplayRange(begin, end);
+    WaveletSettings settings = m_waveletSettings;
+    settings.fixedLength = 1;
+    CWaveletBank bank;
+    if (!bank.Build(a.m_nSampleRate, settings) || bank.Bands() < 2)
+        return;
+    m_channelPhaseCurve = ChannelPhaseDifferenceCurve(bank, a.ChannelView(0), a.ChannelView(1), begin, end,
+                                                      m_geometry.CurveWidth, m_waveletSettings.firstPhaseFreq,
+                                                      m_waveletSettings.secondPhaseFreq);
+    m_nPhaseCurveBegin = begin;
+    m_nPhaseCurveEnd = end;
+}
+
+void CQuavelonView::DrawChannelPhaseCurve(uint32_t begin, uint32_t end)
+{
+    const int W = std::min(m_geometry.CurveWidth, m_curveImage.width());
+    if (m_channelPhaseCurve.size() != size_t(m_geometry.CurveWidth) || begin != m_nPhaseCurveBegin ||
+        end != m_nPhaseCurveEnd || W < 2)
+        return;
+    const SpectroBand band = ComputeSpectroBand(Size, Position, m_geometry.CurveHeight,
+                                                m_geometry.CurveBottom(), SecondHarmonic != 0);
+    if (band.height <= 0)
+        return;
+    // 0 at the band's middle; a difference of 2 pi (about 6) reaches the band's edge.
+    const int middle = band.top + band.height / 2;
+    const double perUnit = band.height / 14.0;
+    QPainter p(&m_curveImage);
+    p.setClipRect(QRect(0, band.top, W, band.height));
+    p.setPen(QPen(QColor(Qt::red), 1));
+    QPoint previous;
+    for (int c = 1; c < W; ++c) {
+        const int x = RightToLeft ? W - c : c;
+        const QPoint point(x, middle - int(m_channelPhaseCurve[size_t(c)] * perUnit));
+        if (c > 1)
+            p.drawLine(previous, point);
+        previous = point;
+    }
 }
 
 void CQuavelonView::OnFilePrint()

@@ -38,6 +38,14 @@ bool MakeSpectroPassRequest(CAudioBuffer& a, const CAnalysisPaneSettings& s, CWa
     r.soundKey = a.GetSampleRevision() ^ (uint64_t(a.m_nSampleRate) << 32);
     r.wavelet = nullptr;
     r.phaseMode = false;
+    // The two-channel spectra of a 16-bit stereo sound (the Fourier analysis of the recording).
+    r.twoChannel = 0;
+    r.second = PcmChannelView{};
+    if (r.kind == SpectroKind::Fourier && !s.SynthesisSpectrogram && a.m_nChannels == 2 &&
+        a.m_nBytesPerSample == 2 && (s.EegCrossSpectral || s.EegCoherence)) {
+        r.twoChannel = s.EegCrossSpectral ? 1 : 2;
+        r.second = a.ChannelView(1);
+    }
     r.processed = false;
     r.processedView = PcmChannelView{};
     if (s.SynthesisSpectrogram && !a.m_workBuffer.empty() && a.FrameWidth() != 0) {

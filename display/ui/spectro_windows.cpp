@@ -81,7 +81,7 @@ void CSpectroWindow::paintEvent(QPaintEvent*)
     p.drawLine(M, bottom - M, M, M);
 
     // The spectrum.
-    const int F = d.kind == 1 ? 256 : d.kind == 2 ? d.waveletBands / 2 : d.fftSize / 2;
+    const int F = CrossSectionBins(d.kind, d.fftSize, d.waveletBands, d.waveletTopPercent);
     if (F <= 0 || d.rate == 0 || d.spectrum.empty())
         return;
     const int i0 = int(int64_t(2) * F * fmin / d.rate);

@@ -18,6 +18,7 @@ struct CrossSectionData {
     int fftSize = 256;
     int lpcLength = 256;
     int waveletBands = 256;
+    int waveletTopPercent = 100;       // the bands span 0 Hz to this percent of the Nyquist frequency
     std::vector<double> windowedFrame; // the analysis frame as weighted by its window
     int amplitudeFactor = 100;         // vertical scale of the windowed waveform
     uint32_t cursorSample = 0;

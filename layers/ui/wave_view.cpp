@@ -69,6 +69,8 @@ CWaveView::CWaveView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent),
     setObjectName(QStringLiteral("LayerPane"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // Moves without a button held reach the pane: the section at the cursor follows them.
+    setMouseTracking(true);
     setMinimumHeight(0);
     ReadProfile();
     m_geometry.iconWidth = style()->pixelMetric(QStyle::PM_LargeIconSize);
@@ -1093,6 +1095,9 @@ void CWaveView::mousePressEvent(QMouseEvent* event)
 
 void CWaveView::mouseMoveEvent(QMouseEvent* event)
 {
+    // The spectrum section follows the mouse over the layer pane too.
+    if (m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0 && m_geometry.Strip().width() > 0)
+        CQuavelonView::NotifyCursorSample(uint32_t(TimeAtX(event->position().toPoint().x()) * Rate() + 0.5));
     if (!m_bDragging) {
         MoveOverRows(event->position().toPoint(), event->buttons());
         return;

@@ -112,3 +112,37 @@ TEST(SpectrumSection, WindowGridSteps)
     EXPECT_EQ(WindowedWaveReduction(600, 600), 2);
     EXPECT_EQ(WindowedWaveReduction(1200, 600), 4);
 }
+
+// The LPC section's 512 points span 0 Hz to the Nyquist frequency: the full range shows all of
+// them and the readout at a frequency reads the point of that frequency (point k at k rate / 1024).
+TEST(SpectrumSection, LpcSectionSpansTheWholeBand)
+{
+    std::vector<int16_t> levels(512);
+    std::iota(levels.begin(), levels.end(), int16_t(0));
+    SectionGeometry g;
+    g.width = 512;
+    g.range = 100;
+    std::vector<int> bars = SectionBars(levels, kSectionLpc, 512, g);
+    ASSERT_EQ(bars.size(), 512u);
+    EXPECT_EQ(bars.back(), 511);
+    g.range = 50;
+    g.position = 50;
+    bars = SectionBars(levels, kSectionLpc, 512, g);
+    EXPECT_EQ(bars.front(), 256);
+    const SectionReadouts r = ComputeSectionReadouts(levels, kSectionLpc, 512, g, 11025, 100, 2756, 0, false);
+    EXPECT_EQ(r.level, 255); // 2756 Hz x 1024 / 11025
+}
+
+// The cross-section window places every kind's points on the same 0..Nyquist axis.
+TEST(SpectrumSection, CrossSectionBinsPerKind)
+{
+    const struct {
+        int kind, fftSize, bands, top, bins;
+    } cases[] = {{kSectionFft, 1024, 256, 100, 512},
+                 {kSectionLpc, 1024, 256, 100, 512},
+                 {kSectionWavelet, 1024, 256, 100, 256},
+                 {kSectionWavelet, 1024, 256, 50, 512},
+                 {kSectionWavelet, 1024, 256, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CrossSectionBins(c.kind, c.fftSize, c.bands, c.top), c.bins) << c.kind << "/" << c.top;
+}

@@ -144,3 +144,74 @@ TEST(StereoPhaseSpectrum, MonoSoundGivesNothing)
     EXPECT_FALSE(phase.Compute(ViewOf(mono), ViewOf(mono), window, 100, levels));
     EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int16_t v) { return v == 5; }));
 }
+
+// The column forms of the two-channel spectra: each column stands alone, so the display may compute
+// its columns in any order. In phase gives 63 in every bin; a quarter-period shift lowers the
+// sine's bin by 4 x pi/2; the product of two sines peaks at their sum and difference frequencies.
+TEST(StereoPhaseAgreement, ColumnsStandAloneAndFollowThePhaseShift)
+{
+    const int rate = 16000;
+    const std::vector<int16_t> a = testkit::Sine(1000.0, 0.5, rate);
+    const std::vector<int16_t> shifted = testkit::Sine(1000.0, 0.5, rate, 10000.0, 3.14159265358979 / 2);
+    const std::vector<int16_t> same = testkit::Interleave(a, a), quarter = testkit::Interleave(a, shifted);
+    std::vector<double> window(512, 1.0);
+    BuildWindowTable(2, window);
+    std::vector<double> work;
+    std::vector<int16_t> levels(256, -1), again(256, -1);
+    ASSERT_TRUE(StereoPhaseAgreement(ViewOf(same, 2, 0), ViewOf(same, 2, 1), window, 3000, levels, work));
+    EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int16_t v) { return v == 63; }));
+    // Bin of 1000 Hz with N = 512 at 16000 Hz: 32.
+    ASSERT_TRUE(
+        StereoPhaseAgreement(ViewOf(quarter, 2, 0), ViewOf(quarter, 2, 1), window, 3000, levels, work));
+    EXPECT_EQ(levels[32], int16_t(63.0 - 4.0 * 3.14159265358979 / 2));
+    // The same column computed after others gives the same values.
+    StereoPhaseAgreement(ViewOf(quarter, 2, 0), ViewOf(quarter, 2, 1), window, 5000, again, work);
+    StereoPhaseAgreement(ViewOf(quarter, 2, 0), ViewOf(quarter, 2, 1), window, 3000, again, work);
+    EXPECT_EQ(again, levels);
+    // Past the end: zeros; mono: nothing.
+    EXPECT_FALSE(StereoPhaseAgreement(ViewOf(same, 2, 0), ViewOf(same, 2, 1), window,
+                                      uint32_t(a.size()) - 100, levels, work));
+    EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int16_t v) { return v == 0; }));
+    std::fill(levels.begin(), levels.end(), int16_t(7));
+    EXPECT_FALSE(StereoPhaseAgreement(ViewOf(a), ViewOf(a), window, 3000, levels, work));
+    EXPECT_EQ(levels[10], 7);
+
+    // Product of 1000 Hz and 1500 Hz: lines at 500 Hz (bin 16) and 2500 Hz (bin 80), not at 1000 Hz.
+    const std::vector<int16_t> b = testkit::Sine(1500.0, 0.5, rate);
+    const std::vector<int16_t> pair = testkit::Interleave(a, b);
+    ASSERT_TRUE(ChannelProductSpectrum(ViewOf(pair, 2, 0), ViewOf(pair, 2, 1), window, 3000, levels, work));
+    EXPECT_GT(levels[16], levels[32] + 20);
+    EXPECT_GT(levels[80], levels[32] + 20);
+    EXPECT_FALSE(ChannelProductSpectrum(ViewOf(a), ViewOf(a), window, 3000, levels, work));
+}
+
+// The inter-channel phase curve: two identical channels at the same frequency give 0 everywhere;
+// a right channel a quarter period behind gives a difference of at least pi/2 in every column.
+TEST(ChannelPhaseCurve, DifferenceOfTheTwoChannelsPhases)
+{
+    const int rate = 8000;
+    const std::vector<int16_t> a = testkit::Sine(40.0, 4.0, rate);
+    const std::vector<int16_t> late = testkit::Sine(40.0, 4.0, rate, 10000.0, -3.14159265358979 / 2);
+    const std::vector<int16_t> same = testkit::Interleave(a, a), shifted = testkit::Interleave(a, late);
+    WaveletSettings settings;
+    settings.bands = 256;
+    settings.cycles = 4;
+    settings.fixedLength = 1;
+    CWaveletBank bank;
+    ASSERT_TRUE(bank.Build(rate, settings));
+    const uint32_t first = 8000, last = 24000;
+    const std::vector<int> flat =
+        ChannelPhaseDifferenceCurve(bank, ViewOf(same, 2, 0), ViewOf(same, 2, 1), first, last, 100, 40, 40);
+    ASSERT_EQ(flat.size(), 100u);
+    EXPECT_TRUE(std::all_of(flat.begin(), flat.end(), [](int v) { return v == 0; }));
+    const std::vector<int> curve = ChannelPhaseDifferenceCurve(
+        bank, ViewOf(shifted, 2, 0), ViewOf(shifted, 2, 1), first, last, 100, 40, 40);
+    EXPECT_EQ(curve[0], 0); // column 0 is not computed
+    for (int c = 1; c < 100; ++c)
+        EXPECT_GE(std::abs(curve[size_t(c)]), 1) << c;
+    // Without a bank nothing is computed.
+    CWaveletBank empty;
+    const std::vector<int> none = ChannelPhaseDifferenceCurve(
+        empty, ViewOf(shifted, 2, 0), ViewOf(shifted, 2, 1), first, last, 100, 40, 40);
+    EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](int v) { return v == 0; }));
+}

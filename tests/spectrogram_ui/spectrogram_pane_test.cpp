@@ -2,13 +2,17 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <functional>
+#include <optional>
 
+#include "alignment/ui/page_align.h"
 #include "analysis/ui/page_spectro.h"
 #include "app/ui/profile_writer.h"
+#include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_record.h"
 #include "display/spectrogram_colors.h"
 #include "display/spectrogram_rows.h"
@@ -39,6 +43,22 @@ public:
         View().Grid = 0;
         View().SpectroFMin = 0;
         View().SpectroFMax = 100;
+    }
+    // Loads a 16-bit stereo sound of two equally long channels and shows all of it.
+    void LoadStereo(const std::vector<int16_t>& left, const std::vector<int16_t>& right, int rate)
+    {
+        QString path = m_dir + QStringLiteral("/stereo.wav");
+        ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Interleave(left, right), rate, 2));
+        ASSERT_TRUE(Doc().OpenSoundByPath(path));
+        ShowAll();
+    }
+    // The Spectro page in front (null when it cannot be shown).
+    CPageSpectro* OpenSpectroPage()
+    {
+        if (!m_frame->SetActivePage(PAGE_SPECTRO))
+            return nullptr;
+        QApplication::processEvents();
+        return m_frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO);
     }
     SpectroBand Band()
     {
@@ -400,4 +420,212 @@ TEST_F(SpectrogramPaneTest, PageControlsStoreTheirSettings)
     for (const char* key : {"Image", "Fourier", "LPC", "Wavelet", "Selection", "LowerWidth", "DeltaDB",
                             "ZeroTreshold", "SpectroFMax", "WindowWaveletType"})
         EXPECT_TRUE(CProfileWriter::HasProvider(QStringLiteral("Spectro"), QString::fromLatin1(key))) << key;
+}
+
+// The formant choice buttons set the section's formant; the colour buttons (and the formant buttons
+// with Shift) open the colour dialog on that formant's colour, whose answer reaches the pane and the
+// swatch; a cancelled dialog changes nothing.
+TEST_F(SpectrogramPaneTest, FormantChoiceAndColourButtons)
+{
+    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
+    ShowOnlySpectrogram(1);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    auto button = [&](int id) { return page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id)); };
+    std::optional<QColor> answer;
+    int asked = 0;
+    page->m_colorChooser = [&](const QColor&) {
+        ++asked;
+        return answer;
+    };
+    ASSERT_NE(button(1102), nullptr);
+    button(1102)->click();
+    EXPECT_EQ(page->m_nSelectedFormant, 1);
+    EXPECT_TRUE(button(1105)->isChecked());
+    button(1107)->click();
+    EXPECT_EQ(page->m_nSelectedFormant, 3);
+    EXPECT_FALSE(button(1105)->isChecked());
+    EXPECT_TRUE(button(1107)->isChecked());
+
+    const struct {
+        int button; // 0: the formant button with Shift
+        int formant;
+        QColor colour;
+    } cases[] = {{1104, 0, QColor(10, 20, 30)},
+                 {1109, 1, QColor(200, 0, 100)},
+                 {1110, 2, QColor(1, 2, 3)},
+                 {1114, 3, QColor(90, 80, 70)},
+                 {0, 1, QColor(5, 6, 7)}};
+    for (const auto& c : cases) {
+        answer = c.colour;
+        if (c.button)
+            button(c.button)->click();
+        else
+            page->OnFormantChoice(c.formant, true);
+        const COLORREF expected =
+            COLORREF(c.colour.red()) | (COLORREF(c.colour.green()) << 8) | (COLORREF(c.colour.blue()) << 16);
+        EXPECT_EQ(View().FormantColor[c.formant], expected) << c.button;
+        auto* swatch = page->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(1431 + 2 * c.formant));
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_EQ(swatch->palette().color(QPalette::Window), c.colour) << c.button;
+    }
+    // With Shift the choice stays where it was.
+    EXPECT_EQ(page->m_nSelectedFormant, 3);
+    answer.reset();
+    const COLORREF before = View().FormantColor[0];
+    button(1104)->click();
+    EXPECT_EQ(View().FormantColor[0], before);
+    EXPECT_EQ(asked, 6);
+    button(1103)->click();
+    EXPECT_EQ(page->m_nSelectedFormant, 0);
+    EXPECT_FALSE(button(1102)->isChecked());
+    EXPECT_FALSE(button(1107)->isChecked());
+}
+
+// "Filters" on a 16-bit stereo sound: the flag is stored in the document and the Align page's
+// resynthesis method becomes the phase vocoder; unchecked, the samples come back, but never onto
+// samples changed since.
+TEST_F(SpectrogramPaneTest, StereoFiltersStoreTheFlagAndRestoreOnlyTheFilteredSound)
+{
+    LoadStereo(testkit::Sine(300.0, 1.0, 22050), testkit::Sine(500.0, 1.0, 22050), 22050);
+    CPageSpectro* page = OpenSpectroPage();
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(align, nullptr);
+    CAudioBuffer& a = Doc().m_audio;
+    auto samples = [&] {
+        const auto* p = reinterpret_cast<const int16_t*>(a.Samples());
+        return std::vector<int16_t>(p, p + 2 * a.ReadableFrames());
+    };
+    const std::vector<int16_t> original = samples();
+    page->OnStereoFilters(true);
+    EXPECT_EQ(Doc().m_bStereoFilters, 1);
+    EXPECT_EQ(align->m_nResynthesisMethod, 2);
+    EXPECT_NE(samples(), original);
+    page->OnStereoFilters(false);
+    EXPECT_EQ(Doc().m_bStereoFilters, 0);
+    EXPECT_EQ(samples(), original);
+
+    // Filtered, then edited: unchecking keeps the edit.
+    page->OnStereoFilters(true);
+    reinterpret_cast<int16_t*>(a.Samples())[100] = 1234;
+    a.NoteSamplesChanged();
+    const std::vector<int16_t> edited = samples();
+    page->OnStereoFilters(false);
+    EXPECT_EQ(samples(), edited);
+    EXPECT_EQ(Doc().m_bStereoFilters, 0);
+}
+
+// The section follows the mouse over the layer pane too; "Off" hands the sheet back to the frame's
+// saved page after a moment.
+TEST_F(SpectrogramPaneTest, SectionFollowsTheLayerPaneAndOffHandsBack)
+{
+    LoadSamples(testkit::Sine(2000.0, 1.0, 22050));
+    ShowOnlySpectrogram(1);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    const int drawn = page->m_nSectionsDrawn;
+    CWaveView& layers = Layers();
+    const QRect strip = layers.GetTimeScaleRect();
+    const int x = strip.left() + strip.width() / 2;
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, layers.height() / 2), layers.mapToGlobal(QPointF(x, 10)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&layers, &move);
+    EXPECT_GT(page->m_nSectionsDrawn, drawn);
+    EXPECT_NEAR(double(page->m_nCursorSample), Doc().m_audio.m_nValidFrames / 2.0,
+                Doc().m_audio.m_nValidFrames / 20.0);
+
+    m_frame->m_nSavedPageIndex = PAGE_ANNOTATION;
+    page->m_nOffReturnDelayMs = 20;
+    auto* off = page->findChild<QRadioButton*>(QStringLiteral("IDC_1086"));
+    ASSERT_NE(off, nullptr);
+    off->click();
+    EXPECT_EQ(View().SpectroMode, 0);
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SPECTRO);
+    EXPECT_TRUE(RunEventsUntil([&] { return m_frame->GetActivePageIndex() == PAGE_ANNOTATION; }));
+}
+
+// The live display of a take paints the pane's spectrogram column by column as the frames arrive:
+// a sine's row is dark in the painted columns, and the columns still waiting for frames stay empty.
+TEST_F(SpectrogramPaneTest, LiveDisplayPaintsTheSpectrogramAsFramesArrive)
+{
+    LoadSamples(testkit::Sine(3000.0, 2.0, 22050, 12000.0));
+    ShowOnlySpectrogram(1);
+    View().RefreshPane();
+    Paint();
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    auto* live = new CLiveDisplay(&View(), Doc().m_audio);
+    live->BeginScreen(0, frames, CLiveDisplay::Shown{false, false, false, false});
+    live->Advance(frames / 2);
+    const QImage image = live->grab().toImage();
+    const SpectroBand band = Band();
+    const int left = View().LeftMargin();
+    const int sineRow = band.bottom - 1 - int(3000.0 / 11025.0 * band.height);
+    const int quietRow = band.bottom - 1 - int(8000.0 / 11025.0 * band.height);
+    const int half = live->ColumnCount() / 2;
+    for (int x : {left + 50, left + half / 2, left + half - 20}) {
+        EXPECT_LT(qGray(image.pixel(x, sineRow)), 60) << x;
+        EXPECT_GT(qGray(image.pixel(x, quietRow)), 200) << x;
+    }
+    // Past the frames that exist: the background only.
+    EXPECT_EQ(image.pixel(left + half + 40, sineRow), image.pixel(left + half + 40, quietRow));
+    live->Finish();
+    delete live;
+    // Once the take ends the live band is gone.
+    View().RefreshPane();
+    EXPECT_NEAR(DarkestRow(Paint(), left + half + 40), sineRow, 3);
+}
+
+// Releasing a phase slider on a stereo sound computes the inter-channel phase curve over the shown
+// columns; a mono sound has none.
+TEST_F(SpectrogramPaneTest, PhaseSliderReleaseComputesTheChannelPhaseCurve)
+{
+    const std::vector<int16_t> a = testkit::Sine(8.0, 3.0, 8000);
+    LoadStereo(a, a, 8000);
+    ShowOnlySpectrogram(1);
+    View().TwoChannelWavelet = 1;
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    QSlider* slider = page->Slider(158);
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(8);
+    EXPECT_TRUE(View().m_channelPhaseCurve.empty());
+    emit slider->sliderReleased();
+    EXPECT_EQ(View().m_waveletSettings.firstPhaseFreq, 8);
+    EXPECT_EQ(int(View().m_channelPhaseCurve.size()), View().CurveWidth());
+
+    LoadSamples(a, 8000);
+    View().ComputeChannelPhaseCurve();
+    EXPECT_TRUE(View().m_channelPhaseCurve.empty());
+}
+
+// The two-channel spectrograms: identical channels are in phase in every bin, so the phase display
+// is one level from top to bottom, while the product spectrum shows the sine's doubled frequency.
+TEST_F(SpectrogramPaneTest, TwoChannelSpectrogramsOfAStereoSound)
+{
+    const std::vector<int16_t> a = testkit::Sine(2000.0, 1.0, 22050, 12000.0);
+    LoadStereo(a, a, 22050);
+    ShowOnlySpectrogram(1);
+    const SpectroBand band = Band();
+    const int x = View().LeftMargin() + 600;
+    // No emphasis and a low gain: level 63 shows as one mid grey.
+    View().Enhancement = 0;
+    View().MultFactor = 10;
+    View().EegCoherence = 1;
+    View().RefreshPane();
+    QImage image = Paint();
+    const QRgb level = image.pixel(x, band.bottom - 5);
+    EXPECT_EQ(qGray(level), 255 - (63 - 15) * 10 / 5);
+    // (The pane's scroll band covers the band's first rows.)
+    for (int y = band.top + band.height / 10; y < band.bottom - 5; y += 37)
+        EXPECT_EQ(image.pixel(x, y), level) << y;
+    View().EegCoherence = 0;
+    View().EegCrossSpectral = 1;
+    View().Enhancement = 3;
+    View().MultFactor = 28;
+    View().RefreshPane();
+    image = Paint();
+    const int doubled = band.bottom - 1 - int(4000.0 / 11025.0 * band.height);
+    const int original = band.bottom - 1 - int(2000.0 / 11025.0 * band.height);
+    EXPECT_LT(qGray(image.pixel(x, doubled)), qGray(image.pixel(x, original)) - 100);
 }
