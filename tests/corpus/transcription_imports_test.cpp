@@ -1,6 +1,8 @@
 // Transcriber, context text (TSV, TXT/ALG), PFC and Santa Barbara transcriptions read into the layer
 // tables: segment texts, times and durations, layer naming, where reading stops, and refused files
 // that leave the tables as they were.
+#include <span>
+
 #include <gtest/gtest.h>
 
 #include "corpus/transcription_imports.h"
@@ -33,6 +35,18 @@ void ExpectSegments(const CLayerBank& bank, std::initializer_list<Expected> expe
     }
 }
 
+// A file read into one layer, and the segments it must give.
+struct OneLayerCase {
+    const char* name;
+    const char* text;
+    double limit;
+    std::initializer_list<Expected> segments;
+};
+
+using LimitedReader = QString (*)(const QString&, double, CLayerBank&, TRANSCRIPTIONREAD&);
+
+void ExpectOneLayerCases(std::span<const OneLayerCase> cases, LimitedReader reader, const QString& title);
+
 CLayerBank BankWithOldContent()
 {
     CLayerBank bank;
@@ -44,6 +58,19 @@ CLayerBank BankWithOldContent()
         bank[L].Add(item);
     }
     return bank;
+}
+
+void ExpectOneLayerCases(std::span<const OneLayerCase> cases, LimitedReader reader, const QString& title)
+{
+    for (const OneLayerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayerBank bank = BankWithOldContent();
+        TRANSCRIPTIONREAD read;
+        ASSERT_EQ(reader(QString::fromUtf8(c.text), c.limit, bank, read), QString());
+        EXPECT_EQ(read.m_nLayerCount, 1);
+        EXPECT_EQ(read.m_aNames[0].m_strTitle, title);
+        ExpectSegments(bank, c.segments);
+    }
 }
 
 QString Trs(const QString& speakers, const QString& turns)
@@ -149,13 +176,7 @@ TEST(TranscriberReader, ElementHelpers)
 
 TEST(ContextTsvReader, LinesToTheFirstLayer)
 {
-    struct Case {
-        const char* name;
-        const char* text;
-        double limit;
-        std::initializer_list<Expected> segments;
-    };
-    const Case cases[] = {
+    const OneLayerCase cases[] = {
         {"header only", "start\tend\ttext\n", 100, {}},
         {"cleaned text and times",
          "h\n1500\t2750\t*A: hello\n",
@@ -179,15 +200,7 @@ TEST(ContextTsvReader, LinesToTheFirstLayer)
         {"no sound", "h\n0\t1000\ta\n", -0.1, {}},
         {"French accents", "h\n0\t1000\tcafÃ©\n", 100, {{0, "café ", "0.000", "1.000", "1.000"}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CLayerBank bank = BankWithOldContent();
-        TRANSCRIPTIONREAD read;
-        ASSERT_EQ(CTranscriptionImports::ParseContextTsv(QString::fromUtf8(c.text), c.limit, bank, read),
-                  QString());
-        EXPECT_EQ(read.m_nLayerCount, 1);
-        ExpectSegments(bank, c.segments);
-    }
+    ExpectOneLayerCases(cases, &CTranscriptionImports::ParseContextTsv, QString());
 }
 
 TEST(ContextTxtAlgReader, TiersFromTheOpeningRunAndSegmentsFromTheAlignment)
@@ -283,13 +296,7 @@ TEST(PfcReader, SpeakersPassagesAndTexts)
 
 TEST(PfcReader, FilesWithoutSpeakers)
 {
-    struct Case {
-        const char* name;
-        const char* text;
-        double limit;
-        std::initializer_list<Expected> segments;
-    };
-    const Case cases[] = {
+    const OneLayerCase cases[] = {
         {"one layer L 1",
          "1.0:2.0 hello\n2.0:3.0 world\n",
          100,
@@ -307,16 +314,7 @@ TEST(PfcReader, FilesWithoutSpeakers)
           {0, "XY: d ", "4", "5", "1.000"}}},
         {"limit", "1:2 a\n2:3 b\n", 2.9, {{0, "a ", "1", "2", "1.000"}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CLayerBank bank;
-        TRANSCRIPTIONREAD read;
-        ASSERT_EQ(CTranscriptionImports::ParsePfcText(QString::fromLatin1(c.text), c.limit, bank, read),
-                  QString());
-        EXPECT_EQ(read.m_nLayerCount, 1);
-        EXPECT_EQ(read.m_aNames[0].m_strTitle, QStringLiteral("L 1"));
-        ExpectSegments(bank, c.segments);
-    }
+    ExpectOneLayerCases(cases, &CTranscriptionImports::ParsePfcText, QStringLiteral("L 1"));
 }
 
 TEST(SantaBarbaraReader, SpeakersByNameInLineOrder)
