@@ -81,9 +81,10 @@ protected:
 TEST_F(TranscriptionButtonsTest, EachButtonReadsItsFormat)
 {
     const QString sound = Path(QStringLiteral("talk.wav"));
-    const QByteArray trs = "<Trans audio_filename=\"talk\"><Speakers><Speaker id=\"spk1\"/></Speakers>"
-                           "<Turn speaker=\"spk1\" startTime=\"0.5\" endTime=\"2\"><Sync time=\"0.5\"/>bonjour\n"
-                           "tous</Turn></Trans>";
+    const QByteArray trs =
+        "<Trans audio_filename=\"talk\"><Speakers><Speaker id=\"spk1\"/></Speakers>"
+        "<Turn speaker=\"spk1\" startTime=\"0.5\" endTime=\"2\"><Sync time=\"0.5\"/>bonjour\n"
+        "tous</Turn></Trans>";
     const struct {
         const char* name;
         int button;
@@ -93,16 +94,31 @@ TEST_F(TranscriptionButtonsTest, EachButtonReadsItsFormat)
         const char* extension; // default extension of the last dialog
     } cases[] = {
         {"Transcriber", 1670, {Write(QStringLiteral("talk.trs"), trs)}, "spk1", "bonjour tous", "txt"},
-        {"TSV", 2470, {sound, Write(QStringLiteral("talk.mp3.tsv"), "s\te\tt\n500\t1500\tsalut\n")}, "Layer 1",
-         "salut ", "tsv"},
+        {"TSV",
+         2470,
+         {sound, Write(QStringLiteral("talk.mp3.tsv"), "s\te\tt\n500\t1500\tsalut\n")},
+         "Layer 1",
+         "salut ",
+         "tsv"},
         {"ALG",
          1677,
-         {sound, Write(QStringLiteral("talk.txt"), "ABC hello\r\n"), Write(QStringLiteral("talk.alg"), "1\t10\t0.5\t1\n")},
+         {sound, Write(QStringLiteral("talk.txt"), "ABC hello\r\n"),
+          Write(QStringLiteral("talk.alg"), "1\t10\t0.5\t1\n")},
          "ABC",
          " hello ",
          "alg"},
-        {"PFC", 1678, {sound, Write(QStringLiteral("pfc.txt"), "0.5:1.0 Marie: oui\n")}, "Marie", "oui ", "txt"},
-        {"SBC", 2469, {sound, Write(QStringLiteral("talk.trn"), "0.50\t1.00\tJo:\tyes\n")}, "JO", "yes", "trn"},
+        {"PFC",
+         1678,
+         {sound, Write(QStringLiteral("pfc.txt"), "0.5:1.0 Marie: oui\n")},
+         "Marie",
+         "oui ",
+         "txt"},
+        {"SBC",
+         2469,
+         {sound, Write(QStringLiteral("talk.trn"), "0.50\t1.00\tJo:\tyes\n")},
+         "JO",
+         "yes",
+         "trn"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +126,8 @@ TEST_F(TranscriptionButtonsTest, EachButtonReadsItsFormat)
         m_requests.clear();
         m_answers = c.answers;
         Click(c.button);
-        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty())
+            << qv::MessageLog::Messages().join(u'|').toStdString();
         ASSERT_FALSE(m_requests.empty());
         EXPECT_EQ(m_requests.back().defaultExtension, QString::fromLatin1(c.extension));
         EXPECT_EQ(Doc().m_audio.m_nSampleRate, 16000u);
@@ -145,7 +162,8 @@ TEST_F(TranscriptionButtonsTest, BrokenFilesLeaveTheLayersAsTheyWere)
         std::vector<QString> answers;
     } cases[] = {
         {"Transcriber without speakers", 1670, {Write(QStringLiteral("a.trs"), "<Trans><Turn></Turn>")}},
-        {"Transcriber media missing", 1670,
+        {"Transcriber media missing",
+         1670,
          {Write(QStringLiteral("b.trs"), "<Trans audio_filename=\"gone\"><Speakers></Speakers></Trans>")}},
         {"Transcriber unreadable", 1670, {Path(QStringLiteral("missing.trs"))}},
         {"TSV of zeros", 2470, {sound, zeros}},
@@ -184,7 +202,8 @@ TEST_F(TranscriptionButtonsTest, TierAnswersAreKeptAndCancelKeepsTheRest)
             qv::MessageLog::QueueAnswer(a);
         for (int round = 0; round < 2; ++round) // the second round asks nothing
             for (size_t i = 0; i < 3; ++i)
-                EXPECT_EQ(m_page->AskRetainTier(QStringList{"ABC", "DEF", "GHI"}[qsizetype(i)]), c.kept[i]) << i;
+                EXPECT_EQ(m_page->AskRetainTier(QStringList{"ABC", "DEF", "GHI"}[qsizetype(i)]), c.kept[i])
+                    << i;
     }
     EXPECT_TRUE(m_page->AskRetainTier(QStringLiteral("words")));
 }
