@@ -83,6 +83,8 @@ public:
     int VideoSound() const { return m_nVideoSound; }
     // 1 when the media file holds sound only, or when the user chose to hear the sound only.
     int SoundOnly() const { return m_nSoundOnly; }
+    void SetSoundOnly(int on) { m_nSoundOnly = on; }
+    void SetVideoSound(int on) { m_nVideoSound = on; }
     // The Play page's "Sound only": playback shows no video window, whatever the media file.
     void SetSoundOnlyChosen(bool on);
     bool SoundOnlyChosen() const { return m_bSoundOnlyChosen; }

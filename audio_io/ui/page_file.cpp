@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/ui/main_frame.h"
+#include "layers/ui/page_table.h"
 #include "platform/profile.h"
 
 namespace {
@@ -101,6 +102,20 @@ protected:
         auto* data = new QMimeData;
         data->setUrls(urls);
         return data;
+    }
+    // The drop opens the file while the drag runs: with the Tables page's batch flag set, so that the
+    // current file names stay those of the open document; the File page stays in front.
+    void startDrag(Qt::DropActions actions) override
+    {
+        CMainFrame* frame = GetMainFrame();
+        auto* table = frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+        if (table)
+            table->m_bBatchOpen = 1;
+        QTreeWidget::startDrag(actions);
+        if (table)
+            table->m_bBatchOpen = 0;
+        if (frame)
+            frame->SetActivePage(PAGE_FILE);
     }
 };
 

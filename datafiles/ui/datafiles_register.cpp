@@ -56,16 +56,25 @@ void RegisterDatafilesUi()
     CCommandRegistry::Register({.id = ID_SAVE_TEXTGRID_FILE,
                                 .caption = QStringLiteral("Save as &TextGrid file..."),
                                 .action = onPage(&CPageTransfer::OnSaveTextGrid)});
+    // Transcriptions of other tools.
+    const struct {
+        int id;
+        const char* caption;
+        void (CPageTransfer::*handler)();
+    } imports[] = {
+        {ID_IMPORT_TRANSCRIBER, "T&ranscriber file...", &CPageTransfer::OnLoadTranscriber},
+        {ID_IMPORT_SANTA_BARBARA, "&SBC Santa Barbara Corpus file...", &CPageTransfer::OnImportSantaBarbara},
+        {ID_IMPORT_CRFC, "&CRFC file...", &CPageTransfer::OnImportContextAlg},
+        {ID_IMPORT_PFC, "&PFC file...", &CPageTransfer::OnImportPfc}};
+    for (const auto& import : imports)
+        CCommandRegistry::Register({.id = import.id,
+                                    .caption = QString::fromLatin1(import.caption),
+                                    .action = onPage(import.handler)});
     // Imports and exports of other formats this system does not offer.
     const struct {
         int id;
         const char* caption;
-    } others[] = {{ID_IMPORT_TRANSCRIBER, "T&ranscriber file..."},
-                  {ID_IMPORT_SANTA_BARBARA, "&SBC Santa Barbara Corpus file..."},
-                  {ID_IMPORT_CRFC, "&CRFC file..."},
-                  {ID_IMPORT_PFC, "&PFC file..."},
-                  {ID_EXPORT_ANALOR, ""},
-                  {ID_FILE_SEND_MAIL, "Sen&d..."}};
+    } others[] = {{ID_EXPORT_ANALOR, ""}, {ID_FILE_SEND_MAIL, "Sen&d..."}};
     for (const auto& other : others)
         CCommandRegistry::Register({.id = other.id,
                                     .caption = QString::fromLatin1(other.caption),

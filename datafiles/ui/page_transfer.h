@@ -9,10 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
+#include "corpus/textgrid_reader.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/data_file_text.h"
 #include "platform/wave_format.h"
@@ -132,6 +135,34 @@ public:
     void OnImportJsonAnnotation();
     int ImportJsonAnnotation(const QString& path, bool askTiers);
     QString m_strCorpusFolder; // folder in which an imported file's sound is looked for
+    // Transcriptions of other tools, with their file dialogs (On...) and without them: Transcriber
+    // (1670, menu "T&ranscriber file..."), context TSV (2470), context TXT with its ALG alignment
+    // (1677, menu "&CRFC file..."), PFC (1678, menu "&PFC file...") and Santa Barbara (2469, menu
+    // "&SBC Santa Barbara Corpus file..."). The buttons other than Transcriber first ask for the
+    // sound (or keep the one loaded). A refused file gets a message and leaves the layers as they
+    // were; each returns the number of layers filled, 0 when nothing was read.
+    void OnLoadTranscriber();
+    void OnImportContextTsv();
+    void OnImportContextAlg();
+    void OnImportPfc();
+    void OnImportSantaBarbara();
+    int ImportTranscriber(const QString& path);
+    int ImportContextTsv(const QString& path);
+    int ImportContextText(const QString& txtPath, const QString& algPath);
+    int ImportPfcText(const QString& path);
+    int ImportSantaBarbara(const QString& path);
+    // The tier question of the context-text import: earlier answers are kept (m_aTierChoices); Cancel
+    // keeps this and every later tier (m_bKeepAllTiers).
+    bool AskRetainTier(const QString& name);
+    std::vector<std::pair<QString, int>> m_aTierChoices;
+    int m_bKeepAllTiers = 0;
+    // Asks for the sound of an import; on Cancel offers the sound already loaded. False to stop.
+    bool AskSoundForImport(QString& soundPath);
+    // Puts layers read by an import into the active document: names of the first `names` layers
+    // (an empty Title keeps a layer's names), the tier question, the rows shown, sorting, the
+    // aligned text; the layers before the import go to the undo bank.
+    void ApplyImportedLayers(CLayerBank&& tables, std::span<const LAYERNAMES> names, int layerCount,
+                             bool askTiers, bool resort);
     void OnSaveTextGrid();
     bool ExportTextGrid(const QString& path);
 

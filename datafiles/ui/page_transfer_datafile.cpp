@@ -15,6 +15,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/page_avi.h"
 #include "datafiles/annotation_crop.h"
 #include "datafiles/current_file_names.h"
 #include "datafiles/ui/page_transfer.h"
@@ -380,6 +381,14 @@ int CPageTransfer::ParseDataFileText()
         }
         if (table)
             table->m_bMediaLoaded = 1;
+    }
+    // The video page's media flag: sound only when the file names no video, video when one was loaded;
+    // a named but empty or sound-only name leaves it.
+    if (auto* avi = FramePage<CPageAvi>(PAGE_AVI)) {
+        if (!c.hasVideoFilename)
+            avi->SetSoundOnly(1);
+        else if (!df::IsSoundOnlyMediaName(c.videoFilename))
+            avi->SetSoundOnly(0);
     }
 
     CAudioBuffer& audio = doc->m_audio;

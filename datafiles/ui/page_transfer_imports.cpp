@@ -1,6 +1,7 @@
 // The Load Save page's import buttons for other annotation formats.
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "alignment/ui/page_align.h"
 #include "app/ui/active_panes.h"
@@ -8,19 +9,136 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/page_avi.h"
+#include "audio_io/ui/page_file.h"
 #include "corpus/json_annotation.h"
+#include "corpus/transcription_imports.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
 
+namespace {
+
+// The whole file's bytes; false (after a message) when it cannot be read.
+bool ReadWholeFile(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qv::QvMessageBox(QStringLiteral("The file could not be opened:\n%1").arg(path),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    bytes = file.readAll();
+    return true;
+}
+
+bool ReadTextFile(const QString& path, QString& text)
+{
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes))
+        return false;
+    text = CTranscriptionImports::DecodeTextBytes(bytes);
+    return true;
+}
+
+void ShowReadError(const QString& path, const QString& error)
+{
+    qv::QvMessageBox(QStringLiteral("%1\n%2").arg(path, error), qv::MB_OK | qv::MB_ICONWARNING);
+}
+
+// The length of the active document's sound less 0.1 s: imported times must stay below it.
+double ImportTimeLimit(const CQuavelonDoc& doc)
+{
+    const CAudioBuffer& audio = doc.m_audio;
+    return (audio.m_nSampleRate ? double(audio.m_nValidFrames) / audio.m_nSampleRate : 0.0) - 0.1;
+}
+
+// The sound's path with its last three characters replaced: "talk.wav" and "mp3.tsv" give
+// "talk.mp3.tsv".
+QString CompanionName(const QString& soundPath, const QString& tail)
+{
+    return soundPath.isEmpty() ? QString()
+                               : soundPath.left(std::max<qsizetype>(0, soundPath.size() - 3)) + tail;
+}
+
+QString AskImportFile(const QString& extension, const QString& initialName, const QString& filter)
+{
+    DocFileDialogRequest request;
+    request.defaultExtension = extension;
+    request.initialName = initialName;
+    request.filter = filter;
+    return CQuavelonDoc::AskFileName(request);
+}
+
+void ShowImportedFile(const QString& path)
+{
+    if (CMainFrame* frame = GetMainFrame())
+        if (auto* files = frame->GetPageAs<CPageFile>(PAGE_FILE))
+            files->SelectPathInTree(path);
+}
+
+// How a transcription import puts what it read into the document.
+struct ImportStyle {
+    bool showAllLayers = false; // every layer kept for text entry and shown
+    bool resort = true;         // the layers sorted by start time
+};
+using TranscriptionParser = std::function<QString(const QStringList& texts, double limit, CLayerBank& tables,
+                                                  TRANSCRIPTIONREAD& read)>;
+
+// The steps every transcription import shares: the files' texts, the reader on a copy of the active
+// document's layers, a message for a refused file, then beforeApply (false stops) and the layers put
+// into the document. Returns the number of layers read, 0 when nothing was.
+int RunTranscriptionImport(
+    CPageTransfer& page, const QStringList& paths, ImportStyle style, const TranscriptionParser& parse,
+    const std::function<bool(CQuavelonDoc&, const TRANSCRIPTIONREAD&)>& beforeApply = {})
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane || paths.isEmpty() || paths.contains(QString()))
+        return 0;
+    CWaitCursor wait;
+    QStringList texts;
+    for (const QString& path : paths) {
+        if (!ReadTextFile(path, texts.emplace_back()))
+            return 0;
+    }
+    CLayerBank tables = doc->m_audio.LayerTables;
+    TRANSCRIPTIONREAD read;
+    if (const QString error = parse(texts, ImportTimeLimit(*doc), tables, read); !error.isEmpty()) {
+        ShowReadError(paths.front(), error);
+        return 0;
+    }
+    if (beforeApply && !beforeApply(*doc, read))
+        return 0;
+    if (style.showAllLayers)
+        for (LAYERPROPERTIES& layer : pane->m_layers)
+            layer.Rank = layer.View = 1;
+    page.ApplyImportedLayers(std::move(tables), read.m_aNames, read.m_nLayerCount, false, style.resort);
+    return std::max(read.m_nLayerCount, 1);
+}
+
+} // namespace
+
 std::function<void()> CPageTransfer::ImportHandler(int id)
 {
-    if (id == 3163)
+    switch (id) {
+    case 3163:
         return [this] { OnImportJsonAnnotation(); };
-    // ALG, Transcriber, PFC, SBC and TSV files are not read.
-    return [] { CommandNotImplemented(); };
+    case 1670:
+        return [this] { OnLoadTranscriber(); };
+    case 2470:
+        return [this] { OnImportContextTsv(); };
+    case 1677:
+        return [this] { OnImportContextAlg(); };
+    case 1678:
+        return [this] { OnImportPfc(); };
+    case 2469:
+        return [this] { OnImportSantaBarbara(); };
+    default:
+        return [] { CommandNotImplemented(); };
+    }
 }
 
 void CPageTransfer::OnImportJsonAnnotation()
@@ -40,24 +158,19 @@ void CPageTransfer::OnImportJsonAnnotation()
 int CPageTransfer::ImportJsonAnnotation(const QString& path, bool askTiers)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    CWaveView* pane = GetActiveLayerView();
-    if (!doc || !pane || path.isEmpty())
+    if (!doc || !GetActiveLayerView() || path.isEmpty())
         return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qv::QvMessageBox(QStringLiteral("The file could not be opened:\n%1").arg(path),
-                         qv::MB_OK | qv::MB_ICONWARNING);
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes))
         return 0;
-    }
-    const QString text = CJsonAnnotation::DecodeFileBytes(file.readAll());
-    file.close();
+    const QString text = CJsonAnnotation::DecodeFileBytes(bytes);
     m_strCorpusFolder = QFileInfo(path).absolutePath() + u'/';
 
     CLayerBank tables = doc->m_audio.LayerTables;
     JSONANNOTATIONREAD read;
     const QString error = CJsonAnnotation::ParseJsonAnnotation(text, tables, m_bAddToLayer != 0, read);
     if (!error.isEmpty()) {
-        qv::QvMessageBox(QStringLiteral("%1\n%2").arg(path, error), qv::MB_OK | qv::MB_ICONWARNING);
+        ShowReadError(path, error);
         return 0;
     }
 
@@ -69,24 +182,38 @@ int CPageTransfer::ImportJsonAnnotation(const QString& path, bool askTiers)
         if (QFileInfo(sound).isFile() && !doc->OpenSoundByPath(sound))
             return 0;
     }
+    ApplyImportedLayers(std::move(tables), read.m_aNames, read.m_nLayerCount, askTiers, true);
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->m_strSoundFileName = path;
+    return read.m_nLayerCount;
+}
 
+void CPageTransfer::ApplyImportedLayers(CLayerBank&& tables, std::span<const LAYERNAMES> names,
+                                        int layerCount, bool askTiers, bool resort)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane)
+        return;
     CAudioBuffer& audio = doc->m_audio;
     audio.CopyLayersToUndoBank();
     audio.LayerTables = std::move(tables);
-    for (int L = 0; L < read.m_nLayerCount; ++L) {
-        pane->m_layerNames[size_t(L)] = read.m_aNames[L].m_strTitle;
-        pane->m_layerKeys[size_t(L)] = read.m_aNames[L].m_strId;
-        pane->m_layerShortNames[size_t(L)] = read.m_aNames[L].m_strShort;
+    layerCount = std::clamp(layerCount, 0, kLayerCount);
+    for (int L = 0; L < layerCount && L < int(names.size()); ++L) {
+        if (names[size_t(L)].m_strTitle.isEmpty())
+            continue;
+        pane->m_layerNames[size_t(L)] = names[size_t(L)].m_strTitle;
+        pane->m_layerKeys[size_t(L)] = names[size_t(L)].m_strId;
+        pane->m_layerShortNames[size_t(L)] = names[size_t(L)].m_strShort;
     }
     if (askTiers)
-        AskTiersToRetain(*pane, read.m_nLayerCount);
-    if (CSplitFrame* split = GetActiveSplitFrame()) {
-        split->SetNbTextLayer(unsigned(read.m_nLayerCount));
-        split->m_strSoundFileName = path;
-    }
+        AskTiersToRetain(*pane, layerCount);
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->SetNbTextLayer(unsigned(std::clamp(layerCount, 1, CLayerPaneModel::ROW_COUNT)));
     pane->m_nFirstShownLayer = 0;
     pane->RemapLayerRows();
-    pane->ResortLayers();
+    if (resort)
+        pane->ResortLayers();
     if (CQuavelonView* view = doc->AnalysisView())
         pane->m_bLayerBlackAndWhite = view->LayerBlackAndWhite;
     pane->RefreshLayerLists();
@@ -94,8 +221,193 @@ int CPageTransfer::ImportJsonAnnotation(const QString& path, bool askTiers)
     if (CMainFrame* frame = GetMainFrame()) {
         if (auto* align = frame->GetPageAs<CPageAlign>(PAGE_ALIGN))
             align->RegenerateAlignedText();
+        // The imported sound is heard from the document, not from a video's own track.
+        if (auto* avi = frame->GetPageAs<CPageAvi>(PAGE_AVI))
+            avi->SetVideoSound(0);
         frame->SetActivePage(PAGE_ALIGN);
     }
     doc->SetModifiedFlag(TRUE);
-    return read.m_nLayerCount;
+}
+
+bool CPageTransfer::AskSoundForImport(QString& soundPath)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc) {
+        CMainFrame* frame = GetMainFrame();
+        if (!frame || !frame->OpenSplitFrame() || !(doc = GetActiveQuavelonDoc()))
+            return false;
+    }
+    DocFileDialogRequest sound;
+    sound.defaultExtension = QStringLiteral("wav");
+    sound.filter = QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||");
+    soundPath = CQuavelonDoc::AskFileName(sound);
+    if (soundPath.isEmpty()) {
+        if (doc->m_audio.m_nValidFrames == 0)
+            return false;
+        if (qv::QvMessageBox(QStringLiteral("Do you want to use the sound file already loaded?"),
+                             qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
+            return false;
+        soundPath = doc->m_strWaveFile;
+        return true;
+    }
+    return doc->OpenSoundByPath(soundPath) != FALSE;
+}
+
+// ---- Transcriber ----
+
+void CPageTransfer::OnLoadTranscriber()
+{
+    const QString path =
+        AskImportFile(QStringLiteral("txt"), QString(),
+                      QStringLiteral("Transcriber Files (*.trs) |*.trs|Transcriber Text Files "
+                                     "(*.trs.txt) |*.trs.txt|All Files (*.*) |*.*||"));
+    if (path.isEmpty())
+        return;
+    if (CMainFrame* frame = GetMainFrame(); frame && !GetActiveQuavelonDoc())
+        frame->OpenSplitFrame();
+    if (ImportTranscriber(path) > 0)
+        ShowImportedFile(path);
+}
+
+int CPageTransfer::ImportTranscriber(const QString& path)
+{
+    const auto parse = [](const QStringList& texts, double, CLayerBank& tables, TRANSCRIPTIONREAD& read) {
+        return CTranscriptionImports::ParseTranscriber(texts.front(), tables, read);
+    };
+    // The media the file names, beside it: its WAVE file, else its MP3 file.
+    const auto openMedia = [&path](CQuavelonDoc& doc, const TRANSCRIPTIONREAD& read) {
+        if (!read.m_bMediaNamed)
+            return true;
+        const QString stem = QFileInfo(path).absolutePath() + u'/' + read.m_strMediaName;
+        for (const char* extension : {".wav", ".mp3"}) {
+            QString media = CQuavelonDoc::ResolvePathCase(stem + QString::fromLatin1(extension));
+            if (!read.m_strMediaName.isEmpty() && QFileInfo(media).isFile() && doc.OpenSoundByPath(media))
+                return true;
+        }
+        qv::QvMessageBox(QStringLiteral("Media file not found!"), qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    };
+    return RunTranscriptionImport(*this, {path}, {}, parse, openMedia);
+}
+
+// ---- Context text, PFC ----
+
+bool CPageTransfer::AskRetainTier(const QString& name)
+{
+    for (const auto& [tier, answer] : m_aTierChoices)
+        if (tier == name)
+            return answer != 0;
+    int answer = 1;
+    if (!m_bKeepAllTiers && !name.contains(QStringLiteral("word"))) {
+        switch (qv::QvMessageBox(
+            QStringLiteral("Do you want to retain tier '%1' for text entry?\nCancel to select all tiers")
+                .arg(name),
+            qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION)) {
+        case qv::IDNO:
+            answer = 0;
+            break;
+        case qv::IDCANCEL:
+            m_bKeepAllTiers = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    m_aTierChoices.emplace_back(name, answer);
+    return answer != 0;
+}
+
+void CPageTransfer::OnImportContextTsv()
+{
+    QString sound;
+    if (!AskSoundForImport(sound))
+        return;
+    const QString path =
+        AskImportFile(QStringLiteral("tsv"), CompanionName(sound, QStringLiteral("mp3.tsv")),
+                      QStringLiteral("Context Text Files (*.tsv) |*.tsv;|All Files (*.*) |*.*||"));
+    if (!path.isEmpty() && ImportContextTsv(path) > 0)
+        ShowImportedFile(path);
+}
+
+void CPageTransfer::OnImportContextAlg()
+{
+    QString sound;
+    if (!AskSoundForImport(sound))
+        return;
+    const QString txt =
+        AskImportFile(QStringLiteral("txt"), CompanionName(sound, QStringLiteral("txt")),
+                      QStringLiteral("Context Text Files (*.txt) |*.txt;|All Files (*.*) |*.*||"));
+    if (txt.isEmpty())
+        return;
+    const QString alg =
+        AskImportFile(QStringLiteral("alg"), CompanionName(sound, QStringLiteral("alg")),
+                      QStringLiteral("Context Align Files (*.alg) |*.alg;|All Files (*.*) |*.*||"));
+    if (!alg.isEmpty() && ImportContextText(txt, alg) > 0)
+        ShowImportedFile(txt);
+}
+
+void CPageTransfer::OnImportPfc()
+{
+    QString sound;
+    if (!AskSoundForImport(sound))
+        return;
+    const QString path =
+        AskImportFile(QStringLiteral("txt"), CompanionName(sound, QStringLiteral("txt")),
+                      QStringLiteral("PFC Text Files (*.txt) |*.txt;|All Files (*.*) |*.*||"));
+    if (!path.isEmpty() && ImportPfcText(path) > 0)
+        ShowImportedFile(path);
+}
+
+int CPageTransfer::ImportContextTsv(const QString& path)
+{
+    const auto parse = [](const QStringList& texts, double limit, CLayerBank& tables,
+                          TRANSCRIPTIONREAD& read) {
+        return CTranscriptionImports::ParseContextTsv(texts.front(), limit, tables, read);
+    };
+    return RunTranscriptionImport(*this, {path}, {.showAllLayers = true}, parse);
+}
+
+int CPageTransfer::ImportContextText(const QString& txtPath, const QString& algPath)
+{
+    const auto parse = [this](const QStringList& texts, double limit, CLayerBank& tables,
+                              TRANSCRIPTIONREAD& read) {
+        return CTranscriptionImports::ParseContextText(
+            texts[0], texts[1], limit, tables, read,
+            [this](const QString& code) { return !CtrlHeld() || AskRetainTier(code); });
+    };
+    return RunTranscriptionImport(*this, {txtPath, algPath}, {.showAllLayers = true}, parse);
+}
+
+int CPageTransfer::ImportPfcText(const QString& path)
+{
+    const auto parse = [](const QStringList& texts, double limit, CLayerBank& tables,
+                          TRANSCRIPTIONREAD& read) {
+        return CTranscriptionImports::ParsePfcText(texts.front(), limit, tables, read);
+    };
+    return RunTranscriptionImport(*this, {path}, {.showAllLayers = true}, parse);
+}
+
+// ---- Santa Barbara ----
+
+void CPageTransfer::OnImportSantaBarbara()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->SetActivePage(PAGE_TRANSFER);
+    QString sound;
+    if (!AskSoundForImport(sound))
+        return;
+    const QString path =
+        AskImportFile(QStringLiteral("trn"), QString(),
+                      QStringLiteral("Santa Barbara Files (*.trn) |*.trn|All Files (*.*) |*.*||"));
+    if (!path.isEmpty())
+        ImportSantaBarbara(path);
+}
+
+int CPageTransfer::ImportSantaBarbara(const QString& path)
+{
+    const auto parse = [](const QStringList& texts, double, CLayerBank& tables, TRANSCRIPTIONREAD& read) {
+        return CTranscriptionImports::ParseSantaBarbara(texts.front(), tables, read);
+    };
+    // The segments keep the order and rank of their lines: the layers are not sorted.
+    return RunTranscriptionImport(*this, {path}, {.resort = false}, parse);
 }

@@ -10,6 +10,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/page_avi.h"
 #include "datafiles/data_file_text.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
@@ -83,9 +84,14 @@ TEST_F(DataFilePageTest, WrittenBesideItsSoundAndReadBack)
     Doc().m_audio.m_contours.clear();
     Doc().m_audio.SegmentationMarks.clear();
 
+    auto* avi = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_NE(avi, nullptr);
+    avi->SetSoundOnly(0);
     qv::MessageLog::Clear();
     m_page->OpenDataFile(path, 0);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'\n').toStdString();
+    // The file names no video: the video page is set to sound only.
+    EXPECT_EQ(avi->SoundOnly(), 1);
     ASSERT_EQ(a.m_textItems.size(), 1u);
     EXPECT_EQ(a.m_textItems[0].Text, texts[0].Text);
     ASSERT_EQ(a.m_highlights.size(), 1u);

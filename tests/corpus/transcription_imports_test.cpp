@@ -1,0 +1,386 @@
+// Transcriber, context text (TSV, TXT/ALG), PFC and Santa Barbara transcriptions read into the layer
+// tables: segment texts, times and durations, layer naming, where reading stops, and refused files
+// that leave the tables as they were.
+#include <span>
+
+#include <gtest/gtest.h>
+
+#include "corpus/transcription_imports.h"
+
+namespace {
+
+struct Expected {
+    int layer;
+    const char* text;
+    const char* start;
+    const char* end;
+    const char* duration;
+};
+
+void ExpectSegments(const CLayerBank& bank, std::initializer_list<Expected> expected)
+{
+    int total = 0;
+    for (const CLayerTable& table : bank)
+        total += table.GetSize();
+    ASSERT_EQ(total, int(expected.size()));
+    std::array<int, kLayerCount> next{};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.text);
+        const TABLEITEM& item = bank[e.layer][next[size_t(e.layer)]++];
+        EXPECT_EQ(item.text, QString::fromUtf8(e.text));
+        EXPECT_EQ(item.start, QString::fromLatin1(e.start));
+        EXPECT_EQ(item.end, QString::fromLatin1(e.end));
+        EXPECT_EQ(item.duration, QString::fromLatin1(e.duration));
+        EXPECT_EQ(item.layer, e.layer);
+    }
+}
+
+// A file read into one layer, and the segments it must give.
+struct OneLayerCase {
+    const char* name;
+    const char* text;
+    double limit;
+    std::initializer_list<Expected> segments;
+};
+
+using LimitedReader = QString (*)(const QString&, double, CLayerBank&, TRANSCRIPTIONREAD&);
+
+void ExpectOneLayerCases(std::span<const OneLayerCase> cases, LimitedReader reader, const QString& title);
+
+CLayerBank BankWithOldContent()
+{
+    CLayerBank bank;
+    for (int L : {0, 3, 95}) {
+        TABLEITEM item;
+        item.text = QStringLiteral("old %1").arg(L);
+        item.start = QStringLiteral("0.000");
+        item.end = QStringLiteral("1.000");
+        bank[L].Add(item);
+    }
+    return bank;
+}
+
+void ExpectOneLayerCases(std::span<const OneLayerCase> cases, LimitedReader reader, const QString& title)
+{
+    for (const OneLayerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayerBank bank = BankWithOldContent();
+        TRANSCRIPTIONREAD read;
+        ASSERT_EQ(reader(QString::fromUtf8(c.text), c.limit, bank, read), QString());
+        EXPECT_EQ(read.m_nLayerCount, 1);
+        EXPECT_EQ(read.m_aNames[0].m_strTitle, title);
+        ExpectSegments(bank, c.segments);
+    }
+}
+
+QString Trs(const QString& speakers, const QString& turns)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<Trans audio_filename=\"talk\" version=\"1\">\n"
+                          "<Speakers>\n%1</Speakers>\n<Episode>\n<Section type=\"report\" startTime=\"0\" "
+                          "endTime=\"9\">\n%2</Section>\n</Episode>\n</Trans>\n")
+        .arg(speakers, turns);
+}
+
+const QString kTwoSpeakers =
+    QStringLiteral("<Speaker id=\"spk1\" name=\"A\"/>\n<Speaker id=\"spk2\" name=\"B\"/>\n");
+
+TEST(TranscriberReader, TurnsSplitAtSyncPointsWithEventsAndComments)
+{
+    const QString text =
+        Trs(kTwoSpeakers,
+            QStringLiteral(
+                "<Turn speaker=\"spk1\" startTime=\"1.2345\" endTime=\"4.0\">\n<Sync time=\"1.2345\"/>\n"
+                "bonjour <Event desc=\"rire\" type=\"noise\" extent=\"instantaneous\"/> tout\n"
+                "le   monde\n<Sync time=\"2.5\"/>\nsecond <Comment desc=\"unclear\"/>part\n</Turn>\n"
+                "<Turn speaker=\"spk2\" startTime=\"4.0\" endTime=\"5\">\n<Sync time=\"4.0\"/>\n"
+                "oui\n<Sync time=\"4.5\"/>\n<Event type=\"noise\" extent=\"begin\"/>\n</Turn>\n"));
+    CLayerBank bank = BankWithOldContent();
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParseTranscriber(text, bank, read), QString());
+    EXPECT_EQ(read.m_nLayerCount, 4);
+    EXPECT_TRUE(read.m_bMediaNamed);
+    EXPECT_EQ(read.m_strMediaName, QStringLiteral("talk"));
+    const LAYERNAMES names[] = {{"spk1", "spk1", "pk1"},
+                                {"spk2", "spk2", "pk2"},
+                                {"Event", "Event", "Evt"},
+                                {"Comment", "Comment", "Com"}};
+    for (int L = 0; L < 4; ++L)
+        EXPECT_EQ(read.m_aNames[size_t(L)], names[L]) << L;
+    // The second stretch of spk2 has no words: no final stretch, its event is lost.
+    ExpectSegments(bank, {{0, "bonjour tout le monde", "1.234", "2.500", "1.266"},
+                          {0, "second part", "2.500", "4.000", "1.500"},
+                          {1, "oui", "4.000", "4.500", "0.500"},
+                          {2, "rire-noise-instantaneous", "1.234", "2.500", "1.266"},
+                          {3, "unclear", "2.500", "4.000", "1.500"}});
+    EXPECT_EQ(bank[0][1].creation, 1);
+    EXPECT_EQ(bank[1][0].creation, 2);
+    EXPECT_EQ(bank[0][0].channel, QStringLiteral("M"));
+}
+
+TEST(TranscriberReader, SpeakerTableAndOverlappingTurns)
+{
+    // Duplicate, blank-holding and empty identifiers are skipped; "<Who nb=2/>" picks the second
+    // speaker of an overlapping turn; without it the turn falls to layer 0.
+    const QString speakers =
+        QStringLiteral("<Speaker id=\"spk1\"/><Speaker id=\"spk1\"/><Speaker id=\"a b\"/>"
+                       "<Speaker id=\"\"/><Speaker id=\"Bo\"/>\n");
+    const QString text =
+        Trs(speakers,
+            QStringLiteral("<Turn speaker=\"spk1 Bo\" startTime=\"0\" endTime=\"1\"><Sync time=\"0\"/>"
+                           "<Who nb=\"2\"/> hi</Turn><Turn speaker=\"Bo spk1\" startTime=\"1\" endTime=\"2\">"
+                           "<Sync time=\"1\"/>both</Turn>"));
+    CLayerBank bank;
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParseTranscriber(text, bank, read), QString());
+    EXPECT_EQ(read.m_nLayerCount, 4);
+    EXPECT_EQ(read.m_aNames[1], (LAYERNAMES{"Bo", "Bo", "Bo"}));
+    ExpectSegments(bank, {{0, "both", "1.000", "2.000", "1.000"}, {1, "hi", "0.000", "1.000", "1.000"}});
+}
+
+TEST(TranscriberReader, RefusedTextsLeaveTheTablesAlone)
+{
+    for (const QString& text : {QString(), QStringLiteral("<Trans><Speakers><Speaker id=\"a\"/>"),
+                                QStringLiteral("plain text </Speakers>"), QString(5000, u'<')}) {
+        CLayerBank bank = BankWithOldContent();
+        TRANSCRIPTIONREAD read;
+        EXPECT_FALSE(CTranscriptionImports::ParseTranscriber(text, bank, read).isEmpty());
+        EXPECT_EQ(bank, BankWithOldContent());
+    }
+}
+
+TEST(TranscriberReader, UnclosedElementsEndTheScanInsideTheText)
+{
+    // A turn without its end, a Sync without "/>", a huge Who number.
+    const QString text = Trs(
+        kTwoSpeakers, QStringLiteral("<Turn speaker=\"spk1\" startTime=\"0\" endTime=\"3\"><Sync time=\"0\"/>"
+                                     "<Who nb=\"99999999999999999999\"/>a<Sync time=\"1\"</Turn><Turn"));
+    CLayerBank bank;
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParseTranscriber(text, bank, read), QString());
+    ExpectSegments(bank, {{0, "a", "0.000", "3.000", "3.000"}});
+}
+
+TEST(TranscriberReader, ElementHelpers)
+{
+    const QString text = QStringLiteral("x <Sync time=\"1.5\"/> <Sync time=\"2\"/>");
+    EXPECT_EQ(CTranscriptionImports::ExtractElement(text, QStringLiteral("<Sync"), QStringLiteral("/>"), 0),
+              QStringLiteral("<Sync time=\"1.5\"/> "));
+    EXPECT_EQ(CTranscriptionImports::ExtractElement(text, QStringLiteral("<Sync"), QStringLiteral("/>"), 3),
+              QStringLiteral("<Sync time=\"2\"/>"));
+    EXPECT_EQ(CTranscriptionImports::ExtractElement(text, QStringLiteral("<Turn"), QStringLiteral("/>"), 0),
+              QString());
+    EXPECT_EQ(CTranscriptionImports::GetQuotedValue(text, QStringLiteral("time=")), QStringLiteral("1.5"));
+    EXPECT_EQ(CTranscriptionImports::GetQuotedValue(QStringLiteral("a=\"open"), QStringLiteral("a=")),
+              QString());
+}
+
+TEST(ContextTsvReader, LinesToTheFirstLayer)
+{
+    const OneLayerCase cases[] = {
+        {"header only", "start\tend\ttext\n", 100, {}},
+        {"cleaned text and times",
+         "h\n1500\t2750\t*A: hello\n",
+         100,
+         {{0, "A hello ", "1.500", "2.750", "1.250"}}},
+        {"two tabs act as one", "h\n1500\t\t2750\thello\n", 100, {{0, "hello ", "1.500", "2.750", "1.250"}}},
+        {"limit ends before the line",
+         "h\n0\t1000\ta\n10000\t10040\tb\n",
+         10.05 - 0.1,
+         {{0, "a ", "0.000", "1.000", "1.000"}}},
+        {"empty text takes the next line",
+         "h\n0\t1000\t\n2000\t3000\tb\n",
+         100,
+         {{0, "2000\t3000\tb ", "0.000", "1.000", "1.000"}}},
+        {"CRLF empty text",
+         "h\r\n0\t1000\t\r\n2000\t3000\tb\r\n",
+         100,
+         {{0, "\r ", "0.000", "1.000", "1.000"}, {0, "b\r ", "2.000", "3.000", "1.000"}}},
+        {"zero length", "h\n500\t500\tx\n", 100, {{0, "x ", "0.500", "0.500", ""}}},
+        {"last line without text", "h\n0\t1000\ta\n2000", 100, {{0, "a ", "0.000", "1.000", "1.000"}}},
+        {"no sound", "h\n0\t1000\ta\n", -0.1, {}},
+        {"French accents", "h\n0\t1000\tcafÃ©\n", 100, {{0, "café ", "0.000", "1.000", "1.000"}}},
+    };
+    ExpectOneLayerCases(cases, &CTranscriptionImports::ParseContextTsv, QString());
+}
+
+TEST(ContextTxtAlgReader, TiersFromTheOpeningRunAndSegmentsFromTheAlignment)
+{
+    // "ABC hello\r\nDEF yes\r\nABC bye\r\n": characters numbered from 1.
+    const QString txt = QStringLiteral("ABC hello\r\nDEF yes\r\nABC bye\r\n");
+    const QString alg = QStringLiteral("1\t6\t0.5\t1.0\n6\t10\t1.0\t1.25\n12\t19\t1.25\t2\t9\n"
+                                       "21\t28\t2.5\t3.0\r\n99\t120\t4\t5\n");
+    CLayerBank bank = BankWithOldContent();
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParseContextText(txt, alg, 100, bank, read), QString());
+    EXPECT_EQ(read.m_nLayerCount, 2);
+    EXPECT_EQ(read.m_aNames[0].m_strTitle, QStringLiteral("ABC"));
+    EXPECT_EQ(read.m_aNames[1].m_strShort, QStringLiteral("DEF"));
+    // "ello" continues ABC's line; DEF starts after CRLF; the fourth line goes back to ABC;
+    // the fifth reaches past the text and ends the reading.
+    ExpectSegments(bank, {{0, " h ", "0.5", "1.0", "0.500"},
+                          {0, "ello ", "1.0", "1.25", "0.250"},
+                          {0, " bye ", "2.5", "3.0", "0.500"},
+                          {1, " yes ", "1.25", "2", "0.750"}});
+}
+
+TEST(ContextTxtAlgReader, SpeakerCodesAndTierQuestions)
+{
+    struct Case {
+        const char* name;
+        const char* txt;
+        std::vector<bool> answers;
+        std::vector<const char*> tiers;
+    };
+    const Case cases[] = {
+        {"repeat ends the run", "ABC a\nDEF b\nABC c\nGHI d\n", {}, {"ABC", "DEF"}},
+        {"empty line", "ABC a\n\nDEF b\nGHI c\n", {}, {"ABC", "\nDE", "GHI"}},
+        {"No ends the questions", "ABC a\nDEF b\nGHI c\n", {true, false}, {"ABC"}},
+        {"short text", "AB", {}, {"AB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t asked = 0;
+        std::function<bool(const QString&)> ask;
+        if (!c.answers.empty())
+            ask = [&](const QString&) { return asked < c.answers.size() ? bool(c.answers[asked++]) : true; };
+        CLayerBank bank;
+        TRANSCRIPTIONREAD read;
+        ASSERT_EQ(CTranscriptionImports::ParseContextText(QString::fromLatin1(c.txt), QStringLiteral("x"),
+                                                          100, bank, read, ask),
+                  QString());
+        ASSERT_EQ(read.m_nLayerCount, int(c.tiers.size()));
+        for (size_t i = 0; i < c.tiers.size(); ++i)
+            EXPECT_EQ(read.m_aNames[i].m_strTitle, QString::fromLatin1(c.tiers[i]));
+    }
+}
+
+TEST(ContextTxtAlgReader, UnmatchedCodeBeforeAnyMatchGoesAfterTheLastTier)
+{
+    const QString txt = QStringLiteral("ABC hi\r\nXYZ yo\r\n");
+    CLayerBank bank;
+    TRANSCRIPTIONREAD read;
+    // Only ABC is kept, so XYZ matches no tier; a reversed or zero span ends the reading.
+    ASSERT_EQ(CTranscriptionImports::ParseContextText(
+                  txt, QStringLiteral("9\t15\t1\t2\n5\t3\t2\t3\n1\t5\t0\t1\n"), 100, bank, read,
+                  [](const QString& code) { return code == QStringLiteral("ABC"); }),
+              QString());
+    ExpectSegments(bank, {{1, " yo ", "1", "2", "1.000"}});
+}
+
+TEST(PfcReader, SpeakersPassagesAndTexts)
+{
+    const QString text = QStringLiteral("0.000:1.250 AB: bonjour\n"
+                                        "1.5:2.0 Marie : salut\n"
+                                        "\n"
+                                        "2.0:4.0 AB: oui <CD: non> d'accord\n"
+                                        "4.0:6.0 CD: a <AB: b> c <Zed: d>\n"
+                                        "6.0:7.0 AB:\n"
+                                        "7.0:8.0 CD  : x\n");
+    CLayerBank bank = BankWithOldContent();
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParsePfcText(text, 100, bank, read), QString());
+    ASSERT_EQ(read.m_nLayerCount, 3);
+    EXPECT_EQ(read.m_aNames[0], (LAYERNAMES{"ABX", "ABX", "ABX"}));
+    EXPECT_EQ(read.m_aNames[1], (LAYERNAMES{"Marie", "Marie", "Mar"}));
+    EXPECT_EQ(read.m_aNames[2], (LAYERNAMES{"CDX", "CDX", "CDX"}));
+    // "Zed" has no layer: its passage goes to the current layer, AB's from the passage before.
+    ExpectSegments(bank, {{0, "bonjour ", "0.000", "1.250", "1.250"},
+                          {0, "oui <CD: non> d'accord ", "2.0", "4.0", "2.000"},
+                          {0, "b", "4.000", "5.000", "1.000"},
+                          {0, "d", "5.000", "6.000", "1.000"},
+                          {1, " salut ", "1.5", "2.0", "0.500"},
+                          {2, "non", "2.000", "4.000", "2.000"},
+                          {2, "a <AB: b> c <Zed: d> ", "4.0", "6.0", "2.000"},
+                          {2, ": x ", "7.0", "8.0", "1.000"}});
+}
+
+TEST(PfcReader, FilesWithoutSpeakers)
+{
+    const OneLayerCase cases[] = {
+        {"one layer L 1",
+         "1.0:2.0 hello\n2.0:3.0 world\n",
+         100,
+         {{0, "hello ", "1.0", "2.0", "1.000"}, {0, "world ", "2.0", "3.0", "1.000"}}},
+        {"a line without colon ends",
+         "1.0:2.0 a\nnothing\n3.0:4.0 b\n",
+         100,
+         {{0, "a ", "1.0", "2.0", "1.000"}}},
+        {"speaker after line 3 is not seen",
+         "1:2 a\n2:3 b\n3:4 c\n4:5 XY: d\n",
+         100,
+         {{0, "a ", "1", "2", "1.000"},
+          {0, "b ", "2", "3", "1.000"},
+          {0, "c ", "3", "4", "1.000"},
+          {0, "XY: d ", "4", "5", "1.000"}}},
+        {"limit", "1:2 a\n2:3 b\n", 2.9, {{0, "a ", "1", "2", "1.000"}}},
+    };
+    ExpectOneLayerCases(cases, &CTranscriptionImports::ParsePfcText, QStringLiteral("L 1"));
+}
+
+TEST(SantaBarbaraReader, SpeakersByNameInLineOrder)
+{
+    const QString text =
+        QStringLiteral("0.00\t1.25\tJamie:\tokay\n1.25\t2.00\t\tso\n\n2.00 3.00 jamie: again\n"
+                       "3.00\t4.00\tnote: see above\n4.00\t4.50\t\n\r\n5.00\t5.5\tmore\n");
+    CLayerBank bank = BankWithOldContent();
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParseSantaBarbara(text, bank, read), QString());
+    EXPECT_EQ(read.m_nLayerCount, 2);
+    EXPECT_EQ(read.m_aNames[0], (LAYERNAMES{"JAMIE", "JAMIE", "JAM"}));
+    EXPECT_EQ(read.m_aNames[1], (LAYERNAMES{"NOTE", "NOTE", "NOT"}));
+    // Layer 0 is emptied; layers 3 and 95 keep their old segments.
+    EXPECT_EQ(bank[3].GetSize(), 1);
+    EXPECT_EQ(bank[95].GetSize(), 1);
+    ASSERT_EQ(bank[0].GetSize(), 3);
+    const struct {
+        int layer, index;
+        const char* text;
+        const char* duration;
+        int rank;
+    } rows[] = {{0, 0, "okay", "1.250", 1},      {0, 1, "so", "0.750", 2}, {0, 2, "again", "1.000", 3},
+                {1, 0, "see above", "1.000", 4}, {1, 1, "", "0.500", 5},   {1, 2, "more", "0.500", 7}};
+    for (const auto& r : rows) {
+        const TABLEITEM& item = bank[r.layer][r.index];
+        EXPECT_EQ(item.text, QString::fromLatin1(r.text)) << r.text;
+        EXPECT_EQ(item.duration, QString::fromLatin1(r.duration)) << r.text;
+        EXPECT_EQ(item.rank, r.rank) << r.text;
+        EXPECT_EQ(item.channel, QStringLiteral("M"));
+        EXPECT_EQ(item.reserved2, -1);
+    }
+}
+
+TEST(TranscriptionReaders, EmptyOrZeroFilesAreRefused)
+{
+    const QString zeros = CTranscriptionImports::DecodeTextBytes(QByteArray(64, '\0'));
+    EXPECT_TRUE(zeros.isEmpty());
+    const QString noTimes = QStringLiteral("oneword\n\r\n");
+    for (const QString& text : {zeros, noTimes}) {
+        CLayerBank bank = BankWithOldContent();
+        TRANSCRIPTIONREAD read;
+        if (text.isEmpty()) {
+            EXPECT_FALSE(CTranscriptionImports::ParseContextTsv(text, 10, bank, read).isEmpty());
+            EXPECT_FALSE(CTranscriptionImports::ParsePfcText(text, 10, bank, read).isEmpty());
+            EXPECT_FALSE(CTranscriptionImports::ParseContextText(text, text, 10, bank, read).isEmpty());
+        }
+        EXPECT_FALSE(CTranscriptionImports::ParseSantaBarbara(text, bank, read).isEmpty());
+        EXPECT_EQ(bank, BankWithOldContent());
+    }
+}
+
+TEST(TranscriptionReaders, DecodeTextBytes)
+{
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {QByteArray("caf\xC3\xA9"), QStringLiteral("café")},
+        {QByteArray("caf\xE9 \x80"), QStringLiteral("café €")},
+        {QByteArray("ab\0cd", 5), QStringLiteral("ab")},
+        {QByteArray("\xFE\xFF\0h\0\xE9", 6), QStringLiteral("hé")},
+        {QByteArray("\xFF\xFEh\0i\0", 6), QStringLiteral("hi")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CTranscriptionImports::DecodeTextBytes(c.bytes), c.text);
+}
+
+} // namespace
