@@ -28,6 +28,7 @@
 #include "corpus/textgrid_writer.h"
 #include "datafiles/current_file_names.h"
 #include "display/ui/quavelon_view.h"
+#include "eeg/ui/eeg_document.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -527,7 +528,11 @@ void CPageTransfer::OnInitDialog()
     column = 0;
     for (const auto& b : concord)
         g->addWidget(AddButton(w, b.id, QString::fromLatin1(b.caption), QString::fromLatin1(b.tip),
-                               [] { CommandNotImplemented(); }),
+                               b.id == 1688 ? std::function<void()>([] {
+                                   if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+                                       ImportEegFolder(*doc, true);
+                               })
+                                            : std::function<void()>([] { CommandNotImplemented(); })),
                      1, column++);
 
     // C-ORAL-ROM and alignment files.

@@ -1,11 +1,13 @@
 // The Load Save page's alignment actions: each reaches the Tables page's alignment load or save (with
 // the companion files and the autosave bookkeeping) and keeps the Align page's text window in step.
+#include <QApplication>
 #include <algorithm>
 
 #include "alignment/ui/page_align.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "corpus/ui/coral_rom_batch_ui.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
@@ -22,6 +24,10 @@ template <class Page> Page* PageOfFrame(int index)
 
 void CPageTransfer::LoadAlignmentThroughTables()
 {
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+        ConvertCoralRomFolder(*this);
+        return;
+    }
     if (auto* table = PageOfFrame<CPageTable>(PAGE_TABLE))
         table->OnLoadAlignment();
 }
@@ -65,5 +71,12 @@ void CPageTransfer::SaveSelectionAlignment()
 
 void CPageTransfer::SaveAlignmentOnRequest()
 {
+    // The request makes a sound save inside the alignment save write the WAVE file beside the source
+    // without a dialog. A request the save did not use is withdrawn, so that a later Save still asks.
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (doc)
+        doc->m_bSaveBesideSource = 1;
     SaveAlignmentFile();
+    if (doc && GetActiveQuavelonDoc() == doc)
+        doc->m_bSaveBesideSource = 0;
 }

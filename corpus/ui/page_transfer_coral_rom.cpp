@@ -1,0 +1,62 @@
+#include <QDir>
+#include <QFileInfo>
+
+#include "alignment/ui/page_align.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "corpus/coral_rom_batch.h"
+#include "corpus/ui/coral_rom_batch_ui.h"
+#include "corpus/textgrid_writer.h"
+#include "datafiles/ui/page_transfer.h"
+#include "layers/ui/page_table.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+
+void ConvertCoralRomFolder(CPageTransfer& page)
+{
+    CMainFrame* frame = GetMainFrame();
+    auto* table = frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    if (!table || !align)
+        return;
+    DocFileDialogRequest request;
+    request.filter = QStringLiteral("XML C-ORAL-ROM Files (All types)|*.xml;|All Files (*.*)|*.*||");
+    const QString chosen = CQuavelonDoc::AskFileName(request);
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    const QDir folder = info.absoluteDir();
+    if (!GetActiveQuavelonDoc())
+        frame->OpenSplitFrame();
+
+    const QStringList names =
+        corpus::CoralRomBatchEntries(folder.entryList(QDir::Files, QDir::Name), info.suffix());
+    qv::ResetEscape();
+    for (const QString& name : names) {
+        if (qv::EscapeSeen())
+            return;
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        if (!doc)
+            return;
+        // Each file starts from empty layers, so that a file that gives nothing writes nothing.
+        doc->m_audio.ClearAllLayers();
+        QString path = folder.filePath(name);
+        const int loaded = table->LoadAlignmentFile(path, 0, 0);
+        // A file that could not be read has been reported; the batch goes on with the next one.
+        if (loaded <= 0 || doc->m_audio.LayerTables[0].GetSize() == 0)
+            continue;
+        path = folder.filePath(name);
+        if (page.m_bRtf) {
+            align->EnsureTextWindow();
+            table->m_nSaveRangeStart = 0;
+            table->m_nSaveRangeEnd = doc->m_audio.m_nValidFrames;
+            align->RegenerateAlignedText();
+            align->SaveTextQuiet(corpus::CoralRomRtfPath(path));
+        } else {
+            page.ExportTextGrid(CTextGridWriter::TextGridSavePath(path));
+        }
+    }
+    qv::QvMessageBox(QStringLiteral("End of conversion"));
+}

@@ -1,0 +1,323 @@
+#include "eeg/ui/eeg_document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/zeroed_block.h"
+#include "audio_io/ui/page_file.h"
+#include "display/ui/quavelon_view.h"
+#include "eeg/eeg_folder.h"
+#include "eeg/ui/eeg_channel_selection.h"
+#include "eeg/ui/eeg_electrode_selection.h"
+#include "layers/ui/wave_view.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+
+namespace {
+
+const QString kEegFilter = QStringLiteral("All Files (*.*) |*.*||");
+
+QString EegFileDialog()
+{
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("eeg");
+    request.filter = kEegFilter;
+    return CQuavelonDoc::AskFileName(request);
+}
+
+// Closes a dialog of an earlier set; the document forgets it.
+template <class Dialog> void Forget(QPointer<Dialog>& dialog)
+{
+    if (dialog) {
+        dialog->hide();
+        dialog->deleteLater();
+    }
+    dialog = nullptr;
+}
+
+void RepaintPanes()
+{
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+    if (CWaveView* layer = GetActiveLayerView())
+        layer->update();
+}
+
+QWidget* DialogParent()
+{
+    return GetMainFrame();
+}
+
+} // namespace
+
+CEegDocState::CEegDocState(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("EegSet"));
+}
+
+CEegDocState& EegStateOf(CQuavelonDoc& doc)
+{
+    auto* state = doc.findChild<CEegDocState*>(QStringLiteral("EegSet"), Qt::FindDirectChildrenOnly);
+    if (!state)
+        state = new CEegDocState(&doc);
+    return *state;
+}
+
+CSelectionEEG* CreateEegChannelSelection(CQuavelonDoc& doc)
+{
+    CSelectionEEG* dialog = ::CreateEegChannelSelection(doc.m_eegChannelNames, static_cast<int>(doc.m_eegChannelNames.size()),
+                                                        DialogParent(), &doc);
+    if (!dialog)
+        qv::QvMessageBox(QStringLiteral("Error creating Channel selection dialog"));
+    return dialog;
+}
+
+bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs)
+{
+    CEegDocState& state = EegStateOf(doc);
+    doc.ShowPage(PAGE_FILE);
+    const QString path = EegFileDialog();
+    if (path.isEmpty())
+        return false;
+    if (CMainFrame* frame = GetMainFrame())
+        if (auto* files = frame->GetPageAs<CPageFile>(PAGE_FILE))
+            files->SelectPathInTree(path);
+
+    const QFileInfo chosen(path);
+    state.folder = QDir::toNativeSeparators(chosen.absolutePath());
+    if (!state.folder.endsWith(QDir::separator()))
+        state.folder += QDir::separator();
+    qv::ResetEscape();
+    const eeg::EegFolderScan scan = eeg::ScanEegFolder(chosen.absolutePath(), chosen.suffix(),
+                                                       [] { return qv::EscapeSeen(); });
+    if (scan.cancelled)
+        return false;
+    if (scan.names.isEmpty()) {
+        qv::QvMessageBox(QStringLiteral("No EEG file was found in %1").arg(state.folder));
+        return false;
+    }
+    doc.m_eegChannelNames = scan.names;
+    state.texts.assign(static_cast<size_t>(scan.names.size()), QByteArray());
+    for (int i = 0; i < scan.names.size(); ++i) {
+        const QString filePath = QDir(chosen.absolutePath()).filePath(scan.names[i]);
+        QFile file(filePath);
+        if (QFileInfo(filePath).isDir() || !file.open(QIODevice::ReadOnly))
+            continue;
+        if (file.size() > eeg::kMaxFileBytes) {
+            qv::QvMessageBox(QStringLiteral("The EEG file %1 is too large to be read.").arg(scan.names[i]));
+            continue;
+        }
+        QByteArray bytes = file.readAll();
+        if (bytes.isEmpty()) {
+            qv::QvMessageBox(QStringLiteral("The EEG file %1 is empty.").arg(scan.names[i]));
+            return false;
+        }
+        state.texts[static_cast<size_t>(i)] = std::move(bytes);
+    }
+
+    doc.m_nFreqSamplingWavelet = doc.m_nFreqSamplingEEG;
+    if (state.list1)
+        SetEegDisplayMode(doc, 3);
+    if (!withDialogs)
+        return true;
+
+    state.sides[0].selected = 0;
+    Forget(state.head);
+    Forget(state.head2);
+    Forget(state.list1);
+    Forget(state.list2);
+    Forget(state.trialDialog);
+    state.list1 = CreateEegChannelSelection(doc);
+    if (state.list1)
+        state.list1->setWindowTitle(QStringLiteral("Electrode list"));
+    doc.m_bEegLoaded = 1;
+    state.sides[0].read = true;
+    state.head = new CSelectionEEGHead(&doc, DialogParent());
+    state.head->setWindowTitle(QStringLiteral("Electrode selection"));
+    state.head->show();
+    state.trialDialog = new CSelectionEEGTrial(&doc, DialogParent());
+    state.trialDialog->setWindowTitle(QStringLiteral("Trial selection"));
+    state.trialDialog->m_strChannelText.clear();
+    state.trialDialog->hide();
+    state.twoChannels = false;
+    state.list2 = CreateEegChannelSelection(doc);
+    if (state.list2)
+        state.list2->setWindowTitle(QStringLiteral("List 2"));
+    state.head2 = new CSelectionEEGHead(&doc, DialogParent());
+    state.head2->setWindowTitle(QStringLiteral("Electrode selection 2"));
+    state.head2->hide();
+    return true;
+}
+
+void ReadEegTextTable(CQuavelonDoc& doc, int mode)
+{
+    if (mode < 1 || mode > 4)
+        return;
+    CEegDocState& state = EegStateOf(doc);
+    const int s = mode == 1 || mode == 3 ? 0 : 1;
+    EegSide& side = state.sides[size_t(s)];
+
+    // The selection, channel and trial fields of the dialog the mode names.
+    std::vector<int> selection;
+    if (mode <= 2) {
+        const QPointer<CSelectionEEG>& list = mode == 1 ? state.list1 : state.list2;
+        if (list) {
+            selection = list->m_anSelection;
+            side.channel = list->m_nChannel;
+            side.trial = list->m_nTrial;
+        }
+    } else if (state.head) {
+        selection = mode == 3 ? state.head->m_anGroup1 : state.head->m_anGroup2;
+        side.channel = state.head->m_nChannel;
+        side.trial = state.head->m_nTrial;
+    }
+    const int files = static_cast<int>(state.texts.size());
+    selection.erase(std::remove_if(selection.begin(), selection.end(), [files](int f) { return f < 0 || f >= files; }),
+                    selection.end());
+    if (selection.size() > size_t(eeg::kMaxFiles))
+        selection.resize(size_t(eeg::kMaxFiles));
+    side.selection = selection;
+    const int n = static_cast<int>(selection.size());
+    side.selected = n;
+    side.means.assign(size_t(n), {});
+    if (s == 0)
+        state.traces1.clear();
+
+    for (int i = 0; i < n; ++i) {
+        const int file = selection[size_t(i)];
+        const eeg::EegTable table = eeg::ParseEegTable(state.texts[size_t(file)]);
+        state.samples = table.samples;
+        state.trials = table.trials;
+        if (s == 0) {
+            doc.m_eegValues = table.cells;
+            doc.m_nEegColumns = table.samples;
+            doc.m_nEegRows = table.trials;
+            doc.m_nEegRows2 = table.trials;
+        }
+        if (s == 0 && n == 1) {
+            if (!state.trialDialog) {
+                state.trialDialog = new CSelectionEEGTrial(&doc, DialogParent());
+                state.trialDialog->setWindowTitle(QStringLiteral("Trial selection"));
+            }
+            CSelectionEEGTrial* dialog = state.trialDialog;
+            dialog->List()->clear();
+            doc.m_eegTrialNames.clear();
+            for (int k = 0; k < table.trials; ++k) {
+                state.traces1.push_back(eeg::EegTrialValues(table, k));
+                const QString name = QLatin1Char(' ') + doc.m_eegChannelNames.value(file) +
+                                     QStringLiteral(" Trial ") + QString::number(k + 1);
+                dialog->List()->addItem(name);
+                doc.m_eegTrialNames.append(name);
+            }
+            dialog->List()->setFixedHeight(table.trials * 13 + 5);
+            dialog->resize(dialog->width(), table.trials * 13 + 5 + 40);
+            dialog->m_nTrialCount = table.trials;
+            dialog->m_astrTrial = doc.m_eegTrialNames;
+            dialog->RefillChannels();
+            dialog->show();
+            if (dialog->m_strChannelText.isEmpty()) {
+                dialog->m_astrTrialOriginal = doc.m_eegTrialNames;
+                dialog->m_strChannelText = state.texts[size_t(file)];
+            }
+            side.means[0] = eeg::AverageEegTrials(table, 0, &state.divisor);
+        } else {
+            if (s == 0)
+                Forget(state.trialDialog);
+            side.means[size_t(i)] = eeg::AverageEegTrials(table, side.trial, &state.divisor);
+            if (s == 0)
+                state.traces1.push_back(side.means[size_t(i)]);
+        }
+    }
+    side.read = true;
+    FillSoundFromEegMeans(doc);
+    RepaintPanes();
+    doc.SetModifiedFlag(FALSE);
+}
+
+void SetEegDisplayMode(CQuavelonDoc& doc, int mode)
+{
+    if (mode < 1 || mode > 4)
+        return;
+    CEegDocState& state = EegStateOf(doc);
+    const int s = mode == 1 || mode == 3 ? 0 : 1;
+    const QPointer<CSelectionEEG>& list = s == 0 ? state.list1 : state.list2;
+    if (list) {
+        std::vector<int> selection = list->m_anSelection;
+        if (selection.size() > size_t(eeg::kMaxFiles))
+            selection.resize(size_t(eeg::kMaxFiles));
+        state.sides[size_t(s)].selection = selection;
+    }
+    // The channels shown are those read again by the next reading of the list.
+    state.sides[size_t(s)].selected = 0;
+    FillSoundFromEegMeans(doc);
+    RepaintPanes();
+}
+
+bool FillSoundFromEegMeans(CQuavelonDoc& doc)
+{
+    CEegDocState& state = EegStateOf(doc);
+    if (state.samples <= 0 || doc.m_nFreqSamplingEEG <= 0)
+        return false;
+    const auto shown = [](const EegSide& side) {
+        const size_t count = std::min(size_t(std::max(side.selected, 0)), side.means.size());
+        return std::vector<std::vector<double>>(side.means.begin(), side.means.begin() + qsizetype(count));
+    };
+    const std::vector<std::vector<double>> left = shown(state.sides[0]);
+    const std::vector<std::vector<double>> right = shown(state.sides[1]);
+    const std::vector<int16_t> sound = eeg::EegSoundSamples(left, state.twoChannels ? &right : nullptr, state.samples);
+    CZeroedBlock<uint8_t> block;
+    bool adopted = block.Resize(sound.size() * 2);
+    if (adopted) {
+        std::memcpy(block.data(), sound.data(), sound.size() * 2);
+        adopted = doc.m_audio.AdoptSamples(std::move(block), uint32_t(doc.m_nFreqSamplingEEG), state.twoChannels ? 2 : 1, 2);
+    }
+    if (!adopted) {
+        qv::QvMessageBox(QStringLiteral("Enough memory could not be allocated!"));
+        return false;
+    }
+    state.sides[0].read = false;
+    return true;
+}
+
+void RebuildEegFileText(CQuavelonDoc& doc, int file)
+{
+    CEegDocState& state = EegStateOf(doc);
+    if (file < 0 || file >= static_cast<int>(state.texts.size()))
+        return;
+    state.texts[size_t(file)] = eeg::EegTableText(doc.m_eegValues, doc.m_nEegColumns, doc.m_nEegRows);
+}
+
+bool SaveEegTexts(CQuavelonDoc& doc)
+{
+    CEegDocState& state = EegStateOf(doc);
+    const QString path = EegFileDialog();
+    if (path.isEmpty())
+        return false;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (size_t i = 0; i < state.texts.size() && i < size_t(doc.m_eegChannelNames.size()); ++i) {
+        const QString target = folder.filePath(doc.m_eegChannelNames[qsizetype(i)]);
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(state.texts[i]) != state.texts[i].size() ||
+            !file.commit()) {
+            qv::QvMessageBox(QStringLiteral("The EEG file %1 could not be written: %2")
+                                 .arg(QDir::toNativeSeparators(target), file.errorString()));
+            return false;
+        }
+    }
+    return true;
+}
+
+void ClearSoundSamples(CQuavelonDoc& doc)
+{
+    const size_t bytes = size_t(doc.m_audio.m_nValidFrames) * doc.m_audio.m_nChannels * doc.m_audio.m_nBytesPerSample;
+    if (doc.m_audio.Samples() && bytes > 0)
+        std::memset(doc.m_audio.Samples(), 0, std::min(bytes, doc.m_audio.m_samples.size()));
+}

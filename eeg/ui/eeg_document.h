@@ -1,0 +1,75 @@
+#pragma once
+// The EEG set a document holds beside its sound: the folder and texts of the EEG files, the two
+// sides (list 1 / group 1 on the left channel, list 2 / group 2 on the right) with their selections,
+// trial-averaged channels and single-channel blocks, and the dialogs of the set. The document keeps
+// the file names (m_eegChannelNames), the first side's cell table (m_eegValues: m_nEegColumns samples
+// of m_nEegRows trials, m_nEegRows2 the trial dialog's count), the sampling rate
+// (m_nFreqSamplingEEG) and the loaded flag (m_bEegLoaded).
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <vector>
+
+class CQuavelonDoc;
+class CSelectionEEG;
+class CSelectionEEGHead;
+class CSelectionEEGTrial;
+
+struct EegSide {
+    std::vector<int> selection; // file indexes, in selection order
+    int selected = 0;           // valid entries shown in the display sound
+    int trial = 0;              // single trial averaged; 0 = all trials
+    int channel = 0;            // channel played and analysed alone
+    std::vector<std::vector<double>> means; // per channel, one value per sample
+    bool read = false;
+};
+
+class CEegDocState : public QObject {
+    Q_OBJECT
+public:
+    explicit CEegDocState(QObject* parent);
+
+    QString folder;                   // with its trailing separator
+    std::vector<QByteArray> texts;    // whole text of each file, by index in the name list
+    std::array<EegSide, 2> sides;
+    int samples = 0;                  // samples per channel of the last table read
+    int trials = 0;                   // trials per channel of the last table read
+    int divisor = 1;                  // trials the last average divided by
+    // First side, one channel: a block per trial; several channels: a block per channel.
+    std::vector<std::vector<double>> traces1;
+    bool twoChannels = false;         // the right channel shows the second side
+
+    QPointer<CSelectionEEGHead> head;
+    QPointer<CSelectionEEGHead> head2;
+    QPointer<CSelectionEEG> list1;
+    QPointer<CSelectionEEG> list2;
+    QPointer<CSelectionEEGTrial> trialDialog;
+};
+
+// The EEG set of a document (created empty on first use).
+CEegDocState& EegStateOf(CQuavelonDoc& doc);
+
+// The folder import: a file chosen in a folder names the folder and the extension; every file of the
+// folder with that extension (at most 256) is read as an EEG text. With dialogs the channel lists,
+// the electrode selection and the trial dialog of the set are built. False when the dialog is
+// cancelled, Escape stops the scan, nothing is found or a file is empty (texts read so far stay).
+bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs);
+// The hidden channel list of the set's file names; null after "Error creating Channel selection dialog".
+CSelectionEEG* CreateEegChannelSelection(CQuavelonDoc& doc);
+// Reads the selection of one list or group (1 list 1, 2 list 2, 3 group 1, 4 group 2): parses the
+// files, averages their trials and rebuilds the display sound. Modes 1 and 3 fill the left side.
+void ReadEegTextTable(CQuavelonDoc& doc, int mode);
+// Takes the selection of a channel list without reading it: the side stays silent until it is read.
+void SetEegDisplayMode(CQuavelonDoc& doc, int mode);
+// The display sound from the averaged channels: 16-bit at the EEG rate, the left side's mean on the
+// first channel and, while the second set is shown, the right side's on the second.
+bool FillSoundFromEegMeans(CQuavelonDoc& doc);
+// Rewrites a file's text from the first side's cell table.
+void RebuildEegFileText(CQuavelonDoc& doc, int file);
+// Writes every file text under its own name into the folder of a chosen file; false when cancelled
+// or a file could not be written (reported).
+bool SaveEegTexts(CQuavelonDoc& doc);
+// Silences the display sound.
+void ClearSoundSamples(CQuavelonDoc& doc);

@@ -1,0 +1,453 @@
+#include "eeg/ui/eeg_electrode_selection.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QWidget>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "display/ui/quavelon_view.h"
+#include "eeg/eeg_folder.h"
+#include "eeg/ui/eeg_channel_selection.h"
+#include "eeg/ui/eeg_document.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+
+namespace {
+
+// Dialog template units to pixels.
+constexpr double kUnitX = 1.5;
+constexpr double kUnitY = 1.625;
+constexpr int kFirstButtonId = 1106;
+constexpr int kFirstLabelId = 2369;
+// Map files larger than this are not maps.
+constexpr qint64 kMaxMapBytes = 1 << 20;
+
+const QString kMapFilter = QStringLiteral("Map files (*.map) |*.map|All Files (*.*) |*.*||");
+
+QString ColourStyle(unsigned colour)
+{
+    // A colour value holds blue in its high byte and red in its low byte.
+    return QStringLiteral("color: rgb(%1,%2,%3); background: transparent;")
+        .arg(colour & 0xFF)
+        .arg((colour >> 8) & 0xFF)
+        .arg((colour >> 16) & 0xFF);
+}
+
+} // namespace
+
+CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDialog(parent), m_pDoc(doc)
+{
+    setWindowTitle(QStringLiteral("Electrode selection"));
+    setModal(false);
+    auto* layout = new QHBoxLayout(this);
+
+    // The head: 75 electrode buttons with their labels at the 10-20 positions.
+    auto* head = new QWidget(this);
+    head->setFixedSize(int(420 * kUnitX), int(310 * kUnitY));
+    for (int i = 0; i < eeg::kElectrodeCount; ++i) {
+        const eeg::ElectrodeSite& site = eeg::kElectrodeSites[size_t(i)];
+        auto* button = new QCheckBox(head);
+        button->setObjectName(QStringLiteral("IDC_%1").arg(kFirstButtonId + i));
+        button->setToolTip(QString::fromLatin1(site.name));
+        button->move(int(site.buttonX * kUnitX), int(site.buttonY * kUnitY));
+        auto* label = new QLabel(head);
+        label->setObjectName(QStringLiteral("IDC_%1").arg(kFirstLabelId + i));
+        label->setGeometry(int(site.labelX * kUnitX), int(site.labelY * kUnitY) - 4, int(23 * kUnitX),
+                           int(8 * kUnitY));
+        m_buttons[size_t(i)] = button;
+        m_labels[size_t(i)] = label;
+        ELECTRODE e;
+        e.index = i;
+        e.buttonId = kFirstButtonId + i;
+        e.labelId = kFirstLabelId + i;
+        m_aElectrode.push_back(e);
+        RepaintLabel(i);
+        connect(button, &QCheckBox::clicked, this,
+                [this, i] { OnElectrodeClick(kFirstButtonId + i, QApplication::keyboardModifiers()); });
+    }
+    layout->addWidget(head);
+
+    // The fields and commands.
+    auto* side = new QGridLayout;
+    int row = 0;
+    QPushButton* loadMap = EegPushButton(this, 4, QStringLiteral("Load mapping"));
+    QPushButton* saveMap = EegPushButton(this, 3, QStringLiteral("Save mapping"));
+    side->addWidget(loadMap, row, 0);
+    side->addWidget(saveMap, row++, 1);
+    m_buttonShowList = EegPushButton(this, 2367, QStringLiteral("Show List"));
+    m_buttonMatch = EegPushButton(this, 2361, QStringLiteral("Match list"));
+    side->addWidget(m_buttonShowList, row, 0);
+    side->addWidget(m_buttonMatch, row++, 1);
+    QPushButton* clearNames = EegPushButton(this, 2362, QStringLiteral("Clear names"));
+    m_editAssign = new QLineEdit(this);
+    m_editAssign->setObjectName(QStringLiteral("IDC_2155"));
+    m_editAssign->setToolTip(QStringLiteral("Assign names: Ctrl-click an electrode to give it this name"));
+    side->addWidget(clearNames, row, 0);
+    side->addWidget(m_editAssign, row++, 1);
+    QPushButton* loadData = EegPushButton(this, 6, QStringLiteral("Load data"));
+    QPushButton* saveData = EegPushButton(this, 5, QStringLiteral("Save data"));
+    side->addWidget(loadData, row, 0);
+    side->addWidget(saveData, row++, 1);
+    side->addWidget(new QLabel(QStringLiteral("Sampling freq"), this), row, 0);
+    m_editRate = new QLineEdit(this);
+    m_editRate->setObjectName(QStringLiteral("IDC_2456"));
+    side->addWidget(m_editRate, row++, 1);
+    side->addWidget(new QLabel(QStringLiteral("Trial"), this), row, 0);
+    m_editTrial = new QSpinBox(this);
+    m_editTrial->setObjectName(QStringLiteral("IDC_2363"));
+    m_editTrial->setRange(0, 100);
+    side->addWidget(m_editTrial, row++, 1);
+    side->addWidget(new QLabel(QStringLiteral("Channel"), this), row, 0);
+    m_editChannel = new QSpinBox(this);
+    m_editChannel->setObjectName(QStringLiteral("IDC_2365"));
+    m_editChannel->setRange(0, 75);
+    side->addWidget(m_editChannel, row++, 1);
+    m_radioGroup1 = new QRadioButton(QStringLiteral("Group 1"), this);
+    m_radioGroup1->setObjectName(QStringLiteral("IDC_2465"));
+    m_radioGroup2 = new QRadioButton(QStringLiteral("Group 2"), this);
+    m_radioGroup2->setObjectName(QStringLiteral("IDC_2466"));
+    m_radioGroup1->setChecked(true);
+    side->addWidget(m_radioGroup1, row, 0);
+    side->addWidget(m_radioGroup2, row++, 1);
+    QPushButton* validate = EegPushButton(this, 1, QStringLiteral("Validate"));
+    QPushButton* cancel = EegPushButton(this, 2, QStringLiteral("Cancel"));
+    side->addWidget(validate, row, 0);
+    side->addWidget(cancel, row++, 1);
+    side->setRowStretch(row, 1);
+    layout->addLayout(side);
+
+    connect(loadMap, &QPushButton::clicked, this, &CSelectionEEGHead::OnLoadMapping);
+    connect(saveMap, &QPushButton::clicked, this, &CSelectionEEGHead::OnSaveMapping);
+    connect(m_buttonShowList, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowList);
+    connect(m_buttonMatch, &QPushButton::clicked, this, &CSelectionEEGHead::OnMatchList);
+    connect(clearNames, &QPushButton::clicked, this, &CSelectionEEGHead::OnClearNames);
+    connect(loadData, &QPushButton::clicked, this, &CSelectionEEGHead::OnLoadData);
+    connect(saveData, &QPushButton::clicked, this, [this] {
+        if (m_pDoc)
+            SaveEegTexts(*m_pDoc);
+    });
+    connect(validate, &QPushButton::clicked, this, &CSelectionEEGHead::OnValidate);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_radioGroup1, &QRadioButton::clicked, this, [this] { OnGroup(1); });
+    connect(m_radioGroup2, &QRadioButton::clicked, this, [this] { OnGroup(2); });
+    connect(m_editRate, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_pDoc)
+            m_pDoc->m_nFreqSamplingEEG = std::clamp(text.section(u'\n', 0, 0).left(31).trimmed().toInt(), 0,
+                                                    CQuavelonDoc::kMaxSignalRate);
+    });
+    connect(m_editTrial, &QSpinBox::valueChanged, this, &CSelectionEEGHead::OnChangeTrial);
+    connect(m_editChannel, &QSpinBox::valueChanged, this, &CSelectionEEGHead::OnChangeChannel);
+
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(3000);
+    connect(&m_timer, &QTimer::timeout, this, &CSelectionEEGHead::OnValidate);
+
+    if (m_pDoc) {
+        m_nIcaCount = 0;
+        m_editRate->setText(QString::number(m_pDoc->m_nFreqSamplingEEG));
+        const QString map = m_pDoc->m_strElectrode;
+        if (!map.isEmpty() && QFile::exists(map))
+            LoadMap(map);
+    }
+}
+
+void CSelectionEEGHead::RepaintLabel(int index)
+{
+    m_labels[size_t(index)]->setStyleSheet(ColourStyle(m_aElectrode[size_t(index)].colour));
+}
+
+void CSelectionEEGHead::RefreshFields()
+{
+    const QSignalBlocker trial(m_editTrial);
+    const QSignalBlocker channel(m_editChannel);
+    m_editTrial->setValue(m_nTrial);
+    m_editChannel->setValue(m_nChannel);
+}
+
+QStringList CSelectionEEGHead::ListItems() const
+{
+    QStringList items;
+    if (!m_pDoc)
+        return items;
+    const QPointer<CSelectionEEG>& list = EegStateOf(*m_pDoc).list1;
+    if (list)
+        for (int i = 0; i < list->List()->count(); ++i)
+            items.append(list->List()->item(i)->text());
+    return items;
+}
+
+int CSelectionEEGHead::CountGroup(unsigned colour) const
+{
+    int count = 0;
+    for (const ELECTRODE& e : m_aElectrode)
+        count += e.selected && e.colour == colour ? 1 : 0;
+    return count;
+}
+
+void CSelectionEEGHead::OnElectrodeClick(int id, Qt::KeyboardModifiers modifiers)
+{
+    const int i = id - kFirstButtonId;
+    if (i < 0 || i >= eeg::kElectrodeCount)
+        return;
+    ELECTRODE& record = m_aElectrode[size_t(i)];
+    QCheckBox* button = m_buttons[size_t(i)];
+    record.selected = button->isChecked() ? 1 : 0;
+    record.colour = m_crGroup;
+    RepaintLabel(i);
+
+    if (modifiers & Qt::ControlModifier) {
+        // Naming: the field's text becomes the label, and the field moves on to the next number.
+        m_strAssign = m_editAssign->text().section(u'\n', 0, 0).left(31);
+        button->setChecked(false);
+        record.selected = 0;
+        for (const QLabel* label : m_labels)
+            if (label->text() == m_strAssign) {
+                qv::QvMessageBox(QStringLiteral("Error: electrode number is already assigned!"));
+                return;
+            }
+        m_labels[size_t(i)]->setText(m_strAssign);
+        m_bMapLoaded = 1;
+        const auto number = static_cast<long long>(eeg::ReadEegCell(m_strAssign.toLatin1()));
+        m_editAssign->setText(QString::asprintf("%02lld", std::max(0LL, number) + 1));
+        return;
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        for (int j = i; j < eeg::kElectrodeCount; ++j) {
+            m_labels[size_t(j)]->clear();
+            m_buttons[size_t(j)]->setChecked(false);
+            m_aElectrode[size_t(j)].selected = 0;
+        }
+        return;
+    }
+
+    m_nGroup1 = CountGroup(kEegGroup1Colour);
+    m_nGroup2 = CountGroup(kEegGroup2Colour);
+    if (m_nGroup1 >= 1) {
+        m_bAllSelected = 1;
+        m_buttonMatch->setText(QStringLiteral("Clear"));
+    }
+    if (m_pDoc && m_nGroup1 <= 1) {
+        CEegDocState& state = EegStateOf(*m_pDoc);
+        state.sides[0].trial = 0;
+        m_nTrial = 0;
+        RefreshFields();
+        if (m_nGroup1 == 0) {
+            state.sides[0].selected = 0;
+            m_bTracksShown = m_bTracksShown ? 0 : 1;
+            ClearSoundSamples(*m_pDoc);
+            if (CQuavelonView* view = GetActiveAnalysisView())
+                view->RefreshPane();
+            if (state.trialDialog) {
+                state.trialDialog->m_strChannelText.clear();
+                state.trialDialog->hide();
+            }
+        }
+    }
+    m_timer.start();
+}
+
+void CSelectionEEGHead::OnValidate()
+{
+    m_timer.stop();
+    if (!m_bMapLoaded) {
+        qv::QvMessageBox(QStringLiteral("Error: no electrode map loaded nor defined!"));
+        return;
+    }
+    m_anGroup1.clear();
+    m_anGroup2.clear();
+    const QStringList items = ListItems();
+    for (int i = 0; i < eeg::kElectrodeCount; ++i) {
+        if (!m_buttons[size_t(i)]->isChecked())
+            continue;
+        const std::vector<int> files = eeg::FilesOfElectrodes({m_labels[size_t(i)]->text()}, items);
+        std::vector<int>& group = m_aElectrode[size_t(i)].colour == kEegGroup2Colour ? m_anGroup2 : m_anGroup1;
+        group.insert(group.end(), files.begin(), files.end());
+    }
+    m_nGroup1 = static_cast<int>(m_anGroup1.size());
+    m_nGroup2 = static_cast<int>(m_anGroup2.size());
+    // Only the dialog on screen reads its groups; the hidden second instance keeps them.
+    if (!m_pDoc || !isVisible())
+        return;
+    if (!m_anGroup1.empty())
+        ReadEegTextTable(*m_pDoc, 3);
+    if (!m_anGroup2.empty())
+        ReadEegTextTable(*m_pDoc, 4);
+}
+
+void CSelectionEEGHead::OnMatchList()
+{
+    if (!m_pDoc || !EegStateOf(*m_pDoc).list1)
+        return;
+    const bool wasSet = m_bMatched != 0;
+    m_bMatched = wasSet ? 0 : 1;
+    if (wasSet)
+        for (int i = 0; i < eeg::kElectrodeCount; ++i) {
+            m_aElectrode[size_t(i)].selected = 0;
+            m_aElectrode[size_t(i)].colour = m_crGroup;
+        }
+    std::array<QString, eeg::kElectrodeCount> labels;
+    for (int i = 0; i < eeg::kElectrodeCount; ++i)
+        labels[size_t(i)] = m_labels[size_t(i)]->text();
+    for (int i : eeg::MatchElectrodesToList(labels, ListItems()))
+        m_buttons[size_t(i)]->setChecked(m_bMatched != 0);
+    if (m_bMatched)
+        for (int i = 0; i < eeg::kElectrodeCount; ++i) {
+            m_aElectrode[size_t(i)].selected = m_buttons[size_t(i)]->isChecked() ? 1 : 0;
+            m_aElectrode[size_t(i)].colour = m_crGroup;
+        }
+    for (int i = 0; i < eeg::kElectrodeCount; ++i)
+        RepaintLabel(i);
+    m_buttonMatch->setText(m_bMatched ? QStringLiteral("Clear") : QStringLiteral("Match list"));
+    if (m_bMatched || (m_anGroup1.empty() && m_anGroup2.empty())) {
+        m_timer.start();
+        return;
+    }
+    SetEegDisplayMode(*m_pDoc, 3);
+    SetEegDisplayMode(*m_pDoc, 4);
+    m_nChannel = 0;
+    m_nIcaCount = 0;
+    RefreshFields();
+    if (isVisible())
+        EegStateOf(*m_pDoc).sides[0].channel = 0;
+    OnValidate();
+}
+
+void CSelectionEEGHead::OnClearNames()
+{
+    for (int i = 0; i < eeg::kElectrodeCount; ++i) {
+        m_labels[size_t(i)]->clear();
+        m_buttons[size_t(i)]->setChecked(false);
+        m_aElectrode[size_t(i)].selected = 0;
+    }
+}
+
+void CSelectionEEGHead::OnShowList()
+{
+    if (!m_pDoc)
+        return;
+    const QPointer<CSelectionEEG>& list = EegStateOf(*m_pDoc).list1;
+    if (!list)
+        return;
+    m_bListHidden = m_bListHidden ? 0 : 1;
+    list->setVisible(!m_bListHidden);
+    m_buttonShowList->setText(m_bListHidden ? QStringLiteral("Show List") : QStringLiteral("Hide list"));
+}
+
+void CSelectionEEGHead::OnGroup(int group)
+{
+    m_crGroup = group == 2 ? kEegGroup2Colour : kEegGroup1Colour;
+    m_radioGroup1->setChecked(group != 2);
+    m_radioGroup2->setChecked(group == 2);
+    if (m_pDoc) {
+        CEegDocState& state = EegStateOf(*m_pDoc);
+        m_nChannel = state.sides[group == 2 ? 1 : 0].channel;
+        if (group == 2)
+            state.twoChannels = true;
+    }
+    RefreshFields();
+}
+
+void CSelectionEEGHead::OnChangeTrial()
+{
+    m_nGroup1 = CountGroup(kEegGroup1Colour);
+    if (m_nGroup1 > 1) {
+        m_nTrial = m_editTrial->value();
+        m_timer.start();
+    } else {
+        m_nTrial = 0;
+        RefreshFields();
+    }
+}
+
+void CSelectionEEGHead::OnChangeChannel()
+{
+    m_nChannel = m_editChannel->value();
+    if (m_pDoc)
+        EegStateOf(*m_pDoc).sides[m_crGroup == kEegGroup2Colour ? 1 : 0].channel = m_nChannel;
+}
+
+bool CSelectionEEGHead::LoadMap(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMapBytes)
+        return false;
+    const std::vector<eeg::ElectrodeMapEntry> entries = eeg::ParseElectrodeMap(file.readAll());
+    for (QLabel* label : m_labels)
+        label->clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].state != 0)
+            m_buttons[i]->setChecked(entries[i].state > 0);
+        m_labels[i]->setText(entries[i].label);
+    }
+    m_bMapLoaded = 1;
+    m_strMapPath = path;
+    if (m_pDoc)
+        m_pDoc->m_strElectrode = path;
+    for (int i = 0; i < eeg::kElectrodeCount; ++i) {
+        ELECTRODE& e = m_aElectrode[size_t(i)];
+        e.name = m_labels[size_t(i)]->text();
+        e.colour = kEegGroup1Colour;
+        e.selected = 0;
+        RepaintLabel(i);
+    }
+    return true;
+}
+
+void CSelectionEEGHead::OnLoadMapping()
+{
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("map");
+    request.filter = kMapFilter;
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (!path.isEmpty() && !LoadMap(path))
+        qv::QvMessageBox(QStringLiteral("The electrode map %1 could not be read.").arg(path));
+}
+
+void CSelectionEEGHead::OnSaveMapping()
+{
+    std::array<bool, eeg::kElectrodeCount> checked{};
+    std::array<QString, eeg::kElectrodeCount> labels;
+    for (int i = 0; i < eeg::kElectrodeCount; ++i) {
+        checked[size_t(i)] = m_buttons[size_t(i)]->isChecked();
+        labels[size_t(i)] = m_labels[size_t(i)]->text();
+    }
+    const QByteArray text = eeg::BuildElectrodeMapText(checked, labels);
+    DocFileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("map");
+    request.filter = kMapFilter;
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        request.initialName = split->windowTitle().chopped(std::min<qsizetype>(3, split->windowTitle().size())) +
+                              QStringLiteral("map");
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        qv::QvMessageBox(QStringLiteral("The electrode map %1 could not be written: %2").arg(path, file.errorString()));
+        return;
+    }
+    m_strMapPath = path;
+    m_bMapLoaded = 1;
+    if (m_pDoc)
+        m_pDoc->m_strElectrode = path;
+}
+
+void CSelectionEEGHead::OnLoadData()
+{
+    OnMatchList();
+    if (m_pDoc)
+        ImportEegFolder(*m_pDoc, false);
+}

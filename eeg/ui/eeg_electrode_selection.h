@@ -1,0 +1,89 @@
+#pragma once
+// The modeless "Electrode selection" dialog of an EEG set: a head seen from above with the 75
+// electrodes of the extended 10-20 system (a check button and a name label each), electrode maps,
+// two electrode groups that become the two channel lists, and the EEG fields of the document.
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <vector>
+
+#include "eeg/electrode_map.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class CQuavelonDoc;
+
+// Group colour values: group 1 is drawn blue, group 2 red.
+constexpr unsigned kEegGroup1Colour = 0xFF0000;
+constexpr unsigned kEegGroup2Colour = 0x0000FF;
+
+struct ELECTRODE {
+    int index = 0;
+    int buttonId = 0;
+    int labelId = 0;
+    QString name;
+    unsigned colour = kEegGroup1Colour;
+    int selected = 0;
+};
+
+class CSelectionEEGHead : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent = nullptr);
+
+    void OnElectrodeClick(int id, Qt::KeyboardModifiers modifiers);
+    void OnValidate();
+    void OnMatchList();
+    void OnClearNames();
+    void OnShowList();
+    void OnGroup(int group);
+    void OnChangeTrial();
+    void OnChangeChannel();
+    void OnLoadMapping();
+    void OnSaveMapping();
+    void OnLoadData();
+    // Reads a map file into the buttons and labels; false when it cannot be read.
+    bool LoadMap(const QString& path);
+
+    QCheckBox* Button(int index) const { return m_buttons[size_t(index)]; }
+    QLabel* Label(int index) const { return m_labels[size_t(index)]; }
+    QLineEdit* AssignField() const { return m_editAssign; }
+    // Number of checked electrodes of a group colour.
+    int CountGroup(unsigned colour) const;
+
+    std::vector<ELECTRODE> m_aElectrode;
+    unsigned m_crGroup = kEegGroup1Colour;
+    std::vector<int> m_anGroup1, m_anGroup2;
+    int m_nGroup1 = 0, m_nGroup2 = 0;
+    int m_nChannel = 0, m_nTrial = 0, m_nIcaCount = 0;
+    QString m_strMapPath;
+    QString m_strAssign;
+    int m_bMapLoaded = 0;
+    int m_bTracksShown = 0;
+    int m_bListHidden = 1;
+    int m_bAllSelected = 0;
+    int m_bMatched = 0;
+    QTimer m_timer; // revalidation, 3 s after the last change
+
+private:
+    void RepaintLabel(int index);
+    void RefreshFields();
+    QStringList ListItems() const;
+
+    QPointer<CQuavelonDoc> m_pDoc;
+    std::array<QCheckBox*, eeg::kElectrodeCount> m_buttons{};
+    std::array<QLabel*, eeg::kElectrodeCount> m_labels{};
+    QLineEdit* m_editAssign = nullptr;
+    QLineEdit* m_editRate = nullptr;
+    QSpinBox* m_editTrial = nullptr;
+    QSpinBox* m_editChannel = nullptr;
+    QPushButton* m_buttonMatch = nullptr;
+    QPushButton* m_buttonShowList = nullptr;
+    QRadioButton* m_radioGroup1 = nullptr;
+    QRadioButton* m_radioGroup2 = nullptr;
+};

@@ -1,0 +1,96 @@
+// The Load Save page's folder conversion of alignment files: every file with the chosen extension
+// becomes a TextGrid, or a rich-text file, beside it; the others are left alone.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "app/ui/quavelon_doc.h"
+#include "corpus/ui/coral_rom_batch_ui.h"
+#include "datafiles/ui/page_transfer.h"
+#include "layers/ui/page_table.h"
+#include "platform/message_box.h"
+#include "tests/common/frame_fixture.h"
+
+namespace {
+
+class CoralRomBatch : public DocFrameTest {
+protected:
+    void SetUp() override
+    {
+        OpenFrame(QRect(0, 0, 1600, 1000));
+        if (HasFatalFailure())
+            return;
+        for (int index : {PAGE_TABLE, PAGE_ALIGN, PAGE_TRANSFER})
+            m_frame->GetPage(index)->EnsureCreated();
+        m_page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
+            m_requests.push_back(request);
+            return m_chosen;
+        });
+    }
+    void TearDown() override
+    {
+        CQuavelonDoc::SetFileDialogChooser({});
+        DocFrameTest::TearDown();
+    }
+    QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
+    // An alignment file with one word on layer 0, saved by the page, copied under each name.
+    void WriteAlignments(const QStringList& names)
+    {
+        const std::vector<int16_t> sine = testkit::Sine(200, 2.0, 8000);
+        ASSERT_TRUE(testkit::WriteWave16(Path("s.wav").toStdString(), sine, 8000));
+        QString sound = Path("s.wav");
+        ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+        TABLEITEM item;
+        item.start = QStringLiteral("0.500");
+        item.end = QStringLiteral("1.000");
+        item.text = QStringLiteral("hello");
+        Doc().m_audio.LayerTables[0].Add(item);
+        m_chosen = Path("source.xml");
+        m_page->SaveAlignmentFile();
+        ASSERT_TRUE(QFile::exists(m_chosen));
+        for (const QString& name : names)
+            ASSERT_TRUE(QFile::copy(m_chosen, Path(name)));
+        QFile::remove(m_chosen);
+    }
+    CPageTransfer* m_page = nullptr;
+    QString m_chosen;
+    std::vector<DocFileDialogRequest> m_requests;
+};
+
+} // namespace
+
+TEST_F(CoralRomBatch, ConvertsEveryFileWithTheExtension)
+{
+    WriteAlignments({"a.xml", "c.xml", "b.XML"});
+    m_page->m_bRtf = 0;
+    m_chosen = Path("a.xml");
+    qv::MessageLog::Clear();
+    ConvertCoralRomFolder(*m_page);
+    EXPECT_EQ(qv::MessageLog::Messages().value(qv::MessageLog::Messages().size() - 1),
+              QStringLiteral("End of conversion"));
+    EXPECT_TRUE(QFile::exists(Path("a.TextGrid")));
+    EXPECT_TRUE(QFile::exists(Path("c.TextGrid")));
+    EXPECT_FALSE(QFile::exists(Path("b.TextGrid")));
+    QFile grid(Path("c.TextGrid"));
+    ASSERT_TRUE(grid.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(grid.readAll().contains("hello"));
+
+    // The rich-text form goes beside each file under its own name; the sources stay as they were.
+    const qint64 size = QFileInfo(Path("a.xml")).size();
+    m_page->m_bRtf = 1;
+    m_chosen = Path("b.XML");
+    ConvertCoralRomFolder(*m_page);
+    EXPECT_TRUE(QFile::exists(Path("b.RTF")));
+    EXPECT_FALSE(QFile::exists(Path("a.rtf")));
+    m_chosen = Path("a.xml");
+    ConvertCoralRomFolder(*m_page);
+    EXPECT_TRUE(QFile::exists(Path("a.rtf")));
+    EXPECT_EQ(QFileInfo(Path("a.xml")).size(), size);
+
+    // Cancel converts nothing.
+    m_chosen.clear();
+    qv::MessageLog::Clear();
+    ConvertCoralRomFolder(*m_page);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+}
