@@ -564,12 +564,14 @@ TEST_F(SegmentEditing, ListLineTextEditedInPlaceAfterARightClick)
     list->item(2, 1)->setText(QStringLiteral("see"));
     QApplication::processEvents();
     EXPECT_EQ(Table(0)[2].text, QStringLiteral("see"));
+    ASSERT_EQ(list->rowCount(), 3);
     EXPECT_EQ(list->item(2, 1)->text(), QStringLiteral("see"));
     Pane().OnUndoLayerEdit();
     EXPECT_EQ(Table(0)[2].text, QStringLiteral("c")) << "the edit can be undone";
 
     // An empty text puts the old one back and leaves the table alone; without a begun edit a
     // change of a cell is not an edit.
+    ASSERT_EQ(list->rowCount(), 3);
     page->BeginListTextEdit(0, 1);
     list->item(1, 1)->setText(QString());
     QApplication::processEvents();
