@@ -35,6 +35,7 @@ struct LAYERPROPERTIES {
     QString FontFace = QStringLiteral("Arial Unicode MS");
     int FontHeight = 22;
     int FontWeight = 400; // 700 bold
+    int FontWidth = 0;    // average character width in pixels, 0: the face's own
     int FontItalic = 0;
     int FontUnderline = 0;
     int Rank = 1; // a text layer of the aligned text

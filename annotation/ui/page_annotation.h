@@ -11,4 +11,8 @@ public:
 
     // Colours, widths and names of the contour types and of the prosodic structure.
     CONTOURTYPESETTINGS m_contourTypes;
+    // The hesitation duration (ms, 200..500) and the syllable spacing limits (ms).
+    int m_nEuhDuration = 250;
+    int m_nMinSyllableSpacing = 250;
+    int m_nMaxSyllableSpacing = 1250;
 };

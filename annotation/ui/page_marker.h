@@ -10,4 +10,6 @@ public:
 
     // The constant K of the glissando threshold K/T^2.
     int m_nGlissandoConstant = 0;
+    // The semitone threshold of the interval measure (5..50).
+    int m_nSemitoneThreshold = 16;
 };

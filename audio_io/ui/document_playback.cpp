@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -19,6 +20,7 @@
 #include "audio_io/ui/page_record.h"
 #include "audio_io/ui/video_view.h"
 #include "display/ui/quavelon_view.h"
+#include "layers/ui/label_dialog.h"
 #include "layers/ui/wave_view.h"
 
 namespace {
@@ -501,4 +503,18 @@ void CDocumentPlayback::EndLiveDisplay()
         layer->InvalidateWaveStrip();
     if (CQuavelonView* view = AnalysisView())
         view->RefreshPane();
+}
+
+bool CDocumentPlayback::IsCursorOverLabelDlg()
+{
+    CWaveView* pane = LayerView();
+    CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr;
+    return editor && editor->isVisible() && editor->frameGeometry().contains(QCursor::pos());
+}
+
+void CDocumentPlayback::SetLabelDlgPlaying(bool continueForm)
+{
+    CWaveView* pane = LayerView();
+    if (CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr)
+        editor->SetPlayingLook(continueForm);
 }

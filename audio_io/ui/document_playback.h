@@ -75,6 +75,8 @@ public:
     void SetUpperPaneScroll(int offset) override;
     void InvalidateWaveStrip() override;
     void ShowWholeSound() override;
+    bool IsCursorOverLabelDlg() override;
+    void SetLabelDlgPlaying(bool continueForm) override;
     void BeginLiveDisplay(uint32_t screenStart, uint32_t screenFrames) override;
     void DrawLiveRange(uint32_t from, uint32_t to) override;
     void ShowElapsedTime(uint64_t samples) override;

@@ -5,9 +5,14 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "annotation/ui/page_annotation.h"
+#include "annotation/ui/page_marker.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/page_color_tabs.h"
 #include "display/ui/quavelon_view.h"
@@ -17,6 +22,15 @@ QPointer<CPageColorFZero>& OpenPage()
 {
     static QPointer<CPageColorFZero> page;
     return page;
+}
+// A field of a page of the setup sheet; null while there is no main frame or no such page.
+template <class Page> CPageColorTab::IntField PageInt(int index, int Page::*member)
+{
+    return [index, member]() -> int* {
+        CMainFrame* frame = GetMainFrame();
+        Page* page = frame ? frame->GetPageAs<Page>(index) : nullptr;
+        return page ? &(page->*member) : nullptr;
+    };
 }
 QString Percent(int v)
 {
@@ -81,6 +95,26 @@ void CPageColorFZero::OnInitDialog()
     AddColor(g, 3, 0, 1135, QStringLiteral("Color"), PaneColor(&S::FZero2Color));
     AddColor(g, 3, 1, 1141, QStringLiteral("Spectro color"), PaneColor(&S::FZero2SpectroCombColor));
     AddColor(g, 3, 2, 1142, QStringLiteral("Print color"), PaneColor(&S::FZero2PrintSpectroCombColor));
+
+    // The contour thresholds that the Highlight and Annotation pages own; the glissando threshold and
+    // the hesitation duration are kept hidden.
+    auto* thresholds = new QGroupBox(QStringLiteral("Contours"), this);
+    auto* t = new QGridLayout(thresholds);
+    outer->addWidget(thresholds);
+    QSpinBox* glissando = AddSpin(t, 0, 0, 2255, QStringLiteral("Glissando threshold"), 5, 50,
+                                  PageInt(PAGE_MARKER, &CPageMarker::m_nGlissandoConstant), {});
+    AddSpin(t, 0, 2, 2263, QStringLiteral("Semitone constant"), 5, 50,
+            PageInt(PAGE_MARKER, &CPageMarker::m_nSemitoneThreshold), {});
+    QSpinBox* euh = AddSpin(t, 1, 0, 2257, QStringLiteral("Euh duration [ms]"), 200, 500,
+                            PageInt(PAGE_ANNOTATION, &CPageAnnotation::m_nEuhDuration), {});
+    AddSpin(t, 1, 2, 2259, QStringLiteral("Min syl space"), 200, 300,
+            PageInt(PAGE_ANNOTATION, &CPageAnnotation::m_nMinSyllableSpacing), {});
+    AddSpin(t, 1, 4, 2261, QStringLiteral("Max syl space"), 1200, 1500,
+            PageInt(PAGE_ANNOTATION, &CPageAnnotation::m_nMaxSyllableSpacing), {});
+    glissando->hide();
+    euh->hide();
+    for (const int row : {0, 1})
+        t->itemAtPosition(row, 0)->widget()->hide(); // their captions
 
     auto* buttons = new QGridLayout;
     outer->addLayout(buttons);

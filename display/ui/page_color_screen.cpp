@@ -1,20 +1,27 @@
 // The "Screen" tab of the colour sheet: general display preferences of both panes and of the split
-// frame, the text-to-speech voice, the stereo channel shift and a reset to the defaults.
+// frame, the text-to-speech voice, the stereo channel shift and a reset to the defaults (with the
+// contour and synthesis segment colours when "Default colors" is checked).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
+#include "annotation/ui/page_annotation.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "datafiles/ui/page_transfer.h"
@@ -22,6 +29,7 @@
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/shown_rows.h"
 #include "layers/ui/wave_view.h"
+#include "synthesis/ui/page_synthe.h"
 
 namespace {
 using S = CAnalysisPaneSettings;
@@ -241,7 +249,68 @@ void CPageColorScreen::OnInitDialog()
         if (auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr)
             transfer->CheckForUpdate();
     });
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("IDC_1972"));
+    progress->setTextVisible(false);
+    QPalette blue = progress->palette();
+    blue.setColor(QPalette::Highlight, QColor(0, 0, 255));
+    progress->setPalette(blue);
+    buttons->addWidget(progress, 0, 2);
+    BuildHiddenControls();
     outer->addStretch(1);
+}
+
+void CPageColorScreen::BuildHiddenControls()
+{
+    // Controls the page keeps without showing them; their handlers still work.
+    auto* hidden = new QWidget(this);
+    hidden->setObjectName(QStringLiteral("HiddenControls"));
+    hidden->hide();
+    auto* h = new QGridLayout(hidden);
+    AddCheck(h, 0, 0, 1225, QStringLiteral("Interpolate"), PaneInt(&S::Interpolate))->setEnabled(false);
+    AddCheck(h, 0, 1, 1226, QStringLiteral("Use bitmap"), PaneInt(&S::UseBitmap))->setEnabled(false);
+    // The voice's gender and age for text to speech.
+    const auto radio = [hidden, h](int id, const char* caption, int row, int column) {
+        auto* button = new QRadioButton(QString::fromLatin1(caption), hidden);
+        button->setObjectName(QStringLiteral("IDC_%1").arg(id));
+        button->setAutoExclusive(false);
+        h->addWidget(button, row, column);
+        return button;
+    };
+    m_male = radio(2248, "Male", 1, 0);
+    m_female = radio(2249, "Female", 1, 1);
+    for (auto [button, value] : {std::pair{m_male, "male"}, std::pair{m_female, "female"}})
+        connect(button, &QRadioButton::clicked, this, [this, value] {
+            if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+                doc->m_audio.m_szGender = QString::fromLatin1(value);
+            Reload();
+        });
+    // Every age button gives the voice the adult age.
+    for (const auto& [id, caption, column] : {std::tuple{2250, "Young", 0}, std::tuple{2251, "Adult", 1},
+                                              std::tuple{2252, "Old", 2}})
+        connect(radio(id, caption, 2, column), &QRadioButton::clicked, this, [] {
+            if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+                doc->m_audio.m_szVoiceAge = QStringLiteral("Age=Adult");
+        });
+}
+
+void CPageColorScreen::ResetContourAndSegmentColours()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    if (auto* annotation = frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION)) {
+        // The contour colours and widths and the prosodic structure's colours and width.
+        const CONTOURTYPESETTINGS d;
+        CONTOURTYPESETTINGS& c = annotation->m_contourTypes;
+        c.SegmentContourColor = d.SegmentContourColor;
+        c.SegmentContourWidth = d.SegmentContourWidth;
+        c.ProsodicStructureColor = d.ProsodicStructureColor;
+        c.ProsodicStructureBlockColor = d.ProsodicStructureBlockColor;
+        c.ProsodicStructureWidth = d.ProsodicStructureWidth;
+    }
+    if (auto* synthesis = frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE))
+        synthesis->m_synthesisSegments.colors = SYNTHESISSEGMENTS{}.colors;
 }
 
 void CPageColorScreen::AfterLoad(CQuavelonView&, bool)
@@ -255,6 +324,12 @@ void CPageColorScreen::AfterLoad(CQuavelonView&, bool)
         m_voices->addItem(entry.DisplayName);
     m_voices->setCurrentIndex(
         doc->m_audio.m_nLanguageIndex < m_voices->count() ? doc->m_audio.m_nLanguageIndex : -1);
+    // The gender buttons follow a known gender text; any other text leaves them as they are.
+    const QString& gender = doc->m_audio.m_szGender;
+    if (m_male && (gender == QLatin1String("male") || gender == QLatin1String("female"))) {
+        m_male->setChecked(gender == QLatin1String("male"));
+        m_female->setChecked(gender == QLatin1String("female"));
+    }
 }
 
 void CPageColorScreen::SetVisibleLayers(int count)
@@ -321,6 +396,8 @@ void CPageColorScreen::OnDefault()
     view->UseBitmap = view->m_defaults.UseBitmap;
     view->ScreenZoom = view->m_defaults.ScreenZoom;
     view->BackgroundColor = view->m_defaults.BackgroundColor;
+    if (view->DefaultColors)
+        ResetContourAndSegmentColours();
     layers->PlaceLayerButtons();
     split->RecalcSplit();
     SetVisibleLayers(split->m_nNbLayer);

@@ -12,6 +12,7 @@
 
 #include "app/clock_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/page_color_tabs.h"
 #include "display/ui/quavelon_view.h"
@@ -148,4 +149,11 @@ void CPageColorSubglottal::ShowSelectionDuration()
     view->PixelsToSamples(view->m_rcSelection, begin, end);
     ShowBlockDuration(uint32_t(std::abs(end - begin)), doc->m_audio.m_nSampleRate, doc->m_bClockTime != 0,
                       this, 2346);
+}
+
+void CPageColorSubglottal::ShowSelectionDurationOnTab()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (auto* page = frame ? frame->findChild<CPageColorSubglottal*>() : nullptr)
+        page->ShowSelectionDuration();
 }

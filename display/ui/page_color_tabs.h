@@ -17,6 +17,7 @@
 #include "display/analysis_pane_settings.h"
 
 class CQuavelonDoc;
+class QRadioButton;
 class CQuavelonView;
 class CSplitFrame;
 class CWaveView;
@@ -165,7 +166,13 @@ protected:
 private:
     void SetVisibleLayers(int count);
     void SetDefaultDuration(int seconds);
+    void BuildHiddenControls();
+    // "Default" with "Default colors": the Annotation page's contour colours and widths and the
+    // Synthesis page's segment colours go back to their defaults.
+    void ResetContourAndSegmentColours();
     QComboBox* m_voices = nullptr;
+    QRadioButton* m_male = nullptr;
+    QRadioButton* m_female = nullptr;
     QSpinBox* m_visible = nullptr;
     QSpinBox* m_duration = nullptr;
     QTimer* m_repaint = nullptr;
@@ -194,6 +201,9 @@ public:
     void OnDefault();
     // Writes the duration of the analysis pane's selection into the "Block duration" field.
     void ShowSelectionDuration();
+    // The same on the colour sheet's RIFF tab, when the sheet has been built (the analysis pane's
+    // pointer moves while the display-colour page is shown).
+    static void ShowSelectionDurationOnTab();
     int m_bSyncScales = 0; // "Sync scales": kept for the page, read by no drawing
 
 protected:

@@ -12,9 +12,11 @@
 #include <algorithm>
 
 #include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/scale_steps.h"
 #include "display/ui/pane_commands.h"
+#include "display/ui/page_color_tabs.h"
 #include "display/ui/pane_paint_context.h"
 #include "display/ui/render_background.h"
 #include "display/ui/render_fo_curve.h"
@@ -684,6 +686,10 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         if (CursorListener() && !CtrlHeld() && m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0)
             CursorListener()(m_nCursorSample);
         NotifyColumnListener(p.x());
+        // The display-colour page's RIFF tab shows the selection's duration (with Shift held, only
+        // while the pointer moves up or down).
+        if (ActivePage() == PAGE_COLOR && !CtrlHeld() && (!(mods & Qt::ShiftModifier) || p.y() != LastPointerY))
+            CPageColorSubglottal::ShowSelectionDurationOnTab();
     }
     // Middle-button pan of the zoomed curve area.
     if (event->buttons() == Qt::MiddleButton && UseBitmap) {

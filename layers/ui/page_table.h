@@ -160,6 +160,10 @@ public:
     void CopyLayer(int source, int target);
     void CopySilenceSegments(int source, int target);
     QPushButton* PasteButton() const { return m_pasteButton; }
+    // A right click on a line starts the in-place edit of its text; the edited text becomes the
+    // segment's text (an empty one puts the old text back).
+    void BeginListTextEdit(int page, int row);
+    void EndListTextEdit(int page, int row, const QString& text);
 
     int m_nFieldCount = 11;
     int m_bScreenOnly = 0;
@@ -181,4 +185,6 @@ private:
     QPushButton* m_pasteButton = nullptr;
     int m_nActiveInnerPage = 0;
     bool m_bFilling = false;
+    int m_nEditPage = -1; // the list page whose line text is being edited in place
+    QString m_szSavedLabel;
 };

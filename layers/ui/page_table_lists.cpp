@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QAbstractItemDelegate>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -98,6 +100,20 @@ void CPageTable::OnInitDialog()
         connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 [this, k](int column) { SortLayerList(k, column); });
         connect(list, &QTableWidget::cellClicked, this, [this, k](int row, int) { OnListClicked(k, row); });
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QTableWidget::customContextMenuRequested, this,
+                [this, k, list](const QPoint& p) { BeginListTextEdit(k, list->rowAt(p.y())); });
+        connect(list, &QTableWidget::itemChanged, this, [this, k](QTableWidgetItem* item) {
+            // The table is written after the editor has finished committing, since writing it
+            // rebuilds the list under the editor.
+            if (m_nEditPage != k || item->column() != 1)
+                return;
+            m_nEditPage = -1;
+            QMetaObject::invokeMethod(
+                this, [this, k, row = item->row(), text = item->text()] { EndListTextEdit(k, row, text); },
+                Qt::QueuedConnection);
+        });
+        connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { m_nEditPage = -1; });
         m_lists[size_t(k)] = list;
         m_sheet->addTab(list, QStringLiteral("Layer %1").arg(k + 1));
     }
@@ -280,19 +296,28 @@ void CPageTable::SortLayerList(int page, int column)
             list->setItem(r, c, lines[size_t(r)][size_t(c)]);
 }
 
+namespace {
+// Puts the lines of a list page back in rank order, so that a line's index is its segment's index,
+// and returns where line `row` went (-1 when it has no rank).
+int LineInRankOrder(CPageTable& page, QTableWidget* list, int index, int row)
+{
+    const QString rank = list->item(row, 0) ? list->item(row, 0)->text() : QString();
+    page.SortLayerList(index, 0);
+    int line = -1;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0) && list->item(r, 0)->text() == rank)
+            line = r;
+    return line;
+}
+} // namespace
+
 void CPageTable::OnListClicked(int page, int row)
 {
     QTableWidget* list = LayerList(page);
     CWaveView* pane = Pane();
     if (!list || !pane)
         return;
-    // Rank order again, so that a line's index is its segment's index.
-    const QString rank = list->item(row, 0) ? list->item(row, 0)->text() : QString();
-    SortLayerList(page, 0);
-    int line = -1;
-    for (int r = 0; r < list->rowCount(); ++r)
-        if (list->item(r, 0) && list->item(r, 0)->text() == rank)
-            line = r;
+    const int line = LineInRankOrder(*this, list, page, row);
     if (line < 0)
         return;
     list->selectRow(line);
@@ -301,6 +326,45 @@ void CPageTable::OnListClicked(int page, int row)
         return;
     pane->SetCurrentLayerItem(layer, line);
     pane->m_nCurrentSegment = line;
+}
+
+void CPageTable::BeginListTextEdit(int page, int row)
+{
+    QTableWidget* list = LayerList(page);
+    if (!list || row < 0 || row >= list->rowCount())
+        return;
+    row = LineInRankOrder(*this, list, page, row);
+    QTableWidgetItem* cell = row >= 0 ? list->item(row, 1) : nullptr;
+    if (!cell)
+        return;
+    list->selectRow(row);
+    m_szSavedLabel = cell->text();
+    m_nEditPage = page;
+    list->editItem(cell);
+}
+
+void CPageTable::EndListTextEdit(int page, int row, const QString& text)
+{
+    QTableWidget* list = LayerList(page);
+    CWaveView* pane = Pane();
+    CQuavelonDoc* doc = Document();
+    if (!list || !pane || !doc)
+        return;
+    if (text.isEmpty()) {
+        if (QTableWidgetItem* cell = list->item(row, 1)) {
+            const QSignalBlocker block(list);
+            cell->setText(m_szSavedLabel);
+        }
+        return;
+    }
+    const int layer = pane->LayerOfRow(page);
+    if (layer < 0 || layer >= kLayerCount || row < 0 || row >= doc->m_audio.LayerTables[layer].GetSize() ||
+        doc->m_audio.LayerTables[layer][row].text == text)
+        return;
+    doc->m_audio.CopyLayersToUndoBank();
+    doc->m_audio.LayerTables[layer][row].text = text;
+    doc->SetModifiedFlag();
+    pane->ResortLayers();
 }
 
 void CPageTable::OnPreviousSegment()

@@ -206,6 +206,11 @@ public:
     int m_bStartEmpty = 0;
     int m_bSplitMode = 0;
     int m_bAutoShift = 0;
+    // The label editor's settings, handed to each new editor and taken back by its Write.
+    int m_bLockTable = 0;
+    int m_bMapKeyboard = 0;
+    int m_bShiftKeys = 0;
+    int m_nLastTableBase = 0; // the character table's first code when the editor last closed
 
     WAVESTRIPSTYLE m_waveStyle;
     int m_bLayerBlackAndWhite = 0;

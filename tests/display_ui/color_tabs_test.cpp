@@ -3,10 +3,17 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "annotation/ui/page_annotation.h"
+#include "annotation/ui/page_marker.h"
+#include "app/clock_format.h"
+#include "synthesis/ui/page_synthe.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "display/ui/page_color.h"
 #include "display/ui/page_color_tabs.h"
 #include "pane_fixture.h"
@@ -207,6 +214,60 @@ TEST_F(ColorTabs, ChecksSpinsAndColoursWriteThePaneSettings)
     EXPECT_EQ(View().Time2Color, right); // Cancel changes nothing
 }
 
+TEST_F(ColorTabs, FoTabContourThresholdsBelongToTheHighlightAndAnnotationPages)
+{
+    LoadConstant(1, 0);
+    auto* page = Enter<CPageColorFZero>("CPageColorFZero");
+    auto* marker = m_frame->GetPageAs<CPageMarker>(PAGE_MARKER);
+    auto* annotation = m_frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    ASSERT_TRUE(marker && annotation);
+    struct Field {
+        int id;
+        int* field;
+        int value;
+    };
+    const Field fields[] = {
+        {2255, &marker->m_nGlissandoConstant, 20},       {2263, &marker->m_nSemitoneThreshold, 12},
+        {2257, &annotation->m_nEuhDuration, 400},        {2259, &annotation->m_nMinSyllableSpacing, 280},
+        {2261, &annotation->m_nMaxSyllableSpacing, 1300},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.id);
+        Find<QSpinBox>(page, f.id)->setValue(f.value);
+        EXPECT_EQ(*f.field, f.value);
+        // Each edit changes its own field only, and entering the tab shows the page's values.
+        *f.field = f.value + 1;
+        page->Reload();
+        EXPECT_EQ(Find<QSpinBox>(page, f.id)->value(), f.value + 1);
+    }
+    EXPECT_EQ(marker->m_nGlissandoConstant, 21);
+    EXPECT_EQ(annotation->m_nMinSyllableSpacing, 281);
+    EXPECT_EQ(annotation->m_nMaxSyllableSpacing, 1301);
+    EXPECT_FALSE(Find<QSpinBox>(page, 2255)->isVisibleTo(page)) << "the glissando threshold is kept hidden";
+    EXPECT_TRUE(Find<QSpinBox>(page, 2263)->isVisibleTo(page));
+}
+
+TEST_F(ColorTabs, PointerMovesShowTheSelectionDurationOnTheRiffTab)
+{
+    LoadConstant(1, 0);
+    auto* page = Enter<CPageColorSubglottal>("CPageColorSubglottal");
+    QLineEdit* field = Find<QLineEdit>(page, 2346);
+    field->clear();
+    Drag(400, 800);
+    Mouse(QEvent::MouseMove, Qt::NoButton, 900, 300, Qt::NoButton);
+    int begin = 0, end = 0;
+    View().PixelsToSamples(View().m_rcSelection, begin, end);
+    ASSERT_GT(end - begin, 0);
+    EXPECT_EQ(field->text(), ShowBlockDuration(uint32_t(end - begin), Doc().m_audio.m_nSampleRate,
+                                               Doc().m_bClockTime != 0, nullptr, 0));
+
+    // On another page of the setup sheet the field is left alone.
+    field->clear();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    Mouse(QEvent::MouseMove, Qt::NoButton, 950, 320, Qt::NoButton);
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
 TEST_F(ColorTabs, WaveOffsetsReplaceTheOffsetAlreadyApplied)
 {
     LoadConstant(1, 1000);
@@ -375,4 +436,68 @@ TEST_F(ColorTabs, LayerBlackAndWhiteWhitensTheRowsAndKeepsTheColours)
     EXPECT_EQ(Layers().Layer(0).Color, 0x3010E0u);
     box->click();
     EXPECT_GT(coloured(), 1000);
+}
+
+TEST_F(ColorTabs, ScreenDefaultResetsContourAndSegmentColoursOnlyWithDefaultColors)
+{
+    LoadConstant(1, 0);
+    auto* screen = Enter<CPageColorScreen>("CPageColorScreen");
+    auto* annotation = m_frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    auto* synthesis = m_frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE);
+    ASSERT_TRUE(annotation && synthesis);
+    const CONTOURTYPESETTINGS contourDefaults;
+    const SYNTHESISSEGMENTS segmentDefaults;
+    for (const bool defaultColors : {false, true}) {
+        SCOPED_TRACE(defaultColors);
+        View().DefaultColors = defaultColors;
+        annotation->m_contourTypes.SegmentContourColor[3] = 0x123456;
+        annotation->m_contourTypes.SegmentContourWidth[0] = 9;
+        annotation->m_contourTypes.ProsodicStructureColor = 0x654321;
+        annotation->m_contourTypes.ContourName[0] = QStringLiteral("Mine");
+        synthesis->m_synthesisSegments.colors[5] = 0xABCDEF;
+        screen->OnDefault();
+        const CONTOURTYPESETTINGS& c = annotation->m_contourTypes;
+        EXPECT_EQ(c.SegmentContourColor[3], defaultColors ? contourDefaults.SegmentContourColor[3] : 0x123456u);
+        EXPECT_EQ(c.SegmentContourWidth[0], defaultColors ? contourDefaults.SegmentContourWidth[0] : 9);
+        EXPECT_EQ(c.ProsodicStructureColor, defaultColors ? contourDefaults.ProsodicStructureColor : 0x654321u);
+        EXPECT_EQ(synthesis->m_synthesisSegments.colors[5],
+                  defaultColors ? segmentDefaults.colors[5] : 0xABCDEFu);
+        EXPECT_EQ(c.ContourName[0], QStringLiteral("Mine")) << "names are not colours";
+    }
+}
+
+TEST_F(ColorTabs, ScreenHiddenVoiceButtonsFollowTheGenderText)
+{
+    LoadConstant(1, 0);
+    auto* screen = Enter<CPageColorScreen>("CPageColorScreen");
+    auto* male = Find<QRadioButton>(screen, 2248);
+    auto* female = Find<QRadioButton>(screen, 2249);
+    EXPECT_FALSE(male->isVisibleTo(screen));
+    const struct {
+        const char* gender;
+        bool maleBefore, femaleBefore, male, female;
+    } cases[] = {
+        {"female", true, false, false, true},
+        {"male", false, true, true, false},
+        {"neutral", true, true, true, true}, // any other text leaves both as they are
+        {"neutral", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gender);
+        male->setChecked(c.maleBefore);
+        female->setChecked(c.femaleBefore);
+        Doc().m_audio.m_szGender = QString::fromLatin1(c.gender);
+        screen->Reload();
+        EXPECT_EQ(male->isChecked(), c.male);
+        EXPECT_EQ(female->isChecked(), c.female);
+    }
+    female->click();
+    EXPECT_EQ(Doc().m_audio.m_szGender, QStringLiteral("female"));
+    EXPECT_FALSE(male->isChecked());
+    // Young and Old both give the adult age.
+    for (const int id : {2250, 2252}) {
+        Doc().m_audio.m_szVoiceAge.clear();
+        Find<QRadioButton>(screen, id)->click();
+        EXPECT_EQ(Doc().m_audio.m_szVoiceAge, QStringLiteral("Age=Adult"));
+    }
 }

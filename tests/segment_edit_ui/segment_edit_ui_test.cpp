@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -127,6 +129,21 @@ protected:
         Send(QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
         Pane().m_menuChooser = nullptr;
         return offered;
+    }
+    // A segment of 1..2 s on layer 0, opened in the label editor by the context menu's Edit.
+    CLabelDlg* EditNewSegment()
+    {
+        Add(0, "1.000", "2.000", "");
+        RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_EDIT);
+        return Pane().LabelEditor();
+    }
+    // A key pressed and released in a widget, with the text it types.
+    static void TypeInto(QWidget* widget, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(widget, &release);
     }
     QStringList Spans(int layer)
     {
@@ -358,6 +375,130 @@ TEST_F(SegmentEditing, SplitThroughTheLabelEditor)
     EXPECT_EQ(Pane().Layer(0).Symbols.at(0), QChar(0x0259));
 }
 
+TEST_F(SegmentEditing, LabelEditorCharacterTableAndBlocks)
+{
+    CLabelDlg* editor = EditNewSegment();
+    ASSERT_NE(editor, nullptr);
+    auto* rightToLeft = editor->findChild<QCheckBox*>(QStringLiteral("IDC_1705"));
+    ASSERT_NE(rightToLeft, nullptr);
+
+    // Choosing a block shows it from its start; Hebrew and Arabic blocks switch right to left on.
+    const struct {
+        int block;
+        int base;
+        bool rightToLeft;
+        const char* address;
+    } blocks[] = {{10, 0x0590, true, "590"}, {8, 0x0400, false, "400"}, {58, 0xFB50, true, "FB50"},
+                  {64, 0xFF80, false, "FF80"}};
+    for (const auto& b : blocks) {
+        editor->ChooseBlock(b.block);
+        EXPECT_EQ(editor->TableBase(), b.base) << b.block;
+        EXPECT_EQ(rightToLeft->isChecked(), b.rightToLeft) << b.block;
+        EXPECT_EQ(editor->AddressText(), QString::fromLatin1(b.address)) << b.block;
+    }
+    // The scroll bar moves the table by rows of 16 characters.
+    auto* scroll = editor->findChild<QScrollBar*>(QStringLiteral("IDC_1742"));
+    ASSERT_NE(scroll, nullptr);
+    editor->ChooseBlock(10);
+    scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(editor->TableBase(), 0x05A0);
+    scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(editor->TableBase(), 0x0520);
+
+    // Right to left: three clicked characters build the text with the last one first, stored in
+    // the segment at once.
+    editor->ChooseBlock(10);
+    editor->ClickTableCell(5, 0);  // U+05E0
+    editor->ClickTableCell(5, 1);  // U+05E1
+    editor->ClickTableCell(5, 2);  // U+05E2
+    const QString hebrew = QString::fromUtf16(u"\u05E2\u05E1\u05E0");
+    EXPECT_EQ(editor->Text(), hebrew);
+    EXPECT_EQ(Table(0)[0].text, hebrew);
+    editor->ChooseBlock(4); // IPA, left to right again
+    editor->ClickTableCell(0, 9); // U+0259
+    EXPECT_EQ(editor->Text(), hebrew + QChar(0x0259));
+
+    // Escape typed in the editor does not close it.
+    TypeInto(editor->findChild<QLineEdit*>(QStringLiteral("IDC_1693")), Qt::Key_Escape, QString());
+    QApplication::processEvents();
+    EXPECT_NE(Pane().LabelEditor(), nullptr);
+    EXPECT_TRUE(editor->isVisible());
+
+    // Write with an empty text keeps the segment's text.
+    editor->findChild<QLineEdit*>(QStringLiteral("IDC_1693"))->setText(QString());
+    editor->Write();
+    EXPECT_EQ(Table(0)[0].text, hebrew + QChar(0x0259));
+}
+
+TEST_F(SegmentEditing, LabelEditorKeyboardMapping)
+{
+    CLabelDlg* editor = EditNewSegment();
+    ASSERT_NE(editor, nullptr);
+    auto* edit = editor->findChild<QLineEdit*>(QStringLiteral("IDC_1693"));
+    auto* mapKeys = editor->findChild<QCheckBox*>(QStringLiteral("IDC_1708"));
+    auto* lock = editor->findChild<QCheckBox*>(QStringLiteral("IDC_1707"));
+    auto* shift = editor->findChild<QCheckBox*>(QStringLiteral("IDC_1713"));
+    ASSERT_TRUE(edit && mapKeys && lock && shift);
+    editor->ChooseBlock(4); // IPA Extensions, U+0250..
+
+    // Ctrl+click on the key A (key 25) defines it; the clicked IPA character is its new character
+    // and is not put in the text.
+    editor->ClickKey(25, true);
+    EXPECT_EQ(editor->DefiningSlot(), 25);
+    EXPECT_EQ(Pane().Layer(0).Symbols.at(25), QLatin1Char('?'));
+    editor->ClickTableCell(0, 9); // U+0259
+    EXPECT_EQ(Pane().Layer(0).Symbols.at(25), QChar(0x0259));
+    EXPECT_EQ(editor->DefiningSlot(), -1);
+    EXPECT_TRUE(editor->Text().isEmpty());
+    // A plain click on the key types its character.
+    editor->ClickKey(25, false);
+    EXPECT_EQ(editor->Text(), QString(QChar(0x0259)));
+    edit->clear();
+
+    // With the Shift box the keyboard edits the shifted half of the map.
+    shift->setChecked(true);
+    editor->ClickKey(25, true);
+    editor->ClickTableCell(0, 4); // U+0254
+    EXPECT_EQ(Pane().Layer(0).Symbols.at(25 + 46), QChar(0x0254));
+    EXPECT_EQ(Pane().Layer(0).Symbols.at(25), QChar(0x0259));
+    shift->setChecked(false);
+
+    // Lock protects the map.
+    lock->setChecked(true);
+    editor->ClickKey(26, true);
+    EXPECT_EQ(editor->DefiningSlot(), -1);
+    editor->findChild<QPushButton*>(QStringLiteral("IDC_7"))->click();
+    EXPECT_EQ(Pane().Layer(0).Symbols.at(25), QChar(0x0259));
+    lock->setChecked(false);
+
+    // Typing with "Ctrl -> Map Kb": A gives its mapped character, B (unmapped) a capital B with
+    // or without Shift; without mapping the keys type as usual.
+    mapKeys->setChecked(true);
+    edit->setFocus();
+    TypeInto(edit, Qt::Key_A, QStringLiteral("a"));
+    TypeInto(edit, Qt::Key_B, QStringLiteral("B"), Qt::ShiftModifier);
+    TypeInto(edit, Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(edit->text(), QString(QChar(0x0259)) + QStringLiteral("BB"));
+    EXPECT_EQ(Table(0)[0].text, edit->text());
+    mapKeys->setChecked(false);
+    TypeInto(edit, Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(edit->text(), QString(QChar(0x0259)) + QStringLiteral("BBa"));
+
+    // Erase '?' and Erase all.
+    editor->ClickKey(3, true);
+    editor->findChild<QPushButton*>(QStringLiteral("IDC_3"))->click();
+    EXPECT_EQ(Pane().Layer(0).Symbols.at(3), QLatin1Char(' '));
+    editor->findChild<QPushButton*>(QStringLiteral("IDC_7"))->click();
+    EXPECT_EQ(Pane().Layer(0).Symbols, QString(96, QLatin1Char(' ')));
+
+    // Write hands the editor's settings back to the pane.
+    lock->setChecked(true);
+    mapKeys->setChecked(true);
+    editor->Write();
+    EXPECT_EQ(Pane().m_bLockTable, 1);
+    EXPECT_EQ(Pane().m_bMapKeyboard, 1);
+}
+
 TEST_F(SegmentEditing, ListPagesShowTheTablesAndSortStartNumerically)
 {
     auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
@@ -400,6 +541,45 @@ TEST_F(SegmentEditing, ListPagesShowTheTablesAndSortStartNumerically)
     EXPECT_EQ(column(list0, 0), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(Pane().m_nCurrentLayer, 0);
     EXPECT_EQ(Pane().m_nCurrentSegment, 2);
+}
+
+TEST_F(SegmentEditing, ListLineTextEditedInPlaceAfterARightClick)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    page->EnsureCreated();
+    Add(0, "1.000", "1.200", "a");
+    Add(0, "1.500", "1.800", "b");
+    Add(0, "2.000", "2.500", "c");
+    Pane().ResortLayers();
+    QTableWidget* list = page->LayerList(0);
+    ASSERT_NE(list, nullptr);
+
+    // After a text sort the right-clicked line ("c", shown first) is found again in rank order.
+    page->SortLayerList(0, 1);
+    page->SortLayerList(0, 1);
+    ASSERT_EQ(list->item(0, 1)->text(), QStringLiteral("a"));
+    page->BeginListTextEdit(0, 2);
+    EXPECT_EQ(list->currentRow(), 2);
+    list->item(2, 1)->setText(QStringLiteral("see"));
+    QApplication::processEvents();
+    EXPECT_EQ(Table(0)[2].text, QStringLiteral("see"));
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->item(2, 1)->text(), QStringLiteral("see"));
+    Pane().OnUndoLayerEdit();
+    EXPECT_EQ(Table(0)[2].text, QStringLiteral("c")) << "the edit can be undone";
+
+    // An empty text puts the old one back and leaves the table alone; without a begun edit a
+    // change of a cell is not an edit.
+    ASSERT_EQ(list->rowCount(), 3);
+    page->BeginListTextEdit(0, 1);
+    list->item(1, 1)->setText(QString());
+    QApplication::processEvents();
+    EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("b"));
+    EXPECT_EQ(Table(0)[1].text, QStringLiteral("b"));
+    list->item(0, 1)->setText(QStringLiteral("zzz"));
+    QApplication::processEvents();
+    EXPECT_EQ(Table(0)[0].text, QStringLiteral("a"));
 }
 
 TEST_F(SegmentEditing, TablesPageDeleteActsOnTheShownListAndCanBeUndone)
