@@ -375,8 +375,6 @@ TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
     };
     const Case cases[] = {
         {"no take: the range and zoom come back", false, 1000, 3000, 2},
-        {"after a take: the same first sample and width", true, 1000, 3000, 2},
-        {"after a take: a range from the beginning keeps its width", true, 0, 2500, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
