@@ -54,8 +54,8 @@ uint32_t CLiveColumns::ColumnSample(int k) const
 {
     if (m_width <= 0)
         return m_screenStart;
-    return m_screenStart + uint32_t(uint64_t(m_screenFrames) * uint64_t(std::clamp(k, 0, m_width)) /
-                                    uint64_t(m_width));
+    return m_screenStart +
+           uint32_t(uint64_t(m_screenFrames) * uint64_t(std::clamp(k, 0, m_width)) / uint64_t(m_width));
 }
 
 bool CLiveColumns::Advance(const CAudioBuffer& audio, uint32_t available, int channel, bool analyse)
@@ -65,7 +65,8 @@ bool CLiveColumns::Advance(const CAudioBuffer& audio, uint32_t available, int ch
     if (m_width <= 0 || !audio.Samples() || frameWidth == 0 || (bytes != 1 && bytes != 2))
         return false;
     // Never past the sound's frames, nor past what the memory holds.
-    available = uint32_t(std::min<uint64_t>({available, audio.m_nValidFrames, audio.m_dwDataSize / frameWidth}));
+    available =
+        uint32_t(std::min<uint64_t>({available, audio.m_nValidFrames, audio.m_dwDataSize / frameWidth}));
     const int ch = audio.m_nChannels > 1 ? std::clamp(channel, 0, int(audio.m_nChannels) - 1) : 0;
     bool added = false;
 
@@ -129,4 +130,20 @@ int LiveIntensityHeight(int intensity, int curveHeight, int intensitySize)
 bool LiveFZeroContinues(int height, int lastHeight)
 {
     return height != 0 && int64_t(std::abs(height - lastHeight)) * 100 / std::abs(height) < 10;
+}
+
+bool LiveFZeroStep(uint32_t previous, uint32_t current, int fzero, uint32_t first, uint32_t last, int width,
+                   int curveHeight, int fzeroPosition, int fzeroSize, LiveFZeroStepLine& line)
+{
+    if (last <= first || width <= 0 || current < first || previous > last)
+        return false;
+    const auto column = [&](uint32_t s) {
+        const uint64_t offset = std::clamp(s, first, last) - first;
+        return int(uint64_t(width) * offset / (last - first));
+    };
+    const int64_t full = int64_t(1000 - fzeroSize) * curveHeight / 1000;
+    line.x0 = column(previous);
+    line.x1 = column(current);
+    line.y = int(int64_t(curveHeight) * fzeroPosition / 100 - int64_t(fzero) * full / 200);
+    return true;
 }

@@ -67,3 +67,14 @@ int LiveFZeroHeight(int fzero, int baseline, int fzeroSize, int fzeroMax);
 int LiveIntensityHeight(int intensity, int curveHeight, int intensitySize);
 // A new Fo height continues the line from the last one when it lies within 10 % of it.
 bool LiveFZeroContinues(int height, int lastHeight);
+
+// The Fo step of an in-place replay: a horizontal line at the height of `fzero` Hz (200 Hz at the
+// full Fo height, (1000 - fzeroSize) per mille of curveHeight, above the Fo baseline at fzeroPosition
+// per cent) from the column of `previous` to that of `current` over a screen of frames [first, last)
+// drawn on `width` columns. False when nothing is drawn: an empty screen, `current` before the
+// screen or `previous` after it.
+struct LiveFZeroStepLine {
+    int x0 = 0, x1 = 0, y = 0;
+};
+bool LiveFZeroStep(uint32_t previous, uint32_t current, int fzero, uint32_t first, uint32_t last, int width,
+                   int curveHeight, int fzeroPosition, int fzeroSize, LiveFZeroStepLine& line);

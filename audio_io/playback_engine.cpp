@@ -176,28 +176,37 @@ void CPlaybackEngine::ResumePausedPlayback()
     SetButton(ID_TOOLBAR_PAUSE, TOOLBAR_RELEASED);
 }
 
-void CPlaybackEngine::PlayRange(uint32_t start, uint32_t end)
+bool CPlaybackEngine::BeginRangePlayback(uint32_t start, uint32_t end,
+                                         std::optional<qv::LongOperation>& operation)
 {
     if (!m_audio.Samples() || m_audio.m_nFrames == 0)
-        return;
+        return false;
     if (s_busy.load()) {
         // Play pressed while a playback is paused resumes it.
         if (m_audio.m_nPlayState == PLAYSTATE_PAUSED)
             ResumePausedPlayback();
-        return;
+        return false;
     }
     if (start >= end)
-        return;
-    qv::LongOperation operation;
-    if (!operation.Started())
-        return;
+        return false;
+    operation.emplace();
+    if (!operation->Started())
+        return false;
     s_busy.store(true);
+    return true;
+}
+
+void CPlaybackEngine::PlayRange(uint32_t start, uint32_t end)
+{
+    std::optional<qv::LongOperation> operation;
+    if (!BeginRangePlayback(start, end, operation))
+        return;
     g_StopSound = 1;
     if (!OpenPlayback(start, end)) {
         s_busy.store(false);
         return;
     }
-    FollowRangePlayback(operation, start, std::min(end, m_audio.m_nFrames), 100);
+    FollowRangePlayback(*operation, start, std::min(end, m_audio.m_nFrames), 100);
 }
 
 void CPlaybackEngine::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent)
@@ -208,15 +217,10 @@ void CPlaybackEngine::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPe
         PlayRange(start, end);
         return;
     }
-    if (!m_audio.Samples() || m_audio.m_nFrames == 0 || s_busy.load())
-        return;
     end = std::min(end, m_audio.m_nValidFrames ? m_audio.m_nValidFrames : m_audio.m_nFrames);
-    if (start >= end)
+    std::optional<qv::LongOperation> operation;
+    if (!BeginRangePlayback(start, end, operation))
         return;
-    qv::LongOperation operation;
-    if (!operation.Started())
-        return;
-    s_busy.store(true);
 
     // The range as 16-bit samples, stretched, and back in the sound's own sample size.
     std::vector<int16_t> source(end - start);
@@ -249,7 +253,7 @@ void CPlaybackEngine::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPe
     }
     m_audio.m_nPlayState = PLAYSTATE_PLAYING;
     SetButton(ID_TOOLBAR_PLAY, TOOLBAR_PRESSED);
-    FollowRangePlayback(operation, start, end, speed);
+    FollowRangePlayback(*operation, start, end, speed);
     m_speedBuffer.clear();
     m_speedBuffer.shrink_to_fit();
 }

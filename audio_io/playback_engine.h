@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/audio_buffer.h"
@@ -187,6 +188,12 @@ public:
     int m_nLiveSpectroMode = 0;
     uint32_t m_nLiveFrameLength = 512;
     bool m_bLiveWave = true, m_bLiveFZero = true, m_bLiveIntensity = true, m_bLiveCursor = true;
+    // True while a looping take runs: its screen scrolls by whole seconds once the first screen is
+    // full, and the display shows no Fo or intensity (their analysis would be run again each second).
+    bool LiveScrolling() const { return m_bLiveScrolling; }
+    // True while a range of the sound is replayed in place (RecordIntoRange without recording): the
+    // display follows it with the Fo steps reached.
+    bool LiveReplayInPlace() const { return m_bLiveReplayInPlace; }
 
 private:
     static void OutputCallback(void* device, unsigned message, uintptr_t instance);
@@ -199,6 +206,10 @@ private:
     // The loop shared by RecordWithAnalysis and RecordIntoRange once the device runs.
     void RunLiveLoop(int record, uint32_t start, uint32_t end, int mode, bool paging);
     static void SetBusy(bool busy);
+    // The opening shared by the range playbacks: a sound, no playback running (Play during a paused
+    // playback resumes it), a non-empty range and the long operation started in `operation`. True
+    // when the engine is now busy with this playback.
+    bool BeginRangePlayback(uint32_t start, uint32_t end, std::optional<qv::LongOperation>& operation);
     // Opens the chosen output device on `bytes` bytes at `data` in the sound's format and starts it;
     // false with the buffer's error text on failure (the device is closed again).
     bool OpenOutputOn(char* data, uint32_t bytes);
@@ -213,6 +224,8 @@ private:
     std::atomic<int> m_outputDone{0};
     std::atomic<int> m_inputFull{0};
     uint32_t m_dwPlayBytesRecorded = 0; // the sound's length, kept while the header plays
+    bool m_bLiveScrolling = false;
+    bool m_bLiveReplayInPlace = false;
     std::vector<uint8_t> m_speedBuffer; // the stretched sound of a playback at another speed
     const uint8_t* m_lockedBase = nullptr;
     uint32_t m_lockedSize = 0;

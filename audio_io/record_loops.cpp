@@ -81,6 +81,10 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
     const uint32_t length = end - start;
 
     uint32_t screenStart = start;
+    // A looping take scrolls its screen by whole seconds instead of paging it.
+    const bool scrolling = record && paging && mode == 2;
+    m_bLiveScrolling = scrolling;
+    m_bLiveReplayInPlace = !record && !paging;
     m_notify->BeginLiveDisplay(screenStart, screenFrames);
     m_notify->MovePlayCursors(-1, start);
     m_notify->ShowElapsedTime(0);
@@ -152,9 +156,13 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
             break;
         if (paging && mode != 3 && uint64_t(start + position) >= uint64_t(screenStart) + screenFrames &&
             !full) {
+            const uint32_t step = scrolling ? std::min(rate, screenFrames) : screenFrames;
             while (uint64_t(start + position) >= uint64_t(screenStart) + screenFrames)
-                screenStart += screenFrames;
+                screenStart += step;
             m_notify->BeginLiveDisplay(screenStart, screenFrames);
+            // The part of the new screen that was already recorded is shown again at once.
+            if (scrolling && start + shown > screenStart)
+                m_notify->DrawLiveRange(screenStart, start + shown);
             m_notify->MovePlayCursors(-1, cursor);
         }
         if (full) {
@@ -180,6 +188,8 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
     }
 
     g_StopSound = 1;
+    m_bLiveScrolling = false;
+    m_bLiveReplayInPlace = false;
     m_notify->MovePlayCursors(cursor, -1);
     if (record && paging) {
         // The take's length: what was recorded, or the whole range once a loop has wrapped.

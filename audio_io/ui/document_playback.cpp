@@ -163,7 +163,9 @@ void CDocumentPlayback::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speed
     if (speedPercent == 100)
         Run([start, end](CPlaybackEngine& engine) { engine.PlayRange(start, end); });
     else
-        Run([start, end, speedPercent](CPlaybackEngine& engine) { engine.PlayRangeAtSpeed(start, end, speedPercent); });
+        Run([start, end, speedPercent](CPlaybackEngine& engine) {
+            engine.PlayRangeAtSpeed(start, end, speedPercent);
+        });
     if (video && video == VideoPage())
         video->StopVideo();
 }
@@ -310,7 +312,11 @@ void CDocumentPlayback::SetToolbarButtonState(int commandId, int state)
     }
 }
 
-void CDocumentPlayback::ClearStepCursor() {}
+void CDocumentPlayback::ClearStepCursor()
+{
+    if (CPagePlay* page = PlayPage())
+        page->ClearStepCursor();
+}
 
 void CDocumentPlayback::EnableSlowControls()
 {
@@ -438,9 +444,11 @@ void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFr
         if (!m_liveDisplay)
             m_liveDisplay = new CLiveDisplay(view, m_doc->m_audio);
         const CPlaybackEngine& engine = *m_engine;
+        const bool scrolling = engine.LiveScrolling(), inPlace = engine.LiveReplayInPlace();
         m_liveDisplay->BeginScreen(screenStart, screenFrames,
-                                   {engine.m_bLiveWave, engine.m_bLiveFZero, engine.m_bLiveIntensity,
-                                    engine.m_bLiveCursor});
+                                   {engine.m_bLiveWave, engine.m_bLiveFZero && !scrolling && !inPlace,
+                                    engine.m_bLiveIntensity && !scrolling, engine.m_bLiveCursor,
+                                    engine.m_bLiveFZero && inPlace});
     }
 }
 
@@ -454,8 +462,12 @@ void CDocumentPlayback::DrawLiveRange(uint32_t from, uint32_t to)
     if (m_nLivePending < from || m_nLiveDrawn > from)
         m_nLiveDrawn = from;
     m_nLivePending = std::max(m_nLivePending, to);
-    if (m_liveDisplay)
+    if (m_liveDisplay) {
         m_liveDisplay->Advance(to);
+        // A replay in place draws the Fo step it has reached.
+        if (m_engine->LiveReplayInPlace() && m_engine->m_bLiveFZero)
+            m_liveDisplay->DrawLiveFZeroStep(from, to, m_liveDisplay->NewestFZero());
+    }
     FlushLiveDisplay(false);
 }
 

@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "app/audio_buffer.h"
+#include "display/scale_steps.h"
 #include "display/ui/pane_paint_context.h"
 #include "display/ui/quavelon_view.h"
+#include "display/ui/render_time_scale.h"
 
 CLiveDisplay::CLiveDisplay(CQuavelonView* view, CAudioBuffer& audio)
     : QWidget(view), m_view(view), m_audio(audio),
@@ -57,6 +59,7 @@ int CLiveDisplay::ColumnCount() const
 void CLiveDisplay::BeginScreen(uint32_t screenStart, uint32_t screenFrames, const Shown& shown)
 {
     m_shown = shown;
+    m_steps.clear();
     m_columns.Begin(screenStart, screenFrames, ColumnCount(), m_analysis.get());
     m_nSpectroColumns = 0;
     m_view->ClearLiveSpectrogram();
@@ -68,7 +71,8 @@ void CLiveDisplay::Advance(uint32_t available)
     const int channel = m_audio.m_nChannels > 1 ? int(m_audio.m_nAnalysisChannel) : 0;
     const int before = m_columns.WaveColumns();
     const int analysedBefore = m_columns.AnalysedColumns();
-    const bool added = m_columns.Advance(m_audio, available, channel, m_shown.fzero || m_shown.intensity);
+    const bool added = m_columns.Advance(m_audio, available, channel,
+                                         m_shown.fzero || m_shown.intensity || m_shown.fzeroSteps);
     // The pane's live spectrogram: a column once its whole frame has arrived.
     const int spectroBefore = m_nSpectroColumns;
     while (m_nSpectroColumns < m_columns.WaveColumns() &&
@@ -146,8 +150,8 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
             if (h > 0) {
                 // A value within 10 % of the previous one continues its line; a jump starts a dash.
                 const int from = LiveFZeroContinues(h, last) ? last : h;
-                painter.setPen(QPen(ColorRefToQColor(FZeroMethodColor(s, 0, c.method, s.FZeroColor)), penWidth,
-                                    Qt::SolidLine, Qt::FlatCap));
+                painter.setPen(QPen(ColorRefToQColor(FZeroMethodColor(s, 0, c.method, s.FZeroColor)),
+                                    penWidth, Qt::SolidLine, Qt::FlatCap));
                 painter.drawLine(columnX(std::max(0, k - 1)), baseline - from, columnX(k), baseline - h);
             }
             last = h;
@@ -159,4 +163,71 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
         painter.setPen(QPen(QColor(Qt::black), 1));
         painter.drawLine(x, kScrollBand, x, curveHeight);
     }
+
+    if (s.FZeroOn && m_shown.fzeroSteps && !m_steps.empty()) {
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(
+            QPen(ColorRefToQColor(s.FZeroColor), std::max(1, s.FZeroWidth), Qt::SolidLine, Qt::FlatCap));
+        for (const LiveFZeroStepLine& step : m_steps)
+            painter.drawLine(columnX(step.x0), step.y, columnX(step.x1), step.y);
+        painter.restore();
+    }
+
+    // The time axis of the screen, which follows it as it pages or scrolls.
+    painter.setClipping(false);
+    PaneGeometry g = m_view->Geometry();
+    g.ClientHeight = height();
+    g.CurveWidth = std::max(width, 1);
+    g.ScreenZoom = 1;
+    g.RightToLeft = mirrored ? 1 : 0;
+    PanePaintContext context;
+    context.geometry = &g;
+    context.settings = &s;
+    context.sampleRate = m_audio.m_nSampleRate;
+    const uint32_t first = m_columns.ScreenStart();
+    const std::vector<ScaleTick> ticks =
+        TimeScaleTicks(g, first, first + m_columns.ScreenFrames(), m_audio.m_nSampleRate);
+    if (s.Grid && !s.HideScales)
+        DrawPaneTimeScale(painter, context, ticks, left, this->width());
+    else
+        painter.fillRect(QRect(0, g.CurveBottom(), this->width(), g.BottomBand), MarginFaceColor());
+}
+
+QList<int> CLiveDisplay::TimeAxisLabels() const
+{
+    QList<int> labels;
+    PaneGeometry g = m_view->Geometry();
+    g.CurveWidth = std::max(m_columns.Width(), 1);
+    g.ScreenZoom = 1;
+    const uint32_t first = m_columns.ScreenStart();
+    for (const ScaleTick& t :
+         TimeScaleTicks(g, first, first + m_columns.ScreenFrames(), m_audio.m_nSampleRate))
+        labels.push_back(int(t.value));
+    return labels;
+}
+
+int CLiveDisplay::NewestFZero() const
+{
+    const int analysed = m_columns.AnalysedColumns();
+    return analysed > 0 ? m_columns.Columns()[size_t(analysed - 1)].fzero : 0;
+}
+
+void CLiveDisplay::DrawLiveFZeroStep(uint32_t previous, uint32_t current, int fzero)
+{
+    const CAnalysisPaneSettings& s = *m_view;
+    const int curveHeight = std::max(1, height() - m_view->Geometry().BottomBand);
+    const uint32_t first = m_columns.ScreenStart();
+    LiveFZeroStepLine line;
+    if (!s.FZeroOn || !LiveFZeroStep(previous, current, fzero, first, first + m_columns.ScreenFrames(),
+                                     m_columns.Width(), curveHeight, s.FZeroPosition, s.FZeroSize, line))
+        return;
+    m_steps.push_back(line);
+    const int left = m_view->LeftMargin();
+    const int a = std::min(line.x0, line.x1), b = std::max(line.x0, line.x1);
+    const int penWidth = std::max(1, s.FZeroWidth);
+    QRect dirty(left + a - penWidth, line.y - penWidth, b - a + 2 * penWidth + 1, 2 * penWidth + 1);
+    if (m_view->m_bRightToLeft)
+        dirty.moveLeft(left + m_columns.Width() - 1 - b - penWidth);
+    update(dirty);
 }

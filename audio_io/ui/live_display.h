@@ -23,6 +23,8 @@ public:
 
     struct Shown {
         bool wave = true, fzero = true, intensity = true, cursor = true;
+        // An in-place replay shows the Fo as steps (DrawLiveFZeroStep) instead of the Fo curve.
+        bool fzeroSteps = false;
     };
     // A new screen of `screenFrames` frames from `screenStart`, drawn empty.
     void BeginScreen(uint32_t screenStart, uint32_t screenFrames, const Shown& shown);
@@ -31,6 +33,14 @@ public:
     const CLiveColumns& Columns() const { return m_columns; }
     // Pixel columns of the screen: the pane's visible curve width.
     int ColumnCount() const;
+    // The times (ms) the time axis below the screen labels.
+    QList<int> TimeAxisLabels() const;
+    // The Fo step reached by a replay, from sample `previous` to `current`, at `fzero` Hz; drawn
+    // XOR in the Fo colour (see LiveFZeroStep). The steps of a screen are kept until the next one.
+    void DrawLiveFZeroStep(uint32_t previous, uint32_t current, int fzero);
+    // The Fo of the newest analysed column, 0 before any.
+    int NewestFZero() const;
+    const std::vector<LiveFZeroStepLine>& FZeroSteps() const { return m_steps; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +52,7 @@ private:
     std::unique_ptr<IColumnAnalysis> m_analysis;
     CLiveColumns m_columns;
     Shown m_shown;
+    std::vector<LiveFZeroStepLine> m_steps;
     int m_nSavedRecordingDisplay = 0;
     int m_nSpectroColumns = 0; // columns of the pane's live spectrogram painted on this screen
     bool m_bFinished = false;

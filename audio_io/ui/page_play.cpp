@@ -3,39 +3,44 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QSpinBox>
-#include <QTimer>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/main_frame_edits.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
-#include "app/main_frame_edits.h"
 #include "app/ui/main_frame.h"
-#include "audio_io/ui/page_avi.h"
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/block_file.h"
 #include "audio_io/time_stretch.h"
-#include "audio_io/ui/page_record.h"
 #include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/page_avi.h"
+#include "audio_io/ui/page_record.h"
+#include "audio_io/ui/pane_range.h"
+#include "audio_io/ui/video_view.h"
+#include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/wave_device.h"
+#include "synthesis/audio_buffer_synthesis.h"
 
 CPagePlay::CPagePlay(QWidget* parent)
     : CSetupPage(PAGE_PLAY, QStringLiteral("Play"), QStringLiteral("play"), QStringLiteral("PagePlay"),
@@ -119,7 +124,8 @@ void CPagePlay::OnInitDialog()
     m_sliderSlow->setValue(100);
     m_editSlow = new QLineEdit(speed);
     m_editSlow->setObjectName(QStringLiteral("IDC_1941"));
-    m_editSlow->setMinimumWidth(m_editSlow->fontMetrics().horizontalAdvance(QStringLiteral("Speed 400.%")) + 16);
+    m_editSlow->setMinimumWidth(m_editSlow->fontMetrics().horizontalAdvance(QStringLiteral("Speed 400.%")) +
+                                16);
     QPushButton* hundred = button("100", "IDC_2258", "Normal speed", speed);
     QPushButton* playSlow = button("Play", "IDC_1942", "Play at the chosen speed", speed);
     QPushButton* stopSlow = button("Stop", "IDC_1943", "Stop", speed);
@@ -207,8 +213,9 @@ void CPagePlay::OnInitDialog()
     auto* blocks = new QVBoxLayout(m_groupBlocks);
     m_listBlocks = new QTableWidget(CMainFrameEdits::kBlockCount, 5, m_groupBlocks);
     m_listBlocks->setObjectName(QStringLiteral("IDC_1456"));
-    m_listBlocks->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("ID"), QStringLiteral("Start"),
-                                             QStringLiteral("End"), QStringLiteral("C")});
+    m_listBlocks->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("ID"),
+                                             QStringLiteral("Start"), QStringLiteral("End"),
+                                             QStringLiteral("C")});
     m_listBlocks->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listBlocks->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listBlocks->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -262,16 +269,16 @@ void CPagePlay::OnInitDialog()
                 video->SetAlignVideo(on);
     });
     connect(save, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QString(), m_strBlockFile,
-                                                          QStringLiteral("Block files (*.blk);;All Files (*)"));
+        const QString path = QFileDialog::getSaveFileName(
+            this, QString(), m_strBlockFile, QStringLiteral("Block files (*.blk);;All Files (*)"));
         if (!path.isEmpty())
             SaveBlockFile(path.endsWith(QStringLiteral(".blk"), Qt::CaseInsensitive) || path.contains(u'.')
                               ? path
                               : path + QStringLiteral(".blk"));
     });
     connect(load, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), m_strBlockFile,
-                                                          QStringLiteral("Block files (*.blk);;All Files (*)"));
+        const QString path = QFileDialog::getOpenFileName(
+            this, QString(), m_strBlockFile, QStringLiteral("Block files (*.blk);;All Files (*)"));
         if (!path.isEmpty())
             LoadBlockFile(path);
     });
@@ -283,7 +290,8 @@ void CPagePlay::OnInitDialog()
             SelectBlockRow(row);
         EditSelectedBlockName();
     });
-    connect(m_listBlocks->horizontalHeader(), &QHeaderView::sectionClicked, this, &CPagePlay::SortBlocksByColumn);
+    connect(m_listBlocks->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &CPagePlay::SortBlocksByColumn);
     connect(m_listBlocks, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         // An edited name goes to the entry; an empty one restores the entry's name.
         CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
@@ -310,11 +318,7 @@ void CPagePlay::OnInitDialog()
     connect(playSlow, &QPushButton::clicked, this, &CPagePlay::PlaySlowCommand);
     for (QPushButton* b : {stop, stopSlow})
         connect(b, &QPushButton::clicked, this, [] { CDocumentPlayback::Stop(GetActiveQuavelonDoc()); });
-    connect(synthe, &QPushButton::clicked, this, [this] {
-        // Resynthesis lives with the Synthesis page; the Play page takes the user there.
-        if (CMainFrame* frame = GetMainFrame())
-            frame->SetActivePage(PAGE_SYNTHE);
-    });
+    connect(synthe, &QPushButton::clicked, this, &CPagePlay::PlaySynthesizedCommand);
     connect(m_checkSlow, &QCheckBox::clicked, this, [this](bool on) { SetSlow(on); });
     connect(m_sliderSlow, &QSlider::valueChanged, this, [this](int value) { SetSpeed(value); });
     connect(m_editSlow, &QLineEdit::editingFinished, this, [this] {
@@ -331,6 +335,8 @@ void CPagePlay::OnInitDialog()
     connect(realTime, &QPushButton::clicked, this, &CPagePlay::RealTimeReplay);
     m_stepBack->setEnabled(false);
     m_stepForward->setEnabled(false);
+    connect(m_stepBack, &QPushButton::clicked, this, [this] { StepVideo(-1); });
+    connect(m_stepForward, &QPushButton::clicked, this, [this] { StepVideo(10); });
     m_zoomTimer = new QTimer(this);
     m_zoomTimer->setSingleShot(true);
     m_zoomTimer->setInterval(500);
@@ -344,7 +350,8 @@ void CPagePlay::OnInitDialog()
     connect(undo, &QPushButton::clicked, this, &CPagePlay::UndoEdit);
     connect(navigationHeader, &QPushButton::toggled, this,
             [this](bool fold) { FoldGroup(m_groupNavigation, m_nNavigation, fold); });
-    connect(blockHeader, &QPushButton::toggled, this, [this](bool fold) { FoldGroup(m_groupBlocks, m_nBlock, fold); });
+    connect(blockHeader, &QPushButton::toggled, this,
+            [this](bool fold) { FoldGroup(m_groupBlocks, m_nBlock, fold); });
     navigationHeader->setChecked(m_nNavigation != 0);
     blockHeader->setChecked(m_nBlock != 0);
     m_followTimer = new QTimer(this);
@@ -456,13 +463,71 @@ void CPagePlay::ShowCursorTimeNavigation(uint32_t position, uint32_t navigationO
         return;
     const uint64_t sample = std::min<uint64_t>(uint64_t(position) + navigationOffset, UINT32_MAX);
     ShowCursorTime(CQuavelonDoc::FormatClockTime(
-        CQuavelonDoc::SampleToMilliseconds(uint32_t(sample), doc->m_audio.m_nSampleRate), doc->m_bClockTime != 0));
+        CQuavelonDoc::SampleToMilliseconds(uint32_t(sample), doc->m_audio.m_nSampleRate),
+        doc->m_bClockTime != 0));
 }
 
 void CPagePlay::ShowCursorTime(const QString& time)
 {
     if (m_labelCursor)
         m_labelCursor->setText(time);
+}
+
+uint32_t CPagePlay::NavigationOffset() const
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    CMainFrame* frame = GetMainFrame();
+    auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+    if (!doc || !transfer || transfer->m_nSectionDuration == 0 || transfer->m_nSectionStart <= 0)
+        return 0;
+    return uint32_t(
+        std::min<uint64_t>(uint64_t(transfer->m_nSectionStart) * doc->m_audio.m_nSampleRate, UINT32_MAX));
+}
+
+void CPagePlay::WatchPanes(bool watch)
+{
+    for (QPointer<QWidget>* pane : {&m_watchedAnalysis, &m_watchedLayers})
+        if (*pane)
+            (*pane)->removeEventFilter(this);
+    m_watchedAnalysis = nullptr;
+    m_watchedLayers = nullptr;
+    CQuavelonDoc* doc = watch ? GetActiveQuavelonDocNoCheck() : nullptr;
+    if (!doc)
+        return;
+    m_watchedAnalysis = doc->AnalysisView();
+    m_watchedLayers = doc->LayerView();
+    for (QWidget* pane : {m_watchedAnalysis.data(), m_watchedLayers.data()})
+        if (pane) {
+            pane->setMouseTracking(true);
+            pane->installEventFilter(this);
+        }
+}
+
+bool CPagePlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseMove || !watched ||
+        (watched != m_watchedAnalysis && watched != m_watchedLayers))
+        return CSetupPage::eventFilter(watched, event);
+    const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+    int64_t sample = -1;
+    if (watched == m_watchedAnalysis) {
+        auto* view = static_cast<CQuavelonView*>(m_watchedAnalysis.data());
+        if (x >= view->LeftMargin())
+            sample = view->PixelToSample(x);
+    } else {
+        // The lower pane's strip maps its shown range over its width.
+        auto* layers = static_cast<CWaveView*>(m_watchedLayers.data());
+        QRect strip;
+        layers->GetWaveStripRect(strip);
+        if (strip.width() > 0 && x >= strip.left() && x <= strip.right()) {
+            const int64_t offset = layers->m_bRightToLeft ? strip.right() - x : x - strip.left();
+            const int64_t span = int64_t(layers->m_nShownEnd) - int64_t(layers->m_nShownBegin);
+            sample = int64_t(layers->m_nShownBegin) + span * std::max<int64_t>(offset, 0) / strip.width();
+        }
+    }
+    if (sample >= 0)
+        ShowCursorTimeNavigation(uint32_t(std::min<int64_t>(sample, UINT32_MAX)), NavigationOffset());
+    return CSetupPage::eventFilter(watched, event);
 }
 
 QString CPagePlay::CursorTimeText() const
@@ -534,6 +599,56 @@ bool ActiveSelection(CQuavelonDoc* doc, uint32_t& begin, uint32_t& end)
     begin = uint32_t(std::min(b, e));
     end = std::min(uint32_t(std::max(b, e)), doc->m_audio.m_nValidFrames);
     return begin < end;
+}
+
+// The lower pane's range and selection, kept over a sample edit that rebuilds the sound.
+struct LowerPaneState {
+    bool saved = false;
+    uint32_t first = 0, width = 0;
+    uint32_t selectionBegin = 0, selectionEnd = 0;
+    int selectionActive = 0;
+};
+
+LowerPaneState SaveLowerPane(CWaveView* layers)
+{
+    if (!layers)
+        return {};
+    return {true,
+            layers->m_nFirstSample,
+            layers->m_nShownWidth,
+            layers->m_nSelectionBegin,
+            layers->m_nSelectionEnd,
+            layers->m_bSelectionActive};
+}
+
+void RestoreLowerPane(CWaveView* layers, const LowerPaneState& state)
+{
+    if (!layers || !state.saved)
+        return;
+    ShowExactLowerRange(layers, state.first, state.width);
+    layers->m_bSelectionActive = state.selectionActive;
+    layers->MoveSelection(int(std::min<uint32_t>(state.selectionBegin, INT32_MAX)),
+                          int(std::min<uint32_t>(state.selectionEnd, INT32_MAX)),
+                          layers->m_nSelectionChannel);
+}
+
+// Makes [begin, end) the analysis pane's selection, the lower pane first showing it when it lies
+// outside the shown range. False when the pane cannot show it.
+bool SelectInAnalysisPane(CQuavelonDoc* doc, uint32_t begin, uint32_t end)
+{
+    CQuavelonView* view = doc->AnalysisView();
+    CWaveView* layers = doc->LayerView();
+    if (!view || !layers || begin >= end)
+        return false;
+    uint32_t shownBegin = 0, shownEnd = 0;
+    if (!view->GetDisplayRange(shownBegin, shownEnd) || begin < shownBegin || end > shownEnd)
+        ShowExactLowerRange(layers, begin, std::max(layers->m_nShownWidth, end - begin));
+    view->m_nSelectionBegin = begin;
+    view->m_nSelectionEnd = end;
+    view->m_bSelectionActive = 1;
+    view->UpdateSelectionRect();
+    view->update();
+    return view->HasPaneSelection();
 }
 
 void RefreshPanes(CQuavelonDoc* doc)
@@ -693,11 +808,14 @@ void CPagePlay::ReplaceSelectionWithBlock(int times)
         return;
     if (!doc)
         return;
+    // The rebuilt sound is shown over the range and with the selection the lower pane had.
+    const LowerPaneState lower = SaveLowerPane(doc->LayerView());
     for (int i = 0; i < times; ++i)
         doc->m_audio.ReplaceSelectionWithBlock(m_nCurrentBlock);
     doc->SetModifiedFlag();
     if (CQuavelonView* view = doc->AnalysisView())
         view->ClearSelection();
+    RestoreLowerPane(doc->LayerView(), lower);
     RefreshPanes(doc);
 }
 
@@ -745,9 +863,7 @@ void CPagePlay::DeleteBlock()
         return;
     // The entries after the deleted one move up one place, and their samples with them.
     const int n = m_nCurrentBlock;
-    auto shift = [n](auto& v) {
-        std::move(v.begin() + n + 1, v.end(), v.begin() + n);
-    };
+    auto shift = [n](auto& v) { std::move(v.begin() + n + 1, v.end(), v.begin() + n); };
     shift(edits->m_blocks);
     shift(edits->m_blockBytes);
     shift(edits->m_blockWords);
@@ -767,35 +883,30 @@ void CPagePlay::PlaceBlock()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CMainFrameEdits* edits = SelectedBlockEdits(m_nCurrentBlock, true);
-    if (!edits)
+    if (!edits || !doc)
         return;
-    if (!doc)
-        return;
-    // The block overwrites the sound from the place position on; the position then moves past it.
+    // The block replaces the stretch of its length at the place position (the sound grows when the
+    // stretch runs past its end); the position then moves past it.
     const uint32_t length = uint32_t(edits->BlockLength(m_nCurrentBlock));
     const uint32_t valid = doc->m_audio.m_nValidFrames;
     if (m_nPlacePosition >= valid)
         return;
-    const uint32_t w = doc->m_audio.FrameWidth();
-    const BLOCKNAME& b = edits->m_blocks[m_nCurrentBlock];
-    if (BlockTypeOf(w) != b.BlockType || !doc->m_audio.Samples()) {
-        qv::QvMessageBox(QStringLiteral("Block format not compatible with sound buffer!"));
+    const uint32_t begin = m_nPlacePosition;
+    const uint32_t end = uint32_t(std::min<uint64_t>(uint64_t(begin) + length, UINT32_MAX));
+    if (!SelectInAnalysisPane(doc, begin, end))
         return;
-    }
-    doc->m_audio.BackupSamples();
-    const uint32_t count = std::min(length, valid - m_nPlacePosition);
-    const void* from = b.BlockType == 0   ? static_cast<const void*>(edits->m_blockBytes[m_nCurrentBlock].data())
-                       : b.BlockType == 1 ? static_cast<const void*>(edits->m_blockWords[m_nCurrentBlock].data())
-                                          : static_cast<const void*>(edits->m_blockDwords[m_nCurrentBlock].data());
-    std::memcpy(doc->m_audio.Samples() + size_t(m_nPlacePosition) * w, from, size_t(count) * w);
-    doc->m_audio.NoteSamplesChanged();
+    BackupForUndo(doc);
+    const uint32_t before = doc->m_audio.m_nValidFrames;
+    ReplaceSelectionWithBlock(1);
+    if (doc->m_audio.m_nValidFrames + (std::min(end, before) - begin) != before + length)
+        return; // the block was refused (its format does not fit the sound)
+    SelectInAnalysisPane(doc, begin, end);
     // A named block leaves a segment with its name on the first layer.
+    const BLOCKNAME& b = edits->m_blocks[m_nCurrentBlock];
     if (!b.Name.isEmpty() && doc->m_audio.m_nSampleRate > 0) {
         const double rate = doc->m_audio.m_nSampleRate;
-        const double startSeconds = double(m_nPlacePosition) / rate;
-        const double endSeconds = double(m_nPlacePosition + count) / rate;
-        TABLEITEM item = MakeSegment(0, b.Name, SecondsToTimeText(startSeconds), SecondsToTimeText(endSeconds),
-                                     QStringLiteral("M"));
+        TABLEITEM item = MakeSegment(0, b.Name, SecondsToTimeText(double(begin) / rate),
+                                     SecondsToTimeText(double(end) / rate), QStringLiteral("M"));
         item.rank = m_nPlaceCounter;
         item.tag = QStringLiteral("M");
         doc->m_audio.LayerTables[0].Add(item);
@@ -805,7 +916,6 @@ void CPagePlay::PlaceBlock()
     doc->SetModifiedFlag();
     m_nPlacePosition += length;
     ++m_nPlaceCounter;
-    RefreshPanes(doc);
 }
 
 bool CPagePlay::SaveBlockFile(const QString& path)
@@ -823,7 +933,8 @@ bool CPagePlay::SaveBlockFile(const QString& path)
     }
     m_strBlockFile = path;
     QString error;
-    if (!SaveBlockTableFile(path, edits->m_blocks, m_bDifferential != 0, QDateTime::currentDateTime(), &error)) {
+    if (!SaveBlockTableFile(path, edits->m_blocks, m_bDifferential != 0, QDateTime::currentDateTime(),
+                            &error)) {
         qv::QvMessageBox(error.isEmpty() ? QStringLiteral("Cannot write %1.").arg(path) : error);
         return false;
     }
@@ -913,17 +1024,23 @@ bool CPagePlay::OnSetActive()
                 const QSignalBlocker block(soundOnly);
                 soundOnly->setChecked(video->SoundOnlyChosen());
             }
-    // The frame steps need a video with its picture; no video is stepped from this page.
+    // The frame steps need a video with its picture.
+    bool picture = false;
+    if (CMainFrame* frame = GetMainFrame())
+        if (auto* video = frame->GetPageAs<CPageAvi>(PAGE_AVI))
+            picture = video->VideoView() && video->VideoView()->HasMedia() && !video->SoundOnlyChosen() &&
+                      video->SoundOnly() == 0;
     if (m_stepBack)
-        m_stepBack->setEnabled(false);
+        m_stepBack->setEnabled(picture);
     if (m_stepForward)
-        m_stepForward->setEnabled(false);
+        m_stepForward->setEnabled(picture);
     RefreshSpeedControls();
     EnableSlowControls();
     ApplyVolume();
     RefreshBlockList();
     if (m_followTimer)
         m_followTimer->start();
+    WatchPanes(true);
     return true;
 }
 
@@ -931,6 +1048,11 @@ bool CPagePlay::OnKillActive()
 {
     if (m_followTimer)
         m_followTimer->stop();
+    WatchPanes(false);
+    // A slow playback the label editor interrupted starts afresh once the page has been left.
+    if (CDocumentPlayback* playback = CDocumentPlayback::For(GetActiveQuavelonDocNoCheck());
+        playback && !CPlaybackEngine::IsBusy())
+        playback->Engine().m_bResume = false;
     return CSetupPage::OnKillActive();
 }
 
@@ -1072,7 +1194,7 @@ void CPagePlay::RefreshSpeedControls()
     if (m_editSlow && !m_editSlow->hasFocus())
         m_editSlow->setText(QStringLiteral("Speed %1.%").arg(speed));
     if (m_checkSlow) {
-        m_checkSlow->setText(speed < 100 ? QStringLiteral("Slow")
+        m_checkSlow->setText(speed < 100    ? QStringLiteral("Slow")
                              : speed == 100 ? QStringLiteral("Normal")
                                             : QStringLiteral("Fast"));
         CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
@@ -1126,12 +1248,25 @@ void CPagePlay::PlaySlowCommand()
     // A playback the label editor interrupted continues where it stopped when it lies in the range:
     // at another speed always, at the normal speed while the pointer rests over the label editor.
     const CPlaybackEngine& engine = playback->Engine();
-    const bool resume = engine.m_bResume && engine.m_nResumePosition > begin && engine.m_nResumePosition < end &&
+    const bool resume = engine.m_bResume && engine.m_nResumePosition > begin &&
+                        engine.m_nResumePosition < end &&
                         (std::abs(speed - 100) > 9 || playback->IsCursorOverLabelDlg());
     if (resume)
         begin = engine.m_nResumePosition;
     DisableSlowControls();
     playback->PlayRangeAtSpeed(begin, end, speed);
+    EnableSlowControls();
+}
+
+void CPagePlay::PlaySynthesizedCommand()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CDocumentPlayback* playback = CDocumentPlayback::For(doc);
+    uint32_t begin = 0, end = 0;
+    if (!playback || !ActiveSelection(doc, begin, end))
+        return;
+    DisableSlowControls();
+    playback->PlayRangeAtSpeed(begin, end, Speed());
     EnableSlowControls();
 }
 
@@ -1223,6 +1358,37 @@ void CPagePlay::MaskWithSine()
     RefreshPanes(doc);
 }
 
+namespace {
+// What the masking edit asks of the pages when no synthesis engine has registered its own: the
+// Play page's chosen block, a plain playback of the masked range, and the analysis pane's
+// selection. There are no prosodic segments to make or drop, and the segmentation marks, which
+// only a resynthesis would read, are left as the user had them.
+class CPlayPageMasking final : public IMaskingServices {
+public:
+    CPlayPageMasking(CPagePlay& page, CQuavelonDoc& doc) : m_page(page), m_doc(doc) {}
+    int SelectedBlock() override { return m_page.GetSelectedBlockRow(); }
+    void SetFreeSegmentationMarks(uint32_t, uint32_t, uint32_t) override {}
+    void AutoGenerateFZeroSegments() override {}
+    void PlayResynthesized(uint32_t begin, uint32_t end) override
+    {
+        // The masked samples are heard as they are; no resynthesised copy replaces them.
+        m_doc.m_audio.m_workBuffer.clear();
+        if (CDocumentPlayback* playback = CDocumentPlayback::For(&m_doc))
+            playback->PlayRange(begin, end);
+    }
+    void DeleteAllSegments() override {}
+    void ClearAnalysisSelection() override
+    {
+        if (CQuavelonView* view = m_doc.AnalysisView())
+            view->ClearSelection();
+    }
+
+private:
+    CPagePlay& m_page;
+    CQuavelonDoc& m_doc;
+};
+} // namespace
+
 void CPagePlay::MaskWithBlock()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
@@ -1230,7 +1396,25 @@ void CPagePlay::MaskWithBlock()
         return;
     doc->m_audio.BackupSamples();
     SaveUndoRange();
+    // The selection's bytes before, to tell a mask that was refused.
+    CAudioBuffer& audio = doc->m_audio;
+    uint32_t begin = 0, end = 0;
+    audio.GetViewSelection(begin, end);
+    const size_t w = audio.FrameWidth();
+    std::vector<uint8_t> before;
+    if (audio.Samples())
+        before.assign(audio.Samples() + begin * w, audio.Samples() + end * w);
+    CPlayPageMasking fallback(*this, *doc);
+    const bool own = CAudioBufferSynthesis::MaskingServices() == nullptr;
+    if (own)
+        CAudioBufferSynthesis::SetMaskingServices(&fallback);
     doc->m_audio.MaskSelectionWithBlock();
+    if (own)
+        CAudioBufferSynthesis::SetMaskingServices(nullptr);
+    // A refused mask (no block, a block too short, a stereo sound) leaves the document as it was.
+    if (audio.Samples() && uint64_t(audio.m_nValidFrames) * w >= begin * w + before.size() &&
+        std::equal(before.begin(), before.end(), audio.Samples() + begin * w))
+        return;
     doc->SetModifiedFlag();
     RefreshPanes(doc);
 }
@@ -1246,11 +1430,57 @@ void CPagePlay::UndoEdit()
     doc->SetModifiedFlag();
     if (CWaveView* layers = doc->LayerView()) {
         if (m_bUndoRange && m_nUndoWidth > 0)
-            layers->SetDisplayRange(int(std::min<uint32_t>(m_nUndoFirst, INT32_MAX)),
-                                    int(std::min<uint64_t>(uint64_t(m_nUndoFirst) + m_nUndoWidth, INT32_MAX)));
+            ShowExactLowerRange(layers, m_nUndoFirst, m_nUndoWidth);
         layers->ResortLayers();
     }
     RefreshPanes(doc);
+}
+
+void CPagePlay::StepVideo(int frames)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CMainFrame* frame = GetMainFrame();
+    auto* video = frame ? frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr;
+    if (!doc || !video || !video->VideoView() || !video->VideoView()->HasMedia() ||
+        doc->m_audio.m_nValidFrames == 0)
+        return;
+    uint32_t position = m_nStepCursor;
+    if (position == 0) {
+        uint32_t begin = 0, end = 0;
+        if (ActiveSelection(doc, begin, end))
+            position = begin;
+        else if (CWaveView* layers = doc->LayerView())
+            position = layers->m_nFirstSample;
+    }
+    // One frame is 200,000 units of 100 ns: a fiftieth of a second.
+    const int64_t step = int64_t(frames) * doc->m_audio.m_nSampleRate / 50;
+    const int64_t last = int64_t(doc->m_audio.m_nValidFrames) - 1;
+    const uint32_t next = uint32_t(std::clamp<int64_t>(int64_t(position) + step, 0, last));
+    video->SeekVideoToPosition(next, next, 1.0);
+    if (CWaveView* layers = doc->LayerView())
+        layers->XorPlayCursors(-1, int(std::min<uint32_t>(next, INT32_MAX)));
+    if (CQuavelonView* view = doc->AnalysisView()) {
+        view->m_nPlayCursor = int(std::min<uint32_t>(next, INT32_MAX));
+        view->update();
+    }
+    m_nStepCursor = next;
+    ShowCursorTimeNavigation(next, NavigationOffset());
+}
+
+void CPagePlay::ClearStepCursor()
+{
+    if (m_nStepCursor == 0)
+        return;
+    m_nStepCursor = 0;
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    if (!doc)
+        return;
+    if (CWaveView* layers = doc->LayerView())
+        layers->ClearPlayCursors();
+    if (CQuavelonView* view = doc->AnalysisView()) {
+        view->m_nPlayCursor = -1;
+        view->update();
+    }
 }
 
 void CPagePlay::RealTimeReplay()

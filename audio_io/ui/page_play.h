@@ -1,5 +1,7 @@
 #pragma once
 // The Play page: playback of the selection and the table of sound blocks.
+#include <QPointer>
+
 #include "app/block_name.h"
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
@@ -40,9 +42,17 @@ public:
     // of navigation (a position counted from another origin).
     void ShowCursorTimeAt(uint32_t position);
     void ShowCursorTimeNavigation(uint32_t position, uint32_t navigationOffset);
+    // The navigation offset of the lower pane: the first second of the section of a long sound
+    // loaded in sections (Load/Save page), in samples; 0 for a sound loaded whole.
+    uint32_t NavigationOffset() const;
+    // While the page is in front, the pointer over either pane shows its time in label 1224.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Slow playback (1942): the lower pane's current segment, else the upper pane's selection, at the
     // speed of the slider; 91..109 % plays the sound itself.
     void PlaySlowCommand();
+    // Synthe (153): the view selection through the time-scale modification at the page's speed,
+    // the cursors following the source position.
+    void PlaySynthesizedCommand();
     // The speed in percent (15..400) and the slow switch (1664), kept in the sound buffer and the
     // document; the caption of 1664 follows ("Slow", "Normal", "Fast").
     void SetSpeed(int percent);
@@ -64,6 +74,13 @@ public:
     void MaskWithSine();
     void MaskWithBlock();
     void UndoEdit();
+    // Frame steps 165 and 166: the video one frame (200,000 units of 100 ns) back or ten frames
+    // forward from the step cursor (at first the view selection's start); the cursors of both panes
+    // and the cursor label follow. Enabled only while the sound comes with a picture.
+    void StepVideo(int frames);
+    uint32_t StepCursor() const { return m_nStepCursor; }
+    // Erases the step cursor in both panes and forgets its position (a playback starts).
+    void ClearStepCursor();
     // RT (2029): the Record page replays from the lower pane's first visible sample.
     void RealTimeReplay();
     // The format labels (139, 1095, 140, 152, 154) of the active sound.
@@ -177,7 +194,11 @@ private:
     QGroupBox* m_groupNavigation = nullptr;
     QPushButton* m_stepBack = nullptr;
     QPushButton* m_stepForward = nullptr;
+    // The panes whose pointer moves the page follows while it is in front.
+    QPointer<QWidget> m_watchedAnalysis, m_watchedLayers;
+    void WatchPanes(bool watch);
     bool m_bSlowControlsEnabled = true;
+    uint32_t m_nStepCursor = 0; // the video-step cursor (a sample), 0 none
     uint32_t m_nShownSelection[2] = {0, 0};
     uint32_t m_nShownScreen[2] = {0, 0};
 };

@@ -29,6 +29,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/playback_engine.h"
 #include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/pane_range.h"
 #include "audio_io/ui/page_play.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
@@ -579,8 +580,7 @@ void CPageRecord::RestorePaneValues()
     if (frames > 0 && saved.shownWidth > 0) {
         const uint32_t width = std::min(saved.shownWidth, frames);
         const uint32_t first = uint64_t(saved.firstSample) + width <= frames ? saved.firstSample : 0;
-        layer->SetDisplayRange(int(std::min<uint32_t>(first, INT32_MAX)),
-                               int(std::min<uint64_t>(uint64_t(first) + width, INT32_MAX)));
+        ShowExactLowerRange(layer, first, width);
     }
     if (view->ScreenZoom != saved.zoom)
         view->SetZoomFactor(saved.zoom);

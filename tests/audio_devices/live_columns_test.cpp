@@ -179,3 +179,37 @@ TEST(LiveColumns, HeightsOfTheLiveCurves)
     for (const Continuation& c : cases)
         EXPECT_EQ(LiveFZeroContinues(c.height, c.last), c.continues) << c.height << " after " << c.last;
 }
+
+TEST(LiveColumns, FZeroStepOfAnInPlaceReplay)
+{
+    // A screen of frames [1000, 5000) over 400 columns, curves 300 pixels high, the Fo baseline at
+    // 80 % (240) and a full Fo height of 900 per mille (270 pixels for 200 Hz).
+    struct Case {
+        const char* name;
+        uint32_t previous, current;
+        int fzero;
+        bool drawn;
+        int x0, x1, y;
+    };
+    const Case cases[] = {
+        {"200 Hz reaches the full height", 1000, 1100, 200, true, 0, 10, 240 - 270},
+        {"100 Hz at half of it", 3000, 3200, 100, true, 200, 220, 240 - 135},
+        {"unvoiced: on the baseline", 4000, 4040, 0, true, 300, 304, 240},
+        {"a step running past the screen ends at its edge", 4900, 5300, 100, true, 390, 400, 105},
+        {"a step from before the screen starts at its edge", 900, 1040, 100, true, 0, 4, 105},
+        {"the current sample before the screen", 100, 999, 150, false, 0, 0, 0},
+        {"the previous sample after the screen", 5001, 5100, 150, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveFZeroStepLine line;
+        ASSERT_EQ(LiveFZeroStep(c.previous, c.current, c.fzero, 1000, 5000, 400, 300, 80, 100, line), c.drawn);
+        if (!c.drawn)
+            continue;
+        EXPECT_EQ(line.x0, c.x0);
+        EXPECT_EQ(line.x1, c.x1);
+        EXPECT_EQ(line.y, c.y);
+    }
+    LiveFZeroStepLine line;
+    EXPECT_FALSE(LiveFZeroStep(10, 20, 100, 1000, 1000, 400, 300, 80, 100, line)) << "an empty screen";
+}

@@ -1,6 +1,8 @@
 // Playback in the running program: the toolbar's Play, Stop and Pause and the Play page's button
 // play the document's selection on the file device, with the play cursor of both panes following.
 #include <QAction>
+#include <algorithm>
+#include <cstdlib>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include "audio_io/playback_engine.h"
 #include "audio_io/ui/audio_io_register.h"
 #include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_play.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
@@ -322,4 +325,39 @@ TEST_F(DocumentPlaybackTest, FrameStaysOpenWhilePlayingAndCloseStopsThePlayback)
     EXPECT_LT(WaveDataBytes(m_out).size(), SoundBytes(b, e).size());
     EXPECT_EQ(m_frame->SplitFrames().size(), 1u);
     EXPECT_EQ(Doc().m_audio.m_nPlayState, PLAYSTATE_IDLE);
+}
+
+TEST_F(DocumentPlaybackTest, ReplayInPlaceDrawsTheFoStepsReached)
+{
+    View().FZeroOn = 1;
+    CDocumentPlayback* playback = CDocumentPlayback::For(&Doc());
+    ASSERT_NE(playback, nullptr);
+    std::vector<LiveFZeroStepLine> steps;
+    int columns = 0;
+    std::vector<int> fzeros;
+    QTimer timer;
+    timer.setInterval(15);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (CLiveDisplay* live = playback->LiveDisplay()) {
+            steps = live->FZeroSteps();
+            columns = live->Columns().Width();
+            fzeros.push_back(live->NewestFZero());
+        }
+    });
+    timer.start();
+    EXPECT_EQ(playback->RecordIntoRange(0, 2000, 6000), 1);
+    timer.stop();
+    ASSERT_GT(columns, 0);
+    ASSERT_GE(steps.size(), 2u);
+    // The steps follow the replay from its start, across the tenth of the 5 s screen it covers.
+    EXPECT_EQ(steps.front().x0, 0);
+    for (size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].x0, steps[i - 1].x1) << i;
+        EXPECT_GE(steps[i].x1, steps[i].x0) << i;
+    }
+    EXPECT_LE(steps.back().x1, columns / 10 + 1);
+    // The steps carry the analysed Fo of the 317 Hz tone.
+    EXPECT_TRUE(std::any_of(fzeros.begin(), fzeros.end(), [](int f) { return std::abs(f - 317) < 32; }));
+    EXPECT_EQ(playback->LiveDisplay(), nullptr) << "the pane shows the sound itself again";
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate)) << "a replay keeps the sound";
 }

@@ -28,6 +28,7 @@
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_play.h"
+#include "audio_io/ui/pane_range.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/layers_register.h"
@@ -504,6 +505,62 @@ TEST_F(PlayPageBlocksTest, ColumnSortRangeAndPlacedSegment)
     EXPECT_EQ(layer[0].start, QStringLiteral("0.100"));
     EXPECT_EQ(layer[0].tag, QStringLiteral("M"));
     EXPECT_EQ(m_page->m_nPlacePosition, 800u + uint32_t(Edits().BlockLength(0)));
+}
+
+TEST_F(PlayPageBlocksTest, PlaceReplacesTheStretchAtThePlacePositionAndShowsIt)
+{
+    uint32_t b = 0, e = 0;
+    Select(1000, 1400, b, e);
+    m_page->SelectBlockRow(-1);
+    m_page->OnCopyBlock();
+    const std::vector<uint16_t> block = Edits().m_blockWords[0];
+    ASSERT_FALSE(block.empty());
+    const uint32_t length = uint32_t(block.size());
+    Layers().ClearSelection();
+    View().ClearSelection();
+    struct Case {
+        const char* name;
+        uint32_t shownFirst, shownWidth; // the lower pane before Place
+        uint32_t position;
+    };
+    const Case cases[] = {
+        {"inside the shown range", 0, kRate, 2000},
+        {"after the shown range: the panes move to it first", 0, 2000, 5000},
+        {"running past the end: the sound grows", 0, kRate, kRate - 200},
+    };
+    int placed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowExactLowerRange(&Layers(), c.shownFirst, c.shownWidth);
+        ASSERT_EQ(Layers().m_nShownWidth, c.shownWidth);
+        const uint32_t frames = Doc().m_audio.m_nValidFrames;
+        const std::vector<uint16_t> before = SoundWords(0, frames);
+        m_page->m_nPlacePosition = c.position;
+        m_page->SelectBlockRow(0);
+        m_page->PlaceBlock();
+        ++placed;
+        const uint32_t end = c.position + length;
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, std::max(frames, end));
+        EXPECT_EQ(SoundWords(c.position, end), block);
+        EXPECT_EQ(SoundWords(0, c.position), std::vector<uint16_t>(before.begin(), before.begin() + c.position));
+        if (end < frames)
+            EXPECT_EQ(SoundWords(end, frames), std::vector<uint16_t>(before.begin() + end, before.end()));
+        // The placed stretch is shown and selected in the analysis pane.
+        EXPECT_TRUE(View().HasPaneSelection());
+        EXPECT_EQ(View().m_nSelectionBegin, c.position);
+        EXPECT_EQ(View().m_nSelectionEnd, end);
+        EXPECT_LE(Layers().m_nShownBegin, c.position);
+        EXPECT_GE(Layers().m_nShownEnd, end);
+        EXPECT_EQ(m_page->m_nPlacePosition, end);
+        const CLayerTable& layer = Doc().m_audio.LayerTables[0];
+        ASSERT_EQ(layer.GetSize(), placed);
+        bool named = false;
+        for (int i = 0; i < layer.GetSize(); ++i)
+            named |= layer[i].text == u"Block1" && layer[i].tag == u"M" &&
+                     std::abs(ReadDecimalNumber(layer[i].start) - double(c.position) / kRate) < 0.002;
+        EXPECT_TRUE(named);
+    }
+    EXPECT_TRUE(Doc().IsModified());
 }
 
 TEST_F(PlayPageBlocksTest, TheDocumentsCutAndPasteWorkOnBlocksWhileThePageIsInFront)

@@ -25,7 +25,9 @@
 #include "audio_io/playback_engine.h"
 #include "audio_io/ui/audio_io_register.h"
 #include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_record.h"
+#include "display/ui/pane_paint_context.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -397,6 +399,74 @@ TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
         EXPECT_EQ(layer->m_nShownWidth, shownWidth);
         EXPECT_EQ(view->ScreenZoom, c.zoom);
         view->SetZoomFactor(1);
+    }
+}
+
+// What the live layer over the analysis pane shows at one moment of a take.
+struct LiveSnapshot {
+    bool shown = false;
+    int width = 0, waveColumns = 0;
+    int wavePixelsDrawn = 0, wavePixelsAhead = 0; // waveform pixels left of the cursor, and past it
+    QList<int> axis;                              // the time axis labels (ms)
+};
+
+TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int duration; // seconds of memory
+        int lookMs;       // when the layer is looked at
+        int firstLabelMs; // the first time axis label then
+    };
+    // Screens of 3 s: a take pages by screens, a looping take scrolls by seconds.
+    const Case cases[] = {
+        {"stop after: the first screen fills", RECORDMODE_STOP_AFTER, 1, 600, 0},
+        {"loop: the screen has scrolled by whole seconds", RECORDMODE_LOOP, 6, 4500, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseSource(c.duration + 1.0);
+        Enter();
+        ChooseMode(c.mode);
+        Page().m_nDuration = c.duration;
+        Page().findChild<QSlider*>(QStringLiteral("IDC_1100"))->setValue(3);
+        CQuavelonView* view = Doc().AnalysisView();
+        const QColor wave = ColorRefToQColor(view->WaveColor);
+        LiveSnapshot seen;
+        QTimer::singleShot(c.lookMs, [&] {
+            CLiveDisplay* live = CDocumentPlayback::For(&Doc())->LiveDisplay();
+            if (!live)
+                return;
+            seen.shown = live->isVisible();
+            seen.width = live->Columns().Width();
+            seen.waveColumns = live->Columns().WaveColumns();
+            seen.axis = live->TimeAxisLabels();
+            const QImage image = live->grab().toImage();
+            const int left = view->LeftMargin();
+            for (int x = left; x < left + seen.width && x < image.width(); ++x)
+                for (int y = kScrollBand; y < image.height() - view->Geometry().BottomBand; ++y)
+                    if (image.pixelColor(x, y) == wave)
+                        ++(x < left + seen.waveColumns ? seen.wavePixelsDrawn : seen.wavePixelsAhead);
+            if (c.mode == RECORDMODE_LOOP)
+                m_frame->OnCommand(ID_STOP);
+        });
+        Button("IDC_1591")->click();
+        EXPECT_FALSE(Page().IsRecording());
+        ASSERT_TRUE(seen.shown) << "the live layer was not over the pane during the take";
+        EXPECT_GT(seen.width, 100);
+        EXPECT_GT(seen.waveColumns, 0);
+        EXPECT_LT(seen.waveColumns, seen.width);
+        EXPECT_GT(seen.wavePixelsDrawn, seen.waveColumns) << "the waveform of the arrived frames is painted";
+        EXPECT_EQ(seen.wavePixelsAhead, 0) << "nothing is painted ahead of the take";
+        ASSERT_FALSE(seen.axis.isEmpty());
+        EXPECT_GE(seen.axis.front(), c.firstLabelMs);
+        EXPECT_LT(seen.axis.front(), c.firstLabelMs + 1000);
+        // After the take the pane draws the sound itself again.
+        EXPECT_EQ(CDocumentPlayback::For(&Doc())->LiveDisplay(), nullptr);
+        EXPECT_EQ(view->m_bRecordingDisplay, 0);
+        qv::MessageLog::QueueAnswer(qv::IDNO);
+        m_frame->SetActivePage(PAGE_PLAY);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/ui/page_avi.h"
+#include "audio_io/ui/page_play.h"
 #include "audio_io/ui/video_view.h"
 #include "display/ui/quavelon_view.h"
 #include "platform/message_box.h"
@@ -303,6 +305,55 @@ TEST_F(VideoWindowUi, TrialButtonsShowTheChosenFile)
     EXPECT_FALSE(m_page->OnStartButton());
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
     CQuavelonDoc::SetFileDialogChooser({});
+}
+
+// The Play page's frame steps are offered only with a picture; each moves the picture, the play
+// cursor and the step position by a fiftieth of a second per frame.
+TEST_F(VideoWindowUi, PlayPageFrameStepsMoveThePictureAndTheCursor)
+{
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    auto* back = play->findChild<QPushButton*>(QStringLiteral("IDC_165"));
+    auto* forward = play->findChild<QPushButton*>(QStringLiteral("IDC_166"));
+    ASSERT_TRUE(back && forward);
+    m_frame->SetActivePage(PAGE_PLAY);
+    EXPECT_FALSE(back->isEnabled()) << "no picture yet";
+    EXPECT_FALSE(forward->isEnabled());
+
+    QV_REQUIRE_TOOL("ffmpeg");
+    QString video = MakeVideo();
+    ASSERT_TRUE(Doc().OpenSoundByPath(video));
+    m_frame->SetActivePage(PAGE_RECORD);
+    m_frame->SetActivePage(PAGE_PLAY);
+    ASSERT_TRUE(back->isEnabled());
+    ASSERT_TRUE(forward->isEnabled());
+    CVideoView* view = m_page->VideoView();
+    ASSERT_TRUE(view && view->HasMedia());
+    Doc().LayerView()->ClearSelection();
+    Doc().LayerView()->m_nSelectionBegin = Doc().LayerView()->m_nSelectionEnd = 0;
+    Doc().AnalysisView()->ClearSelection();
+    ASSERT_EQ(Doc().LayerView()->m_nFirstSample, 0u);
+
+    const struct {
+        QPushButton* button;
+        uint32_t sample;   // the step position after the click
+        int64_t frameTime; // the picture shown (10 frames per second)
+    } steps[] = {
+        {forward, 1600, 2'000'000}, // ten frames of 20 ms: 0.2 s
+        {forward, 3200, 4'000'000},
+        {back, 3040, 3'000'000}, // 0.38 s lies in frame 3
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sample);
+        step.button->click();
+        EXPECT_EQ(play->StepCursor(), step.sample);
+        EXPECT_EQ(view->CurrentFrameTime(), step.frameTime);
+        EXPECT_EQ(Doc().AnalysisView()->m_nPlayCursor, int64_t(step.sample));
+    }
+    // The step cursor goes when a playback starts.
+    play->ClearStepCursor();
+    EXPECT_EQ(play->StepCursor(), 0u);
+    EXPECT_EQ(Doc().AnalysisView()->m_nPlayCursor, -1);
 }
 
 } // namespace
