@@ -35,6 +35,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/wave_device.h"
+#include "layers/ui/shown_range.h"
 
 namespace {
 const QString kSection = QStringLiteral("Record");
@@ -579,8 +580,8 @@ void CPageRecord::RestorePaneValues()
     if (frames > 0 && saved.shownWidth > 0) {
         const uint32_t width = std::min(saved.shownWidth, frames);
         const uint32_t first = uint64_t(saved.firstSample) + width <= frames ? saved.firstSample : 0;
-        layer->SetDisplayRange(int(std::min<uint32_t>(first, INT32_MAX)),
-                               int(std::min<uint64_t>(uint64_t(first) + width, INT32_MAX)));
+        ShowRangeWithoutPlaying(*layer, int(std::min<uint32_t>(first, INT32_MAX)),
+                                int(std::min<uint64_t>(uint64_t(first) + width, INT32_MAX)));
     }
     if (view->ScreenZoom != saved.zoom)
         view->SetZoomFactor(saved.zoom);
