@@ -316,7 +316,8 @@ void CExcelDispatch::AddWorksheets(int count)
     if (!m_bWorkbook)
         return;
     for (int k = 0; k < count && m_sheets.size() < 4096; ++k)
-        m_sheets.push_back(std::make_unique<CExcelWorksheet>(QStringLiteral("Sheet%1").arg(m_nNextSheetNumber++)));
+        m_sheets.push_back(
+            std::make_unique<CExcelWorksheet>(QStringLiteral("Sheet%1").arg(m_nNextSheetNumber++)));
 }
 
 CExcelWorksheet* CExcelDispatch::Worksheet(int number)
@@ -364,7 +365,8 @@ bool CExcelDispatch::SaveAs(const QString& requested, QString* writtenPath, QStr
 
     // A temporary name in the target's folder, so that the finished file replaces the old one in
     // one rename.
-    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    QTemporaryFile temporary(
+        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!temporary.open())
         return fail(QStringLiteral("Cannot write in %1.").arg(target.absolutePath()));
     const QString temporaryName = temporary.fileName();
@@ -416,7 +418,8 @@ bool CExcelDispatch::SaveAs(const QString& requested, QString* writtenPath, QStr
                 columns[c].second = width;
         for (const auto& [c, setting] : columns) {
             const bool styled = setting.first != ExcelStyle{};
-            worksheet_set_column(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), setting.second.value_or(LXW_DEF_COL_WIDTH),
+            worksheet_set_column(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
+                                 setting.second.value_or(LXW_DEF_COL_WIDTH),
                                  styled ? formatOf(setting.first) : nullptr);
         }
         // Cells with a value, then cells that carry only a style.
@@ -424,8 +427,9 @@ bool CExcelDispatch::SaveAs(const QString& requested, QString* writtenPath, QStr
             const auto row = lxw_row_t(key.first - 1);
             const auto col = lxw_col_t(key.second - 1);
             lxw_format* f = formatOf(sheet->Style(key.first, key.second));
-            const lxw_error e = cell.number ? worksheet_write_number(ws, row, col, cell.value, f)
-                                            : worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), f);
+            const lxw_error e = cell.number
+                                    ? worksheet_write_number(ws, row, col, cell.value, f)
+                                    : worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), f);
             if (e != LXW_NO_ERROR && status == LXW_NO_ERROR)
                 status = e;
         }

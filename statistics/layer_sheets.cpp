@@ -11,11 +11,11 @@ using qv::ExcelRange;
 namespace {
 
 // Fills of the segment list (red + 256 green + 65536 blue).
-constexpr uint32_t kLayerColumnFill = 718319;   // 239, 245, 10
-constexpr uint32_t kTimeColumnFill = 15662468;  // 132, 253, 238
-constexpr uint32_t kPauseSpanFill = 65535;      // 255, 255, 0
+constexpr uint32_t kLayerColumnFill = 718319;  // 239, 245, 10
+constexpr uint32_t kTimeColumnFill = 15662468; // 132, 253, 238
+constexpr uint32_t kPauseSpanFill = 65535;     // 255, 255, 0
 constexpr int kSegmentListColumns = 8;
-constexpr int kFormattedColumns = 18;           // A to R
+constexpr int kFormattedColumns = 18; // A to R
 
 // Whole milliseconds of a time in seconds. Times are written with three decimals, so the nearest
 // millisecond is the one the text meant (1.005 x 1000 is 1004.99... in binary).
@@ -48,8 +48,9 @@ QString GetExcelCellName(unsigned row, int column)
 {
     if (column < 0 || column > 701)
         return {};
-    static const char* const letters[27] = {"",  "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
-                                            "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+    static const char* const letters[27] = {"",  "A", "B", "C", "D", "E", "F", "G", "H",
+                                            "I", "J", "K", "L", "M", "N", "O", "P", "Q",
+                                            "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
     return QString::fromLatin1(letters[column / 26]) + QString::fromLatin1(letters[column % 26 + 1]) +
            QString::number(row);
 }
@@ -167,7 +168,8 @@ int WriteTimeAlignedSheet(qv::CExcelWorksheet& sheet, const LayerSheetInput& lay
             else
                 pauseRow = r;
             if (segmentRow >= 0 && pauseRow >= 0 && segmentRow < pauseRow) {
-                sheet.SetInteriorColor(Cells(segmentRow + 3, int(c) + 1, pauseRow + 3, int(c) + 1), kPauseSpanFill);
+                sheet.SetInteriorColor(Cells(segmentRow + 3, int(c) + 1, pauseRow + 3, int(c) + 1),
+                                       kPauseSpanFill);
                 segmentRow = pauseRow = -1;
             }
         }
@@ -177,8 +179,8 @@ int WriteTimeAlignedSheet(qv::CExcelWorksheet& sheet, const LayerSheetInput& lay
 
 int WriteSegmentListSheet(qv::CExcelWorksheet& sheet, const LayerSheetInput& layers)
 {
-    static const char* const headers[kSegmentListColumns] = {"Rank",         "Layer",   "Text",   "Start [s]",
-                                                             "End [s]",      "Duration [s]", "Channel", "  Tag  "};
+    static const char* const headers[kSegmentListColumns] = {
+        "Rank", "Layer", "Text", "Start [s]", "End [s]", "Duration [s]", "Channel", "  Tag  "};
     for (int c = 0; c < kSegmentListColumns; ++c)
         sheet.PutValue(1, c + 1, QString::fromLatin1(headers[c]));
 
@@ -186,8 +188,8 @@ int WriteSegmentListSheet(qv::CExcelWorksheet& sheet, const LayerSheetInput& lay
     for (int L = 0; L < layers.LayerCount(); ++L) {
         if (const CLayerTable* table = layers.tables[size_t(L)])
             for (const TABLEITEM& s : table->Items())
-                block.push_back({QString::number(s.rank) + u' ', layers.titles.value(L), s.text + u' ', s.start,
-                                 s.end, s.duration, s.channel, s.tag});
+                block.push_back({QString::number(s.rank) + u' ', layers.titles.value(L), s.text + u' ',
+                                 s.start, s.end, s.duration, s.channel, s.tag});
         block.emplace_back(); // the empty row after each layer
     }
     const int rows = int(block.size());

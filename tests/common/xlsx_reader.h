@@ -13,9 +13,9 @@
 namespace testkit {
 
 struct XlsxCell {
-    QString value;     // the shown text of a string cell, the number's text of a number cell
+    QString value; // the shown text of a string cell, the number's text of a number cell
     bool number = false;
-    QString fillRgb;   // "FFRRGGBB" of a solid fill, empty without a fill
+    QString fillRgb; // "FFRRGGBB" of a solid fill, empty without a fill
     bool bold = false;
     QString numberFormat; // the custom format code, empty for a built-in one
     QString align;        // "center", "right" or empty
@@ -60,7 +60,8 @@ public:
                     cell.number = type.isEmpty() || type == u"n";
                 }
             } else if (r.isStartElement() && r.name() == u"col") {
-                m_widths.insert(r.attributes().value(QLatin1String("min")).toInt(), r.attributes().value(QLatin1String("width")).toDouble());
+                m_widths.insert(r.attributes().value(QLatin1String("min")).toInt(),
+                                r.attributes().value(QLatin1String("width")).toDouble());
             }
         }
         return !r.hasError();
@@ -128,13 +129,15 @@ private:
                     fills.back() = r.attributes().value(QLatin1String("rgb")).toString();
                 else if (section == CellXfs && name == u"xf") {
                     XlsxCell style;
-                    style.numberFormat = formats.value(r.attributes().value(QLatin1String("numFmtId")).toInt());
+                    style.numberFormat =
+                        formats.value(r.attributes().value(QLatin1String("numFmtId")).toInt());
                     style.fillRgb = fills.value(r.attributes().value(QLatin1String("fillId")).toInt());
                     style.bold = boldFonts.value(r.attributes().value(QLatin1String("fontId")).toInt());
                     m_styles << style;
                 } else if (section == CellXfs && name == u"alignment" && !m_styles.isEmpty())
                     m_styles.back().align = r.attributes().value(QLatin1String("horizontal")).toString();
-            } else if (r.isEndElement() && (r.name() == u"fonts" || r.name() == u"fills" || r.name() == u"cellXfs")) {
+            } else if (r.isEndElement() &&
+                       (r.name() == u"fonts" || r.name() == u"fills" || r.name() == u"cellXfs")) {
                 section = None;
             }
         }

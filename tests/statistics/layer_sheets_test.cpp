@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "common/peer_tools.h"
 #include "app/time_format.h"
+#include "common/peer_tools.h"
 #include "common/xlsx_reader.h"
 #include "statistics/layer_sheets.h"
 
@@ -55,8 +55,8 @@ TEST(ExcelReferences, ColumnLettersCellNamesAndRanges)
     const struct {
         int column;
         const char* letters;
-    } letters[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"},
-                   {0, ""},  {16385, ""}};
+    } letters[] = {{1, "A"},     {26, "Z"},      {27, "AA"}, {52, "AZ"}, {702, "ZZ"},
+                   {703, "AAA"}, {16384, "XFD"}, {0, ""},    {16385, ""}};
     for (const auto& c : letters)
         EXPECT_EQ(qv::ExcelColumnLetters(c.column), QString::fromLatin1(c.letters)) << c.column;
 
@@ -65,7 +65,8 @@ TEST(ExcelReferences, ColumnLettersCellNamesAndRanges)
         unsigned row;
         int column;
         const char* name;
-    } names[] = {{5, 0, "A5"}, {1, 25, "Z1"}, {1, 26, "AA1"}, {12, 51, "AZ12"}, {3, 701, "ZZ3"}, {1, 702, ""}, {1, -1, ""}};
+    } names[] = {{5, 0, "A5"},    {1, 25, "Z1"}, {1, 26, "AA1"}, {12, 51, "AZ12"},
+                 {3, 701, "ZZ3"}, {1, 702, ""},  {1, -1, ""}};
     for (const auto& n : names)
         EXPECT_EQ(GetExcelCellName(n.row, n.column), QString::fromLatin1(n.name)) << n.row << "," << n.column;
 
@@ -85,9 +86,9 @@ TEST(ExcelWorksheet, NumericTextBecomesNumbersOnlyWhenWhollyNumeric)
         const char* text;
         bool number;
         double value;
-    } cases[] = {{"12", true, 12},  {"-0.5", true, -0.5}, {"1.250", true, 1.25}, {".5", true, 0.5},
-                 {"3e2", true, 300}, {"12 ", false, 0},   {" 12", false, 0},     {"1,5", false, 0},
-                 {"nan", false, 0}, {"inf", false, 0},   {"0x10", false, 0},    {"1.2.3", false, 0},
+    } cases[] = {{"12", true, 12},   {"-0.5", true, -0.5}, {"1.250", true, 1.25}, {".5", true, 0.5},
+                 {"3e2", true, 300}, {"12 ", false, 0},    {" 12", false, 0},     {"1,5", false, 0},
+                 {"nan", false, 0},  {"inf", false, 0},    {"0x10", false, 0},    {"1.2.3", false, 0},
                  {"abc", false, 0}};
     CExcelWorksheet sheet(QStringLiteral("Sheet1"));
     int row = 1;
@@ -228,22 +229,21 @@ TEST(TimeAlignedSheet, RowsPausesAndYellowSpans)
     const int last = WriteTimeAlignedSheet(sheet, in, QStringLiteral("take"));
     EXPECT_EQ(last, 4);
     // Header row.
-    const QStringList header{QStringLiteral("File"), QStringLiteral("L0"), QStringLiteral("Time [s]"),
+    const QStringList header{QStringLiteral("File"),     QStringLiteral("L0"), QStringLiteral("Time [s]"),
                              QStringLiteral("Dur [ms]"), QStringLiteral("L1"), QStringLiteral("Time [s]"),
                              QStringLiteral("Dur [ms]")};
     for (int c = 0; c < header.size(); ++c)
         EXPECT_EQ(sheet.Value(1, c + 1), header[c]) << c;
     // Sheet rows 3 to 7: columns A to G.
     const std::vector<QStringList> rows = {
-        {"take", "a", "0.000", "0.500", "", "", ""},
-        {"", "", "", "", "x", "0.200", "0.200"},
-        {"", "", "", "", "", "0.400", ""},
-        {"", "b", "0.500", "0.500", "", "", ""},
+        {"take", "a", "0.000", "0.500", "", "", ""}, {"", "", "", "", "x", "0.200", "0.200"},
+        {"", "", "", "", "", "0.400", ""},           {"", "b", "0.500", "0.500", "", "", ""},
         {"", "", "", "", "y", "0.700", "0.200"},
     };
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < 7; ++c)
-            EXPECT_EQ(sheet.Value(r + 3, c + 1), rows[size_t(r)][c]) << "row " << r + 3 << " column " << c + 1;
+            EXPECT_EQ(sheet.Value(r + 3, c + 1), rows[size_t(r)][c])
+                << "row " << r + 3 << " column " << c + 1;
     EXPECT_TRUE(sheet.Value(8, 3).isEmpty());
 
     // Layer 1's time column (F) is yellow from row 4 to row 5 only; layer 0 has no pause.
@@ -300,7 +300,8 @@ TEST(SegmentListSheet, LayersInOrderWithSeparatorRowsAndFormats)
     };
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < 8; ++c)
-            EXPECT_EQ(sheet.Value(r + 3, c + 1), rows[size_t(r)][c]) << "row " << r + 3 << " column " << c + 1;
+            EXPECT_EQ(sheet.Value(r + 3, c + 1), rows[size_t(r)][c])
+                << "row " << r + 3 << " column " << c + 1;
     EXPECT_FALSE(sheet.IsNumber(3, 3)); // "12 " stays text
     EXPECT_TRUE(sheet.IsNumber(3, 4));
 
