@@ -17,6 +17,7 @@ BUILD_PACKAGES=(
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     libcdio-dev
     libssl-dev libcurl4-openssl-dev
+    libxlsxwriter-dev
 )
 # Peer tools of the interoperability tests (xmllint, ffmpeg, sox, praat, LibreOffice, a D-Bus
 # session), and clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses
@@ -27,6 +28,7 @@ TEST_PACKAGES=(
     libreoffice-writer-nogui
     clang libclang-rt-14-dev llvm
     openssl python3-pyftpdlib
+    unzip
 )
 
 want=("${BUILD_PACKAGES[@]}")

@@ -25,6 +25,7 @@
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "layers/ui/shown_range.h"
 
 namespace {
 
@@ -516,7 +517,7 @@ bool CPageSmoothing::SegmentScreenByScreen(CQuavelonDoc& doc, CQuavelonView& pan
     if (!layers || rate == 0 || total == 0)
         return false;
     const uint32_t width = ScreenByScreenSeconds(kScreenMarkerIntervalMs, pane.width()) * rate;
-    layers->SetDisplayRange(0, int(std::min(width, total)));
+    ShowRangeWithoutPlaying(*layers, 0, int(std::min(width, total)));
     audio.m_segmentation.settings.Lock = 0;
     qv::LongOperation operation;
     bool finished = true;

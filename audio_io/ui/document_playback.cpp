@@ -22,6 +22,7 @@
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/wave_view.h"
+#include "layers/ui/shown_range.h"
 
 namespace {
 CDocumentPlayback* s_playing = nullptr;
@@ -415,7 +416,7 @@ void CDocumentPlayback::ShowWholeSound()
     const CAudioBuffer& audio = m_doc->m_audio;
     const uint64_t width = uint64_t(std::max(layer->m_nDefaultDuration, 0)) * audio.m_nSampleRate;
     const uint32_t frames = std::min<uint32_t>(audio.m_nValidFrames, INT32_MAX);
-    layer->SetDisplayRange(0, int(std::min<uint64_t>(width, frames)));
+    ShowRangeWithoutPlaying(*layer, 0, int(std::min<uint64_t>(width, frames)));
 }
 
 // ---- the live display of a recording ----

@@ -14,7 +14,11 @@ void ShowExactLowerRange(CWaveView* layer, uint32_t first, uint32_t width)
         return;
     // Scrolling there first brings the pane's own state (live strip, time band) back to normal;
     // the range is then set as it was.
+    // The pane's play-cursor option must not start a playback: this only gives the view back.
+    const int playCursor = layer->m_bPlayCursor;
+    layer->m_bPlayCursor = 0;
     layer->ScrollToSample(int(std::min<uint32_t>(first, INT32_MAX)));
+    layer->m_bPlayCursor = playCursor;
     const uint32_t frames = layer->SoundFrames();
     if (frames == 0)
         return;

@@ -532,6 +532,10 @@ void CPageTransfer::OnInitDialog()
                                    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
                                        ImportEegFolder(*doc, true);
                                })
+                               : b.id == 1644 ? std::function<void()>([] {
+                                   if (CPageTable* table = CPageTable::Instance())
+                                       table->ExportLayersToExcel();
+                               })
                                             : std::function<void()>([] { CommandNotImplemented(); })),
                      1, column++);
 

@@ -14,6 +14,9 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QTableWidget;
+namespace qv {
+class CExcelWorksheet;
+}
 
 class CPageTable : public CSetupPage {
     Q_OBJECT
@@ -164,6 +167,19 @@ public:
     // segment's text (an empty one puts the old text back).
     void BeginListTextEdit(int page, int row);
     void EndListTextEdit(int page, int row, const QString& text);
+
+    // Spreadsheet exports (statistics/ui/layer_workbooks.cpp). ExportLayersToExcel writes the segment
+    // list of the shown layers; the Excel button (OnExcelButton) writes the time-aligned sheet of the
+    // open document (ExportSpeakersToExcel) or, with "Batch" ticked, one sheet per data file of a
+    // folder (ExportFolderToExcel). ExportFileToExcel writes the time-aligned sheet of the shown
+    // layers, named after currentFile (the shown sound when empty), and returns its last time row.
+    void ExportLayersToExcel();
+    void OnExcelButton();
+    void ExportSpeakersToExcel();
+    int ExportFileToExcel(qv::CExcelWorksheet& sheet, const QString& currentFile = QString());
+    void ExportFolderToExcel(const QString& path);
+    int m_bExcelBatch = 0;
+    int m_bFolderBatch = 0;
 
     int m_nFieldCount = 11;
     int m_bScreenOnly = 0;

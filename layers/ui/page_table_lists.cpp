@@ -69,6 +69,7 @@ void CPageTable::OnInitDialog()
     QPushButton* copy = button(QStringLiteral("Copy"), 1275, QStringLiteral("Copy selected layer"), 1, 2);
     m_pasteButton = button(QStringLiteral("L0"), 1276, QStringLiteral("Paste on selected layer"), 1, 3);
     m_pasteButton->setEnabled(false);
+    QPushButton* excel = button(QStringLiteral("Excel"), 1278, QStringLiteral("Transfer all data to Excel"), 0, 4);
     const auto check = [this, buttons](const QString& caption, int id, const QString& tip, int* flag,
                                        int column) {
         auto* c = new QCheckBox(caption, this);
@@ -132,6 +133,7 @@ void CPageTable::OnInitDialog()
             [this] { OnClearLayer(QApplication::keyboardModifiers() & Qt::ControlModifier); });
     connect(copy, &QPushButton::clicked, this, &CPageTable::OnCopyLayer);
     connect(m_pasteButton, &QPushButton::clicked, this, &CPageTable::PasteLayer);
+    connect(excel, &QPushButton::clicked, this, &CPageTable::OnExcelButton);
 }
 
 bool CPageTable::OnSetActive()

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/media_loading.h"
 #include "app/ui/main_frame.h"
+#include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/page_avi.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
@@ -270,6 +273,36 @@ void CWaveView::UpdateHorizontalScroll()
     RangeChanged();
 }
 
+namespace {
+
+// The range just shown is played. When the Tables page loaded a media file with the alignment, the
+// media page's video takes the section of the range (start and length in whole seconds), restored
+// once the playback has started.
+void PlayShownRange(CQuavelonDoc* doc, int begin, int end)
+{
+    CDocumentPlayback* playback = doc ? CDocumentPlayback::For(doc) : nullptr;
+    const uint32_t rate = doc ? doc->m_audio.m_nSampleRate : 0;
+    end = int(std::min<int64_t>(end, doc ? int64_t(doc->m_audio.m_nValidFrames) : 0));
+    if (!playback || rate == 0 || begin < 0 || end <= begin)
+        return;
+    CMainFrame* frame = GetMainFrame();
+    auto* table = frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+    auto* avi = frame ? frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr;
+    if (!table || !table->m_bMediaLoaded || !avi) {
+        playback->PlayRange(uint32_t(begin), uint32_t(end));
+        return;
+    }
+    MediaSection& section = CMediaLoader::Instance().m_section;
+    const MediaSection saved = section;
+    section.start = uint32_t(begin) / rate;
+    section.duration = uint32_t(end - begin) / rate + 1;
+    avi->SetMediaSection();
+    playback->PlayRange(uint32_t(begin), uint32_t(end));
+    section = saved;
+}
+
+} // namespace
+
 void CWaveView::SetDisplayRange(int begin, int end)
 {
     SyncModel();
@@ -279,6 +312,8 @@ void CWaveView::SetDisplayRange(int begin, int end)
     if (!SetDisplayRangeModel(begin, end, shownBegin, shownEnd))
         return;
     RangeChanged();
+    if (m_bPlayCursor)
+        PlayShownRange(m_pDocument, begin, end);
 }
 
 void CWaveView::CenterOnRange(int a, int b)

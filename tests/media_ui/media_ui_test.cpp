@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
 #include <cstring>
+#include <deque>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -26,11 +29,18 @@
 #include "audio_io/ui/video_view.h"
 #include "datafiles/ui/page_transfer.h"
 #include "eeg/ui/eeg_channel_selection.h"
+#include "layers/ui/page_table.h"
+#include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/wave_device.h"
 #include "tests/common/peer_tools.h"
 #include "tests/common/signal_kit.h"
+
+// The key events of the window system, as the platform delivers them (QtGui's test entry point):
+// they change the modifier state that QApplication::keyboardModifiers() reports.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -166,6 +176,49 @@ TEST_F(MediaUi, VideoFollowsThePlaybackPosition)
     QString open = wave;
     ASSERT_TRUE(Doc().OpenSoundByPath(open));
     EXPECT_FALSE(view->HasMedia());
+}
+
+// The lower pane plays a range it is asked to show when its play-cursor option is on. With the
+// alignment's media file loaded, the range's section is handed to the media page for the time of
+// the call and the section chosen on the page is put back afterwards.
+TEST_F(MediaUi, ShownRangePlaysWithItsMediaSection)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    QString video = MakeVideo();
+    ASSERT_TRUE(Doc().OpenSoundByPath(video));
+    auto* avi = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    auto* table = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_TRUE(avi && table);
+    CWaveView& pane = *m_split->GetLayerView();
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const MediaSection kept{2, 0, 2};
+    const QString played = Path("played.wav");
+    const struct {
+        int playCursor;
+        int mediaLoaded;
+        double from, to;
+        bool plays;
+    } cases[] = {
+        {0, 1, 0.2, 0.6, false},
+        {1, 0, 0.3, 0.8, true},
+        {1, 1, 1.0, 1.5, true},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(played);
+        loader.m_section = kept;
+        pane.m_bPlayCursor = c.playCursor;
+        table->m_bMediaLoaded = c.mediaLoaded;
+        pane.SetDisplayRange(int(c.from * kRate), int(c.to * kRate));
+        const qint64 size = QFileInfo(played).size();
+        EXPECT_EQ(size > 44, c.plays) << c.from;
+        if (c.plays) {
+            EXPECT_NEAR(double(size - 44) / 2, (c.to - c.from) * kRate, 0.05 * kRate) << c.from;
+        }
+        EXPECT_EQ(loader.m_section.start, kept.start);
+        EXPECT_EQ(loader.m_section.duration, kept.duration);
+        EXPECT_EQ(loader.m_section.total, kept.total);
+    }
+    table->m_bMediaLoaded = 0;
 }
 
 // The multimedia Load button: a cancelled dialog keeps the sound; a chosen file replaces it.
@@ -330,6 +383,62 @@ TEST_F(MediaUi, SignalFilesJoinOrReplaceTheSound)
     // A new sound clears the channels.
     ASSERT_TRUE(Doc().OpenSoundByPath(open));
     EXPECT_EQ(SignalChannelsOf(Doc()).length[1], 0u);
+}
+
+// The signal import with Ctrl held first asks for a sound and opens it; the signal then joins it.
+// Without Ctrl only the signal file is asked for, and it joins the sound already open.
+TEST_F(MediaUi, SignalImportWithCtrlOpensASoundFirst)
+{
+    std::vector<int16_t> samples(1200);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t((int(i) % 100 - 50) * 100);
+    QFile f(Path("flow.egg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(SignalFile(1000, samples));
+    f.close();
+    const QString first = Path("first.wav"), second = Path("second.wav");
+    ASSERT_TRUE(testkit::WriteWave16(first.toStdString(), testkit::Sine(200, 1.0, kRate), kRate));
+    ASSERT_TRUE(testkit::WriteWave16(second.toStdString(), testkit::Sine(300, 1.5, 11025), 11025));
+    QString open = first;
+    ASSERT_TRUE(Doc().OpenSoundByPath(open));
+    QWindow* window = m_frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    const struct {
+        bool ctrl;
+        std::deque<QString> answers;
+        size_t dialogs;
+        uint32_t rate;
+    } cases[] = {
+        {true, {second, Path("flow.egg")}, 2, 11025},
+        {false, {Path("flow.egg")}, 1, 11025},
+        {true, {QString(), Path("flow.egg")}, 2, 11025}, // the sound dialog cancelled: the sound stays
+    };
+    for (const auto& c : cases) {
+        std::deque<QString> answers = c.answers;
+        size_t dialogs = 0;
+        CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) {
+            ++dialogs;
+            if (answers.empty())
+                return QString();
+            const QString path = answers.front();
+            answers.pop_front();
+            return path;
+        });
+        ClearSignalChannels(Doc());
+        if (c.ctrl)
+            qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::keyboardModifiers().testFlag(Qt::ControlModifier), c.ctrl);
+        const BOOL imported = ImportRiffSignalFile(Doc(), 2);
+        if (c.ctrl)
+            qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        EXPECT_TRUE(imported) << c.ctrl;
+        EXPECT_EQ(dialogs, c.dialogs) << c.ctrl;
+        EXPECT_EQ(Doc().m_audio.m_nSampleRate, c.rate) << c.ctrl;
+        EXPECT_EQ(SignalChannelsOf(Doc()).length[2], samples.size()) << c.ctrl;
+        EXPECT_EQ(m_split->m_strSoundFileName, Path("flow.egg")) << c.ctrl;
+    }
+    EXPECT_FALSE(QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
 }
 
 TEST_F(MediaUi, EegChannelSelectionListsTheChannels)
