@@ -36,7 +36,6 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/wave_device.h"
-#include "layers/ui/shown_range.h"
 
 namespace {
 const QString kSection = QStringLiteral("Record");
