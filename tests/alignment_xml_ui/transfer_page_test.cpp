@@ -28,14 +28,7 @@ protected:
         OpenFrame(QRect(0, 0, 1600, 1000));
         if (HasFatalFailure())
             return;
-        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
-            m_requests.push_back(request);
-            if (m_answers.empty())
-                return QString();
-            const QString path = m_answers.front();
-            m_answers.pop_front();
-            return path;
-        });
+        AnswerFileDialogsFromQueue();
         m_page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
         ASSERT_NE(m_page, nullptr);
         m_page->EnsureCreated();
@@ -47,7 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        CQuavelonDoc::SetFileDialogChooser({});
         CPageTransfer::SetCtrlOverride(-1);
         DocFrameTest::TearDown();
     }
@@ -71,8 +63,6 @@ protected:
 
     CPageTransfer* m_page = nullptr;
     QString m_sound;
-    std::deque<QString> m_answers;
-    std::vector<DocFileDialogRequest> m_requests;
 };
 
 } // namespace

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QRect>
 #include <QString>
+#include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -29,8 +31,22 @@ public:
         m_split = m_frame->OpenSplitFrame();
         ASSERT_NE(m_split, nullptr);
     }
+    // File dialogs answered from m_answers, front first; each request is kept in m_requests. An
+    // empty queue answers as a cancelled dialog. Teardown puts the real dialogs back.
+    void AnswerFileDialogsFromQueue()
+    {
+        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
+            m_requests.push_back(request);
+            if (m_answers.empty())
+                return QString();
+            const QString answer = m_answers.front();
+            m_answers.pop_front();
+            return answer;
+        });
+    }
     void TearDown() override
     {
+        CQuavelonDoc::SetFileDialogChooser({});
         // Nothing to save at teardown: the frames close without asking for names.
         if (m_frame)
             for (CSplitFrame* split : m_frame->SplitFrames())
@@ -46,6 +62,8 @@ public:
     CWaveView& Layers() { return *m_split->GetLayerView(); }
 
     QString m_dir;
+    std::deque<QString> m_answers;
+    std::vector<DocFileDialogRequest> m_requests;
     std::unique_ptr<CMainFrame> m_frame;
     CSplitFrame* m_split = nullptr;
 };

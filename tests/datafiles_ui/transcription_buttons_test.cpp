@@ -26,14 +26,7 @@ protected:
         m_page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
         ASSERT_NE(m_page, nullptr);
         m_page->EnsureCreated();
-        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
-            m_requests.push_back(request);
-            if (m_answers.empty())
-                return QString();
-            const QString answer = m_answers.front();
-            m_answers.erase(m_answers.begin());
-            return answer;
-        });
+        AnswerFileDialogsFromQueue();
         qv::MessageLog::StartRecording();
         qv::MessageLog::Clear();
         // A 10 s sound beside the files.
@@ -43,7 +36,6 @@ protected:
     void TearDown() override
     {
         qv::MessageLog::StopRecording();
-        CQuavelonDoc::SetFileDialogChooser({});
         DocFrameTest::TearDown();
     }
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
@@ -72,8 +64,6 @@ protected:
         Doc().SetModifiedFlag(FALSE);
     }
     CPageTransfer* m_page = nullptr;
-    std::vector<QString> m_answers;
-    std::vector<DocFileDialogRequest> m_requests;
 };
 
 } // namespace
@@ -124,7 +114,7 @@ TEST_F(TranscriptionButtonsTest, EachButtonReadsItsFormat)
         SCOPED_TRACE(c.name);
         PutOldLayer();
         m_requests.clear();
-        m_answers = c.answers;
+        m_answers.assign(c.answers.begin(), c.answers.end());
         Click(c.button);
         EXPECT_TRUE(qv::MessageLog::Messages().isEmpty())
             << qv::MessageLog::Messages().join(u'|').toStdString();
@@ -177,7 +167,7 @@ TEST_F(TranscriptionButtonsTest, BrokenFilesLeaveTheLayersAsTheyWere)
         PutOldLayer();
         const CLayerBank before = Doc().m_audio.LayerTables;
         qv::MessageLog::Clear();
-        m_answers = c.answers;
+        m_answers.assign(c.answers.begin(), c.answers.end());
         Click(c.button);
         ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
         EXPECT_FALSE(qv::MessageLog::Messages().back().contains(QStringLiteral("already loaded")));

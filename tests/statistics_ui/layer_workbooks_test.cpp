@@ -31,14 +31,7 @@ protected:
         OpenFrame(QRect(0, 0, 1600, 1000));
         if (HasFatalFailure())
             return;
-        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
-            m_requests.push_back(request);
-            if (m_answers.empty())
-                return QString();
-            const QString path = m_answers.front();
-            m_answers.pop_front();
-            return path;
-        });
+        AnswerFileDialogsFromQueue();
         SetWorkbookOpener([this](const QString& path) { m_opened << path; });
         m_table = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
         m_transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
@@ -64,7 +57,6 @@ protected:
     }
     void TearDown() override
     {
-        CQuavelonDoc::SetFileDialogChooser({});
         SetWorkbookOpener({});
         DocFrameTest::TearDown();
     }
@@ -105,8 +97,6 @@ protected:
             }
     }
 
-    std::vector<DocFileDialogRequest> m_requests;
-    std::deque<QString> m_answers;
     QStringList m_opened;
     CPageTable* m_table = nullptr;
     CPageTransfer* m_transfer = nullptr;
