@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/parallel_for.h"
 #include "analysis/transforms.h"
-#include "display/spectrogram_columns.h"
 
 std::vector<BANDFREQUENCY> BuildMelBands(int minFreq, int maxFreq)
 {

@@ -1,11 +1,7 @@
 #include "display/spectrogram_columns.h"
 
-#include <QRunnable>
-#include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <latch>
 
 #include "analysis/transforms.h"
 #include "analysis/wavelet_bank.h"
@@ -219,33 +215,6 @@ void ComputeSpectroColumn(const SpectroPassRequest& request, uint32_t position, 
     std::vector<double> work;
     std::vector<int16_t> fourier;
     ComputeColumn(request, tables, position, out, work, fourier);
-}
-
-void ParallelFor(int count, const std::function<void(int)>& fn)
-{
-    if (count <= 0)
-        return;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::clamp(pool->maxThreadCount() - 1, 0, std::max(0, count - 1));
-    std::atomic<int> next{0};
-    auto drain = [&] {
-        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            fn(i);
-    };
-    std::latch done(helpers);
-    int started = 0;
-    for (int k = 0; k < helpers; ++k) {
-        // A helper that cannot start (a full pool) leaves its share to the others.
-        if (pool->tryStart([&] {
-                drain();
-                done.count_down();
-            }))
-            ++started;
-    }
-    drain();
-    if (started < helpers)
-        done.count_down(helpers - started);
-    done.wait();
 }
 
 uint32_t CSpectrogramColumnCache::GridPosition(int64_t g, double step)

@@ -15,6 +15,7 @@
 #include "analysis/fo_settings.h"
 #include "analysis/frame_engine.h"
 #include "analysis/lpc.h"
+#include "analysis/parallel_for.h"
 #include "analysis/peak_picking.h"
 #include "display/spectrogram_rows.h"
 
@@ -77,10 +78,6 @@ bool LpcColumnSpectrum(const PcmChannelView& view, std::span<const double> windo
 // threshold or the frame lies within rate/20 of the end).
 FORMANT ColumnFormants(const PcmChannelView& view, std::span<const double> window, int order, uint32_t rate,
                        int threshold, uint32_t position, std::vector<double>& work);
-
-// Runs fn(i) for i in [0, count) on the global thread pool and the calling thread; returns when
-// every call has returned.
-void ParallelFor(int count, const std::function<void(int)>& fn);
 
 class CSpectrogramColumnCache {
 public:

@@ -200,15 +200,23 @@ TEST(FrameDrawerJumps, StubsLeftByTheJumpRemovalAreCleared)
     }
 }
 
+namespace {
+// Fo column rows for the run tables: n copies of a value, and pieces joined end to end.
+std::vector<int> repeat(int value, int n)
+{
+    return std::vector<int>(size_t(n), value);
+}
+std::vector<int> join(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> v;
+    for (const auto& p : parts)
+        v.insert(v.end(), p.begin(), p.end());
+    return v;
+}
+} // namespace
+
 TEST(FrameDrawerRunEdges, StrayValuesAtRunEdgesAreCleared)
 {
-    const auto repeat = [](int value, int n) { return std::vector<int>(size_t(n), value); };
-    const auto join = [](std::initializer_list<std::vector<int>> parts) {
-        std::vector<int> v;
-        for (const auto& p : parts)
-            v.insert(v.end(), p.begin(), p.end());
-        return v;
-    };
     struct Case {
         const char* name;
         std::vector<int> in, out;
@@ -241,13 +249,6 @@ TEST(FrameDrawerRunEdges, StrayValuesAtRunEdgesAreCleared)
 
 TEST(FrameDrawerOctaves, ShortFragmentsTakeTheOctaveOfTheirNeighbours)
 {
-    const auto repeat = [](int value, int n) { return std::vector<int>(size_t(n), value); };
-    const auto join = [](std::initializer_list<std::vector<int>> parts) {
-        std::vector<int> v;
-        for (const auto& p : parts)
-            v.insert(v.end(), p.begin(), p.end());
-        return v;
-    };
     struct Case {
         const char* name;
         std::vector<int> in, out;
