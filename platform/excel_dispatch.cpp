@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
+// Sheets of one workbook.
+constexpr size_t kMaxSheets = 4096;
 
 bool InSheet(int row, int column)
 {
@@ -274,6 +276,49 @@ void CExcelWorksheet::AutoFitColumns(int firstColumn, int lastColumn)
     }
 }
 
+void CExcelWorksheet::SetColumnHorizontalAlignment(int firstColumn, int lastColumn, ExcelAlign align)
+{
+    const int first = std::max(firstColumn, 1), last = std::min(lastColumn, kMaxColumns);
+    for (int c = first; c <= last; ++c)
+        m_columnStyles[c].align = align;
+    for (auto& [key, style] : m_styles)
+        if (key.second >= first && key.second <= last)
+            style.align.reset();
+}
+
+void CExcelWorksheet::PasteFrom(const CExcelWorksheet& source, const ExcelRange& given, int row, int column)
+{
+    const ExcelRange from = Normalised(given);
+    if (!InSheet(row, column))
+        return;
+    const int rowShift = row - from.firstRow, columnShift = column - from.firstColumn;
+    const ExcelRange to = Normalised({row, column, from.lastRow + rowShift, from.lastColumn + columnShift});
+    const auto inside = [](const ExcelRange& r, const Key& key) {
+        return key.first >= r.firstRow && key.first <= r.lastRow && key.second >= r.firstColumn &&
+               key.second <= r.lastColumn;
+    };
+    std::erase_if(m_cells, [&](const auto& entry) { return inside(to, entry.first); });
+    std::erase_if(m_styles, [&](const auto& entry) { return inside(to, entry.first); });
+    // Each source cell with a value or a look of its own, once.
+    std::map<Key, bool> copied;
+    for (const auto& [key, cell] : source.m_cells)
+        if (inside(from, key))
+            copied[key] = true;
+    for (const auto& [key, style] : source.m_styles)
+        if (inside(from, key))
+            copied[key] = true;
+    for (const auto& [key, unused] : copied) {
+        const Key target{key.first + rowShift, key.second + columnShift};
+        if (!inside(to, target))
+            continue;
+        if (const auto cell = source.m_cells.find(key); cell != source.m_cells.end())
+            m_cells[target] = cell->second;
+        const ExcelStyle style = source.Style(key.first, key.second);
+        if (style != ExcelStyle{})
+            m_styles[target] = style;
+    }
+}
+
 ExcelStyle CExcelWorksheet::Style(int row, int column) const
 {
     ExcelStyle columnStyle;
@@ -315,9 +360,26 @@ void CExcelDispatch::AddWorksheets(int count)
 {
     if (!m_bWorkbook)
         return;
-    for (int k = 0; k < count && m_sheets.size() < 4096; ++k)
+    for (int k = 0; k < count && m_sheets.size() < kMaxSheets; ++k)
         m_sheets.push_back(
             std::make_unique<CExcelWorksheet>(QStringLiteral("Sheet%1").arg(m_nNextSheetNumber++)));
+}
+
+CExcelWorksheet* CExcelDispatch::InsertWorksheetFirst()
+{
+    if (!m_bWorkbook || m_sheets.size() >= kMaxSheets)
+        return nullptr;
+    m_sheets.insert(m_sheets.begin(),
+                    std::make_unique<CExcelWorksheet>(QStringLiteral("Sheet%1").arg(m_nNextSheetNumber++)));
+    return m_sheets.front().get();
+}
+
+bool CExcelDispatch::DeleteWorksheet(int number)
+{
+    if (number < 1 || number > int(m_sheets.size()) || m_sheets.size() == 1)
+        return false;
+    m_sheets.erase(m_sheets.begin() + (number - 1));
+    return true;
 }
 
 CExcelWorksheet* CExcelDispatch::Worksheet(int number)

@@ -53,6 +53,7 @@ public:
     explicit CExcelWorksheet(QString name) : m_name(std::move(name)) {}
 
     const QString& Name() const { return m_name; }
+    void SetName(const QString& name) { m_name = name; }
 
     // Range(...).Value = text for one cell.
     void PutValue(int row, int column, const QString& text);
@@ -75,6 +76,12 @@ public:
     void SetBold(const ExcelRange& range, bool bold);
     // EntireColumn.NumberFormat for the columns of the range.
     void SetColumnNumberFormat(int firstColumn, int lastColumn, const QString& format);
+    // EntireColumn.HorizontalAlignment: every cell of the columns takes the alignment.
+    void SetColumnHorizontalAlignment(int firstColumn, int lastColumn, ExcelAlign align);
+    // Range.Copy, then Paste at (row, column) of this sheet: the target block (the size of `from`) is
+    // emptied, then each source cell holding a value or a look of its own lands at the same offset,
+    // with its value and its effective look (the source column's settings included).
+    void PasteFrom(const CExcelWorksheet& source, const ExcelRange& from, int row, int column);
     // EntireColumn.AutoFit: widths fit the longest shown value of each column.
     void AutoFitColumns(int firstColumn, int lastColumn);
 
@@ -126,6 +133,12 @@ public:
     // Worksheets.Item(number), number from 1; null outside the workbook.
     CExcelWorksheet* Worksheet(int number);
     const CExcelWorksheet* Worksheet(int number) const;
+
+    // Worksheets.Add() with no position while the first sheet is active: a new sheet in front, which
+    // becomes number 1. Null without a workbook or at the sheet limit.
+    CExcelWorksheet* InsertWorksheetFirst();
+    // Worksheets.Item(number).Delete; false outside the workbook or for its last remaining sheet.
+    bool DeleteWorksheet(int number);
 
     // Workbook.SaveAs: writes the workbook as .xlsx. A name ending in ".xls" is written as ".xlsx"
     // (the name actually written is returned in writtenPath). The file is written beside the target

@@ -1,0 +1,167 @@
+// The head map's per-channel values: spectral level, spectral similarity and correlation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "display/spectrogram_colors.h"
+#include "eeg/head_map.h"
+
+namespace {
+
+const std::vector<double> kFlat8(8, 1.0);
+
+std::vector<double> Cosine(int samples, double frequency, int rate)
+{
+    std::vector<double> v(size_t(samples), 0.0);
+    for (int i = 0; i < samples; ++i)
+        v[size_t(i)] = std::cos(2 * std::numbers::pi * frequency * i / rate);
+    return v;
+}
+
+} // namespace
+
+TEST(EegHeadMap, ChannelLevel)
+{
+    const std::vector<double> constant(20, 2.0), silent(20, 0.0);
+    const std::vector<double> flat16(16, 1.0);
+    const std::vector<double> cosine = Cosine(32, 8.0, 64);
+    struct Case {
+        const char* what;
+        const std::vector<double>* channel;
+        const std::vector<double>* window;
+        int rows, start, frequency, rate;
+        int level;
+    };
+    const Case cases[] = {
+        // 8 x 400 x 2 at bin 0, over 8 x 8: 100, 200 x log10(100).
+        {"constant at 0 Hz", &constant, &kFlat8, 20, 0, 0, 100, 400},
+        {"last start that fits", &constant, &kFlat8, 20, 12, 0, 100, 400},
+        {"too close to the end", &constant, &kFlat8, 20, 13, 0, 100, 0},
+        {"above half the rate", &constant, &kFlat8, 20, 0, 51, 100, 0},
+        {"silent channel: the floor", &silent, &kFlat8, 20, 0, 0, 100, -2800},
+        // Two whole periods in 16 samples: bin 8 x 16 / 64 = 2 holds 400 x 16 / 2 over 16 x 16.
+        {"cosine at its bin", &cosine, &flat16, 32, 0, 8, 64, int(200 * std::log10(12.5))},
+        {"rows beyond the block", &constant, &kFlat8, 40, 0, 0, 100, 0},
+        {"window not a power of two", &constant, &constant, 20, 0, 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(eeg::EegChannelLevelAt(*c.channel, c.rows, c.start, c.frequency, c.rate, *c.window),
+                  c.level);
+    }
+    // Away from the cosine's bin only rounding noise is left.
+    EXPECT_LT(eeg::EegChannelLevelAt(cosine, 32, 0, 16, 64, flat16), -2000);
+}
+
+TEST(EegHeadMap, SpectralSimilarity)
+{
+    const std::vector<double> reference(12, 1.0), silent(12, 0.0);
+    // Reference log spectrum: bin 0 log10(8 / 64), bins 1-3 the floor -14.
+    const double r0 = std::log10(0.125);
+    std::vector<int> values{7, 7, 7, 7};
+    ASSERT_TRUE(eeg::EegSpectralSimilarity(reference, {reference, silent}, 12, 4, kFlat8, values));
+    EXPECT_EQ(values[0], int((r0 * r0 + 3 * 196) / 50));
+    EXPECT_EQ(values[1], int((r0 * -14 + 3 * 196) / 50));
+    EXPECT_EQ(values[2], 7); // beyond the channels: untouched
+    // Too close to the end: nothing changes.
+    values = {1, 2};
+    EXPECT_FALSE(eeg::EegSpectralSimilarity(reference, {reference, silent}, 12, 5, kFlat8, values));
+    EXPECT_EQ(values, (std::vector<int>{1, 2}));
+}
+
+TEST(EegHeadMap, ComponentCorrelation)
+{
+    const std::vector<double> reference{1, 2, 3};
+    struct Case {
+        const char* what;
+        std::vector<std::vector<double>> channels;
+        int rows;
+        std::vector<int> values;
+    };
+    const Case cases[] = {
+        {"the most correlated channel gets 255", {{1, 1, 1}, {2, 2, 2}, {-1, -1, -1}}, 3, {127, 255, -127}},
+        {"no positive sum: unscaled", {{-1, -1, -1}, {0, 0, 0}}, 3, {-6, 0}},
+        {"only the rows given", {{1, 1, 100}, {0, 1, 0}}, 2, {255, 170}},
+        {"a short channel sums what it holds", {{1}, {1, 1}}, 3, {85, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> values;
+        eeg::EegComponentCorrelation(reference, c.channels, c.rows, values);
+        EXPECT_EQ(values, c.values);
+    }
+}
+
+TEST(EegHeadMap, CellsOfTheSites)
+{
+    const std::vector<eeg::HeadPoint> sites{{2, 5}, {8, 5}};
+    const std::vector<int> cells = eeg::NearestSiteCells(sites, 11, 11);
+    ASSERT_EQ(cells.size(), 121u);
+    const auto owner = [&](int x, int y) { return cells[size_t(y * 11 + x)]; };
+    EXPECT_EQ(owner(0, 0), 0);
+    EXPECT_EQ(owner(4, 10), 0);
+    EXPECT_EQ(owner(5, 5), 0); // halfway: the lower index
+    EXPECT_EQ(owner(6, 0), 1);
+    EXPECT_EQ(owner(10, 10), 1);
+    EXPECT_TRUE(eeg::NearestSiteCells(sites, 0, 5).empty());
+}
+
+TEST(EegHeadMap, PictureFillsTheCellsOfTheCheckedSites)
+{
+    const std::vector<eeg::HeadPoint> sites{{2, 5}, {8, 5}};
+    const std::vector<int> cells = eeg::NearestSiteCells(sites, 11, 11);
+    const eeg::HeadEllipse whole{-20, -20, 30, 30};
+    // Site 1 lies outside this outline: its cell is filled outside it.
+    const eeg::HeadEllipse left{0, 0, 4, 10};
+    const uint32_t white = 0xFFFFFF, first = SpectroColorTable[50], black = SpectroColorTable[0];
+    struct Case {
+        const char* what;
+        std::vector<bool> checked;
+        std::vector<int> values;
+        int count;
+        eeg::HeadEllipse outline;
+        uint32_t at1, at9, corner; // pixels (1, 5), (9, 5) and (0, 0)
+    };
+    const Case cases[] = {
+        {"both cells; a negative value is the first colour",
+         {true, true},
+         {100, -5},
+         2,
+         whole,
+         first,
+         black,
+         first},
+        {"a value above 255 is the last entry",
+         {true, true},
+         {100, 300},
+         2,
+         whole,
+         first,
+         SpectroColorTable[127],
+         first},
+        {"the count stops the fill", {true, true}, {100, 100}, 1, whole, first, white, first},
+        {"values follow the checked sites", {false, true}, {100}, 1, whole, white, first, white},
+        {"a missing value reads 0", {true, true}, {100}, 2, whole, first, black, first},
+        {"each cell on its centre's side of the outline",
+         {true, true},
+         {100, 100},
+         2,
+         left,
+         first,
+         first,
+         white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> picture =
+            eeg::ComposeHeadMap(cells, 11, 11, sites, c.checked, c.values, c.count, c.outline);
+        ASSERT_EQ(picture.size(), 121u);
+        EXPECT_EQ(picture[5 * 11 + 1], c.at1);
+        EXPECT_EQ(picture[5 * 11 + 9], c.at9);
+        EXPECT_EQ(picture[0], c.corner);
+        // The boundary between the cells is a line.
+        EXPECT_EQ(picture[5 * 11 + 5], eeg::kHeadMapLine);
+    }
+    EXPECT_TRUE(eeg::ComposeHeadMap(cells, 10, 11, sites, {true}, {1}, 1, whole).empty());
+}
