@@ -3,6 +3,8 @@
 #include "annotation/contour_type_settings.h"
 #include "app/ui/setup_page.h"
 
+#include <vector>
+
 class CPageAnnotation : public CSetupPage {
     Q_OBJECT
 public:
@@ -15,4 +17,6 @@ public:
     int m_nEuhDuration = 250;
     int m_nMinSyllableSpacing = 250;
     int m_nMaxSyllableSpacing = 1250;
+    // Rows of the per-file sheets of the last folder batch, in sheet order, for their consolidation.
+    std::vector<int> m_aSheetRowCounts;
 };

@@ -19,6 +19,7 @@
 #include "app/ui/split_frame.h"
 #include "datafiles/file_cipher.h"
 #include "display/ui/quavelon_view.h"
+#include "eeg/ui/eeg_document.h"
 #include "layers/ui/wave_view.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
@@ -141,6 +142,7 @@ BOOL CQuavelonDoc::OnNewDocument()
         qv::Profile::GetString(QStringLiteral("EEG"), QStringLiteral("Electrode"), m_strElectrode);
     m_nSignalImportMode = 4;
     m_nEegChannels = 64;
+    ResetEegState(*this);
     m_bModified = false;
     // A new document ends a macro recording in progress.
     if (CMainFrame* frame = GetMainFrame(); frame && frame->m_bMacroRecording)

@@ -30,6 +30,7 @@ class CQuavelonDoc;
 class CQuavelonView;
 class CWaveView;
 class CSplitFrame;
+class CSelectionEEG;
 // Writes the data file (".qv2") of frames [begin, end) to name; false with the reason in error.
 // Installed by the data-file support; while none is installed data files are reported as not saved.
 using DataFileWriter =
@@ -152,6 +153,8 @@ public:
     EegValueTable m_eegValues;
     // Removes trial row `row` of the value table (later rows move up; both row counts drop by one).
     void RemoveEegTrialRow(int row);
+    // The hidden channel list of the EEG file names; null after "Error creating Channel selection dialog".
+    CSelectionEEG* CreateEegChannelSelection();
     QString m_strElectrode;
     QString m_strOpenedSound;
     QString m_strOpenedDataFile;

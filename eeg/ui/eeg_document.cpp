@@ -15,6 +15,7 @@
 #include "audio_io/ui/page_file.h"
 #include "display/ui/quavelon_view.h"
 #include "eeg/eeg_folder.h"
+#include "eeg/head_map.h"
 #include "eeg/ui/eeg_channel_selection.h"
 #include "eeg/ui/eeg_electrode_selection.h"
 #include "layers/ui/wave_view.h"
@@ -56,6 +57,23 @@ QWidget* DialogParent()
     return GetMainFrame();
 }
 
+// Makes 16-bit frames at the EEG rate the document's sound (two channels when the second side is
+// shown); a failed allocation is reported.
+bool AdoptEegSound(CQuavelonDoc& doc, const std::vector<int16_t>& sound)
+{
+    const bool two = EegStateOf(doc).twoChannels;
+    CZeroedBlock<uint8_t> block;
+    bool adopted = block.Resize(sound.size() * 2);
+    if (adopted) {
+        std::memcpy(block.data(), sound.data(), sound.size() * 2);
+        adopted =
+            doc.m_audio.AdoptSamples(std::move(block), uint32_t(doc.m_nFreqSamplingEEG), two ? 2 : 1, 2);
+    }
+    if (!adopted)
+        qv::QvMessageBox(QStringLiteral("Enough memory could not be allocated!"));
+    return adopted;
+}
+
 } // namespace
 
 CEegDocState::CEegDocState(QObject* parent) : QObject(parent)
@@ -71,13 +89,39 @@ CEegDocState& EegStateOf(CQuavelonDoc& doc)
     return *state;
 }
 
-CSelectionEEG* CreateEegChannelSelection(CQuavelonDoc& doc)
+CSelectionEEG* CQuavelonDoc::CreateEegChannelSelection()
 {
-    CSelectionEEG* dialog = ::CreateEegChannelSelection(doc.m_eegChannelNames, static_cast<int>(doc.m_eegChannelNames.size()),
-                                                        DialogParent(), &doc);
+    CSelectionEEG* dialog = ::CreateEegChannelSelection(
+        m_eegChannelNames, static_cast<int>(m_eegChannelNames.size()), DialogParent(), this);
     if (!dialog)
         qv::QvMessageBox(QStringLiteral("Error creating Channel selection dialog"));
     return dialog;
+}
+
+void ResetEegState(CQuavelonDoc& doc)
+{
+    doc.m_eegChannelNames.clear();
+    doc.m_eegTrialNames.clear();
+    doc.m_eegValues.clear();
+    auto* state = doc.findChild<CEegDocState*>(QStringLiteral("EegSet"), Qt::FindDirectChildrenOnly);
+    if (!state)
+        return;
+    Forget(state->head);
+    Forget(state->head2);
+    Forget(state->list1);
+    Forget(state->list2);
+    Forget(state->trialDialog);
+    state->folder.clear();
+    state->texts.clear();
+    state->sides = {};
+    state->samples = 0;
+    state->trials = 0;
+    state->divisor = 1;
+    state->traces1.clear();
+    state->twoChannels = false;
+    state->icaCount = 4;
+    state->phaseSingleTake = 1;
+    state->headMapValues.clear();
 }
 
 bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs)
@@ -135,7 +179,7 @@ bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs)
     Forget(state.list1);
     Forget(state.list2);
     Forget(state.trialDialog);
-    state.list1 = CreateEegChannelSelection(doc);
+    state.list1 = doc.CreateEegChannelSelection();
     if (state.list1)
         state.list1->setWindowTitle(QStringLiteral("Electrode list"));
     doc.m_bEegLoaded = 1;
@@ -148,7 +192,7 @@ bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs)
     state.trialDialog->m_strChannelText.clear();
     state.trialDialog->hide();
     state.twoChannels = false;
-    state.list2 = CreateEegChannelSelection(doc);
+    state.list2 = doc.CreateEegChannelSelection();
     if (state.list2)
         state.list2->setWindowTitle(QStringLiteral("List 2"));
     state.head2 = new CSelectionEEGHead(&doc, DialogParent());
@@ -272,19 +316,22 @@ bool FillSoundFromEegMeans(CQuavelonDoc& doc)
     };
     const std::vector<std::vector<double>> left = shown(state.sides[0]);
     const std::vector<std::vector<double>> right = shown(state.sides[1]);
-    const std::vector<int16_t> sound = eeg::EegSoundSamples(left, state.twoChannels ? &right : nullptr, state.samples);
-    CZeroedBlock<uint8_t> block;
-    bool adopted = block.Resize(sound.size() * 2);
-    if (adopted) {
-        std::memcpy(block.data(), sound.data(), sound.size() * 2);
-        adopted = doc.m_audio.AdoptSamples(std::move(block), uint32_t(doc.m_nFreqSamplingEEG), state.twoChannels ? 2 : 1, 2);
-    }
-    if (!adopted) {
-        qv::QvMessageBox(QStringLiteral("Enough memory could not be allocated!"));
+    if (!AdoptEegSound(doc, eeg::EegSoundSamples(left, state.twoChannels ? &right : nullptr, state.samples)))
         return false;
-    }
     state.sides[0].read = false;
     return true;
+}
+
+bool EegChannelToSound(CQuavelonDoc& doc)
+{
+    CEegDocState& state = EegStateOf(doc);
+    const int block = std::min(state.sides[0].channel, state.icaCount - 1);
+    if (state.samples <= 0 || doc.m_nFreqSamplingEEG <= 0 || block < 0 ||
+        size_t(block) >= state.traces1.size())
+        return false;
+    const std::vector<std::vector<double>> channel{state.traces1[size_t(block)]};
+    return AdoptEegSound(
+        doc, eeg::EegSoundSamples(channel, state.twoChannels ? &channel : nullptr, state.samples));
 }
 
 void RebuildEegFileText(CQuavelonDoc& doc, int file)
@@ -313,6 +360,23 @@ bool SaveEegTexts(CQuavelonDoc& doc)
         }
     }
     return true;
+}
+
+void ShowHeadMapPower(CQuavelonDoc& doc, int sample, int frequency)
+{
+    CEegDocState& state = EegStateOf(doc);
+    CSelectionEEGHead* head = state.head;
+    if (!head || !head->m_bPowerMap || !doc.m_audio.BuildAnalysisWindows())
+        return;
+    const std::vector<double> window = doc.m_audio.m_frameWindow;
+    doc.m_audio.ReleaseAnalysisWindows();
+    const size_t channels =
+        std::min(size_t(std::max(head->CountGroup(kEegGroup1Colour), 0)), state.traces1.size());
+    state.headMapValues.resize(std::max(state.headMapValues.size(), channels));
+    for (size_t i = 0; i < channels; ++i)
+        state.headMapValues[i] = eeg::EegChannelLevelAt(state.traces1[i], state.samples, sample, frequency,
+                                                        doc.m_nFreqSamplingEEG, window);
+    head->UpdateHeadMap();
 }
 
 void ClearSoundSamples(CQuavelonDoc& doc)

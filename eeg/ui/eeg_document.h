@@ -40,6 +40,9 @@ public:
     // First side, one channel: a block per trial; several channels: a block per channel.
     std::vector<std::vector<double>> traces1;
     bool twoChannels = false;         // the right channel shows the second side
+    int icaCount = 4;                 // components of the last separation; bounds the single channel
+    int phaseSingleTake = 1;          // the phase difference of one take (0: averaged over the trials)
+    std::vector<int> headMapValues;   // one value per group-1 electrode, for the head map
 
     QPointer<CSelectionEEGHead> head;
     QPointer<CSelectionEEGHead> head2;
@@ -56,8 +59,9 @@ CEegDocState& EegStateOf(CQuavelonDoc& doc);
 // the electrode selection and the trial dialog of the set are built. False when the dialog is
 // cancelled, Escape stops the scan, nothing is found or a file is empty (texts read so far stay).
 bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs);
-// The hidden channel list of the set's file names; null after "Error creating Channel selection dialog".
-CSelectionEEG* CreateEegChannelSelection(CQuavelonDoc& doc);
+// Forgets the EEG set of a new document: dialogs closed, texts, selections and blocks dropped, the
+// document's EEG names and value table emptied, the counts and flags back to their defaults.
+void ResetEegState(CQuavelonDoc& doc);
 // Reads the selection of one list or group (1 list 1, 2 list 2, 3 group 1, 4 group 2): parses the
 // files, averages their trials and rebuilds the display sound. Modes 1 and 3 fill the left side.
 void ReadEegTextTable(CQuavelonDoc& doc, int mode);
@@ -71,5 +75,13 @@ void RebuildEegFileText(CQuavelonDoc& doc, int file);
 // Writes every file text under its own name into the folder of a chosen file; false when cancelled
 // or a file could not be written (reported).
 bool SaveEegTexts(CQuavelonDoc& doc);
+// The display sound from one block of the first side: block min(channel, components - 1) of the
+// traces, each value times 400 truncated to 16 bits, on both channels of a two-channel sound. False
+// when there is no such block or the sound cannot be allocated (reported).
+bool EegChannelToSound(CQuavelonDoc& doc);
+// While the electrode selection shows the power map: each group-1 channel's spectral level at
+// `sample` and `frequency` Hz (the sound's analysis frame and window) becomes its head-map value, and
+// the map is repainted. Nothing happens without the dialog, outside power mode or without a sound.
+void ShowHeadMapPower(CQuavelonDoc& doc, int sample, int frequency);
 // Silences the display sound.
 void ClearSoundSamples(CQuavelonDoc& doc);

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -34,6 +36,30 @@ constexpr int kFirstLabelId = 2369;
 // Map files larger than this are not maps.
 constexpr qint64 kMaxMapBytes = 1 << 20;
 
+// The check button's indicator: its centre lies this far from the button's corner.
+constexpr int kIndicatorHalf = 7;
+// Margin of the head outline around the electrode centres.
+constexpr int kOutlineMargin = 8;
+
+// The head area: paints the outline or the map through the dialog.
+class HeadCanvas : public QWidget {
+public:
+    explicit HeadCanvas(CSelectionEEGHead* dialog) : QWidget(dialog), m_dialog(dialog)
+    {
+        setObjectName(QStringLiteral("HeadArea"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_dialog->PaintHead(painter);
+    }
+
+private:
+    CSelectionEEGHead* m_dialog;
+};
+
 const QString kMapFilter = QStringLiteral("Map files (*.map) |*.map|All Files (*.*) |*.*||");
 
 QString ColourStyle(unsigned colour)
@@ -54,8 +80,10 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     auto* layout = new QHBoxLayout(this);
 
     // The head: 75 electrode buttons with their labels at the 10-20 positions.
-    auto* head = new QWidget(this);
+    auto* head = new HeadCanvas(this);
+    m_head = head;
     head->setFixedSize(int(420 * kUnitX), int(310 * kUnitY));
+    m_outline = {head->width(), head->height(), 0, 0};
     for (int i = 0; i < eeg::kElectrodeCount; ++i) {
         const eeg::ElectrodeSite& site = eeg::kElectrodeSites[size_t(i)];
         auto* button = new QCheckBox(head);
@@ -68,6 +96,10 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
                            int(8 * kUnitY));
         m_buttons[size_t(i)] = button;
         m_labels[size_t(i)] = label;
+        const eeg::HeadPoint centre{button->x() + kIndicatorHalf, button->y() + kIndicatorHalf};
+        m_centres.push_back(centre);
+        m_outline = {std::min(m_outline.left, centre.x), std::min(m_outline.top, centre.y),
+                     std::max(m_outline.right, centre.x), std::max(m_outline.bottom, centre.y)};
         ELECTRODE e;
         e.index = i;
         e.buttonId = kFirstButtonId + i;
@@ -77,6 +109,8 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
         connect(button, &QCheckBox::clicked, this,
                 [this, i] { OnElectrodeClick(kFirstButtonId + i, QApplication::keyboardModifiers()); });
     }
+    m_outline = {m_outline.left - kOutlineMargin, m_outline.top - kOutlineMargin,
+                 m_outline.right + kOutlineMargin, m_outline.bottom + kOutlineMargin};
     layout->addWidget(head);
 
     // The fields and commands.
@@ -125,6 +159,8 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     QPushButton* cancel = EegPushButton(this, 2, QStringLiteral("Cancel"));
     side->addWidget(validate, row, 0);
     side->addWidget(cancel, row++, 1);
+    m_buttonSpectro = EegPushButton(this, 2445, QStringLiteral("Show Spectro"));
+    side->addWidget(m_buttonSpectro, row++, 0);
     side->setRowStretch(row, 1);
     layout->addLayout(side);
 
@@ -138,6 +174,7 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
         if (m_pDoc)
             SaveEegTexts(*m_pDoc);
     });
+    connect(m_buttonSpectro, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowSpectro);
     connect(validate, &QPushButton::clicked, this, &CSelectionEEGHead::OnValidate);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_radioGroup1, &QRadioButton::clicked, this, [this] { OnGroup(1); });
@@ -194,6 +231,55 @@ int CSelectionEEGHead::CountGroup(unsigned colour) const
     for (const ELECTRODE& e : m_aElectrode)
         count += e.selected && e.colour == colour ? 1 : 0;
     return count;
+}
+
+void CSelectionEEGHead::OnShowSpectro()
+{
+    m_bPowerMap = !m_bPowerMap;
+    m_buttonSpectro->setText(m_bPowerMap ? QStringLiteral("Hide Spectro") : QStringLiteral("Show Spectro"));
+    UpdateHeadMap();
+}
+
+void CSelectionEEGHead::UpdateHeadMap()
+{
+    const bool map = m_bPowerMap || m_bSimilarityDone;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i]->setVisible(!map);
+        m_labels[i]->setVisible(!map);
+    }
+    m_head->update();
+}
+
+void CSelectionEEGHead::PaintHead(QPainter& painter)
+{
+    const QRect outline(QPoint(m_outline.left, m_outline.top), QPoint(m_outline.right, m_outline.bottom));
+    if (!m_bPowerMap && !m_bSimilarityDone) {
+        painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 6));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(outline);
+        return;
+    }
+    const int width = m_head->width(), height = m_head->height();
+    if (m_cells.empty())
+        m_cells = eeg::NearestSiteCells(m_centres, width, height);
+    std::vector<bool> checked(m_buttons.size());
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        checked[i] = m_buttons[i]->isChecked();
+    static const std::vector<int> kNoValues;
+    const std::vector<int>& values = m_pDoc ? EegStateOf(*m_pDoc).headMapValues : kNoValues;
+    const std::vector<uint32_t> picture = eeg::ComposeHeadMap(
+        m_cells, width, height, m_centres, checked, values, CountGroup(kEegGroup1Colour), m_outline);
+    if (picture.empty())
+        return;
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = picture[size_t(y) * size_t(width) + size_t(x)];
+            line[x] = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        }
+    }
+    painter.drawImage(0, 0, image);
 }
 
 void CSelectionEEGHead::OnElectrodeClick(int id, Qt::KeyboardModifiers modifiers)

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "eeg/electrode_map.h"
+#include "eeg/head_map.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -55,6 +57,16 @@ public:
     QLineEdit* AssignField() const { return m_editAssign; }
     // Number of checked electrodes of a group colour.
     int CountGroup(unsigned colour) const;
+    // "Show spectro" (2445): the head map in power mode in place of the electrode buttons, or back.
+    void OnShowSpectro();
+    // Shows the map (power map or computed similarity) or the electrode buttons, and repaints.
+    void UpdateHeadMap();
+    // Paints the head area: the outline under the buttons, or the map of the document's values.
+    void PaintHead(QPainter& painter);
+    // Electrode centres in pixels of the head area, in table order, and the head outline.
+    const std::vector<eeg::HeadPoint>& ElectrodeCentres() const { return m_centres; }
+    const eeg::HeadEllipse& HeadOutline() const { return m_outline; }
+    QWidget* HeadArea() const { return m_head; }
 
     std::vector<ELECTRODE> m_aElectrode;
     unsigned m_crGroup = kEegGroup1Colour;
@@ -68,6 +80,8 @@ public:
     int m_bListHidden = 1;
     int m_bAllSelected = 0;
     int m_bMatched = 0;
+    int m_bPowerMap = 0;       // the head map shows spectral levels
+    int m_bSimilarityDone = 0; // a similarity map was computed since the last change
     QTimer m_timer; // revalidation, 3 s after the last change
 
 private:
@@ -76,6 +90,11 @@ private:
     QStringList ListItems() const;
 
     QPointer<CQuavelonDoc> m_pDoc;
+    QWidget* m_head = nullptr;
+    QPushButton* m_buttonSpectro = nullptr;
+    std::vector<eeg::HeadPoint> m_centres;
+    eeg::HeadEllipse m_outline;
+    std::vector<int> m_cells; // the electrodes' cells, computed on the first map painted
     std::array<QCheckBox*, eeg::kElectrodeCount> m_buttons{};
     std::array<QLabel*, eeg::kElectrodeCount> m_labels{};
     QLineEdit* m_editAssign = nullptr;

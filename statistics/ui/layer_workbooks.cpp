@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "annotation/ui/page_annotation.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -20,6 +21,7 @@
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "statistics/layer_sheets.h"
+#include "statistics/sheet_consolidation.h"
 
 namespace {
 
@@ -189,6 +191,12 @@ void CPageTable::ExportFolderToExcel(const QString& given)
     if (!transfer)
         return;
 
+    // The per-file row counts live with the Annotation page, which consolidates folder sheets.
+    std::vector<int> localCounts;
+    auto* annotation = frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    std::vector<int>& rowCounts = annotation ? annotation->m_aSheetRowCounts : localCounts;
+    rowCounts.clear();
+
     qv::CExcelDispatch excel;
     int written = 0;
     {
@@ -203,10 +211,12 @@ void CPageTable::ExportFolderToExcel(const QString& given)
                 break;
             transfer->OpenDataFile(files[k], TRUE);
             const QString name = QFileInfo(files[k]).fileName();
-            ExportFileToExcel(*excel.Worksheet(k + 1), name.left(name.size() - 4));
+            const int last = ExportFileToExcel(*excel.Worksheet(k + 1), name.left(name.size() - 4));
+            rowCounts.push_back(last + 2);
             ++written;
         }
         m_bFolderBatch = 0;
+        ConsolidateExcelSheets(excel, rowCounts);
         excel.SetDisplayAlerts(true);
     }
     if (written > 0)

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,7 +12,9 @@
 
 #include "app/ui/quavelon_doc.h"
 #include "datafiles/ui/page_transfer.h"
+#include "display/spectrogram_colors.h"
 #include "eeg/eeg_folder.h"
+#include "eeg/head_map.h"
 #include "eeg/ui/eeg_channel_selection.h"
 #include "eeg/ui/eeg_document.h"
 #include "eeg/ui/eeg_electrode_selection.h"
@@ -70,6 +73,15 @@ protected:
         Head().Label(i)->setText(label);
         Head().Button(i)->setChecked(true);
         Head().OnElectrodeClick(1106 + i, Qt::NoModifier);
+    }
+    // Imports the set and reads the one channel Cz.TXT as group 1 (its trials become the blocks).
+    void ReadCzAlone()
+    {
+        WriteSet();
+        ASSERT_TRUE(Import());
+        UseElectrode(40, QStringLiteral("Cz"));
+        Head().m_bMapLoaded = 1;
+        Head().OnValidate();
     }
     std::vector<int16_t> Sound()
     {
@@ -175,11 +187,9 @@ TEST_F(EegImportTest, GroupOneBecomesTheDisplaySound)
 
 TEST_F(EegImportTest, OneChannelOpensTheTrialDialogAndItsTrialsCanBeRemovedAndRestored)
 {
-    WriteSet();
-    ASSERT_TRUE(Import());
-    UseElectrode(40, QStringLiteral("Cz"));
-    Head().m_bMapLoaded = 1;
-    Head().OnValidate();
+    ReadCzAlone();
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(State().trialDialog);
     CSelectionEEGTrial& trials = *State().trialDialog;
     EXPECT_TRUE(trials.isVisible());
@@ -326,4 +336,134 @@ TEST_F(EegImportTest, LoadSavePageButtonStartsTheImport)
     EXPECT_EQ(Doc().m_eegChannelNames.size(), 4);
     ASSERT_TRUE(State().head);
     EXPECT_TRUE(State().head->isVisible());
+}
+
+TEST_F(EegImportTest, OneBlockOfTheFirstSideBecomesTheSound)
+{
+    ReadCzAlone();
+    if (HasFatalFailure())
+        return;
+    // One channel read: a block per trial (10 -5 0 | 20 5 0 | 60 30 3).
+    ASSERT_EQ(State().traces1.size(), 3u);
+    const std::vector<int16_t> mean = Sound();
+    struct Case {
+        int channel;
+        int components;
+        bool twoChannels;
+        bool built;
+        std::vector<int16_t> sound;
+    };
+    const Case cases[] = {
+        {0, 4, false, true, {4000, -2000, 0}},
+        {2, 4, false, true, {24000, 12000, 1200}},
+        // The component count bounds the block: min(2, 2 - 1) = 1.
+        {2, 2, false, true, {8000, 2000, 0}},
+        // Both channels of each frame carry the block.
+        {1, 4, true, true, {8000, 8000, 2000, 2000, 0, 0}},
+        // No block 3: the sound stays as it was.
+        {3, 4, false, false, mean},
+        {0, 0, false, false, mean},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << c.channel << ", components " << c.components);
+        ASSERT_TRUE(FillSoundFromEegMeans(Doc()));
+        State().sides[0].channel = c.channel;
+        State().icaCount = c.components;
+        State().twoChannels = c.twoChannels;
+        EXPECT_EQ(EegChannelToSound(Doc()), c.built);
+        EXPECT_EQ(Doc().m_audio.m_nChannels, c.twoChannels ? 2u : 1u);
+        EXPECT_EQ(Doc().m_audio.m_nSampleRate, 500u);
+        EXPECT_EQ(Sound(), c.sound);
+        State().twoChannels = false;
+    }
+}
+
+TEST_F(EegImportTest, NewDocumentForgetsTheEegSet)
+{
+    ReadCzAlone();
+    if (HasFatalFailure())
+        return;
+    State().icaCount = 2;
+    State().phaseSingleTake = 0;
+    const QPointer<CSelectionEEGHead> head = State().head;
+    const QPointer<CSelectionEEGTrial> trials = State().trialDialog;
+    const QPointer<CSelectionEEG> list = State().list1;
+    ASSERT_TRUE(head && trials && list);
+
+    ASSERT_TRUE(Doc().OnNewDocument());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(head.isNull());
+    EXPECT_TRUE(trials.isNull());
+    EXPECT_TRUE(list.isNull());
+    EXPECT_FALSE(State().head2 || State().list2);
+    EXPECT_EQ(Doc().m_bEegLoaded, 0);
+    EXPECT_TRUE(Doc().m_eegChannelNames.isEmpty());
+    EXPECT_TRUE(Doc().m_eegTrialNames.isEmpty());
+    EXPECT_TRUE(Doc().m_eegValues.empty());
+    EXPECT_TRUE(State().texts.empty());
+    EXPECT_TRUE(State().traces1.empty());
+    EXPECT_TRUE(State().folder.isEmpty());
+    for (const EegSide& side : State().sides) {
+        EXPECT_TRUE(side.selection.empty());
+        EXPECT_EQ(side.selected, 0);
+        EXPECT_EQ(side.channel, 0);
+        EXPECT_EQ(side.trial, 0);
+        EXPECT_TRUE(side.means.empty());
+    }
+    EXPECT_EQ(State().divisor, 1);
+    EXPECT_EQ(State().icaCount, 4);
+    EXPECT_EQ(State().phaseSingleTake, 1);
+    // Nothing is left to turn into a sound.
+    EXPECT_FALSE(EegChannelToSound(Doc()));
+}
+
+TEST_F(EegImportTest, PowerMapColoursTheCellsOfGroupOne)
+{
+    // A loud and a silent channel, long enough for the analysis frame.
+    Write(EegPath("A.txt"), QByteArray("10\n").repeated(3000));
+    Write(EegPath("B.txt"), QByteArray("0\n").repeated(3000));
+    m_chosen = EegPath("A.txt");
+    ASSERT_TRUE(ImportEegFolder(Doc(), true));
+    UseElectrode(10, QStringLiteral("A"));
+    UseElectrode(20, QStringLiteral("B"));
+    Head().m_bMapLoaded = 1;
+    Head().OnValidate();
+    ASSERT_EQ(State().traces1.size(), 2u);
+
+    // Outside power mode the values stay as they are and the buttons are shown.
+    ShowHeadMapPower(Doc(), 0, 0);
+    EXPECT_TRUE(State().headMapValues.empty());
+    auto* spectro = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2445"));
+    ASSERT_NE(spectro, nullptr);
+    spectro->click();
+    EXPECT_EQ(Head().m_bPowerMap, 1);
+    EXPECT_EQ(spectro->text(), QStringLiteral("Hide Spectro"));
+    EXPECT_TRUE(Head().Button(10)->isHidden());
+    EXPECT_TRUE(Head().Label(10)->isHidden());
+
+    ShowHeadMapPower(Doc(), 0, 0);
+    ASSERT_EQ(State().headMapValues.size(), 2u);
+    const int loud = State().headMapValues[0];
+    EXPECT_EQ(State().headMapValues[1], -2800); // silence: the level floor
+    // Between the ends of the scale, so that its colour is its own.
+    EXPECT_GT(loud, 0);
+    EXPECT_LT(loud, 254);
+
+    const QImage map = Head().HeadArea()->grab().toImage();
+    const auto colourAt = [&](int electrode) {
+        const eeg::HeadPoint c = Head().ElectrodeCentres()[size_t(electrode)];
+        const QRgb p = map.pixel(c.x, c.y);
+        return uint32_t(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
+    };
+    EXPECT_EQ(colourAt(10), GetSpectroPaletteColor(std::min(loud, 255)));
+    EXPECT_EQ(colourAt(20), SpectroColorTable[0]);
+    EXPECT_EQ(colourAt(30), 0xFFFFFFu); // not in the group: left white
+
+    // A frame beyond the end of the channels leaves every level at 0.
+    ShowHeadMapPower(Doc(), 2999, 0);
+    EXPECT_EQ(State().headMapValues, (std::vector<int>{0, 0}));
+
+    spectro->click();
+    EXPECT_EQ(spectro->text(), QStringLiteral("Show Spectro"));
+    EXPECT_FALSE(Head().Button(10)->isHidden());
 }

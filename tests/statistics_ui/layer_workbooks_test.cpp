@@ -8,6 +8,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+#include "annotation/ui/page_annotation.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -198,18 +199,53 @@ TEST_F(LayerWorkbooks, BatchWritesOneSheetPerDataFile)
     ASSERT_EQ(m_opened, QStringList{Path(QStringLiteral("batch.xlsx"))});
     EXPECT_EQ(m_table->m_bFolderBatch, 0);
 
+    // The per-file sheets end up under one another in the one sheet "Consolidate": each file's
+    // sheet has its header, an empty row and five time rows (0, 0.2, 0.4, 0.5, 0.7 s), so the
+    // second block starts two empty rows below the seventh row of the first.
+    const QByteArray workbook =
+        testkit::XlsxFile::Part(Path(QStringLiteral("batch.xlsx")), QStringLiteral("xl/workbook.xml"));
+    EXPECT_TRUE(workbook.contains("name=\"Consolidate\"")) << workbook.toStdString();
+    EXPECT_EQ(workbook.count("<sheet "), 1) << workbook.toStdString();
+    ASSERT_EQ(m_table->m_bFolderBatch, 0);
+    const auto* annotation = m_frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    ASSERT_NE(annotation, nullptr);
+    EXPECT_EQ(annotation->m_aSheetRowCounts, (std::vector<int>{6, 6}));
+
+    testkit::XlsxFile file;
+    ASSERT_TRUE(file.Load(Path(QStringLiteral("batch.xlsx")), 1));
     const struct {
-        int sheet;
+        int top;
         const char* name;
         const char* first;
-    } sheets[] = {{1, "a", "one"}, {2, "b", "uno"}};
-    for (const auto& s : sheets) {
-        testkit::XlsxFile file;
-        ASSERT_TRUE(file.Load(Path(QStringLiteral("batch.xlsx")), s.sheet)) << s.sheet;
-        EXPECT_EQ(file.Value(QStringLiteral("A3")), QString::fromLatin1(s.name)) << s.sheet;
-        EXPECT_EQ(file.Value(QStringLiteral("B3")), QString::fromLatin1(s.first)) << s.sheet;
-        EXPECT_EQ(file.Value(QStringLiteral("E4")), QStringLiteral("H")) << s.sheet;
+    } blocks[] = {{1, "a", "one"}, {10, "b", "uno"}};
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(b.name);
+        const auto at = [&](const char* column, int row) {
+            return file.Value(QString::fromLatin1(column) + QString::number(b.top + row - 1));
+        };
+        EXPECT_EQ(at("A", 1), QStringLiteral("File"));
+        EXPECT_EQ(at("B", 1), QStringLiteral("W"));
+        EXPECT_EQ(at("A", 3), QString::fromLatin1(b.name));
+        EXPECT_EQ(at("B", 3), QString::fromLatin1(b.first));
+        EXPECT_EQ(at("E", 4), QStringLiteral("H"));
+        EXPECT_EQ(at("B", 6), QStringLiteral("two"));
+        // The last time row of the block: L at 0.7 s.
+        EXPECT_EQ(at("E", 7), QStringLiteral("L"));
+        EXPECT_DOUBLE_EQ(at("F", 7).toDouble(), 0.7);
+        // Copied with the look of the source: the time column's format, the layer colour.
+        EXPECT_EQ(file.Cell(QString::fromLatin1("F") + QString::number(b.top + 6))
+                      .value_or(testkit::XlsxCell{})
+                      .numberFormat,
+                  QStringLiteral("0.000"));
+        EXPECT_EQ(file.Cell(QString::fromLatin1("E") + QString::number(b.top))
+                      .value_or(testkit::XlsxCell{})
+                      .fillRgb,
+                  QStringLiteral("FF00FF00"));
     }
-    testkit::XlsxFile third;
-    EXPECT_FALSE(third.Load(Path(QStringLiteral("batch.xlsx")), 3));
+    // The rows between the blocks stay empty; every consolidated column is centred.
+    for (const char* ref : {"A8", "B8", "A9", "B9"})
+        EXPECT_TRUE(file.Value(QString::fromLatin1(ref)).isEmpty()) << ref;
+    EXPECT_EQ(file.Cell(QStringLiteral("B12")).value_or(testkit::XlsxCell{}).align, QStringLiteral("center"));
+    testkit::XlsxFile second;
+    EXPECT_FALSE(second.Load(Path(QStringLiteral("batch.xlsx")), 2));
 }
