@@ -159,7 +159,7 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     QPushButton* cancel = EegPushButton(this, 2, QStringLiteral("Cancel"));
     side->addWidget(validate, row, 0);
     side->addWidget(cancel, row++, 1);
-    m_buttonSpectro = EegPushButton(this, 2445, QStringLiteral("Show Spectro"));
+    m_buttonSpectro = EegPushButton(this, 2445, QStringLiteral("Show spectro"));
     side->addWidget(m_buttonSpectro, row++, 0);
     side->setRowStretch(row, 1);
     layout->addLayout(side);

@@ -435,6 +435,7 @@ TEST_F(EegImportTest, PowerMapColoursTheCellsOfGroupOne)
     EXPECT_TRUE(State().headMapValues.empty());
     auto* spectro = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2445"));
     ASSERT_NE(spectro, nullptr);
+    EXPECT_EQ(spectro->text(), QStringLiteral("Show spectro"));
     spectro->click();
     EXPECT_EQ(Head().m_bPowerMap, 1);
     EXPECT_EQ(spectro->text(), QStringLiteral("Hide Spectro"));
