@@ -2,6 +2,8 @@
 
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/page_text.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/profile_writer.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 
@@ -26,4 +28,18 @@ void RegisterAlignmentUi()
                                 .smallToolbarCaption = QStringLiteral("Text"),
                                 .icon = QStringLiteral("text"),
                                 .page = PAGE_TEXT});
+
+    const auto alignPage = [](const ProfileSources& s) {
+        return s.frame ? s.frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    };
+    CProfileWriter::RegisterProvider(QStringLiteral("Screen"), QStringLiteral("PauseSigma"),
+                                     [alignPage](const ProfileSources& s, int) {
+                                         const CPageAlign* p = alignPage(s);
+                                         return p ? QVariant(p->m_nPauseSigma) : QVariant();
+                                     });
+    CProfileWriter::RegisterProvider(QStringLiteral("Screen"), QStringLiteral("PauseIntensity"),
+                                     [alignPage](const ProfileSources& s, int) {
+                                         const CPageAlign* p = alignPage(s);
+                                         return p ? QVariant(p->m_nPauseIntensity) : QVariant();
+                                     });
 }
