@@ -1,5 +1,7 @@
 #include "alignment/ui/alignment_register.h"
 
+#include <utility>
+
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/page_text.h"
 #include "app/ui/main_frame.h"
@@ -29,17 +31,16 @@ void RegisterAlignmentUi()
                                 .icon = QStringLiteral("text"),
                                 .page = PAGE_TEXT});
 
-    const auto alignPage = [](const ProfileSources& s) {
-        return s.frame ? s.frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
-    };
-    CProfileWriter::RegisterProvider(QStringLiteral("Screen"), QStringLiteral("PauseSigma"),
-                                     [alignPage](const ProfileSources& s, int) {
-                                         const CPageAlign* p = alignPage(s);
-                                         return p ? QVariant(p->m_nPauseSigma) : QVariant();
-                                     });
-    CProfileWriter::RegisterProvider(QStringLiteral("Screen"), QStringLiteral("PauseIntensity"),
-                                     [alignPage](const ProfileSources& s, int) {
-                                         const CPageAlign* p = alignPage(s);
-                                         return p ? QVariant(p->m_nPauseIntensity) : QVariant();
-                                     });
+    // The spread thresholds of the pause labelling.
+    const std::pair<const char*, int CPageAlign::*> thresholds[] = {
+        {"PauseSigma", &CPageAlign::m_nPauseSigma}, {"PauseIntensity", &CPageAlign::m_nPauseIntensity}};
+    for (const auto& threshold : thresholds) {
+        const auto field = threshold.second;
+        CProfileWriter::RegisterProvider(
+            QStringLiteral("Screen"), QString::fromLatin1(threshold.first),
+            [field](const ProfileSources& s, int) {
+                const CPageAlign* p = s.frame ? s.frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+                return p ? QVariant(p->*field) : QVariant();
+            });
+    }
 }
