@@ -35,7 +35,7 @@ public:
             const std::vector<int16_t> tone = testkit::HarmonicComplex(150, to - from, kRate);
             std::copy(tone.begin(), tone.end(), x.begin() + ptrdiff_t(from * kRate));
         }
-        const QString path = m_dir + "/gap.wav";
+        QString path = m_dir + "/gap.wav";
         ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), x, kRate));
         ASSERT_TRUE(Doc().OpenSoundByPath(path));
         View().SetResizeDelay(0);
