@@ -64,6 +64,16 @@ int GenerateBandPauses(CAudioBufferFo& buffer, unsigned stepMs, int start, int e
     return static_cast<int>(data.pauses.size());
 }
 
+int GenerateSpreadPauses(CAudioBufferFo& buffer, const IPaneColumnsSource* pane, unsigned stepMs, int start,
+                         int end, unsigned minimumMs, int pauseSigma, int pauseIntensity)
+{
+    CPauseData& data = buffer.m_segmentation.pauses;
+    ClassifyPauseFrames(data, buffer, pane, int(stepMs), start, end, pauseSigma, pauseIntensity);
+    // The first step lies one frame into the range.
+    FindPauses(data, start + buffer.m_nFrameSetSize, minimumMs, buffer.m_nSampleRate);
+    return static_cast<int>(data.pauses.size());
+}
+
 int ComputeDifferentialBandIntensity(CAudioBufferFo& buffer, uint32_t start, uint32_t end, unsigned firstBand,
                                      unsigned lastBand, int stepMs)
 {

@@ -73,6 +73,13 @@ int ComputeDifferentialBandIntensity(CAudioBufferFo& buffer, uint32_t start, uin
 // then the pause lists (offset start). Returns the number of pauses.
 int GenerateBandPauses(CAudioBufferFo& buffer, unsigned stepMs, int start, int end, unsigned minimumMs);
 
+// Pauses of [start, end) by spectral spread: a step is a pause when its spread is at most pauseSigma
+// and its intensity at most pauseIntensity (the pane gives the column Fo and bounds the positions).
+// The steps start one frame into the range, and so do the pause positions. Returns the number of
+// pauses.
+int GenerateSpreadPauses(CAudioBufferFo& buffer, const IPaneColumnsSource* pane, unsigned stepMs, int start,
+                         int end, unsigned minimumMs, int pauseSigma, int pauseIntensity);
+
 // --- The rules of the segmentation controls ---
 // Upper end of the band sliders: min(rate / 2, 10000) Hz.
 int BandSliderCap(uint32_t rate);

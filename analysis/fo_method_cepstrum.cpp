@@ -60,6 +60,30 @@ CepstrumTrend FitCepstrumTrend(const std::vector<double>& C, const CepstrumSearc
     }
     return t;
 }
+
+// How clearly the whitened log spectrum W (n values, bins of binHz) shows the harmonics of fo below
+// kContrastTopHz: the mean, over the harmonics k fo, of the highest value within a bin of k fo less
+// the value halfway to the next harmonic. The true Fo stands high at its harmonics and low between
+// them; a multiple of it finds harmonics halfway as well, and a fraction of it troughs at its own
+// multiples, so both score lower.
+constexpr double kContrastTopHz = 2000.0;
+double HarmonicContrast(const std::vector<double>& W, double binHz, double fo)
+{
+    const int n = int(W.size());
+    const auto at = [&](double bin) {
+        const int k = std::clamp(int(bin), 0, n - 2);
+        const double f = std::clamp(bin - k, 0.0, 1.0);
+        return W[size_t(k)] * (1.0 - f) + W[size_t(k) + 1] * f;
+    };
+    double sum = 0.0;
+    int count = 0;
+    for (double h = fo; h + 0.5 * fo < std::min(kContrastTopHz, binHz * (n - 2)); h += fo, ++count) {
+        const double bin = h / binHz;
+        const double top = std::max({at(bin - 1.0), at(bin), at(bin + 1.0)});
+        sum += top - at((h + 0.5 * fo) / binHz);
+    }
+    return count > 0 ? sum / count : 0.0;
+}
 } // namespace
 
 CepstrumSearch CepstrumSearchRange(int rate, int frameSize, const CFoSettings& s)
@@ -118,6 +142,7 @@ int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, i
             q = mean(k - kEnvelopeHalf, k + kEnvelopeHalf);
         white[size_t(k)] = L[size_t(k)] - q;
     }
+    const std::vector<double> whitened = white;
     RealFftInPlace(n, white.data());
     std::vector<double> C(static_cast<size_t>(n));
     C[0] = LogMagnitude(white[0], 0.0);
@@ -173,6 +198,26 @@ int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, i
                 break;
             }
         }
+    // The residue of the formants can still rise above the period at a fraction of its quefrency
+    // (several times the Fo). A longer peak that rises above the trend and gives an Fo not below
+    // FZeroMin takes over when the harmonics of its Fo stand out more clearly in the whitened
+    // spectrum.
+    {
+        const double binHz = double(rate) / N;
+        double contrast = HarmonicContrast(whitened, binHz, double(rate) / (2.0 * at));
+        for (int q = at + 1; q <= search.last; ++q) {
+            if (s.FZeroMin > 0 && 2 * q * s.FZeroMin > rate)
+                break;
+            if (!isPeak(q) || C[size_t(q)] - trend.At(q) <= 0.0)
+                continue;
+            const double c = HarmonicContrast(whitened, binHz, double(rate) / (2.0 * q));
+            if (c > contrast) {
+                contrast = c;
+                at = q;
+                best = C[size_t(q)];
+            }
+        }
+    }
     const int refined = RefineLagFo(rate, at, best - C[size_t(at - 1)], best - C[size_t(at + 1)]);
     // The second transform has n points: quefrency q is a period of 2 q samples.
     const int fo = refined / 2;

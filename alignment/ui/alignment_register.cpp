@@ -1,7 +1,11 @@
 #include "alignment/ui/alignment_register.h"
 
+#include <utility>
+
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/page_text.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/profile_writer.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 
@@ -26,4 +30,17 @@ void RegisterAlignmentUi()
                                 .smallToolbarCaption = QStringLiteral("Text"),
                                 .icon = QStringLiteral("text"),
                                 .page = PAGE_TEXT});
+
+    // The spread thresholds of the pause labelling.
+    const std::pair<const char*, int CPageAlign::*> thresholds[] = {
+        {"PauseSigma", &CPageAlign::m_nPauseSigma}, {"PauseIntensity", &CPageAlign::m_nPauseIntensity}};
+    for (const auto& threshold : thresholds) {
+        const auto field = threshold.second;
+        CProfileWriter::RegisterProvider(
+            QStringLiteral("Screen"), QString::fromLatin1(threshold.first),
+            [field](const ProfileSources& s, int) {
+                const CPageAlign* p = s.frame ? s.frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+                return p ? QVariant(p->*field) : QVariant();
+            });
+    }
 }

@@ -52,6 +52,10 @@ CPageAlign::CPageAlign(QWidget* parent)
     : CSetupPage(PAGE_ALIGN, QStringLiteral("x  "), QStringLiteral("align"), QStringLiteral("PageAlign"),
                  parent)
 {
+    m_nPauseSigma =
+        qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("PauseSigma"), m_nPauseSigma);
+    m_nPauseIntensity =
+        qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("PauseIntensity"), m_nPauseIntensity);
 }
 
 CPageAlign::~CPageAlign()

@@ -26,6 +26,10 @@ public:
     int m_bTextWindowShown = 0;
     // The resynthesis method: 1 period-based, 2 phase vocoder, other values overlap-add.
     int m_nResynthesisMethod = 0;
+    // Thresholds of the speech/pause labelling by spectral spread ("Screen"/"PauseSigma" and
+    // "PauseIntensity"): a step is a pause when its spread and its intensity are both at most these.
+    int m_nPauseSigma = 12;
+    int m_nPauseIntensity = 12;
 
     // Snapshot of the aligned text and of the window's text around the writers; restoring puts both
     // back.

@@ -123,4 +123,21 @@ void RegisterAnalysisUi()
     reg("Spectro", "FormantSeuil",
         [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FormantSeuil); });
     RegisterSpectroPageProviders();
+    const auto smoothingPage = [](const ProfileSources& s) {
+        return s.frame ? s.frame->GetPageAs<CPageSmoothing>(PAGE_SMOOTHING) : nullptr;
+    };
+    const struct {
+        const char* section;
+        const char* key;
+        int CPageSmoothing::*field;
+    } smoothingKeys[] = {{"Smoothing", "Smoothin", &CPageSmoothing::m_nFoOpen},
+                         {"Smoothing", "Bandpass", &CPageSmoothing::m_nBandpassOpen},
+                         {"Screen", "AlignStepInMs", &CPageSmoothing::m_nAlignStepInMs}};
+    for (const auto& k : smoothingKeys) {
+        const auto field = k.field;
+        reg(k.section, k.key, [smoothingPage, field](const ProfileSources& s, int) {
+            const CPageSmoothing* p = smoothingPage(s);
+            return p ? QVariant(p->*field) : QVariant();
+        });
+    }
 }

@@ -214,6 +214,9 @@ bool CFoCheckGroup::OnCheck(CQuavelonDoc* doc, CQuavelonView* view)
     const auto keepGoing = [&] { return !operation.Pump(); };
     const FoPeakCounter peaks = BufferPeakCounter(audio);
     bool ran = false;
+    if (m_viewMode)
+        if (CWaveView* layers = view->GetLayerView())
+            layers->ClearSelection();
     if (m_viewMode && settings.scope == 1) {
         ran = CheckScreenByScreen(audio, *view, settings, peaks, result, keepGoing);
     } else if (m_viewMode) {

@@ -42,7 +42,7 @@ private:
 
     FoCheckSettings m_settings;
     FoCheckResult m_result;
-    bool m_viewMode = false;             // check 2046: rate the Fo the analysis pane shows
+    bool m_viewMode = true;              // check 2046: rate the Fo the analysis pane shows
     QLabel* m_consistencyRate = nullptr; // 1638
     QLabel* m_transitionRate = nullptr;  // 1639
     QLabel* m_windows = nullptr;         // 1640

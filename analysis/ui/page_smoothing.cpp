@@ -11,29 +11,32 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "alignment/ui/page_align.h"
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/ui/fo_check_group.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "display/screen_columns.h"
 #include "display/ui/quavelon_view.h"
+#include "layers/ui/shown_range.h"
 #include "layers/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
-#include "layers/ui/shown_range.h"
 
 namespace {
 
-// Step of the calibration and pause tools ("Screen"/"AlignStepInMs", ms).
-unsigned PauseStepMs()
+// The Align page, which holds the thresholds of the labelling by spectral spread.
+CPageAlign* AlignPage()
 {
-    return static_cast<unsigned>(std::clamp(
-        qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("AlignStepInMs"), 20), 1, 1000));
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
 }
 
 // Marker interval of the screen-by-screen segmentation, ms: a screen shows interval x 0.5 x pane
@@ -56,6 +59,11 @@ CPageSmoothing::CPageSmoothing(QWidget* parent)
     : CSetupPage(PAGE_SMOOTHING, QStringLiteral("Bandpass intensity"), QStringLiteral("smoothing"),
                  QStringLiteral("PageSmoothing"), parent)
 {
+    m_nFoOpen = qv::Profile::GetInt(QStringLiteral("Smoothing"), QStringLiteral("Smoothin"), 0) ? 1 : 0;
+    m_nBandpassOpen = qv::Profile::GetInt(QStringLiteral("Smoothing"), QStringLiteral("Bandpass"), 0) ? 1 : 0;
+    m_nAlignStepInMs = std::clamp(
+        qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("AlignStepInMs"), m_nAlignStepInMs), 1,
+        1000);
 }
 
 CPageSmoothing::~CPageSmoothing() = default;
@@ -170,7 +178,31 @@ void CPageSmoothing::BuildIntensityGroup(QVBoxLayout* layout)
 
 void CPageSmoothing::OnInitDialog()
 {
-    auto* layout = new QVBoxLayout(this);
+    // Two folding parts: "Bandpass intensity" (band intensity, segmentation, pauses) and
+    // "F0 postprocessing" (the Fo quality check); each header button folds or unfolds its part.
+    auto* page = new QVBoxLayout(this);
+    const auto foldingPart = [&](const char* id, const QString& caption, int* open) {
+        auto* toggle = new QToolButton(this);
+        toggle->setObjectName(QString::fromLatin1(id));
+        toggle->setText(caption);
+        toggle->setCheckable(true);
+        toggle->setChecked(*open != 0);
+        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        toggle->setArrowType(*open ? Qt::DownArrow : Qt::RightArrow);
+        auto* part = new QWidget(this);
+        part->setVisible(*open != 0);
+        connect(toggle, &QToolButton::toggled, this, [toggle, part, open](bool on) {
+            *open = on ? 1 : 0;
+            toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+            part->setVisible(on);
+        });
+        page->addWidget(toggle);
+        page->addWidget(part);
+        return part;
+    };
+    QWidget* bandpassPart = foldingPart("IDC_2590", QStringLiteral("Bandpass intensity"), &m_nBandpassOpen);
+    auto* layout = new QVBoxLayout(bandpassPart);
+    layout->setContentsMargins(0, 0, 0, 0);
     BuildIntensityGroup(layout);
     auto* segmentationBox = new QGroupBox(QStringLiteral("Segmentation"), this);
     auto* box = new QVBoxLayout(segmentationBox);
@@ -289,11 +321,46 @@ void CPageSmoothing::OnInitDialog()
     pauses->addWidget(findPauses, 0, 1);
     pauses->addWidget(limits, 0, 2);
     pauses->addWidget(m_pPauseLevel, 1, 0, 1, 3);
+    // Labelling by spectral spread instead of band level, with the Align page's two thresholds.
+    m_pBySpread = new QCheckBox(QStringLiteral("Spectral spread"), this);
+    m_pBySpread->setObjectName(QStringLiteral("pausesBySpread"));
+    m_pBySpread->setToolTip(QStringLiteral("Pause: spread and intensity at most the thresholds"));
+    pauses->addWidget(m_pBySpread, 2, 0);
+    const auto threshold = [&](const char* name, const QString& tip, int CPageAlign::*field, int column) {
+        auto* spin = new QSpinBox(this);
+        spin->setObjectName(QString::fromLatin1(name));
+        spin->setRange(-100, 200);
+        spin->setToolTip(tip);
+        pauses->addWidget(spin, 2, column);
+        connect(spin, &QSpinBox::valueChanged, this, [field](int v) {
+            if (CPageAlign* align = AlignPage())
+                align->*field = v;
+        });
+        return spin;
+    };
+    m_pPauseSigma = threshold("PauseSigma", QStringLiteral("Largest spread of a pause, dB"),
+                              &CPageAlign::m_nPauseSigma, 1);
+    m_pPauseIntensity = threshold("PauseIntensity", QStringLiteral("Largest intensity of a pause, dB"),
+                                  &CPageAlign::m_nPauseIntensity, 2);
     layout->addWidget(pausesBox);
 
+    // The step of the calibration and pause tools.
+    auto* step = new QSpinBox(this);
+    step->setObjectName(QStringLiteral("IDC_2268"));
+    step->setRange(1, 1000);
+    step->setSuffix(QStringLiteral(" ms"));
+    step->setValue(m_nAlignStepInMs);
+    step->setToolTip(QStringLiteral("Time resolution of the pause tools"));
+    connect(step, &QSpinBox::valueChanged, this, [this](int v) { m_nAlignStepInMs = v; });
+    pauses->addWidget(new QLabel(QStringLiteral("Time resolution"), this), 3, 0);
+    pauses->addWidget(step, 3, 1);
+
+    QWidget* foPart = foldingPart("IDC_2588", QStringLiteral("F0 postprocessing"), &m_nFoOpen);
+    auto* foLayout = new QVBoxLayout(foPart);
+    foLayout->setContentsMargins(0, 0, 0, 0);
     m_pFoCheck = new CFoCheckGroup(this);
-    layout->addWidget(m_pFoCheck);
-    layout->addStretch(1);
+    foLayout->addWidget(m_pFoCheck);
+    page->addStretch(1);
 
     connect(segmentation, &QPushButton::clicked, this, &CPageSmoothing::OnSegmentation);
     connect(transfer, &QPushButton::clicked, this, &CPageSmoothing::OnTransfer);
@@ -456,6 +523,10 @@ void CPageSmoothing::LoadControls()
         m_pLpc->setChecked(pane->m_analysisView.Lpc != 0);
     }
     m_pPauseLevel->setText(QStringLiteral("Pause level: %1 dB").arg(a.m_segmentation.pauses.pauseLevel));
+    if (const CPageAlign* align = AlignPage()) {
+        m_pPauseSigma->setValue(align->m_nPauseSigma);
+        m_pPauseIntensity->setValue(align->m_nPauseIntensity);
+    }
     if (CQuavelonView* pane = GetActiveAnalysisView()) {
         m_pEnable->setChecked(pane->m_analysisView.BandPassOn != 0);
         m_pShowIntensity[0]->setChecked(pane->m_analysisView.Intensity1Shown != 0);
@@ -721,7 +792,7 @@ bool CPageSmoothing::OnCalibratePauses()
         return false;
     int begin = 0, end = 0;
     if (!pane->GetSelectionSamples(begin, end) || end <= begin ||
-        !CalibratePauseLevel(doc->m_audio, PauseStepMs(), begin, end)) {
+        !CalibratePauseLevel(doc->m_audio, unsigned(m_nAlignStepInMs), begin, end)) {
         qv::QvMessageBox(QStringLiteral("Select a typical pause longer than the time resolution first."));
         return false;
     }
@@ -736,7 +807,17 @@ int CPageSmoothing::OnFindPauses()
     uint32_t begin = 0, end = 0;
     if (!doc || !pane || !pane->ShownSampleRange(begin, end))
         return 0;
-    const int count = GenerateBandPauses(doc->m_audio, PauseStepMs(), int(begin), int(end), kMinimumPauseMs);
+    int count = 0;
+    if (m_pBySpread && m_pBySpread->isChecked()) {
+        const CPageAlign* align = AlignPage();
+        if (!align)
+            return 0;
+        count = GenerateSpreadPauses(doc->m_audio, pane, unsigned(m_nAlignStepInMs), int(begin), int(end),
+                                     kMinimumPauseMs, align->m_nPauseSigma, align->m_nPauseIntensity);
+    } else {
+        count = GenerateBandPauses(doc->m_audio, unsigned(m_nAlignStepInMs), int(begin), int(end),
+                                   kMinimumPauseMs);
+    }
     pane->RefreshPane();
     return count;
 }

@@ -44,11 +44,18 @@ public:
     int LayerSegmentCount() const { return m_nLayerCount; }
     // "Calibrate pauses": the pause level from the selection of the analysis pane (a typical pause).
     bool OnCalibratePauses();
-    // "Pauses": speech/pause labels by band level over the shown range, then the pauses.
+    // "Pauses": speech/pause labels over the shown range, then the pauses. The labels come from the
+    // band level, or with "Spectral spread" checked from the spread and intensity of each step.
     int OnFindPauses();
     // "Speech limits": the analysis pane's selection (or the shown range) narrowed to its speech.
     bool OnSpeechLimits();
     CFoCheckGroup* FoCheckGroup() const { return m_pFoCheck; }
+    // Settings kept in the profile: the open flags of the two folding parts ("Smoothing"/"Smoothin"
+    // and "Bandpass", folded by default) and the step of the calibration and pause tools
+    // ("Screen"/"AlignStepInMs", ms).
+    int m_nFoOpen = 0;
+    int m_nBandpassOpen = 0;
+    int m_nAlignStepInMs = 20;
     // "Adjust to ->": with equal counts the transfer layer's segments of the shown range move onto
     // the screen segments; different counts give a message and change nothing.
     bool OnAdjust();
@@ -111,6 +118,9 @@ private:
     QLabel* m_pScreenCount = nullptr; // "%u Screen segments"
     QLabel* m_pLayerCount = nullptr;  // "%u Layer segments"
     QLabel* m_pPauseLevel = nullptr;
+    QCheckBox* m_pBySpread = nullptr;      // "Spectral spread": the labelling of "Pauses"
+    QSpinBox* m_pPauseSigma = nullptr;     // the Align page's "PauseSigma"
+    QSpinBox* m_pPauseIntensity = nullptr; // the Align page's "PauseIntensity"
     std::vector<SliderRow> m_sliders;
     bool m_bLoading = false;
     int m_nScreenCount = 0;

@@ -117,6 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // The cepstrum with 2048-point frames; the residue of the spectral envelope
                       // at short quefrencies must not win over the period (upward errors of 2.5 to
                       // 5 times the Fo).
-                      SpeechMethod{"Cepstrum", FOMETHOD_CEPSTRUM, 0, 11, 0.88, 100}),
+                      SpeechMethod{"Cepstrum", FOMETHOD_CEPSTRUM, 0, 11, 0.92, 100}),
     [](const ::testing::TestParamInfo<SpeechMethod>& i) { return std::string(i.param.name); });
 } // namespace

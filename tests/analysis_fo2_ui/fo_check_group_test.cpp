@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <set>
 
 #include "analysis/fo_method.h"
 #include "analysis/ui/fo_check_group.h"
@@ -64,6 +67,67 @@ TEST_F(FoCheckGroupTest, OverlapAsLongAsTheWindowIsRefusedWithAMessage)
     EXPECT_FALSE(group.OnCheck(&Doc(), &View()));
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_EQ(Doc().m_audio.m_foCheckMarks.size(), before); // the earlier marks stay
+}
+
+// The view mode rates the Fo the analysis pane shows. "Screen" keeps to the shown half second;
+// "Buffer" walks the whole two seconds screen by screen from the lower pane's first sample, rates no
+// window twice, and gives the lower pane its range back. Either clears the lower pane's selection.
+TEST_F(FoCheckGroupTest, ViewModeRatesTheShownRangeOrEveryScreenOfTheSound)
+{
+    const struct {
+        const char* scopeButton;
+        bool wholeSound;
+    } cases[] = {{"IDC_2042", false}, {"IDC_2043", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scopeButton);
+        CFoCheckGroup group;
+        ASSERT_TRUE(group.findChild<QCheckBox*>(QStringLiteral("IDC_2046"))->isChecked());
+        ASSERT_TRUE(group.ViewMode());
+        group.findChild<QRadioButton*>(QString::fromLatin1(c.scopeButton))->click();
+        Set(group, "IDC_2086", 1); // one-second screens
+        // Any jump fails a window: each 300 ms window holds octave jumps, so each is marked.
+        Set(group, "IDC_2038", 0);
+        Set(group, "IDC_2040", 0);
+        const uint32_t shownEnd = kRate / 2;
+        Layers().SetDisplayRange(0, int(shownEnd));
+        QApplication::processEvents();
+        const uint32_t keptBegin = Layers().m_nShownBegin, keptEnd = Layers().m_nShownEnd;
+        Layers().m_bSelectionActive = 1;
+
+        ASSERT_TRUE(group.OnCheck(&Doc(), &View()));
+        EXPECT_EQ(Layers().m_bSelectionActive, 0); // the view mode starts without a selection
+        const std::vector<FoCheckMark>& marks = Doc().m_audio.m_foCheckMarks;
+        ASSERT_FALSE(marks.empty()); // the Fo jumps an octave every 100 ms
+        EXPECT_GE(group.LastResult().windows, int(marks.size()));
+        std::set<int64_t> firsts;
+        for (const FoCheckMark& m : marks) {
+            EXPECT_TRUE(firsts.insert(m.first).second) << "window at " << m.first << " rated twice";
+            EXPECT_LT(m.first, m.end);
+        }
+        if (c.wholeSound) {
+            // Windows of 300 ms every 240 ms: the last starts in the final half second.
+            EXPECT_GT(marks.back().first, int64_t(kRate) * 3 / 2);
+            EXPECT_LE(marks.back().end, int64_t(Doc().m_audio.ValidSampleFrames()));
+        } else {
+            EXPECT_LE(marks.back().end, int64_t(shownEnd));
+        }
+        EXPECT_EQ(Layers().m_nShownBegin, keptBegin);
+        EXPECT_EQ(Layers().m_nShownEnd, keptEnd);
+    }
+}
+
+TEST_F(FoCheckGroupTest, ClearRemovesTheMarksAndZeroesTheReadouts)
+{
+    CFoCheckGroup group;
+    ASSERT_TRUE(group.OnCheck(&Doc(), &View()));
+    ASSERT_FALSE(Doc().m_audio.m_foCheckMarks.empty());
+    ASSERT_NE(Text(group, "IDC_1640"), QStringLiteral("0"));
+    group.OnClearCheck(&Doc(), &View());
+    EXPECT_TRUE(Doc().m_audio.m_foCheckMarks.empty());
+    for (const char* id : {"IDC_1638", "IDC_1639"})
+        EXPECT_EQ(Text(group, id), QStringLiteral("0 %"));
+    for (const char* id : {"IDC_1640", "IDC_1641"})
+        EXPECT_EQ(Text(group, id), QStringLiteral("0"));
 }
 
 TEST_F(FoCheckGroupTest, TheSmoothingPageHoldsTheGroup)

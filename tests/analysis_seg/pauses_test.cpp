@@ -113,6 +113,45 @@ TEST(Pauses, StereoPositionsMatchTheirChannel)
     }
 }
 
+// Labelling by spectral spread: the steps start one frame into the range, so the pauses are placed
+// from there. Each silence longer than the minimum gives one pause lying within it (its start within
+// a few steps of the silence's start, its end up to a frame before the silence's end); the pauses
+// follow the range start.
+// With a pane the positions must also lie in the shown range, which here covers the sound.
+TEST(Pauses, SpreadLabellingPlacesThePausesInTheSilences)
+{
+    constexpr int rate = 22050;
+    constexpr double seconds = 3.8;
+    CAudioBuffer buffer;
+    testkit::FillBuffer(buffer, segtest::Bursts({{0.1, 0.6}, {1.3, 1.6}, {2.8, 3.2}}, seconds, rate), rate);
+    const FakePane pane(0, uint32_t(seconds * rate), std::vector<int>(800, 0));
+    const struct {
+        const IPaneColumnsSource* pane;
+        double rangeStart; // s
+        std::vector<segtest::Burst> silences;
+    } cases[] = {{nullptr, 0.0, {{0.6, 1.3}, {1.6, 2.8}}},
+                 {&pane, 0.0, {{0.6, 1.3}, {1.6, 2.8}}},
+                 // The first step, the only quiet one before 1.3 s, never starts a pause.
+                 {nullptr, 1.2, {{1.6, 2.8}}}};
+    constexpr double step = 0.01;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rangeStart);
+        SCOPED_TRACE(c.pane ? "pane" : "no pane");
+        const int found = GenerateSpreadPauses(buffer, c.pane, 10, int(c.rangeStart * rate),
+                                               int(seconds * rate), 150, 12, 12);
+        const std::vector<SEGMENTPAUSE>& pauses = buffer.m_segmentation.pauses.pauses;
+        ASSERT_EQ(found, int(c.silences.size()));
+        ASSERT_EQ(pauses.size(), c.silences.size());
+        for (size_t i = 0; i < pauses.size(); ++i) {
+            const double start = pauses[i].start / double(rate), end = pauses[i].end / double(rate);
+            EXPECT_GE(start, c.silences[i].start - step) << i;
+            EXPECT_LE(start, c.silences[i].start + 3 * step) << i;
+            EXPECT_LE(end, c.silences[i].end + step) << i;
+            EXPECT_GE(end, c.silences[i].end - 0.1) << i; // a frame (N <= 2048) before its end
+        }
+    }
+}
+
 // Run lengths against the minimum: exactly R pause steps is not a pause, R + 1 is; the first step
 // never starts one; a run reaching the end is not one.
 TEST(Pauses, RunLengthRules)
