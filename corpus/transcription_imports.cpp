@@ -1,5 +1,6 @@
 #include "corpus/transcription_imports.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -251,6 +252,61 @@ bool PfcSpeakerField(const QString& line, qsizetype& fieldEnd, QString& name)
     fieldEnd = e;
     name = CTranscriptionImports::NormalisePfcName(line.mid(blank + 1, e - blank - 1));
     return !name.isEmpty();
+}
+
+
+// ---- Annotation graph ----
+
+// The quoted value after name (searched from from): the text between the first double quote at or
+// after name and the next one. after is set past the closing quote; -1 when there is no value.
+QString QuotedValueAfter(const QString& text, const QString& name, qsizetype from, qsizetype& after)
+{
+    after = -1;
+    const qsizetype at = from < 0 || from >= text.size() ? -1 : text.indexOf(name, from);
+    const qsizetype open = at < 0 ? -1 : text.indexOf(u'"', at);
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u'"', open + 1);
+    if (close < 0)
+        return {};
+    after = close + 1;
+    return text.mid(open + 1, close - open - 1);
+}
+
+// The feature text after word (searched from from): the text between the first ">" at or after word
+// and the first "<" after it; empty when any of them is missing.
+QString FeatureText(const QString& text, const QString& word, qsizetype from = 0)
+{
+    const qsizetype at = from < 0 || from >= text.size() ? -1 : text.indexOf(word, from);
+    const qsizetype gt = at < 0 ? -1 : text.indexOf(u'>', at);
+    const qsizetype lt = gt < 0 ? -1 : text.indexOf(u'<', gt + 1);
+    return lt < 0 ? QString() : text.mid(gt + 1, lt - gt - 1);
+}
+
+// The start and end anchor ids of an annotation ("end=" searched behind "start="); endAfter is set
+// past the closing quote of the end value (-1 when there is none).
+void AnnotationAnchors(const QString& annotation, QString& start, QString& end, qsizetype& endAfter)
+{
+    qsizetype startAfter = -1;
+    start = QuotedValueAfter(annotation, QStringLiteral("start="), 0, startAfter);
+    end = startAfter < 0 ? QString() : QuotedValueAfter(annotation, QStringLiteral("end="), startAfter, endAfter);
+    if (startAfter < 0)
+        endAfter = -1;
+}
+
+// Calls fn(text) for the text of every "<Annotation" element: from its 25th character up to the next
+// "</Annotation>".
+template <typename Fn> void ForEachAnnotation(const QString& text, Fn fn)
+{
+    const QString open = QStringLiteral("<Annotation");
+    const QString close = QStringLiteral("</Annotation>");
+    for (qsizetype pos = 0;;) {
+        const qsizetype at = text.indexOf(open, pos);
+        const qsizetype end = at < 0 ? -1 : text.indexOf(close, at);
+        if (end < 0)
+            return;
+        const qsizetype from = std::min(at + 24, end);
+        fn(text.mid(from, end - from));
+        pos = end + 1;
+    }
 }
 
 } // namespace
@@ -607,6 +663,110 @@ QString CTranscriptionImports::ParsePfcText(const QString& text, double limitSec
         }
     }
     read.m_nLayerCount = withSpeakers ? speakers : 1;
+    read.m_nSegments = target.segments;
+    tables = std::move(target.tables);
+    return {};
+}
+
+QString CTranscriptionImports::ParseTranscriberTag(const QString& text, CLayerBank& tables,
+                                                   TRANSCRIPTIONREAD& read)
+{
+    read = TRANSCRIPTIONREAD{};
+    if (!text.contains(QStringLiteral("<Annotation")))
+        return QStringLiteral("This is not an annotation-graph file: it has no <Annotation> element.");
+    qsizetype after = 0;
+    if (const qsizetype href = text.indexOf(QStringLiteral("href=")); href >= 0) {
+        read.m_bMediaNamed = true;
+        const QString name = QuotedValueAfter(text, QStringLiteral("href="), href, after);
+        // The extension is the first three characters of the mimeType value.
+        QString extension;
+        if (const qsizetype mime = text.indexOf(QStringLiteral("mimeType=")); mime >= 0) {
+            const qsizetype open = text.indexOf(u'"', mime);
+            if (open >= 0 && text.indexOf(u'"', open + 1) >= 0)
+                extension = text.mid(open + 1, 3);
+        }
+        if (!name.isEmpty())
+            read.m_strMediaName = name + u'.' + extension;
+    }
+
+    // The speaker table: at most 94 entries with "Event".
+    constexpr int kSpeakerTable = 94;
+    QStringList speakers;
+    const QString speakerTag = QStringLiteral("Speaker id=");
+    for (qsizetype pos = 0; pos >= 0;) {
+        const QString id = QuotedValueAfter(text, speakerTag, pos, pos);
+        if (!id.isEmpty() && !speakers.contains(id) && speakers.size() < kSpeakerTable - 1)
+            speakers.append(id);
+    }
+    speakers << QStringLiteral("Event");
+    const int n = int(speakers.size());
+    for (int i = 0; i < n; ++i) {
+        const QString& entry = speakers[i];
+        NameLayer(read, i, entry, i == n - 1 ? QStringLiteral("Evt") : entry.size() >= 4 ? entry.right(3) : entry);
+    }
+
+    // Anchors: the first offset of each id.
+    QHash<QString, QString> offsets;
+    for (qsizetype pos = 0;;) {
+        const qsizetype at = text.indexOf(QStringLiteral("<Anchor"), pos);
+        const qsizetype end = at < 0 ? -1 : text.indexOf(QStringLiteral("</Anchor"), at);
+        if (end < 0)
+            break;
+        const QString element = text.mid(at, end - at);
+        pos = end + 1;
+        if (!element.contains(QStringLiteral("id=")) || !element.contains(QStringLiteral("offset=")))
+            continue;
+        const QString id = GetQuotedValue(element, QStringLiteral("id="));
+        const QString offset = GetQuotedValue(element, QStringLiteral("offset="));
+        if (!id.isEmpty() && !offset.isEmpty() && !offsets.contains(id))
+            offsets.insert(id, offset);
+    }
+
+    // Turns: who speaks between which anchors, in which order.
+    struct SPEAKERTAG {
+        QString speaker, start, end, order;
+    };
+    std::vector<SPEAKERTAG> turns;
+    ForEachAnnotation(text, [&turns](const QString& annotation) {
+        if (!annotation.contains(QStringLiteral("turn")))
+            return;
+        SPEAKERTAG turn;
+        qsizetype endAfter = -1;
+        AnnotationAnchors(annotation, turn.start, turn.end, endAfter);
+        turn.speaker = FeatureText(annotation, QStringLiteral("speaker"));
+        turn.order = FeatureText(annotation, QStringLiteral("order"));
+        if (!turn.speaker.isEmpty() && !turn.start.isEmpty() && !turn.end.isEmpty())
+            turns.push_back(std::move(turn));
+    });
+
+    // Units: each on the layer of the turn with the same anchors and order.
+    Target target;
+    target.tables = tables;
+    target.tables.RemoveAll();
+    int creation = 0, layer = 0;
+    ForEachAnnotation(text, [&](const QString& annotation) {
+        if (!annotation.contains(QStringLiteral("unit_text")))
+            return;
+        QString start, end;
+        qsizetype endAfter = -1;
+        AnnotationAnchors(annotation, start, end, endAfter);
+        const QString order = endAfter < 0 ? QString() : FeatureText(annotation, QStringLiteral("order"), endAfter);
+        const QString value = FeatureText(annotation, QStringLiteral("value"), 1);
+        const auto turn = std::find_if(turns.begin(), turns.end(), [&](const SPEAKERTAG& t) {
+            return t.start == start && t.end == end && t.order == order;
+        });
+        if (turn == turns.end() || value.isEmpty())
+            return;
+        // A speaker missing from the speaker list keeps the previous unit's layer.
+        if (const qsizetype L = speakers.indexOf(turn->speaker); L >= 0)
+            layer = int(L);
+        const QString startText = offsets.value(start), endText = offsets.value(end);
+        TABLEITEM item = Segment(CTextConversions::RepairImportedText(value), startText, endText,
+                                 DurationText(ReadDecimalNumber(endText) - ReadDecimalNumber(startText)));
+        item.creation = creation++;
+        target.Append(layer, item);
+    });
+    read.m_nLayerCount = n;
     read.m_nSegments = target.segments;
     tables = std::move(target.tables);
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 // Readers of timed transcriptions from other tools and corpora into the 96 layer tables:
 // - Transcriber ".trs" XML (speakers, turns cut at their synchronisation points, events, comments);
+// - Transcriber annotation graphs ".tag" (anchors, turns and units);
 // - context text: a TSV file of timed lines, or a TXT transcription with its ALG alignment file;
 // - PFC timed text lines with speaker names and bracketed passages of other speakers;
 // - Santa Barbara ".trn" intonation units.
@@ -28,6 +29,11 @@ struct TRANSCRIPTIONREAD {
 
 class CTranscriptionImports {
 public:
+    // Largest transcription file an import reads (a text file; anything larger is refused with
+    // kFileTooLargeMessage before it is read).
+    static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
+    static constexpr const char* kFileTooLargeMessage = "File size too large, not enough memory!";
+
     // The bytes of an 8-bit text file as text, cut at the first zero character: UTF-8 when the bytes
     // are well-formed UTF-8, Windows-1252 otherwise; a file with a UTF-16 byte-order mark is read as
     // UTF-16.
@@ -43,6 +49,13 @@ public:
     // A Transcriber file: one layer per speaker of its "<Speakers>" list, then "Event" and "Comment".
     // All 96 tables are emptied first. Refuses a text without a speaker list.
     static QString ParseTranscriber(const QString& text, CLayerBank& tables, TRANSCRIPTIONREAD& read);
+
+    // An annotation-graph ".tag" file (anchors with offsets, turn and unit annotations referring to
+    // two anchors): one layer per "Speaker id=" value, then "Event"; each unit goes to the layer of
+    // the turn with its anchors and order, with the anchors' offsets as written. All 96 tables are
+    // emptied first. The media, when named, is m_strMediaName: the href value, "." and the first
+    // three characters of the mimeType value. Refuses a text without an annotation.
+    static QString ParseTranscriberTag(const QString& text, CLayerBank& tables, TRANSCRIPTIONREAD& read);
 
     // A TSV context text (header line, then start ms TAB end ms TAB text): every line to layer 0,
     // reading stops at the first line reaching limitSeconds. All 96 tables are emptied first.

@@ -4,11 +4,13 @@
 #include <QLocale>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
+#include "analysis/parallel_for.h"
 #include "datafiles/xml_entities.h"
 #include "platform/rtf_store.h"
 
@@ -764,24 +766,20 @@ private:
     std::unordered_map<std::u16string_view, QString> m_values; // keys point into the text being read
 };
 
-bool CReader::ReadSegmentation()
+// The units of part of a Segmentation block, appended to units. The part starts where a unit may start
+// and ends just after a "</UNIT>" or at the end of the block. False when a unit has no end.
+bool ReadUnits(QStringView part, std::vector<DATAFILEUNIT>& units)
 {
-    m_out.hasSegmentation = true;
     const QStringView open = u"<UNIT";
     const QStringView close = u"</UNIT>";
     CValueCache cache;
-    // The units are counted first so that the list is made once, at its size.
-    size_t count = 0;
-    for (qsizetype q = 0; (q = m_block.indexOf(close, q)) >= 0; q += close.size())
-        ++count;
-    m_out.units.reserve(m_out.units.size() + count);
     qsizetype p = 0;
-    while ((p = m_block.indexOf(open, p)) >= 0) {
-        const qsizetype c = m_block.indexOf(close, p);
+    while ((p = part.indexOf(open, p)) >= 0) {
+        const qsizetype c = part.indexOf(close, p);
         if (c < 0)
-            return Fail(QStringLiteral("A <UNIT> of <Segmentation> has no end."));
-        const QStringView unit = m_block.sliced(p, c - p);
-        DATAFILEUNIT u;
+            return false;
+        const QStringView unit = part.sliced(p, c - p);
+        DATAFILEUNIT& u = units.emplace_back();
         qsizetype a = open.size();
         for (const UnitAttributeField& f : kUnitAttributes)
             if (const auto v = UnitAttribute(unit, f.key, a))
@@ -790,9 +788,56 @@ bool CReader::ReadSegmentation()
         if (gt >= 0)
             u.text = DecodeText(unit.sliced(gt + 1));
         u.startSeconds = ReadTimeText(u.start);
-        m_out.units.push_back(std::move(u));
         p = c + close.size();
     }
+    return true;
+}
+
+// A Segmentation block cut into parts of about kUnitPartChars characters, each ending just after a
+// "</UNIT>": every unit lies whole in one part, and the parts read one after the other give the units
+// of the whole block in order (a "</UNIT>" is never inside a unit, whose end is the first one after
+// its start).
+constexpr qsizetype kUnitPartChars = qsizetype(1) << 20;
+std::vector<QStringView> UnitParts(QStringView block)
+{
+    const QStringView close = u"</UNIT>";
+    std::vector<QStringView> parts;
+    qsizetype from = 0;
+    while (block.size() - from > 2 * kUnitPartChars) {
+        const qsizetype c = block.indexOf(close, from + kUnitPartChars);
+        if (c < 0)
+            break;
+        const qsizetype end = c + close.size();
+        parts.push_back(block.sliced(from, end - from));
+        from = end;
+    }
+    parts.push_back(block.sliced(from));
+    return parts;
+}
+
+bool CReader::ReadSegmentation()
+{
+    m_out.hasSegmentation = true;
+    // A large block is read in parts side by side; the parts' units join in block order.
+    const std::vector<QStringView> parts = UnitParts(m_block);
+    std::vector<std::vector<DATAFILEUNIT>> read(parts.size());
+    std::vector<char> complete(parts.size(), 0);
+    const auto readPart = [&](int i) {
+        read[size_t(i)].reserve(size_t(parts[size_t(i)].size() / 128));
+        complete[size_t(i)] = ReadUnits(parts[size_t(i)], read[size_t(i)]);
+    };
+    if (parts.size() == 1)
+        readPart(0);
+    else
+        ParallelFor(int(parts.size()), readPart);
+    if (std::find(complete.begin(), complete.end(), 0) != complete.end())
+        return Fail(QStringLiteral("A <UNIT> of <Segmentation> has no end."));
+    size_t count = m_out.units.size();
+    for (const auto& units : read)
+        count += units.size();
+    m_out.units.reserve(count);
+    for (auto& units : read)
+        std::move(units.begin(), units.end(), std::back_inserter(m_out.units));
     return true;
 }
 

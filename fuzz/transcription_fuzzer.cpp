@@ -1,6 +1,7 @@
 // libFuzzer harness: the transcription readers of CTranscriptionImports on any bytes. The first byte
-// picks the reader (its value modulo 5: Transcriber, TSV, TXT/ALG, PFC, Santa Barbara) and, in its
-// high bits, the sound length that limits the times; the rest is the file's bytes, decoded as the
+// picks the reader (its value modulo 5: Transcriber, TSV, TXT/ALG, PFC, Santa Barbara; for 0 the
+// annotation-graph reader when the value modulo 10 is 5) and, in its high bits, the sound length that
+// limits the times; the rest is the file's bytes, decoded as the
 // import decodes them. For TXT/ALG a byte 0x1E splits the transcription from the alignment file.
 // A refused file must leave the layers untouched; an accepted one must name no more than 96 layers
 // and file every segment in the layer it says.
@@ -38,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString error;
     switch (mode) {
     case 0:
-        error = CTranscriptionImports::ParseTranscriber(CTranscriptionImports::DecodeTextBytes(bytes), bank, read);
+        error = data[0] % 10 == 5
+                    ? CTranscriptionImports::ParseTranscriberTag(CTranscriptionImports::DecodeTextBytes(bytes), bank,
+                                                                 read)
+                    : CTranscriptionImports::ParseTranscriber(CTranscriptionImports::DecodeTextBytes(bytes), bank,
+                                                              read);
         break;
     case 1:
         error = CTranscriptionImports::ParseContextTsv(CTranscriptionImports::DecodeTextBytes(bytes), limit, bank,

@@ -33,6 +33,7 @@
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "synthesis/ui/page_synthe.h"
 
 namespace {
 
@@ -883,6 +884,10 @@ void CPageTransfer::SetCurrentFileNames(const QString& path)
     }
     m_strCurrentFolder = names.folder;
     SetCurrentFileNameText(path);
+    // A morphing source or target chosen for the previous file no longer applies.
+    if (CMainFrame* frame = GetMainFrame())
+        if (auto* synthe = frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE))
+            synthe->m_bMorphSource = synthe->m_bMorphTarget = 0;
 }
 
 BOOL CPageTransfer::SaveDataFileAndSound()

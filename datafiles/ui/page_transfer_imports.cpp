@@ -30,6 +30,11 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes)
                          qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
+    if (file.size() > CTranscriptionImports::kMaxFileBytes) {
+        qv::QvMessageBox(QString::fromLatin1(CTranscriptionImports::kFileTooLargeMessage),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
     bytes = file.readAll();
     return true;
 }
@@ -260,7 +265,8 @@ void CPageTransfer::OnLoadTranscriber()
     const QString path =
         AskImportFile(QStringLiteral("txt"), QString(),
                       QStringLiteral("Transcriber Files (*.trs) |*.trs|Transcriber Text Files "
-                                     "(*.trs.txt) |*.trs.txt|All Files (*.*) |*.*||"));
+                                     "(*.trs.txt) |*.trs.txt|Transcriber Files (*.tag) |*.tag|All Files "
+                                     "(*.*) |*.*||"));
     if (path.isEmpty())
         return;
     if (CMainFrame* frame = GetMainFrame(); frame && !GetActiveQuavelonDoc())
@@ -271,16 +277,22 @@ void CPageTransfer::OnLoadTranscriber()
 
 int CPageTransfer::ImportTranscriber(const QString& path)
 {
-    const auto parse = [](const QStringList& texts, double, CLayerBank& tables, TRANSCRIPTIONREAD& read) {
-        return CTranscriptionImports::ParseTranscriber(texts.front(), tables, read);
+    // A name holding ".tag" is an annotation graph; any other is read as a ".trs" transcription.
+    const bool graph = path.contains(QStringLiteral(".tag"));
+    const auto parse = [graph](const QStringList& texts, double, CLayerBank& tables, TRANSCRIPTIONREAD& read) {
+        return graph ? CTranscriptionImports::ParseTranscriberTag(texts.front(), tables, read)
+                     : CTranscriptionImports::ParseTranscriber(texts.front(), tables, read);
     };
-    // The media the file names, beside it: its WAVE file, else its MP3 file.
-    const auto openMedia = [&path](CQuavelonDoc& doc, const TRANSCRIPTIONREAD& read) {
+    // The media the file names, beside it: a graph names the whole file; a transcription names a stem
+    // whose WAVE file, else MP3 file, is taken.
+    const auto openMedia = [&path, graph](CQuavelonDoc& doc, const TRANSCRIPTIONREAD& read) {
         if (!read.m_bMediaNamed)
             return true;
         const QString stem = QFileInfo(path).absolutePath() + u'/' + read.m_strMediaName;
-        for (const char* extension : {".wav", ".mp3"}) {
-            QString media = CQuavelonDoc::ResolvePathCase(stem + QString::fromLatin1(extension));
+        const QStringList extensions =
+            graph ? QStringList{QString()} : QStringList{QStringLiteral(".wav"), QStringLiteral(".mp3")};
+        for (const QString& extension : extensions) {
+            QString media = CQuavelonDoc::ResolvePathCase(stem + extension);
             if (!read.m_strMediaName.isEmpty() && QFileInfo(media).isFile() && doc.OpenSoundByPath(media))
                 return true;
         }
@@ -393,6 +405,9 @@ void CPageTransfer::OnImportSantaBarbara()
 {
     if (CMainFrame* frame = GetMainFrame())
         frame->SetActivePage(PAGE_TRANSFER);
+    // The document's signal input kind: 4, as for a multi-channel signal import.
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+        doc->m_nSignalImportMode = 4;
     QString sound;
     if (!AskSoundForImport(sound))
         return;

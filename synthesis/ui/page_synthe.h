@@ -11,4 +11,7 @@ public:
 
     // The parameter segments, their marks and the colours of the segment types.
     SYNTHESISSEGMENTS m_synthesisSegments;
+    // Whether a morphing source and target window are chosen (a new current file forgets both).
+    int m_bMorphSource = 0;
+    int m_bMorphTarget = 0;
 };

@@ -349,6 +349,109 @@ TEST(SantaBarbaraReader, SpeakersByNameInLineOrder)
     }
 }
 
+// An annotation graph in the Transcriber tool's form: anchors, the speaker list, turn annotations
+// and unit annotations that refer to them.
+QString AnnotationGraph(const QString& media, const QString& annotations)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?><AG id=\"t1\">") + media +
+           QStringLiteral("<Speakers><Speaker id=\"spk1\" name=\"Ann\"/><Speaker id=\"spk2\" name=\"Bob\"/>"
+                          "<Speaker id=\"spk1\" name=\"again\"/></Speakers>"
+                          "<Anchor id=\"a0\" offset=\"0\" unit=\"sec\"></Anchor>"
+                          "<Anchor id=\"a1\" offset=\"12.5\" unit=\"sec\"></Anchor>"
+                          "<Anchor id=\"a2\" offset=\"14.25\" unit=\"sec\"></Anchor>"
+                          "<Anchor id=\"a1\" offset=\"99\" unit=\"sec\"></Anchor>") +
+           annotations + QStringLiteral("</AG>");
+}
+
+QString Annotation(const char* id, const char* type, const char* start, const char* end, const QString& features)
+{
+    return QStringLiteral("<Annotation id=\"%1\" type=\"%2\" start=\"%3\" end=\"%4\">")
+               .arg(QLatin1String(id), QLatin1String(type), QLatin1String(start), QLatin1String(end)) +
+           features + QStringLiteral("</Annotation>");
+}
+
+QString Feature(const char* name, const QString& value)
+{
+    return QStringLiteral("<Feature name=\"%1\">%2</Feature>").arg(QLatin1String(name), value);
+}
+
+TEST(AnnotationGraphReader, UnitsGoToTheirTurnsSpeakerWithOffsetsAsWritten)
+{
+    const QString text = AnnotationGraph(
+        QString(),
+        Annotation("T1", "turn", "a0", "a1", Feature("speaker", QStringLiteral("spk2")) + Feature("order", QStringLiteral("1"))) +
+            Annotation("T2", "turn", "a1", "a2", Feature("speaker", QStringLiteral("spk1")) + Feature("order", QStringLiteral("2"))) +
+            Annotation("U1", "unit_text", "a0", "a1", Feature("order", QStringLiteral("1")) + Feature("value", QStringLiteral("hello there"))) +
+            Annotation("U2", "unit_text", "a1", "a2", Feature("order", QStringLiteral("2")) + Feature("value", QString::fromUtf8("caf\xC3\x83\xC2\xA9"))) +
+            // No turn has these anchors and this order: not placed.
+            Annotation("U3", "unit_text", "a1", "a2", Feature("order", QStringLiteral("7")) + Feature("value", QStringLiteral("lost"))) +
+            // An empty value places nothing.
+            Annotation("U4", "unit_text", "a0", "a1", Feature("order", QStringLiteral("1")) + Feature("value", QString())));
+    CLayerBank bank = BankWithOldContent();
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParseTranscriberTag(text, bank, read), QString());
+    ExpectSegments(bank, {{1, "hello there", "0", "12.5", "12.500"}, {0, "café", "12.5", "14.25", "1.750"}});
+    EXPECT_EQ(bank[1][0].creation, 0);
+    EXPECT_EQ(bank[0][0].creation, 1);
+    EXPECT_EQ(read.m_nLayerCount, 3); // spk1, spk2 (the repeated id is one speaker), Event
+    const struct {
+        int layer;
+        const char* title;
+        const char* shortName;
+    } names[] = {{0, "spk1", "pk1"}, {1, "spk2", "pk2"}, {2, "Event", "Evt"}};
+    for (const auto& n : names) {
+        EXPECT_EQ(read.m_aNames[size_t(n.layer)].m_strTitle, QLatin1String(n.title));
+        EXPECT_EQ(read.m_aNames[size_t(n.layer)].m_strShort, QLatin1String(n.shortName));
+    }
+    EXPECT_FALSE(read.m_bMediaNamed);
+}
+
+TEST(AnnotationGraphReader, MediaNameFromHrefAndMimeType)
+{
+    const struct {
+        QString media;
+        bool named;
+        const char* name;
+    } cases[] = {
+        {QStringLiteral("<Signal mimeClass=\"audio\" mimeType=\"wav\" href=\"interview\"/>"), true, "interview.wav"},
+        {QStringLiteral("<Signal mimeType=\"wave\" href=\"interview\"/>"), true, "interview.wav"},
+        {QStringLiteral("<Signal mimeType=\"mp3\" href=\"\"/>"), true, ""},
+        {QString(), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayerBank bank;
+        TRANSCRIPTIONREAD read;
+        ASSERT_EQ(CTranscriptionImports::ParseTranscriberTag(AnnotationGraph(c.media, QStringLiteral("<Annotation></Annotation>")), bank, read),
+                  QString());
+        EXPECT_EQ(read.m_bMediaNamed, c.named);
+        EXPECT_EQ(read.m_strMediaName, QLatin1String(c.name));
+    }
+}
+
+TEST(AnnotationGraphReader, RefusedAndBrokenTexts)
+{
+    // Not an annotation graph: refused, the tables as they were.
+    for (const QString& text : {QString(), QStringLiteral("<Trans><Speakers></Speakers></Trans>")}) {
+        CLayerBank bank = BankWithOldContent();
+        TRANSCRIPTIONREAD read;
+        EXPECT_FALSE(CTranscriptionImports::ParseTranscriberTag(text, bank, read).isEmpty());
+        EXPECT_EQ(bank, BankWithOldContent());
+    }
+    // Elements cut short end the scans inside the text.
+    const QStringList broken = {
+        AnnotationGraph(QString(), QStringLiteral("<Annotation id=\"U\" type=\"unit_text\" start=\"a0")),
+        QStringLiteral("<Annotation><Speaker id=\"x<Anchor id=\"a\" offset=\"1"),
+        QStringLiteral("<Annotation") + QString(3000, u'<') + QStringLiteral("</Annotation>"),
+    };
+    for (const QString& text : broken) {
+        CLayerBank bank;
+        TRANSCRIPTIONREAD read;
+        EXPECT_EQ(CTranscriptionImports::ParseTranscriberTag(text, bank, read), QString());
+        ExpectSegments(bank, {});
+    }
+}
+
 TEST(TranscriptionReaders, EmptyOrZeroFilesAreRefused)
 {
     const QString zeros = CTranscriptionImports::DecodeTextBytes(QByteArray(64, '\0'));

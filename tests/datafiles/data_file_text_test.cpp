@@ -501,6 +501,43 @@ TEST(DataFileText, SegmentationIsInStartOrderWithEqualStartsInLayerOrder)
     EXPECT_FALSE(Build(none).contains(QStringLiteral("<Segmentation>")));
 }
 
+// A Segmentation block of several megabytes is read in parts: every unit comes back once, whole and
+// in file order, wherever the parts are cut; a last unit without its end is still refused.
+TEST(DataFileText, LargeSegmentationReadsEveryUnitOnceInOrder)
+{
+    CLayerBank layers;
+    for (int i = 0; i < 40000; ++i) {
+        TABLEITEM item;
+        item.text = kAwkward[i % kAwkward.size()] + QString::number(i);
+        const int ms = i * 7;
+        item.start = QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+        item.end = QStringLiteral("%1.%2").arg((ms + 5) / 1000).arg((ms + 5) % 1000, 3, 10, QLatin1Char('0'));
+        item.channel = QStringLiteral("M");
+        item.duration = QStringLiteral("0.005");
+        item.tag = i % 3 ? QString() : QStringLiteral("T&%1").arg(i % 5);
+        layers[i % 7].Add(item);
+    }
+    DATAFILECONTENT c;
+    c.audioFilename = QStringLiteral("big.wav");
+    c.units = df::CollectLayerUnits(layers, {QStringLiteral("Words <w>"), QString(), QStringLiteral("\"Tones\"")});
+    const QString text = Build(c, 1u << 30);
+    ASSERT_GT(text.size(), 4 << 20);
+
+    const DATAFILECONTENT back = Read(text);
+    ASSERT_EQ(back.units.size(), c.units.size());
+    for (size_t i = 0; i < c.units.size(); ++i)
+        ASSERT_EQ(back.units[i], c.units[i]) << "unit " << i;
+
+    QString cut = text;
+    cut.remove(cut.lastIndexOf(QStringLiteral("</UNIT>")), 7);
+    DATAFILECONTENT out = FullContent();
+    const DATAFILECONTENT before = out;
+    QString error;
+    EXPECT_FALSE(df::ParseDataFileText(cut, out, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(out.units, before.units);
+}
+
 // Files of the older forms: plain text, unescaped values, "AudioFileName", elements left out, the
 // synthesis colours in a Contour block, words in another case.
 TEST(DataFileText, OlderFormsStillRead)

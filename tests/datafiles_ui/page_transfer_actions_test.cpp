@@ -19,6 +19,7 @@
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "synthesis/ui/page_synthe.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -220,7 +221,13 @@ TEST_F(PageActionsTest, MacroFilesRoundTripAndForeignStepsAreRefused)
 
 TEST_F(PageActionsTest, CurrentFileNamesReachBothFrames)
 {
+    // A morphing source and target chosen for the previous file are forgotten.
+    auto* synthe = m_frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE);
+    ASSERT_NE(synthe, nullptr);
+    synthe->m_bMorphSource = synthe->m_bMorphTarget = 1;
     m_page->SetCurrentFileNames(QStringLiteral("/corpus.v2/talk.one.qv2"));
+    EXPECT_EQ(synthe->m_bMorphSource, 0);
+    EXPECT_EQ(synthe->m_bMorphTarget, 0);
     const auto check = [](const auto& f, const char* which) {
         EXPECT_EQ(f.m_strFolderName, QStringLiteral("/corpus.v2/")) << which;
         EXPECT_EQ(f.m_strSoundFileName, QStringLiteral("/corpus.v2/talk.one.wav")) << which;
@@ -239,8 +246,10 @@ TEST_F(PageActionsTest, CurrentFileNamesReachBothFrames)
     auto* table = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
     ASSERT_NE(table, nullptr);
     table->m_bBatchOpen = 1;
+    synthe->m_bMorphSource = 1;
     m_page->SetCurrentFileNames(QStringLiteral("/other/b.qv2"));
     table->m_bBatchOpen = 0;
+    EXPECT_EQ(synthe->m_bMorphSource, 1);
     check(*m_frame, "main frame, batch");
     check(*m_split, "split frame, batch");
     EXPECT_EQ(m_split->m_strFileStem, QStringLiteral("/corpus.v2/talk.one"));
