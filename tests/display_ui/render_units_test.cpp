@@ -8,6 +8,25 @@
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
 
+namespace {
+// A 200 x 400 pixel curve area above a 30-pixel band.
+PaneGeometry UnitGeometry()
+{
+    PaneGeometry g;
+    g.CurveWidth = 200;
+    g.CurveHeight = 400;
+    g.ClientHeight = 430;
+    return g;
+}
+PanePaintContext UnitContext(const PaneGeometry& g, const CAnalysisPaneSettings& s)
+{
+    PanePaintContext context;
+    context.geometry = &g;
+    context.settings = &s;
+    return context;
+}
+} // namespace
+
 TEST(FoCurveUnit, CurveRowsMatchTheScaleBesideIt)
 {
     struct Case {
@@ -21,13 +40,8 @@ TEST(FoCurveUnit, CurveRowsMatchTheScaleBesideIt)
         s.ScaleSemitone = c.semitone;
         s.FZeroSize = c.fzeroSize;
         s.FZeroWidth = 1;
-        PaneGeometry g;
-        g.CurveWidth = 200;
-        g.CurveHeight = 400;
-        g.ClientHeight = 430;
-        PanePaintContext context;
-        context.geometry = &g;
-        context.settings = &s;
+        const PaneGeometry g = UnitGeometry();
+        PanePaintContext context = UnitContext(g, s);
         context.fzeroMax = 500;
         CScreenColumns columns;
         ASSERT_TRUE(columns.Allocate(256));
@@ -67,10 +81,7 @@ TEST(FoCurveUnit, HighlightsBringTheirOwnPenToTheirColumns)
         CAnalysisPaneSettings s;
         s.FZeroWidth = 1;
         s.FZero2Color = 0;
-        PaneGeometry g;
-        g.CurveWidth = 200;
-        g.CurveHeight = 400;
-        g.ClientHeight = 430;
+        const PaneGeometry g = UnitGeometry();
         std::vector<HIGHLIGHT> highlights(1);
         highlights[0].StartIndex = 5000;
         highlights[0].EndIndex = 10000;
@@ -78,9 +89,7 @@ TEST(FoCurveUnit, HighlightsBringTheirOwnPenToTheirColumns)
         highlights[0].FZeroOn = c.fzeroOn;
         highlights[0].FZeroColor = 0x0000FF;
         highlights[0].FZeroWidth = 3;
-        PanePaintContext context;
-        context.geometry = &g;
-        context.settings = &s;
+        PanePaintContext context = UnitContext(g, s);
         context.highlights = &highlights;
         context.stereo = c.stereo;
         CScreenColumns columns;
@@ -130,13 +139,8 @@ TEST(CurvePens, MethodBlackAndWhiteAndPrintingDecideTheDrawnColour)
         s.FZeroWidth = s.FZero2Width = 1;
         s.IntensityPosition = 50;
         SetBlackAndWhite(s, defaults, c.blackAndWhite);
-        PaneGeometry g;
-        g.CurveWidth = 200;
-        g.CurveHeight = 400;
-        g.ClientHeight = 430;
-        PanePaintContext context;
-        context.geometry = &g;
-        context.settings = &s;
+        const PaneGeometry g = UnitGeometry();
+        PanePaintContext context = UnitContext(g, s);
         context.printing = c.printing;
         CScreenColumns columns;
         ASSERT_TRUE(columns.Allocate(256));
