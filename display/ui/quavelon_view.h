@@ -190,8 +190,6 @@ public:
     int DragOwnerPage = -1;
     int PanLastX = 0;
     int DraggedMark = -1; // the segmentation mark under the pointer (Ctrl held on the mark pages)
-    // The last hit test of the segment items.
-    SegmentHit m_lastHit;
 
     // Pane state.
     int m_bFullRedraw = 0; // set by RefreshPane, cleared by RefreshCurveArea
