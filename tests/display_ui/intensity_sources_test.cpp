@@ -117,6 +117,8 @@ TEST_F(IntensitySourceTest, BandChecksChooseWhatTheIntensityCurveDraws)
 
 TEST_F(IntensitySourceTest, DifferentialCheckDrawsItsCurveOverTheShownRange)
 {
+    // The band-pass controls open with "Enable"; it draws the band limits, so it comes first.
+    Click("Enable", true);
     const QImage before = Paint();
     Click("Diff I BP", true);
     const CSegmentationData& d = Doc().m_audio.m_segmentation;
