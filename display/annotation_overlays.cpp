@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "display/spectrogram_rows.h"
 
@@ -163,4 +164,66 @@ const HIGHLIGHT* HighlightAt(const std::vector<HIGHLIGHT>* highlights, uint32_t 
 bool HighlightDotsSet(const HIGHLIGHT& highlight, int set)
 {
     return highlight.DottedOn && (highlight.StereoSide == 0 || set == 1);
+}
+
+SegmentHit HitTestSegmentItem(int x, int y, const std::vector<SEGMENTITEM>& items,
+                              const std::vector<PlacedSegmentItem>& placed, int markIndex)
+{
+    SegmentHit hit;
+    if (markIndex >= 0)
+        return {SEGMENT_HIT_MARK, markIndex, markIndex};
+    for (const PlacedSegmentItem& p : placed) {
+        if (p.index >= items.size())
+            continue;
+        const SEGMENTITEM& item = items[p.index];
+        const int i = int(p.index);
+        const auto [x1, y1, x2, y2] = p.place;
+        if (x < std::min(x1, x2) - 10 || x > std::max(x1, x2) + 10 || y < std::min(y1, y2) - 10 ||
+            y > std::max(y1, y2) + 10)
+            continue;
+        if (item.Type == SEGMENT_TIME_ABS)
+            return {SEGMENT_HIT_DURATION, i, i};
+        const double d1 = std::hypot(double(x - x1), double(y - y1));
+        const double d2 = std::hypot(double(x - x2), double(y - y2));
+        if (d1 <= 9) {
+            if (item.Start)
+                return {SEGMENT_HIT_GROUP_START, -1, i};
+            if (hit.first >= 0)
+                return {SEGMENT_HIT_JUNCTION, hit.first, i};
+            continue;
+        }
+        if (int(d2) <= 9) {
+            if (hit.first < 0 && hit.second < 0)
+                hit = {SEGMENT_HIT_END, i, -1};
+            continue;
+        }
+        if (x1 == x2) {
+            if (std::abs(x - x1) < 10 && y > std::min(y1, y2) && y < std::max(y1, y2)) {
+                const bool last = p.index + 1 >= items.size() || items[p.index + 1].Start;
+                return last ? SegmentHit{SEGMENT_HIT_END, i, -1} : SegmentHit{SEGMENT_HIT_JUNCTION, i, i + 1};
+            }
+            continue;
+        }
+        double off = 0;
+        if (std::abs(y1 - y2) < std::abs(x1 - x2))
+            off = y - (y1 + double(y2 - y1) * (x - x1) / double(x2 - x1));
+        else
+            off = x - (x1 + double(x2 - x1) * (y - y1) / double(y2 - y1));
+        if (std::abs(off) < 10 && item.Type != SEGMENT_PAUSE)
+            return {SEGMENT_HIT_BODY, i, i};
+    }
+    return hit;
+}
+
+int HitTestSegmentationMark(const PaneGeometry& g, int x, const std::vector<int32_t>& markSamples)
+{
+    if (g.ShownEnd <= g.ShownBegin)
+        return -1;
+    const int64_t span = int64_t(g.ShownEnd) - g.ShownBegin;
+    for (size_t i = 0; i < markSamples.size(); ++i) {
+        const int64_t c = (int64_t(markSamples[i]) - g.ShownBegin) * g.CurveWidth / span;
+        if (std::abs(g.ScrollOffset + x - c - g.LeftMargin) < 10)
+            return int(i);
+    }
+    return -1;
 }

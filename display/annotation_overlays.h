@@ -39,6 +39,41 @@ bool SegmentItemShown(const std::vector<SEGMENTITEM>& items, size_t i, uint32_t 
 // The item's colour darkened by its depth (0 black .. 60 the colour itself).
 COLORREF SegmentItemPenColour(const SEGMENTITEM& item);
 
+// A drawn segment item: its index in its list and its client end points.
+struct PlacedSegmentItem {
+    size_t index = 0;
+    SegmentItemPlace place; // client pixels
+    int list = 0;           // which of the pane's item lists holds it
+};
+
+// What lies under the pointer among the drawn segment items.
+enum SegmentHitKind : int {
+    SEGMENT_HIT_NONE = 0,
+    SEGMENT_HIT_GROUP_START = 1, // the start handle of an item that starts a group
+    SEGMENT_HIT_END = 2,         // the end handle of an item
+    SEGMENT_HIT_JUNCTION = 4,    // the shared boundary of two linked items
+    SEGMENT_HIT_BODY = 5,        // the line of an item
+    SEGMENT_HIT_DURATION = 6,    // an absolute time segment
+    SEGMENT_HIT_MARK = 7,        // a segmentation mark
+};
+struct SegmentHit {
+    int kind = SEGMENT_HIT_NONE;
+    int first = -1;  // the item (or mark) hit
+    int second = -1; // the item after a shared boundary
+    bool operator==(const SegmentHit&) const = default;
+};
+// The hit of a client point on the items as drawn (`placed`, in list order): a segmentation mark
+// (`markIndex`, -1 when none is within reach) wins; then per item whose box widened by 10 pixels
+// holds the point: an absolute time segment as a whole; the start point within 9 pixels (a group
+// start, or the junction with the item whose end was found just before); the end point within 9
+// pixels (kept while a following item's start may make it a junction); the line of a vertical
+// item (its end, or its junction with the next item of the group); within 10 pixels of the line of
+// a sloped item that is not a pause.
+SegmentHit HitTestSegmentItem(int x, int y, const std::vector<SEGMENTITEM>& items,
+                              const std::vector<PlacedSegmentItem>& placed, int markIndex);
+// The mark whose line lies within 10 pixels of client x (columns not mirrored), -1 when none.
+int HitTestSegmentationMark(const PaneGeometry& g, int x, const std::vector<int32_t>& markSamples);
+
 // A text item's anchor: the column of its sample and its row offset (screen items: percent of the
 // curve height; items on the Fo curve: below the Fo position by their offset on the Fo scale).
 struct TextItemAnchor {

@@ -85,6 +85,37 @@ int CAudioBufferColumnAnalysis::SelectAnalysisChannel(int channel)
     return previous;
 }
 
+int CAudioBufferColumnAnalysis::BandLevelAt(int position, int low, int high)
+{
+    const int size = m_buffer.BandPassNbPoint;
+    const int window = m_buffer.ProcessWindowType;
+    if (size != m_meterSize || window != m_meterWindow) {
+        m_meterSize = m_meter.Prepare(size, window) ? size : 0;
+        m_meterWindow = window;
+    }
+    if (m_meterSize == 0 || !m_buffer.HasSound() || high <= low)
+        return 0;
+    return m_meter.MeasureBand(m_buffer.ChannelView(m_buffer.m_nAnalysisChannel), m_buffer.m_nSampleRate,
+                               position, low, high);
+}
+
+void CAudioBufferColumnAnalysis::SortRangeSettings()
+{
+    m_buffer.SortTrackingSelections();
+}
+
+int ColumnIntensityAt(IColumnAnalysis& analysis, const ColumnIntensitySource& source, int sample,
+                      int frameIntensity)
+{
+    int v = std::max(0, frameIntensity);
+    if (source.bandPass)
+        v = std::max(0, analysis.BandLevelAt(sample, source.band[0], source.band[1]));
+    if (source.bandDifference)
+        v = analysis.BandLevelAt(sample, source.band[0], source.band[1]) -
+            analysis.BandLevelAt(sample, source.second[0], source.second[1]);
+    return v;
+}
+
 int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& r, CScreenColumns& columns)
 {
     if (!analysis.HasSound() || r.end <= r.begin || r.width < 2 || size_t(r.width) >= columns.size() + 1)
@@ -121,7 +152,8 @@ int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& r, 
             storeFo(i - delay, analysis.PushSmoothingValue(fo));
         }
         if (r.intensity)
-            (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) = std::max(0, intensity);
+            (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) =
+                ColumnIntensityAt(analysis, r.intensitySource, int(sample), intensity);
         ++computed;
     }
     // Flush the ring so the last columns get their smoothed values too.
@@ -271,6 +303,7 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
         return 0;
     if (!analysis.BeginPass())
         return 0;
+    analysis.SortRangeSettings();
     const int width = std::min<int>(r.width, static_cast<int>(columns.size()) - 1);
     const uint32_t frames = analysis.SampleFrames();
     auto index = [&](int i) { return size_t(r.rightToLeft ? width - i : i); };
@@ -310,7 +343,8 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
         c.ColumnMethod = record.FZeroTracking;
         c.ColumnFftSize = analysis.FftSize();
         if (r.intensity)
-            (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) = std::max(0, intensity);
+            (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) =
+                ColumnIntensityAt(analysis, r.intensitySource, int(sample), intensity);
         ++count;
     }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/band_intensity.h"
 #include "analysis/tracking_selection.h"
 #include "app/zeroed_block.h"
 
@@ -74,6 +75,12 @@ public:
     // Channels of the sound, and the channel the analysis reads (returns the previous one).
     virtual int ChannelCount() const { return 1; }
     virtual int SelectAnalysisChannel(int /*channel*/) { return 0; }
+    // trunc(level, dB) of the frequency band [low, high] Hz at a sample, measured with the sound
+    // buffer's band FFT size and window; 0 when it cannot be measured.
+    virtual int BandLevelAt(int /*position*/, int /*low*/, int /*high*/) { return 0; }
+    // Puts the per-range records in the order SettingsAt reads them (by rank), so the record a
+    // column gets where ranges overlap does not depend on the order they were added in.
+    virtual void SortRangeSettings() {}
 };
 
 // The analysis engine of a sound buffer.
@@ -96,10 +103,28 @@ public:
     int MedianDelay() const override;
     int ChannelCount() const override;
     int SelectAnalysisChannel(int channel) override;
+    int BandLevelAt(int position, int low, int high) override;
+    void SortRangeSettings() override;
 
 private:
     CAudioBuffer& m_buffer;
+    CBandMeter m_meter;
+    int m_meterSize = 0, m_meterWindow = -1;
 };
+
+// Where the intensity of a column comes from. It starts as the intensity of the Fo frame; each
+// source switched on replaces it, in this order, so the last one switched on wins. A band level
+// counts from 0 dB like the frame's intensity; a band difference keeps its sign.
+struct ColumnIntensitySource {
+    int bandPass = 0;       // the level of `band`
+    int bandDifference = 0; // the level of `band` minus the level of `second`
+    int band[2] = {0, 0};   // Hz
+    int second[2] = {0, 0};
+    bool operator==(const ColumnIntensitySource&) const = default;
+};
+// The intensity of the column at a sample from the Fo frame's intensity and the sources.
+int ColumnIntensityAt(IColumnAnalysis& analysis, const ColumnIntensitySource& source, int sample,
+                      int frameIntensity);
 
 struct ColumnPassRequest {
     uint32_t begin = 0; // the shown range
@@ -109,6 +134,7 @@ struct ColumnPassRequest {
     int set = 0;           // 0: ColumnFZero / ColumnIntensity, 1: ColumnFZero2 / ColumnIntensity2
     bool fzero = true;     // compute Fo
     bool intensity = true; // keep the intensity
+    ColumnIntensitySource intensitySource{};
 };
 
 // Fills columns 1..width-1 of the cache for the range: ColumnSample, ColumnMethod, ColumnFftSize,
@@ -121,9 +147,10 @@ int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& req
 // The frame drawer's pass ("Dynamic"): per column the Fo of the record's method and of each
 // comparison method as candidates, then one least-jump path through all candidates of the range
 // (1-2-1 smoothing, voiced runs shorter than shortestVoicedMs removed), the running median, and the
-// removal of jumps of more than 10 percent between voiced neighbours. Fills the same members as
-// ComputeScreenColumns; the pass stops at the first column whose sample reaches the range's end or
-// the sound's end. Returns the columns computed (0, cache untouched, as ComputeScreenColumns).
+// removal of jumps of more than 10 percent between voiced neighbours. The per-range records are
+// sorted first. Fills the same members as ComputeScreenColumns; the pass stops at the first column
+// whose sample reaches the range's end or the sound's end. Returns the columns computed (0, cache untouched,
+// as ComputeScreenColumns).
 struct FramePassRequest : ColumnPassRequest {
     std::vector<int> compareMethods; // further methods, each skipped when it is the record's own
     unsigned shortestVoicedMs = 50;

@@ -21,6 +21,10 @@ struct PanePaintContext {
     const std::vector<HIGHLIGHT>* highlights = nullptr;
     bool stereo = false;
 
+    // The colour a curve pen draws with: its own colour on screen, the inverse colour while
+    // printing (the print is drawn on white, the screen's curves are meant for a dark background).
+    QColor CurvePen(COLORREF colour) const;
+
     ValueAxes Axes(int set = 0) const
     {
         return ValueAxes{settings, geometry->CurveHeight, fzeroMax, sampleRate, set};
@@ -31,6 +35,10 @@ struct PanePaintContext {
 inline QColor ColorRefToQColor(COLORREF c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+inline QColor PanePaintContext::CurvePen(COLORREF colour) const
+{
+    return ColorRefToQColor(printing ? ~colour & 0xFFFFFFu : colour);
 }
 // The grey of scale lines and the margin's face colour.
 inline QColor ScaleLineColor()

@@ -316,6 +316,7 @@ int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width)
     r.intensity = IntensityOn != 0;
     r.postProcessing = FoPostProcessing;
     r.dynamicStrength = DynamicStrength;
+    r.intensitySource = IntensitySource();
     for (auto [on, method] : {std::pair{CompareComb, 0}, {CompareAutocorrelation, 3}, {CompareAmdf, 1},
                               {CompareBrush, 4}})
         if (on)
@@ -382,10 +383,34 @@ uint64_t CQuavelonView::SoundSignature(uint32_t begin, uint32_t end) const
                       a.GetSampleRevision());
 }
 
+ColumnIntensitySource CQuavelonView::IntensitySource() const
+{
+    ColumnIntensitySource source;
+    const AnalysisViewSettings& v = m_analysisView;
+    const bool live = v.BandPassOn && (v.Intensity1Shown || v.Intensity2Shown);
+    source.bandPass = BandPassIntensity || live;
+    source.bandDifference = BandDifferenceIntensity || (v.BandPassOn && v.BandDifference);
+    if (m_pDocument && (source.bandPass || source.bandDifference)) {
+        const CAudioBuffer& a = m_pDocument->m_audio;
+        // The band shown alone is the band-pass band; "Intensity 1" when both are shown.
+        const IntensityBand& first = a.m_segmentation.intensity[live && !v.Intensity1Shown ? 1 : 0];
+        const IntensityBand& second = a.m_segmentation.intensity[1];
+        source.band[0] = first.minFreq;
+        source.band[1] = first.maxFreq;
+        source.second[0] = second.minFreq;
+        source.second[1] = second.maxFreq;
+    }
+    return source;
+}
+
 uint64_t CQuavelonView::CurveSwitches() const
 {
+    const ColumnIntensitySource s = IntensitySource();
+    const int bandPoints = m_pDocument ? m_pDocument->m_audio.BandPassNbPoint : 0;
     return qHashMulti(0, FZeroOn, IntensityOn, FZero2On, Intensity2On, RightToLeft, FoPostProcessing,
-                      DynamicStrength, CompareComb, CompareAutocorrelation, CompareAmdf, CompareBrush);
+                      DynamicStrength, CompareComb, CompareAutocorrelation, CompareAmdf, CompareBrush,
+                      s.bandPass, s.bandDifference, s.band[0], s.band[1], s.second[0], s.second[1],
+                      bandPoints);
 }
 
 void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
@@ -727,7 +752,14 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         NotifySelection();
     } else if (!(event->buttons() & Qt::LeftButton)) {
         const QRect r = m_rcSelection.normalized();
-        if (m_bSelectionActive && r.width() > 1 && p.x() > r.left() && p.x() < r.right())
+        // On the pages that edit marks, Ctrl shows the segmentation mark the pointer would take.
+        const int page = ActivePage();
+        const bool markPage = page == PAGE_TABLE || page == PAGE_ALIGN || page == PAGE_SMOOTHING;
+        DraggedMark =
+            markPage && (event->modifiers() & Qt::ControlModifier) ? HitTestSegmentationMark(p.x()) : -1;
+        if (DraggedMark >= 0)
+            setCursor(SegmentHitCursor(SEGMENT_HIT_MARK));
+        else if (m_bSelectionActive && r.width() > 1 && p.x() > r.left() && p.x() < r.right())
             setCursor(Qt::SizeAllCursor);
         else if (m_bSelectionActive &&
                  (std::abs(r.left() - p.x()) <= 20 || std::abs(r.right() - p.x()) <= 20))

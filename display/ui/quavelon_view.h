@@ -142,6 +142,10 @@ public:
     // Fills the column cache for [begin, end) at `width` columns without painting; the columns'
     // count computed.
     int ComputeColumns(uint32_t begin, uint32_t end, int width);
+    // Where the intensity curve's values come from: the pane's own band switches, or the band-pass
+    // switches of the Smoothing page ("Intensity 1" / "Intensity 2" shown, "minus"), with the
+    // sound buffer's two intensity bands.
+    ColumnIntensitySource IntensitySource() const;
 
     const PaneGeometry& Geometry() const { return m_geometry; }
     const CScreenColumns& ScreenColumns() const { return m_columns; }
@@ -185,6 +189,7 @@ public:
     int SelectionDragMode = 0; // 0 new, 1 left edge, 2 move, 3 right edge
     int DragOwnerPage = -1;
     int PanLastX = 0;
+    int DraggedMark = -1; // the segmentation mark under the pointer (Ctrl held on the mark pages)
 
     // Pane state.
     int m_bFullRedraw = 0; // set by RefreshPane, cleared by RefreshCurveArea
@@ -275,6 +280,14 @@ public:
     // The segment items drawn over the curves: the prosodic contours and the Synthesis page's
     // parameter segments.
     std::vector<const std::vector<SEGMENTITEM>*> SegmentItemLists() const;
+    // What lies under a client point among the items of the last paint: the Synthesis page's
+    // segments while that page is active, else the contours; segmentation marks first unless
+    // `ignoreMarks`.
+    SegmentHit HitTestSegmentItem(int x, int y, bool ignoreMarks = false) const;
+    // The segmentation mark within reach of client x, -1 when none (also while the range is empty).
+    int HitTestSegmentationMark(int x) const;
+    // The pointer shape over a hit: arrows along the axis a drag moves.
+    static Qt::CursorShape SegmentHitCursor(int kind);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

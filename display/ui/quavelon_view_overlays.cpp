@@ -53,7 +53,59 @@ void CQuavelonView::PaintAnnotations(QPainter& painter, const PanePaintContext& 
     }
     if (ShowSegmentItems) {
         const bool synthesisActive = ActivePage() == PAGE_SYNTHE;
-        for (const std::vector<SEGMENTITEM>* list : SegmentItemLists())
+        int listIndex = 0;
+        for (const std::vector<SEGMENTITEM>* list : SegmentItemLists()) {
+            const size_t from = m_placedSegmentItems.size();
             DrawSegmentItems(painter, context, *list, synthesisActive, &m_placedSegmentItems);
+            for (size_t k = from; k < m_placedSegmentItems.size(); ++k)
+                m_placedSegmentItems[k].list = listIndex;
+            ++listIndex;
+        }
+    }
+}
+
+int CQuavelonView::HitTestSegmentationMark(int x) const
+{
+    if (!m_pDocument)
+        return -1;
+    std::vector<int32_t> samples;
+    for (const SEGMENTATION& m : m_pDocument->m_audio.SegmentationMarks)
+        samples.push_back(int32_t(m.position));
+    return ::HitTestSegmentationMark(m_geometry, x, samples);
+}
+
+SegmentHit CQuavelonView::HitTestSegmentItem(int x, int y, bool ignoreMarks) const
+{
+    const std::vector<const std::vector<SEGMENTITEM>*> lists = SegmentItemLists();
+    // The contours are list 0, the Synthesis page's segments list 1.
+    const int chosen = ActivePage() == PAGE_SYNTHE && lists.size() > 1 ? 1 : 0;
+    if (lists.empty())
+        return {};
+    std::vector<PlacedSegmentItem> placed;
+    for (const PlacedSegmentItem& p : m_placedSegmentItems)
+        if (p.list == chosen)
+            placed.push_back(p);
+    return ::HitTestSegmentItem(x, y, *lists[size_t(chosen)], placed,
+                                ignoreMarks ? -1 : HitTestSegmentationMark(x));
+}
+
+Qt::CursorShape CQuavelonView::SegmentHitCursor(int kind)
+{
+    switch (kind) {
+    case SEGMENT_HIT_GROUP_START:
+        return Qt::CrossCursor;
+    case SEGMENT_HIT_END:
+        return Qt::SizeAllCursor;
+    case 3:
+    case SEGMENT_HIT_JUNCTION:
+        return Qt::SplitHCursor;
+    case SEGMENT_HIT_BODY:
+        return Qt::PointingHandCursor;
+    case SEGMENT_HIT_DURATION:
+        return Qt::SizeVerCursor;
+    case SEGMENT_HIT_MARK:
+        return Qt::SizeHorCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }

@@ -21,10 +21,6 @@ inline int ColumnToClientX(const PaneGeometry& g, int column)
 
 // The segment items shown over the range, on the window; a selected item is drawn inverted. Each
 // drawn item's client end points are appended to `placed` when given (hit tests read them).
-struct PlacedSegmentItem {
-    size_t index = 0;
-    SegmentItemPlace place; // client pixels
-};
 void DrawSegmentItems(QPainter& painter, const PanePaintContext& context,
                       const std::vector<SEGMENTITEM>& items, bool synthesisActive,
                       std::vector<PlacedSegmentItem>* placed = nullptr);

@@ -42,9 +42,12 @@ void DrawFZeroCurve(QPainter& painter, const PanePaintContext& c, const CScreenC
         const bool dots = h ? HighlightDotsSet(*h, set) : dotted;
         const int spacing = h ? std::max(1, h->FZeroWidth - 1) : std::max(1, penWidth);
         if (!dots || i % spacing == 0) {
-            const COLORREF colour = ownPen                  ? h->FZeroColor
-                                    : col.ColumnMethod == 0 ? base
-                                                            : FZeroMethodColor(s, set, col.ColumnMethod, base);
+            // In black and white every method draws black, whatever colour its table row holds.
+            const COLORREF colour = ownPen            ? h->FZeroColor
+                                    : s.BlackAndWhite ? COLORREF(0)
+                                    : col.ColumnMethod == 0
+                                        ? base
+                                        : FZeroMethodColor(s, set, col.ColumnMethod, base);
             const bool joins = d != 0 && std::abs(d - previous) * 100 / d < 10;
             if (fo > 0)
                 batches[{colour, columnPen}].emplace_back(x + dx, B - (joins ? previous : d), x, B - d);
@@ -52,7 +55,7 @@ void DrawFZeroCurve(QPainter& painter, const PanePaintContext& c, const CScreenC
         previous = d;
     }
     for (auto& [pen, lines] : batches) {
-        painter.setPen(QPen(ColorRefToQColor(pen.first), pen.second, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(c.CurvePen(pen.first), pen.second, Qt::SolidLine, Qt::RoundCap));
         painter.drawLines(lines.data(), int(lines.size()));
     }
 }

@@ -27,8 +27,9 @@ void DrawIntensityCurve(QPainter& painter, const PanePaintContext& c, const CScr
         const int x = x0 + index;
         const HIGHLIGHT* h = HighlightAt(c.highlights, uint32_t(col.ColumnSample), set, c.stereo);
         if (full ? y > 0 : i > 1) {
-            const QLine line = full ? QLine(x, baseline, x, baseline - y)
-                                    : QLine(x + (g.RightToLeft ? 1 : -1), baseline - previous, x, baseline - y);
+            const QLine line =
+                full ? QLine(x, baseline, x, baseline - y)
+                     : QLine(x + (g.RightToLeft ? 1 : -1), baseline - previous, x, baseline - y);
             if (h && h->IntensityOn)
                 ownPen.emplace_back(h, line);
             else
@@ -36,11 +37,11 @@ void DrawIntensityCurve(QPainter& painter, const PanePaintContext& c, const CScr
         }
         previous = y;
     }
-    QColor colour = ColorRefToQColor(set == 1 ? s.Intensity2Color : s.IntensityColor);
+    QColor colour = c.CurvePen(set == 1 ? s.Intensity2Color : s.IntensityColor);
     painter.setPen(QPen(colour, full ? 1 : (set == 1 ? s.Intensity2Width : s.IntensityWidth)));
     painter.drawLines(lines.data(), int(lines.size()));
     for (const auto& [h, line] : ownPen) {
-        painter.setPen(QPen(ColorRefToQColor(h->IntensityColor), full ? 1 : std::max(1, h->FZeroWidth)));
+        painter.setPen(QPen(c.CurvePen(h->IntensityColor), full ? 1 : std::max(1, h->FZeroWidth)));
         painter.drawLine(line);
     }
 }

@@ -24,15 +24,16 @@ void DrawTimeCurve(QPainter& painter, const PanePaintContext& c, const std::vect
                 continue;
             path.moveTo(x0 + pieces[0].from.x, pieces[0].from.y);
             for (const BezierPiece& p : pieces)
-                path.cubicTo(x0 + p.control1.x, p.control1.y, x0 + p.control2.x, p.control2.y, x0 + p.to.x, p.to.y);
+                path.cubicTo(x0 + p.control1.x, p.control1.y, x0 + p.control2.x, p.control2.y, x0 + p.to.x,
+                             p.to.y);
         }
-        painter.strokePath(path, QPen(ColorRefToQColor(colour), width, Qt::SolidLine, Qt::RoundCap));
+        painter.strokePath(path, QPen(c.CurvePen(colour), width, Qt::SolidLine, Qt::RoundCap));
         return;
     }
     std::vector<QLine> lines;
     lines.reserve(steps.size());
     for (const TimeCurveStep& step : steps)
         lines.emplace_back(x0 + step.x1, step.y, x0 + step.x2, step.y);
-    painter.setPen(QPen(ColorRefToQColor(colour), width, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(c.CurvePen(colour), width, Qt::SolidLine, Qt::FlatCap));
     painter.drawLines(lines.data(), int(lines.size()));
 }

@@ -24,6 +24,6 @@ void DrawWaveform(QPainter& painter, const PanePaintContext& c, const IWaveMinMa
         const int bottom = y0 - columns[i].minimum * A / 12800;
         lines.emplace_back(x, top, x, bottom);
     }
-    painter.setPen(QPen(ColorRefToQColor(colour), 1));
+    painter.setPen(QPen(c.CurvePen(colour), 1));
     painter.drawLines(lines.data(), int(lines.size()));
 }

@@ -4,44 +4,25 @@
 #include <vector>
 
 #include "audio_io/live_columns.h"
+#include "common/scripted_analysis.h"
 #include "common/signal_kit.h"
 
 namespace {
 
-// An analysis whose Fo is the sample position / 10 and whose smoothing ring delays by `delay`.
-struct ScriptedAnalysis : IColumnAnalysis {
-    bool HasSound() const override { return true; }
-    uint32_t SampleFrames() const override { return 100000; }
-    uint32_t SampleRate() const override { return 8000; }
-    int FftSize() const override { return 512; }
-    int FZeroMax() const override { return 400; }
-    bool BeginPass() override { return ++passes, true; }
-    void EndPass() override { ++ends; }
-    TRACKINGSELECTION SettingsAt(uint32_t) override { return {}; }
-    int ComputeFZeroAtPosition(int position, int& intensity, int& zc, const TRACKINGSELECTION&,
-                               int& method) override
+// Fo is the sample position / 10 at 8000 Hz, and the smoothing ring delays by one value.
+struct LiveScript : ScriptedAnalysis {
+    LiveScript()
     {
-        positions.push_back(position);
+        rate = 8000;
+        fftSize = 512;
+        fzeroMax = 400;
         intensity = 55;
-        zc = 0;
-        method = 2;
-        return position / 10;
+        zeroCrossings = 0;
+        reportedMethod = 2;
+        delay = 1;
     }
-    int PushSmoothingValue(int fo) override
-    {
-        ring.push_back(fo);
-        if (int(ring.size()) <= delay)
-            return 0;
-        const int v = ring.front();
-        ring.erase(ring.begin());
-        return v;
-    }
-    int SmoothingDelay() const override { return delay; }
-
-    int delay = 1;
-    int passes = 0, ends = 0;
-    std::vector<int> positions;
-    std::vector<int> ring;
+    TRACKINGSELECTION SettingsAt(uint32_t) override { return {}; }
+    int Fo(int position, const TRACKINGSELECTION&) override { return position / 10; }
 };
 
 } // namespace
@@ -51,7 +32,7 @@ TEST(LiveColumns, ColumnsWaitForTheirFramesAndAreComputedOnce)
     std::vector<int16_t> samples(8000, 0);
     CAudioBuffer audio;
     testkit::FillBuffer(audio, samples, 8000, 1);
-    ScriptedAnalysis analysis;
+    LiveScript analysis;
     CLiveColumns live;
     live.Begin(0, 8000, 100, &analysis); // 80 frames per column
     EXPECT_EQ(live.Lag(), 512u);
@@ -62,12 +43,12 @@ TEST(LiveColumns, ColumnsWaitForTheirFramesAndAreComputedOnce)
         bool added;
     };
     const Step steps[] = {
-        {79, 0, 0, false},    // the first column lacks its last frame
-        {80, 1, 0, true},     // complete waveform, but the analysis frame has not arrived
-        {80, 1, 0, false},    // the same frames again draw nothing
-        {512, 6, 1, true},    // column 0's analysis frame [0, 512) is there
-        {592, 7, 2, true},    // column 1 starts at 80
-        {8000, 100, 94, true}, // the last six columns wait for frames past the screen
+        {79, 0, 0, false},      // the first column lacks its last frame
+        {80, 1, 0, true},       // complete waveform, but the analysis frame has not arrived
+        {80, 1, 0, false},      // the same frames again draw nothing
+        {512, 6, 1, true},      // column 0's analysis frame [0, 512) is there
+        {592, 7, 2, true},      // column 1 starts at 80
+        {8000, 100, 94, true},  // the last six columns wait for frames past the screen
         {9000, 100, 94, false}, // frames past the sound's end do not exist
     };
     for (const Step& s : steps) {
@@ -119,10 +100,10 @@ TEST(LiveColumns, WaveformExtremesOfTheShownChannelFromAtMost256Frames)
         SCOPED_TRACE(c.name);
         const int frames = 1200;
         std::vector<int> values(size_t(frames), 0);
-        values[10] = 100;   // column 0's maximum
-        values[200] = -40;  // column 0's minimum
-        values[300] = 120;  // beyond the 256 frames read of column 0
-        values[600] = 20;   // column 1: only a positive value, the minimum stays 0
+        values[10] = 100;  // column 0's maximum
+        values[200] = -40; // column 0's minimum
+        values[300] = 120; // beyond the 256 frames read of column 0
+        values[600] = 20;  // column 1: only a positive value, the minimum stays 0
         CAudioBuffer audio;
         if (c.bytes == 2) {
             std::vector<int16_t> s;
@@ -203,7 +184,8 @@ TEST(LiveColumns, FZeroStepOfAnInPlaceReplay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LiveFZeroStepLine line;
-        ASSERT_EQ(LiveFZeroStep(c.previous, c.current, c.fzero, 1000, 5000, 400, 300, 80, 100, line), c.drawn);
+        ASSERT_EQ(LiveFZeroStep(c.previous, c.current, c.fzero, 1000, 5000, 400, 300, 80, 100, line),
+                  c.drawn);
         if (!c.drawn)
             continue;
         EXPECT_EQ(line.x0, c.x0);

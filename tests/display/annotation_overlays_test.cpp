@@ -204,3 +204,66 @@ TEST(BandRows, LimitLinesFollowTheSpectrogramBand)
     s.SpectroFMin = 50;
     EXPECT_EQ(BandFrequencyRow(g, s, 22050, 5512), 400);
 }
+
+// The hit test over items as they were drawn: a group's start handle, the junction of linked items,
+// an item's end, its line, an absolute time segment, a vertical item's junction, a pause's line (never
+// a body hit), and a mark within reach before anything else.
+TEST(SegmentItemHitTest, FindsHandlesJunctionsAndLines)
+{
+    auto item = [](int type, int start) {
+        SEGMENTITEM s;
+        s.Type = type;
+        s.Start = start;
+        return s;
+    };
+    const std::vector<SEGMENTITEM> items = {
+        item(SEGMENT_FZERO, 1), item(SEGMENT_FZERO, 0), item(SEGMENT_TIME_ABS, 1),
+        item(SEGMENT_FZERO, 1), item(SEGMENT_FZERO, 0), item(SEGMENT_PAUSE, 1),
+    };
+    const std::vector<PlacedSegmentItem> placed = {
+        {0, {100, 200, 200, 150}}, {1, {200, 150, 300, 150}}, {2, {400, 300, 500, 300}},
+        {3, {600, 100, 600, 200}}, {4, {600, 200, 700, 200}}, {5, {800, 100, 900, 200}},
+    };
+    struct Case {
+        const char* name;
+        int x, y, mark;
+        SegmentHit expected;
+    };
+    const Case cases[] = {
+        {"group start", 101, 201, -1, {SEGMENT_HIT_GROUP_START, -1, 0}},
+        {"linked boundary", 199, 151, -1, {SEGMENT_HIT_JUNCTION, 0, 1}},
+        {"last end", 300, 152, -1, {SEGMENT_HIT_END, 1, -1}},
+        {"sloped line", 150, 176, -1, {SEGMENT_HIT_BODY, 0, 0}},
+        {"time segment", 450, 305, -1, {SEGMENT_HIT_DURATION, 2, 2}},
+        {"vertical line", 603, 150, -1, {SEGMENT_HIT_JUNCTION, 3, 4}},
+        {"pause line", 850, 152, -1, {}},
+        {"mark first", 150, 176, 5, {SEGMENT_HIT_MARK, 5, 5}},
+        {"nothing", 1000, 1000, -1, {}},
+    };
+    for (const Case& c : cases) {
+        const SegmentHit hit = HitTestSegmentItem(c.x, c.y, items, placed, c.mark);
+        EXPECT_EQ(hit.kind, c.expected.kind) << c.name;
+        EXPECT_EQ(hit.first, c.expected.first) << c.name;
+        EXPECT_EQ(hit.second, c.expected.second) << c.name;
+    }
+}
+
+TEST(SegmentItemHitTest, MarksAreWithinTenPixelsOfTheirUnmirroredColumn)
+{
+    PaneGeometry g;
+    g.ShownBegin = 0;
+    g.ShownEnd = 10000;
+    g.CurveWidth = 1000;
+    g.LeftMargin = 50;
+    const std::vector<int32_t> marks = {2000, 5000};
+    struct Case {
+        int x, scroll, expected;
+    };
+    for (const Case& c : {Case{250, 0, 0}, Case{559, 0, 1}, Case{560, 0, -1}, Case{541, 0, 1},
+                          Case{540, 0, -1}, Case{150, 100, 0}}) {
+        g.ScrollOffset = c.scroll;
+        EXPECT_EQ(HitTestSegmentationMark(g, c.x, marks), c.expected) << c.x << " " << c.scroll;
+    }
+    g.ShownEnd = g.ShownBegin;
+    EXPECT_EQ(HitTestSegmentationMark(g, 250, marks), -1);
+}

@@ -6,55 +6,8 @@
 #include "app/audio_buffer.h"
 #include "display/screen_columns.h"
 #include "display/wave_minmax.h"
+#include "tests/common/scripted_analysis.h"
 #include "tests/common/signal_kit.h"
-
-namespace {
-// An analysis whose Fo is a known function of the sample and whose smoothing ring delays by a
-// fixed number of values, so the pass's bookkeeping can be checked exactly.
-class ScriptedAnalysis : public IColumnAnalysis {
-public:
-    bool HasSound() const override { return frames > 0; }
-    uint32_t SampleFrames() const override { return frames; }
-    uint32_t SampleRate() const override { return 22050; }
-    int FftSize() const override { return 1024; }
-    int FZeroMax() const override { return 500; }
-    bool BeginPass() override { return ++passes, prepared; }
-    void EndPass() override { ++ends; }
-    TRACKINGSELECTION SettingsAt(uint32_t sample) override
-    {
-        TRACKINGSELECTION r;
-        r.FZeroTracking = sample >= 50000 ? 3 : 0;
-        return r;
-    }
-    int ComputeFZeroAtPosition(int position, int& intensity, int& zc, const TRACKINGSELECTION& r,
-                               int& method) override
-    {
-        ++calls;
-        intensity = 60;
-        zc = 7;
-        method = r.FZeroTracking;
-        return Fo(position, r);
-    }
-    // The scripted Fo at a sample for a record.
-    virtual int Fo(int position, const TRACKINGSELECTION&) { return 100 + position / 1000; }
-    int PushSmoothingValue(int fo) override
-    {
-        ring.push_back(fo);
-        if (int(ring.size()) <= delay)
-            return 0;
-        const int v = ring.front();
-        ring.erase(ring.begin());
-        return v;
-    }
-    int SmoothingDelay() const override { return delay; }
-
-    uint32_t frames = 100000;
-    int delay = 3;
-    bool prepared = true;
-    int calls = 0, passes = 0, ends = 0;
-    std::vector<int> ring;
-};
-} // namespace
 
 TEST(ScreenColumnPass, FillsEveryColumnAtItsOwnSampleUndelayed)
 {
@@ -462,4 +415,39 @@ TEST(FrameDrawerPass, RealEngineTracksAGlideWithoutOctaveJumps)
     ASSERT_TRUE(interpolated.Allocate(4096));
     ASSERT_GT(ComputeScreenColumnsByMode(analysis, r, interpolated), 790);
     EXPECT_EQ(interpolated[400].ColumnSample, columns[400].ColumnSample);
+}
+
+// Overlapping per-range records held out of rank order (as a data file may list them): the frame
+// drawer sorts them, so the record of the higher rank covers the overlap.
+TEST(FrameDrawerPass, OverlappingRangeRecordsFollowTheirRank)
+{
+    const int rate = 22050;
+    const std::vector<int16_t> sound = Glide(120.0, 160.0, 1.0, rate);
+    CAudioBuffer buffer;
+    testkit::FillBuffer(buffer, sound, rate);
+    buffer.ResetFrameEngineForRate(rate);
+    TRACKINGSELECTION whole, middle;
+    buffer.GetAnalysisParams(whole);
+    middle = whole;
+    whole.StartIndex = 0;
+    whole.EndIndex = rate;
+    whole.FZeroTracking = 3;
+    whole.TrackingRank = 2;
+    middle.StartIndex = rate / 4;
+    middle.EndIndex = rate * 3 / 4;
+    middle.FZeroTracking = 1;
+    middle.TrackingRank = 1;
+    buffer.m_trackingSelections = {whole, middle};
+    CAudioBufferColumnAnalysis analysis(buffer);
+    CScreenColumns columns;
+    ASSERT_TRUE(columns.Allocate(256));
+    FramePassRequest r;
+    r.begin = 0;
+    r.end = uint32_t(sound.size());
+    r.width = 40;
+    r.intensity = false;
+    ASSERT_GT(ComputeScreenColumnsFromFrames(analysis, r, columns), 30);
+    for (int i : {5, 20, 35})
+        EXPECT_EQ(columns[size_t(i)].ColumnMethod, 3) << "column " << i;
+    EXPECT_EQ(buffer.m_trackingSelections.front().TrackingRank, 1);
 }

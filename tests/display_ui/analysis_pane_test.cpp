@@ -2,6 +2,7 @@
 // the mouse selection and the zoom commands.
 #include <QAction>
 
+#include "app/ui/page_index.h"
 #include "display/ui/pane_commands.h"
 #include "display/ui/pane_paint_context.h"
 #include "tests/display_ui/pane_fixture.h"
@@ -251,5 +252,44 @@ TEST_F(PaneTest, ZoomActionsDoWhatTheirTooltipsSay)
             EXPECT_LT(Layers().m_nShownWidth, before) << c.tooltip;
         else
             EXPECT_GT(Layers().m_nShownWidth, before) << c.tooltip;
+    }
+}
+
+// With Ctrl held on a page that edits marks, the pointer over a segmentation mark takes it and shows
+// the west-east arrow; elsewhere, without Ctrl or on another page it takes none.
+TEST_F(PaneTest, CtrlOverASegmentationMarkTakesItOnTheMarkPages)
+{
+    LoadSamples(Speechlike(2));
+    SEGMENTATION mark;
+    mark.position = int32_t(Layers().m_nShownEnd / 4);
+    Doc().m_audio.SegmentationMarks = {mark};
+    // The mark's client x at the pane's geometry as a paint leaves it.
+    auto markX = [&] {
+        Paint();
+        const PaneGeometry& g = View().Geometry();
+        return int(int64_t(mark.position - g.ShownBegin) * g.CurveWidth / (g.ShownEnd - g.ShownBegin)) +
+               g.LeftMargin - g.ScrollOffset;
+    };
+    auto move = [&](int x, Qt::KeyboardModifiers mods) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(x, 200), View().mapToGlobal(QPointF(x, 200)), Qt::NoButton,
+                      Qt::NoButton, mods);
+        QApplication::sendEvent(&View(), &e);
+    };
+    struct Case {
+        int page;
+        int dx;
+        Qt::KeyboardModifiers mods;
+        int expected;
+    };
+    const Case cases[] = {
+        {PAGE_SMOOTHING, 3, Qt::ControlModifier, 0},   {PAGE_SMOOTHING, -9, Qt::ControlModifier, 0},
+        {PAGE_SMOOTHING, 12, Qt::ControlModifier, -1}, {PAGE_SMOOTHING, 2, Qt::NoModifier, -1},
+        {PAGE_PLAY, 1, Qt::ControlModifier, -1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m_frame->SetActivePage(c.page));
+        move(markX() + c.dx, c.mods);
+        EXPECT_EQ(View().DraggedMark, c.expected) << c.page << " " << c.dx;
+        EXPECT_EQ(View().cursor().shape() == Qt::SizeHorCursor, c.expected >= 0) << c.page << " " << c.dx;
     }
 }

@@ -42,6 +42,10 @@ public:
     int MedianDelay() const override { return m_inner.MedianDelay(); }
     int ChannelCount() const override { return m_inner.ChannelCount(); }
     int SelectAnalysisChannel(int channel) override { return m_inner.SelectAnalysisChannel(channel); }
+    int BandLevelAt(int position, int low, int high) override
+    {
+        return m_inner.BandLevelAt(position, low, high);
+    }
 
 private:
     CAudioBufferColumnAnalysis m_inner;

@@ -3,8 +3,29 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "display/pane_utilities.h"
 #include "display/scale_steps.h"
 #include "display/ui/render_fo_curve.h"
+#include "display/ui/render_intensity_curve.h"
+
+namespace {
+// A 200 x 400 pixel curve area above a 30-pixel band.
+PaneGeometry UnitGeometry()
+{
+    PaneGeometry g;
+    g.CurveWidth = 200;
+    g.CurveHeight = 400;
+    g.ClientHeight = 430;
+    return g;
+}
+PanePaintContext UnitContext(const PaneGeometry& g, const CAnalysisPaneSettings& s)
+{
+    PanePaintContext context;
+    context.geometry = &g;
+    context.settings = &s;
+    return context;
+}
+} // namespace
 
 TEST(FoCurveUnit, CurveRowsMatchTheScaleBesideIt)
 {
@@ -19,13 +40,8 @@ TEST(FoCurveUnit, CurveRowsMatchTheScaleBesideIt)
         s.ScaleSemitone = c.semitone;
         s.FZeroSize = c.fzeroSize;
         s.FZeroWidth = 1;
-        PaneGeometry g;
-        g.CurveWidth = 200;
-        g.CurveHeight = 400;
-        g.ClientHeight = 430;
-        PanePaintContext context;
-        context.geometry = &g;
-        context.settings = &s;
+        const PaneGeometry g = UnitGeometry();
+        PanePaintContext context = UnitContext(g, s);
         context.fzeroMax = 500;
         CScreenColumns columns;
         ASSERT_TRUE(columns.Allocate(256));
@@ -57,18 +73,15 @@ TEST(FoCurveUnit, HighlightsBringTheirOwnPenToTheirColumns)
         bool ownPen;
     };
     const Case cases[] = {
-        {false, 0, 0, 1, true}, {false, 1, 0, 1, true}, // mono: any side
-        {true, 1, 0, 1, false}, {true, 1, 1, 1, true},  // stereo: the set's side only
-        {false, 0, 0, 0, false},                        // no Fo pen of its own
+        {false, 0, 0, 1, true},  {false, 1, 0, 1, true}, // mono: any side
+        {true, 1, 0, 1, false},  {true, 1, 1, 1, true},  // stereo: the set's side only
+        {false, 0, 0, 0, false},                         // no Fo pen of its own
     };
     for (const Case& c : cases) {
         CAnalysisPaneSettings s;
         s.FZeroWidth = 1;
         s.FZero2Color = 0;
-        PaneGeometry g;
-        g.CurveWidth = 200;
-        g.CurveHeight = 400;
-        g.ClientHeight = 430;
+        const PaneGeometry g = UnitGeometry();
         std::vector<HIGHLIGHT> highlights(1);
         highlights[0].StartIndex = 5000;
         highlights[0].EndIndex = 10000;
@@ -76,9 +89,7 @@ TEST(FoCurveUnit, HighlightsBringTheirOwnPenToTheirColumns)
         highlights[0].FZeroOn = c.fzeroOn;
         highlights[0].FZeroColor = 0x0000FF;
         highlights[0].FZeroWidth = 3;
-        PanePaintContext context;
-        context.geometry = &g;
-        context.settings = &s;
+        PanePaintContext context = UnitContext(g, s);
         context.highlights = &highlights;
         context.stereo = c.stereo;
         CScreenColumns columns;
@@ -98,5 +109,62 @@ TEST(FoCurveUnit, HighlightsBringTheirOwnPenToTheirColumns)
         EXPECT_EQ(outside, QColor(Qt::black));
         // The highlight's pen is its own width: three rows thick.
         EXPECT_EQ(QColor(image.pixel(75, row + 1)), c.ownPen ? QColor(Qt::red) : QColor(Qt::white));
+    }
+}
+
+// The colour each curve pen draws with: a column's Fo method chooses its row of the colour table, black
+// and white turns every row black, and printing draws the inverse colour on white.
+TEST(CurvePens, MethodBlackAndWhiteAndPrintingDecideTheDrawnColour)
+{
+    struct Case {
+        int set, method;
+        bool blackAndWhite, printing;
+        COLORREF CAnalysisPaneSettings::*expected; // nullptr: black
+    };
+    using S = CAnalysisPaneSettings;
+    const Case cases[] = {
+        {0, 5, false, false, &S::FZeroPeriodColor},
+        {1, 1, false, false, &S::FZero2AmdfColor},
+        {0, 5, true, false, nullptr}, // a row SetBlackAndWhite leaves coloured
+        {1, 7, true, false, nullptr},
+        {1, 6, true, false, nullptr},
+        {0, 0, true, false, nullptr},
+        {0, 5, false, true, &S::FZeroPeriodColor}, // inverted below
+        {1, 3, false, true, &S::FZero2AutocorrelationColor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "set " << c.set << " method " << c.method << " bw "
+                                        << c.blackAndWhite << " print " << c.printing);
+        CAnalysisPaneSettings s, defaults;
+        s.FZeroWidth = s.FZero2Width = 1;
+        s.IntensityPosition = 50;
+        SetBlackAndWhite(s, defaults, c.blackAndWhite);
+        const PaneGeometry g = UnitGeometry();
+        PanePaintContext context = UnitContext(g, s);
+        context.printing = c.printing;
+        CScreenColumns columns;
+        ASSERT_TRUE(columns.Allocate(256));
+        for (int i = 1; i < 200; ++i) {
+            SCREENCOLUMN& col = columns[size_t(i)];
+            col.ColumnMethod = c.method;
+            // The Fo curve on the left half, the intensity curve on the right half.
+            (c.set ? col.ColumnFZero2 : col.ColumnFZero) = i < 100 ? 200 : 0;
+            (c.set ? col.ColumnIntensity2 : col.ColumnIntensity) = i < 100 ? 0 : 40;
+        }
+        QImage image(200, 430, QImage::Format_RGB32);
+        image.fill(QColor(128, 128, 128));
+        QPainter p(&image);
+        // The intensity's zero line runs under the Fo half; the Fo curve is drawn over it.
+        DrawIntensityCurve(p, context, columns, c.set, 0);
+        DrawFZeroCurve(p, context, columns, c.set, 0);
+        p.end();
+        const COLORREF fo = c.expected ? s.*c.expected : 0;
+        EXPECT_EQ(QColor(image.pixel(50, FZeroToY(context.Axes(c.set), 200))),
+                  ColorRefToQColor(c.printing ? ~fo & 0xFFFFFF : fo));
+        const ValueAxes axes = context.Axes(c.set);
+        const int baseline = (c.set ? s.Intensity2Position : s.IntensityPosition) * g.CurveHeight / 100;
+        const COLORREF level = c.set ? s.Intensity2Color : s.IntensityColor;
+        EXPECT_EQ(QColor(image.pixel(150, baseline - IntensityHeight(axes, 40))),
+                  ColorRefToQColor(c.printing ? ~level & 0xFFFFFF : level));
     }
 }
