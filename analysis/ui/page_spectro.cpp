@@ -6,9 +6,9 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,13 +24,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "alignment/ui/page_align.h"
 #include "analysis/transforms.h"
 #include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
-#include "alignment/ui/page_align.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "audio_io/ui/document_playback.h"
 #include "display/spectrum_section.h"
 #include "display/ui/quavelon_view.h"
 #include "display/ui/spectro_windows.h"
@@ -49,6 +50,9 @@ public:
     std::vector<int> bars;
     int marker = -1;
     QColor pen = Qt::green;
+    // The chosen formant's column and colour (-1: none shown).
+    int formantMarker = -1;
+    QColor formantPen;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -59,6 +63,10 @@ protected:
         p.setPen(QPen(pen, 1));
         for (size_t i = 0; i < bars.size(); ++i)
             p.drawLine(int(i), bottom, int(i), bottom - H / 2 - bars[i]);
+        if (formantMarker > 0) {
+            p.setPen(QPen(formantPen, 2, Qt::DashLine));
+            p.drawLine(formantMarker, 0, formantMarker, H);
+        }
         if (marker > 0) {
             p.setPen(QPen(Qt::white, 2));
             p.drawLine(marker, 0, marker, H);
@@ -91,6 +99,22 @@ QColor FromColorRef(COLORREF c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
+
+// A button as wide as its caption, so that a row of them fits the setup bar.
+template <class Button> Button* Compact(Button* b)
+{
+    b->setMinimumWidth(0);
+    b->setFixedWidth(std::max(28, b->fontMetrics().horizontalAdvance(b->text()) + 16));
+    return b;
+}
+
+// Widgets laid out in rows of `columns` cells of a grid, from `row` on; the next free row.
+int AddInRows(QGridLayout* grid, int row, const std::vector<QWidget*>& widgets, int columns)
+{
+    for (size_t k = 0; k < widgets.size(); ++k)
+        grid->addWidget(widgets[k], row + int(k) / columns, int(k) % columns);
+    return row + int(widgets.size() + size_t(columns) - 1) / columns;
+}
 } // namespace
 
 CPageSpectro::CPageSpectro(QWidget* parent)
@@ -113,6 +137,23 @@ CPageSpectro::CPageSpectro(QWidget* parent)
     m_pRefreshTimer = new QTimer(this);
     m_pRefreshTimer->setSingleShot(true);
     connect(m_pRefreshTimer, &QTimer::timeout, this, [this] { RefreshSpectrogram(); });
+    m_pLiveDisplayTimer = new QTimer(this);
+    m_pLiveDisplayTimer->setSingleShot(true);
+    connect(m_pLiveDisplayTimer, &QTimer::timeout, this, [this] { OnLiveDisplayTimer(); });
+}
+
+void CPageSpectro::StartLiveDisplayTimer(int ms)
+{
+    m_pLiveDisplayTimer->start(std::max(0, ms));
+}
+
+void CPageSpectro::OnLiveDisplayTimer()
+{
+    m_pLiveDisplayTimer->stop();
+    CQuavelonDoc* doc = Doc();
+    CDocumentPlayback* playback = doc ? CDocumentPlayback::For(doc) : nullptr;
+    if (playback && playback->RecordIntoRange(1, 0, 0) != 0)
+        RefreshSpectrogram();
 }
 
 namespace {
@@ -157,6 +198,8 @@ void CPageSpectro::OnInitDialog()
     auto* body = new QWidget(scroll);
     scroll->setWidget(body);
     auto* column = new QVBoxLayout(body);
+    // Narrow margins: the page must fit the setup bar's width.
+    column->setContentsMargins(2, 2, 2, 2);
 
     // Image: mode, analysis, sliders.
     auto* image = new QGroupBox(QStringLiteral("Image"), body);
@@ -167,14 +210,22 @@ void CPageSpectro::OnInitDialog()
         int id;
         const char* text;
         int mode;
-    } modes[] = {{1086, "Off", 0}, {1087, "B && W", 1}, {1088, "Bits", 2}, {1085, "Color", 3}};
-    auto* modeRow = new QHBoxLayout;
+        const char* tip;
+    } modes[] = {{1086, "Off", 0, "Spectrogram display off"},
+                 {1087, "B && W", 1, "Select black and white spectrogram"},
+                 {1088, "Bits", 2, nullptr},
+                 {1085, "Color", 3, "Select color spectrogram"}};
+    auto* modeRow = new QGridLayout;
+    std::vector<QWidget*> modeButtons;
     for (const auto& m : modes) {
         auto* b = new QRadioButton(QString::fromLatin1(m.text), image);
         b->setObjectName(Id(m.id));
+        if (m.tip)
+            b->setToolTip(QString::fromLatin1(m.tip));
         m_modeGroup->addButton(b, m.mode);
-        modeRow->addWidget(b);
+        modeButtons.push_back(b);
     }
+    AddInRows(modeRow, 0, modeButtons, 2);
     grid->addLayout(modeRow, 0, 0, 1, 3);
     m_analysisGroup = new QButtonGroup(this);
     auto* analysisRow = new QHBoxLayout;
@@ -217,7 +268,12 @@ void CPageSpectro::OnInitDialog()
         grid->addWidget(slider, row, 1);
         if (s.caption >= 0) {
             m_captions[s.caption] = new QLabel(image);
-            grid->addWidget(m_captions[s.caption], row, 2);
+            if (s.caption == cBandwidth) {
+                // The frame size, its duration and the bandwidth's name take a row of their own.
+                grid->addWidget(m_captions[s.caption], ++row, 0, 1, 3, Qt::AlignRight);
+            } else {
+                grid->addWidget(m_captions[s.caption], row, 2);
+            }
         }
         const int id = s.id;
         connect(slider, &QSlider::valueChanged, this, [this, id](int v) { OnSliderValue(id, v); });
@@ -232,19 +288,24 @@ void CPageSpectro::OnInitDialog()
     m_checkInterpolate = new QCheckBox(QStringLiteral("Interpolate"), image);
     m_checkInterpolate->setObjectName(Id(1100));
     m_checkInterpolate->setToolTip(QStringLiteral("Interpolate spectrogram values"));
+    m_checkGrid = new QCheckBox(QStringLiteral("Grid"), image);
+    m_checkGrid->setObjectName(Id(1099));
+    m_checkGrid->setToolTip(QStringLiteral("Display spectrogram grid"));
+    m_checkEeg = new QCheckBox(QStringLiteral("Display EEG"), image);
+    m_checkEeg->setObjectName(Id(1125));
     m_checkHarmonics = new QCheckBox(QStringLiteral("Harmonics"), image);
     m_checkHarmonics->setObjectName(QStringLiteral("HarmonicPeaks"));
     m_checkHarmonics->setToolTip(QStringLiteral("Mark the harmonic peaks on the spectrogram"));
-    auto* checks = new QHBoxLayout;
-    checks->addWidget(m_checkLink);
-    checks->addWidget(m_checkSecondHarmonic);
-    checks->addWidget(m_checkInterpolate);
-    checks->addWidget(m_checkHarmonics);
+    auto* checks = new QGridLayout;
+    AddInRows(
+        checks, 0,
+        {m_checkLink, m_checkSecondHarmonic, m_checkInterpolate, m_checkHarmonics, m_checkGrid, m_checkEeg},
+        2);
     grid->addLayout(checks, row++, 0, 1, 3);
     m_checkAlign = new QCheckBox(QStringLiteral("Align with F0 scale"), image);
     m_checkAlign->setObjectName(Id(1113));
     m_checkAlign->setToolTip(QStringLiteral("Line up the spectrogram's frequency scale with the Fo curve"));
-    auto* alignOnce = new QPushButton(QStringLiteral("Align"), image);
+    auto* alignOnce = Compact(new QPushButton(QStringLiteral("Align"), image));
     alignOnce->setObjectName(Id(1040));
     alignOnce->setToolTip(QStringLiteral("Map the Fo range of the analysis settings onto the spectrogram"));
     auto* alignRow = new QHBoxLayout;
@@ -264,7 +325,7 @@ void CPageSpectro::OnInitDialog()
         m_comboWindow->addItem(QString::fromLatin1(name));
     grid->addWidget(new QLabel(QStringLiteral("Window"), image), row, 0);
     grid->addWidget(m_comboWindow, row++, 1);
-    auto* defaults = new QPushButton(QStringLiteral("Default"), image);
+    auto* defaults = Compact(new QPushButton(QStringLiteral("Default"), image));
     defaults->setObjectName(Id(1098));
     defaults->setToolTip(QStringLiteral("Reset parameters to default values"));
     grid->addWidget(defaults, row++, 0);
@@ -302,14 +363,19 @@ void CPageSpectro::OnInitDialog()
     lg->addWidget(m_spinThreshold, 3, 1);
     m_checkFormants = new QCheckBox(QStringLiteral("Formants"), lpc);
     m_checkFormants->setObjectName(Id(1111));
-    lg->addWidget(m_checkFormants, 4, 0);
+    m_checkLpcDisplay = new QCheckBox(QStringLiteral("LPC spectrogram"), lpc);
+    m_checkLpcDisplay->setObjectName(Id(1112));
+    m_checkLpcDisplay->setToolTip(QStringLiteral("LPC display on"));
+    lg->addWidget(m_checkLpcDisplay, 10, 0, 1, 3);
     auto* formantRow = new QHBoxLayout;
+    formantRow->addWidget(m_checkFormants);
     for (int k = 0; k < 4; ++k) {
         m_checkFormant[k] = new QCheckBox(QStringLiteral("F%1").arg(k + 1), lpc);
         m_checkFormant[k]->setObjectName(Id(1115 + k));
         formantRow->addWidget(m_checkFormant[k]);
     }
-    lg->addLayout(formantRow, 4, 1, 1, 2);
+    formantRow->addStretch();
+    lg->addLayout(formantRow, 4, 0, 1, 3);
     auto spin = [](QWidget* parent, int id, int lo, int hi) {
         auto* box = new QSpinBox(parent);
         box->setObjectName(Id(id));
@@ -326,27 +392,32 @@ void CPageSpectro::OnInitDialog()
     };
     m_spinLpcPairs = spinRow(lg, lpc, 5, "Pairs", 1616, 1, 30);
     m_spinDeltaDB = spinRow(lg, lpc, 6, "Delta dB", 153, 0, 12);
-    auto* widths = new QHBoxLayout;
+    // The three widths: their names over their boxes.
+    auto* widths = new QGridLayout;
     m_spinWidths[0] = spin(lpc, 1607, 50, 500);
     m_spinWidths[1] = spin(lpc, 1156, 50, 500);
     m_spinWidths[2] = spin(lpc, 1158, 50, 500);
-    for (QSpinBox* w : m_spinWidths)
-        widths->addWidget(w);
-    lg->addWidget(new QLabel(QStringLiteral("Widths"), lpc), 7, 0);
+    const char* widthNames[3] = {"Lower", "Centre", "Upper"};
+    for (int k = 0; k < 3; ++k) {
+        widths->addWidget(new QLabel(QString::fromLatin1(widthNames[k]), lpc), 0, k);
+        widths->addWidget(m_spinWidths[k], 1, k);
+    }
+    lg->addWidget(new QLabel(QStringLiteral("Widths"), lpc), 7, 0, Qt::AlignBottom);
     lg->addLayout(widths, 7, 1, 1, 2);
     // The formant of the section's readout (1102 on/1103 off, 1105..1108 the formant) and the
     // formants' colours (1104, 1109, 1110, 1114) with their swatches.
     auto* choiceRow = new QHBoxLayout;
-    m_buttonChoice = new QPushButton(QStringLiteral("X"), lpc);
+    choiceRow->setSpacing(2);
+    m_buttonChoice = Compact(new QPushButton(QStringLiteral("X"), lpc));
     m_buttonChoice->setObjectName(Id(1102));
     m_buttonChoice->setCheckable(true);
     m_buttonChoice->setToolTip(QStringLiteral("Choose the formant of the cross section"));
-    auto* choiceOff = new QPushButton(QStringLiteral("X"), lpc);
+    auto* choiceOff = Compact(new QPushButton(QStringLiteral("X"), lpc));
     choiceOff->setObjectName(Id(1103));
     choiceOff->setToolTip(QStringLiteral("No formant chosen"));
     choiceRow->addWidget(m_buttonChoice);
     for (int k = 0; k < 4; ++k) {
-        m_buttonFormantChoice[k] = new QPushButton(QStringLiteral("F%1").arg(k + 1), lpc);
+        m_buttonFormantChoice[k] = Compact(new QPushButton(QStringLiteral("F%1").arg(k + 1), lpc));
         m_buttonFormantChoice[k]->setObjectName(Id(1105 + k));
         m_buttonFormantChoice[k]->setCheckable(true);
         m_buttonFormantChoice[k]->setToolTip(QStringLiteral("Choose this formant (Shift: its colour)"));
@@ -356,14 +427,16 @@ void CPageSpectro::OnInitDialog()
         });
     }
     choiceRow->addWidget(choiceOff);
+    choiceRow->addStretch();
     lg->addWidget(new QLabel(QStringLiteral("Choice"), lpc), 8, 0);
     lg->addLayout(choiceRow, 8, 1, 1, 2);
     connect(m_buttonChoice, &QPushButton::clicked, this, [this](bool on) { SetFormantChoice(on); });
     connect(choiceOff, &QPushButton::clicked, this, [this] { SetFormantChoice(false); });
     auto* colourRow = new QHBoxLayout;
+    colourRow->setSpacing(2);
     const int colourIds[4] = {1104, 1109, 1110, 1114};
     for (int k = 0; k < 4; ++k) {
-        auto* b = new QPushButton(QStringLiteral("F%1").arg(k + 1), lpc);
+        auto* b = Compact(new QPushButton(QStringLiteral("F%1").arg(k + 1), lpc));
         b->setObjectName(Id(colourIds[k]));
         b->setToolTip(QStringLiteral("Colour of the formant marks"));
         m_swatches[k] = new QFrame(lpc);
@@ -375,6 +448,7 @@ void CPageSpectro::OnInitDialog()
         colourRow->addWidget(m_swatches[k]);
         connect(b, &QPushButton::clicked, this, [this, k] { ChooseFormantColour(k, true); });
     }
+    colourRow->addStretch();
     lg->addWidget(new QLabel(QStringLiteral("Colours"), lpc), 9, 0);
     lg->addLayout(colourRow, 9, 1, 1, 2);
     column->addWidget(lpc);
@@ -446,9 +520,11 @@ void CPageSpectro::OnInitDialog()
     auto* cl = new QHBoxLayout(commands);
     m_editCommand = new QLineEdit(commands);
     m_editCommand->setObjectName(Id(1465));
-    m_editCommand->setToolTip(QStringLiteral("G/D scroll, P/M zoom, L play, R repaint, X print, a-bS show a..b s"));
+    m_editCommand->setToolTip(
+        QStringLiteral("G/D scroll, P/M zoom, L play, R repaint, X print, a-bS show a..b s"));
     cl->addWidget(m_editCommand);
-    connect(m_editCommand, &QLineEdit::textEdited, this, [this](const QString& text) { OnCommandText(text); });
+    connect(m_editCommand, &QLineEdit::textEdited, this,
+            [this](const QString& text) { OnCommandText(text); });
     column->addWidget(commands);
     m_groups[0] = image;
     m_groups[1] = lpc;
@@ -459,7 +535,7 @@ void CPageSpectro::OnInitDialog()
     display->setObjectName(Id(2587));
     auto* dg = new QGridLayout(display);
     m_sectionGroup = new QButtonGroup(this);
-    auto* sectionRow = new QHBoxLayout;
+    auto* sectionRow = new QGridLayout;
     const struct {
         int id;
         const char* text;
@@ -468,11 +544,11 @@ void CPageSpectro::OnInitDialog()
         auto* b = new QRadioButton(QString::fromLatin1(sections[k].text), display);
         b->setObjectName(Id(sections[k].id));
         m_sectionGroup->addButton(b, k);
-        sectionRow->addWidget(b);
+        sectionRow->addWidget(b, 0, k);
     }
     m_checkCrossSection = new QCheckBox(QStringLiteral("Cross section"), display);
     m_checkCrossSection->setObjectName(Id(1119));
-    sectionRow->addWidget(m_checkCrossSection);
+    sectionRow->addWidget(m_checkCrossSection, 1, 0, 1, 3);
     dg->addLayout(sectionRow, 0, 0, 1, 3);
     m_sourceGroup = new QButtonGroup(this);
     auto* sourceRow = new QHBoxLayout;
@@ -511,33 +587,39 @@ void CPageSpectro::OnInitDialog()
     dg->addWidget(m_sectionArea, 1, 1);
     dg->addWidget(m_barAmplitude, 1, 2);
     dg->addWidget(m_barPosition, 2, 1);
+    // The readouts, two to a row.
     auto* readouts = new QGridLayout;
+    int cell = 0;
+    auto readout = [&](int id, const QString& name) {
+        auto* edit = new QLineEdit(display);
+        edit->setObjectName(Id(id));
+        edit->setReadOnly(true);
+        readouts->addWidget(new QLabel(name, display), cell / 2, 2 * (cell % 2));
+        readouts->addWidget(edit, cell / 2, 2 * (cell % 2) + 1);
+        ++cell;
+        return edit;
+    };
     const struct {
         int id;
         const char* name;
     } edits[] = {{1585, "Low"}, {1586, "Cursor"}, {1588, "High"}, {1587, "Level"}};
-    for (int k = 0; k < 4; ++k) {
-        m_editReadouts[k] = new QLineEdit(display);
-        m_editReadouts[k]->setObjectName(Id(edits[k].id));
-        m_editReadouts[k]->setReadOnly(true);
-        readouts->addWidget(new QLabel(QString::fromLatin1(edits[k].name), display), 0, 2 * k);
-        readouts->addWidget(m_editReadouts[k], 0, 2 * k + 1);
-    }
-    for (int k = 0; k < 4; ++k) {
-        m_editFormants[k] = new QLineEdit(display);
-        m_editFormants[k]->setObjectName(Id(1591 + k));
-        m_editFormants[k]->setReadOnly(true);
-        readouts->addWidget(new QLabel(QStringLiteral("F%1").arg(k + 1), display), 1, 2 * k);
-        readouts->addWidget(m_editFormants[k], 1, 2 * k + 1);
-    }
+    for (int k = 0; k < 4; ++k)
+        m_editReadouts[k] = readout(edits[k].id, QString::fromLatin1(edits[k].name));
+    for (int k = 0; k < 4; ++k)
+        m_editFormants[k] = readout(1591 + k, QStringLiteral("F%1").arg(k + 1));
     m_editCursorTime = new QLineEdit(display);
     m_editCursorTime->setObjectName(Id(1590));
     m_editCursorTime->setReadOnly(true);
-    readouts->addWidget(new QLabel(QStringLiteral("Time"), display), 2, 0);
-    readouts->addWidget(m_editCursorTime, 2, 1, 1, 3);
+    readouts->addWidget(new QLabel(QStringLiteral("Time"), display), cell / 2, 0);
+    readouts->addWidget(m_editCursorTime, cell / 2, 1, 1, 3);
     dg->addLayout(readouts, 3, 0, 1, 3);
     column->addWidget(display);
     m_groups[3] = display;
+    for (QGroupBox* group : body->findChildren<QGroupBox*>())
+        if (group->layout())
+            group->layout()->setContentsMargins(4, 4, 4, 4);
+    for (QSlider* slider : body->findChildren<QSlider*>())
+        slider->setMinimumWidth(48);
     for (QGroupBox* group : m_groups)
         group->setCheckable(true);
     column->addStretch(1);
@@ -548,23 +630,40 @@ void CPageSpectro::OnInitDialog()
     connect(m_sectionGroup, &QButtonGroup::idClicked, this, [this](int kind) { SetSectionAnalysis(kind); });
     connect(defaults, &QPushButton::clicked, this, [this] { OnDefault(); });
     connect(m_checkLink, &QCheckBox::toggled, this, [this](bool on) { m_bLink = on; });
-    connect(m_checkSecondHarmonic, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_bLoading || !View())
-            return;
-        View()->SecondHarmonic = on;
+    // A check that sets a pane setting (not while the controls are being loaded).
+    auto paneCheck = [this](QCheckBox* box, auto store) {
+        connect(box, &QCheckBox::toggled, this, [this, store](bool on) {
+            if (!m_bLoading && View())
+                store(*View(), on);
+        });
+    };
+    paneCheck(m_checkSecondHarmonic, [this](CQuavelonView& v, bool on) {
+        v.SecondHarmonic = on;
         StartRefreshTimer();
     });
-    connect(m_checkHarmonics, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_bLoading || !View())
-            return;
-        View()->ShowHarmonicPeaks = on;
+    paneCheck(m_checkGrid, [this](CQuavelonView& v, bool on) {
+        v.Grid = on;
+        RefreshSpectrogram();
+    });
+    paneCheck(m_checkLpcDisplay, [this](CQuavelonView& v, bool on) {
+        v.LpcSpectrogram = on;
+        if (on)
+            v.WaveletSpectrogram = 0;
+        const QSignalBlocker block(m_analysisGroup);
+        m_analysisGroup->button(on ? 1 : v.WaveletSpectrogram ? 2 : 0)->setChecked(true);
+        RefreshSpectrogram();
+    });
+    paneCheck(m_checkEeg, [](CQuavelonView& v, bool on) {
+        v.m_analysisView.EegDisplay = on;
+        v.ResetLayerViewScroll();
+    });
+    paneCheck(m_checkHarmonics, [this](CQuavelonView& v, bool on) {
+        v.ShowHarmonicPeaks = on;
         StartRefreshTimer();
     });
     connect(m_sourceGroup, &QButtonGroup::idClicked, this, [this](int k) { SetSynthesisSource(k == 1); });
-    connect(m_checkInterpolate, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_bLoading || !View())
-            return;
-        View()->Interpolate = on;
+    paneCheck(m_checkInterpolate, [this](CQuavelonView& v, bool on) {
+        v.Interpolate = on;
         StartRefreshTimer();
     });
     connect(m_comboWindow, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -763,6 +862,9 @@ void CPageSpectro::LoadControls()
     m_checkSecondHarmonic->setChecked(view->SecondHarmonic);
     m_checkInterpolate->setChecked(view->Interpolate);
     m_checkHarmonics->setChecked(view->ShowHarmonicPeaks);
+    m_checkGrid->setChecked(view->Grid);
+    m_checkLpcDisplay->setChecked(view->LpcSpectrogram);
+    m_checkEeg->setChecked(view->m_analysisView.EegDisplay);
     m_spinLpcPairs->setValue(std::clamp(a.LpcOrder / 2, 1, 30));
     m_spinDeltaDB->setValue(m_nDeltaDB);
     m_spinWidths[0]->setValue(m_nLowerWidth);
@@ -977,6 +1079,10 @@ void CPageSpectro::SetAnalysis(int kind)
         return;
     view->LpcSpectrogram = kind == 1;
     view->WaveletSpectrogram = kind == 2;
+    if (m_checkLpcDisplay) {
+        const QSignalBlocker block(m_checkLpcDisplay);
+        m_checkLpcDisplay->setChecked(kind == 1);
+    }
     if (kind == 2) {
         // The wavelet spectrogram is shown in the palette colours.
         view->SpectroMode = 3;
@@ -1100,8 +1206,13 @@ void CPageSpectro::DrawSpectrumSection()
     CAudioBuffer& a = doc->m_audio;
     m_sectionArea->bars.clear();
     m_sectionArea->marker = -1;
+    m_sectionArea->formantMarker = -1;
     const int kind = std::clamp(view->SectionAnalysis, 0, 2);
-    m_sectionArea->pen = FromColorRef(kind == 0 ? 0x00FF00 : kind == 1 ? 0x0000FF : 0xFFFF00);
+    // The bars take the pane's pen of the section's analysis.
+    const AnalysisViewSettings& pens = view->m_analysisView;
+    m_sectionArea->pen = FromColorRef(kind == kSectionFft   ? pens.FftSectionColor
+                                      : kind == kSectionLpc ? pens.LpcSectionColor
+                                                            : pens.WaveletSectionColor);
     if (!a.PrepareFrameAnalysis()) {
         m_sectionArea->update();
         return;
@@ -1172,6 +1283,12 @@ void CPageSpectro::DrawSpectrumSection()
     }
     a.ReleaseAnalysisWindows();
     m_sectionArea->marker = SectionMarkerX(r.cursor, r.low, g, rate);
+    const int chosen = m_nSelectedFormant;
+    const int chosenFrequency = chosen >= 1 && chosen <= 4 ? m_nSectionFormants[chosen - 1] : 0;
+    if (chosenFrequency > 0) {
+        m_sectionArea->formantMarker = SectionMarkerX(chosenFrequency, r.low, g, rate);
+        m_sectionArea->formantPen = FromColorRef(view->FormantColor[chosen - 1]);
+    }
     m_sectionArea->update();
 
     // What the two windows draw.
@@ -1188,6 +1305,9 @@ void CPageSpectro::DrawSpectrumSection()
     d.waveletTopPercent = bank.IsBuilt() ? bank.Settings().topPercent : view->m_waveletSettings.topPercent;
     d.windowedFrame = std::move(windowed);
     d.cursorSample = m_nCursorSample;
+    d.selectedFormant = chosenFrequency > 0 ? chosen : 0;
+    d.selectedFormantFrequency = chosenFrequency;
+    d.selectedFormantColour = chosenFrequency > 0 ? view->FormantColor[chosen - 1] : 0;
     RedrawSectionWindows();
 }
 
@@ -1454,7 +1574,7 @@ void CPageSpectro::SetFormantChoice(bool on)
         m_buttonChoice->setChecked(on);
     }
     ShowSelectedFormant();
-    RedrawSectionWindows();
+    DrawSpectrumSection();
 }
 
 void CPageSpectro::OnFormantChoice(int k, bool shift)
@@ -1468,16 +1588,23 @@ void CPageSpectro::OnFormantChoice(int k, bool shift)
     }
     m_nSelectedFormant = k + 1;
     ShowSelectedFormant();
-    RedrawSectionWindows();
+    DrawSpectrumSection();
 }
 
 void CPageSpectro::ShowSelectedFormant()
 {
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4; ++k) {
         if (m_buttonFormantChoice[k]) {
             const QSignalBlocker block(m_buttonFormantChoice[k]);
             m_buttonFormantChoice[k]->setChecked(m_nSelectedFormant == k + 1);
         }
+        // The chosen formant's readout stands out.
+        if (m_editFormants[k]) {
+            QFont font = m_editFormants[k]->font();
+            font.setBold(m_nSelectedFormant == k + 1);
+            m_editFormants[k]->setFont(font);
+        }
+    }
 }
 
 bool CPageSpectro::ChooseFormantColour(int k, bool refresh)
@@ -1488,9 +1615,11 @@ bool CPageSpectro::ChooseFormantColour(int k, bool refresh)
     const std::optional<QColor> chosen = m_colorChooser(FromColorRef(view->FormantColor[k]));
     if (!chosen || !chosen->isValid())
         return false;
-    view->FormantColor[k] = COLORREF(chosen->red()) | (COLORREF(chosen->green()) << 8) |
-                            (COLORREF(chosen->blue()) << 16);
+    view->FormantColor[k] =
+        COLORREF(chosen->red()) | (COLORREF(chosen->green()) << 8) | (COLORREF(chosen->blue()) << 16);
     PaintColourSwatch(m_swatches[k], view->FormantColor[k]);
+    if (m_nSelectedFormant == k + 1)
+        DrawSpectrumSection();
     if (refresh)
         RefreshSpectrogram();
     return true;

@@ -46,6 +46,10 @@ public:
     void RefreshSpectrogram();
     // Starts the delayed repaint (timer 1).
     void StartRefreshTimer(int ms = -1);
+    // Timer 2: after `ms`, the sound buffer's live recording display runs over an empty range and
+    // the spectrogram is repainted when it ran.
+    void StartLiveDisplayTimer(int ms);
+    void OnLiveDisplayTimer();
     // The panes' mouse moved over a sample: the cursor time and the section follow.
     void SetCursorSample(uint32_t sample);
     void ShowCursorTime(uint32_t sample);
@@ -159,6 +163,7 @@ private:
     bool ApplyScale(const SpectroScaleFields& fields, bool enhancementFor8k);
 
     QTimer* m_pRefreshTimer = nullptr;
+    QTimer* m_pLiveDisplayTimer = nullptr;
     QButtonGroup* m_modeGroup = nullptr;
     QButtonGroup* m_analysisGroup = nullptr;
     QButtonGroup* m_sectionGroup = nullptr;
@@ -172,6 +177,9 @@ private:
     QCheckBox* m_checkTwoChannels = nullptr;
     QCheckBox* m_checkInterpolate = nullptr;
     QCheckBox* m_checkHarmonics = nullptr;
+    QCheckBox* m_checkGrid = nullptr;
+    QCheckBox* m_checkLpcDisplay = nullptr;
+    QCheckBox* m_checkEeg = nullptr;
     QButtonGroup* m_sourceGroup = nullptr;
     QSpinBox* m_spinLpcPairs = nullptr;
     QSpinBox* m_spinDeltaDB = nullptr;

@@ -13,6 +13,7 @@
 #include "display/spectrogram_passes.h"
 #include "display/ui/quavelon_view.h"
 #include "display/ui/render_spectrogram.h"
+#include "display/ui/render_value_scales.h"
 
 namespace {
 QRgb ToRgb(COLORREF c)
@@ -195,6 +196,20 @@ void CQuavelonView::PaintLiveSpectrogram(QPainter& painter) const
     if (m_liveSpectroImage.isNull() || SpectroMode == 0)
         return;
     painter.drawImage(QPoint(m_geometry.LeftMargin, 0), m_liveSpectroImage);
+    // The live columns cover the grid lines of the scales across the band: they are drawn again.
+    const SpectroBand band =
+        ComputeSpectroBand(Size, Position, m_geometry.CurveHeight, m_geometry.CurveBottom(), false);
+    if (band.height <= 0)
+        return;
+    const int method = m_pAnalysis && m_pAnalysis->HasSound()
+                           ? m_pAnalysis->SettingsAt(m_geometry.ShownBegin).FZeroTracking
+                           : 0;
+    const PanePaintContext context = MakeContext();
+    painter.save();
+    painter.translate(m_geometry.LeftMargin, 0);
+    painter.setClipRect(QRect(0, band.top, m_liveSpectroImage.width(), band.height));
+    DrawValueScaleGrid(painter, context, ComputeValueScales(context, method), 0, m_liveSpectroImage.width());
+    painter.restore();
 }
 
 void CQuavelonView::ComputeChannelPhaseCurve()

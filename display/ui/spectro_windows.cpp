@@ -117,6 +117,19 @@ void CSpectroWindow::paintEvent(QPaintEvent*)
     const int x = std::clamp(M + int(int64_t(Wp) * (d.cursorFrequency - fmin) / span), M, M + Wp);
     p.setPen(QPen(QColor(255, 0, 0), 1));
     p.drawLine(x, M, x, bottom - M);
+    // The chosen formant: a line in its mark colour, named at the top of the plot.
+    const int f = d.selectedFormantFrequency;
+    if (d.selectedFormant >= 1 && d.selectedFormant <= 4 && f > fmin && f < fmax) {
+        const QColor colour(int(d.selectedFormantColour & 0xFF), int((d.selectedFormantColour >> 8) & 0xFF),
+                            int((d.selectedFormantColour >> 16) & 0xFF));
+        const int xf = M + int(int64_t(Wp) * (f - fmin) / span);
+        p.setPen(QPen(colour, 2, Qt::DashLine));
+        p.drawLine(xf, M, xf, bottom - M);
+        p.setClipping(false);
+        p.setPen(colour);
+        p.drawText(QRect(xf - 60, M - 22, 120, 20), Qt::AlignHCenter | Qt::AlignBottom,
+                   QStringLiteral("F%1 %2 Hz").arg(d.selectedFormant).arg(f));
+    }
 }
 
 CWaveWindow::CWaveWindow(const CrossSectionData* data, QWidget* parent) : QDialog(parent), m_data(data)

@@ -22,6 +22,11 @@ struct CrossSectionData {
     std::vector<double> windowedFrame; // the analysis frame as weighted by its window
     int amplitudeFactor = 100;         // vertical scale of the windowed waveform
     uint32_t cursorSample = 0;
+    // The formant chosen on the page (1..4, 0 none), its frequency at the cursor (Hz, 0 unknown)
+    // and its mark colour (0x00BBGGRR).
+    int selectedFormant = 0;
+    int selectedFormantFrequency = 0;
+    uint32_t selectedFormantColour = 0;
 };
 
 class CSpectroWindow : public QDialog {

@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <functional>
@@ -345,6 +347,39 @@ TEST_F(SpectrogramPaneTest, LiveColumnsLandAtTheirColumnOrScrollInLoopMode)
     EXPECT_EQ(qGray(image.pixel(left + 8, row)), 0); // two scrolls moved the column at 10 left by two
 }
 
+// Live columns are drawn under the grid lines of the scales that are switched on.
+TEST_F(SpectrogramPaneTest, LiveColumnsKeepTheScalesGridLines)
+{
+    LoadSamples(testkit::Silence(1.0, 22050));
+    ShowOnlySpectrogram(1);
+    View().Grid = 1;
+    View().ScaleSpectro = 1;
+    View().RefreshPane();
+    QImage image = Paint();
+    const SpectroBand band = Band();
+    const int left = View().LeftMargin();
+    // A grid dot inside the band (silence leaves the band white elsewhere).
+    int gx = -1, gy = -1;
+    for (int x = left + 10; x < left + 30 && gx < 0; ++x)
+        for (int y = band.top + 2; y < band.bottom - 2; ++y)
+            if (qGray(image.pixel(x, y)) < 250) {
+                gx = x;
+                gy = y;
+                break;
+            }
+    ASSERT_GE(gx, 0) << "no grid line across the band";
+    const QRgb dot = image.pixel(gx, gy);
+    // A white row beside the line, which the live column blackens.
+    int beside = gy + 1;
+    while (beside < band.bottom - 1 && qGray(image.pixel(gx, beside)) < 250)
+        ++beside;
+    const std::vector<int16_t> loud(256, 120);
+    View().DrawLiveSpectrogram(gx - left - 1, gx - left, loud.data(), 512);
+    image = Paint();
+    EXPECT_EQ(image.pixel(gx, gy), dot);
+    EXPECT_EQ(qGray(image.pixel(gx, beside)), 0);
+}
+
 // The page's further controls store their settings where the pane, the bank and the profile read them.
 TEST_F(SpectrogramPaneTest, PageControlsStoreTheirSettings)
 {
@@ -629,3 +664,152 @@ TEST_F(SpectrogramPaneTest, TwoChannelSpectrogramsOfAStereoSound)
     const int original = band.bottom - 1 - int(2000.0 / 11025.0 * band.height);
     EXPECT_LT(qGray(image.pixel(x, doubled)), qGray(image.pixel(x, original)) - 100);
 }
+
+// The Grid, LPC spectrogram and EEG display checks set their pane flags both ways; the LPC check and
+// the analysis buttons agree.
+TEST_F(SpectrogramPaneTest, PageChecksSetThePaneFlags)
+{
+    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
+    ShowOnlySpectrogram(1);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    const struct {
+        int id;
+        std::function<int()> flag;
+    } checks[] = {{1099, [&] { return View().Grid; }},
+                  {1112, [&] { return View().LpcSpectrogram; }},
+                  {1125, [&] { return View().m_analysisView.EegDisplay; }}};
+    for (const auto& c : checks) {
+        auto* box = page->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(c.id));
+        ASSERT_NE(box, nullptr) << c.id;
+        for (bool on : {true, false, true}) {
+            box->setChecked(on);
+            EXPECT_EQ(c.flag() != 0, on) << c.id;
+        }
+    }
+    EXPECT_TRUE(page->findChild<QRadioButton*>(QStringLiteral("IDC_361"))->isChecked());
+    page->findChild<QRadioButton*>(QStringLiteral("IDC_360"))->click();
+    EXPECT_FALSE(page->findChild<QCheckBox*>(QStringLiteral("IDC_1112"))->isChecked());
+    EXPECT_EQ(View().LpcSpectrogram, 0);
+}
+
+// The section's bars are drawn with the pane's pen of the section's analysis.
+TEST_F(SpectrogramPaneTest, SectionBarsTakeThePanesPens)
+{
+    LoadSamples(testkit::Sine(2000.0, 1.0, 22050));
+    ShowOnlySpectrogram(1);
+    AnalysisViewSettings& pens = View().m_analysisView;
+    pens.FftSectionColor = AnalysisViewSettings::Rgb(200, 10, 30);
+    pens.LpcSectionColor = AnalysisViewSettings::Rgb(10, 200, 30);
+    pens.WaveletSectionColor = AnalysisViewSettings::Rgb(30, 10, 200);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    QWidget* area = page->findChild<QWidget*>(QStringLiteral("IDC_1589"));
+    ASSERT_NE(area, nullptr);
+    const struct {
+        int button;
+        QRgb pen;
+    } cases[] = {{366, qRgb(200, 10, 30)}, {367, qRgb(10, 200, 30)}, {368, qRgb(30, 10, 200)}};
+    for (const auto& c : cases) {
+        page->findChild<QRadioButton*>(QStringLiteral("IDC_%1").arg(c.button))->click();
+        Mouse(QEvent::MouseMove, Qt::NoButton, View().LeftMargin() + 400, 300, Qt::NoButton);
+        const QImage image = area->grab().toImage();
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                count += image.pixel(x, y) == c.pen;
+        EXPECT_GT(count, image.width()) << c.button;
+    }
+}
+
+// The formant chosen on the page is drawn in its mark colour at its frequency, in the section area
+// and in the cross-section window; choosing none removes the marks.
+TEST_F(SpectrogramPaneTest, ChosenFormantIsMarkedInTheSectionAndItsWindow)
+{
+    LoadSamples(testkit::Vowel(120.0, {{700, 70}, {1200, 90}, {2600, 130}}, 2.0, 11025), 11025);
+    ShowOnlySpectrogram(1);
+    Doc().m_audio.FormantSeuil = 0;
+    View().FormantColor[1] = 0xFF00FF; // magenta
+    const QRgb mark = qRgb(255, 0, 255);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    page->findChild<QCheckBox*>(QStringLiteral("IDC_1119"))->setChecked(true);
+    ASSERT_NE(page->m_pSpectroWindow, nullptr);
+    page->findChild<QPushButton*>(QStringLiteral("IDC_1106"))->click();
+    ASSERT_EQ(page->m_nSelectedFormant, 2);
+    Mouse(QEvent::MouseMove, Qt::NoButton, View().LeftMargin() + 500, 300, Qt::NoButton);
+    const int f2 = page->m_nSectionFormants[1];
+    ASSERT_NEAR(f2, 1200, 60);
+    // The column holding most of the mark's colour (-1 when none holds it).
+    auto markColumn = [&](const QImage& image) {
+        int best = -1, most = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                count += image.pixel(x, y) == mark;
+            if (count > most) {
+                most = count;
+                best = x;
+            }
+        }
+        return best;
+    };
+    QWidget* area = page->findChild<QWidget*>(QStringLiteral("IDC_1589"));
+    ASSERT_NE(area, nullptr);
+    const double areaX = double(f2) * area->width() * 2 / 11025;
+    const struct {
+        QWidget* widget;
+        double x;
+    } places[] = {{area, areaX},
+                  {page->m_pSpectroWindow,
+                   CSpectroWindow::kMargin +
+                       double(page->m_pSpectroWindow->width() - 2 * CSpectroWindow::kMargin) * f2 / 5512}};
+    for (const auto& place : places)
+        EXPECT_NEAR(markColumn(place.widget->grab().toImage()), place.x, 3)
+            << place.widget->objectName().toStdString();
+    page->findChild<QPushButton*>(QStringLiteral("IDC_1103"))->click();
+    for (const auto& place : places)
+        EXPECT_EQ(markColumn(place.widget->grab().toImage()), -1) << place.widget->objectName().toStdString();
+}
+
+// The Spectro page fits the setup bar at the program's default window sizes, with its captions at
+// their longest (11025 Hz: the largest frame reads "Extremely Narrow"), so it never scrolls sideways.
+class SpectroPageWidthTest : public DocFrameTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(SpectroPageWidthTest, PageFitsTheSetupBar)
+{
+    const QSize screen = GetParam();
+    OpenFrame(QRect(QPoint(0, 0), screen));
+    ASSERT_FALSE(HasFatalFailure());
+    m_frame->resize(screen);
+    m_frame->show();
+    QString path = m_dir + QStringLiteral("/sound.wav");
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(1000.0, 1.0, 11025, 8000.0), 11025));
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    Doc().m_audio.m_nSpectrumSize = 4096;
+    Doc().m_audio.LpcFrameLength = 1024;
+    View().m_waveletSettings.bands = 1024;
+    View().m_waveletSettings.cycles = 32;
+    View().SpectroFMax = 100;
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    auto* page = m_frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO);
+    ASSERT_NE(page, nullptr);
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(scroll->isVisible());
+    const int room = scroll->viewport()->width();
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), room);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    // Every control of every frame lies inside the visible width.
+    for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        const QRect r(w->mapTo(scroll->widget(), QPoint(0, 0)), w->size());
+        EXPECT_LE(r.right(), room) << w->objectName().toStdString() << " " << w->metaObject()->className();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultWindows, SpectroPageWidthTest,
+                         ::testing::Values(QSize(1600, 1000), QSize(1280, 800)));
