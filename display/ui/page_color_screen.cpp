@@ -3,6 +3,8 @@
 // contour and synthesis segment colours when "Default colors" is checked).
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <tuple>
 #include <utility>
 #include <type_traits>
@@ -29,6 +32,8 @@
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/shown_rows.h"
 #include "layers/ui/wave_view.h"
+#include "platform/long_operation.h"
+#include "platform/profile.h"
 #include "synthesis/ui/page_synthe.h"
 
 namespace {
@@ -63,6 +68,15 @@ void RepaintLayerRowsAndStrip()
     }
 }
 
+// The take colours of the language-lab bar before the user chooses any.
+constexpr std::array<COLORREF, 8> kDefaultPlayColors = {0xff, 0xffff, 0xff00ff, 0xff0000,
+                                                        0xffff00, 0xff, 0x80ff, 0xbc4080};
+
+QString PlayColorKey(int take)
+{
+    return QStringLiteral("PlayColor%1").arg(take);
+}
+
 // Rotates one channel of interleaved samples by n frames: later moves the last n frames to the
 // front, earlier the first n to the end. Only 8- and 16-bit samples are moved.
 void RotateChannel(uint8_t* samples, size_t frames, unsigned channels, unsigned bytes, unsigned channel,
@@ -85,6 +99,68 @@ void RotateChannel(uint8_t* samples, size_t frames, unsigned channels, unsigned 
         rotate(reinterpret_cast<int16_t*>(samples));
 }
 } // namespace
+
+const QString CPageColorScreen::kNormalizeFilter =
+    QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||");
+
+COLORREF CPageColorScreen::PlayColor(int take)
+{
+    if (take < 0 || take >= int(kDefaultPlayColors.size()))
+        return 0;
+    return COLORREF(qv::Profile::GetInt(QStringLiteral("Screen"), PlayColorKey(take),
+                                        int(kDefaultPlayColors[size_t(take)])));
+}
+
+QStringList CPageColorScreen::ListBatchFiles(const QString& folder, const QString& extension)
+{
+    QStringList names;
+    const QDir dir(folder);
+    const QString upper = extension.toUpper();
+    const QFileInfoList entries =
+        dir.entryInfoList({QStringLiteral("*.") + extension}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                          QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries)
+        if (entry.isDir() || entry.fileName().toUpper().contains(upper))
+            names << entry.fileName();
+    return names;
+}
+
+bool CPageColorScreen::OnNormalize()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return false;
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("wav");
+    request.filter = kNormalizeFilter;
+    const QString chosen = CQuavelonDoc::AskFileName(request);
+    if (chosen.isEmpty())
+        return false;
+    // The batch replaces the sound: unsaved changes are offered for saving first.
+    if (!doc->AskSaveChanges())
+        return false;
+    const QFileInfo info(chosen);
+    m_batchFiles.clear();
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return false;
+    const QStringList names = ListBatchFiles(info.absolutePath(), info.suffix());
+    for (const QString& name : names) {
+        // Escape during the listing ends the whole batch before anything is decoded.
+        if (operation.Pump())
+            return false;
+        m_batchFiles << name;
+    }
+    if (m_batchFiles.isEmpty())
+        return false;
+    for (const QString& name : std::as_const(m_batchFiles)) {
+        // A file the decoder refuses stops the batch; its own message says why, and the sound
+        // decoded last stays.
+        if (!doc->OpenMediaSound(QDir(info.absolutePath()).filePath(name)))
+            return false;
+    }
+    return true;
+}
 
 CPageColorScreen::CPageColorScreen(QWidget* parent)
     : CPageColorTab(QStringLiteral("Screen"), QStringLiteral("PageColorScreen"), parent)
@@ -244,6 +320,7 @@ void CPageColorScreen::OnInitDialog()
     auto* buttons = new QGridLayout;
     outer->addLayout(buttons);
     AddButton(buttons, 0, 0, 1809, QStringLiteral("Default"), [this] { OnDefault(); });
+    AddButton(buttons, 1, 0, 2128, QStringLiteral("Normalize"), [this] { OnNormalize(); });
     AddButton(buttons, 0, 1, 1971, QStringLiteral("Check for new version"), [] {
         CMainFrame* frame = GetMainFrame();
         if (auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr)
@@ -277,6 +354,13 @@ void CPageColorScreen::BuildHiddenControls()
         h->addWidget(button, row, column);
         return button;
     };
+    // The language-lab bar's take colours "1".."8"; the bar reads them from the profile.
+    for (int take = 0; take < int(kDefaultPlayColors.size()); ++take)
+        AddColor(
+            h, 3, take, 1816 + take, QString::number(take + 1), [take] { return PlayColor(take); },
+            [take](COLORREF chosen) {
+                qv::Profile::WriteInt(QStringLiteral("Screen"), PlayColorKey(take), int(chosen));
+            });
     m_male = radio(2248, "Male", 1, 0);
     m_female = radio(2249, "Female", 1, 1);
     for (auto [button, value] : {std::pair{m_male, "male"}, std::pair{m_female, "female"}})

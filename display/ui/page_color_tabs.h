@@ -8,6 +8,7 @@
 // layout code reach them by id.
 #include <QColor>
 #include <QPointer>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -158,6 +159,17 @@ public:
     bool ShiftChannel(int channel, bool later);
     // Both panes repainted after a settings change, 500 ms after the last one.
     void StartRepaintTimer();
+    // "Normalize": asks for a file and decodes every file of its type in its folder into the sound,
+    // in listing order; the sound then holds the last one. False when nothing was decoded to the end
+    // (cancelled, no file, Escape, or a file the decoder refused, which stops the batch).
+    bool OnNormalize();
+    // The names "Normalize" decodes: the folder's entries matching "*.<extension>" whose upper-cased
+    // names contain the upper-cased extension, and its sub-folders matching the pattern, by name.
+    static QStringList ListBatchFiles(const QString& folder, const QString& extension);
+    const QStringList& BatchFiles() const { return m_batchFiles; }
+    static const QString kNormalizeFilter;
+    // The language-lab bar's eight take colours (profile "Screen", "PlayColor0".."PlayColor7").
+    static COLORREF PlayColor(int take);
 
 protected:
     void OnInitDialog() override;
@@ -176,6 +188,7 @@ private:
     QSpinBox* m_visible = nullptr;
     QSpinBox* m_duration = nullptr;
     QTimer* m_repaint = nullptr;
+    QStringList m_batchFiles;
 };
 
 // Tab 5 "Time": the curve of the durations between segmentation marks.

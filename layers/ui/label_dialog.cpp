@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -34,6 +35,7 @@
 #include "display/ui/quavelon_view.h"
 #include "layers/keyboard_table.h"
 #include "layers/label_editor_model.h"
+#include "layers/ui/label_fitting.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -228,6 +230,9 @@ CLabelDlg::CLabelDlg(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
     auto* top = new QHBoxLayout;
     m_layerCombo = new QComboBox(this);
     m_layerCombo->setObjectName(QStringLiteral("IDC_1889"));
+    // A typed layer ID never becomes an entry of its own.
+    m_layerCombo->setEditable(true);
+    m_layerCombo->setInsertPolicy(QComboBox::NoInsert);
     top->addWidget(m_layerCombo);
     m_fontCombo = new QComboBox(this);
     m_fontCombo->setObjectName(QStringLiteral("IDC_1694"));
@@ -296,6 +301,7 @@ CLabelDlg::CLabelDlg(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
         UpdateSpeedLabel();
     });
     connect(m_layerCombo, &QComboBox::activated, this, &CLabelDlg::OnLayerChosen);
+    connect(m_layerCombo, &QComboBox::editTextChanged, this, &CLabelDlg::OnLayerTextEdited);
     connect(m_fontCombo, &QComboBox::activated, this, [this](int index) {
         if (index < 0)
             return;
@@ -311,6 +317,12 @@ CLabelDlg::CLabelDlg(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
     TakeLayerFont();
     UpdateSpeedLabel();
     ShowAddress(-1);
+    // Opened from the Tables page: the Align page is entered once and the Tables page again, so
+    // both have loaded their controls for the editor's layers.
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->GetActivePageIndex() == PAGE_TABLE) {
+        frame->SetActivePage(PAGE_ALIGN);
+        frame->SetActivePage(PAGE_TABLE);
+    }
     m_bInitialised = true;
     const int full = sizeHint().height();
     resize(560, std::max(full - kFoldedPixels, layout->itemAt(0)->sizeHint().height() * 4));
@@ -412,8 +424,10 @@ QWidget* CLabelDlg::BuildTablePart()
         const int code = TableCellCode(m_nTableBase, r, c);
         if (code < 0)
             return;
+        // The layer's face, as wide as a third of a cell.
         QFont font(m_pane->Layer(KeyboardLayer()).FontFace);
         font.setPixelSize(std::max(cell.height() * 2 / 3, 6));
+        ApplyFontWidth(font, m_table->width() / (3 * kTableColumns));
         painter.setFont(font);
         painter.drawText(cell, Qt::AlignCenter, QString(QChar(char16_t(code))));
     };
@@ -526,7 +540,12 @@ void CLabelDlg::BuildHiddenControls()
 
 void CLabelDlg::TakeLayerFont()
 {
-    const LAYERPROPERTIES& layer = m_pane->Layer(KeyboardLayer());
+    TakeLayerFont(KeyboardLayer());
+}
+
+void CLabelDlg::TakeLayerFont(int layerIndex)
+{
+    const LAYERPROPERTIES& layer = m_pane->Layer(std::clamp(layerIndex, 0, kLayerCount - 1));
     m_bFilling = true;
     m_height->setValue(std::clamp(layer.FontHeight, 10, 32));
     m_width->setValue(layer.FontWidth == 0 ? 6 : std::clamp(layer.FontWidth, 6, 32));
@@ -567,9 +586,31 @@ void CLabelDlg::FillLayerCombo()
 void CLabelDlg::SelectRow(int row)
 {
     FillLayerCombo();
-    if (row >= 0 && row < m_layerCombo->count())
+    if (row >= 0 && row < m_layerCombo->count()) {
+        const QScopedValueRollback filling(m_bFilling, true);
         m_layerCombo->setCurrentIndex(row);
+    }
     TakeLayerFont();
+}
+
+void CLabelDlg::OnLayerTextEdited(const QString&)
+{
+    // Typing in the combo while an entry is chosen makes that entry's layer the current one and
+    // shows its list page; the layer being written (DialogLayer) and the current row stay.
+    const int index = m_layerCombo->currentIndex();
+    if (m_bFilling || index < 0)
+        return;
+    const int layer = m_layerCombo->itemData(index).toInt();
+    if (layer < 0 || layer >= kLayerCount)
+        return;
+    const int dialogLayer = m_pane->m_nDialogLayer;
+    const int row = m_pane->m_nCurrentRow;
+    if (CPageTable* page = CPageTable::Instance())
+        page->ShowLayerListPage(m_pane->FindLayerRow(layer));
+    m_pane->m_nCurrentLayer = layer;
+    m_pane->m_nDialogLayer = dialogLayer;
+    m_pane->m_nCurrentRow = row;
+    TakeLayerFont(dialogLayer);
 }
 
 void CLabelDlg::OnLayerChosen(int index)

@@ -94,6 +94,7 @@ public:
 
     // The layer font as the editor shows and edits it.
     void TakeLayerFont();
+    void TakeLayerFont(int layer);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,6 +105,7 @@ private:
     QString& KeyMap() const;
     void OnTextEdited(const QString& text);
     void OnLayerChosen(int index);
+    void OnLayerTextEdited(const QString& text);
     void InsertClicked(QChar c);
     void RefreshFromEdit();
     void RunSlowPlayback();

@@ -3,6 +3,7 @@
 // fit; labels longer than the program handles are cut first, and the user is told once.
 #include <QString>
 
+class QFont;
 class QFontMetrics;
 
 // The longest label drawn, in UTF-16 characters; the message names this same limit.
@@ -14,3 +15,7 @@ QString CapLabelLength(const QString& label, bool* truncated = nullptr);
 // The text that fits in width pixels: the label, or its start with an ellipsis; empty when not even
 // the ellipsis fits.
 QString FitLabel(const QString& label, const QFontMetrics& metrics, int width);
+
+// Narrows or widens font so that its average character is width pixels wide, as a layer font's
+// width asks; a width of 0 keeps the face's own proportions.
+void ApplyFontWidth(QFont& font, int width);

@@ -1,6 +1,8 @@
 #include "layers/ui/layers_register.h"
 
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 
 #include "app/ui/profile_writer.h"
@@ -27,6 +29,19 @@ void RegisterLayersUi()
                                 .icon = QStringLiteral("tables"),
                                 .page = PAGE_TABLE});
 
+    // The list pages' macro keys "PageTable1".."PageTable8": "Select" shows the Tables page on that
+    // list page.
+    for (int k = 0; k < CPageTable::LIST_PAGES; ++k)
+        CMacroStepRegistry::Register(QStringLiteral("PageTable%1").arg(k + 1),
+                                     [k](const QString&, const QString& command, const QString&) {
+                                         CMainFrame* frame = GetMainFrame();
+                                         CPageTable* page = CPageTable::Instance();
+                                         if (command != QLatin1String("Select") || !frame || !page)
+                                             return;
+                                         frame->SetActivePage(PAGE_TABLE);
+                                         page->ShowLayerListPage(k);
+                                     });
+
     // Settings of the layer pane. "Refresh" takes the saved refresh setting, like "SaveRefresh",
     // and the live flag follows it.
     const auto reg = [](const char* section, const char* key, ProfileValueProvider provider) {
@@ -43,6 +58,14 @@ void RegisterLayersUi()
         [](const ProfileSources& s, int) { return QVariant(s.layers->m_bSaveRefresh); });
     reg("Screen", "PlayCursor",
         [](const ProfileSources& s, int) { return QVariant(s.layers->m_bPlayCursor); });
+    reg("Screen", "TranslationField", [](const ProfileSources&, int) {
+        CPageTable* page = CPageTable::Instance();
+        return page ? QVariant(page->m_nFieldCount) : QVariant();
+    });
+    reg("Table", "All", [](const ProfileSources&, int) {
+        CPageTable* page = CPageTable::Instance();
+        return page ? QVariant(page->m_bShowAllTables) : QVariant();
+    });
     reg("Layer", "TagName%u", [](const ProfileSources& s, int layer) {
         return QVariant(s.layers->m_tagNames[static_cast<size_t>(layer)].left(259));
     });

@@ -21,6 +21,7 @@
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 
 const QString CPageTable::kMsgClearLayer = QStringLiteral(
     "Do you really want to erase all items in layer %1?\nControl key down to erase blue segmentation");
@@ -85,6 +86,23 @@ void CPageTable::OnInitDialog()
     check(QStringLiteral("Manual"), 1692, QStringLiteral("Set manual segmentation mode"),
           &m_bShowSegmentationMarks, 3)
         ->setChecked(m_bShowSegmentationMarks != 0);
+    // The number of fields of the table exports, 0..32, kept in the profile.
+    m_nFieldCount = std::clamp(
+        qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("TranslationField"), 11), 0, 32);
+    auto* fields = new QSpinBox(this);
+    fields->setObjectName(QStringLiteral("IDC_2025"));
+    fields->setToolTip(QStringLiteral("Select the number of fields in table"));
+    fields->setRange(0, 32);
+    fields->setValue(m_nFieldCount);
+    connect(fields, &QSpinBox::valueChanged, this, [this](int value) {
+        if (Document())
+            m_nFieldCount = value;
+    });
+    buttons->addWidget(fields, 2, 4);
+    // "Tables" switches the all-tables view, kept in the profile.
+    m_bShowAllTables = qv::Profile::GetInt(QStringLiteral("Table"), QStringLiteral("All"), 0) ? 1 : 0;
+    QPushButton* allTables = button(QStringLiteral("Tables"), 2611, QString(), 1, 4);
+    connect(allTables, &QPushButton::clicked, this, [this] { m_bShowAllTables = m_bShowAllTables ? 0 : 1; });
     layout->addLayout(buttons);
 
     m_sheet = new QTabWidget(this);
@@ -256,6 +274,9 @@ void CPageTable::OnInnerPageEntered(int page)
     const int layer = pane->LayerOfRow(page);
     if (layer < 0)
         return;
+    // Each list page has its own macro key, "PageTable1" to "PageTable8".
+    if (CMainFrame* frame = GetMainFrame())
+        frame->RecordMacroStep(QStringLiteral("PageTable%1").arg(page + 1), QStringLiteral("Select"));
     pane->m_nPasteTargetLayer = layer;
     pane->m_nDialogLayer = layer;
     pane->m_nCurrentLayer = layer;

@@ -95,6 +95,7 @@ void DrawLayerRow(QPainter& painter, const CLayerPaneModel& model, const ROWLAYO
     RaisedEdges(painter, layout.rect, true, false);
     QFont font(layer.FontFace);
     font.setPixelSize(std::clamp(layout.rect.height() - 10, 8, std::max(8, layer.FontHeight - 6)));
+    ApplyFontWidth(font, layer.FontWidth);
     painter.setFont(font);
     const QFontMetrics metrics(font);
     // All box edges in two batches (light left sides, dark right sides): thousands of narrow boxes of

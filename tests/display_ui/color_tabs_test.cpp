@@ -1,6 +1,8 @@
 // The colour sheet's curve and screen tabs: what each control writes into the panes, the sound and
 // the split frame, and how entering a tab loads and greys its controls.
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +18,7 @@
 #include "app/ui/page_index.h"
 #include "display/ui/page_color.h"
 #include "display/ui/page_color_tabs.h"
+#include "platform/profile.h"
 #include "pane_fixture.h"
 
 namespace {
@@ -500,4 +503,67 @@ TEST_F(ColorTabs, ScreenHiddenVoiceButtonsFollowTheGenderText)
         Find<QRadioButton>(screen, id)->click();
         EXPECT_EQ(Doc().m_audio.m_szVoiceAge, QStringLiteral("Age=Adult"));
     }
+}
+
+TEST_F(ColorTabs, ScreenNormalizeDecodesEveryFileOfTheTypeInTheFolder)
+{
+    LoadConstant(1, 0);
+    auto* screen = Enter<CPageColorScreen>("CPageColorScreen");
+    // The listing: the pattern's matches, whatever their letter case, and sub-folders that match it.
+    const QString folder = m_dir + QStringLiteral("/batch");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        int frames; // 0: an empty file that is not a sound
+    } files[] = {{"b.wav", 2000}, {"a.wav", 1000}, {"C.WAV", 3000}, {"notes.txt", 0}, {"a.wav.bak", 0}};
+    for (const auto& f : files) {
+        const std::string path = (folder + QLatin1Char('/') + QString::fromLatin1(f.name)).toStdString();
+        if (f.frames)
+            ASSERT_TRUE(testkit::WriteWave16(path, std::vector<int16_t>(size_t(f.frames), 100), 22050));
+        else
+            QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly);
+    }
+    EXPECT_EQ(CPageColorScreen::ListBatchFiles(folder, QStringLiteral("wav")),
+              (QStringList{"a.wav", "b.wav", "C.WAV"}));
+
+    // All three are decoded in that order; the sound holds the last.
+    AnswerFileDialogsFromQueue();
+    m_answers.push_back(folder + QStringLiteral("/b.wav"));
+    EXPECT_TRUE(screen->OnNormalize());
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_requests[0].filter, CPageColorScreen::kNormalizeFilter);
+    EXPECT_EQ(screen->BatchFiles(), (QStringList{"a.wav", "b.wav", "C.WAV"}));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 3000u);
+
+    // A cancelled dialog changes nothing; a file the decoder refuses stops the batch there.
+    EXPECT_FALSE(screen->OnNormalize());
+    EXPECT_EQ(screen->BatchFiles(), (QStringList{"a.wav", "b.wav", "C.WAV"}));
+    ASSERT_TRUE(QFile::resize(folder + QStringLiteral("/b.wav"), 10));
+    m_answers.push_back(folder + QStringLiteral("/a.wav"));
+    EXPECT_FALSE(screen->OnNormalize());
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 1000u) << "the file decoded before the refused one";
+}
+
+TEST_F(ColorTabs, ScreenHiddenPlayColoursGoToTheProfile)
+{
+    LoadConstant(1, 0);
+    auto* screen = Enter<CPageColorScreen>("CPageColorScreen");
+    std::vector<QColor> offered;
+    screen->m_colorChooser = [&offered](const QColor& initial) -> std::optional<QColor> {
+        offered.push_back(initial);
+        return QColor(10, 20, 30);
+    };
+    for (int take = 0; take < 8; ++take)
+        qv::Profile::Remove(QStringLiteral("Screen"), QStringLiteral("PlayColor%1").arg(take));
+    auto* eighth = Find<QPushButton>(screen, 1823);
+    EXPECT_FALSE(eighth->isVisibleTo(screen));
+    eighth->click();
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], QColor(0x80, 0x40, 0xbc)) << "the default of take 8";
+    EXPECT_EQ(CPageColorScreen::PlayColor(7), 0x1e140au);
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("PlayColor7"), 0), 0x1e140a);
+    EXPECT_EQ(CPageColorScreen::PlayColor(0), 0xffu) << "the others keep their defaults";
+    screen->m_colorChooser = [](const QColor&) -> std::optional<QColor> { return std::nullopt; };
+    Find<QPushButton>(screen, 1816)->click();
+    EXPECT_FALSE(qv::Profile::Contains(QStringLiteral("Screen"), QStringLiteral("PlayColor0")));
 }

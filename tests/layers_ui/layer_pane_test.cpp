@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@
 #include "layers/segment_rules.h"
 #include "layers/ui/label_fitting.h"
 #include "layers/ui/page_table.h"
+#include "layers/ui/row_layout.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "statistics/ui/page_statistics.h"
@@ -514,4 +517,53 @@ TEST_F(LayerPane, DraggedMarkCarriesTheBoundariesNearIt)
     page.m_nNearStartSegment = 7; // recorded before the table shrank: names no segment
     page.SnapBoundaryToMarker(0);
     EXPECT_EQ(Table(0).GetSize(), 2);
+}
+
+// A layer font's width is the average character width the face is drawn at; 0 keeps the face's own.
+TEST(LayerFontWidth, LabelsAreDrawnAtTheLayersCharacterWidth)
+{
+    QFont face(QStringLiteral("DejaVu Sans"));
+    face.setPixelSize(14);
+    const int natural = QFontMetrics(face).averageCharWidth();
+    ASSERT_GT(natural, 0);
+    for (const int width : {0, 4, 7, 12, 20}) {
+        QFont font = face;
+        ApplyFontWidth(font, width);
+        const int got = QFontMetrics(font).averageCharWidth();
+        EXPECT_NEAR(got, width == 0 ? natural : width, 1) << width;
+    }
+
+    // A row drawn with a narrow and with a wide layer font: the label's ink spreads with the width.
+    CLayerPaneModel model;
+    model.Layer(0).FontFace = QStringLiteral("DejaVu Sans");
+    ROWLAYOUT layout;
+    layout.row = 0;
+    layout.layer = 0;
+    layout.rect = QRect(0, 0, 800, 24);
+    SEGMENTBOX box;
+    box.segment = 0;
+    box.box = QRect(0, 0, 799, 23);
+    box.label = QStringLiteral("mmmmmm");
+    layout.boxes.push_back(box);
+    const auto inkWidth = [&](int fontWidth) {
+        model.Layer(0).FontWidth = fontWidth;
+        QImage image(800, 24, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DrawLayerRow(painter, model, layout, ROWSTYLE{});
+        painter.end();
+        int left = 800, right = -1;
+        for (int y = 3; y < 21; ++y)
+            for (int x = 3; x < 797; ++x)
+                if (qGray(image.pixel(x, y)) < 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right - left;
+    };
+    const int narrow = inkWidth(4);
+    const int wide = inkWidth(16);
+    EXPECT_GT(narrow, 0);
+    EXPECT_GT(wide, narrow * 3) << "four times the character width";
+    EXPECT_LT(wide, narrow * 5);
 }

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +18,9 @@
 #include <memory>
 
 #include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/profile_writer.h"
+#include "app/ui/setup_sheet.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
@@ -26,6 +31,7 @@
 #include "layers/ui/tag_dialog.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 
 namespace {
 // A main frame with one document holding a 4 s square wave at 10 kHz made by sox; the lower pane has
@@ -650,4 +656,98 @@ TEST_F(SegmentEditing, LayerButtonWithCtrlTogglesTheTagDisplay)
     Add(0, "1.100", "1.600", "a");
     Drag(0, 1.600, {1.620, 1.650});
     EXPECT_EQ(Spans(0), QStringList{"1.100-1.600"});
+}
+
+TEST_F(SegmentEditing, LabelEditorLayerComboAndTheTablesPage)
+{
+    // Opened while the Tables page is shown, the editor enters the Align page and then the Tables
+    // page again, so the Tables page stays the one shown.
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    page->EnsureCreated();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    std::vector<int> entered;
+    QObject::connect(m_frame->GetSheet(), &CPageSheet::activePageChanged,
+                     [&entered](int index) { entered.push_back(index); });
+    Pane().Layer(0).FontFace = QStringLiteral("Face Zero");
+    Pane().Layer(1).FontFace = QStringLiteral("Face One");
+    CLabelDlg* editor = EditNewSegment();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(entered, (std::vector<int>{PAGE_ALIGN, PAGE_TABLE}));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_TABLE);
+
+    // The layer combo can be typed in; typing while layer 1's entry is chosen makes layer 1 current
+    // and shows its list page, but the editor keeps writing to the layer it was opened on, and shows
+    // that layer's font.
+    auto* combo = editor->findChild<QComboBox*>(QStringLiteral("IDC_1889"));
+    auto* faces = editor->findChild<QComboBox*>(QStringLiteral("IDC_1694"));
+    ASSERT_TRUE(combo && faces);
+    ASSERT_TRUE(combo->isEditable());
+    ASSERT_GE(combo->count(), 2);
+    EXPECT_EQ(Pane().m_nDialogLayer, 0);
+    {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(1);
+    }
+    const int rowBefore = Pane().m_nCurrentRow;
+    combo->setEditText(combo->currentText() + QLatin1Char('x'));
+    EXPECT_EQ(Pane().m_nCurrentLayer, 1);
+    EXPECT_EQ(page->ActiveInnerPage(), 1);
+    EXPECT_EQ(Pane().m_nDialogLayer, 0);
+    EXPECT_EQ(Pane().m_nCurrentRow, rowBefore);
+    EXPECT_EQ(faces->currentText(), QStringLiteral("Face Zero"));
+    EXPECT_EQ(combo->count(), 2) << "a typed ID adds no entry";
+
+    // Choosing an entry moves everything to its layer.
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(Pane().m_nDialogLayer, 1);
+    EXPECT_EQ(Pane().m_nCurrentRow, 1);
+    EXPECT_EQ(faces->currentText(), QStringLiteral("Face One"));
+}
+
+TEST_F(SegmentEditing, TablesPageFieldCountAndAllTablesAreKeptInTheProfile)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    page->EnsureCreated();
+    auto* fields = page->findChild<QSpinBox*>(QStringLiteral("IDC_2025"));
+    ASSERT_NE(fields, nullptr);
+    for (const auto& [typed, kept] : {std::pair{7, 7}, std::pair{40, 32}, std::pair{0, 0}}) {
+        fields->setValue(typed);
+        EXPECT_EQ(page->m_nFieldCount, kept) << typed;
+    }
+    fields->setValue(9);
+    // "Tables" inverts the all-tables flag at each click.
+    auto* allTables = page->findChild<QPushButton*>(QStringLiteral("IDC_2611"));
+    ASSERT_NE(allTables, nullptr);
+    const int before = page->m_bShowAllTables;
+    allTables->click();
+    EXPECT_EQ(page->m_bShowAllTables, before ? 0 : 1);
+    allTables->click();
+    allTables->click();
+    ASSERT_TRUE(CProfileWriter::WriteAll());
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("TranslationField"), -1), 9);
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Table"), QStringLiteral("All"), -1), before ? 0 : 1);
+}
+
+TEST_F(SegmentEditing, EachListPageRecordsItsOwnMacroKey)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    page->EnsureCreated();
+    page->ShowLayerListPage(0);
+    m_frame->OnStartMacroRecording();
+    page->ShowLayerListPage(1);
+    page->ShowLayerListPage(0);
+    m_frame->OnStopMacroRecording();
+    EXPECT_EQ(m_frame->m_macroText, QStringLiteral("\"PageTable2\"+\"Select\";\r\n\"PageTable1\"+\"Select\";\r\n"));
+    EXPECT_EQ(Pane().m_nDialogLayer, Pane().LayerOfRow(0));
+
+    // Replayed, the step shows the Tables page on that list page.
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->m_macroText = QStringLiteral("\"PageTable2\"+\"Select\";\r\n");
+    m_frame->OnPlayMacro();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_TABLE);
+    EXPECT_EQ(page->ActiveInnerPage(), 1);
 }
