@@ -132,6 +132,16 @@ bool LiveFZeroContinues(int height, int lastHeight)
     return height != 0 && int64_t(std::abs(height - lastHeight)) * 100 / std::abs(height) < 10;
 }
 
+bool LiveFZeroShown(const std::vector<LiveColumn>& columns, int analysed, int k)
+{
+    analysed = std::min(analysed, int(columns.size()));
+    if (k < 0 || k >= analysed || columns[size_t(k)].fzero <= 0)
+        return false;
+    const int fzero = columns[size_t(k)].fzero;
+    return (k > 0 && LiveFZeroContinues(columns[size_t(k - 1)].fzero, fzero)) ||
+           (k + 1 < analysed && LiveFZeroContinues(columns[size_t(k + 1)].fzero, fzero));
+}
+
 bool LiveFZeroStep(uint32_t previous, uint32_t current, int fzero, uint32_t first, uint32_t last, int width,
                    int curveHeight, int fzeroPosition, int fzeroSize, LiveFZeroStepLine& line)
 {

@@ -67,6 +67,10 @@ int LiveFZeroHeight(int fzero, int baseline, int fzeroSize, int fzeroMax);
 int LiveIntensityHeight(int intensity, int curveHeight, int intensitySize);
 // A new Fo height continues the line from the last one when it lies within 10 % of it.
 bool LiveFZeroContinues(int height, int lastHeight);
+// Whether the Fo of column k of the first `analysed` columns is drawn: it is voiced and continues
+// (LiveFZeroContinues) a voiced neighbour. A lone value, which the tracker gives at voicing edges and
+// in noise, is left out; the newest column waits for the next one unless it continues the one before.
+bool LiveFZeroShown(const std::vector<LiveColumn>& columns, int analysed, int k);
 
 // The Fo step of an in-place replay: a horizontal line at the height of `fzero` Hz (200 Hz at the
 // full Fo height, (1000 - fzeroSize) per mille of curveHeight, above the Fo baseline at fzeroPosition

@@ -126,3 +126,17 @@ uint64_t SecondsForBytes(uint64_t bytes, const RecordFormat& format)
     const uint64_t perSecond = uint64_t(format.rate) * format.bytesPerSample * format.channels;
     return perSecond ? bytes / perSecond : 0;
 }
+
+int PaneSpectroModeOfLiveChoice(int liveMode)
+{
+    switch (liveMode) {
+    case 1:
+        return 1;
+    case 2:
+        return 3;
+    case 3:
+        return 2;
+    default:
+        return 0;
+    }
+}

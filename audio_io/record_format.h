@@ -49,3 +49,7 @@ LevelPeaks ComputeLevelPeaks(const uint8_t* data, uint32_t bytes, uint32_t bytes
 uint64_t FreeDiskBytes(const QString& path);
 // Whole seconds of recording that a number of bytes holds in a format.
 uint64_t SecondsForBytes(uint64_t bytes, const RecordFormat& format);
+
+// The analysis pane's spectrogram mode (0 off, 1 grey, 2 bit-coded colour, 3 palette colour) that
+// draws the Record page's live choice (0 off, 1 black and white, 2 palette, 3 colour).
+int PaneSpectroModeOfLiveChoice(int liveMode);

@@ -14,6 +14,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/record_format.h"
 #include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_play.h"
@@ -440,10 +441,18 @@ void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFr
         layer->m_nShownBegin = screenStart;
         layer->m_nShownEnd = screenStart + screenFrames;
         layer->DrawWaveAxis();
+        // The time band under the strip follows the new screen.
+        layer->update();
     }
     if (CQuavelonView* view = AnalysisView()) {
-        if (!m_liveDisplay)
+        if (!m_liveDisplay) {
             m_liveDisplay = new CLiveDisplay(view, m_doc->m_audio);
+            // The take's spectrogram is the one chosen on the Record page; the pane's own mode comes
+            // back when the take ends.
+            if (m_nPaneSpectroMode < 0)
+                m_nPaneSpectroMode = view->SpectroMode;
+            view->SpectroMode = PaneSpectroModeOfLiveChoice(m_engine->m_nLiveSpectroMode);
+        }
         const CPlaybackEngine& engine = *m_engine;
         const bool scrolling = engine.LiveScrolling(), inPlace = engine.LiveReplayInPlace();
         m_liveDisplay->BeginScreen(screenStart, screenFrames,
@@ -514,8 +523,12 @@ void CDocumentPlayback::EndLiveDisplay()
     m_doc->m_audio.NoteSamplesChanged();
     if (CWaveView* layer = LayerView())
         layer->InvalidateWaveStrip();
-    if (CQuavelonView* view = AnalysisView())
+    if (CQuavelonView* view = AnalysisView()) {
+        if (m_nPaneSpectroMode >= 0)
+            view->SpectroMode = m_nPaneSpectroMode;
         view->RefreshPane();
+    }
+    m_nPaneSpectroMode = -1;
 }
 
 bool CDocumentPlayback::IsCursorOverLabelDlg()

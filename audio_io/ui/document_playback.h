@@ -106,6 +106,8 @@ private:
     qint64 m_nLastLiveDraw = 0;
     // The columns of the live display over the analysis pane, while a take or a replay runs.
     QPointer<CLiveDisplay> m_liveDisplay;
+    // The pane's own spectrogram mode while a take draws the Record page's choice (-1: none kept).
+    int m_nPaneSpectroMode = -1;
 
 public:
     // The live display's layer, or null when none runs (tests read its columns).

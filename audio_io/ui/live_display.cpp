@@ -146,7 +146,9 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
         int last = 0;
         for (int k = 0; k < m_columns.AnalysedColumns(); ++k) {
             const LiveColumn& c = columns[size_t(k)];
-            const int h = LiveFZeroHeight(c.fzero, baseline, s.FZeroSize, m_audio.FZeroMax);
+            const int h = LiveFZeroShown(columns, m_columns.AnalysedColumns(), k)
+                              ? LiveFZeroHeight(c.fzero, baseline, s.FZeroSize, m_audio.FZeroMax)
+                              : 0;
             if (h > 0) {
                 // A value within 10 % of the previous one continues its line; a jump starts a dash.
                 const int from = LiveFZeroContinues(h, last) ? last : h;

@@ -21,11 +21,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "alignment/ui/page_align.h"
 #include "app/main_frame_edits.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "audio_io/annotation_layers.h"
 #include "audio_io/block_file.h"
 #include "audio_io/time_stretch.h"
 #include "audio_io/ui/document_playback.h"
@@ -36,6 +39,7 @@
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
+#include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -156,7 +160,6 @@ void CPagePlay::OnInitDialog()
     QPushButton* maskBlock = button("Mask", "IDC_173", "Blur the selection with the chosen block", this);
     QPushButton* undo = button("Undo", "IDC_168", "Undo the last sample edit", this);
     QPushButton* align = button("Align", "IDC_172", "Generate API from layer", this);
-    align->setEnabled(false); // the lexicon that the annotation layers come from is not available
     tools->addWidget(realTime, 0, 0);
     tools->addWidget(m_stepBack, 0, 1);
     tools->addWidget(m_stepForward, 0, 2);
@@ -348,6 +351,7 @@ void CPagePlay::OnInitDialog()
     connect(maskSine, &QPushButton::clicked, this, &CPagePlay::MaskWithSine);
     connect(maskBlock, &QPushButton::clicked, this, &CPagePlay::MaskWithBlock);
     connect(undo, &QPushButton::clicked, this, &CPagePlay::UndoEdit);
+    connect(align, &QPushButton::clicked, this, &CPagePlay::GenerateAnnotationLayers);
     connect(navigationHeader, &QPushButton::toggled, this,
             [this](bool fold) { FoldGroup(m_groupNavigation, m_nNavigation, fold); });
     connect(blockHeader, &QPushButton::toggled, this,
@@ -1434,6 +1438,60 @@ void CPagePlay::UndoEdit()
         layers->ResortLayers();
     }
     RefreshPanes(doc);
+}
+
+bool CPagePlay::GenerateAnnotationLayers()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = doc ? doc->LayerView() : nullptr;
+    if (!doc || !pane)
+        return false;
+    QString path = pane->m_szLexicon;
+    if (path.isEmpty() || CPageTransfer::CtrlHeld()) {
+        path = CQuavelonDoc::AskFileName(
+            {false, QStringLiteral("txt"), path,
+             QStringLiteral("Lexicon files (*.txt;*.tsv) |*.txt;*.tsv|All Files (*.*) |*.*||")});
+        if (path.isEmpty())
+            return false;
+    }
+    CPronouncingLexicon lexicon;
+    QString error;
+    if (!lexicon.Load(path, &error)) {
+        qv::QvMessageBox(error);
+        return false;
+    }
+    pane->m_szLexicon = path;
+
+    CAudioBuffer& audio = doc->m_audio;
+    audio.CopyLayersToUndoBank();
+    audio.m_bUndoBankFilled = true;
+    audio.SegmentationMarks.clear();
+    ::GenerateAnnotationLayers(audio.LayerTables, lexicon);
+    doc->SetModifiedFlag();
+
+    CMainFrame* frame = GetMainFrame();
+    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    auto* tables = frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+    if (align && align->m_pTextWindow && tables) {
+        // The aligned text follows the new layers and their boundary marks.
+        for (const int layer : {3, 4})
+            tables->RebuildLayerSegmentation(layer, 0);
+        align->ClearAndRegenerateText();
+    }
+    pane->InitLayerNames();
+    for (int i = 0; i < 6; ++i) {
+        const QString id = QString::fromLatin1(kAnnotationLayerNames[i].id);
+        pane->m_layerKeys[size_t(i)] = id;
+        pane->m_layerShortNames[size_t(i)] = id;
+        pane->m_layerNames[size_t(i)] = QString::fromLatin1(kAnnotationLayerNames[i].title);
+    }
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->SetNbTextLayer(6);
+    for (int row = 0; row < 8; ++row)
+        pane->UpdateLayerRowButton(row);
+    pane->ResortLayers();
+    RefreshPanes(doc);
+    return true;
 }
 
 void CPagePlay::StepVideo(int frames)

@@ -74,6 +74,11 @@ public:
     void MaskWithSine();
     void MaskWithBlock();
     void UndoEdit();
+    // Align 172: layers 1..5 built from the words of layer 0 through the pronouncing lexicon (the
+    // layer pane's Lexicon file, asked for when there is none or Ctrl is held), and the six layers
+    // named and shown. The layers before are kept in the layer undo bank. False, after a message,
+    // when no lexicon could be read; the layers are then left as they were.
+    bool GenerateAnnotationLayers();
     // Frame steps 165 and 166: the video one frame (200,000 units of 100 ns) back or ten frames
     // forward from the step cursor (at first the view selection's start); the cursors of both panes
     // and the cursor label follow. Enabled only while the sound comes with a picture.

@@ -55,6 +55,23 @@ QPushButton* NamedButton(const QString& id, const QString& text, const QString& 
     return button;
 }
 
+// A checkable header above a group of the page: checked folds (hides) the group; `folded` keeps
+// the state that the profile saves.
+void AddFoldingHeader(QVBoxLayout* layout, const QString& id, QGroupBox* group, int& folded)
+{
+    auto* header = NamedButton(id, group->title(), QStringLiteral("Show or hide ") + group->title(),
+                               layout->parentWidget());
+    header->setCheckable(true);
+    group->setTitle(QString());
+    layout->addWidget(header);
+    layout->addWidget(group);
+    QObject::connect(header, &QPushButton::toggled, group, [group, &folded](bool fold) {
+        folded = fold ? 1 : 0;
+        group->setVisible(!fold);
+    });
+    header->setChecked(folded != 0);
+}
+
 void RecordStep(const QString& command)
 {
     if (CMainFrame* frame = GetMainFrame())
@@ -116,7 +133,7 @@ void CPageRecord::OnInitDialog()
     volumeRow->addWidget(NamedLabel(QStringLiteral("IDC_1266"), input));
     inputGrid->addWidget(new QLabel(QStringLiteral("Volume"), input), 4, 0);
     inputGrid->addLayout(volumeRow, 4, 1);
-    layout->addWidget(input);
+    AddFoldingHeader(layout, QStringLiteral("IDC_2605"), input, m_nSelection);
 
     auto* recording = new QGroupBox(QStringLiteral("Recording"), this);
     recording->setObjectName(QStringLiteral("IDC_2607"));
@@ -157,7 +174,7 @@ void CPageRecord::OnInitDialog()
     recGrid->addWidget(m_labelBuffer, 5, 1, 1, 2);
     recGrid->addWidget(new QLabel(QStringLiteral("Elapsed"), recording), 6, 0);
     recGrid->addWidget(m_labelElapsed, 6, 1, 1, 2);
-    layout->addWidget(recording);
+    AddFoldingHeader(layout, QStringLiteral("IDC_1062"), recording, m_nMode);
 
     auto* buttons = new QHBoxLayout;
     m_buttonRecord = NamedButton(QStringLiteral("IDC_1591"), QStringLiteral("Record"),
@@ -248,7 +265,7 @@ void CPageRecord::OnInitDialog()
     adjust->setToolTip(QStringLiteral("Real-time adjust"));
     displayGrid->addWidget(new QLabel(QStringLiteral("Adjust"), display), 4, 2);
     displayGrid->addWidget(adjust, 4, 3);
-    layout->addWidget(display);
+    AddFoldingHeader(layout, QStringLiteral("IDC_1063"), display, m_nRealtime);
     layout->addStretch(1);
 
     connect(m_buttonRecord, &QPushButton::clicked, this, &CPageRecord::StartRecording);

@@ -195,3 +195,34 @@ TEST(LiveColumns, FZeroStepOfAnInPlaceReplay)
     LiveFZeroStepLine line;
     EXPECT_FALSE(LiveFZeroStep(10, 20, 100, 1000, 1000, 400, 300, 80, 100, line)) << "an empty screen";
 }
+
+TEST(LiveColumns, LoneFZeroValuesAreLeftOut)
+{
+    // Fo per column (0 unvoiced); `shown` marks the columns whose Fo is drawn when all are analysed.
+    struct Case {
+        const char* name;
+        std::vector<int> fzero;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {"a run is drawn whole", {0, 100, 104, 108, 0}, {false, true, true, true, false}},
+        {"a lone value between silences", {0, 220, 0, 100, 101}, {false, false, false, true, true}},
+        {"an octave jump inside a run", {100, 102, 210, 104, 105}, {true, true, false, true, true}},
+        {"a run of two at the edges", {120, 125, 0, 0, 90}, {true, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LiveColumn> columns(c.fzero.size());
+        for (size_t k = 0; k < columns.size(); ++k)
+            columns[k].fzero = c.fzero[k];
+        for (int k = 0; k < int(columns.size()); ++k)
+            EXPECT_EQ(LiveFZeroShown(columns, int(columns.size()), k), c.shown[size_t(k)]) << "column " << k;
+    }
+    // The newest analysed column waits for its successor unless it continues its predecessor.
+    std::vector<LiveColumn> columns(4);
+    const int fzero[] = {0, 150, 100, 0};
+    for (size_t k = 0; k < columns.size(); ++k)
+        columns[k].fzero = fzero[k];
+    EXPECT_FALSE(LiveFZeroShown(columns, 2, 1));
+    EXPECT_FALSE(LiveFZeroShown(columns, 2, 2)) << "a column not analysed yet";
+}

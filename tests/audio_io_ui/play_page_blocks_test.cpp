@@ -634,3 +634,56 @@ TEST_F(PlayPageBlocksTest, SoundOnlyKeepsTheVideoWindowHidden)
     }
     loader.m_strMediaPath = kept;
 }
+
+TEST_F(PlayPageBlocksTest, AlignBuildsTheAnnotationLayersFromTheLexicon)
+{
+    const QString lexicon = QDir(m_dir).filePath(QStringLiteral("lexicon.txt"));
+    {
+        QFile f(lexicon);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("bonjour\tNOM\tbɔ̃-ʒuʁ\nle\tART:def\tlə\n").toUtf8());
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        bool built;
+    };
+    const Case cases[] = {
+        {"an unreadable lexicon leaves the layers", QDir(m_dir).filePath(QStringLiteral("none.txt")), false},
+        {"the lexicon builds the layers", lexicon, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayerBank& layers = Doc().m_audio.LayerTables;
+        layers.RemoveAll();
+        layers[0].Add(MakeSegment(0, QStringLiteral("le bonjour"), QStringLiteral("0.100"),
+                                  QStringLiteral("0.900"), QStringLiteral("M")));
+        layers[2].Add(MakeSegment(2, QStringLiteral("mine"), QStringLiteral("0.000"), QStringLiteral("0.100"),
+                                  QStringLiteral("M")));
+        const CLayerBank before = layers;
+        Layers().m_szLexicon = c.path;
+        qv::MessageLog::Clear();
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_172"))->click();
+        if (!c.built) {
+            EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+            EXPECT_TRUE(layers == before);
+            continue;
+        }
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+        ASSERT_EQ(layers[0].GetSize(), 2);
+        EXPECT_EQ(layers[1][1].text, QStringLiteral("NOM"));
+        EXPECT_EQ(layers[2].GetSize(), 3) << "lə, bɔ̃, ʒuʁ: the old segment is gone";
+        EXPECT_EQ(layers[4].GetSize(), 1);
+        const char* ids[] = {"ORT", "CAT", "SYL", "API", "STR", "SEG"};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(Layers().m_layerKeys[size_t(i)], QString::fromLatin1(ids[i]));
+            EXPECT_EQ(Layers().m_layerShortNames[size_t(i)], QString::fromLatin1(ids[i]));
+        }
+        EXPECT_EQ(Layers().m_layerNames[4], QStringLiteral("Stress"));
+        EXPECT_EQ(Layers().ShownRows(), 6);
+        EXPECT_TRUE(Doc().IsModified());
+        // The layers from before are in the layer undo bank.
+        EXPECT_TRUE(Doc().m_audio.m_bUndoBankFilled);
+        EXPECT_TRUE(Doc().m_audio.UndoLayerTables == before);
+    }
+}

@@ -332,6 +332,37 @@ TEST_F(RecordPageTest, LeavingThePageOffersToSaveANewTake)
     }
 }
 
+TEST_F(RecordPageTest, GroupHeadersFoldTheirGroupsAndKeepTheState)
+{
+    Enter();
+    struct Case {
+        const char* header;
+        const char* group;
+        int CPageRecord::*folded;
+    };
+    const Case cases[] = {{"IDC_2605", "IDC_2606", &CPageRecord::m_nSelection},
+                          {"IDC_1062", "IDC_2607", &CPageRecord::m_nMode},
+                          {"IDC_1063", "IDC_2608", &CPageRecord::m_nRealtime}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        QPushButton* header = Button(c.header);
+        auto* group = Page().findChild<QWidget*>(QString::fromLatin1(c.group));
+        ASSERT_TRUE(header && group);
+        EXPECT_TRUE(group->isVisible());
+        header->click();
+        EXPECT_FALSE(group->isVisible());
+        EXPECT_EQ(Page().*c.folded, 1);
+        // The other groups stay as they were.
+        for (const Case& other : cases) {
+            if (&other != &c)
+                EXPECT_TRUE(Page().findChild<QWidget*>(QString::fromLatin1(other.group))->isVisible());
+        }
+        header->click();
+        EXPECT_TRUE(group->isVisible());
+        EXPECT_EQ(Page().*c.folded, 0);
+    }
+}
+
 TEST_F(RecordPageTest, LiveDisplayChoicesReachTheEngineAndTheSoundBuffer)
 {
     Enter();
@@ -408,6 +439,7 @@ struct LiveSnapshot {
     int width = 0, waveColumns = 0;
     int wavePixelsDrawn = 0, wavePixelsAhead = 0; // waveform pixels left of the cursor, and past it
     QList<int> axis;                              // the time axis labels (ms)
+    int paneSpectroMode = -1;                     // the mode the pane draws the live columns in
 };
 
 TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
@@ -432,6 +464,9 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         Page().m_nDuration = c.duration;
         Page().findChild<QSlider*>(QStringLiteral("IDC_1100"))->setValue(3);
         CQuavelonView* view = Doc().AnalysisView();
+        // The pane shows no spectrogram of its own; the take draws the page's palette choice.
+        view->SpectroMode = 0;
+        Page().findChild<QRadioButton*>(QStringLiteral("IDC_1103"))->click();
         const QColor wave = ColorRefToQColor(view->WaveColor);
         LiveSnapshot seen;
         QTimer::singleShot(c.lookMs, [&] {
@@ -442,6 +477,7 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
             seen.width = live->Columns().Width();
             seen.waveColumns = live->Columns().WaveColumns();
             seen.axis = live->TimeAxisLabels();
+            seen.paneSpectroMode = view->SpectroMode;
             const QImage image = live->grab().toImage();
             const int left = view->LeftMargin();
             for (int x = left; x < left + seen.width && x < image.width(); ++x)
@@ -465,6 +501,8 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         // After the take the pane draws the sound itself again.
         EXPECT_EQ(CDocumentPlayback::For(&Doc())->LiveDisplay(), nullptr);
         EXPECT_EQ(view->m_bRecordingDisplay, 0);
+        EXPECT_EQ(seen.paneSpectroMode, 3) << "the page's palette choice is the pane's palette colour";
+        EXPECT_EQ(view->SpectroMode, 0) << "the pane's own mode comes back";
         qv::MessageLog::QueueAnswer(qv::IDNO);
         m_frame->SetActivePage(PAGE_PLAY);
     }
