@@ -226,6 +226,12 @@ bool CFoCheckGroup::OnCheck(CQuavelonDoc* doc, CQuavelonView* view)
         ran = CheckFoByFrames(audio, first, end, step, settings, peaks, result, keepGoing);
     }
     QApplication::restoreOverrideCursor();
+    // The view mode reads one Fo per pane column: when a sampling step is narrower than a column the
+    // pane cannot give the values, and the user is told instead of seeing nothing happen.
+    if (m_viewMode && !ran && !result.cancelled)
+        qv::QvMessageBox(QStringLiteral("The analysis pane shows too long a range for the sampling step: "
+                                        "zoom in, or uncheck the view mode to check by frames."),
+                         qv::MB_OK | qv::MB_ICONWARNING);
     m_result = result;
     audio.m_foCheckMarks = std::move(result.marks);
     m_result.marks.clear();

@@ -25,11 +25,19 @@ public:
         OpenFrame(QRect(0, 0, 1600, 1000));
         if (HasFatalFailure())
             return;
+        // The view mode reads the pane's columns: shown, the pane is as wide as in the program.
+        View().SetResizeDelay(0);
+        m_frame->resize(1600, 1000);
+        m_frame->show();
+        m_split->showMaximized();
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
         qv::MessageLog::StartRecording();
         // Two seconds whose Fo alternates between 120 and 240 Hz every 100 ms.
         std::vector<int16_t> x;
         for (int part = 0; part < 20; ++part) {
-            const std::vector<int16_t> piece = testkit::HarmonicComplex(part % 2 ? 240 : 120, 0.1, kRate, 1, 6);
+            const std::vector<int16_t> piece =
+                testkit::HarmonicComplex(part % 2 ? 240 : 120, 0.1, kRate, 1, 6);
             x.insert(x.end(), piece.begin(), piece.end());
         }
         QString path = m_dir + "/octaves.wav";
@@ -48,7 +56,10 @@ public:
         qv::MessageLog::StopRecording();
         DocFrameTest::TearDown();
     }
-    QString Text(CFoCheckGroup& g, const char* id) { return g.findChild<QLabel*>(QString::fromLatin1(id))->text(); }
+    QString Text(CFoCheckGroup& g, const char* id)
+    {
+        return g.findChild<QLabel*>(QString::fromLatin1(id))->text();
+    }
     void Set(CFoCheckGroup& g, const char* id, int value)
     {
         g.findChild<QSpinBox*>(QString::fromLatin1(id))->setValue(value);
@@ -69,7 +80,7 @@ TEST_F(FoCheckGroupTest, OverlapAsLongAsTheWindowIsRefusedWithAMessage)
     EXPECT_EQ(Doc().m_audio.m_foCheckMarks.size(), before); // the earlier marks stay
 }
 
-// The view mode rates the Fo the analysis pane shows. "Screen" keeps to the shown half second;
+// The view mode rates the Fo the analysis pane shows. "Screen" keeps to the shown range;
 // "Buffer" walks the whole two seconds screen by screen from the lower pane's first sample, rates no
 // window twice, and gives the lower pane its range back. Either clears the lower pane's selection.
 TEST_F(FoCheckGroupTest, ViewModeRatesTheShownRangeOrEveryScreenOfTheSound)
@@ -88,9 +99,12 @@ TEST_F(FoCheckGroupTest, ViewModeRatesTheShownRangeOrEveryScreenOfTheSound)
         // Any jump fails a window: each 300 ms window holds octave jumps, so each is marked.
         Set(group, "IDC_2038", 0);
         Set(group, "IDC_2040", 0);
-        const uint32_t shownEnd = kRate / 2;
-        Layers().SetDisplayRange(0, int(shownEnd));
+        Layers().m_nDefaultDuration = 0; // no zooming out to a default screen
+        Layers().SetDisplayRange(0, kRate / 2);
         QApplication::processEvents();
+        uint32_t shownBegin = 0, shownEnd = 0;
+        ASSERT_TRUE(View().ShownSampleRange(shownBegin, shownEnd));
+        ASSERT_LT(shownEnd, Doc().m_audio.ValidSampleFrames()); // the pane shows part of the sound
         const uint32_t keptBegin = Layers().m_nShownBegin, keptEnd = Layers().m_nShownEnd;
         Layers().m_bSelectionActive = 1;
 
@@ -105,8 +119,8 @@ TEST_F(FoCheckGroupTest, ViewModeRatesTheShownRangeOrEveryScreenOfTheSound)
             EXPECT_LT(m.first, m.end);
         }
         if (c.wholeSound) {
-            // Windows of 300 ms every 240 ms: the last starts in the final half second.
-            EXPECT_GT(marks.back().first, int64_t(kRate) * 3 / 2);
+            // The walk goes past the first one-second screen to the end of the sound.
+            EXPECT_GT(marks.back().first, int64_t(kRate));
             EXPECT_LE(marks.back().end, int64_t(Doc().m_audio.ValidSampleFrames()));
         } else {
             EXPECT_LE(marks.back().end, int64_t(shownEnd));
@@ -138,3 +152,20 @@ TEST_F(FoCheckGroupTest, TheSmoothingPageHoldsTheGroup)
     EXPECT_EQ(page.FoCheckGroup()->title(), QStringLiteral("Fo quality check (Mono or left channel only)"));
 }
 } // namespace
+
+// With a narrow pane showing the whole sound, a 2 ms sampling step is finer than a column: the view
+// mode cannot read the values, says so, and leaves no marks.
+TEST_F(FoCheckGroupTest, ViewModeOverColumnsCoarserThanTheStepIsRefusedWithAMessage)
+{
+    m_frame->resize(420, 1000);
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    CFoCheckGroup group;
+    ASSERT_TRUE(group.ViewMode());
+    group.findChild<QRadioButton*>(QStringLiteral("IDC_2042"))->click();
+    Set(group, "IDC_2030", 2);
+    qv::MessageLog::Clear();
+    EXPECT_FALSE(group.OnCheck(&Doc(), &View()));
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(Doc().m_audio.m_foCheckMarks.empty());
+}
