@@ -25,13 +25,7 @@ public:
         OpenFrame(QRect(0, 0, 1600, 1000));
         if (HasFatalFailure())
             return;
-        // The view mode reads the pane's columns: shown, the pane is as wide as in the program.
-        View().SetResizeDelay(0);
-        m_frame->resize(1600, 1000);
-        m_frame->show();
-        m_split->showMaximized();
-        for (int k = 0; k < 5; ++k)
-            QApplication::processEvents();
+        ShowFrame(QSize(1600, 1000)); // the view mode reads the pane's columns
         qv::MessageLog::StartRecording();
         // Two seconds whose Fo alternates between 120 and 240 Hz every 100 ms.
         std::vector<int16_t> x;

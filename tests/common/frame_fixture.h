@@ -31,6 +31,17 @@ public:
         m_split = m_frame->OpenSplitFrame();
         ASSERT_NE(m_split, nullptr);
     }
+    // Shows the main frame at the given size with the split frame maximised, as the program does, so
+    // that the panes have their real width (hidden widgets keep Qt's default 100 x 30).
+    void ShowFrame(const QSize& size)
+    {
+        View().SetResizeDelay(0);
+        m_frame->resize(size);
+        m_frame->show();
+        m_split->showMaximized();
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+    }
     // File dialogs answered from m_answers, front first; each request is kept in m_requests. An
     // empty queue answers as a cancelled dialog. Teardown puts the real dialogs back.
     void AnswerFileDialogsFromQueue()

@@ -59,13 +59,7 @@ public:
         OpenFrame(QRect(0, 0, 1700, 1000));
         if (HasFatalFailure())
             return;
-        View().SetResizeDelay(0);
-        // Shown offscreen, the split frame fills a wide main frame, so the pane is wide.
-        m_frame->resize(2400, 1000);
-        m_frame->show();
-        m_split->showMaximized();
-        for (int k = 0; k < 5; ++k)
-            QApplication::processEvents();
+        ShowFrame(QSize(2400, 1000)); // a wide pane
         View().SetColumnAnalysis(std::make_unique<CountingAnalysis>(Doc().m_audio, &m_calls));
     }
     // Loads 16-bit mono samples as the document's sound through a WAVE file and shows all of it.
