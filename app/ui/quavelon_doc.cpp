@@ -19,7 +19,6 @@
 #include "app/ui/split_frame.h"
 #include "datafiles/file_cipher.h"
 #include "display/ui/quavelon_view.h"
-#include "eeg/ui/eeg_document.h"
 #include "layers/ui/wave_view.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
@@ -45,7 +44,6 @@ const QString kOpenSoundFilter = QStringLiteral("Sound Files (*.wav, *.mp3, *.wm
 const QString kWaveFilter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
 const QString kDataFilter = QStringLiteral("Quavelux files (*.qv2) |*.qv2|All Files (*.*) |*.*||");
 const QString kTextFilter = QStringLiteral("Text Files (*.txt) |*.txt|All Files (*.*) |*.*||");
-
 
 // A deciphered copy in the private temporary folder, removed whatever happens to the open.
 class TempCopy {
@@ -142,7 +140,8 @@ BOOL CQuavelonDoc::OnNewDocument()
         qv::Profile::GetString(QStringLiteral("EEG"), QStringLiteral("Electrode"), m_strElectrode);
     m_nSignalImportMode = 4;
     m_nEegChannels = 64;
-    ResetEegState(*this);
+    for (const NewDocumentHook& hook : NewDocumentHooks())
+        hook(*this);
     m_bModified = false;
     // A new document ends a macro recording in progress.
     if (CMainFrame* frame = GetMainFrame(); frame && frame->m_bMacroRecording)
@@ -170,6 +169,18 @@ void CQuavelonDoc::SetFileDialogChooser(DocFileDialogChooser chooser)
 void CQuavelonDoc::SetDataFileWriter(DataFileWriter writer)
 {
     InstalledDataFileWriter() = std::move(writer);
+}
+
+std::vector<CQuavelonDoc::NewDocumentHook>& CQuavelonDoc::NewDocumentHooks()
+{
+    static std::vector<NewDocumentHook> hooks;
+    return hooks;
+}
+
+void CQuavelonDoc::AddNewDocumentHook(NewDocumentHook hook)
+{
+    if (hook)
+        NewDocumentHooks().push_back(std::move(hook));
 }
 
 QString CQuavelonDoc::QtFilterFromProgramFilter(const QString& filter)
@@ -908,7 +919,8 @@ BOOL CQuavelonDoc::SaveRangeDataFile(uint32_t begin, uint32_t end, const QString
             return TRUE;
         }
         if (written == 0) {
-            ReportWriteFailure(name, error.isEmpty() ? QStringLiteral("The data file could not be written.") : error);
+            ReportWriteFailure(name, error.isEmpty() ? QStringLiteral("The data file could not be written.")
+                                                     : error);
             return FALSE;
         }
     }

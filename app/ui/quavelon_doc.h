@@ -58,6 +58,9 @@ public:
     static void SetFileDialogChooser(DocFileDialogChooser chooser);
     static QString AskFileName(const DocFileDialogRequest& request);
     static void SetDataFileWriter(DataFileWriter writer);
+    // Subsystems that keep state per document install a reset here; OnNewDocument runs each one.
+    using NewDocumentHook = std::function<void(CQuavelonDoc&)>;
+    static void AddNewDocumentHook(NewDocumentHook hook);
     // Converts the program's "Desc |pattern|...||" filter text to Qt's "Desc (pattern);;..." form.
     static QString QtFilterFromProgramFilter(const QString& filter);
 
@@ -193,6 +196,7 @@ public:
     CWaveView* LayerView() const;
 
 private:
+    static std::vector<NewDocumentHook>& NewDocumentHooks();
     bool m_bModified = false;
     QString m_strWriteName;
     int ActivePageIndex() const;

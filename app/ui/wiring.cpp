@@ -7,12 +7,13 @@
 #include "annotation/ui/annotation_register.h"
 #include "app/ui/app_commands.h"
 #include "audio_io/ui/audio_io_register.h"
+#include "corpus/ui/corpus_register.h"
 #include "datafiles/ui/datafiles_register.h"
 #include "display/ui/display_register.h"
+#include "eeg/ui/eeg_register.h"
 #include "layers/ui/layers_register.h"
 #include "lessons/ui/lessons_register.h"
 #include "statistics/ui/statistics_register.h"
-#include "corpus/ui/corpus_register.h"
 #include "synthesis/ui/synthesis_register.h"
 
 void RegisterAllSubsystems()
@@ -30,6 +31,7 @@ void RegisterAllSubsystems()
         RegisterStatisticsUi();
         RegisterLessonsUi();
         RegisterCorpusUi();
+        RegisterEegUi();
         RegisterAudioIoEditCommands();
         return true;
     }();

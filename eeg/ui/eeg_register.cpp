@@ -1,0 +1,9 @@
+#include "eeg/ui/eeg_register.h"
+
+#include "app/ui/quavelon_doc.h"
+#include "eeg/ui/eeg_document.h"
+
+void RegisterEegUi()
+{
+    CQuavelonDoc::AddNewDocumentHook(ResetEegState);
+}
