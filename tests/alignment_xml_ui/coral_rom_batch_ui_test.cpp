@@ -23,15 +23,7 @@ protected:
         for (int index : {PAGE_TABLE, PAGE_ALIGN, PAGE_TRANSFER})
             m_frame->GetPage(index)->EnsureCreated();
         m_page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
-        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
-            m_requests.push_back(request);
-            return m_chosen;
-        });
-    }
-    void TearDown() override
-    {
-        CQuavelonDoc::SetFileDialogChooser({});
-        DocFrameTest::TearDown();
+        AnswerFileDialogsWithChosen();
     }
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
     // An alignment file with one word on layer 0, saved by the page, copied under each name.
@@ -54,8 +46,6 @@ protected:
         QFile::remove(m_chosen);
     }
     CPageTransfer* m_page = nullptr;
-    QString m_chosen;
-    std::vector<DocFileDialogRequest> m_requests;
 };
 
 } // namespace

@@ -42,6 +42,14 @@ public:
         for (int k = 0; k < 5; ++k)
             QApplication::processEvents();
     }
+    // Every file dialog answered with m_chosen (empty: cancelled); each request is kept in m_requests.
+    void AnswerFileDialogsWithChosen()
+    {
+        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
+            m_requests.push_back(request);
+            return m_chosen;
+        });
+    }
     // File dialogs answered from m_answers, front first; each request is kept in m_requests. An
     // empty queue answers as a cancelled dialog. Teardown puts the real dialogs back.
     void AnswerFileDialogsFromQueue()
@@ -73,6 +81,7 @@ public:
     CWaveView& Layers() { return *m_split->GetLayerView(); }
 
     QString m_dir;
+    QString m_chosen;
     std::deque<QString> m_answers;
     std::vector<DocFileDialogRequest> m_requests;
     std::unique_ptr<CMainFrame> m_frame;

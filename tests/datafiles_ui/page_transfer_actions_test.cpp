@@ -35,15 +35,7 @@ protected:
         m_page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
         ASSERT_NE(m_page, nullptr);
         m_page->EnsureCreated();
-        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
-            m_requests.push_back(request);
-            return m_chosen;
-        });
-    }
-    void TearDown() override
-    {
-        CQuavelonDoc::SetFileDialogChooser({});
-        DocFrameTest::TearDown();
+        AnswerFileDialogsWithChosen();
     }
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
     // A 16-bit mono sound of `frames` frames at `rate`: a sine for the first soundFrames frames,
@@ -63,8 +55,6 @@ protected:
         ASSERT_TRUE(Doc().OpenSoundFile(open, FALSE));
     }
     CPageTransfer* m_page = nullptr;
-    QString m_chosen;
-    std::vector<DocFileDialogRequest> m_requests;
 };
 
 } // namespace

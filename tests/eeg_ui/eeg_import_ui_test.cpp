@@ -30,19 +30,11 @@ protected:
         OpenFrame(QRect(0, 0, 1600, 1000));
         if (HasFatalFailure())
             return;
-        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
-            m_requests.push_back(request);
-            return m_chosen;
-        });
+        AnswerFileDialogsWithChosen();
         Doc().m_nFreqSamplingEEG = 500;
         Doc().m_strElectrode.clear();
         QDir(m_dir).mkdir(QStringLiteral("eeg"));
         m_eeg = QDir(m_dir).filePath(QStringLiteral("eeg"));
-    }
-    void TearDown() override
-    {
-        CQuavelonDoc::SetFileDialogChooser({});
-        DocFrameTest::TearDown();
     }
     QString EegPath(const QString& name) const { return QDir(m_eeg).filePath(name); }
     void Write(const QString& path, const QByteArray& bytes)
@@ -90,8 +82,6 @@ protected:
     }
 
     QString m_eeg;
-    QString m_chosen;
-    std::vector<DocFileDialogRequest> m_requests;
 };
 
 } // namespace
