@@ -18,6 +18,7 @@ BUILD_PACKAGES=(
     libcdio-dev
     libssl-dev libcurl4-openssl-dev
     libxlsxwriter-dev
+    zlib1g-dev
 )
 # Peer tools of the interoperability tests (xmllint, ffmpeg, sox, praat, LibreOffice, a D-Bus
 # session), and clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses
