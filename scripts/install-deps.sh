@@ -27,6 +27,7 @@ TEST_PACKAGES=(
     sox libsox-fmt-base praat espeak-ng ffmpeg libxml2-utils
     xvfb xauth imagemagick dbus-daemon
     libreoffice-writer-nogui
+    libreoffice-calc-nogui
     clang libclang-rt-14-dev llvm
     openssl python3-pyftpdlib
     unzip
