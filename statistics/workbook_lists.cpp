@@ -67,6 +67,8 @@ FileList ReadFileList(const qv::CExcelWorksheet& sheet)
     while (row <= kWorkbookListRows && !sheet.Value(row, 2).isEmpty())
         ++row;
     list.rows = std::min(row - 1, kWorkbookListRows);
+    for (int c = 1; c <= list.columns; ++c)
+        list.headers << sheet.Value(1, c);
     list.cells.assign(size_t(list.rows), std::vector<QString>(size_t(list.columns)));
     for (int r = 1; r <= list.rows; ++r)
         for (int c = 1; c <= list.columns; ++c)

@@ -45,6 +45,7 @@ struct FileList {
     int columns = 0;
     int rows = 0;
     std::vector<std::vector<QString>> cells; // [r - 1][c - 1]
+    QStringList headers;                     // row 1, W columns
 };
 FileList ReadFileList(const qv::CExcelWorksheet& sheet);
 // Columns A to G of array row `row` (from 1); nothing when the row is outside the list. Columns
