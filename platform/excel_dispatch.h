@@ -121,7 +121,7 @@ struct ExcelReadLimits {
     qint64 maxPartBytes = 64LL << 20;
     qint64 maxTotalBytes = 256LL << 20;
     qint64 maxExpansion = 500; // unpacked / packed, for parts above 1 MiB
-    qint64 maxCells = 4000000;
+    qint64 maxCells = 1000000;
     int maxParts = 10000;
 };
 
