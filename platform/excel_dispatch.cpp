@@ -734,12 +734,18 @@ QString ReadStringItem(QXmlStreamReader& xml, QString& error)
     return text;
 }
 
-bool ReadSharedStrings(const QByteArray& bytes, QStringList& strings, QString& error)
+// The shared strings; no more of them than cells may be kept.
+bool ReadSharedStrings(const QByteArray& bytes, qint64 maxStrings, QStringList& strings, QString& error)
 {
     QXmlStreamReader xml(bytes);
     while (NextToken(xml, error))
-        if (xml.isStartElement() && xml.name() == u"si")
+        if (xml.isStartElement() && xml.name() == u"si") {
+            if (strings.size() >= maxStrings) {
+                error = QStringLiteral("it holds too many shared strings");
+                return false;
+            }
             strings.append(ReadStringItem(xml, error));
+        }
     return !XmlFailed(xml, QStringLiteral("xl/sharedStrings.xml"), error);
 }
 
@@ -945,7 +951,8 @@ bool CExcelDispatch::OpenWorkbookData(const QByteArray& package, QString* error,
         return fail();
     QStringList shared;
     const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
-    if (zip.Has(sharedPart) && (!zip.Read(sharedPart, bytes, why) || !ReadSharedStrings(bytes, shared, why)))
+    if (zip.Has(sharedPart) &&
+        (!zip.Read(sharedPart, bytes, why) || !ReadSharedStrings(bytes, limits.maxCells, shared, why)))
         return fail();
 
     std::vector<std::unique_ptr<CExcelWorksheet>> sheets;

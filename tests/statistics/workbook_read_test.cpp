@@ -312,6 +312,10 @@ TEST(WorkbookRead, DamagedOrOversizedPackagesAreRefusedAndTheHeldWorkbookStays)
         {"a part that unpacks a thousand times its packed size", OneSheet(bomb), {}, "too large"},
         {"more cells than the limit", OneSheet(R"(<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>)"),
          fewCells, "too many cells"},
+        {"more shared strings than cells may be kept",
+         OneSheet(R"(<row><c t="s"><v>0</v></c></row>)",
+                  "<si><t>a</t></si><si><t>b</t></si><si><t>c</t></si>"),
+         fewCells, "too many shared strings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
