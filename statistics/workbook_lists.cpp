@@ -84,3 +84,38 @@ bool FileListRow(const FileList& list, int row, std::array<QString, kFileListCel
         cells[size_t(c)] = c < list.columns ? list.cells[size_t(row - 1)][size_t(c)] : QString();
     return true;
 }
+
+namespace {
+
+// Whether `word` ends just before `at` (or begins at `at`, forward), with only blanks, separators and
+// punctuation between.
+bool WordBefore(const QString& text, qsizetype at, const QString& word)
+{
+    while (at > 0 && !text[at - 1].isLetterOrNumber())
+        --at;
+    return at >= word.size() && QStringView(text).mid(at - word.size(), word.size()) == word;
+}
+
+bool WordAfter(const QString& text, qsizetype at, const QString& word)
+{
+    while (at < text.size() && !text[at].isLetterOrNumber())
+        ++at;
+    return QStringView(text).mid(at, word.size()) == word;
+}
+
+} // namespace
+
+qsizetype FindHitInText(const QString& text, const QString& left, const QString& item, const QString& right)
+{
+    const QString key = item.trimmed();
+    if (key.isEmpty())
+        return -1;
+    const QString before = DataListLeftWord(left);
+    const QString after = DataListRightWord(right);
+    const qsizetype first = text.indexOf(key);
+    for (qsizetype at = first; at >= 0; at = text.indexOf(key, at + 1))
+        if ((before.isEmpty() || WordBefore(text, at, before)) &&
+            (after.isEmpty() || WordAfter(text, at + key.size(), after)))
+            return at;
+    return first;
+}

@@ -51,3 +51,9 @@ FileList ReadFileList(const qv::CExcelWorksheet& sheet);
 // Columns A to G of array row `row` (from 1); nothing when the row is outside the list. Columns
 // beyond the list's width are empty.
 bool FileListRow(const FileList& list, int row, std::array<QString, kFileListCells>& cells);
+
+// Where a hit (left context, item, right context) lies in a text: the first occurrence of the item
+// just after the left context's last word and just before the right context's first word (blanks,
+// separators and punctuation between them; an empty context matches anywhere); the first
+// occurrence of the item when no occurrence has both; -1 when the item is empty or absent.
+qsizetype FindHitInText(const QString& text, const QString& left, const QString& item, const QString& right);

@@ -7,9 +7,12 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -152,6 +155,30 @@ int OpenFileListHit(CPageTransfer& page, const QString& folder, QString name)
     return read > 0 ? 1 : 0;
 }
 
+// Shows the text window with the hit selected, when the item is in its text.
+void ShowHitInTextWindow(const QString& left, const QString& item, const QString& right)
+{
+    CMainFrame* frame = GetMainFrame();
+    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    if (!align)
+        return;
+    align->EnsureTextWindow();
+    CAlignDialog* window = align->m_pTextWindow;
+    if (!window)
+        return;
+    if (window->IsEmpty())
+        align->RegenerateAlignedText();
+    const qsizetype at = FindHitInText(window->Text(), left, item, right);
+    if (at < 0)
+        return;
+    align->ShowTextWindow(true);
+    QTextCursor cursor(window->Edit()->document());
+    cursor.setPosition(int(at));
+    cursor.setPosition(int(at + item.trimmed().size()), QTextCursor::KeepAnchor);
+    window->Edit()->setTextCursor(cursor);
+    window->Edit()->ensureCursorVisible();
+}
+
 } // namespace
 
 void CPageTransfer::SetFileListRowChooser(FileListRowChooser chooser)
@@ -220,6 +247,7 @@ int CPageTransfer::ProcessExcelDataList()
             return 0;
         align->RegenerateAlignedText();
     }
+    ShowHitInTextWindow(m_strDataListLeft, m_strDataListKey, m_strDataListRight);
     return 1;
 }
 
@@ -260,7 +288,10 @@ int CPageTransfer::ReadExcelFileList(int row)
 {
     if (!FileListRow(m_saFileList, row, m_strListCell))
         return 0;
-    return OpenFileListHit(*this, m_strListFolder, m_strListCell[2]);
+    if (!OpenFileListHit(*this, m_strListFolder, m_strListCell[2]))
+        return 0;
+    ShowHitInTextWindow(m_strListCell[3], m_strListCell[4], m_strListCell[5]);
+    return 1;
 }
 
 void CPageTransfer::RegisterWorkbookBatchCommands()

@@ -121,3 +121,29 @@ TEST(WorkbookLists, FileListKeepsTheBlockFromA2AndGivesRowsByArrayIndex)
         sheet.PutValue(3, c, QStringLiteral("x"));
     EXPECT_EQ(ReadFileList(sheet).columns, kFileListColumns);
 }
+
+TEST(WorkbookLists, AHitIsFoundWhereItsContextsAre)
+{
+    const QString text =
+        QStringLiteral("le chat dort$ le chien mange$ un chat noir court$ le chat noir dort$");
+    struct Case {
+        const char* what;
+        QString left, item, right;
+        qsizetype at;
+    };
+    const Case cases[] = {
+        {"the item alone: its first occurrence", "", "chat", "", 3},
+        {"the left word picks the occurrence", "*un*", "chat", "",
+         text.indexOf(QStringLiteral("chat noir court"))},
+        {"both words", "le", "chat", "noir dort", text.indexOf(QStringLiteral("chat noir dort"))},
+        {"contexts found nowhere: the first occurrence", "zut", "chat", "", 3},
+        {"separators and punctuation between the words", "mange", "un", "chat",
+         text.indexOf(QStringLiteral("un chat"))},
+        {"an item that is absent", "le", "loup", "", -1},
+        {"an empty item", "le", "  ", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindHitInText(text, c.left, c.item, c.right), c.at);
+    }
+}

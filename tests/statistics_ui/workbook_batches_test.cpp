@@ -5,9 +5,11 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -199,4 +201,9 @@ TEST_F(WorkbookBatches, FileListOpensTheChosenHitWithItsSound)
     EXPECT_EQ(QFileInfo(Doc().m_strWaveFile).fileName(), QStringLiteral("talk.wav"));
     EXPECT_EQ(Doc().m_audio.LayerTables[0].GetAt(0).text, QStringLiteral("bonjour"));
     EXPECT_EQ(m_page->m_strListCell[4], QStringLiteral("bonjour"));
+    // The hit is shown selected in the text window.
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_TRUE(align && align->m_pTextWindow);
+    EXPECT_TRUE(align->m_bTextWindowShown);
+    EXPECT_EQ(align->m_pTextWindow->Edit()->textCursor().selectedText(), QStringLiteral("bonjour"));
 }
