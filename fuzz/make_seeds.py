@@ -228,3 +228,53 @@ write("seeds/command_line", "times", u8(1) + struct.pack("<d", 0.0) + struct.pac
 # A file name that starts with ':' is a Qt resource path to QFileInfo and QDir: it was left as it was
 # instead of being made absolute from the current folder.
 write("regressions/command_line", "file_name_with_leading_colon", c_args(22050, 0, ["/PT", ":talk.wav", "0", "1.7"]))
+
+# --- xlsx_workbook ----------------------------------------------------------------------------------
+
+import io
+import zipfile
+
+X_MAIN = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+X_REL = 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+
+
+def x_package(parts, method=zipfile.ZIP_DEFLATED):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", method) as z:
+        for name, text in parts:
+            z.writestr(name, text)
+    return out.getvalue()
+
+
+def x_book(sheets, shared=None, rels=True):
+    names = "".join('<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (n, k + 1, k + 1)
+                    for k, (n, _) in enumerate(sheets))
+    parts = [("xl/workbook.xml", "<workbook %s %s><sheets>%s</sheets></workbook>" % (X_MAIN, X_REL, names))]
+    if rels:
+        parts.append(("xl/_rels/workbook.xml.rels",
+                      '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+                      "".join('<Relationship Id="rId%d" Type="worksheet" Target="worksheets/sheet%d.xml"/>'
+                              % (k + 1, k + 1) for k in range(len(sheets))) + "</Relationships>"))
+    for k, (_, rows) in enumerate(sheets):
+        parts.append(("xl/worksheets/sheet%d.xml" % (k + 1),
+                      "<worksheet %s><sheetData>%s</sheetData></worksheet>" % (X_MAIN, rows)))
+    if shared is not None:
+        parts.append(("xl/sharedStrings.xml", "<sst %s>%s</sst>" % (X_MAIN, shared)))
+    return parts
+
+
+write("seeds/xlsx_workbook", "data_list", x_package(x_book(
+    [("Sheet1", '<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c>'
+                '<c r="D1" t="inlineStr"><is><t>key</t></is></c><c r="E1" t="str"><v>apr\u00e8s</v></c></row>'
+                '<row r="2"><c r="B2" t="s"><v>0</v></c><c r="F2" t="b"><v>1</v></c></row>')],
+    '<si><t>ABCDEFGH</t></si><si><r><t>*le-chat*</t></r><r><t>  noir</t></r><rPh><t>x</t></rPh></si>')))
+write("seeds/xlsx_workbook", "file_list_two_sheets", x_package(x_book(
+    [("Hits", '<row r="1"><c r="A1" t="inlineStr"><is><t>No</t></is></c></row>'
+              '<row><c><v>1</v></c><c><v>3</v></c><c t="inlineStr"><is><t>talk.TextGrid</t></is></c></row>'),
+     ("Other", '<row r="3"><c r="XFD3"><v>1E+20</v></c></row>')]), zipfile.ZIP_STORED))
+write("seeds/xlsx_workbook", "no_relations", x_package(x_book(
+    [("Sheet1", '<row r="1"><c r="A1" t="e"><v>#N/A</v></c></row>')], rels=False)))
+# Packages the reader must refuse: cut short, and a sheet that unpacks a thousand times its packed size.
+write("regressions/xlsx_workbook", "truncated", x_package(x_book([("Sheet1", '<row><c><v>1</v></c></row>')]))[:120])
+write("regressions/xlsx_workbook", "expansion", x_package(x_book(
+    [("Sheet1", "<row><c><v>1</v></c></row><!--" + " " * (8 << 20) + "-->")])))

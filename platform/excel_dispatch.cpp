@@ -1,14 +1,20 @@
 #include "platform/excel_dispatch.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QXmlStreamReader>
+#include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
 
 #include <xlsxwriter.h>
+
+#include <zlib.h>
 
 namespace qv {
 namespace {
@@ -161,6 +167,17 @@ void CExcelWorksheet::PutValue(int row, int column, const QString& text)
         }
     }
     m_cells[{row, column}] = cell;
+}
+
+void CExcelWorksheet::PutText(int row, int column, const QString& text)
+{
+    if (!InSheet(row, column))
+        return;
+    if (text.isEmpty()) {
+        m_cells.erase({row, column});
+        return;
+    }
+    m_cells[{row, column}] = Cell{text, false, 0.0};
 }
 
 bool CExcelWorksheet::PutValue(const QString& reference, const QString& text)
@@ -517,6 +534,444 @@ bool CExcelDispatch::SaveAs(const QString& requested, QString* writtenPath, QStr
                                QFileDevice::ReadOther);
     if (writtenPath)
         *writtenPath = path;
+    return true;
+}
+
+// ---- Reading .xlsx workbooks ----
+
+namespace {
+
+// A workbook package (a zip archive) held in memory: its central directory is read once and its
+// parts are unpacked on demand within the limits, each checked against its recorded size and CRC.
+class XlsxPackage {
+public:
+    XlsxPackage(const QByteArray& bytes, const ExcelReadLimits& limits) : m_bytes(bytes), m_limits(limits) {}
+
+    bool Open(QString& error)
+    {
+        error = QStringLiteral("it is not an .xlsx workbook (only .xlsx workbooks can be read)");
+        const qsizetype size = m_bytes.size();
+        if (size < 22)
+            return false;
+        // The end record: its signature within the last 64 KiB + 22 bytes (a comment may follow it).
+        qsizetype end = -1;
+        for (qsizetype k = size - 22; k >= 0 && k >= size - 22 - 65535; --k)
+            if (U32(k) == 0x06054b50u) {
+                end = k;
+                break;
+            }
+        if (end < 0)
+            return false;
+        const quint32 count = U16(end + 10);
+        const quint32 directorySize = U32(end + 12);
+        const quint32 directory = U32(end + 16);
+        if (count == 0xFFFF || directory == 0xFFFFFFFFu || qint64(directory) + directorySize > end)
+            return false;
+        if (qint64(count) > m_limits.maxParts) {
+            error = QStringLiteral("it holds too many parts");
+            return false;
+        }
+        qsizetype at = directory;
+        for (quint32 n = 0; n < count; ++n) {
+            if (at + 46 > end || U32(at) != 0x02014b50u)
+                return false;
+            Part part;
+            part.flags = U16(at + 8);
+            part.method = U16(at + 10);
+            part.crc = U32(at + 16);
+            part.packed = U32(at + 20);
+            part.unpacked = U32(at + 24);
+            const quint32 nameLength = U16(at + 28), extra = U16(at + 30), comment = U16(at + 32);
+            part.offset = U32(at + 42);
+            if (at + 46 + nameLength + extra + comment > end)
+                return false;
+            const QString name = QString::fromUtf8(m_bytes.constData() + at + 46, nameLength);
+            m_parts.insert(name, part);
+            at += 46 + nameLength + extra + comment;
+        }
+        error.clear();
+        return true;
+    }
+
+    bool Has(const QString& name) const { return m_parts.contains(name); }
+
+    // The unpacked bytes of a part; false with the reason when it cannot be read within the limits.
+    bool Read(const QString& name, QByteArray& bytes, QString& error)
+    {
+        const auto it = m_parts.constFind(name);
+        if (it == m_parts.constEnd()) {
+            error = QStringLiteral("the part %1 is missing").arg(name);
+            return false;
+        }
+        const Part& part = *it;
+        const auto damaged = [&]() {
+            error = QStringLiteral("the part %1 is damaged").arg(name);
+            return false;
+        };
+        const auto tooLarge = [&](qint64 unpacked) {
+            return unpacked > m_limits.maxPartBytes || m_total + unpacked > m_limits.maxTotalBytes ||
+                   (unpacked > (1 << 20) && unpacked / qMax<qint64>(part.packed, 1) > m_limits.maxExpansion);
+        };
+        const auto refuseSize = [&]() {
+            error = QStringLiteral("the part %1 unpacks too large").arg(name);
+            return false;
+        };
+        // The recorded size may lie: it is checked here and the bytes again while unpacking.
+        if (tooLarge(part.unpacked))
+            return refuseSize();
+        if (part.flags & 1) {
+            error = QStringLiteral("the part %1 is encrypted").arg(name);
+            return false;
+        }
+        const qint64 local = part.offset;
+        if (local + 30 > m_bytes.size() || U32(local) != 0x04034b50u)
+            return damaged();
+        const qint64 data = local + 30 + U16(local + 26) + U16(local + 28);
+        if (data + qint64(part.packed) > m_bytes.size())
+            return damaged();
+        const char* packed = m_bytes.constData() + data;
+        bytes.clear();
+        if (part.method == 0) {
+            if (part.packed != part.unpacked)
+                return damaged();
+            bytes = QByteArray(packed, qsizetype(part.packed));
+        } else if (part.method == 8) {
+            z_stream z{};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+                return damaged();
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
+            z.avail_in = part.packed;
+            char chunk[65536];
+            int status = Z_OK;
+            while (status == Z_OK) {
+                z.next_out = reinterpret_cast<Bytef*>(chunk);
+                z.avail_out = sizeof chunk;
+                status = inflate(&z, Z_NO_FLUSH);
+                const qsizetype produced = qsizetype(sizeof chunk - z.avail_out);
+                if (tooLarge(bytes.size() + produced)) {
+                    inflateEnd(&z);
+                    return refuseSize();
+                }
+                bytes.append(chunk, produced);
+                if (status == Z_BUF_ERROR && z.avail_in == 0)
+                    break;
+            }
+            inflateEnd(&z);
+            if (status != Z_STREAM_END)
+                return damaged();
+        } else {
+            error = QStringLiteral("the part %1 is packed in a way that cannot be read").arg(name);
+            return false;
+        }
+        if (quint32(bytes.size()) != part.unpacked ||
+            crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())) != part.crc)
+            return damaged();
+        m_total += bytes.size();
+        return true;
+    }
+
+private:
+    struct Part {
+        quint32 flags = 0, method = 0, crc = 0, packed = 0, unpacked = 0, offset = 0;
+    };
+    quint32 U16(qint64 at) const { return qFromLittleEndian<quint16>(m_bytes.constData() + at); }
+    quint32 U32(qint64 at) const { return qFromLittleEndian<quint32>(m_bytes.constData() + at); }
+
+    const QByteArray& m_bytes;
+    ExcelReadLimits m_limits;
+    QHash<QString, Part> m_parts;
+    qint64 m_total = 0;
+};
+
+// An XML reader that refuses document type declarations (and so every entity beyond the five
+// predefined ones).
+bool NextToken(QXmlStreamReader& xml, QString& error)
+{
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::DTD) {
+        error = QStringLiteral("a part declares a document type");
+        return false;
+    }
+    return token != QXmlStreamReader::Invalid && token != QXmlStreamReader::EndDocument;
+}
+
+bool XmlFailed(const QXmlStreamReader& xml, const QString& part, QString& error)
+{
+    if (!error.isEmpty())
+        return true;
+    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+        error = QStringLiteral("the part %1 is not well-formed XML").arg(part);
+        return true;
+    }
+    if (xml.hasError()) {
+        error = QStringLiteral("the part %1 ends early").arg(part);
+        return true;
+    }
+    return false;
+}
+
+// The text of the <t> elements inside the current element (a shared string, or an inline string),
+// phonetic runs left out. The reader stands on the start of the element and ends on its end.
+QString ReadStringItem(QXmlStreamReader& xml, QString& error)
+{
+    QString text;
+    int depth = 1, phonetic = 0;
+    while (depth > 0 && NextToken(xml, error)) {
+        if (xml.isStartElement()) {
+            ++depth;
+            if (xml.name() == u"rPh")
+                ++phonetic;
+            else if (xml.name() == u"t" && phonetic == 0) {
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
+            }
+        } else if (xml.isEndElement()) {
+            --depth;
+            if (xml.name() == u"rPh")
+                --phonetic;
+        }
+    }
+    return text;
+}
+
+// The shared strings; no more of them than cells may be kept.
+bool ReadSharedStrings(const QByteArray& bytes, qint64 maxStrings, QStringList& strings, QString& error)
+{
+    QXmlStreamReader xml(bytes);
+    while (NextToken(xml, error))
+        if (xml.isStartElement() && xml.name() == u"si") {
+            if (strings.size() >= maxStrings) {
+                error = QStringLiteral("it holds too many shared strings");
+                return false;
+            }
+            strings.append(ReadStringItem(xml, error));
+        }
+    return !XmlFailed(xml, QStringLiteral("xl/sharedStrings.xml"), error);
+}
+
+struct SheetEntry {
+    QString name;
+    QString relationId;
+};
+
+bool ReadWorkbookSheets(const QByteArray& bytes, std::vector<SheetEntry>& sheets, QString& error)
+{
+    QXmlStreamReader xml(bytes);
+    while (NextToken(xml, error)) {
+        if (!xml.isStartElement() || xml.name() != u"sheet")
+            continue;
+        SheetEntry entry;
+        for (const QXmlStreamAttribute& a : xml.attributes()) {
+            if (a.name() == u"name")
+                entry.name = a.value().toString();
+            else if (a.name() == u"id")
+                entry.relationId = a.value().toString();
+        }
+        sheets.push_back(entry);
+    }
+    return !XmlFailed(xml, QStringLiteral("xl/workbook.xml"), error);
+}
+
+// Relation id -> part name, targets resolved against the folder "xl/".
+bool ReadRelations(const QByteArray& bytes, QHash<QString, QString>& targets, QString& error)
+{
+    QXmlStreamReader xml(bytes);
+    while (NextToken(xml, error)) {
+        if (!xml.isStartElement() || xml.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        QString target = a.value(QStringLiteral("Target")).toString();
+        target = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+        targets.insert(a.value(QStringLiteral("Id")).toString(), QDir::cleanPath(target));
+    }
+    return !XmlFailed(xml, QStringLiteral("xl/_rels/workbook.xml.rels"), error);
+}
+
+// "BC12" -> row 12, column 55; false for anything else.
+bool ParseCellName(QStringView name, int& row, int& column)
+{
+    qsizetype k = 0;
+    column = 0;
+    while (k < name.size() && k < 3 && name[k] >= u'A' && name[k] <= u'Z')
+        column = column * 26 + (name[k++].unicode() - u'A' + 1);
+    if (k == 0 || k == name.size())
+        return false;
+    row = 0;
+    for (; k < name.size(); ++k) {
+        if (name[k] < u'0' || name[k] > u'9' || row > kMaxRows)
+            return false;
+        row = row * 10 + (name[k].unicode() - u'0');
+    }
+    return InSheet(row, column);
+}
+
+bool ReadSheetCells(const QByteArray& bytes, const QString& part, const QStringList& shared,
+                    CExcelWorksheet& sheet, qint64& cells, qint64 maxCells, QString& error)
+{
+    QXmlStreamReader xml(bytes);
+    int row = 0, column = 0;
+    while (NextToken(xml, error)) {
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"row") {
+            const QStringView r = xml.attributes().value(QStringLiteral("r"));
+            bool ok = false;
+            const int given = r.isEmpty() ? row + 1 : r.toInt(&ok);
+            if (!r.isEmpty() && (!ok || given < 1 || given > kMaxRows)) {
+                error = QStringLiteral("%1 names a row outside the sheet").arg(part);
+                return false;
+            }
+            row = given;
+            column = 0;
+            continue;
+        }
+        if (xml.name() != u"c")
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const QStringView name = a.value(QStringLiteral("r"));
+        int r = row, c = column + 1;
+        if (!name.isEmpty() && !ParseCellName(name, r, c)) {
+            error = QStringLiteral("%1 names a cell outside the sheet").arg(part);
+            return false;
+        }
+        if (!InSheet(r, c)) {
+            error = QStringLiteral("%1 holds a cell outside the sheet").arg(part);
+            return false;
+        }
+        row = r;
+        column = c;
+        const QString type = a.value(QStringLiteral("t")).toString();
+        QString value, inlineText;
+        bool hasInline = false;
+        int depth = 1;
+        while (depth > 0 && NextToken(xml, error)) {
+            if (xml.isStartElement()) {
+                if (xml.name() == u"v")
+                    value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                else if (xml.name() == u"is") {
+                    inlineText = ReadStringItem(xml, error);
+                    hasInline = true;
+                } else
+                    ++depth;
+            } else if (xml.isEndElement()) {
+                --depth;
+            }
+        }
+        if (depth > 0)
+            break;
+        if (++cells > maxCells) {
+            error = QStringLiteral("it holds too many cells");
+            return false;
+        }
+        if (type == u"s") {
+            bool ok = false;
+            const int index = value.trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= shared.size()) {
+                error = QStringLiteral("%1 refers to a shared string that does not exist").arg(part);
+                return false;
+            }
+            sheet.PutText(r, c, shared[index]);
+        } else if (type == u"inlineStr") {
+            sheet.PutText(r, c, hasInline ? inlineText : value);
+        } else if (type == u"b") {
+            sheet.PutText(r, c, value.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        } else if (type == u"str" || type == u"e" || type == u"d") {
+            sheet.PutText(r, c, value);
+        } else {
+            const QString number = value.trimmed();
+            bool ok = false;
+            const double v = number.toDouble(&ok);
+            if (!number.isEmpty() && ok && IsExcelNumberText(number))
+                sheet.PutValue(r, c, QString::number(v, 'g', 15));
+            else
+                sheet.PutText(r, c, value);
+        }
+    }
+    return !XmlFailed(xml, part, error);
+}
+
+} // namespace
+
+bool CExcelDispatch::OpenWorkbook(const QString& path, QString* error, const ExcelReadLimits& limits)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("The workbook %1 could not be read: %2.").arg(path, why);
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("it cannot be opened"));
+    if (file.size() > limits.maxPackageBytes)
+        return fail(QStringLiteral("it is too large"));
+    const QByteArray bytes = file.read(limits.maxPackageBytes + 1);
+    if (bytes.size() > limits.maxPackageBytes)
+        return fail(QStringLiteral("it is too large"));
+    QString why;
+    if (!OpenWorkbookData(bytes, &why, limits)) {
+        if (error)
+            *error = QStringLiteral("The workbook %1 could not be read: %2").arg(path, why);
+        return false;
+    }
+    return true;
+}
+
+bool CExcelDispatch::OpenWorkbookData(const QByteArray& package, QString* error,
+                                      const ExcelReadLimits& limits)
+{
+    QString why;
+    const auto fail = [&]() {
+        if (error)
+            *error = why + u'.';
+        return false;
+    };
+    if (package.size() > limits.maxPackageBytes) {
+        why = QStringLiteral("it is too large");
+        return fail();
+    }
+    XlsxPackage zip(package, limits);
+    if (!zip.Open(why))
+        return fail();
+
+    QByteArray bytes;
+    std::vector<SheetEntry> entries;
+    if (!zip.Read(QStringLiteral("xl/workbook.xml"), bytes, why) || !ReadWorkbookSheets(bytes, entries, why))
+        return fail();
+    if (entries.empty()) {
+        why = QStringLiteral("it holds no sheet");
+        return fail();
+    }
+    if (entries.size() > kMaxSheets) {
+        why = QStringLiteral("it holds too many sheets");
+        return fail();
+    }
+    QHash<QString, QString> targets;
+    const QString relations = QStringLiteral("xl/_rels/workbook.xml.rels");
+    if (zip.Has(relations) && (!zip.Read(relations, bytes, why) || !ReadRelations(bytes, targets, why)))
+        return fail();
+    QStringList shared;
+    const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
+    if (zip.Has(sharedPart) &&
+        (!zip.Read(sharedPart, bytes, why) || !ReadSharedStrings(bytes, limits.maxCells, shared, why)))
+        return fail();
+
+    std::vector<std::unique_ptr<CExcelWorksheet>> sheets;
+    qint64 cells = 0;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        // Without relations the sheets are taken by their usual part names.
+        const QString part =
+            targets.value(entries[k].relationId, QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1));
+        const QString name =
+            entries[k].name.isEmpty() ? QStringLiteral("Sheet%1").arg(k + 1) : entries[k].name;
+        auto sheet = std::make_unique<CExcelWorksheet>(name);
+        if (!zip.Read(part, bytes, why) ||
+            !ReadSheetCells(bytes, part, shared, *sheet, cells, limits.maxCells, why))
+            return fail();
+        sheets.push_back(std::move(sheet));
+    }
+    m_sheets = std::move(sheets);
+    m_nNextSheetNumber = int(m_sheets.size()) + 1;
+    m_bWorkbook = true;
     return true;
 }
 

@@ -4,7 +4,10 @@
 // cells addressed by row and column (both from 1) or by A1 references, a block of values put in
 // one call, number formats, horizontal alignment, cell fills, bold text and column auto-fit.
 // A value put as text that reads wholly as a decimal number is kept as a number; any other text
-// (also a number followed by a blank) stays text.
+// (also a number followed by a blank) stays text. Workbooks.Open reads the values of an .xlsx
+// workbook (the zip package unpacked with zlib, its parts read as XML), within size limits, since workbooks
+// come from outside.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -57,6 +60,8 @@ public:
 
     // Range(...).Value = text for one cell.
     void PutValue(int row, int column, const QString& text);
+    // A text cell whatever it holds ("007" stays text, as a text cell read from a workbook).
+    void PutText(int row, int column, const QString& text);
     bool PutValue(const QString& reference, const QString& text);
     // Range(first cell).Resize(rows, columns).Value = block: row r, column c of the block (from 0)
     // lands at (row + r, column + c); missing entries of a short block are left empty.
@@ -109,6 +114,17 @@ private:
     std::map<int, double> m_widths;
 };
 
+// Bounds of a workbook read from outside: the package itself, each part unpacked, all parts
+// together, how far a part may unpack beyond its packed size, and the cells kept.
+struct ExcelReadLimits {
+    qint64 maxPackageBytes = 64LL << 20;
+    qint64 maxPartBytes = 64LL << 20;
+    qint64 maxTotalBytes = 256LL << 20;
+    qint64 maxExpansion = 500; // unpacked / packed, for parts above 1 MiB
+    qint64 maxCells = 1000000;
+    int maxParts = 10000;
+};
+
 // The application object: one workbook at a time, saved as .xlsx.
 class CExcelDispatch {
 public:
@@ -147,6 +163,15 @@ public:
     bool SaveAs(const QString& path, QString* writtenPath = nullptr, QString* error = nullptr) const;
     // The name SaveAs writes for a requested name.
     static QString XlsxPathFor(const QString& path);
+    // Workbooks.Open: the workbook at path replaces the one held; its sheets keep their names and
+    // order, and each cell its value: shared and inline strings and formula texts as text, numbers
+    // as numbers (their text the shortest form of up to 15 digits), TRUE/FALSE, error texts.
+    // Formats, formulas and styles are not read. A file that is no .xlsx workbook, breaks a limit,
+    // or is damaged gives false with the reason in error and leaves the workbook held as it was.
+    bool OpenWorkbook(const QString& path, QString* error = nullptr, const ExcelReadLimits& limits = {});
+    // The same from the bytes of a package.
+    bool OpenWorkbookData(const QByteArray& package, QString* error = nullptr,
+                          const ExcelReadLimits& limits = {});
     // Quit: the workbook is dropped.
     void Quit();
 

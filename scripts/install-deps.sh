@@ -18,6 +18,7 @@ BUILD_PACKAGES=(
     libcdio-dev
     libssl-dev libcurl4-openssl-dev
     libxlsxwriter-dev
+    zlib1g-dev
 )
 # Peer tools of the interoperability tests (xmllint, ffmpeg, sox, praat, LibreOffice, a D-Bus
 # session), and clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses
@@ -26,6 +27,7 @@ TEST_PACKAGES=(
     sox libsox-fmt-base praat espeak-ng ffmpeg libxml2-utils
     xvfb xauth imagemagick dbus-daemon
     libreoffice-writer-nogui
+    libreoffice-calc-nogui
     clang libclang-rt-14-dev llvm
     openssl python3-pyftpdlib
     unzip

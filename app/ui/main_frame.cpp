@@ -84,7 +84,8 @@ const std::array<int, 36> kSmallOrder = {
 const int kFileMenu[] = {
     ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, 1904, 1905, 1906, 32888, 32901, 32905, 32986, 32987, 0, ID_APP_EXIT};
 const int kToolsMenu[] = {32805, 32832, 32833, 32840, 32830, 32839, 32831, 32845,
-                          32837, 32848, 32970, 32843, 32856, 32842, 32838};
+                          32837, 32848, 32970, 32843, 32856, 32842, 32838,
+                          0, 33120, 33121, 33122, 33123};
 const int kMacroMenu[] = {ID_MACRO_START, ID_MACRO_STOP, ID_MACRO_PLAY, 0, ID_MACRO_LOAD, ID_MACRO_SAVE};
 const int kWindowMenu[] = {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT};
 const int kEditMenu[] = {3135, 0, 3136, 370, 3137, 214, 0, 230, 249, 232, 369, 3133, 3134, 250,

@@ -19,6 +19,7 @@
 #include "datafiles/alignment_xml.h"
 #include "datafiles/data_file_text.h"
 #include "platform/wave_format.h"
+#include "statistics/workbook_lists.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -304,6 +305,36 @@ public:
     void OnCopySilenceSegments();
     void OnLoadEnvironmentFile();
     void OnSaveEnvironmentFile();
+
+    // Workbook-driven batches (statistics/ui/workbook_batches.cpp). The data list ("Excel", 1682) is
+    // read once from a workbook of recording codes; each ProcessExcelDataList opens the next row's
+    // recording with its context transcription and keeps the key and its neighbouring words. The file
+    // list ("QRF", 1685) is a workbook of concordance hits; the row chosen in the list is opened with
+    // its sound (a row chooser stands for the active cell of a spreadsheet program).
+    void OnExcelDataList();
+    int ProcessExcelDataList();
+    void OnExcelFileList();
+    // Shows the file list's rows and opens the one chosen; 0 when none is chosen or nothing opened.
+    int ChooseExcelFileListRow();
+    // Opens the annotation file and the sound of array row `row` of the file list (sheet row
+    // row + 1); 0 when the row lies outside the list or nothing was opened.
+    int ReadExcelFileList(int row);
+    static void RegisterWorkbookBatchCommands();
+    // The chooser of a file-list row (array row from 1, 0 for none); tests install one, an empty
+    // one restores the dialog.
+    using FileListRowChooser = std::function<int(const FileList&)>;
+    static void SetFileListRowChooser(FileListRowChooser chooser);
+    std::vector<DataListRow> m_saDataList;
+    int m_nDataListRows = 0;
+    int m_nDataListRow = 0;
+    QString m_strDataListSound;
+    // The words of the row last processed, for the text window's left, key and right boxes.
+    QString m_strDataListLeft, m_strDataListKey, m_strDataListRight;
+    QString m_strListFolder;
+    QString m_strListFolderCopy;
+    FileList m_saFileList;
+    std::array<QString, kFileListCells> m_strListCell;
+    int m_bNoFileDialog = 0;
 
 protected:
     void OnInitDialog() override;

@@ -126,6 +126,11 @@ void CPageTransfer::CreateActionControls()
     // The targets of these commands are not part of this system: the text-to-speech mapping.
     AddButton(
         nullptr, 1642, QString(), QString(), [] { CommandNotImplemented(); }, true);
+    // The workbook-driven batches: the data list and the file list.
+    AddButton(
+        nullptr, 1682, QStringLiteral("Excel"), QString(), [this] { OnExcelDataList(); }, true);
+    AddButton(
+        nullptr, 1685, QStringLiteral("QRF"), QString(), [this] { OnExcelFileList(); }, true);
 
     // RIFF import settings of the document: frequency (1699), offset (1702) and the inverted data.
     const auto documentField = [this](int id, int CQuavelonDoc::*field) {

@@ -4,9 +4,12 @@
 #include "datafiles/ui/page_transfer.h"
 #include "platform/ui/wait_cursor.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QUrl>
@@ -59,6 +62,39 @@ bool FetchReleaseDate(const qv::UpdateServer& server, const QString& folder, con
     return ReleaseDateUsable(date);
 }
 
+// The screen colour page's update controls, when that page exists: its button (1971) shows the
+// download's caption and its bar (1972) the kilobytes received; both are put back afterwards.
+class ColourPageProgress {
+public:
+    explicit ColourPageProgress(const QString& label)
+    {
+        if (QWidget* frame = GetMainFrame()) {
+            m_button = frame->findChild<QAbstractButton*>(QStringLiteral("IDC_1971"));
+            m_bar = frame->findChild<QProgressBar*>(QStringLiteral("IDC_1972"));
+        }
+        if (m_button)
+            m_button->setText(label);
+    }
+    ~ColourPageProgress()
+    {
+        if (m_bar)
+            m_bar->setValue(0);
+        if (m_button)
+            m_button->setText(QStringLiteral("Check for new version"));
+    }
+    void Show(qint64 received, qint64 total)
+    {
+        if (!m_bar || total <= 0)
+            return;
+        m_bar->setRange(0, int(std::min<qint64>(total / 1000, INT_MAX)));
+        m_bar->setValue(int(std::min<qint64>(received / 1000, total / 1000)));
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+    QPointer<QProgressBar> m_bar;
+};
+
 // One download with a progress dialog; Escape or the dialog's Cancel stop it.
 qv::NetTransferResult Download(const QString& url, const qv::NetLogin& login, const QString& label)
 {
@@ -73,7 +109,9 @@ qv::NetTransferResult Download(const QString& url, const qv::NetLogin& login, co
     progress.setMinimumDuration(500);
     QObject::connect(&progress, &QProgressDialog::canceled, [] { qv::LongOperation::RequestCancel(); });
     CWaitCursor wait;
+    ColourPageProgress colourPage(label);
     return qv::NetGet(url, login, qv::kDownloadLimit, [&](qint64 received, qint64 total) {
+        colourPage.Show(received, total);
         if (total > 0) {
             progress.setMaximum(int(std::min<qint64>(total / 1000, INT_MAX)));
             progress.setValue(int(std::min<qint64>(received / 1000, total / 1000)));

@@ -8,10 +8,14 @@
 #include "datafiles/ui/page_transfer.h"
 #include "datafiles/ui/server_settings_dialog.h"
 #include "datafiles/update_check.h"
+#include "display/ui/page_color.h"
 #include "platform/profile.h"
 #include "tests/datafiles_net/local_servers.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -174,4 +178,36 @@ TEST_F(UpdateCheckTest, FirewallAndServerSettings)
     const qv::UpdateServer stored = qv::UpdateServerFromProfile();
     EXPECT_EQ(stored.host, QStringLiteral("updates.example.org"));
     EXPECT_EQ(stored.password, QStringLiteral("Typed-Pw-55"));
+}
+
+// While the program downloads, the screen colour page's update button shows the download's caption
+// and its bar counts the kilobytes; afterwards both are back.
+TEST_F(UpdateCheckTest, ColourPageShowsTheDownloadAndIsPutBack)
+{
+    ASSERT_TRUE(CPageColor::ShowInnerPage(QStringLiteral("CPageColorScreen")));
+    auto* button = m_frame->findChild<QAbstractButton*>(QStringLiteral("IDC_1971"));
+    auto* bar = m_frame->findChild<QProgressBar*>(QStringLiteral("IDC_1972"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(bar, nullptr);
+    QStringList captions;
+    int largest = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!captions.contains(button->text()))
+            captions << button->text();
+        largest = std::max(largest, bar->value());
+    });
+    watch.start(0);
+    m_chosenPath = Path(QStringLiteral("watched.exe"));
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    m_page->OnDownloadProgram();
+    watch.stop();
+    ASSERT_TRUE(QFile::exists(m_chosenPath));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Downloading program. Please wait...")))
+        << captions.join(u'|').toStdString();
+    // The bar's range is the download's length in kilobytes; no value beyond it was shown.
+    EXPECT_EQ(bar->maximum(), m_program.size() / 1000);
+    EXPECT_LE(largest, bar->maximum());
+    EXPECT_EQ(button->text(), QStringLiteral("Check for new version"));
+    EXPECT_EQ(bar->value(), 0);
 }

@@ -1,0 +1,322 @@
+// The Load Save page's workbook-driven batches: the data list, whose rows open recordings with their
+// context transcriptions one after another, and the file list, whose chosen row opens an annotation
+// file with its sound.
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/shell_registry.h"
+#include "datafiles/ui/page_transfer.h"
+#include "layers/ui/page_table.h"
+#include "platform/excel_dispatch.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+#include "statistics/ui/statistics_register.h"
+#include "statistics/workbook_lists.h"
+
+namespace {
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+CPageTransfer::FileListRowChooser& RowChooser()
+{
+    static CPageTransfer::FileListRowChooser chooser;
+    return chooser;
+}
+
+// Opens the first sheet of the workbook at path; false after a message when it cannot be read.
+bool OpenListWorkbook(qv::CExcelDispatch& excel, const QString& path)
+{
+    QString error;
+    if (excel.OpenWorkbook(path, &error))
+        return true;
+    qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+    return false;
+}
+
+// The folder of a chosen list, with its trailing separator; empty when the path names no folder.
+QString ListFolderOf(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+// The document shown, a new one opened when there is none.
+CQuavelonDoc* ShownDocument()
+{
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+        return doc;
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !frame->OpenSplitFrame())
+        return nullptr;
+    return GetActiveQuavelonDoc();
+}
+
+// The row dialog of the file list: one line per hit under the sheet's headers; the array row of
+// the line chosen, 0 for none.
+int AskFileListRow(const FileList& list)
+{
+    QDialog dialog(GetMainFrame());
+    dialog.setWindowTitle(QStringLiteral("File list"));
+    auto* table = new QTableWidget(list.rows, list.columns, &dialog);
+    table->setObjectName(QStringLiteral("FileListRows"));
+    table->setHorizontalHeaderLabels(list.headers);
+    for (int r = 0; r < list.rows; ++r)
+        for (int c = 0; c < list.columns; ++c)
+            table->setItem(r, c, new QTableWidgetItem(list.cells[size_t(r)][size_t(c)]));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->horizontalHeader()->setStretchLastSection(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(table, &QTableWidget::cellDoubleClicked, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(table);
+    layout->addWidget(buttons);
+    dialog.resize(720, 420);
+    if (dialog.exec() != QDialog::Accepted || table->currentRow() < 0)
+        return 0;
+    return table->currentRow() + 1;
+}
+
+// The annotation file of a file-list row, opened by its kind with the sound of the same stem in the
+// same folder. The names the concordance export writes for some kinds ("x.TextGrid.txt") name the
+// file itself.
+int OpenFileListHit(CPageTransfer& page, const QString& folder, QString name)
+{
+    const struct {
+        const char* from;
+        const char* to;
+    } edits[] = {{"w+p_anon.", ""},
+                 {".TextGrid.txt", ".TextGrid"},
+                 {".textgrid.txt", ".textgrid"},
+                 {".w+p.textgrid", ".textgrid"},
+                 {".trs.txt", ".trs"},
+                 {".normalized.txt", ".txt"}};
+    for (const auto& e : edits)
+        name.replace(QString::fromLatin1(e.from), QString::fromLatin1(e.to));
+    if (name.trimmed().isEmpty())
+        return 0;
+    const QString path = CQuavelonDoc::ResolvePathCase(folder + name);
+    if (!QFileInfo::exists(path)) {
+        qv::QvMessageBox(QStringLiteral("Error! File %1 not found!").arg(path),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return 0;
+    }
+    const QFileInfo info(path);
+    const QString extension = info.suffix().toLower();
+    CQuavelonDoc* doc = ShownDocument();
+    if (!doc)
+        return 0;
+    page.m_bNoFileDialog = 1;
+    if (extension == u"qv2")
+        return page.OpenDataFileByPath(path) ? 1 : 0;
+    // The sound: the file's stem with the first sound extension found beside it.
+    QString sound;
+    for (const char* ext : {"wav", "mp3", "wma", "flac", "ogg", "m4a", "mp4"}) {
+        const QString candidate = CQuavelonDoc::ResolvePathCase(info.path() + u'/' + info.completeBaseName() +
+                                                                u'.' + QString::fromLatin1(ext));
+        if (QFileInfo::exists(candidate)) {
+            sound = candidate;
+            break;
+        }
+    }
+    if (!sound.isEmpty() && !doc->OpenSoundByPath(sound))
+        return 0;
+    int read = 0;
+    if (extension == u"textgrid")
+        read = page.ImportTextGrid(path, false);
+    else if (extension == u"trs")
+        read = page.ImportTranscriber(path);
+    else if (extension == u"json")
+        read = page.ImportJsonAnnotation(path, false);
+    else if (extension == u"xml" || extension == u"alg") {
+        QString loaded = path;
+        if (CPageTable* table = CPageTable::Instance())
+            read = table->LoadAlignmentFile(loaded, 0, 0) > 1 ? 1 : 0;
+    }
+    return read > 0 ? 1 : 0;
+}
+
+// Shows the text window with the hit selected, when the item is in its text.
+void ShowHitInTextWindow(const QString& left, const QString& item, const QString& right)
+{
+    CMainFrame* frame = GetMainFrame();
+    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    if (!align)
+        return;
+    align->EnsureTextWindow();
+    CAlignDialog* window = align->m_pTextWindow;
+    if (!window)
+        return;
+    if (window->IsEmpty())
+        align->RegenerateAlignedText();
+    const qsizetype at = FindHitInText(window->Text(), left, item, right);
+    if (at < 0)
+        return;
+    align->ShowTextWindow(true);
+    QTextCursor cursor(window->Edit()->document());
+    cursor.setPosition(int(at));
+    cursor.setPosition(int(at + item.trimmed().size()), QTextCursor::KeepAnchor);
+    window->Edit()->setTextCursor(cursor);
+    window->Edit()->ensureCursorVisible();
+}
+
+} // namespace
+
+void CPageTransfer::SetFileListRowChooser(FileListRowChooser chooser)
+{
+    RowChooser() = std::move(chooser);
+}
+
+void CPageTransfer::OnExcelDataList()
+{
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("xls");
+    request.filter =
+        QStringLiteral("Excel Files (*.xls) |*.xls|Excel Files (*.xlsx) |*.xlsx|All Files (*.*) |*.*||");
+    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString folder = ListFolderOf(path);
+    if (path.isEmpty() || folder.isEmpty())
+        return;
+    m_strListFolder = folder;
+    qv::CExcelDispatch excel;
+    {
+        WaitCursor wait;
+        if (!OpenListWorkbook(excel, path))
+            return;
+        m_saDataList = ReadDataList(*excel.Worksheet(1));
+        m_nDataListRows = CountDataListRows(m_saDataList);
+        excel.Quit();
+    }
+    // A new list starts from its first row; an Escape pressed before counts for no row.
+    m_nDataListRow = 0;
+    qv::ResetEscape();
+    m_strDataListSound.clear();
+}
+
+int CPageTransfer::ProcessExcelDataList()
+{
+    if (qv::EscapeSeen()) {
+        qv::ResetEscape();
+        return 0;
+    }
+    ++m_nDataListRow;
+    const QString code = DataListCell(m_saDataList, m_nDataListRow, 2);
+    if (code.isEmpty()) {
+        qv::QvMessageBox(QStringLiteral("Excel data list finished or aborted!"), qv::MB_OK);
+        return 0;
+    }
+    const QString name = DataListSoundName(code);
+    m_strDataListLeft = DataListLeftWord(DataListCell(m_saDataList, m_nDataListRow, 3));
+    m_strDataListKey = DataListCell(m_saDataList, m_nDataListRow, 4);
+    m_strDataListRight = DataListRightWord(DataListCell(m_saDataList, m_nDataListRow, 5));
+    m_bNoFileDialog = 1;
+    if (name != m_strDataListSound) {
+        CQuavelonDoc* doc = ShownDocument();
+        QString sound = CQuavelonDoc::ResolvePathCase(m_strListFolder + name);
+        if (!doc || !QFileInfo::exists(sound) || !doc->OpenSoundByPath(sound)) {
+            qv::QvMessageBox(QStringLiteral("Sound file not found!"), qv::MB_OK | qv::MB_ICONWARNING);
+            return 0;
+        }
+        m_strDataListSound = name;
+        // The context transcription of the recording: its text and alignment files of the same stem.
+        const QString stem = sound.left(sound.size() - 3);
+        ImportContextText(CQuavelonDoc::ResolvePathCase(stem + QStringLiteral("txt")),
+                          CQuavelonDoc::ResolvePathCase(stem + QStringLiteral("alg")));
+        CMainFrame* frame = GetMainFrame();
+        auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+        if (!align || !align->m_pTextWindow)
+            return 0;
+        align->RegenerateAlignedText();
+    }
+    ShowHitInTextWindow(m_strDataListLeft, m_strDataListKey, m_strDataListRight);
+    return 1;
+}
+
+void CPageTransfer::OnExcelFileList()
+{
+    qv::QvMessageBox(
+        QStringLiteral("Please make sure that the selected text and multimedia files are in the same "
+                       "directory!"),
+        qv::MB_OK);
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("xls");
+    request.filter =
+        QStringLiteral("Excel Files (*.xlsx) |*.xlsx|Excel Files (*.xls) |*.xls|All Files (*.*) |*.*||");
+    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString folder = ListFolderOf(path);
+    if (path.isEmpty() || folder.isEmpty())
+        return;
+    m_strListFolder = m_strListFolderCopy = folder;
+    qv::CExcelDispatch excel;
+    {
+        WaitCursor wait;
+        if (!OpenListWorkbook(excel, path))
+            return;
+        m_saFileList = ReadFileList(*excel.Worksheet(1));
+    }
+    ChooseExcelFileListRow();
+}
+
+int CPageTransfer::ChooseExcelFileListRow()
+{
+    if (m_saFileList.rows < 1)
+        return 0;
+    const int row = RowChooser() ? RowChooser()(m_saFileList) : AskFileListRow(m_saFileList);
+    return row > 0 ? ReadExcelFileList(row) : 0;
+}
+
+int CPageTransfer::ReadExcelFileList(int row)
+{
+    if (!FileListRow(m_saFileList, row, m_strListCell))
+        return 0;
+    if (!OpenFileListHit(*this, m_strListFolder, m_strListCell[2]))
+        return 0;
+    ShowHitInTextWindow(m_strListCell[3], m_strListCell[4], m_strListCell[5]);
+    return 1;
+}
+
+void CPageTransfer::RegisterWorkbookBatchCommands()
+{
+    const auto onPage = [](auto handler) {
+        return [handler](CQuavelonDoc*) {
+            if (CMainFrame* frame = GetMainFrame())
+                if (auto* page = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER))
+                    (page->*handler)();
+        };
+    };
+    CCommandRegistry::Register({.id = ID_EXCEL_DATA_LIST,
+                                .caption = QStringLiteral("Excel data list..."),
+                                .tooltip = QStringLiteral("Load a workbook of recording codes"),
+                                .action = onPage(&CPageTransfer::OnExcelDataList)});
+    CCommandRegistry::Register({.id = ID_EXCEL_DATA_LIST_NEXT,
+                                .caption = QStringLiteral("Next row of the data list"),
+                                .tooltip = QStringLiteral("Open the recording of the data list's next row"),
+                                .action = onPage(&CPageTransfer::ProcessExcelDataList)});
+    CCommandRegistry::Register({.id = ID_EXCEL_FILE_LIST,
+                                .caption = QStringLiteral("Excel file list..."),
+                                .tooltip = QStringLiteral("Open a workbook of concordance hits"),
+                                .action = onPage(&CPageTransfer::OnExcelFileList)});
+    CCommandRegistry::Register({.id = ID_EXCEL_FILE_LIST_ROW,
+                                .caption = QStringLiteral("Open a row of the file list..."),
+                                .tooltip = QStringLiteral("Choose a hit of the file list and open its files"),
+                                .action = onPage(&CPageTransfer::ChooseExcelFileListRow)});
+}
