@@ -531,6 +531,9 @@ bool CPageAvi::OnLoadMultimedia(bool convertFolder)
         doc = split ? split->GetDocument() : nullptr;
     }
     const bool ok = LoadIntoDocument(doc, false, path);
+    // The video window takes its place: over the upper pane when the Play page's "Align MM" is on.
+    if (ok)
+        PlaceVideoWindow(m_bAlignVideo);
     UpdateControls();
     return ok;
 }

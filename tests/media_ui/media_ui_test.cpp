@@ -180,6 +180,32 @@ TEST_F(MediaUi, VideoFollowsThePlaybackPosition)
     EXPECT_FALSE(view->HasMedia());
 }
 
+// The multimedia Load button places the video window: fitted over the upper pane with "Align MM",
+// where it stands without it.
+TEST_F(MediaUi, MultimediaLoadPlacesTheVideoWindow)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString video = MakeVideo();
+    auto* page = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_NE(page, nullptr);
+    page->EnsureCreated();
+    ASSERT_NE(page->VideoView(), nullptr);
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return video; });
+    const QRect standing(40, 30, 160, 100);
+    for (bool align : {true, false}) {
+        SCOPED_TRACE(align);
+        page->VideoView()->setGeometry(standing);
+        page->SetAlignVideo(align);
+        ASSERT_TRUE(page->OnLoadMultimedia());
+        QWidget* pane = GetActiveAnalysisView();
+        ASSERT_NE(pane, nullptr);
+        const QRect expected =
+            align ? CVideoView::FitOverPane(QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size())) : standing;
+        EXPECT_EQ(page->VideoPlacement(), expected);
+    }
+    page->SetAlignVideo(true);
+}
+
 // The lower pane plays a range it is asked to show when its play-cursor option is on. With the
 // alignment's media file loaded, the range's section is handed to the media page for the time of
 // the call and the section chosen on the page is put back afterwards.
