@@ -546,6 +546,15 @@ TEST_F(MediaUi, FilePageImagesLayoutAndRebuild)
         ASSERT_TRUE(Touch(tree + u'/' + QString::fromLatin1(name)));
     auto* page = m_frame->GetPageAs<CPageFile>(PAGE_FILE);
     ASSERT_NE(page, nullptr);
+    // A fixed volume's root shows an expansion mark only when it holds something to show.
+    QDir(m_dir).mkpath("bare");
+    ASSERT_TRUE(Touch(Path("bare/notes.txt")));
+    page->FillRoots({Path("bare"), tree});
+    ASSERT_EQ(page->Tree()->topLevelItemCount(), 2);
+    if (CPageFile::RootImage(Path("bare")) == 0) {
+        EXPECT_EQ(page->Tree()->topLevelItem(0)->childCount(), 0);
+    }
+    EXPECT_EQ(page->Tree()->topLevelItem(1)->childCount(), 1);
     page->FillRoots({tree});
     QTreeWidgetItem* top = page->Tree()->topLevelItem(0);
     EXPECT_EQ(CPageFile::ItemImage(top), CPageFile::RootImage(tree));
