@@ -161,8 +161,8 @@ bool CFoCheckGroup::CheckScreenByScreen(CAudioBuffer& audio, CQuavelonView& view
     // The lower pane shows `shown` samples from `from`. Scrolling to sample 0 would give the pane its
     // default width back, so the start of the sound is reached from sample 1, which the pane rounds
     // down to its sampling step.
-    const auto show = [layers](int64_t from, int64_t shown) {
-        layers->m_nShownWidth = uint32_t(shown);
+    const auto show = [layers, valid](int64_t from, int64_t shown) {
+        layers->m_nShownWidth = uint32_t(std::min(shown, valid)); // a short sound is one screen
         layers->ScrollToSample(int(std::max<int64_t>(from, 1)));
     };
     const uint32_t keptFirst = layers->m_nFirstSample, keptWidth = layers->m_nShownWidth;

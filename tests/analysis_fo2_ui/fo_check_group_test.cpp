@@ -83,14 +83,15 @@ TEST_F(FoCheckGroupTest, ViewModeRatesTheShownRangeOrEveryScreenOfTheSound)
     const struct {
         const char* scopeButton;
         bool wholeSound;
-    } cases[] = {{"IDC_2042", false}, {"IDC_2043", true}};
+        int screenSeconds;
+    } cases[] = {{"IDC_2042", false, 1}, {"IDC_2043", true, 1}, {"IDC_2043", true, 3}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.scopeButton);
+        SCOPED_TRACE(std::string(c.scopeButton) + " " + std::to_string(c.screenSeconds));
         CFoCheckGroup group;
         ASSERT_TRUE(group.findChild<QCheckBox*>(QStringLiteral("IDC_2046"))->isChecked());
         ASSERT_TRUE(group.ViewMode());
         group.findChild<QRadioButton*>(QString::fromLatin1(c.scopeButton))->click();
-        Set(group, "IDC_2086", 1); // one-second screens
+        Set(group, "IDC_2086", c.screenSeconds); // three-second screens are longer than the sound
         // Any jump fails a window: each 300 ms window holds octave jumps, so each is marked.
         Set(group, "IDC_2038", 0);
         Set(group, "IDC_2040", 0);
