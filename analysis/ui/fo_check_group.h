@@ -1,8 +1,9 @@
 #pragma once
 // The Smoothing page's group "Fo quality check (Mono or left channel only)": the check's settings,
-// the "Check" and "Clear" buttons and the failure rates. "Check" runs the frame mode over the shown
-// range ("Screen") or the whole sound ("Buffer") of the active document and keeps the failing
-// windows as the sound buffer's "FZeroCheck" marks; "Clear" removes them.
+// the "Check" and "Clear" buttons and the failure rates. "Check" rates the shown range ("Screen") or
+// the whole sound ("Buffer"; the view mode starts at the lower pane's first sample) of the active
+// document, in the view mode (the Fo the analysis pane shows, screen by screen) or the frame mode,
+// and keeps the failing windows as the sound buffer's "FZeroCheck" marks; "Clear" removes them.
 #include <QGroupBox>
 #include <functional>
 
