@@ -196,7 +196,7 @@ bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t step
 
 bool CheckShownFo(CAudioBufferFo& b, const IPaneColumnsSource& pane, const FoCheckSettings& settings,
                   const FoPeakCounter& peakCounts, FoCheckResult& result,
-                  const std::function<bool()>& keepGoing, int64_t from)
+                  const std::function<bool()>& keepGoing, int64_t from, int64_t until)
 {
     FoCheckSettings s = settings;
     uint32_t begin = 0, end = 0;
@@ -210,7 +210,8 @@ bool CheckShownFo(CAudioBufferFo& b, const IPaneColumnsSource& pane, const FoChe
     std::vector<int> values;
     int64_t previousColumn = -1;
     const int64_t origin = std::max<int64_t>(begin, from);
-    for (int64_t p = origin; p < int64_t(end) - h; p += h) {
+    const int64_t last = std::min<int64_t>(end, until);
+    for (int64_t p = origin; p < last - h; p += h) {
         const int64_t column = int64_t(columns - 1) * (p - begin) / (int64_t(end) - begin);
         if (column <= previousColumn)
             return false;

@@ -112,14 +112,15 @@ bool CheckFoByFrames(CAudioBufferFo& buffer, int64_t first, int64_t end, int64_t
                      const std::function<bool()>& keepGoing = {});
 
 // The view mode over the range the pane shows: the Fo of its columns read every sampling step from
-// the range start (or from `from` when that lies later), then rated window by window (creak from the
-// buffer's frames). False without a shown range, or when the columns are too coarse for the sampling
-// step (two steps in one column).
+// the range start (or from `from` when that lies later) up to the range end (or `until` when that
+// comes first), then rated window by window (creak from the buffer's frames). False without a shown
+// range, or when the columns are too coarse for the sampling step (two steps in one column).
 bool CheckShownFo(CAudioBufferFo& buffer, const IPaneColumnsSource& pane, const FoCheckSettings& settings,
                   const FoPeakCounter& peakCounts, FoCheckResult& result,
-                  const std::function<bool()>& keepGoing = {}, int64_t from = 0);
-// The screens of the view mode over a whole sound: each shows `width` samples and is rated from
-// `first` on; the next starts at the first window the screen could not rate. A screen that rates no
+                  const std::function<bool()>& keepGoing = {}, int64_t from = 0,
+                  int64_t until = INT64_MAX);
+// The screens of the view mode over a range: each shows `width` samples (whole windows of the screen
+// duration plus the overlap the last one shares) and is rated from `first` on; the next starts at the first window the screen could not rate. A screen that rates no
 // window moves on by its own width, so the walk always ends.
 struct FoCheckScreen {
     int64_t first = 0;

@@ -451,19 +451,30 @@ bool CMediaLoader::LoadCdTrack(const QString& path, CAudioBufferCore& buffer, bo
     return true;
 }
 
-QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wanted, QStringList* skipped)
+bool CMediaLoader::ConversionFormatLocked() const
+{
+    if (!m_bLockFormat)
+        qv::QvMessageBox(QStringLiteral("Please select and lock a conversion format!"));
+    return m_bLockFormat;
+}
+
+QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wanted, QStringList* skipped,
+                                        bool* stopped)
 {
     QStringList written;
-    if (!m_bLockFormat) {
-        qv::QvMessageBox(QStringLiteral("Please select and lock a conversion format!"));
+    if (stopped)
+        *stopped = false;
+    if (!ConversionFormatLocked())
         return written;
-    }
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     qv::LongOperation operation;
     for (const QString& name : names) {
-        if (operation.Started() && operation.Pump())
+        if (operation.Started() && operation.Pump()) {
+            if (stopped)
+                *stopped = true;
             break;
+        }
         const int dot = name.lastIndexOf(u'.');
         if (dot < 0 || name.mid(dot + 1) != wanted)
             continue;
@@ -501,8 +512,11 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
         bool cancelled = false;
         const bool ok = DecodeToCollector(decoder, 0, 0, out, m_monoMix, pcm, expected, nullptr, operation,
                                           cancelled, error);
-        if (cancelled)
+        if (cancelled) {
+            if (stopped)
+                *stopped = true;
             break; // a file cut short by Escape is not written
+        }
         if (!ok || !pcm.Ok() || pcm.Used() < frameBytes) {
             skip(ok ? QStringLiteral("no sound could be decoded") : error);
             continue;

@@ -80,8 +80,12 @@ public:
     // Converts every file of a folder whose extension is exactly wanted (letter case counting) into
     // a WAVE file of the same base name beside it, at the output format. An existing ".wav" is never
     // overwritten; "_mic2.txt" files are renamed to "_mic1.txt" only when that name is free. Escape
-    // ends the walk. Returns the WAVE files written.
-    QStringList ConvertFolder(const QString& folder, const QString& wanted, QStringList* skipped = nullptr);
+    // ends the walk (`stopped` is then set). Returns the WAVE files written.
+    QStringList ConvertFolder(const QString& folder, const QString& wanted, QStringList* skipped = nullptr,
+                              bool* stopped = nullptr);
+    // Whether a conversion format is locked; when not, says "Please select and lock a conversion
+    // format!" (asked before the user chooses the folder).
+    bool ConversionFormatLocked() const;
 
     // Input format of the open file and the output format of the next load.
     qv::PcmFormat m_input;

@@ -1,5 +1,6 @@
 #include "platform/cd_audio.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,8 +14,23 @@ namespace qv {
 
 namespace {
 
+// libcdio's own log handler ends the process on an error message, and an unreadable CUE sheet gives
+// one: the messages go to the log instead, and the call that failed returns its failure.
+void LogCdioMessage(cdio_log_level_t level, const char message[])
+{
+    if (level >= CDIO_LOG_WARN && message)
+        qWarning("libcdio: %s", message);
+}
+
+void InstallCdioLog()
+{
+    static const bool installed = (cdio_log_set_handler(LogCdioMessage), true);
+    (void)installed;
+}
+
 QString DriveForLetter(QChar letter)
 {
+    InstallCdioLog();
     const int index = letter.toUpper().unicode() - u'D';
     if (index < 0)
         return {};
@@ -80,6 +96,7 @@ CdAudio::~CdAudio() = default;
 bool CdAudio::Open(const QString& device)
 {
     Close();
+    InstallCdioLog();
     cdio_loglevel_default = CDIO_LOG_ERROR;
     auto state = std::make_unique<State>();
     const QByteArray name = device.toLocal8Bit();

@@ -148,34 +148,40 @@ void CFoCheckGroup::OnClearCheck(CQuavelonDoc* doc, CQuavelonView* view)
         view->RefreshPane();
 }
 
-bool CFoCheckGroup::CheckScreenByScreen(CAudioBuffer& audio, CQuavelonView& view,
+bool CFoCheckGroup::CheckScreenByScreen(CAudioBuffer& audio, CQuavelonView& view, int64_t first, int64_t end,
                                         const FoCheckSettings& settings, const FoPeakCounter& peaks,
                                         FoCheckResult& result, const std::function<bool()>& keepGoing)
 {
     CWaveView* layers = view.GetLayerView();
     const int64_t width = FoCheckScreenWidth(settings, audio.m_nSampleRate);
     const int64_t valid = audio.ValidSampleFrames();
-    if (!layers || width <= 0 || valid <= 0)
+    end = std::min(end, valid);
+    if (!layers || width <= 0 || first >= end)
         return false;
-    // The lower pane shows one screen at a time from its current first sample; its range comes back
-    // afterwards.
-    const uint32_t keptBegin = layers->m_nShownBegin, keptEnd = layers->m_nShownEnd;
-    FoCheckScreen screen{std::min<int64_t>(layers->m_nFirstSample, valid - 1), width};
-    layers->SetDisplayRange(int(screen.first), int(std::min(screen.first + width, valid)));
+    // The lower pane shows `shown` samples from `from`. Scrolling to sample 0 would give the pane its
+    // default width back, so the start of the sound is reached from sample 1, which the pane rounds
+    // down to its sampling step.
+    const auto show = [layers, valid](int64_t from, int64_t shown) {
+        layers->m_nShownWidth = uint32_t(std::min(shown, valid)); // a short sound is one screen
+        layers->ScrollToSample(int(std::max<int64_t>(from, 1)));
+    };
+    const uint32_t keptFirst = layers->m_nFirstSample, keptWidth = layers->m_nShownWidth;
+    FoCheckScreen screen{first, width};
     bool ran = false;
-    while (screen.first < valid && !result.cancelled) {
+    while (screen.first < end && !result.cancelled) {
         if (keepGoing && !keepGoing()) {
             result.cancelled = true;
             break;
         }
-        layers->ScrollToSample(int(screen.first));
+        show(screen.first, width);
         view.RefreshPane(); // the columns hold the Fo of this screen
         result.nextWindow = 0;
-        ran = CheckShownFo(audio, view, settings, peaks, result, keepGoing, screen.first) || ran;
+        ran = CheckShownFo(audio, view, settings, peaks, result, keepGoing, screen.first, end) || ran;
         ShowRates(result);
         screen.first = NextFoCheckScreen(screen, result);
     }
-    layers->SetDisplayRange(int(keptBegin), int(keptEnd));
+    show(keptFirst, keptWidth);
+    view.RefreshPane();
     return ran;
 }
 
@@ -217,11 +223,12 @@ bool CFoCheckGroup::OnCheck(CQuavelonDoc* doc, CQuavelonView* view)
     if (m_viewMode)
         if (CWaveView* layers = view->GetLayerView())
             layers->ClearSelection();
-    if (m_viewMode && settings.scope == 1) {
-        ran = CheckScreenByScreen(audio, *view, settings, peaks, result, keepGoing);
-    } else if (m_viewMode) {
-        view->RefreshPane(); // the columns hold the Fo of the shown range
-        ran = CheckShownFo(audio, *view, settings, peaks, result, keepGoing);
+    if (m_viewMode) {
+        // "Screen" walks the shown range, "Buffer" the sound from the lower pane's first sample.
+        if (settings.scope == 1)
+            if (CWaveView* layers = view->GetLayerView())
+                first = std::min<int64_t>(layers->m_nFirstSample, valid - 1);
+        ran = CheckScreenByScreen(audio, *view, first, end, settings, peaks, result, keepGoing);
     } else {
         ran = CheckFoByFrames(audio, first, end, step, settings, peaks, result, keepGoing);
     }

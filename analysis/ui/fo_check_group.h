@@ -1,8 +1,9 @@
 #pragma once
 // The Smoothing page's group "Fo quality check (Mono or left channel only)": the check's settings,
-// the "Check" and "Clear" buttons and the failure rates. "Check" runs the frame mode over the shown
-// range ("Screen") or the whole sound ("Buffer") of the active document and keeps the failing
-// windows as the sound buffer's "FZeroCheck" marks; "Clear" removes them.
+// the "Check" and "Clear" buttons and the failure rates. "Check" rates the shown range ("Screen") or
+// the whole sound ("Buffer"; the view mode starts at the lower pane's first sample) of the active
+// document, in the view mode (the Fo the analysis pane shows, screen by screen) or the frame mode,
+// and keeps the failing windows as the sound buffer's "FZeroCheck" marks; "Clear" removes them.
 #include <QGroupBox>
 #include <functional>
 
@@ -24,18 +25,20 @@ public:
     bool ViewMode() const { return m_viewMode; }
 
     // "Check" on the document and its analysis pane; false when nothing was checked (no sound,
-    // settings refused, another long operation running). The view mode rates the Fo of the pane's
-    // columns over the shown range; the frame mode computes it over the scope.
+    // settings refused, another long operation running). The view mode walks the scope screen by
+    // screen, the lower pane showing whole windows of the screen duration, and rates the Fo of the
+    // pane's columns; the frame mode computes the Fo over the scope.
     bool OnCheck(CQuavelonDoc* doc, CQuavelonView* view);
     // "Clear": the marks of the document go, the counters and read-outs return to 0.
     void OnClearCheck(CQuavelonDoc* doc, CQuavelonView* view);
 
 private:
-    // The view mode over the whole sound: the lower pane shows one screen after the other from its
-    // first sample, and the Fo of each screen's columns is rated.
-    bool CheckScreenByScreen(CAudioBuffer& audio, CQuavelonView& view, const FoCheckSettings& settings,
-                             const FoPeakCounter& peaks, FoCheckResult& result,
-                             const std::function<bool()>& keepGoing);
+    // The view mode: the lower pane shows one screen of whole windows after the other from `first`
+    // while the screen starts before `end`, and the Fo of each screen's columns is rated up to `end`.
+    // The lower pane's range comes back afterwards.
+    bool CheckScreenByScreen(CAudioBuffer& audio, CQuavelonView& view, int64_t first, int64_t end,
+                             const FoCheckSettings& settings, const FoPeakCounter& peaks,
+                             FoCheckResult& result, const std::function<bool()>& keepGoing);
     void ShowRates();
     void ShowRates(const FoCheckResult& result);
     void ShowProducts();

@@ -8,6 +8,7 @@
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "platform/ui/wait_cursor.h"
 
 BOOL CQuavelonDoc::OpenMediaSound(const QString& path)
 {
@@ -43,8 +44,11 @@ BOOL CQuavelonDoc::OpenMediaSound(const QString& path)
     const bool stereoMode = loader.m_bStereoMode;
     if (concat)
         loader.m_bStereoMode = false;
-    const bool loaded =
-        cdTrack ? loader.LoadCdTrack(path, m_audio) : loader.OpenAndLoad(path, m_audio, false);
+    bool loaded = false;
+    {
+        CWaitCursor wait; // a CD track or a long media file takes a while
+        loaded = cdTrack ? loader.LoadCdTrack(path, m_audio) : loader.OpenAndLoad(path, m_audio, false);
+    }
     loader.m_bStereoMode = stereoMode;
     if (!loaded)
         return FALSE;

@@ -64,6 +64,11 @@ BOOL ImportRiffSignalFile(CQuavelonDoc& doc, int n)
         return FALSE;
     }
     doc.ShowPage(PAGE_TRANSFER);
+    // A signal file that becomes the sound leaves the Load Save page in front.
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->m_nPageAfterLoad = PAGE_TRANSFER;
+    if (CWaveView* layer = GetActiveLayerView())
+        layer->ClearSelection();
     DocFileDialogRequest request;
     request.defaultExtension = QStringLiteral("psg");
     request.filter = kSignalFilter;

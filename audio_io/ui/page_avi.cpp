@@ -339,6 +339,7 @@ void CPageAvi::OnInitDialog()
     auto* grid = new QGridLayout(this);
     int row = 0;
     m_labelFile = new QLabel(this);
+    m_labelFile->setObjectName(QStringLiteral("IDC_1876"));
     grid->addWidget(m_labelFile, row++, 0, 1, 3);
 
     grid->addWidget(new QLabel(QStringLiteral("Format in"), this), row, 0);
@@ -499,20 +500,28 @@ bool CPageAvi::OnLoadSection()
 
 bool CPageAvi::OnLoadMultimedia(bool convertFolder)
 {
+    CMediaLoader& loader = CMediaLoader::Instance();
+    // A conversion needs its format before the folder is chosen.
+    if (convertFolder && !loader.ConversionFormatLocked())
+        return false;
     DocFileDialogRequest request;
     request.filter = convertFolder ? kConvertFilter : kMediaFilter;
     const QString path = CQuavelonDoc::AskFileName(request);
     // A cancelled choice changes nothing: the sound stays.
     if (path.isEmpty())
         return false;
-    CMediaLoader& loader = CMediaLoader::Instance();
     if (convertFolder) {
         const QFileInfo chosen(path);
-        const QStringList written = loader.ConvertFolder(chosen.absolutePath(), chosen.suffix());
-        if (m_labelFile)
-            m_labelFile->setText(QStringLiteral("End of conversion"));
-        if (m_labelTotal)
-            m_labelTotal->setText(QStringLiteral(" "));
+        bool stopped = false;
+        const QStringList written =
+            loader.ConvertFolder(chosen.absolutePath(), chosen.suffix(), nullptr, &stopped);
+        // Only a walk that went through the whole folder says so.
+        if (!stopped) {
+            if (m_labelFile)
+                m_labelFile->setText(QStringLiteral("End of conversion"));
+            if (m_labelTotal)
+                m_labelTotal->setText(QStringLiteral(" "));
+        }
         return !written.isEmpty();
     }
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
@@ -522,6 +531,9 @@ bool CPageAvi::OnLoadMultimedia(bool convertFolder)
         doc = split ? split->GetDocument() : nullptr;
     }
     const bool ok = LoadIntoDocument(doc, false, path);
+    // The video window takes its place: over the upper pane when the Play page's "Align MM" is on.
+    if (ok)
+        PlaceVideoWindow(m_bAlignVideo);
     UpdateControls();
     return ok;
 }

@@ -206,10 +206,13 @@ void CPageFile::FillRoots(const QStringList& roots)
     for (const QString& root : roots) {
         auto* item = new QTreeWidgetItem(m_tree, QStringList{root});
         item->setData(0, kPathRole, QDir::cleanPath(root));
-        SetImage(item, RootImage(root));
+        const int image = RootImage(root);
+        SetImage(item, image);
         item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
-        // The folders of removable media are read only when the user opens them.
-        AddPlaceholder(item);
+        // Removable drives and CD-ROMs show an expansion mark without their medium being read; the
+        // home folder always has one; another volume only when its root holds something to show.
+        if (image == 1 || image == 2 || image == kHomeImage || HasFolderContent(root))
+            AddPlaceholder(item);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "analysis/fo_method.h"
 #include "analysis/ui/fo_check_group.h"
 #include "analysis/ui/page_smoothing.h"
+#include "app/ui/page_index.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -82,14 +83,15 @@ TEST_F(FoCheckGroupTest, ViewModeRatesTheShownRangeOrEveryScreenOfTheSound)
     const struct {
         const char* scopeButton;
         bool wholeSound;
-    } cases[] = {{"IDC_2042", false}, {"IDC_2043", true}};
+        int screenSeconds;
+    } cases[] = {{"IDC_2042", false, 1}, {"IDC_2043", true, 1}, {"IDC_2043", true, 3}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.scopeButton);
+        SCOPED_TRACE(std::string(c.scopeButton) + " " + std::to_string(c.screenSeconds));
         CFoCheckGroup group;
         ASSERT_TRUE(group.findChild<QCheckBox*>(QStringLiteral("IDC_2046"))->isChecked());
         ASSERT_TRUE(group.ViewMode());
         group.findChild<QRadioButton*>(QString::fromLatin1(c.scopeButton))->click();
-        Set(group, "IDC_2086", 1); // one-second screens
+        Set(group, "IDC_2086", c.screenSeconds); // three-second screens are longer than the sound
         // Any jump fails a window: each 300 ms window holds octave jumps, so each is marked.
         Set(group, "IDC_2038", 0);
         Set(group, "IDC_2040", 0);
@@ -162,4 +164,73 @@ TEST_F(FoCheckGroupTest, ViewModeOverColumnsCoarserThanTheStepIsRefusedWithAMess
     EXPECT_FALSE(group.OnCheck(&Doc(), &View()));
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_TRUE(Doc().m_audio.m_foCheckMarks.empty());
+}
+
+// "Screen" in the view mode walks the shown range one screen of the screen duration at a time, so a
+// shown range whose columns are too coarse for the sampling step is still checked: each screen is
+// short enough. No window is rated twice, none reaches past the shown range, and the lower pane
+// gets its range back.
+TEST_F(FoCheckGroupTest, ScreenScopeWalksTheShownRangeScreenByScreen)
+{
+    m_frame->resize(420, 1000);
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    CFoCheckGroup group;
+    group.findChild<QRadioButton*>(QStringLiteral("IDC_2042"))->click();
+    Set(group, "IDC_2030", 14);
+    Set(group, "IDC_2086", 1);
+    // The pane's Fo is unvoiced for a column or two where it changes by an octave, so its voiced
+    // runs last under 100 ms: with a shortest vowel of 140 ms every window holding a run end fails.
+    Set(group, "IDC_2044", 10);
+    Set(group, "IDC_2038", 0);
+    Set(group, "IDC_2040", 0);
+    Layers().m_nDefaultDuration = 2; // the pane shows the whole sound
+    Layers().ScrollToSample(0);
+    QApplication::processEvents();
+    uint32_t begin = 0, end = 0;
+    ASSERT_TRUE(View().ShownSampleRange(begin, end));
+    // At this zoom two sampling steps share a column.
+    const int64_t step = 14 * kRate / 1000;
+    ASSERT_LT(int64_t(View().ShownColumnCount() - 1) * step, int64_t(end - begin));
+    const uint32_t keptBegin = Layers().m_nShownBegin, keptEnd = Layers().m_nShownEnd;
+
+    qv::MessageLog::Clear();
+    ASSERT_TRUE(group.OnCheck(&Doc(), &View()));
+    EXPECT_TRUE(qv::MessageLog::Messages().empty());
+    const std::vector<FoCheckMark>& marks = Doc().m_audio.m_foCheckMarks;
+    ASSERT_FALSE(marks.empty());
+    std::set<int64_t> firsts;
+    for (const FoCheckMark& m : marks) {
+        EXPECT_TRUE(firsts.insert(m.first).second) << "window at " << m.first << " rated twice";
+        EXPECT_GE(m.first, int64_t(begin));
+        EXPECT_LE(m.end, int64_t(end));
+    }
+    EXPECT_GT(marks.back().first, int64_t(kRate)); // past the first one-second screen
+    EXPECT_EQ(Layers().m_nShownBegin, keptBegin);
+    EXPECT_EQ(Layers().m_nShownEnd, keptEnd);
+}
+
+// Entering the Smoothing page records its "Select" step; replaying the macro after a check neither
+// reruns nor clears the check: the marks and the rates stay as the user left them.
+TEST_F(FoCheckGroupTest, TheSmoothingPageRecordsItsSelectStepAndReplayKeepsTheCheck)
+{
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->OnStartMacroRecording();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SMOOTHING));
+    m_frame->OnStopMacroRecording();
+    EXPECT_TRUE(m_frame->m_macroText.contains(QStringLiteral("\"PageSmoothing\"+\"Select\";")))
+        << m_frame->m_macroText.toStdString();
+
+    auto* page = m_frame->GetPageAs<CPageSmoothing>(PAGE_SMOOTHING);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->FoCheckGroup(), nullptr);
+    ASSERT_TRUE(page->FoCheckGroup()->OnCheck(&Doc(), &View()));
+    const std::vector<FoCheckMark> marks = Doc().m_audio.m_foCheckMarks;
+    const QString windows = Text(*page->FoCheckGroup(), "IDC_1640");
+    ASSERT_FALSE(marks.empty());
+
+    m_frame->OnPlayMacro();
+    EXPECT_EQ(Doc().m_audio.m_foCheckMarks.size(), marks.size());
+    EXPECT_EQ(Text(*page->FoCheckGroup(), "IDC_1640"), windows);
+    EXPECT_FALSE(m_frame->m_bMacroRecording);
 }

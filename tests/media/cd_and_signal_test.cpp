@@ -118,6 +118,31 @@ TEST(CdTracks, ImageTrackReadsBackItsBytes)
     }
 }
 
+// A CUE sheet the disc library cannot read is refused with a message: the program goes on and the
+// sound stays.
+TEST(CdTracks, UnreadableSheetIsRefusedAndTheSoundStays)
+{
+    DiscImage disc;
+    CMediaLoader loader;
+    CAudioBufferCore buffer;
+    ASSERT_TRUE(loader.LoadCdTrack(QDir(disc.folder).filePath("Track01.cda"), buffer));
+    const QByteArray kept = disc.Track(1);
+    const char* sheets[] = {
+        "FILE \"INDEX \xbb1 99:59:74\nother.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+        "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 99:99:99\n",
+        "not a sheet at all",
+    };
+    for (const char* sheet : sheets) {
+        SCOPED_TRACE(sheet);
+        WriteFile(QDir(disc.folder).filePath("disc.cue"), QByteArray(sheet));
+        qv::MessageLog::Clear();
+        EXPECT_FALSE(loader.LoadCdTrack(QDir(disc.folder).filePath("Track01.cda"), buffer));
+        EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+        ASSERT_EQ(buffer.m_whdr.dwBytesRecorded, uint32_t(kept.size()));
+        EXPECT_EQ(std::memcmp(buffer.Samples(), kept.constData(), size_t(kept.size())), 0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Signal files
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
@@ -28,6 +29,7 @@
 #include "audio_io/ui/page_file.h"
 #include "audio_io/ui/video_view.h"
 #include "datafiles/ui/page_transfer.h"
+#include "display/ui/quavelon_view.h"
 #include "eeg/ui/eeg_channel_selection.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
@@ -176,6 +178,32 @@ TEST_F(MediaUi, VideoFollowsThePlaybackPosition)
     QString open = wave;
     ASSERT_TRUE(Doc().OpenSoundByPath(open));
     EXPECT_FALSE(view->HasMedia());
+}
+
+// The multimedia Load button places the video window: fitted over the upper pane with "Align MM",
+// where it stands without it.
+TEST_F(MediaUi, MultimediaLoadPlacesTheVideoWindow)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString video = MakeVideo();
+    auto* page = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_NE(page, nullptr);
+    page->EnsureCreated();
+    ASSERT_NE(page->VideoView(), nullptr);
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return video; });
+    const QRect standing(40, 30, 160, 100);
+    for (bool align : {true, false}) {
+        SCOPED_TRACE(align);
+        page->VideoView()->setGeometry(standing);
+        page->SetAlignVideo(align);
+        ASSERT_TRUE(page->OnLoadMultimedia());
+        QWidget* pane = GetActiveAnalysisView();
+        ASSERT_NE(pane, nullptr);
+        const QRect expected =
+            align ? CVideoView::FitOverPane(QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size())) : standing;
+        EXPECT_EQ(page->VideoPlacement(), expected);
+    }
+    page->SetAlignVideo(true);
 }
 
 // The lower pane plays a range it is asked to show when its play-cursor option is on. With the
@@ -426,6 +454,7 @@ TEST_F(MediaUi, SignalImportWithCtrlOpensASoundFirst)
             return path;
         });
         ClearSignalChannels(Doc());
+        GetActiveAnalysisView()->m_nPageAfterLoad = PAGE_PLAY;
         if (c.ctrl)
             qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
         ASSERT_EQ(QApplication::keyboardModifiers().testFlag(Qt::ControlModifier), c.ctrl);
@@ -437,6 +466,8 @@ TEST_F(MediaUi, SignalImportWithCtrlOpensASoundFirst)
         EXPECT_EQ(Doc().m_audio.m_nSampleRate, c.rate) << c.ctrl;
         EXPECT_EQ(SignalChannelsOf(Doc()).length[2], samples.size()) << c.ctrl;
         EXPECT_EQ(m_split->m_strSoundFileName, Path("flow.egg")) << c.ctrl;
+        // The next load ends on the Load Save page.
+        EXPECT_EQ(GetActiveAnalysisView()->m_nPageAfterLoad, int(PAGE_TRANSFER)) << c.ctrl;
     }
     EXPECT_FALSE(QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
 }
@@ -515,6 +546,15 @@ TEST_F(MediaUi, FilePageImagesLayoutAndRebuild)
         ASSERT_TRUE(Touch(tree + u'/' + QString::fromLatin1(name)));
     auto* page = m_frame->GetPageAs<CPageFile>(PAGE_FILE);
     ASSERT_NE(page, nullptr);
+    // A fixed volume's root shows an expansion mark only when it holds something to show.
+    QDir(m_dir).mkpath("bare");
+    ASSERT_TRUE(Touch(Path("bare/notes.txt")));
+    page->FillRoots({Path("bare"), tree});
+    ASSERT_EQ(page->Tree()->topLevelItemCount(), 2);
+    if (CPageFile::RootImage(Path("bare")) == 0) {
+        EXPECT_EQ(page->Tree()->topLevelItem(0)->childCount(), 0);
+    }
+    EXPECT_EQ(page->Tree()->topLevelItem(1)->childCount(), 1);
     page->FillRoots({tree});
     QTreeWidgetItem* top = page->Tree()->topLevelItem(0);
     EXPECT_EQ(CPageFile::ItemImage(top), CPageFile::RootImage(tree));
@@ -623,4 +663,46 @@ TEST_F(MediaUi, ReloadConvertsTheCurrentSoundFile)
     EXPECT_FALSE(media->ReloadCurrentSoundFile());
     EXPECT_EQ(Doc().m_audio.m_nSampleRate, 16000u);
     EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
+}
+
+// The folder conversion asks for its format before the folder: without a locked format no dialog
+// opens. With one, every file of the chosen file's extension (letter case counting) becomes a WAVE
+// file beside it, and the page says the walk ended.
+TEST_F(MediaUi, FolderConversionNeedsALockedFormatFirst)
+{
+    auto* page = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_NE(page, nullptr);
+    QDir(m_dir).mkpath(QStringLiteral("takes"));
+    const QString folder = Path("takes");
+    // WAVE content under another extension: the decoder reads it by its content.
+    for (const char* name : {"one.take", "two.take", "three.TAKE"})
+        ASSERT_TRUE(testkit::WriteWave16((folder + u'/' + QString::fromLatin1(name)).toStdString(),
+                                         testkit::Sine(300, 0.2, kRate), kRate));
+    size_t dialogs = 0;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) {
+        ++dialogs;
+        return folder + QStringLiteral("/one.take");
+    });
+    page->EnsureCreated();
+    auto* label = page->findChild<QLabel*>(QStringLiteral("IDC_1876"));
+    ASSERT_NE(label, nullptr);
+    CMediaLoader& loader = CMediaLoader::Instance();
+
+    loader.m_bLockFormat = false;
+    qv::MessageLog::Clear();
+    EXPECT_FALSE(page->OnLoadMultimedia(true));
+    EXPECT_EQ(dialogs, 0u);
+    EXPECT_EQ(qv::MessageLog::Messages().value(0), QStringLiteral("Please select and lock a conversion format!"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/one.wav")));
+    EXPECT_NE(label->text(), QStringLiteral("End of conversion"));
+
+    loader.m_bLockFormat = true;
+    loader.m_output = {kRate, 1, 16};
+    EXPECT_TRUE(page->OnLoadMultimedia(true));
+    EXPECT_EQ(dialogs, 1u);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/one.wav")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/two.wav")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/three.wav")));
+    EXPECT_EQ(label->text(), QStringLiteral("End of conversion"));
+    loader.m_bLockFormat = false;
 }
