@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSaveFile>
