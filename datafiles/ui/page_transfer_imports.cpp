@@ -283,9 +283,9 @@ int CPageTransfer::ImportTranscriber(const QString& path)
         return graph ? CTranscriptionImports::ParseTranscriberTag(texts.front(), tables, read)
                      : CTranscriptionImports::ParseTranscriber(texts.front(), tables, read);
     };
-    // The media the file names, beside it: a graph names the whole file, loaded through the media
-    // loader with its section; a transcription names a stem whose WAVE file, else MP3 file, is taken.
-    const auto openMedia = [this, &path, graph](CQuavelonDoc& doc, const TRANSCRIPTIONREAD& read) {
+    // The media the file names, beside it, loaded through the media loader with its section: a graph
+    // names the whole file; a transcription names a stem whose WAVE file, else MP3 file, is taken.
+    const auto openMedia = [this, &path, graph](CQuavelonDoc&, const TRANSCRIPTIONREAD& read) {
         if (!read.m_bMediaNamed)
             return true;
         const QString stem = QFileInfo(path).absolutePath() + u'/' + read.m_strMediaName;
@@ -295,7 +295,7 @@ int CPageTransfer::ImportTranscriber(const QString& path)
             QString media = CQuavelonDoc::ResolvePathCase(stem + extension);
             if (read.m_strMediaName.isEmpty() || !QFileInfo(media).isFile())
                 continue;
-            if (graph ? LoadSoundFile(TRUE, media) && OnLoadSection() : doc.OpenSoundByPath(media))
+            if (LoadSoundFile(TRUE, media) && OnLoadSection())
                 return true;
         }
         qv::QvMessageBox(QStringLiteral("Media file not found!"), qv::MB_OK | qv::MB_ICONWARNING);
