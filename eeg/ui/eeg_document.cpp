@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSaveFile>
