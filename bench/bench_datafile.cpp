@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "datafiles/data_file_text.h"
+#include "platform/rtf_store.h"
 
 namespace {
 
@@ -95,6 +96,23 @@ void BM_ReadDataFile(benchmark::State& state)
     qv::datafile::SaveDataFile(path, qv::datafile::BuildDataFileText(Content(), 1u << 30, 22050, QDateTime()),
                                error);
     for (auto _ : state) {
+        DATAFILECONTENT out;
+        if (qv::datafile::ReadDataFile(path, out, error) != qv::datafile::DataFileRead::Read)
+            state.SkipWithError("not read");
+        benchmark::DoNotOptimize(out.units.data());
+    }
+}
+BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond);
+
+// The same file decoded to its whole text first, then parsed.
+void BM_LoadThenParseDataFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.qv2"));
+    QString error;
+    qv::datafile::SaveDataFile(path, qv::datafile::BuildDataFileText(Content(), 1u << 30, 22050, QDateTime()),
+                               error);
+    for (auto _ : state) {
         QString text;
         DATAFILECONTENT out;
         if (!qv::datafile::LoadDataFile(path, text, error) || !qv::datafile::ParseDataFileText(text, out, error))
@@ -102,6 +120,18 @@ void BM_ReadDataFile(benchmark::State& state)
         benchmark::DoNotOptimize(out.units.data());
     }
 }
-BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadThenParseDataFile)->Unit(benchmark::kMillisecond);
+
+// The two halves of the read: the file's RTF decoded to its text, and the text parsed.
+void BM_DecodeDataFileRtf(benchmark::State& state)
+{
+    const QByteArray rtf =
+        qv::RtfStore::ToRtf(qv::datafile::BuildDataFileText(Content(), 1u << 30, 22050, QDateTime()));
+    for (auto _ : state) {
+        const QString text = qv::RtfStore::FromRtf(rtf);
+        benchmark::DoNotOptimize(text.constData());
+    }
+}
+BENCHMARK(BM_DecodeDataFileRtf)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -366,12 +366,24 @@ public:
     explicit CReader(DATAFILECONTENT& out) : m_out(out) {}
 
     bool Run(const QString& text);
+    // Units of the Segmentation block whose content starts at position `at` of the text Run reads,
+    // read beforehand and left out of that text: they take the place of the block's content.
+    void SetPreread(std::vector<DATAFILEUNIT>* units, qsizetype at)
+    {
+        m_preread = units;
+        m_prereadAt = at;
+    }
+    bool PrereadTaken() const { return m_prereadTaken; }
     QString m_error;
 
 private:
     DATAFILECONTENT& m_out;
     QStringView m_block;
     QString m_blockName;
+    const QChar* m_textBegin = nullptr;
+    std::vector<DATAFILEUNIT>* m_preread = nullptr;
+    qsizetype m_prereadAt = -1;
+    bool m_prereadTaken = false;
 
     bool Fail(const QString& reason)
     {
@@ -818,6 +830,13 @@ std::vector<QStringView> UnitParts(QStringView block)
 bool CReader::ReadSegmentation()
 {
     m_out.hasSegmentation = true;
+    if (m_preread && !m_prereadTaken && m_block.data() == m_textBegin + m_prereadAt) {
+        m_prereadTaken = true;
+        if (m_out.units.empty())
+            m_out.units = std::move(*m_preread);
+        else
+            std::move(m_preread->begin(), m_preread->end(), std::back_inserter(m_out.units));
+    }
     // A large block is read in parts side by side; the parts' units join in block order.
     const std::vector<QStringView> parts = UnitParts(m_block);
     std::vector<std::vector<DATAFILEUNIT>> read(parts.size());
@@ -840,6 +859,90 @@ bool CReader::ReadSegmentation()
         std::move(units.begin(), units.end(), std::back_inserter(m_out.units));
     return true;
 }
+
+// The data text as the RTF decoder hands it over, with the units of its first Segmentation block read
+// on the way and left out of the text kept, so that a large block is never held as text. The units are
+// read in parts that end just after a "</UNIT>", as UnitParts cuts them. Whether the block found is the
+// one the top-level walk reads is for the reader to tell (CReader::PrereadTaken).
+class CUnitStream {
+public:
+    // documentSize: the size of the document being decoded, which bounds the block's text.
+    explicit CUnitStream(qsizetype documentSize) : m_documentSize(documentSize) {}
+
+    void Feed(QStringView piece)
+    {
+        switch (m_state) {
+        case State::Before: {
+            m_text.append(piece);
+            const qsizetype s = Find(m_text, kOpen);
+            if (s < 0)
+                return;
+            m_cutAt = s + kOpen.size();
+            m_window = m_text.sliced(m_cutAt);
+            m_text.truncate(m_cutAt);
+            m_searched = 0;
+            m_state = State::Inside;
+            // Room for the units at the density of the program's own files, so that the list is
+            // seldom moved while it grows.
+            m_units.reserve(size_t(std::max<qsizetype>(0, m_documentSize - m_cutAt) / 128));
+            Scan();
+            return;
+        }
+        case State::Inside:
+            m_window.append(piece);
+            Scan();
+            return;
+        case State::After:
+            m_text.append(piece);
+            return;
+        }
+    }
+    // True when the text is whole: no Segmentation block, or one that ended and whose units all ended.
+    bool Finish() const { return m_state != State::Inside && m_unitsComplete; }
+
+    QString m_text;
+    qsizetype m_cutAt = -1; // where the units were left out of m_text: just after "<Segmentation>"
+    std::vector<DATAFILEUNIT> m_units;
+
+private:
+    static constexpr QStringView kOpen = u"<Segmentation>";
+    static constexpr QStringView kClose = u"</Segmentation>";
+    static constexpr QStringView kUnitClose = u"</UNIT>";
+    enum class State { Before, Inside, After };
+
+    // The first tag in text at or after the part not searched yet (a tag may straddle two pieces).
+    qsizetype Find(const QString& text, QStringView tag)
+    {
+        const qsizetype at = QStringView(text).indexOf(tag, std::max<qsizetype>(0, m_searched - tag.size() + 1));
+        m_searched = at < 0 ? text.size() : 0;
+        return at;
+    }
+
+    void Scan()
+    {
+        const QStringView window(m_window);
+        if (const qsizetype e = Find(m_window, kClose); e >= 0) {
+            m_unitsComplete = ReadUnits(window.first(e), m_units) && m_unitsComplete;
+            m_text.append(window.sliced(e));
+            m_window = QString();
+            m_state = State::After;
+            return;
+        }
+        const qsizetype last = window.lastIndexOf(kUnitClose);
+        if (last < 0)
+            return;
+        const qsizetype end = last + kUnitClose.size();
+        m_unitsComplete = ReadUnits(window.first(end), m_units) && m_unitsComplete;
+        m_window.remove(0, end);
+        m_searched = m_window.size();
+    }
+
+    qsizetype m_documentSize = 0;
+    State m_state = State::Before;
+    QString m_window; // Inside: the block's text not read yet
+    qsizetype m_searched = 0;
+    bool m_unitsComplete = true;
+};
 
 bool IsKnownTopLevel(QStringView name)
 {
@@ -874,6 +977,7 @@ bool CReader::Run(const QString& text)
     m_out.videoFilename.clear();
     m_out.hasVideoFilename = false;
 
+    m_textBegin = text.constData();
     bool sawAudio = false;
     const qsizetype n = text.size();
     qsizetype pos = 0;
@@ -1338,38 +1442,81 @@ bool SaveDataFile(const QString& path, QStringView text, QStringView body, QStri
     return qv::RtfStore::SaveParts(path, parts, &error);
 }
 
-bool LoadDataFile(const QString& path, QString& text, QString& error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("The file cannot be opened: %1").arg(file.errorString());
-        return false;
-    }
-    constexpr qint64 kMaxBytes = qint64(1) << 30;
-    const qint64 size = file.size();
-    if (size > kMaxBytes) {
-        error = QStringLiteral("The file is too large to be a data file.");
-        return false;
-    }
-    // The file is read where the system maps it, without a copy of its bytes; a file that cannot be
-    // mapped (empty, or not a plain file) is read whole.
-    QByteArray bytes;
-    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
-        bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
-    } else {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            error = QStringLiteral("The file cannot be read: %1").arg(file.errorString());
+namespace {
+// The bytes of a data file, read where the system maps it, without a copy; a file that cannot be
+// mapped (empty, or not a plain file) is read whole. Plain text is cut at its first zero byte.
+class CDataFileBytes {
+public:
+    explicit CDataFileBytes(const QString& path) : m_file(path) {}
+
+    bool Read(QString& error)
+    {
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("The file cannot be opened: %1").arg(m_file.errorString());
             return false;
         }
+        constexpr qint64 kMaxBytes = qint64(1) << 30;
+        const qint64 size = m_file.size();
+        if (size > kMaxBytes) {
+            error = QStringLiteral("The file is too large to be a data file.");
+            return false;
+        }
+        if (uchar* mapped = size > 0 ? m_file.map(0, size) : nullptr) {
+            m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+        } else {
+            m_bytes = m_file.readAll();
+            if (m_file.error() != QFileDevice::NoError) {
+                error = QStringLiteral("The file cannot be read: %1").arg(m_file.errorString());
+                return false;
+            }
+        }
+        if (!qv::RtfStore::IsRtf(m_bytes)) {
+            const qsizetype zero = m_bytes.indexOf('\0');
+            if (zero >= 0)
+                m_bytes.truncate(zero);
+        }
+        return true;
     }
-    if (!qv::RtfStore::IsRtf(bytes)) {
-        const qsizetype zero = bytes.indexOf('\0');
-        if (zero >= 0)
-            bytes.truncate(zero);
-    }
-    text = qv::RtfStore::DecodeFileBytes(bytes);
+    const QByteArray& Bytes() const { return m_bytes; }
+
+private:
+    QFile m_file; // holds the mapping
+    QByteArray m_bytes;
+};
+} // namespace
+
+bool LoadDataFile(const QString& path, QString& text, QString& error)
+{
+    CDataFileBytes file(path);
+    if (!file.Read(error))
+        return false;
+    text = qv::RtfStore::DecodeFileBytes(file.Bytes());
     return true;
+}
+
+DataFileRead ReadDataFile(const QString& path, DATAFILECONTENT& out, QString& error)
+{
+    CDataFileBytes file(path);
+    if (!file.Read(error))
+        return DataFileRead::NotLoaded;
+    if (qv::RtfStore::IsRtf(file.Bytes())) {
+        CUnitStream stream(file.Bytes().size());
+        qv::RtfStore::DecodeRtf(file.Bytes(), [&stream](QStringView piece) { stream.Feed(piece); });
+        if (stream.Finish()) {
+            DATAFILECONTENT copy = out;
+            CReader reader(copy);
+            if (stream.m_cutAt >= 0)
+                reader.SetPreread(&stream.m_units, stream.m_cutAt);
+            if (reader.Run(stream.m_text) && (stream.m_cutAt < 0 || reader.PrereadTaken())) {
+                out = std::move(copy);
+                return DataFileRead::Read;
+            }
+        }
+        // A file the stream cannot stand for (a broken file, or a Segmentation tag that is not the
+        // block the walk reads): read from its whole text, which gives the reader's own answer.
+    }
+    const QString text = qv::RtfStore::DecodeFileBytes(file.Bytes());
+    return ParseDataFileText(text, out, error) ? DataFileRead::Read : DataFileRead::NotParsed;
 }
 
 } // namespace qv::datafile

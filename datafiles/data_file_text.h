@@ -147,6 +147,12 @@ bool WriteDataFile(const QString& path, const DATAFILECONTENT& content, uint32_t
                    const QDateTime& when, QStringView body, QString& error);
 bool LoadDataFile(const QString& path, QString& text, QString& error);
 
+// LoadDataFile then ParseDataFileText, with the same result, reading the units of the Segmentation
+// block as the file's text is decoded, so that their text is never held whole. NotLoaded: the file
+// could not be read (out untouched); NotParsed: ParseDataFileText refused its text.
+enum class DataFileRead { Read, NotLoaded, NotParsed };
+DataFileRead ReadDataFile(const QString& path, DATAFILECONTENT& out, QString& error);
+
 // Largest number of period marks a file may hold.
 constexpr int kMaxPitchMarks = 1000000;
 // Longest sound or video name a file may give.

@@ -1,5 +1,6 @@
 // libFuzzer harness: any bytes as a data file (".qv2") through the file loader and the data-text
-// reader. A refused file must leave the record it was read into exactly as it was; a file the reader
+// reader, and through the reader that reads the units as the file is decoded, which must give the
+// same answer, message and content. A refused file must leave the record it was read into exactly as it was; a file the reader
 // takes, written again, must read back to the same content.
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     out.glissandoConstant = 77;
     out.highlights.resize(1);
     const DATAFILECONTENT before = out;
-    if (!qv::datafile::ParseDataFileText(text, out, error)) {
+    DATAFILECONTENT streamed = out;
+    QString streamError;
+    const qv::datafile::DataFileRead read = qv::datafile::ReadDataFile(file->Path(), streamed, streamError);
+    const bool parsed = qv::datafile::ParseDataFileText(text, out, error);
+    QVFUZZ_CHECK(read == (parsed ? qv::datafile::DataFileRead::Read : qv::datafile::DataFileRead::NotParsed));
+    QVFUZZ_CHECK(streamError == (parsed ? QString() : error));
+    QVFUZZ_CHECK(SameKept(streamed, out) && streamed.textItems == out.textItems &&
+                 streamed.alignmentBody == out.alignmentBody && streamed.hasSegmentation == out.hasSegmentation);
+    if (!parsed) {
         QVFUZZ_CHECK(!error.isEmpty());
         QVFUZZ_CHECK(out.glissandoConstant == before.glissandoConstant && out.highlights == before.highlights);
         qvfuzz::EndInput();

@@ -75,27 +75,34 @@ int HexValue(char c)
     return -1;
 }
 
-// Reads one RTF document into plain text. Iterative (no recursion), so deep nesting is harmless.
+// Reads one RTF document into plain text, handed to a sink in pieces as it is decoded. Iterative (no
+// recursion), so deep nesting is harmless.
 class RtfReader {
 public:
-    explicit RtfReader(const QByteArray& rtf) : m_data(rtf) {}
+    using Sink = std::function<void(QStringView)>;
+    RtfReader(const QByteArray& rtf, const Sink& sink) : m_data(rtf), m_sink(sink), m_piece(size_t(kPiece)) {}
 
-    QString Read()
+    void Read()
     {
         const char* data = m_data.constData();
         const qsizetype n = m_data.size();
-        m_out.reserve(n); // every character of the text takes at least one byte of the document
         qsizetype i = 0;
         while (i < n) {
             const char c = data[i];
             if (IsPlainText(c) && !m_state.skip && m_pendingSkip == 0) {
-                // A run of printable ASCII: the bulk of most documents, taken in one append.
-                qsizetype end = i + 1;
-                while (end < n && IsPlainText(data[end]))
-                    ++end;
+                // A run of printable ASCII: the bulk of most documents, copied as it is scanned.
                 FlushBytes();
-                m_out.append(QLatin1StringView(data + i, end - i));
-                i = end;
+                char16_t* out = m_piece.data();
+                qsizetype used = m_used;
+                do {
+                    if (used == kPiece) {
+                        m_used = used;
+                        FlushPiece();
+                        used = 0;
+                    }
+                    out[used++] = static_cast<unsigned char>(data[i++]);
+                } while (i < n && IsPlainText(data[i]));
+                m_used = used;
                 continue;
             }
             if (c == '{') {
@@ -126,10 +133,12 @@ public:
             }
         }
         FlushBytes();
-        return m_out;
+        FlushPiece();
     }
 
 private:
+    static constexpr qsizetype kPiece = qsizetype(1) << 16;
+
     struct State {
         bool skip = false; // inside a destination whose text is dropped
         int uc = 1;        // fallback characters that follow a \uN
@@ -273,7 +282,21 @@ private:
             return;
         }
         FlushBytes();
-        m_out.append(ch);
+        Put(ch.unicode());
+    }
+
+    void Put(char16_t ch)
+    {
+        if (m_used == kPiece)
+            FlushPiece();
+        m_piece[size_t(m_used++)] = ch;
+    }
+
+    void FlushPiece()
+    {
+        if (m_used > 0)
+            m_sink(QStringView(m_piece.data(), m_used));
+        m_used = 0;
     }
 
     // One byte of the document's code page; consecutive bytes are decoded together so that double-byte
@@ -293,11 +316,10 @@ private:
     {
         if (m_bytes.isEmpty())
             return;
-        if (m_decoder)
-            m_out.append(m_decoder->decode(m_bytes));
-        else
-            m_out.append(FromWindows1252(m_bytes));
+        const QString decoded = m_decoder ? QString(m_decoder->decode(m_bytes)) : FromWindows1252(m_bytes);
         m_bytes.clear();
+        for (const QChar ch : decoded)
+            Put(ch.unicode());
     }
 
     const QByteArray& m_data;
@@ -307,7 +329,9 @@ private:
     int m_codePage = 1252;
     std::unique_ptr<QStringDecoder> m_decoder;
     QByteArray m_bytes;
-    QString m_out;
+    const Sink& m_sink;
+    std::vector<char16_t> m_piece; // the text not yet handed to the sink
+    qsizetype m_used = 0;
 };
 } // namespace
 
@@ -455,8 +479,16 @@ QByteArray RtfStore::ToRtf(const QString& text)
 
 QString RtfStore::FromRtf(const QByteArray& rtf)
 {
-    RtfReader reader(rtf);
-    return reader.Read();
+    QString text;
+    text.reserve(rtf.size()); // every character of the text takes at least one byte of the document
+    DecodeRtf(rtf, [&text](QStringView piece) { text.append(piece); });
+    return text;
+}
+
+void RtfStore::DecodeRtf(const QByteArray& rtf, const std::function<void(QStringView)>& sink)
+{
+    RtfReader reader(rtf, sink);
+    reader.Read();
 }
 
 bool RtfStore::IsRtf(const QByteArray& bytes)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -20,6 +21,9 @@ public:
     // Handles \'hh (Windows-1252), \uN with the \ucN fallback counts and \bin data. Malformed input
     // (unbalanced braces, truncation) gives the text read so far, never a failure.
     static QString FromRtf(const QByteArray& rtf);
+    // The same text handed to sink in pieces (of at most 64 Ki characters) as it is decoded, so that a
+    // large document's text need never be held whole: the pieces joined are FromRtf's text.
+    static void DecodeRtf(const QByteArray& rtf, const std::function<void(QStringView)>& sink);
     // True when the bytes start with "{\rtf".
     static bool IsRtf(const QByteArray& bytes);
     // Text of a file's bytes: FromRtf for RTF, else plain text as described above.

@@ -23,6 +23,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_file.h"
 #include "corpus/textgrid_reader.h"
 #include "corpus/textgrid_writer.h"
@@ -1024,5 +1025,8 @@ bool CPageTransfer::ExportTextGrid(const QString& path)
 
 BOOL CPageTransfer::OnLoadSection()
 {
-    return FALSE;
+    // The section of the media file just opened is decoded by the video page, which holds the media.
+    CMainFrame* frame = GetMainFrame();
+    auto* media = frame ? frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr;
+    return media && media->OnLoadSection() ? TRUE : FALSE;
 }

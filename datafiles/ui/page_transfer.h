@@ -42,6 +42,8 @@ struct SOUNDFORMAT {
     bool operator==(const SOUNDFORMAT&) const = default;
 };
 
+struct DATAFILECONTENT;
+
 class CPageTransfer : public CSetupPage, public ITransferPageLink {
     Q_OBJECT
 public:
@@ -263,6 +265,10 @@ public:
     int LoadDataFileWithDialog();
     void OnLoadDataFile();
     int ParseDataFileText();
+    // What ParseDataFileText does with the content it read: the sound, the annotation, the settings and
+    // the layers put into the active document; the same result.
+    int ApplyDataFileContent(DATAFILECONTENT& c);
+    void ShowDataFileReadError(const QString& error) const;
     void RestoreContourTypesFromSegments();
     // The WAVE file written beside a data file: the data file's name with its extension replaced by
     // "wav" (a name without extension gets ".wav" appended; dots in folder names are not extensions).

@@ -274,18 +274,28 @@ int CPageTransfer::OpenDataFile(const QString& path, int keep)
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)
         return 0;
-    QString text, error;
-    if (!df::LoadDataFile(path, text, error)) {
+    // The file is read into a copy of the current settings as its text is decoded; a file that cannot
+    // be read leaves the document as it was.
+    DATAFILECONTENT c;
+    FillCurrentSettings(*doc, doc->AnalysisView(), doc->LayerView(), c);
+    QString error;
+    const df::DataFileRead read = df::ReadDataFile(path, c, error);
+    if (read == df::DataFileRead::NotLoaded) {
         qv::QvMessageBox(QStringLiteral("The data file could not be opened:\n%1\n%2").arg(path, error),
                          qv::MB_OK | qv::MB_ICONWARNING);
         return 0;
     }
     const QString name = QFileInfo(path).fileName();
     m_strDataFolder = path.left(path.size() - name.size());
-    m_strData = std::move(text);
+    m_strData.clear();
     m_bReadingDataFile = 1;
     m_strDataFileName = path;
-    const int result = ParseDataFileText();
+    g_lastParseRead = false;
+    int result = 0;
+    if (read == df::DataFileRead::Read)
+        result = ApplyDataFileContent(c);
+    else
+        ShowDataFileReadError(error);
     if (g_lastParseRead) {
         if (CQuavelonView* view = doc->AnalysisView()) {
             const int second = doc->m_audio.m_nChannels > 1 ? 1 : 0;
@@ -303,7 +313,30 @@ int CPageTransfer::OpenDataFile(const QString& path, int keep)
     return result;
 }
 
+void CPageTransfer::ShowDataFileReadError(const QString& error) const
+{
+    qv::QvMessageBox(QStringLiteral("The data file could not be read:\n%1\n%2").arg(m_strDataFileName, error),
+                     qv::MB_OK | qv::MB_ICONWARNING);
+}
+
 int CPageTransfer::ParseDataFileText()
+{
+    g_lastParseRead = false;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return 0;
+    // Everything is read into a copy first: a file that cannot be read leaves the document as it was.
+    DATAFILECONTENT c;
+    FillCurrentSettings(*doc, doc->AnalysisView(), doc->LayerView(), c);
+    QString error;
+    if (!df::ParseDataFileText(m_strData, c, error)) {
+        ShowDataFileReadError(error);
+        return 0;
+    }
+    return ApplyDataFileContent(c);
+}
+
+int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
 {
     g_lastParseRead = false;
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
@@ -311,16 +344,6 @@ int CPageTransfer::ParseDataFileText()
         return 0;
     CQuavelonView* view = doc->AnalysisView();
     CWaveView* layer = doc->LayerView();
-
-    // Everything is read into a copy first: a file that cannot be read leaves the document as it was.
-    DATAFILECONTENT c;
-    FillCurrentSettings(*doc, view, layer, c);
-    QString error;
-    if (!df::ParseDataFileText(m_strData, c, error)) {
-        qv::QvMessageBox(QStringLiteral("The data file could not be read:\n%1\n%2").arg(m_strDataFileName, error),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-        return 0;
-    }
 
     // The sound, looked for beside the data file.
     if (m_bIncludeSound && !c.audioFilename.isEmpty()) {

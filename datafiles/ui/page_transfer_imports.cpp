@@ -283,9 +283,9 @@ int CPageTransfer::ImportTranscriber(const QString& path)
         return graph ? CTranscriptionImports::ParseTranscriberTag(texts.front(), tables, read)
                      : CTranscriptionImports::ParseTranscriber(texts.front(), tables, read);
     };
-    // The media the file names, beside it: a graph names the whole file; a transcription names a stem
-    // whose WAVE file, else MP3 file, is taken.
-    const auto openMedia = [&path, graph](CQuavelonDoc& doc, const TRANSCRIPTIONREAD& read) {
+    // The media the file names, beside it, loaded through the media loader with its section: a graph
+    // names the whole file; a transcription names a stem whose WAVE file, else MP3 file, is taken.
+    const auto openMedia = [this, &path, graph](CQuavelonDoc&, const TRANSCRIPTIONREAD& read) {
         if (!read.m_bMediaNamed)
             return true;
         const QString stem = QFileInfo(path).absolutePath() + u'/' + read.m_strMediaName;
@@ -293,13 +293,20 @@ int CPageTransfer::ImportTranscriber(const QString& path)
             graph ? QStringList{QString()} : QStringList{QStringLiteral(".wav"), QStringLiteral(".mp3")};
         for (const QString& extension : extensions) {
             QString media = CQuavelonDoc::ResolvePathCase(stem + extension);
-            if (!read.m_strMediaName.isEmpty() && QFileInfo(media).isFile() && doc.OpenSoundByPath(media))
+            if (read.m_strMediaName.isEmpty() || !QFileInfo(media).isFile())
+                continue;
+            if (LoadSoundFile(TRUE, media) && OnLoadSection())
                 return true;
         }
         qv::QvMessageBox(QStringLiteral("Media file not found!"), qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     };
-    return RunTranscriptionImport(*this, {path}, {}, parse, openMedia);
+    const int layers = RunTranscriptionImport(*this, {path}, {}, parse, openMedia);
+    // New segments of the graph's layers are numbered from 1 again.
+    if (graph && layers > 0)
+        if (CWaveView* pane = GetActiveLayerView())
+            pane->m_nSegmentCounter = 1;
+    return layers;
 }
 
 // ---- Context text, PFC ----

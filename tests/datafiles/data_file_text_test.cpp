@@ -538,6 +538,84 @@ TEST(DataFileText, LargeSegmentationReadsEveryUnitOnceInOrder)
     EXPECT_EQ(out.units, before.units);
 }
 
+// A file read as its text is decoded (the units read on the way) gives what its whole text gives:
+// the same answer, the same message and the same content, also where the stream cannot stand for the
+// text (a "<Segmentation>" that is not the block the reader walks to, a block or unit without its end).
+TEST(DataFileText, ReadingAsDecodedGivesWhatTheWholeTextGives)
+{
+    CLayerBank layers;
+    for (int i = 0; i < 30000; ++i) {
+        TABLEITEM item;
+        item.text = kAwkward[i % kAwkward.size()] + QString::number(i);
+        item.start = QStringLiteral("%1.%2").arg(i / 100).arg(i % 100 * 10, 3, 10, QLatin1Char('0'));
+        item.end = item.start;
+        item.channel = QStringLiteral("M");
+        layers[i % 5].Add(item);
+    }
+    DATAFILECONTENT big = FullContent();
+    big.units = df::CollectLayerUnits(layers, {QStringLiteral("Words <w>")});
+    const QString body = QStringLiteral("<TimeStamp Value=\"t\"/>\r\n<Segmentation>not data</Segmentation>\r\n");
+    const QString text = Build(big, 1u << 30) + body;
+    ASSERT_GT(text.size(), 1 << 20);
+    const qsizetype blockEnd = text.indexOf(QStringLiteral("</Segmentation>"));
+    DATAFILECONTENT small = FullContent();
+    small.units.clear();
+    QString earlyTag = Build(small);
+    earlyTag.replace(QStringLiteral("<Text>"), QStringLiteral("<Text><Segmentation>"));
+    QString withUnits = Build(FullContent());
+    withUnits.insert(withUnits.indexOf(QStringLiteral("<Segmentation>")),
+                     QStringLiteral("<TextItem>\r\n\t<Text>x<Segmentation><UNIT>y</UNIT>z</Text>\r\n</TextItem>\r\n"));
+    QString secondBlock = text;
+    secondBlock.insert(blockEnd + 15, QStringLiteral("\r\n<Segmentation>\r\n\t<UNIT layer=\"L\">w</UNIT>\r\n</Segmentation>"));
+
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"large block over many pieces, then the alignment body", text},
+        {"no Segmentation block, one in the alignment body", Build(small) + body},
+        {"the tag inside an earlier value", earlyTag},
+        {"the tag and a unit inside an earlier unescaped value", withUnits},
+        {"two Segmentation blocks", secondBlock},
+        {"block without its end", QString(text).remove(blockEnd, 15)},
+        {"last unit without its end", QString(text).remove(text.lastIndexOf(QStringLiteral("</UNIT>"), blockEnd), 7)},
+        {"cut inside the block", text.left(blockEnd / 2)},
+        {"nothing but the block", QStringLiteral("<Segmentation>\r\n\t<UNIT layer=\"a\">b</UNIT>\r\n</Segmentation>")},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stream.qv2"));
+    for (const auto& c : cases) {
+        QString error;
+        ASSERT_TRUE(df::SaveDataFile(path, c.text, error)) << c.what;
+        QString loaded, wholeError, streamError;
+        ASSERT_TRUE(df::LoadDataFile(path, loaded, error)) << c.what;
+        DATAFILECONTENT whole = FullContent(), streamed = FullContent();
+        const bool wholeRead = df::ParseDataFileText(loaded, whole, wholeError);
+        const df::DataFileRead read = df::ReadDataFile(path, streamed, streamError);
+        EXPECT_EQ(read, wholeRead ? df::DataFileRead::Read : df::DataFileRead::NotParsed) << c.what;
+        EXPECT_EQ(streamError, wholeError) << c.what;
+        EXPECT_EQ(streamed.hasSegmentation, whole.hasSegmentation) << c.what;
+        ASSERT_EQ(streamed.units.size(), whole.units.size()) << c.what;
+        for (size_t i = 0; i < whole.units.size(); ++i)
+            ASSERT_EQ(streamed.units[i], whole.units[i]) << c.what << " unit " << i;
+        EXPECT_EQ(streamed.textItems, whole.textItems) << c.what;
+        EXPECT_EQ(streamed.highlights, whole.highlights) << c.what;
+        EXPECT_EQ(streamed.annotation, whole.annotation) << c.what;
+        EXPECT_EQ(streamed.alignmentBody, whole.alignmentBody) << c.what;
+    }
+    // The large file reads back what was written, and a file that is not there is not loaded.
+    DATAFILECONTENT out;
+    QString error;
+    ASSERT_TRUE(df::SaveDataFile(path, text, error));
+    ASSERT_EQ(df::ReadDataFile(path, out, error), df::DataFileRead::Read);
+    EXPECT_EQ(out.units, big.units);
+    EXPECT_EQ(out.alignmentBody, QString(body).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const DATAFILECONTENT before = out;
+    EXPECT_EQ(df::ReadDataFile(dir.filePath(QStringLiteral("missing.qv2")), out, error), df::DataFileRead::NotLoaded);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(out.units, before.units);
+}
+
 // Files of the older forms: plain text, unescaped values, "AudioFileName", elements left out, the
 // synthesis colours in a Contour block, words in another case.
 TEST(DataFileText, OlderFormsStillRead)

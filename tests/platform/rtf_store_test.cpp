@@ -91,6 +91,42 @@ TEST(RtfStore, ReadsOtherWritersRtf)
         EXPECT_EQ(qv::RtfStore::FromRtf(QByteArray(c.rtf)), c.expected) << c.rtf;
 }
 
+// Decoded in pieces, a document gives FromRtf's text whatever falls on a piece's edge: a run of plain
+// text, a \uN escape, a run of \'hh bytes of a double-byte code page, a paragraph mark.
+TEST(RtfStore, TextHandedOverInPiecesJoinsToTheWholeText)
+{
+    QString mixed;
+    for (int i = 0; i < 30000; ++i)
+        mixed += QStringLiteral("line %1 caf\u00e9 \u4e2d\U0001F600 {x}\\\t\n").arg(i);
+    QByteArray bytes = "{\\rtf1\\ansi\\ansicpg936 ";
+    for (int i = 0; i < 80000; ++i)
+        bytes += "\\'d6\\'d0";
+    bytes += "\\par end}";
+    const struct {
+        const char* what;
+        QByteArray rtf;
+    } cases[] = {
+        {"own document of many pieces", qv::RtfStore::ToRtf(mixed)},
+        {"long run of code-page bytes", bytes},
+        {"plain text longer than a piece", qv::RtfStore::ToRtf(QString(200000, u'a'))},
+        {"empty document", qv::RtfStore::ToRtf(QString())},
+    };
+    for (const auto& c : cases) {
+        QString joined;
+        int pieces = 0;
+        bool sized = true;
+        qv::RtfStore::DecodeRtf(c.rtf, [&](QStringView piece) {
+            ++pieces;
+            sized = sized && !piece.isEmpty() && piece.size() <= 65536;
+            joined += piece;
+        });
+        EXPECT_TRUE(sized) << c.what;
+        EXPECT_EQ(joined, qv::RtfStore::FromRtf(c.rtf)) << c.what;
+        EXPECT_EQ(pieces > 1, joined.size() > 65536) << c.what;
+    }
+    EXPECT_EQ(qv::RtfStore::FromRtf(qv::RtfStore::ToRtf(mixed)), mixed);
+}
+
 TEST(RtfStore, DeepNestingDoesNotExhaustTheStack)
 {
     QByteArray rtf = "{\\rtf1 ";
