@@ -400,16 +400,27 @@ TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
     CWaveView* layer = Doc().LayerView();
     struct Case {
         const char* name;
-        bool record; // a take of 1 s replaces the 0.5 s sound
+        double soundSeconds; // the sound shown before the page is entered
+        bool record;         // a take of 1 s replaces it
         int first, end;
         int zoom;
+        bool fromZero;       // the range starts at the sound's beginning once the page is left
     };
     const Case cases[] = {
-        {"no take: the range and zoom come back", false, 1000, 3000, 2},
+        {"no take: the range and zoom come back", 0.5, false, 1000, 3000, 2, false},
+        {"a take that holds the range: the same range comes back", 0.5, true, 1000, 3000, 2, false},
+        {"a take shorter than the range's end: the range starts at 0", 2.0, true, 9000, 13000, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_frame->SetActivePage(PAGE_PLAY);
+        if (c.soundSeconds != 0.5) {
+            const QString path = QDir(m_dir).filePath(QStringLiteral("long.wav"));
+            ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(317.0, c.soundSeconds, kRate), kRate));
+            QString open = path;
+            Doc().SetModifiedFlag(FALSE);
+            ASSERT_TRUE(Doc().OpenSoundByPath(open));
+        }
         layer->SetDisplayRange(c.first, c.end);
         view->SetZoomFactor(c.zoom);
         const uint32_t shownFirst = layer->m_nFirstSample, shownWidth = layer->m_nShownWidth;
@@ -421,13 +432,27 @@ TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
             Enter(); // the file's format is offered
             ChooseMode(RECORDMODE_STOP_AFTER);
             Page().m_nDuration = 1;
+            // The take ends by itself after 1 s; a stop request bounds the wait if it does not.
+            QTimer guard;
+            guard.setSingleShot(true);
+            bool stoppedByGuard = false;
+            QObject::connect(&guard, &QTimer::timeout, [&] {
+                stoppedByGuard = true;
+                Button("IDC_1593")->click();
+            });
+            guard.start(10000);
             Button("IDC_1591")->click();
+            guard.stop();
+            ASSERT_FALSE(stoppedByGuard) << "the take did not end after its duration";
             ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
             qv::MessageLog::QueueAnswer(qv::IDNO);
         }
         m_frame->SetActivePage(PAGE_PLAY);
-        EXPECT_EQ(layer->m_nFirstSample, shownFirst);
-        EXPECT_EQ(layer->m_nShownWidth, shownWidth);
+        const uint32_t frames = Doc().m_audio.m_nValidFrames;
+        EXPECT_EQ(layer->m_nFirstSample, c.fromZero ? 0u : shownFirst);
+        EXPECT_EQ(layer->m_nShownWidth, std::min(shownWidth, frames));
+        EXPECT_EQ(layer->m_nShownBegin, layer->m_nFirstSample);
+        EXPECT_EQ(layer->m_nShownEnd, layer->m_nFirstSample + layer->m_nShownWidth);
         EXPECT_EQ(view->ScreenZoom, c.zoom);
         view->SetZoomFactor(1);
     }
