@@ -465,6 +465,9 @@ struct LiveSnapshot {
     int wavePixelsDrawn = 0, wavePixelsAhead = 0; // waveform pixels left of the cursor, and past it
     QList<int> axis;                              // the time axis labels (ms)
     int paneSpectroMode = -1;                     // the mode the pane draws the live columns in
+    ValueScaleSet scales;                         // the margin's labels
+    int labelsWithoutInk = 0;                     // Hz or dB labels with nothing painted at their row
+    int baseline = 0, fzeroSize = 0, fzeroMax = 0; // the live Fo curve's baseline row, size and ceiling
 };
 
 TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
@@ -475,11 +478,12 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         int duration; // seconds of memory
         int lookMs;       // when the layer is looked at
         int firstLabelMs; // the first time axis label then
+        bool valueLabels; // Hz and dB labels in the margin (a looping take shows no Fo or intensity)
     };
     // Screens of 3 s: a take pages by screens, a looping take scrolls by seconds.
     const Case cases[] = {
-        {"stop after: the first screen fills", RECORDMODE_STOP_AFTER, 1, 600, 0},
-        {"loop: the screen has scrolled by whole seconds", RECORDMODE_LOOP, 6, 4500, 2000},
+        {"stop after: the first screen fills", RECORDMODE_STOP_AFTER, 1, 600, 0, true},
+        {"loop: the screen has scrolled by whole seconds", RECORDMODE_LOOP, 6, 4500, 2000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,6 +496,13 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         // The pane shows no spectrogram of its own; the take draws the page's palette choice.
         view->SpectroMode = 0;
         Page().findChild<QRadioButton*>(QStringLiteral("IDC_1103"))->click();
+        view->Grid = 1;
+        view->HideScales = 0;
+        view->ScaleFZero = view->ScaleIntensity = 1;
+        view->FZeroOn = view->IntensityOn = 1;
+        // The Fo on the spectrogram's scale in the pane: the live curve stays linear in Hz, and the
+        // labels must follow the live curve.
+        view->FZeroOnSpectrogramScale = 1;
         const QColor wave = ColorRefToQColor(view->WaveColor);
         LiveSnapshot seen;
         QTimer::singleShot(c.lookMs, [&] {
@@ -505,6 +516,18 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
             seen.paneSpectroMode = view->SpectroMode;
             const QImage image = live->grab().toImage();
             const int left = view->LeftMargin();
+            seen.scales = live->ValueScales();
+            seen.baseline = live->CurveHeight() * view->FZeroPosition / 100;
+            seen.fzeroSize = view->FZeroSize;
+            seen.fzeroMax = Doc().m_audio.FZeroMax;
+            for (const std::vector<ScaleTick>* ticks : {&seen.scales.fzero, &seen.scales.intensity})
+                for (const ScaleTick& t : *ticks) {
+                    bool ink = false;
+                    for (int y = std::max(0, t.pos - 4); y <= t.pos + 4 && y < image.height(); ++y)
+                        for (int x = 0; x < left; ++x)
+                            ink |= image.pixelColor(x, y) != MarginFaceColor();
+                    seen.labelsWithoutInk += !ink;
+                }
             for (int x = left; x < left + seen.width && x < image.width(); ++x)
                 for (int y = kScrollBand; y < image.height() - view->Geometry().BottomBand; ++y)
                     if (image.pixelColor(x, y) == wave)
@@ -528,6 +551,14 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         EXPECT_EQ(view->m_bRecordingDisplay, 0);
         EXPECT_EQ(seen.paneSpectroMode, 3) << "the page's palette choice is the pane's palette colour";
         EXPECT_EQ(view->SpectroMode, 0) << "the pane's own mode comes back";
+        EXPECT_EQ(!seen.scales.fzero.empty(), c.valueLabels);
+        EXPECT_EQ(!seen.scales.intensity.empty(), c.valueLabels);
+        EXPECT_EQ(seen.labelsWithoutInk, 0) << "a label of the scales is not painted in the margin";
+        for (const ScaleTick& t : seen.scales.fzero)
+            EXPECT_EQ(t.pos, seen.baseline - LiveFZeroHeight(int(t.value), seen.baseline, seen.fzeroSize,
+                                                             seen.fzeroMax))
+                << t.value << " Hz is not at the row the live curve draws it";
+        view->FZeroOnSpectrogramScale = 0;
         qv::MessageLog::QueueAnswer(qv::IDNO);
         m_frame->SetActivePage(PAGE_PLAY);
     }
