@@ -344,6 +344,12 @@ uint32_t CDocumentPlayback::LowerPaneWidth()
     return layer ? layer->m_nShownWidth : 0;
 }
 
+void CDocumentPlayback::KillLowerPaneTimer()
+{
+    if (CWaveView* layer = LayerView())
+        layer->KillRefreshTimer();
+}
+
 void CDocumentPlayback::EndSelectionInversion()
 {
     if (CWaveView* layer = LayerView())

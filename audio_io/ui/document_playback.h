@@ -67,6 +67,7 @@ public:
     bool IsPlayPageActive() override;
     uint32_t LowerPaneFirstSample() override;
     uint32_t LowerPaneWidth() override;
+    void KillLowerPaneTimer() override;
     void EndSelectionInversion() override;
     bool ScrollLowerPaneTo(uint32_t first) override;
     bool LowerPaneRefresh() override;
