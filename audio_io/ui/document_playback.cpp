@@ -34,6 +34,12 @@ CPagePlay* PlayPage()
     return frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
 }
 
+CPageRecord* RecordPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageRecord>(PAGE_RECORD) : nullptr;
+}
+
 QStatusBar* StatusBar()
 {
     CMainFrame* frame = GetMainFrame();
@@ -174,6 +180,14 @@ void CDocumentPlayback::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speed
 
 void CDocumentPlayback::RecordWithAnalysis(int record, uint32_t start, uint32_t end)
 {
+    // The Record page's meters run when that page is in front, and not when the Play page is.
+    CMainFrame* frame = GetMainFrame();
+    if (CPageRecord* page = RecordPage(); page && frame && !CPlaybackEngine::IsBusy()) {
+        if (frame->GetActivePageIndex() == PAGE_RECORD)
+            page->SetLiveMeters(true);
+        else if (frame->GetActivePageIndex() == PAGE_PLAY)
+            page->SetLiveMeters(false);
+    }
     Run([record, start, end](CPlaybackEngine& engine) { engine.RecordWithAnalysis(record, start, end); });
 }
 
@@ -428,14 +442,6 @@ void CDocumentPlayback::ShowWholeSound()
 
 // ---- the live display of a recording ----
 
-namespace {
-CPageRecord* RecordPage()
-{
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageRecord>(PAGE_RECORD) : nullptr;
-}
-} // namespace
-
 void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFrames)
 {
     FlushLiveDisplay(true);
@@ -520,8 +526,10 @@ void CDocumentPlayback::UpdateLevelMeters(const uint8_t* data, uint32_t bytes)
 void CDocumentPlayback::EndLiveDisplay()
 {
     FlushLiveDisplay(true);
-    if (CPageRecord* page = RecordPage())
+    if (CPageRecord* page = RecordPage()) {
+        page->SetLiveMeters(false);
         page->SetLevelMeters(0, 0);
+    }
     if (m_liveDisplay) {
         m_liveDisplay->Finish();
         delete m_liveDisplay.data();

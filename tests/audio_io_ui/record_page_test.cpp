@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -561,6 +562,40 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         view->FZeroOnSpectrogramScale = 0;
         qv::MessageLog::QueueAnswer(qv::IDNO);
         m_frame->SetActivePage(PAGE_PLAY);
+    }
+}
+
+TEST_F(RecordPageTest, LevelMetersMoveOnlyWithTheRecordPageInFront)
+{
+    // A replay of the loaded sound with the live display feeds the meters every pass; they show
+    // it only while the Record page is the page in front (its live flag).
+    struct Case {
+        const char* name;
+        int page; // in front when the replay starts
+        bool metersMove;
+    };
+    const Case cases[] = {
+        {"Record page in front", PAGE_RECORD, true},
+        {"Play page in front", PAGE_PLAY, false},
+        {"another page after a replay that ran with the meters", PAGE_AVI, false},
+    };
+    auto* meter = Page().findChild<QProgressBar*>(QStringLiteral("IDC_1089"));
+    ASSERT_NE(meter, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Enter();
+        m_frame->SetActivePage(c.page);
+        ASSERT_EQ(m_frame->GetActivePageIndex(), c.page);
+        int highest = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] { highest = std::max(highest, meter->value()); });
+        watch.start();
+        CDocumentPlayback::For(&Doc())->RecordWithAnalysis(0, 0, Doc().m_audio.m_nValidFrames);
+        watch.stop();
+        EXPECT_EQ(highest > 0, c.metersMove) << "highest level " << highest;
+        EXPECT_EQ(meter->value(), 0) << "the meters fall back when the replay ends";
+        EXPECT_FALSE(Page().LiveMeters());
     }
 }
 
