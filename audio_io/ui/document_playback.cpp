@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <bit>
 
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -464,6 +465,15 @@ void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFr
             if (m_nPaneSpectroMode < 0)
                 m_nPaneSpectroMode = view->SpectroMode;
             view->SpectroMode = PaneSpectroModeOfLiveChoice(m_engine->m_nLiveSpectroMode);
+            // Its spectrum frames have the length of the Record page's bandwidth.
+            CAudioBuffer& audio = m_doc->m_audio;
+            if (m_nSavedSpectrumSize == 0) {
+                m_nSavedSpectrumSize = audio.m_nSpectrumSize;
+                m_nSavedSpectrumSizeLog2 = audio.m_nSpectrumSizeLog2;
+            }
+            const uint32_t length = std::clamp<uint32_t>(m_engine->m_nLiveFrameLength, 32, 4096);
+            audio.m_nSpectrumSizeLog2 = uint32_t(std::bit_width(length) - 1);
+            audio.m_nSpectrumSize = 1u << audio.m_nSpectrumSizeLog2;
         }
         const CPlaybackEngine& engine = *m_engine;
         const bool scrolling = engine.LiveScrolling(), inPlace = engine.LiveReplayInPlace();
@@ -543,6 +553,11 @@ void CDocumentPlayback::EndLiveDisplay()
         view->RefreshPane();
     }
     m_nPaneSpectroMode = -1;
+    if (m_nSavedSpectrumSize != 0) {
+        m_doc->m_audio.m_nSpectrumSize = m_nSavedSpectrumSize;
+        m_doc->m_audio.m_nSpectrumSizeLog2 = m_nSavedSpectrumSizeLog2;
+        m_nSavedSpectrumSize = m_nSavedSpectrumSizeLog2 = 0;
+    }
 }
 
 bool CDocumentPlayback::IsCursorOverLabelDlg()

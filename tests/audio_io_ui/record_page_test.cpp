@@ -469,6 +469,7 @@ struct LiveSnapshot {
     ValueScaleSet scales;                         // the margin's labels
     int labelsWithoutInk = 0;                     // Hz or dB labels with nothing painted at their row
     int baseline = 0, fzeroSize = 0, fzeroMax = 0; // the live Fo curve's baseline row, size and ceiling
+    uint32_t spectrumSize = 0;                     // the frame length of the live spectrogram's spectra
 };
 
 TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
@@ -504,6 +505,10 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         // The Fo on the spectrogram's scale in the pane: the live curve stays linear in Hz, and the
         // labels must follow the live curve.
         view->FZeroOnSpectrogramScale = 1;
+        // A narrow band: frames of 2^7 samples for the take's spectrogram.
+        Page().findChild<QSlider*>(QStringLiteral("IDC_1946"))->setValue(7);
+        const uint32_t spectrumBefore = Doc().m_audio.m_nSpectrumSize;
+        ASSERT_NE(spectrumBefore, 128u);
         const QColor wave = ColorRefToQColor(view->WaveColor);
         LiveSnapshot seen;
         QTimer::singleShot(c.lookMs, [&] {
@@ -521,6 +526,7 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
             seen.baseline = live->CurveHeight() * view->FZeroPosition / 100;
             seen.fzeroSize = view->FZeroSize;
             seen.fzeroMax = Doc().m_audio.FZeroMax;
+            seen.spectrumSize = Doc().m_audio.m_nSpectrumSize;
             for (const std::vector<ScaleTick>* ticks : {&seen.scales.fzero, &seen.scales.intensity})
                 for (const ScaleTick& t : *ticks) {
                     bool ink = false;
@@ -560,6 +566,8 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
                                                              seen.fzeroMax))
                 << t.value << " Hz is not at the row the live curve draws it";
         view->FZeroOnSpectrogramScale = 0;
+        EXPECT_EQ(seen.spectrumSize, 128u) << "the bandwidth slider does not reach the take's spectrogram";
+        EXPECT_EQ(Doc().m_audio.m_nSpectrumSize, spectrumBefore) << "the sound's own frame length comes back";
         qv::MessageLog::QueueAnswer(qv::IDNO);
         m_frame->SetActivePage(PAGE_PLAY);
     }
