@@ -176,8 +176,9 @@ void LiveIntensityLabelZone(const std::vector<ScaleTick>& intensity, int& zoneTo
     zoneTop = zoneBottom = -1;
     if (intensity.empty())
         return;
-    const auto [lo, hi] = std::minmax_element(intensity.begin(), intensity.end(),
-                                              [](const ScaleTick& a, const ScaleTick& b) { return a.pos < b.pos; });
+    const auto [lo, hi] =
+        std::minmax_element(intensity.begin(), intensity.end(),
+                            [](const ScaleTick& a, const ScaleTick& b) { return a.pos < b.pos; });
     zoneTop = std::max(0, lo->pos - 10);
     zoneBottom = hi->pos + 10;
 }

@@ -77,8 +77,8 @@ bool LiveFZeroShown(const std::vector<LiveColumn>& columns, int analysed, int k)
 // (LiveFZeroHeight, LiveIntensityHeight), which need not be the row of the pane's own scale.
 // Hz: every FZeroScaleStepHz(top) from 0 up to half a step below the top value, none above `topRow`
 // and none strictly inside (zoneTop, zoneBottom), where the dB labels are.
-std::vector<ScaleTick> LiveFZeroScaleTicks(int baseline, int fzeroSize, int fzeroMax, int topRow, int zoneTop = -1,
-                                           int zoneBottom = -1);
+std::vector<ScaleTick> LiveFZeroScaleTicks(int baseline, int fzeroSize, int fzeroMax, int topRow,
+                                           int zoneTop = -1, int zoneBottom = -1);
 // dB: 0 to 50 by 10 above the intensity baseline, "dB" in place of 50.
 std::vector<ScaleTick> LiveIntensityScaleTicks(int curveHeight, int intensityPosition, int intensitySize);
 // The rows the dB labels take, widened by 10 pixels each way (for LiveFZeroScaleTicks); -1, -1 when

@@ -54,8 +54,8 @@ int CPlaybackEngine::RecordIntoRange(int record, uint32_t start, uint32_t end)
     end = std::min(end, m_audio.m_nFrames);
     // The first column of the upper pane is never recorded into: a start less than 16 samples
     // after its first shown sample moves to 16 after it.
-    if (IPlaybackNotify::UpperPaneGeometry pane; m_notify->GetUpperPaneGeometry(pane) && start >= pane.begin &&
-                                                 start - pane.begin < kShownBeginGuard)
+    if (IPlaybackNotify::UpperPaneGeometry pane;
+        m_notify->GetUpperPaneGeometry(pane) && start >= pane.begin && start - pane.begin < kShownBeginGuard)
         start = pane.begin + kShownBeginGuard;
     if (start >= end)
         return 0;

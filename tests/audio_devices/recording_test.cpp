@@ -346,7 +346,8 @@ TEST_F(RecordingTest, RecordingOverARangeReplacesOnlyTheRange)
         audio.m_nRecordMode = c.mode;
         LiveNotify notify;
         if (c.shownBegin)
-            notify.pane = IPlaybackNotify::UpperPaneGeometry{*c.shownBegin, *c.shownBegin + 4000, 400, 40, 400, 1, 0};
+            notify.pane =
+                IPlaybackNotify::UpperPaneGeometry{*c.shownBegin, *c.shownBegin + 4000, 400, 40, 400, 1, 0};
         CPlaybackEngine engine(audio, &notify);
         if (c.stopAfterMs)
             QTimer::singleShot(c.stopAfterMs, [&] { engine.StopPlayRecord(); });
@@ -356,7 +357,8 @@ TEST_F(RecordingTest, RecordingOverARangeReplacesOnlyTheRange)
         ASSERT_EQ(audio.m_nValidFrames, uint32_t(sound.size()));
         const int16_t* s = Samples(audio);
         EXPECT_TRUE(std::equal(s, s + c.writtenFrom, sound.begin())) << "the take began early";
-        EXPECT_TRUE(std::equal(s + c.end, s + sound.size(), sound.begin() + c.end)) << "the take ran past the range";
+        EXPECT_TRUE(std::equal(s + c.end, s + sound.size(), sound.begin() + c.end))
+            << "the take ran past the range";
         const uint32_t length = c.end - c.writtenFrom;
         if (c.mode != 2) {
             EXPECT_TRUE(std::equal(s + c.writtenFrom, s + c.end, source.begin()));

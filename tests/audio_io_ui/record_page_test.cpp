@@ -405,7 +405,7 @@ TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
         bool record;         // a take of 1 s replaces it
         int first, end;
         int zoom;
-        bool fromZero;       // the range starts at the sound's beginning once the page is left
+        bool fromZero; // the range starts at the sound's beginning once the page is left
     };
     const Case cases[] = {
         {"no take: the range and zoom come back", 0.5, false, 1000, 3000, 2, false},
@@ -417,7 +417,8 @@ TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
         m_frame->SetActivePage(PAGE_PLAY);
         if (c.soundSeconds != 0.5) {
             const QString path = QDir(m_dir).filePath(QStringLiteral("long.wav"));
-            ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(317.0, c.soundSeconds, kRate), kRate));
+            ASSERT_TRUE(
+                testkit::WriteWave16(path.toStdString(), testkit::Sine(317.0, c.soundSeconds, kRate), kRate));
             QString open = path;
             Doc().SetModifiedFlag(FALSE);
             ASSERT_TRUE(Doc().OpenSoundByPath(open));
@@ -562,8 +563,8 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         EXPECT_EQ(!seen.scales.intensity.empty(), c.valueLabels);
         EXPECT_EQ(seen.labelsWithoutInk, 0) << "a label of the scales is not painted in the margin";
         for (const ScaleTick& t : seen.scales.fzero)
-            EXPECT_EQ(t.pos, seen.baseline - LiveFZeroHeight(int(t.value), seen.baseline, seen.fzeroSize,
-                                                             seen.fzeroMax))
+            EXPECT_EQ(t.pos, seen.baseline -
+                                 LiveFZeroHeight(int(t.value), seen.baseline, seen.fzeroSize, seen.fzeroMax))
                 << t.value << " Hz is not at the row the live curve draws it";
         view->FZeroOnSpectrogramScale = 0;
         EXPECT_EQ(seen.spectrumSize, 128u) << "the bandwidth slider does not reach the take's spectrogram";
