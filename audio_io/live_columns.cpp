@@ -142,6 +142,47 @@ bool LiveFZeroShown(const std::vector<LiveColumn>& columns, int analysed, int k)
            (k + 1 < analysed && LiveFZeroContinues(columns[size_t(k + 1)].fzero, fzero));
 }
 
+std::vector<ScaleTick> LiveFZeroScaleTicks(int baseline, int fzeroSize, int fzeroMax, int topRow, int zoneTop,
+                                           int zoneBottom)
+{
+    std::vector<ScaleTick> ticks;
+    const int64_t top = int64_t(1000 - fzeroSize) * fzeroMax / 1000;
+    if (top <= 0 || baseline <= 0)
+        return ticks;
+    const int step = std::max(1, FZeroScaleStepHz(int(std::min<int64_t>(top, INT32_MAX))));
+    for (int64_t v = 0; v <= top - step / 2; v += step) {
+        const int y = baseline - LiveFZeroHeight(int(v), baseline, fzeroSize, fzeroMax);
+        if (y < topRow)
+            break;
+        if (y > zoneTop && y < zoneBottom)
+            continue;
+        ticks.push_back({y, v, QString::number(v)});
+    }
+    return ticks;
+}
+
+std::vector<ScaleTick> LiveIntensityScaleTicks(int curveHeight, int intensityPosition, int intensitySize)
+{
+    std::vector<ScaleTick> ticks;
+    const int baseline = curveHeight * intensityPosition / 100;
+    for (int v = 0; v <= 50; v += 10)
+        ticks.push_back({baseline - LiveIntensityHeight(v, curveHeight, intensitySize), v,
+                         v == 50 ? QStringLiteral("dB") : QString::number(v)});
+    return ticks;
+}
+
+void LiveIntensityLabelZone(const std::vector<ScaleTick>& intensity, int& zoneTop, int& zoneBottom)
+{
+    zoneTop = zoneBottom = -1;
+    if (intensity.empty())
+        return;
+    const auto [lo, hi] =
+        std::minmax_element(intensity.begin(), intensity.end(),
+                            [](const ScaleTick& a, const ScaleTick& b) { return a.pos < b.pos; });
+    zoneTop = std::max(0, lo->pos - 10);
+    zoneBottom = hi->pos + 10;
+}
+
 bool LiveFZeroStep(uint32_t previous, uint32_t current, int fzero, uint32_t first, uint32_t last, int width,
                    int curveHeight, int fzeroPosition, int fzeroSize, LiveFZeroStepLine& line)
 {

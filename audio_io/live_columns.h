@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/audio_buffer.h"
+#include "display/scale_steps.h"
 #include "display/screen_columns.h"
 
 struct LiveColumn {
@@ -71,6 +72,18 @@ bool LiveFZeroContinues(int height, int lastHeight);
 // (LiveFZeroContinues) a voiced neighbour. A lone value, which the tracker gives at voicing edges and
 // in noise, is left out; the newest column waits for the next one unless it continues the one before.
 bool LiveFZeroShown(const std::vector<LiveColumn>& columns, int analysed, int k);
+
+// The labels of the live display's value scales, each at the row where the live curve draws its value
+// (LiveFZeroHeight, LiveIntensityHeight), which need not be the row of the pane's own scale.
+// Hz: every FZeroScaleStepHz(top) from 0 up to half a step below the top value, none above `topRow`
+// and none strictly inside (zoneTop, zoneBottom), where the dB labels are.
+std::vector<ScaleTick> LiveFZeroScaleTicks(int baseline, int fzeroSize, int fzeroMax, int topRow,
+                                           int zoneTop = -1, int zoneBottom = -1);
+// dB: 0 to 50 by 10 above the intensity baseline, "dB" in place of 50.
+std::vector<ScaleTick> LiveIntensityScaleTicks(int curveHeight, int intensityPosition, int intensitySize);
+// The rows the dB labels take, widened by 10 pixels each way (for LiveFZeroScaleTicks); -1, -1 when
+// there are none.
+void LiveIntensityLabelZone(const std::vector<ScaleTick>& intensity, int& zoneTop, int& zoneBottom);
 
 // The Fo step of an in-place replay: a horizontal line at the height of `fzero` Hz (200 Hz at the
 // full Fo height, (1000 - fzeroSize) per mille of curveHeight, above the Fo baseline at fzeroPosition

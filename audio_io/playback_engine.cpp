@@ -676,8 +676,9 @@ int CPlaybackEngine::OpenRecording(uint32_t start, uint32_t end)
         m_audio.m_whdr.dwBufferLength = static_cast<uint32_t>(room);
         m_bRangeRecording = false;
     } else {
+        // Exactly the range: the device stops at its end, so the sound after it keeps its samples.
         m_audio.m_whdr.dwBufferLength =
-            static_cast<uint32_t>(std::min<uint64_t>(uint64_t(end - start) * width + 1000, room));
+            static_cast<uint32_t>(std::min<uint64_t>(uint64_t(end - start) * width, room));
         m_bRangeRecording = true;
     }
     m_audio.m_whdr.dwBytesRecorded = 0;

@@ -14,6 +14,7 @@ void Sleep(uint32_t ms)
 }
 constexpr uint32_t kMeterFrames = 1024;
 constexpr uint32_t kMeterBytes = 1024;
+constexpr uint32_t kShownBeginGuard = 16;
 } // namespace
 
 void CPlaybackEngine::RecordWithAnalysis(int record, uint32_t start, uint32_t end)
@@ -51,6 +52,11 @@ int CPlaybackEngine::RecordIntoRange(int record, uint32_t start, uint32_t end)
     if (start > end)
         std::swap(start, end);
     end = std::min(end, m_audio.m_nFrames);
+    // The first column of the upper pane is never recorded into: a start less than 16 samples
+    // after its first shown sample moves to 16 after it.
+    if (IPlaybackNotify::UpperPaneGeometry pane;
+        m_notify->GetUpperPaneGeometry(pane) && start >= pane.begin && start - pane.begin < kShownBeginGuard)
+        start = pane.begin + kShownBeginGuard;
     if (start >= end)
         return 0;
     qv::LongOperation operation;
@@ -66,8 +72,8 @@ int CPlaybackEngine::RecordIntoRange(int record, uint32_t start, uint32_t end)
     }
     m_bRecordStop = false;
     g_RecordBufferFull = 0;
-    // The sound keeps its length: the device's header ends past the range, the loop stops at it.
-    RunLiveLoop(record, start, end, 1, false);
+    // The sound keeps its length; a take in loop mode starts again at the range's start until stopped.
+    RunLiveLoop(record, start, end, record && m_audio.m_nRecordMode == 2 ? 2 : 1, false);
     return 1;
 }
 

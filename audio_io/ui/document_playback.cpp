@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <bit>
 
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -32,6 +33,12 @@ CPagePlay* PlayPage()
 {
     CMainFrame* frame = GetMainFrame();
     return frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
+}
+
+CPageRecord* RecordPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageRecord>(PAGE_RECORD) : nullptr;
 }
 
 QStatusBar* StatusBar()
@@ -174,6 +181,14 @@ void CDocumentPlayback::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speed
 
 void CDocumentPlayback::RecordWithAnalysis(int record, uint32_t start, uint32_t end)
 {
+    // The Record page's meters run when that page is in front, and not when the Play page is.
+    CMainFrame* frame = GetMainFrame();
+    if (CPageRecord* page = RecordPage(); page && frame && !CPlaybackEngine::IsBusy()) {
+        if (frame->GetActivePageIndex() == PAGE_RECORD)
+            page->SetLiveMeters(true);
+        else if (frame->GetActivePageIndex() == PAGE_PLAY)
+            page->SetLiveMeters(false);
+    }
     Run([record, start, end](CPlaybackEngine& engine) { engine.RecordWithAnalysis(record, start, end); });
 }
 
@@ -344,6 +359,12 @@ uint32_t CDocumentPlayback::LowerPaneWidth()
     return layer ? layer->m_nShownWidth : 0;
 }
 
+void CDocumentPlayback::KillLowerPaneTimer()
+{
+    if (CWaveView* layer = LayerView())
+        layer->KillRefreshTimer();
+}
+
 void CDocumentPlayback::EndSelectionInversion()
 {
     if (CWaveView* layer = LayerView())
@@ -422,14 +443,6 @@ void CDocumentPlayback::ShowWholeSound()
 
 // ---- the live display of a recording ----
 
-namespace {
-CPageRecord* RecordPage()
-{
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageRecord>(PAGE_RECORD) : nullptr;
-}
-} // namespace
-
 void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFrames)
 {
     FlushLiveDisplay(true);
@@ -452,6 +465,15 @@ void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFr
             if (m_nPaneSpectroMode < 0)
                 m_nPaneSpectroMode = view->SpectroMode;
             view->SpectroMode = PaneSpectroModeOfLiveChoice(m_engine->m_nLiveSpectroMode);
+            // Its spectrum frames have the length of the Record page's bandwidth.
+            CAudioBuffer& audio = m_doc->m_audio;
+            if (m_nSavedSpectrumSize == 0) {
+                m_nSavedSpectrumSize = audio.m_nSpectrumSize;
+                m_nSavedSpectrumSizeLog2 = audio.m_nSpectrumSizeLog2;
+            }
+            const uint32_t length = std::clamp<uint32_t>(m_engine->m_nLiveFrameLength, 32, 4096);
+            audio.m_nSpectrumSizeLog2 = uint32_t(std::bit_width(length) - 1);
+            audio.m_nSpectrumSize = 1u << audio.m_nSpectrumSizeLog2;
         }
         const CPlaybackEngine& engine = *m_engine;
         const bool scrolling = engine.LiveScrolling(), inPlace = engine.LiveReplayInPlace();
@@ -514,8 +536,10 @@ void CDocumentPlayback::UpdateLevelMeters(const uint8_t* data, uint32_t bytes)
 void CDocumentPlayback::EndLiveDisplay()
 {
     FlushLiveDisplay(true);
-    if (CPageRecord* page = RecordPage())
+    if (CPageRecord* page = RecordPage()) {
+        page->SetLiveMeters(false);
         page->SetLevelMeters(0, 0);
+    }
     if (m_liveDisplay) {
         m_liveDisplay->Finish();
         delete m_liveDisplay.data();
@@ -529,6 +553,11 @@ void CDocumentPlayback::EndLiveDisplay()
         view->RefreshPane();
     }
     m_nPaneSpectroMode = -1;
+    if (m_nSavedSpectrumSize != 0) {
+        m_doc->m_audio.m_nSpectrumSize = m_nSavedSpectrumSize;
+        m_doc->m_audio.m_nSpectrumSizeLog2 = m_nSavedSpectrumSizeLog2;
+        m_nSavedSpectrumSize = m_nSavedSpectrumSizeLog2 = 0;
+    }
 }
 
 bool CDocumentPlayback::IsCursorOverLabelDlg()

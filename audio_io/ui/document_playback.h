@@ -67,6 +67,7 @@ public:
     bool IsPlayPageActive() override;
     uint32_t LowerPaneFirstSample() override;
     uint32_t LowerPaneWidth() override;
+    void KillLowerPaneTimer() override;
     void EndSelectionInversion() override;
     bool ScrollLowerPaneTo(uint32_t first) override;
     bool LowerPaneRefresh() override;
@@ -108,6 +109,9 @@ private:
     QPointer<CLiveDisplay> m_liveDisplay;
     // The pane's own spectrogram mode while a take draws the Record page's choice (-1: none kept).
     int m_nPaneSpectroMode = -1;
+    // The sound's spectrum frame length while a take draws its spectrogram at the Record page's
+    // bandwidth (0: none kept).
+    uint32_t m_nSavedSpectrumSize = 0, m_nSavedSpectrumSizeLog2 = 0;
 
 public:
     // The live display's layer, or null when none runs (tests read its columns).

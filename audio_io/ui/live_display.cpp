@@ -99,13 +99,22 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const CAnalysisPaneSettings& s = *m_view;
     const int left = m_view->LeftMargin();
-    const int curveHeight = std::max(1, height() - m_view->Geometry().BottomBand);
+    const int curveHeight = CurveHeight();
     const int width = m_columns.Width();
     const bool mirrored = s.RightToLeft != 0;
     auto columnX = [&](int k) { return mirrored ? left + width - 1 - k : left + k; };
 
     painter.fillRect(event->rect(), ColorRefToQColor(s.BackgroundColor));
     painter.fillRect(QRect(0, 0, left, height()) & event->rect(), MarginFaceColor());
+    if (event->rect().left() < left) {
+        PaneGeometry g = m_view->Geometry();
+        g.ClientHeight = height();
+        g.LeftMargin = left;
+        PanePaintContext context;
+        context.geometry = &g;
+        context.settings = &s;
+        DrawValueScaleLabels(painter, context, ValueScales());
+    }
     painter.setClipRect(QRect(left, kScrollBand, std::max(0, this->width() - left),
                               std::max(0, curveHeight - kScrollBand)));
     m_view->PaintLiveSpectrogram(painter);
@@ -194,6 +203,34 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
         DrawPaneTimeScale(painter, context, ticks, left, this->width());
     else
         painter.fillRect(QRect(0, g.CurveBottom(), this->width(), g.BottomBand), MarginFaceColor());
+}
+
+int CLiveDisplay::CurveHeight() const
+{
+    return std::max(1, height() - m_view->Geometry().BottomBand);
+}
+
+ValueScaleSet CLiveDisplay::ValueScales() const
+{
+    const CAnalysisPaneSettings& s = *m_view;
+    const int curveHeight = CurveHeight();
+    ValueScaleSet v;
+    v.fzeroColour = s.FZeroColor;
+    v.intensityColour = s.IntensityColor;
+    if (s.IntensityOn && m_shown.intensity && s.ScaleIntensity)
+        v.intensity = LiveIntensityScaleTicks(curveHeight, s.IntensityPosition, s.IntensitySize);
+    if (s.FZeroOn && m_shown.fzero && s.ScaleFZero) {
+        int zoneTop = -1, zoneBottom = -1;
+        LiveIntensityLabelZone(v.intensity, zoneTop, zoneBottom);
+        v.fzero = LiveFZeroScaleTicks(curveHeight * s.FZeroPosition / 100, s.FZeroSize, m_audio.FZeroMax,
+                                      kScrollBand, zoneTop, zoneBottom);
+    }
+    // The live spectrogram is drawn in the pane's own band, so its scale is the pane's.
+    if (s.SpectroMode != 0 && s.ScaleSpectro) {
+        const ValueAxes axes{&s, curveHeight, m_audio.FZeroMax, m_audio.m_nSampleRate, 0};
+        v.spectro = SpectroScaleTicks(axes, height(), m_view->Geometry().BottomBand);
+    }
+    return v;
 }
 
 QList<int> CLiveDisplay::TimeAxisLabels() const

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "audio_io/live_columns.h"
+#include "display/ui/render_value_scales.h"
 
 class CQuavelonView;
 class CAudioBuffer;
@@ -33,6 +34,12 @@ public:
     const CLiveColumns& Columns() const { return m_columns; }
     // Pixel columns of the screen: the pane's visible curve width.
     int ColumnCount() const;
+    // The labels of the left margin: Hz and dB at the rows where the live curves draw those values,
+    // and the spectrogram's frequencies when the take draws one; each only with its curve shown and
+    // its scale switched on in the pane.
+    ValueScaleSet ValueScales() const;
+    // Rows of the curve area: the layer's height less the pane's bottom band.
+    int CurveHeight() const;
     // The times (ms) the time axis below the screen labels.
     QList<int> TimeAxisLabels() const;
     // The Fo step reached by a replay, from sample `previous` to `current`, at `fzero` Hz; drawn

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -552,7 +554,19 @@ bool CPageRecord::DoDataExchange(bool save)
 bool CPageRecord::OnSetActive()
 {
     SavePaneValues();
-    return CSetupPage::OnSetActive();
+    if (!CSetupPage::OnSetActive())
+        return false;
+    // Both panes are repainted for the recording display; for 300 ms the page then takes no user
+    // input (it waits in the event queue), so that a take starts on settled panes and device.
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (doc && doc->AnalysisView() && doc->LayerView()) {
+        doc->AnalysisView()->RefreshPane();
+        doc->LayerView()->update();
+        QEventLoop settle;
+        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        settle.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
 }
 
 bool CPageRecord::OnKillActive()
@@ -750,6 +764,8 @@ void CPageRecord::RunDiskRecording(CQuavelonDoc* doc)
     }
     if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
         playback->BeginLiveDisplay(0, audio.m_nFrames);
+    CMainFrame* frame = GetMainFrame();
+    m_bLiveMeters = frame && frame->GetActivePageIndex() == PAGE_RECORD;
     const int result = m_disk->Run();
     if (result < 0)
         qv::QvMessageBox(m_disk->ErrorText().isEmpty()
@@ -757,6 +773,7 @@ void CPageRecord::RunDiskRecording(CQuavelonDoc* doc)
                              : m_disk->ErrorText());
     if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
         playback->EndLiveDisplay();
+    m_bLiveMeters = false;
     SetLevelMeters(0, 0);
     m_bDiskTake = false;
     FinishDiskTake(doc);
@@ -891,7 +908,7 @@ void CPageRecord::SaveRecording()
 void CPageRecord::UpdateLevelMeters(const uint8_t* data, uint32_t bytes)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    if (!doc)
+    if (!doc || !m_bLiveMeters)
         return;
     const LevelPeaks peaks =
         ComputeLevelPeaks(data, bytes, doc->m_audio.m_nBytesPerSample, doc->m_audio.m_nChannels);

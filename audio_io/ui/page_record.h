@@ -52,8 +52,11 @@ public:
     void SaveRecording();
     void TogglePause();
 
-    // The level meters and the elapsed-time label, fed by the recording loops.
+    // The level meters and the elapsed-time label, fed by the recording loops. The meters move only
+    // while their live flag is on (a take or replay runs with this page in front).
     void UpdateLevelMeters(const uint8_t* data, uint32_t bytes);
+    void SetLiveMeters(bool on) { m_bLiveMeters = on; }
+    bool LiveMeters() const { return m_bLiveMeters; }
     void SetLevelMeters(int left, int right);
     void ShowElapsedTime(uint64_t samples);
     // The live-display choices: bandwidth exponent (label 1947 shows its word), spectrogram mode,
@@ -159,6 +162,7 @@ private:
     QPushButton* m_buttonRight = nullptr;
 
     bool m_bRecording = false; // a take or a replay started from the page runs
+    bool m_bLiveMeters = false;
     bool m_bDiskTake = false;
     bool m_bFilling = false; // the lists are being filled: their signals change nothing
     std::unique_ptr<CDiskRecorder> m_disk;

@@ -138,6 +138,7 @@ CWaveView::CWaveView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent),
     UpdateButtonChecks();
 
     m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(10);
     connect(m_refreshTimer, &QTimer::timeout, this, &CWaveView::OnRefreshTimer);
@@ -695,6 +696,11 @@ void CWaveView::OnLayerBar(int action)
 void CWaveView::StartRefreshTimer()
 {
     m_refreshTimer->start();
+}
+
+void CWaveView::KillRefreshTimer()
+{
+    m_refreshTimer->stop();
 }
 
 void CWaveView::OnRefreshTimer()

@@ -73,6 +73,8 @@ public:
     void MoveSelection(int begin, int end, int channel);
     void ClearSelection();
     void EndSelectionInversion();
+    // Cancels a pending delayed refresh (timer 5), as before a paging playback.
+    void KillRefreshTimer();
     void UpdateHorizontalScroll();
     int ScrollToSample(int sample);
     void ScrollToCurrentPosition();

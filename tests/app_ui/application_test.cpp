@@ -4,6 +4,7 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>

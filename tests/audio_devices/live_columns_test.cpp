@@ -1,5 +1,6 @@
 // The live display's columns: when each column is complete, what it holds, and the pixel heights
 // of the live curves.
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -225,4 +226,78 @@ TEST(LiveColumns, LoneFZeroValuesAreLeftOut)
         columns[k].fzero = fzero[k];
     EXPECT_FALSE(LiveFZeroShown(columns, 2, 1));
     EXPECT_FALSE(LiveFZeroShown(columns, 2, 2)) << "a column not analysed yet";
+}
+
+// The Hz labels of the live display stand where the live Fo curve draws their values. The live curve
+// is linear in Hz even when the pane draws its Fo on the spectrogram's scale, so the pane's own rows
+// are then wrong for it: a label read against the curve must give the curve's value.
+TEST(LiveColumns, HzLabelsStandWhereTheLiveCurveDrawsTheirValues)
+{
+    struct Case {
+        const char* name;
+        int curveHeight, position, size, fzeroMax;
+        int zoneTop, zoneBottom; // the dB labels' rows
+        int step;                // Hz between labels
+        bool paneOnSpectrogramScale;
+    };
+    const Case cases[] = {
+        {"defaults of a tall pane", 400, 90, 100, 500, -1, -1, 50, false},
+        {"a small Fo size and a low ceiling", 300, 80, 50, 200, -1, -1, 20, false},
+        {"a baseline half way up, dB labels in the way", 500, 50, 300, 600, 150, 230, 50, false},
+        {"the pane draws its Fo on the spectrogram's scale", 400, 90, 100, 500, -1, -1, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int baseline = c.curveHeight * c.position / 100;
+        const std::vector<ScaleTick> ticks =
+            LiveFZeroScaleTicks(baseline, c.size, c.fzeroMax, kScrollBand, c.zoneTop, c.zoneBottom);
+        ASSERT_GE(ticks.size(), 3u);
+        if (c.zoneTop < 0)
+            EXPECT_EQ(ticks.front().value, 0);
+        ValueAxes pane;
+        CAnalysisPaneSettings settings;
+        settings.FZeroPosition = c.position;
+        settings.FZeroSize = c.size;
+        settings.ScaleSemitone = 0;
+        settings.FZeroOnSpectrogramScale = c.paneOnSpectrogramScale ? 1 : 0;
+        pane.settings = &settings;
+        pane.CurveHeight = c.curveHeight;
+        pane.FZeroMax = c.fzeroMax;
+        int differFromPane = 0;
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            const ScaleTick& t = ticks[i];
+            EXPECT_EQ(t.value % c.step, 0);
+            EXPECT_EQ(t.label, QString::number(t.value));
+            // A curve at the label's value is drawn on the label's row.
+            EXPECT_EQ(baseline - LiveFZeroHeight(int(t.value), baseline, c.size, c.fzeroMax), t.pos);
+            EXPECT_GE(t.pos, kScrollBand);
+            EXPECT_FALSE(t.pos > c.zoneTop && t.pos < c.zoneBottom) << t.value << " Hz among the dB labels";
+            if (i > 0) {
+                EXPECT_GT(t.value, ticks[i - 1].value);
+                EXPECT_LT(t.pos, ticks[i - 1].pos);
+            }
+            differFromPane += std::abs(FZeroToY(pane, double(t.value)) - t.pos) > 1;
+        }
+        if (c.paneOnSpectrogramScale)
+            EXPECT_GT(differFromPane, 0) << "the case must tell the live mapping from the pane's";
+        else
+            EXPECT_EQ(differFromPane, 0) << "a linear pane puts its Hz where the live curve does";
+    }
+}
+
+TEST(LiveColumns, DbLabelsStandWhereTheLiveIntensityDrawsTheirValues)
+{
+    const std::vector<ScaleTick> ticks = LiveIntensityScaleTicks(400, 75, 60);
+    ASSERT_EQ(ticks.size(), 6u);
+    for (const ScaleTick& t : ticks)
+        EXPECT_EQ(t.pos, 300 - LiveIntensityHeight(int(t.value), 400, 60)) << t.value;
+    EXPECT_EQ(ticks.front().pos, 300);
+    EXPECT_EQ(ticks.back().label, QStringLiteral("dB"));
+    int top = 0, bottom = 0;
+    LiveIntensityLabelZone(ticks, top, bottom);
+    EXPECT_EQ(top, ticks.back().pos - 10);
+    EXPECT_EQ(bottom, 310);
+    LiveIntensityLabelZone({}, top, bottom);
+    EXPECT_EQ(top, -1);
+    EXPECT_EQ(bottom, -1);
 }

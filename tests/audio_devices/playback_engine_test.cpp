@@ -750,10 +750,10 @@ TEST_F(AudioDeviceTest, RecordingOverARangeKeepsTheSoundsLength)
     g_RecordBufferFull = 0;
     EXPECT_EQ(audio.m_nValidFrames, 6000u);
     const auto* samples = reinterpret_cast<const int16_t*>(audio.Samples());
-    // The range (and the 1000 bytes the device is given past it) holds the take; before it the sound.
-    EXPECT_TRUE(std::equal(source.begin(), source.begin() + 1500, samples + 1000));
+    // The range holds the take; before and after it the sound keeps its samples.
+    EXPECT_TRUE(std::equal(source.begin(), source.begin() + 1000, samples + 1000));
     EXPECT_EQ(std::memcmp(audio.Samples(), sound.data(), 2000), 0);
-    EXPECT_EQ(std::memcmp(audio.Samples() + 5000, sound.data() + 5000, sound.size() - 5000), 0);
+    EXPECT_EQ(std::memcmp(audio.Samples() + 4000, sound.data() + 4000, sound.size() - 4000), 0);
 }
 
 // ---- volume and speed ----

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 #include "app/audio_buffer.h"
@@ -78,6 +79,14 @@ struct LiveNotify : IPlaybackNotify {
     int meterCalls = 0;
     bool ended = false;
     std::function<void(uint32_t)> onDraw;
+    // The upper pane's shown range, when the test gives one.
+    std::optional<UpperPaneGeometry> pane;
+    bool GetUpperPaneGeometry(UpperPaneGeometry& geometry) override
+    {
+        if (pane)
+            geometry = *pane;
+        return pane.has_value();
+    }
     void BeginLiveDisplay(uint32_t screenStart, uint32_t) override { screens.push_back(screenStart); }
     void DrawLiveRange(uint32_t from, uint32_t to) override
     {
@@ -310,6 +319,61 @@ TEST_F(RecordingTest, RefusedDeviceLeavesNothingOpenAndTheSoundAsItWas)
     // Nothing to record: an empty range returns at once.
     engine.RecordWithAnalysis(1, 5, 5);
     EXPECT_TRUE(notify.drawn.empty());
+}
+
+TEST_F(RecordingTest, RecordingOverARangeReplacesOnlyTheRange)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        std::optional<uint32_t> shownBegin; // the upper pane's first shown sample
+        uint32_t start, end;
+        int stopAfterMs;      // 0: the take ends at the range's end
+        uint32_t writtenFrom; // where the take lands
+    };
+    const Case cases[] = {
+        {"stop after: the range holds the take", 1, std::nullopt, 2000, 4000, 0, 2000},
+        {"a start within 16 samples of the shown begin moves to 16 after it", 1, 1995, 2000, 4000, 0, 2011},
+        {"a start 16 samples after the shown begin stays", 1, 1984, 2000, 4000, 0, 2000},
+        {"loop: the range starts again until the stop", 2, std::nullopt, 2000, 3000, 700, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int16_t> source = UseSource(3.0);
+        const std::vector<int16_t> sound = testkit::Sine(150.0, 1.0, kRate, 2000.0);
+        CAudioBuffer audio;
+        testkit::FillBuffer(audio, sound, kRate, 1);
+        audio.m_nRecordMode = c.mode;
+        LiveNotify notify;
+        if (c.shownBegin)
+            notify.pane =
+                IPlaybackNotify::UpperPaneGeometry{*c.shownBegin, *c.shownBegin + 4000, 400, 40, 400, 1, 0};
+        CPlaybackEngine engine(audio, &notify);
+        if (c.stopAfterMs)
+            QTimer::singleShot(c.stopAfterMs, [&] { engine.StopPlayRecord(); });
+        ASSERT_EQ(engine.RecordIntoRange(1, c.start, c.end), 1);
+
+        // The sound keeps its length, and everything outside the range its samples.
+        ASSERT_EQ(audio.m_nValidFrames, uint32_t(sound.size()));
+        const int16_t* s = Samples(audio);
+        EXPECT_TRUE(std::equal(s, s + c.writtenFrom, sound.begin())) << "the take began early";
+        EXPECT_TRUE(std::equal(s + c.end, s + sound.size(), sound.begin() + c.end))
+            << "the take ran past the range";
+        const uint32_t length = c.end - c.writtenFrom;
+        if (c.mode != 2) {
+            EXPECT_TRUE(std::equal(s + c.writtenFrom, s + c.end, source.begin()));
+        } else {
+            // A later sweep wrote over the first: the range starts with the source a whole number
+            // of range lengths in.
+            ASSERT_GE(notify.screens.size(), 2u);
+            bool later = false;
+            for (uint32_t k = 1; k < 6 && !later; ++k)
+                later = std::equal(s + c.writtenFrom, s + c.writtenFrom + 200, source.begin() + k * length);
+            EXPECT_TRUE(later);
+        }
+        EXPECT_EQ(engine.PlayState(), PLAYSTATE_IDLE);
+        EXPECT_FALSE(CPlaybackEngine::IsBusy());
+    }
 }
 
 // ---- disk recording ----

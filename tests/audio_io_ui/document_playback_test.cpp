@@ -26,6 +26,7 @@
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_play.h"
+#include "audio_io/ui/pane_range.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -255,6 +256,46 @@ TEST_F(DocumentPlaybackTest, PlayWritesTheSelectionWithBothCursorsFollowing)
         EXPECT_FALSE(ToolbarAction(ID_TOOLBAR_PLAY)->isChecked());
         EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
     }
+}
+
+TEST_F(DocumentPlaybackTest, PagingPlaybackTurnsTheLowerPanesPagesWithoutItsPendingRefresh)
+{
+    // Nothing selected: Play plays from the lower pane's first shown sample to the end, a page at a
+    // time. A refresh the pane had pending (a scroll just before) would repaint the analysis pane
+    // in the middle of the playback: it is cancelled.
+    ShowExactLowerRange(&Layers(), 1000, 2000);
+    ASSERT_EQ(Layers().m_nShownWidth, 2000u);
+    auto* refresh = Layers().findChild<QTimer*>(QStringLiteral("RefreshTimer"));
+    ASSERT_NE(refresh, nullptr);
+    int refreshedWhilePlaying = 0;
+    QObject::connect(refresh, &QTimer::timeout, [&] { refreshedWhilePlaying += CPlaybackEngine::IsBusy(); });
+    std::vector<uint32_t> firstShown;
+    QFile::remove(m_out);
+    PlaybackWatch watch;
+    QTimer pages;
+    pages.setInterval(15);
+    QObject::connect(&pages, &QTimer::timeout, [&] {
+        if (CPlaybackEngine::IsBusy() && (firstShown.empty() || firstShown.back() != Layers().m_nFirstSample))
+            firstShown.push_back(Layers().m_nFirstSample);
+    });
+    pages.start();
+    Watch(watch, [&] {
+        refresh->start();
+        CDocumentPlayback::For(&Doc())->PlayFromShownStart();
+    });
+    pages.stop();
+    EXPECT_EQ(refreshedWhilePlaying, 0);
+    EXPECT_TRUE(WaveDataBytes(m_out) == SoundBytes(1000, kRate)) << "the file holds other samples";
+    // Pages of 2000 samples, the last one pulled back to end at the sound's end; the pane starts a
+    // page on a whole multiple of the statistics' sampling period, at most one period earlier.
+    const uint32_t expected[] = {1000, 3000, 5000, 6000};
+    ASSERT_EQ(firstShown.size(), std::size(expected));
+    for (size_t i = 0; i < firstShown.size(); ++i) {
+        EXPECT_LE(firstShown[i], expected[i]) << "page " << i;
+        EXPECT_GE(firstShown[i] + 200, expected[i]) << "page " << i;
+    }
+    EXPECT_TRUE(Passed(watch.layerCursors, 6000, kRate));
+    EXPECT_FALSE(CPlaybackEngine::IsBusy());
 }
 
 TEST_F(DocumentPlaybackTest, StopEndsThePlaybackAndPauseResumesWhereItWas)

@@ -78,7 +78,8 @@ protected:
         qv::SetOutputVolume(qv::kFullOutputVolume);
         QApplication::processEvents();
         qv::SelectOutputDevice(QString());
-        qv::MessageLog::StopRecording();
+        // The test main records message boxes for the whole run: a box shown by a later suite
+        // must not become a modal dialog that waits for a click.
         qv::MessageLog::Clear();
     }
 

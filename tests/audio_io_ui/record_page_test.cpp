@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -400,16 +401,28 @@ TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
     CWaveView* layer = Doc().LayerView();
     struct Case {
         const char* name;
-        bool record; // a take of 1 s replaces the 0.5 s sound
+        double soundSeconds; // the sound shown before the page is entered
+        bool record;         // a take of 1 s replaces it
         int first, end;
         int zoom;
+        bool fromZero; // the range starts at the sound's beginning once the page is left
     };
     const Case cases[] = {
-        {"no take: the range and zoom come back", false, 1000, 3000, 2},
+        {"no take: the range and zoom come back", 0.5, false, 1000, 3000, 2, false},
+        {"a take that holds the range: the same range comes back", 0.5, true, 1000, 3000, 2, false},
+        {"a take shorter than the range's end: the range starts at 0", 2.0, true, 9000, 13000, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_frame->SetActivePage(PAGE_PLAY);
+        if (c.soundSeconds != 0.5) {
+            const QString path = QDir(m_dir).filePath(QStringLiteral("long.wav"));
+            ASSERT_TRUE(
+                testkit::WriteWave16(path.toStdString(), testkit::Sine(317.0, c.soundSeconds, kRate), kRate));
+            QString open = path;
+            Doc().SetModifiedFlag(FALSE);
+            ASSERT_TRUE(Doc().OpenSoundByPath(open));
+        }
         layer->SetDisplayRange(c.first, c.end);
         view->SetZoomFactor(c.zoom);
         const uint32_t shownFirst = layer->m_nFirstSample, shownWidth = layer->m_nShownWidth;
@@ -421,13 +434,27 @@ TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
             Enter(); // the file's format is offered
             ChooseMode(RECORDMODE_STOP_AFTER);
             Page().m_nDuration = 1;
+            // The take ends by itself after 1 s; a stop request bounds the wait if it does not.
+            QTimer guard;
+            guard.setSingleShot(true);
+            bool stoppedByGuard = false;
+            QObject::connect(&guard, &QTimer::timeout, [&] {
+                stoppedByGuard = true;
+                Button("IDC_1593")->click();
+            });
+            guard.start(10000);
             Button("IDC_1591")->click();
+            guard.stop();
+            ASSERT_FALSE(stoppedByGuard) << "the take did not end after its duration";
             ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
             qv::MessageLog::QueueAnswer(qv::IDNO);
         }
         m_frame->SetActivePage(PAGE_PLAY);
-        EXPECT_EQ(layer->m_nFirstSample, shownFirst);
-        EXPECT_EQ(layer->m_nShownWidth, shownWidth);
+        const uint32_t frames = Doc().m_audio.m_nValidFrames;
+        EXPECT_EQ(layer->m_nFirstSample, c.fromZero ? 0u : shownFirst);
+        EXPECT_EQ(layer->m_nShownWidth, std::min(shownWidth, frames));
+        EXPECT_EQ(layer->m_nShownBegin, layer->m_nFirstSample);
+        EXPECT_EQ(layer->m_nShownEnd, layer->m_nFirstSample + layer->m_nShownWidth);
         EXPECT_EQ(view->ScreenZoom, c.zoom);
         view->SetZoomFactor(1);
     }
@@ -440,6 +467,10 @@ struct LiveSnapshot {
     int wavePixelsDrawn = 0, wavePixelsAhead = 0; // waveform pixels left of the cursor, and past it
     QList<int> axis;                              // the time axis labels (ms)
     int paneSpectroMode = -1;                     // the mode the pane draws the live columns in
+    ValueScaleSet scales;                         // the margin's labels
+    int labelsWithoutInk = 0;                     // Hz or dB labels with nothing painted at their row
+    int baseline = 0, fzeroSize = 0, fzeroMax = 0; // the live Fo curve's baseline row, size and ceiling
+    uint32_t spectrumSize = 0;                     // the frame length of the live spectrogram's spectra
 };
 
 TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
@@ -450,11 +481,12 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         int duration; // seconds of memory
         int lookMs;       // when the layer is looked at
         int firstLabelMs; // the first time axis label then
+        bool valueLabels; // Hz and dB labels in the margin (a looping take shows no Fo or intensity)
     };
     // Screens of 3 s: a take pages by screens, a looping take scrolls by seconds.
     const Case cases[] = {
-        {"stop after: the first screen fills", RECORDMODE_STOP_AFTER, 1, 600, 0},
-        {"loop: the screen has scrolled by whole seconds", RECORDMODE_LOOP, 6, 4500, 2000},
+        {"stop after: the first screen fills", RECORDMODE_STOP_AFTER, 1, 600, 0, true},
+        {"loop: the screen has scrolled by whole seconds", RECORDMODE_LOOP, 6, 4500, 2000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -467,6 +499,17 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         // The pane shows no spectrogram of its own; the take draws the page's palette choice.
         view->SpectroMode = 0;
         Page().findChild<QRadioButton*>(QStringLiteral("IDC_1103"))->click();
+        view->Grid = 1;
+        view->HideScales = 0;
+        view->ScaleFZero = view->ScaleIntensity = 1;
+        view->FZeroOn = view->IntensityOn = 1;
+        // The Fo on the spectrogram's scale in the pane: the live curve stays linear in Hz, and the
+        // labels must follow the live curve.
+        view->FZeroOnSpectrogramScale = 1;
+        // A narrow band: frames of 2^7 samples for the take's spectrogram.
+        Page().findChild<QSlider*>(QStringLiteral("IDC_1946"))->setValue(7);
+        const uint32_t spectrumBefore = Doc().m_audio.m_nSpectrumSize;
+        ASSERT_NE(spectrumBefore, 128u);
         const QColor wave = ColorRefToQColor(view->WaveColor);
         LiveSnapshot seen;
         QTimer::singleShot(c.lookMs, [&] {
@@ -480,6 +523,19 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
             seen.paneSpectroMode = view->SpectroMode;
             const QImage image = live->grab().toImage();
             const int left = view->LeftMargin();
+            seen.scales = live->ValueScales();
+            seen.baseline = live->CurveHeight() * view->FZeroPosition / 100;
+            seen.fzeroSize = view->FZeroSize;
+            seen.fzeroMax = Doc().m_audio.FZeroMax;
+            seen.spectrumSize = Doc().m_audio.m_nSpectrumSize;
+            for (const std::vector<ScaleTick>* ticks : {&seen.scales.fzero, &seen.scales.intensity})
+                for (const ScaleTick& t : *ticks) {
+                    bool ink = false;
+                    for (int y = std::max(0, t.pos - 4); y <= t.pos + 4 && y < image.height(); ++y)
+                        for (int x = 0; x < left; ++x)
+                            ink |= image.pixelColor(x, y) != MarginFaceColor();
+                    seen.labelsWithoutInk += !ink;
+                }
             for (int x = left; x < left + seen.width && x < image.width(); ++x)
                 for (int y = kScrollBand; y < image.height() - view->Geometry().BottomBand; ++y)
                     if (image.pixelColor(x, y) == wave)
@@ -503,8 +559,52 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
         EXPECT_EQ(view->m_bRecordingDisplay, 0);
         EXPECT_EQ(seen.paneSpectroMode, 3) << "the page's palette choice is the pane's palette colour";
         EXPECT_EQ(view->SpectroMode, 0) << "the pane's own mode comes back";
+        EXPECT_EQ(!seen.scales.fzero.empty(), c.valueLabels);
+        EXPECT_EQ(!seen.scales.intensity.empty(), c.valueLabels);
+        EXPECT_EQ(seen.labelsWithoutInk, 0) << "a label of the scales is not painted in the margin";
+        for (const ScaleTick& t : seen.scales.fzero)
+            EXPECT_EQ(t.pos, seen.baseline -
+                                 LiveFZeroHeight(int(t.value), seen.baseline, seen.fzeroSize, seen.fzeroMax))
+                << t.value << " Hz is not at the row the live curve draws it";
+        view->FZeroOnSpectrogramScale = 0;
+        EXPECT_EQ(seen.spectrumSize, 128u) << "the bandwidth slider does not reach the take's spectrogram";
+        EXPECT_EQ(Doc().m_audio.m_nSpectrumSize, spectrumBefore) << "the sound's own frame length comes back";
         qv::MessageLog::QueueAnswer(qv::IDNO);
         m_frame->SetActivePage(PAGE_PLAY);
+    }
+}
+
+TEST_F(RecordPageTest, LevelMetersMoveOnlyWithTheRecordPageInFront)
+{
+    // A replay of the loaded sound with the live display feeds the meters every pass; they show
+    // it only while the Record page is the page in front (its live flag).
+    struct Case {
+        const char* name;
+        int page; // in front when the replay starts
+        bool metersMove;
+    };
+    const Case cases[] = {
+        {"Record page in front", PAGE_RECORD, true},
+        {"Play page in front", PAGE_PLAY, false},
+        {"another page after a replay that ran with the meters", PAGE_AVI, false},
+    };
+    auto* meter = Page().findChild<QProgressBar*>(QStringLiteral("IDC_1089"));
+    ASSERT_NE(meter, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Enter();
+        m_frame->SetActivePage(c.page);
+        ASSERT_EQ(m_frame->GetActivePageIndex(), c.page);
+        int highest = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] { highest = std::max(highest, meter->value()); });
+        watch.start();
+        CDocumentPlayback::For(&Doc())->RecordWithAnalysis(0, 0, Doc().m_audio.m_nValidFrames);
+        watch.stop();
+        EXPECT_EQ(highest > 0, c.metersMove) << "highest level " << highest;
+        EXPECT_EQ(meter->value(), 0) << "the meters fall back when the replay ends";
+        EXPECT_FALSE(Page().LiveMeters());
     }
 }
 
