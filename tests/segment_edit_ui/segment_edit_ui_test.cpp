@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
@@ -912,4 +914,32 @@ TEST_F(SegmentEditing, PressOnARowSelectsItsLayerOnTheShownLayerProperties)
         EXPECT_EQ(properties->SelectedRow(), Pane().LayerOfRow(row)) << row;
     }
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_COLOR);
+}
+
+TEST_F(SegmentEditing, SegmentCommandsRebuildTheShownAlignedText)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    Add(0, "1.100", "1.300", "alpha");
+    Add(0, "1.300", "1.600", "beta");
+    Pane().ResortLayers();
+    align->ShowTextWindow(true);
+    align->RegenerateAlignedText();
+    ASSERT_NE(align->m_pTextWindow, nullptr);
+    ASSERT_TRUE(align->m_pTextWindow->Text().contains(QStringLiteral("beta")));
+    struct Step {
+        double at;
+        int command;
+        bool alpha, beta, joined;
+    };
+    // Delete beta, undo it (from alpha's menu), then merge the two: the window follows each edit.
+    for (const Step& s : {Step{1.450, CWaveView::ID_SEGMENT_DELETE, true, false, false},
+                          Step{1.200, CWaveView::ID_SEGMENT_UNDO, true, true, false},
+                          Step{1.450, CWaveView::ID_SEGMENT_MERGE_LEFT, true, true, true}}) {
+        RightClick(QPoint(X(s.at), RowY(0)), s.command);
+        const QString text = align->m_pTextWindow->Text();
+        EXPECT_EQ(text.contains(QStringLiteral("alpha")), s.alpha) << s.command << " " << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("beta")), s.beta) << s.command << " " << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("alpha beta")), s.joined) << s.command;
+    }
 }
