@@ -654,34 +654,35 @@ int CLayerPaneModel::BeginStripSelection(int x)
 int CLayerPaneModel::StripAutoScroll(int x, bool shift) const
 {
     const int L = m_geometry.L(), R = m_geometry.R();
-    const bool earlier = m_nFirstSample > 0;
-    const bool later = int64_t(m_nFirstSample) + m_nShownWidth < int64_t(m_nSoundFrames);
+    // Toward the time the strip's end under the pointer shows: its left end is the earlier time,
+    // or the later one on a mirrored axis.
+    const auto toward = [this](bool leftEnd) {
+        const int direction = (leftEnd != (m_bRightToLeft != 0)) ? -1 : 1;
+        const bool earlier = m_nFirstSample > 0;
+        const bool later = int64_t(m_nFirstSample) + m_nShownWidth < int64_t(m_nSoundFrames);
+        return (direction < 0 ? earlier : later) ? direction : 0;
+    };
     switch (m_nStripMode) {
     case STRIP_NEW:
-        if (x <= L + 10 && earlier)
-            return -1;
-        if (x >= R - 10 && later)
-            return 1;
+        if (x <= L + 10)
+            return toward(true);
+        if (x >= R - 10)
+            return toward(false);
         return 0;
     case STRIP_LEFT:
-        return !shift && x <= L + 10 && earlier ? -1 : 0;
+        return !shift && x <= L + 10 ? toward(true) : 0;
     case STRIP_RIGHT:
-        return !shift && x >= R - 10 && later ? 1 : 0;
+        return !shift && x >= R - 10 ? toward(false) : 0;
     case STRIP_MOVE: {
         if (shift)
             return 0;
         const int half = (m_nSelectRight - m_nSelectLeft) / 2;
         const int centre = x + m_nStripGrabOffset;
-        int direction = 0;
         if (centre <= L + half)
-            direction = -1;
-        else if (centre >= R - half)
-            direction = 1;
-        if (m_bRightToLeft)
-            direction = -direction;
-        if ((direction < 0 && !earlier) || (direction > 0 && !later))
-            return 0;
-        return direction;
+            return toward(true);
+        if (centre >= R - half)
+            return toward(false);
+        return 0;
     }
     default:
         return 0;

@@ -192,10 +192,11 @@ public:
     // its distance to the pointer through the drag. Returns the mode.
     enum StripMode : int { STRIP_NEW = 0, STRIP_LEFT = 1, STRIP_MOVE = 2, STRIP_RIGHT = 3 };
     int BeginStripSelection(int x);
-    // The auto-scroll a move to x asks for before the edges follow it: -1 toward earlier time, 1
-    // toward later time, 0 none. A new selection or a dragged edge scrolls within 10 pixels of the
-    // strip's ends (edges only without Shift); a moved selection scrolls once the pointer is within
-    // half its width of an end (mirrored: the other way), without Shift. Only toward sound there is.
+    // The auto-scroll a move to x asks for: -1 toward earlier time, 1 toward later time, 0 none. A
+    // new selection or a dragged edge scrolls within 10 pixels of the strip's ends (edges only
+    // without Shift); a moved selection scrolls once its centre is within half its width of an end,
+    // without Shift. The view scrolls toward the time shown at that end (on a mirrored axis the left
+    // end is the later time), and only toward sound there is.
     int StripAutoScroll(int x, bool shift) const;
     // Places the selection's edges for a move to x by the mode, inside the strip.
     void MoveStripSelection(int x);

@@ -433,6 +433,9 @@ TEST_F(PaneModel, StripDragAutoScrollsOnlyTowardSound)
         {at10, 300, R - 90, false, false, 1},
         {at10, 300, L + 90, false, true, 1},     // mirrored: the other way
         {at10, 300, L + 90, true, false, 0},
+        {at10, 700, L + 5, false, true, 1},      // mirrored: the left end shows the later time
+        {at10, 405, R - 3, false, true, -1},     // and the right end the earlier time
+        {0, 405, R - 3, false, true, 0},         // with nothing before the start
     };
     for (const Case& c : cases) {
         model.m_nShownWidth = 30 * 22050;
