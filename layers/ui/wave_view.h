@@ -258,7 +258,7 @@ private:
     // (playVideo) or shows the frame at begin.
     void PlayRangeLater(uint32_t begin, uint32_t end, bool playVideo);
     // Ctrl with Refresh at the release on the strip: the data file and its sound are written again
-    // and read back (only when the save rewrote the file), shown from the start on three rows.
+    // and read back (only a file the save has just written), shown from the start on three rows.
     bool ReopenDataFile();
     // The point held inside the rectangle the pointer is confined to while a button is held.
     QPoint ConfinePoint(const QPoint& p) const;

@@ -161,15 +161,16 @@ bool CWaveView::ReopenDataFile()
 {
     CMainFrame* frame = Frame();
     auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
-    if (!transfer || !m_pDocument || m_pDocument->m_strDataFile.isEmpty())
+    if (!transfer || !m_pDocument)
         return false;
     // Only a data file that the save has just written is read back: when the save did not go
     // through, what is open stays.
-    const QString path = m_pDocument->m_strDataFile;
-    const QDateTime before = QFileInfo(path).lastModified();
+    const QString before = m_pDocument->m_strDataFile;
+    const QDateTime beforeTime = before.isEmpty() ? QDateTime() : QFileInfo(before).lastModified();
     UpdateDataFileAndSound();
+    const QString path = m_pDocument->m_strDataFile;
     const QFileInfo after(path);
-    if (!after.exists() || after.lastModified() == before)
+    if (path.isEmpty() || !after.exists() || (path == before && after.lastModified() == beforeTime))
         return false;
     transfer->OpenDataFileByName();
     if (m_pSplitFrame)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QSet>
@@ -942,4 +943,29 @@ TEST_F(SegmentEditing, SegmentCommandsRebuildTheShownAlignedText)
         EXPECT_EQ(text.contains(QStringLiteral("beta")), s.beta) << s.command << " " << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("alpha beta")), s.joined) << s.command;
     }
+}
+
+TEST_F(SegmentEditing, CtrlReleaseOnTheStripWritesAndReopensTheDataFile)
+{
+    Add(0, "1.300", "1.500", "kept"); // inside the selection the quick save writes
+    Pane().ResortLayers();
+    Pane().m_bRefresh = 1;
+    Pane().m_bSyncSegments = 0;
+    ASSERT_TRUE(Doc().m_strDataFile.isEmpty());
+    Press(QPoint(X(1.200), StripY()), Qt::ControlModifier);
+    Move(QPoint(X(1.600), StripY()));
+    Send(QEvent::MouseButtonRelease, QPoint(X(1.600), StripY()), Qt::LeftButton, Qt::NoButton,
+         Qt::ControlModifier);
+    const QString path = Doc().m_strDataFile;
+    ASSERT_FALSE(path.isEmpty()) << "the data file was written";
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(m_split->m_nNbLayer, 3);
+    EXPECT_EQ(Pane().m_nFirstSample, 0u);
+    // Ctrl is no longer held once the file is read: the Text page, with segment sync on.
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_TEXT);
+    EXPECT_EQ(Pane().m_bSyncSegments, 1);
+    bool found = false;
+    for (const TABLEITEM& item : Table(0))
+        found = found || item.text == QStringLiteral("kept");
+    EXPECT_TRUE(found) << "the layers come back from the file";
 }
