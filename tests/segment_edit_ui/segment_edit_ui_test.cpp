@@ -969,3 +969,23 @@ TEST_F(SegmentEditing, CtrlReleaseOnTheStripWritesAndReopensTheDataFile)
         found = found || item.text == QStringLiteral("kept");
     EXPECT_TRUE(found) << "the layers come back from the file";
 }
+
+TEST_F(SegmentEditing, PointerReadoutFollowsTheStripUnlessCtrlIsHeld)
+{
+    std::vector<uint32_t> told;
+    CQuavelonView::SetCursorListener([&told](uint32_t sample) { told.push_back(sample); });
+    struct Case {
+        double at;
+        Qt::KeyboardModifiers mods;
+        bool heard;
+    };
+    for (const Case& c : {Case{1.250, Qt::NoModifier, true}, Case{1.500, Qt::ControlModifier, false},
+                          Case{1.750, Qt::ShiftModifier, true}}) {
+        told.clear();
+        Send(QEvent::MouseMove, QPoint(X(c.at), StripY()), Qt::NoButton, Qt::NoButton, c.mods);
+        ASSERT_EQ(told.size(), c.heard ? 1u : 0u) << c.at;
+        if (c.heard)
+            EXPECT_NEAR(double(told[0]), c.at * 10000, 2.0) << c.at;
+    }
+    CQuavelonView::SetCursorListener(nullptr);
+}
