@@ -33,3 +33,8 @@ void RebuildLayerMarks(std::vector<SEGMENTATION>& marks, const CLayerTable& tabl
                     [](const SEGMENTATION& a, const SEGMENTATION& b) { return a.position == b.position; }),
         marks.end());
 }
+
+void RemoveMarks(std::vector<SEGMENTATION>& marks, bool bound)
+{
+    std::erase_if(marks, [bound](const SEGMENTATION& mark) { return (mark.layer != -1) == bound; });
+}

@@ -24,3 +24,7 @@ struct SEGMENTATION {
 // same position as the one before it is dropped, so touching segments share one mark. New marks carry
 // the two values of the last mark of the old array (-1 and 0 when it was empty).
 void RebuildLayerMarks(std::vector<SEGMENTATION>& marks, const CLayerTable& table, int layer, uint32_t rate);
+
+// Removes the free marks (bound == false) or the layer-bound marks (bound == true); the others keep
+// their order.
+void RemoveMarks(std::vector<SEGMENTATION>& marks, bool bound);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/profile.h"
 
@@ -622,4 +623,94 @@ int CLayerPaneModel::SampleToOffset(int64_t sample) const
         return 0;
     const int64_t x = (sample - int64_t(m_nFirstSample)) * m_geometry.P() / int64_t(m_nShownWidth);
     return static_cast<int>(std::clamp<int64_t>(x, -(1 << 28), 1 << 28));
+}
+
+int CLayerPaneModel::BeginStripSelection(int x)
+{
+    const int L = m_geometry.L(), R = m_geometry.R();
+    const int left = std::min(m_nSelectLeft, m_nSelectRight);
+    const int right = std::max(m_nSelectLeft, m_nSelectRight);
+    m_nSelectLeft = left;
+    m_nSelectRight = right;
+    m_nStripGrabOffset = 0;
+    const bool shown = m_bSelectionActive && left != right;
+    if (shown && std::abs(x - right) <= 10) {
+        m_nStripMode = STRIP_RIGHT;
+        m_nStripGrabOffset = right - x;
+    } else if (shown && std::abs(x - left) <= 10) {
+        m_nStripMode = STRIP_LEFT;
+        m_nStripGrabOffset = left - x;
+    } else if (shown && x > left && x < right) {
+        m_nStripMode = STRIP_MOVE;
+        m_nStripGrabOffset = (left + right) / 2 - x;
+    } else {
+        m_nStripMode = STRIP_NEW;
+        m_bSelectionActive = 1;
+        m_nSelectLeft = m_nSelectRight = std::clamp(x, L, R);
+    }
+    return m_nStripMode;
+}
+
+int CLayerPaneModel::StripAutoScroll(int x, bool shift) const
+{
+    const int L = m_geometry.L(), R = m_geometry.R();
+    // Toward the time the strip's end under the pointer shows: its left end is the earlier time,
+    // or the later one on a mirrored axis.
+    const auto toward = [this](bool leftEnd) {
+        const int direction = (leftEnd != (m_bRightToLeft != 0)) ? -1 : 1;
+        const bool earlier = m_nFirstSample > 0;
+        const bool later = int64_t(m_nFirstSample) + m_nShownWidth < int64_t(m_nSoundFrames);
+        return (direction < 0 ? earlier : later) ? direction : 0;
+    };
+    switch (m_nStripMode) {
+    case STRIP_NEW:
+        if (x <= L + 10)
+            return toward(true);
+        if (x >= R - 10)
+            return toward(false);
+        return 0;
+    case STRIP_LEFT:
+        return !shift && x <= L + 10 ? toward(true) : 0;
+    case STRIP_RIGHT:
+        return !shift && x >= R - 10 ? toward(false) : 0;
+    case STRIP_MOVE: {
+        if (shift)
+            return 0;
+        const int half = (m_nSelectRight - m_nSelectLeft) / 2;
+        const int centre = x + m_nStripGrabOffset;
+        if (centre <= L + half)
+            return toward(true);
+        if (centre >= R - half)
+            return toward(false);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CLayerPaneModel::MoveStripSelection(int x)
+{
+    const int L = m_geometry.L(), R = m_geometry.R();
+    x += m_nStripGrabOffset;
+    switch (m_nStripMode) {
+    case STRIP_NEW:
+        m_nSelectRight = std::clamp(x, L, R);
+        break;
+    case STRIP_LEFT:
+        m_nSelectLeft = std::clamp(x, L, R);
+        break;
+    case STRIP_RIGHT:
+        m_nSelectRight = std::clamp(x, L, R);
+        break;
+    case STRIP_MOVE: {
+        // The centre follows x; the selection keeps its width and stays inside the strip.
+        const int width = std::min(m_nSelectRight - m_nSelectLeft, R - L);
+        m_nSelectLeft = std::max(L, std::min(x - width / 2, R - width));
+        m_nSelectRight = m_nSelectLeft + width;
+        break;
+    }
+    default:
+        break;
+    }
 }

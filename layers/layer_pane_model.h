@@ -185,6 +185,24 @@ public:
     // The extent the selection has now (m_nSelectionChannel).
     void SelectionExtent(int& top, int& bottom) const { ChannelExtent(m_nSelectionChannel, top, bottom); }
 
+    // Strip selection by the mouse. A press at client x chooses what the drag does: within 10
+    // pixels of the shown selection's right edge it moves that edge (STRIP_RIGHT), else within 10
+    // pixels of its left edge that edge (STRIP_LEFT), else inside it the whole selection
+    // (STRIP_MOVE), else a new selection starts at x (STRIP_NEW). The grabbed edge or centre keeps
+    // its distance to the pointer through the drag. Returns the mode.
+    enum StripMode : int { STRIP_NEW = 0, STRIP_LEFT = 1, STRIP_MOVE = 2, STRIP_RIGHT = 3 };
+    int BeginStripSelection(int x);
+    // The auto-scroll a move to x asks for: -1 toward earlier time, 1 toward later time, 0 none. A
+    // new selection or a dragged edge scrolls within 10 pixels of the strip's ends (edges only
+    // without Shift); a moved selection scrolls once its centre is within half its width of an end,
+    // without Shift. The view scrolls toward the time shown at that end (on a mirrored axis the left
+    // end is the later time), and only toward sound there is.
+    int StripAutoScroll(int x, bool shift) const;
+    // Places the selection's edges for a move to x by the mode, inside the strip.
+    void MoveStripSelection(int x);
+    int m_nStripMode = STRIP_NEW;
+    int m_nStripGrabOffset = 0; // grabbed edge or centre minus the pointer x at the press
+
     // Box of the span [start, end] seconds inside a row against the sample range [first, last]:
     // the x offsets from the strip's left edge; false when first equals last.
     bool SegmentToPixels(double start, double end, int64_t first, int64_t last, int& x0, int& x1) const;

@@ -532,6 +532,15 @@ void CQuavelonView::SetCursorListener(std::function<void(uint32_t)> listener)
     CursorListener() = std::move(listener);
 }
 
+void CQuavelonView::SetSegmentCursors(int64_t a, int64_t b)
+{
+    if (a == m_nSegmentCursorA && b == m_nSegmentCursorB)
+        return;
+    m_nSegmentCursorA = a;
+    m_nSegmentCursorB = b;
+    update();
+}
+
 void CQuavelonView::NotifyCursorSample(uint32_t sample)
 {
     if (CursorListener())
@@ -550,6 +559,12 @@ void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
                        2);
         painter.restore();
     }
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    for (int64_t cursor : {m_nSegmentCursorA, m_nSegmentCursorB})
+        if (cursor >= 0)
+            DrawCursorLine(painter, m_geometry, SampleToClientX(m_geometry, uint32_t(cursor)), Qt::white, 1);
+    painter.restore();
     DrawSegmentationMarkers(painter, c);
     if (underMouse())
         DrawThinCursor(painter, c, QPoint(LastPointerX, LastPointerY));

@@ -178,6 +178,11 @@ public:
     uint32_t m_nPlayBegin = 0;
     uint32_t m_nPlayEnd = 0;
     int64_t m_nPlayCursor = -1; // sample of the play cursor, -1 none
+    // The two segment cursor lines: the start and end samples of the segment the layer pane holds
+    // under the mouse; -1 none.
+    int64_t m_nSegmentCursorA = -1;
+    int64_t m_nSegmentCursorB = -1;
+    void SetSegmentCursors(int64_t a, int64_t b);
 
     // Pointer values (kept by every mouse move).
     QPoint MousePoint;

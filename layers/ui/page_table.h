@@ -10,6 +10,8 @@
 
 class CQuavelonDoc;
 class CWaveView;
+class QCheckBox;
+class QIcon;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -54,8 +56,12 @@ public:
     static QString RepairImportedText(const QString& text);
     static bool IsIpaVowel(const QString& phone);
 
-    // The analysis pane's "marks shown" switch that the rebuild of the boundary marks obeys.
+    // The switch the rebuild of the boundary marks obeys. It stays on while the analysis pane does
+    // not draw the marks, so that the marks are current the moment "Manual" shows them.
     int m_bShowSegmentationMarks = 1;
+    // "Manual": the analysis pane draws the boundary marks (its SegmentationMarksShown); the
+    // layer-bound marks are rebuilt from DialogLayer and the pane repaints.
+    void OnManual(bool on);
     // Segments of the DialogLayer table whose start, respectively end, lies near the last mark
     // tested; -1 none.
     int m_nNearStartSegment = -1;
@@ -143,6 +149,8 @@ public:
     void ShowLayerListPage(int page);
     int ActiveInnerPage() const;
     QTableWidget* LayerList(int page) const;
+    // The tab icon of list page `page` (0..7): a small sheet with the page's number.
+    static QIcon LayerTabIcon(int page);
     // Selects line `row` of list page `page` and scrolls to it (activate: the page is shown too).
     void SelectLayerListItem(int page, int row, bool activate = true);
     // Sorts the lines of a list page by a column (see CompareLayerListCells); the table keeps its
@@ -199,6 +207,7 @@ private:
     QTabWidget* m_sheet = nullptr;
     std::array<QTableWidget*, LIST_PAGES> m_lists{};
     QPushButton* m_pasteButton = nullptr;
+    QCheckBox* m_manualBox = nullptr;
     int m_nActiveInnerPage = 0;
     bool m_bFilling = false;
     int m_nEditPage = -1; // the list page whose line text is being edited in place

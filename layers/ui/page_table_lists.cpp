@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -17,6 +20,8 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "audio_io/ui/document_playback.h"
+#include "display/ui/quavelon_view.h"
+#include "layers/boundary_marks.h"
 #include "layers/segment_edit.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
@@ -38,6 +43,32 @@ QStringList Headers(const QString& id)
             QStringLiteral("Tag")};
 }
 } // namespace
+
+QIcon CPageTable::LayerTabIcon(int page)
+{
+    // A small table sheet: a coloured title bar over grid lines, the page's row number on the bar.
+    // Pages 1..4 and 5..8 take two colour families.
+    static const QRgb kColours[LIST_PAGES] = {0x2E6FD8, 0x2A9D8F, 0x7B52C9, 0xD9822B,
+                                              0x1F4E9A, 0x1D6F65, 0x55388F, 0x9C5A1A};
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    if (page < 0 || page >= LIST_PAGES)
+        return QIcon(pixmap);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(90, 90, 90));
+    painter.setBrush(Qt::white);
+    painter.drawRect(0, 0, 15, 15);
+    painter.fillRect(1, 1, 14, 7, QColor(kColours[page]));
+    for (int y = 10; y < 15; y += 2)
+        painter.drawLine(2, y, 13, y);
+    QFont font = painter.font();
+    font.setPixelSize(7);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(1, 1, 14, 7), Qt::AlignCenter, QString::number(page + 1));
+    return QIcon(pixmap);
+}
 
 CPageTable* CPageTable::Instance()
 {
@@ -83,9 +114,12 @@ void CPageTable::OnInitDialog()
     check(QStringLiteral("Screen"), 2271, QStringLiteral("Save only data on screen"), &m_bScreenOnly, 0);
     check(QStringLiteral("SIL"), 2272, QStringLiteral("Save only silent segments"), &m_bSilenceOnly, 1);
     check(QStringLiteral("Batch"), 2273, QStringLiteral("Save all data in directory"), &m_bBatchAll, 2);
-    check(QStringLiteral("Manual"), 1692, QStringLiteral("Set manual segmentation mode"),
-          &m_bShowSegmentationMarks, 3)
-        ->setChecked(m_bShowSegmentationMarks != 0);
+    // "Manual" is the analysis pane's marks switch; it is loaded from the pane on entry.
+    m_manualBox = new QCheckBox(QStringLiteral("Manual"), this);
+    m_manualBox->setObjectName(QStringLiteral("IDC_1692"));
+    m_manualBox->setToolTip(QStringLiteral("Set manual segmentation mode"));
+    connect(m_manualBox, &QCheckBox::clicked, this, &CPageTable::OnManual);
+    buttons->addWidget(m_manualBox, 2, 3);
     // The number of fields of the table exports, 0..32, kept in the profile.
     m_nFieldCount = std::clamp(
         qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("TranslationField"), 11), 0, 32);
@@ -134,7 +168,7 @@ void CPageTable::OnInitDialog()
         });
         connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { m_nEditPage = -1; });
         m_lists[size_t(k)] = list;
-        m_sheet->addTab(list, QStringLiteral("Layer %1").arg(k + 1));
+        m_sheet->addTab(list, LayerTabIcon(k), QStringLiteral("Layer %1").arg(k + 1));
     }
     connect(m_sheet, &QTabWidget::currentChanged, this, [this](int page) {
         if (!m_bFilling)
@@ -162,6 +196,8 @@ bool CPageTable::OnSetActive()
     if (!pane || !m_sheet)
         return ok;
     const int currentLayer = pane->m_nCurrentLayer;
+    if (CQuavelonView* analysis = GetActiveAnalysisView(); analysis && m_manualBox)
+        m_manualBox->setChecked(analysis->m_analysisView.SegmentationMarksShown != 0);
     m_bSavedPlayCursor = pane->m_bPlayCursor;
     pane->m_bPlayCursor = 1;
     m_bFilling = true;
@@ -474,7 +510,29 @@ void CPageTable::OnClearLayer(bool ctrl)
         doc->SetModifiedFlag();
     }
     pane->ResortLayers();
+    // Ctrl clears the free marks ("blue segmentation") instead of the layer; otherwise the
+    // layer-bound marks are dropped and rebuilt below.
+    RemoveMarks(doc->m_audio.SegmentationMarks, !ctrl);
     RebuildLayerSegmentation(pane->m_nFirstShownLayer, 1);
+    if (CQuavelonView* analysis = GetActiveAnalysisView())
+        analysis->RefreshPane();
+}
+
+void CPageTable::OnManual(bool on)
+{
+    CQuavelonView* analysis = GetActiveAnalysisView();
+    CQuavelonDoc* doc = Document();
+    CWaveView* pane = Pane();
+    if (m_manualBox && m_manualBox->isChecked() != on)
+        m_manualBox->setChecked(on);
+    if (!analysis || !doc || !pane)
+        return;
+    analysis->m_analysisView.SegmentationMarksShown = on ? 1 : 0;
+    // The layer-bound marks are made again from the layer the dialogs act on, so that what appears
+    // is the layer as it is now.
+    RemoveMarks(doc->m_audio.SegmentationMarks, true);
+    RebuildLayerSegmentation(pane->m_nDialogLayer, 0);
+    analysis->RefreshPane();
 }
 
 void CPageTable::OnCopyLayer()

@@ -1122,13 +1122,11 @@ void CWaveView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    m_nPageAtPress = GetMainFrame() ? GetMainFrame()->GetActivePageIndex() : -1;
+    m_rcConfine = QRect();
+    m_nLastPointerX = p.x();
     if (strip.contains(p)) {
-        if (PickChannelAt(p.y(), event->modifiers() & Qt::ShiftModifier))
-            ApplyChannelChoice();
-        m_bDragging = true;
-        m_bSelectionActive = 1;
-        m_nSelectLeft = m_nSelectRight = p.x();
-        update(strip);
+        PressOnStrip(p, event->modifiers());
         return;
     }
     PressOnRows(p, event->modifiers());
@@ -1136,31 +1134,38 @@ void CWaveView::mousePressEvent(QMouseEvent* event)
 
 void CWaveView::mouseMoveEvent(QMouseEvent* event)
 {
-    // The spectrum section follows the mouse over the layer pane too.
-    if (m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0 && m_geometry.Strip().width() > 0)
-        CQuavelonView::NotifyCursorSample(uint32_t(TimeAtX(event->position().toPoint().x()) * Rate() + 0.5));
+    const QPoint p = (event->buttons() & Qt::LeftButton) ? ConfinePoint(event->position().toPoint())
+                                                         : event->position().toPoint();
+    // The spectrum section follows the mouse over the layer pane too; Ctrl holds it.
+    if (m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0 && m_geometry.Strip().width() > 0 &&
+        !(event->modifiers() & Qt::ControlModifier))
+        CQuavelonView::NotifyCursorSample(uint32_t(TimeAtX(p.x()) * Rate() + 0.5));
     if (!m_bDragging) {
-        MoveOverRows(event->position().toPoint(), event->buttons());
+        MoveOverRows(p, event->buttons());
         return;
     }
-    const QRect strip = m_geometry.Strip();
-    m_nSelectRight = std::clamp(event->position().toPoint().x(), strip.left(), strip.right() + 1);
-    update(strip);
+    if (p.x() == m_nLastPointerX)
+        return;
+    m_nLastPointerX = p.x();
+    MoveOnStrip(p, event->modifiers());
 }
 
 void CWaveView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton)
+        return;
     if (!m_bDragging) {
-        if (event->button() == Qt::LeftButton)
-            ReleaseOnRows();
+        m_rcConfine = QRect();
+        ReleaseOnRows();
         return;
     }
-    m_bDragging = false;
-    mouseMoveEvent(event);
-    if (m_nSelectLeft == m_nSelectRight)
-        m_bSelectionActive = 0;
-    UpdateSelectionSamples();
-    StartRefreshTimer();
+    // The selection ends where the button is let go.
+    if (const QPoint p = ConfinePoint(event->position().toPoint()); p.x() != m_nLastPointerX) {
+        m_nLastPointerX = p.x();
+        MoveOnStrip(p, event->modifiers());
+    }
+    m_rcConfine = QRect();
+    ReleaseOnStrip(event->modifiers());
 }
 
 void CWaveView::wheelEvent(QWheelEvent* event)

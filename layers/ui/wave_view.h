@@ -100,6 +100,8 @@ public:
     void InvalidateLayerRow(int row);
     void UpdateLayerRowButton(int row);
     void RedrawLayerRows();
+    // Repaints the rows at once (each accepted step of a boundary drag).
+    void RedrawLayerRowsQuick();
     void RefreshLayerLists();
     void ResetLayerListPages();
     void ShowTablesPage();
@@ -248,6 +250,25 @@ private:
     void MergeBy(CSegmentEdit::MergeDirection direction);
     double TimeAtX(int x) const;
     void SelectListLine(int row, int segment);
+    // The waveform strip under the mouse (layers/ui/wave_view_strip.cpp).
+    void PressOnStrip(const QPoint& p, Qt::KeyboardModifiers modifiers);
+    void MoveOnStrip(const QPoint& p, Qt::KeyboardModifiers modifiers);
+    void ReleaseOnStrip(Qt::KeyboardModifiers modifiers);
+    // The selection's times on the Play page.
+    void UpdatePlayPageTimes();
+    // Plays samples [begin, end) once the mouse handler has returned; the video plays along
+    // (playVideo) or shows the frame at begin.
+    void PlayRangeLater(uint32_t begin, uint32_t end, bool playVideo);
+    // Ctrl with Refresh at the release on the strip: the data file and its sound are written again
+    // and read back (only a file the save has just written), shown from the start on three rows.
+    bool ReopenDataFile();
+    // The point held inside the rectangle the pointer is confined to while a button is held.
+    QPoint ConfinePoint(const QPoint& p) const;
+    void SetAnalysisSegmentCursors(int64_t a, int64_t b);
+    // The analysis pane's segment cursor lines at the current segment's start and end.
+    void ShowSegmentCursors();
+    QRect m_rcConfine;     // where the pointer stays while the left button is held; null none
+    int m_nPageAtPress = -1; // the setup page that was active when the left button went down
 
     CBoundaryDrag m_drag;
     bool m_bRowButtonHeld = false;

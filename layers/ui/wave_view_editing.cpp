@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "alignment/ui/page_align.h"
 #include "analysis/audio_buffer_segmentation.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -19,6 +20,7 @@
 #include "display/ui/page_color.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
+#include "layers/ui/page_color_layer.h"
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/tag_dialog.h"
@@ -102,6 +104,11 @@ void CWaveView::AlignmentResync()
 {
     if (CPageTable* page = TablesPage())
         page->RebuildLayerSegmentation(m_nDialogLayer, 1);
+    // The aligned text shown in the text window is made again from the edited layers.
+    CMainFrame* frame = GetMainFrame();
+    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    if (align && align->m_pTextWindow && align->m_bTextWindowShown)
+        align->RegenerateAlignedText();
 }
 
 std::vector<ROWLAYOUT> CWaveView::CurrentRowLayouts()
@@ -136,6 +143,16 @@ double CWaveView::TimeAtX(int x) const
     return double(std::max<int64_t>(0, sample)) / Rate();
 }
 
+void CWaveView::ShowSegmentCursors()
+{
+    if (!HasCurrentSegment())
+        return;
+    const TABLEITEM& item = (*CurrentTable())[m_nCurrentSegment];
+    const uint32_t rate = m_pDocument->m_audio.m_nSampleRate;
+    SetAnalysisSegmentCursors(TimeToSample(ReadTimeText(item.start), rate),
+                              TimeToSample(ReadTimeText(item.end), rate));
+}
+
 void CWaveView::SelectListLine(int row, int segment)
 {
     if (CPageTable* page = TablesPage())
@@ -166,8 +183,14 @@ void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
         m_nCurrentRow = row.row;
         m_nCurrentLayer = row.layer;
         m_nDialogLayer = row.layer;
+        // The pointer stays in the row while the button is held.
+        m_rcConfine = QRect(QPoint(m_geometry.L(), row.row * m_geometry.rowHeight + 1),
+                            QPoint(m_geometry.R(), (row.row + 1) * m_geometry.rowHeight - 1));
         if (CPageTable* page = TablesPage(); page && ActivePage() == PAGE_TABLE)
             page->ShowLayerListPage(row.row);
+        // The layer properties, when shown, select the layer's line.
+        if (CPageColorLayer* properties = CPageColorLayer::Live(); properties && ActivePage() == PAGE_COLOR)
+            properties->SelectLayerRow(row.layer);
         if (m_labelEditor)
             m_labelEditor->SelectRow(row.row);
         if (m_tagDialog) {
@@ -191,6 +214,7 @@ void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
             m_nCurrentSegment = box.segment;
             m_rcCurrentSegment = box.box;
             SelectListLine(row.row, box.segment);
+            ShowSegmentCursors();
             if (m_labelEditor)
                 m_labelEditor->ShowSegmentText();
             m_nPreviousRow = m_nCurrentRow;
@@ -251,7 +275,8 @@ int CWaveView::ApplyBoundaryDrag(int row, int segment, int x)
         m_bDragChanged = true;
         if (!GetSegmentRect(m_nCurrentRow, m_nCurrentSegment, m_rcCurrentSegment))
             m_rcCurrentSegment = QRect();
-        RedrawLayerRows();
+        ShowSegmentCursors();
+        RedrawLayerRowsQuick();
     } else {
         setCursor(Qt::ArrowCursor);
     }
@@ -316,18 +341,15 @@ void CWaveView::ReleaseOnRows()
         AfterTableEdit();
     if (!HasCurrentSegment())
         return;
-    AlignmentResync();
+    SetAnalysisSegmentCursors(-1, -1);
+    if (CPageTable* page = TablesPage())
+        page->RebuildLayerSegmentation(m_nDialogLayer, 1);
     if (m_bPlayCursor && m_pDocument && !dragged) {
         const CLayerTable& table = *CurrentTable();
         const uint32_t rate = m_pDocument->m_audio.m_nSampleRate;
         const uint32_t a = TimeToSample(ReadTimeText(table[m_nCurrentSegment].start), rate);
         const uint32_t b = TimeToSample(ReadTimeText(table[m_nCurrentSegment].end), rate);
-        QPointer<CQuavelonDoc> doc = m_pDocument;
-        QTimer::singleShot(0, this, [doc, a, b] {
-            if (doc)
-                if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
-                    playback->PlayRange(a, b);
-        });
+        PlayRangeLater(a, b, false);
     }
 }
 
@@ -720,6 +742,7 @@ void CWaveView::OnUndoLayerEdit()
                 page->RebuildLayerSegmentation(layer, 0);
     }
     AfterTableEdit();
+    AlignmentResync();
 }
 
 void CWaveView::OnEditSegment()

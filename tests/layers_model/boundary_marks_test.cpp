@@ -30,3 +30,22 @@ TEST(BoundaryMarks, EmptyLayerLeavesOnlyFreeMarks)
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].position, 100);
 }
+
+TEST(BoundaryMarks, RemoveTakesOnlyTheChosenKind)
+{
+    // Free marks at 100 and 700; marks of layers 0 and 3 between and after them.
+    const std::vector<SEGMENTATION> start{
+        {100, 0, 0, -1, 0, 0}, {300, 1, 0, 0, 0, 0}, {500, 0, 1, 3, 0, 0}, {700, 0, 0, -1, 0, 0}, {900, 1, 0, 0, 0, 0}};
+    struct Case {
+        bool bound;
+        std::vector<int32_t> kept;
+    };
+    for (const Case& c : {Case{false, {300, 500, 900}}, Case{true, {100, 700}}}) {
+        std::vector<SEGMENTATION> marks = start;
+        RemoveMarks(marks, c.bound);
+        std::vector<int32_t> positions;
+        for (const SEGMENTATION& m : marks)
+            positions.push_back(m.position);
+        EXPECT_EQ(positions, c.kept) << "bound " << c.bound;
+    }
+}

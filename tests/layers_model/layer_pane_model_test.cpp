@@ -370,3 +370,82 @@ TEST(PaneProfile, TagsAlwaysStartCleared)
     qv::Profile::Remove(QStringLiteral("Layer"), QStringLiteral("TagName5"));
     qv::Profile::Remove(QStringLiteral("Layer"), QStringLiteral("Color5"));
 }
+
+TEST_F(PaneModel, StripPressChoosesWhatTheDragDoes)
+{
+    // A shown selection over L+200 .. L+400; the press at `press`, then one move to `move`.
+    const int L = model.m_geometry.L();
+    struct Case {
+        int left, right;
+        bool active;
+        int press, move;
+        int mode;
+        int newLeft, newRight;
+    };
+    const Case cases[] = {
+        {200, 400, true, 405, 600, CLayerPaneModel::STRIP_RIGHT, 200, 595}, // the edge keeps its distance
+        {200, 400, true, 195, 100, CLayerPaneModel::STRIP_LEFT, 105, 400},
+        {200, 400, true, 205, 150, CLayerPaneModel::STRIP_LEFT, 145, 400},
+        {200, 400, true, 300, 350, CLayerPaneModel::STRIP_MOVE, 250, 450},
+        {200, 400, true, 300, 5, CLayerPaneModel::STRIP_MOVE, 0, 200},     // stops at the strip's left end
+        {200, 400, true, 300, 995, CLayerPaneModel::STRIP_MOVE, 800, 1000}, // and at its right end
+        {200, 400, true, 700, 800, CLayerPaneModel::STRIP_NEW, 700, 800},
+        {200, 215, true, 207, 300, CLayerPaneModel::STRIP_RIGHT, 200, 308}, // the right edge is tested first
+        {200, 400, false, 300, 350, CLayerPaneModel::STRIP_NEW, 300, 350},  // nothing shown: a new one
+        {200, 400, true, 700, 2000, CLayerPaneModel::STRIP_NEW, 700, 1000}, // clamped to the strip
+    };
+    for (const Case& c : cases) {
+        model.m_bSelectionActive = c.active ? 1 : 0;
+        model.m_nSelectLeft = L + c.left;
+        model.m_nSelectRight = L + c.right;
+        EXPECT_EQ(model.BeginStripSelection(L + c.press), c.mode) << c.press;
+        model.MoveStripSelection(L + c.move);
+        EXPECT_EQ(model.m_nSelectLeft - L, c.newLeft) << c.press << " -> " << c.move;
+        EXPECT_EQ(model.m_nSelectRight - L, c.newRight) << c.press << " -> " << c.move;
+        EXPECT_EQ(model.m_bSelectionActive, 1);
+    }
+}
+
+TEST_F(PaneModel, StripDragAutoScrollsOnlyTowardSound)
+{
+    // 60 s of sound, 30 s shown from 10 s unless `first` says otherwise; a selection L+200 .. L+400.
+    const int L = model.m_geometry.L(), R = model.m_geometry.R();
+    struct Case {
+        uint32_t first;
+        int press, x;
+        bool shift, mirrored;
+        int scroll;
+    };
+    const uint32_t at10 = 10 * 22050, atEnd = 30 * 22050;
+    const Case cases[] = {
+        {at10, 700, L + 5, false, false, -1},    // new selection near the left end
+        {at10, 700, R - 5, false, false, 1},     // and near the right end
+        {at10, 700, L + 500, false, false, 0},   // away from both
+        {at10, 700, L + 5, true, false, -1},     // Shift does not stop a new selection
+        {0, 700, L + 5, false, false, 0},        // nothing before the start
+        {atEnd, 700, R - 5, false, false, 0},    // nothing after the end
+        {at10, 195, L + 5, false, false, -1},    // left edge
+        {at10, 195, L + 5, true, false, 0},      // left edge with Shift
+        {at10, 405, R - 3, false, false, 1},     // right edge
+        {at10, 405, L + 5, false, false, 0},     // right edge near the other end
+        {at10, 300, L + 90, false, false, -1},   // moved selection: within half its width
+        {at10, 300, L + 150, false, false, 0},
+        {at10, 300, R - 90, false, false, 1},
+        {at10, 300, L + 90, false, true, 1},     // mirrored: the other way
+        {at10, 300, L + 90, true, false, 0},
+        {at10, 700, L + 5, false, true, 1},      // mirrored: the left end shows the later time
+        {at10, 405, R - 3, false, true, -1},     // and the right end the earlier time
+        {0, 405, R - 3, false, true, 0},         // with nothing before the start
+    };
+    for (const Case& c : cases) {
+        model.m_nShownWidth = 30 * 22050;
+        model.m_nFirstSample = c.first;
+        model.m_bRightToLeft = c.mirrored ? 1 : 0;
+        model.m_bSelectionActive = 1;
+        model.m_nSelectLeft = L + 200;
+        model.m_nSelectRight = L + 400;
+        model.BeginStripSelection(L + c.press);
+        EXPECT_EQ(model.StripAutoScroll(c.x, c.shift), c.scroll)
+            << "first " << c.first << " press " << c.press << " x " << c.x;
+    }
+}

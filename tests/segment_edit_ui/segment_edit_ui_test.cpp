@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QSet>
+#include <QTabWidget>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QClipboard>
@@ -17,6 +22,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
@@ -27,6 +34,7 @@
 #include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_dialog.h"
+#include "layers/ui/page_color_layer.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/tag_dialog.h"
 #include "layers/ui/wave_view.h"
@@ -750,4 +758,234 @@ TEST_F(SegmentEditing, EachListPageRecordsItsOwnMacroKey)
     m_frame->OnPlayMacro();
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_TABLE);
     EXPECT_EQ(page->ActiveInnerPage(), 1);
+}
+
+TEST_F(SegmentEditing, StripPressGrabsAnEdgeMovesTheSelectionOrStartsANewOne)
+{
+    // One selection changed press by press; a grabbed edge keeps its distance to the pointer.
+    // Selection samples carry the pane's one-sample offset.
+    const auto sample = [](double t) { return uint32_t(t * 10000 + 0.5) + 1; };
+    struct Step {
+        double press, to;
+        Qt::CursorShape cursor;
+        double begin, end;
+    };
+    const Step steps[] = {
+        {1.200, 1.500, Qt::ArrowCursor, 1.200, 1.500},   // a new selection
+        {1.505, 1.700, Qt::SizeHorCursor, 1.200, 1.695}, // its right edge, grabbed 5 ms inside
+        {1.195, 1.100, Qt::SizeHorCursor, 1.105, 1.695}, // its left edge, grabbed 5 ms outside
+        {1.400, 1.500, Qt::SizeAllCursor, 1.205, 1.795}, // the whole selection
+        {1.900, 1.950, Qt::ArrowCursor, 1.900, 1.950},   // beyond it: a new one
+    };
+    for (const Step& s : steps) {
+        Press(QPoint(X(s.press), StripY()));
+        Move(QPoint(X((s.press + s.to) / 2), StripY()));
+        Move(QPoint(X(s.to), StripY()));
+        EXPECT_EQ(Pane().cursor().shape(), s.cursor) << s.press;
+        Release(QPoint(X(s.to), StripY()));
+        EXPECT_EQ(Pane().m_nSelectionBegin, sample(s.begin)) << s.press;
+        EXPECT_EQ(Pane().m_nSelectionEnd, sample(s.end)) << s.press;
+    }
+}
+
+TEST_F(SegmentEditing, StripDragScrollsNearTheEndsAndTheSelectionKeepsItsSound)
+{
+    const uint32_t first = Pane().m_nFirstSample;
+    Press(QPoint(X(1.500), StripY()));
+    Move(QPoint(X(1.800), StripY()));
+    EXPECT_EQ(Pane().m_nFirstSample, first) << "away from the ends nothing scrolls";
+    Move(QPoint(X(1.996), StripY()));
+    Move(QPoint(X(1.997), StripY()));
+    Release(QPoint(X(1.997), StripY()));
+    const uint32_t scrolled = Pane().m_nFirstSample;
+    EXPECT_GT(scrolled, first);
+    EXPECT_NEAR(double(Pane().m_nSelectionBegin), 15001.0, 10.0) << "the anchor stays on its sound";
+    EXPECT_GT(Pane().m_nSelectionEnd, 19971u) << "the end reaches past what was shown at the press";
+
+    // A dragged edge with Shift held does not scroll.
+    const int right = std::max(Pane().m_nSelectLeft, Pane().m_nSelectRight);
+    Press(QPoint(right - 2, StripY()), Qt::ShiftModifier);
+    Send(QEvent::MouseMove, QPoint(right + 1, StripY()), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    Send(QEvent::MouseMove, QPoint(right + 2, StripY()), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    Release(QPoint(right + 2, StripY()));
+    EXPECT_EQ(Pane().m_nFirstSample, scrolled);
+}
+
+TEST_F(SegmentEditing, HeldButtonStaysInTheRowAndTheAnalysisPaneShowsTheSegmentCursors)
+{
+    Add(0, "1.200", "1.500", "a");
+    CQuavelonView& analysis = *m_split->GetAnalysisView();
+    Press(QPoint(X(1.500), RowY(0)));
+    EXPECT_EQ(analysis.m_nSegmentCursorA, 12000);
+    EXPECT_EQ(analysis.m_nSegmentCursorB, 15000);
+    // The pointer wanders down over the strip: the drag goes on in the row.
+    Move(QPoint(X(1.530), StripY()));
+    EXPECT_EQ(Table(0)[0].end, QStringLiteral("1.530"));
+    EXPECT_EQ(analysis.m_nSegmentCursorB, 15300) << "the cursor line follows the dragged end";
+    Release(QPoint(X(1.530), StripY()));
+    EXPECT_EQ(analysis.m_nSegmentCursorA, -1) << "the lines go at the release";
+    EXPECT_EQ(analysis.m_nSegmentCursorB, -1);
+    EXPECT_EQ(Pane().m_nSelectLeft, Pane().m_nSelectRight) << "the strip selection was not touched";
+}
+
+TEST_F(SegmentEditing, ClearLayerWithCtrlRemovesTheFreeMarksAndKeepsTheSegments)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        bool ctrl;
+        int segments;
+        std::vector<int32_t> marks;
+    };
+    // Segment 1.100 .. 1.300 on layer 0 gives bound marks at 11000 and 13000; a free mark at 15000.
+    for (const Case& c : {Case{true, 1, {11000, 13000}}, Case{false, 0, {15000}}}) {
+        Doc().m_audio.EmptyAllLayerBanks();
+        Add(0, "1.100", "1.300", "a");
+        Pane().ResortLayers();
+        Doc().m_audio.SegmentationMarks = {{15000, 0, 0, -1, 0, 0}};
+        page->RebuildLayerSegmentation(0, 0);
+        ASSERT_EQ(Doc().m_audio.SegmentationMarks.size(), 3u);
+        qv::MessageLog::QueueAnswer(qv::IDYES);
+        page->OnClearLayer(c.ctrl);
+        EXPECT_EQ(Table(0).GetSize(), c.segments) << c.ctrl;
+        std::vector<int32_t> positions;
+        for (const SEGMENTATION& m : Doc().m_audio.SegmentationMarks)
+            positions.push_back(m.position);
+        EXPECT_EQ(positions, c.marks) << c.ctrl;
+    }
+}
+
+TEST_F(SegmentEditing, ManualShowsTheLayerMarksOnTheAnalysisPane)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    CQuavelonView& analysis = *m_split->GetAnalysisView();
+    Add(0, "1.100", "1.300", "a");
+    Pane().m_nDialogLayer = 0;
+    // The marks are kept while they are not drawn, so they are current when Manual shows them.
+    page->RebuildLayerSegmentation(0, 0);
+    EXPECT_EQ(Doc().m_audio.SegmentationMarks.size(), 2u);
+    m_frame->SetActivePage(PAGE_TABLE);
+    Pane().m_nDialogLayer = 0;
+    Table(0)[0].end = QStringLiteral("1.400");
+    auto* manual = page->findChild<QCheckBox*>(QStringLiteral("IDC_1692"));
+    ASSERT_NE(manual, nullptr);
+    EXPECT_FALSE(manual->isChecked()) << "the box shows the analysis pane's switch, off at start";
+    manual->click();
+    EXPECT_EQ(analysis.m_analysisView.SegmentationMarksShown, 1);
+    ASSERT_EQ(Doc().m_audio.SegmentationMarks.size(), 2u);
+    EXPECT_EQ(Doc().m_audio.SegmentationMarks[1].position, 14000) << "made again from the layer";
+    manual->click();
+    EXPECT_EQ(analysis.m_analysisView.SegmentationMarksShown, 0);
+    // Entering the page loads the box from the pane.
+    analysis.m_analysisView.SegmentationMarksShown = 1;
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_TABLE);
+    EXPECT_TRUE(manual->isChecked());
+}
+
+TEST_F(SegmentEditing, EachListPageTabHasItsOwnIcon)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    auto* sheet = page->findChild<QTabWidget*>(QStringLiteral("TableSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QSet<qint64> images;
+    for (int k = 0; k < CPageTable::LIST_PAGES; ++k) {
+        const QIcon icon = sheet->tabIcon(k);
+        ASSERT_FALSE(icon.isNull()) << k;
+        const QImage image = icon.pixmap(16, 16).toImage();
+        images.insert(qint64(qHashBits(image.constBits(), size_t(image.sizeInBytes()))));
+    }
+    EXPECT_EQ(images.size(), CPageTable::LIST_PAGES) << "no two tabs look alike";
+}
+
+TEST_F(SegmentEditing, PressOnARowSelectsItsLayerOnTheShownLayerProperties)
+{
+    // The label margin shows the layer properties; a press on a row then selects its layer's line.
+    Press(QPoint(5, RowY(0)));
+    Release(QPoint(5, RowY(0)));
+    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_COLOR);
+    CPageColorLayer* properties = CPageColorLayer::Live();
+    ASSERT_NE(properties, nullptr);
+    Pane().m_layers[0].View = 0; // row 1 then shows layer 2
+    for (int row : {1, 0}) {
+        Press(QPoint(X(1.500), RowY(row)));
+        Release(QPoint(X(1.500), RowY(row)));
+        EXPECT_EQ(properties->SelectedRow(), Pane().LayerOfRow(row)) << row;
+    }
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_COLOR);
+}
+
+TEST_F(SegmentEditing, SegmentCommandsRebuildTheShownAlignedText)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    Add(0, "1.100", "1.300", "alpha");
+    Add(0, "1.300", "1.600", "beta");
+    Pane().ResortLayers();
+    align->ShowTextWindow(true);
+    align->RegenerateAlignedText();
+    ASSERT_NE(align->m_pTextWindow, nullptr);
+    ASSERT_TRUE(align->m_pTextWindow->Text().contains(QStringLiteral("beta")));
+    struct Step {
+        double at;
+        int command;
+        bool alpha, beta, joined;
+    };
+    // Delete beta, undo it (from alpha's menu), then merge the two: the window follows each edit.
+    for (const Step& s : {Step{1.450, CWaveView::ID_SEGMENT_DELETE, true, false, false},
+                          Step{1.200, CWaveView::ID_SEGMENT_UNDO, true, true, false},
+                          Step{1.450, CWaveView::ID_SEGMENT_MERGE_LEFT, true, true, true}}) {
+        RightClick(QPoint(X(s.at), RowY(0)), s.command);
+        const QString text = align->m_pTextWindow->Text();
+        EXPECT_EQ(text.contains(QStringLiteral("alpha")), s.alpha) << s.command << " " << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("beta")), s.beta) << s.command << " " << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("alpha beta")), s.joined) << s.command;
+    }
+}
+
+TEST_F(SegmentEditing, CtrlReleaseOnTheStripWritesAndReopensTheDataFile)
+{
+    Add(0, "1.300", "1.500", "kept"); // inside the selection the quick save writes
+    Pane().ResortLayers();
+    Pane().m_bRefresh = 1;
+    Pane().m_bSyncSegments = 0;
+    ASSERT_TRUE(Doc().m_strDataFile.isEmpty());
+    Press(QPoint(X(1.200), StripY()), Qt::ControlModifier);
+    Move(QPoint(X(1.600), StripY()));
+    Send(QEvent::MouseButtonRelease, QPoint(X(1.600), StripY()), Qt::LeftButton, Qt::NoButton,
+         Qt::ControlModifier);
+    const QString path = Doc().m_strDataFile;
+    ASSERT_FALSE(path.isEmpty()) << "the data file was written";
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(m_split->m_nNbLayer, 3);
+    EXPECT_EQ(Pane().m_nFirstSample, 0u);
+    // Ctrl is no longer held once the file is read: the Text page, with segment sync on.
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_TEXT);
+    EXPECT_EQ(Pane().m_bSyncSegments, 1);
+    bool found = false;
+    for (const TABLEITEM& item : Table(0))
+        found = found || item.text == QStringLiteral("kept");
+    EXPECT_TRUE(found) << "the layers come back from the file";
+}
+
+TEST_F(SegmentEditing, PointerReadoutFollowsTheStripUnlessCtrlIsHeld)
+{
+    std::vector<uint32_t> told;
+    CQuavelonView::SetCursorListener([&told](uint32_t sample) { told.push_back(sample); });
+    struct Case {
+        double at;
+        Qt::KeyboardModifiers mods;
+        bool heard;
+    };
+    for (const Case& c : {Case{1.250, Qt::NoModifier, true}, Case{1.500, Qt::ControlModifier, false},
+                          Case{1.750, Qt::ShiftModifier, true}}) {
+        told.clear();
+        Send(QEvent::MouseMove, QPoint(X(c.at), StripY()), Qt::NoButton, Qt::NoButton, c.mods);
+        ASSERT_EQ(told.size(), c.heard ? 1u : 0u) << c.at;
+        if (c.heard)
+            EXPECT_NEAR(double(told[0]), c.at * 10000, 2.0) << c.at;
+    }
+    CQuavelonView::SetCursorListener(nullptr);
 }
