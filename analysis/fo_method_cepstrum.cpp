@@ -280,13 +280,15 @@ int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, i
     // (a high voice) shows a cepstral peak at twice its period as well: the chosen peak gives way to
     // a peak near its half (or third) that rises above the trend when its own harmonics, those
     // between the harmonics of the shorter peak's Fo, stand clearly lower than their neighbours.
-    {
+    for (bool moved = true; moved;) {
+        moved = false;
         const double low = RefineLagFo(rate, at, best - C[size_t(at - 1)], best - C[size_t(at + 1)]) / 2.0;
         for (int divisor : {2, 3}) {
             const int found = highestPeakNear(at, divisor, [](double rise) { return rise > 0.0; });
             if (found && OwnHarmonicRise(whitened, binHz, low, divisor) <= -kOwnHarmonicDrop) {
                 at = found;
                 best = C[size_t(found)];
+                moved = true;
                 break;
             }
         }
