@@ -60,25 +60,6 @@ std::vector<PitchPoint> MethodPitch(const QString& wav, const SpeechMethod& m)
     return points;
 }
 
-// Frames both call voiced, and those among them within 20 % of Praat's Fo.
-struct Agreement {
-    int both = 0;
-    int agree = 0;
-};
-
-Agreement AgreementWithPraat(const std::vector<PitchPoint>& ours, const std::vector<PitchPoint>& reference)
-{
-    Agreement a;
-    for (const PitchPoint& p : ours) {
-        const PitchPoint* theirs = testkit::NearestPitchPoint(reference, p.time, 0.006);
-        if (!theirs || p.fo <= 0 || theirs->fo <= 0)
-            continue;
-        ++a.both;
-        a.agree += std::abs(p.fo - theirs->fo) <= 0.2 * theirs->fo;
-    }
-    return a;
-}
-
 // Speech by espeak-ng with the given voice arguments, resampled to 22050 Hz 16-bit mono by sox, into
 // `dir`; empty when a tool fails.
 QString SpeechWav(const QString& espeak, const QString& sox, const QStringList& voice, const QString& text,
@@ -120,11 +101,11 @@ TEST_P(MethodVersusPraat, AgreesOnFramesBothCallVoiced)
     const SpeechMethod m = GetParam();
     const std::vector<PitchPoint> ours = MethodPitch(s_wav, m);
     ASSERT_GT(ours.size(), 50u);
-    const Agreement a = AgreementWithPraat(ours, s_reference);
+    const testkit::PitchAgreement a = testkit::CompareWithPraat(ours, s_reference);
     RecordProperty("both_voiced", a.both);
     RecordProperty("agree", a.agree);
     ASSERT_GE(a.both, m.minimumFrames);
-    EXPECT_GE(double(a.agree) / a.both, m.minimum) << a.agree << " of " << a.both << " frames within 20 %";
+    EXPECT_GE(a.Ratio(), m.minimum) << a.agree << " of " << a.both << " frames within 20 %";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,11 +155,11 @@ TEST_P(CepstrumVoicesVersusPraat, AgreesOnFramesBothCallVoiced)
     const std::vector<PitchPoint> reference = testkit::PraatPitch(praat, kPraatToPitch, dir, wav);
     ASSERT_GT(reference.size(), 1000u);
     const std::vector<PitchPoint> ours = MethodPitch(wav, {c.name, FOMETHOD_CEPSTRUM, 0, 11, c.minimum, 0});
-    const Agreement a = AgreementWithPraat(ours, reference);
+    const testkit::PitchAgreement a = testkit::CompareWithPraat(ours, reference);
     RecordProperty("both_voiced", a.both);
     RecordProperty("agree", a.agree);
     ASSERT_GE(a.both, 150);
-    EXPECT_GE(double(a.agree) / a.both, c.minimum) << a.agree << " of " << a.both << " frames within 20 %";
+    EXPECT_GE(a.Ratio(), c.minimum) << a.agree << " of " << a.both << " frames within 20 %";
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, CepstrumVoicesVersusPraat,
