@@ -61,6 +61,58 @@ CepstrumTrend FitCepstrumTrend(const std::vector<double>& C, const CepstrumSearc
     return t;
 }
 
+// Whether a cepstral peak at a quefrency q is the period or its double is told by the spectrum: when
+// the Fo belongs to q, every harmonic of rate / (2 q) stands out of the whitened log spectrum; when it
+// belongs to q / m, the harmonics of rate / (2 q) that are not multiples of m fall between the true
+// harmonics, where the whitened spectrum is low (the subharmonic-to-harmonic comparison).
+//
+// OwnHarmonicRise reads each harmonic k x low below kEvidenceTopHz as the highest value of W (n
+// values, bins of binHz) in a small band around it, and gives the mean, over the harmonics whose k
+// is not a multiple of m, of their height less the height interpolated between the nearest
+// multiples of m on either side. The interpolation takes off the formant envelope that the moving
+// average of the whitening leaves; near 0 when low is the Fo, clearly negative when m x low is.
+constexpr double kEvidenceTopHz = 2500.0;
+// The lower Fo is kept unless its own harmonics stand this much lower than their neighbours (log10
+// units: about 5 dB).
+constexpr double kOwnHarmonicDrop = 0.25;
+
+double OwnHarmonicRise(const std::vector<double>& W, double binHz, double low, int m)
+{
+    const int n = int(W.size());
+    const double top = std::min(kEvidenceTopHz, binHz * (n - 2));
+    if (!(low > 0.0) || m < 2)
+        return 0.0;
+    std::vector<double> height{0.0}; // height[k] for harmonic k, from 1
+    for (int k = 1; k * low < top; ++k) {
+        const double centre = k * low / binHz;
+        // The Fo is known to about 1 Hz, so the band widens with k, but stays within 0.15 x low
+        // so that it never reaches a neighbouring harmonic.
+        const double half = std::min(std::max(1.0, k / binHz), 0.15 * low / binHz);
+        const int from = std::clamp(int(std::ceil(centre - half)), 0, n - 1);
+        const int to = std::clamp(int(std::floor(centre + half)), from, n - 1);
+        height.push_back(*std::max_element(W.begin() + from, W.begin() + to + 1));
+    }
+    const int last = int(height.size()) - 1;
+    double sum = 0.0;
+    int count = 0;
+    for (int k = 1; k <= last; ++k) {
+        const int left = (k / m) * m, right = left + m;
+        if (k == left || (left == 0 && right > last))
+            continue;
+        double reference;
+        if (left == 0)
+            reference = height[size_t(right)];
+        else if (right > last)
+            reference = height[size_t(left)];
+        else
+            reference =
+                height[size_t(left)] + (height[size_t(right)] - height[size_t(left)]) * double(k - left) / m;
+        sum += height[size_t(k)] - reference;
+        ++count;
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
 // How clearly the whitened log spectrum W (n values, bins of binHz) shows the harmonics of fo below
 // kContrastTopHz: the mean, over the harmonics k fo, of the highest value within a bin of k fo less
 // the value halfway to the next harmonic. The true Fo stands high at its harmonics and low between
@@ -180,18 +232,25 @@ int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, i
     }
     if (at == 0)
         return 0;
+    // The highest peak within a quefrency of at / divisor whose rise above the trend is accepted, or 0.
+    const auto highestPeakNear = [&](int from, int divisor, const auto& accepted) {
+        const int centre = (from + divisor / 2) / divisor;
+        int found = 0;
+        for (int q = std::max(search.first, centre - 1); q <= std::min(search.last, centre + 1); ++q)
+            if (isPeak(q) && accepted(C[size_t(q)] - trend.At(q)) &&
+                (!found || C[size_t(q)] > C[size_t(found)]))
+                found = q;
+        return found;
+    };
+    const double binHz = double(rate) / N;
     // The period's multiples (rahmonics) rise too: on a clean periodic sound the second one may rise
     // above the period itself once the trend is taken off, and give an Fo below the floor. A chosen
     // quefrency longer than the floor's period gives way to a peak near its half (or third) that rises
     // at least half as high.
     if (s.FZeroMin > 0 && 2 * at > (rate + s.FZeroMin - 1) / s.FZeroMin)
         for (int divisor : {2, 3}) {
-            const int centre = (at + divisor / 2) / divisor;
-            int found = 0;
-            for (int q = std::max(search.first, centre - 1); q <= std::min(search.last, centre + 1); ++q)
-                if (isPeak(q) && C[size_t(q)] - trend.At(q) >= 0.5 * bestRise &&
-                    (!found || C[size_t(q)] > C[size_t(found)]))
-                    found = q;
+            const int found =
+                highestPeakNear(at, divisor, [&](double rise) { return rise >= 0.5 * bestRise; });
             if (found) {
                 at = found;
                 best = C[size_t(found)];
@@ -203,7 +262,6 @@ int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, i
     // FZeroMin takes over when the harmonics of its Fo stand out more clearly in the whitened
     // spectrum.
     {
-        const double binHz = double(rate) / N;
         double contrast = HarmonicContrast(whitened, binHz, double(rate) / (2.0 * at));
         for (int q = at + 1; q <= search.last; ++q) {
             if (s.FZeroMin > 0 && 2 * q * s.FZeroMin > rate)
@@ -215,6 +273,23 @@ int CepstrumFo(const PcmChannelView& v, int rate, int position, int frameSize, i
                 contrast = c;
                 at = q;
                 best = C[size_t(q)];
+            }
+        }
+    }
+    // The rules above lean towards long quefrencies, and a voice whose harmonics stand far apart
+    // (a high voice) shows a cepstral peak at twice its period as well: the chosen peak gives way to
+    // a peak near its half (or third) that rises above the trend when its own harmonics, those
+    // between the harmonics of the shorter peak's Fo, stand clearly lower than their neighbours.
+    for (bool moved = true; moved;) {
+        moved = false;
+        const double low = RefineLagFo(rate, at, best - C[size_t(at - 1)], best - C[size_t(at + 1)]) / 2.0;
+        for (int divisor : {2, 3}) {
+            const int found = highestPeakNear(at, divisor, [](double rise) { return rise > 0.0; });
+            if (found && OwnHarmonicRise(whitened, binHz, low, divisor) <= -kOwnHarmonicDrop) {
+                at = found;
+                best = C[size_t(found)];
+                moved = true;
+                break;
             }
         }
     }

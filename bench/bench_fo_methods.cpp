@@ -20,8 +20,8 @@
 namespace {
 using namespace bench;
 
-// Fo every half frame (1024-point frames) over the whole ten minutes through the dispatcher, as
-// bench/fo_track does for every method but the comb. Arguments: method index, autocorrelation variant.
+// Fo every half frame over the whole ten minutes through the dispatcher, as bench/fo_track does for
+// every method but the comb. Arguments: method index, autocorrelation variant, log2 of the frame size.
 void BM_FoMethod(benchmark::State& state)
 {
     CAudioBuffer* b = LoadedSpeech();
@@ -31,7 +31,7 @@ void BM_FoMethod(benchmark::State& state)
     }
     TRACKINGSELECTION r;
     b->GetAnalysisParams(r);
-    r.LogNbPointProcess = 10;
+    r.LogNbPointProcess = static_cast<int>(state.range(2));
     r.ProcessMultFactor = 18;
     r.FZeroTracking = static_cast<int>(state.range(0));
     b->SetAnalysisParams(r, 0);
@@ -55,15 +55,16 @@ void BM_FoMethod(benchmark::State& state)
     state.counters["voiced"] = double(voiced);
 }
 BENCHMARK(BM_FoMethod)
-    ->ArgNames({"method", "variant"})
-    ->Args({FOMETHOD_AMDF, 0})
-    ->Args({FOMETHOD_AUTOCORRELATION, 0})
-    ->Args({FOMETHOD_AUTOCORRELATION, 1})
-    ->Args({FOMETHOD_AUTOCORRELATION, 2})
-    ->Args({FOMETHOD_AUTOCORRELATION, 3})
-    ->Args({FOMETHOD_PERIOD, 0})
-    ->Args({FOMETHOD_CEPSTRUM, 0})
-    ->Args({FOMETHOD_PRESET, 0})
+    ->ArgNames({"method", "variant", "log2N"})
+    ->Args({FOMETHOD_AMDF, 0, 10})
+    ->Args({FOMETHOD_AUTOCORRELATION, 0, 10})
+    ->Args({FOMETHOD_AUTOCORRELATION, 1, 10})
+    ->Args({FOMETHOD_AUTOCORRELATION, 2, 10})
+    ->Args({FOMETHOD_AUTOCORRELATION, 3, 10})
+    ->Args({FOMETHOD_PERIOD, 0, 10})
+    ->Args({FOMETHOD_CEPSTRUM, 0, 10})
+    ->Args({FOMETHOD_CEPSTRUM, 0, 11})
+    ->Args({FOMETHOD_PRESET, 0, 10})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

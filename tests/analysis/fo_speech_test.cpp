@@ -50,27 +50,6 @@ std::vector<PitchPoint> CombPitch(const QString& wav)
     return points;
 }
 
-struct Agreement {
-    int both = 0;
-    int agree = 0;
-    double Ratio() const { return both ? double(agree) / both : 0.0; }
-};
-
-Agreement Compare(const std::vector<PitchPoint>& ours, const std::vector<PitchPoint>& praat)
-{
-    Agreement a;
-    for (const PitchPoint& p : ours) {
-        // Praat's frames are 10 ms apart: the nearest one lies within 5 ms.
-        const PitchPoint* best = testkit::NearestPitchPoint(praat, p.time, 0.006);
-        if (!best || p.fo <= 0 || best->fo <= 0)
-            continue;
-        ++a.both;
-        if (std::abs(p.fo - best->fo) <= 0.2 * best->fo)
-            ++a.agree;
-    }
-    return a;
-}
-
 struct SpeechCase {
     const char* name;
     const char* voice;
@@ -98,7 +77,7 @@ TEST_P(CombVersusPraat, AgreesOnFramesBothCallVoiced)
     ASSERT_GT(reference.size(), 100u);
     const std::vector<PitchPoint> ours = CombPitch(wav);
     ASSERT_GT(ours.size(), 50u);
-    const Agreement a = Compare(ours, reference);
+    const testkit::PitchAgreement a = testkit::CompareWithPraat(ours, reference);
     ASSERT_GT(a.both, 50);
     RecordProperty("both_voiced", a.both);
     RecordProperty("agree", a.agree);

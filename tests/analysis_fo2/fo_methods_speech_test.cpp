@@ -60,6 +60,18 @@ std::vector<PitchPoint> MethodPitch(const QString& wav, const SpeechMethod& m)
     return points;
 }
 
+// Speech by espeak-ng with the given voice arguments, resampled to 22050 Hz 16-bit mono by sox, into
+// `dir`; empty when a tool fails.
+QString SpeechWav(const QString& espeak, const QString& sox, const QStringList& voice, const QString& text,
+                  const QString& dir)
+{
+    const QString raw = dir + "/raw.wav", wav = dir + "/speech.wav";
+    if (!testkit::RunTool(espeak, QStringList(voice) << "-w" << raw << text) ||
+        !testkit::RunTool(sox, {raw, "-r", "22050", "-b", "16", "-c", "1", wav}))
+        return {};
+    return wav;
+}
+
 class MethodVersusPraat : public ::testing::TestWithParam<SpeechMethod> {
 public:
     static void SetUpTestSuite()
@@ -70,13 +82,11 @@ public:
         if (espeak.isEmpty() || sox.isEmpty() || praat.isEmpty())
             return;
         const QString dir = QString::fromStdString(testkit::TempDir());
-        const QString raw = dir + "/raw.wav";
-        s_wav = dir + "/speech.wav";
         const QString text =
             "Every analysis pass builds the window tables it needs at its start. Speech "
             "melody rises and falls, and the listener hears stress and intonation in the voice.";
-        if (!testkit::RunTool(espeak, {"-v", "en", "-w", raw, text}) ||
-            !testkit::RunTool(sox, {raw, "-r", "22050", "-b", "16", "-c", "1", s_wav}))
+        s_wav = SpeechWav(espeak, sox, {"-v", "en"}, text, dir);
+        if (s_wav.isEmpty())
             return;
         s_reference = testkit::PraatPitch(praat, kPraatToPitch, dir, s_wav);
     }
@@ -91,18 +101,11 @@ TEST_P(MethodVersusPraat, AgreesOnFramesBothCallVoiced)
     const SpeechMethod m = GetParam();
     const std::vector<PitchPoint> ours = MethodPitch(s_wav, m);
     ASSERT_GT(ours.size(), 50u);
-    int both = 0, agree = 0;
-    for (const PitchPoint& p : ours) {
-        const PitchPoint* theirs = testkit::NearestPitchPoint(s_reference, p.time, 0.006);
-        if (!theirs || p.fo <= 0 || theirs->fo <= 0)
-            continue;
-        ++both;
-        agree += std::abs(p.fo - theirs->fo) <= 0.2 * theirs->fo;
-    }
-    RecordProperty("both_voiced", both);
-    RecordProperty("agree", agree);
-    ASSERT_GE(both, m.minimumFrames);
-    EXPECT_GE(double(agree) / both, m.minimum) << agree << " of " << both << " frames within 20 %";
+    const testkit::PitchAgreement a = testkit::CompareWithPraat(ours, s_reference);
+    RecordProperty("both_voiced", a.both);
+    RecordProperty("agree", a.agree);
+    ASSERT_GE(a.both, m.minimumFrames);
+    EXPECT_GE(a.Ratio(), m.minimum) << a.agree << " of " << a.both << " frames within 20 %";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,4 +122,55 @@ INSTANTIATE_TEST_SUITE_P(
                       // 5 times the Fo).
                       SpeechMethod{"Cepstrum", FOMETHOD_CEPSTRUM, 0, 11, 0.92, 100}),
     [](const ::testing::TestParamInfo<SpeechMethod>& i) { return std::string(i.param.name); });
+
+// The cepstrum on a longer passage read by male, female and low voices: its octave errors run both
+// ways (residue of the formants above the Fo on low voices, twice the period on high ones), so one
+// voice can hide a fault that another shows.
+struct VoiceCase {
+    const char* name;
+    QStringList voice; // espeak-ng arguments
+    double minimum;    // agreement required on frames both call voiced
+};
+
+class CepstrumVoicesVersusPraat : public ::testing::TestWithParam<VoiceCase> {};
+
+TEST_P(CepstrumVoicesVersusPraat, AgreesOnFramesBothCallVoiced)
+{
+    const QString espeak = QStandardPaths::findExecutable("espeak-ng");
+    const QString sox = QStandardPaths::findExecutable("sox");
+    const QString praat = QStandardPaths::findExecutable("praat");
+    QV_REQUIRE_PEER(!espeak.isEmpty() && !sox.isEmpty() && !praat.isEmpty(), "espeak-ng, sox and praat");
+    const VoiceCase c = GetParam();
+    const QString text =
+        "The North Wind and the Sun were disputing which was the stronger, when a traveler came along "
+        "wrapped in a warm cloak. They agreed that the one who first succeeded in making the traveler take "
+        "his cloak off should be considered stronger than the other. Then the North Wind blew as hard as he "
+        "could, but the more he blew the more closely did the traveler fold his cloak around him; and at "
+        "last the North Wind gave up the attempt. Then the Sun shined out warmly, and immediately the "
+        "traveler took off his cloak. And so the North Wind was obliged to confess that the Sun was the "
+        "stronger of the two.";
+    const QString dir = QString::fromStdString(testkit::TempDir());
+    const QString wav = SpeechWav(espeak, sox, c.voice, text, dir);
+    ASSERT_FALSE(wav.isEmpty()) << "espeak-ng or sox failed";
+    const std::vector<PitchPoint> reference = testkit::PraatPitch(praat, kPraatToPitch, dir, wav);
+    ASSERT_GT(reference.size(), 1000u);
+    const std::vector<PitchPoint> ours = MethodPitch(wav, {c.name, FOMETHOD_CEPSTRUM, 0, 11, c.minimum, 0});
+    const testkit::PitchAgreement a = testkit::CompareWithPraat(ours, reference);
+    RecordProperty("both_voiced", a.both);
+    RecordProperty("agree", a.agree);
+    ASSERT_GE(a.both, 150);
+    EXPECT_GE(a.Ratio(), c.minimum) << a.agree << " of " << a.both << " frames within 20 %";
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, CepstrumVoicesVersusPraat,
+                         // 2048-point frames. Each floor sits a little under the measured agreement.
+                         ::testing::Values(VoiceCase{"Male", {"-v", "en"}, 0.95},
+                                           VoiceCase{"Female", {"-v", "en+f3"}, 0.92},
+                                           VoiceCase{"SecondMale", {"-v", "en+m3"}, 0.90},
+                                           VoiceCase{"LowMale", {"-v", "en", "-p", "15"}, 0.88},
+                                           VoiceCase{"GermanFemale", {"-v", "de+f4"}, 0.95},
+                                           VoiceCase{"French", {"-v", "fr"}, 0.94}),
+                         [](const ::testing::TestParamInfo<VoiceCase>& i) {
+                             return std::string(i.param.name);
+                         });
 } // namespace

@@ -179,6 +179,31 @@ TEST(CepstrumFo, VowelsGiveTheirFoNotTheirFormants)
     EXPECT_EQ(CepstrumSearchRange(22050, 1024, s).last, 254);
 }
 
+// With 2048-point frames a periodic voice shows peaks at two and three times its period as well,
+// and the rules that pull the choice towards long quefrencies (away from the formant residue) may
+// land there. Voices whose harmonics stand far apart must still give their own Fo, not its half or
+// third.
+TEST(CepstrumFo, HighVoicesInLongFramesGiveTheirFoNotAFraction)
+{
+    const std::vector<std::vector<testkit::Formant>> vowels = {
+        {{700, 80}, {1200, 90}, {2600, 120}},
+        {{300, 60}, {2300, 100}, {3000, 120}},
+        {{500, 70}, {900, 80}, {2500, 120}},
+        {{400, 60}, {2000, 100}, {2800, 120}},
+    };
+    for (double fo : {180.0, 220.0, 280.0, 300.0, 360.0, 400.0})
+        for (size_t v = 0; v < vowels.size(); ++v) {
+            CAudioBuffer b;
+            testkit::FillBuffer(b, testkit::Vowel(fo, vowels[v], 0.5, kRate), kRate);
+            CFoSettings s;
+            std::vector<double> curve;
+            for (int position : {1000, 3000, 5000, 7000})
+                EXPECT_NEAR(CepstrumFo(b.ChannelView(0), kRate, position, 2048, 2, s, 60, 10, curve), fo,
+                            0.03 * fo)
+                    << fo << " Hz, vowel " << v << ", at " << position;
+        }
+}
+
 TEST(LagRefinement, CentredPeakAndFlatNeighbours)
 {
     // Quefrency/lag 100 at 22050 Hz with equal depths: 220.5 truncated.

@@ -65,4 +65,18 @@ const PitchPoint* NearestPitchPoint(const std::vector<PitchPoint>& points, doubl
     return best && std::abs(best->time - t) <= within ? best : nullptr;
 }
 
+PitchAgreement CompareWithPraat(const std::vector<PitchPoint>& ours, const std::vector<PitchPoint>& praat)
+{
+    PitchAgreement a;
+    for (const PitchPoint& p : ours) {
+        // Praat's frames are 10 ms apart: the nearest one lies within 5 ms.
+        const PitchPoint* theirs = NearestPitchPoint(praat, p.time, 0.006);
+        if (!theirs || p.fo <= 0 || theirs->fo <= 0)
+            continue;
+        ++a.both;
+        a.agree += std::abs(p.fo - theirs->fo) <= 0.2 * theirs->fo;
+    }
+    return a;
+}
+
 } // namespace testkit

@@ -26,4 +26,13 @@ std::vector<PitchPoint> PraatPitch(const QString& praat, const QString& toPitch,
 // The point of a track sorted by time nearest to `t`, or null when none lies within `within` seconds.
 const PitchPoint* NearestPitchPoint(const std::vector<PitchPoint>& points, double t, double within);
 
+// Frames of `ours` that both tracks call voiced (Praat's nearest frame within 6 ms), and those among
+// them within 20 % of Praat's Fo.
+struct PitchAgreement {
+    int both = 0;
+    int agree = 0;
+    double Ratio() const { return both ? double(agree) / both : 0.0; }
+};
+PitchAgreement CompareWithPraat(const std::vector<PitchPoint>& ours, const std::vector<PitchPoint>& praat);
+
 } // namespace testkit
