@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
-#include <QAbstractButton>
 #include <QGridLayout>
 #include <QProgressBar>
 

@@ -1,6 +1,5 @@
 // The "RIFF" tab of the colour sheet: how the analysis pane draws the extra signal channels 1..4.
 #include <QCheckBox>
-#include <QPushButton>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -3,9 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QLabel>
 #include <QDir>
-#include <QLabel>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
