@@ -3,6 +3,7 @@
 #include "datafiles/ui/page_transfer.h"
 #include "platform/ui/wait_cursor.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>

@@ -710,6 +710,7 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         CursorFZeroUnclamped = YToFZeroUnclamped(axes, p.y());
         if (CursorListener() && !CtrlHeld() && m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0)
             CursorListener()(m_nCursorSample);
+        NotifyEegPointer();
         NotifyColumnListener(p.x());
         // The display-colour page's RIFF tab shows the selection's duration (with Shift held, only
         // while the pointer moves up or down).

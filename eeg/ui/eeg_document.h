@@ -13,6 +13,7 @@
 #include <vector>
 
 class CQuavelonDoc;
+class CQuavelonView;
 class CSelectionEEG;
 class CSelectionEEGHead;
 class CSelectionEEGTrial;
@@ -41,6 +42,10 @@ public:
     std::vector<std::vector<double>> traces1;
     bool twoChannels = false;         // the right channel shows the second side
     int icaCount = 4;                 // components of the last separation; bounds the single channel
+    // The independent components of the first side's channels (each `samples` values, times 3), and
+    // whether the pane and the head map work on them in place of the channels.
+    std::vector<std::vector<double>> components;
+    bool componentsShown = false;
     int phaseSingleTake = 1;          // the phase difference of one take (0: averaged over the trials)
     std::vector<int> headMapValues;   // one value per group-1 electrode, for the head map
 
@@ -83,5 +88,25 @@ bool EegChannelToSound(CQuavelonDoc& doc);
 // `sample` and `frequency` Hz (the sound's analysis frame and window) becomes its head-map value, and
 // the map is repainted. Nothing happens without the dialog, outside power mode or without a sound.
 void ShowHeadMapPower(CQuavelonDoc& doc, int sample, int frequency);
+// While the electrode selection is in similarity mode and components are shown: each group-1
+// channel's spectral likeness at `sample` to the component of the first side's channel field becomes
+// its head-map value, the map counts as computed and is repainted.
+void ShowHeadMapSimilarity(CQuavelonDoc& doc, int sample);
+// The independent components of the group-1 channels: min(the ICA count, channels) components
+// replace the blocks the pane shows, the count becomes that number, the first side's channel field
+// 0, the display sound component 0, and each channel's correlation with it the head-map values.
+// False, with nothing changed, when there is no group-1 channel or they cannot be separated.
+bool SeparateEegComponents(CQuavelonDoc& doc);
+// The head-map values from each group-1 channel's correlation in time with the component (or, with
+// no components, the channel) of the first side's channel field.
+void UpdateEegComponentCorrelation(CQuavelonDoc& doc);
+// The pointer over the analysis pane of an EEG document: the electrode selection shows the frequency
+// and time under it, and its head map follows (similarity while components are shown, else power).
+void OnEegPointer(CQuavelonDoc& doc, uint32_t sample, int frequency);
+// The phase-difference curve of an EEG document's two sides over the pane's shown range: the display
+// sound is rebuilt from the means first; a single take is left to the pane (false), which reads the
+// rebuilt sound's two channels; otherwise the curve is the truncated mean of the curves of every
+// trial, each made from that trial's values of both sides. False for a document without EEG.
+bool ComputeChannelPhaseDifference(CQuavelonView& view, bool singleTake);
 // Silences the display sound.
 void ClearSoundSamples(CQuavelonDoc& doc);

@@ -17,6 +17,8 @@
 #include <QWidget>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "display/ui/quavelon_view.h"
@@ -160,7 +162,43 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     side->addWidget(validate, row, 0);
     side->addWidget(cancel, row++, 1);
     m_buttonSpectro = EegPushButton(this, 2445, QStringLiteral("Show spectro"));
-    side->addWidget(m_buttonSpectro, row++, 0);
+    QPushButton* align = EegPushButton(this, 1181, QStringLiteral("Align time scales"));
+    side->addWidget(m_buttonSpectro, row, 0);
+    side->addWidget(align, row++, 1);
+    m_editSpectroFrequency = new QLineEdit(this);
+    m_editSpectroFrequency->setObjectName(QStringLiteral("IDC_2463"));
+    m_editSpectroTime = new QLineEdit(this);
+    m_editSpectroTime->setObjectName(QStringLiteral("IDC_2464"));
+    for (QLineEdit* readout : {m_editSpectroFrequency, m_editSpectroTime})
+        readout->setReadOnly(true);
+    m_editSpectroFrequency->setToolTip(QStringLiteral("Frequency under the pointer"));
+    m_editSpectroTime->setToolTip(QStringLiteral("Time under the pointer"));
+    m_editSpectroFrequency->hide();
+    side->addWidget(m_editSpectroFrequency, row, 0);
+    side->addWidget(m_editSpectroTime, row++, 1);
+    // The spectral display of the analysis pane, and the independent components.
+    const struct {
+        int id;
+        const char* caption;
+    } spectral[] = {{2447, "Fourier"}, {2446, "Cross spetral"}, {2448, "ITC"}, {2457, "ICA"}};
+    for (size_t k = 0; k < m_radioSpectral.size(); ++k) {
+        m_radioSpectral[k] = new QRadioButton(QString::fromLatin1(spectral[k].caption), this);
+        m_radioSpectral[k]->setObjectName(QStringLiteral("IDC_%1").arg(spectral[k].id));
+        m_radioSpectral[k]->setAutoExclusive(false);
+        side->addWidget(m_radioSpectral[k], row + int(k) / 2, int(k) % 2);
+    }
+    {
+        const CQuavelonView* view = GetActiveAnalysisView();
+        const int mode = !view ? 0 : view->EegCrossSpectral ? 1 : view->EegCoherence ? 2 : 0;
+        m_radioSpectral[size_t(mode)]->setChecked(true);
+    }
+    row += 2;
+    side->addWidget(new QLabel(QStringLiteral("ICA"), this), row, 0);
+    m_editIca = new QSpinBox(this);
+    m_editIca->setObjectName(QStringLiteral("IDC_2458"));
+    // A single channel gives one component; the field shows it.
+    m_editIca->setRange(1, eeg::kElectrodeCount);
+    side->addWidget(m_editIca, row++, 1);
     side->setRowStretch(row, 1);
     layout->addLayout(side);
 
@@ -175,6 +213,15 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
             SaveEegTexts(*m_pDoc);
     });
     connect(m_buttonSpectro, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowSpectro);
+    connect(align, &QPushButton::clicked, this, [] { CQuavelonView::AlignTimeScales(); });
+    for (int k = 0; k < 3; ++k)
+        connect(m_radioSpectral[size_t(k)], &QRadioButton::clicked, this, [this, k] { OnSpectralMode(k); });
+    connect(m_radioSpectral[3], &QRadioButton::clicked, this, &CSelectionEEGHead::OnIca);
+    connect(m_editIca, &QSpinBox::valueChanged, this, [this](int value) {
+        m_nIcaCount = value;
+        if (m_pDoc)
+            EegStateOf(*m_pDoc).icaCount = value;
+    });
     connect(validate, &QPushButton::clicked, this, &CSelectionEEGHead::OnValidate);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_radioGroup1, &QRadioButton::clicked, this, [this] { OnGroup(1); });
@@ -193,6 +240,10 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
 
     if (m_pDoc) {
         m_nIcaCount = 0;
+        {
+            const QSignalBlocker block(m_editIca);
+            m_editIca->setValue(EegStateOf(*m_pDoc).icaCount);
+        }
         m_editRate->setText(QString::number(m_pDoc->m_nFreqSamplingEEG));
         const QString map = m_pDoc->m_strElectrode;
         if (!map.isEmpty() && QFile::exists(map))
@@ -235,9 +286,69 @@ int CSelectionEEGHead::CountGroup(unsigned colour) const
 
 void CSelectionEEGHead::OnShowSpectro()
 {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->SetActivePage(PAGE_SPECTRO);
     m_bPowerMap = !m_bPowerMap;
     m_buttonSpectro->setText(m_bPowerMap ? QStringLiteral("Hide Spectro") : QStringLiteral("Show Spectro"));
+    // The pane shows the palette spectrogram under the map's frequencies, or none.
+    if (CQuavelonView* view = GetActiveAnalysisView()) {
+        view->SpectroMode = m_bPowerMap ? 3 : 0;
+        view->RefreshPane();
+    }
+    m_editSpectroFrequency->setVisible(m_bPowerMap != 0);
+    if (m_bPowerMap)
+        m_editSpectroTime->show();
     UpdateHeadMap();
+}
+
+void CSelectionEEGHead::OnSpectralMode(int mode)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    const auto showMode = [this](int k) {
+        for (size_t i = 0; i < m_radioSpectral.size(); ++i)
+            m_radioSpectral[i]->setChecked(int(i) == k);
+    };
+    const int current = !view ? 0 : view->EegCrossSpectral ? 1 : view->EegCoherence ? 2 : 0;
+    if (mode == 1 && (CountGroup(kEegGroup1Colour) == 0 || CountGroup(kEegGroup2Colour) == 0)) {
+        qv::QvMessageBox(QStringLiteral("You need to define 2 groups of electrodes for this function!"));
+        showMode(current);
+        return;
+    }
+    if (mode == 2 && (CountGroup(kEegGroup1Colour) != 1 || CountGroup(kEegGroup2Colour) != 0)) {
+        qv::QvMessageBox(QStringLiteral("You need to select one electrode and only one for this function!"));
+        showMode(current);
+        return;
+    }
+    showMode(mode);
+    if (!view)
+        return;
+    view->EegCrossSpectral = mode == 1 ? 1 : 0;
+    view->EegCoherence = mode == 2 ? 1 : 0;
+    view->RefreshPane();
+}
+
+void CSelectionEEGHead::OnIca()
+{
+    for (size_t i = 0; i < m_radioSpectral.size(); ++i)
+        m_radioSpectral[i]->setChecked(i == 3);
+    if (!m_pDoc || CountGroup(kEegGroup1Colour) == 0 || !SeparateEegComponents(*m_pDoc))
+        return;
+    m_nChannel = 0;
+    m_nIcaCount = EegStateOf(*m_pDoc).icaCount;
+    {
+        const QSignalBlocker block(m_editIca);
+        m_editIca->setValue(m_nIcaCount);
+    }
+    RefreshFields();
+    m_head->update();
+}
+
+void CSelectionEEGHead::ShowPointerReadouts(int frequency, uint32_t sample, uint32_t rate)
+{
+    m_editSpectroFrequency->setText(QString::asprintf("%u Hz", unsigned(std::max(frequency, 0))));
+    rate = std::max<uint32_t>(rate, 1);
+    m_editSpectroTime->setText(QString::asprintf("%u.%03u s", unsigned(sample / rate),
+                                                 unsigned(uint64_t(sample % rate) * 1000 / rate)));
 }
 
 void CSelectionEEGHead::UpdateHeadMap()
@@ -351,6 +462,8 @@ void CSelectionEEGHead::OnValidate()
         qv::QvMessageBox(QStringLiteral("Error: no electrode map loaded nor defined!"));
         return;
     }
+    if (m_pDoc)
+        EegStateOf(*m_pDoc).componentsShown = false;
     m_anGroup1.clear();
     m_anGroup2.clear();
     const QStringList items = ListItems();
@@ -460,8 +573,18 @@ void CSelectionEEGHead::OnChangeTrial()
 void CSelectionEEGHead::OnChangeChannel()
 {
     m_nChannel = m_editChannel->value();
-    if (m_pDoc)
-        EegStateOf(*m_pDoc).sides[m_crGroup == kEegGroup2Colour ? 1 : 0].channel = m_nChannel;
+    if (!m_pDoc)
+        return;
+    CEegDocState& state = EegStateOf(*m_pDoc);
+    state.sides[m_crGroup == kEegGroup2Colour ? 1 : 0].channel = m_nChannel;
+    // While components are shown the field picks the component heard and analysed; the map shows
+    // each channel's correlation with the reference.
+    if (state.componentsShown)
+        EegChannelToSound(*m_pDoc);
+    UpdateEegComponentCorrelation(*m_pDoc);
+    m_head->update();
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
 }
 
 bool CSelectionEEGHead::LoadMap(const QString& path)

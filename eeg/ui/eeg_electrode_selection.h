@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "eeg/electrode_map.h"
@@ -59,6 +60,15 @@ public:
     int CountGroup(unsigned colour) const;
     // "Show spectro" (2445): the head map in power mode in place of the electrode buttons, or back.
     void OnShowSpectro();
+    // The spectral display of the analysis pane: 0 Fourier, 1 cross-spectral (needs both groups),
+    // 2 inter-trial coherence (needs exactly one group-1 electrode and no group 2). A refused mode
+    // is reported and the pane keeps its mode.
+    void OnSpectralMode(int mode);
+    // "ICA" (2457): the group-1 channels separated into independent components, kept in the
+    // document's EEG set; the ICA field shows the number made.
+    void OnIca();
+    // The pointer readouts: the frequency under the pointer (2463) and its time (2464).
+    void ShowPointerReadouts(int frequency, uint32_t sample, uint32_t rate);
     // Shows the map (power map or computed similarity) or the electrode buttons, and repaints.
     void UpdateHeadMap();
     // Paints the head area: the outline under the buttons, or the map of the document's values.
@@ -105,4 +115,8 @@ private:
     QPushButton* m_buttonShowList = nullptr;
     QRadioButton* m_radioGroup1 = nullptr;
     QRadioButton* m_radioGroup2 = nullptr;
+    std::array<QRadioButton*, 4> m_radioSpectral{}; // Fourier, cross-spectral, ITC, ICA
+    QSpinBox* m_editIca = nullptr;
+    QLineEdit* m_editSpectroFrequency = nullptr;
+    QLineEdit* m_editSpectroTime = nullptr;
 };
