@@ -540,6 +540,7 @@ void CQuavelonView::NotifyCursorSample(uint32_t sample)
 
 void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
 {
+    PaintEegTracks(painter);
     PaintAnnotations(painter, c);
     DrawSelectionOverlay(painter, m_geometry, m_bSelectionActive ? m_rcSelection.normalized() : QRect());
     if (m_nPlayCursor >= 0) {

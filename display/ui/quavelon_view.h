@@ -222,6 +222,10 @@ public:
     static void
     SetEegPointerHook(std::function<void(CQuavelonDoc& doc, uint32_t sample, int frequency)> hook);
     void NotifyEegPointer();
+    // Paints over the curves of an EEG document (its tracks); called with the pane's painter at the
+    // end of every paint.
+    static void SetEegTrackPainter(std::function<void(CQuavelonView& view, QPainter& painter)> painter);
+    void PaintEegTracks(QPainter& painter);
     // With exactly two document windows, the one showing the longer time span shows the shorter span
     // from its own start; otherwise says that two windows are needed.
     static void AlignTimeScales();

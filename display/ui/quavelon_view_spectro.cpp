@@ -25,6 +25,11 @@ std::function<bool(CQuavelonView&, bool)>& ChannelPhaseHook()
     static std::function<bool(CQuavelonView&, bool)> hook;
     return hook;
 }
+std::function<void(CQuavelonView&, QPainter&)>& EegTrackPainter()
+{
+    static std::function<void(CQuavelonView&, QPainter&)> painter;
+    return painter;
+}
 std::function<void(CQuavelonDoc&, uint32_t, int)>& EegPointerHook()
 {
     static std::function<void(CQuavelonDoc&, uint32_t, int)> hook;
@@ -314,6 +319,20 @@ void CQuavelonView::NotifyEegPointer()
 {
     if (EegPointerHook() && !CtrlHeld() && m_pDocument && m_pDocument->m_bEegLoaded)
         EegPointerHook()(*m_pDocument, m_nCursorSample, m_nCursorFrequency);
+}
+
+void CQuavelonView::SetEegTrackPainter(std::function<void(CQuavelonView&, QPainter&)> painter)
+{
+    EegTrackPainter() = std::move(painter);
+}
+
+void CQuavelonView::PaintEegTracks(QPainter& painter)
+{
+    if (EegTrackPainter() && m_pDocument && m_pDocument->m_bEegLoaded) {
+        painter.save();
+        EegTrackPainter()(*this, painter);
+        painter.restore();
+    }
 }
 
 void CQuavelonView::AlignTimeScales()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "audio_io/ui/page_file.h"
 #include "display/ui/quavelon_view.h"
 #include "eeg/eeg_folder.h"
+#include "eeg/eeg_tracks.h"
 #include "eeg/head_map.h"
 #include "eeg/ica.h"
 #include "eeg/ui/eeg_channel_selection.h"
@@ -125,6 +127,7 @@ void ResetEegState(CQuavelonDoc& doc)
     state->icaCount = 4;
     state->components.clear();
     state->componentsShown = false;
+    state->tracksShown = false;
     state->phaseSingleTake = 1;
     state->headMapValues.clear();
 }
@@ -189,6 +192,7 @@ bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs)
         state.list1->setWindowTitle(QStringLiteral("Electrode list"));
     doc.m_bEegLoaded = 1;
     state.sides[0].read = true;
+    state.tracksShown = true;
     state.head = new CSelectionEEGHead(&doc, DialogParent());
     state.head->setWindowTitle(QStringLiteral("Electrode selection"));
     state.head->show();
@@ -532,4 +536,96 @@ void ClearSoundSamples(CQuavelonDoc& doc)
     const size_t bytes = size_t(doc.m_audio.m_nValidFrames) * doc.m_audio.m_nChannels * doc.m_audio.m_nBytesPerSample;
     if (doc.m_audio.Samples() && bytes > 0)
         std::memset(doc.m_audio.Samples(), 0, std::min(bytes, doc.m_audio.m_samples.size()));
+}
+
+void PaintEegTracks(CQuavelonView& view, QPainter& painter)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || !doc->m_bEegLoaded)
+        return;
+    CEegDocState& state = EegStateOf(*doc);
+    CSelectionEEGHead* head = state.head;
+    if (!state.tracksShown || state.samples <= 0)
+        return;
+    const PaneGeometry& g = view.Geometry();
+    const int columns = g.CurveWidth, left = g.LeftMargin, height = g.CurveHeight;
+    if (columns < 2 || height <= 0)
+        return;
+    painter.setClipRect(QRect(left, 0, columns, g.CurveBottom()));
+    // Over the power map's spectrogram the pens are inverted.
+    const bool inverted = head && head->m_bPowerMap;
+    const auto pen = [&](int colour) {
+        const uint32_t c = state.trackColours[size_t(colour)];
+        QColor q(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        if (inverted)
+            q = QColor(255 - q.red(), 255 - q.green(), 255 - q.blue());
+        painter.setPen(QPen(q, 1));
+    };
+    uint32_t begin = 0, end = 0;
+    view.GetDisplayRange(begin, end);
+    const double ratio =
+        doc->m_audio.m_nSampleRate > 0 ? double(doc->m_nFreqSamplingEEG) / doc->m_audio.m_nSampleRate : 1.0;
+    int y = eeg::kFirstTrackY;
+    const auto draw = [&](const std::vector<double>& block, const QString& label,
+                          eeg::EegTrackSpacing spacing, int labelWidth) {
+        y += spacing.advance;
+        QPolygon line;
+        for (int i = 1; i < columns; ++i) {
+            const int n = eeg::EegTrackSample(i, columns, begin, end, ratio,
+                                              std::min(state.samples, int(block.size())));
+            const double v = n < int(block.size()) ? block[size_t(n)] : 0.0;
+            line << QPoint(left + i, eeg::EegTrackRow(y, v, spacing.unit));
+        }
+        painter.drawPolyline(line);
+        painter.drawText(QRect(left, y - 24, label.size() * labelWidth, 24), Qt::AlignLeft | Qt::AlignTop,
+                         label);
+    };
+
+    const int c1 = state.componentsShown ? static_cast<int>(state.components.size())
+                   : head                ? head->CountGroup(kEegGroup1Colour)
+                                         : state.sides[0].selected;
+    const int c2 = head ? head->CountGroup(kEegGroup2Colour) : state.sides[1].selected;
+    const EegSide& one = state.sides[0];
+    const EegSide& two = state.sides[1];
+    if (c1 == 1 && !state.componentsShown) {
+        // The trials of the single channel.
+        pen(kTrial1Colour);
+        const eeg::EegTrackSpacing spacing = eeg::EegTrackSpacingFor(height, true);
+        for (int t = std::max(one.channel, 0); t < static_cast<int>(state.traces1.size()); ++t)
+            draw(state.traces1[size_t(t)], doc->m_eegTrialNames.value(t), spacing, 27);
+        return;
+    }
+    if (c1 <= 1 && c2 <= 0)
+        return;
+    const eeg::EegTrackSpacing spacing1 = eeg::EegTrackSpacingFor(height, one.trial != 0);
+    pen(state.componentsShown ? kIca1Colour : kChannel1Colour);
+    for (int i = std::max(one.channel, 0); i < c1; ++i) {
+        const std::vector<std::vector<double>>& blocks =
+            state.componentsShown ? state.components : state.traces1;
+        if (size_t(i) >= blocks.size())
+            break;
+        QString label;
+        if (state.componentsShown)
+            label = QStringLiteral("  ICA ") + QString::number(i + 1);
+        else {
+            label = QLatin1Char(' ') +
+                    doc->m_eegChannelNames.value(one.selection.size() > size_t(i) ? one.selection[size_t(i)]
+                                                                                  : -1) +
+                    QLatin1Char(' ');
+            // The trial field counts from 0; the label gives the trial's own number, as its name does.
+            if (one.trial != 0)
+                label += QStringLiteral(" Trial ") + QString::number(one.trial + 1);
+        }
+        draw(blocks[size_t(i)], label, spacing1, 18);
+    }
+    pen(state.componentsShown ? kIca2Colour : kChannel2Colour);
+    for (int i = std::max(two.channel, 0); i < c2 && size_t(i) < two.means.size(); ++i) {
+        QString label =
+            QLatin1Char(' ') +
+            doc->m_eegChannelNames.value(two.selection.size() > size_t(i) ? two.selection[size_t(i)] : -1) +
+            QLatin1Char(' ');
+        if (two.trial != 0)
+            label += QStringLiteral(" Trial ") + QString::number(two.trial + 1);
+        draw(two.means[size_t(i)], label, spacing1, 18);
+    }
 }

@@ -10,13 +10,27 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 class CQuavelonDoc;
 class CQuavelonView;
+class QPainter;
 class CSelectionEEG;
 class CSelectionEEGHead;
 class CSelectionEEGTrial;
+
+// Default track colours, in the order Channel1, Trial1, ICA1, Channel2, Trial2, ICA2.
+constexpr std::array<uint32_t, 6> kEegTrackColours = {0x0000FF, 0x0080FF, 0x0080B2,
+                                                      0xFF0000, 0x00FF80, 0x12FF80};
+enum EegTrackColour {
+    kChannel1Colour,
+    kTrial1Colour,
+    kIca1Colour,
+    kChannel2Colour,
+    kTrial2Colour,
+    kIca2Colour
+};
 
 struct EegSide {
     std::vector<int> selection; // file indexes, in selection order
@@ -46,6 +60,10 @@ public:
     // whether the pane and the head map work on them in place of the channels.
     std::vector<std::vector<double>> components;
     bool componentsShown = false;
+    // The tracks drawn over the analysis pane, and their colours (0x00BBGGRR): channel, trial and
+    // component colours of group 1, then of group 2.
+    bool tracksShown = false;
+    std::array<uint32_t, 6> trackColours = kEegTrackColours;
     int phaseSingleTake = 1;          // the phase difference of one take (0: averaged over the trials)
     std::vector<int> headMapValues;   // one value per group-1 electrode, for the head map
 
@@ -108,5 +126,9 @@ void OnEegPointer(CQuavelonDoc& doc, uint32_t sample, int frequency);
 // rebuilt sound's two channels; otherwise the curve is the truncated mean of the curves of every
 // trial, each made from that trial's values of both sides. False for a document without EEG.
 bool ComputeChannelPhaseDifference(CQuavelonView& view, bool singleTake);
+// The tracks of an EEG document over the analysis pane, while they are shown: the trials of a single
+// channel, or the channels (or components) of group 1 and the channels of group 2, each labelled,
+// from the channel fields on; inverted over the power map's spectrogram.
+void PaintEegTracks(CQuavelonView& view, QPainter& painter);
 // Silences the display sound.
 void ClearSoundSamples(CQuavelonDoc& doc);

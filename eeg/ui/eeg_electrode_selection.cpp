@@ -165,6 +165,8 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     QPushButton* align = EegPushButton(this, 1181, QStringLiteral("Align time scales"));
     side->addWidget(m_buttonSpectro, row, 0);
     side->addWidget(align, row++, 1);
+    m_buttonTracks = EegPushButton(this, 2444, QStringLiteral("Hide EEG tracks"));
+    side->addWidget(m_buttonTracks, row++, 0);
     m_editSpectroFrequency = new QLineEdit(this);
     m_editSpectroFrequency->setObjectName(QStringLiteral("IDC_2463"));
     m_editSpectroTime = new QLineEdit(this);
@@ -214,6 +216,7 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     });
     connect(m_buttonSpectro, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowSpectro);
     connect(align, &QPushButton::clicked, this, [] { CQuavelonView::AlignTimeScales(); });
+    connect(m_buttonTracks, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowTracks);
     for (int k = 0; k < 3; ++k)
         connect(m_radioSpectral[size_t(k)], &QRadioButton::clicked, this, [this, k] { OnSpectralMode(k); });
     connect(m_radioSpectral[3], &QRadioButton::clicked, this, &CSelectionEEGHead::OnIca);
@@ -245,6 +248,9 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
             m_editIca->setValue(EegStateOf(*m_pDoc).icaCount);
         }
         m_editRate->setText(QString::number(m_pDoc->m_nFreqSamplingEEG));
+        m_bTracksShown = EegStateOf(*m_pDoc).tracksShown ? 1 : 0;
+        m_buttonTracks->setText(m_bTracksShown ? QStringLiteral("Hide EEG tracks")
+                                               : QStringLiteral("Show EEG tracks"));
         const QString map = m_pDoc->m_strElectrode;
         if (!map.isEmpty() && QFile::exists(map))
             LoadMap(map);
@@ -299,6 +305,21 @@ void CSelectionEEGHead::OnShowSpectro()
     if (m_bPowerMap)
         m_editSpectroTime->show();
     UpdateHeadMap();
+}
+
+void CSelectionEEGHead::OnShowTracks()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->SetActivePage(PAGE_SPECTRO);
+    m_bTracksShown = m_bTracksShown ? 0 : 1;
+    if (m_pDoc)
+        EegStateOf(*m_pDoc).tracksShown = m_bTracksShown != 0;
+    if (CQuavelonView* view = GetActiveAnalysisView()) {
+        view->SpectroMode = m_bPowerMap ? 3 : 0;
+        view->RefreshPane();
+    }
+    m_buttonTracks->setText(m_bTracksShown ? QStringLiteral("Hide EEG tracks")
+                                           : QStringLiteral("Show EEG tracks"));
 }
 
 void CSelectionEEGHead::OnSpectralMode(int mode)

@@ -60,6 +60,9 @@ public:
     int CountGroup(unsigned colour) const;
     // "Show spectro" (2445): the head map in power mode in place of the electrode buttons, or back.
     void OnShowSpectro();
+    // "Hide EEG tracks" (2444): hides the tracks over the analysis pane, or shows them again; the pane
+    // keeps the palette spectrogram while the power map is shown, else none.
+    void OnShowTracks();
     // The spectral display of the analysis pane: 0 Fourier, 1 cross-spectral (needs both groups),
     // 2 inter-trial coherence (needs exactly one group-1 electrode and no group 2). A refused mode
     // is reported and the pane keeps its mode.
@@ -102,6 +105,7 @@ private:
     QPointer<CQuavelonDoc> m_pDoc;
     QWidget* m_head = nullptr;
     QPushButton* m_buttonSpectro = nullptr;
+    QPushButton* m_buttonTracks = nullptr;
     std::vector<eeg::HeadPoint> m_centres;
     eeg::HeadEllipse m_outline;
     std::vector<int> m_cells; // the electrodes' cells, computed on the first map painted

@@ -9,4 +9,5 @@ void RegisterEegUi()
     CQuavelonDoc::AddNewDocumentHook(ResetEegState);
     CQuavelonView::SetEegPointerHook(OnEegPointer);
     CQuavelonView::SetChannelPhaseHook(ComputeChannelPhaseDifference);
+    CQuavelonView::SetEegTrackPainter(PaintEegTracks);
 }

@@ -23,6 +23,7 @@
 #include "display/spectrogram_colors.h"
 #include "display/ui/quavelon_view.h"
 #include "eeg/eeg_folder.h"
+#include "eeg/eeg_tracks.h"
 #include "eeg/head_map.h"
 #include "eeg/ui/eeg_channel_selection.h"
 #include "eeg/ui/eeg_document.h"
@@ -706,4 +707,54 @@ TEST_F(EegImportTest, PhaseCurveIsAveragedOverTheTrials)
     EXPECT_EQ(State().phaseSingleTake, 1);
     ASSERT_EQ(View().m_channelPhaseCurve.size(), averaged.size());
     EXPECT_NE(View().m_channelPhaseCurve, averaged);
+}
+
+// The tracks over the pane: the trials of a single channel, each on its own line in the trial colour
+// at its values; "Hide EEG tracks" hides them and shows them again.
+TEST_F(EegImportTest, TracksAreDrawnOverThePaneAndCanBeHidden)
+{
+    ShowFrame(QSize(1600, 1000));
+    ReadCzAlone();
+    if (HasFatalFailure())
+        return;
+    ShowWholeSound();
+    ASSERT_TRUE(State().tracksShown);
+    const QColor trial(0xFF, 0x80, 0x00); // 0x0080FF
+    const PaneGeometry& g = View().Geometry();
+    const eeg::EegTrackSpacing spacing = eeg::EegTrackSpacingFor(g.CurveHeight, true);
+    const int x = g.LeftMargin + g.CurveWidth - 10; // shows the last sample: 0, 0 and 3 microvolts
+    const auto count = [&](const QImage& image) {
+        int n = 0;
+        for (int yy = 0; yy < image.height(); ++yy)
+            for (int xx = 0; xx < image.width(); ++xx)
+                n += QColor(image.pixel(xx, yy)) == trial ? 1 : 0;
+        return n;
+    };
+    View().RefreshPane();
+    QImage image = View().grab().toImage();
+    const struct {
+        int trial;
+        double value;
+    } cases[] = {{0, 0.0}, {1, 0.0}, {2, 3.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trial);
+        const int y = eeg::kFirstTrackY + (c.trial + 1) * spacing.advance;
+        EXPECT_EQ(QColor(image.pixel(x, eeg::EegTrackRow(y, c.value, spacing.unit))), trial);
+    }
+    const int shown = count(image);
+    EXPECT_GT(shown, g.CurveWidth);
+
+    auto* tracks = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2444"));
+    ASSERT_NE(tracks, nullptr);
+    EXPECT_EQ(tracks->text(), QStringLiteral("Hide EEG tracks"));
+    tracks->click();
+    EXPECT_FALSE(State().tracksShown);
+    EXPECT_EQ(tracks->text(), QStringLiteral("Show EEG tracks"));
+    EXPECT_EQ(View().SpectroMode, 0);
+    View().RefreshPane();
+    EXPECT_EQ(count(View().grab().toImage()), 0);
+    tracks->click();
+    EXPECT_TRUE(State().tracksShown);
+    View().RefreshPane();
+    EXPECT_EQ(count(View().grab().toImage()), shown);
 }
