@@ -25,6 +25,7 @@
 #include "layers/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/ui/wait_cursor.h"
 
 namespace {
@@ -84,6 +85,11 @@ bool AdoptEegSound(CQuavelonDoc& doc, const std::vector<int16_t>& sound)
 CEegDocState::CEegDocState(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("EegSet"));
+    for (size_t k = 0; k < trackColours.size(); ++k)
+        trackColours[k] =
+            uint32_t(qv::Profile::GetInt(QStringLiteral("EEG"), QString::fromLatin1(kEegTrackColourKeys[k]),
+                                         int(kEegTrackColours[k]))) &
+            0xFFFFFF;
 }
 
 CEegDocState& EegStateOf(CQuavelonDoc& doc)

@@ -31,6 +31,9 @@ enum EegTrackColour {
     kTrial2Colour,
     kIca2Colour
 };
+// Their keys in the profile section "EEG", in the same order.
+constexpr std::array<const char*, 6> kEegTrackColourKeys = {"Channel1Color", "Trial1Color", "ICA1Color",
+                                                            "Channel2Color", "Trial2Color", "ICA2Color"};
 
 struct EegSide {
     std::vector<int> selection; // file indexes, in selection order
@@ -61,7 +64,7 @@ public:
     std::vector<std::vector<double>> components;
     bool componentsShown = false;
     // The tracks drawn over the analysis pane, and their colours (0x00BBGGRR): channel, trial and
-    // component colours of group 1, then of group 2.
+    // component colours of group 1, then of group 2, read from the profile when the set is made.
     bool tracksShown = false;
     std::array<uint32_t, 6> trackColours = kEegTrackColours;
     int phaseSingleTake = 1;          // the phase difference of one take (0: averaged over the trials)

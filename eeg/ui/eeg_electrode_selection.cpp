@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -167,6 +168,25 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     side->addWidget(align, row++, 1);
     m_buttonTracks = EegPushButton(this, 2444, QStringLiteral("Hide EEG tracks"));
     side->addWidget(m_buttonTracks, row++, 0);
+    // The track colours of the current group, each with its swatch.
+    const struct {
+        int button, swatch;
+        const char* caption;
+        TrackColourKind kind;
+    } colours[] = {{2461, 2462, "ICA color", kIcaColour},
+                   {2450, 2451, "Trial color", kTrialColour},
+                   {2452, 2453, "Channel color", kChannelColour}};
+    for (const auto& c : colours) {
+        QPushButton* button = EegPushButton(this, c.button, QString::fromLatin1(c.caption));
+        auto* swatch = new QLabel(this);
+        swatch->setObjectName(QStringLiteral("IDC_%1").arg(c.swatch));
+        swatch->setFixedSize(24, 16);
+        swatch->setAutoFillBackground(true);
+        m_swatches[size_t(c.kind)] = swatch;
+        side->addWidget(button, row, 0);
+        side->addWidget(swatch, row++, 1);
+        connect(button, &QPushButton::clicked, this, [this, kind = c.kind] { OnTrackColour(kind); });
+    }
     m_editSpectroFrequency = new QLineEdit(this);
     m_editSpectroFrequency->setObjectName(QStringLiteral("IDC_2463"));
     m_editSpectroTime = new QLineEdit(this);
@@ -241,6 +261,13 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     m_timer.setInterval(3000);
     connect(&m_timer, &QTimer::timeout, this, &CSelectionEEGHead::OnValidate);
 
+    m_colorChooser = [this](const QColor& initial) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(initial, this);
+        if (!c.isValid())
+            return std::nullopt;
+        return c;
+    };
+    PaintSwatches();
     if (m_pDoc) {
         m_nIcaCount = 0;
         {
@@ -305,6 +332,39 @@ void CSelectionEEGHead::OnShowSpectro()
     if (m_bPowerMap)
         m_editSpectroTime->show();
     UpdateHeadMap();
+}
+
+int CSelectionEEGHead::TrackColourIndex(TrackColourKind kind) const
+{
+    const int first = m_crGroup == kEegGroup2Colour ? kChannel2Colour : kChannel1Colour;
+    return first + (kind == kChannelColour ? 0 : kind == kTrialColour ? 1 : 2);
+}
+
+void CSelectionEEGHead::PaintSwatches()
+{
+    for (TrackColourKind kind : {kIcaColour, kTrialColour, kChannelColour}) {
+        const uint32_t c = m_pDoc ? EegStateOf(*m_pDoc).trackColours[size_t(TrackColourIndex(kind))]
+                                  : kEegTrackColours[size_t(TrackColourIndex(kind))];
+        QPalette palette = m_swatches[size_t(kind)]->palette();
+        palette.setColor(QPalette::Window,
+                         QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+        m_swatches[size_t(kind)]->setPalette(palette);
+    }
+}
+
+void CSelectionEEGHead::OnTrackColour(TrackColourKind kind)
+{
+    if (!m_pDoc || !m_colorChooser)
+        return;
+    uint32_t& colour = EegStateOf(*m_pDoc).trackColours[size_t(TrackColourIndex(kind))];
+    const std::optional<QColor> chosen =
+        m_colorChooser(QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
+    if (!chosen)
+        return;
+    colour = uint32_t(chosen->red()) | (uint32_t(chosen->green()) << 8) | (uint32_t(chosen->blue()) << 16);
+    PaintSwatches();
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
 }
 
 void CSelectionEEGHead::OnShowTracks()
@@ -576,6 +636,7 @@ void CSelectionEEGHead::OnGroup(int group)
         if (group == 2)
             state.twoChannels = true;
     }
+    PaintSwatches();
     RefreshFields();
 }
 

@@ -2,11 +2,14 @@
 // The modeless "Electrode selection" dialog of an EEG set: a head seen from above with the 75
 // electrodes of the extended 10-20 system (a check button and a name label each), electrode maps,
 // two electrode groups that become the two channel lists, and the EEG fields of the document.
+#include <QColor>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "eeg/electrode_map.h"
@@ -63,6 +66,12 @@ public:
     // "Hide EEG tracks" (2444): hides the tracks over the analysis pane, or shows them again; the pane
     // keeps the palette spectrogram while the power map is shown, else none.
     void OnShowTracks();
+    // "ICA color" (2461), "Trial color" (2450), "Channel color" (2452): the colour of the current
+    // group's component, trial or channel tracks, chosen from the current one; the swatches show them.
+    enum TrackColourKind { kIcaColour, kTrialColour, kChannelColour };
+    void OnTrackColour(TrackColourKind kind);
+    // Chooses a colour starting from the one given; nothing when cancelled. Replaceable in tests.
+    std::function<std::optional<QColor>(const QColor& initial)> m_colorChooser;
     // The spectral display of the analysis pane: 0 Fourier, 1 cross-spectral (needs both groups),
     // 2 inter-trial coherence (needs exactly one group-1 electrode and no group 2). A refused mode
     // is reported and the pane keeps its mode.
@@ -106,6 +115,9 @@ private:
     QWidget* m_head = nullptr;
     QPushButton* m_buttonSpectro = nullptr;
     QPushButton* m_buttonTracks = nullptr;
+    std::array<QLabel*, 3> m_swatches{}; // ICA, trial and channel colours of the current group
+    void PaintSwatches();
+    int TrackColourIndex(TrackColourKind kind) const;
     std::vector<eeg::HeadPoint> m_centres;
     eeg::HeadEllipse m_outline;
     std::vector<int> m_cells; // the electrodes' cells, computed on the first map painted

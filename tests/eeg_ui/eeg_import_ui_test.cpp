@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -757,4 +758,57 @@ TEST_F(EegImportTest, TracksAreDrawnOverThePaneAndCanBeHidden)
     EXPECT_TRUE(State().tracksShown);
     View().RefreshPane();
     EXPECT_EQ(count(View().grab().toImage()), shown);
+}
+
+// The colour buttons set the current group's track colours from the colour shown, paint their
+// swatches, and the tracks take them; a cancelled choice changes nothing.
+TEST_F(EegImportTest, ColourButtonsSetTheGroupsTrackColours)
+{
+    ShowFrame(QSize(1600, 1000));
+    ReadCzAlone();
+    if (HasFatalFailure())
+        return;
+    ShowWholeSound();
+    std::optional<QColor> answer;
+    QColor offered;
+    Head().m_colorChooser = [&](const QColor& initial) {
+        offered = initial;
+        return answer;
+    };
+    const auto swatch = [&](int id) {
+        return Head().findChild<QLabel*>(QStringLiteral("IDC_%1").arg(id))->palette().color(QPalette::Window);
+    };
+    const auto toColour = [](uint32_t c) {
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    const struct {
+        int group, button, swatch, index;
+    } cases[] = {
+        {1, 2461, 2462, kIca1Colour}, {1, 2450, 2451, kTrial1Colour}, {1, 2452, 2453, kChannel1Colour},
+        {2, 2461, 2462, kIca2Colour}, {2, 2450, 2451, kTrial2Colour}, {2, 2452, 2453, kChannel2Colour},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button + 10000 * c.group);
+        Head().OnGroup(c.group);
+        const uint32_t before = State().trackColours[size_t(c.index)];
+        EXPECT_EQ(swatch(c.swatch), toColour(before));
+        auto* button = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(c.button));
+        ASSERT_NE(button, nullptr);
+        answer.reset();
+        button->click();
+        EXPECT_EQ(offered, toColour(before));
+        EXPECT_EQ(State().trackColours[size_t(c.index)], before);
+        answer = QColor(10 * c.index + 5, 200, 30);
+        button->click();
+        EXPECT_EQ(toColour(State().trackColours[size_t(c.index)]), *answer);
+        EXPECT_EQ(swatch(c.swatch), *answer);
+    }
+    // The trials of the single channel are drawn in the new trial colour of group 1.
+    Head().OnGroup(1);
+    View().RefreshPane();
+    const QImage image = View().grab().toImage();
+    const PaneGeometry& g = View().Geometry();
+    const int y = eeg::kFirstTrackY + eeg::EegTrackSpacingFor(g.CurveHeight, true).advance;
+    EXPECT_EQ(QColor(image.pixel(g.LeftMargin + g.CurveWidth - 10, y)),
+              toColour(State().trackColours[kTrial1Colour]));
 }
