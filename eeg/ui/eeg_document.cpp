@@ -550,7 +550,7 @@ void PaintEegTracks(CQuavelonView& view, QPainter& painter)
     if (!doc || !doc->m_bEegLoaded)
         return;
     CEegDocState& state = EegStateOf(*doc);
-    CSelectionEEGHead* head = state.head;
+    const CSelectionEEGHead* head = state.head;
     if (!state.tracksShown || state.samples <= 0)
         return;
     const PaneGeometry& g = view.Geometry();
@@ -587,10 +587,10 @@ void PaintEegTracks(CQuavelonView& view, QPainter& painter)
                          label);
     };
 
-    const int c1 = state.componentsShown ? static_cast<int>(state.components.size())
-                   : head                ? head->CountGroup(kEegGroup1Colour)
-                                         : state.sides[0].selected;
-    const int c2 = head ? head->CountGroup(kEegGroup2Colour) : state.sides[1].selected;
+    // The channels read for each group (a single channel of group 1 brings its trials).
+    const int c1 =
+        state.componentsShown ? static_cast<int>(state.components.size()) : state.sides[0].selected;
+    const int c2 = state.sides[1].selected;
     const EegSide& one = state.sides[0];
     const EegSide& two = state.sides[1];
     if (c1 == 1 && !state.componentsShown) {

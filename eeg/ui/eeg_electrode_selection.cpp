@@ -311,9 +311,10 @@ QStringList CSelectionEEGHead::ListItems() const
 
 int CSelectionEEGHead::CountGroup(unsigned colour) const
 {
+    // The buttons checked, as Validate reads them: a loaded map checks its electrodes without a click.
     int count = 0;
-    for (const ELECTRODE& e : m_aElectrode)
-        count += e.selected && e.colour == colour ? 1 : 0;
+    for (size_t i = 0; i < m_aElectrode.size(); ++i)
+        count += m_buttons[i]->isChecked() && m_aElectrode[i].colour == colour ? 1 : 0;
     return count;
 }
 

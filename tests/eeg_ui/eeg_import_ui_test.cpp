@@ -812,3 +812,21 @@ TEST_F(EegImportTest, ColourButtonsSetTheGroupsTrackColours)
     EXPECT_EQ(QColor(image.pixel(g.LeftMargin + g.CurveWidth - 10, y)),
               toColour(State().trackColours[kTrial1Colour]));
 }
+
+// The electrodes a loaded map checks form group 1 without a click: the head-map and component
+// commands count them as Validate reads them.
+TEST_F(EegImportTest, ElectrodesCheckedByAMapFormGroupOne)
+{
+    WriteSet();
+    ASSERT_TRUE(Import());
+    const QString map = QDir(m_dir).filePath(QStringLiteral("head.map"));
+    Write(map, "-Nz;-Fp1;+Cz;");
+    m_chosen = map;
+    Head().OnLoadMapping();
+    EXPECT_EQ(Head().CountGroup(kEegGroup1Colour), 1);
+    EXPECT_EQ(Head().CountGroup(kEegGroup2Colour), 0);
+    Head().OnValidate();
+    ASSERT_EQ(State().sides[0].selected, 1);
+    Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2457"))->click();
+    EXPECT_EQ(State().components.size(), 1u);
+}
