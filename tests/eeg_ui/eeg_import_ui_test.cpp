@@ -105,6 +105,14 @@ protected:
         Head().m_bMapLoaded = 1;
         Head().OnValidate();
     }
+    // The frame on screen with the trials of Cz read and all of them shown.
+    void ShowCzTrials()
+    {
+        ShowFrame(QSize(1600, 1000));
+        ReadCzAlone();
+        if (!HasFatalFailure())
+            ShowWholeSound();
+    }
     // The layer pane shows the whole display sound.
     void ShowWholeSound()
     {
@@ -714,11 +722,9 @@ TEST_F(EegImportTest, PhaseCurveIsAveragedOverTheTrials)
 // at its values; "Hide EEG tracks" hides them and shows them again.
 TEST_F(EegImportTest, TracksAreDrawnOverThePaneAndCanBeHidden)
 {
-    ShowFrame(QSize(1600, 1000));
-    ReadCzAlone();
+    ShowCzTrials();
     if (HasFatalFailure())
         return;
-    ShowWholeSound();
     ASSERT_TRUE(State().tracksShown);
     const QColor trial(0xFF, 0x80, 0x00); // 0x0080FF
     const PaneGeometry& g = View().Geometry();
@@ -764,11 +770,9 @@ TEST_F(EegImportTest, TracksAreDrawnOverThePaneAndCanBeHidden)
 // swatches, and the tracks take them; a cancelled choice changes nothing.
 TEST_F(EegImportTest, ColourButtonsSetTheGroupsTrackColours)
 {
-    ShowFrame(QSize(1600, 1000));
-    ReadCzAlone();
+    ShowCzTrials();
     if (HasFatalFailure())
         return;
-    ShowWholeSound();
     std::optional<QColor> answer;
     QColor offered;
     Head().m_colorChooser = [&](const QColor& initial) {
