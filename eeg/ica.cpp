@@ -172,3 +172,28 @@ std::vector<double> RunIca(const std::vector<double>& data, size_t n, size_t m, 
         }
     return out;
 }
+
+std::vector<std::vector<double>> EegIndependentComponents(const std::vector<std::vector<double>>& channels,
+                                                          int rows, int count)
+{
+    const size_t c = channels.size();
+    if (c == 0 || rows < 2 || count < 1)
+        return {};
+    const size_t d = size_t(rows);
+    for (const std::vector<double>& channel : channels)
+        if (channel.size() < d)
+            return {};
+    const size_t k = std::min(size_t(count), c);
+    std::vector<double> x(d * c);
+    for (size_t t = 0; t < d; ++t)
+        for (size_t i = 0; i < c; ++i)
+            x[t * c + i] = channels[i][t];
+    const std::vector<double> s = RunIca(x, d, c, k, 0);
+    if (s.size() != d * k)
+        return {};
+    std::vector<std::vector<double>> components(k, std::vector<double>(d));
+    for (size_t t = 0; t < d; ++t)
+        for (size_t j = 0; j < k; ++j)
+            components[j][t] = s[t * k + j] * 3.0;
+    return components;
+}

@@ -296,11 +296,14 @@ void CPageSpectro::OnInitDialog()
     m_checkHarmonics = new QCheckBox(QStringLiteral("Harmonics"), image);
     m_checkHarmonics->setObjectName(QStringLiteral("HarmonicPeaks"));
     m_checkHarmonics->setToolTip(QStringLiteral("Mark the harmonic peaks on the spectrogram"));
+    auto* alignTimes = Compact(new QPushButton(QStringLiteral("Align time scales"), image));
+    alignTimes->setObjectName(Id(1124));
+    alignTimes->setToolTip(QStringLiteral("Show the same time span in two document windows"));
     auto* checks = new QGridLayout;
-    AddInRows(
-        checks, 0,
-        {m_checkLink, m_checkSecondHarmonic, m_checkInterpolate, m_checkHarmonics, m_checkGrid, m_checkEeg},
-        2);
+    AddInRows(checks, 0,
+              {m_checkLink, m_checkSecondHarmonic, m_checkInterpolate, m_checkHarmonics, m_checkGrid,
+               m_checkEeg, alignTimes},
+              2);
     grid->addLayout(checks, row++, 0, 1, 3);
     m_checkAlign = new QCheckBox(QStringLiteral("Align with F0 scale"), image);
     m_checkAlign->setObjectName(Id(1113));
@@ -318,6 +321,7 @@ void CPageSpectro::OnInitDialog()
             OnAlignWithFoScale(on);
     });
     connect(alignOnce, &QPushButton::clicked, this, [this] { OnAlignOnce(); });
+    connect(alignTimes, &QPushButton::clicked, this, [] { CQuavelonView::AlignTimeScales(); });
     m_comboWindow = new QComboBox(image);
     m_comboWindow->setObjectName(Id(1069));
     m_comboWindow->setToolTip(QStringLiteral("Select spectrogram window type"));
@@ -840,6 +844,11 @@ void CPageSpectro::LoadControls()
         return;
     m_bLoading = true;
     const CAudioBuffer& a = doc->m_audio;
+    // EEG data is shown in palette colour.
+    if (doc->m_bEegLoaded && view->SpectroMode != 3) {
+        view->SpectroMode = 3;
+        view->RefreshPane();
+    }
     if (auto* b = m_modeGroup->button(std::clamp(view->SpectroMode, 0, 3)))
         b->setChecked(true);
     const int kind = view->LpcSpectrogram ? 1 : view->WaveletSpectrogram ? 2 : 0;
@@ -947,8 +956,9 @@ void CPageSpectro::ApplyFrequencyMaximum(int percent)
     const uint32_t rate = std::max<uint32_t>(Doc()->m_audio.m_nSampleRate, 1);
     if (percent <= 0)
         return;
-    // At least 200 Hz above the minimum.
-    const int gap = int((200 * 200 + rate - 1) / rate);
+    // At least 200 Hz above the minimum; EEG rates are too low for that, so EEG data keeps only a
+    // band of one percent.
+    const int gap = Doc()->m_bEegLoaded ? 1 : int((200 * 200 + rate - 1) / rate);
     view->SpectroFMax = std::min(100, std::max(percent, view->SpectroFMin + gap));
     view->m_waveletSettings.topPercent = view->SpectroFMax;
     view->AlignedWithFoScale = 0;
@@ -1556,8 +1566,9 @@ void CPageSpectro::OnPhaseFrequency(int which, int value, bool released)
     field = std::max(0, value);
     m_phaseCaptions[which]->setText(QString::asprintf("%u Hz", unsigned(field)));
     if (released) {
-        // The inter-channel phase curve of the new frequencies (a single take of the sound).
-        view->ComputeChannelPhaseCurve();
+        // The inter-channel phase curve of the new frequencies: with "Filters" off, averaged over the
+        // takes of a document that has several (an EEG recording's trials).
+        view->ComputeChannelPhaseCurve(m_bStereoFilters != 0);
         view->RefreshPane();
     }
 }

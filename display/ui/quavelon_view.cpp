@@ -549,6 +549,7 @@ void CQuavelonView::NotifyCursorSample(uint32_t sample)
 
 void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
 {
+    PaintEegTracks(painter);
     PaintAnnotations(painter, c);
     DrawSelectionOverlay(painter, m_geometry, m_bSelectionActive ? m_rcSelection.normalized() : QRect());
     if (m_nPlayCursor >= 0) {
@@ -725,6 +726,7 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         CursorFZeroUnclamped = YToFZeroUnclamped(axes, p.y());
         if (CursorListener() && !CtrlHeld() && m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0)
             CursorListener()(m_nCursorSample);
+        NotifyEegPointer();
         NotifyColumnListener(p.x());
         // The display-colour page's RIFF tab shows the selection's duration (with Shift held, only
         // while the pointer moves up or down).

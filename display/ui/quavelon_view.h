@@ -222,6 +222,18 @@ public:
     static void SetCursorListener(std::function<void(uint32_t sample)> listener);
     // Tells the listener of a sample under the mouse over the layer pane.
     static void NotifyCursorSample(uint32_t sample);
+    // Told the document, the sample and the spectrogram frequency (Hz) under the mouse at every move
+    // over the curve area (not while Ctrl holds the cursor); the EEG head map follows it.
+    static void
+    SetEegPointerHook(std::function<void(CQuavelonDoc& doc, uint32_t sample, int frequency)> hook);
+    void NotifyEegPointer();
+    // Paints over the curves of an EEG document (its tracks); called with the pane's painter at the
+    // end of every paint.
+    static void SetEegTrackPainter(std::function<void(CQuavelonView& view, QPainter& painter)> painter);
+    void PaintEegTracks(QPainter& painter);
+    // With exactly two document windows, the one showing the longer time span shows the shorter span
+    // from its own start; otherwise says that two windows are needed.
+    static void AlignTimeScales();
     // The wavelet bank of the wavelet spectrogram and section, built for the sound's rate.
     CWaveletBank m_waveletBank;
     WaveletSettings m_waveletSettings;
@@ -246,7 +258,15 @@ public:
     // first phase frequency on channel 0 against the second's on channel 1, through a fixed-length
     // copy of the wavelet bank (the pane's own bank is left as it is). Empty for other sounds. The
     // curve is drawn over the spectrogram band while the shown range stays the one it was made for.
-    void ComputeChannelPhaseCurve();
+    // With `singleTake` off, a document whose set of takes can be averaged (an EEG recording) gives
+    // the curve averaged over its takes through the phase hook.
+    void ComputeChannelPhaseCurve(bool singleTake = true);
+    // Answers the curve for a document it handles (true), else leaves it to the sound's two channels.
+    static void SetChannelPhaseHook(std::function<bool(CQuavelonView& view, bool singleTake)> hook);
+    // The phase curve of two channel views at a rate over the shown range [begin, end); empty when
+    // the bank of the pane's wavelet settings cannot be built with two bands.
+    std::vector<int> PhaseCurveOfChannels(const PcmChannelView& left, const PcmChannelView& right,
+                                          uint32_t rate, uint32_t begin, uint32_t end) const;
     std::vector<int> m_channelPhaseCurve;
     uint32_t m_nPhaseCurveBegin = 0, m_nPhaseCurveEnd = 0;
     // Forgets the live band (a new screen of a take, or the take's end).

@@ -7,15 +7,34 @@
 #include <algorithm>
 
 #include "analysis/transforms.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
 #include "audio_io/ui/page_record.h"
 #include "display/spectrogram_colors.h"
 #include "display/spectrogram_passes.h"
 #include "display/ui/quavelon_view.h"
 #include "display/ui/render_spectrogram.h"
 #include "display/ui/render_value_scales.h"
+#include "layers/ui/wave_view.h"
+#include "platform/message_box.h"
 
 namespace {
+std::function<bool(CQuavelonView&, bool)>& ChannelPhaseHook()
+{
+    static std::function<bool(CQuavelonView&, bool)> hook;
+    return hook;
+}
+std::function<void(CQuavelonView&, QPainter&)>& EegTrackPainter()
+{
+    static std::function<void(CQuavelonView&, QPainter&)> painter;
+    return painter;
+}
+std::function<void(CQuavelonDoc&, uint32_t, int)>& EegPointerHook()
+{
+    static std::function<void(CQuavelonDoc&, uint32_t, int)> hook;
+    return hook;
+}
 QRgb ToRgb(COLORREF c)
 {
     return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -212,24 +231,37 @@ void CQuavelonView::PaintLiveSpectrogram(QPainter& painter) const
     painter.restore();
 }
 
-void CQuavelonView::ComputeChannelPhaseCurve()
+std::vector<int> CQuavelonView::PhaseCurveOfChannels(const PcmChannelView& left, const PcmChannelView& right,
+                                                     uint32_t rate, uint32_t begin, uint32_t end) const
+{
+    WaveletSettings settings = m_waveletSettings;
+    settings.fixedLength = 1;
+    CWaveletBank bank;
+    if (rate == 0 || !bank.Build(rate, settings) || bank.Bands() < 2)
+        return {};
+    return ChannelPhaseDifferenceCurve(bank, left, right, begin, end, m_geometry.CurveWidth,
+                                       m_waveletSettings.firstPhaseFreq, m_waveletSettings.secondPhaseFreq);
+}
+
+void CQuavelonView::SetChannelPhaseHook(std::function<bool(CQuavelonView&, bool)> hook)
+{
+    ChannelPhaseHook() = std::move(hook);
+}
+
+void CQuavelonView::ComputeChannelPhaseCurve(bool singleTake)
 {
     m_channelPhaseCurve.clear();
     if (!m_pDocument)
+        return;
+    if (ChannelPhaseHook() && ChannelPhaseHook()(*this, singleTake))
         return;
     const CAudioBuffer& a = m_pDocument->m_audio;
     if (a.m_nChannels != 2 || a.m_nBytesPerSample != 2 || !a.Samples() || a.m_nSampleRate == 0)
         return;
     uint32_t begin = 0, end = 0;
     GetDisplayRange(begin, end);
-    WaveletSettings settings = m_waveletSettings;
-    settings.fixedLength = 1;
-    CWaveletBank bank;
-    if (!bank.Build(a.m_nSampleRate, settings) || bank.Bands() < 2)
-        return;
-    m_channelPhaseCurve = ChannelPhaseDifferenceCurve(bank, a.ChannelView(0), a.ChannelView(1), begin, end,
-                                                      m_geometry.CurveWidth, m_waveletSettings.firstPhaseFreq,
-                                                      m_waveletSettings.secondPhaseFreq);
+    m_channelPhaseCurve =
+        PhaseCurveOfChannels(a.ChannelView(0), a.ChannelView(1), a.m_nSampleRate, begin, end);
     m_nPhaseCurveBegin = begin;
     m_nPhaseCurveEnd = end;
 }
@@ -276,4 +308,60 @@ void CQuavelonView::OnFilePrint()
     painter.setWindow(image.rect());
     painter.drawImage(0, 0, image);
     painter.end();
+}
+
+void CQuavelonView::SetEegPointerHook(std::function<void(CQuavelonDoc&, uint32_t, int)> hook)
+{
+    EegPointerHook() = std::move(hook);
+}
+
+void CQuavelonView::NotifyEegPointer()
+{
+    if (EegPointerHook() && !CtrlHeld() && m_pDocument && m_pDocument->m_bEegLoaded)
+        EegPointerHook()(*m_pDocument, m_nCursorSample, m_nCursorFrequency);
+}
+
+void CQuavelonView::SetEegTrackPainter(std::function<void(CQuavelonView&, QPainter&)> painter)
+{
+    EegTrackPainter() = std::move(painter);
+}
+
+void CQuavelonView::PaintEegTracks(QPainter& painter)
+{
+    if (EegTrackPainter() && m_pDocument && m_pDocument->m_bEegLoaded) {
+        painter.save();
+        EegTrackPainter()(*this, painter);
+        painter.restore();
+    }
+}
+
+void CQuavelonView::AlignTimeScales()
+{
+    struct Window {
+        CQuavelonView* view;
+        CWaveView* layers;
+        uint32_t begin, end, rate;
+    };
+    std::vector<Window> windows;
+    if (CMainFrame* frame = GetMainFrame())
+        for (CSplitFrame* split : frame->SplitFrames()) {
+            CQuavelonView* view = split ? split->GetAnalysisView() : nullptr;
+            CWaveView* layers = split ? split->GetLayerView() : nullptr;
+            if (!view || !layers || !split->GetDocument())
+                continue;
+            Window w{view, layers, 0, 0, split->GetDocument()->m_audio.m_nSampleRate};
+            view->GetDisplayRange(w.begin, w.end);
+            windows.push_back(w);
+        }
+    if (windows.size() != 2 || windows[0].rate == 0 || windows[1].rate == 0) {
+        qv::QvMessageBox(QStringLiteral("You need two windows to apply this function!"));
+        return;
+    }
+    const auto span = [](const Window& w) { return double(w.end - std::min(w.begin, w.end)) / w.rate; };
+    Window& longer = span(windows[0]) > span(windows[1]) ? windows[0] : windows[1];
+    const double shorter = std::min(span(windows[0]), span(windows[1]));
+    // The layer pane keeps its first sample and shows the shorter span at its own rate.
+    longer.layers->SetShownWidth(
+        static_cast<uint32_t>(std::clamp(shorter * longer.rate + 0.5, 1.0, 4294967295.0)));
+    longer.view->RefreshPane();
 }

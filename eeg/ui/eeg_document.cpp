@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
@@ -16,12 +17,16 @@
 #include "audio_io/ui/page_file.h"
 #include "display/ui/quavelon_view.h"
 #include "eeg/eeg_folder.h"
+#include "eeg/eeg_tracks.h"
 #include "eeg/head_map.h"
+#include "eeg/ica.h"
 #include "eeg/ui/eeg_channel_selection.h"
 #include "eeg/ui/eeg_electrode_selection.h"
 #include "layers/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace {
 
@@ -80,6 +85,11 @@ bool AdoptEegSound(CQuavelonDoc& doc, const std::vector<int16_t>& sound)
 CEegDocState::CEegDocState(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("EegSet"));
+    for (size_t k = 0; k < trackColours.size(); ++k)
+        trackColours[k] =
+            uint32_t(qv::Profile::GetInt(QStringLiteral("EEG"), QString::fromLatin1(kEegTrackColourKeys[k]),
+                                         int(kEegTrackColours[k]))) &
+            0xFFFFFF;
 }
 
 CEegDocState& EegStateOf(CQuavelonDoc& doc)
@@ -121,6 +131,9 @@ void ResetEegState(CQuavelonDoc& doc)
     state->traces1.clear();
     state->twoChannels = false;
     state->icaCount = 4;
+    state->components.clear();
+    state->componentsShown = false;
+    state->tracksShown = false;
     state->phaseSingleTake = 1;
     state->headMapValues.clear();
 }
@@ -185,6 +198,7 @@ bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs)
         state.list1->setWindowTitle(QStringLiteral("Electrode list"));
     doc.m_bEegLoaded = 1;
     state.sides[0].read = true;
+    state.tracksShown = true;
     state.head = new CSelectionEEGHead(&doc, DialogParent());
     state.head->setWindowTitle(QStringLiteral("Electrode selection"));
     state.head->show();
@@ -233,8 +247,11 @@ void ReadEegTextTable(CQuavelonDoc& doc, int mode)
     const int n = static_cast<int>(selection.size());
     side.selected = n;
     side.means.assign(size_t(n), {});
-    if (s == 0)
+    if (s == 0) {
         state.traces1.clear();
+        state.components.clear();
+        state.componentsShown = false;
+    }
 
     for (int i = 0; i < n; ++i) {
         const int file = selection[size_t(i)];
@@ -326,11 +343,12 @@ bool FillSoundFromEegMeans(CQuavelonDoc& doc)
 bool EegChannelToSound(CQuavelonDoc& doc)
 {
     CEegDocState& state = EegStateOf(doc);
+    // While components are shown the channel field names a component.
+    const std::vector<std::vector<double>>& blocks = state.componentsShown ? state.components : state.traces1;
     const int block = std::min(state.sides[0].channel, state.icaCount - 1);
-    if (state.samples <= 0 || doc.m_nFreqSamplingEEG <= 0 || block < 0 ||
-        size_t(block) >= state.traces1.size())
+    if (state.samples <= 0 || doc.m_nFreqSamplingEEG <= 0 || block < 0 || size_t(block) >= blocks.size())
         return false;
-    const std::vector<std::vector<double>> channel{state.traces1[size_t(block)]};
+    const std::vector<std::vector<double>> channel{blocks[size_t(block)]};
     return AdoptEegSound(
         doc, eeg::EegSoundSamples(channel, state.twoChannels ? &channel : nullptr, state.samples));
 }
@@ -380,9 +398,240 @@ void ShowHeadMapPower(CQuavelonDoc& doc, int sample, int frequency)
     head->UpdateHeadMap();
 }
 
+namespace {
+
+// The group-1 channels the head map shows: the first blocks of the first side, one per checked
+// group-1 electrode.
+std::vector<std::vector<double>> GroupOneChannels(const CEegDocState& state, const CSelectionEEGHead& head)
+{
+    const size_t count =
+        std::min(size_t(std::max(head.CountGroup(kEegGroup1Colour), 0)), state.traces1.size());
+    return std::vector<std::vector<double>>(state.traces1.begin(), state.traces1.begin() + qsizetype(count));
+}
+
+} // namespace
+
+void ShowHeadMapSimilarity(CQuavelonDoc& doc, int sample)
+{
+    CEegDocState& state = EegStateOf(doc);
+    CSelectionEEGHead* head = state.head;
+    if (!head || head->m_bPowerMap || !state.componentsShown || state.components.empty() ||
+        !doc.m_audio.BuildAnalysisWindows())
+        return;
+    const std::vector<double> window = doc.m_audio.m_frameWindow;
+    doc.m_audio.ReleaseAnalysisWindows();
+    head->m_bSimilarityDone = 1;
+    const std::vector<std::vector<double>> channels = GroupOneChannels(state, *head);
+    state.sides[0].selected = static_cast<int>(channels.size());
+    const size_t reference =
+        std::min(size_t(std::max(state.sides[0].channel, 0)), state.components.size() - 1);
+    state.headMapValues.resize(std::max(state.headMapValues.size(), channels.size()));
+    eeg::EegSpectralSimilarity(state.components[reference], channels, state.samples, sample, window,
+                               state.headMapValues);
+    head->UpdateHeadMap();
+}
+
+void UpdateEegComponentCorrelation(CQuavelonDoc& doc)
+{
+    CEegDocState& state = EegStateOf(doc);
+    if (!state.head)
+        return;
+    const std::vector<std::vector<double>>& references =
+        state.componentsShown ? state.components : state.traces1;
+    if (references.empty())
+        return;
+    const size_t reference = std::min(size_t(std::max(state.sides[0].channel, 0)), references.size() - 1);
+    eeg::EegComponentCorrelation(references[reference], GroupOneChannels(state, *state.head), state.samples,
+                                 state.headMapValues);
+}
+
+bool SeparateEegComponents(CQuavelonDoc& doc)
+{
+    CEegDocState& state = EegStateOf(doc);
+    if (!state.head)
+        return false;
+    const std::vector<std::vector<double>> channels = GroupOneChannels(state, *state.head);
+    if (channels.empty())
+        return false;
+    CWaitCursor wait;
+    std::vector<std::vector<double>> components =
+        EegIndependentComponents(channels, state.samples, std::max(state.icaCount, 1));
+    if (components.empty()) {
+        qv::QvMessageBox(QStringLiteral("The EEG channels could not be separated into components."));
+        return false;
+    }
+    state.components = std::move(components);
+    state.icaCount = static_cast<int>(state.components.size());
+    state.componentsShown = true;
+    state.sides[0].channel = 0;
+    EegChannelToSound(doc);
+    UpdateEegComponentCorrelation(doc);
+    RepaintPanes();
+    return true;
+}
+
+void OnEegPointer(CQuavelonDoc& doc, uint32_t sample, int frequency)
+{
+    if (!doc.m_bEegLoaded)
+        return;
+    CEegDocState& state = EegStateOf(doc);
+    CSelectionEEGHead* head = state.head;
+    if (!head)
+        return;
+    head->ShowPointerReadouts(std::max(frequency, 0), sample, doc.m_audio.m_nSampleRate);
+    const int s = static_cast<int>(std::min<uint32_t>(sample, uint32_t(INT32_MAX)));
+    if (state.componentsShown)
+        ShowHeadMapSimilarity(doc, s);
+    else
+        ShowHeadMapPower(doc, s, std::max(frequency, 0));
+}
+
+bool ComputeChannelPhaseDifference(CQuavelonView& view, bool singleTake)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || !doc->m_bEegLoaded)
+        return false;
+    CEegDocState& state = EegStateOf(*doc);
+    state.phaseSingleTake = singleTake ? 1 : 0;
+    if (state.samples <= 0 || !FillSoundFromEegMeans(*doc) || singleTake || !state.twoChannels)
+        return false;
+    // Every trial of both sides, from the files' texts.
+    std::array<std::vector<eeg::EegTable>, 2> tables;
+    int trials = eeg::kMaxTrials;
+    for (size_t s = 0; s < 2; ++s) {
+        const EegSide& side = state.sides[s];
+        const size_t count = std::min(size_t(std::max(side.selected, 0)), side.selection.size());
+        for (size_t i = 0; i < count; ++i)
+            if (side.selection[i] >= 0 && size_t(side.selection[i]) < state.texts.size()) {
+                tables[s].push_back(eeg::ParseEegTable(state.texts[size_t(side.selection[i])]));
+                trials = std::min(trials, tables[s].back().trials);
+            }
+    }
+    if (tables[0].empty() || tables[1].empty() || trials < 1)
+        return false;
+    uint32_t begin = 0, end = 0;
+    view.GetDisplayRange(begin, end);
+    std::vector<long long> sum;
+    for (int t = 0; t < trials; ++t) {
+        std::array<std::vector<std::vector<double>>, 2> blocks;
+        for (size_t s = 0; s < 2; ++s)
+            for (const eeg::EegTable& table : tables[s])
+                blocks[s].push_back(eeg::EegTrialValues(table, t));
+        const std::vector<int16_t> sound = eeg::EegSoundSamples(blocks[0], &blocks[1], state.samples);
+        PcmChannelView left{reinterpret_cast<const uint8_t*>(sound.data()), uint32_t(state.samples), 2, 2, 0};
+        PcmChannelView right = left;
+        right.channel = 1;
+        const std::vector<int> curve =
+            view.PhaseCurveOfChannels(left, right, uint32_t(doc->m_nFreqSamplingEEG), begin, end);
+        if (curve.empty())
+            return true;
+        sum.resize(curve.size(), 0);
+        for (size_t c = 0; c < curve.size(); ++c)
+            sum[c] += curve[c];
+    }
+    view.m_channelPhaseCurve.assign(sum.size(), 0);
+    for (size_t c = 0; c < sum.size(); ++c)
+        view.m_channelPhaseCurve[c] = static_cast<int>(sum[c] / trials);
+    view.m_nPhaseCurveBegin = begin;
+    view.m_nPhaseCurveEnd = end;
+    return true;
+}
+
 void ClearSoundSamples(CQuavelonDoc& doc)
 {
     const size_t bytes = size_t(doc.m_audio.m_nValidFrames) * doc.m_audio.m_nChannels * doc.m_audio.m_nBytesPerSample;
     if (doc.m_audio.Samples() && bytes > 0)
         std::memset(doc.m_audio.Samples(), 0, std::min(bytes, doc.m_audio.m_samples.size()));
+}
+
+void PaintEegTracks(CQuavelonView& view, QPainter& painter)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || !doc->m_bEegLoaded)
+        return;
+    CEegDocState& state = EegStateOf(*doc);
+    const CSelectionEEGHead* head = state.head;
+    if (!state.tracksShown || state.samples <= 0)
+        return;
+    const PaneGeometry& g = view.Geometry();
+    const int columns = g.CurveWidth, left = g.LeftMargin, height = g.CurveHeight;
+    if (columns < 2 || height <= 0)
+        return;
+    painter.setClipRect(QRect(left, 0, columns, g.CurveBottom()));
+    // Over the power map's spectrogram the pens are inverted.
+    const bool inverted = head && head->m_bPowerMap;
+    const auto pen = [&](int colour) {
+        const uint32_t c = state.trackColours[size_t(colour)];
+        QColor q(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        if (inverted)
+            q = QColor(255 - q.red(), 255 - q.green(), 255 - q.blue());
+        painter.setPen(QPen(q, 1));
+    };
+    uint32_t begin = 0, end = 0;
+    view.GetDisplayRange(begin, end);
+    const double ratio =
+        doc->m_audio.m_nSampleRate > 0 ? double(doc->m_nFreqSamplingEEG) / doc->m_audio.m_nSampleRate : 1.0;
+    int y = eeg::kFirstTrackY;
+    const auto draw = [&](const std::vector<double>& block, const QString& label,
+                          eeg::EegTrackSpacing spacing, int labelWidth) {
+        y += spacing.advance;
+        QPolygon line;
+        for (int i = 1; i < columns; ++i) {
+            const int n = eeg::EegTrackSample(i, columns, begin, end, ratio,
+                                              std::min(state.samples, int(block.size())));
+            const double v = n < int(block.size()) ? block[size_t(n)] : 0.0;
+            line << QPoint(left + i, eeg::EegTrackRow(y, v, spacing.unit));
+        }
+        painter.drawPolyline(line);
+        painter.drawText(QRect(left, y - 24, label.size() * labelWidth, 24), Qt::AlignLeft | Qt::AlignTop,
+                         label);
+    };
+
+    // The channels read for each group (a single channel of group 1 brings its trials).
+    const int c1 =
+        state.componentsShown ? static_cast<int>(state.components.size()) : state.sides[0].selected;
+    const int c2 = state.sides[1].selected;
+    const EegSide& one = state.sides[0];
+    const EegSide& two = state.sides[1];
+    if (c1 == 1 && !state.componentsShown) {
+        // The trials of the single channel.
+        pen(kTrial1Colour);
+        const eeg::EegTrackSpacing spacing = eeg::EegTrackSpacingFor(height, true);
+        for (int t = std::max(one.channel, 0); t < static_cast<int>(state.traces1.size()); ++t)
+            draw(state.traces1[size_t(t)], doc->m_eegTrialNames.value(t), spacing, 27);
+        return;
+    }
+    if (c1 <= 1 && c2 <= 0)
+        return;
+    const eeg::EegTrackSpacing spacing1 = eeg::EegTrackSpacingFor(height, one.trial != 0);
+    pen(state.componentsShown ? kIca1Colour : kChannel1Colour);
+    for (int i = std::max(one.channel, 0); i < c1; ++i) {
+        const std::vector<std::vector<double>>& blocks =
+            state.componentsShown ? state.components : state.traces1;
+        if (size_t(i) >= blocks.size())
+            break;
+        QString label;
+        if (state.componentsShown)
+            label = QStringLiteral("  ICA ") + QString::number(i + 1);
+        else {
+            label = QLatin1Char(' ') +
+                    doc->m_eegChannelNames.value(one.selection.size() > size_t(i) ? one.selection[size_t(i)]
+                                                                                  : -1) +
+                    QLatin1Char(' ');
+            // The trial field counts from 0; the label gives the trial's own number, as its name does.
+            if (one.trial != 0)
+                label += QStringLiteral(" Trial ") + QString::number(one.trial + 1);
+        }
+        draw(blocks[size_t(i)], label, spacing1, 18);
+    }
+    pen(state.componentsShown ? kIca2Colour : kChannel2Colour);
+    for (int i = std::max(two.channel, 0); i < c2 && size_t(i) < two.means.size(); ++i) {
+        QString label =
+            QLatin1Char(' ') +
+            doc->m_eegChannelNames.value(two.selection.size() > size_t(i) ? two.selection[size_t(i)] : -1) +
+            QLatin1Char(' ');
+        if (two.trial != 0)
+            label += QStringLiteral(" Trial ") + QString::number(two.trial + 1);
+        draw(two.means[size_t(i)], label, spacing1, 18);
+    }
 }

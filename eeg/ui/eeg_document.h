@@ -10,12 +10,30 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 class CQuavelonDoc;
+class CQuavelonView;
+class QPainter;
 class CSelectionEEG;
 class CSelectionEEGHead;
 class CSelectionEEGTrial;
+
+// Default track colours, in the order Channel1, Trial1, ICA1, Channel2, Trial2, ICA2.
+constexpr std::array<uint32_t, 6> kEegTrackColours = {0x0000FF, 0x0080FF, 0x0080B2,
+                                                      0xFF0000, 0x00FF80, 0x12FF80};
+enum EegTrackColour {
+    kChannel1Colour,
+    kTrial1Colour,
+    kIca1Colour,
+    kChannel2Colour,
+    kTrial2Colour,
+    kIca2Colour
+};
+// Their keys in the profile section "EEG", in the same order.
+constexpr std::array<const char*, 6> kEegTrackColourKeys = {"Channel1Color", "Trial1Color", "ICA1Color",
+                                                            "Channel2Color", "Trial2Color", "ICA2Color"};
 
 struct EegSide {
     std::vector<int> selection; // file indexes, in selection order
@@ -41,6 +59,14 @@ public:
     std::vector<std::vector<double>> traces1;
     bool twoChannels = false;         // the right channel shows the second side
     int icaCount = 4;                 // components of the last separation; bounds the single channel
+    // The independent components of the first side's channels (each `samples` values, times 3), and
+    // whether the pane and the head map work on them in place of the channels.
+    std::vector<std::vector<double>> components;
+    bool componentsShown = false;
+    // The tracks drawn over the analysis pane, and their colours (0x00BBGGRR): channel, trial and
+    // component colours of group 1, then of group 2, read from the profile when the set is made.
+    bool tracksShown = false;
+    std::array<uint32_t, 6> trackColours = kEegTrackColours;
     int phaseSingleTake = 1;          // the phase difference of one take (0: averaged over the trials)
     std::vector<int> headMapValues;   // one value per group-1 electrode, for the head map
 
@@ -83,5 +109,29 @@ bool EegChannelToSound(CQuavelonDoc& doc);
 // `sample` and `frequency` Hz (the sound's analysis frame and window) becomes its head-map value, and
 // the map is repainted. Nothing happens without the dialog, outside power mode or without a sound.
 void ShowHeadMapPower(CQuavelonDoc& doc, int sample, int frequency);
+// While the electrode selection is in similarity mode and components are shown: each group-1
+// channel's spectral likeness at `sample` to the component of the first side's channel field becomes
+// its head-map value, the map counts as computed and is repainted.
+void ShowHeadMapSimilarity(CQuavelonDoc& doc, int sample);
+// The independent components of the group-1 channels: min(the ICA count, channels) components
+// replace the blocks the pane shows, the count becomes that number, the first side's channel field
+// 0, the display sound component 0, and each channel's correlation with it the head-map values.
+// False, with nothing changed, when there is no group-1 channel or they cannot be separated.
+bool SeparateEegComponents(CQuavelonDoc& doc);
+// The head-map values from each group-1 channel's correlation in time with the component (or, with
+// no components, the channel) of the first side's channel field.
+void UpdateEegComponentCorrelation(CQuavelonDoc& doc);
+// The pointer over the analysis pane of an EEG document: the electrode selection shows the frequency
+// and time under it, and its head map follows (similarity while components are shown, else power).
+void OnEegPointer(CQuavelonDoc& doc, uint32_t sample, int frequency);
+// The phase-difference curve of an EEG document's two sides over the pane's shown range: the display
+// sound is rebuilt from the means first; a single take is left to the pane (false), which reads the
+// rebuilt sound's two channels; otherwise the curve is the truncated mean of the curves of every
+// trial, each made from that trial's values of both sides. False for a document without EEG.
+bool ComputeChannelPhaseDifference(CQuavelonView& view, bool singleTake);
+// The tracks of an EEG document over the analysis pane, while they are shown: the trials of a single
+// channel, or the channels (or components) of group 1 and the channels of group 2, each labelled,
+// from the channel fields on; inverted over the power map's spectrogram.
+void PaintEegTracks(CQuavelonView& view, QPainter& painter);
 // Silences the display sound.
 void ClearSoundSamples(CQuavelonDoc& doc);

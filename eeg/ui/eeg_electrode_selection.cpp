@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,8 @@
 #include <QWidget>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "display/ui/quavelon_view.h"
@@ -160,7 +163,64 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     side->addWidget(validate, row, 0);
     side->addWidget(cancel, row++, 1);
     m_buttonSpectro = EegPushButton(this, 2445, QStringLiteral("Show spectro"));
-    side->addWidget(m_buttonSpectro, row++, 0);
+    QPushButton* align = EegPushButton(this, 1181, QStringLiteral("Align time scales"));
+    side->addWidget(m_buttonSpectro, row, 0);
+    side->addWidget(align, row++, 1);
+    m_buttonTracks = EegPushButton(this, 2444, QStringLiteral("Hide EEG tracks"));
+    side->addWidget(m_buttonTracks, row++, 0);
+    // The track colours of the current group, each with its swatch.
+    const struct {
+        int button, swatch;
+        const char* caption;
+        TrackColourKind kind;
+    } colours[] = {{2461, 2462, "ICA color", kIcaColour},
+                   {2450, 2451, "Trial color", kTrialColour},
+                   {2452, 2453, "Channel color", kChannelColour}};
+    for (const auto& c : colours) {
+        QPushButton* button = EegPushButton(this, c.button, QString::fromLatin1(c.caption));
+        auto* swatch = new QLabel(this);
+        swatch->setObjectName(QStringLiteral("IDC_%1").arg(c.swatch));
+        swatch->setFixedSize(24, 16);
+        swatch->setAutoFillBackground(true);
+        m_swatches[size_t(c.kind)] = swatch;
+        side->addWidget(button, row, 0);
+        side->addWidget(swatch, row++, 1);
+        connect(button, &QPushButton::clicked, this, [this, kind = c.kind] { OnTrackColour(kind); });
+    }
+    m_editSpectroFrequency = new QLineEdit(this);
+    m_editSpectroFrequency->setObjectName(QStringLiteral("IDC_2463"));
+    m_editSpectroTime = new QLineEdit(this);
+    m_editSpectroTime->setObjectName(QStringLiteral("IDC_2464"));
+    for (QLineEdit* readout : {m_editSpectroFrequency, m_editSpectroTime})
+        readout->setReadOnly(true);
+    m_editSpectroFrequency->setToolTip(QStringLiteral("Frequency under the pointer"));
+    m_editSpectroTime->setToolTip(QStringLiteral("Time under the pointer"));
+    m_editSpectroFrequency->hide();
+    side->addWidget(m_editSpectroFrequency, row, 0);
+    side->addWidget(m_editSpectroTime, row++, 1);
+    // The spectral display of the analysis pane, and the independent components.
+    const struct {
+        int id;
+        const char* caption;
+    } spectral[] = {{2447, "Fourier"}, {2446, "Cross spetral"}, {2448, "ITC"}, {2457, "ICA"}};
+    for (size_t k = 0; k < m_radioSpectral.size(); ++k) {
+        m_radioSpectral[k] = new QRadioButton(QString::fromLatin1(spectral[k].caption), this);
+        m_radioSpectral[k]->setObjectName(QStringLiteral("IDC_%1").arg(spectral[k].id));
+        m_radioSpectral[k]->setAutoExclusive(false);
+        side->addWidget(m_radioSpectral[k], row + int(k) / 2, int(k) % 2);
+    }
+    {
+        const CQuavelonView* view = GetActiveAnalysisView();
+        const int mode = !view ? 0 : view->EegCrossSpectral ? 1 : view->EegCoherence ? 2 : 0;
+        m_radioSpectral[size_t(mode)]->setChecked(true);
+    }
+    row += 2;
+    side->addWidget(new QLabel(QStringLiteral("ICA"), this), row, 0);
+    m_editIca = new QSpinBox(this);
+    m_editIca->setObjectName(QStringLiteral("IDC_2458"));
+    // A single channel gives one component; the field shows it.
+    m_editIca->setRange(1, eeg::kElectrodeCount);
+    side->addWidget(m_editIca, row++, 1);
     side->setRowStretch(row, 1);
     layout->addLayout(side);
 
@@ -175,6 +235,16 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
             SaveEegTexts(*m_pDoc);
     });
     connect(m_buttonSpectro, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowSpectro);
+    connect(align, &QPushButton::clicked, this, [] { CQuavelonView::AlignTimeScales(); });
+    connect(m_buttonTracks, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowTracks);
+    for (int k = 0; k < 3; ++k)
+        connect(m_radioSpectral[size_t(k)], &QRadioButton::clicked, this, [this, k] { OnSpectralMode(k); });
+    connect(m_radioSpectral[3], &QRadioButton::clicked, this, &CSelectionEEGHead::OnIca);
+    connect(m_editIca, &QSpinBox::valueChanged, this, [this](int value) {
+        m_nIcaCount = value;
+        if (m_pDoc)
+            EegStateOf(*m_pDoc).icaCount = value;
+    });
     connect(validate, &QPushButton::clicked, this, &CSelectionEEGHead::OnValidate);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_radioGroup1, &QRadioButton::clicked, this, [this] { OnGroup(1); });
@@ -191,9 +261,23 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     m_timer.setInterval(3000);
     connect(&m_timer, &QTimer::timeout, this, &CSelectionEEGHead::OnValidate);
 
+    m_colorChooser = [this](const QColor& initial) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(initial, this);
+        if (!c.isValid())
+            return std::nullopt;
+        return c;
+    };
+    PaintSwatches();
     if (m_pDoc) {
         m_nIcaCount = 0;
+        {
+            const QSignalBlocker block(m_editIca);
+            m_editIca->setValue(EegStateOf(*m_pDoc).icaCount);
+        }
         m_editRate->setText(QString::number(m_pDoc->m_nFreqSamplingEEG));
+        m_bTracksShown = EegStateOf(*m_pDoc).tracksShown ? 1 : 0;
+        m_buttonTracks->setText(m_bTracksShown ? QStringLiteral("Hide EEG tracks")
+                                               : QStringLiteral("Show EEG tracks"));
         const QString map = m_pDoc->m_strElectrode;
         if (!map.isEmpty() && QFile::exists(map))
             LoadMap(map);
@@ -227,17 +311,126 @@ QStringList CSelectionEEGHead::ListItems() const
 
 int CSelectionEEGHead::CountGroup(unsigned colour) const
 {
+    // The buttons checked, as Validate reads them: a loaded map checks its electrodes without a click.
     int count = 0;
-    for (const ELECTRODE& e : m_aElectrode)
-        count += e.selected && e.colour == colour ? 1 : 0;
+    for (size_t i = 0; i < m_aElectrode.size(); ++i)
+        count += m_buttons[i]->isChecked() && m_aElectrode[i].colour == colour ? 1 : 0;
     return count;
 }
 
 void CSelectionEEGHead::OnShowSpectro()
 {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->SetActivePage(PAGE_SPECTRO);
     m_bPowerMap = !m_bPowerMap;
     m_buttonSpectro->setText(m_bPowerMap ? QStringLiteral("Hide Spectro") : QStringLiteral("Show Spectro"));
+    // The pane shows the palette spectrogram under the map's frequencies, or none.
+    if (CQuavelonView* view = GetActiveAnalysisView()) {
+        view->SpectroMode = m_bPowerMap ? 3 : 0;
+        view->RefreshPane();
+    }
+    m_editSpectroFrequency->setVisible(m_bPowerMap != 0);
+    if (m_bPowerMap)
+        m_editSpectroTime->show();
     UpdateHeadMap();
+}
+
+int CSelectionEEGHead::TrackColourIndex(TrackColourKind kind) const
+{
+    const int first = m_crGroup == kEegGroup2Colour ? kChannel2Colour : kChannel1Colour;
+    return first + (kind == kChannelColour ? 0 : kind == kTrialColour ? 1 : 2);
+}
+
+void CSelectionEEGHead::PaintSwatches()
+{
+    for (TrackColourKind kind : {kIcaColour, kTrialColour, kChannelColour}) {
+        const uint32_t c = m_pDoc ? EegStateOf(*m_pDoc).trackColours[size_t(TrackColourIndex(kind))]
+                                  : kEegTrackColours[size_t(TrackColourIndex(kind))];
+        QPalette palette = m_swatches[size_t(kind)]->palette();
+        palette.setColor(QPalette::Window,
+                         QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+        m_swatches[size_t(kind)]->setPalette(palette);
+    }
+}
+
+void CSelectionEEGHead::OnTrackColour(TrackColourKind kind)
+{
+    if (!m_pDoc || !m_colorChooser)
+        return;
+    uint32_t& colour = EegStateOf(*m_pDoc).trackColours[size_t(TrackColourIndex(kind))];
+    const std::optional<QColor> chosen =
+        m_colorChooser(QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
+    if (!chosen)
+        return;
+    colour = uint32_t(chosen->red()) | (uint32_t(chosen->green()) << 8) | (uint32_t(chosen->blue()) << 16);
+    PaintSwatches();
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+}
+
+void CSelectionEEGHead::OnShowTracks()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->SetActivePage(PAGE_SPECTRO);
+    m_bTracksShown = m_bTracksShown ? 0 : 1;
+    if (m_pDoc)
+        EegStateOf(*m_pDoc).tracksShown = m_bTracksShown != 0;
+    if (CQuavelonView* view = GetActiveAnalysisView()) {
+        view->SpectroMode = m_bPowerMap ? 3 : 0;
+        view->RefreshPane();
+    }
+    m_buttonTracks->setText(m_bTracksShown ? QStringLiteral("Hide EEG tracks")
+                                           : QStringLiteral("Show EEG tracks"));
+}
+
+void CSelectionEEGHead::OnSpectralMode(int mode)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    const auto showMode = [this](int k) {
+        for (size_t i = 0; i < m_radioSpectral.size(); ++i)
+            m_radioSpectral[i]->setChecked(int(i) == k);
+    };
+    const int current = !view ? 0 : view->EegCrossSpectral ? 1 : view->EegCoherence ? 2 : 0;
+    if (mode == 1 && (CountGroup(kEegGroup1Colour) == 0 || CountGroup(kEegGroup2Colour) == 0)) {
+        qv::QvMessageBox(QStringLiteral("You need to define 2 groups of electrodes for this function!"));
+        showMode(current);
+        return;
+    }
+    if (mode == 2 && (CountGroup(kEegGroup1Colour) != 1 || CountGroup(kEegGroup2Colour) != 0)) {
+        qv::QvMessageBox(QStringLiteral("You need to select one electrode and only one for this function!"));
+        showMode(current);
+        return;
+    }
+    showMode(mode);
+    if (!view)
+        return;
+    view->EegCrossSpectral = mode == 1 ? 1 : 0;
+    view->EegCoherence = mode == 2 ? 1 : 0;
+    view->RefreshPane();
+}
+
+void CSelectionEEGHead::OnIca()
+{
+    for (size_t i = 0; i < m_radioSpectral.size(); ++i)
+        m_radioSpectral[i]->setChecked(i == 3);
+    if (!m_pDoc || CountGroup(kEegGroup1Colour) == 0 || !SeparateEegComponents(*m_pDoc))
+        return;
+    m_nChannel = 0;
+    m_nIcaCount = EegStateOf(*m_pDoc).icaCount;
+    {
+        const QSignalBlocker block(m_editIca);
+        m_editIca->setValue(m_nIcaCount);
+    }
+    RefreshFields();
+    m_head->update();
+}
+
+void CSelectionEEGHead::ShowPointerReadouts(int frequency, uint32_t sample, uint32_t rate)
+{
+    m_editSpectroFrequency->setText(QString::asprintf("%u Hz", unsigned(std::max(frequency, 0))));
+    rate = std::max<uint32_t>(rate, 1);
+    m_editSpectroTime->setText(QString::asprintf("%u.%03u s", unsigned(sample / rate),
+                                                 unsigned(uint64_t(sample % rate) * 1000 / rate)));
 }
 
 void CSelectionEEGHead::UpdateHeadMap()
@@ -351,6 +544,8 @@ void CSelectionEEGHead::OnValidate()
         qv::QvMessageBox(QStringLiteral("Error: no electrode map loaded nor defined!"));
         return;
     }
+    if (m_pDoc)
+        EegStateOf(*m_pDoc).componentsShown = false;
     m_anGroup1.clear();
     m_anGroup2.clear();
     const QStringList items = ListItems();
@@ -442,6 +637,7 @@ void CSelectionEEGHead::OnGroup(int group)
         if (group == 2)
             state.twoChannels = true;
     }
+    PaintSwatches();
     RefreshFields();
 }
 
@@ -460,8 +656,18 @@ void CSelectionEEGHead::OnChangeTrial()
 void CSelectionEEGHead::OnChangeChannel()
 {
     m_nChannel = m_editChannel->value();
-    if (m_pDoc)
-        EegStateOf(*m_pDoc).sides[m_crGroup == kEegGroup2Colour ? 1 : 0].channel = m_nChannel;
+    if (!m_pDoc)
+        return;
+    CEegDocState& state = EegStateOf(*m_pDoc);
+    state.sides[m_crGroup == kEegGroup2Colour ? 1 : 0].channel = m_nChannel;
+    // While components are shown the field picks the component heard and analysed; the map shows
+    // each channel's correlation with the reference.
+    if (state.componentsShown)
+        EegChannelToSound(*m_pDoc);
+    UpdateEegComponentCorrelation(*m_pDoc);
+    m_head->update();
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
 }
 
 bool CSelectionEEGHead::LoadMap(const QString& path)

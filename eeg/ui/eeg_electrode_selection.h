@@ -2,10 +2,14 @@
 // The modeless "Electrode selection" dialog of an EEG set: a head seen from above with the 75
 // electrodes of the extended 10-20 system (a check button and a name label each), electrode maps,
 // two electrode groups that become the two channel lists, and the EEG fields of the document.
+#include <QColor>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "eeg/electrode_map.h"
@@ -59,6 +63,24 @@ public:
     int CountGroup(unsigned colour) const;
     // "Show spectro" (2445): the head map in power mode in place of the electrode buttons, or back.
     void OnShowSpectro();
+    // "Hide EEG tracks" (2444): hides the tracks over the analysis pane, or shows them again; the pane
+    // keeps the palette spectrogram while the power map is shown, else none.
+    void OnShowTracks();
+    // "ICA color" (2461), "Trial color" (2450), "Channel color" (2452): the colour of the current
+    // group's component, trial or channel tracks, chosen from the current one; the swatches show them.
+    enum TrackColourKind { kIcaColour, kTrialColour, kChannelColour };
+    void OnTrackColour(TrackColourKind kind);
+    // Chooses a colour starting from the one given; nothing when cancelled. Replaceable in tests.
+    std::function<std::optional<QColor>(const QColor& initial)> m_colorChooser;
+    // The spectral display of the analysis pane: 0 Fourier, 1 cross-spectral (needs both groups),
+    // 2 inter-trial coherence (needs exactly one group-1 electrode and no group 2). A refused mode
+    // is reported and the pane keeps its mode.
+    void OnSpectralMode(int mode);
+    // "ICA" (2457): the group-1 channels separated into independent components, kept in the
+    // document's EEG set; the ICA field shows the number made.
+    void OnIca();
+    // The pointer readouts: the frequency under the pointer (2463) and its time (2464).
+    void ShowPointerReadouts(int frequency, uint32_t sample, uint32_t rate);
     // Shows the map (power map or computed similarity) or the electrode buttons, and repaints.
     void UpdateHeadMap();
     // Paints the head area: the outline under the buttons, or the map of the document's values.
@@ -92,6 +114,10 @@ private:
     QPointer<CQuavelonDoc> m_pDoc;
     QWidget* m_head = nullptr;
     QPushButton* m_buttonSpectro = nullptr;
+    QPushButton* m_buttonTracks = nullptr;
+    std::array<QLabel*, 3> m_swatches{}; // ICA, trial and channel colours of the current group
+    void PaintSwatches();
+    int TrackColourIndex(TrackColourKind kind) const;
     std::vector<eeg::HeadPoint> m_centres;
     eeg::HeadEllipse m_outline;
     std::vector<int> m_cells; // the electrodes' cells, computed on the first map painted
@@ -105,4 +131,8 @@ private:
     QPushButton* m_buttonShowList = nullptr;
     QRadioButton* m_radioGroup1 = nullptr;
     QRadioButton* m_radioGroup2 = nullptr;
+    std::array<QRadioButton*, 4> m_radioSpectral{}; // Fourier, cross-spectral, ITC, ICA
+    QSpinBox* m_editIca = nullptr;
+    QLineEdit* m_editSpectroFrequency = nullptr;
+    QLineEdit* m_editSpectroTime = nullptr;
 };

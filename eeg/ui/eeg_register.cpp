@@ -1,9 +1,20 @@
 #include "eeg/ui/eeg_register.h"
 
+#include "app/ui/profile_writer.h"
 #include "app/ui/quavelon_doc.h"
+#include "display/ui/quavelon_view.h"
 #include "eeg/ui/eeg_document.h"
 
 void RegisterEegUi()
 {
     CQuavelonDoc::AddNewDocumentHook(ResetEegState);
+    CQuavelonView::SetEegPointerHook(OnEegPointer);
+    CQuavelonView::SetChannelPhaseHook(ComputeChannelPhaseDifference);
+    CQuavelonView::SetEegTrackPainter(PaintEegTracks);
+    for (size_t k = 0; k < kEegTrackColourKeys.size(); ++k)
+        CProfileWriter::RegisterProvider(QStringLiteral("EEG"), QString::fromLatin1(kEegTrackColourKeys[k]),
+                                         [k](const ProfileSources& s, int) {
+                                             return s.doc ? QVariant(int(EegStateOf(*s.doc).trackColours[k]))
+                                                          : QVariant();
+                                         });
 }

@@ -317,6 +317,14 @@ void CWaveView::SetDisplayRange(int begin, int end)
         PlayShownRange(m_pDocument, begin, end);
 }
 
+void CWaveView::SetShownWidth(uint32_t width)
+{
+    SyncModel();
+    m_nShownWidth = std::clamp<uint32_t>(width, 1, std::max<uint32_t>(SoundFrames(), 1));
+    UpdateShownEnds();
+    RangeChanged();
+}
+
 void CWaveView::CenterOnRange(int a, int b)
 {
     SyncModel();

@@ -66,6 +66,8 @@ public:
 
     // Shown range and selection.
     void SetDisplayRange(int begin, int end);
+    // Shows `width` samples (at least 1, at most the sound) from the first sample shown now.
+    void SetShownWidth(uint32_t width);
     void CenterOnRange(int a, int b);
     void GoToListEntry(double startSeconds, double endSeconds, int channel = 0);
     void UpdateSelectionSamples();

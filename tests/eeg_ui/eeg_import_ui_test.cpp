@@ -9,16 +9,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/spectrogram_colors.h"
+#include "display/ui/quavelon_view.h"
 #include "eeg/eeg_folder.h"
+#include "eeg/eeg_tracks.h"
 #include "eeg/head_map.h"
 #include "eeg/ui/eeg_channel_selection.h"
 #include "eeg/ui/eeg_document.h"
 #include "eeg/ui/eeg_electrode_selection.h"
+#include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "tests/common/frame_fixture.h"
 
@@ -75,6 +86,39 @@ protected:
         UseElectrode(40, QStringLiteral("Cz"));
         Head().m_bMapLoaded = 1;
         Head().OnValidate();
+    }
+    // Imports the folder of `chosen` and reads the electrodes given (index, label) as group 1 and
+    // group 2.
+    void ReadGroups(const QString& chosen, const std::vector<std::pair<int, QString>>& group1,
+                    const std::vector<std::pair<int, QString>>& group2 = {})
+    {
+        m_chosen = EegPath(chosen);
+        ASSERT_TRUE(ImportEegFolder(Doc(), true));
+        for (const auto& [index, label] : group1)
+            UseElectrode(index, label);
+        if (!group2.empty()) {
+            Head().OnGroup(2);
+            for (const auto& [index, label] : group2)
+                UseElectrode(index, label);
+            Head().OnGroup(1);
+        }
+        Head().m_bMapLoaded = 1;
+        Head().OnValidate();
+    }
+    // The frame on screen with the trials of Cz read and all of them shown.
+    void ShowCzTrials()
+    {
+        ShowFrame(QSize(1600, 1000));
+        ReadCzAlone();
+        if (!HasFatalFailure())
+            ShowWholeSound();
+    }
+    // The layer pane shows the whole display sound.
+    void ShowWholeSound()
+    {
+        Layers().m_nFirstSample = 0;
+        Layers().m_nShownWidth = Layers().m_nShownEnd = Doc().m_audio.m_nValidFrames;
+        Layers().m_nShownBegin = 0;
     }
     std::vector<int16_t> Sound()
     {
@@ -413,12 +457,7 @@ TEST_F(EegImportTest, PowerMapColoursTheCellsOfGroupOne)
     // A loud and a silent channel, long enough for the analysis frame.
     Write(EegPath("A.txt"), QByteArray("10\n").repeated(3000));
     Write(EegPath("B.txt"), QByteArray("0\n").repeated(3000));
-    m_chosen = EegPath("A.txt");
-    ASSERT_TRUE(ImportEegFolder(Doc(), true));
-    UseElectrode(10, QStringLiteral("A"));
-    UseElectrode(20, QStringLiteral("B"));
-    Head().m_bMapLoaded = 1;
-    Head().OnValidate();
+    ReadGroups(QStringLiteral("A.txt"), {{10, QStringLiteral("A")}, {20, QStringLiteral("B")}});
     ASSERT_EQ(State().traces1.size(), 2u);
 
     // Outside power mode the values stay as they are and the buttons are shown.
@@ -458,4 +497,340 @@ TEST_F(EegImportTest, PowerMapColoursTheCellsOfGroupOne)
     spectro->click();
     EXPECT_EQ(spectro->text(), QStringLiteral("Show Spectro"));
     EXPECT_FALSE(Head().Button(10)->isHidden());
+}
+
+// The electrode selection's spectral modes set the analysis pane's two-channel spectra, each only
+// with the groups it needs; a refused mode is reported and the pane keeps its mode.
+TEST_F(EegImportTest, SpectralModesNeedTheirGroups)
+{
+    WriteSet();
+    ASSERT_TRUE(Import());
+    UseElectrode(14, QStringLiteral("Fz"));
+    CQuavelonView& view = View();
+    const auto radio = [&](int id) {
+        return Head().findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+    };
+    const QString twoGroups = QStringLiteral("You need to define 2 groups of electrodes for this function!");
+    const QString oneElectrode =
+        QStringLiteral("You need to select one electrode and only one for this function!");
+    struct Case {
+        const char* what;
+        int id;          // the radio button clicked
+        bool groupTwo;   // an electrode of group 2 is selected
+        QString message; // empty: accepted
+        int cross, coherence;
+        int checked; // the radio button checked afterwards
+    };
+    const Case cases[] = {
+        {"cross spectra without group 2", 2446, false, twoGroups, 0, 0, 2447},
+        {"coherence of one electrode", 2448, false, QString(), 0, 1, 2448},
+        {"cross spectra refused keep the coherence", 2446, false, twoGroups, 0, 1, 2448},
+        {"Fourier", 2447, false, QString(), 0, 0, 2447},
+        {"cross spectra of two groups", 2446, true, QString(), 1, 0, 2446},
+        {"coherence with group 2", 2448, true, oneElectrode, 1, 0, 2446},
+        {"Fourier again", 2447, true, QString(), 0, 0, 2447},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.groupTwo && Head().CountGroup(kEegGroup2Colour) == 0) {
+            Head().OnGroup(2);
+            UseElectrode(37, QStringLiteral("Cz"));
+            Head().OnGroup(1);
+        }
+        qv::MessageLog::Clear();
+        ASSERT_NE(radio(c.id), nullptr);
+        radio(c.id)->click();
+        if (c.message.isEmpty())
+            EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+        else
+            EXPECT_EQ(qv::MessageLog::Messages().value(0), c.message);
+        EXPECT_EQ(view.EegCrossSpectral, c.cross);
+        EXPECT_EQ(view.EegCoherence, c.coherence);
+        for (int id : {2446, 2447, 2448})
+            EXPECT_EQ(radio(id)->isChecked(), id == c.checked) << id;
+    }
+}
+
+// "ICA" separates the group-1 channels: the ICA field bounds the number of components by the
+// channels and shows the number made; component 0 becomes the sound, the channel field picks
+// another, and reading the groups again goes back to the channels.
+TEST_F(EegImportTest, IcaSeparatesGroupOneIntoComponents)
+{
+    // Three channels mixing a sine and a square wave.
+    const int rows = 600;
+    QByteArray texts[3];
+    const double mixing[3][2] = {{1.0, 0.5}, {0.3, 1.0}, {0.8, 0.8}};
+    for (int t = 0; t < rows; ++t) {
+        const double a = 20.0 * std::sin(t * 0.21), b = (t / 37) % 2 ? 15.0 : -15.0;
+        for (int i = 0; i < 3; ++i)
+            texts[i] +=
+                QByteArray::number(mixing[i][0] * a + mixing[i][1] * b + 0.01 * ((t * (i + 2)) % 5)) + '\n';
+    }
+    Write(EegPath("E1.txt"), texts[0]);
+    Write(EegPath("E2.txt"), texts[1]);
+    Write(EegPath("E3.txt"), texts[2]);
+    ReadGroups(QStringLiteral("E1.txt"),
+               {{10, QStringLiteral("E1")}, {14, QStringLiteral("E2")}, {18, QStringLiteral("E3")}});
+    ASSERT_EQ(State().traces1.size(), 3u);
+    auto* ica = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2457"));
+    auto* field = Head().findChild<QSpinBox*>(QStringLiteral("IDC_2458"));
+    auto* channel = Head().findChild<QSpinBox*>(QStringLiteral("IDC_2365"));
+    ASSERT_TRUE(ica && field && channel);
+    EXPECT_EQ(field->value(), 4); // the document's count
+
+    const auto soundOf = [&](const std::vector<double>& block) {
+        std::vector<int16_t> sound;
+        for (int t = 0; t < rows; ++t)
+            sound.push_back(int16_t(std::trunc(block[size_t(t)] * 400.0)));
+        return sound;
+    };
+    struct Case {
+        int requested;
+        size_t made;
+    };
+    for (const Case c : {Case{8, 3}, Case{2, 2}}) {
+        SCOPED_TRACE(c.requested);
+        field->setValue(c.requested);
+        ica->click();
+        ASSERT_EQ(State().components.size(), c.made);
+        EXPECT_TRUE(State().componentsShown);
+        EXPECT_EQ(field->value(), int(c.made));
+        EXPECT_EQ(State().icaCount, int(c.made));
+        EXPECT_EQ(channel->value(), 0);
+        EXPECT_EQ(Sound(), soundOf(State().components[0]));
+        // The map values: each channel's correlation with component 0, the largest 255.
+        ASSERT_EQ(State().headMapValues.size(), 3u);
+        EXPECT_EQ(*std::max_element(State().headMapValues.begin(), State().headMapValues.end()), 255);
+    }
+    channel->setValue(1);
+    EXPECT_EQ(Sound(), soundOf(State().components[1]));
+
+    // Reading the groups again shows the channels.
+    Head().OnValidate();
+    EXPECT_FALSE(State().componentsShown);
+    EXPECT_TRUE(State().components.empty());
+}
+
+// The pointer over the analysis pane drives the electrode selection: the frequency and time under it,
+// the power map in power mode, and the similarity map while components are shown.
+TEST_F(EegImportTest, PointerOverThePaneDrivesTheHeadMap)
+{
+    ShowFrame(QSize(1600, 1000));
+    QByteArray a, b;
+    for (int t = 0; t < 3000; ++t) {
+        a += QByteArray::number(10.0 * std::sin(t * 0.3)) + '\n';
+        b += QByteArray::number(6.0 * std::sin(t * 0.05) + 2.0 * std::sin(t * 0.3)) + '\n';
+    }
+    Write(EegPath("A.txt"), a);
+    Write(EegPath("B.txt"), b);
+    ReadGroups(QStringLiteral("A.txt"), {{10, QStringLiteral("A")}, {20, QStringLiteral("B")}});
+    ShowWholeSound();
+
+    auto* frequency = Head().findChild<QLineEdit*>(QStringLiteral("IDC_2463"));
+    auto* time = Head().findChild<QLineEdit*>(QStringLiteral("IDC_2464"));
+    ASSERT_TRUE(frequency && time);
+    EXPECT_TRUE(frequency->isHidden());
+    Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2445"))->click();
+    EXPECT_FALSE(frequency->isHidden());
+    // The Spectro page in front, the pane in palette colour.
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SPECTRO);
+    EXPECT_EQ(View().SpectroMode, 3);
+
+    const auto move = [&](int x, int y) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(x, y), View().mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &e);
+    };
+    const int x = View().LeftMargin() + 100;
+    move(x, View().height() / 2);
+    EXPECT_EQ(frequency->text(), QStringLiteral("%1 Hz").arg(View().m_nCursorFrequency));
+    const uint32_t sample = View().m_nCursorSample;
+    EXPECT_EQ(time->text(), QString::asprintf("%u.%03u s", sample / 500, (sample % 500) * 1000 / 500));
+    ASSERT_EQ(State().headMapValues.size(), 2u);
+    const std::vector<int> power = State().headMapValues;
+    EXPECT_NE(power[0], power[1]);
+
+    // Similarity: components shown, power mode off.
+    Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2445"))->click();
+    EXPECT_EQ(View().SpectroMode, 0);
+    Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2457"))->click();
+    ASSERT_TRUE(State().componentsShown);
+    EXPECT_EQ(Head().m_bSimilarityDone, 0);
+    move(x + 5, View().height() / 2);
+    EXPECT_EQ(Head().m_bSimilarityDone, 1);
+    EXPECT_TRUE(Head().Button(10)->isHidden()); // the map replaces the buttons
+    ASSERT_EQ(State().headMapValues.size(), 2u);
+    EXPECT_NE(State().headMapValues, power);
+}
+
+// The phase curve of the two sides: a single take reads the display sound rebuilt from the means;
+// averaged, it is the mean of every trial's own curve, which the means cannot give when the trials'
+// phases differ.
+TEST_F(EegImportTest, PhaseCurveIsAveragedOverTheTrials)
+{
+    ShowFrame(QSize(1600, 1000));
+    // Three trials of a 10 Hz wave; the right side leads by 2.5, 2.5 and 0.1 radians, and the third
+    // trial is twenty times louder, so that it rules the means.
+    const int rows = 1000;
+    const double lead[3] = {2.5, 2.5, 0.1}, gain[3] = {1.0, 1.0, 20.0};
+    QByteArray left, right;
+    for (int n = 0; n < rows; ++n) {
+        const double x = 2 * 3.14159265358979 * 10.0 * n / 500.0;
+        for (int t = 0; t < 3; ++t) {
+            left += QByteArray::number(gain[t] * std::sin(x)) + (t < 2 ? '\t' : '\n');
+            right += QByteArray::number(gain[t] * std::sin(x + lead[t])) + (t < 2 ? '\t' : '\n');
+        }
+    }
+    Write(EegPath("L.txt"), left);
+    Write(EegPath("R.txt"), right);
+    ReadGroups(QStringLiteral("L.txt"), {{10, QStringLiteral("L")}}, {{20, QStringLiteral("R")}});
+    ASSERT_EQ(Doc().m_audio.m_nChannels, 2u);
+    ShowWholeSound();
+    View().m_waveletSettings.firstPhaseFreq = View().m_waveletSettings.secondPhaseFreq = 10;
+
+    // Each trial's own curve, from a two-channel sound of that trial.
+    const eeg::EegTable tl = eeg::ParseEegTable(left), tr = eeg::ParseEegTable(right);
+    std::vector<long long> sum;
+    for (int t = 0; t < 3; ++t) {
+        const std::vector<std::vector<double>> l{eeg::EegTrialValues(tl, t)}, r{eeg::EegTrialValues(tr, t)};
+        const std::vector<int16_t> sound = eeg::EegSoundSamples(l, &r, rows);
+        PcmChannelView a{reinterpret_cast<const uint8_t*>(sound.data()), uint32_t(rows), 2, 2, 0};
+        PcmChannelView b = a;
+        b.channel = 1;
+        const std::vector<int> curve = View().PhaseCurveOfChannels(a, b, 500, 0, rows);
+        ASSERT_FALSE(curve.empty());
+        sum.resize(curve.size(), 0);
+        for (size_t c = 0; c < curve.size(); ++c)
+            sum[c] += curve[c];
+    }
+    std::vector<int> expected(sum.size());
+    for (size_t c = 0; c < sum.size(); ++c)
+        expected[c] = int(sum[c] / 3);
+
+    View().ComputeChannelPhaseCurve(false);
+    EXPECT_EQ(State().phaseSingleTake, 0);
+    EXPECT_EQ(View().m_channelPhaseCurve, expected);
+    const std::vector<int> averaged = View().m_channelPhaseCurve;
+
+    View().ComputeChannelPhaseCurve(true);
+    EXPECT_EQ(State().phaseSingleTake, 1);
+    ASSERT_EQ(View().m_channelPhaseCurve.size(), averaged.size());
+    EXPECT_NE(View().m_channelPhaseCurve, averaged);
+}
+
+// The tracks over the pane: the trials of a single channel, each on its own line in the trial colour
+// at its values; "Hide EEG tracks" hides them and shows them again.
+TEST_F(EegImportTest, TracksAreDrawnOverThePaneAndCanBeHidden)
+{
+    ShowCzTrials();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(State().tracksShown);
+    const QColor trial(0xFF, 0x80, 0x00); // 0x0080FF
+    const PaneGeometry& g = View().Geometry();
+    const eeg::EegTrackSpacing spacing = eeg::EegTrackSpacingFor(g.CurveHeight, true);
+    const int x = g.LeftMargin + g.CurveWidth - 10; // shows the last sample: 0, 0 and 3 microvolts
+    const auto count = [&](const QImage& image) {
+        int n = 0;
+        for (int yy = 0; yy < image.height(); ++yy)
+            for (int xx = 0; xx < image.width(); ++xx)
+                n += QColor(image.pixel(xx, yy)) == trial ? 1 : 0;
+        return n;
+    };
+    View().RefreshPane();
+    QImage image = View().grab().toImage();
+    const struct {
+        int trial;
+        double value;
+    } cases[] = {{0, 0.0}, {1, 0.0}, {2, 3.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trial);
+        const int y = eeg::kFirstTrackY + (c.trial + 1) * spacing.advance;
+        EXPECT_EQ(QColor(image.pixel(x, eeg::EegTrackRow(y, c.value, spacing.unit))), trial);
+    }
+    const int shown = count(image);
+    EXPECT_GT(shown, g.CurveWidth);
+
+    auto* tracks = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2444"));
+    ASSERT_NE(tracks, nullptr);
+    EXPECT_EQ(tracks->text(), QStringLiteral("Hide EEG tracks"));
+    tracks->click();
+    EXPECT_FALSE(State().tracksShown);
+    EXPECT_EQ(tracks->text(), QStringLiteral("Show EEG tracks"));
+    EXPECT_EQ(View().SpectroMode, 0);
+    View().RefreshPane();
+    EXPECT_EQ(count(View().grab().toImage()), 0);
+    tracks->click();
+    EXPECT_TRUE(State().tracksShown);
+    View().RefreshPane();
+    EXPECT_EQ(count(View().grab().toImage()), shown);
+}
+
+// The colour buttons set the current group's track colours from the colour shown, paint their
+// swatches, and the tracks take them; a cancelled choice changes nothing.
+TEST_F(EegImportTest, ColourButtonsSetTheGroupsTrackColours)
+{
+    ShowCzTrials();
+    if (HasFatalFailure())
+        return;
+    std::optional<QColor> answer;
+    QColor offered;
+    Head().m_colorChooser = [&](const QColor& initial) {
+        offered = initial;
+        return answer;
+    };
+    const auto swatch = [&](int id) {
+        return Head().findChild<QLabel*>(QStringLiteral("IDC_%1").arg(id))->palette().color(QPalette::Window);
+    };
+    const auto toColour = [](uint32_t c) {
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    const struct {
+        int group, button, swatch, index;
+    } cases[] = {
+        {1, 2461, 2462, kIca1Colour}, {1, 2450, 2451, kTrial1Colour}, {1, 2452, 2453, kChannel1Colour},
+        {2, 2461, 2462, kIca2Colour}, {2, 2450, 2451, kTrial2Colour}, {2, 2452, 2453, kChannel2Colour},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button + 10000 * c.group);
+        Head().OnGroup(c.group);
+        const uint32_t before = State().trackColours[size_t(c.index)];
+        EXPECT_EQ(swatch(c.swatch), toColour(before));
+        auto* button = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(c.button));
+        ASSERT_NE(button, nullptr);
+        answer.reset();
+        button->click();
+        EXPECT_EQ(offered, toColour(before));
+        EXPECT_EQ(State().trackColours[size_t(c.index)], before);
+        answer = QColor(10 * c.index + 5, 200, 30);
+        button->click();
+        EXPECT_EQ(toColour(State().trackColours[size_t(c.index)]), *answer);
+        EXPECT_EQ(swatch(c.swatch), *answer);
+    }
+    // The trials of the single channel are drawn in the new trial colour of group 1.
+    Head().OnGroup(1);
+    View().RefreshPane();
+    const QImage image = View().grab().toImage();
+    const PaneGeometry& g = View().Geometry();
+    const int y = eeg::kFirstTrackY + eeg::EegTrackSpacingFor(g.CurveHeight, true).advance;
+    EXPECT_EQ(QColor(image.pixel(g.LeftMargin + g.CurveWidth - 10, y)),
+              toColour(State().trackColours[kTrial1Colour]));
+}
+
+// The electrodes a loaded map checks form group 1 without a click: the head-map and component
+// commands count them as Validate reads them.
+TEST_F(EegImportTest, ElectrodesCheckedByAMapFormGroupOne)
+{
+    WriteSet();
+    ASSERT_TRUE(Import());
+    const QString map = QDir(m_dir).filePath(QStringLiteral("head.map"));
+    Write(map, "-Nz;-Fp1;+Cz;");
+    m_chosen = map;
+    Head().OnLoadMapping();
+    EXPECT_EQ(Head().CountGroup(kEegGroup1Colour), 1);
+    EXPECT_EQ(Head().CountGroup(kEegGroup2Colour), 0);
+    Head().OnValidate();
+    ASSERT_EQ(State().sides[0].selected, 1);
+    Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2457"))->click();
+    EXPECT_EQ(State().components.size(), 1u);
 }

@@ -813,3 +813,124 @@ TEST_P(SpectroPageWidthTest, PageFitsTheSetupBar)
 
 INSTANTIATE_TEST_SUITE_P(DefaultWindows, SpectroPageWidthTest,
                          ::testing::Values(QSize(1600, 1000), QSize(1280, 800)));
+
+// Entering the page shows an EEG document in palette colour, whatever mode the pane had; a sound
+// keeps its mode.
+TEST_F(SpectrogramPaneTest, EnteringThePageShowsEegDataInPaletteColour)
+{
+    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
+    const struct {
+        int eeg, before, after, button;
+    } cases[] = {{0, 1, 1, 1087}, {0, 2, 2, 1088}, {1, 1, 3, 1085}, {1, 2, 3, 1085}, {1, 0, 3, 1085}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "EEG " << c.eeg << ", mode " << c.before);
+        m_frame->SetActivePage(PAGE_PLAY);
+        Doc().m_bEegLoaded = c.eeg;
+        View().SpectroMode = c.before;
+        CPageSpectro* page = OpenSpectroPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(View().SpectroMode, c.after);
+        auto* button = page->findChild<QRadioButton*>(QStringLiteral("IDC_%1").arg(c.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isChecked());
+    }
+    Doc().m_bEegLoaded = 0;
+}
+
+// "Align time scales" gives the window that shows the longer time span the shorter span, from its
+// own start and at its own rate; with one window it says that two are needed.
+TEST_F(SpectrogramPaneTest, AlignTimeScalesGivesTheLongerWindowTheShorterSpan)
+{
+    LoadSamples(testkit::Sine(1000.0, 2.0, 22050)); // two seconds shown
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    auto* align = page->findChild<QPushButton*>(QStringLiteral("IDC_1124"));
+    ASSERT_NE(align, nullptr);
+    align->click();
+    ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_EQ(qv::MessageLog::Messages().last(),
+              QStringLiteral("You need two windows to apply this function!"));
+
+    // A second window: one second at 11025 Hz, of which half a second is shown.
+    QString path = m_dir + QStringLiteral("/second.wav");
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(500.0, 1.0, 11025), 11025));
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->GetDocument()->OpenSoundByPath(path));
+    CWaveView& layers2 = *second->GetLayerView();
+    layers2.m_nFirstSample = 0;
+    layers2.m_nShownWidth = 5512;
+    layers2.m_nShownBegin = 0;
+    layers2.m_nShownEnd = 5512;
+    qv::MessageLog::Clear();
+    align->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+    uint32_t begin = 0, end = 0;
+    View().GetDisplayRange(begin, end);
+    EXPECT_EQ(begin, 0u);
+    EXPECT_NEAR(double(end - begin), 11025.0, 2.0); // half a second at 22050 Hz
+    second->GetAnalysisView()->GetDisplayRange(begin, end);
+    EXPECT_NEAR(double(end - begin), 5512.0, 1.0); // the shorter span is kept
+}
+
+// Entering the page is recorded as its "Select" step; replayed, the step does nothing and the
+// macro runs on past it.
+TEST_F(SpectrogramPaneTest, PageStepsRecordAndReplay)
+{
+    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->OnStartMacroRecording();
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    page->findChild<QCheckBox*>(QStringLiteral("IDC_1099"))->setChecked(true);
+    m_frame->OnStopMacroRecording();
+    const QString step = QStringLiteral("\"PageSpectro\"+\"Select\";\r\n");
+    EXPECT_EQ(m_frame->m_macroText, step);
+
+    const struct {
+        const char* what;
+        QString macro;
+        int from, expected;
+    } cases[] = {
+        {"the page's step alone", step, PAGE_PLAY, PAGE_PLAY},
+        {"followed by another page's step", step + QStringLiteral("\"PageTransfer\"+\"Select\";\r\n"),
+         PAGE_FZERO, PAGE_TRANSFER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_frame->SetActivePage(c.from);
+        View().Grid = 0;
+        qv::MessageLog::Clear();
+        m_frame->m_macroText = c.macro;
+        m_frame->OnPlayMacro();
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+        EXPECT_EQ(m_frame->GetActivePageIndex(), c.expected);
+        EXPECT_EQ(View().Grid, 0);
+    }
+}
+
+// The maximum frequency keeps 200 Hz above the minimum for a sound; at an EEG rate that would be most
+// of the band, so EEG data keeps only a band of one percent.
+TEST_F(SpectrogramPaneTest, MaximumFrequencyGapIsDroppedForEegData)
+{
+    LoadSamples(testkit::Sine(50.0, 2.0, 500), 500);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    QSlider* slider = page->Slider(151);
+    ASSERT_NE(slider, nullptr);
+    const struct {
+        int eeg, minimum, requested, expected;
+    } cases[] = {{0, 0, 30, 80}, {1, 0, 30, 30}, {1, 20, 10, 21}, {0, 10, 95, 95}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "EEG " << c.eeg << ", requested " << c.requested);
+        Doc().m_bEegLoaded = c.eeg;
+        View().SpectroFMin = c.minimum;
+        {
+            const QSignalBlocker block(slider);
+            slider->setValue(100);
+        }
+        slider->setValue(c.requested);
+        EXPECT_EQ(View().SpectroFMax, c.expected);
+    }
+    Doc().m_bEegLoaded = 0;
+}
