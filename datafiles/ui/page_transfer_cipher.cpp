@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QProgressBar>
 
