@@ -14,11 +14,13 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/riff_signal_import.h"
 #include "display/scale_steps.h"
 #include "display/ui/pane_commands.h"
 #include "display/ui/page_color_tabs.h"
 #include "display/ui/pane_paint_context.h"
 #include "display/ui/render_background.h"
+#include "display/ui/render_channel_curves.h"
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
 #include "display/ui/render_overlays.h"
@@ -368,7 +370,31 @@ PanePaintContext CQuavelonView::MakeContext() const
         c.highlights = &m_pDocument->m_audio.m_highlights;
         c.stereo = m_pDocument->m_audio.m_nChannels == 2;
     }
+    c.channels = &m_extraChannels;
     return c;
+}
+
+void CQuavelonView::ReadExtraChannels()
+{
+    m_extraChannels = ExtraChannelSet{};
+    if (!m_pDocument)
+        return;
+    const RiffSignalChannels& imported = SignalChannelsOf(*m_pDocument);
+    for (int n = 0; n < ExtraChannelSet::kChannels; ++n) {
+        ExtraChannelData& d = m_extraChannels.channel[n];
+        const std::vector<int32_t>& values = imported.values[n];
+        d.length = std::min<uint32_t>(imported.length[n], uint32_t(values.size()));
+        d.values = d.length ? values.data() : nullptr;
+        d.rate = m_pDocument->m_nSignalRate;
+        const RiffSignalCalibration& cal = imported.calibration[n];
+        if (cal.valid) {
+            d.lowCode = cal.lowCode;
+            d.highCode = cal.highCode;
+            d.low = cal.low;
+            d.high = cal.high;
+        }
+        d.unit = imported.name[n].trimmed();
+    }
 }
 
 uint64_t CQuavelonView::SoundSignature(uint32_t begin, uint32_t end) const
@@ -427,7 +453,10 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         m_marginImage = QImage(std::max(1, g.LeftMargin), imageHeight, QImage::Format_RGB32);
 
     const bool sound = m_pAnalysis && m_pAnalysis->HasSound() && end > begin;
-    const bool anyCurve = FZeroOn || IntensityOn || WaveOn || FZero2On || Intensity2On || TimeOn || Time2On;
+    ReadExtraChannels();
+    const bool channels = m_extraChannels.AnyDrawn(*this);
+    const bool anyCurve =
+        FZeroOn || IntensityOn || WaveOn || FZero2On || Intensity2On || TimeOn || Time2On || channels;
     // The values of every column, then the automatic Fo scale from them.
     int method = 0;
     if (sound && (FZeroOn || IntensityOn || FZero2On || Intensity2On) && !m_bRecordingDisplay) {
@@ -445,6 +474,10 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
                 FZeroSize = std::clamp(1000 - MeanFZero * 2500 / fmax, 0, 999);
         }
     }
+    // Channels switched off or gone leave 0 in their column entries, not the last values drawn.
+    if (sound && !m_bRecordingDisplay)
+        ComputeChannelColumns(m_extraChannels, *this, m_pAnalysis->SampleRate(), begin, end, g.CurveWidth,
+                              m_columns);
     const PanePaintContext c = MakeContext();
 
     QPainter p(&m_curveImage);
@@ -457,6 +490,10 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         p.begin(&m_curveImage);
     }
     const ValueScaleSet scales = ComputeValueScales(c, method);
+    for (int n = 0; n < ExtraChannelSet::kChannels; ++n) {
+        ChannelScaleTop[n] = scales.channelBandTop[n];
+        ChannelScaleBottom[n] = scales.channelBandBottom[n];
+    }
     const std::vector<ScaleTick> times =
         sound ? TimeScaleTicks(g, begin, end, c.sampleRate) : std::vector<ScaleTick>{};
     DrawValueScaleGrid(p, c, scales, 0, imageWidth);
@@ -477,6 +514,8 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
             if (FZero2On)
                 DrawFZeroCurve(p, c, m_columns, 1, 0);
         }
+        if (channels)
+            DrawChannelCurves(p, c, m_columns, 0);
         if (TimeOn || Time2On) {
             const CAudioBuffer& a = m_pDocument->m_audio;
             std::vector<uint32_t> marks;

@@ -20,6 +20,7 @@
 #include "analysis/analysis_view_settings.h"
 #include "analysis/pane_columns_source.h"
 #include "display/analysis_pane_settings.h"
+#include "display/extra_channels.h"
 #include "display/pane_geometry.h"
 #include "display/pane_relays.h"
 #include "display/screen_columns.h"
@@ -153,6 +154,11 @@ public:
     int CurveWidth() const { return m_geometry.CurveWidth; }
     int CurveHeight() const { return m_geometry.CurveHeight; }
     int ScrollOffset() const { return m_geometry.ScrollOffset; }
+    // The extra signal channels the last full paint read from the document.
+    const ExtraChannelSet& ExtraChannels() const { return m_extraChannels; }
+    // Rows of the label band of each extra channel's own scale (its last drawing), for the readouts.
+    int ChannelScaleTop[ExtraChannelSet::kChannels] = {};
+    int ChannelScaleBottom[ExtraChannelSet::kChannels] = {};
 
     // What the pane shows, for the analyses that read its columns (the brush, the speech limits).
     bool ShownSampleRange(uint32_t& begin, uint32_t& end) const override
@@ -342,6 +348,9 @@ private:
     int m_nResizeDelayMs = 1000;
     PaneGeometry m_geometry;
     CScreenColumns m_columns;
+    ExtraChannelSet m_extraChannels;
+    // Points m_extraChannels at the document's imported signal channels.
+    void ReadExtraChannels();
     std::unique_ptr<IColumnAnalysis> m_pAnalysis;
     std::unique_ptr<IWaveMinMaxSource> m_pDirectWave;
     IWaveMinMaxSource* m_pWaveSource = nullptr;
