@@ -16,8 +16,8 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/riff_signal_import.h"
 #include "display/scale_steps.h"
-#include "display/ui/pane_commands.h"
 #include "display/ui/page_color_tabs.h"
+#include "display/ui/pane_commands.h"
 #include "display/ui/pane_paint_context.h"
 #include "display/ui/render_background.h"
 #include "display/ui/render_channel_curves.h"
@@ -291,7 +291,8 @@ void CQuavelonView::ResetLayerViewScroll()
         return;
     m_pLayerView->ClearSelection();
     // The rows scroll to the top as the layer bar's "top" code does.
-    if (auto* bar = m_pLayerView->findChild<QScrollBar*>(QStringLiteral("IDC_%1").arg(CWaveView::IDC_LAYERBAR)))
+    if (auto* bar =
+            m_pLayerView->findChild<QScrollBar*>(QStringLiteral("IDC_%1").arg(CWaveView::IDC_LAYERBAR)))
         bar->triggerAction(QAbstractSlider::SliderToMinimum);
 }
 
@@ -319,8 +320,8 @@ int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width)
     r.postProcessing = FoPostProcessing;
     r.dynamicStrength = DynamicStrength;
     r.intensitySource = IntensitySource();
-    for (auto [on, method] : {std::pair{CompareComb, 0}, {CompareAutocorrelation, 3}, {CompareAmdf, 1},
-                              {CompareBrush, 4}})
+    for (auto [on, method] :
+         {std::pair{CompareComb, 0}, {CompareAutocorrelation, 3}, {CompareAmdf, 1}, {CompareBrush, 4}})
         if (on)
             r.compareMethods.push_back(method);
     // Set 2 is the other channel of a stereo sound.
@@ -516,14 +517,8 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         }
         if (channels)
             DrawChannelCurves(p, c, m_columns, 0);
-        if (TimeOn || Time2On) {
-            const CAudioBuffer& a = m_pDocument->m_audio;
-            std::vector<uint32_t> marks;
-            marks.reserve(a.SegmentationMarks.size());
-            for (const SEGMENTATION& mark : a.SegmentationMarks)
-                marks.push_back(uint32_t(mark.position));
-            DrawTimeCurve(p, c, marks, a.m_nChannels == 2 && a.m_nAnalysisChannel == 1 ? 1 : 0, 0);
-        }
+        if (TimeOn || Time2On)
+            DrawTimeCurve(p, c, MarkPositions(), TimeCurveSet(), 0);
         p.setClipping(false);
     }
     if (sound && !m_bRecordingDisplay)
@@ -590,8 +585,36 @@ void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
         painter.restore();
     }
     DrawSegmentationMarkers(painter, c);
+    // The steps of the Time curve that the mark under the pointer bounds, inverted over the curve.
+    if ((TimeOn || Time2On) && TimeCurveStyle == 0 && DraggedMark >= 0 && m_pDocument) {
+        painter.save();
+        painter.setClipRect(QRect(m_geometry.LeftMargin, kScrollBand, m_geometry.CurveWidth,
+                                  std::max(0, m_geometry.CurveBottom() - kScrollBand)));
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        DrawTimeCurve(painter, c, MarkPositions(), TimeCurveSet(),
+                      m_geometry.LeftMargin - m_geometry.ScrollOffset, DraggedMark);
+        painter.restore();
+    }
     if (underMouse())
         DrawThinCursor(painter, c, QPoint(LastPointerX, LastPointerY));
+}
+
+std::vector<uint32_t> CQuavelonView::MarkPositions() const
+{
+    std::vector<uint32_t> marks;
+    if (!m_pDocument)
+        return marks;
+    const CAudioBuffer& a = m_pDocument->m_audio;
+    marks.reserve(a.SegmentationMarks.size());
+    for (const SEGMENTATION& mark : a.SegmentationMarks)
+        marks.push_back(uint32_t(mark.position));
+    return marks;
+}
+
+int CQuavelonView::TimeCurveSet() const
+{
+    const CAudioBuffer* a = m_pDocument ? &m_pDocument->m_audio : nullptr;
+    return a && a->m_nChannels == 2 && a->m_nAnalysisChannel == 1 ? 1 : 0;
 }
 
 void CQuavelonView::paintEvent(QPaintEvent*)
@@ -608,7 +631,13 @@ void CQuavelonView::paintEvent(QPaintEvent*)
         return;
     }
     ShownRange(begin, end);
-    BackingKey key{begin,        end, width(), height(), g.CurveWidth, g.LeftMargin, SoundSignature(begin, end),
+    BackingKey key{begin,
+                   end,
+                   width(),
+                   height(),
+                   g.CurveWidth,
+                   g.LeftMargin,
+                   SoundSignature(begin, end),
                    BackgroundSignature()};
     const bool fast = UseBitmap && m_bBackingValid && !m_bFullRedraw && key == m_backingKey;
     if (fast) {
@@ -752,7 +781,8 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         NotifyColumnListener(p.x());
         // The display-colour page's RIFF tab shows the selection's duration (with Shift held, only
         // while the pointer moves up or down).
-        if (ActivePage() == PAGE_COLOR && !CtrlHeld() && (!(mods & Qt::ShiftModifier) || p.y() != LastPointerY))
+        if (ActivePage() == PAGE_COLOR && !CtrlHeld() &&
+            (!(mods & Qt::ShiftModifier) || p.y() != LastPointerY))
             CPageColorSubglottal::ShowSelectionDurationOnTab();
     }
     // Middle-button pan of the zoomed curve area.

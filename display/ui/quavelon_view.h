@@ -18,14 +18,14 @@
 #include <memory>
 
 #include "analysis/analysis_view_settings.h"
+#include "analysis/lpc.h"
 #include "analysis/pane_columns_source.h"
+#include "analysis/wavelet_bank.h"
 #include "display/analysis_pane_settings.h"
 #include "display/extra_channels.h"
 #include "display/pane_geometry.h"
 #include "display/pane_relays.h"
 #include "display/screen_columns.h"
-#include "analysis/lpc.h"
-#include "analysis/wavelet_bank.h"
 #include "display/spectrogram_columns.h"
 #include "display/ui/render_annotations.h"
 
@@ -336,6 +336,10 @@ private:
     // A fingerprint of what the backing image shows of the highlights (bands and curve pens).
     uint64_t BackgroundSignature() const;
     void SetScrollOffset(int offset);
+    // The segmentation marks' samples in the document's order, and the curve set of the Time curve
+    // (1 while the second channel of a stereo sound is analysed).
+    std::vector<uint32_t> MarkPositions() const;
+    int TimeCurveSet() const;
     bool CtrlHeld() const;
     int ActivePage() const;
     // The relays of the setup sheet's page at that index, null when the page takes none.
