@@ -23,6 +23,7 @@
 #include "analysis/wavelet_bank.h"
 #include "display/analysis_pane_settings.h"
 #include "display/extra_channels.h"
+#include "display/ui/render_eeg_tracks.h"
 #include "display/pane_geometry.h"
 #include "display/pane_relays.h"
 #include "display/screen_columns.h"
@@ -353,6 +354,9 @@ private:
     PaneGeometry m_geometry;
     CScreenColumns m_columns;
     ExtraChannelSet m_extraChannels;
+    // The EEG tracks of the document's EEG set (none unless a set is loaded), and their pens.
+    EegTrackSet EegTracks() const;
+    EegTrackColours m_eegColours;
     // Points m_extraChannels at the document's imported signal channels.
     void ReadExtraChannels();
     std::unique_ptr<IColumnAnalysis> m_pAnalysis;
