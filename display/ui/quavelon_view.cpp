@@ -20,7 +20,6 @@
 #include "display/ui/pane_commands.h"
 #include "display/ui/pane_paint_context.h"
 #include "display/ui/render_background.h"
-#include "eeg/ui/eeg_document.h"
 #include "display/ui/render_channel_curves.h"
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
@@ -31,6 +30,7 @@
 #include "display/ui/render_value_scales.h"
 #include "display/ui/render_waveform.h"
 #include "display/wave_minmax.h"
+#include "eeg/ui/eeg_document.h"
 #include "layers/ui/wave_view.h"
 #include "platform/profile.h"
 
@@ -628,7 +628,8 @@ EegTrackSet CQuavelonView::EegTracks() const
         // One channel: its trials, from the channel field on.
         set.trials = true;
         for (int t = std::max(0, one.channel); t < int(state.traces1.size()); ++t)
-            set.tracks.push_back({m_pDocument->m_eegTrialNames.value(t), &state.traces1[size_t(t)], EEG_PEN_TRIAL1});
+            set.tracks.push_back(
+                {m_pDocument->m_eegTrialNames.value(t), &state.traces1[size_t(t)], EEG_PEN_TRIAL1});
         return set;
     }
     auto label = [&](const EegSide& side, int i, const QString& trial) {

@@ -23,12 +23,12 @@
 #include "analysis/wavelet_bank.h"
 #include "display/analysis_pane_settings.h"
 #include "display/extra_channels.h"
-#include "display/ui/render_eeg_tracks.h"
 #include "display/pane_geometry.h"
 #include "display/pane_relays.h"
 #include "display/screen_columns.h"
 #include "display/spectrogram_columns.h"
 #include "display/ui/render_annotations.h"
+#include "display/ui/render_eeg_tracks.h"
 
 class CQuavelonDoc;
 #include "layers/ui/wave_view.h"

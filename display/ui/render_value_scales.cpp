@@ -34,6 +34,13 @@ ValueScaleSet ComputeValueScales(const PanePaintContext& c, int foMethod)
             if (c.channels->Drawn(s, n) && s.SubglottalScaleOn[n])
                 v.channel[n] = ChannelScaleTicks(c.channels->channel[n], s, n, axes.CurveHeight,
                                                  v.channelBandTop[n], v.channelBandBottom[n]);
+        // The Fo scale leaves the channels' label bands to them.
+        std::erase_if(v.fzero, [&](const ScaleTick& t) {
+            for (int n = 0; n < ExtraChannelSet::kChannels; ++n)
+                if (!v.channel[n].empty() && t.pos > v.channelBandTop[n] && t.pos < v.channelBandBottom[n])
+                    return true;
+            return false;
+        });
     }
     return v;
 }
