@@ -2,6 +2,7 @@
 // and groups read into the display sound, the trial dialog's Remove and Restore, the second list, and
 // the texts and maps written back.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
