@@ -2,7 +2,9 @@
 // sound and read back; a broken file is refused with a message and the document stays as it was.
 // The layers travel in the alignment body, which the Tables page writes and reads; here the page is
 // checked to carry that body through unchanged.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "annotation/ui/page_annotation.h"
