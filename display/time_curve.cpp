@@ -4,7 +4,7 @@
 
 std::vector<TimeCurveStep> TimeCurveSteps(const std::vector<uint32_t>& marks, const PaneGeometry& g,
                                           const ValueAxes& axes, uint32_t begin, uint32_t end,
-                                          uint32_t sampleRate)
+                                          uint32_t sampleRate, int selectedMark)
 {
     std::vector<TimeCurveStep> steps;
     if (end <= begin || sampleRate == 0 || g.CurveWidth <= 0)
@@ -17,6 +17,8 @@ std::vector<TimeCurveStep> TimeCurveSteps(const std::vector<uint32_t>& marks, co
     };
     auto inside = [&](uint32_t s) { return s > begin && s < end; };
     for (size_t j = 0; j + 1 < marks.size(); ++j) {
+        if (selectedMark >= 0 && size_t(selectedMark) != j && size_t(selectedMark) != j + 1)
+            continue;
         const uint32_t a = marks[j], b = marks[j + 1];
         if (!inside(a) && !inside(b))
             continue;

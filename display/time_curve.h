@@ -16,9 +16,10 @@ struct TimeCurveStep {
 // Steps for the marks (sample positions, sorted) over the shown range [begin, end] at the pane's
 // geometry: a pair is drawn when either mark lies strictly inside the range; columns are clamped to
 // the curve width. The list ends at the first duration whose row falls below the curve area.
+// With a selected mark (its index; -1 none) only the pairs that include it are taken.
 std::vector<TimeCurveStep> TimeCurveSteps(const std::vector<uint32_t>& marks, const PaneGeometry& g,
                                           const ValueAxes& axes, uint32_t begin, uint32_t end,
-                                          uint32_t sampleRate);
+                                          uint32_t sampleRate, int selectedMark = -1);
 
 // The smoothed Time curve: one knot per step at the middle of its columns, the chain broken where an
 // interval lasts longer than `pauseMs` (that interval itself is not drawn).

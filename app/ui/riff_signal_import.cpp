@@ -120,6 +120,8 @@ BOOL ImportRiffSignalPath(CQuavelonDoc& doc, int n, const QString& path)
             channels.values[n] = std::move(values);
             channels.length[n] = static_cast<uint32_t>(signal.values.size());
             channels.shown[n] = true;
+            if (CQuavelonView* view = GetActiveAnalysisView())
+                view->SubglottalOn[n] = 1;
         }
         if (signal.type.loadAsSound) {
             if (!LoadRiffChannelAsSound(doc, n))
@@ -178,6 +180,8 @@ BOOL LoadRiffChannelAsSound(CQuavelonDoc& doc, int n)
         return FALSE;
     }
     channels.shown[n] = false;
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->SubglottalOn[n] = 0;
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QProgressBar>
 

@@ -7,6 +7,7 @@
 
 #include "annotation/highlight.h"
 #include "display/analysis_pane_settings.h"
+#include "display/extra_channels.h"
 #include "display/pane_geometry.h"
 
 struct PanePaintContext {
@@ -20,6 +21,8 @@ struct PanePaintContext {
     // The sound's highlights (their own curve pens) and whether the sound is stereo.
     const std::vector<HIGHLIGHT>* highlights = nullptr;
     bool stereo = false;
+    // The extra signal channels held by the document (null: none).
+    const ExtraChannelSet* channels = nullptr;
 
     // The colour a curve pen draws with: its own colour on screen, the inverse colour while
     // printing (the print is drawn on white, the screen's curves are meant for a dark background).

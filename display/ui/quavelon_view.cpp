@@ -14,11 +14,13 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/riff_signal_import.h"
 #include "display/scale_steps.h"
-#include "display/ui/pane_commands.h"
 #include "display/ui/page_color_tabs.h"
+#include "display/ui/pane_commands.h"
 #include "display/ui/pane_paint_context.h"
 #include "display/ui/render_background.h"
+#include "display/ui/render_channel_curves.h"
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
 #include "display/ui/render_overlays.h"
@@ -28,6 +30,7 @@
 #include "display/ui/render_value_scales.h"
 #include "display/ui/render_waveform.h"
 #include "display/wave_minmax.h"
+#include "eeg/ui/eeg_document.h"
 #include "layers/ui/wave_view.h"
 #include "platform/profile.h"
 
@@ -103,6 +106,11 @@ void CQuavelonView::SetLayerView(CWaveView* layerView)
 void CQuavelonView::OnInitialUpdate()
 {
     ProgramProfile profile;
+    const char* eegKeys[6] = {"Channel1Color", "Trial1Color", "Channel2Color",
+                              "Trial2Color",   "ICA1Color",   "ICA2Color"};
+    const EegTrackColours eegDefaults;
+    for (int k = 0; k < 6; ++k)
+        m_eegColours.pen[k] = COLORREF(profile.GetInt("EEG", eegKeys[k], int(eegDefaults.pen[k])));
     CAnalysisPaneSettings& s = *this;
     ReadAnalysisPaneProfile(profile, m_defaults, s);
     m_bRightToLeft = RightToLeft;
@@ -289,7 +297,8 @@ void CQuavelonView::ResetLayerViewScroll()
         return;
     m_pLayerView->ClearSelection();
     // The rows scroll to the top as the layer bar's "top" code does.
-    if (auto* bar = m_pLayerView->findChild<QScrollBar*>(QStringLiteral("IDC_%1").arg(CWaveView::IDC_LAYERBAR)))
+    if (auto* bar =
+            m_pLayerView->findChild<QScrollBar*>(QStringLiteral("IDC_%1").arg(CWaveView::IDC_LAYERBAR)))
         bar->triggerAction(QAbstractSlider::SliderToMinimum);
 }
 
@@ -317,8 +326,8 @@ int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width)
     r.postProcessing = FoPostProcessing;
     r.dynamicStrength = DynamicStrength;
     r.intensitySource = IntensitySource();
-    for (auto [on, method] : {std::pair{CompareComb, 0}, {CompareAutocorrelation, 3}, {CompareAmdf, 1},
-                              {CompareBrush, 4}})
+    for (auto [on, method] :
+         {std::pair{CompareComb, 0}, {CompareAutocorrelation, 3}, {CompareAmdf, 1}, {CompareBrush, 4}})
         if (on)
             r.compareMethods.push_back(method);
     // Set 2 is the other channel of a stereo sound.
@@ -368,7 +377,31 @@ PanePaintContext CQuavelonView::MakeContext() const
         c.highlights = &m_pDocument->m_audio.m_highlights;
         c.stereo = m_pDocument->m_audio.m_nChannels == 2;
     }
+    c.channels = &m_extraChannels;
     return c;
+}
+
+void CQuavelonView::ReadExtraChannels()
+{
+    m_extraChannels = ExtraChannelSet{};
+    if (!m_pDocument)
+        return;
+    const RiffSignalChannels& imported = SignalChannelsOf(*m_pDocument);
+    for (int n = 0; n < ExtraChannelSet::kChannels; ++n) {
+        ExtraChannelData& d = m_extraChannels.channel[n];
+        const std::vector<int32_t>& values = imported.values[n];
+        d.length = std::min<uint32_t>(imported.length[n], uint32_t(values.size()));
+        d.values = d.length ? values.data() : nullptr;
+        d.rate = m_pDocument->m_nSignalRate;
+        const RiffSignalCalibration& cal = imported.calibration[n];
+        if (cal.valid) {
+            d.lowCode = cal.lowCode;
+            d.highCode = cal.highCode;
+            d.low = cal.low;
+            d.high = cal.high;
+        }
+        d.unit = imported.name[n].trimmed();
+    }
 }
 
 uint64_t CQuavelonView::SoundSignature(uint32_t begin, uint32_t end) const
@@ -427,7 +460,10 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         m_marginImage = QImage(std::max(1, g.LeftMargin), imageHeight, QImage::Format_RGB32);
 
     const bool sound = m_pAnalysis && m_pAnalysis->HasSound() && end > begin;
-    const bool anyCurve = FZeroOn || IntensityOn || WaveOn || FZero2On || Intensity2On || TimeOn || Time2On;
+    ReadExtraChannels();
+    const bool channels = m_extraChannels.AnyDrawn(*this);
+    const bool anyCurve =
+        FZeroOn || IntensityOn || WaveOn || FZero2On || Intensity2On || TimeOn || Time2On || channels;
     // The values of every column, then the automatic Fo scale from them.
     int method = 0;
     if (sound && (FZeroOn || IntensityOn || FZero2On || Intensity2On) && !m_bRecordingDisplay) {
@@ -445,6 +481,10 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
                 FZeroSize = std::clamp(1000 - MeanFZero * 2500 / fmax, 0, 999);
         }
     }
+    // Channels switched off or gone leave 0 in their column entries, not the last values drawn.
+    if (sound && !m_bRecordingDisplay)
+        ComputeChannelColumns(m_extraChannels, *this, m_pAnalysis->SampleRate(), begin, end, g.CurveWidth,
+                              m_columns);
     const PanePaintContext c = MakeContext();
 
     QPainter p(&m_curveImage);
@@ -457,10 +497,20 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         p.begin(&m_curveImage);
     }
     const ValueScaleSet scales = ComputeValueScales(c, method);
+    for (int n = 0; n < ExtraChannelSet::kChannels; ++n) {
+        ChannelScaleTop[n] = scales.channelBandTop[n];
+        ChannelScaleBottom[n] = scales.channelBandBottom[n];
+    }
     const std::vector<ScaleTick> times =
         sound ? TimeScaleTicks(g, begin, end, c.sampleRate) : std::vector<ScaleTick>{};
     DrawValueScaleGrid(p, c, scales, 0, imageWidth);
-    if (sound && anyCurve && !m_bRecordingDisplay) {
+    // While an EEG set is loaded its tracks are drawn in place of the curves.
+    const EegTrackSet eeg = sound && !m_bRecordingDisplay ? EegTracks() : EegTrackSet{};
+    if (!eeg.tracks.empty()) {
+        p.setClipRect(QRect(0, kScrollBand, imageWidth, std::max(0, g.CurveBottom() - kScrollBand)));
+        DrawEegTracks(p, c, eeg, m_eegColours, m_columns, 0);
+        p.setClipping(false);
+    } else if (sound && anyCurve && !m_bRecordingDisplay) {
         p.setClipRect(QRect(0, kScrollBand, imageWidth, std::max(0, g.CurveBottom() - kScrollBand)));
         if (IntensityOn)
             DrawIntensityCurve(p, c, m_columns, 0, 0);
@@ -477,14 +527,10 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
             if (FZero2On)
                 DrawFZeroCurve(p, c, m_columns, 1, 0);
         }
-        if (TimeOn || Time2On) {
-            const CAudioBuffer& a = m_pDocument->m_audio;
-            std::vector<uint32_t> marks;
-            marks.reserve(a.SegmentationMarks.size());
-            for (const SEGMENTATION& mark : a.SegmentationMarks)
-                marks.push_back(uint32_t(mark.position));
-            DrawTimeCurve(p, c, marks, a.m_nChannels == 2 && a.m_nAnalysisChannel == 1 ? 1 : 0, 0);
-        }
+        if (channels)
+            DrawChannelCurves(p, c, m_columns, 0);
+        if (TimeOn || Time2On)
+            DrawTimeCurve(p, c, MarkPositions(), TimeCurveSet(), 0);
         p.setClipping(false);
     }
     if (sound && !m_bRecordingDisplay)
@@ -567,8 +613,75 @@ void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
             DrawCursorLine(painter, m_geometry, SampleToClientX(m_geometry, uint32_t(cursor)), Qt::white, 1);
     painter.restore();
     DrawSegmentationMarkers(painter, c);
+    // The steps of the Time curve that the mark under the pointer bounds, inverted over the curve.
+    if ((TimeOn || Time2On) && TimeCurveStyle == 0 && DraggedMark >= 0 && m_pDocument) {
+        painter.save();
+        painter.setClipRect(QRect(m_geometry.LeftMargin, kScrollBand, m_geometry.CurveWidth,
+                                  std::max(0, m_geometry.CurveBottom() - kScrollBand)));
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        DrawTimeCurve(painter, c, MarkPositions(), TimeCurveSet(),
+                      m_geometry.LeftMargin - m_geometry.ScrollOffset, DraggedMark);
+        painter.restore();
+    }
     if (underMouse())
         DrawThinCursor(painter, c, QPoint(LastPointerX, LastPointerY));
+}
+
+EegTrackSet CQuavelonView::EegTracks() const
+{
+    EegTrackSet set;
+    if (!m_pDocument || !m_pDocument->m_bEegLoaded)
+        return set;
+    CEegDocState& state = EegStateOf(*m_pDocument);
+    const QStringList& names = m_pDocument->m_eegChannelNames;
+    set.rate = m_pDocument->m_nFreqSamplingEEG;
+    const EegSide& one = state.sides[0];
+    const EegSide& two = state.sides[1];
+    const int c1 = std::max(0, one.selected);
+    const int c2 = state.twoChannels ? std::max(0, two.selected) : 0;
+    set.singleTrial = one.trial != 0;
+    if (c1 == 1 && c2 == 0) {
+        // One channel: its trials, from the channel field on.
+        set.trials = true;
+        for (int t = std::max(0, one.channel); t < int(state.traces1.size()); ++t)
+            set.tracks.push_back(
+                {m_pDocument->m_eegTrialNames.value(t), &state.traces1[size_t(t)], EEG_PEN_TRIAL1});
+        return set;
+    }
+    auto label = [&](const EegSide& side, int i, const QString& trial) {
+        const int file = i < int(side.selection.size()) ? side.selection[size_t(i)] : -1;
+        QString text = QLatin1Char(' ') + names.value(file) + QLatin1Char(' ');
+        if (!trial.isEmpty())
+            text += QStringLiteral(" Trial ") + trial;
+        return text;
+    };
+    const int shown1 = std::min(c1, int(state.traces1.size()));
+    for (int i = std::max(0, one.channel); i < shown1; ++i)
+        set.tracks.push_back({label(one, i, one.trial ? QString::number(one.trial) : QString()),
+                              &state.traces1[size_t(i)], EEG_PEN_CHANNEL1});
+    const int shown2 = std::min(c2, int(two.means.size()));
+    for (int i = std::max(0, two.channel); i < shown2; ++i)
+        set.tracks.push_back({label(two, i, two.trial ? QString::number(two.trial + 1) : QString()),
+                              &two.means[size_t(i)], EEG_PEN_CHANNEL2});
+    return set;
+}
+
+std::vector<uint32_t> CQuavelonView::MarkPositions() const
+{
+    std::vector<uint32_t> marks;
+    if (!m_pDocument)
+        return marks;
+    const CAudioBuffer& a = m_pDocument->m_audio;
+    marks.reserve(a.SegmentationMarks.size());
+    for (const SEGMENTATION& mark : a.SegmentationMarks)
+        marks.push_back(uint32_t(mark.position));
+    return marks;
+}
+
+int CQuavelonView::TimeCurveSet() const
+{
+    const CAudioBuffer* a = m_pDocument ? &m_pDocument->m_audio : nullptr;
+    return a && a->m_nChannels == 2 && a->m_nAnalysisChannel == 1 ? 1 : 0;
 }
 
 void CQuavelonView::paintEvent(QPaintEvent*)
@@ -585,7 +698,13 @@ void CQuavelonView::paintEvent(QPaintEvent*)
         return;
     }
     ShownRange(begin, end);
-    BackingKey key{begin,        end, width(), height(), g.CurveWidth, g.LeftMargin, SoundSignature(begin, end),
+    BackingKey key{begin,
+                   end,
+                   width(),
+                   height(),
+                   g.CurveWidth,
+                   g.LeftMargin,
+                   SoundSignature(begin, end),
                    BackgroundSignature()};
     const bool fast = UseBitmap && m_bBackingValid && !m_bFullRedraw && key == m_backingKey;
     if (fast) {
@@ -730,7 +849,8 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         NotifyColumnListener(p.x());
         // The display-colour page's RIFF tab shows the selection's duration (with Shift held, only
         // while the pointer moves up or down).
-        if (ActivePage() == PAGE_COLOR && !CtrlHeld() && (!(mods & Qt::ShiftModifier) || p.y() != LastPointerY))
+        if (ActivePage() == PAGE_COLOR && !CtrlHeld() &&
+            (!(mods & Qt::ShiftModifier) || p.y() != LastPointerY))
             CPageColorSubglottal::ShowSelectionDurationOnTab();
     }
     // Middle-button pan of the zoomed curve area.

@@ -18,15 +18,17 @@
 #include <memory>
 
 #include "analysis/analysis_view_settings.h"
+#include "analysis/lpc.h"
 #include "analysis/pane_columns_source.h"
+#include "analysis/wavelet_bank.h"
 #include "display/analysis_pane_settings.h"
+#include "display/extra_channels.h"
 #include "display/pane_geometry.h"
 #include "display/pane_relays.h"
 #include "display/screen_columns.h"
-#include "analysis/lpc.h"
-#include "analysis/wavelet_bank.h"
 #include "display/spectrogram_columns.h"
 #include "display/ui/render_annotations.h"
+#include "display/ui/render_eeg_tracks.h"
 
 class CQuavelonDoc;
 #include "layers/ui/wave_view.h"
@@ -153,6 +155,11 @@ public:
     int CurveWidth() const { return m_geometry.CurveWidth; }
     int CurveHeight() const { return m_geometry.CurveHeight; }
     int ScrollOffset() const { return m_geometry.ScrollOffset; }
+    // The extra signal channels the last full paint read from the document.
+    const ExtraChannelSet& ExtraChannels() const { return m_extraChannels; }
+    // Rows of the label band of each extra channel's own scale (its last drawing), for the readouts.
+    int ChannelScaleTop[ExtraChannelSet::kChannels] = {};
+    int ChannelScaleBottom[ExtraChannelSet::kChannels] = {};
 
     // What the pane shows, for the analyses that read its columns (the brush, the speech limits).
     bool ShownSampleRange(uint32_t& begin, uint32_t& end) const override
@@ -355,6 +362,10 @@ private:
     // A fingerprint of what the backing image shows of the highlights (bands and curve pens).
     uint64_t BackgroundSignature() const;
     void SetScrollOffset(int offset);
+    // The segmentation marks' samples in the document's order, and the curve set of the Time curve
+    // (1 while the second channel of a stereo sound is analysed).
+    std::vector<uint32_t> MarkPositions() const;
+    int TimeCurveSet() const;
     bool CtrlHeld() const;
     int ActivePage() const;
     // The relays of the setup sheet's page at that index, null when the page takes none.
@@ -367,6 +378,12 @@ private:
     int m_nResizeDelayMs = 1000;
     PaneGeometry m_geometry;
     CScreenColumns m_columns;
+    ExtraChannelSet m_extraChannels;
+    // The EEG tracks of the document's EEG set (none unless a set is loaded), and their pens.
+    EegTrackSet EegTracks() const;
+    EegTrackColours m_eegColours;
+    // Points m_extraChannels at the document's imported signal channels.
+    void ReadExtraChannels();
     std::unique_ptr<IColumnAnalysis> m_pAnalysis;
     std::unique_ptr<IWaveMinMaxSource> m_pDirectWave;
     IWaveMinMaxSource* m_pWaveSource = nullptr;

@@ -7,11 +7,12 @@
 #include "display/time_curve.h"
 
 void DrawTimeCurve(QPainter& painter, const PanePaintContext& c, const std::vector<uint32_t>& marks, int set,
-                   int x0)
+                   int x0, int selectedMark)
 {
     const CAnalysisPaneSettings& s = *c.settings;
     const std::vector<TimeCurveStep> steps =
-        TimeCurveSteps(marks, *c.geometry, c.Axes(set), c.begin, c.end, c.sampleRate);
+        TimeCurveSteps(marks, *c.geometry, c.Axes(set), c.begin, c.end, c.sampleRate,
+                       s.TimeCurveStyle == 1 ? -1 : selectedMark);
     if (steps.empty())
         return;
     const COLORREF colour = set == 1 ? s.Time2Color : s.TimeColor;

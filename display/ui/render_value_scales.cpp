@@ -29,6 +29,19 @@ ValueScaleSet ComputeValueScales(const PanePaintContext& c, int foMethod)
     v.fzeroColour =
         (foMethod >= 1 && foMethod <= 5) ? FZeroMethodColor(s, 0, foMethod, s.FZeroColor) : s.FZeroColor;
     v.intensityColour = s.IntensityColor;
+    if (c.channels && s.IntensityOn && s.ScaleIntensity && c.channels->AnyDrawn(s)) {
+        for (int n = 0; n < ExtraChannelSet::kChannels; ++n)
+            if (c.channels->Drawn(s, n) && s.SubglottalScaleOn[n])
+                v.channel[n] = ChannelScaleTicks(c.channels->channel[n], s, n, axes.CurveHeight,
+                                                 v.channelBandTop[n], v.channelBandBottom[n]);
+        // The Fo scale leaves the channels' label bands to them.
+        std::erase_if(v.fzero, [&](const ScaleTick& t) {
+            for (int n = 0; n < ExtraChannelSet::kChannels; ++n)
+                if (!v.channel[n].empty() && t.pos > v.channelBandTop[n] && t.pos < v.channelBandBottom[n])
+                    return true;
+            return false;
+        });
+    }
     return v;
 }
 
@@ -74,6 +87,16 @@ void DrawValueScaleLabels(QPainter& p, const PanePaintContext& c, const ValueSca
     Labels(p, v.intensity, Readable(v.intensityColour), 0, g.LeftMargin, QString(), 0);
     Labels(p, v.spectro, Qt::black, 0, g.LeftMargin, v.fzero.empty() ? QStringLiteral("Hz") : QString(),
            kScrollBand);
+    // Each channel's labels on their own band, in the channel's colour.
+    for (int n = 0; n < ExtraChannelSet::kChannels; ++n) {
+        if (v.channel[n].empty())
+            continue;
+        const int top = std::max(0, v.channelBandTop[n]);
+        const int bottom = std::min(g.CurveBottom(), v.channelBandBottom[n]);
+        if (bottom > top)
+            p.fillRect(QRect(0, top, g.LeftMargin, bottom - top), MarginFaceColor());
+        Labels(p, v.channel[n], Readable(c.settings->SubglottalColor[n]), 0, g.LeftMargin, QString(), 0);
+    }
 }
 
 void DrawValueScaleGrid(QPainter& p, const PanePaintContext& c, const ValueScaleSet& v, int x0, int x1)
@@ -84,4 +107,6 @@ void DrawValueScaleGrid(QPainter& p, const PanePaintContext& c, const ValueScale
     DrawHorizontalGrid(p, v.semitone, x0, x1);
     DrawHorizontalGrid(p, v.intensity, x0, x1);
     DrawHorizontalGrid(p, v.spectro, x0, x1);
+    for (const std::vector<ScaleTick>& ticks : v.channel)
+        DrawHorizontalGrid(p, ticks, x0, x1);
 }

@@ -11,10 +11,16 @@ class QPainter;
 struct ValueScaleSet {
     std::vector<ScaleTick> fzero, semitone, intensity, spectro;
     COLORREF fzeroColour = 0, intensityColour = 0;
+    // The own scales of the extra channels, with the rows of their label bands.
+    std::vector<ScaleTick> channel[ExtraChannelSet::kChannels];
+    int channelBandTop[ExtraChannelSet::kChannels] = {};
+    int channelBandBottom[ExtraChannelSet::kChannels] = {};
 };
 
 // The ticks of the scales that are switched on (ScaleFZero, ScaleSemitone with an Fo curve shown,
-// ScaleIntensity with an intensity curve shown, ScaleSpectro), for the current Fo method's colour.
+// ScaleIntensity with an intensity curve shown, ScaleSpectro), for the current Fo method's colour;
+// with IntensityOn and ScaleIntensity, the own scale of each drawn extra channel whose scale switch
+// is on.
 ValueScaleSet ComputeValueScales(const PanePaintContext& context, int foMethod);
 // The margin's face and labels; nothing without Grid.
 void DrawValueScaleLabels(QPainter& margin, const PanePaintContext& context, const ValueScaleSet& scales);

@@ -5,6 +5,7 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>

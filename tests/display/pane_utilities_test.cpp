@@ -14,8 +14,8 @@ TEST(PaneColours, GreysDarkeningAndPalette)
         int level;
         COLORREF grey;
     };
-    for (const Case& c : {Case{0, 0xFFFFFF}, Case{55, 0xC8C8C8}, Case{254, 0x010101}, Case{255, 0},
-                          Case{300, 0}})
+    for (const Case& c :
+         {Case{0, 0xFFFFFF}, Case{55, 0xC8C8C8}, Case{254, 0x010101}, Case{255, 0}, Case{300, 0}})
         EXPECT_EQ(InvertedGrey(c.level), c.grey) << c.level;
     EXPECT_EQ(DarkenColor(0, 0x80FF40), 0x80FF40u);
     EXPECT_EQ(DarkenColor(255, 0x80FF40), 0u);
@@ -105,6 +105,29 @@ TEST(TimeCurve, StepsSpanTheirMarksAtTheDurationOnTheFoScale)
     EXPECT_EQ(edge[0].x1, 0);
     EXPECT_EQ(edge[2].x2, 1000);
     EXPECT_TRUE(TimeCurveSteps(marks, g, axes, 5000, 5000, 10000).empty());
+}
+
+TEST(TimeCurve, ASelectedMarkKeepsOnlyTheStepsItBounds)
+{
+    CAnalysisPaneSettings s;
+    s.FZeroSize = 0;
+    PaneGeometry g;
+    g.CurveWidth = 1000;
+    const ValueAxes axes{&s, 500, 500, 10000, 0};
+    const std::vector<uint32_t> marks = {1000, 2000, 4500, 5000};
+    struct Case {
+        int selected;
+        std::vector<int> ms; // the durations of the steps kept
+    };
+    const Case cases[] = {
+        {-1, {100, 250, 50}}, {0, {100}}, {1, {100, 250}}, {2, {250, 50}}, {3, {50}}, {4, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> ms;
+        for (const TimeCurveStep& step : TimeCurveSteps(marks, g, axes, 0, 10000, 10000, c.selected))
+            ms.push_back(step.ms);
+        EXPECT_EQ(ms, c.ms) << c.selected;
+    }
 }
 
 TEST(TimeCurve, SmoothedChainsBreakOnlyAtIntervalsLongerThanThePause)

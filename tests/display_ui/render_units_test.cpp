@@ -7,6 +7,7 @@
 #include "display/scale_steps.h"
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
+#include "display/ui/render_value_scales.h"
 
 namespace {
 // A 200 x 400 pixel curve area above a 30-pixel band.
@@ -166,5 +167,47 @@ TEST(CurvePens, MethodBlackAndWhiteAndPrintingDecideTheDrawnColour)
         const COLORREF level = c.set ? s.Intensity2Color : s.IntensityColor;
         EXPECT_EQ(QColor(image.pixel(150, baseline - IntensityHeight(axes, 40))),
                   ColorRefToQColor(c.printing ? ~level & 0xFFFFFF : level));
+    }
+}
+
+// A channel's own scale goes with the intensity scale, and the Fo scale leaves its label band free.
+TEST(ValueScalesUnit, ChannelScalesTakeTheirBandFromTheFoScale)
+{
+    std::vector<int32_t> values(100, 0);
+    ExtraChannelSet channels;
+    ExtraChannelData& d = channels.channel[1];
+    d.values = values.data();
+    d.length = 100;
+    d.rate = 1000;
+    d.highCode = 2000;
+    d.high = 20;
+    struct Case {
+        int on, scaleOn, intensityOn, scaleIntensity;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1, true},  {0, 1, 1, 1, false}, {1, 0, 1, 1, false},
+        {1, 1, 0, 1, false}, {1, 1, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        CAnalysisPaneSettings s;
+        s.SubglottalOn[1] = c.on;
+        s.SubglottalScaleOn[1] = c.scaleOn;
+        s.IntensityOn = c.intensityOn;
+        s.Intensity2On = 0;
+        s.ScaleIntensity = c.scaleIntensity;
+        s.FZeroSize = 0;
+        const PaneGeometry g = UnitGeometry();
+        PanePaintContext context = UnitContext(g, s);
+        context.channels = &channels;
+        const ValueScaleSet v = ComputeValueScales(context, 0);
+        EXPECT_EQ(!v.channel[1].empty(), c.drawn) << c.on << c.scaleOn << c.intensityOn << c.scaleIntensity;
+        ASSERT_FALSE(v.fzero.empty());
+        int top = 0, bottom = 0;
+        ChannelScaleTicks(d, s, 1, g.CurveHeight, top, bottom);
+        int inside = 0;
+        for (const ScaleTick& t : v.fzero)
+            inside += t.pos > top && t.pos < bottom;
+        EXPECT_EQ(inside == 0, c.drawn) << c.on << c.scaleOn << c.intensityOn << c.scaleIntensity;
     }
 }
