@@ -30,7 +30,6 @@
 #include "display/ui/render_value_scales.h"
 #include "display/ui/render_waveform.h"
 #include "display/wave_minmax.h"
-#include "eeg/ui/eeg_document.h"
 #include "layers/ui/wave_view.h"
 #include "platform/profile.h"
 
@@ -106,11 +105,6 @@ void CQuavelonView::SetLayerView(CWaveView* layerView)
 void CQuavelonView::OnInitialUpdate()
 {
     ProgramProfile profile;
-    const char* eegKeys[6] = {"Channel1Color", "Trial1Color", "Channel2Color",
-                              "Trial2Color",   "ICA1Color",   "ICA2Color"};
-    const EegTrackColours eegDefaults;
-    for (int k = 0; k < 6; ++k)
-        m_eegColours.pen[k] = COLORREF(profile.GetInt("EEG", eegKeys[k], int(eegDefaults.pen[k])));
     CAnalysisPaneSettings& s = *this;
     ReadAnalysisPaneProfile(profile, m_defaults, s);
     m_bRightToLeft = RightToLeft;
@@ -504,13 +498,7 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
     const std::vector<ScaleTick> times =
         sound ? TimeScaleTicks(g, begin, end, c.sampleRate) : std::vector<ScaleTick>{};
     DrawValueScaleGrid(p, c, scales, 0, imageWidth);
-    // While an EEG set is loaded its tracks are drawn in place of the curves.
-    const EegTrackSet eeg = sound && !m_bRecordingDisplay ? EegTracks() : EegTrackSet{};
-    if (!eeg.tracks.empty()) {
-        p.setClipRect(QRect(0, kScrollBand, imageWidth, std::max(0, g.CurveBottom() - kScrollBand)));
-        DrawEegTracks(p, c, eeg, m_eegColours, m_columns, 0);
-        p.setClipping(false);
-    } else if (sound && anyCurve && !m_bRecordingDisplay) {
+    if (sound && anyCurve && !m_bRecordingDisplay) {
         p.setClipRect(QRect(0, kScrollBand, imageWidth, std::max(0, g.CurveBottom() - kScrollBand)));
         if (IntensityOn)
             DrawIntensityCurve(p, c, m_columns, 0, 0);
@@ -625,45 +613,6 @@ void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
     }
     if (underMouse())
         DrawThinCursor(painter, c, QPoint(LastPointerX, LastPointerY));
-}
-
-EegTrackSet CQuavelonView::EegTracks() const
-{
-    EegTrackSet set;
-    if (!m_pDocument || !m_pDocument->m_bEegLoaded)
-        return set;
-    CEegDocState& state = EegStateOf(*m_pDocument);
-    const QStringList& names = m_pDocument->m_eegChannelNames;
-    set.rate = m_pDocument->m_nFreqSamplingEEG;
-    const EegSide& one = state.sides[0];
-    const EegSide& two = state.sides[1];
-    const int c1 = std::max(0, one.selected);
-    const int c2 = state.twoChannels ? std::max(0, two.selected) : 0;
-    set.singleTrial = one.trial != 0;
-    if (c1 == 1 && c2 == 0) {
-        // One channel: its trials, from the channel field on.
-        set.trials = true;
-        for (int t = std::max(0, one.channel); t < int(state.traces1.size()); ++t)
-            set.tracks.push_back(
-                {m_pDocument->m_eegTrialNames.value(t), &state.traces1[size_t(t)], EEG_PEN_TRIAL1});
-        return set;
-    }
-    auto label = [&](const EegSide& side, int i, const QString& trial) {
-        const int file = i < int(side.selection.size()) ? side.selection[size_t(i)] : -1;
-        QString text = QLatin1Char(' ') + names.value(file) + QLatin1Char(' ');
-        if (!trial.isEmpty())
-            text += QStringLiteral(" Trial ") + trial;
-        return text;
-    };
-    const int shown1 = std::min(c1, int(state.traces1.size()));
-    for (int i = std::max(0, one.channel); i < shown1; ++i)
-        set.tracks.push_back({label(one, i, one.trial ? QString::number(one.trial) : QString()),
-                              &state.traces1[size_t(i)], EEG_PEN_CHANNEL1});
-    const int shown2 = std::min(c2, int(two.means.size()));
-    for (int i = std::max(0, two.channel); i < shown2; ++i)
-        set.tracks.push_back({label(two, i, two.trial ? QString::number(two.trial + 1) : QString()),
-                              &two.means[size_t(i)], EEG_PEN_CHANNEL2});
-    return set;
 }
 
 std::vector<uint32_t> CQuavelonView::MarkPositions() const

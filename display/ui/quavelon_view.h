@@ -28,7 +28,6 @@
 #include "display/screen_columns.h"
 #include "display/spectrogram_columns.h"
 #include "display/ui/render_annotations.h"
-#include "display/ui/render_eeg_tracks.h"
 
 class CQuavelonDoc;
 #include "layers/ui/wave_view.h"
@@ -379,9 +378,6 @@ private:
     PaneGeometry m_geometry;
     CScreenColumns m_columns;
     ExtraChannelSet m_extraChannels;
-    // The EEG tracks of the document's EEG set (none unless a set is loaded), and their pens.
-    EegTrackSet EegTracks() const;
-    EegTrackColours m_eegColours;
     // Points m_extraChannels at the document's imported signal channels.
     void ReadExtraChannels();
     std::unique_ptr<IColumnAnalysis> m_pAnalysis;
