@@ -46,6 +46,8 @@ public:
     {
         return false;
     }
+    // Shows the document's signal-import settings after an import changed them.
+    virtual void ShowSignalImportSettings() {}
     // Writes the data file of frames [begin, end) of doc (without its sound): 1 written, 0 failed
     // with the reason in error, -1 when the page writes no data files.
     virtual int WriteDataFileForDoc(CQuavelonDoc& doc, uint32_t begin, uint32_t end, const QString& name,

@@ -111,6 +111,8 @@ BOOL ImportRiffSignalPath(CQuavelonDoc& doc, int n, const QString& path)
         if (signal.descriptor.rate > 0)
             doc.m_nSignalRate = signal.descriptor.rate;
         doc.m_nSignalOffset = static_cast<int>(signal.dataOffset);
+        if (ITransferPageLink* transfer = TransferPageLink())
+            transfer->ShowSignalImportSettings();
         channels.calibration[n] = signal.calibration;
         if (doc.m_audio.m_nChannels == 1) {
             // The block covers the sound and the signal, whichever is longer; the sound's own length

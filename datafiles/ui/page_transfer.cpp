@@ -702,6 +702,21 @@ void CPageTransfer::UpdateMediaSectionControls()
         media ? CQuavelonDocFormats::FormatDuration(uint32_t(m_nTotalDuration - 1), false) : QString());
 }
 
+void CPageTransfer::ShowSignalImportSettings()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    if (auto* rate = findChild<QLineEdit*>(IdName(1699)))
+        rate->setText(QString::number(doc->m_nSignalRate));
+    if (auto* offset = findChild<QLineEdit*>(IdName(1702)))
+        offset->setText(QString::number(doc->m_nSignalOffset));
+    if (auto* inverted = findChild<QCheckBox*>(IdName(1703))) {
+        const QSignalBlocker block(inverted);
+        inverted->setChecked(doc->m_bSignalInverted != 0);
+    }
+}
+
 bool CPageTransfer::DoDataExchange(bool save)
 {
     if (!m_editCurrentFile)
@@ -740,16 +755,7 @@ bool CPageTransfer::DoDataExchange(bool save)
         m_comboOutputFormat->setCurrentIndex(out);
     m_comboInputFormat->setEnabled(m_bInputFormatUnlocked != 0);
     m_comboOutputFormat->setEnabled(m_bOutputFormatLocked == 0);
-    if (CQuavelonDoc* doc = GetActiveQuavelonDoc()) {
-        if (auto* rate = findChild<QLineEdit*>(IdName(1699)))
-            rate->setText(QString::number(doc->m_nSignalRate));
-        if (auto* offset = findChild<QLineEdit*>(IdName(1702)))
-            offset->setText(QString::number(doc->m_nSignalOffset));
-        if (auto* inverted = findChild<QCheckBox*>(IdName(1703))) {
-            const QSignalBlocker block(inverted);
-            inverted->setChecked(doc->m_bSignalInverted != 0);
-        }
-    }
+    ShowSignalImportSettings();
     UpdateMediaSectionControls();
     ApplyGroupFlags();
     return true;

@@ -261,6 +261,8 @@ public:
     int OpenDataFile(const QString& path, int keep);
     // OpenDataFile, then the current file names, the layer rows and the panes follow the file.
     bool OpenDataFileByPath(const QString& path) override;
+    // Shows the document's signal-import rate, data offset and byte order (1699, 1702, 1703).
+    void ShowSignalImportSettings() override;
     int OpenDataFileByName();
     int LoadDataFileWithDialog();
     void OnLoadDataFile();

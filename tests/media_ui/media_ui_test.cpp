@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
@@ -468,6 +469,17 @@ TEST_F(MediaUi, SignalImportWithCtrlOpensASoundFirst)
         EXPECT_EQ(m_split->m_strSoundFileName, Path("flow.egg")) << c.ctrl;
         // The next load ends on the Load Save page.
         EXPECT_EQ(GetActiveAnalysisView()->m_nPageAfterLoad, int(PAGE_TRANSFER)) << c.ctrl;
+        // The Load Save page shows the file's rate and data offset at once, not only when next entered.
+        auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+        ASSERT_NE(transfer, nullptr);
+        if (auto* rate = transfer->findChild<QLineEdit*>(QStringLiteral("IDC_1699")))
+            EXPECT_EQ(rate->text(), QString::number(Doc().m_nSignalRate)) << c.ctrl;
+        else
+            ADD_FAILURE() << "no rate field";
+        if (auto* offset = transfer->findChild<QLineEdit*>(QStringLiteral("IDC_1702")))
+            EXPECT_EQ(offset->text(), QString::number(Doc().m_nSignalOffset)) << c.ctrl;
+        else
+            ADD_FAILURE() << "no offset field";
     }
     EXPECT_FALSE(QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
 }
