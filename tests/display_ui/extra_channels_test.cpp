@@ -3,36 +3,10 @@
 #include <cstring>
 
 #include "app/ui/riff_signal_import.h"
+#include "tests/common/riff_signal_file.h"
 #include "tests/display_ui/pane_fixture.h"
 
 namespace {
-// A signal file: RIFF with an "sdsc" descriptor at byte 12 (zero code 0, full scale 1.0 at code
-// 1000, shown range 0..2000) and a data chunk of samples, low byte first (the document's default
-// byte order).
-QByteArray SignalFile(uint16_t rate, const std::vector<int16_t>& samples)
-{
-    QByteArray b(12 + 136, '\0');
-    std::memcpy(b.data(), "RIFF", 4);
-    std::memcpy(b.data() + 8, "PSG ", 4);
-    std::memcpy(b.data() + 12, "sdsc", 4);
-    std::memcpy(b.data() + 12 + 96, "hPa", 3);
-    auto put16 = [&](int at, uint16_t v) {
-        b[at] = char(v & 0xff);
-        b[at + 1] = char(v >> 8);
-    };
-    put16(12 + 112, uint16_t(samples.size() & 0xffff));
-    put16(12 + 116, rate);
-    put16(12 + 120, 2000);
-    put16(12 + 124, 1000);
-    b[12 + 128] = 1;
-    b += QByteArray("data") + QByteArray(4, '\0');
-    for (int16_t v : samples) {
-        b += char(uint16_t(v) & 0xff);
-        b += char(uint16_t(v) >> 8);
-    }
-    return b;
-}
-
 bool NearColour(QRgb pixel, const QColor& colour)
 {
     const QColor p(pixel);
@@ -53,7 +27,7 @@ public:
         const QString path = m_dir + "/flow.egg";
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(SignalFile(2000, signal));
+        file.write(testkit::RiffSignalFile(2000, signal, "hPa", false));
         file.close();
         qv::MessageLog::Clear();
         ASSERT_TRUE(ImportRiffSignalPath(Doc(), channel, path));

@@ -38,6 +38,7 @@
 #include "platform/profile.h"
 #include "platform/wave_device.h"
 #include "tests/common/peer_tools.h"
+#include "tests/common/riff_signal_file.h"
 #include "tests/common/signal_kit.h"
 
 // The key events of the window system, as the platform delivers them (QtGui's test entry point):
@@ -340,36 +341,6 @@ TEST_F(MediaUi, FilePageBrowsesAndOpens)
     EXPECT_EQ(GetActiveQuavelonDoc()->m_audio.m_nValidFrames, uint32_t(0.1 * kRate));
 }
 
-namespace {
-
-// A signal file: RIFF, the "sdsc" descriptor at byte 12 (zero code 0, full scale 1.0 at code 1000),
-// a data chunk of big-endian samples.
-QByteArray SignalFile(uint16_t rate, const std::vector<int16_t>& samples)
-{
-    QByteArray b(12 + 136, '\0');
-    std::memcpy(b.data(), "RIFF", 4);
-    std::memcpy(b.data() + 8, "PSG ", 4);
-    std::memcpy(b.data() + 12, "sdsc", 4);
-    std::memcpy(b.data() + 12 + 96, "Flow", 4);
-    auto put16 = [&](int at, uint16_t v) {
-        b[at] = char(v & 0xff);
-        b[at + 1] = char(v >> 8);
-    };
-    put16(12 + 112, uint16_t(samples.size() & 0xffff));
-    put16(12 + 116, rate);
-    put16(12 + 120, 2000);
-    put16(12 + 124, 1000);
-    b[12 + 128] = 1;
-    b += QByteArray("data") + QByteArray(4, '\0');
-    for (int16_t v : samples) {
-        b += char(uint16_t(v) >> 8);
-        b += char(uint16_t(v) & 0xff);
-    }
-    return b;
-}
-
-} // namespace
-
 // A ".wa1" file replaces the sound by its channel (divided by 32, times 20) at the descriptor's rate;
 // an ".egg" file keeps the sound and becomes signal channel 2 beside it.
 TEST_F(MediaUi, SignalFilesJoinOrReplaceTheSound)
@@ -381,7 +352,7 @@ TEST_F(MediaUi, SignalFilesJoinOrReplaceTheSound)
     for (const char* name : {"flow.WA1", "flow.egg"}) {
         QFile f(Path(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(SignalFile(1000, samples));
+        f.write(testkit::RiffSignalFile(1000, samples, "Flow", true));
     }
     ASSERT_TRUE(ImportRiffSignalPath(Doc(), 0, Path("flow.WA1")));
     EXPECT_EQ(Doc().m_audio.m_nSampleRate, 1000u);
@@ -423,7 +394,7 @@ TEST_F(MediaUi, SignalImportWithCtrlOpensASoundFirst)
         samples[i] = int16_t((int(i) % 100 - 50) * 100);
     QFile f(Path("flow.egg"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(SignalFile(1000, samples));
+    f.write(testkit::RiffSignalFile(1000, samples, "Flow", true));
     f.close();
     const QString first = Path("first.wav"), second = Path("second.wav");
     ASSERT_TRUE(testkit::WriteWave16(first.toStdString(), testkit::Sine(200, 1.0, kRate), kRate));
