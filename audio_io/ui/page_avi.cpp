@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include <cmath>
 #include <functional>
@@ -31,6 +34,7 @@
 #include "platform/media_decoder.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/wave_device.h"
 
 namespace {
 
@@ -128,6 +132,9 @@ bool CPageAvi::PlayVideoSegment(uint32_t begin, uint32_t end, double speed)
         m_nSoundOnly = m_bSoundOnlyChosen || path.isEmpty() ||
                        (path.contains(u'.') && kSoundOnly.contains(extension, Qt::CaseInsensitive));
     }
+    // The video window never plays a sound of its own: sound-only media leave the flag muted.
+    if (m_nSoundOnly)
+        m_nVideoSound = 0;
     if (!m_video)
         return true;
     SetSection(begin, end);
@@ -233,21 +240,90 @@ void CPageAvi::CloseTrialView()
     m_trialView->hide();
 }
 
-bool CPageAvi::PlayTrialVideo(int64_t from, int64_t to)
+namespace {
+
+// The trial playback's end: the output device reports on its audio thread that the block was played.
+void TrialOutputDone(void*, unsigned message, uintptr_t instance)
+{
+    if (message == MM_WOM_DONE)
+        reinterpret_cast<std::atomic<bool>*>(instance)->store(true);
+}
+
+} // namespace
+
+bool CPageAvi::DecodeTrialSound(const QString& path, int64_t from, int64_t to, qv::PcmFormat& format,
+                                std::vector<uint8_t>& pcm)
+{
+    pcm.clear();
+    qv::MediaDecoder decoder;
+    if (!decoder.Open(path))
+        return false; // no sound track: the pictures play alone
+    const qv::MediaStreamInfo audio = decoder.Audio();
+    format.rate = audio.rate;
+    format.channels = std::clamp<uint32_t>(audio.channels, 1, 2);
+    format.bits = 16;
+    if (format.rate == 0)
+        return false;
+    decoder.DecodeSection(from, to, format, qv::MonoMix::Both, [&pcm](const uint8_t* data, size_t bytes) {
+        pcm.insert(pcm.end(), data, data + bytes);
+        return true;
+    });
+    pcm.resize(pcm.size() - pcm.size() % (format.channels * 2)); // whole frames only
+    return !pcm.empty();
+}
+
+bool CPageAvi::PlayTrialVideo(const QString& path, int64_t from, int64_t to)
 {
     qv::LongOperation operation;
     if (!operation.Started())
         return false;
+    // The file's own sound track of the range goes to the output device and the pictures follow
+    // the device's position; a file without sound (or a device that cannot take it) shows its
+    // pictures on the wall clock.
+    qv::PcmFormat format;
+    std::vector<uint8_t> pcm;
+    std::unique_ptr<qv::WaveOutDevice> out;
+    std::atomic<bool> played{false};
+    WAVEHDR header;
+    if (DecodeTrialSound(path, from, to, format, pcm)) {
+        WAVEFORMATEX wfx;
+        wfx.wFormatTag = WAVE_FORMAT_PCM;
+        wfx.nChannels = uint16_t(format.channels);
+        wfx.nSamplesPerSec = format.rate;
+        wfx.wBitsPerSample = 16;
+        wfx.nBlockAlign = uint16_t(format.channels * 2);
+        wfx.nAvgBytesPerSec = format.rate * wfx.nBlockAlign;
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        uint32_t code = 0;
+        QString text;
+        out = qv::WaveOutDevice::Open(doc ? doc->m_audio.m_nOutputDevice : 0, wfx, &TrialOutputDone,
+                                      reinterpret_cast<uintptr_t>(&played), &code, &text);
+        header.lpData = reinterpret_cast<char*>(pcm.data());
+        header.dwBufferLength = uint32_t(pcm.size());
+        if (out && out->Write(&header) != qv::MMSYSERR_NOERROR)
+            out.reset();
+    }
+    const uint32_t frames = out ? uint32_t(pcm.size() / (format.channels * 2)) : 0;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         // The window's file starts at time 0: a "sample" at 10,000,000 Hz is a time in 100-ns units.
-        const int64_t t = from + clock.nsecsElapsed() / 100;
+        int64_t t = from + clock.nsecsElapsed() / 100;
+        bool ended = t >= to;
+        if (out) {
+            uint32_t position = 0;
+            out->GetPosition(position);
+            ended = played.load() || position >= frames;
+            t = ended ? to : from + int64_t(position) * qv::kMediaUnitsPerSecond / format.rate;
+        }
         m_trialView->ShowSample(std::min(t, to), uint32_t(qv::kMediaUnitsPerSecond));
-        if (t >= to)
+        if (ended)
             return true;
-        if (operation.Pump())
+        if (operation.Pump()) {
+            if (out)
+                out->Reset(); // Escape stops the sound with the pictures
             return false;
+        }
         QThread::msleep(5);
     }
 }
@@ -258,7 +334,7 @@ bool CPageAvi::OnStartButton()
     if (path.isEmpty() || !OpenTrialView(path))
         return false;
     const int64_t duration = m_trialView->Duration();
-    PlayTrialVideo(0, duration > 0 ? duration : int64_t(m_nTestHoldMs) * 10'000);
+    PlayTrialVideo(path, 0, duration > 0 ? duration : int64_t(m_nTestHoldMs) * 10'000);
     CloseTrialView();
     return true;
 }
@@ -270,10 +346,10 @@ bool CPageAvi::OnTestButton()
         return false;
     const int64_t duration = m_trialView->Duration();
     if (duration > 0) {
-        PlayTrialVideo(duration / 10, duration * 11 / 100);
+        PlayTrialVideo(path, duration / 10, duration * 11 / 100);
         m_trialView->ShowSample(duration / 10, uint32_t(qv::kMediaUnitsPerSecond));
     } else {
-        PlayTrialVideo(0, int64_t(m_nTestHoldMs) * 10'000);
+        PlayTrialVideo(path, 0, int64_t(m_nTestHoldMs) * 10'000);
     }
     // The frame stays until Escape, the window is closed or the hold time passed.
     {

@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "app/media_loading.h"
 #include "app/ui/active_panes.h"
@@ -19,12 +22,35 @@
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/video_view.h"
 #include "display/ui/quavelon_view.h"
+#include "platform/media_decoder.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/wave_device.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/peer_tools.h"
 
 namespace {
+
+// The 16-bit samples of a WAVE file's data chunk, read with code of the test's own.
+std::vector<int16_t> ReadWaveSamples(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        const QByteArray id = bytes.mid(at, 4);
+        const qsizetype size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        if (id == "data") {
+            const QByteArray data = bytes.mid(at + 8, size);
+            std::vector<int16_t> samples(size_t(data.size()) / 2);
+            std::memcpy(samples.data(), data.constData(), samples.size() * 2);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
 
 TEST(VideoWindow, FitOverPane)
 {
@@ -55,8 +81,11 @@ protected:
     }
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
 
-    // 20 frames at 10 per second (frame k has grey level 20 + 10 k) with 2 s of a tone.
-    QString MakeVideo()
+    // 20 frames at 10 per second (frame k has grey level 20 + 10 k) with 2 s of sound (a tone unless
+    // told), its codec arguments given ("-an" leaves the sound out).
+    QString MakeVideo(const QString& name = QStringLiteral("clip.mp4"),
+                      const QString& sound = QStringLiteral("sine=frequency=440:sample_rate=8000:duration=2"),
+                      const QStringList& soundCodec = {QStringLiteral("-c:a"), QStringLiteral("aac")})
     {
         QByteArray raw;
         for (int k = 0; k < 20; ++k)
@@ -65,37 +94,22 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(raw);
         f.close();
-        const QString out = Path("clip.mp4");
+        const QString out = Path(name);
         QProcess p;
-        p.start(QStringLiteral("ffmpeg"), {"-hide_banner",
-                                           "-loglevel",
-                                           "error",
-                                           "-y",
-                                           "-f",
-                                           "rawvideo",
-                                           "-pix_fmt",
-                                           "gray",
-                                           "-s",
-                                           "64x48",
-                                           "-r",
-                                           "10",
-                                           "-i",
-                                           Path("frames.gray"),
-                                           "-f",
-                                           "lavfi",
-                                           "-i",
-                                           "sine=frequency=440:sample_rate=8000:duration=2",
-                                           "-c:v",
-                                           "mpeg4",
-                                           "-q:v",
-                                           "1",
-                                           "-pix_fmt",
-                                           "yuv420p",
-                                           "-c:a",
-                                           "aac",
-                                           "-t",
-                                           "2",
-                                           out});
+        const QStringList args = QStringList{"-hide_banner", "-loglevel",
+                                             "error",        "-y",
+                                             "-f",           "rawvideo",
+                                             "-pix_fmt",     "gray",
+                                             "-s",           "64x48",
+                                             "-r",           "10",
+                                             "-i",           Path("frames.gray"),
+                                             "-f",           "lavfi",
+                                             "-i",           sound,
+                                             "-c:v",         "mpeg4",
+                                             "-q:v",         "1",
+                                             "-pix_fmt",     "yuv420p"} +
+                                 soundCodec + QStringList{"-t", "2", out};
+        p.start(QStringLiteral("ffmpeg"), args);
         EXPECT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0);
         return out;
     }
@@ -133,6 +147,7 @@ TEST_F(VideoWindowUi, PlaceIsKeptAndComesBack)
 }
 
 // Near speed 1 the sound-only flag follows the media file's extension; away from it the flag stays.
+// The video's own sound is muted away from speed 1 and for sound-only media, and left as it was else.
 TEST_F(VideoWindowUi, SegmentSpeedAndSoundOnlyRule)
 {
     CMediaLoader& loader = CMediaLoader::Instance();
@@ -141,18 +156,20 @@ TEST_F(VideoWindowUi, SegmentSpeedAndSoundOnlyRule)
         const char* path;
         double speed;
         int soundOnly;
+        int videoSound;
     } cases[] = {
-        {"/m/talk.MP3", 1.0, 1},  {"/m/clip.mp4", 1.05, 0},
-        {"/m/talk.aif", 0.5, 0}, // 0.5: unchanged
-        {"/m/talk.aif", 0.95, 1}, {"", 1.0, 1},
-        {"/m/clip.mp4", 2.0, 1}, // 2: unchanged
-        {"/m.wav/clip", 1.0, 0},
+        {"/m/talk.MP3", 1.0, 1, 0},  {"/m/clip.mp4", 1.05, 0, 1},
+        {"/m/talk.aif", 0.5, 0, 0}, // 0.5: unchanged
+        {"/m/talk.aif", 0.95, 1, 0}, {"", 1.0, 1, 0},
+        {"/m/clip.mp4", 2.0, 1, 0}, // 2: unchanged
+        {"/m.wav/clip", 1.0, 0, 1},
     };
     for (const auto& c : cases) {
         loader.m_strMediaPath = QString::fromLatin1(c.path);
+        m_page->SetVideoSound(1);
         EXPECT_TRUE(m_page->PlayVideoSegment(0, 100, c.speed));
         EXPECT_EQ(m_page->SoundOnly(), c.soundOnly) << c.path << " at " << c.speed;
-        EXPECT_EQ(m_page->VideoSound(), 0);
+        EXPECT_EQ(m_page->VideoSound(), c.videoSound) << c.path << " at " << c.speed;
     }
     loader.m_strMediaPath = kept;
     // Without a video there is nothing to seek.
@@ -304,6 +321,75 @@ TEST_F(VideoWindowUi, TrialButtonsShowTheChosenFile)
     chosen = Path("absent.mp4");
     EXPECT_FALSE(m_page->OnStartButton());
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    CQuavelonDoc::SetFileDialogChooser({});
+}
+
+// "Start" and "Test" play the chosen file's own sound through the output device, the pictures
+// following it: the device receives exactly the samples of the range shown. A file without sound
+// plays its pictures and opens no device.
+TEST_F(VideoWindowUi, TrialButtonsPlayTheFilesSound)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString noise =
+        QStringLiteral("anoisesrc=duration=2:color=white:sample_rate=8000:amplitude=0.5:seed=7");
+    const QString withSound = MakeVideo(QStringLiteral("noise.mkv"), noise, {"-c:a", "pcm_s16le"});
+    const QString silent = MakeVideo(QStringLiteral("silent.mkv"), noise, {"-an"});
+    // The whole track decoded at once: each played range must be the matching stretch of it.
+    std::vector<int16_t> whole;
+    {
+        qv::MediaDecoder decoder;
+        ASSERT_TRUE(decoder.Open(withSound));
+        ASSERT_TRUE(decoder.DecodeSection(0, 0, qv::PcmFormat{kRate, 1, 16}, qv::MonoMix::Both,
+                                          [&whole](const uint8_t* data, size_t bytes) {
+                                              const auto* s = reinterpret_cast<const int16_t*>(data);
+                                              whole.insert(whole.end(), s, s + bytes / 2);
+                                              return true;
+                                          }));
+    }
+    qv::VideoFrameReader reader;
+    ASSERT_TRUE(reader.Open(withSound));
+    const int64_t duration = reader.Duration();
+    ASSERT_GT(duration, 0);
+
+    QString chosen;
+    CQuavelonDoc::SetFileDialogChooser([&chosen](const DocFileDialogRequest&) { return chosen; });
+    m_page->m_nTestHoldMs = 0;
+    const struct {
+        const char* name;
+        QString path;
+        bool testButton;
+        int64_t from;
+        int64_t to;
+        bool sound;
+    } cases[] = {
+        {"Start plays the whole track", withSound, false, 0, duration, true},
+        {"Test plays 10 % to 11 %", withSound, true, duration / 10, duration * 11 / 100, true},
+        {"without sound the pictures play alone", silent, false, 0, 0, false},
+    };
+    // At full volume the device passes the samples unchanged.
+    const uint32_t volume = qv::GetOutputVolume();
+    qv::SetOutputVolume(qv::kFullOutputVolume);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString played = Path(QStringLiteral("played%1.wav").arg(n++));
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        chosen = c.path;
+        ASSERT_TRUE(c.testButton ? m_page->OnTestButton() : m_page->OnStartButton());
+        if (!c.sound) {
+            EXPECT_FALSE(QFile::exists(played));
+            continue;
+        }
+        const std::vector<int16_t> samples = ReadWaveSamples(played);
+        const size_t first = size_t(c.from * kRate / qv::kMediaUnitsPerSecond);
+        const size_t count = size_t((c.to - c.from) * kRate / qv::kMediaUnitsPerSecond);
+        ASSERT_GT(samples.size(), 0u);
+        EXPECT_NEAR(double(samples.size()), double(count), 1.0);
+        ASSERT_LE(first + samples.size(), whole.size());
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), whole.begin() + ptrdiff_t(first)));
+    }
+    qv::SetOutputVolume(volume);
+    qv::SelectOutputDevice(QString());
     CQuavelonDoc::SetFileDialogChooser({});
 }
 
