@@ -282,9 +282,10 @@ bool CPageAvi::PlayTrialVideo(const QString& path, int64_t from, int64_t to)
     // pictures on the wall clock.
     qv::PcmFormat format;
     std::vector<uint8_t> pcm;
-    std::unique_ptr<qv::WaveOutDevice> out;
     std::atomic<bool> played{false};
     WAVEHDR header;
+    // Declared last so that it closes before the block, the header and the flag its thread uses.
+    std::unique_ptr<qv::WaveOutDevice> out;
     if (DecodeTrialSound(path, from, to, format, pcm)) {
         WAVEFORMATEX wfx;
         wfx.wFormatTag = WAVE_FORMAT_PCM;
