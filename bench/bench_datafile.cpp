@@ -88,13 +88,21 @@ void BM_WriteDataFile(benchmark::State& state)
 }
 BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond);
 
-void BM_ReadDataFile(benchmark::State& state)
+// The benchmark content saved as a data file in dir, for the read benchmarks.
+QString SaveBigDataFile(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.qv2"));
     QString error;
     qv::datafile::SaveDataFile(path, qv::datafile::BuildDataFileText(Content(), 1u << 30, 22050, QDateTime()),
                                error);
+    return path;
+}
+
+void BM_ReadDataFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = SaveBigDataFile(dir);
+    QString error;
     for (auto _ : state) {
         DATAFILECONTENT out;
         if (qv::datafile::ReadDataFile(path, out, error) != qv::datafile::DataFileRead::Read)
@@ -108,10 +116,8 @@ BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond);
 void BM_LoadThenParseDataFile(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("big.qv2"));
+    const QString path = SaveBigDataFile(dir);
     QString error;
-    qv::datafile::SaveDataFile(path, qv::datafile::BuildDataFileText(Content(), 1u << 30, 22050, QDateTime()),
-                               error);
     for (auto _ : state) {
         QString text;
         DATAFILECONTENT out;
