@@ -22,9 +22,11 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QStringList PrivateTempFiles()
+// The deciphered copies of ".xml" files in the private temporary folder. Other test programs running
+// beside this one decipher other kinds of files into the same folder, so only this kind is counted.
+QStringList PrivateTempXmlFiles()
 {
-    return QDir(qv::PrivateTempDir()).entryList(QDir::Files | QDir::Hidden);
+    return QDir(qv::PrivateTempDir()).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden);
 }
 
 TABLEITEM Segment(const char* start, const char* end, const QString& text)
@@ -106,7 +108,7 @@ TEST(AlignmentLoad, DecipheredCopyIsPrivateUniqueAndAlwaysRemoved)
     const QString crypted = dir.filePath(QStringLiteral("crypted.xml"));
     WriteAll(plain, "<Alignment>secret</Alignment>");
     ASSERT_EQ(qv::EncryptFile(plain, crypted, QStringLiteral("pw")), 1);
-    const QStringList before = PrivateTempFiles();
+    const QStringList before = PrivateTempXmlFiles();
     QString copyPath;
     {
         CDecipheredCopy first, second;
@@ -130,7 +132,7 @@ TEST(AlignmentLoad, DecipheredCopyIsPrivateUniqueAndAlwaysRemoved)
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(copy.Path().isEmpty());
     }
-    EXPECT_EQ(PrivateTempFiles(), before);
+    EXPECT_EQ(PrivateTempXmlFiles(), before);
 }
 
 TEST(AlignedText, BuiltFromTextLayersInTimeOrder)
