@@ -22,11 +22,19 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// The deciphered copies of ".xml" files in the private temporary folder. Other test programs running
-// beside this one decipher other kinds of files into the same folder, so only this kind is counted.
-QStringList PrivateTempXmlFiles()
+// This test program keeps its private temporary folder under a temporary folder of its own, so that
+// the copies other test programs decipher beside it never show up in the counts below. TMPDIR is set
+// before anything asks for the private folder, which is fixed on first use.
+const bool kOwnTemporaryFolder = [] {
+    static QTemporaryDir own;
+    if (own.isValid())
+        qputenv("TMPDIR", QFile::encodeName(own.path()));
+    return own.isValid();
+}();
+
+QStringList PrivateTempFiles()
 {
-    return QDir(qv::PrivateTempDir()).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden);
+    return QDir(qv::PrivateTempDir()).entryList(QDir::Files | QDir::Hidden);
 }
 
 TABLEITEM Segment(const char* start, const char* end, const QString& text)
@@ -92,8 +100,9 @@ TEST(AlignmentLoad, ReadingChosenByExtension)
         WriteAll(path, c.bytes);
         QString read;
         EXPECT_EQ(CAlignmentLoad::ReadFileText(path, read), c.result) << c.name;
-        if (c.result == CAlignmentLoad::ReadResult::Read)
+        if (c.result == CAlignmentLoad::ReadResult::Read) {
             EXPECT_EQ(read, text) << c.name;
+        }
     }
     QString read;
     EXPECT_EQ(CAlignmentLoad::ReadFileText(dir.filePath(QStringLiteral("missing.xml")), read),
@@ -108,7 +117,8 @@ TEST(AlignmentLoad, DecipheredCopyIsPrivateUniqueAndAlwaysRemoved)
     const QString crypted = dir.filePath(QStringLiteral("crypted.xml"));
     WriteAll(plain, "<Alignment>secret</Alignment>");
     ASSERT_EQ(qv::EncryptFile(plain, crypted, QStringLiteral("pw")), 1);
-    const QStringList before = PrivateTempXmlFiles();
+    ASSERT_TRUE(kOwnTemporaryFolder);
+    const QStringList before = PrivateTempFiles();
     QString copyPath;
     {
         CDecipheredCopy first, second;
@@ -132,7 +142,7 @@ TEST(AlignmentLoad, DecipheredCopyIsPrivateUniqueAndAlwaysRemoved)
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(copy.Path().isEmpty());
     }
-    EXPECT_EQ(PrivateTempXmlFiles(), before);
+    EXPECT_EQ(PrivateTempFiles(), before);
 }
 
 TEST(AlignedText, BuiltFromTextLayersInTimeOrder)
