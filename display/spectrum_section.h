@@ -54,6 +54,10 @@ int SectionMarkerX(int cursorFrequency, int low, const SectionGeometry& g, uint3
 // The bandwidth name of an exponent e at a rate (d = e - rate / 11025).
 std::string BandwidthName(int exponent, uint32_t rate);
 
+// The top of the LPC frame-length slider: 1024 samples, or the 60 ms a sound of this rate starts
+// with when that is longer, so the slider can always stand where its readout says.
+int LpcLengthSliderMaximum(uint32_t rate);
+
 // Cross-section window: the frequency grid step of a span in Hz, and the stem step of n points.
 int CrossSectionFrequencyStep(int span);
 int CrossSectionStemStep(int points);
