@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <utility>
 
@@ -110,6 +112,26 @@ QColor FromColorRef(COLORREF c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
+
+// Wheel turns over the page scroll it: a box, list or slider the wheel passes over takes them only
+// once it has the focus, so scrolling the page never changes a setting on the way.
+class CWheelToPage : public QObject {
+public:
+    CWheelToPage(QScrollArea* page, QObject* parent) : QObject(parent), m_page(page) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Wheel || !widget || widget->hasFocus() || !m_page)
+            return false;
+        QCoreApplication::sendEvent(m_page->verticalScrollBar(), event);
+        return true;
+    }
+
+private:
+    QScrollArea* m_page;
+};
 
 // A button as wide as its caption, so that a row of them fits the setup bar.
 template <class Button> Button* Compact(Button* b)
@@ -639,6 +661,13 @@ void CPageSpectro::OnInitDialog()
     for (QGroupBox* group : body->findChildren<QGroupBox*>())
         if (group->layout())
             group->layout()->setContentsMargins(4, 4, 4, 4);
+    auto* wheelToPage = new CWheelToPage(scroll, this);
+    for (QWidget* control : body->findChildren<QWidget*>())
+        if (qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QComboBox*>(control) ||
+            qobject_cast<QAbstractSlider*>(control)) {
+            control->setFocusPolicy(Qt::StrongFocus);
+            control->installEventFilter(wheelToPage);
+        }
     for (QSlider* slider : body->findChildren<QSlider*>()) {
         slider->setMinimumWidth(48);
         // A line step (arrow key, wheel notch) repaints after a longer pause than a page step.

@@ -1,5 +1,6 @@
 // The spectrogram in the analysis pane and the Spectro page that sets it, offscreen.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <optional>
 
@@ -753,6 +755,42 @@ TEST_F(SpectrogramPaneTest, FoldedDisplayFrameDrawsNoSection)
     display->setChecked(true);
     page->SetCursorSample(6000);
     EXPECT_GT(page->m_nSectionsDrawn, drawn);
+}
+
+// The wheel scrolls the page past its boxes, lists and sliders: one the wheel passes over without
+// the focus keeps its value.
+TEST_F(SpectrogramPaneTest, WheelOverTheUnfocusedControlsScrollsThePage)
+{
+    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    auto* area = page->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const struct {
+        const char* name;
+        std::function<int()> value;
+    } cases[] = {
+        {"IDC_1616", [&] { return page->findChild<QSpinBox*>(QStringLiteral("IDC_1616"))->value(); }},
+        {"IDC_1069", [&] { return page->findChild<QComboBox*>(QStringLiteral("IDC_1069"))->currentIndex(); }},
+        {"IDC_144", [&] { return page->Slider(144)->value(); }},
+    };
+    const int order = Doc().m_audio.LpcOrder;
+    for (const auto& c : cases) {
+        auto* control = page->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(control, nullptr) << c.name;
+        ASSERT_FALSE(control->hasFocus()) << c.name;
+        const int before = c.value();
+        const int scrolled = area->verticalScrollBar()->value();
+        for (int k = 0; k < 3; ++k) {
+            QWheelEvent wheel(QPointF(5, 5), control->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(control, &wheel);
+        }
+        EXPECT_EQ(c.value(), before) << c.name;
+        if (area->verticalScrollBar()->maximum() > scrolled)
+            EXPECT_GT(area->verticalScrollBar()->value(), scrolled) << c.name;
+    }
+    EXPECT_EQ(Doc().m_audio.LpcOrder, order);
 }
 
 // A slider's line step repaints after the longer pause, a page step or a jump to an end after the
