@@ -10,7 +10,8 @@
 // Section analysis: 0 FFT, 1 LPC, 2 wavelet.
 enum SectionKind : int { kSectionFft = 0, kSectionLpc = 1, kSectionWavelet = 2 };
 
-// Points of the section: 512 for LPC, the band count for the wavelet, the frame size N for FFT.
+// Points of the section: 512 for LPC, the band count for the wavelet, the size N of the FFT spectrum
+// it reads (N/2 bins from 0 Hz to the Nyquist frequency).
 int SectionPointCount(int kind, int frameSize, int bands);
 // Values the section's analysis writes into its array: 512 LPC points, the band count, or half the
 // spectrum size M of the FFT spectrum; the array is sized for the larger of the two counts.

@@ -1340,10 +1340,11 @@ void CPageSpectro::DrawSpectrumSection()
     if (kind == kSectionWavelet)
         bank.Build(rate, view->m_waveletSettings);
     const int bands = bank.IsBuilt() ? bank.Bands() : view->m_waveletSettings.bands;
-    const int frameSize = int(a.m_nFrameSize);
-    const int n = SectionPointCount(kind, frameSize, bands);
-    // Sized for what the analysis writes (half the spectrum size may exceed the frame size).
-    m_sectionLevels.assign(size_t(SectionArraySize(kind, frameSize, int(a.m_nSpectrumSize), bands)), 0);
+    // The FFT section counts its points by the size of the spectrum it reads (the bandwidth's N),
+    // whose half spans 0 Hz to the Nyquist frequency.
+    const int spectrumSize = int(a.m_nSpectrumSize);
+    const int n = SectionPointCount(kind, spectrumSize, bands);
+    m_sectionLevels.assign(size_t(SectionArraySize(kind, spectrumSize, spectrumSize, bands)), 0);
     m_nSectionPoints = n;
     uint32_t first = 0, last = 0;
     view->GetDisplayRange(first, last);

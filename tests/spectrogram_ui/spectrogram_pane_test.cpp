@@ -757,6 +757,39 @@ TEST_F(SpectrogramPaneTest, FoldedDisplayFrameDrawsNoSection)
     EXPECT_GT(page->m_nSectionsDrawn, drawn);
 }
 
+// The FFT section spans 0 Hz to the Nyquist frequency across its area at every bandwidth: a sine's
+// bar stands at its frequency's share of the width.
+TEST_F(SpectrogramPaneTest, FftSectionBarsStandAtTheirFrequencies)
+{
+    LoadSamples(testkit::Sine(3000.0, 1.0, 22050));
+    ShowOnlySpectrogram(1);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    auto* area = page->findChild<QWidget*>(QStringLiteral("IDC_1589"));
+    ASSERT_NE(area, nullptr);
+    View().m_nCursorFrequency = 0; // no mouse-frequency marker
+    for (int e : {7, 8, 10, 11}) {
+        page->Slider(149)->setValue(e);
+        ASSERT_EQ(Doc().m_audio.m_nSpectrumSize, 1u << e);
+        page->SetCursorSample(11025);
+        const QImage image = area->grab().toImage();
+        ASSERT_GT(image.width(), 50);
+        // The tallest bar: the column whose top lit pixel is highest.
+        int best = -1, bestTop = image.height();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) > 20) {
+                    if (y < bestTop) {
+                        bestTop = y;
+                        best = x;
+                    }
+                    break;
+                }
+        const double hz = (best + 0.5) * 11025.0 / image.width();
+        EXPECT_NEAR(hz, 3000.0, 11025.0 / image.width() + 22050.0 / (1 << e)) << "N = " << (1 << e);
+    }
+}
+
 // The wheel scrolls the page past its boxes, lists and sliders: one the wheel passes over without
 // the focus keeps its value.
 TEST_F(SpectrogramPaneTest, WheelOverTheUnfocusedControlsScrollsThePage)
