@@ -790,6 +790,37 @@ TEST_F(SpectrogramPaneTest, FftSectionBarsStandAtTheirFrequencies)
     }
 }
 
+// Releasing the bandwidth slider with the interpolated spectrogram on analyses the layer pane's
+// selection again at the new spectrum size; without interpolation the frames stay as they were.
+TEST_F(SpectrogramPaneTest, BandwidthReleaseAnalysesTheSelectionForTheInterpolatedSpectrogram)
+{
+    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
+    ShowOnlySpectrogram(1);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    CAudioBuffer& a = Doc().m_audio;
+    Layers().m_nSelectionBegin = 4410;
+    Layers().m_nSelectionEnd = 13230;
+    Layers().m_bSelectionActive = 1;
+    QSlider* bandwidth = page->Slider(149);
+    ASSERT_NE(bandwidth, nullptr);
+    const struct {
+        int interpolate;
+        int exponent;
+        bool analysed;
+    } cases[] = {{0, 9, false}, {1, 10, true}, {1, 7, true}};
+    for (const auto& c : cases) {
+        View().Interpolate = c.interpolate;
+        bandwidth->setValue(c.exponent);
+        Q_EMIT bandwidth->sliderReleased();
+        ASSERT_GT(a.m_nFrameRecords, 0u);
+        const uint32_t step = std::max<uint32_t>(a.m_nHop, 1);
+        const FRAMEITEM& inside = a.m_pFrameRecords[8820 / step];
+        EXPECT_EQ(inside.shortSize == (1 << c.exponent), c.analysed)
+            << c.interpolate << " " << c.exponent << " " << inside.shortSize;
+    }
+}
+
 // The wheel scrolls the page past its boxes, lists and sliders: one the wheel passes over without
 // the focus keeps its value.
 TEST_F(SpectrogramPaneTest, WheelOverTheUnfocusedControlsScrollsThePage)
