@@ -1252,8 +1252,17 @@ void CPageSpectro::OnStereoFilters(bool on)
     if (!doc)
         return;
     CAudioBuffer& a = doc->m_audio;
-    if (a.m_nChannels < 2 || a.m_nBytesPerSample != 2 || !a.Samples())
+    auto showState = [this, doc] {
+        if (m_checkFilters) {
+            const QSignalBlocker block(m_checkFilters);
+            m_checkFilters->setChecked(doc->m_bStereoFilters != 0);
+        }
+    };
+    if (a.m_nChannels < 2 || a.m_nBytesPerSample != 2 || !a.Samples()) {
+        // Only a 16-bit stereo sound is filtered; the check shows that nothing was.
+        showState();
         return;
+    }
     auto* samples = reinterpret_cast<int16_t*>(a.Samples());
     const size_t frames = a.ReadableFrames();
     bool changed = false;
@@ -1278,10 +1287,7 @@ void CPageSpectro::OnStereoFilters(bool on)
         std::erase_if(m_filteredSounds, [doc](const FilteredSound& f) { return f.doc == doc; });
     }
     doc->m_bStereoFilters = FilteredSoundOf(doc) != nullptr;
-    if (m_checkFilters) {
-        const QSignalBlocker block(m_checkFilters);
-        m_checkFilters->setChecked(doc->m_bStereoFilters != 0);
-    }
+    showState();
     if (auto* align = GetMainFrame() ? GetMainFrame()->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
         align && doc->m_bStereoFilters)
         align->m_nResynthesisMethod = 2;

@@ -638,6 +638,25 @@ TEST_F(SpectrogramPaneTest, StereoFiltersKeepEachDocumentsOwnSamples)
     EXPECT_EQ(first.m_bStereoFilters, 0);
 }
 
+// "Filters" on a mono sound does nothing: the samples stay, the flag stays off and so does the check.
+TEST_F(SpectrogramPaneTest, StereoFiltersLeaveAMonoSoundAlone)
+{
+    LoadSamples(testkit::Sine(300.0, 1.0, 22050));
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    auto* filters = page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"));
+    ASSERT_NE(filters, nullptr);
+    const CAudioBuffer& a = Doc().m_audio;
+    const auto* p = reinterpret_cast<const int16_t*>(a.Samples());
+    const std::vector<int16_t> before(p, p + a.ReadableFrames());
+    filters->setEnabled(true);
+    filters->setChecked(true);
+    EXPECT_EQ(Doc().m_bStereoFilters, 0);
+    EXPECT_FALSE(filters->isChecked());
+    p = reinterpret_cast<const int16_t*>(a.Samples());
+    EXPECT_EQ(std::vector<int16_t>(p, p + a.ReadableFrames()), before);
+}
+
 // A loaded sound starts with 60 ms of samples as its LPC frame length: the page's length slider
 // reaches that far and stands there, its readout names the same length, and its top end is taken.
 TEST_F(SpectrogramPaneTest, LpcLengthSliderStandsAtTheLoadedSoundsFrameLength)
