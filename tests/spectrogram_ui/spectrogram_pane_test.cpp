@@ -68,6 +68,13 @@ public:
         QApplication::processEvents();
         return m_frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO);
     }
+    // A one-second sine at 22050 Hz shown in a grey spectrogram alone, the Spectro page in front.
+    CPageSpectro* OpenPageOverSine(double hz)
+    {
+        LoadSamples(testkit::Sine(hz, 1.0, 22050));
+        ShowOnlySpectrogram(1);
+        return OpenSpectroPage();
+    }
     SpectroBand Band()
     {
         const PaneGeometry& g = View().Geometry();
@@ -272,9 +279,7 @@ TEST_F(SpectrogramPaneTest, AlignWithFoScaleAndCommandBox)
 // unchecking still brings back the scales from before the first alignment.
 TEST_F(SpectrogramPaneTest, ReappliedAlignmentFollowsTheFoScaleAndKeepsTheSavedScales)
 {
-    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
-    ShowOnlySpectrogram(1);
-    CPageSpectro* page = OpenSpectroPage();
+    CPageSpectro* page = OpenPageOverSine(1000.0);
     ASSERT_NE(page, nullptr);
     auto* align = page->findChild<QCheckBox*>(QStringLiteral("IDC_1113"));
     ASSERT_NE(align, nullptr);
@@ -718,9 +723,7 @@ TEST_F(SpectrogramPaneTest, WaveletTopAndDisplayedMaximumMoveTogether)
 // "Default" puts back every value it owns, the widths and the level step among them.
 TEST_F(SpectrogramPaneTest, DefaultPutsBackTheSettings)
 {
-    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
-    ShowOnlySpectrogram(1);
-    CPageSpectro* page = OpenSpectroPage();
+    CPageSpectro* page = OpenPageOverSine(1000.0);
     ASSERT_NE(page, nullptr);
     CAudioBuffer& a = Doc().m_audio;
     const struct {
@@ -760,9 +763,7 @@ TEST_F(SpectrogramPaneTest, DefaultPutsBackTheSettings)
 // Folded, the display frame draws no section; unfolded, the section follows the cursor again.
 TEST_F(SpectrogramPaneTest, FoldedDisplayFrameDrawsNoSection)
 {
-    LoadSamples(testkit::Sine(2000.0, 1.0, 22050));
-    ShowOnlySpectrogram(1);
-    CPageSpectro* page = OpenSpectroPage();
+    CPageSpectro* page = OpenPageOverSine(2000.0);
     ASSERT_NE(page, nullptr);
     auto* display = page->findChild<QGroupBox*>(QStringLiteral("IDC_2587"));
     ASSERT_NE(display, nullptr);
@@ -780,9 +781,7 @@ TEST_F(SpectrogramPaneTest, FoldedDisplayFrameDrawsNoSection)
 // bar stands at its frequency's share of the width.
 TEST_F(SpectrogramPaneTest, FftSectionBarsStandAtTheirFrequencies)
 {
-    LoadSamples(testkit::Sine(3000.0, 1.0, 22050));
-    ShowOnlySpectrogram(1);
-    CPageSpectro* page = OpenSpectroPage();
+    CPageSpectro* page = OpenPageOverSine(3000.0);
     ASSERT_NE(page, nullptr);
     auto* area = page->findChild<QWidget*>(QStringLiteral("IDC_1589"));
     ASSERT_NE(area, nullptr);
@@ -813,9 +812,7 @@ TEST_F(SpectrogramPaneTest, FftSectionBarsStandAtTheirFrequencies)
 // selection again at the new spectrum size; without interpolation the frames stay as they were.
 TEST_F(SpectrogramPaneTest, BandwidthReleaseAnalysesTheSelectionForTheInterpolatedSpectrogram)
 {
-    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
-    ShowOnlySpectrogram(1);
-    CPageSpectro* page = OpenSpectroPage();
+    CPageSpectro* page = OpenPageOverSine(1000.0);
     ASSERT_NE(page, nullptr);
     CAudioBuffer& a = Doc().m_audio;
     Layers().m_nSelectionBegin = 4410;
@@ -880,9 +877,7 @@ TEST_F(SpectrogramPaneTest, WheelOverTheUnfocusedControlsScrollsThePage)
 // usual one.
 TEST_F(SpectrogramPaneTest, LineStepsWaitLongerBeforeTheRepaint)
 {
-    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
-    ShowOnlySpectrogram(1);
-    CPageSpectro* page = OpenSpectroPage();
+    CPageSpectro* page = OpenPageOverSine(1000.0);
     ASSERT_NE(page, nullptr);
     auto* timer = page->findChild<QTimer*>(QStringLiteral("RefreshTimer"));
     ASSERT_NE(timer, nullptr);
