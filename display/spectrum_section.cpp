@@ -83,6 +83,11 @@ int SectionMarkerX(int cursorFrequency, int low, const SectionGeometry& g, uint3
     return x > 0 && x < g.width ? int(x) : -1;
 }
 
+int LpcLengthSliderMaximum(uint32_t rate)
+{
+    return int(std::max<uint64_t>(1024, uint64_t(rate) * 60 / 1000));
+}
+
 std::string BandwidthName(int exponent, uint32_t rate)
 {
     const int d = exponent - int(rate / 11025);

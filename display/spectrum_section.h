@@ -10,7 +10,8 @@
 // Section analysis: 0 FFT, 1 LPC, 2 wavelet.
 enum SectionKind : int { kSectionFft = 0, kSectionLpc = 1, kSectionWavelet = 2 };
 
-// Points of the section: 512 for LPC, the band count for the wavelet, the frame size N for FFT.
+// Points of the section: 512 for LPC, the band count for the wavelet, the size N of the FFT spectrum
+// it reads (N/2 bins from 0 Hz to the Nyquist frequency).
 int SectionPointCount(int kind, int frameSize, int bands);
 // Values the section's analysis writes into its array: 512 LPC points, the band count, or half the
 // spectrum size M of the FFT spectrum; the array is sized for the larger of the two counts.
@@ -53,6 +54,10 @@ int SectionMarkerX(int cursorFrequency, int low, const SectionGeometry& g, uint3
 
 // The bandwidth name of an exponent e at a rate (d = e - rate / 11025).
 std::string BandwidthName(int exponent, uint32_t rate);
+
+// The top of the LPC frame-length slider: 1024 samples, or the 60 ms a sound of this rate starts
+// with when that is longer, so the slider can always stand where its readout says.
+int LpcLengthSliderMaximum(uint32_t rate);
 
 // Cross-section window: the frequency grid step of a span in Hz, and the stem step of n points.
 int CrossSectionFrequencyStep(int span);

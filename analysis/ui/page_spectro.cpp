@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <utility>
 
@@ -86,9 +88,20 @@ enum SliderId : int {
     kFMin = 160,
     kLpcLength = 154,
     kBands = 155,
+    kWaveletTop = 156,
     kCycles = 157,
 };
-enum Caption : int { cZero, cContrast, cEnhancement, cSize, cPosition, cBandwidth, cRange, cWavelet };
+enum Caption : int {
+    cZero,
+    cContrast,
+    cEnhancement,
+    cSize,
+    cPosition,
+    cBandwidth,
+    cRange,
+    cWavelet,
+    cWaveletTop
+};
 
 QString Id(int id)
 {
@@ -99,6 +112,26 @@ QColor FromColorRef(COLORREF c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
+
+// Wheel turns over the page scroll it: a box, list or slider the wheel passes over takes them only
+// once it has the focus, so scrolling the page never changes a setting on the way.
+class CWheelToPage : public QObject {
+public:
+    CWheelToPage(QScrollArea* page, QObject* parent) : QObject(parent), m_page(page) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Wheel || !widget || widget->hasFocus() || !m_page)
+            return false;
+        QCoreApplication::sendEvent(m_page->verticalScrollBar(), event);
+        return true;
+    }
+
+private:
+    QScrollArea* m_page;
+};
 
 // A button as wide as its caption, so that a row of them fits the setup bar.
 template <class Button> Button* Compact(Button* b)
@@ -135,6 +168,7 @@ CPageSpectro::CPageSpectro(QWidget* parent)
         return c;
     };
     m_pRefreshTimer = new QTimer(this);
+    m_pRefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
     m_pRefreshTimer->setSingleShot(true);
     connect(m_pRefreshTimer, &QTimer::timeout, this, [this] { RefreshSpectrogram(); });
     m_pLiveDisplayTimer = new QTimer(this);
@@ -465,8 +499,9 @@ void CPageSpectro::OnInitDialog()
         int id;
         const char* name;
         int lo, hi, tick;
-    } wsliders[] = {{kBands, "Bands", 64, 1024, 64}, {kCycles, "Cycles", 2, 32, 2}};
-    for (int k = 0; k < 2; ++k) {
+    } wsliders[] = {
+        {kBands, "Bands", 64, 1024, 64}, {kCycles, "Cycles", 2, 32, 2}, {kWaveletTop, "Top", 0, 100, 10}};
+    for (int k = 0; k < 3; ++k) {
         wg->addWidget(new QLabel(QString::fromLatin1(wsliders[k].name), wavelet), k, 0);
         auto* slider = new QSlider(Qt::Horizontal, wavelet);
         slider->setObjectName(Id(wsliders[k].id));
@@ -479,29 +514,33 @@ void CPageSpectro::OnInitDialog()
     }
     m_captions[cWavelet] = new QLabel(wavelet);
     wg->addWidget(m_captions[cWavelet], 0, 2, 2, 1);
+    // The bank's top frequency (1091), which the displayed maximum sets too.
+    m_captions[cWaveletTop] = new QLabel(wavelet);
+    m_captions[cWaveletTop]->setObjectName(Id(1091));
+    wg->addWidget(m_captions[cWaveletTop], 2, 2);
     m_comboWaveletWindow = new QComboBox(wavelet);
     m_comboWaveletWindow->setObjectName(Id(1070));
     for (const char* name : kAnalysisWindowNames)
         m_comboWaveletWindow->addItem(QString::fromLatin1(name));
-    wg->addWidget(new QLabel(QStringLiteral("Window"), wavelet), 2, 0);
-    wg->addWidget(m_comboWaveletWindow, 2, 1);
+    wg->addWidget(new QLabel(QStringLiteral("Window"), wavelet), 3, 0);
+    wg->addWidget(m_comboWaveletWindow, 3, 1);
     m_checkTwoChannels = new QCheckBox(QStringLiteral("2 Chann."), wavelet);
     m_checkTwoChannels->setObjectName(Id(1121));
-    wg->addWidget(m_checkTwoChannels, 3, 0);
+    wg->addWidget(m_checkTwoChannels, 4, 0);
     m_checkFilters = new QCheckBox(QStringLiteral("Filters"), wavelet);
     m_checkFilters->setObjectName(Id(1122));
-    wg->addWidget(m_checkFilters, 3, 1);
+    wg->addWidget(m_checkFilters, 4, 1);
     connect(m_checkFilters, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_bLoading)
             OnStereoFilters(on);
     });
     m_checkFixedLength = new QCheckBox(QStringLiteral("Fixed length"), wavelet);
     m_checkFixedLength->setObjectName(Id(1120));
-    wg->addWidget(m_checkFixedLength, 4, 0);
+    wg->addWidget(m_checkFixedLength, 5, 0);
     m_spinMultiplier = spin(wavelet, 1622, 1, 32);
-    wg->addWidget(m_spinMultiplier, 4, 1);
-    m_spinCycles = spinRow(wg, wavelet, 5, "Cycles", 1620, 1, 32);
-    m_spinFreqSampling = spinRow(wg, wavelet, 6, "Sampling (Hz)", 1624, 1, 192000);
+    wg->addWidget(m_spinMultiplier, 5, 1);
+    m_spinCycles = spinRow(wg, wavelet, 6, "Cycles", 1620, 1, 32);
+    m_spinFreqSampling = spinRow(wg, wavelet, 7, "Sampling (Hz)", 1624, 1, 192000);
     for (int k = 0; k < 2; ++k) {
         m_phaseSliders[k] = new QSlider(Qt::Horizontal, wavelet);
         m_phaseSliders[k]->setObjectName(Id(158 + k));
@@ -509,9 +548,9 @@ void CPageSpectro::OnInitDialog()
         m_phaseCaptions[k] = new QLabel(wavelet);
         m_phaseCaptions[k]->setObjectName(Id(1092 + k));
         wg->addWidget(new QLabel(k == 0 ? QStringLiteral("Phase 1") : QStringLiteral("Phase 2"), wavelet),
-                      7 + k, 0);
-        wg->addWidget(m_phaseSliders[k], 7 + k, 1);
-        wg->addWidget(m_phaseCaptions[k], 7 + k, 2);
+                      8 + k, 0);
+        wg->addWidget(m_phaseSliders[k], 8 + k, 1);
+        wg->addWidget(m_phaseCaptions[k], 8 + k, 2);
         connect(m_phaseSliders[k], &QSlider::valueChanged, this,
                 [this, k](int v) { OnPhaseFrequency(k, v, false); });
         connect(m_phaseSliders[k], &QSlider::sliderReleased, this,
@@ -622,8 +661,21 @@ void CPageSpectro::OnInitDialog()
     for (QGroupBox* group : body->findChildren<QGroupBox*>())
         if (group->layout())
             group->layout()->setContentsMargins(4, 4, 4, 4);
-    for (QSlider* slider : body->findChildren<QSlider*>())
+    auto* wheelToPage = new CWheelToPage(scroll, this);
+    for (QWidget* control : body->findChildren<QWidget*>())
+        if (qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QComboBox*>(control) ||
+            qobject_cast<QAbstractSlider*>(control)) {
+            control->setFocusPolicy(Qt::StrongFocus);
+            control->installEventFilter(wheelToPage);
+        }
+    for (QSlider* slider : body->findChildren<QSlider*>()) {
         slider->setMinimumWidth(48);
+        // A line step (arrow key, wheel notch) repaints after a longer pause than a page step.
+        connect(slider, &QAbstractSlider::actionTriggered, this, [this](int action) {
+            m_bLineStep = action == QAbstractSlider::SliderSingleStepAdd ||
+                          action == QAbstractSlider::SliderSingleStepSub;
+        });
+    }
     for (QGroupBox* group : m_groups)
         group->setCheckable(true);
     column->addStretch(1);
@@ -643,7 +695,13 @@ void CPageSpectro::OnInitDialog()
     };
     paneCheck(m_checkSecondHarmonic, [this](CQuavelonView& v, bool on) {
         v.SecondHarmonic = on;
-        StartRefreshTimer();
+        if (!v.AlignedWithFoScale) {
+            StartRefreshTimer();
+            return;
+        }
+        // Aligned with the Fo scale, the doubled band shows at once.
+        DrawSpectrumSection();
+        RefreshSpectrogram();
     });
     paneCheck(m_checkGrid, [this](CQuavelonView& v, bool on) {
         v.Grid = on;
@@ -862,8 +920,13 @@ void CPageSpectro::LoadControls()
     SetSliderQuietly(kBandwidth, std::clamp<int>(Log2Ceil(std::max<uint32_t>(a.m_nSpectrumSize, 1)), 5, 12));
     SetSliderQuietly(kFMax, view->SpectroFMax);
     SetSliderQuietly(kFMin, view->SpectroFMin);
-    SetSliderQuietly(kLpcLength, a.LpcFrameLength);
+    if (QSlider* lpcLength = Slider(kLpcLength)) {
+        const QSignalBlocker block(lpcLength);
+        lpcLength->setRange(64, LpcLengthSliderMaximum(a.m_nSampleRate));
+        lpcLength->setValue(a.LpcFrameLength);
+    }
     SetSliderQuietly(kBands, view->m_waveletSettings.bands);
+    SetSliderQuietly(kWaveletTop, view->SpectroFMax);
     SetSliderQuietly(kCycles, view->m_waveletSettings.cycles);
     m_comboWindow->setCurrentIndex(std::clamp(a.WindowType, 0, 7));
     m_comboWaveletWindow->setCurrentIndex(std::clamp(view->m_waveletSettings.windowIndex, 0, 7));
@@ -942,6 +1005,8 @@ void CPageSpectro::UpdateCaptions()
         QString::fromStdString(BandwidthName(e, rate)));
     m_captions[cRange]->setText(QString::asprintf("%u-%u", unsigned(uint64_t(view->SpectroFMin) * rate / 200),
                                                   unsigned(uint64_t(view->SpectroFMax) * rate / 200)));
+    m_captions[cWaveletTop]->setText(
+        QString::asprintf("%u Hz", unsigned(uint64_t(view->m_waveletSettings.topPercent) * rate / 200)));
     m_captions[cWavelet]->setText(QString::asprintf("N= %u\n%u Cycles",
                                                     unsigned(view->m_waveletSettings.bands),
                                                     unsigned(view->m_waveletSettings.cycles)));
@@ -1007,8 +1072,16 @@ void CPageSpectro::OnSliderValue(int id, int value)
         a.m_nSpectrumSize = 1u << value;
         break;
     case kFMax:
+    case kWaveletTop:
+        // The two sliders of the displayed maximum move together.
         ApplyFrequencyMaximum(value);
         SetSliderQuietly(kFMax, view->SpectroFMax);
+        SetSliderQuietly(kWaveletTop, view->SpectroFMax);
+        if (m_barRange) {
+            // The section spans the new maximum.
+            const QSignalBlocker block(m_barRange);
+            m_barRange->setValue(m_nSectionRange);
+        }
         DrawSpectrumSection();
         break;
     case kFMin:
@@ -1031,12 +1104,23 @@ void CPageSpectro::OnSliderValue(int id, int value)
     UpdateCaptions();
     // A drag repaints once released; keyboard and page steps repaint after the pause.
     QSlider* s = Slider(id);
+    const bool lineStep = std::exchange(m_bLineStep, false);
     if (!s || !s->isSliderDown())
-        StartRefreshTimer();
+        StartRefreshTimer(lineStep ? m_nLineStepDelayMs : -1);
 }
 
-void CPageSpectro::OnSliderReleased(int)
+void CPageSpectro::OnSliderReleased(int id)
 {
+    CQuavelonView* view = View();
+    CQuavelonDoc* doc = Doc();
+    if (id == kBandwidth && view && doc && view->Interpolate) {
+        // The interpolated spectrogram paints the frames' stored spectra: the selection's frames are
+        // analysed again at the new frame size.
+        const CWaveView* layers = GetActiveLayerView();
+        if (layers && layers->m_bSelectionActive && layers->m_nSelectionBegin != layers->m_nSelectionEnd)
+            doc->m_audio.ComputeFZeroSelection(
+                FZERORANGE{0, int32_t(layers->m_nSelectionBegin), int32_t(layers->m_nSelectionEnd)});
+    }
     StartRefreshTimer();
 }
 
@@ -1135,6 +1219,10 @@ void CPageSpectro::OnDefault()
     view->SpectroFMax = int(std::min<uint32_t>(1000000 / rate, 100));
     view->FormantMedianOrder = 3;
     a.FormantSeuil = 60;
+    m_nLowerWidth = 100;
+    m_nCenterWidth = 300;
+    m_nUpperWidth = 50;
+    m_nDeltaDB = 3;
     m_nSectionPosition = 0;
     m_nSectionRange = 100;
     m_nAmplitudePosition = 0;
@@ -1142,8 +1230,20 @@ void CPageSpectro::OnDefault()
     view->m_waveletSettings.cycles = 7;
     view->m_waveletSettings.bands = 256;
     ApplyFrequencyMaximum(view->SpectroFMax);
+    if (CWaveView* layers = GetActiveLayerView())
+        layers->update();
     LoadControls();
     RefreshSpectrogram();
+}
+
+CPageSpectro::FilteredSound* CPageSpectro::FilteredSoundOf(const CQuavelonDoc* doc)
+{
+    // Documents closed since are forgotten.
+    std::erase_if(m_filteredSounds, [](const FilteredSound& f) { return f.doc.isNull(); });
+    for (FilteredSound& f : m_filteredSounds)
+        if (f.doc == doc)
+            return &f;
+    return nullptr;
 }
 
 void CPageSpectro::OnStereoFilters(bool on)
@@ -1152,32 +1252,44 @@ void CPageSpectro::OnStereoFilters(bool on)
     if (!doc)
         return;
     CAudioBuffer& a = doc->m_audio;
-    if (a.m_nChannels < 2 || a.m_nBytesPerSample != 2 || !a.Samples())
+    auto showState = [this, doc] {
+        if (m_checkFilters) {
+            const QSignalBlocker block(m_checkFilters);
+            m_checkFilters->setChecked(doc->m_bStereoFilters != 0);
+        }
+    };
+    if (a.m_nChannels < 2 || a.m_nBytesPerSample != 2 || !a.Samples()) {
+        // Only a 16-bit stereo sound is filtered; the check shows that nothing was.
+        showState();
         return;
+    }
     auto* samples = reinterpret_cast<int16_t*>(a.Samples());
     const size_t frames = a.ReadableFrames();
     bool changed = false;
-    if (on && !m_stereoFilter.HasOriginal()) {
+    FilteredSound* kept = FilteredSoundOf(doc);
+    if (on && !kept) {
+        FilteredSound f;
+        f.doc = doc;
         const WaveletSettings& w = View() ? View()->m_waveletSettings : WaveletSettings();
-        changed = m_stereoFilter.Apply(samples, frames, a.m_nSampleRate, w.firstPhaseFreq, w.secondPhaseFreq);
+        changed = f.filter.Apply(samples, frames, a.m_nSampleRate, w.firstPhaseFreq, w.secondPhaseFreq);
         if (changed) {
             a.NoteSamplesChanged();
-            m_nFilteredRevision = a.GetSampleRevision();
+            f.revision = a.GetSampleRevision();
+            m_filteredSounds.push_back(std::move(f));
         }
-    } else if (!on && m_stereoFilter.HasOriginal()) {
+    } else if (!on && kept) {
         // The kept samples go back only onto the filtered sound itself, never onto a sound that
         // was edited or loaded since.
-        if (a.GetSampleRevision() == m_nFilteredRevision)
-            changed = m_stereoFilter.Restore(samples, frames);
-        else
-            m_stereoFilter.Forget();
+        if (a.GetSampleRevision() == kept->revision)
+            changed = kept->filter.Restore(samples, frames);
         if (changed)
             a.NoteSamplesChanged();
+        std::erase_if(m_filteredSounds, [doc](const FilteredSound& f) { return f.doc == doc; });
     }
-    m_bStereoFilters = on && m_stereoFilter.HasOriginal();
-    doc->m_bStereoFilters = m_bStereoFilters;
+    doc->m_bStereoFilters = FilteredSoundOf(doc) != nullptr;
+    showState();
     if (auto* align = GetMainFrame() ? GetMainFrame()->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
-        align && m_bStereoFilters)
+        align && doc->m_bStereoFilters)
         align->m_nResynthesisMethod = 2;
     if (changed) {
         if (CWaveView* layers = GetActiveLayerView())
@@ -1211,7 +1323,8 @@ void CPageSpectro::DrawSpectrumSection()
 {
     CQuavelonView* view = View();
     CQuavelonDoc* doc = Doc();
-    if (!view || !doc || !m_sectionArea)
+    // Folded, the display frame shows no section and nothing is analysed for it.
+    if (!view || !doc || !m_sectionArea || m_nFold[4])
         return;
     CAudioBuffer& a = doc->m_audio;
     m_sectionArea->bars.clear();
@@ -1233,10 +1346,11 @@ void CPageSpectro::DrawSpectrumSection()
     if (kind == kSectionWavelet)
         bank.Build(rate, view->m_waveletSettings);
     const int bands = bank.IsBuilt() ? bank.Bands() : view->m_waveletSettings.bands;
-    const int frameSize = int(a.m_nFrameSize);
-    const int n = SectionPointCount(kind, frameSize, bands);
-    // Sized for what the analysis writes (half the spectrum size may exceed the frame size).
-    m_sectionLevels.assign(size_t(SectionArraySize(kind, frameSize, int(a.m_nSpectrumSize), bands)), 0);
+    // The FFT section counts its points by the size of the spectrum it reads (the bandwidth's N),
+    // whose half spans 0 Hz to the Nyquist frequency.
+    const int spectrumSize = int(a.m_nSpectrumSize);
+    const int n = SectionPointCount(kind, spectrumSize, bands);
+    m_sectionLevels.assign(size_t(SectionArraySize(kind, spectrumSize, spectrumSize, bands)), 0);
     m_nSectionPoints = n;
     uint32_t first = 0, last = 0;
     view->GetDisplayRange(first, last);
@@ -1455,6 +1569,20 @@ void CPageSpectro::OnAlignWithFoScale(bool on)
     view->RefreshPane();
 }
 
+void CPageSpectro::ReapplyFoAlignment()
+{
+    CQuavelonView* view = View();
+    CQuavelonDoc* doc = Doc();
+    if (!view || !doc || !view->AlignedWithFoScale)
+        return;
+    const CAudioBuffer& a = doc->m_audio;
+    const SpectroScaleFields next = AlignSpectroWithFoScale(CurrentScale(), a.FZeroMax, a.m_nSampleRate);
+    if (!ApplyScale(next, a.m_nSampleRate == 8000))
+        return;
+    LoadControls();
+    view->RefreshPane();
+}
+
 void CPageSpectro::OnAlignOnce()
 {
     CQuavelonView* view = View();
@@ -1568,7 +1696,7 @@ void CPageSpectro::OnPhaseFrequency(int which, int value, bool released)
     if (released) {
         // The inter-channel phase curve of the new frequencies: with "Filters" off, averaged over the
         // takes of a document that has several (an EEG recording's trials).
-        view->ComputeChannelPhaseCurve(m_bStereoFilters != 0);
+        view->ComputeChannelPhaseCurve(Doc() && Doc()->m_bStereoFilters != 0);
         view->RefreshPane();
     }
 }

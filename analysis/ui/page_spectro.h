@@ -5,6 +5,7 @@
 // readouts and its two windows. The page keeps no copies of the settings: it reads and writes the
 // active pane's and sound buffer's fields and asks the pane to repaint a moment after the last change.
 #include <QColor>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -72,6 +73,10 @@ public:
     void OnAlignWithFoScale(bool on);
     // "Align": the same from the check's state, mapping the analysis settings' Fo range.
     void OnAlignOnce();
+    // While the pane is aligned with the Fo scale, aligns it again for the current Fo scale and
+    // sound (after the Fo scale or the sound changed); the scales saved before the alignment stay
+    // the ones unchecking brings back.
+    void ReapplyFoAlignment();
     // The one-letter command box: G/D scroll, P/M zoom, L play, R repaint, X print, "a-bS" shows
     // the range a..b seconds.
     void OnCommandText(const QString& text);
@@ -127,11 +132,18 @@ public:
     int m_nSectionFormants[4] = {0, 0, 0, 0};
     int m_nSectionsDrawn = 0;
 
-    int m_bStereoFilters = 0;
-    uint64_t m_nFilteredRevision = 0; // the sample revision the filtering left
+    // The samples "Filters" replaced, kept per document: they go back only onto that document's
+    // sound, and only while it holds the samples the filtering left (its sample revision).
+    struct FilteredSound {
+        QPointer<CQuavelonDoc> doc;
+        uint64_t revision = 0;
+        CStereoBandFilter filter;
+    };
+    std::vector<FilteredSound> m_filteredSounds;
+    // The kept samples of a document (null when it has none).
+    FilteredSound* FilteredSoundOf(const CQuavelonDoc* doc);
     int m_bAlignedWithFoScale = 0;
     SpectroScaleFields m_savedScale; // the fields before the alignment
-    CStereoBandFilter m_stereoFilter;
 
     CSpectroWindow* m_pSpectroWindow = nullptr;
     CWaveWindow* m_pWaveWindow = nullptr;
@@ -201,7 +213,7 @@ private:
     QSpinBox* m_spinLpcOrder = nullptr;
     QSpinBox* m_spinMedian = nullptr;
     QSpinBox* m_spinThreshold = nullptr;
-    QLabel* m_captions[8] = {};
+    QLabel* m_captions[9] = {};
     QLineEdit* m_editCursorTime = nullptr;
     QLineEdit* m_editReadouts[4] = {}; // low, cursor frequency, high, level
     QLineEdit* m_editFormants[4] = {};
@@ -211,4 +223,5 @@ private:
     CSectionArea* m_sectionArea = nullptr;
     CrossSectionData* m_crossData = nullptr;
     bool m_bLoading = false;
+    bool m_bLineStep = false; // the slider's last action was a line step
 };

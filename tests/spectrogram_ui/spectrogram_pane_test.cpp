@@ -1,18 +1,24 @@
 // The spectrogram in the analysis pane and the Spectro page that sets it, offscreen.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <optional>
 
 #include "alignment/ui/page_align.h"
 #include "analysis/ui/page_spectro.h"
+#include "app/ui/active_panes.h"
 #include "app/ui/profile_writer.h"
 #include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_record.h"
@@ -61,6 +67,13 @@ public:
             return nullptr;
         QApplication::processEvents();
         return m_frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO);
+    }
+    // A one-second sine at 22050 Hz shown in a grey spectrogram alone, the Spectro page in front.
+    CPageSpectro* OpenPageOverSine(double hz)
+    {
+        LoadSamples(testkit::Sine(hz, 1.0, 22050));
+        ShowOnlySpectrogram(1);
+        return OpenSpectroPage();
     }
     SpectroBand Band()
     {
@@ -260,6 +273,35 @@ TEST_F(SpectrogramPaneTest, AlignWithFoScaleAndCommandBox)
     View().GetDisplayRange(begin, end);
     EXPECT_NEAR(begin, 0.5 * 22050, 300);
     EXPECT_NEAR(end, 1.5 * 22050, 300);
+}
+
+// Aligned with the Fo scale, a changed Fo scale is aligned again: the two tops meet anew, and
+// unchecking still brings back the scales from before the first alignment.
+TEST_F(SpectrogramPaneTest, ReappliedAlignmentFollowsTheFoScaleAndKeepsTheSavedScales)
+{
+    CPageSpectro* page = OpenPageOverSine(1000.0);
+    ASSERT_NE(page, nullptr);
+    auto* align = page->findChild<QCheckBox*>(QStringLiteral("IDC_1113"));
+    ASSERT_NE(align, nullptr);
+    View().FZeroSize = 10;
+    View().SpectroFMax = 100;
+    View().Size = 70;
+    Doc().m_audio.FZeroMax = 2000;
+    page->ReapplyFoAlignment(); // not aligned: nothing changes
+    EXPECT_EQ(View().SpectroFMax, 100);
+    align->setChecked(true);
+    const int fzeroMax = Doc().m_audio.FZeroMax;
+    const int alignedMax = View().SpectroFMax;
+    // The Fo scale is lowered (a colour page sets its size): the spectrogram follows it.
+    View().FZeroSize = 500;
+    page->ReapplyFoAlignment();
+    const double foTop = fzeroMax * (1000.0 - View().FZeroSize) / 1000.0;
+    EXPECT_NEAR(foTop, 22050.0 * View().SpectroFMax / 200.0, 2.0);
+    EXPECT_LT(View().SpectroFMax, alignedMax);
+    align->setChecked(false);
+    EXPECT_EQ(View().FZeroSize, 10);
+    EXPECT_EQ(View().SpectroFMax, 100);
+    EXPECT_EQ(View().FZeroAutomatic, 1);
 }
 
 // A highlight with its spectrogram colour tints the columns it covers; the painted band reads back
@@ -549,6 +591,312 @@ TEST_F(SpectrogramPaneTest, StereoFiltersStoreTheFlagAndRestoreOnlyTheFilteredSo
     page->OnStereoFilters(false);
     EXPECT_EQ(samples(), edited);
     EXPECT_EQ(Doc().m_bStereoFilters, 0);
+}
+
+// "Filters" keeps the samples of each document it filtered apart: in a second window with a sound
+// of the same length, unchecking gives back only what was taken from that window's own sound, and
+// each document gets its own samples back.
+TEST_F(SpectrogramPaneTest, StereoFiltersKeepEachDocumentsOwnSamples)
+{
+    LoadStereo(testkit::Sine(300.0, 1.0, 22050), testkit::Sine(500.0, 1.0, 22050), 22050);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    auto samples = [](CQuavelonDoc& doc) {
+        const auto* p = reinterpret_cast<const int16_t*>(doc.m_audio.Samples());
+        return std::vector<int16_t>(p, p + 2 * doc.m_audio.ReadableFrames());
+    };
+    CQuavelonDoc& first = Doc();
+    CSplitFrame* firstFrame = GetActiveSplitFrame();
+    ASSERT_NE(firstFrame, nullptr);
+    const std::vector<int16_t> firstOriginal = samples(first);
+    page->OnStereoFilters(true);
+    ASSERT_EQ(first.m_bStereoFilters, 1);
+
+    QString path = m_dir + QStringLiteral("/second.wav");
+    ASSERT_TRUE(testkit::WriteWave16(
+        path.toStdString(),
+        testkit::Interleave(testkit::Sine(700.0, 1.0, 22050), testkit::Sine(900.0, 1.0, 22050)), 22050, 2));
+    CSplitFrame* secondFrame = m_frame->OpenSplitFrame();
+    ASSERT_NE(secondFrame, nullptr);
+    CQuavelonDoc& second = *secondFrame->GetDocument();
+    ASSERT_TRUE(second.OpenSoundByPath(path));
+    ASSERT_EQ(GetActiveQuavelonDoc(), &second);
+    const std::vector<int16_t> secondOriginal = samples(second);
+    ASSERT_EQ(secondOriginal.size(), firstOriginal.size());
+
+    // Nothing was taken from this sound: unchecking leaves it as it is.
+    page->OnStereoFilters(false);
+    EXPECT_EQ(samples(second), secondOriginal);
+    EXPECT_EQ(second.m_bStereoFilters, 0);
+    EXPECT_EQ(first.m_bStereoFilters, 1);
+    page->OnStereoFilters(true);
+    EXPECT_EQ(second.m_bStereoFilters, 1);
+    EXPECT_NE(samples(second), secondOriginal);
+    page->OnStereoFilters(false);
+    EXPECT_EQ(samples(second), secondOriginal);
+
+    m_frame->MdiArea()->setActiveSubWindow(firstFrame);
+    ASSERT_EQ(GetActiveQuavelonDoc(), &first);
+    EXPECT_NE(samples(first), firstOriginal);
+    page->OnStereoFilters(false);
+    EXPECT_EQ(samples(first), firstOriginal);
+    EXPECT_EQ(first.m_bStereoFilters, 0);
+}
+
+// "Filters" on a mono sound does nothing: the samples stay, the flag stays off and so does the check.
+TEST_F(SpectrogramPaneTest, StereoFiltersLeaveAMonoSoundAlone)
+{
+    LoadSamples(testkit::Sine(300.0, 1.0, 22050));
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    auto* filters = page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"));
+    ASSERT_NE(filters, nullptr);
+    const CAudioBuffer& a = Doc().m_audio;
+    const auto* p = reinterpret_cast<const int16_t*>(a.Samples());
+    const std::vector<int16_t> before(p, p + a.ReadableFrames());
+    filters->setEnabled(true);
+    filters->setChecked(true);
+    EXPECT_EQ(Doc().m_bStereoFilters, 0);
+    EXPECT_FALSE(filters->isChecked());
+    p = reinterpret_cast<const int16_t*>(a.Samples());
+    EXPECT_EQ(std::vector<int16_t>(p, p + a.ReadableFrames()), before);
+}
+
+// A loaded sound starts with 60 ms of samples as its LPC frame length: the page's length slider
+// reaches that far and stands there, its readout names the same length, and its top end is taken.
+TEST_F(SpectrogramPaneTest, LpcLengthSliderStandsAtTheLoadedSoundsFrameLength)
+{
+    const struct {
+        int rate;
+        int length; // 60 ms
+        int top;    // the slider's end
+    } cases[] = {{8000, 480, 1024}, {22050, 1323, 1323}, {44100, 2646, 2646}};
+    for (const auto& c : cases) {
+        LoadSamples(testkit::Sine(500.0, 0.5, c.rate), c.rate, "lpc.wav");
+        CPageSpectro* page = OpenSpectroPage();
+        ASSERT_NE(page, nullptr);
+        page->OnSetActive();
+        const CAudioBuffer& a = Doc().m_audio;
+        ASSERT_EQ(a.LpcFrameLength, c.length) << c.rate;
+        QSlider* slider = page->Slider(154);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->minimum(), 64) << c.rate;
+        EXPECT_EQ(slider->maximum(), c.top) << c.rate;
+        EXPECT_EQ(slider->value(), c.length) << c.rate;
+        auto* readout = page->findChild<QLabel*>(QStringLiteral("IDC_1080"));
+        ASSERT_NE(readout, nullptr);
+        EXPECT_TRUE(readout->text().startsWith(QStringLiteral("N= %1 ").arg(c.length)))
+            << readout->text().toStdString();
+        EXPECT_TRUE(readout->text().contains(QStringLiteral(" 60 ms"))) << readout->text().toStdString();
+        slider->setValue(slider->maximum());
+        EXPECT_EQ(a.LpcFrameLength, c.top) << c.rate;
+        EXPECT_TRUE(readout->text().startsWith(QStringLiteral("N= %1 ").arg(c.top)))
+            << readout->text().toStdString();
+    }
+}
+
+// The wavelet bank's top slider and the displayed maximum are one setting: moving either moves the
+// other and the bank's top frequency, which its caption names in Hz.
+TEST_F(SpectrogramPaneTest, WaveletTopAndDisplayedMaximumMoveTogether)
+{
+    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    auto* caption = page->findChild<QLabel*>(QStringLiteral("IDC_1091"));
+    ASSERT_NE(caption, nullptr);
+    const struct {
+        int slider;
+        int value;
+    } cases[] = {{156, 60}, {151, 30}, {156, 90}, {151, 45}};
+    for (const auto& c : cases) {
+        QSlider* moved = page->Slider(c.slider);
+        ASSERT_NE(moved, nullptr) << c.slider;
+        moved->setValue(c.value);
+        EXPECT_EQ(View().SpectroFMax, c.value) << c.slider;
+        EXPECT_EQ(View().m_waveletSettings.topPercent, c.value) << c.slider;
+        EXPECT_EQ(page->Slider(151)->value(), c.value) << c.slider;
+        EXPECT_EQ(page->Slider(156)->value(), c.value) << c.slider;
+        EXPECT_EQ(caption->text(), QStringLiteral("%1 Hz").arg(22050 * c.value / 200)) << c.slider;
+    }
+}
+
+// "Default" puts back every value it owns, the widths and the level step among them.
+TEST_F(SpectrogramPaneTest, DefaultPutsBackTheSettings)
+{
+    CPageSpectro* page = OpenPageOverSine(1000.0);
+    ASSERT_NE(page, nullptr);
+    CAudioBuffer& a = Doc().m_audio;
+    const struct {
+        const char* name;
+        std::function<int&()> field;
+        int changed;
+        int restored;
+    } cases[] = {
+        {"window", [&]() -> int& { return a.WindowType; }, 4, 2},
+        {"zero", [&]() -> int& { return View().ZeroTreshold; }, 20, -15},
+        {"contrast", [&]() -> int& { return View().MultFactor; }, 70, 28},
+        {"enhancement", [&]() -> int& { return View().Enhancement; }, 9, 3},
+        {"size", [&]() -> int& { return View().Size; }, 30, 80},
+        {"maximum", [&]() -> int& { return View().SpectroFMax; }, 100, 45}, // 4961 Hz at 22050 Hz
+        {"median", [&]() -> int& { return View().FormantMedianOrder; }, 9, 3},
+        {"threshold", [&]() -> int& { return a.FormantSeuil; }, 10, 60},
+        {"lower", [&]() -> int& { return page->m_nLowerWidth; }, 400, 100},
+        {"centre", [&]() -> int& { return page->m_nCenterWidth; }, 60, 300},
+        {"upper", [&]() -> int& { return page->m_nUpperWidth; }, 250, 50},
+        {"delta", [&]() -> int& { return page->m_nDeltaDB; }, 11, 3},
+        {"cycles", [&]() -> int& { return View().m_waveletSettings.cycles; }, 20, 7},
+        {"bands", [&]() -> int& { return View().m_waveletSettings.bands; }, 512, 256},
+    };
+    for (const auto& c : cases)
+        c.field() = c.changed;
+    auto* defaults = page->findChild<QPushButton*>(QStringLiteral("IDC_1098"));
+    ASSERT_NE(defaults, nullptr);
+    defaults->click();
+    for (const auto& c : cases)
+        EXPECT_EQ(c.field(), c.restored) << c.name;
+    EXPECT_EQ(View().m_waveletSettings.topPercent, 45);
+    auto* lower = page->findChild<QSpinBox*>(QStringLiteral("IDC_1607"));
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(lower->value(), 100);
+}
+
+// Folded, the display frame draws no section; unfolded, the section follows the cursor again.
+TEST_F(SpectrogramPaneTest, FoldedDisplayFrameDrawsNoSection)
+{
+    CPageSpectro* page = OpenPageOverSine(2000.0);
+    ASSERT_NE(page, nullptr);
+    auto* display = page->findChild<QGroupBox*>(QStringLiteral("IDC_2587"));
+    ASSERT_NE(display, nullptr);
+    display->setChecked(false);
+    ASSERT_EQ(page->m_nFold[4], 1);
+    int drawn = page->m_nSectionsDrawn;
+    page->SetCursorSample(5000);
+    EXPECT_EQ(page->m_nSectionsDrawn, drawn);
+    display->setChecked(true);
+    page->SetCursorSample(6000);
+    EXPECT_GT(page->m_nSectionsDrawn, drawn);
+}
+
+// The FFT section spans 0 Hz to the Nyquist frequency across its area at every bandwidth: a sine's
+// bar stands at its frequency's share of the width.
+TEST_F(SpectrogramPaneTest, FftSectionBarsStandAtTheirFrequencies)
+{
+    CPageSpectro* page = OpenPageOverSine(3000.0);
+    ASSERT_NE(page, nullptr);
+    auto* area = page->findChild<QWidget*>(QStringLiteral("IDC_1589"));
+    ASSERT_NE(area, nullptr);
+    View().m_nCursorFrequency = 0; // no mouse-frequency marker
+    for (int e : {7, 8, 10, 11}) {
+        page->Slider(149)->setValue(e);
+        ASSERT_EQ(Doc().m_audio.m_nSpectrumSize, 1u << e);
+        page->SetCursorSample(11025);
+        const QImage image = area->grab().toImage();
+        ASSERT_GT(image.width(), 50);
+        // The tallest bar: the column whose top lit pixel is highest.
+        int best = -1, bestTop = image.height();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) > 20) {
+                    if (y < bestTop) {
+                        bestTop = y;
+                        best = x;
+                    }
+                    break;
+                }
+        const double hz = (best + 0.5) * 11025.0 / image.width();
+        EXPECT_NEAR(hz, 3000.0, 11025.0 / image.width() + 22050.0 / (1 << e)) << "N = " << (1 << e);
+    }
+}
+
+// Releasing the bandwidth slider with the interpolated spectrogram on analyses the layer pane's
+// selection again at the new spectrum size; without interpolation the frames stay as they were.
+TEST_F(SpectrogramPaneTest, BandwidthReleaseAnalysesTheSelectionForTheInterpolatedSpectrogram)
+{
+    CPageSpectro* page = OpenPageOverSine(1000.0);
+    ASSERT_NE(page, nullptr);
+    CAudioBuffer& a = Doc().m_audio;
+    Layers().m_nSelectionBegin = 4410;
+    Layers().m_nSelectionEnd = 13230;
+    Layers().m_bSelectionActive = 1;
+    QSlider* bandwidth = page->Slider(149);
+    ASSERT_NE(bandwidth, nullptr);
+    const struct {
+        int interpolate;
+        int exponent;
+        bool analysed;
+    } cases[] = {{0, 9, false}, {1, 10, true}, {1, 7, true}};
+    for (const auto& c : cases) {
+        View().Interpolate = c.interpolate;
+        bandwidth->setValue(c.exponent);
+        Q_EMIT bandwidth->sliderReleased();
+        ASSERT_GT(a.m_nFrameRecords, 0u);
+        const uint32_t step = std::max<uint32_t>(a.m_nHop, 1);
+        const FRAMEITEM& inside = a.m_pFrameRecords[8820 / step];
+        EXPECT_EQ(inside.shortSize == (1 << c.exponent), c.analysed)
+            << c.interpolate << " " << c.exponent << " " << inside.shortSize;
+    }
+}
+
+// The wheel scrolls the page past its boxes, lists and sliders: one the wheel passes over without
+// the focus keeps its value.
+TEST_F(SpectrogramPaneTest, WheelOverTheUnfocusedControlsScrollsThePage)
+{
+    LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    auto* area = page->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const struct {
+        const char* name;
+        std::function<int()> value;
+    } cases[] = {
+        {"IDC_1616", [&] { return page->findChild<QSpinBox*>(QStringLiteral("IDC_1616"))->value(); }},
+        {"IDC_1069", [&] { return page->findChild<QComboBox*>(QStringLiteral("IDC_1069"))->currentIndex(); }},
+        {"IDC_144", [&] { return page->Slider(144)->value(); }},
+    };
+    const int order = Doc().m_audio.LpcOrder;
+    for (const auto& c : cases) {
+        auto* control = page->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(control, nullptr) << c.name;
+        ASSERT_FALSE(control->hasFocus()) << c.name;
+        const int before = c.value();
+        const int scrolled = area->verticalScrollBar()->value();
+        for (int k = 0; k < 3; ++k) {
+            QWheelEvent wheel(QPointF(5, 5), control->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(control, &wheel);
+        }
+        EXPECT_EQ(c.value(), before) << c.name;
+        if (area->verticalScrollBar()->maximum() > scrolled)
+            EXPECT_GT(area->verticalScrollBar()->value(), scrolled) << c.name;
+    }
+    EXPECT_EQ(Doc().m_audio.LpcOrder, order);
+}
+
+// A slider's line step repaints after the longer pause, a page step or a jump to an end after the
+// usual one.
+TEST_F(SpectrogramPaneTest, LineStepsWaitLongerBeforeTheRepaint)
+{
+    CPageSpectro* page = OpenPageOverSine(1000.0);
+    ASSERT_NE(page, nullptr);
+    auto* timer = page->findChild<QTimer*>(QStringLiteral("RefreshTimer"));
+    ASSERT_NE(timer, nullptr);
+    QSlider* contrast = page->Slider(144);
+    ASSERT_NE(contrast, nullptr);
+    const struct {
+        QAbstractSlider::SliderAction action;
+        int delay;
+    } cases[] = {{QAbstractSlider::SliderSingleStepAdd, 700},
+                 {QAbstractSlider::SliderPageStepAdd, 500},
+                 {QAbstractSlider::SliderSingleStepSub, 700},
+                 {QAbstractSlider::SliderToMinimum, 500}};
+    for (const auto& c : cases) {
+        contrast->setValue(50);
+        timer->stop();
+        contrast->triggerAction(c.action);
+        EXPECT_TRUE(timer->isActive()) << c.action;
+        EXPECT_EQ(timer->interval(), c.delay) << c.action;
+    }
 }
 
 // The section follows the mouse over the layer pane too; "Off" hands the sheet back to the frame's
