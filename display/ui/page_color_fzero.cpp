@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "analysis/ui/page_spectro.h"
 #include "annotation/ui/page_annotation.h"
 #include "annotation/ui/page_marker.h"
 #include "app/ui/active_panes.h"
@@ -150,6 +151,10 @@ void CPageColorFZero::SliderReleased(int CAnalysisPaneSettings::*fzero, int CAna
     s.*time = position;
     if (view->LpcSpectrogram)
         view->ClearSpectroCache(); // the LPC display is drawn to the Fo scale
+    // A spectrogram aligned with the Fo scale follows its new size.
+    CMainFrame* frame = GetMainFrame();
+    if (auto* spectro = frame ? frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO) : nullptr)
+        spectro->ReapplyFoAlignment();
     RedrawPane();
 }
 

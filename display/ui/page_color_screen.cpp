@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "analysis/ui/page_spectro.h"
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
@@ -250,6 +251,10 @@ void CPageColorScreen::OnInitDialog()
                  CSplitFrame* split = GetActiveSplitFrame();
                  if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && split)
                      doc->m_audio.FZeroMax = split->m_nPrimate ? 6000 : 800;
+                 // A spectrogram aligned with the Fo scale follows the new ceiling.
+                 CMainFrame* frame = GetMainFrame();
+                 if (auto* spectro = frame ? frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO) : nullptr)
+                     spectro->ReapplyFoAlignment();
                  RedrawPane();
              });
     AddCheck(c, 3, 1, 1252, QStringLiteral("Default colors"),

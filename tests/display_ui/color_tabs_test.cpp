@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "analysis/ui/page_spectro.h"
 #include "annotation/ui/page_annotation.h"
 #include "annotation/ui/page_marker.h"
 #include "app/clock_format.h"
@@ -147,6 +148,31 @@ TEST_F(ColorTabs, ReleasedSlidersMoveFoAndTimeCurvesTogether)
     EXPECT_EQ(View().Intensity2Size, 77);
     EXPECT_EQ(View().TimeSize, timeSize);
     EXPECT_EQ(View().FZeroSize, foSize);
+}
+
+TEST_F(ColorTabs, SpectrogramAlignedWithTheFoScaleFollowsItsNewSizeAndCeiling)
+{
+    LoadConstant(2, 0);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+    QApplication::processEvents();
+    auto* spectro = m_frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO);
+    ASSERT_NE(spectro, nullptr);
+    auto* align = spectro->findChild<QCheckBox*>(QStringLiteral("IDC_1113"));
+    ASSERT_NE(align, nullptr);
+    View().FZeroSize = 10;
+    Doc().m_audio.FZeroMax = 2000;
+    align->setChecked(true);
+    ASSERT_TRUE(View().AlignedWithFoScale);
+    const int alignedMax = View().SpectroFMax;
+    // Lowering the Fo scale's top on the colour page lowers the aligned spectrogram's top.
+    auto* page = Enter<CPageColorFZero>("CPageColorFZero");
+    Release(page, 1130, 500);
+    EXPECT_LT(View().SpectroFMax, alignedMax);
+    const int afterSize = View().SpectroFMax;
+    // Primates raise the Fo ceiling far above a voice's: the spectrogram's top goes up with it.
+    auto* screen = Enter<CPageColorScreen>("CPageColorScreen");
+    Find<QCheckBox>(screen, 1250)->click();
+    EXPECT_GT(View().SpectroFMax, afterSize);
 }
 
 TEST_F(ColorTabs, DraggingAFoSizeSliderLabelsItInHertzAndLeavesAutomatic)
