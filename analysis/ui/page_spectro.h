@@ -13,6 +13,7 @@
 
 #include "analysis/spectro_alignment.h"
 #include "analysis/stereo_band_filter.h"
+#include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 
 class CQuavelonView;
@@ -34,7 +35,7 @@ class QTimer;
 class CSectionArea;
 struct CrossSectionData;
 
-class CPageSpectro : public CSetupPage {
+class CPageSpectro : public CSetupPage, public ISpectroPageLink {
     Q_OBJECT
 public:
     explicit CPageSpectro(QWidget* parent = nullptr);
@@ -76,7 +77,7 @@ public:
     // While the pane is aligned with the Fo scale, aligns it again for the current Fo scale and
     // sound (after the Fo scale or the sound changed); the scales saved before the alignment stay
     // the ones unchecking brings back.
-    void ReapplyFoAlignment();
+    void ReapplyFoAlignment() override;
     // The one-letter command box: G/D scroll, P/M zoom, L play, R repaint, X print, "a-bS" shows
     // the range a..b seconds.
     void OnCommandText(const QString& text);

@@ -14,3 +14,9 @@ IPlayPageLink* PlayPageLink()
     CMainFrame* frame = GetMainFrame();
     return frame ? dynamic_cast<IPlayPageLink*>(frame->GetPage(PAGE_PLAY)) : nullptr;
 }
+
+ISpectroPageLink* SpectroPageLink()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? dynamic_cast<ISpectroPageLink*>(frame->GetPage(PAGE_SPECTRO)) : nullptr;
+}

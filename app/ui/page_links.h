@@ -1,7 +1,8 @@
 #pragma once
-// What the shell asks of two tool pages, declared here so that the document and the frames need no
-// page header: the Load Save page (options of the next open, current file names, macro files) and
-// the Play page (its slow-playback controls and playing a range). The pages implement these interfaces; the shell finds
+// What the shell asks of three tool pages, declared here so that the document and the frames need no
+// page header: the Load Save page (options of the next open, current file names, macro files), the
+// Play page (its slow-playback controls and playing a range) and the Spectro page (its alignment
+// with the Fo scale). The pages implement these interfaces; the shell finds
 // them through the sheet.
 #include <QString>
 #include <cstdint>
@@ -69,6 +70,15 @@ public:
     virtual void CloseDocumentDevices(CQuavelonDoc* doc) {}
 };
 
-// The Load Save and Play pages of the main frame's sheet (null when there is no such page).
+class ISpectroPageLink {
+public:
+    virtual ~ISpectroPageLink() = default;
+    // Runs the spectrogram's alignment with the Fo scale again when it is on: after a new sound or a
+    // new Fo scale.
+    virtual void ReapplyFoAlignment() = 0;
+};
+
+// The Load Save, Play and Spectro pages of the main frame's sheet (null when there is no such page).
 ITransferPageLink* TransferPageLink();
 IPlayPageLink* PlayPageLink();
+ISpectroPageLink* SpectroPageLink();

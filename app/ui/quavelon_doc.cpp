@@ -697,6 +697,8 @@ void CQuavelonDoc::OnSoundLoaded()
     m_audio.m_nTrackingSelections = 0;
     // The whole sound's parameter record starts from the current analysis settings.
     m_audio.GetAnalysisParams(m_audio.m_globalSettings);
+    if (ISpectroPageLink* spectro = SpectroPageLink())
+        spectro->ReapplyFoAlignment();
     if (layer)
         layer->update();
     if (view)

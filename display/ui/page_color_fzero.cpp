@@ -8,12 +8,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "analysis/ui/page_spectro.h"
 #include "annotation/ui/page_annotation.h"
 #include "annotation/ui/page_marker.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/page_color_tabs.h"
 #include "display/ui/quavelon_view.h"
@@ -152,8 +152,7 @@ void CPageColorFZero::SliderReleased(int CAnalysisPaneSettings::*fzero, int CAna
     if (view->LpcSpectrogram)
         view->ClearSpectroCache(); // the LPC display is drawn to the Fo scale
     // A spectrogram aligned with the Fo scale follows its new size.
-    CMainFrame* frame = GetMainFrame();
-    if (auto* spectro = frame ? frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO) : nullptr)
+    if (ISpectroPageLink* spectro = SpectroPageLink())
         spectro->ReapplyFoAlignment();
     RedrawPane();
 }

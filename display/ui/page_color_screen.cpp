@@ -21,11 +21,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "analysis/ui/page_spectro.h"
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "datafiles/ui/page_transfer.h"
@@ -252,8 +252,7 @@ void CPageColorScreen::OnInitDialog()
                  if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && split)
                      doc->m_audio.FZeroMax = split->m_nPrimate ? 6000 : 800;
                  // A spectrogram aligned with the Fo scale follows the new ceiling.
-                 CMainFrame* frame = GetMainFrame();
-                 if (auto* spectro = frame ? frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO) : nullptr)
+                 if (ISpectroPageLink* spectro = SpectroPageLink())
                      spectro->ReapplyFoAlignment();
                  RedrawPane();
              });

@@ -173,6 +173,12 @@ TEST_F(ColorTabs, SpectrogramAlignedWithTheFoScaleFollowsItsNewSizeAndCeiling)
     auto* screen = Enter<CPageColorScreen>("CPageColorScreen");
     Find<QCheckBox>(screen, 1250)->click();
     EXPECT_GT(View().SpectroFMax, afterSize);
+    // A new sound at twice the rate keeps the spectrogram's top at the Fo scale's top in hertz, so
+    // its share of the band is halved.
+    const int at22050 = View().SpectroFMax;
+    LoadSamples(std::vector<int16_t>(44100, 0), 44100, "wide.wav");
+    ASSERT_TRUE(View().AlignedWithFoScale);
+    EXPECT_NEAR(View().SpectroFMax, at22050 / 2, 1);
 }
 
 TEST_F(ColorTabs, DraggingAFoSizeSliderLabelsItInHertzAndLeavesAutomatic)
