@@ -38,6 +38,14 @@ public:
         // The intensity curve stays on: the channels' own scales go with its scale.
         View().FZeroOn = View().WaveOn = 0;
     }
+    // Channel n loaded and painted in full, its own scale shown.
+    void PaintWithScale(int n)
+    {
+        LoadSoundAndSignal(n);
+        View().RefreshPane();
+        Paint();
+        ASSERT_TRUE(View().ChannelScaleShown(n));
+    }
     // Row of a code of channel n in the pane.
     int Row(int n, int code) const
     {
@@ -121,10 +129,7 @@ ScaleMarks MarksOf(CQuavelonView& view, const QImage& image, int n, int lineRow)
 TEST_F(ExtraChannelPaneTest, AChannelScaleIsErasedAndDrawnWithoutAnalysis)
 {
     const int n = 2;
-    LoadSoundAndSignal(n);
-    View().RefreshPane();
-    Paint();
-    ASSERT_TRUE(View().ChannelScaleShown(n));
+    ASSERT_NO_FATAL_FAILURE(PaintWithScale(n));
     // The row of the scale's first line: its label band's bottom less the band's 10-pixel margin.
     const int lineRow = View().ChannelScaleBottom[n] - 10;
     const ScaleMarks drawn = MarksOf(View(), Paint(), n, lineRow);
@@ -202,10 +207,7 @@ TEST_F(ExtraChannelPaneTest, TheColumnReadoutShowsTheFirstChannelAtTheColumn)
 TEST_F(ExtraChannelPaneTest, TheScaleBoxOfTheRiffTabErasesAndDrawsTheScale)
 {
     const int n = 2;
-    LoadSoundAndSignal(n);
-    View().RefreshPane();
-    Paint();
-    ASSERT_TRUE(View().ChannelScaleShown(n));
+    ASSERT_NO_FATAL_FAILURE(PaintWithScale(n));
     ASSERT_TRUE(CPageColor::ShowInnerPage(QStringLiteral("CPageColorSubglottal")));
     auto* page = m_frame->findChild<CPageColorSubglottal*>();
     ASSERT_NE(page, nullptr);
