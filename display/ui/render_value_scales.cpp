@@ -7,10 +7,14 @@
 std::vector<ScaleTick> ChannelOwnScale(const PanePaintContext& c, int n, int& top, int& bottom)
 {
     const CAnalysisPaneSettings& s = *c.settings;
-    if (!c.channels || !s.IntensityOn || !s.ScaleIntensity || !c.channels->Drawn(s, n) ||
-        !s.SubglottalScaleOn[n] || (c.channelScalesErased >> n & 1))
+    if (!c.channels || !s.IntensityOn || !s.ScaleIntensity || !c.channels->Drawn(s, n) || !s.SubglottalScaleOn[n])
         return {};
-    return ChannelScaleTicks(c.channels->channel[n], s, n, c.geometry->CurveHeight, top, bottom);
+    std::vector<ScaleTick> ticks =
+        ChannelScaleTicks(c.channels->channel[n], s, n, c.geometry->CurveHeight, top, bottom);
+    // An erased scale keeps the rows of its band.
+    if (c.channelScalesErased >> n & 1)
+        ticks.clear();
+    return ticks;
 }
 
 ValueScaleSet ComputeValueScales(const PanePaintContext& c, int foMethod)

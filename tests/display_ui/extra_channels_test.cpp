@@ -156,6 +156,8 @@ TEST_F(ExtraChannelPaneTest, AChannelScaleIsErasedAndDrawnWithoutAnalysis)
         View().DrawChannelScale(n, s.erase);
         const ScaleMarks now = MarksOf(View(), Paint(), n, lineRow);
         EXPECT_EQ(View().ChannelScaleShown(n), s.shown) << s.what;
+        if (s.scaleSwitch)
+            EXPECT_EQ(View().ChannelScaleBottom[n] - 10, lineRow) << s.what << ": the band's rows are kept";
         if (s.shown) {
             EXPECT_EQ(now.labels, drawn.labels) << s.what;
             EXPECT_EQ(now.line, drawn.line) << s.what;
