@@ -7,7 +7,8 @@
 std::vector<ScaleTick> ChannelOwnScale(const PanePaintContext& c, int n, int& top, int& bottom)
 {
     const CAnalysisPaneSettings& s = *c.settings;
-    if (!c.channels || !s.IntensityOn || !s.ScaleIntensity || !c.channels->Drawn(s, n) || !s.SubglottalScaleOn[n])
+    if (!c.channels || !s.IntensityOn || !s.ScaleIntensity || !c.channels->Drawn(s, n) ||
+        !s.SubglottalScaleOn[n])
         return {};
     std::vector<ScaleTick> ticks =
         ChannelScaleTicks(c.channels->channel[n], s, n, c.geometry->CurveHeight, top, bottom);
