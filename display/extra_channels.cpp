@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 uint32_t ExtraChannelIndex(const ExtraChannelData& d, uint32_t soundRate, uint32_t begin, uint32_t end, int i,
                            int width, int delayMs)
@@ -55,8 +56,28 @@ void ComputeChannelColumns(const ExtraChannelSet& set, const CAnalysisPaneSettin
                     ? d.values[ExtraChannelIndex(d, soundRate, begin, end, i, width, s.SubglottalDelay[n])]
                     : 0;
         }
-        c.ColumnChannelValue = set.Drawn(s, 0) ? PhysicalValue(set.channel[0], c.ColumnChannels[0]) : 0.0;
+        const bool first = set.Drawn(s, 0);
+        c.ColumnChannelValue = first ? PhysicalValue(set.channel[0], c.ColumnChannels[0]) : 0.0;
+        SetColumnChannelReadout(
+            c, first ? QString::asprintf("%1.2f ", c.ColumnChannelValue) + set.channel[0].unit : QString());
     }
+}
+
+QString ColumnChannelReadout(const SCREENCOLUMN& column)
+{
+    constexpr size_t kMax = std::size(SCREENCOLUMN{}.ColumnChannelText);
+    size_t n = 0;
+    while (n < kMax && column.ColumnChannelText[n] != 0)
+        ++n;
+    return QString::fromUtf16(column.ColumnChannelText, qsizetype(n));
+}
+
+void SetColumnChannelReadout(SCREENCOLUMN& column, const QString& text)
+{
+    constexpr size_t kMax = std::size(SCREENCOLUMN{}.ColumnChannelText);
+    const size_t n = std::min(size_t(text.size()), kMax - 1);
+    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, column.ColumnChannelText);
+    std::fill(column.ColumnChannelText + n, column.ColumnChannelText + kMax, u'\0');
 }
 
 double ChannelScaleStep(double range)

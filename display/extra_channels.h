@@ -50,10 +50,16 @@ uint32_t ExtraChannelIndex(const ExtraChannelData& d, uint32_t soundRate, uint32
 int ExtraChannelBaseline(const CAnalysisPaneSettings& s, int n, int curveHeight);
 int ExtraChannelHeight(const CAnalysisPaneSettings& s, int n, int curveHeight, int64_t value);
 // Stores each drawn channel's value of columns 1..width-1 in ColumnChannels[n] (0 for channels not
-// drawn) and the first channel's physical value in ColumnChannelValue; right to left, column i's
-// values go to column width - i.
+// drawn), the first channel's physical value in ColumnChannelValue and its readout text in
+// ColumnChannelText ("%1.2f" and the unit, empty when the channel is not drawn); right to left,
+// column i's values go to column width - i.
 void ComputeChannelColumns(const ExtraChannelSet& set, const CAnalysisPaneSettings& s, uint32_t soundRate,
                            uint32_t begin, uint32_t end, int width, CScreenColumns& columns);
+
+// The readout text of a column record (ColumnChannelText, at most 127 characters, ends at its first
+// NUL), and the writer of it (longer texts are cut).
+QString ColumnChannelReadout(const SCREENCOLUMN& column);
+void SetColumnChannelReadout(SCREENCOLUMN& column, const QString& text);
 
 // Tick step of a channel scale for its physical range: below 3: 0.1; 5: 0.5; 10: 1; 20: 2; 50: 5;
 // 100: 10; above that the next 1-2-5 step that keeps ten labels or fewer.

@@ -24,6 +24,7 @@
 #include "app/ui/split_frame.h"
 #include "display/screen_columns.h"
 #include "display/ui/quavelon_view.h"
+#include "display/ui/show_controls.h"
 #include "layers/ui/shown_range.h"
 #include "layers/ui/wave_view.h"
 #include "platform/long_operation.h"
@@ -181,26 +182,28 @@ void CPageSmoothing::OnInitDialog()
     // Two folding parts: "Bandpass intensity" (band intensity, segmentation, pauses) and
     // "F0 postprocessing" (the Fo quality check); each header button folds or unfolds its part.
     auto* page = new QVBoxLayout(this);
-    const auto foldingPart = [&](const char* id, const QString& caption, int* open) {
+    const auto foldingPart = [&](const char* toggleId, const char* partId, const QString& caption,
+                                 int* open) {
         auto* toggle = new QToolButton(this);
-        toggle->setObjectName(QString::fromLatin1(id));
+        toggle->setObjectName(QString::fromLatin1(toggleId));
         toggle->setText(caption);
         toggle->setCheckable(true);
         toggle->setChecked(*open != 0);
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        toggle->setArrowType(*open ? Qt::DownArrow : Qt::RightArrow);
         auto* part = new QWidget(this);
-        part->setVisible(*open != 0);
-        connect(toggle, &QToolButton::toggled, this, [toggle, part, open](bool on) {
-            *open = on ? 1 : 0;
-            toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-            part->setVisible(on);
-        });
+        part->setObjectName(QString::fromLatin1(partId));
         page->addWidget(toggle);
         page->addWidget(part);
+        const auto fold = [this, toggle, part, open](bool on) {
+            *open = on ? 1 : 0;
+            ShowControlsInFrame(this, part, toggle, on, FoldArrowIcon(toggle, on));
+        };
+        connect(toggle, &QToolButton::toggled, this, fold);
+        fold(*open != 0);
         return part;
     };
-    QWidget* bandpassPart = foldingPart("IDC_2590", QStringLiteral("Bandpass intensity"), &m_nBandpassOpen);
+    QWidget* bandpassPart =
+        foldingPart("IDC_2590", "IDC_2591", QStringLiteral("Bandpass intensity"), &m_nBandpassOpen);
     auto* layout = new QVBoxLayout(bandpassPart);
     layout->setContentsMargins(0, 0, 0, 0);
     BuildIntensityGroup(layout);
@@ -355,7 +358,7 @@ void CPageSmoothing::OnInitDialog()
     pauses->addWidget(new QLabel(QStringLiteral("Time resolution"), this), 3, 0);
     pauses->addWidget(step, 3, 1);
 
-    QWidget* foPart = foldingPart("IDC_2588", QStringLiteral("F0 postprocessing"), &m_nFoOpen);
+    QWidget* foPart = foldingPart("IDC_2588", "IDC_2589", QStringLiteral("F0 postprocessing"), &m_nFoOpen);
     auto* foLayout = new QVBoxLayout(foPart);
     foLayout->setContentsMargins(0, 0, 0, 0);
     m_pFoCheck = new CFoCheckGroup(this);

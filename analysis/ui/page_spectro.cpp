@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -36,6 +37,7 @@
 #include "audio_io/ui/document_playback.h"
 #include "display/spectrum_section.h"
 #include "display/ui/quavelon_view.h"
+#include "display/ui/show_controls.h"
 #include "display/ui/spectro_windows.h"
 #include "layers/ui/wave_view.h"
 #include "platform/profile.h"
@@ -1670,9 +1672,8 @@ void CPageSpectro::SetFolded(int fold, bool folded)
     const int group = fold == 0 ? 0 : fold - 1;
     if (fold == 1 || !m_groups[group])
         return;
-    // A folded frame keeps its title only.
-    for (QWidget* child : m_groups[group]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        child->setVisible(!folded);
+    // A folded frame keeps its title only; the frame's check box is its toggle.
+    ShowControlsInFrame(this, m_groups[group], m_groups[group], !folded, QIcon());
 }
 
 void CPageSpectro::EnablePhaseControls(bool on)

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,9 +32,10 @@
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/playback_engine.h"
 #include "audio_io/ui/document_playback.h"
-#include "audio_io/ui/pane_range.h"
 #include "audio_io/ui/page_play.h"
+#include "audio_io/ui/pane_range.h"
 #include "display/ui/quavelon_view.h"
+#include "display/ui/show_controls.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -57,19 +59,19 @@ QPushButton* NamedButton(const QString& id, const QString& text, const QString& 
     return button;
 }
 
-// A checkable header above a group of the page: checked folds (hides) the group; `folded` keeps
-// the state that the profile saves.
+// A checkable header above a group of the page: checked folds the group (ShowControlsInFrame);
+// `folded` keeps the state that the profile saves.
 void AddFoldingHeader(QVBoxLayout* layout, const QString& id, QGroupBox* group, int& folded)
 {
-    auto* header = NamedButton(id, group->title(), QStringLiteral("Show or hide ") + group->title(),
-                               layout->parentWidget());
+    QWidget* page = layout->parentWidget();
+    auto* header = NamedButton(id, group->title(), QStringLiteral("Show or hide ") + group->title(), page);
     header->setCheckable(true);
     group->setTitle(QString());
     layout->addWidget(header);
     layout->addWidget(group);
-    QObject::connect(header, &QPushButton::toggled, group, [group, &folded](bool fold) {
+    QObject::connect(header, &QPushButton::toggled, group, [page, header, group, &folded](bool fold) {
         folded = fold ? 1 : 0;
-        group->setVisible(!fold);
+        ShowControlsInFrame(page, group, header, !fold, QIcon());
     });
     header->setChecked(folded != 0);
 }

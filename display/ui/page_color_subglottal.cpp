@@ -72,8 +72,12 @@ void CPageColorSubglottal::OnInitDialog()
         channels->addWidget(group);
         std::vector<QWidget*>& controls = m_groupControls[n];
         AddCheck(g, 0, 0, id.on, QStringLiteral("On"), Channel(&S::SubglottalOn, n));
+        // The scale comes and goes over the pane's picture, without analysing the sound again.
         controls.push_back(
-            AddCheck(g, 0, 1, id.scale, QStringLiteral("Sc"), Channel(&S::SubglottalScaleOn, n)));
+            AddCheck(g, 0, 1, id.scale, QStringLiteral("Sc"), Channel(&S::SubglottalScaleOn, n), [n] {
+                if (CQuavelonView* view = GetActiveAnalysisView())
+                    view->DrawChannelScale(n, !view->SubglottalScaleOn[n]);
+            }));
         controls.push_back(AddSlider(g, 1, 0, id.size, id.sizeLabel, QStringLiteral("Size"), 0, 200, 10,
                                      Channel(&S::SubglottalSize, n), percent, redraw));
         controls.push_back(AddSlider(g, 1, 1, id.pos, id.posLabel, QStringLiteral("Pos"), 0, 100, 10,

@@ -23,6 +23,8 @@ struct PanePaintContext {
     bool stereo = false;
     // The extra signal channels held by the document (null: none).
     const ExtraChannelSet* channels = nullptr;
+    // Bit n set: the own scale of extra channel n is taken off the picture.
+    unsigned channelScalesErased = 0;
 
     // The colour a curve pen draws with: its own colour on screen, the inverse colour while
     // printing (the print is drawn on white, the screen's curves are meant for a dark background).

@@ -246,6 +246,7 @@ void CQuavelonView::NotifySelection()
 void CQuavelonView::RefreshPane()
 {
     m_bFullRedraw = 1;
+    m_nChannelScalesErased = 0;
     repaint(QRect(0, kScrollBand, width(), std::max(0, height() - kScrollBand)));
 }
 
@@ -372,6 +373,7 @@ PanePaintContext CQuavelonView::MakeContext() const
         c.stereo = m_pDocument->m_audio.m_nChannels == 2;
     }
     c.channels = &m_extraChannels;
+    c.channelScalesErased = m_nChannelScalesErased;
     return c;
 }
 
@@ -494,6 +496,7 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
     for (int n = 0; n < ExtraChannelSet::kChannels; ++n) {
         ChannelScaleTop[n] = scales.channelBandTop[n];
         ChannelScaleBottom[n] = scales.channelBandBottom[n];
+        m_bChannelScaleShown[n] = !scales.channel[n].empty();
     }
     const std::vector<ScaleTick> times =
         sound ? TimeScaleTicks(g, begin, end, c.sampleRate) : std::vector<ScaleTick>{};
@@ -579,6 +582,30 @@ void CQuavelonView::NotifyCursorSample(uint32_t sample)
 {
     if (CursorListener())
         CursorListener()(sample);
+}
+
+void CQuavelonView::DrawChannelScale(int channel, bool erase)
+{
+    if (channel < 0 || channel >= ExtraChannelSet::kChannels)
+        return;
+    const unsigned bit = 1u << channel;
+    m_nChannelScalesErased = erase ? m_nChannelScalesErased | bit : m_nChannelScalesErased & ~bit;
+    // The images are drawn again from the column cache: no full redraw, no analysis.
+    m_bBackingValid = false;
+    m_bFullRedraw = 0;
+    update();
+}
+
+QString CQuavelonView::GetColumnReadout(int column, int, double& value) const
+{
+    value = 0;
+    if (column < 0 || size_t(column) >= m_columns.size())
+        return QString();
+    const SCREENCOLUMN& c = m_columns[size_t(column)];
+    value = c.ColumnChannelValue;
+    if (SubglottalSize[0] * m_geometry.CurveHeight / 100 == 0)
+        return QString();
+    return ColumnChannelReadout(c);
 }
 
 void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)

@@ -159,6 +159,21 @@ public:
     // Rows of the label band of each extra channel's own scale (its last drawing), for the readouts.
     int ChannelScaleTop[ExtraChannelSet::kChannels] = {};
     int ChannelScaleBottom[ExtraChannelSet::kChannels] = {};
+    // Takes the own scale of extra channel 0..3 off the picture (erase true) or puts it back (erase
+    // false): the pane draws its images again from the columns it holds, without analysing the
+    // sound. A scale is drawn only while it is due (IntensityOn, ScaleIntensity, the channel drawn
+    // and its scale switch on); RefreshPane draws every due scale again.
+    void DrawChannelScale(int channel, bool erase);
+    // The channel's own scale is on the pane's last picture.
+    bool ChannelScaleShown(int channel) const
+    {
+        return channel >= 0 && channel < ExtraChannelSet::kChannels && m_bChannelScaleShown[channel];
+    }
+    // The readout of the first extra channel at a column of the last paint: its text ("%1.2f" and
+    // the unit), empty when the channel has no height on the pane (Subglottal1Size x CurveHeight /
+    // 100 is 0) or the column is outside the cache; `value` receives the channel's physical value
+    // there (0 outside the cache). y is not used.
+    QString GetColumnReadout(int column, int y, double& value) const;
 
     // What the pane shows, for the analyses that read its columns (the brush, the speech limits).
     bool ShownSampleRange(uint32_t& begin, uint32_t& end) const override
@@ -377,6 +392,9 @@ private:
     int m_nResizeDelayMs = 1000;
     PaneGeometry m_geometry;
     CScreenColumns m_columns;
+    // Bit n: the own scale of extra channel n is taken off the picture (DrawChannelScale).
+    unsigned m_nChannelScalesErased = 0;
+    bool m_bChannelScaleShown[ExtraChannelSet::kChannels] = {};
     ExtraChannelSet m_extraChannels;
     // Points m_extraChannels at the document's imported signal channels.
     void ReadExtraChannels();

@@ -4,6 +4,20 @@
 
 #include "display/ui/render_grid.h"
 
+std::vector<ScaleTick> ChannelOwnScale(const PanePaintContext& c, int n, int& top, int& bottom)
+{
+    const CAnalysisPaneSettings& s = *c.settings;
+    if (!c.channels || !s.IntensityOn || !s.ScaleIntensity || !c.channels->Drawn(s, n) ||
+        !s.SubglottalScaleOn[n])
+        return {};
+    std::vector<ScaleTick> ticks =
+        ChannelScaleTicks(c.channels->channel[n], s, n, c.geometry->CurveHeight, top, bottom);
+    // An erased scale keeps the rows of its band.
+    if (c.channelScalesErased >> n & 1)
+        ticks.clear();
+    return ticks;
+}
+
 ValueScaleSet ComputeValueScales(const PanePaintContext& c, int foMethod)
 {
     const CAnalysisPaneSettings& s = *c.settings;
@@ -31,9 +45,7 @@ ValueScaleSet ComputeValueScales(const PanePaintContext& c, int foMethod)
     v.intensityColour = s.IntensityColor;
     if (c.channels && s.IntensityOn && s.ScaleIntensity && c.channels->AnyDrawn(s)) {
         for (int n = 0; n < ExtraChannelSet::kChannels; ++n)
-            if (c.channels->Drawn(s, n) && s.SubglottalScaleOn[n])
-                v.channel[n] = ChannelScaleTicks(c.channels->channel[n], s, n, axes.CurveHeight,
-                                                 v.channelBandTop[n], v.channelBandBottom[n]);
+            v.channel[n] = ChannelOwnScale(c, n, v.channelBandTop[n], v.channelBandBottom[n]);
         // The Fo scale leaves the channels' label bands to them.
         std::erase_if(v.fzero, [&](const ScaleTick& t) {
             for (int n = 0; n < ExtraChannelSet::kChannels; ++n)

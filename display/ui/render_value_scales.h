@@ -22,6 +22,10 @@ struct ValueScaleSet {
 // with IntensityOn and ScaleIntensity, the own scale of each drawn extra channel whose scale switch
 // is on.
 ValueScaleSet ComputeValueScales(const PanePaintContext& context, int foMethod);
+// The own scale of extra channel n when it is due: IntensityOn, ScaleIntensity, the channel drawn,
+// its scale switch on and the scale not erased in the context; else empty. top and bottom receive
+// the rows of its label band whenever the scale is due, erased or not.
+std::vector<ScaleTick> ChannelOwnScale(const PanePaintContext& context, int n, int& top, int& bottom);
 // The margin's face and labels; nothing without Grid.
 void DrawValueScaleLabels(QPainter& margin, const PanePaintContext& context, const ValueScaleSet& scales);
 // The grid lines of the same scales across [x0, x1) of the curve image.

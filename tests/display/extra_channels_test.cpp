@@ -75,6 +75,41 @@ TEST(ExtraChannels, ColumnsHoldTheDrawnChannelsOnlyAndMirrorRightToLeft)
     }
 }
 
+// The readout text of a column names the first channel's physical value with its unit; a column
+// whose first channel is not drawn reads empty, whatever an earlier pass left there.
+TEST(ExtraChannels, ColumnsCarryTheFirstChannelsReadoutText)
+{
+    const std::vector<int32_t> ramp = Ramp(2000);
+    struct Case {
+        const char* what;
+        bool firstOn;
+        QString unit;
+        QString expected; // at column 10 of 100 over one second: code 200 of 0..2000 = 0.4 of 0..4
+    };
+    const QString longUnit(300, QLatin1Char('u'));
+    const Case cases[] = {
+        {"drawn", true, QStringLiteral("hPa"), QStringLiteral("0.40 hPa")},
+        {"no unit", true, QString(), QStringLiteral("0.40 ")},
+        {"long unit cut to the field", true, longUnit, (QStringLiteral("0.40 ") + longUnit).left(127)},
+        {"first channel off", false, QStringLiteral("hPa"), QString()},
+    };
+    for (const Case& c : cases) {
+        ExtraChannelSet set;
+        set.channel[0] = Channel(ramp, 2000);
+        set.channel[0].highCode = 2000;
+        set.channel[0].high = 4.0;
+        set.channel[0].unit = c.unit;
+        CAnalysisPaneSettings s;
+        s.SubglottalOn[0] = c.firstOn ? 1 : 0;
+        CScreenColumns columns;
+        ASSERT_TRUE(columns.Allocate(128));
+        SetColumnChannelReadout(columns[10], QStringLiteral("left from an earlier pass, and longer"));
+        ComputeChannelColumns(set, s, 22050, 0, 22050, 100, columns);
+        EXPECT_EQ(ColumnChannelReadout(columns[10]), c.expected) << c.what;
+        EXPECT_EQ(columns[10].ColumnChannelText[127], u'\0') << c.what;
+    }
+}
+
 TEST(ExtraChannels, HeightsFollowSizePositionAndReduction)
 {
     struct Case {

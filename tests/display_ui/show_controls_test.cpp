@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "display/ui/show_controls.h"
 
@@ -66,4 +69,80 @@ TEST(ShowControlsInFrame, FoldsTheControlsCentredInTheFrame)
     EXPECT_FALSE(ShowControlsInFrame(&dialog, 4242, 1010, false, folded));
     EXPECT_FALSE(cases[0].control->isHidden());
     EXPECT_EQ(toggle->geometry(), QRect(10, 10, 20, 20));
+}
+
+// Frames placed by a layout fold what is laid out in them, however the layout has placed them
+// (even before the page was ever shown): a titled group keeps its title, an untitled frame goes
+// whole and gives its controls back as the page left them.
+TEST(ShowControlsInFrame, FoldsFramesPlacedByALayout)
+{
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+
+    // A titled, checkable group that is its own toggle, nested one layout deep.
+    auto* titled = new QGroupBox(QStringLiteral("Image"), &page);
+    titled->setObjectName(QStringLiteral("IDC_2582"));
+    titled->setCheckable(true);
+    auto* titledLayout = new QVBoxLayout(titled);
+    auto* slider = new QPushButton(QStringLiteral("a"), titled);
+    auto* caption = new QPushButton(QStringLiteral("b"), titled);
+    titledLayout->addWidget(slider);
+    titledLayout->addWidget(caption);
+    row->addWidget(titled);
+
+    // An untitled frame under a header toggle; one control the page keeps hidden.
+    auto* header = new QToolButton(&page);
+    header->setObjectName(QStringLiteral("IDC_2605"));
+    auto* frame = new QWidget(&page);
+    frame->setObjectName(QStringLiteral("IDC_2606"));
+    auto* frameLayout = new QVBoxLayout(frame);
+    auto* shown = new QPushButton(frame);
+    auto* keptHidden = new QPushButton(frame);
+    frameLayout->addWidget(shown);
+    frameLayout->addWidget(keptHidden);
+    keptHidden->hide();
+    layout->addWidget(header);
+    layout->addWidget(frame);
+    // A control outside both frames.
+    auto* outside = new QPushButton(&page);
+    outside->setObjectName(QStringLiteral("IDC_1000"));
+    layout->addWidget(outside);
+
+    int toggled = 0;
+    QObject::connect(titled, &QGroupBox::toggled, [&toggled] { ++toggled; });
+    const QIcon arrow = FoldArrowIcon(header, false);
+    ASSERT_FALSE(arrow.isNull());
+
+    struct Step {
+        int frame, toggle;
+        bool show;
+    };
+    const Step steps[] = {{2582, 2582, false}, {2606, 2605, false}, {2582, 2582, true}, {2606, 2605, true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.frame << (s.show ? " unfolded" : " folded"));
+        ASSERT_TRUE(ShowControlsInFrame(&page, s.frame, s.toggle, s.show, s.frame == 2606 ? arrow : QIcon()));
+        if (s.frame == 2582) {
+            EXPECT_FALSE(titled->isHidden()) << "the titled group stays as its title";
+            EXPECT_EQ(slider->isHidden(), !s.show);
+            EXPECT_EQ(caption->isHidden(), !s.show);
+            EXPECT_EQ(titled->isChecked(), s.show) << "its own check box follows the fold";
+        } else {
+            EXPECT_EQ(frame->isHidden(), !s.show);
+            EXPECT_FALSE(shown->isHidden()) << "the controls go with their frame";
+            EXPECT_TRUE(keptHidden->isHidden());
+            EXPECT_FALSE(header->isHidden());
+            EXPECT_EQ(header->icon().cacheKey(), arrow.cacheKey());
+        }
+        EXPECT_FALSE(outside->isHidden());
+    }
+    // The page hears of no toggle it did not make.
+    EXPECT_EQ(toggled, 0);
+    // Unfolded, the kept-hidden control is still hidden.
+    EXPECT_FALSE(shown->isHidden());
+    EXPECT_TRUE(keptHidden->isHidden());
+    // A null image leaves the toggle's image.
+    ASSERT_TRUE(ShowControlsInFrame(&page, 2606, 2605, false, QIcon()));
+    EXPECT_EQ(header->icon().cacheKey(), arrow.cacheKey());
 }
