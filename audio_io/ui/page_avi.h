@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <vector>
 
 #include "app/ui/setup_page.h"
 
@@ -20,9 +19,6 @@ class QPushButton;
 class QSlider;
 class CVideoView;
 class CQuavelonDoc;
-namespace qv {
-struct PcmFormat;
-}
 
 class CPageAvi : public CSetupPage {
     Q_OBJECT
@@ -137,13 +133,10 @@ private:
 
     void SetSection(uint32_t begin, uint32_t end);
     // Plays [from, to) (100-ns units) of the trial window's file: its sound track through the output
-    // device with the pictures following the sound's position, or the pictures alone in real time
-    // when the file has no sound; false when Escape ended it (sound and pictures stop together).
+    // device, decoded block by block while it plays, with the pictures following the sound's
+    // position, or the pictures alone in real time when the file has no sound; false when Escape
+    // ended it (sound and pictures stop together).
     bool PlayTrialVideo(const QString& path, int64_t from, int64_t to);
-    // The sound of [from, to) of a media file as 16-bit PCM at the file's rate (1 or 2 channels);
-    // false when the file has no sound track or the range none.
-    static bool DecodeTrialSound(const QString& path, int64_t from, int64_t to, qv::PcmFormat& format,
-                                 std::vector<uint8_t>& pcm);
     // Asks for a media file; empty when cancelled.
     QString AskMediaFile() const;
     // Opens a file in the trial window and shows it; false (said) when it holds no video.
