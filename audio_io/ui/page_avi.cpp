@@ -64,6 +64,7 @@ CPageAvi::CPageAvi(QWidget* parent)
     m_video->setWindowFlag(Qt::Window, true);
     m_video->hide();
     connect(&CMediaLoader::Instance(), &CMediaLoader::MediaLoaded, this, &CPageAvi::OnMediaLoaded);
+    connect(&CMediaLoader::Instance(), &CMediaLoader::NewSoundOpening, this, [this] { m_nVideoSound = 1; });
     // The window comes back where the user left it.
     const QString section = QStringLiteral("Screen");
     m_nVideoLeft = qv::Profile::GetInt(section, QStringLiteral("AviLeftPos"), 0);

@@ -79,9 +79,10 @@ public:
     void SetAlignVideo(bool align) { m_bAlignVideo = align; }
 
     QRect VideoPlacement() const { return QRect(m_nVideoLeft, m_nVideoTop, m_nVideoWidth, m_nVideoHeight); }
-    // 1 when the video's own sound would be heard, 0 when it is muted (a section chosen, a speed away
-    // from 1, sound-only media). The video window itself is always silent and follows the clock of
-    // the sound being played, so the flag changes what is heard nowhere.
+    // 1 when the video's own sound would be heard (set when the document opens a new sound), 0 when
+    // it is muted (a section chosen, a speed away from 1, sound-only media). The video window itself
+    // is always silent and follows the clock of the sound being played, so the flag changes what is
+    // heard nowhere.
     int VideoSound() const { return m_nVideoSound; }
     // 1 when the media file holds sound only, or when the user chose to hear the sound only.
     int SoundOnly() const { return m_nSoundOnly; }

@@ -464,6 +464,24 @@ TEST_F(VideoWindowUi, EscapeStopsATrialAndThePageGoesOn)
     CQuavelonDoc::SetFileDialogChooser({});
 }
 
+// Opening a new sound lets a video's own sound be heard again; an opener that keeps the media file
+// of the current sound leaves the flag as it was.
+TEST_F(VideoWindowUi, NewSoundUnmutesTheVideo)
+{
+    const QString wave = Path(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(300, 0.2, kRate), kRate));
+    const struct {
+        BOOL keepMedia;
+        int videoSound;
+    } cases[] = {{FALSE, 1}, {TRUE, 0}};
+    for (const auto& c : cases) {
+        m_page->SetVideoSound(0);
+        QString path = wave;
+        ASSERT_TRUE(Doc().OpenSoundFile(path, c.keepMedia));
+        EXPECT_EQ(m_page->VideoSound(), c.videoSound) << c.keepMedia;
+    }
+}
+
 // The Play page's frame steps are offered only with a picture; each moves the picture, the play
 // cursor and the step position by a fiftieth of a second per frame.
 TEST_F(VideoWindowUi, PlayPageFrameStepsMoveThePictureAndTheCursor)
