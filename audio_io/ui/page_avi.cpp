@@ -287,7 +287,7 @@ public:
         m_memory = qv::AllocateZeroed(m_nBytes);
         if (!m_memory.data)
             return false;
-        WAVEFORMATEX wfx;
+        WAVEFORMATEX wfx{};
         wfx.wFormatTag = WAVE_FORMAT_PCM;
         wfx.nChannels = uint16_t(m_format.channels);
         wfx.nSamplesPerSec = m_format.rate;
