@@ -304,8 +304,8 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
     ITransferPageLink* transfer = TransferPage();
     const SoundOpenOptions options = OpenOptions();
     CMainFrame* frame = GetMainFrame();
-    // A new sound lets a video's own sound be heard again, unless the caller keeps the media file
-    // the current sound belongs to.
+    // A new sound sets the media page's video-sound flag again, unless the caller keeps the media
+    // file the current sound belongs to.
     if (!keepMedia)
         CMediaLoader::Instance().AnnounceNewSound();
 
