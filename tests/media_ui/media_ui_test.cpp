@@ -257,7 +257,8 @@ TEST_F(MediaUi, ShownRangePlaysWithItsMediaSection)
             EXPECT_NEAR(double(size - 44) / 2, (c.to - c.from) * kRate, 0.05 * kRate);
             // The whole file is the sound: its first sample is the video's time 0.
             EXPECT_EQ(view->SectionStart(), 0);
-            const int64_t first = int64_t(c.from * 10 + 1e-9) * 1'000'000; // the frame (10 per second) at from
+            // The frame (10 per second) at from.
+            const int64_t first = int64_t(c.from * 10 + 1e-9) * 1'000'000;
             const int64_t begin = std::llround(c.from * qv::kMediaUnitsPerSecond);
             const int64_t end = std::llround(c.to * qv::kMediaUnitsPerSecond);
             EXPECT_EQ(avi->SectionStart(), begin);

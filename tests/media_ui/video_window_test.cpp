@@ -60,13 +60,13 @@ std::vector<int16_t> DecodeWhole(const QString& path)
 {
     std::vector<int16_t> whole;
     qv::MediaDecoder decoder;
+    const auto keep = [&whole](const uint8_t* data, size_t bytes) {
+        const auto* s = reinterpret_cast<const int16_t*>(data);
+        whole.insert(whole.end(), s, s + bytes / 2);
+        return true;
+    };
     if (!decoder.Open(path) ||
-        !decoder.DecodeSection(0, 0, qv::PcmFormat{8000, 1, 16}, qv::MonoMix::Both,
-                               [&whole](const uint8_t* data, size_t bytes) {
-                                   const auto* s = reinterpret_cast<const int16_t*>(data);
-                                   whole.insert(whole.end(), s, s + bytes / 2);
-                                   return true;
-                               }))
+        !decoder.DecodeSection(0, 0, qv::PcmFormat{8000, 1, 16}, qv::MonoMix::Both, keep))
         return {};
     return whole;
 }
