@@ -121,10 +121,14 @@ public:
 signals:
     // A section of a media file is now the sound (path empty: the sound is no media section).
     void MediaLoaded(const QString& path, bool hasVideo);
+    // The document is opening a new sound that does not keep the media file of the current one.
+    void NewSoundOpening();
 
 public:
     // The sound was replaced by something that is not a media section.
     void ForgetLoadedMedia();
+    // Said by the document's opener when it opens a new sound, unless it keeps the media file.
+    void AnnounceNewSound() { emit NewSoundOpening(); }
 
 private:
     bool DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t stop);

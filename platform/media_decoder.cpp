@@ -216,6 +216,11 @@ bool MediaDecoder::HasVideo() const
     return std::any_of(m_streams.begin(), m_streams.end(), [](const MediaStreamInfo& s) { return s.video; });
 }
 
+int64_t MediaDecoder::SectionFrames(int64_t start, int64_t stop, uint32_t rate)
+{
+    return av_rescale(stop - start, rate, kMediaUnitsPerSecond);
+}
+
 bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& out, MonoMix mix,
                                  const BlockSink& sink, QString* error)
 {
@@ -292,8 +297,7 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
         return fail(QStringLiteral("The sound cannot be converted to the output format"));
 
     const size_t frameBytes = out.channels * out.bits / 8;
-    const int64_t wantedFrames =
-        stop > start ? av_rescale(stop - start, out.rate, kMediaUnitsPerSecond) : INT64_MAX;
+    const int64_t wantedFrames = stop > start ? SectionFrames(start, stop, out.rate) : INT64_MAX;
     const int64_t startIn = av_rescale(start, inRate, kMediaUnitsPerSecond);
     int64_t delivered = 0;
     int64_t nextIn = AV_NOPTS_VALUE;

@@ -60,10 +60,14 @@ public:
     // Called with each block of converted PCM; returns false to stop the decode (Escape).
     using BlockSink = std::function<bool(const uint8_t* data, size_t bytes)>;
     // Decodes [start, stop) (100-ns units; stop <= start means to the end) of the audio at the
-    // output format. Returns false with a reason when the decode could not start or a stream error
-    // ended it before any sample; a decode stopped by the sink or the end of the stream is a success.
+    // output format, at most SectionFrames(start, stop, out.rate) frames. Returns false with a
+    // reason when the decode could not start or a stream error ended it before any sample; a decode
+    // stopped by the sink or the end of the stream is a success.
     bool DecodeSection(int64_t start, int64_t stop, const PcmFormat& out, MonoMix mix, const BlockSink& sink,
                        QString* error = nullptr);
+
+    // The frames of [start, stop) at `rate` Hz (stop > start), the time rounded to the nearest frame.
+    static int64_t SectionFrames(int64_t start, int64_t stop, uint32_t rate);
 
 private:
     struct State;

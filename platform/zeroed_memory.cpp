@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -54,6 +55,19 @@ bool ShrinkZeroed(ZeroedMemory& memory, size_t oldBytes, size_t newBytes)
         return false;
     memory.data = p;
     return true;
+}
+
+size_t DiscardZeroed(ZeroedMemory memory, size_t from, size_t to)
+{
+    if (!memory.data || !memory.mapped)
+        return from;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t first = (from + page - 1) / page * page;
+    const size_t end = to / page * page;
+    if (end <= first)
+        return from;
+    madvise(static_cast<char*>(memory.data) + first, end - first, MADV_DONTNEED);
+    return end;
 }
 
 } // namespace qv

@@ -17,5 +17,9 @@ ZeroedMemory AllocateZeroed(size_t bytes);
 void FreeZeroed(ZeroedMemory memory, size_t bytes);
 // Shrinks a block in place, keeping its head; false (block unchanged) when it cannot.
 bool ShrinkZeroed(ZeroedMemory& memory, size_t oldBytes, size_t newBytes);
+// Gives the whole pages within bytes [from, to) of a mapped block back to the system: they take no
+// memory again and read as zero. Returns the end of what was given back (to, rounded down to a
+// page), or from when nothing was; a heap block is left as it is.
+size_t DiscardZeroed(ZeroedMemory memory, size_t from, size_t to);
 
 } // namespace qv

@@ -304,7 +304,10 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
     ITransferPageLink* transfer = TransferPage();
     const SoundOpenOptions options = OpenOptions();
     CMainFrame* frame = GetMainFrame();
-    (void)keepMedia; // the media page keeps no media on this system
+    // A new sound sets the media page's video-sound flag again, unless the caller keeps the media
+    // file the current sound belongs to.
+    if (!keepMedia)
+        CMediaLoader::Instance().AnnounceNewSound();
 
     // A relative path is opened from the Load/Save page's current folder.
     if (QFileInfo(path).isRelative()) {

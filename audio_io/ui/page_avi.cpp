@@ -16,6 +16,7 @@
 #include <memory>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/wave_device.h"
+#include "platform/zeroed_memory.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ CPageAvi::CPageAvi(QWidget* parent)
     m_video->setWindowFlag(Qt::Window, true);
     m_video->hide();
     connect(&CMediaLoader::Instance(), &CMediaLoader::MediaLoaded, this, &CPageAvi::OnMediaLoaded);
+    connect(&CMediaLoader::Instance(), &CMediaLoader::NewSoundOpening, this, [this] { m_nVideoSound = 1; });
     // The window comes back where the user left it.
     const QString section = QStringLiteral("Screen");
     m_nVideoLeft = qv::Profile::GetInt(section, QStringLiteral("AviLeftPos"), 0);
@@ -249,28 +252,130 @@ void TrialOutputDone(void*, unsigned message, uintptr_t instance)
         reinterpret_cast<std::atomic<bool>*>(instance)->store(true);
 }
 
-} // namespace
+// The sound track of a trial range, decoded block by block into one long play block just ahead of
+// the output device: the block's memory is reserved for the whole range but taken only as it is
+// written, and given back a second behind the device, so an hour of sound costs a few seconds of it.
+class TrialSound {
+public:
+    ~TrialSound()
+    {
+        // The device stops before the memory it reads goes.
+        m_out.reset();
+        qv::FreeZeroed(m_memory, m_nBytes);
+    }
 
-bool CPageAvi::DecodeTrialSound(const QString& path, int64_t from, int64_t to, qv::PcmFormat& format,
-                                std::vector<uint8_t>& pcm)
-{
-    pcm.clear();
-    qv::MediaDecoder decoder;
-    if (!decoder.Open(path))
-        return false; // no sound track: the pictures play alone
-    const qv::MediaStreamInfo audio = decoder.Audio();
-    format.rate = audio.rate;
-    format.channels = std::clamp<uint32_t>(audio.channels, 1, 2);
-    format.bits = 16;
-    if (format.rate == 0)
-        return false;
-    decoder.DecodeSection(from, to, format, qv::MonoMix::Both, [&pcm](const uint8_t* data, size_t bytes) {
-        pcm.insert(pcm.end(), data, data + bytes);
-        return true;
-    });
-    pcm.resize(pcm.size() - pcm.size() % (format.channels * 2)); // whole frames only
-    return !pcm.empty();
-}
+    // Opens the file's sound track as 16-bit PCM at its own rate and an output device for it, and
+    // reserves the range's memory; false when the file has no sound, the device refuses the format
+    // or the memory cannot be had.
+    bool Open(const QString& path, int64_t from, int64_t to, uint32_t device)
+    {
+        if (to <= from || !m_decoder.Open(path))
+            return false;
+        const qv::MediaStreamInfo audio = m_decoder.Audio();
+        m_format.rate = audio.rate;
+        m_format.channels = std::clamp<uint32_t>(audio.channels, 1, 2);
+        m_format.bits = 16;
+        m_nFrameBytes = m_format.channels * 2;
+        if (m_format.rate == 0)
+            return false;
+        // One play block holds at most 4 GB.
+        const int64_t frames = std::min<int64_t>(qv::MediaDecoder::SectionFrames(from, to, m_format.rate),
+                                                 UINT32_MAX / m_nFrameBytes);
+        if (frames <= 0)
+            return false;
+        m_nBytes = size_t(frames) * m_nFrameBytes;
+        m_memory = qv::AllocateZeroed(m_nBytes);
+        if (!m_memory.data)
+            return false;
+        WAVEFORMATEX wfx{};
+        wfx.wFormatTag = WAVE_FORMAT_PCM;
+        wfx.nChannels = uint16_t(m_format.channels);
+        wfx.nSamplesPerSec = m_format.rate;
+        wfx.wBitsPerSample = 16;
+        wfx.nBlockAlign = uint16_t(m_nFrameBytes);
+        wfx.nAvgBytesPerSec = m_format.rate * wfx.nBlockAlign;
+        uint32_t code = 0;
+        QString text;
+        m_out = qv::WaveOutDevice::Open(device, wfx, &TrialOutputDone, reinterpret_cast<uintptr_t>(&m_played),
+                                        &code, &text);
+        m_from = from;
+        m_to = to;
+        return m_out != nullptr;
+    }
+
+    // Decodes the range into the play block, starting the device once half a second is ready and
+    // keeping the decode at most two seconds ahead of it. `wait` is called while the decode is that
+    // far ahead and returns false to stop it (Escape). False when nothing could be played.
+    bool Decode(const std::function<bool()>& wait)
+    {
+        auto* data = static_cast<uint8_t*>(m_memory.data);
+        const size_t lead = size_t(m_format.rate / 2) * m_nFrameBytes;
+        const size_t ahead = size_t(m_format.rate) * 2 * m_nFrameBytes;
+        m_decoder.DecodeSection(
+            m_from, m_to, m_format, qv::MonoMix::Both, [&](const uint8_t* block, size_t bytes) {
+                bytes = std::min(bytes, m_nBytes - m_nWritten);
+                std::memcpy(data + m_nWritten, block, bytes);
+                m_nWritten += bytes;
+                if (!m_bStarted && m_nWritten >= lead && !Start())
+                    return false;
+                while (m_bStarted && m_nWritten > size_t(PlayedFrames()) * m_nFrameBytes + ahead)
+                    if (!wait())
+                        return false;
+                return m_nWritten < m_nBytes;
+            });
+        // The decode ended: the sound ends where it does (a track shorter than the range, Escape).
+        m_nEnd = uint32_t(m_nWritten / m_nFrameBytes);
+        if (m_nEnd == 0)
+            return false;
+        return m_bStarted || Start();
+    }
+
+    // Frames the device has played; the memory more than a second behind them is given back.
+    uint32_t PlayedFrames()
+    {
+        uint32_t position = 0;
+        m_out->GetPosition(position);
+        const size_t behind = size_t(m_format.rate) * m_nFrameBytes;
+        const size_t played = size_t(position) * m_nFrameBytes;
+        if (played > m_nDiscarded + 2 * behind)
+            m_nDiscarded = qv::DiscardZeroed(m_memory, m_nDiscarded, played - behind);
+        return position;
+    }
+    // The time being heard (100-ns units of the file); `ended` once the sound has played.
+    int64_t Position(bool& ended)
+    {
+        const uint32_t played = PlayedFrames();
+        ended = m_played.load() || played >= m_nEnd;
+        return ended ? m_to : m_from + int64_t(played) * qv::kMediaUnitsPerSecond / m_format.rate;
+    }
+    void Stop() { m_out->Reset(); }
+
+private:
+    bool Start()
+    {
+        m_header.lpData = static_cast<char*>(m_memory.data);
+        m_header.dwBufferLength = uint32_t(m_nBytes);
+        m_bStarted = m_out->Write(&m_header) == qv::MMSYSERR_NOERROR;
+        return m_bStarted;
+    }
+
+    qv::MediaDecoder m_decoder;
+    qv::PcmFormat m_format;
+    uint32_t m_nFrameBytes = 2;
+    int64_t m_from = 0;
+    int64_t m_to = 0;
+    uint32_t m_nEnd = UINT32_MAX; // the frames decoded, once the decode has ended
+    qv::ZeroedMemory m_memory;
+    size_t m_nBytes = 0;
+    size_t m_nWritten = 0;
+    size_t m_nDiscarded = 0;
+    bool m_bStarted = false;
+    std::atomic<bool> m_played{false};
+    WAVEHDR m_header{};
+    std::unique_ptr<qv::WaveOutDevice> m_out;
+};
+
+} // namespace
 
 bool CPageAvi::PlayTrialVideo(const QString& path, int64_t from, int64_t to)
 {
@@ -280,53 +385,42 @@ bool CPageAvi::PlayTrialVideo(const QString& path, int64_t from, int64_t to)
     // The file's own sound track of the range goes to the output device and the pictures follow
     // the device's position; a file without sound (or a device that cannot take it) shows its
     // pictures on the wall clock.
-    qv::PcmFormat format;
-    std::vector<uint8_t> pcm;
-    std::atomic<bool> played{false};
-    WAVEHDR header;
-    // Declared last so that it closes before the block, the header and the flag its thread uses.
-    std::unique_ptr<qv::WaveOutDevice> out;
-    if (DecodeTrialSound(path, from, to, format, pcm)) {
-        WAVEFORMATEX wfx;
-        wfx.wFormatTag = WAVE_FORMAT_PCM;
-        wfx.nChannels = uint16_t(format.channels);
-        wfx.nSamplesPerSec = format.rate;
-        wfx.wBitsPerSample = 16;
-        wfx.nBlockAlign = uint16_t(format.channels * 2);
-        wfx.nAvgBytesPerSec = format.rate * wfx.nBlockAlign;
-        CQuavelonDoc* doc = GetActiveQuavelonDoc();
-        uint32_t code = 0;
-        QString text;
-        out = qv::WaveOutDevice::Open(doc ? doc->m_audio.m_nOutputDevice : 0, wfx, &TrialOutputDone,
-                                      reinterpret_cast<uintptr_t>(&played), &code, &text);
-        header.lpData = reinterpret_cast<char*>(pcm.data());
-        header.dwBufferLength = uint32_t(pcm.size());
-        if (out && out->Write(&header) != qv::MMSYSERR_NOERROR)
-            out.reset();
-    }
-    const uint32_t frames = out ? uint32_t(pcm.size() / (format.channels * 2)) : 0;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    auto sound = std::make_unique<TrialSound>();
+    if (!sound->Open(path, from, to, doc ? doc->m_audio.m_nOutputDevice : 0))
+        sound.reset();
     QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        // The window's file starts at time 0: a "sample" at 10,000,000 Hz is a time in 100-ns units.
-        int64_t t = from + clock.nsecsElapsed() / 100;
-        bool ended = t >= to;
-        if (out) {
-            uint32_t position = 0;
-            out->GetPosition(position);
-            ended = played.load() || position >= frames;
-            t = ended ? to : from + int64_t(position) * qv::kMediaUnitsPerSecond / format.rate;
+    bool escaped = false;
+    // One pass: the picture of the time being heard; false once the range has played or Escape has
+    // stopped sound and pictures together.
+    const auto pass = [&]() {
+        bool ended = false;
+        int64_t t = 0;
+        if (sound) {
+            t = sound->Position(ended);
+        } else {
+            // The window's file starts at time 0: a "sample" at 10,000,000 Hz is a time in 100-ns units.
+            t = from + clock.nsecsElapsed() / 100;
+            ended = t >= to;
         }
         m_trialView->ShowSample(std::min(t, to), uint32_t(qv::kMediaUnitsPerSecond));
         if (ended)
-            return true;
+            return false;
         if (operation.Pump()) {
-            if (out)
-                out->Reset(); // Escape stops the sound with the pictures
+            if (sound)
+                sound->Stop();
+            escaped = true;
             return false;
         }
         QThread::msleep(5);
+        return true;
+    };
+    if (sound && !sound->Decode(pass) && !escaped)
+        sound.reset();
+    clock.start();
+    while (!escaped && pass()) {
     }
+    return !escaped;
 }
 
 bool CPageAvi::OnStartButton()

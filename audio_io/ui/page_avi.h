@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <vector>
 
 #include "app/ui/setup_page.h"
 
@@ -20,9 +19,6 @@ class QPushButton;
 class QSlider;
 class CVideoView;
 class CQuavelonDoc;
-namespace qv {
-struct PcmFormat;
-}
 
 class CPageAvi : public CSetupPage {
     Q_OBJECT
@@ -83,9 +79,10 @@ public:
     void SetAlignVideo(bool align) { m_bAlignVideo = align; }
 
     QRect VideoPlacement() const { return QRect(m_nVideoLeft, m_nVideoTop, m_nVideoWidth, m_nVideoHeight); }
-    // 1 when the video's own sound would be heard, 0 when it is muted (a section chosen, a speed away
-    // from 1, sound-only media). The video window itself is always silent and follows the clock of
-    // the sound being played, so the flag changes what is heard nowhere.
+    // 1 when the video's own sound would be heard (set when the document opens a new sound), 0 when
+    // it is muted (a section chosen, a speed away from 1, sound-only media). The video window itself
+    // is always silent and follows the clock of the sound being played, so the flag changes what is
+    // heard nowhere.
     int VideoSound() const { return m_nVideoSound; }
     // 1 when the media file holds sound only, or when the user chose to hear the sound only.
     int SoundOnly() const { return m_nSoundOnly; }
@@ -137,13 +134,10 @@ private:
 
     void SetSection(uint32_t begin, uint32_t end);
     // Plays [from, to) (100-ns units) of the trial window's file: its sound track through the output
-    // device with the pictures following the sound's position, or the pictures alone in real time
-    // when the file has no sound; false when Escape ended it (sound and pictures stop together).
+    // device, decoded block by block while it plays, with the pictures following the sound's
+    // position, or the pictures alone in real time when the file has no sound; false when Escape
+    // ended it (sound and pictures stop together).
     bool PlayTrialVideo(const QString& path, int64_t from, int64_t to);
-    // The sound of [from, to) of a media file as 16-bit PCM at the file's rate (1 or 2 channels);
-    // false when the file has no sound track or the range none.
-    static bool DecodeTrialSound(const QString& path, int64_t from, int64_t to, qv::PcmFormat& format,
-                                 std::vector<uint8_t>& pcm);
     // Asks for a media file; empty when cancelled.
     QString AskMediaFile() const;
     // Opens a file in the trial window and shows it; false (said) when it holds no video.

@@ -30,6 +30,9 @@ public:
     void ShowSample(int64_t sample, uint32_t rate);
     // The time (100-ns units) of sample `sample` of a sound at `rate` Hz in the media file.
     int64_t SampleTime(int64_t sample, uint32_t rate) const;
+    // The time (100-ns units) in the media file of the sound's first sample: the start of the
+    // section the sound was loaded from.
+    int64_t SectionStart() const { return m_nSectionStart; }
 
     // The window's place fitted over a pane: the pane's width and 0.625 of it as height, or, when the
     // pane is not that high, the pane's height and the width of that ratio.

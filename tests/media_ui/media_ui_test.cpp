@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@
 #include "eeg/ui/eeg_channel_selection.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
+#include "platform/media_decoder.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/wave_device.h"
@@ -210,7 +213,9 @@ TEST_F(MediaUi, MultimediaLoadPlacesTheVideoWindow)
 
 // The lower pane plays a range it is asked to show when its play-cursor option is on. With the
 // alignment's media file loaded, the range's section is handed to the media page for the time of
-// the call and the section chosen on the page is put back afterwards.
+// the call and the section chosen on the page is put back afterwards. The video holds the range
+// played: its pictures run from the range's first frame to its last, whatever section the page
+// was handed, and go back to the first when the playback ends.
 TEST_F(MediaUi, ShownRangePlaysWithItsMediaSection)
 {
     QV_REQUIRE_TOOL("ffmpeg");
@@ -219,6 +224,10 @@ TEST_F(MediaUi, ShownRangePlaysWithItsMediaSection)
     auto* avi = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
     auto* table = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
     ASSERT_TRUE(avi && table);
+    CVideoView* view = avi->VideoView();
+    ASSERT_TRUE(view && view->HasMedia());
+    QVector<qint64> shown;
+    QObject::connect(view, &CVideoView::frameShown, view, [&shown](qint64 time) { shown << time; });
     CWaveView& pane = *m_split->GetLayerView();
     CMediaLoader& loader = CMediaLoader::Instance();
     const MediaSection kept{2, 0, 2};
@@ -234,15 +243,33 @@ TEST_F(MediaUi, ShownRangePlaysWithItsMediaSection)
         {1, 1, 1.0, 1.5, true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
         QFile::remove(played);
         loader.m_section = kept;
         pane.m_bPlayCursor = c.playCursor;
         table->m_bMediaLoaded = c.mediaLoaded;
+        shown.clear();
         pane.SetDisplayRange(int(c.from * kRate), int(c.to * kRate));
         const qint64 size = QFileInfo(played).size();
-        EXPECT_EQ(size > 44, c.plays) << c.from;
+        EXPECT_EQ(size > 44, c.plays);
+        EXPECT_EQ(shown.isEmpty(), !c.plays);
         if (c.plays) {
-            EXPECT_NEAR(double(size - 44) / 2, (c.to - c.from) * kRate, 0.05 * kRate) << c.from;
+            EXPECT_NEAR(double(size - 44) / 2, (c.to - c.from) * kRate, 0.05 * kRate);
+            // The whole file is the sound: its first sample is the video's time 0.
+            EXPECT_EQ(view->SectionStart(), 0);
+            // The frame (10 per second) at from.
+            const int64_t first = int64_t(c.from * 10 + 1e-9) * 1'000'000;
+            const int64_t begin = std::llround(c.from * qv::kMediaUnitsPerSecond);
+            const int64_t end = std::llround(c.to * qv::kMediaUnitsPerSecond);
+            EXPECT_EQ(avi->SectionStart(), begin);
+            EXPECT_EQ(avi->SectionStop(), end);
+            EXPECT_EQ(shown.front(), first);
+            EXPECT_GT(*std::max_element(shown.begin(), shown.end()), first);
+            for (qint64 t : shown) {
+                EXPECT_GE(t, first);
+                EXPECT_LE(t, end);
+            }
+            EXPECT_EQ(view->CurrentFrameTime(), first);
         }
         EXPECT_EQ(loader.m_section.start, kept.start);
         EXPECT_EQ(loader.m_section.duration, kept.duration);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/video_view.h"
 #include "display/ui/quavelon_view.h"
+#include "platform/long_operation.h"
 #include "platform/media_decoder.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -50,6 +52,23 @@ std::vector<int16_t> ReadWaveSamples(const QString& path)
         at += 8 + size + (size & 1);
     }
     return {};
+}
+
+// A file's whole sound track decoded at once as 16-bit mono at the test rate (empty when it cannot be
+// decoded): what a trial of any range must play a stretch of.
+std::vector<int16_t> DecodeWhole(const QString& path)
+{
+    std::vector<int16_t> whole;
+    qv::MediaDecoder decoder;
+    const auto keep = [&whole](const uint8_t* data, size_t bytes) {
+        const auto* s = reinterpret_cast<const int16_t*>(data);
+        whole.insert(whole.end(), s, s + bytes / 2);
+        return true;
+    };
+    if (!decoder.Open(path) ||
+        !decoder.DecodeSection(0, 0, qv::PcmFormat{8000, 1, 16}, qv::MonoMix::Both, keep))
+        return {};
+    return whole;
 }
 
 TEST(VideoWindow, FitOverPane)
@@ -81,15 +100,16 @@ protected:
     }
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
 
-    // 20 frames at 10 per second (frame k has grey level 20 + 10 k) with 2 s of sound (a tone unless
-    // told), its codec arguments given ("-an" leaves the sound out).
+    // 20 frames at 10 per second (frame k has grey level 20 + 10 (k mod 20)) with 2 s of sound (a
+    // tone unless told), its codec arguments given ("-an" leaves the sound out); longer when told.
     QString MakeVideo(const QString& name = QStringLiteral("clip.mp4"),
                       const QString& sound = QStringLiteral("sine=frequency=440:sample_rate=8000:duration=2"),
-                      const QStringList& soundCodec = {QStringLiteral("-c:a"), QStringLiteral("aac")})
+                      const QStringList& soundCodec = {QStringLiteral("-c:a"), QStringLiteral("aac")},
+                      int frames = 20)
     {
         QByteArray raw;
-        for (int k = 0; k < 20; ++k)
-            raw += QByteArray(64 * 48, char(20 + 10 * k));
+        for (int k = 0; k < frames; ++k)
+            raw += QByteArray(64 * 48, char(20 + 10 * (k % 20)));
         QFile f(Path("frames.gray"));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(raw);
@@ -108,7 +128,7 @@ protected:
                                              "-c:v",         "mpeg4",
                                              "-q:v",         "1",
                                              "-pix_fmt",     "yuv420p"} +
-                                 soundCodec + QStringList{"-t", "2", out};
+                                 soundCodec + QStringList{"-t", QString::number(frames / 10.0), out};
         p.start(QStringLiteral("ffmpeg"), args);
         EXPECT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0);
         return out;
@@ -335,17 +355,8 @@ TEST_F(VideoWindowUi, TrialButtonsPlayTheFilesSound)
     const QString withSound = MakeVideo(QStringLiteral("noise.mkv"), noise, {"-c:a", "pcm_s16le"});
     const QString silent = MakeVideo(QStringLiteral("silent.mkv"), noise, {"-an"});
     // The whole track decoded at once: each played range must be the matching stretch of it.
-    std::vector<int16_t> whole;
-    {
-        qv::MediaDecoder decoder;
-        ASSERT_TRUE(decoder.Open(withSound));
-        ASSERT_TRUE(decoder.DecodeSection(0, 0, qv::PcmFormat{kRate, 1, 16}, qv::MonoMix::Both,
-                                          [&whole](const uint8_t* data, size_t bytes) {
-                                              const auto* s = reinterpret_cast<const int16_t*>(data);
-                                              whole.insert(whole.end(), s, s + bytes / 2);
-                                              return true;
-                                          }));
-    }
+    const std::vector<int16_t> whole = DecodeWhole(withSound);
+    ASSERT_FALSE(whole.empty());
     qv::VideoFrameReader reader;
     ASSERT_TRUE(reader.Open(withSound));
     const int64_t duration = reader.Duration();
@@ -391,6 +402,84 @@ TEST_F(VideoWindowUi, TrialButtonsPlayTheFilesSound)
     qv::SetOutputVolume(volume);
     qv::SelectOutputDevice(QString());
     CQuavelonDoc::SetFileDialogChooser({});
+}
+
+// Escape during "Start" stops the file's sound and its pictures at once, while the sound is still
+// being decoded ahead of the device: the device has played only the beginning of the track, and the
+// pictures went no further than the sound. The page is then free for the next trial, which plays
+// the whole track.
+TEST_F(VideoWindowUi, EscapeStopsATrialAndThePageGoesOn)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString noise =
+        QStringLiteral("anoisesrc=duration=4:color=white:sample_rate=8000:amplitude=0.5:seed=3");
+    const QString video = MakeVideo(QStringLiteral("noise.mkv"), noise, {"-c:a", "pcm_s16le"}, 40);
+    const std::vector<int16_t> whole = DecodeWhole(video);
+    ASSERT_FALSE(whole.empty());
+    CQuavelonDoc::SetFileDialogChooser([&video](const DocFileDialogRequest&) { return video; });
+    const uint32_t volume = qv::GetOutputVolume();
+    qv::SetOutputVolume(qv::kFullOutputVolume);
+    const auto playInto = [&](const QString& name) {
+        const QString played = Path(name);
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        EXPECT_TRUE(m_page->OnStartButton());
+        return ReadWaveSamples(played);
+    };
+    // The first trial makes the trial window.
+    EXPECT_NEAR(double(playInto(QStringLiteral("first.wav")).size()), double(whole.size()), 1.0);
+    ASSERT_NE(m_page->TrialView(), nullptr);
+
+    // Escape is pressed when the picture reaches 0.3 s.
+    QVector<qint64> shown;
+    bool pressed = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(m_page->TrialView(), &CVideoView::frameShown, m_page, [&](qint64 t) {
+            shown << t;
+            if (!pressed && t >= 3'000'000) {
+                pressed = true;
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(m_page->TrialView(), &escape);
+            }
+        });
+    const std::vector<int16_t> stopped = playInto(QStringLiteral("stopped.wav"));
+    QObject::disconnect(watch);
+    ASSERT_TRUE(pressed);
+    ASSERT_GT(stopped.size(), 0u);
+    EXPECT_LT(stopped.size(), whole.size() / 2);
+    ASSERT_LE(stopped.size(), whole.size());
+    EXPECT_TRUE(std::equal(stopped.begin(), stopped.end(), whole.begin()));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_LT(shown.back(), 10'000'000);
+    EXPECT_FALSE(m_page->TrialView()->isVisible());
+    EXPECT_FALSE(m_page->TrialView()->HasMedia());
+    EXPECT_FALSE(qv::LongOperation::IsRunning());
+
+    // The next trial runs to the end.
+    const std::vector<int16_t> again = playInto(QStringLiteral("again.wav"));
+    EXPECT_NEAR(double(again.size()), double(whole.size()), 1.0);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), whole.begin()));
+
+    qv::SetOutputVolume(volume);
+    qv::SelectOutputDevice(QString());
+    CQuavelonDoc::SetFileDialogChooser({});
+}
+
+// Opening a new sound lets a video's own sound be heard again; an opener that keeps the media file
+// of the current sound leaves the flag as it was.
+TEST_F(VideoWindowUi, NewSoundUnmutesTheVideo)
+{
+    const QString wave = Path(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(300, 0.2, kRate), kRate));
+    const struct {
+        BOOL keepMedia;
+        int videoSound;
+    } cases[] = {{FALSE, 1}, {TRUE, 0}};
+    for (const auto& c : cases) {
+        m_page->SetVideoSound(0);
+        QString path = wave;
+        ASSERT_TRUE(Doc().OpenSoundFile(path, c.keepMedia));
+        EXPECT_EQ(m_page->VideoSound(), c.videoSound) << c.keepMedia;
+    }
 }
 
 // The Play page's frame steps are offered only with a picture; each moves the picture, the play
