@@ -4,6 +4,7 @@
 // block (similarity map), and the correlation in time of each channel with a reference block.
 // Channel and reference blocks hold one double per EEG sample; the frame is the sound buffer's
 // analysis window (N values, N a power of two).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,14 @@ int EegChannelLevelAt(const std::vector<double>& channel, int rows, int start, i
 bool EegSpectralSimilarity(const std::vector<double>& reference,
                            const std::vector<std::vector<double>>& channels, int rows, int start,
                            const std::vector<double>& window, std::vector<int>& values);
+
+// The similarity values of usual EEG lie in a narrow band far above the palette's range (each is a
+// sum of products of two log spectra that are negative throughout), so drawn as they stand every
+// cell would take the palette's last, white entry. For the map they are spread over the coloured
+// entries: the lowest of the first `count` values becomes 0, the highest kSimilarityTop, the others
+// in proportion (truncated); when all are equal they all become kSimilarityTop.
+constexpr int kSimilarityTop = 223; // palette entry 111, the last before the grey run that ends in white
+void SpreadSimilarityValues(std::vector<int>& values, size_t count);
 
 // values[i] = sum over the first `rows` samples of reference x channel i, truncated, then scaled so
 // that the largest positive value becomes 255 (values x 255 / largest, truncated). When no value is

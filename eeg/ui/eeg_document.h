@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "eeg/eeg_tracks.h"
+
 class CQuavelonDoc;
 class CQuavelonView;
 class QPainter;
@@ -69,6 +71,8 @@ public:
     std::array<uint32_t, 6> trackColours = kEegTrackColours;
     int phaseSingleTake = 1;          // the phase difference of one take (0: averaged over the trials)
     std::vector<int> headMapValues;   // one value per group-1 electrode, for the head map
+    // The tracks of the last paint, column by column, for the pointer's value and label readouts.
+    eeg::EegColumnReadouts readouts;
 
     QPointer<CSelectionEEGHead> head;
     QPointer<CSelectionEEGHead> head2;
@@ -92,7 +96,11 @@ void ResetEegState(CQuavelonDoc& doc);
 // files, averages their trials and rebuilds the display sound. Modes 1 and 3 fill the left side.
 void ReadEegTextTable(CQuavelonDoc& doc, int mode);
 // Takes the selection of a channel list without reading it: the side stays silent until it is read.
+// Mode 0 changes no list and rebuilds the display sound from the channels read.
 void SetEegDisplayMode(CQuavelonDoc& doc, int mode);
+// Shows the second side on the display sound's right channel, or drops it (a one-channel sound),
+// and repaints the panes.
+void ToggleSecondEegSet(CQuavelonDoc& doc);
 // The display sound from the averaged channels: 16-bit at the EEG rate, the left side's mean on the
 // first channel and, while the second set is shown, the right side's on the second.
 bool FillSoundFromEegMeans(CQuavelonDoc& doc);
@@ -110,8 +118,9 @@ bool EegChannelToSound(CQuavelonDoc& doc);
 // the map is repainted. Nothing happens without the dialog, outside power mode or without a sound.
 void ShowHeadMapPower(CQuavelonDoc& doc, int sample, int frequency);
 // While the electrode selection is in similarity mode and components are shown: each group-1
-// channel's spectral likeness at `sample` to the component of the first side's channel field becomes
-// its head-map value, the map counts as computed and is repainted.
+// channel's spectral likeness at `sample` to the component of the first side's channel field,
+// spread over the palette's colours (eeg::SpreadSimilarityValues), becomes its head-map value; the map
+// counts as computed and is repainted. Too near the end of the EEG the values stay as they were.
 void ShowHeadMapSimilarity(CQuavelonDoc& doc, int sample);
 // The independent components of the group-1 channels: min(the ICA count, channels) components
 // replace the blocks the pane shows, the count becomes that number, the first side's channel field

@@ -198,6 +198,22 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     m_editSpectroFrequency->hide();
     side->addWidget(m_editSpectroFrequency, row, 0);
     side->addWidget(m_editSpectroTime, row++, 1);
+    m_editValue = new QLineEdit(this);
+    m_editValue->setObjectName(QStringLiteral("IDC_2454"));
+    m_editValue->setToolTip(QStringLiteral("Value of the EEG track under the pointer"));
+    m_editLabel = new QLineEdit(this);
+    m_editLabel->setObjectName(QStringLiteral("IDC_2455"));
+    m_editLabel->setToolTip(QStringLiteral("EEG track under the pointer"));
+    for (QLineEdit* readout : {m_editValue, m_editLabel})
+        readout->setReadOnly(true);
+    side->addWidget(m_editValue, row, 0);
+    side->addWidget(m_editLabel, row++, 1);
+    m_buttonSelectAll = EegPushButton(this, 2360, QStringLiteral("Select all"));
+    QPushButton* secondSet = EegPushButton(this, 2449, QStringLiteral("2nd set"));
+    side->addWidget(m_buttonSelectAll, row, 0);
+    side->addWidget(secondSet, row++, 1);
+    QPushButton* showList2 = EegPushButton(this, 2368, QStringLiteral("Show List"));
+    showList2->hide();
     // The spectral display of the analysis pane, and the independent components.
     const struct {
         int id;
@@ -228,6 +244,9 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     connect(saveMap, &QPushButton::clicked, this, &CSelectionEEGHead::OnSaveMapping);
     connect(m_buttonShowList, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowList);
     connect(m_buttonMatch, &QPushButton::clicked, this, &CSelectionEEGHead::OnMatchList);
+    connect(m_buttonSelectAll, &QPushButton::clicked, this, &CSelectionEEGHead::OnSelectAll);
+    connect(secondSet, &QPushButton::clicked, this, &CSelectionEEGHead::OnSecondSet);
+    connect(showList2, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowList2);
     connect(clearNames, &QPushButton::clicked, this, &CSelectionEEGHead::OnClearNames);
     connect(loadData, &QPushButton::clicked, this, &CSelectionEEGHead::OnLoadData);
     connect(saveData, &QPushButton::clicked, this, [this] {
@@ -433,6 +452,29 @@ void CSelectionEEGHead::ShowPointerReadouts(int frequency, uint32_t sample, uint
                                                  unsigned(uint64_t(sample % rate) * 1000 / rate)));
 }
 
+void CSelectionEEGHead::ShowValueReadouts(const QString& value, const QString& label)
+{
+    m_editValue->setText(value);
+    m_editLabel->setText(label);
+}
+
+void CSelectionEEGHead::OnSelectAll()
+{
+    m_bAllSelected = m_bAllSelected ? 0 : 1;
+    if (!m_bAllSelected && !m_anGroup1.empty() && m_pDoc)
+        SetEegDisplayMode(*m_pDoc, 0);
+    m_buttonSelectAll->setText(m_bAllSelected ? QStringLiteral("Clear") : QStringLiteral("Select all"));
+    for (QCheckBox* button : m_buttons)
+        button->setChecked(m_bAllSelected != 0);
+    m_timer.start();
+}
+
+void CSelectionEEGHead::OnSecondSet()
+{
+    if (m_pDoc)
+        ToggleSecondEegSet(*m_pDoc);
+}
+
 void CSelectionEEGHead::UpdateHeadMap()
 {
     const bool map = m_bPowerMap || m_bSimilarityDone;
@@ -573,11 +615,13 @@ void CSelectionEEGHead::OnMatchList()
         return;
     const bool wasSet = m_bMatched != 0;
     m_bMatched = wasSet ? 0 : 1;
-    if (wasSet)
+    if (wasSet) {
         for (int i = 0; i < eeg::kElectrodeCount; ++i) {
             m_aElectrode[size_t(i)].selected = 0;
             m_aElectrode[size_t(i)].colour = m_crGroup;
         }
+        EegStateOf(*m_pDoc).readouts = {};
+    }
     std::array<QString, eeg::kElectrodeCount> labels;
     for (int i = 0; i < eeg::kElectrodeCount; ++i)
         labels[size_t(i)] = m_labels[size_t(i)]->text();
