@@ -36,7 +36,9 @@ bool EegSpectralSimilarity(const std::vector<double>& reference,
 // cell would take the palette's last, white entry. For the map they are spread over the coloured
 // entries: the lowest of the first `count` values becomes 0, the highest kSimilarityTop, the others
 // in proportion (truncated); when all are equal they all become kSimilarityTop.
-constexpr int kSimilarityTop = 223; // palette entry 111, the last before the grey run that ends in white
+// The top is palette entry 104, a clear yellow: the entries above it fade towards white, the map's
+// background.
+constexpr int kSimilarityTop = 208;
 void SpreadSimilarityValues(std::vector<int>& values, size_t count);
 
 // values[i] = sum over the first `rows` samples of reference x channel i, truncated, then scaled so
