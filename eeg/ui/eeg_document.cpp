@@ -305,6 +305,20 @@ void ReadEegTextTable(CQuavelonDoc& doc, int mode)
     doc.SetModifiedFlag(FALSE);
 }
 
+void ImportEegFromLoadSavePage()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    if (frame->SplitFrames().empty())
+        frame->OpenSplitFrame();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    ImportEegFolder(*doc, true);
+    frame->OnToggleSetupBar();
+}
+
 void SetEegDisplayMode(CQuavelonDoc& doc, int mode)
 {
     if (mode < 0 || mode > 4)

@@ -89,6 +89,9 @@ CEegDocState& EegStateOf(CQuavelonDoc& doc);
 // the electrode selection and the trial dialog of the set are built. False when the dialog is
 // cancelled, Escape stops the scan, nothing is found or a file is empty (texts read so far stay).
 bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs);
+// The Load/Save page's EEG button: opens a document when none is open, imports an EEG folder with
+// its dialogs into the active document, then hides the setup bar, or shows it again.
+void ImportEegFromLoadSavePage();
 // Forgets the EEG set of a new document: dialogs closed, texts, selections and blocks dropped, the
 // document's EEG names and value table emptied, the counts and flags back to their defaults.
 void ResetEegState(CQuavelonDoc& doc);

@@ -19,6 +19,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/spectrogram_colors.h"
@@ -360,17 +361,24 @@ TEST_F(EegImportTest, MapsAndTextsAreWrittenBack)
 
 TEST_F(EegImportTest, LoadSavePageButtonStartsTheImport)
 {
+    ShowFrame(QSize(1600, 1000));
     WriteSet();
     auto* page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
     ASSERT_NE(page, nullptr);
     page->EnsureCreated();
     auto* button = page->findChild<QAbstractButton*>(QStringLiteral("IDC_1688"));
     ASSERT_NE(button, nullptr);
+    ASSERT_NE(m_frame->SetupBar(), nullptr);
+    const bool barHidden = m_frame->SetupBar()->isHidden();
     m_chosen = EegPath("Fz.txt");
     button->click();
     EXPECT_EQ(Doc().m_eegChannelNames.size(), 4);
     ASSERT_TRUE(State().head);
     EXPECT_TRUE(State().head->isVisible());
+    // The setup bar makes room for the EEG dialogs, and comes back with the next press.
+    EXPECT_EQ(m_frame->SetupBar()->isHidden(), !barHidden);
+    button->click();
+    EXPECT_EQ(m_frame->SetupBar()->isHidden(), barHidden);
 }
 
 TEST_F(EegImportTest, OneBlockOfTheFirstSideBecomesTheSound)
