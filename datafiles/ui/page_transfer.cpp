@@ -530,12 +530,12 @@ void CPageTransfer::OnInitDialog()
     column = 0;
     for (const auto& b : concord)
         g->addWidget(AddButton(w, b.id, QString::fromLatin1(b.caption), QString::fromLatin1(b.tip),
-                               b.id == 1688   ? std::function<void()>([] { ImportEegFromLoadSavePage(); })
+                               b.id == 1688 ? std::function<void()>([] { ImportEegFromLoadSavePage(); })
                                : b.id == 1644 ? std::function<void()>([] {
-                                     if (CPageTable* table = CPageTable::Instance())
-                                         table->ExportLayersToExcel();
-                                 })
-                                              : std::function<void()>([] { CommandNotImplemented(); })),
+                                   if (CPageTable* table = CPageTable::Instance())
+                                       table->ExportLayersToExcel();
+                               })
+                                            : std::function<void()>([] { CommandNotImplemented(); })),
                      1, column++);
 
     // C-ORAL-ROM and alignment files.
