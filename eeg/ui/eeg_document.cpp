@@ -506,14 +506,20 @@ void OnEegPointer(CQuavelonDoc& doc, uint32_t sample, int frequency)
     CSelectionEEGHead* head = state.head;
     if (!head)
         return;
-    head->ShowPointerReadouts(std::max(frequency, 0), sample, doc.m_audio.m_nSampleRate);
+    const CQuavelonView* view = GetActiveAnalysisView();
+    if (view && view->GetDocument() != &doc)
+        view = nullptr;
+    // The time readout gives the selection's length, or the pointer's time without a selection.
+    const uint32_t time = view && view->m_nSelectionEnd != view->m_nSelectionBegin
+                              ? std::max(view->m_nSelectionBegin, view->m_nSelectionEnd) -
+                                    std::min(view->m_nSelectionBegin, view->m_nSelectionEnd)
+                              : sample;
+    head->ShowPointerReadouts(std::max(frequency, 0), time, doc.m_audio.m_nSampleRate);
     // The value and label of the track under the pointer, in the column it points at.
     double value = 0;
     QString label;
-    const CQuavelonView* view = GetActiveAnalysisView();
-    if (view && view->GetDocument() == &doc &&
-        state.readouts.At(std::max(view->MousePoint.x() - view->Geometry().LeftMargin, 0),
-                          view->MousePoint.y(), value, label))
+    if (view && state.readouts.At(std::max(view->MousePoint.x() - view->Geometry().LeftMargin, 0),
+                                  view->MousePoint.y(), value, label))
         head->ShowValueReadouts(eeg::EegValueReadout(value), label);
     else
         head->ShowValueReadouts(QString(), QString());

@@ -134,7 +134,9 @@ bool SeparateEegComponents(CQuavelonDoc& doc);
 // no components, the channel) of the first side's channel field.
 void UpdateEegComponentCorrelation(CQuavelonDoc& doc);
 // The pointer over the analysis pane of an EEG document: the electrode selection shows the frequency
-// and time under it, and its head map follows (similarity while components are shown, else power).
+// under it, its time (the selection's length while there is a selection), the value and label of
+// the track nearest to it, and its head map follows (similarity while components are shown, else
+// power).
 void OnEegPointer(CQuavelonDoc& doc, uint32_t sample, int frequency);
 // The phase-difference curve of an EEG document's two sides over the pane's shown range: the display
 // sound is rebuilt from the means first; a single take is left to the pane (false), which reads the

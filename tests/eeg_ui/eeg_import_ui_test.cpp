@@ -654,6 +654,15 @@ TEST_F(EegImportTest, PointerOverThePaneDrivesTheHeadMap)
     EXPECT_EQ(frequency->text(), QStringLiteral("%1 Hz").arg(View().m_nCursorFrequency));
     const uint32_t sample = View().m_nCursorSample;
     EXPECT_EQ(time->text(), QString::asprintf("%u.%03u s", sample / 500, (sample % 500) * 1000 / 500));
+    // With a selection, its length in either direction.
+    for (const auto& [begin, end] : {std::pair<uint32_t, uint32_t>{100, 850}, {850, 100}}) {
+        View().m_nSelectionBegin = begin;
+        View().m_nSelectionEnd = end;
+        move(x + 1, View().height() / 2);
+        EXPECT_EQ(time->text(), QStringLiteral("1.500 s"));
+    }
+    View().m_nSelectionBegin = View().m_nSelectionEnd = 0;
+    move(x, View().height() / 2);
     ASSERT_EQ(State().headMapValues.size(), 2u);
     const std::vector<int> power = State().headMapValues;
     EXPECT_NE(power[0], power[1]);
