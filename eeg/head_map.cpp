@@ -82,6 +82,13 @@ void SpreadSimilarityValues(std::vector<int>& values, size_t count)
         values[i] = range == 0 ? kSimilarityTop : int((values[i] - lowest) * kSimilarityTop / range);
 }
 
+void FitCorrelationToColours(std::vector<int>& values)
+{
+    for (int& v : values)
+        if (v > 0)
+            v = int((long long)v * kSimilarityTop / 255);
+}
+
 void EegComponentCorrelation(const std::vector<double>& reference,
                              const std::vector<std::vector<double>>& channels, int rows,
                              std::vector<int>& values)

@@ -41,6 +41,11 @@ bool EegSpectralSimilarity(const std::vector<double>& reference,
 constexpr int kSimilarityTop = 208;
 void SpreadSimilarityValues(std::vector<int>& values, size_t count);
 
+// The correlation values (the most correlated channel 255) on the same coloured entries: each
+// positive value v becomes v x kSimilarityTop / 255, truncated, so that the most correlated
+// channel does not take the palette's white last entry; values at or below 0 stay as they are.
+void FitCorrelationToColours(std::vector<int>& values);
+
 // values[i] = sum over the first `rows` samples of reference x channel i, truncated, then scaled so
 // that the largest positive value becomes 255 (values x 255 / largest, truncated). When no value is
 // positive the values are left unscaled.

@@ -471,6 +471,7 @@ void UpdateEegComponentCorrelation(CQuavelonDoc& doc)
     const size_t reference = std::min(size_t(std::max(state.sides[0].channel, 0)), references.size() - 1);
     eeg::EegComponentCorrelation(references[reference], GroupOneChannels(state, *state.head), state.samples,
                                  state.headMapValues);
+    eeg::FitCorrelationToColours(state.headMapValues);
 }
 
 bool SeparateEegComponents(CQuavelonDoc& doc)

@@ -131,7 +131,8 @@ void ShowHeadMapSimilarity(CQuavelonDoc& doc, int sample);
 // False, with nothing changed, when there is no group-1 channel or they cannot be separated.
 bool SeparateEegComponents(CQuavelonDoc& doc);
 // The head-map values from each group-1 channel's correlation in time with the component (or, with
-// no components, the channel) of the first side's channel field.
+// no components, the channel) of the first side's channel field, fitted to the map's colours
+// (eeg::FitCorrelationToColours).
 void UpdateEegComponentCorrelation(CQuavelonDoc& doc);
 // The pointer over the analysis pane of an EEG document: the electrode selection shows the frequency
 // under it, its time (the selection's length while there is a selection), the value and label of

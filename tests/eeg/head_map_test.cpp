@@ -229,3 +229,28 @@ TEST(EegHeadMap, SimilarityValuesAreSpreadOverThePalette)
     EXPECT_EQ(GetSpectroPaletteColor(275), white);
     EXPECT_EQ(GetSpectroPaletteColor(305), white);
 }
+
+// The correlation's most correlated channel (255) would take the palette's white last entry, the
+// map's background; fitted, the positive values end on the same top colour as the similarity map.
+TEST(EegHeadMap, CorrelationIsFittedToTheColouredEntries)
+{
+    const struct {
+        int value, fitted;
+        uint32_t colour;
+    } cases[] = {
+        {255, eeg::kSimilarityTop, SpectroColorTable[104]},
+        {127, 103, SpectroColorTable[51]},
+        {1, 0, SpectroColorTable[0]},
+        {0, 0, SpectroColorTable[0]},
+        {-127, -127, SpectroColorTable[0]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<int> values{c.value};
+        eeg::FitCorrelationToColours(values);
+        EXPECT_EQ(values[0], c.fitted);
+        EXPECT_EQ(GetSpectroPaletteColor(values[0]), c.colour);
+        EXPECT_NE(GetSpectroPaletteColor(values[0]), 0xFFFFFFu);
+    }
+    EXPECT_EQ(GetSpectroPaletteColor(255), 0xFFFFFFu);
+}

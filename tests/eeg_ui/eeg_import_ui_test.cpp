@@ -606,9 +606,11 @@ TEST_F(EegImportTest, IcaSeparatesGroupOneIntoComponents)
         EXPECT_EQ(State().icaCount, int(c.made));
         EXPECT_EQ(channel->value(), 0);
         EXPECT_EQ(Sound(), soundOf(State().components[0]));
-        // The map values: each channel's correlation with component 0, the largest 255.
+        // The map values: each channel's correlation with component 0, the largest on the top
+        // colour of the map.
         ASSERT_EQ(State().headMapValues.size(), 3u);
-        EXPECT_EQ(*std::max_element(State().headMapValues.begin(), State().headMapValues.end()), 255);
+        EXPECT_EQ(*std::max_element(State().headMapValues.begin(), State().headMapValues.end()),
+                  eeg::kSimilarityTop);
     }
     channel->setValue(1);
     EXPECT_EQ(Sound(), soundOf(State().components[1]));
