@@ -544,8 +544,9 @@ void CSelectionEEGHead::OnElectrodeClick(int id, Qt::KeyboardModifiers modifiers
     m_nGroup1 = CountGroup(kEegGroup1Colour);
     m_nGroup2 = CountGroup(kEegGroup2Colour);
     if (m_nGroup1 >= 1) {
+        // The selection state is "Select all"'s: its button now offers to clear the electrodes.
         m_bAllSelected = 1;
-        m_buttonMatch->setText(QStringLiteral("Clear"));
+        m_buttonSelectAll->setText(QStringLiteral("Clear"));
     }
     if (m_pDoc && m_nGroup1 <= 1) {
         CEegDocState& state = EegStateOf(*m_pDoc);

@@ -952,6 +952,17 @@ TEST_F(EegImportTest, SelectAllAndTheSecondSet)
     EXPECT_TRUE(Head().m_timer.isActive());
     EXPECT_EQ(Sound(), both);
 
+    // A click that puts an electrode in group 1 sets the same state: the button offers "Clear",
+    // and "Match list" keeps its caption.
+    auto* match = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2361"));
+    ASSERT_NE(match, nullptr);
+    UseElectrode(10, QStringLiteral("AFz"));
+    EXPECT_EQ(all->text(), QStringLiteral("Clear"));
+    EXPECT_EQ(match->text(), QStringLiteral("Match list"));
+    all->click();
+    EXPECT_EQ(Head().CountGroup(kEegGroup1Colour), 0);
+    EXPECT_EQ(all->text(), QStringLiteral("Select all"));
+
     // Group 1 AFz, group 2 Cz: the second group on the right channel.
     ReadGroups(QStringLiteral("Fz.txt"), {{10, QStringLiteral("AFz")}}, {{20, QStringLiteral("Cz")}});
     ASSERT_EQ(Doc().m_audio.m_nChannels, 2u);
