@@ -31,13 +31,13 @@ bool EegSpectralSimilarity(const std::vector<double>& reference,
                            const std::vector<std::vector<double>>& channels, int rows, int start,
                            const std::vector<double>& window, std::vector<int>& values);
 
-// The similarity values of usual EEG lie in a narrow band far above the palette's range (each is a
-// sum of products of two log spectra that are negative throughout), so drawn as they stand every
-// cell would take the palette's last, white entry. For the map they are spread over the coloured
-// entries: the lowest of the first `count` values becomes 0, the highest kSimilarityTop, the others
-// in proportion (truncated); when all are equal they all become kSimilarityTop.
-// The top is palette entry 104, a clear yellow: the entries above it fade towards white, the map's
-// background.
+// The similarity values of usual EEG crowd into a narrow band (each is a sum of products of two
+// log spectra that are negative throughout): drawn as they stand, all cells take nearly one colour,
+// and with smooth signals the band lies above the palette's range, where every cell is white. For
+// the map they are spread over the coloured entries: the lowest of the first `count` values becomes
+// 0, the highest kSimilarityTop, the others in proportion (truncated); when all are equal they all
+// become kSimilarityTop. The top is palette entry 104, a clear yellow: the entries above it fade
+// towards white, the map's background.
 constexpr int kSimilarityTop = 208;
 void SpreadSimilarityValues(std::vector<int>& values, size_t count);
 

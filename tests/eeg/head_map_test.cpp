@@ -166,9 +166,9 @@ TEST(EegHeadMap, PictureFillsTheCellsOfTheCheckedSites)
     EXPECT_TRUE(eeg::ComposeHeadMap(cells, 10, 11, sites, {true}, {1}, 1, whole).empty());
 }
 
-// Similarity values as usual EEG gives them (a narrow band near 290) would all take the palette's
-// white last entry; spread over the coloured entries, each cell shows where its channel stands
-// between the least and the most alike.
+// Similarity values as smooth EEG gives them (a narrow band near 290) would all take the palette's
+// white last entry; spread over the coloured entries, each cell shows where its channel's value
+// stands between the lowest and the highest.
 TEST(EegHeadMap, SimilarityValuesAreSpreadOverThePalette)
 {
     const uint32_t white = 0xFFFFFF;

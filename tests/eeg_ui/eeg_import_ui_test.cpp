@@ -856,8 +856,8 @@ TEST_F(EegImportTest, ElectrodesCheckedByAMapFormGroupOne)
 
 // The similarity map at usual EEG levels: the channels' likeness to a component comes out in a
 // narrow band (with smoother signals, above the palette's range, where every cell is white); the map
-// spreads the band over the colours, so the least alike channel is black, the most alike a clear
-// yellow, and no cell is white.
+// spreads the band over the colours, so the lowest value is black, the highest a clear yellow, and
+// no cell is white.
 TEST_F(EegImportTest, SimilarityMapSpreadsTheValuesOverTheColours)
 {
     // Four channels of 3000 samples at 1024 Hz: alpha and theta waves of tens of microvolts in
