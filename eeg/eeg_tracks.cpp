@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "eeg/eeg_folder.h"
 
@@ -28,6 +29,25 @@ int EegTrackSample(int column, int columns, uint32_t begin, uint32_t end, double
 int EegTrackRow(int y, double value, int unit)
 {
     return y - static_cast<int>(std::trunc(value * unit / 25.0));
+}
+
+bool EegColumnReadouts::At(int column, int y, double& v, QString& label) const
+{
+    const EegTrackReadout* nearest = nullptr;
+    for (const EegTrackReadout& track : tracks)
+        if (!track.values.empty() && (!nearest || std::abs(track.y - y) < std::abs(nearest->y - y)))
+            nearest = &track;
+    if (!nearest)
+        return false;
+    const int last = int(nearest->values.size()) - 1;
+    v = nearest->values[size_t(std::clamp(column, std::min(1, last), last))];
+    label = nearest->label;
+    return true;
+}
+
+QString EegValueReadout(double microvolts)
+{
+    return QString::asprintf("%.03f ", microvolts) + QChar(0x00B5) + QLatin1Char('V');
 }
 
 } // namespace eeg

@@ -71,6 +71,24 @@ bool EegSpectralSimilarity(const std::vector<double>& reference,
     return true;
 }
 
+void SpreadSimilarityValues(std::vector<int>& values, size_t count)
+{
+    count = std::min(count, values.size());
+    if (count == 0)
+        return;
+    const auto [low, high] = std::minmax_element(values.begin(), values.begin() + std::ptrdiff_t(count));
+    const long long lowest = *low, range = (long long)*high - lowest;
+    for (size_t i = 0; i < count; ++i)
+        values[i] = range == 0 ? kSimilarityTop : int((values[i] - lowest) * kSimilarityTop / range);
+}
+
+void FitCorrelationToColours(std::vector<int>& values)
+{
+    for (int& v : values)
+        if (v > 0)
+            v = int((long long)v * kSimilarityTop / 255);
+}
+
 void EegComponentCorrelation(const std::vector<double>& reference,
                              const std::vector<std::vector<double>>& channels, int rows,
                              std::vector<int>& values)

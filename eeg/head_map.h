@@ -4,6 +4,7 @@
 // block (similarity map), and the correlation in time of each channel with a reference block.
 // Channel and reference blocks hold one double per EEG sample; the frame is the sound buffer's
 // analysis window (N values, N a power of two).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,21 @@ int EegChannelLevelAt(const std::vector<double>& channel, int rows, int start, i
 bool EegSpectralSimilarity(const std::vector<double>& reference,
                            const std::vector<std::vector<double>>& channels, int rows, int start,
                            const std::vector<double>& window, std::vector<int>& values);
+
+// The similarity values of usual EEG crowd into a narrow band (each is a sum of products of two
+// log spectra that are negative throughout): drawn as they stand, all cells take nearly one colour,
+// and with smooth signals the band lies above the palette's range, where every cell is white. For
+// the map they are spread over the coloured entries: the lowest of the first `count` values becomes
+// 0, the highest kSimilarityTop, the others in proportion (truncated); when all are equal they all
+// become kSimilarityTop. The top is palette entry 104, a clear yellow: the entries above it fade
+// towards white, the map's background.
+constexpr int kSimilarityTop = 208;
+void SpreadSimilarityValues(std::vector<int>& values, size_t count);
+
+// The correlation values (the most correlated channel 255) on the same coloured entries: each
+// positive value v becomes v x kSimilarityTop / 255, truncated, so that the most correlated
+// channel does not take the palette's white last entry; values at or below 0 stay as they are.
+void FitCorrelationToColours(std::vector<int>& values);
 
 // values[i] = sum over the first `rows` samples of reference x channel i, truncated, then scaled so
 // that the largest positive value becomes 255 (values x 255 / largest, truncated). When no value is

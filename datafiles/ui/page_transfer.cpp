@@ -530,10 +530,7 @@ void CPageTransfer::OnInitDialog()
     column = 0;
     for (const auto& b : concord)
         g->addWidget(AddButton(w, b.id, QString::fromLatin1(b.caption), QString::fromLatin1(b.tip),
-                               b.id == 1688 ? std::function<void()>([] {
-                                   if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
-                                       ImportEegFolder(*doc, true);
-                               })
+                               b.id == 1688 ? std::function<void()>([] { ImportEegFromLoadSavePage(); })
                                : b.id == 1644 ? std::function<void()>([] {
                                    if (CPageTable* table = CPageTable::Instance())
                                        table->ExportLayersToExcel();

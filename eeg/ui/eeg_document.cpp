@@ -136,6 +136,7 @@ void ResetEegState(CQuavelonDoc& doc)
     state->tracksShown = false;
     state->phaseSingleTake = 1;
     state->headMapValues.clear();
+    state->readouts = {};
 }
 
 bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs)
@@ -304,10 +305,29 @@ void ReadEegTextTable(CQuavelonDoc& doc, int mode)
     doc.SetModifiedFlag(FALSE);
 }
 
+void ImportEegFromLoadSavePage()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    if (frame->SplitFrames().empty())
+        frame->OpenSplitFrame();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    ImportEegFolder(*doc, true);
+    frame->OnToggleSetupBar();
+}
+
 void SetEegDisplayMode(CQuavelonDoc& doc, int mode)
 {
-    if (mode < 1 || mode > 4)
+    if (mode < 0 || mode > 4)
         return;
+    if (mode == 0) {
+        FillSoundFromEegMeans(doc);
+        RepaintPanes();
+        return;
+    }
     CEegDocState& state = EegStateOf(doc);
     const int s = mode == 1 || mode == 3 ? 0 : 1;
     const QPointer<CSelectionEEG>& list = s == 0 ? state.list1 : state.list2;
@@ -321,6 +341,13 @@ void SetEegDisplayMode(CQuavelonDoc& doc, int mode)
     state.sides[size_t(s)].selected = 0;
     FillSoundFromEegMeans(doc);
     RepaintPanes();
+}
+
+void ToggleSecondEegSet(CQuavelonDoc& doc)
+{
+    CEegDocState& state = EegStateOf(doc);
+    state.twoChannels = !state.twoChannels;
+    SetEegDisplayMode(doc, 0);
 }
 
 bool FillSoundFromEegMeans(CQuavelonDoc& doc)
@@ -426,8 +453,9 @@ void ShowHeadMapSimilarity(CQuavelonDoc& doc, int sample)
     const size_t reference =
         std::min(size_t(std::max(state.sides[0].channel, 0)), state.components.size() - 1);
     state.headMapValues.resize(std::max(state.headMapValues.size(), channels.size()));
-    eeg::EegSpectralSimilarity(state.components[reference], channels, state.samples, sample, window,
-                               state.headMapValues);
+    if (eeg::EegSpectralSimilarity(state.components[reference], channels, state.samples, sample, window,
+                                   state.headMapValues))
+        eeg::SpreadSimilarityValues(state.headMapValues, channels.size());
     head->UpdateHeadMap();
 }
 
@@ -443,6 +471,7 @@ void UpdateEegComponentCorrelation(CQuavelonDoc& doc)
     const size_t reference = std::min(size_t(std::max(state.sides[0].channel, 0)), references.size() - 1);
     eeg::EegComponentCorrelation(references[reference], GroupOneChannels(state, *state.head), state.samples,
                                  state.headMapValues);
+    eeg::FitCorrelationToColours(state.headMapValues);
 }
 
 bool SeparateEegComponents(CQuavelonDoc& doc)
@@ -478,7 +507,23 @@ void OnEegPointer(CQuavelonDoc& doc, uint32_t sample, int frequency)
     CSelectionEEGHead* head = state.head;
     if (!head)
         return;
-    head->ShowPointerReadouts(std::max(frequency, 0), sample, doc.m_audio.m_nSampleRate);
+    const CQuavelonView* view = GetActiveAnalysisView();
+    if (view && view->GetDocument() != &doc)
+        view = nullptr;
+    // The time readout gives the selection's length, or the pointer's time without a selection.
+    const uint32_t time = view && view->m_nSelectionEnd != view->m_nSelectionBegin
+                              ? std::max(view->m_nSelectionBegin, view->m_nSelectionEnd) -
+                                    std::min(view->m_nSelectionBegin, view->m_nSelectionEnd)
+                              : sample;
+    head->ShowPointerReadouts(std::max(frequency, 0), time, doc.m_audio.m_nSampleRate);
+    // The value and label of the track under the pointer, in the column it points at.
+    double value = 0;
+    QString label;
+    if (view && state.readouts.At(std::max(view->MousePoint.x() - view->Geometry().LeftMargin, 0),
+                                  view->MousePoint.y(), value, label))
+        head->ShowValueReadouts(eeg::EegValueReadout(value), label);
+    else
+        head->ShowValueReadouts(QString(), QString());
     const int s = static_cast<int>(std::min<uint32_t>(sample, uint32_t(INT32_MAX)));
     if (state.componentsShown)
         ShowHeadMapSimilarity(doc, s);
@@ -551,6 +596,7 @@ void PaintEegTracks(CQuavelonView& view, QPainter& painter)
         return;
     CEegDocState& state = EegStateOf(*doc);
     const CSelectionEEGHead* head = state.head;
+    state.readouts = {};
     if (!state.tracksShown || state.samples <= 0)
         return;
     const PaneGeometry& g = view.Geometry();
@@ -576,12 +622,15 @@ void PaintEegTracks(CQuavelonView& view, QPainter& painter)
                           eeg::EegTrackSpacing spacing, int labelWidth) {
         y += spacing.advance;
         QPolygon line;
+        eeg::EegTrackReadout readout{y, label.trimmed(), std::vector<double>(size_t(columns), 0.0)};
         for (int i = 1; i < columns; ++i) {
             const int n = eeg::EegTrackSample(i, columns, begin, end, ratio,
                                               std::min(state.samples, int(block.size())));
             const double v = n < int(block.size()) ? block[size_t(n)] : 0.0;
+            readout.values[size_t(i)] = v;
             line << QPoint(left + i, eeg::EegTrackRow(y, v, spacing.unit));
         }
+        state.readouts.tracks.push_back(std::move(readout));
         painter.drawPolyline(line);
         painter.drawText(QRect(left, y - 24, label.size() * labelWidth, 24), Qt::AlignLeft | Qt::AlignTop,
                          label);

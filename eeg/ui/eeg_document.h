@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "eeg/eeg_tracks.h"
+
 class CQuavelonDoc;
 class CQuavelonView;
 class QPainter;
@@ -69,6 +71,8 @@ public:
     std::array<uint32_t, 6> trackColours = kEegTrackColours;
     int phaseSingleTake = 1;          // the phase difference of one take (0: averaged over the trials)
     std::vector<int> headMapValues;   // one value per group-1 electrode, for the head map
+    // The tracks of the last paint, column by column, for the pointer's value and label readouts.
+    eeg::EegColumnReadouts readouts;
 
     QPointer<CSelectionEEGHead> head;
     QPointer<CSelectionEEGHead> head2;
@@ -85,6 +89,9 @@ CEegDocState& EegStateOf(CQuavelonDoc& doc);
 // the electrode selection and the trial dialog of the set are built. False when the dialog is
 // cancelled, Escape stops the scan, nothing is found or a file is empty (texts read so far stay).
 bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs);
+// The Load/Save page's EEG button: opens a document when none is open, imports an EEG folder with
+// its dialogs into the active document, then hides the setup bar, or shows it again.
+void ImportEegFromLoadSavePage();
 // Forgets the EEG set of a new document: dialogs closed, texts, selections and blocks dropped, the
 // document's EEG names and value table emptied, the counts and flags back to their defaults.
 void ResetEegState(CQuavelonDoc& doc);
@@ -92,7 +99,11 @@ void ResetEegState(CQuavelonDoc& doc);
 // files, averages their trials and rebuilds the display sound. Modes 1 and 3 fill the left side.
 void ReadEegTextTable(CQuavelonDoc& doc, int mode);
 // Takes the selection of a channel list without reading it: the side stays silent until it is read.
+// Mode 0 changes no list and rebuilds the display sound from the channels read.
 void SetEegDisplayMode(CQuavelonDoc& doc, int mode);
+// Shows the second side on the display sound's right channel, or drops it (a one-channel sound),
+// and repaints the panes.
+void ToggleSecondEegSet(CQuavelonDoc& doc);
 // The display sound from the averaged channels: 16-bit at the EEG rate, the left side's mean on the
 // first channel and, while the second set is shown, the right side's on the second.
 bool FillSoundFromEegMeans(CQuavelonDoc& doc);
@@ -110,8 +121,9 @@ bool EegChannelToSound(CQuavelonDoc& doc);
 // the map is repainted. Nothing happens without the dialog, outside power mode or without a sound.
 void ShowHeadMapPower(CQuavelonDoc& doc, int sample, int frequency);
 // While the electrode selection is in similarity mode and components are shown: each group-1
-// channel's spectral likeness at `sample` to the component of the first side's channel field becomes
-// its head-map value, the map counts as computed and is repainted.
+// channel's spectral likeness at `sample` to the component of the first side's channel field,
+// spread over the palette's colours (eeg::SpreadSimilarityValues), becomes its head-map value; the map
+// counts as computed and is repainted. Too near the end of the EEG the values stay as they were.
 void ShowHeadMapSimilarity(CQuavelonDoc& doc, int sample);
 // The independent components of the group-1 channels: min(the ICA count, channels) components
 // replace the blocks the pane shows, the count becomes that number, the first side's channel field
@@ -119,10 +131,13 @@ void ShowHeadMapSimilarity(CQuavelonDoc& doc, int sample);
 // False, with nothing changed, when there is no group-1 channel or they cannot be separated.
 bool SeparateEegComponents(CQuavelonDoc& doc);
 // The head-map values from each group-1 channel's correlation in time with the component (or, with
-// no components, the channel) of the first side's channel field.
+// no components, the channel) of the first side's channel field, fitted to the map's colours
+// (eeg::FitCorrelationToColours).
 void UpdateEegComponentCorrelation(CQuavelonDoc& doc);
 // The pointer over the analysis pane of an EEG document: the electrode selection shows the frequency
-// and time under it, and its head map follows (similarity while components are shown, else power).
+// under it, its time (the selection's length while there is a selection), the value and label of
+// the track nearest to it, and its head map follows (similarity while components are shown, else
+// power).
 void OnEegPointer(CQuavelonDoc& doc, uint32_t sample, int frequency);
 // The phase-difference curve of an EEG document's two sides over the pane's shown range: the display
 // sound is rebuilt from the means first; a single take is left to the pane (false), which reads the

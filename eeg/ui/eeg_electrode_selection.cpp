@@ -119,55 +119,60 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     // The fields and commands.
     auto* side = new QGridLayout;
     int row = 0;
+    // A row of the side: one widget, or two side by side.
+    const auto addRow = [&](QWidget* left, QWidget* right = nullptr) {
+        side->addWidget(left, row, 0);
+        if (right)
+            side->addWidget(right, row, 1);
+        ++row;
+    };
+    // A read-only field that the pointer over the analysis pane fills.
+    const auto readout = [this](int id, const char* tip) {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("IDC_%1").arg(id));
+        field->setToolTip(QString::fromLatin1(tip));
+        field->setReadOnly(true);
+        return field;
+    };
     QPushButton* loadMap = EegPushButton(this, 4, QStringLiteral("Load mapping"));
     QPushButton* saveMap = EegPushButton(this, 3, QStringLiteral("Save mapping"));
-    side->addWidget(loadMap, row, 0);
-    side->addWidget(saveMap, row++, 1);
+    addRow(loadMap, saveMap);
     m_buttonShowList = EegPushButton(this, 2367, QStringLiteral("Show List"));
     m_buttonMatch = EegPushButton(this, 2361, QStringLiteral("Match list"));
-    side->addWidget(m_buttonShowList, row, 0);
-    side->addWidget(m_buttonMatch, row++, 1);
+    addRow(m_buttonShowList, m_buttonMatch);
     QPushButton* clearNames = EegPushButton(this, 2362, QStringLiteral("Clear names"));
     m_editAssign = new QLineEdit(this);
     m_editAssign->setObjectName(QStringLiteral("IDC_2155"));
     m_editAssign->setToolTip(QStringLiteral("Assign names: Ctrl-click an electrode to give it this name"));
-    side->addWidget(clearNames, row, 0);
-    side->addWidget(m_editAssign, row++, 1);
+    addRow(clearNames, m_editAssign);
     QPushButton* loadData = EegPushButton(this, 6, QStringLiteral("Load data"));
     QPushButton* saveData = EegPushButton(this, 5, QStringLiteral("Save data"));
-    side->addWidget(loadData, row, 0);
-    side->addWidget(saveData, row++, 1);
-    side->addWidget(new QLabel(QStringLiteral("Sampling freq"), this), row, 0);
+    addRow(loadData, saveData);
     m_editRate = new QLineEdit(this);
     m_editRate->setObjectName(QStringLiteral("IDC_2456"));
-    side->addWidget(m_editRate, row++, 1);
-    side->addWidget(new QLabel(QStringLiteral("Trial"), this), row, 0);
+    addRow(new QLabel(QStringLiteral("Sampling freq"), this), m_editRate);
     m_editTrial = new QSpinBox(this);
     m_editTrial->setObjectName(QStringLiteral("IDC_2363"));
     m_editTrial->setRange(0, 100);
-    side->addWidget(m_editTrial, row++, 1);
-    side->addWidget(new QLabel(QStringLiteral("Channel"), this), row, 0);
+    addRow(new QLabel(QStringLiteral("Trial"), this), m_editTrial);
     m_editChannel = new QSpinBox(this);
     m_editChannel->setObjectName(QStringLiteral("IDC_2365"));
     m_editChannel->setRange(0, 75);
-    side->addWidget(m_editChannel, row++, 1);
+    addRow(new QLabel(QStringLiteral("Channel"), this), m_editChannel);
     m_radioGroup1 = new QRadioButton(QStringLiteral("Group 1"), this);
     m_radioGroup1->setObjectName(QStringLiteral("IDC_2465"));
     m_radioGroup2 = new QRadioButton(QStringLiteral("Group 2"), this);
     m_radioGroup2->setObjectName(QStringLiteral("IDC_2466"));
     m_radioGroup1->setChecked(true);
-    side->addWidget(m_radioGroup1, row, 0);
-    side->addWidget(m_radioGroup2, row++, 1);
+    addRow(m_radioGroup1, m_radioGroup2);
     QPushButton* validate = EegPushButton(this, 1, QStringLiteral("Validate"));
     QPushButton* cancel = EegPushButton(this, 2, QStringLiteral("Cancel"));
-    side->addWidget(validate, row, 0);
-    side->addWidget(cancel, row++, 1);
+    addRow(validate, cancel);
     m_buttonSpectro = EegPushButton(this, 2445, QStringLiteral("Show spectro"));
     QPushButton* align = EegPushButton(this, 1181, QStringLiteral("Align time scales"));
-    side->addWidget(m_buttonSpectro, row, 0);
-    side->addWidget(align, row++, 1);
+    addRow(m_buttonSpectro, align);
     m_buttonTracks = EegPushButton(this, 2444, QStringLiteral("Hide EEG tracks"));
-    side->addWidget(m_buttonTracks, row++, 0);
+    addRow(m_buttonTracks);
     // The track colours of the current group, each with its swatch.
     const struct {
         int button, swatch;
@@ -183,21 +188,21 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
         swatch->setFixedSize(24, 16);
         swatch->setAutoFillBackground(true);
         m_swatches[size_t(c.kind)] = swatch;
-        side->addWidget(button, row, 0);
-        side->addWidget(swatch, row++, 1);
+        addRow(button, swatch);
         connect(button, &QPushButton::clicked, this, [this, kind = c.kind] { OnTrackColour(kind); });
     }
-    m_editSpectroFrequency = new QLineEdit(this);
-    m_editSpectroFrequency->setObjectName(QStringLiteral("IDC_2463"));
-    m_editSpectroTime = new QLineEdit(this);
-    m_editSpectroTime->setObjectName(QStringLiteral("IDC_2464"));
-    for (QLineEdit* readout : {m_editSpectroFrequency, m_editSpectroTime})
-        readout->setReadOnly(true);
-    m_editSpectroFrequency->setToolTip(QStringLiteral("Frequency under the pointer"));
-    m_editSpectroTime->setToolTip(QStringLiteral("Time under the pointer"));
+    m_editSpectroFrequency = readout(2463, "Frequency under the pointer");
+    m_editSpectroTime = readout(2464, "Time under the pointer");
     m_editSpectroFrequency->hide();
-    side->addWidget(m_editSpectroFrequency, row, 0);
-    side->addWidget(m_editSpectroTime, row++, 1);
+    addRow(m_editSpectroFrequency, m_editSpectroTime);
+    m_editValue = readout(2454, "Value of the EEG track under the pointer");
+    m_editLabel = readout(2455, "EEG track under the pointer");
+    addRow(m_editValue, m_editLabel);
+    m_buttonSelectAll = EegPushButton(this, 2360, QStringLiteral("Select all"));
+    QPushButton* secondSet = EegPushButton(this, 2449, QStringLiteral("2nd set"));
+    addRow(m_buttonSelectAll, secondSet);
+    QPushButton* showList2 = EegPushButton(this, 2368, QStringLiteral("Show List"));
+    showList2->hide();
     // The spectral display of the analysis pane, and the independent components.
     const struct {
         int id;
@@ -215,12 +220,11 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
         m_radioSpectral[size_t(mode)]->setChecked(true);
     }
     row += 2;
-    side->addWidget(new QLabel(QStringLiteral("ICA"), this), row, 0);
     m_editIca = new QSpinBox(this);
     m_editIca->setObjectName(QStringLiteral("IDC_2458"));
     // A single channel gives one component; the field shows it.
     m_editIca->setRange(1, eeg::kElectrodeCount);
-    side->addWidget(m_editIca, row++, 1);
+    addRow(new QLabel(QStringLiteral("ICA"), this), m_editIca);
     side->setRowStretch(row, 1);
     layout->addLayout(side);
 
@@ -228,6 +232,9 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     connect(saveMap, &QPushButton::clicked, this, &CSelectionEEGHead::OnSaveMapping);
     connect(m_buttonShowList, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowList);
     connect(m_buttonMatch, &QPushButton::clicked, this, &CSelectionEEGHead::OnMatchList);
+    connect(m_buttonSelectAll, &QPushButton::clicked, this, &CSelectionEEGHead::OnSelectAll);
+    connect(secondSet, &QPushButton::clicked, this, &CSelectionEEGHead::OnSecondSet);
+    connect(showList2, &QPushButton::clicked, this, &CSelectionEEGHead::OnShowList2);
     connect(clearNames, &QPushButton::clicked, this, &CSelectionEEGHead::OnClearNames);
     connect(loadData, &QPushButton::clicked, this, &CSelectionEEGHead::OnLoadData);
     connect(saveData, &QPushButton::clicked, this, [this] {
@@ -433,6 +440,29 @@ void CSelectionEEGHead::ShowPointerReadouts(int frequency, uint32_t sample, uint
                                                  unsigned(uint64_t(sample % rate) * 1000 / rate)));
 }
 
+void CSelectionEEGHead::ShowValueReadouts(const QString& value, const QString& label)
+{
+    m_editValue->setText(value);
+    m_editLabel->setText(label);
+}
+
+void CSelectionEEGHead::OnSelectAll()
+{
+    m_bAllSelected = m_bAllSelected ? 0 : 1;
+    if (!m_bAllSelected && !m_anGroup1.empty() && m_pDoc)
+        SetEegDisplayMode(*m_pDoc, 0);
+    m_buttonSelectAll->setText(m_bAllSelected ? QStringLiteral("Clear") : QStringLiteral("Select all"));
+    for (QCheckBox* button : m_buttons)
+        button->setChecked(m_bAllSelected != 0);
+    m_timer.start();
+}
+
+void CSelectionEEGHead::OnSecondSet()
+{
+    if (m_pDoc)
+        ToggleSecondEegSet(*m_pDoc);
+}
+
 void CSelectionEEGHead::UpdateHeadMap()
 {
     const bool map = m_bPowerMap || m_bSimilarityDone;
@@ -514,8 +544,9 @@ void CSelectionEEGHead::OnElectrodeClick(int id, Qt::KeyboardModifiers modifiers
     m_nGroup1 = CountGroup(kEegGroup1Colour);
     m_nGroup2 = CountGroup(kEegGroup2Colour);
     if (m_nGroup1 >= 1) {
+        // The selection state is "Select all"'s: its button now offers to clear the electrodes.
         m_bAllSelected = 1;
-        m_buttonMatch->setText(QStringLiteral("Clear"));
+        m_buttonSelectAll->setText(QStringLiteral("Clear"));
     }
     if (m_pDoc && m_nGroup1 <= 1) {
         CEegDocState& state = EegStateOf(*m_pDoc);
@@ -573,11 +604,13 @@ void CSelectionEEGHead::OnMatchList()
         return;
     const bool wasSet = m_bMatched != 0;
     m_bMatched = wasSet ? 0 : 1;
-    if (wasSet)
+    if (wasSet) {
         for (int i = 0; i < eeg::kElectrodeCount; ++i) {
             m_aElectrode[size_t(i)].selected = 0;
             m_aElectrode[size_t(i)].colour = m_crGroup;
         }
+        EegStateOf(*m_pDoc).readouts = {};
+    }
     std::array<QString, eeg::kElectrodeCount> labels;
     for (int i = 0; i < eeg::kElectrodeCount; ++i)
         labels[size_t(i)] = m_labels[size_t(i)]->text();

@@ -81,6 +81,15 @@ public:
     void OnIca();
     // The pointer readouts: the frequency under the pointer (2463) and its time (2464).
     void ShowPointerReadouts(int frequency, uint32_t sample, uint32_t rate);
+    // The value (2454) and the label (2455) of the EEG track under the pointer.
+    void ShowValueReadouts(const QString& value, const QString& label);
+    // "Select all" (2360): checks all 75 electrodes, or clears them all ("Clear"), and revalidates
+    // after the usual delay; clearing first rebuilds the display sound without a list change.
+    void OnSelectAll();
+    // "2nd set" (2449): the display sound with the second group on its right channel, or without it.
+    void OnSecondSet();
+    // "Show list 2" (2368) has no action.
+    void OnShowList2() {}
     // Shows the map (power map or computed similarity) or the electrode buttons, and repaints.
     void UpdateHeadMap();
     // Paints the head area: the outline under the buttons, or the map of the document's values.
@@ -135,4 +144,7 @@ private:
     QSpinBox* m_editIca = nullptr;
     QLineEdit* m_editSpectroFrequency = nullptr;
     QLineEdit* m_editSpectroTime = nullptr;
+    QLineEdit* m_editValue = nullptr;
+    QLineEdit* m_editLabel = nullptr;
+    QPushButton* m_buttonSelectAll = nullptr;
 };

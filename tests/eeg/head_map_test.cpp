@@ -165,3 +165,92 @@ TEST(EegHeadMap, PictureFillsTheCellsOfTheCheckedSites)
     }
     EXPECT_TRUE(eeg::ComposeHeadMap(cells, 10, 11, sites, {true}, {1}, 1, whole).empty());
 }
+
+// Similarity values as smooth EEG gives them (a narrow band near 290) would all take the palette's
+// white last entry; spread over the coloured entries, each cell shows where its channel's value
+// stands between the lowest and the highest.
+TEST(EegHeadMap, SimilarityValuesAreSpreadOverThePalette)
+{
+    const uint32_t white = 0xFFFFFF;
+    struct Case {
+        const char* what;
+        std::vector<int> values;
+        size_t count;
+        std::vector<int> spread;
+        std::vector<uint32_t> colours; // of the cells of the first `count` values
+    };
+    const Case cases[] = {
+        {"the usual band",
+         {290, 275, 305},
+         3,
+         {104, 0, 208},
+         {SpectroColorTable[52], SpectroColorTable[0], SpectroColorTable[104]}},
+        {"all alike: the top colour",
+         {288, 288},
+         2,
+         {208, 208},
+         {SpectroColorTable[104], SpectroColorTable[104]}},
+        {"negative and positive",
+         {-100, 0, 100},
+         3,
+         {0, 104, 208},
+         {SpectroColorTable[0], SpectroColorTable[52], SpectroColorTable[104]}},
+        {"only the channels shown",
+         {10, 20, 999},
+         2,
+         {0, 208, 999},
+         {SpectroColorTable[0], SpectroColorTable[104]}},
+        {"a count beyond the values", {5, 7}, 9, {0, 208}, {SpectroColorTable[0], SpectroColorTable[104]}},
+        {"far apart", {-2000000000, 2000000000}, 2, {0, 208}, {SpectroColorTable[0], SpectroColorTable[104]}},
+        {"no values", {}, 3, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> values = c.values;
+        eeg::SpreadSimilarityValues(values, c.count);
+        EXPECT_EQ(values, c.spread);
+        // One site per value in a row, each with a cell of its own.
+        std::vector<eeg::HeadPoint> sites;
+        for (size_t i = 0; i < c.colours.size(); ++i)
+            sites.push_back({int(5 + 10 * i), 5});
+        if (sites.empty())
+            continue;
+        const int width = int(10 * sites.size());
+        const std::vector<uint32_t> picture = eeg::ComposeHeadMap(
+            eeg::NearestSiteCells(sites, width, 11), width, 11, sites, std::vector<bool>(sites.size(), true),
+            values, int(sites.size()), eeg::HeadEllipse{-50, -50, width + 50, 60});
+        for (size_t i = 0; i < sites.size(); ++i) {
+            const uint32_t colour = picture[size_t(5 * width + sites[i].x)];
+            EXPECT_EQ(colour, c.colours[i]) << i;
+            EXPECT_NE(colour, white) << i;
+        }
+    }
+    // As they stand, the usual values all draw the last entry, white.
+    EXPECT_EQ(GetSpectroPaletteColor(275), white);
+    EXPECT_EQ(GetSpectroPaletteColor(305), white);
+}
+
+// The correlation's most correlated channel (255) would take the palette's white last entry, the
+// map's background; fitted, the positive values end on the same top colour as the similarity map.
+TEST(EegHeadMap, CorrelationIsFittedToTheColouredEntries)
+{
+    const struct {
+        int value, fitted;
+        uint32_t colour;
+    } cases[] = {
+        {255, eeg::kSimilarityTop, SpectroColorTable[104]},
+        {127, 103, SpectroColorTable[51]},
+        {1, 0, SpectroColorTable[0]},
+        {0, 0, SpectroColorTable[0]},
+        {-127, -127, SpectroColorTable[0]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<int> values{c.value};
+        eeg::FitCorrelationToColours(values);
+        EXPECT_EQ(values[0], c.fitted);
+        EXPECT_EQ(GetSpectroPaletteColor(values[0]), c.colour);
+        EXPECT_NE(GetSpectroPaletteColor(values[0]), 0xFFFFFFu);
+    }
+    EXPECT_EQ(GetSpectroPaletteColor(255), 0xFFFFFFu);
+}

@@ -19,6 +19,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/spectrogram_colors.h"
@@ -360,17 +361,24 @@ TEST_F(EegImportTest, MapsAndTextsAreWrittenBack)
 
 TEST_F(EegImportTest, LoadSavePageButtonStartsTheImport)
 {
+    ShowFrame(QSize(1600, 1000));
     WriteSet();
     auto* page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
     ASSERT_NE(page, nullptr);
     page->EnsureCreated();
     auto* button = page->findChild<QAbstractButton*>(QStringLiteral("IDC_1688"));
     ASSERT_NE(button, nullptr);
+    ASSERT_NE(m_frame->SetupBar(), nullptr);
+    const bool barHidden = m_frame->SetupBar()->isHidden();
     m_chosen = EegPath("Fz.txt");
     button->click();
     EXPECT_EQ(Doc().m_eegChannelNames.size(), 4);
     ASSERT_TRUE(State().head);
     EXPECT_TRUE(State().head->isVisible());
+    // The setup bar makes room for the EEG dialogs, and comes back with the next press.
+    EXPECT_EQ(m_frame->SetupBar()->isHidden(), !barHidden);
+    button->click();
+    EXPECT_EQ(m_frame->SetupBar()->isHidden(), barHidden);
 }
 
 TEST_F(EegImportTest, OneBlockOfTheFirstSideBecomesTheSound)
@@ -598,9 +606,11 @@ TEST_F(EegImportTest, IcaSeparatesGroupOneIntoComponents)
         EXPECT_EQ(State().icaCount, int(c.made));
         EXPECT_EQ(channel->value(), 0);
         EXPECT_EQ(Sound(), soundOf(State().components[0]));
-        // The map values: each channel's correlation with component 0, the largest 255.
+        // The map values: each channel's correlation with component 0, the largest on the top
+        // colour of the map.
         ASSERT_EQ(State().headMapValues.size(), 3u);
-        EXPECT_EQ(*std::max_element(State().headMapValues.begin(), State().headMapValues.end()), 255);
+        EXPECT_EQ(*std::max_element(State().headMapValues.begin(), State().headMapValues.end()),
+                  eeg::kSimilarityTop);
     }
     channel->setValue(1);
     EXPECT_EQ(Sound(), soundOf(State().components[1]));
@@ -646,6 +656,15 @@ TEST_F(EegImportTest, PointerOverThePaneDrivesTheHeadMap)
     EXPECT_EQ(frequency->text(), QStringLiteral("%1 Hz").arg(View().m_nCursorFrequency));
     const uint32_t sample = View().m_nCursorSample;
     EXPECT_EQ(time->text(), QString::asprintf("%u.%03u s", sample / 500, (sample % 500) * 1000 / 500));
+    // With a selection, its length in either direction.
+    for (const auto& [begin, end] : {std::pair<uint32_t, uint32_t>{100, 850}, {850, 100}}) {
+        View().m_nSelectionBegin = begin;
+        View().m_nSelectionEnd = end;
+        move(x + 1, View().height() / 2);
+        EXPECT_EQ(time->text(), QStringLiteral("1.500 s"));
+    }
+    View().m_nSelectionBegin = View().m_nSelectionEnd = 0;
+    move(x, View().height() / 2);
     ASSERT_EQ(State().headMapValues.size(), 2u);
     const std::vector<int> power = State().headMapValues;
     EXPECT_NE(power[0], power[1]);
@@ -833,4 +852,181 @@ TEST_F(EegImportTest, ElectrodesCheckedByAMapFormGroupOne)
     ASSERT_EQ(State().sides[0].selected, 1);
     Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2457"))->click();
     EXPECT_EQ(State().components.size(), 1u);
+}
+
+// The similarity map at usual EEG levels: the channels' likeness to a component comes out in a
+// narrow band (with smoother signals, above the palette's range, where every cell is white); the map
+// spreads the band over the colours, so the lowest value is black, the highest a clear yellow, and
+// no cell is white.
+TEST_F(EegImportTest, SimilarityMapSpreadsTheValuesOverTheColours)
+{
+    // Four channels of 3000 samples at 1024 Hz: alpha and theta waves of tens of microvolts in
+    // different mixtures, with a little noise.
+    Doc().m_nFreqSamplingEEG = 1024;
+    const int rows = 3000;
+    const double alpha[4] = {20, 5, 12, 1}, theta[4] = {3, 15, 8, 2}, noise[4] = {2, 2, 4, 6};
+    const int electrodes[4] = {10, 14, 18, 22};
+    uint32_t seed = 12345;
+    std::vector<std::pair<int, QString>> group;
+    for (int c = 0; c < 4; ++c) {
+        QByteArray text;
+        for (int t = 0; t < rows; ++t) {
+            seed = seed * 1664525u + 1013904223u;
+            const double n = (double(seed >> 8) / double(1u << 24)) * 2.0 - 1.0;
+            text += QByteArray::number(alpha[c] * std::sin(2 * M_PI * 10.0 * t / 1024.0) +
+                                       theta[c] * std::sin(2 * M_PI * 6.0 * t / 1024.0 + c) + noise[c] * n) +
+                    '\n';
+        }
+        const QString name = QStringLiteral("E%1").arg(c + 1);
+        Write(EegPath(name + QStringLiteral(".txt")), text);
+        group.emplace_back(electrodes[c], name);
+    }
+    ReadGroups(QStringLiteral("E1.txt"), group);
+    ASSERT_EQ(State().traces1.size(), 4u);
+    Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2457"))->click();
+    ASSERT_TRUE(State().componentsShown);
+
+    // The values as computed, before they are spread.
+    ASSERT_TRUE(Doc().m_audio.BuildAnalysisWindows());
+    const std::vector<double> window = Doc().m_audio.m_frameWindow;
+    Doc().m_audio.ReleaseAnalysisWindows();
+    const std::vector<std::vector<double>> channels(State().traces1.begin(), State().traces1.begin() + 4);
+    std::vector<int> raw;
+    ASSERT_TRUE(eeg::EegSpectralSimilarity(State().components[0], channels, rows, 1000, window, raw));
+    ASSERT_EQ(raw.size(), 4u);
+    // As they stand, the values would all draw entries of one run of sixteen: a single hue.
+    for (int v : raw)
+        EXPECT_EQ(std::clamp(v, 0, 255) / 2 / 16, std::clamp(raw[0], 0, 255) / 2 / 16) << v;
+
+    ShowHeadMapSimilarity(Doc(), 1000);
+    EXPECT_EQ(Head().m_bSimilarityDone, 1);
+    std::vector<int> spread = raw;
+    eeg::SpreadSimilarityValues(spread, 4);
+    ASSERT_EQ(State().headMapValues, spread);
+    EXPECT_EQ(*std::min_element(spread.begin(), spread.end()), 0);
+    EXPECT_EQ(*std::max_element(spread.begin(), spread.end()), eeg::kSimilarityTop);
+
+    const QImage map = Head().HeadArea()->grab().toImage();
+    for (size_t c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        const eeg::HeadPoint centre = Head().ElectrodeCentres()[size_t(electrodes[c])];
+        const QRgb p = map.pixel(centre.x, centre.y);
+        const uint32_t colour = uint32_t(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
+        EXPECT_EQ(colour, GetSpectroPaletteColor(spread[c]));
+        EXPECT_NE(colour, 0xFFFFFFu);
+    }
+
+    // Too near the end of the EEG the map keeps its values.
+    ShowHeadMapSimilarity(Doc(), rows - 1);
+    EXPECT_EQ(State().headMapValues, spread);
+}
+
+// "Select all" checks every electrode, and the labelled ones are read after the delay; "Clear"
+// unchecks them all and keeps the channels read in the display sound. "2nd set" takes the second
+// group off the right channel and puts it back.
+TEST_F(EegImportTest, SelectAllAndTheSecondSet)
+{
+    WriteSet();
+    ASSERT_TRUE(Import());
+    Head().Label(10)->setText(QStringLiteral("AFz"));
+    Head().Label(20)->setText(QStringLiteral("Cz"));
+    Head().m_bMapLoaded = 1;
+    auto* all = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2360"));
+    auto* second = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2449"));
+    ASSERT_TRUE(all && second);
+    EXPECT_EQ(all->text(), QStringLiteral("Select all"));
+
+    all->click();
+    EXPECT_EQ(all->text(), QStringLiteral("Clear"));
+    EXPECT_EQ(Head().CountGroup(kEegGroup1Colour), eeg::kElectrodeCount);
+    EXPECT_TRUE(Head().m_timer.isActive());
+    Head().OnValidate();
+    // AFz.txt and Cz.TXT: means 2, 5, 8 and 30, 10, 1.
+    EXPECT_EQ(Head().m_anGroup1, (std::vector<int>{0, 1}));
+    const std::vector<int16_t> both{6400, 3000, 1800};
+    EXPECT_EQ(Sound(), both);
+
+    all->click();
+    EXPECT_EQ(all->text(), QStringLiteral("Select all"));
+    EXPECT_EQ(Head().CountGroup(kEegGroup1Colour), 0);
+    EXPECT_TRUE(Head().m_timer.isActive());
+    EXPECT_EQ(Sound(), both);
+
+    // A click that puts an electrode in group 1 sets the same state: the button offers "Clear",
+    // and "Match list" keeps its caption.
+    auto* match = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2361"));
+    ASSERT_NE(match, nullptr);
+    UseElectrode(10, QStringLiteral("AFz"));
+    EXPECT_EQ(all->text(), QStringLiteral("Clear"));
+    EXPECT_EQ(match->text(), QStringLiteral("Match list"));
+    all->click();
+    EXPECT_EQ(Head().CountGroup(kEegGroup1Colour), 0);
+    EXPECT_EQ(all->text(), QStringLiteral("Select all"));
+
+    // Group 1 AFz, group 2 Cz: the second group on the right channel.
+    ReadGroups(QStringLiteral("Fz.txt"), {{10, QStringLiteral("AFz")}}, {{20, QStringLiteral("Cz")}});
+    ASSERT_EQ(Doc().m_audio.m_nChannels, 2u);
+    const std::vector<int16_t> stereo{800, 12000, 2000, 4000, 3200, 400};
+    EXPECT_EQ(Sound(), stereo);
+    const struct {
+        unsigned channels;
+        std::vector<int16_t> sound;
+    } presses[] = {{1, {800, 2000, 3200}}, {2, stereo}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.channels);
+        second->click();
+        EXPECT_EQ(Doc().m_audio.m_nChannels, p.channels);
+        EXPECT_EQ(Sound(), p.sound);
+    }
+}
+
+// The value and label readouts show the track nearest to the pointer, at the column it points to,
+// the value as the track draws it; with the tracks hidden they are empty.
+TEST_F(EegImportTest, ValueReadoutsFollowTheTrackUnderThePointer)
+{
+    ShowCzTrials();
+    if (HasFatalFailure())
+        return;
+    auto* value = Head().findChild<QLineEdit*>(QStringLiteral("IDC_2454"));
+    auto* label = Head().findChild<QLineEdit*>(QStringLiteral("IDC_2455"));
+    ASSERT_TRUE(value && label);
+    View().RefreshPane();
+    View().grab();
+    const PaneGeometry& g = View().Geometry();
+    const eeg::EegTrackSpacing spacing = eeg::EegTrackSpacingFor(g.CurveHeight, true);
+    const auto trackY = [&](int trial) { return eeg::kFirstTrackY + (trial + 1) * spacing.advance; };
+    const auto move = [&](int x, int y) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(x, y), View().mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &e);
+    };
+    // Cz.TXT, samples by trials: 10 20 60 / -5 5 30 / 0 0 3.
+    const int first = g.LeftMargin + 1, last = g.LeftMargin + g.CurveWidth - 10;
+    const struct {
+        const char* what;
+        int x, y;
+        const char* value;
+        const char* label;
+    } cases[] = {
+        {"first trial, first sample", first, trackY(0), "10.000", "Cz.TXT Trial 1"},
+        {"just below the second trial's line", first, trackY(1) + 2, "20.000", "Cz.TXT Trial 2"},
+        {"just above the third trial's line", first, trackY(2) - 2, "60.000", "Cz.TXT Trial 3"},
+        {"far below the tracks: the last one", first, g.CurveBottom() - 5, "60.000", "Cz.TXT Trial 3"},
+        {"the left margin reads the first column", 2, trackY(1), "20.000", "Cz.TXT Trial 2"},
+        {"last sample of the third trial", last, trackY(2), "3.000", "Cz.TXT Trial 3"},
+        {"last sample of the second trial", last, trackY(1), "0.000", "Cz.TXT Trial 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        move(c.x, c.y);
+        EXPECT_EQ(value->text(), QString::fromLatin1(c.value) + QString::fromUtf8(" µV"));
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.label));
+    }
+
+    Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2444"))->click();
+    View().RefreshPane();
+    View().grab();
+    move(first + 3, trackY(0));
+    EXPECT_TRUE(value->text().isEmpty());
+    EXPECT_TRUE(label->text().isEmpty());
 }
