@@ -2,6 +2,7 @@
 // with the live display following the position.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "audio_io/playback_engine.h"
@@ -90,7 +91,13 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
     // A looping take scrolls its screen by whole seconds instead of paging it.
     const bool scrolling = record && paging && mode == 2;
     m_bLiveScrolling = scrolling;
-    m_bLiveReplayInPlace = !record && !paging;
+    m_bLiveInPlace = !paging;
+    m_bLiveRecording = record != 0;
+    // A range drawn in place scrolls a zoomed upper pane as the position passes its visible part.
+    std::optional<UpperPaneScrolling> paneScroll;
+    if (IPlaybackNotify::UpperPaneGeometry pane;
+        !paging && m_notify->GetUpperPaneGeometry(pane) && pane.zoom > 1)
+        paneScroll.emplace(pane);
     m_notify->BeginLiveDisplay(screenStart, screenFrames);
     m_notify->MovePlayCursors(-1, start);
     m_notify->ShowElapsedTime(0);
@@ -148,6 +155,8 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
             m_notify->ShowElapsedTime(shown);
             m_notify->MovePlayCursors(cursor, drawTo);
             cursor = drawTo;
+            if (paneScroll && paneScroll->Follow(uint64_t(cursor), true))
+                m_notify->SetUpperPaneScroll(paneScroll->offset);
             // The level meters read the newest frames, never before the memory's start.
             const uint64_t meterStart = drawTo > kMeterFrames ? uint64_t(drawTo - kMeterFrames) * width : 0;
             const uint64_t meterEnd = uint64_t(drawTo) * width;
@@ -187,6 +196,8 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
             screenStart = start;
             m_notify->MovePlayCursors(cursor, -1);
             cursor = start;
+            if (paneScroll && paneScroll->Restart())
+                m_notify->SetUpperPaneScroll(paneScroll->offset);
             m_notify->BeginLiveDisplay(screenStart, screenFrames);
             m_notify->MovePlayCursors(-1, cursor);
         }
@@ -195,8 +206,11 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
 
     g_StopSound = 1;
     m_bLiveScrolling = false;
-    m_bLiveReplayInPlace = false;
+    m_bLiveInPlace = m_bLiveRecording = false;
     m_notify->MovePlayCursors(cursor, -1);
+    // The pane goes back to the part it showed before.
+    if (paneScroll && paneScroll->Restart())
+        m_notify->SetUpperPaneScroll(paneScroll->offset);
     if (record && paging) {
         // The take's length: what was recorded, or the whole range once a loop has wrapped.
         const uint32_t recorded = wrapped ? end : start + std::max(position, shown);
