@@ -152,14 +152,11 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
         painter.drawImage(QPoint(left, 0), m_paneCurve,
                           QRect(m_view->ScrollOffset(), 0, std::max(0, this->width() - left), height()));
         painter.fillRect(QRect(0, 0, this->width(), kScrollBand), MarginFaceColor());
+        painter.fillRect(QRect(this->width() - kRightStrip, 0, kRightStrip, height()),
+                         palette().color(QPalette::Window));
         painter.setClipRect(QRect(left, kScrollBand, std::max(0, this->width() - left - kRightStrip),
                                   std::max(0, curveHeight - kScrollBand)));
-        // A column a take draws replaces what the pane showed there.
-        const std::vector<LiveColumn>& columns = m_columns.Columns();
-        const QColor background = ColorRefToQColor(s.BackgroundColor);
-        for (int k = m_columns.FirstColumn(); m_bRecordInPlace && k < m_columns.WaveColumns(); ++k)
-            if (!columns[size_t(k)].waveSkipped)
-                painter.fillRect(QRect(ColumnX(k), kScrollBand, 1, curveHeight - kScrollBand), background);
+        // The take's columns are drawn over the picture, as they arrive.
         m_view->PaintLiveSpectrogram(painter);
         PaintColumns(painter, curveHeight);
         return;
