@@ -228,6 +228,9 @@ private:
     bool MemoryUnchanged() const;
     // The loop shared by RecordWithAnalysis and RecordIntoRange once the device runs.
     void RunLiveLoop(int record, uint32_t start, uint32_t end, int mode, bool paging);
+    // A range drawn in place: once `position` passes the lower pane's right edge, the lower pane
+    // turns its page by its visible width (as far as the memory reaches).
+    void PageLowerPanePast(uint32_t position);
     static void SetBusy(bool busy);
     // The opening shared by the range playbacks: a sound, no playback running (Play during a paused
     // playback resumes it), a non-empty range and the long operation started in `operation`. True

@@ -78,6 +78,22 @@ int CPlaybackEngine::RecordIntoRange(int record, uint32_t start, uint32_t end)
     return 1;
 }
 
+void CPlaybackEngine::PageLowerPanePast(uint32_t position)
+{
+    const uint32_t width = m_notify->LowerPaneWidth();
+    const uint32_t first = m_notify->LowerPaneFirstSample();
+    if (width == 0 || uint64_t(position) < uint64_t(first) + width)
+        return;
+    // By whole widths past the position, never showing past the memory's end.
+    uint64_t next = first;
+    while (uint64_t(position) >= next + width)
+        next += width;
+    const uint32_t last = m_audio.m_nFrames > width ? m_audio.m_nFrames - width : 0;
+    next = std::min<uint64_t>(next, last);
+    if (next != first)
+        m_notify->ScrollLowerPaneTo(uint32_t(next));
+}
+
 void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int mode, bool paging)
 {
     qv::LongOperation operation;
@@ -95,6 +111,7 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
     m_bLiveRecording = record != 0;
     // A range drawn in place scrolls a zoomed upper pane as the position passes its visible part.
     std::optional<UpperPaneScrolling> paneScroll;
+    const uint32_t lowerFirst = m_notify->LowerPaneFirstSample();
     if (IPlaybackNotify::UpperPaneGeometry pane;
         !paging && m_notify->GetUpperPaneGeometry(pane) && pane.zoom > 1)
         paneScroll.emplace(pane);
@@ -157,6 +174,8 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
             cursor = drawTo;
             if (paneScroll && paneScroll->Follow(uint64_t(cursor), true))
                 m_notify->SetUpperPaneScroll(paneScroll->offset);
+            if (!paging)
+                PageLowerPanePast(uint32_t(cursor));
             // The level meters read the newest frames, never before the memory's start.
             const uint64_t meterStart = drawTo > kMeterFrames ? uint64_t(drawTo - kMeterFrames) * width : 0;
             const uint64_t meterEnd = uint64_t(drawTo) * width;
@@ -198,6 +217,8 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
             cursor = start;
             if (paneScroll && paneScroll->Restart())
                 m_notify->SetUpperPaneScroll(paneScroll->offset);
+            if (!paging && m_notify->LowerPaneFirstSample() != lowerFirst)
+                m_notify->ScrollLowerPaneTo(lowerFirst);
             m_notify->BeginLiveDisplay(screenStart, screenFrames);
             m_notify->MovePlayCursors(-1, cursor);
         }

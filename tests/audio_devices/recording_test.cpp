@@ -104,6 +104,16 @@ struct LiveNotify : IPlaybackNotify {
     // The upper pane's scroll offsets asked for.
     std::vector<int> scrolls;
     void SetUpperPaneScroll(int offset) override { scrolls.push_back(offset); }
+    // The lower pane's shown range, and the first samples it was scrolled to.
+    uint32_t lowerFirst = 0, lowerWidth = 0;
+    std::vector<uint32_t> lowerPages;
+    uint32_t LowerPaneFirstSample() override { return lowerFirst; }
+    uint32_t LowerPaneWidth() override { return lowerWidth; }
+    bool ScrollLowerPaneTo(uint32_t first) override
+    {
+        lowerPages.push_back(lowerFirst = first);
+        return false;
+    }
     // The drawn pieces follow each other without gap or overlap.
     bool Contiguous(uint32_t from) const
     {
@@ -426,6 +436,39 @@ TEST_F(RecordingTest, RangeTakeScrollsAZoomedUpperPaneAndGivesItsOffsetBack)
         ASSERT_FALSE(notify.screens.empty());
         EXPECT_EQ(notify.screens.front(), c.start);
         EXPECT_FALSE(engine.LiveInPlace());
+    }
+}
+
+TEST_F(RecordingTest, RangeTakeTurnsTheLowerPanesPagesAsItPassesThem)
+{
+    // The lower pane shows 2000 of the sound's 8000 frames.
+    struct Case {
+        const char* name;
+        int record;
+        uint32_t start, end;
+        std::vector<uint32_t> pages;
+    };
+    const Case cases[] = {
+        {"a page at each right edge passed, the last one ending at the memory's end",
+         1,
+         500,
+         7900,
+         {2000, 4000, 6000}},
+        {"a start past the shown page turns to the page holding it", 1, 4500, 5500, {4000}},
+        {"a replay turns the pages too", 0, 1500, 4500, {2000, 4000}},
+        {"a range inside the shown page turns none", 1, 200, 1800, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseSource(2.0);
+        CAudioBuffer audio;
+        testkit::FillBuffer(audio, testkit::Sine(150.0, 1.0, kRate, 2000.0), kRate, 1);
+        audio.m_nRecordMode = 1;
+        LiveNotify notify;
+        notify.lowerWidth = 2000;
+        CPlaybackEngine engine(audio, &notify);
+        ASSERT_EQ(engine.RecordIntoRange(c.record, c.start, c.end), 1);
+        EXPECT_EQ(notify.lowerPages, c.pages);
     }
 }
 
