@@ -479,3 +479,50 @@ TEST_F(DocumentPlaybackTest, RangeTakeIsDrawnInPlaceOverTheZoomedPane)
     EXPECT_EQ(View().m_bRecordingDisplay, 0);
     EXPECT_FALSE(View().m_bLiveInPlace);
 }
+
+TEST_F(DocumentPlaybackTest, PlayPagesRecordTakesTheSelectionInPlaceTurningTheLowerPanesPage)
+{
+    const std::vector<int16_t> source = testkit::Sine(440.0, 2.0, kRate, 12000.0);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("source.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), source, kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + path);
+    // The lower pane shows half the sound.
+    ShowExactLowerRange(&Layers(), 0, kRate / 2);
+    QApplication::processEvents();
+    uint32_t b = 0, e = 0;
+    SelectInLowerPane(1000, 3000, b, e);
+    // The selection then runs past the lower pane's right edge.
+    b = 1000;
+    e = 6000;
+    Layers().m_nSelectionBegin = b;
+    Layers().m_nSelectionEnd = e;
+    ASSERT_EQ(Layers().m_nFirstSample, 0u);
+    ASSERT_EQ(Layers().m_nShownWidth, uint32_t(kRate / 2));
+    m_frame->SetActivePage(PAGE_PLAY);
+    auto* page = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(page, nullptr);
+    auto* record = page->findChild<QPushButton*>(QStringLiteral("IDC_155"));
+    ASSERT_NE(record, nullptr);
+
+    bool inPlace = false;
+    uint32_t furthestPage = 0;
+    QTimer timer;
+    timer.setInterval(15);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (CLiveDisplay* live = CDocumentPlayback::For(&Doc())->LiveDisplay())
+            inPlace |= live->InPlace();
+        if (CPlaybackEngine::IsBusy())
+            furthestPage = std::max(furthestPage, Layers().m_nFirstSample);
+    });
+    timer.start();
+    record->click();
+    timer.stop();
+
+    EXPECT_TRUE(inPlace) << "the Play page's take was not drawn in place";
+    EXPECT_EQ(furthestPage, uint32_t(kRate / 2)) << "the lower pane did not turn its page";
+    EXPECT_EQ(Layers().m_nFirstSample, 0u) << "the lower pane shows again what it showed";
+    const int16_t* s = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+    EXPECT_TRUE(std::equal(s + b, s + e, source.begin()));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+    EXPECT_EQ(CDocumentPlayback::For(&Doc())->LiveDisplay(), nullptr);
+}
