@@ -295,6 +295,9 @@ void CDocumentPlayback::MovePlayCursors(int64_t from, int64_t to)
         view->m_nPlayCursor = position;
         view->update();
     }
+    // A range drawn in place shows the pane's cursor on its layer.
+    if (m_liveDisplay && m_liveDisplay->InPlace())
+        m_liveDisplay->MovePlayCursor(position);
 }
 
 void CDocumentPlayback::StartPlayTimer(int periodMs)

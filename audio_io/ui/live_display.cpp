@@ -159,6 +159,11 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
         // The take's columns are drawn over the picture, as they arrive.
         m_view->PaintLiveSpectrogram(painter);
         PaintColumns(painter, curveHeight);
+        if (const int x = PlayCursorX(); x >= 0) {
+            painter.setCompositionMode(QPainter::CompositionMode_Difference);
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawLine(x, kScrollBand, x, curveHeight);
+        }
         return;
     }
 
@@ -265,8 +270,9 @@ void CLiveDisplay::PaintColumns(QPainter& painter, int curveHeight)
         }
     }
 
+    // In place the pane's play cursor shows the position instead.
     const int width = m_columns.Width();
-    if (m_shown.cursor && m_columns.WaveColumns() > first && m_columns.WaveColumns() < width) {
+    if (m_shown.cursor && !m_bInPlace && m_columns.WaveColumns() > first && m_columns.WaveColumns() < width) {
         const int x = ColumnX(m_columns.WaveColumns());
         painter.setPen(QPen(QColor(Qt::black), 1));
         painter.drawLine(x, kScrollBand, x, curveHeight);
@@ -281,6 +287,27 @@ void CLiveDisplay::PaintColumns(QPainter& painter, int curveHeight)
             painter.drawLine(ColumnX(step.x0), step.y, ColumnX(step.x1), step.y);
         painter.restore();
     }
+}
+
+int CLiveDisplay::PlayCursorX() const
+{
+    if (!m_bInPlace || m_nPlayCursor < int64_t(m_nPlaceBegin) || m_nPlayCursor >= int64_t(m_nPlaceEnd))
+        return -1;
+    const uint64_t span = std::max<uint32_t>(m_nPlaceEnd - m_nPlaceBegin, 1);
+    const int x = ColumnX(int(uint64_t(m_nPlayCursor - m_nPlaceBegin) * uint64_t(m_columns.Width()) / span));
+    return x > m_view->LeftMargin() && x < width() - kRightStrip ? x : -1;
+}
+
+void CLiveDisplay::MovePlayCursor(int64_t sample)
+{
+    const int before = PlayCursorX();
+    m_nPlayCursor = sample;
+    const int after = PlayCursorX();
+    if (before == after)
+        return;
+    for (int x : {before, after})
+        if (x >= 0)
+            update(QRect(x - 2, 0, 5, height()));
 }
 
 int CLiveDisplay::CurveHeight() const

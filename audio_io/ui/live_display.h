@@ -36,6 +36,11 @@ public:
     // last drawn one draws only the newest column (CLiveColumns::Advance).
     void BeginInPlace(uint32_t start, bool record, const Shown& shown);
     bool InPlace() const { return m_bInPlace; }
+    // In place, the pane's play cursor is drawn on the layer (inverted, as the pane draws it): it
+    // moves to `sample` (-1: none).
+    void MovePlayCursor(int64_t sample);
+    // The layer's x of the play cursor, -1 when there is none or it lies off the shown range.
+    int PlayCursorX() const;
     // The layer's x of column k: after the margin, mirrored right to left, less the pane's scroll
     // offset in place.
     int ColumnX(int k) const;
@@ -76,6 +81,7 @@ private:
     int m_nPlaceWidth = 0;
     QImage m_paneCurve, m_paneMargin;
     int m_nJumpLimit = 0;
+    int64_t m_nPlayCursor = -1;
     // In place, a take draws its columns over the pane's picture; a replay only its cursor and Fo steps.
     bool m_bRecordInPlace = false;
     // Paints the new columns' waveform, Fo and intensity curves and cursor.

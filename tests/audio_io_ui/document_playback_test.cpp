@@ -427,7 +427,12 @@ TEST_F(DocumentPlaybackTest, RangeTakeIsDrawnInPlaceOverTheZoomedPane)
         int drawn = 0, skipped = 0;
         int shortestSkippedRun = 1 << 30; // columns left out in a row
         bool layerFollowsScroll = true;
+        int cursorsSeen = 0, cursorsPainted = 0; // play cursors inside the shown part, and inverted there
     } seen;
+    const QColor inverted = [&] {
+        const QColor b = ColorRefToQColor(View().BackgroundColor);
+        return QColor(255 - b.red(), 255 - b.green(), 255 - b.blue());
+    }();
     QTimer timer;
     timer.setInterval(15);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -442,6 +447,15 @@ TEST_F(DocumentPlaybackTest, RangeTakeIsDrawnInPlaceOverTheZoomedPane)
         seen.firstColumn = c.FirstColumn();
         seen.maxOffset = std::max(seen.maxOffset, View().ScrollOffset());
         seen.layerFollowsScroll &= live->ColumnX(0) == View().LeftMargin() - View().ScrollOffset();
+        // The pane's play cursor is drawn on the layer, inverted over the pane's picture.
+        if (const int x = live->PlayCursorX(); x >= 0) {
+            ++seen.cursorsSeen;
+            const QImage image = live->grab().toImage();
+            int rows = 0;
+            for (int y = kScrollBand; y < live->CurveHeight(); ++y)
+                rows += image.pixelColor(x, y) == inverted;
+            seen.cursorsPainted += rows > live->CurveHeight() / 3;
+        }
         seen.drawn = seen.skipped = 0;
         int run = 0;
         for (int k = c.FirstColumn(); k < c.WaveColumns(); ++k) {
@@ -466,6 +480,8 @@ TEST_F(DocumentPlaybackTest, RangeTakeIsDrawnInPlaceOverTheZoomedPane)
     // The zoomed pane scrolled along with the take, and the layer with it; it is back afterwards.
     EXPECT_GE(seen.maxOffset, View().width() - View().LeftMargin() - kRightStrip);
     EXPECT_TRUE(seen.layerFollowsScroll);
+    EXPECT_GT(seen.cursorsSeen, 0);
+    EXPECT_EQ(seen.cursorsPainted, seen.cursorsSeen) << "the play cursor is not drawn over the take";
     EXPECT_EQ(View().ScrollOffset(), 0);
     // The position moves many columns per poll: the columns it jumped over are left out.
     EXPECT_GT(seen.drawn, 0);
