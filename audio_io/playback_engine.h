@@ -172,7 +172,9 @@ public:
     // runs; every device opened is closed before it returns.
     void RecordWithAnalysis(int record, uint32_t start, uint32_t end);
     // Records (1) or replays (0) over [start, end) of an existing sound, which keeps its length;
-    // 1 when the loop ran, 0 when the device could not start (text in the buffer).
+    // 1 when the loop ran, 0 when the device could not start (text in the buffer). The live display
+    // is drawn in place over the upper pane (LiveInPlace); as the position passes them, a zoomed
+    // upper pane scrolls (its offset comes back at the end) and the lower pane turns its pages.
     int RecordIntoRange(int record, uint32_t start, uint32_t end);
 
     // The open device's position in frames; false when no device is open or the query failed.
