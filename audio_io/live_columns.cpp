@@ -7,6 +7,8 @@
 namespace {
 constexpr uint32_t kMaxReadPerColumn = 256;
 constexpr uint32_t kMinLag = 256;
+// The frames a column drawn after a jump of the position is read from.
+constexpr uint32_t kJumpFrames = 64;
 
 // A sample of the channel as a signed value (8-bit: byte - 128).
 int SampleAt(const uint8_t* frame, uint32_t bytesPerSample, int channel)
@@ -19,13 +21,15 @@ int SampleAt(const uint8_t* frame, uint32_t bytesPerSample, int channel)
 }
 } // namespace
 
-void CLiveColumns::Begin(uint32_t screenStart, uint32_t screenFrames, int width, IColumnAnalysis* analysis)
+void CLiveColumns::Begin(uint32_t screenStart, uint32_t screenFrames, int width, IColumnAnalysis* analysis,
+                         int firstColumn)
 {
     End();
     m_screenStart = screenStart;
     m_screenFrames = std::max<uint32_t>(screenFrames, 1);
     m_width = std::max(width, 0);
-    m_waveColumns = m_analysedColumns = 0;
+    m_firstColumn = std::clamp(firstColumn, 0, m_width);
+    m_waveColumns = m_analysedColumns = m_firstColumn;
     m_columns.assign(size_t(m_width), LiveColumn{});
     m_analysis = analysis;
     m_passFailed = false;
@@ -58,7 +62,39 @@ uint32_t CLiveColumns::ColumnSample(int k) const
            uint32_t(uint64_t(m_screenFrames) * uint64_t(std::clamp(k, 0, m_width)) / uint64_t(m_width));
 }
 
-bool CLiveColumns::Advance(const CAudioBuffer& audio, uint32_t available, int channel, bool analyse)
+void CLiveColumns::ReadWave(const CAudioBuffer& audio, int channel, int k, uint32_t first, uint32_t count)
+{
+    LiveColumn& column = m_columns[size_t(k)];
+    int lo = 0, hi = 0; // both extremes start at the zero line
+    for (uint32_t i = 0; i < count; ++i) {
+        const int v = SampleAt(audio.Samples() + uint64_t(first + i) * audio.FrameWidth(),
+                               audio.m_nBytesPerSample, channel);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    column.waveMin = lo;
+    column.waveMax = hi;
+    column.waveSkipped = false;
+}
+
+void CLiveColumns::Analyse(int k)
+{
+    LiveColumn& column = m_columns[size_t(k)];
+    column.analysisSkipped = false;
+    if (!OpenPass())
+        return;
+    const uint32_t sample = ColumnSample(k);
+    int intensity = 0, zeroCrossings = 0, method = 0;
+    const TRACKINGSELECTION record = m_analysis->SettingsAt(sample);
+    const int fo = m_analysis->ComputeFZeroAtPosition(int(std::min<uint32_t>(sample, INT32_MAX)), intensity,
+                                                      zeroCrossings, record, method);
+    column.fzero = std::max(0, m_analysis->PushSmoothingValue(std::max(fo, 0)));
+    column.method = method;
+    column.intensity = std::max(0, intensity);
+}
+
+bool CLiveColumns::Advance(const CAudioBuffer& audio, uint32_t available, int channel, bool analyse,
+                           int jumpLimit)
 {
     const uint32_t bytes = audio.m_nBytesPerSample;
     const uint32_t frameWidth = audio.FrameWidth();
@@ -68,42 +104,46 @@ bool CLiveColumns::Advance(const CAudioBuffer& audio, uint32_t available, int ch
     available =
         uint32_t(std::min<uint64_t>({available, audio.m_nValidFrames, audio.m_dwDataSize / frameWidth}));
     const int ch = audio.m_nChannels > 1 ? std::clamp(channel, 0, int(audio.m_nChannels) - 1) : 0;
-    bool added = false;
 
     // Waveform: a column is drawn once all of its frames arrived.
-    while (m_waveColumns < m_width && ColumnSample(m_waveColumns + 1) <= available) {
-        const uint32_t first = ColumnSample(m_waveColumns);
-        const uint32_t count = std::min(ColumnSample(m_waveColumns + 1) - first, kMaxReadPerColumn);
-        LiveColumn& column = m_columns[size_t(m_waveColumns)];
-        int lo = 0, hi = 0; // both extremes start at the zero line
-        for (uint32_t i = 0; i < count; ++i) {
-            const int v = SampleAt(audio.Samples() + uint64_t(first + i) * frameWidth, bytes, ch);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+    int waveTo = m_waveColumns;
+    while (waveTo < m_width && ColumnSample(waveTo + 1) <= available)
+        ++waveTo;
+    // Fo and intensity: a column is analysed once its analysis frame arrived.
+    int analysedTo = m_analysedColumns;
+    while (analysedTo < m_width && uint64_t(ColumnSample(analysedTo)) + m_lag <= uint64_t(available))
+        ++analysedTo;
+    const bool added = waveTo > m_waveColumns || analysedTo > m_analysedColumns;
+
+    if (jumpLimit > 0 && waveTo - m_waveColumns > jumpLimit) {
+        // Only the newest column, from the frames just before its end.
+        for (int k = m_waveColumns; k < waveTo - 1; ++k) {
+            LiveColumn& column = m_columns[size_t(k)];
+            column.waveMin = column.waveMax = 0;
+            column.waveSkipped = true;
         }
-        column.waveMin = lo;
-        column.waveMax = hi;
-        ++m_waveColumns;
-        added = true;
+        const uint32_t end = ColumnSample(waveTo);
+        const uint32_t first = std::max(ColumnSample(waveTo - 1), end - std::min(end, kJumpFrames));
+        ReadWave(audio, ch, waveTo - 1, first, std::min(end - first, kMaxReadPerColumn));
+        m_waveColumns = waveTo;
+    }
+    for (; m_waveColumns < waveTo; ++m_waveColumns) {
+        const uint32_t first = ColumnSample(m_waveColumns);
+        ReadWave(audio, ch, m_waveColumns, first,
+                 std::min(ColumnSample(m_waveColumns + 1) - first, kMaxReadPerColumn));
     }
 
-    // Fo and intensity: a column is analysed once its analysis frame arrived.
-    while (m_analysedColumns < m_width &&
-           uint64_t(ColumnSample(m_analysedColumns)) + m_lag <= uint64_t(available)) {
-        LiveColumn& column = m_columns[size_t(m_analysedColumns)];
-        if (analyse && OpenPass()) {
-            const uint32_t sample = ColumnSample(m_analysedColumns);
-            int intensity = 0, zeroCrossings = 0, method = 0;
-            const TRACKINGSELECTION record = m_analysis->SettingsAt(sample);
-            const int fo = m_analysis->ComputeFZeroAtPosition(int(std::min<uint32_t>(sample, INT32_MAX)),
-                                                              intensity, zeroCrossings, record, method);
-            column.fzero = std::max(0, m_analysis->PushSmoothingValue(std::max(fo, 0)));
-            column.method = method;
-            column.intensity = std::max(0, intensity);
+    if (jumpLimit > 0 && analysedTo - m_analysedColumns > jumpLimit) {
+        for (int k = m_analysedColumns; k < analysedTo - 1; ++k) {
+            LiveColumn& column = m_columns[size_t(k)];
+            column.fzero = column.method = column.intensity = 0;
+            column.analysisSkipped = true;
         }
-        ++m_analysedColumns;
-        added = true;
+        m_analysedColumns = analysedTo - 1;
     }
+    for (; m_analysedColumns < analysedTo; ++m_analysedColumns)
+        if (analyse)
+            Analyse(m_analysedColumns);
     return added;
 }
 
@@ -138,6 +178,9 @@ bool LiveFZeroShown(const std::vector<LiveColumn>& columns, int analysed, int k)
     if (k < 0 || k >= analysed || columns[size_t(k)].fzero <= 0)
         return false;
     const int fzero = columns[size_t(k)].fzero;
+    // After a jump of the position the column stands alone: there is no neighbour to compare.
+    if (k > 0 && columns[size_t(k - 1)].analysisSkipped)
+        return true;
     return (k > 0 && LiveFZeroContinues(columns[size_t(k - 1)].fzero, fzero)) ||
            (k + 1 < analysed && LiveFZeroContinues(columns[size_t(k + 1)].fzero, fzero));
 }

@@ -19,24 +19,34 @@ struct LiveColumn {
     int fzero = 0;                // Hz after smoothing, 0 unvoiced
     int method = 0;               // the method that produced the Fo
     int intensity = 0;            // dB
+    // Left out by a jump of the position (CLiveColumns::Advance with a column limit): nothing of the
+    // column's waveform, or of its Fo and intensity, is drawn.
+    bool waveSkipped = false, analysisSkipped = false;
 };
 
 class CLiveColumns {
 public:
     // Starts a screen; forgets every column. The analysis (not owned, may be null: no Fo and no
     // intensity) is prepared for a pass when the first column is analysed (once it has a sound)
-    // and released by End or the next Begin.
-    void Begin(uint32_t screenStart, uint32_t screenFrames, int width, IColumnAnalysis* analysis);
+    // and released by End or the next Begin. Columns before `firstColumn` are never computed: a
+    // range drawn in place over a screen starts at the column of its first frame.
+    void Begin(uint32_t screenStart, uint32_t screenFrames, int width, IColumnAnalysis* analysis,
+               int firstColumn = 0);
     void End();
     ~CLiveColumns() { End(); }
 
     // Frames [screenStart, available) of `audio` exist: computes the columns they complete.
     // `channel` is the channel of a stereo sound shown (0 or 1). Returns true when a column was added.
-    bool Advance(const CAudioBuffer& audio, uint32_t available, int channel, bool analyse);
+    // With a `jumpLimit` above 0, a call that completes more than that many columns at once (the
+    // position jumped) computes only the newest of them, its waveform from its last 64 frames, and
+    // marks the ones between skipped; the waveform and the analysis count their jumps apart.
+    bool Advance(const CAudioBuffer& audio, uint32_t available, int channel, bool analyse, int jumpLimit = 0);
 
     // The first frame of column k (k may equal the width: the screen's end).
     uint32_t ColumnSample(int k) const;
     int Width() const { return m_width; }
+    // The first column of the screen that is computed (Begin).
+    int FirstColumn() const { return m_firstColumn; }
     uint32_t ScreenStart() const { return m_screenStart; }
     uint32_t ScreenFrames() const { return m_screenFrames; }
     // Columns whose waveform, and whose Fo and intensity, are known; the rest wait for frames.
@@ -49,11 +59,15 @@ public:
 private:
     uint32_t m_screenStart = 0, m_screenFrames = 0;
     int m_width = 0;
+    int m_firstColumn = 0;
     int m_waveColumns = 0, m_analysedColumns = 0;
     uint32_t m_lag = 0;
     IColumnAnalysis* m_analysis = nullptr;
     bool m_passOpen = false, m_passFailed = false;
     bool OpenPass();
+    // The waveform extremes of column k over `count` frames from `first`.
+    void ReadWave(const CAudioBuffer& audio, int channel, int k, uint32_t first, uint32_t count);
+    void Analyse(int k);
     std::vector<LiveColumn> m_columns;
 };
 
@@ -71,6 +85,7 @@ bool LiveFZeroContinues(int height, int lastHeight);
 // Whether the Fo of column k of the first `analysed` columns is drawn: it is voiced and continues
 // (LiveFZeroContinues) a voiced neighbour. A lone value, which the tracker gives at voicing edges and
 // in noise, is left out; the newest column waits for the next one unless it continues the one before.
+// A voiced column right after columns a jump left out is drawn: it has no neighbour to compare with.
 bool LiveFZeroShown(const std::vector<LiveColumn>& columns, int analysed, int k);
 
 // The labels of the live display's value scales, each at the row where the live curve draws its value

@@ -405,6 +405,40 @@ void CPlaybackEngine::PlayFromScreenStart()
     s_busy.store(false);
 }
 
+UpperPaneScrolling::UpperPaneScrolling(const IPlaybackNotify::UpperPaneGeometry& pane) : m_pane(pane)
+{
+    const uint64_t s = pane.end > pane.begin ? pane.end - pane.begin : 0;
+    firstVisible = pane.begin + uint32_t(pane.curveWidth > 0 ? uint64_t(std::max(pane.scrollOffset, 0)) * s /
+                                                                   uint64_t(pane.curveWidth)
+                                                             : 0);
+    const uint64_t margin =
+        pane.curveWidth + pane.leftMargin > 0
+            ? uint64_t(std::max(pane.leftMargin, 0)) * s / uint64_t(pane.curveWidth + pane.leftMargin)
+            : 0;
+    step = uint64_t(std::max<int64_t>(int64_t(s / uint64_t(std::max(pane.zoom, 1))) - int64_t(margin), 1));
+    threshold = firstVisible + step;
+    offset = startOffset = pane.scrollOffset;
+}
+
+bool UpperPaneScrolling::Follow(uint64_t position, bool catchUp)
+{
+    const int before = offset;
+    while (m_pane.zoom > 1 && position >= threshold && position < m_pane.end) {
+        threshold += step;
+        offset += m_pane.visibleWidth;
+        if (!catchUp)
+            break;
+    }
+    return offset != before;
+}
+
+bool UpperPaneScrolling::Restart()
+{
+    const bool moved = offset != startOffset;
+    *this = UpperPaneScrolling(m_pane);
+    return moved;
+}
+
 void CPlaybackEngine::PlayScrolling()
 {
     if (s_busy.load() || !m_audio.Samples() || m_audio.m_nFrames == 0)
@@ -422,16 +456,8 @@ void CPlaybackEngine::PlayScrolling()
     s_busy.store(true);
     m_notify->ClearStepCursor();
 
-    const uint64_t s = g.end - g.begin;
-    const int z = std::max(g.zoom, 1);
-    const uint32_t a =
-        g.begin + static_cast<uint32_t>(
-                      g.curveWidth > 0 ? uint64_t(std::max(g.scrollOffset, 0)) * s / g.curveWidth : 0);
-    const uint64_t margin = g.curveWidth + g.leftMargin > 0
-                                ? uint64_t(std::max(g.leftMargin, 0)) * s / (g.curveWidth + g.leftMargin)
-                                : 0;
-    const uint64_t q = std::max<int64_t>(int64_t(s / z) - int64_t(margin), 1);
-    uint64_t threshold = a + q;
+    UpperPaneScrolling scrolling(g);
+    const uint32_t a = scrolling.firstVisible;
 
     g_StopSound = 1;
     if (a >= g.end || !OpenPlayback(a, g.end)) {
@@ -443,7 +469,6 @@ void CPlaybackEngine::PlayScrolling()
     m_out->Pause();
     m_out->Restart();
     uint32_t p = a;
-    int offset = g.scrollOffset;
     while (g_StopSound == 0) {
         if (operation.Pump()) {
             g_StopSound = 1;
@@ -461,18 +486,15 @@ void CPlaybackEngine::PlayScrolling()
         m_notify->ShowCursorTime(x);
         m_notify->MovePlayCursors(p, x);
         p = x;
-        if (z > 1 && p >= threshold && p < g.end) {
-            threshold += q;
-            offset += g.visibleWidth;
-            m_notify->SetUpperPaneScroll(offset);
-        }
+        if (scrolling.Follow(p, false))
+            m_notify->SetUpperPaneScroll(scrolling.offset);
         if (p >= g.end)
             g_StopSound = 1;
         m_notify->MarkHighlightDuringPlayback(x);
     }
     m_notify->MovePlayCursors(p, -1);
-    if (offset != g.scrollOffset)
-        m_notify->SetUpperPaneScroll(g.scrollOffset);
+    if (scrolling.Restart())
+        m_notify->SetUpperPaneScroll(scrolling.offset);
     m_notify->InvalidateWaveStrip();
     CloseWaveDevices();
     g_StopSound = 1;

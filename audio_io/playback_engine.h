@@ -104,6 +104,25 @@ public:
     virtual void EndLiveDisplay() {}
 };
 
+// The page turns of a zoomed upper pane while a position passes its visible part: the first
+// visible sample, the page step (the shown span over the zoom, less the margin's share) and the
+// threshold past which the pane scrolls by its visible width.
+struct UpperPaneScrolling {
+    explicit UpperPaneScrolling(const IPlaybackNotify::UpperPaneGeometry& pane);
+    // Moves `offset` to where the pane should scroll once `position` is reached; true when it
+    // moved. Each call turns at most one page, or, with `catchUp`, as many as the position has
+    // passed. Nothing moves without a zoom, nor at or past the shown end.
+    bool Follow(uint64_t position, bool catchUp);
+    // Back to the first page; true when the offset changed.
+    bool Restart();
+    uint32_t firstVisible = 0;
+    uint64_t step = 1, threshold = 0;
+    int offset = 0, startOffset = 0;
+
+private:
+    IPlaybackNotify::UpperPaneGeometry m_pane;
+};
+
 // One engine per sound buffer; it must not outlive the buffer, and must not be destroyed while one
 // of its loops runs (IsBusy()).
 class CPlaybackEngine {
@@ -153,7 +172,9 @@ public:
     // runs; every device opened is closed before it returns.
     void RecordWithAnalysis(int record, uint32_t start, uint32_t end);
     // Records (1) or replays (0) over [start, end) of an existing sound, which keeps its length;
-    // 1 when the loop ran, 0 when the device could not start (text in the buffer).
+    // 1 when the loop ran, 0 when the device could not start (text in the buffer). The live display
+    // is drawn in place over the upper pane (LiveInPlace); as the position passes them, a zoomed
+    // upper pane scrolls (its offset comes back at the end) and the lower pane turns its pages.
     int RecordIntoRange(int record, uint32_t start, uint32_t end);
 
     // The open device's position in frames; false when no device is open or the query failed.
@@ -191,9 +212,13 @@ public:
     // True while a looping take runs: its screen scrolls by whole seconds once the first screen is
     // full, and the display shows no Fo or intensity (their analysis would be run again each second).
     bool LiveScrolling() const { return m_bLiveScrolling; }
+    // True while RecordIntoRange runs: the live display is drawn in place over the upper pane's shown
+    // range, from the range's start (BeginLiveDisplay gets that start), and a zoomed pane scrolls as
+    // the position passes its visible part.
+    bool LiveInPlace() const { return m_bLiveInPlace; }
     // True while a range of the sound is replayed in place (RecordIntoRange without recording): the
     // display follows it with the Fo steps reached.
-    bool LiveReplayInPlace() const { return m_bLiveReplayInPlace; }
+    bool LiveReplayInPlace() const { return m_bLiveInPlace && !m_bLiveRecording; }
 
 private:
     static void OutputCallback(void* device, unsigned message, uintptr_t instance);
@@ -205,6 +230,9 @@ private:
     bool MemoryUnchanged() const;
     // The loop shared by RecordWithAnalysis and RecordIntoRange once the device runs.
     void RunLiveLoop(int record, uint32_t start, uint32_t end, int mode, bool paging);
+    // A range drawn in place: once `position` passes the lower pane's right edge, the lower pane
+    // turns its page by its visible width (as far as the memory reaches).
+    void PageLowerPanePast(uint32_t position);
     static void SetBusy(bool busy);
     // The opening shared by the range playbacks: a sound, no playback running (Play during a paused
     // playback resumes it), a non-empty range and the long operation started in `operation`. True
@@ -225,7 +253,8 @@ private:
     std::atomic<int> m_inputFull{0};
     uint32_t m_dwPlayBytesRecorded = 0; // the sound's length, kept while the header plays
     bool m_bLiveScrolling = false;
-    bool m_bLiveReplayInPlace = false;
+    bool m_bLiveInPlace = false;
+    bool m_bLiveRecording = false;
     std::vector<uint8_t> m_speedBuffer; // the stretched sound of a playback at another speed
     const uint8_t* m_lockedBase = nullptr;
     uint32_t m_lockedSize = 0;

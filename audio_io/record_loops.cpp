@@ -2,6 +2,7 @@
 // with the live display following the position.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "audio_io/playback_engine.h"
@@ -77,6 +78,22 @@ int CPlaybackEngine::RecordIntoRange(int record, uint32_t start, uint32_t end)
     return 1;
 }
 
+void CPlaybackEngine::PageLowerPanePast(uint32_t position)
+{
+    const uint32_t width = m_notify->LowerPaneWidth();
+    const uint32_t first = m_notify->LowerPaneFirstSample();
+    if (width == 0 || uint64_t(position) < uint64_t(first) + width)
+        return;
+    // By whole widths past the position, never showing past the memory's end.
+    uint64_t next = first;
+    while (uint64_t(position) >= next + width)
+        next += width;
+    const uint32_t last = m_audio.m_nFrames > width ? m_audio.m_nFrames - width : 0;
+    next = std::min<uint64_t>(next, last);
+    if (next != first)
+        m_notify->ScrollLowerPaneTo(uint32_t(next));
+}
+
 void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int mode, bool paging)
 {
     qv::LongOperation operation;
@@ -90,7 +107,14 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
     // A looping take scrolls its screen by whole seconds instead of paging it.
     const bool scrolling = record && paging && mode == 2;
     m_bLiveScrolling = scrolling;
-    m_bLiveReplayInPlace = !record && !paging;
+    m_bLiveInPlace = !paging;
+    m_bLiveRecording = record != 0;
+    // A range drawn in place scrolls a zoomed upper pane as the position passes its visible part.
+    std::optional<UpperPaneScrolling> paneScroll;
+    const uint32_t lowerFirst = m_notify->LowerPaneFirstSample();
+    if (IPlaybackNotify::UpperPaneGeometry pane;
+        !paging && m_notify->GetUpperPaneGeometry(pane) && pane.zoom > 1)
+        paneScroll.emplace(pane);
     m_notify->BeginLiveDisplay(screenStart, screenFrames);
     m_notify->MovePlayCursors(-1, start);
     m_notify->ShowElapsedTime(0);
@@ -148,6 +172,10 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
             m_notify->ShowElapsedTime(shown);
             m_notify->MovePlayCursors(cursor, drawTo);
             cursor = drawTo;
+            if (paneScroll && paneScroll->Follow(uint64_t(cursor), true))
+                m_notify->SetUpperPaneScroll(paneScroll->offset);
+            if (!paging)
+                PageLowerPanePast(uint32_t(cursor));
             // The level meters read the newest frames, never before the memory's start.
             const uint64_t meterStart = drawTo > kMeterFrames ? uint64_t(drawTo - kMeterFrames) * width : 0;
             const uint64_t meterEnd = uint64_t(drawTo) * width;
@@ -187,6 +215,10 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
             screenStart = start;
             m_notify->MovePlayCursors(cursor, -1);
             cursor = start;
+            if (paneScroll && paneScroll->Restart())
+                m_notify->SetUpperPaneScroll(paneScroll->offset);
+            if (!paging && m_notify->LowerPaneFirstSample() != lowerFirst)
+                m_notify->ScrollLowerPaneTo(lowerFirst);
             m_notify->BeginLiveDisplay(screenStart, screenFrames);
             m_notify->MovePlayCursors(-1, cursor);
         }
@@ -195,8 +227,11 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
 
     g_StopSound = 1;
     m_bLiveScrolling = false;
-    m_bLiveReplayInPlace = false;
+    m_bLiveInPlace = m_bLiveRecording = false;
     m_notify->MovePlayCursors(cursor, -1);
+    // The pane goes back to the part it showed before.
+    if (paneScroll && paneScroll->Restart())
+        m_notify->SetUpperPaneScroll(paneScroll->offset);
     if (record && paging) {
         // The take's length: what was recorded, or the whole range once a loop has wrapped.
         const uint32_t recorded = wrapped ? end : start + std::max(position, shown);

@@ -295,6 +295,9 @@ void CDocumentPlayback::MovePlayCursors(int64_t from, int64_t to)
         view->m_nPlayCursor = position;
         view->update();
     }
+    // A range drawn in place shows the pane's cursor on its layer.
+    if (m_liveDisplay && m_liveDisplay->InPlace())
+        m_liveDisplay->MovePlayCursor(position);
 }
 
 void CDocumentPlayback::StartPlayTimer(int periodMs)
@@ -422,6 +425,9 @@ void CDocumentPlayback::SetUpperPaneScroll(int offset)
     // The pane's scroll bar moves the curve area and repaints it from the backing image.
     if (auto* bar = view->findChild<QScrollBar*>(QStringLiteral("IDC_HSCROLL")))
         bar->setValue(offset);
+    // A range drawn in place scrolls with the pane.
+    if (m_liveDisplay)
+        m_liveDisplay->update();
 }
 
 void CDocumentPlayback::InvalidateWaveStrip()
@@ -447,7 +453,9 @@ void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFr
 {
     FlushLiveDisplay(true);
     m_nLiveDrawn = m_nLivePending = screenStart;
-    if (CWaveView* layer = LayerView()) {
+    // A range is drawn in place: both panes keep the range they show.
+    const bool inPlace = m_engine->LiveInPlace();
+    if (CWaveView* layer = inPlace ? nullptr : LayerView()) {
         // The strip shows one screen, whatever part of it holds sound yet.
         layer->m_nFirstSample = screenStart;
         layer->m_nShownWidth = std::max<uint32_t>(screenFrames, 1);
@@ -459,7 +467,7 @@ void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFr
     }
     if (CQuavelonView* view = AnalysisView()) {
         if (!m_liveDisplay) {
-            m_liveDisplay = new CLiveDisplay(view, m_doc->m_audio);
+            m_liveDisplay = new CLiveDisplay(view, m_doc->m_audio, inPlace);
             // The take's spectrogram is the one chosen on the Record page; the pane's own mode comes
             // back when the take ends.
             if (m_nPaneSpectroMode < 0)
@@ -476,11 +484,14 @@ void CDocumentPlayback::BeginLiveDisplay(uint32_t screenStart, uint32_t screenFr
             audio.m_nSpectrumSize = 1u << audio.m_nSpectrumSizeLog2;
         }
         const CPlaybackEngine& engine = *m_engine;
-        const bool scrolling = engine.LiveScrolling(), inPlace = engine.LiveReplayInPlace();
-        m_liveDisplay->BeginScreen(screenStart, screenFrames,
-                                   {engine.m_bLiveWave, engine.m_bLiveFZero && !scrolling && !inPlace,
-                                    engine.m_bLiveIntensity && !scrolling, engine.m_bLiveCursor,
-                                    engine.m_bLiveFZero && inPlace});
+        const bool scrolling = engine.LiveScrolling(), replay = engine.LiveReplayInPlace();
+        const CLiveDisplay::Shown shown{engine.m_bLiveWave, engine.m_bLiveFZero && !scrolling && !replay,
+                                        engine.m_bLiveIntensity && !scrolling, engine.m_bLiveCursor,
+                                        engine.m_bLiveFZero && replay};
+        if (m_liveDisplay->InPlace())
+            m_liveDisplay->BeginInPlace(screenStart, !replay, shown);
+        else
+            m_liveDisplay->BeginScreen(screenStart, screenFrames, shown);
     }
 }
 

@@ -11,13 +11,25 @@
 #include "display/ui/quavelon_view.h"
 #include "display/ui/render_time_scale.h"
 
-CLiveDisplay::CLiveDisplay(CQuavelonView* view, CAudioBuffer& audio)
+CLiveDisplay::CLiveDisplay(CQuavelonView* view, CAudioBuffer& audio, bool inPlace)
     : QWidget(view), m_view(view), m_audio(audio),
-      m_analysis(std::make_unique<CAudioBufferColumnAnalysis>(audio))
+      m_analysis(std::make_unique<CAudioBufferColumnAnalysis>(audio)), m_bInPlace(inPlace)
 {
     setObjectName(QStringLiteral("LiveDisplay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    if (m_bInPlace) {
+        // The picture of the sound as the pane shows it before the range changes under it.
+        view->repaint();
+        m_paneCurve = view->CurveImage();
+        m_paneMargin = view->MarginImage();
+        uint32_t begin = 0, end = 0;
+        view->GetDisplayRange(begin, end);
+        m_nPlaceBegin = std::min(begin, end);
+        m_nPlaceEnd = std::max(begin, end);
+        m_nPlaceWidth = std::max(1, view->CurveWidth());
+        view->m_bLiveInPlace = true;
+    }
     // The pane runs no analysis of its own while the take grows under it.
     m_nSavedRecordingDisplay = view->m_bRecordingDisplay;
     view->m_bRecordingDisplay = 1;
@@ -41,6 +53,7 @@ void CLiveDisplay::Finish()
     m_bFinished = true;
     m_view->removeEventFilter(this);
     m_view->m_bRecordingDisplay = m_nSavedRecordingDisplay;
+    m_view->m_bLiveInPlace = false;
     m_view->ClearLiveSpectrogram();
 }
 
@@ -53,15 +66,43 @@ bool CLiveDisplay::eventFilter(QObject* watched, QEvent* event)
 
 int CLiveDisplay::ColumnCount() const
 {
+    if (m_bInPlace)
+        return m_nPlaceWidth;
     return std::max(1, m_view->width() - m_view->LeftMargin() - kRightStrip);
+}
+
+int CLiveDisplay::ColumnX(int k) const
+{
+    const int left = m_view->LeftMargin() - (m_bInPlace ? m_view->ScrollOffset() : 0);
+    return m_view->RightToLeft != 0 ? left + m_columns.Width() - 1 - k : left + k;
 }
 
 void CLiveDisplay::BeginScreen(uint32_t screenStart, uint32_t screenFrames, const Shown& shown)
 {
     m_shown = shown;
     m_steps.clear();
+    m_nJumpLimit = 0;
+    m_bRecordInPlace = false;
     m_columns.Begin(screenStart, screenFrames, ColumnCount(), m_analysis.get());
     m_nSpectroColumns = 0;
+    m_view->ClearLiveSpectrogram();
+    update();
+}
+
+void CLiveDisplay::BeginInPlace(uint32_t start, bool record, const Shown& shown)
+{
+    m_shown = shown;
+    m_steps.clear();
+    m_nJumpLimit = record ? 4 : 0;
+    m_bRecordInPlace = record;
+    const uint32_t span = std::max<uint32_t>(m_nPlaceEnd - m_nPlaceBegin, 1);
+    const int width = ColumnCount();
+    const int first = start <= m_nPlaceBegin
+                          ? 0
+                          : int(std::min<uint64_t>(uint64_t(start - m_nPlaceBegin) * uint64_t(width) / span,
+                                                   uint64_t(width)));
+    m_columns.Begin(m_nPlaceBegin, span, width, m_analysis.get(), first);
+    m_nSpectroColumns = first;
     m_view->ClearLiveSpectrogram();
     update();
 }
@@ -71,14 +112,19 @@ void CLiveDisplay::Advance(uint32_t available)
     const int channel = m_audio.m_nChannels > 1 ? int(m_audio.m_nAnalysisChannel) : 0;
     const int before = m_columns.WaveColumns();
     const int analysedBefore = m_columns.AnalysedColumns();
-    const bool added = m_columns.Advance(m_audio, available, channel,
-                                         m_shown.fzero || m_shown.intensity || m_shown.fzeroSteps);
-    // The pane's live spectrogram: a column once its whole frame has arrived.
+    const bool added = m_columns.Advance(
+        m_audio, available, channel, m_shown.fzero || m_shown.intensity || m_shown.fzeroSteps, m_nJumpLimit);
+    // The pane's live spectrogram: a column once its whole frame has arrived; none for the columns a
+    // jump left out.
     const int spectroBefore = m_nSpectroColumns;
-    while (m_nSpectroColumns < m_columns.WaveColumns() &&
-           m_view->DrawLiveSpectrogramFrame(m_nSpectroColumns - 1, m_nSpectroColumns,
-                                            m_columns.ColumnSample(m_nSpectroColumns), available))
+    const std::vector<LiveColumn>& columns = m_columns.Columns();
+    while (m_nSpectroColumns < m_columns.WaveColumns() && (!m_bInPlace || m_bRecordInPlace)) {
+        if (!columns[size_t(m_nSpectroColumns)].waveSkipped &&
+            !m_view->DrawLiveSpectrogramFrame(m_nSpectroColumns - 1, m_nSpectroColumns,
+                                              m_columns.ColumnSample(m_nSpectroColumns), available))
+            break;
         ++m_nSpectroColumns;
+    }
     if (!added) {
         if (m_nSpectroColumns != spectroBefore)
             update();
@@ -87,11 +133,8 @@ void CLiveDisplay::Advance(uint32_t available)
     // Only the new columns (and the cursor beside them) are painted again.
     const int from = std::min({before, analysedBefore, spectroBefore});
     const int to = std::max(m_columns.WaveColumns(), m_columns.AnalysedColumns());
-    const int left = m_view->LeftMargin();
-    QRect dirty(left + from - 2, 0, to - from + 6, height());
-    if (m_view->m_bRightToLeft)
-        dirty = QRect(left + ColumnCount() - to - 4, 0, to - from + 6, height());
-    update(dirty);
+    const int x0 = ColumnX(from), x1 = ColumnX(to);
+    update(QRect(std::min(x0, x1) - 2, 0, std::abs(x1 - x0) + 6, height()));
 }
 
 void CLiveDisplay::paintEvent(QPaintEvent* event)
@@ -100,12 +143,33 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
     const CAnalysisPaneSettings& s = *m_view;
     const int left = m_view->LeftMargin();
     const int curveHeight = CurveHeight();
-    const int width = m_columns.Width();
     const bool mirrored = s.RightToLeft != 0;
-    auto columnX = [&](int k) { return mirrored ? left + width - 1 - k : left + k; };
+
+    if (m_bInPlace) {
+        // The pane's picture, scrolled as the pane is now; the new columns are drawn over it.
+        painter.fillRect(event->rect(), ColorRefToQColor(s.BackgroundColor));
+        painter.drawImage(0, 0, m_paneMargin);
+        painter.drawImage(QPoint(left, 0), m_paneCurve,
+                          QRect(m_view->ScrollOffset(), 0, std::max(0, this->width() - left), height()));
+        painter.fillRect(QRect(0, 0, this->width(), kScrollBand), MarginFaceColor());
+        painter.fillRect(QRect(this->width() - kRightStrip, 0, kRightStrip, height()),
+                         palette().color(QPalette::Window));
+        painter.setClipRect(QRect(left, kScrollBand, std::max(0, this->width() - left - kRightStrip),
+                                  std::max(0, curveHeight - kScrollBand)));
+        // The take's columns are drawn over the picture, as they arrive.
+        m_view->PaintLiveSpectrogram(painter);
+        PaintColumns(painter, curveHeight);
+        if (const int x = PlayCursorX(); x >= 0) {
+            painter.setCompositionMode(QPainter::CompositionMode_Difference);
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawLine(x, kScrollBand, x, curveHeight);
+        }
+        return;
+    }
 
     painter.fillRect(event->rect(), ColorRefToQColor(s.BackgroundColor));
     painter.fillRect(QRect(0, 0, left, height()) & event->rect(), MarginFaceColor());
+    const ValueScaleSet scales = ValueScales();
     if (event->rect().left() < left) {
         PaneGeometry g = m_view->Geometry();
         g.ClientHeight = height();
@@ -113,80 +177,17 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
         PanePaintContext context;
         context.geometry = &g;
         context.settings = &s;
-        DrawValueScaleLabels(painter, context, ValueScales());
+        DrawValueScaleLabels(painter, context, scales);
     }
     painter.setClipRect(QRect(left, kScrollBand, std::max(0, this->width() - left),
                               std::max(0, curveHeight - kScrollBand)));
-    m_view->PaintLiveSpectrogram(painter);
-    const std::vector<LiveColumn>& columns = m_columns.Columns();
-
-    if (s.IntensityOn && m_shown.intensity) {
-        const int baseline = curveHeight * s.IntensityPosition / 100;
-        painter.setPen(QPen(ColorRefToQColor(s.IntensityColor), std::max(1, s.IntensityWidth)));
-        int last = 0;
-        for (int k = 0; k < m_columns.AnalysedColumns(); ++k) {
-            const int j = LiveIntensityHeight(columns[size_t(k)].intensity, curveHeight, s.IntensitySize);
-            if (s.IntensityFull)
-                painter.drawLine(columnX(k), baseline, columnX(k), baseline - j);
-            else if (k > 0)
-                painter.drawLine(columnX(k - 1), baseline - last, columnX(k), baseline - j);
-            last = j;
-        }
-    }
-
-    if (s.WavePosition >= 0 && m_shown.wave) {
-        const int baseline = curveHeight * s.WavePosition / 100;
-        const int amplitude = curveHeight * s.WaveSize / 100;
-        const int bytes = int(m_audio.m_nBytesPerSample);
-        painter.setPen(QPen(ColorRefToQColor(s.WaveColor), 1));
-        for (int k = 0; k < m_columns.WaveColumns(); ++k) {
-            const int hi = LiveWaveHeight(columns[size_t(k)].waveMax, bytes, amplitude);
-            const int lo = LiveWaveHeight(columns[size_t(k)].waveMin, bytes, amplitude);
-            if (hi == lo)
-                painter.drawPoint(columnX(k), baseline - hi);
-            else
-                painter.drawLine(columnX(k), baseline - hi, columnX(k), baseline - lo);
-        }
-    }
-
-    if (s.FZeroOn && m_shown.fzero) {
-        const int baseline = curveHeight * s.FZeroPosition / 100;
-        const int penWidth = std::max(1, s.FZeroWidth + (s.SpectroMode == 1 ? 1 : 0));
-        int last = 0;
-        for (int k = 0; k < m_columns.AnalysedColumns(); ++k) {
-            const LiveColumn& c = columns[size_t(k)];
-            const int h = LiveFZeroShown(columns, m_columns.AnalysedColumns(), k)
-                              ? LiveFZeroHeight(c.fzero, baseline, s.FZeroSize, m_audio.FZeroMax)
-                              : 0;
-            if (h > 0) {
-                // A value within 10 % of the previous one continues its line; a jump starts a dash.
-                const int from = LiveFZeroContinues(h, last) ? last : h;
-                painter.setPen(QPen(ColorRefToQColor(FZeroMethodColor(s, 0, c.method, s.FZeroColor)),
-                                    penWidth, Qt::SolidLine, Qt::FlatCap));
-                painter.drawLine(columnX(std::max(0, k - 1)), baseline - from, columnX(k), baseline - h);
-            }
-            last = h;
-        }
-    }
-
-    if (m_shown.cursor && m_columns.WaveColumns() > 0 && m_columns.WaveColumns() < width) {
-        const int x = columnX(m_columns.WaveColumns());
-        painter.setPen(QPen(QColor(Qt::black), 1));
-        painter.drawLine(x, kScrollBand, x, curveHeight);
-    }
-
-    if (s.FZeroOn && m_shown.fzeroSteps && !m_steps.empty()) {
-        painter.save();
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.setPen(
-            QPen(ColorRefToQColor(s.FZeroColor), std::max(1, s.FZeroWidth), Qt::SolidLine, Qt::FlatCap));
-        for (const LiveFZeroStepLine& step : m_steps)
-            painter.drawLine(columnX(step.x0), step.y, columnX(step.x1), step.y);
-        painter.restore();
-    }
+    // The grid lines across the live band are those of the labels beside it.
+    m_view->PaintLiveSpectrogram(painter, &scales);
+    PaintColumns(painter, curveHeight);
 
     // The time axis of the screen, which follows it as it pages or scrolls.
     painter.setClipping(false);
+    const int width = m_columns.Width();
     PaneGeometry g = m_view->Geometry();
     g.ClientHeight = height();
     g.CurveWidth = std::max(width, 1);
@@ -203,6 +204,110 @@ void CLiveDisplay::paintEvent(QPaintEvent* event)
         DrawPaneTimeScale(painter, context, ticks, left, this->width());
     else
         painter.fillRect(QRect(0, g.CurveBottom(), this->width(), g.BottomBand), MarginFaceColor());
+}
+
+void CLiveDisplay::PaintColumns(QPainter& painter, int curveHeight)
+{
+    const CAnalysisPaneSettings& s = *m_view;
+    const std::vector<LiveColumn>& columns = m_columns.Columns();
+    const int first = m_columns.FirstColumn();
+    // A replay in place shows the pane's own curves under its cursor and Fo steps.
+    const bool curves = !m_bInPlace || m_bRecordInPlace;
+
+    if (s.IntensityOn && m_shown.intensity && curves) {
+        const int baseline = curveHeight * s.IntensityPosition / 100;
+        painter.setPen(QPen(ColorRefToQColor(s.IntensityColor), std::max(1, s.IntensityWidth)));
+        for (int k = first; k < m_columns.AnalysedColumns(); ++k) {
+            const LiveColumn& c = columns[size_t(k)];
+            if (c.analysisSkipped)
+                continue;
+            const int j = LiveIntensityHeight(c.intensity, curveHeight, s.IntensitySize);
+            if (s.IntensityFull) {
+                painter.drawLine(ColumnX(k), baseline, ColumnX(k), baseline - j);
+            } else if (k > first && !columns[size_t(k - 1)].analysisSkipped) {
+                const int last =
+                    LiveIntensityHeight(columns[size_t(k - 1)].intensity, curveHeight, s.IntensitySize);
+                painter.drawLine(ColumnX(k - 1), baseline - last, ColumnX(k), baseline - j);
+            }
+        }
+    }
+
+    if (s.WavePosition >= 0 && m_shown.wave && curves) {
+        const int baseline = curveHeight * s.WavePosition / 100;
+        const int amplitude = curveHeight * s.WaveSize / 100;
+        const int bytes = int(m_audio.m_nBytesPerSample);
+        painter.setPen(QPen(ColorRefToQColor(s.WaveColor), 1));
+        for (int k = first; k < m_columns.WaveColumns(); ++k) {
+            const LiveColumn& c = columns[size_t(k)];
+            if (c.waveSkipped)
+                continue;
+            const int hi = LiveWaveHeight(c.waveMax, bytes, amplitude);
+            const int lo = LiveWaveHeight(c.waveMin, bytes, amplitude);
+            if (hi == lo)
+                painter.drawPoint(ColumnX(k), baseline - hi);
+            else
+                painter.drawLine(ColumnX(k), baseline - hi, ColumnX(k), baseline - lo);
+        }
+    }
+
+    if (s.FZeroOn && m_shown.fzero && curves) {
+        const int baseline = curveHeight * s.FZeroPosition / 100;
+        const int penWidth = std::max(1, s.FZeroWidth + (s.SpectroMode == 1 ? 1 : 0));
+        int last = 0;
+        for (int k = first; k < m_columns.AnalysedColumns(); ++k) {
+            const LiveColumn& c = columns[size_t(k)];
+            const int h = LiveFZeroShown(columns, m_columns.AnalysedColumns(), k)
+                              ? LiveFZeroHeight(c.fzero, baseline, s.FZeroSize, m_audio.FZeroMax)
+                              : 0;
+            if (h > 0) {
+                // A value within 10 % of the previous one continues its line; a jump starts a dash.
+                const int from = LiveFZeroContinues(h, last) ? last : h;
+                painter.setPen(QPen(ColorRefToQColor(FZeroMethodColor(s, 0, c.method, s.FZeroColor)),
+                                    penWidth, Qt::SolidLine, Qt::FlatCap));
+                painter.drawLine(ColumnX(std::max(first, k - 1)), baseline - from, ColumnX(k), baseline - h);
+            }
+            last = h;
+        }
+    }
+
+    // In place the pane's play cursor shows the position instead.
+    const int width = m_columns.Width();
+    if (m_shown.cursor && !m_bInPlace && m_columns.WaveColumns() > first && m_columns.WaveColumns() < width) {
+        const int x = ColumnX(m_columns.WaveColumns());
+        painter.setPen(QPen(QColor(Qt::black), 1));
+        painter.drawLine(x, kScrollBand, x, curveHeight);
+    }
+
+    if (s.FZeroOn && m_shown.fzeroSteps && !m_steps.empty()) {
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(
+            QPen(ColorRefToQColor(s.FZeroColor), std::max(1, s.FZeroWidth), Qt::SolidLine, Qt::FlatCap));
+        for (const LiveFZeroStepLine& step : m_steps)
+            painter.drawLine(ColumnX(step.x0), step.y, ColumnX(step.x1), step.y);
+        painter.restore();
+    }
+}
+
+int CLiveDisplay::PlayCursorX() const
+{
+    if (!m_bInPlace || m_nPlayCursor < int64_t(m_nPlaceBegin) || m_nPlayCursor >= int64_t(m_nPlaceEnd))
+        return -1;
+    const uint64_t span = std::max<uint32_t>(m_nPlaceEnd - m_nPlaceBegin, 1);
+    const int x = ColumnX(int(uint64_t(m_nPlayCursor - m_nPlaceBegin) * uint64_t(m_columns.Width()) / span));
+    return x > m_view->LeftMargin() && x < width() - kRightStrip ? x : -1;
+}
+
+void CLiveDisplay::MovePlayCursor(int64_t sample)
+{
+    const int before = PlayCursorX();
+    m_nPlayCursor = sample;
+    const int after = PlayCursorX();
+    if (before == after)
+        return;
+    for (int x : {before, after})
+        if (x >= 0)
+            update(QRect(x - 2, 0, 5, height()));
 }
 
 int CLiveDisplay::CurveHeight() const
@@ -262,11 +367,8 @@ void CLiveDisplay::DrawLiveFZeroStep(uint32_t previous, uint32_t current, int fz
                                      m_columns.Width(), curveHeight, s.FZeroPosition, s.FZeroSize, line))
         return;
     m_steps.push_back(line);
-    const int left = m_view->LeftMargin();
-    const int a = std::min(line.x0, line.x1), b = std::max(line.x0, line.x1);
+    const int x0 = ColumnX(line.x0), x1 = ColumnX(line.x1);
     const int penWidth = std::max(1, s.FZeroWidth);
-    QRect dirty(left + a - penWidth, line.y - penWidth, b - a + 2 * penWidth + 1, 2 * penWidth + 1);
-    if (m_view->m_bRightToLeft)
-        dirty.moveLeft(left + m_columns.Width() - 1 - b - penWidth);
-    update(dirty);
+    update(QRect(std::min(x0, x1) - penWidth, line.y - penWidth, std::abs(x1 - x0) + 2 * penWidth + 1,
+                 2 * penWidth + 1));
 }

@@ -16,8 +16,10 @@ class CAudioBuffer;
 class CLiveDisplay : public QWidget {
     Q_OBJECT
 public:
-    // Covers `view` (and follows its size); the pane's recording display is on until Finish.
-    CLiveDisplay(CQuavelonView* view, CAudioBuffer& audio);
+    // Covers `view` (and follows its size); the pane's recording display is on until Finish. In place,
+    // the layer keeps the pane's picture as it is now (its shown range, zoom and scroll) and draws
+    // the new columns over it; otherwise it shows screens of its own (BeginScreen).
+    CLiveDisplay(CQuavelonView* view, CAudioBuffer& audio, bool inPlace = false);
     ~CLiveDisplay() override;
     // Gives the pane its own display back; called before the layer is deleted while the pane lives.
     void Finish();
@@ -29,6 +31,19 @@ public:
     };
     // A new screen of `screenFrames` frames from `screenStart`, drawn empty.
     void BeginScreen(uint32_t screenStart, uint32_t screenFrames, const Shown& shown);
+    // In place: the columns of the pane's shown range from the column of `start` on, over the
+    // pane's picture. A recording (`record`) whose position jumped by more than 4 columns since the
+    // last drawn one draws only the newest column (CLiveColumns::Advance).
+    void BeginInPlace(uint32_t start, bool record, const Shown& shown);
+    bool InPlace() const { return m_bInPlace; }
+    // In place, the pane's play cursor is drawn on the layer (inverted, as the pane draws it): it
+    // moves to `sample` (-1: none).
+    void MovePlayCursor(int64_t sample);
+    // The layer's x of the play cursor, -1 when there is none or it lies off the shown range.
+    int PlayCursorX() const;
+    // The layer's x of column k: after the margin, mirrored right to left, less the pane's scroll
+    // offset in place.
+    int ColumnX(int k) const;
     // Frames up to `available` exist: the columns they complete are computed and painted.
     void Advance(uint32_t available);
     const CLiveColumns& Columns() const { return m_columns; }
@@ -60,6 +75,17 @@ private:
     CLiveColumns m_columns;
     Shown m_shown;
     std::vector<LiveFZeroStepLine> m_steps;
+    // In place: the pane's shown range and curve width when the layer came, and its picture then.
+    bool m_bInPlace = false;
+    uint32_t m_nPlaceBegin = 0, m_nPlaceEnd = 0;
+    int m_nPlaceWidth = 0;
+    QImage m_paneCurve, m_paneMargin;
+    int m_nJumpLimit = 0;
+    int64_t m_nPlayCursor = -1;
+    // In place, a take draws its columns over the pane's picture; a replay only its cursor and Fo steps.
+    bool m_bRecordInPlace = false;
+    // Paints the new columns' waveform, Fo and intensity curves and cursor.
+    void PaintColumns(QPainter& painter, int curveHeight);
     int m_nSavedRecordingDisplay = 0;
     int m_nSpectroColumns = 0; // columns of the pane's live spectrogram painted on this screen
     bool m_bFinished = false;

@@ -38,6 +38,7 @@ class QPainter;
 struct SpectrogramPaint;
 struct PanePaintContext;
 
+struct ValueScaleSet;
 class CQuavelonView : public QWidget, public CAnalysisPaneSettings, public IPaneColumnsSource {
     Q_OBJECT
 public:
@@ -292,8 +293,16 @@ public:
     uint32_t m_nPhaseCurveBegin = 0, m_nPhaseCurveEnd = 0;
     // Forgets the live band (a new screen of a take, or the take's end).
     void ClearLiveSpectrogram();
-    // Draws the live band at the curve origin (the pane's paint and the live display's layer).
-    void PaintLiveSpectrogram(QPainter& painter) const;
+    // Draws the live band at the curve origin (the pane's paint and the live display's layer), less
+    // the scroll offset when it is drawn in place, with the grid lines of `grid` across it (the
+    // scales whose labels stand beside it), else those of the pane's own scales.
+    void PaintLiveSpectrogram(QPainter& painter, const ValueScaleSet* grid = nullptr) const;
+    // The live band is drawn in place over the zoomed curve area (a range of the shown sound), not
+    // over a screen of its own: it scrolls with the pane and never shifts as a looping take does.
+    bool m_bLiveInPlace = false;
+    // The last full paint's images of the zoomed curve area with its time band, and of the margin.
+    const QImage& CurveImage() const { return m_curveImage; }
+    const QImage& MarginImage() const { return m_marginImage; }
     // The level the last spectrogram paint shows at a sample offset from the first shown sample and
     // a frequency (Hz); 0 outside the painted band.
     int GetSpectroLevel(uint32_t sampleOffset, double frequency) const;

@@ -142,7 +142,7 @@ void CQuavelonView::DrawLiveSpectrogram(int previous, int column, const int16_t*
     if (SpectroMode == 0 || previous == column || !spectrum || fftSize < 4)
         return;
     const CAudioBuffer& a = m_pDocument->m_audio;
-    const bool looping = a.m_nRecordMode == RECORDMODE_LOOP;
+    const bool looping = a.m_nRecordMode == RECORDMODE_LOOP && !m_bLiveInPlace;
     const int W = std::max(1, m_geometry.CurveWidth);
     const int imageHeight = std::max(1, m_geometry.ClientHeight);
     const SpectroBand band =
@@ -210,11 +210,12 @@ void CQuavelonView::ClearLiveSpectrogram()
     update();
 }
 
-void CQuavelonView::PaintLiveSpectrogram(QPainter& painter) const
+void CQuavelonView::PaintLiveSpectrogram(QPainter& painter, const ValueScaleSet* grid) const
 {
     if (m_liveSpectroImage.isNull() || SpectroMode == 0)
         return;
-    painter.drawImage(QPoint(m_geometry.LeftMargin, 0), m_liveSpectroImage);
+    const int origin = m_geometry.LeftMargin - (m_bLiveInPlace ? m_geometry.ScrollOffset : 0);
+    painter.drawImage(QPoint(origin, 0), m_liveSpectroImage);
     // The live columns cover the grid lines of the scales across the band: they are drawn again.
     const SpectroBand band =
         ComputeSpectroBand(Size, Position, m_geometry.CurveHeight, m_geometry.CurveBottom(), false);
@@ -225,9 +226,10 @@ void CQuavelonView::PaintLiveSpectrogram(QPainter& painter) const
                            : 0;
     const PanePaintContext context = MakeContext();
     painter.save();
-    painter.translate(m_geometry.LeftMargin, 0);
-    painter.setClipRect(QRect(0, band.top, m_liveSpectroImage.width(), band.height));
-    DrawValueScaleGrid(painter, context, ComputeValueScales(context, method), 0, m_liveSpectroImage.width());
+    painter.translate(origin, 0);
+    painter.setClipRect(QRect(0, band.top, m_liveSpectroImage.width(), band.height), Qt::IntersectClip);
+    DrawValueScaleGrid(painter, context, grid ? *grid : ComputeValueScales(context, method), 0,
+                       m_liveSpectroImage.width());
     painter.restore();
 }
 

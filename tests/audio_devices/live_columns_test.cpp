@@ -1,5 +1,6 @@
 // The live display's columns: when each column is complete, what it holds, and the pixel heights
 // of the live curves.
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
@@ -81,6 +82,64 @@ TEST(LiveColumns, ColumnsWaitForTheirFramesAndAreComputedOnce)
     EXPECT_EQ(analysis.ends, 2);
     live.End();
     EXPECT_EQ(analysis.ends, 2) << "a pass ends once";
+}
+
+TEST(LiveColumns, AJumpOfMoreThanFourColumnsDrawsOnlyTheNewest)
+{
+    // 80 frames per column. Each column opens with 16 frames far below the zero line, so a column
+    // read whole has a deep minimum and one read from its last 64 frames has none.
+    std::vector<int16_t> samples(8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(i % 80 < 16 ? -1000 - int(i / 80) : int(i % 80));
+    CAudioBuffer audio;
+    testkit::FillBuffer(audio, samples, 8000, 1);
+    LiveScript analysis; // analysed columns wait for 512 frames past their first
+    CLiveColumns live;
+    live.Begin(0, 8000, 100, &analysis, 2);
+    EXPECT_EQ(live.WaveColumns(), 2) << "the columns before the first are never computed";
+
+    struct Step {
+        uint32_t available;
+        int waveColumns, analysedColumns;
+        std::vector<int> waveSkipped, analysisSkipped; // columns left out by this step
+    };
+    const Step steps[] = {
+        {400, 5, 2, {}, {}},                                 // three new columns
+        {720, 9, 3, {}, {}},                                 // four new columns: a jump of four draws all
+        {1200, 15, 9, {9, 10, 11, 12, 13}, {3, 4, 5, 6, 7}}, // six: only the newest of each
+        {1280, 16, 10, {}, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.available);
+        EXPECT_TRUE(live.Advance(audio, s.available, 0, true, 4));
+        EXPECT_EQ(live.WaveColumns(), s.waveColumns);
+        EXPECT_EQ(live.AnalysedColumns(), s.analysedColumns);
+    }
+    const std::vector<LiveColumn>& c = live.Columns();
+    const Step& jump = steps[2];
+    for (int k = 2; k < 16; ++k) {
+        SCOPED_TRACE(k);
+        const bool waveOut = std::count(jump.waveSkipped.begin(), jump.waveSkipped.end(), k) > 0;
+        EXPECT_EQ(c[size_t(k)].waveSkipped, waveOut);
+        if (waveOut)
+            EXPECT_EQ(c[size_t(k)].waveMin, 0);
+        else if (k == 14)
+            EXPECT_EQ(c[size_t(k)].waveMin, 0) << "the column after the jump reads its last 64 frames only";
+        else
+            EXPECT_EQ(c[size_t(k)].waveMin, -1000 - k) << "a column drawn in step is read whole";
+        EXPECT_EQ(c[size_t(k)].waveMax, waveOut ? 0 : 79);
+        const bool analysisOut = std::count(jump.analysisSkipped.begin(), jump.analysisSkipped.end(), k) > 0;
+        EXPECT_EQ(c[size_t(k)].analysisSkipped, analysisOut);
+    }
+    // Only the columns drawn were analysed, each once, from the first computed column on.
+    EXPECT_EQ(analysis.positions, (std::vector<int>{160, 640, 720}));
+
+    // Without a limit every column is computed, however far the frames reach.
+    live.Begin(0, 8000, 100, &analysis);
+    live.Advance(audio, 4000, 0, true);
+    EXPECT_EQ(live.WaveColumns(), 50);
+    EXPECT_TRUE(std::none_of(c.begin(), c.begin() + 50, [](const LiveColumn& x) { return x.waveSkipped; }));
+    EXPECT_EQ(c[20].waveMin, -1020);
 }
 
 TEST(LiveColumns, WaveformExtremesOfTheShownChannelFromAtMost256Frames)
@@ -204,18 +263,25 @@ TEST(LiveColumns, LoneFZeroValuesAreLeftOut)
         const char* name;
         std::vector<int> fzero;
         std::vector<bool> shown;
+        std::vector<size_t> skipped; // columns a jump of the position left out
     };
     const Case cases[] = {
-        {"a run is drawn whole", {0, 100, 104, 108, 0}, {false, true, true, true, false}},
-        {"a lone value between silences", {0, 220, 0, 100, 101}, {false, false, false, true, true}},
-        {"an octave jump inside a run", {100, 102, 210, 104, 105}, {true, true, false, true, true}},
-        {"a run of two at the edges", {120, 125, 0, 0, 90}, {true, true, false, false, false}},
+        {"a run is drawn whole", {0, 100, 104, 108, 0}, {false, true, true, true, false}, {}},
+        {"a lone value between silences", {0, 220, 0, 100, 101}, {false, false, false, true, true}, {}},
+        {"an octave jump inside a run", {100, 102, 210, 104, 105}, {true, true, false, true, true}, {}},
+        {"a run of two at the edges", {120, 125, 0, 0, 90}, {true, true, false, false, false}, {}},
+        {"the one column drawn after a jump has no neighbour to wait for",
+         {0, 0, 140, 0, 0, 150, 0},
+         {false, false, true, false, false, true, false},
+         {0, 1, 3, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<LiveColumn> columns(c.fzero.size());
         for (size_t k = 0; k < columns.size(); ++k)
             columns[k].fzero = c.fzero[k];
+        for (size_t k : c.skipped)
+            columns[k].analysisSkipped = true;
         for (int k = 0; k < int(columns.size()); ++k)
             EXPECT_EQ(LiveFZeroShown(columns, int(columns.size()), k), c.shown[size_t(k)]) << "column " << k;
     }

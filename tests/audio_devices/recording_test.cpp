@@ -101,6 +101,19 @@ struct LiveNotify : IPlaybackNotify {
         EXPECT_LE(bytes, 1024u);
     }
     void EndLiveDisplay() override { ended = true; }
+    // The upper pane's scroll offsets asked for.
+    std::vector<int> scrolls;
+    void SetUpperPaneScroll(int offset) override { scrolls.push_back(offset); }
+    // The lower pane's shown range, and the first samples it was scrolled to.
+    uint32_t lowerFirst = 0, lowerWidth = 0;
+    std::vector<uint32_t> lowerPages;
+    uint32_t LowerPaneFirstSample() override { return lowerFirst; }
+    uint32_t LowerPaneWidth() override { return lowerWidth; }
+    bool ScrollLowerPaneTo(uint32_t first) override
+    {
+        lowerPages.push_back(lowerFirst = first);
+        return false;
+    }
     // The drawn pieces follow each other without gap or overlap.
     bool Contiguous(uint32_t from) const
     {
@@ -373,6 +386,89 @@ TEST_F(RecordingTest, RecordingOverARangeReplacesOnlyTheRange)
         }
         EXPECT_EQ(engine.PlayState(), PLAYSTATE_IDLE);
         EXPECT_FALSE(CPlaybackEngine::IsBusy());
+    }
+}
+
+TEST_F(RecordingTest, RangeTakeScrollsAZoomedUpperPaneAndGivesItsOffsetBack)
+{
+    // The pane shows [0, 8000) over 1600 columns at zoom 4, 400 of them visible after a 40-pixel
+    // margin: a page is 8000 / 4 - 40 x 8000 / 1640 = 1805 samples.
+    struct Case {
+        const char* name;
+        int record;
+        int zoom, scrollOffset;
+        uint32_t start, end;
+        std::vector<int> scrolls;
+    };
+    const Case cases[] = {
+        {"a take scrolls a page at each threshold passed", 1, 4, 0, 100, 7900, {400, 800, 1200, 1600, 0}},
+        {"from a scrolled pane, the thresholds follow its visible start",
+         1,
+         4,
+         800,
+         5000,
+         7900,
+         {1200, 1600, 800}},
+        {"a start past the visible part turns the pages it passed at once",
+         1,
+         4,
+         0,
+         4000,
+         6000,
+         {800, 1200, 0}},
+        {"a replay in place scrolls the same way", 0, 4, 0, 6000, 7900, {1200, 1600, 0}},
+        {"an unzoomed pane never scrolls", 1, 1, 0, 100, 4000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseSource(2.0);
+        const std::vector<int16_t> sound = testkit::Sine(150.0, 1.0, kRate, 2000.0);
+        CAudioBuffer audio;
+        testkit::FillBuffer(audio, sound, kRate, 1);
+        audio.m_nRecordMode = 1;
+        LiveNotify notify;
+        notify.pane =
+            IPlaybackNotify::UpperPaneGeometry{0, 8000, 400 * c.zoom, 40, 400, c.zoom, c.scrollOffset};
+        CPlaybackEngine engine(audio, &notify);
+        ASSERT_EQ(engine.RecordIntoRange(c.record, c.start, c.end), 1);
+        EXPECT_EQ(notify.scrolls, c.scrolls);
+        // The live display is told the range's start, not a screen of its own.
+        ASSERT_FALSE(notify.screens.empty());
+        EXPECT_EQ(notify.screens.front(), c.start);
+        EXPECT_FALSE(engine.LiveInPlace());
+    }
+}
+
+TEST_F(RecordingTest, RangeTakeTurnsTheLowerPanesPagesAsItPassesThem)
+{
+    // The lower pane shows 2000 of the sound's 8000 frames.
+    struct Case {
+        const char* name;
+        int record;
+        uint32_t start, end;
+        std::vector<uint32_t> pages;
+    };
+    const Case cases[] = {
+        {"a page at each right edge passed, the last one ending at the memory's end",
+         1,
+         500,
+         7900,
+         {2000, 4000, 6000}},
+        {"a start past the shown page turns to the page holding it", 1, 4500, 5500, {4000}},
+        {"a replay turns the pages too", 0, 1500, 4500, {2000, 4000}},
+        {"a range inside the shown page turns none", 1, 200, 1800, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseSource(2.0);
+        CAudioBuffer audio;
+        testkit::FillBuffer(audio, testkit::Sine(150.0, 1.0, kRate, 2000.0), kRate, 1);
+        audio.m_nRecordMode = 1;
+        LiveNotify notify;
+        notify.lowerWidth = 2000;
+        CPlaybackEngine engine(audio, &notify);
+        ASSERT_EQ(engine.RecordIntoRange(c.record, c.start, c.end), 1);
+        EXPECT_EQ(notify.lowerPages, c.pages);
     }
 }
 

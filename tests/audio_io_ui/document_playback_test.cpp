@@ -118,6 +118,7 @@ protected:
         qv::SetOutputVolume(qv::kFullOutputVolume);
         QApplication::processEvents();
         qv::SelectOutputDevice(QString());
+        qv::SelectInputDevice(QString());
         qv::MessageLog::Clear();
         g_StopSound = 1;
     }
@@ -390,15 +391,154 @@ TEST_F(DocumentPlaybackTest, ReplayInPlaceDrawsTheFoStepsReached)
     timer.stop();
     ASSERT_GT(columns, 0);
     ASSERT_GE(steps.size(), 2u);
-    // The steps follow the replay from its start, across the tenth of the 5 s screen it covers.
-    EXPECT_EQ(steps.front().x0, 0);
+    // The steps follow the replay in place over the pane's shown second, from its start's column.
+    EXPECT_EQ(columns, View().CurveWidth());
+    EXPECT_EQ(steps.front().x0, 2000 * columns / kRate);
     for (size_t i = 1; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].x0, steps[i - 1].x1) << i;
         EXPECT_GE(steps[i].x1, steps[i].x0) << i;
     }
-    EXPECT_LE(steps.back().x1, columns / 10 + 1);
+    EXPECT_LE(steps.back().x1, 6000 * columns / kRate + 1);
     // The steps carry the analysed Fo of the 317 Hz tone.
     EXPECT_TRUE(std::any_of(fzeros.begin(), fzeros.end(), [](int f) { return std::abs(f - 317) < 32; }));
     EXPECT_EQ(playback->LiveDisplay(), nullptr) << "the pane shows the sound itself again";
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate)) << "a replay keeps the sound";
+}
+
+TEST_F(DocumentPlaybackTest, RangeTakeIsDrawnInPlaceOverTheZoomedPane)
+{
+    // The take comes from a file of its own, louder than the sound it replaces.
+    const std::vector<int16_t> source = testkit::Sine(440.0, 2.0, kRate, 12000.0);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("source.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), source, kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + path);
+    View().SetZoomFactor(4);
+    QApplication::processEvents();
+    const int curveWidth = View().CurveWidth();
+    ASSERT_GT(View().ScreenZoom, 1);
+    ASSERT_EQ(View().ScrollOffset(), 0);
+
+    CDocumentPlayback* playback = CDocumentPlayback::For(&Doc());
+    struct Seen {
+        bool inPlace = false;
+        uint32_t screenStart = 1, screenFrames = 0;
+        int width = 0, firstColumn = -1;
+        int maxOffset = 0;
+        int drawn = 0, skipped = 0;
+        int shortestSkippedRun = 1 << 30; // columns left out in a row
+        bool layerFollowsScroll = true;
+        int cursorsSeen = 0, cursorsPainted = 0; // play cursors inside the shown part, and inverted there
+    } seen;
+    const QColor inverted = [&] {
+        const QColor b = ColorRefToQColor(View().BackgroundColor);
+        return QColor(255 - b.red(), 255 - b.green(), 255 - b.blue());
+    }();
+    QTimer timer;
+    timer.setInterval(15);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        CLiveDisplay* live = playback->LiveDisplay();
+        if (!live)
+            return;
+        const CLiveColumns& c = live->Columns();
+        seen.inPlace = live->InPlace();
+        seen.screenStart = c.ScreenStart();
+        seen.screenFrames = c.ScreenFrames();
+        seen.width = c.Width();
+        seen.firstColumn = c.FirstColumn();
+        seen.maxOffset = std::max(seen.maxOffset, View().ScrollOffset());
+        seen.layerFollowsScroll &= live->ColumnX(0) == View().LeftMargin() - View().ScrollOffset();
+        // The pane's play cursor is drawn on the layer, inverted over the pane's picture.
+        if (const int x = live->PlayCursorX(); x >= 0) {
+            ++seen.cursorsSeen;
+            const QImage image = live->grab().toImage();
+            int rows = 0;
+            for (int y = kScrollBand; y < live->CurveHeight(); ++y)
+                rows += image.pixelColor(x, y) == inverted;
+            seen.cursorsPainted += rows > live->CurveHeight() / 3;
+        }
+        seen.drawn = seen.skipped = 0;
+        int run = 0;
+        for (int k = c.FirstColumn(); k < c.WaveColumns(); ++k) {
+            const bool out = c.Columns()[size_t(k)].waveSkipped;
+            seen.skipped += out;
+            seen.drawn += !out;
+            if (!out && run > 0)
+                seen.shortestSkippedRun = std::min(seen.shortestSkippedRun, run);
+            run = out ? run + 1 : 0;
+        }
+    });
+    timer.start();
+    EXPECT_EQ(playback->RecordIntoRange(1, 1000, 7000), 1);
+    timer.stop();
+
+    ASSERT_TRUE(seen.inPlace) << "the range was not drawn in place";
+    // The columns are the pane's own: its shown second over its zoomed curve width.
+    EXPECT_EQ(seen.screenStart, 0u);
+    EXPECT_EQ(seen.screenFrames, uint32_t(kRate));
+    EXPECT_EQ(seen.width, curveWidth);
+    EXPECT_EQ(seen.firstColumn, 1000 * curveWidth / kRate);
+    // The zoomed pane scrolled along with the take, and the layer with it; it is back afterwards.
+    EXPECT_GE(seen.maxOffset, View().width() - View().LeftMargin() - kRightStrip);
+    EXPECT_TRUE(seen.layerFollowsScroll);
+    EXPECT_GT(seen.cursorsSeen, 0);
+    EXPECT_EQ(seen.cursorsPainted, seen.cursorsSeen) << "the play cursor is not drawn over the take";
+    EXPECT_EQ(View().ScrollOffset(), 0);
+    // The position moves many columns per poll: the columns it jumped over are left out.
+    EXPECT_GT(seen.drawn, 0);
+    EXPECT_GT(seen.skipped, seen.drawn);
+    EXPECT_GE(seen.shortestSkippedRun, 4) << "a jump of 4 columns or fewer left columns out";
+    // The take landed in the range; the sound keeps its length and the pane its own display.
+    const int16_t* s = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+    EXPECT_TRUE(std::equal(s + 1000, s + 7000, source.begin()));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+    EXPECT_EQ(playback->LiveDisplay(), nullptr);
+    EXPECT_EQ(View().m_bRecordingDisplay, 0);
+    EXPECT_FALSE(View().m_bLiveInPlace);
+}
+
+TEST_F(DocumentPlaybackTest, PlayPagesRecordTakesTheSelectionInPlaceTurningTheLowerPanesPage)
+{
+    const std::vector<int16_t> source = testkit::Sine(440.0, 2.0, kRate, 12000.0);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("source.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), source, kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + path);
+    // The lower pane shows half the sound.
+    ShowExactLowerRange(&Layers(), 0, kRate / 2);
+    QApplication::processEvents();
+    uint32_t b = 0, e = 0;
+    SelectInLowerPane(1000, 3000, b, e);
+    // The selection then runs past the lower pane's right edge.
+    b = 1000;
+    e = 6000;
+    Layers().m_nSelectionBegin = b;
+    Layers().m_nSelectionEnd = e;
+    ASSERT_EQ(Layers().m_nFirstSample, 0u);
+    ASSERT_EQ(Layers().m_nShownWidth, uint32_t(kRate / 2));
+    m_frame->SetActivePage(PAGE_PLAY);
+    auto* page = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(page, nullptr);
+    auto* record = page->findChild<QPushButton*>(QStringLiteral("IDC_155"));
+    ASSERT_NE(record, nullptr);
+
+    bool inPlace = false;
+    uint32_t furthestPage = 0;
+    QTimer timer;
+    timer.setInterval(15);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (CLiveDisplay* live = CDocumentPlayback::For(&Doc())->LiveDisplay())
+            inPlace |= live->InPlace();
+        if (CPlaybackEngine::IsBusy())
+            furthestPage = std::max(furthestPage, Layers().m_nFirstSample);
+    });
+    timer.start();
+    record->click();
+    timer.stop();
+
+    EXPECT_TRUE(inPlace) << "the Play page's take was not drawn in place";
+    EXPECT_EQ(furthestPage, uint32_t(kRate / 2)) << "the lower pane did not turn its page";
+    EXPECT_EQ(Layers().m_nFirstSample, 0u) << "the lower pane shows again what it showed";
+    const int16_t* s = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+    EXPECT_TRUE(std::equal(s + b, s + e, source.begin()));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+    EXPECT_EQ(CDocumentPlayback::For(&Doc())->LiveDisplay(), nullptr);
 }

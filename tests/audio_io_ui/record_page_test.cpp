@@ -28,6 +28,7 @@
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_record.h"
+#include "display/spectrogram_rows.h"
 #include "display/ui/pane_paint_context.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
@@ -471,6 +472,9 @@ struct LiveSnapshot {
     int labelsWithoutInk = 0;                     // Hz or dB labels with nothing painted at their row
     int baseline = 0, fzeroSize = 0, fzeroMax = 0; // the live Fo curve's baseline row, size and ceiling
     uint32_t spectrumSize = 0;                     // the frame length of the live spectrogram's spectra
+    // Hz labels inside the live spectrogram's band, and those of them whose row carries no grid
+    // line across the band.
+    int fzeroLabelsOnBand = 0, fzeroLabelsWithoutGrid = 0;
 };
 
 TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
@@ -536,6 +540,28 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
                             ink |= image.pixelColor(x, y) != MarginFaceColor();
                     seen.labelsWithoutInk += !ink;
                 }
+            // The grid lines across the live spectrogram meet the Hz labels beside it.
+            const PaneGeometry& g = view->Geometry();
+            const SpectroBand band =
+                ComputeSpectroBand(view->Size, view->Position, g.CurveHeight, g.CurveBottom(), false);
+            // The curves drawn over the band may cover a grid line: their pixels are not counted.
+            std::vector<QColor> curves = {wave, ColorRefToQColor(view->IntensityColor)};
+            for (int m = 0; m <= 9; ++m)
+                curves.push_back(ColorRefToQColor(FZeroMethodColor(*view, 0, m, view->FZeroColor)));
+            for (const ScaleTick& t : seen.scales.fzero) {
+                if (t.value <= 0 || t.pos <= band.top || t.pos >= band.bottom - 1)
+                    continue;
+                ++seen.fzeroLabelsOnBand;
+                int grid = 0, open = 0;
+                for (int x = left + 2; x < left + seen.width - 2 && x < image.width(); ++x) {
+                    const QColor colour = image.pixelColor(x, t.pos);
+                    if (std::find(curves.begin(), curves.end(), colour) != curves.end())
+                        continue;
+                    ++open;
+                    grid += colour == ScaleLineColor();
+                }
+                seen.fzeroLabelsWithoutGrid += open < 20 || grid * 4 < open;
+            }
             for (int x = left; x < left + seen.width && x < image.width(); ++x)
                 for (int y = kScrollBand; y < image.height() - view->Geometry().BottomBand; ++y)
                     if (image.pixelColor(x, y) == wave)
@@ -566,6 +592,11 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
             EXPECT_EQ(t.pos, seen.baseline -
                                  LiveFZeroHeight(int(t.value), seen.baseline, seen.fzeroSize, seen.fzeroMax))
                 << t.value << " Hz is not at the row the live curve draws it";
+        if (c.valueLabels) {
+            EXPECT_GT(seen.fzeroLabelsOnBand, 0);
+            EXPECT_EQ(seen.fzeroLabelsWithoutGrid, 0)
+                << "an Hz label has no grid line across the spectrogram";
+        }
         view->FZeroOnSpectrogramScale = 0;
         EXPECT_EQ(seen.spectrumSize, 128u) << "the bandwidth slider does not reach the take's spectrogram";
         EXPECT_EQ(Doc().m_audio.m_nSpectrumSize, spectrumBefore) << "the sound's own frame length comes back";

@@ -387,6 +387,15 @@ TEST_F(SpectrogramPaneTest, LiveColumnsLandAtTheirColumnOrScrollInLoopMode)
     EXPECT_EQ(qGray(image.pixel(left + width - 2, row)), 0);
     EXPECT_EQ(qGray(image.pixel(left + width - 1, row)), 255);
     EXPECT_EQ(qGray(image.pixel(left + 8, row)), 0); // two scrolls moved the column at 10 left by two
+
+    // Drawn in place over a range of the shown sound, a looping take's column lands at its column.
+    View().m_bLiveInPlace = true;
+    View().DrawLiveSpectrogram(0, 400, loud.data(), 512);
+    image = Paint();
+    View().m_bLiveInPlace = false;
+    EXPECT_EQ(qGray(image.pixel(left + 400, row)), 0);
+    EXPECT_EQ(qGray(image.pixel(left + width - 1, row)), 255) << "the band scrolled";
+    EXPECT_EQ(qGray(image.pixel(left + 8, row)), 0);
 }
 
 // Live columns are drawn under the grid lines of the scales that are switched on.
