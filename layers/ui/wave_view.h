@@ -203,6 +203,8 @@ public:
     // Mouse editing.
     void BeginBoundaryDrag(int row, int layer, int segment, int edge);
     int ApplyBoundaryDrag(int row, int segment, int x);
+    // The Tables page's list pages of the rows other than `row` lose their selection.
+    void ClearListSelections(int row);
     // A drag step shows the Tables page (when another page is shown) on the dragged row's list.
     void ShowDragOnTablesPage();
     // Escape during a drag: the layers go back to what they were at the grab.

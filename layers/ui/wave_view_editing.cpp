@@ -160,6 +160,14 @@ void CWaveView::SelectListLine(int row, int segment)
         page->SelectLayerListItem(row, segment, false);
 }
 
+void CWaveView::ClearListSelections(int row)
+{
+    if (CPageTable* page = TablesPage())
+        for (int r = 0; r < CPageTable::LIST_PAGES; ++r)
+            if (r != row)
+                page->SelectLayerListItem(r, -1, false);
+}
+
 // Press, move and release on the rows.
 
 void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
@@ -198,6 +206,11 @@ void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
             m_tagDialog->SaveTagList();
             m_tagDialog->SelectLayer(row.layer);
         }
+        // Only the line of the segment hit stays selected in the row's list, and the line of the
+        // segment current before leaves the list of its row.
+        SelectListLine(row.row, -1);
+        if (m_nPreviousRow >= 0 && m_nPreviousRow != row.row && m_nPreviousRow < ShownRows())
+            SelectListLine(m_nPreviousRow, -1);
         for (const SEGMENTBOX& box : row.boxes) {
             if (p.x() < box.box.left() || p.x() > box.box.right())
                 continue;
@@ -448,6 +461,9 @@ void CWaveView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, 
     if (ctrl)
         if (CPageTable* page = TablesPage())
             page->ShowLayerListPage(hit->row);
+    const bool tablesShown = ActivePage() == PAGE_TABLE;
+    if (tablesShown)
+        SelectListLine(hit->row, -1);
     for (const SEGMENTBOX& box : hit->boxes) {
         if (p.x() < box.box.left() || p.x() > box.box.right())
             continue;
@@ -457,6 +473,9 @@ void CWaveView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, 
         m_nPreviousRow = m_nCurrentRow;
         m_nPreviousSegment = m_nCurrentSegment;
         SelectListLine(hit->row, box.segment);
+        // On the Tables page the lists of the other rows lose their selection.
+        if (tablesShown)
+            ClearListSelections(hit->row);
         break;
     }
     if (m_labelEditor)

@@ -714,3 +714,62 @@ TEST_F(LayerPane, RightClickOnTheStripResetsTheAlignedTextCaret)
     EXPECT_FALSE(align->m_pTextWindow->Edit()->textCursor().hasSelection());
     EXPECT_EQ(align->m_pTextWindow->Text(), QStringLiteral("one $ two $ three"));
 }
+
+// The list pages select the line of the segment a press hits and nothing else: the line current
+// before leaves its list, a press beside the segments leaves the row's list without a selection,
+// and a right press on the Tables page clears the lists of the other rows.
+TEST_F(LayerPane, PressesSelectOnlyTheHitSegmentsListLine)
+{
+    AddSegment(0, "1.000", "2.000", QStringLiteral("a"));
+    AddSegment(0, "2.500", "3.000", QStringLiteral("c"));
+    AddSegment(1, "2.000", "3.000", QStringLiteral("b"));
+    Pane().ResortLayers();
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    page->EnsureCreated();
+    Pane().ResortLayers();
+    const int L = Pane().m_geometry.L();
+    const auto at = [&](double seconds, int row) {
+        return QPoint(L + int(seconds * 250 + 0.5), row * 24 + 12);
+    };
+    const auto selected = [&](int row) {
+        const QList<QTableWidgetItem*> items = page->LayerList(row)->selectedItems();
+        return items.isEmpty() ? -1 : items.front()->row();
+    };
+    const auto click = [&](QPoint p) {
+        Press(Pane(), QEvent::MouseButtonPress, p);
+        Press(Pane(), QEvent::MouseButtonRelease, p);
+    };
+    Pane().m_bPlayCursor = 0;
+    struct Case {
+        double seconds;
+        int row;
+        int list0, list1;
+    };
+    const Case cases[] = {
+        {1.5, 0, 0, -1},  // "a"
+        {2.7, 0, 1, -1},  // "c": "a" leaves the list
+        {2.5, 1, -1, 0},  // "b": the line of "c" leaves row 0's list
+        {3.5, 1, -1, -1}, // beside "b"
+        {2.7, 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        click(at(c.seconds, c.row));
+        EXPECT_EQ(selected(0), c.list0) << c.seconds << " row " << c.row;
+        EXPECT_EQ(selected(1), c.list1) << c.seconds << " row " << c.row;
+    }
+
+    // A right press on "b" with the Tables page shown.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    page->SelectLayerListItem(0, 0, false);
+    Pane().m_menuChooser = [](const std::vector<std::pair<int, QString>>&) {
+        return int(CWaveView::ID_SEGMENT_CANCEL);
+    };
+    const QPoint p = at(2.5, 1);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), Pane().mapToGlobal(QPointF(p)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&Pane(), &press);
+    EXPECT_EQ(Pane().m_nCurrentSegment, 0);
+    EXPECT_EQ(selected(1), 0);
+    EXPECT_EQ(selected(0), -1);
+}
