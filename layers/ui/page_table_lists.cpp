@@ -28,6 +28,7 @@
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/ui/wait_cursor.h"
 
 const QString CPageTable::kMsgClearLayer = QStringLiteral(
     "Do you really want to erase all items in layer %1?\nControl key down to erase blue segmentation");
@@ -438,6 +439,7 @@ void CPageTable::OnInnerPageEntered(int page, bool recordMacro)
     const int layer = pane->LayerOfRow(page);
     if (layer < 0)
         return;
+    const CWaitCursor wait;
     // Each list page has its own macro key, "PageTable1" to "PageTable8".
     if (CMainFrame* frame = GetMainFrame(); frame && recordMacro)
         frame->RecordMacroStep(QStringLiteral("PageTable%1").arg(page + 1), QStringLiteral("Select"));
@@ -698,6 +700,7 @@ void CPageTable::PasteLayer()
         CopySilenceSegments(source, target);
         return;
     }
+    const CWaitCursor wait;
     CAudioBuffer& audio = doc->m_audio;
     audio.CopyLayersToUndoBank();
     uint32_t begin = 0, end = 0;

@@ -773,3 +773,27 @@ TEST_F(LayerPane, PressesSelectOnlyTheHitSegmentsListLine)
     EXPECT_EQ(selected(1), 0);
     EXPECT_EQ(selected(0), -1);
 }
+
+// Entering the Tables page makes the shown list page's layer the copy and paste target and the
+// dialogs' layer, so that Copy works at once; the current layer stays.
+TEST_F(LayerPane, EnteringTheTablesPageTakesTheShownListPagesLayer)
+{
+    AddSegment(1, "1.000", "2.000", QStringLiteral("b"));
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    page->EnsureCreated();
+    page->ShowLayerListPage(1);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    Pane().m_nPasteTargetLayer = -1;
+    Pane().m_nDialogLayer = 0;
+    Pane().m_nCurrentLayer = 0;
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    EXPECT_EQ(Pane().m_nPasteTargetLayer, 1);
+    EXPECT_EQ(Pane().m_nDialogLayer, 1);
+    EXPECT_EQ(Pane().m_nCurrentLayer, 0);
+    page->OnCopyLayer();
+    EXPECT_EQ(Pane().m_nCopySourceLayer, 1);
+    ASSERT_NE(page->PasteButton(), nullptr);
+    EXPECT_TRUE(page->PasteButton()->isEnabled());
+    EXPECT_EQ(page->PasteButton()->text(), Pane().m_layerShortNames[1]);
+}
