@@ -76,6 +76,14 @@ QColor LayerColour(uint32_t c)
 }
 } // namespace
 
+namespace {
+bool TablesPageShown()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetActivePageIndex() == PAGE_TABLE;
+}
+} // namespace
+
 QIcon CPageTable::LayerTabIcon(int page)
 {
     // A small table sheet: a coloured title bar over grid lines, the page's row number on the bar.
@@ -269,6 +277,8 @@ bool CPageTable::OnSetActive()
     // act on, as when that page is chosen (without a macro step of its own).
     OnInnerPageEntered(ActiveInnerPage(), false);
     pane->m_nCurrentLayer = currentLayer;
+    if (m_bShowAllTables && !TablesPageShown())
+        FillAllTablesList(pane);
     return ok;
 }
 
@@ -324,6 +334,11 @@ void CPageTable::FillAllTablesList(CWaveView* pane)
     CQuavelonDoc* doc = pane ? pane->GetDocument() : nullptr;
     if (!doc)
         return;
+    m_allTables->setUpdatesEnabled(false);
+    const struct Restore {
+        QTableWidget* list;
+        ~Restore() { list->setUpdatesEnabled(true); }
+    } restore{m_allTables};
     const CLayerBank& bank = doc->m_audio.LayerTables;
     int lines = 0;
     for (int layer = 0; layer < kLayerCount; ++layer)
@@ -412,7 +427,8 @@ void CPageTable::RefreshLayerLists(CWaveView* pane)
     // Every list shows its table, whichever row is current.
     for (int k = 0; k < LIST_PAGES; ++k)
         FillList(k, pane);
-    if (m_bShowAllTables)
+    // The list of all layers can be long: it is rebuilt while the page is shown, and on entry.
+    if (m_bShowAllTables && TablesPageShown())
         FillAllTablesList(pane);
     const int row = pane->m_nCurrentRow;
     if (QTableWidget* list = LayerList(row)) {

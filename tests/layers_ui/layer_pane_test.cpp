@@ -587,6 +587,7 @@ TEST_F(LayerPane, AllTablesListShowsEveryLayerAndBringsAClickedOneIntoTheRows)
     ASSERT_NE(page, nullptr);
     page->EnsureCreated();
     page->SetShowAllTables(false);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
     Pane().ResortLayers();
     QTableWidget* all = page->AllTablesList();
     ASSERT_NE(all, nullptr);
@@ -615,10 +616,14 @@ TEST_F(LayerPane, AllTablesListShowsEveryLayerAndBringsAClickedOneIntoTheRows)
                                     QStringLiteral("2 c 0.200"), QStringLiteral("21 e 1.500"),
                                     QStringLiteral("21 f 3.000")}));
 
-    // An edit of a layer outside the rows shows at the next refresh.
+    // An edit of a layer outside the rows shows at the next refresh, or, made while another page
+    // is shown, when the Tables page is entered.
     Table(20)[0].text = QStringLiteral("E");
+    Pane().ResortLayers();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
     Table(1).RemoveAll();
     Pane().ResortLayers();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("1 a 0.500"), QStringLiteral("1 b 1.000"),
                                     QStringLiteral("21 E 1.500"), QStringLiteral("21 f 3.000")}));
 
