@@ -93,6 +93,26 @@ protected:
         Table(layer).Add(item);
     }
 
+    // The Tables page with its controls made (null without one).
+    CPageTable* TablesPage()
+    {
+        auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+        if (page)
+            page->EnsureCreated();
+        return page;
+    }
+    // The middle of a layer row at a time: the pane shows 0 .. 4 s, 4 ms a pixel, rows 24 pixels high.
+    void RightPress(QPoint p)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), Pane().mapToGlobal(QPointF(p)),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(&Pane(), &press);
+    }
+    QPoint At(double seconds, int row)
+    {
+        return QPoint(Pane().m_geometry.L() + int(seconds * 250 + 0.5), row * 24 + 12);
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<CMainFrame> m_frame;
     CSplitFrame* m_split = nullptr;
@@ -583,9 +603,8 @@ TEST_F(LayerPane, AllTablesListShowsEveryLayerAndBringsAClickedOneIntoTheRows)
     AddSegment(1, "0.200", "0.900", QStringLiteral("c"));
     AddSegment(20, "1.500", "2.500", QStringLiteral("e"));
     AddSegment(20, "3.000", "3.500", QStringLiteral("f"));
-    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    CPageTable* page = TablesPage();
     ASSERT_NE(page, nullptr);
-    page->EnsureCreated();
     page->SetShowAllTables(false);
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
     Pane().ResortLayers();
@@ -657,20 +676,16 @@ TEST_F(LayerPane, BoundaryDragShowsItsTimesOnTheTablesPage)
     AddSegment(0, "1.000", "2.000", QStringLiteral("a"));
     AddSegment(0, "2.000", "3.000", QStringLiteral("b"));
     Pane().ResortLayers();
-    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    CPageTable* page = TablesPage();
     ASSERT_NE(page, nullptr);
-    page->EnsureCreated();
-    const int L = Pane().m_geometry.L();
-    const auto x = [&](double seconds) { return L + int(seconds * 250 + 0.5); }; // 4 ms a pixel
-    const int y = 12;                                                            // row 0
     for (const int pressPage : {PAGE_PLAY, PAGE_TABLE}) {
         Pane().m_bPlayCursor = 0; // the Tables page switches it on while it is shown
         ASSERT_TRUE(m_frame->SetActivePage(pressPage));
         page->ShowLayerListPage(1);
-        Press(Pane(), QEvent::MouseButtonPress, QPoint(x(2.0) - 3, y));
+        Press(Pane(), QEvent::MouseButtonPress, At(2.0, 0) - QPoint(3, 0));
         ASSERT_EQ(Pane().m_nDragEdge, 3) << pressPage;
-        Press(Pane(), QEvent::MouseMove, QPoint(x(2.1), y)); // steps stay near the moving edge
-        Press(Pane(), QEvent::MouseMove, QPoint(x(2.2), y));
+        Press(Pane(), QEvent::MouseMove, At(2.1, 0)); // steps stay near the moving edge
+        Press(Pane(), QEvent::MouseMove, At(2.2, 0));
         EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_TABLE) << pressPage;
         EXPECT_EQ(page->ActiveInnerPage(), 0) << pressPage;
         QTableWidget* list = page->LayerList(0);
@@ -681,9 +696,9 @@ TEST_F(LayerPane, BoundaryDragShowsItsTimesOnTheTablesPage)
         EXPECT_EQ(list->item(0, 3)->text(), QStringLiteral("2.200")) << pressPage;
         EXPECT_EQ(list->item(0, 4)->text(), Table(0)[0].duration) << pressPage;
         EXPECT_EQ(list->item(1, 2)->text(), QStringLiteral("2.200")) << pressPage;
-        Press(Pane(), QEvent::MouseMove, QPoint(x(1.9), y));
+        Press(Pane(), QEvent::MouseMove, At(1.9, 0));
         EXPECT_EQ(list->item(0, 3)->text(), QStringLiteral("1.900")) << pressPage;
-        Press(Pane(), QEvent::MouseButtonRelease, QPoint(x(1.9), y));
+        Press(Pane(), QEvent::MouseButtonRelease, At(1.9, 0));
         EXPECT_EQ(m_frame->GetActivePageIndex(), pressPage);
         EXPECT_EQ(Pane().m_bPlayCursor, pressPage == PAGE_TABLE ? 1 : 0) << "the user's setting comes back";
         EXPECT_EQ(Table(0)[1].start, QStringLiteral("1.900"));
@@ -710,9 +725,7 @@ TEST_F(LayerPane, RightClickOnTheStripResetsTheAlignedTextCaret)
     Pane().m_nShownWidth = 10000;
     Pane().ScrollToSample(10000);
     const QPoint p = Pane().m_geometry.Strip().center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), Pane().mapToGlobal(QPointF(p)), Qt::RightButton,
-                      Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(&Pane(), &press);
+    RightPress(p);
     EXPECT_EQ(Pane().m_nSelectionBegin, Pane().m_nShownBegin);
     EXPECT_EQ(Pane().m_nSelectionEnd, Pane().m_nShownEnd);
     EXPECT_EQ(align->m_pTextWindow->Caret(), 0);
@@ -728,15 +741,9 @@ TEST_F(LayerPane, PressesSelectOnlyTheHitSegmentsListLine)
     AddSegment(0, "1.000", "2.000", QStringLiteral("a"));
     AddSegment(0, "2.500", "3.000", QStringLiteral("c"));
     AddSegment(1, "2.000", "3.000", QStringLiteral("b"));
-    Pane().ResortLayers();
-    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    CPageTable* page = TablesPage();
     ASSERT_NE(page, nullptr);
-    page->EnsureCreated();
     Pane().ResortLayers();
-    const int L = Pane().m_geometry.L();
-    const auto at = [&](double seconds, int row) {
-        return QPoint(L + int(seconds * 250 + 0.5), row * 24 + 12);
-    };
     const auto selected = [&](int row) {
         const QList<QTableWidgetItem*> items = page->LayerList(row)->selectedItems();
         return items.isEmpty() ? -1 : items.front()->row();
@@ -759,7 +766,7 @@ TEST_F(LayerPane, PressesSelectOnlyTheHitSegmentsListLine)
         {2.7, 0, 1, -1},
     };
     for (const Case& c : cases) {
-        click(at(c.seconds, c.row));
+        click(At(c.seconds, c.row));
         EXPECT_EQ(selected(0), c.list0) << c.seconds << " row " << c.row;
         EXPECT_EQ(selected(1), c.list1) << c.seconds << " row " << c.row;
     }
@@ -770,10 +777,8 @@ TEST_F(LayerPane, PressesSelectOnlyTheHitSegmentsListLine)
     Pane().m_menuChooser = [](const std::vector<std::pair<int, QString>>&) {
         return int(CWaveView::ID_SEGMENT_CANCEL);
     };
-    const QPoint p = at(2.5, 1);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), Pane().mapToGlobal(QPointF(p)), Qt::RightButton,
-                      Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(&Pane(), &press);
+    const QPoint p = At(2.5, 1);
+    RightPress(p);
     EXPECT_EQ(Pane().m_nCurrentSegment, 0);
     EXPECT_EQ(selected(1), 0);
     EXPECT_EQ(selected(0), -1);
@@ -784,9 +789,8 @@ TEST_F(LayerPane, PressesSelectOnlyTheHitSegmentsListLine)
 TEST_F(LayerPane, EnteringTheTablesPageTakesTheShownListPagesLayer)
 {
     AddSegment(1, "1.000", "2.000", QStringLiteral("b"));
-    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    CPageTable* page = TablesPage();
     ASSERT_NE(page, nullptr);
-    page->EnsureCreated();
     page->ShowLayerListPage(1);
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
     Pane().m_nPasteTargetLayer = -1;
