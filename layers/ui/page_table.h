@@ -216,6 +216,8 @@ private:
     std::array<QTableWidget*, LIST_PAGES> m_lists{};
     QPushButton* m_pasteButton = nullptr;
     QTableWidget* m_allTables = nullptr;
+    // Selects the line of segment `segment` of the layer of list page `page` in the list of all layers.
+    void SelectAllTablesLine(int page, int segment);
     QPushButton* m_allTablesButton = nullptr;
     void FillAllTablesList(CWaveView* pane);
     QCheckBox* m_manualBox = nullptr;

@@ -478,6 +478,27 @@ void CPageTable::SelectLayerListItem(int page, int row, bool activate)
     }
     list->selectRow(row);
     list->scrollToItem(list->item(row, 0));
+    SelectAllTablesLine(page, row);
+}
+
+void CPageTable::SelectAllTablesLine(int page, int segment)
+{
+    CWaveView* pane = Pane();
+    CQuavelonDoc* doc = pane ? pane->GetDocument() : nullptr;
+    if (!m_allTables || !m_bShowAllTables || !doc)
+        return;
+    const int layer = pane->LayerOfRow(page);
+    if (layer < 0 || layer >= kLayerCount)
+        return;
+    // The lines run through the layers in order, each layer's segments in table order.
+    int line = segment;
+    for (int l = 0; l < layer; ++l)
+        line += doc->m_audio.LayerTables[l].GetSize();
+    QTableWidgetItem* head = m_allTables->item(line, 0);
+    if (!head || head->data(Qt::UserRole).toInt() != layer || head->data(Qt::UserRole + 1).toInt() != segment)
+        return;
+    m_allTables->selectRow(line);
+    m_allTables->scrollToItem(head);
 }
 
 void CPageTable::ShowLayerListTimes(int page, int line, const TABLEITEM& item)

@@ -662,6 +662,9 @@ TEST_F(LayerPane, AllTablesListShowsEveryLayerAndBringsAClickedOneIntoTheRows)
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("f"));
     EXPECT_EQ(all->currentRow(), 3) << "the current segment's line stays selected";
+    // A line selected on a list page (as a press on a segment in the rows does) is selected here too.
+    page->SelectLayerListItem(row, 0, false);
+    EXPECT_EQ(all->currentRow(), 2);
 
     button->click();
     EXPECT_EQ(page->m_bShowAllTables, 0);
