@@ -27,6 +27,7 @@
 #include "layers/layer_pane_model.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_fitting.h"
+#include "layers/ui/page_color_layer.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/row_layout.h"
 #include "layers/ui/wave_view.h"
@@ -808,4 +809,25 @@ TEST_F(LayerPane, EnteringTheTablesPageTakesTheShownListPagesLayer)
     ASSERT_NE(page->PasteButton(), nullptr);
     EXPECT_TRUE(page->PasteButton()->isEnabled());
     EXPECT_EQ(page->PasteButton()->text(), Pane().m_layerShortNames[1]);
+}
+
+// A click on a line of the layer properties list brings a layer that is not on screen into the
+// rows (as the first shown, at most 96 - rows); a layer on screen leaves the rows as they are.
+TEST_F(LayerPane, LayerPropertiesClickBringsTheLayerOnScreen)
+{
+    CPageColorLayer page;
+    page.SetPane(&Pane());
+    page.EnsureCreated();
+    page.UpdateData(false);
+    ASSERT_EQ(Pane().ShownRows(), 2);
+    const struct {
+        int line;
+        int first;
+    } cases[] = {{5, 5}, {6, 5}, {95, 94}, {94, 94}, {0, 0}, {2, 2}};
+    for (const auto& c : cases) {
+        emit page.List()->cellClicked(c.line, 0);
+        EXPECT_EQ(Pane().m_nFirstShownLayer, c.first) << c.line;
+        const int row = Pane().FindLayerRow(c.line);
+        EXPECT_TRUE(row >= 0 && row < Pane().ShownRows()) << c.line;
+    }
 }
