@@ -243,7 +243,8 @@ void CPageColorLayer::OnInitDialog()
         CWaveView* pane = Pane();
         if (!pane || row < 0)
             return;
-        if (pane->FindLayerRow(row) < 0) {
+        // The row map holds eight layers; only the first ShownRows() of them are on screen.
+        if (const int shown = pane->FindLayerRow(row); shown < 0 || shown >= pane->ShownRows()) {
             pane->m_nFirstShownLayer = std::min(row, kRows - std::max(1, pane->ShownRows()));
             pane->RemapLayerRows();
             pane->update();

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "app/ui/setup_page.h"
-#include "layers/boundary_marks.h"
 #include "datafiles/alignment_xml.h"
+#include "layers/boundary_marks.h"
 
 class CQuavelonDoc;
 class CWaveView;
@@ -153,6 +153,8 @@ public:
     static QIcon LayerTabIcon(int page);
     // Selects line `row` of list page `page` and scrolls to it (activate: the page is shown too).
     void SelectLayerListItem(int page, int row, bool activate = true);
+    // Line `line` of list page `page` shows the start, end and duration of item (a dragged boundary).
+    void ShowLayerListTimes(int page, int line, const TABLEITEM& item);
     // Sorts the lines of a list page by a column (see CompareLayerListCells); the table keeps its
     // order.
     void SortLayerList(int page, int column);
@@ -195,6 +197,12 @@ public:
     int m_bBatchAll = 0;
     int m_bShowAllTables = 0;
     int m_bSavedPlayCursor = 1;
+    // "Tables" (m_bShowAllTables) shows, under the list pages, one list of the segments of every
+    // layer that holds any, shown in the rows or not, in layer then table order; a click on a line
+    // brings its layer into the rows and makes the segment current.
+    void SetShowAllTables(bool on);
+    QTableWidget* AllTablesList() const { return m_allTables; }
+    void OnAllTablesClicked(int line);
 
 protected:
     void OnInitDialog() override;
@@ -203,10 +211,15 @@ protected:
 
 private:
     void FillList(int page, CWaveView* pane);
-    void OnInnerPageEntered(int page);
+    void OnInnerPageEntered(int page, bool recordMacro = true);
     QTabWidget* m_sheet = nullptr;
     std::array<QTableWidget*, LIST_PAGES> m_lists{};
     QPushButton* m_pasteButton = nullptr;
+    QTableWidget* m_allTables = nullptr;
+    // Selects the line of segment `segment` of the layer of list page `page` in the list of all layers.
+    void SelectAllTablesLine(int page, int segment);
+    QPushButton* m_allTablesButton = nullptr;
+    void FillAllTablesList(CWaveView* pane);
     QCheckBox* m_manualBox = nullptr;
     int m_nActiveInnerPage = 0;
     bool m_bFilling = false;

@@ -1,4 +1,5 @@
 // The Tables page's inner sheet of layer list pages and its buttons.
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -7,10 +8,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QTabWidget>
-#include <QAbstractItemDelegate>
 #include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/ui/wait_cursor.h"
 
 const QString CPageTable::kMsgClearLayer = QStringLiteral(
     "Do you really want to erase all items in layer %1?\nControl key down to erase blue segmentation");
@@ -41,6 +43,44 @@ QStringList Headers(const QString& id)
             QStringLiteral("Start [s]"), QStringLiteral("End [s]"),
             QStringLiteral("Dur [s]"),   QStringLiteral("C"),
             QStringLiteral("Tag")};
+}
+
+// The seven cells of a segment's line, as every list shows them.
+std::array<QString, 7> SegmentCells(const TABLEITEM& item)
+{
+    return {QString::number(unsigned(item.rank)),
+            CPageTable::RepairImportedText(item.text.left(9999)),
+            item.start,
+            item.end,
+            item.duration,
+            item.channel,
+            item.tag};
+}
+
+// Puts cells into line `row` of a list from column `first` on; the text column (`textColumn`) is
+// left-aligned, the others centred.
+template <size_t N>
+void SetLineCells(QTableWidget* list, int row, int first, const std::array<QString, N>& cells, int textColumn)
+{
+    for (int c = 0; c < int(N); ++c) {
+        auto* cell = new QTableWidgetItem(cells[size_t(c)]);
+        cell->setTextAlignment(first + c == textColumn ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                                                       : int(Qt::AlignCenter));
+        list->setItem(row, first + c, cell);
+    }
+}
+
+QColor LayerColour(uint32_t c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+} // namespace
+
+namespace {
+bool TablesPageShown()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetActivePageIndex() == PAGE_TABLE;
 }
 } // namespace
 
@@ -101,7 +141,8 @@ void CPageTable::OnInitDialog()
     QPushButton* copy = button(QStringLiteral("Copy"), 1275, QStringLiteral("Copy selected layer"), 1, 2);
     m_pasteButton = button(QStringLiteral("L0"), 1276, QStringLiteral("Paste on selected layer"), 1, 3);
     m_pasteButton->setEnabled(false);
-    QPushButton* excel = button(QStringLiteral("Excel"), 1278, QStringLiteral("Transfer all data to Excel"), 0, 4);
+    QPushButton* excel =
+        button(QStringLiteral("Excel"), 1278, QStringLiteral("Transfer all data to Excel"), 0, 4);
     const auto check = [this, buttons](const QString& caption, int id, const QString& tip, int* flag,
                                        int column) {
         auto* c = new QCheckBox(caption, this);
@@ -133,13 +174,19 @@ void CPageTable::OnInitDialog()
             m_nFieldCount = value;
     });
     buttons->addWidget(fields, 2, 4);
-    // "Tables" switches the all-tables view, kept in the profile.
+    // "Tables" switches the list of all layers' segments, kept in the profile.
     m_bShowAllTables = qv::Profile::GetInt(QStringLiteral("Table"), QStringLiteral("All"), 0) ? 1 : 0;
-    QPushButton* allTables = button(QStringLiteral("Tables"), 2611, QString(), 1, 4);
-    connect(allTables, &QPushButton::clicked, this, [this] { m_bShowAllTables = m_bShowAllTables ? 0 : 1; });
+    m_allTablesButton =
+        button(QStringLiteral("Tables"), 2611, QStringLiteral("Show the segments of all layers"), 1, 4);
+    m_allTablesButton->setCheckable(true);
+    connect(m_allTablesButton, &QPushButton::clicked, this, [this] { SetShowAllTables(!m_bShowAllTables); });
     layout->addLayout(buttons);
 
-    m_sheet = new QTabWidget(this);
+    // The list pages above, the list of all layers below; the lists take the page's height.
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("TableSplitter"));
+    splitter->setChildrenCollapsible(false);
+    m_sheet = new QTabWidget(splitter);
     m_sheet->setObjectName(QStringLiteral("TableSheet"));
     for (int k = 0; k < LIST_PAGES; ++k) {
         auto* list = new QTableWidget(0, 7, m_sheet);
@@ -166,7 +213,8 @@ void CPageTable::OnInitDialog()
                 this, [this, k, row = item->row(), text = item->text()] { EndListTextEdit(k, row, text); },
                 Qt::QueuedConnection);
         });
-        connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { m_nEditPage = -1; });
+        connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                [this] { m_nEditPage = -1; });
         m_lists[size_t(k)] = list;
         m_sheet->addTab(list, LayerTabIcon(k), QStringLiteral("Layer %1").arg(k + 1));
     }
@@ -174,7 +222,24 @@ void CPageTable::OnInitDialog()
         if (!m_bFilling)
             OnInnerPageEntered(page);
     });
-    layout->addWidget(m_sheet, 1);
+    splitter->addWidget(m_sheet);
+    m_allTables = new QTableWidget(0, 8, splitter);
+    m_allTables->setObjectName(QStringLiteral("AllTablesList"));
+    m_allTables->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_allTables->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_allTables->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_allTables->verticalHeader()->setVisible(false);
+    m_allTables->setHorizontalHeaderLabels(QStringList{QStringLiteral("Layer")} +
+                                           Headers(QStringLiteral("Text")));
+    // The click rebuilds the lists (the layer may come into the rows), so it is handled once the
+    // list has finished with its own click.
+    connect(m_allTables, &QTableWidget::cellClicked, this, [this](int line, int) {
+        QMetaObject::invokeMethod(
+            this, [this, line] { OnAllTablesClicked(line); }, Qt::QueuedConnection);
+    });
+    splitter->addWidget(m_allTables);
+    layout->addWidget(splitter, 1);
+    SetShowAllTables(m_bShowAllTables != 0);
 
     connect(previous, &QPushButton::clicked, this, &CPageTable::OnPreviousSegment);
     connect(next, &QPushButton::clicked, this, &CPageTable::OnNextSegment);
@@ -208,7 +273,12 @@ bool CPageTable::OnSetActive()
     }
     m_bFilling = false;
     RefreshLayerLists(pane);
+    // The shown list page's layer becomes the one the buttons, the label editor and the tag dialog
+    // act on, as when that page is chosen (without a macro step of its own).
+    OnInnerPageEntered(ActiveInnerPage(), false);
     pane->m_nCurrentLayer = currentLayer;
+    if (m_bShowAllTables && !TablesPageShown())
+        FillAllTablesList(pane);
     return ok;
 }
 
@@ -238,6 +308,91 @@ void CPageTable::ResetLayerListPages()
     for (QTableWidget* list : m_lists)
         if (list)
             list->setRowCount(0);
+    if (m_allTables)
+        m_allTables->setRowCount(0);
+}
+
+void CPageTable::SetShowAllTables(bool on)
+{
+    m_bShowAllTables = on ? 1 : 0;
+    if (m_allTablesButton)
+        m_allTablesButton->setChecked(on);
+    if (!m_allTables)
+        return;
+    m_allTables->setVisible(on);
+    if (on)
+        FillAllTablesList(Pane());
+    else
+        m_allTables->setRowCount(0);
+}
+
+void CPageTable::FillAllTablesList(CWaveView* pane)
+{
+    if (!m_allTables)
+        return;
+    m_allTables->setRowCount(0);
+    CQuavelonDoc* doc = pane ? pane->GetDocument() : nullptr;
+    if (!doc)
+        return;
+    m_allTables->setUpdatesEnabled(false);
+    const struct Restore {
+        QTableWidget* list;
+        ~Restore() { list->setUpdatesEnabled(true); }
+    } restore{m_allTables};
+    const CLayerBank& bank = doc->m_audio.LayerTables;
+    int lines = 0;
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        lines += bank[layer].GetSize();
+    m_allTables->setRowCount(lines);
+    int line = 0, current = -1;
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        const CLayerTable& table = bank[layer];
+        const QColor colour = LayerColour(pane->Layer(layer).Color);
+        for (int j = 0; j < table.GetSize(); ++j, ++line) {
+            // The layer column carries the layer and segment index the click goes to.
+            auto* head = new QTableWidgetItem(QString::number(layer + 1));
+            head->setTextAlignment(int(Qt::AlignCenter));
+            head->setData(Qt::UserRole, layer);
+            head->setData(Qt::UserRole + 1, j);
+            head->setBackground(colour);
+            head->setToolTip(pane->m_layerNames[size_t(layer)]);
+            m_allTables->setItem(line, 0, head);
+            SetLineCells(m_allTables, line, 1, SegmentCells(table[j]), 2);
+            if (layer == pane->m_nCurrentLayer && j == pane->m_nCurrentSegment)
+                current = line;
+        }
+    }
+    if (current >= 0) {
+        m_allTables->selectRow(current);
+        m_allTables->scrollToItem(m_allTables->item(current, 0));
+    }
+}
+
+void CPageTable::OnAllTablesClicked(int line)
+{
+    CWaveView* pane = Pane();
+    QTableWidgetItem* head = m_allTables ? m_allTables->item(line, 0) : nullptr;
+    CQuavelonDoc* doc = pane ? pane->GetDocument() : nullptr;
+    if (!head || !doc)
+        return;
+    const int layer = head->data(Qt::UserRole).toInt();
+    const int segment = head->data(Qt::UserRole + 1).toInt();
+    if (layer < 0 || layer >= kLayerCount || segment < 0 ||
+        segment >= doc->m_audio.LayerTables[layer].GetSize())
+        return;
+    // The layer comes into the rows when it is not shown; its list page is then the one shown,
+    // with the segment's line selected.
+    pane->SetCurrentLayerItem(layer, segment);
+    RefreshLayerLists(pane);
+    const int row = pane->FindLayerRow(layer);
+    if (row >= 0) {
+        ShowLayerListPage(row);
+        SelectLayerListItem(row, segment, false);
+    }
+    pane->m_nCurrentLayer = layer;
+    pane->m_nCurrentRow = row;
+    pane->m_nCurrentSegment = segment;
+    pane->update();
 }
 
 void CPageTable::FillList(int page, CWaveView* pane)
@@ -255,26 +410,13 @@ void CPageTable::FillList(int page, CWaveView* pane)
     list->setHorizontalHeaderLabels(Headers(pane->m_layerKeys[size_t(layer)]));
     const CLayerTable& table = doc->m_audio.LayerTables[layer];
     list->setRowCount(table.GetSize());
-    for (int j = 0; j < table.GetSize(); ++j) {
-        const TABLEITEM& item = table[j];
-        const QString cells[7] = {QString::number(unsigned(item.rank)),
-                                  RepairImportedText(item.text.left(9999)),
-                                  item.start,
-                                  item.end,
-                                  item.duration,
-                                  item.channel,
-                                  item.tag};
-        for (int c = 0; c < 7; ++c) {
-            auto* cell = new QTableWidgetItem(cells[c]);
-            cell->setTextAlignment(c == 1 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter));
-            list->setItem(j, c, cell);
-        }
-    }
-    const uint32_t c = pane->Layer(layer).Color;
+    for (int j = 0; j < table.GetSize(); ++j)
+        SetLineCells(list, j, 0, SegmentCells(table[j]), 1);
+    const QColor c = LayerColour(pane->Layer(layer).Color);
     list->setStyleSheet(QStringLiteral("QTableWidget { background-color: rgb(%1,%2,%3); }")
-                            .arg(c & 0xFF)
-                            .arg((c >> 8) & 0xFF)
-                            .arg((c >> 16) & 0xFF));
+                            .arg(c.red())
+                            .arg(c.green())
+                            .arg(c.blue()));
 }
 
 void CPageTable::RefreshLayerLists(CWaveView* pane)
@@ -285,6 +427,9 @@ void CPageTable::RefreshLayerLists(CWaveView* pane)
     // Every list shows its table, whichever row is current.
     for (int k = 0; k < LIST_PAGES; ++k)
         FillList(k, pane);
+    // The list of all layers can be long: it is rebuilt while the page is shown, and on entry.
+    if (m_bShowAllTables && TablesPageShown())
+        FillAllTablesList(pane);
     const int row = pane->m_nCurrentRow;
     if (QTableWidget* list = LayerList(row)) {
         const int segment = pane->m_nCurrentSegment;
@@ -302,7 +447,7 @@ void CPageTable::ShowLayerListPage(int page)
     m_sheet->setCurrentIndex(page);
 }
 
-void CPageTable::OnInnerPageEntered(int page)
+void CPageTable::OnInnerPageEntered(int page, bool recordMacro)
 {
     CWaveView* pane = Pane();
     if (!pane)
@@ -310,8 +455,9 @@ void CPageTable::OnInnerPageEntered(int page)
     const int layer = pane->LayerOfRow(page);
     if (layer < 0)
         return;
+    const CWaitCursor wait;
     // Each list page has its own macro key, "PageTable1" to "PageTable8".
-    if (CMainFrame* frame = GetMainFrame())
+    if (CMainFrame* frame = GetMainFrame(); frame && recordMacro)
         frame->RecordMacroStep(QStringLiteral("PageTable%1").arg(page + 1), QStringLiteral("Select"));
     pane->m_nPasteTargetLayer = layer;
     pane->m_nDialogLayer = layer;
@@ -332,6 +478,36 @@ void CPageTable::SelectLayerListItem(int page, int row, bool activate)
     }
     list->selectRow(row);
     list->scrollToItem(list->item(row, 0));
+    SelectAllTablesLine(page, row);
+}
+
+void CPageTable::SelectAllTablesLine(int page, int segment)
+{
+    CWaveView* pane = Pane();
+    CQuavelonDoc* doc = pane ? pane->GetDocument() : nullptr;
+    if (!m_allTables || !m_bShowAllTables || !doc)
+        return;
+    const int layer = pane->LayerOfRow(page);
+    if (layer < 0 || layer >= kLayerCount)
+        return;
+    // The lines run through the layers in order, each layer's segments in table order.
+    int line = segment;
+    for (int l = 0; l < layer; ++l)
+        line += doc->m_audio.LayerTables[l].GetSize();
+    QTableWidgetItem* head = m_allTables->item(line, 0);
+    if (!head || head->data(Qt::UserRole).toInt() != layer || head->data(Qt::UserRole + 1).toInt() != segment)
+        return;
+    m_allTables->selectRow(line);
+    m_allTables->scrollToItem(head);
+}
+
+void CPageTable::ShowLayerListTimes(int page, int line, const TABLEITEM& item)
+{
+    QTableWidget* list = LayerList(page);
+    if (!list || line < 0 || line >= list->rowCount())
+        return;
+    const std::array<QString, 3> times = {item.start, item.end, item.duration};
+    SetLineCells(list, line, 2, times, -1);
 }
 
 void CPageTable::SortLayerList(int page, int column)
@@ -561,6 +737,7 @@ void CPageTable::PasteLayer()
         CopySilenceSegments(source, target);
         return;
     }
+    const CWaitCursor wait;
     CAudioBuffer& audio = doc->m_audio;
     audio.CopyLayersToUndoBank();
     uint32_t begin = 0, end = 0;

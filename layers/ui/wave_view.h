@@ -203,6 +203,10 @@ public:
     // Mouse editing.
     void BeginBoundaryDrag(int row, int layer, int segment, int edge);
     int ApplyBoundaryDrag(int row, int segment, int x);
+    // The Tables page's list pages of the rows other than `row` lose their selection.
+    void ClearListSelections(int row);
+    // A drag step shows the Tables page (when another page is shown) on the dragged row's list.
+    void ShowDragOnTablesPage();
     // Escape during a drag: the layers go back to what they were at the grab.
     void CancelBoundaryDrag();
     const CBoundaryDrag& BoundaryDrag() const { return m_drag; }
@@ -269,7 +273,7 @@ private:
     void SetAnalysisSegmentCursors(int64_t a, int64_t b);
     // The analysis pane's segment cursor lines at the current segment's start and end.
     void ShowSegmentCursors();
-    QRect m_rcConfine;     // where the pointer stays while the left button is held; null none
+    QRect m_rcConfine;       // where the pointer stays while the left button is held; null none
     int m_nPageAtPress = -1; // the setup page that was active when the left button went down
 
     CBoundaryDrag m_drag;

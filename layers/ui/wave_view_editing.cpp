@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
 #include "analysis/audio_buffer_segmentation.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -20,8 +21,8 @@
 #include "display/ui/page_color.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
-#include "layers/ui/page_color_layer.h"
 #include "layers/ui/label_dialog.h"
+#include "layers/ui/page_color_layer.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/tag_dialog.h"
 #include "layers/ui/wave_view.h"
@@ -159,6 +160,14 @@ void CWaveView::SelectListLine(int row, int segment)
         page->SelectLayerListItem(row, segment, false);
 }
 
+void CWaveView::ClearListSelections(int row)
+{
+    if (CPageTable* page = TablesPage())
+        for (int r = 0; r < CPageTable::LIST_PAGES; ++r)
+            if (r != row)
+                page->SelectLayerListItem(r, -1, false);
+}
+
 // Press, move and release on the rows.
 
 void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
@@ -197,6 +206,11 @@ void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
             m_tagDialog->SaveTagList();
             m_tagDialog->SelectLayer(row.layer);
         }
+        // Only the line of the segment hit stays selected in the row's list, and the line of the
+        // segment current before leaves the list of its row.
+        SelectListLine(row.row, -1);
+        if (m_nPreviousRow >= 0 && m_nPreviousRow != row.row && m_nPreviousRow < ShownRows())
+            SelectListLine(m_nPreviousRow, -1);
         for (const SEGMENTBOX& box : row.boxes) {
             if (p.x() < box.box.left() || p.x() > box.box.right())
                 continue;
@@ -276,11 +290,33 @@ int CWaveView::ApplyBoundaryDrag(int row, int segment, int x)
         if (!GetSegmentRect(m_nCurrentRow, m_nCurrentSegment, m_rcCurrentSegment))
             m_rcCurrentSegment = QRect();
         ShowSegmentCursors();
+        if (CPageTable* page = TablesPage(); page && ActivePage() == PAGE_TABLE)
+            for (const ADJUSTITEM& moved : m_drag.Items())
+                if (const int layer = LayerOfRow(moved.row);
+                    layer >= 0 && moved.segment >= 0 && moved.segment < (*LiveBank())[layer].GetSize())
+                    page->ShowLayerListTimes(moved.row, moved.segment, (*LiveBank())[layer][moved.segment]);
         RedrawLayerRowsQuick();
     } else {
         setCursor(Qt::ArrowCursor);
     }
     return accepted ? 1 : 0;
+}
+
+void CWaveView::ShowDragOnTablesPage()
+{
+    // The moving times are shown on the list page of the dragged row.
+    CMainFrame* frame = GetMainFrame();
+    CPageTable* page = TablesPage();
+    if (!frame || !page)
+        return;
+    const int row = m_nCurrentRow;
+    if (frame->GetActivePageIndex() != PAGE_TABLE)
+        frame->SetActivePage(PAGE_TABLE);
+    m_nCurrentRow = row;
+    if (page->ActiveInnerPage() != row)
+        page->ShowLayerListPage(row);
+    // Escape still reaches the drag.
+    setFocus();
 }
 
 void CWaveView::CancelBoundaryDrag()
@@ -305,8 +341,10 @@ void CWaveView::MoveOverRows(const QPoint& p, Qt::MouseButtons buttons)
         return;
     m_nLastPointerX = p.x();
     if ((buttons & Qt::LeftButton) && m_bRowButtonHeld) {
-        if (m_nDragEdge && HasCurrentSegment() && m_rcCurrentSegment.adjusted(-40, -40, 40, 40).contains(p))
+        if (m_nDragEdge && HasCurrentSegment() && m_rcCurrentSegment.adjusted(-40, -40, 40, 40).contains(p)) {
+            ShowDragOnTablesPage();
             ApplyBoundaryDrag(m_nCurrentRow, m_nCurrentSegment, p.x());
+        }
         return;
     }
     if (buttons != Qt::NoButton || m_rcCurrentSegment.isNull())
@@ -344,12 +382,16 @@ void CWaveView::ReleaseOnRows()
     SetAnalysisSegmentCursors(-1, -1);
     if (CPageTable* page = TablesPage())
         page->RebuildLayerSegmentation(m_nDialogLayer, 1);
-    if (m_bPlayCursor && m_pDocument && !dragged) {
+    if (m_bPlayCursor && m_pDocument) {
         const CLayerTable& table = *CurrentTable();
         const uint32_t rate = m_pDocument->m_audio.m_nSampleRate;
         const uint32_t a = TimeToSample(ReadTimeText(table[m_nCurrentSegment].start), rate);
         const uint32_t b = TimeToSample(ReadTimeText(table[m_nCurrentSegment].end), rate);
         PlayRangeLater(a, b, false);
+        // A drag showed the Tables page; the page of the press comes back.
+        CMainFrame* frame = GetMainFrame();
+        if (frame && m_nPageAtPress >= 0 && frame->GetActivePageIndex() != m_nPageAtPress)
+            frame->SetActivePage(m_nPageAtPress);
     }
 }
 
@@ -392,6 +434,11 @@ void CWaveView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, 
         m_nSelectLeft = m_nSelectRight = 0;
         RedrawLayerRows();
         StartRefreshTimer();
+        // The aligned text's caret goes back to its start, with nothing selected.
+        CMainFrame* frame = GetMainFrame();
+        if (auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+            align && align->m_pTextWindow)
+            align->m_pTextWindow->SetCaret(0);
         if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
             m_pSplitFrame->GetAnalysisView()->RefreshPane();
         return;
@@ -414,6 +461,9 @@ void CWaveView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, 
     if (ctrl)
         if (CPageTable* page = TablesPage())
             page->ShowLayerListPage(hit->row);
+    const bool tablesShown = ActivePage() == PAGE_TABLE;
+    if (tablesShown)
+        SelectListLine(hit->row, -1);
     for (const SEGMENTBOX& box : hit->boxes) {
         if (p.x() < box.box.left() || p.x() > box.box.right())
             continue;
@@ -423,6 +473,9 @@ void CWaveView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, 
         m_nPreviousRow = m_nCurrentRow;
         m_nPreviousSegment = m_nCurrentSegment;
         SelectListLine(hit->row, box.segment);
+        // On the Tables page the lists of the other rows lose their selection.
+        if (tablesShown)
+            ClearListSelections(hit->row);
         break;
     }
     if (m_labelEditor)

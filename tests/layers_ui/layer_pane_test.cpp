@@ -8,10 +8,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <memory>
 
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/splash.h"
@@ -21,6 +27,7 @@
 #include "layers/layer_pane_model.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_fitting.h"
+#include "layers/ui/page_color_layer.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/row_layout.h"
 #include "layers/ui/wave_view.h"
@@ -85,6 +92,26 @@ protected:
                                      QStringLiteral("M"));
         item.tag = tag;
         Table(layer).Add(item);
+    }
+
+    // The Tables page with its controls made (null without one).
+    CPageTable* TablesPage()
+    {
+        auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+        if (page)
+            page->EnsureCreated();
+        return page;
+    }
+    // The middle of a layer row at a time: the pane shows 0 .. 4 s, 4 ms a pixel, rows 24 pixels high.
+    void RightPress(QPoint p)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), Pane().mapToGlobal(QPointF(p)),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(&Pane(), &press);
+    }
+    QPoint At(double seconds, int row)
+    {
+        return QPoint(Pane().m_geometry.L() + int(seconds * 250 + 0.5), row * 24 + 12);
     }
 
     QTemporaryDir m_dir;
@@ -566,4 +593,241 @@ TEST(LayerFontWidth, LabelsAreDrawnAtTheLayersCharacterWidth)
     EXPECT_GT(narrow, 0);
     EXPECT_GT(wide, narrow * 3) << "four times the character width";
     EXPECT_LT(wide, narrow * 5);
+}
+
+// "Tables" lists the segments of every layer, shown in the rows or not; a click on a line of a layer
+// outside the rows brings it in and makes the segment current, and the list follows table edits.
+TEST_F(LayerPane, AllTablesListShowsEveryLayerAndBringsAClickedOneIntoTheRows)
+{
+    AddSegment(0, "0.500", "1.000", QStringLiteral("a"));
+    AddSegment(0, "1.000", "2.000", QStringLiteral("b"));
+    AddSegment(1, "0.200", "0.900", QStringLiteral("c"));
+    AddSegment(20, "1.500", "2.500", QStringLiteral("e"));
+    AddSegment(20, "3.000", "3.500", QStringLiteral("f"));
+    CPageTable* page = TablesPage();
+    ASSERT_NE(page, nullptr);
+    page->SetShowAllTables(false);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    Pane().ResortLayers();
+    QTableWidget* all = page->AllTablesList();
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->isHidden());
+    EXPECT_EQ(all->rowCount(), 0);
+    const auto shownRow = [&](int layer) {
+        const int row = Pane().FindLayerRow(layer);
+        return row < Pane().ShownRows() ? row : -1;
+    };
+    ASSERT_EQ(shownRow(20), -1) << "two rows show layers 1 and 2";
+
+    auto* button = page->findChild<QPushButton*>(QStringLiteral("IDC_2611"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(page->m_bShowAllTables, 1);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_FALSE(all->isHidden());
+    const auto lines = [&] {
+        QStringList got;
+        for (int r = 0; r < all->rowCount(); ++r)
+            got << all->item(r, 0)->text() + QLatin1Char(' ') + all->item(r, 2)->text() + QLatin1Char(' ') +
+                       all->item(r, 3)->text();
+        return got;
+    };
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("1 a 0.500"), QStringLiteral("1 b 1.000"),
+                                    QStringLiteral("2 c 0.200"), QStringLiteral("21 e 1.500"),
+                                    QStringLiteral("21 f 3.000")}));
+
+    // An edit of a layer outside the rows shows at the next refresh, or, made while another page
+    // is shown, when the Tables page is entered.
+    Table(20)[0].text = QStringLiteral("E");
+    Pane().ResortLayers();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    Table(1).RemoveAll();
+    Pane().ResortLayers();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("1 a 0.500"), QStringLiteral("1 b 1.000"),
+                                    QStringLiteral("21 E 1.500"), QStringLiteral("21 f 3.000")}));
+
+    // The second segment of layer 21: the layer comes into the rows, its list page is shown with the
+    // line selected, and the segment is current.
+    emit all->cellClicked(3, 2);
+    QApplication::processEvents();
+    const int row = shownRow(20);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Pane().m_nCurrentLayer, 20);
+    EXPECT_EQ(Pane().m_nCurrentRow, row);
+    EXPECT_EQ(Pane().m_nCurrentSegment, 1);
+    EXPECT_EQ(page->ActiveInnerPage(), row);
+    QTableWidget* list = page->LayerList(row);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("f"));
+    EXPECT_EQ(all->currentRow(), 3) << "the current segment's line stays selected";
+    // A line selected on a list page (as a press on a segment in the rows does) is selected here too.
+    page->SelectLayerListItem(row, 0, false);
+    EXPECT_EQ(all->currentRow(), 2);
+
+    button->click();
+    EXPECT_EQ(page->m_bShowAllTables, 0);
+    EXPECT_TRUE(all->isHidden());
+    EXPECT_EQ(all->rowCount(), 0);
+}
+
+// A boundary drag shows the Tables page on the dragged row's list, whose line follows each step; the
+// release brings back the page of the press.
+TEST_F(LayerPane, BoundaryDragShowsItsTimesOnTheTablesPage)
+{
+    AddSegment(0, "1.000", "2.000", QStringLiteral("a"));
+    AddSegment(0, "2.000", "3.000", QStringLiteral("b"));
+    Pane().ResortLayers();
+    CPageTable* page = TablesPage();
+    ASSERT_NE(page, nullptr);
+    for (const int pressPage : {PAGE_PLAY, PAGE_TABLE}) {
+        Pane().m_bPlayCursor = 0; // the Tables page switches it on while it is shown
+        ASSERT_TRUE(m_frame->SetActivePage(pressPage));
+        page->ShowLayerListPage(1);
+        Press(Pane(), QEvent::MouseButtonPress, At(2.0, 0) - QPoint(3, 0));
+        ASSERT_EQ(Pane().m_nDragEdge, 3) << pressPage;
+        Press(Pane(), QEvent::MouseMove, At(2.1, 0)); // steps stay near the moving edge
+        Press(Pane(), QEvent::MouseMove, At(2.2, 0));
+        EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_TABLE) << pressPage;
+        EXPECT_EQ(page->ActiveInnerPage(), 0) << pressPage;
+        QTableWidget* list = page->LayerList(0);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->rowCount(), 2);
+        // The end of "a" and the start of "b", which lay on it, move together.
+        EXPECT_EQ(Table(0)[0].end, QStringLiteral("2.200")) << pressPage;
+        EXPECT_EQ(list->item(0, 3)->text(), QStringLiteral("2.200")) << pressPage;
+        EXPECT_EQ(list->item(0, 4)->text(), Table(0)[0].duration) << pressPage;
+        EXPECT_EQ(list->item(1, 2)->text(), QStringLiteral("2.200")) << pressPage;
+        Press(Pane(), QEvent::MouseMove, At(1.9, 0));
+        EXPECT_EQ(list->item(0, 3)->text(), QStringLiteral("1.900")) << pressPage;
+        Press(Pane(), QEvent::MouseButtonRelease, At(1.9, 0));
+        EXPECT_EQ(m_frame->GetActivePageIndex(), pressPage);
+        EXPECT_EQ(Pane().m_bPlayCursor, pressPage == PAGE_TABLE ? 1 : 0) << "the user's setting comes back";
+        EXPECT_EQ(Table(0)[1].start, QStringLiteral("1.900"));
+        // The next case drags the same boundary back from where it is.
+        Table(0)[0].end = Table(0)[1].start = QStringLiteral("2.000");
+        Table(0)[0].duration = Table(0)[1].duration = QStringLiteral("1.000");
+        Pane().ResortLayers();
+    }
+}
+
+// A right click on the strip selects the whole shown range and puts the aligned text's caret back at
+// its start with nothing selected.
+TEST_F(LayerPane, RightClickOnTheStripResetsTheAlignedTextCaret)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    align->EnsureTextWindow();
+    ASSERT_NE(align->m_pTextWindow, nullptr);
+    align->m_pTextWindow->SetText(QStringLiteral("one $ two $ three"));
+    QTextCursor cursor = align->m_pTextWindow->Edit()->textCursor();
+    cursor.setPosition(4);
+    cursor.setPosition(9, QTextCursor::KeepAnchor);
+    align->m_pTextWindow->Edit()->setTextCursor(cursor);
+    Pane().m_nShownWidth = 10000;
+    Pane().ScrollToSample(10000);
+    const QPoint p = Pane().m_geometry.Strip().center();
+    RightPress(p);
+    EXPECT_EQ(Pane().m_nSelectionBegin, Pane().m_nShownBegin);
+    EXPECT_EQ(Pane().m_nSelectionEnd, Pane().m_nShownEnd);
+    EXPECT_EQ(align->m_pTextWindow->Caret(), 0);
+    EXPECT_FALSE(align->m_pTextWindow->Edit()->textCursor().hasSelection());
+    EXPECT_EQ(align->m_pTextWindow->Text(), QStringLiteral("one $ two $ three"));
+}
+
+// The list pages select the line of the segment a press hits and nothing else: the line current
+// before leaves its list, a press beside the segments leaves the row's list without a selection,
+// and a right press on the Tables page clears the lists of the other rows.
+TEST_F(LayerPane, PressesSelectOnlyTheHitSegmentsListLine)
+{
+    AddSegment(0, "1.000", "2.000", QStringLiteral("a"));
+    AddSegment(0, "2.500", "3.000", QStringLiteral("c"));
+    AddSegment(1, "2.000", "3.000", QStringLiteral("b"));
+    CPageTable* page = TablesPage();
+    ASSERT_NE(page, nullptr);
+    Pane().ResortLayers();
+    const auto selected = [&](int row) {
+        const QList<QTableWidgetItem*> items = page->LayerList(row)->selectedItems();
+        return items.isEmpty() ? -1 : items.front()->row();
+    };
+    const auto click = [&](QPoint p) {
+        Press(Pane(), QEvent::MouseButtonPress, p);
+        Press(Pane(), QEvent::MouseButtonRelease, p);
+    };
+    Pane().m_bPlayCursor = 0;
+    struct Case {
+        double seconds;
+        int row;
+        int list0, list1;
+    };
+    const Case cases[] = {
+        {1.5, 0, 0, -1},  // "a"
+        {2.7, 0, 1, -1},  // "c": "a" leaves the list
+        {2.5, 1, -1, 0},  // "b": the line of "c" leaves row 0's list
+        {3.5, 1, -1, -1}, // beside "b"
+        {2.7, 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        click(At(c.seconds, c.row));
+        EXPECT_EQ(selected(0), c.list0) << c.seconds << " row " << c.row;
+        EXPECT_EQ(selected(1), c.list1) << c.seconds << " row " << c.row;
+    }
+
+    // A right press on "b" with the Tables page shown.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    page->SelectLayerListItem(0, 0, false);
+    Pane().m_menuChooser = [](const std::vector<std::pair<int, QString>>&) {
+        return int(CWaveView::ID_SEGMENT_CANCEL);
+    };
+    const QPoint p = At(2.5, 1);
+    RightPress(p);
+    EXPECT_EQ(Pane().m_nCurrentSegment, 0);
+    EXPECT_EQ(selected(1), 0);
+    EXPECT_EQ(selected(0), -1);
+}
+
+// Entering the Tables page makes the shown list page's layer the copy and paste target and the
+// dialogs' layer, so that Copy works at once; the current layer stays.
+TEST_F(LayerPane, EnteringTheTablesPageTakesTheShownListPagesLayer)
+{
+    AddSegment(1, "1.000", "2.000", QStringLiteral("b"));
+    CPageTable* page = TablesPage();
+    ASSERT_NE(page, nullptr);
+    page->ShowLayerListPage(1);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    Pane().m_nPasteTargetLayer = -1;
+    Pane().m_nDialogLayer = 0;
+    Pane().m_nCurrentLayer = 0;
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    EXPECT_EQ(Pane().m_nPasteTargetLayer, 1);
+    EXPECT_EQ(Pane().m_nDialogLayer, 1);
+    EXPECT_EQ(Pane().m_nCurrentLayer, 0);
+    page->OnCopyLayer();
+    EXPECT_EQ(Pane().m_nCopySourceLayer, 1);
+    ASSERT_NE(page->PasteButton(), nullptr);
+    EXPECT_TRUE(page->PasteButton()->isEnabled());
+    EXPECT_EQ(page->PasteButton()->text(), Pane().m_layerShortNames[1]);
+}
+
+// A click on a line of the layer properties list brings a layer that is not on screen into the
+// rows (as the first shown, at most 96 - rows); a layer on screen leaves the rows as they are.
+TEST_F(LayerPane, LayerPropertiesClickBringsTheLayerOnScreen)
+{
+    CPageColorLayer page;
+    page.SetPane(&Pane());
+    page.EnsureCreated();
+    page.UpdateData(false);
+    ASSERT_EQ(Pane().ShownRows(), 2);
+    const struct {
+        int line;
+        int first;
+    } cases[] = {{5, 5}, {6, 5}, {95, 94}, {94, 94}, {0, 0}, {2, 2}};
+    for (const auto& c : cases) {
+        emit page.List()->cellClicked(c.line, 0);
+        EXPECT_EQ(Pane().m_nFirstShownLayer, c.first) << c.line;
+        const int row = Pane().FindLayerRow(c.line);
+        EXPECT_TRUE(row >= 0 && row < Pane().ShownRows()) << c.line;
+    }
 }
