@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -38,6 +39,7 @@
 #include "audio_io/ui/video_view.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/quavelon_view.h"
+#include "display/ui/show_controls.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
@@ -352,10 +354,11 @@ void CPagePlay::OnInitDialog()
     connect(maskBlock, &QPushButton::clicked, this, &CPagePlay::MaskWithBlock);
     connect(undo, &QPushButton::clicked, this, &CPagePlay::UndoEdit);
     connect(align, &QPushButton::clicked, this, &CPagePlay::GenerateAnnotationLayers);
-    connect(navigationHeader, &QPushButton::toggled, this,
-            [this](bool fold) { FoldGroup(m_groupNavigation, m_nNavigation, fold); });
+    connect(navigationHeader, &QPushButton::toggled, this, [this, navigationHeader](bool fold) {
+        FoldGroup(m_groupNavigation, navigationHeader, m_nNavigation, fold);
+    });
     connect(blockHeader, &QPushButton::toggled, this,
-            [this](bool fold) { FoldGroup(m_groupBlocks, m_nBlock, fold); });
+            [this, blockHeader](bool fold) { FoldGroup(m_groupBlocks, blockHeader, m_nBlock, fold); });
     navigationHeader->setChecked(m_nNavigation != 0);
     blockHeader->setChecked(m_nBlock != 0);
     m_followTimer = new QTimer(this);
@@ -369,11 +372,11 @@ void CPagePlay::OnInitDialog()
     ApplySlowControls();
 }
 
-void CPagePlay::FoldGroup(QGroupBox* group, int& folded, bool fold)
+void CPagePlay::FoldGroup(QGroupBox* group, QPushButton* header, int& folded, bool fold)
 {
     folded = fold ? 1 : 0;
-    if (group)
-        group->setVisible(!fold);
+    // The untitled group is hidden whole under its header, which carries the caption.
+    ShowControlsInFrame(this, group, header, !fold, QIcon());
 }
 
 void CPagePlay::ApplySlowControls()

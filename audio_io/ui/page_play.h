@@ -172,7 +172,8 @@ protected:
 private:
     void ShowRangeTimes(const char* const (&names)[3], uint32_t a, uint32_t b);
     void ApplySlowControls();
-    void FoldGroup(QGroupBox* group, int& folded, bool fold);
+    // A group header's click: keeps the state saved to the profile and folds or unfolds the group.
+    void FoldGroup(QGroupBox* group, QPushButton* header, int& folded, bool fold);
     // Brings the selection and screen labels up to date with the panes (a timer while shown).
     void FollowPanes();
     void SaveUndoRange();

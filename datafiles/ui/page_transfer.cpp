@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -29,6 +30,7 @@
 #include "corpus/textgrid_writer.h"
 #include "datafiles/current_file_names.h"
 #include "display/ui/quavelon_view.h"
+#include "display/ui/show_controls.h"
 #include "eeg/ui/eeg_document.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
@@ -203,8 +205,10 @@ void CPageTransfer::ApplyGroupFlags()
         if (!g || !g->content)
             continue;
         const bool open = *GroupFlag(id) != 0;
-        g->content->setVisible(open);
-        // A folded group shows only its toggle, which carries the group's caption.
+        // The group's controls sit in one untitled container that is hidden whole: what the page
+        // keeps hidden in it stays hidden when the group reopens. A folded group shows only its
+        // toggle, which then carries the group's caption.
+        ShowControlsInFrame(this, g->content, g->toggle, open, QIcon());
         g->toggle->setText(open ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8 ") + g->caption);
         g->toggle->setToolButtonStyle(Qt::ToolButtonTextOnly);
         g->frame->setTitle(open ? g->caption : QString());

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <deque>
+#include <vector>
 
 #include "datafiles/alignment_xml.h"
 #include "datafiles/ui/datafiles_register.h"
@@ -127,6 +128,68 @@ TEST_F(TransferPage, DefaultsProfileKeysAndFoldingGroups)
     }
     for (const char* key : {"GroupQv2", "UseUnicode", "ExcelFormat", "TextMode"})
         qv::Profile::Remove(QStringLiteral("Transfer"), QString::fromLatin1(key));
+}
+
+// Each of the seven groups folds and unfolds by its toggle: its controls go and come back, the toggle
+// stays on the page and takes the caption while the group is folded, and the other groups keep their
+// state. A page applying its flags again (entering it) keeps every group as its flag says.
+TEST_F(TransferPage, EveryGroupFoldsByItsToggleAndKeepsTheOthers)
+{
+    struct Case {
+        int frame;
+        const char* toggle;
+        const char* caption;
+        int CPageTransfer::*flag;
+    };
+    const Case cases[] = {
+        {CPageTransfer::GROUP_WAV, "IDC_1047", "Sound (*.wav)", &CPageTransfer::m_bGroupWav},
+        {CPageTransfer::GROUP_QV2, "IDC_1045", "Alignment && Data (*.qv2)", &CPageTransfer::m_bGroupQv2},
+        {CPageTransfer::GROUP_MULTIMEDIA, "IDC_1041", "Multimedia (X-Codec supported)",
+         &CPageTransfer::m_bGroupMultimedia},
+        {CPageTransfer::GROUP_RIFF, "IDC_1040", "RIFF file", &CPageTransfer::m_bGroupRiff},
+        {CPageTransfer::GROUP_OTHER_FORMAT, "IDC_1042", "Praat                         Other formats",
+         &CPageTransfer::m_bGroupOtherFormat},
+        {CPageTransfer::GROUP_CONCORD, "IDC_1043", "Concordancer database", &CPageTransfer::m_bGroupConcord},
+        {CPageTransfer::GROUP_CORAL_ROM, "IDC_1044", "C-ORAL-ROM (*.xml)", &CPageTransfer::m_bGroupCoralRom},
+    };
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    // Whether the group's controls (every control of its frame but the toggle) are shown, and how the
+    // frame and the toggle read, agree with its flag.
+    const auto expectShown = [this](const Case& c, bool open) {
+        SCOPED_TRACE(c.caption);
+        auto* frame = m_page->findChild<QGroupBox*>(QStringLiteral("IDC_%1").arg(c.frame));
+        auto* toggle = m_page->findChild<QToolButton*>(QString::fromLatin1(c.toggle));
+        ASSERT_TRUE(frame && toggle);
+        EXPECT_EQ(m_page->*c.flag, open ? 1 : 0);
+        EXPECT_TRUE(frame->isVisibleTo(m_page));
+        EXPECT_TRUE(toggle->isVisibleTo(m_page));
+        int controls = 0;
+        for (QWidget* w : frame->findChildren<QWidget*>()) {
+            if (w == toggle || !w->objectName().startsWith(QLatin1String("IDC_")))
+                continue;
+            ++controls;
+            EXPECT_EQ(w->isVisibleTo(m_page), open) << w->objectName().toStdString();
+        }
+        EXPECT_GT(controls, 0);
+        const QString caption = QString::fromLatin1(c.caption);
+        EXPECT_EQ(frame->title(), open ? caption : QString());
+        EXPECT_EQ(toggle->text(), open ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8 ") + caption);
+    };
+    for (const Case& c : cases) {
+        const int before = m_page->*c.flag;
+        std::vector<int> others;
+        for (const Case& o : cases)
+            others.push_back(m_page->*o.flag);
+        for (bool second : {false, true}) {
+            m_page->findChild<QToolButton*>(QString::fromLatin1(c.toggle))->click();
+            const bool open = (before != 0) == second;
+            expectShown(c, open);
+            m_page->ApplyGroupFlags();
+            expectShown(c, open);
+        }
+        for (size_t i = 0; i < std::size(cases); ++i)
+            expectShown(cases[i], others[i] != 0);
+    }
 }
 
 TEST_F(TransferPage, ServerPasswordIsMaskedAndHeldInMemory)

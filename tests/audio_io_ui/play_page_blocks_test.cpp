@@ -34,6 +34,7 @@
 #include "layers/ui/layers_register.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/wave_device.h"
 #include "tests/common/signal_kit.h"
 
@@ -687,4 +688,62 @@ TEST_F(PlayPageBlocksTest, AlignBuildsTheAnnotationLayersFromTheLexicon)
         EXPECT_TRUE(Doc().m_audio.m_bUndoBankFilled);
         EXPECT_TRUE(Doc().m_audio.UndoLayerTables == before);
     }
+}
+
+// The headers "Navigation info" and "Block functions" fold their groups and keep the state the profile
+// saves; a page built with folded groups in the profile starts with them folded, headers pressed.
+TEST_F(PlayPageBlocksTest, GroupHeadersFoldTheirGroupsAndTheProfileStateComesBack)
+{
+    struct Case {
+        const char* header;
+        const char* group;
+        const char* control; // a control inside the group
+        const char* key;
+        int CPagePlay::*folded;
+    };
+    const Case cases[] = {{"IDC_2603", "IDC_2605", "IDC_1224", "Navigation", &CPagePlay::m_nNavigation},
+                          {"IDC_2602", "IDC_2604", "IDC_1456", "Block", &CPagePlay::m_nBlock}};
+    const auto find = [](QWidget* page, const char* id) {
+        return page->findChild<QWidget*>(QString::fromLatin1(id));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        auto* header = qobject_cast<QPushButton*>(find(m_page, c.header));
+        QWidget* group = find(m_page, c.group);
+        QWidget* control = find(m_page, c.control);
+        ASSERT_TRUE(header && group && control);
+        ASSERT_TRUE(control->isVisibleTo(m_page));
+        header->click();
+        EXPECT_EQ(m_page->*c.folded, 1);
+        EXPECT_FALSE(group->isVisibleTo(m_page));
+        EXPECT_FALSE(control->isVisibleTo(m_page));
+        EXPECT_TRUE(header->isVisibleTo(m_page));
+        for (const Case& other : cases)
+            if (&other != &c)
+                EXPECT_TRUE(find(m_page, other.group)->isVisibleTo(m_page)) << other.group;
+        header->click();
+        EXPECT_EQ(m_page->*c.folded, 0);
+        EXPECT_TRUE(group->isVisibleTo(m_page));
+        EXPECT_TRUE(control->isVisibleTo(m_page));
+    }
+
+    for (const Case& c : cases)
+        qv::Profile::WriteInt(QStringLiteral("Play"), QString::fromLatin1(c.key), 1);
+    {
+        CPagePlay page;
+        page.EnsureCreated();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.header);
+            auto* header = qobject_cast<QPushButton*>(find(&page, c.header));
+            ASSERT_NE(header, nullptr);
+            EXPECT_TRUE(header->isChecked());
+            EXPECT_EQ(page.*c.folded, 1);
+            EXPECT_FALSE(find(&page, c.group)->isVisibleTo(&page));
+            EXPECT_TRUE(header->isVisibleTo(&page));
+            header->click();
+            EXPECT_TRUE(find(&page, c.control)->isVisibleTo(&page));
+        }
+    }
+    for (const Case& c : cases)
+        qv::Profile::Remove(QStringLiteral("Play"), QString::fromLatin1(c.key));
 }
