@@ -13,6 +13,7 @@
 #include "analysis/parallel_for.h"
 #include "datafiles/xml_entities.h"
 #include "platform/rtf_store.h"
+#include "platform/zeroed_memory.h"
 
 namespace qv::datafile {
 namespace {
@@ -42,6 +43,27 @@ QString WordOf(const char* const (&words)[N], int32_t value)
     if (value >= 0 && static_cast<size_t>(value) < N)
         return QString::fromLatin1(words[value]);
     return QString::number(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unit lists
+
+// Room for count units. A large list is backed by huge pages: a file's units fill tens of megabytes
+// that are written once, where page faults would cost more than reading the units.
+void ReserveUnits(std::vector<DATAFILEUNIT>& units, size_t count)
+{
+    if (count <= units.capacity())
+        return;
+    units.reserve(count);
+    AdviseHugePages(units.data() + units.size(), (units.capacity() - units.size()) * sizeof(DATAFILEUNIT));
+}
+
+// A new unit at the end of units, the list growing as ReserveUnits makes room.
+DATAFILEUNIT& AddUnit(std::vector<DATAFILEUNIT>& units)
+{
+    if (units.size() == units.capacity())
+        ReserveUnits(units, std::max<size_t>(1024, units.capacity() * 2));
+    return units.emplace_back();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -791,7 +813,7 @@ bool ReadUnits(QStringView part, std::vector<DATAFILEUNIT>& units)
         if (c < 0)
             return false;
         const QStringView unit = part.sliced(p, c - p);
-        DATAFILEUNIT& u = units.emplace_back();
+        DATAFILEUNIT& u = AddUnit(units);
         qsizetype a = open.size();
         for (const UnitAttributeField& f : kUnitAttributes)
             if (const auto v = UnitAttribute(unit, f.key, a))
@@ -842,7 +864,7 @@ bool CReader::ReadSegmentation()
     std::vector<std::vector<DATAFILEUNIT>> read(parts.size());
     std::vector<char> complete(parts.size(), 0);
     const auto readPart = [&](int i) {
-        read[size_t(i)].reserve(size_t(parts[size_t(i)].size() / 128));
+        ReserveUnits(read[size_t(i)], size_t(parts[size_t(i)].size() / 128));
         complete[size_t(i)] = ReadUnits(parts[size_t(i)], read[size_t(i)]);
     };
     if (parts.size() == 1)
@@ -854,7 +876,7 @@ bool CReader::ReadSegmentation()
     size_t count = m_out.units.size();
     for (const auto& units : read)
         count += units.size();
-    m_out.units.reserve(count);
+    ReserveUnits(m_out.units, count);
     for (auto& units : read)
         std::move(units.begin(), units.end(), std::back_inserter(m_out.units));
     return true;
@@ -884,7 +906,7 @@ public:
             m_state = State::Inside;
             // Room for the units at the density of the program's own files, so that the list is
             // seldom moved while it grows.
-            m_units.reserve(size_t(std::max<qsizetype>(0, m_documentSize - m_cutAt) / 128));
+            ReserveUnits(m_units, size_t(std::max<qsizetype>(0, m_documentSize - m_cutAt) / 128));
             Scan();
             return;
         }
@@ -1122,7 +1144,7 @@ std::vector<DATAFILEUNIT> CollectLayerUnits(const CLayerBank& layers, const std:
     size_t count = 0;
     for (const CLayerTable& table : layers)
         count += table.Items().size();
-    units.reserve(count);
+    ReserveUnits(units, count);
     for (int L = 0; L < kLayerCount; ++L) {
         QString title = size_t(L) < titles.size() ? titles[size_t(L)] : QString();
         if (title.isEmpty())

@@ -18,4 +18,8 @@ void FreeZeroed(ZeroedMemory memory, size_t bytes);
 // Shrinks a block in place, keeping its head; false (block unchanged) when it cannot.
 bool ShrinkZeroed(ZeroedMemory& memory, size_t oldBytes, size_t newBytes);
 
+// Asks the system to back the whole huge pages inside a block not written yet (any allocation) with
+// huge pages, so that filling a large block costs few page faults. Only a hint: it changes no content.
+void AdviseHugePages(void* data, size_t bytes);
+
 } // namespace qv
