@@ -2,15 +2,21 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
 #include "analysis/parallel_for.h"
+#include "datafiles/text_arena.h"
 #include "datafiles/xml_entities.h"
 #include "platform/rtf_store.h"
 #include "platform/zeroed_memory.h"
@@ -56,14 +62,6 @@ void ReserveUnits(std::vector<DATAFILEUNIT>& units, size_t count)
         return;
     units.reserve(count);
     AdviseHugePages(units.data() + units.size(), (units.capacity() - units.size()) * sizeof(DATAFILEUNIT));
-}
-
-// A new unit at the end of units, the list growing as ReserveUnits makes room.
-DATAFILEUNIT& AddUnit(std::vector<DATAFILEUNIT>& units)
-{
-    if (units.size() == units.capacity())
-        ReserveUnits(units, std::max<size_t>(1024, units.capacity() * 2));
-    return units.emplace_back();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -767,7 +765,15 @@ bool CReader::ReadAnnotation()
 // key is the attribute's name with its '=' and opening quote.
 std::optional<QStringView> UnitAttribute(QStringView tag, QStringView key, qsizetype& p)
 {
-    const qsizetype a = tag.indexOf(key, p);
+    // The first key at or after p. The program writes each attribute one space after the one before,
+    // so the two places where it usually stands are tried before the search.
+    qsizetype a = -1;
+    if (tag.sliced(std::min(p, tag.size())).startsWith(key))
+        a = p;
+    else if (p + 1 <= tag.size() && tag.sliced(p + 1).startsWith(key))
+        a = p + 1;
+    else if (p + 2 <= tag.size())
+        a = tag.indexOf(key, p + 2);
     if (a < 0)
         return std::nullopt;
     const qsizetype from = a + key.size();
@@ -782,49 +788,80 @@ std::optional<QStringView> UnitAttribute(QStringView tag, QStringView key, qsize
 // kept once and shared, so that a large Segmentation block does not hold a copy of each per unit.
 class CValueCache {
 public:
-    QString Get(QStringView raw)
+    // The value of raw for the attribute in slot (0 to kSlots-1), which is most often the one that
+    // attribute had in the unit before.
+    QString Get(QStringView raw, size_t slot)
     {
         if (raw.isEmpty())
             return QString();
+        Q_ASSERT(slot < kSlots);
+        if (raw == m_last[slot].first)
+            return m_last[slot].second;
         const std::u16string_view key(raw.utf16(), size_t(raw.size()));
-        if (const auto it = m_values.find(key); it != m_values.end())
-            return it->second;
-        QString value = DecodeText(raw);
-        if (m_values.size() < kMaxValues)
-            m_values.emplace(key, value);
+        QString value;
+        if (const auto it = m_values.find(key); it != m_values.end()) {
+            value = it->second;
+        } else {
+            value = DecodeText(raw);
+            if (m_values.size() < kMaxValues)
+                m_values.emplace(key, value);
+        }
+        m_last[slot] = {raw, value};
         return value;
     }
+
+    static constexpr size_t kSlots = std::size(kUnitAttributes);
 
 private:
     static constexpr size_t kMaxValues = 4096;
     std::unordered_map<std::u16string_view, QString> m_values; // keys point into the text being read
+    std::pair<QStringView, QString> m_last[kSlots];
 };
 
-// The units of part of a Segmentation block, appended to units. The part starts where a unit may start
-// and ends just after a "</UNIT>" or at the end of the block. False when a unit has no end.
-bool ReadUnits(QStringView part, std::vector<DATAFILEUNIT>& units)
+// Calls fn with the text of each unit of part of a Segmentation block, from its "<UNIT" to its
+// "</UNIT>", in order. The part starts where a unit may start and ends just after a "</UNIT>" or at
+// the end of the block. False when a unit has no end (fn has had the units before it).
+template <class Fn>
+bool ForEachUnit(QStringView part, Fn&& fn)
 {
     const QStringView open = u"<UNIT";
     const QStringView close = u"</UNIT>";
-    CValueCache cache;
     qsizetype p = 0;
     while ((p = part.indexOf(open, p)) >= 0) {
         const qsizetype c = part.indexOf(close, p);
         if (c < 0)
             return false;
-        const QStringView unit = part.sliced(p, c - p);
-        DATAFILEUNIT& u = AddUnit(units);
-        qsizetype a = open.size();
-        for (const UnitAttributeField& f : kUnitAttributes)
-            if (const auto v = UnitAttribute(unit, f.key, a))
-                u.*f.field = f.repeats ? cache.Get(*v) : DecodeText(*v);
-        const qsizetype gt = unit.indexOf(u'>', a);
-        if (gt >= 0)
-            u.text = DecodeText(unit.sliced(gt + 1));
-        u.startSeconds = ReadTimeText(u.start);
+        fn(part.sliced(p, c - p));
         p = c + close.size();
     }
     return true;
+}
+
+// The units of part (see ForEachUnit) that have an end; complete tells whether they all have one.
+size_t CountUnits(QStringView part, bool& complete)
+{
+    size_t count = 0;
+    complete = ForEachUnit(part, [&count](QStringView) { ++count; });
+    return count;
+}
+
+// The units of part that CountUnits counts, read into dest[0] onwards, their own texts made in texts.
+void FillUnits(QStringView part, DATAFILEUNIT* dest, CTextArena& texts)
+{
+    CValueCache cache;
+    ForEachUnit(part, [&](QStringView unit) {
+        DATAFILEUNIT& u = *dest++;
+        qsizetype a = 5; // past "<UNIT"
+        for (size_t i = 0; i < std::size(kUnitAttributes); ++i) {
+            const UnitAttributeField& f = kUnitAttributes[i];
+            if (const auto v = UnitAttribute(unit, f.key, a))
+                u.*f.field = f.repeats ? cache.Get(*v, i) : texts.Decode(*v);
+        }
+        const qsizetype gt = unit.indexOf(u'>', a);
+        if (gt >= 0)
+            u.text = texts.Decode(unit.sliced(gt + 1));
+        u.startSeconds = ReadTimeText(u.start);
+    });
 }
 
 // A Segmentation block cut into parts of about kUnitPartChars characters, each ending just after a
@@ -859,33 +896,145 @@ bool CReader::ReadSegmentation()
         else
             std::move(m_preread->begin(), m_preread->end(), std::back_inserter(m_out.units));
     }
-    // A large block is read in parts side by side; the parts' units join in block order.
+    // A large block is read in parts side by side: the parts' units are counted first, so that each
+    // part reads its units straight into their places in the list.
     const std::vector<QStringView> parts = UnitParts(m_block);
-    std::vector<std::vector<DATAFILEUNIT>> read(parts.size());
+    std::vector<size_t> first(parts.size() + 1, m_out.units.size());
     std::vector<char> complete(parts.size(), 0);
-    const auto readPart = [&](int i) {
-        ReserveUnits(read[size_t(i)], size_t(parts[size_t(i)].size() / 128));
-        complete[size_t(i)] = ReadUnits(parts[size_t(i)], read[size_t(i)]);
+    const auto run = [&parts](const std::function<void(int)>& fn) {
+        if (parts.size() == 1)
+            fn(0);
+        else
+            ParallelFor(int(parts.size()), fn);
     };
-    if (parts.size() == 1)
-        readPart(0);
-    else
-        ParallelFor(int(parts.size()), readPart);
+    run([&](int i) {
+        bool whole = false;
+        first[size_t(i) + 1] = CountUnits(parts[size_t(i)], whole);
+        complete[size_t(i)] = whole;
+    });
     if (std::find(complete.begin(), complete.end(), 0) != complete.end())
         return Fail(QStringLiteral("A <UNIT> of <Segmentation> has no end."));
-    size_t count = m_out.units.size();
-    for (const auto& units : read)
-        count += units.size();
-    ReserveUnits(m_out.units, count);
-    for (auto& units : read)
-        std::move(units.begin(), units.end(), std::back_inserter(m_out.units));
+    std::partial_sum(first.begin(), first.end(), first.begin());
+    ReserveUnits(m_out.units, first.back());
+    m_out.units.resize(first.back());
+    run([&](int i) {
+        CTextArena texts;
+        FillUnits(parts[size_t(i)], m_out.units.data() + first[size_t(i)], texts);
+    });
     return true;
 }
 
+// Parts of a Segmentation block read on the thread pool while the file is still being decoded. Each
+// part's units are counted when it is handed over, so that it reads them straight into their places
+// in the list. A part nobody has started is read by whoever waits for it, so waiting never depends on
+// a free pool thread.
+class CUnitParts {
+public:
+    explicit CUnitParts(std::vector<DATAFILEUNIT>& units) : m_units(units) {}
+    ~CUnitParts() { Wait(); }
+    CUnitParts(const CUnitParts&) = delete;
+    CUnitParts& operator=(const CUnitParts&) = delete;
+
+    // A text of about kUnitPartChars characters to hold the next part (its room kept from parts read).
+    QString TakeBuffer()
+    {
+        std::lock_guard lock(m_buffers->mutex);
+        if (!m_buffers->free.empty()) {
+            QString buffer = std::move(m_buffers->free.back());
+            m_buffers->free.pop_back();
+            return buffer;
+        }
+        QString buffer;
+        buffer.reserve(kUnitPartChars + (qsizetype(1) << 17));
+        AdviseHugePages(buffer.data(), size_t(buffer.capacity()) * sizeof(QChar));
+        return buffer;
+    }
+
+    // Hands over text, which ends just after a "</UNIT>" or at the end of the block; false when one of
+    // its units has no end (the units before it are read).
+    bool Add(QString&& text)
+    {
+        bool complete = true;
+        const size_t count = CountUnits(text, complete);
+        if (count > 0) {
+            const size_t first = m_units.size();
+            if (first + count > m_units.capacity()) {
+                // The list may move only while no part is writing into it.
+                Wait();
+                ReserveUnits(m_units, std::max(m_units.capacity() * 2, first + count));
+            }
+            m_units.resize(first + count);
+            auto part = std::make_shared<Part>();
+            part->text = std::move(text);
+            part->dest = m_units.data() + first;
+            part->buffers = m_buffers;
+            m_parts.push_back(part);
+            QThreadPool::globalInstance()->start([part] { part->TryRead(); });
+        } else {
+            text.truncate(0);
+            Recycle(*m_buffers, std::move(text));
+        }
+        return complete;
+    }
+
+    // Returns when every part handed over has been read.
+    void Wait()
+    {
+        for (const auto& part : m_parts)
+            if (!part->TryRead())
+                part->WaitDone();
+        m_parts.clear();
+    }
+
+private:
+    struct Buffers {
+        std::mutex mutex;
+        std::vector<QString> free;
+    };
+    static void Recycle(Buffers& buffers, QString&& text)
+    {
+        std::lock_guard lock(buffers.mutex);
+        buffers.free.push_back(std::move(text));
+    }
+    struct Part {
+        QString text;
+        DATAFILEUNIT* dest = nullptr;
+        std::shared_ptr<Buffers> buffers;
+        std::atomic<int> state{0}; // 0 waiting, 1 being read, 2 read
+
+        // Reads the part unless someone else has taken it; false when someone had.
+        bool TryRead()
+        {
+            int expected = 0;
+            if (!state.compare_exchange_strong(expected, 1))
+                return false;
+            {
+                CTextArena texts;
+                FillUnits(text, dest, texts);
+            }
+            text.truncate(0);
+            Recycle(*buffers, std::move(text));
+            state.store(2);
+            state.notify_all();
+            return true;
+        }
+        void WaitDone()
+        {
+            for (int s = state.load(); s != 2; s = state.load())
+                state.wait(s);
+        }
+    };
+
+    std::vector<DATAFILEUNIT>& m_units;
+    std::shared_ptr<Buffers> m_buffers = std::make_shared<Buffers>();
+    std::vector<std::shared_ptr<Part>> m_parts;
+};
+
 // The data text as the RTF decoder hands it over, with the units of its first Segmentation block read
 // on the way and left out of the text kept, so that a large block is never held as text. The units are
-// read in parts that end just after a "</UNIT>", as UnitParts cuts them. Whether the block found is the
-// one the top-level walk reads is for the reader to tell (CReader::PrereadTaken).
+// read in parts that end just after a "</UNIT>" (as UnitParts cuts them), on the thread pool while the
+// decoding goes on. Whether the block found is the one the top-level walk reads is for the reader to
+// tell (CReader::PrereadTaken).
 class CUnitStream {
 public:
     // documentSize: the size of the document being decoded, which bounds the block's text.
@@ -900,7 +1049,8 @@ public:
             if (s < 0)
                 return;
             m_cutAt = s + kOpen.size();
-            m_window = m_text.sliced(m_cutAt);
+            m_window = m_parts.TakeBuffer();
+            m_window.append(QStringView(m_text).sliced(m_cutAt));
             m_text.truncate(m_cutAt);
             m_searched = 0;
             m_state = State::Inside;
@@ -920,7 +1070,12 @@ public:
         }
     }
     // True when the text is whole: no Segmentation block, or one that ended and whose units all ended.
-    bool Finish() const { return m_state != State::Inside && m_unitsComplete; }
+    // Returns when all units have been read.
+    bool Finish()
+    {
+        m_parts.Wait();
+        return m_state != State::Inside && m_unitsComplete;
+    }
 
     QString m_text;
     qsizetype m_cutAt = -1; // where the units were left out of m_text: just after "<Segmentation>"
@@ -940,22 +1095,30 @@ private:
         return at;
     }
 
+    // The window's text up to end handed over as a part; the rest stays in the window.
+    void HandOver(qsizetype end)
+    {
+        QString part = std::exchange(m_window, m_parts.TakeBuffer());
+        m_window.append(QStringView(part).sliced(end));
+        part.truncate(end);
+        m_unitsComplete = m_parts.Add(std::move(part)) && m_unitsComplete;
+    }
+
     void Scan()
     {
-        const QStringView window(m_window);
         if (const qsizetype e = Find(m_window, kClose); e >= 0) {
-            m_unitsComplete = ReadUnits(window.first(e), m_units) && m_unitsComplete;
-            m_text.append(window.sliced(e));
+            m_text.append(QStringView(m_window).sliced(e));
+            HandOver(e);
             m_window = QString();
             m_state = State::After;
             return;
         }
-        const qsizetype last = window.lastIndexOf(kUnitClose);
+        if (m_window.size() < kUnitPartChars)
+            return;
+        const qsizetype last = QStringView(m_window).lastIndexOf(kUnitClose);
         if (last < 0)
             return;
-        const qsizetype end = last + kUnitClose.size();
-        m_unitsComplete = ReadUnits(window.first(end), m_units) && m_unitsComplete;
-        m_window.remove(0, end);
+        HandOver(last + kUnitClose.size());
         m_searched = m_window.size();
     }
 
@@ -964,6 +1127,7 @@ private:
     QString m_window; // Inside: the block's text not read yet
     qsizetype m_searched = 0;
     bool m_unitsComplete = true;
+    CUnitParts m_parts{m_units}; // last: its parts write into m_units until it is gone
 };
 
 bool IsKnownTopLevel(QStringView name)

@@ -1,5 +1,7 @@
 #include "datafiles/xml_entities.h"
 
+#include <algorithm>
+
 namespace qv::xml {
 namespace {
 
@@ -58,7 +60,8 @@ int64_t NumericReference(QStringView text, qsizetype i, int maxDigits, qsizetype
     return int64_t(value);
 }
 
-void AppendCodePoint(QString& out, char32_t code)
+template <class Out>
+void AppendCodePoint(Out& out, char32_t code)
 {
     if (code > 0xFFFF) {
         out += QChar(QChar::highSurrogate(code));
@@ -119,19 +122,41 @@ void AppendHexReference(QString& out, char32_t code)
     out += QLatin1String(buffer + p, qsizetype(sizeof(buffer)) - p);
 }
 
-QString Decoded(QStringView text, const ReferenceRules& rules)
+namespace {
+
+// Decoded characters written to a buffer with room for them (a decoded text is never longer than its
+// escaped form).
+class CBufferOut {
+public:
+    explicit CBufferOut(char16_t* out) : m_begin(out), m_out(out) {}
+    void append(const QChar* data, qsizetype n)
+    {
+        std::copy_n(reinterpret_cast<const char16_t*>(data), n, m_out);
+        m_out += n;
+    }
+    CBufferOut& operator+=(QChar c)
+    {
+        *m_out++ = c.unicode();
+        return *this;
+    }
+    CBufferOut& operator+=(char16_t c) { return *this += QChar(c); }
+    qsizetype size() const { return m_out - m_begin; }
+
+private:
+    char16_t* m_begin;
+    char16_t* m_out;
+};
+
+// The text from its first "&" at amp on, decoded into out (see Decoded).
+template <class Out>
+void DecodeFrom(QStringView text, qsizetype amp, const ReferenceRules& rules, Out& out)
 {
-    qsizetype amp = text.indexOf(u'&');
-    if (amp < 0)
-        return text.toString();
     static const struct {
         QStringView name;
         char16_t c;
     } kEntities[] = {
         {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
 
-    QString out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (amp >= 0) {
@@ -176,7 +201,31 @@ QString Decoded(QStringView text, const ReferenceRules& rules)
         amp = i < n ? text.indexOf(u'&', i) : -1;
     }
     out.append(text.data() + i, n - i);
+}
+
+} // namespace
+
+QString Decoded(QStringView text, const ReferenceRules& rules)
+{
+    const qsizetype amp = text.indexOf(u'&');
+    if (amp < 0)
+        return text.toString();
+    QString out;
+    out.reserve(text.size());
+    DecodeFrom(text, amp, rules, out);
     return out;
+}
+
+qsizetype DecodeInto(QStringView text, char16_t* out, const ReferenceRules& rules)
+{
+    const qsizetype amp = text.indexOf(u'&');
+    if (amp < 0) {
+        std::copy_n(text.utf16(), text.size(), out);
+        return text.size();
+    }
+    CBufferOut buffer(out);
+    DecodeFrom(text, amp, rules, buffer);
+    return buffer.size();
 }
 
 } // namespace qv::xml
