@@ -12,6 +12,7 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <string_view>
 #include <unordered_map>
 
@@ -924,6 +925,24 @@ bool CReader::ReadSegmentation()
     return true;
 }
 
+// The pages of a block mapped on a thread of their own, a few megabytes at a time, ahead of the code
+// that reads or fills the block; the thread stops when this is destroyed.
+class CPagesAhead {
+public:
+    CPagesAhead(const void* data, size_t bytes, bool forWriting)
+        : m_thread([data, bytes, forWriting](const std::stop_token& stop) {
+              constexpr size_t kStep = size_t(4) << 20;
+              const char* p = static_cast<const char*>(data);
+              for (size_t done = 0; done < bytes && !stop.stop_requested(); done += kStep)
+                  PrefaultPages(p + done, std::min(kStep, bytes - done), forWriting);
+          })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
 // Parts of a Segmentation block read on the thread pool while the file is still being decoded. Each
 // part's units are counted when it is handed over, so that it reads them straight into their places
 // in the list. A part nobody has started is read by whoever waits for it, so waiting never depends on
@@ -931,9 +950,23 @@ bool CReader::ReadSegmentation()
 class CUnitParts {
 public:
     explicit CUnitParts(std::vector<DATAFILEUNIT>& units) : m_units(units) {}
-    ~CUnitParts() { Wait(); }
+    ~CUnitParts()
+    {
+        Wait();
+    }
     CUnitParts(const CUnitParts&) = delete;
     CUnitParts& operator=(const CUnitParts&) = delete;
+
+    // Room for count units. The list's pages are mapped by a thread of their own meanwhile, so that
+    // filling it does not wait for them.
+    void Reserve(size_t count)
+    {
+        m_ahead.reset();
+        ReserveUnits(m_units, count);
+        const size_t bytes = (m_units.capacity() - m_units.size()) * sizeof(DATAFILEUNIT);
+        if (bytes >= kPrefaultBytes)
+            m_ahead = std::make_unique<CPagesAhead>(m_units.data() + m_units.size(), bytes, true);
+    }
 
     // A text of about kUnitPartChars characters to hold the next part (its room kept from parts read).
     QString TakeBuffer()
@@ -961,7 +994,7 @@ public:
             if (first + count > m_units.capacity()) {
                 // The list may move only while no part is writing into it.
                 Wait();
-                ReserveUnits(m_units, std::max(m_units.capacity() * 2, first + count));
+                Reserve(std::max(m_units.capacity() * 2, first + count));
             }
             m_units.resize(first + count);
             auto part = std::make_shared<Part>();
@@ -987,6 +1020,9 @@ public:
     }
 
 private:
+    // From this size on a list's pages are mapped ahead.
+    static constexpr size_t kPrefaultBytes = size_t(8) << 20;
+
     struct Buffers {
         std::mutex mutex;
         std::vector<QString> free;
@@ -1028,6 +1064,7 @@ private:
     std::vector<DATAFILEUNIT>& m_units;
     std::shared_ptr<Buffers> m_buffers = std::make_shared<Buffers>();
     std::vector<std::shared_ptr<Part>> m_parts;
+    std::unique_ptr<CPagesAhead> m_ahead; // maps the pages of the list's room
 };
 
 // The data text as the RTF decoder hands it over, with the units of its first Segmentation block read
@@ -1056,7 +1093,7 @@ public:
             m_state = State::Inside;
             // Room for the units at the density of the program's own files, so that the list is
             // seldom moved while it grows.
-            ReserveUnits(m_units, size_t(std::max<qsizetype>(0, m_documentSize - m_cutAt) / 128));
+            m_parts.Reserve(size_t(std::max<qsizetype>(0, m_documentSize - m_cutAt) / 128));
             Scan();
             return;
         }
@@ -1687,7 +1724,11 @@ DataFileRead ReadDataFile(const QString& path, DATAFILECONTENT& out, QString& er
         return DataFileRead::NotLoaded;
     if (qv::RtfStore::IsRtf(file.Bytes())) {
         CUnitStream stream(file.Bytes().size());
-        qv::RtfStore::DecodeRtf(file.Bytes(), [&stream](QStringView piece) { stream.Feed(piece); });
+        {
+            // The file's pages are mapped ahead of the decoder by a thread of their own.
+            const CPagesAhead ahead(file.Bytes().constData(), size_t(file.Bytes().size()), false);
+            qv::RtfStore::DecodeRtf(file.Bytes(), [&stream](QStringView piece) { stream.Feed(piece); });
+        }
         if (stream.Finish()) {
             DATAFILECONTENT copy = out;
             CReader reader(copy);

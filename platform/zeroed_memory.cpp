@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -68,6 +69,21 @@ void AdviseHugePages(void* data, size_t bytes)
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void PrefaultPages(const void* data, size_t bytes, bool forWriting)
+{
+#if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(data) + bytes;
+    if (data && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, forWriting ? MADV_POPULATE_WRITE : MADV_POPULATE_READ);
+#else
+    (void)data;
+    (void)bytes;
+    (void)forWriting;
 #endif
 }
 
