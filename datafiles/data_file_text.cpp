@@ -1622,6 +1622,7 @@ QString BuildDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t ra
                        c.syntheSegments.size() + c.trackingSelections.size() * 2) *
                           700;
     out.reserve(static_cast<qsizetype>(std::min<size_t>(estimate, 1u << 28)));
+    AdviseHugePages(out.data(), size_t(out.capacity()) * sizeof(QChar));
     ComposeDataFileText(c, frames, rate, when, out, nullptr);
     return out;
 }

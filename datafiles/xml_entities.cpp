@@ -75,28 +75,40 @@ void AppendCodePoint(Out& out, char32_t code)
 
 void AppendEscaped(QString& out, QStringView text, ControlCharacters controls)
 {
-    const QChar* data = text.data();
-    const qsizetype n = text.size();
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = data[i].unicode();
-        const QStringView entity = EntityOf(u);
-        const bool control = controls == ControlCharacters::References && u < 0x20 && u != u'\t';
-        if (entity.isEmpty() && !control)
-            continue;
-        out.append(data + runStart, i - runStart);
-        runStart = i + 1;
-        if (!entity.isEmpty()) {
-            out += entity;
-        } else { // below 32, so one or two decimal digits
-            out += QStringView(u"&#");
-            if (u >= 10)
-                out += QChar(char16_t(u'0' + u / 10));
-            out += QChar(char16_t(u'0' + u % 10));
-            out += u';';
+    // Written straight into out, in slices with room for the longest escape of each character
+    // ("&quot;", six characters), then cut to what was written.
+    constexpr qsizetype kSlice = 4096;
+    constexpr qsizetype kLongestEscape = 6;
+    const bool references = controls == ControlCharacters::References;
+    const char16_t* data = text.utf16();
+    for (qsizetype from = 0; from < text.size(); from += kSlice) {
+        const qsizetype n = std::min(kSlice, text.size() - from);
+        const qsizetype old = out.size();
+        out.resize(old + n * kLongestEscape);
+        char16_t* const begin = reinterpret_cast<char16_t*>(out.data()) + old;
+        char16_t* w = begin;
+        const auto put = [&w](QStringView s) { w = std::copy(s.utf16(), s.utf16() + s.size(), w); };
+        for (const char16_t* p = data + from, *end = p + n; p < end; ++p) {
+            const char16_t u = *p;
+            if (u > u'>') { // no character above '>' is escaped
+                *w++ = u;
+                continue;
+            }
+            if (const QStringView entity = EntityOf(u); !entity.isEmpty()) {
+                put(entity);
+            } else if (references && u < 0x20 && u != u'\t') { // one or two decimal digits
+                *w++ = u'&';
+                *w++ = u'#';
+                if (u >= 10)
+                    *w++ = char16_t(u'0' + u / 10);
+                *w++ = char16_t(u'0' + u % 10);
+                *w++ = u';';
+            } else {
+                *w++ = u;
+            }
         }
+        out.resize(old + (w - begin));
     }
-    out.append(data + runStart, n - runStart);
 }
 
 QString Escaped(QStringView text, ControlCharacters controls)
