@@ -1414,6 +1414,53 @@ std::vector<int32_t> GatherPitchMarks(const std::vector<TRACKINGSELECTION>& rang
 
 namespace {
 
+// The UNIT line of u appended to out.
+void AppendUnitLine(QString& out, const DATAFILEUNIT& u)
+{
+    out += QStringView(u"\t<UNIT");
+    for (const UnitAttributeField& f : kUnitAttributes) {
+        out += u' ';
+        out += f.key;
+        AppendText(out, u.*f.field);
+        out += u'"';
+    }
+    out += u'>';
+    AppendText(out, u.text);
+    out += QStringView(u"</UNIT>");
+    out += kCrLf;
+}
+
+// The UNIT lines of units appended to out through w. Many units are composed in blocks side by side
+// (the texts lie all over memory, and reading them is most of the work), then joined in order.
+void WriteUnitLines(CWriter& w, QString& out, const std::vector<DATAFILEUNIT>& units)
+{
+    constexpr size_t kBlockUnits = 1024;
+    constexpr size_t kBlocks = 8;
+    if (units.size() <= kBlockUnits) {
+        for (const DATAFILEUNIT& u : units) {
+            AppendUnitLine(out, u);
+            w.MaybeFlush();
+        }
+        return;
+    }
+    std::vector<QString> blocks(kBlocks); // kept from batch to batch with their room
+    for (size_t from = 0; from < units.size(); from += kBlockUnits * kBlocks) {
+        const size_t count = std::min(kBlocks, (units.size() - from + kBlockUnits - 1) / kBlockUnits);
+        ParallelFor(int(count), [&](int b) {
+            QString& text = blocks[size_t(b)];
+            text.truncate(0);
+            const size_t first = from + size_t(b) * kBlockUnits;
+            const size_t last = std::min(units.size(), first + kBlockUnits);
+            for (size_t i = first; i < last; ++i)
+                AppendUnitLine(text, units[i]);
+        });
+        for (size_t b = 0; b < count; ++b) {
+            out += QStringView(blocks[b]);
+            w.MaybeFlush();
+        }
+    }
+}
+
 // The data text of c into out; with a flush, handed over in pieces (see CWriter).
 void ComposeDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rate, const QDateTime& when,
                          QString& out, const CWriter::Flush* flush)
@@ -1585,20 +1632,7 @@ void ComposeDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rat
 
     if (!c.units.empty()) {
         w.Line(u"<Segmentation>");
-        for (const DATAFILEUNIT& u : c.units) {
-            out += QStringView(u"\t<UNIT");
-            for (const UnitAttributeField& f : kUnitAttributes) {
-                out += u' ';
-                out += f.key;
-                AppendText(out, u.*f.field);
-                out += u'"';
-            }
-            out += u'>';
-            AppendText(out, u.text);
-            out += QStringView(u"</UNIT>");
-            out += kCrLf;
-            w.MaybeFlush();
-        }
+        WriteUnitLines(w, out, c.units);
         w.Line(u"</Segmentation>");
         w.Empty();
         w.Empty();
