@@ -950,18 +950,16 @@ private:
 class CUnitParts {
 public:
     explicit CUnitParts(std::vector<DATAFILEUNIT>& units) : m_units(units) {}
-    ~CUnitParts()
-    {
-        Wait();
-    }
+    ~CUnitParts() { Wait(); }
     CUnitParts(const CUnitParts&) = delete;
     CUnitParts& operator=(const CUnitParts&) = delete;
 
-    // Room for count units. The list's pages are mapped by a thread of their own meanwhile, so that
-    // filling it does not wait for them.
+    // Room for count units. The list may move only while nothing else writes into it or maps it: the
+    // parts handed over are read first. The new room's pages are mapped by a thread of their own
+    // meanwhile, so that filling it does not wait for them.
     void Reserve(size_t count)
     {
-        m_ahead.reset();
+        Wait();
         ReserveUnits(m_units, count);
         const size_t bytes = (m_units.capacity() - m_units.size()) * sizeof(DATAFILEUNIT);
         if (bytes >= kPrefaultBytes)
@@ -991,11 +989,8 @@ public:
         const size_t count = CountUnits(text, complete);
         if (count > 0) {
             const size_t first = m_units.size();
-            if (first + count > m_units.capacity()) {
-                // The list may move only while no part is writing into it.
-                Wait();
+            if (first + count > m_units.capacity())
                 Reserve(std::max(m_units.capacity() * 2, first + count));
-            }
             m_units.resize(first + count);
             auto part = std::make_shared<Part>();
             part->text = std::move(text);
@@ -1010,13 +1005,15 @@ public:
         return complete;
     }
 
-    // Returns when every part handed over has been read.
+    // Returns when every part handed over has been read and the list's pages are no longer mapped
+    // ahead: the list is then free to move.
     void Wait()
     {
         for (const auto& part : m_parts)
             if (!part->TryRead())
                 part->WaitDone();
         m_parts.clear();
+        m_ahead.reset();
     }
 
 private:
