@@ -819,6 +819,21 @@ private:
     std::pair<QStringView, QString> m_last[kSlots];
 };
 
+// The first tag (a text starting with '<') in text at or after from, as indexOf finds it; found by
+// its '<', which in a Segmentation block only starts the units' tags.
+qsizetype FindTag(QStringView text, QStringView tag, qsizetype from)
+{
+    const qsizetype last = text.size() - tag.size();
+    for (qsizetype q = from; q <= last; ++q) {
+        q = text.indexOf(u'<', q);
+        if (q < 0 || q > last)
+            return -1;
+        if (std::equal(tag.begin() + 1, tag.end(), text.begin() + q + 1))
+            return q;
+    }
+    return -1;
+}
+
 // Calls fn with the text of each unit of part of a Segmentation block, from its "<UNIT" to its
 // "</UNIT>", in order. The part starts where a unit may start and ends just after a "</UNIT>" or at
 // the end of the block. False when a unit has no end (fn has had the units before it).
@@ -828,8 +843,8 @@ bool ForEachUnit(QStringView part, Fn&& fn)
     const QStringView open = u"<UNIT";
     const QStringView close = u"</UNIT>";
     qsizetype p = 0;
-    while ((p = part.indexOf(open, p)) >= 0) {
-        const qsizetype c = part.indexOf(close, p);
+    while ((p = FindTag(part, open, p)) >= 0) {
+        const qsizetype c = FindTag(part, close, p);
         if (c < 0)
             return false;
         fn(part.sliced(p, c - p));
