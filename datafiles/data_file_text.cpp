@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -1673,18 +1674,100 @@ QString BuildDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t ra
     return out;
 }
 
+namespace {
+// Pieces of a text written through an RTF file writer on a thread of their own, in the order they
+// are handed over, so that the text is encoded and written while its next pieces are composed.
+class CPieceWriter {
+public:
+    explicit CPieceWriter(qv::RtfFileWriter& writer) : m_writer(writer) {}
+    ~CPieceWriter() { Finish(); }
+    CPieceWriter(const CPieceWriter&) = delete;
+    CPieceWriter& operator=(const CPieceWriter&) = delete;
+
+    // An empty text with room for a piece (kept from pieces written).
+    QString TakeBuffer()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_empty.empty()) {
+            QString buffer = std::move(m_empty.back());
+            m_empty.pop_back();
+            return buffer;
+        }
+        lock.unlock();
+        QString buffer;
+        buffer.reserve(CWriter::kFlushChars + (qsizetype(1) << 17));
+        AdviseHugePages(buffer.data(), size_t(buffer.capacity()) * sizeof(QChar));
+        return buffer;
+    }
+
+    // Queues text; returns when fewer than kQueued pieces wait.
+    void Write(QString&& text)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        m_queued.push_back(std::move(text));
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_queued.size() < kQueued; });
+    }
+
+    // Returns when every piece has been written.
+    void Finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    static constexpr size_t kQueued = 2;
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_changed.wait(lock, [this] { return !m_queued.empty() || m_finished; });
+            if (m_queued.empty())
+                return;
+            QString piece = std::move(m_queued.front());
+            m_queued.erase(m_queued.begin());
+            m_changed.notify_all();
+            lock.unlock();
+            m_writer.Append(piece);
+            piece.truncate(0);
+            lock.lock();
+            m_empty.push_back(std::move(piece));
+        }
+    }
+
+    qv::RtfFileWriter& m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<QString> m_queued; // in order
+    std::vector<QString> m_empty;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+} // namespace
+
 bool WriteDataFile(const QString& path, const DATAFILECONTENT& c, uint32_t frames, uint32_t rate,
                    const QDateTime& when, QStringView body, QString& error)
 {
     qv::RtfFileWriter writer(path);
-    QString out;
-    out.reserve(CWriter::kFlushChars + (qsizetype(1) << 16));
-    const CWriter::Flush flush = [&writer](QString& text) {
-        writer.Append(text);
-        text.truncate(0);
-    };
-    ComposeDataFileText(c, frames, rate, when, out, &flush);
-    writer.Append(out);
+    {
+        CPieceWriter pieces(writer);
+        QString out = pieces.TakeBuffer();
+        const CWriter::Flush flush = [&pieces](QString& text) {
+            pieces.Write(std::move(text));
+            text = pieces.TakeBuffer();
+        };
+        ComposeDataFileText(c, frames, rate, when, out, &flush);
+        pieces.Write(std::move(out));
+    }
     writer.Append(body);
     return writer.Commit(&error);
 }
