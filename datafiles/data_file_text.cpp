@@ -941,6 +941,41 @@ bool CReader::ReadSegmentation()
     return true;
 }
 
+// Empty texts with room for a number of characters, kept for reuse when given back, so that the
+// pieces of a large text passed between threads fill pages mapped once (backed by huge pages).
+// Shared between threads.
+class CTextBuffers {
+public:
+    explicit CTextBuffers(qsizetype room) : m_room(room) {}
+
+    QString Take()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                QString buffer = std::move(m_free.back());
+                m_free.pop_back();
+                return buffer;
+            }
+        }
+        QString buffer;
+        buffer.reserve(m_room);
+        AdviseHugePages(buffer.data(), size_t(buffer.capacity()) * sizeof(QChar));
+        return buffer;
+    }
+    void Give(QString&& text)
+    {
+        text.truncate(0);
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(text));
+    }
+
+private:
+    const qsizetype m_room;
+    std::mutex m_mutex;
+    std::vector<QString> m_free;
+};
+
 // The pages of a block mapped on a thread of their own, a few megabytes at a time, ahead of the code
 // that reads or fills the block; the thread stops when this is destroyed.
 class CPagesAhead {
@@ -982,20 +1017,8 @@ public:
             m_ahead = std::make_unique<CPagesAhead>(m_units.data() + m_units.size(), bytes, true);
     }
 
-    // A text of about kUnitPartChars characters to hold the next part (its room kept from parts read).
-    QString TakeBuffer()
-    {
-        std::lock_guard lock(m_buffers->mutex);
-        if (!m_buffers->free.empty()) {
-            QString buffer = std::move(m_buffers->free.back());
-            m_buffers->free.pop_back();
-            return buffer;
-        }
-        QString buffer;
-        buffer.reserve(kUnitPartChars + (qsizetype(1) << 17));
-        AdviseHugePages(buffer.data(), size_t(buffer.capacity()) * sizeof(QChar));
-        return buffer;
-    }
+    // An empty text with room for the next part (kept from parts read).
+    QString TakeBuffer() { return m_buffers->Take(); }
 
     // Hands over text, which ends just after a "</UNIT>" or at the end of the block; false when one of
     // its units has no end (the units before it are read).
@@ -1015,8 +1038,7 @@ public:
             m_parts.push_back(part);
             QThreadPool::globalInstance()->start([part] { part->TryRead(); });
         } else {
-            text.truncate(0);
-            Recycle(*m_buffers, std::move(text));
+            m_buffers->Give(std::move(text));
         }
         return complete;
     }
@@ -1036,19 +1058,10 @@ private:
     // From this size on a list's pages are mapped ahead.
     static constexpr size_t kPrefaultBytes = size_t(8) << 20;
 
-    struct Buffers {
-        std::mutex mutex;
-        std::vector<QString> free;
-    };
-    static void Recycle(Buffers& buffers, QString&& text)
-    {
-        std::lock_guard lock(buffers.mutex);
-        buffers.free.push_back(std::move(text));
-    }
     struct Part {
         QString text;
         DATAFILEUNIT* dest = nullptr;
-        std::shared_ptr<Buffers> buffers;
+        std::shared_ptr<CTextBuffers> buffers;
         std::atomic<int> state{0}; // 0 waiting, 1 being read, 2 read
 
         // Reads the part unless someone else has taken it; false when someone had.
@@ -1061,8 +1074,7 @@ private:
                 CTextArena texts;
                 FillUnits(text, dest, texts);
             }
-            text.truncate(0);
-            Recycle(*buffers, std::move(text));
+            buffers->Give(std::move(text));
             state.store(2);
             state.notify_all();
             return true;
@@ -1075,7 +1087,8 @@ private:
     };
 
     std::vector<DATAFILEUNIT>& m_units;
-    std::shared_ptr<Buffers> m_buffers = std::make_shared<Buffers>();
+    // Room for a part: kUnitPartChars and the piece of decoded text that took the window past it.
+    std::shared_ptr<CTextBuffers> m_buffers = std::make_shared<CTextBuffers>(kUnitPartChars + (qsizetype(1) << 17));
     std::vector<std::shared_ptr<Part>> m_parts;
     std::unique_ptr<CPagesAhead> m_ahead; // maps the pages of the list's room
 };
@@ -1685,20 +1698,7 @@ public:
     CPieceWriter& operator=(const CPieceWriter&) = delete;
 
     // An empty text with room for a piece (kept from pieces written).
-    QString TakeBuffer()
-    {
-        std::unique_lock lock(m_mutex);
-        if (!m_empty.empty()) {
-            QString buffer = std::move(m_empty.back());
-            m_empty.pop_back();
-            return buffer;
-        }
-        lock.unlock();
-        QString buffer;
-        buffer.reserve(CWriter::kFlushChars + (qsizetype(1) << 17));
-        AdviseHugePages(buffer.data(), size_t(buffer.capacity()) * sizeof(QChar));
-        return buffer;
-    }
+    QString TakeBuffer() { return m_buffers.Take(); }
 
     // Queues text; returns when fewer than kQueued pieces wait.
     void Write(QString&& text)
@@ -1738,9 +1738,8 @@ private:
             m_changed.notify_all();
             lock.unlock();
             m_writer.Append(piece);
-            piece.truncate(0);
+            m_buffers.Give(std::move(piece));
             lock.lock();
-            m_empty.push_back(std::move(piece));
         }
     }
 
@@ -1748,7 +1747,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<QString> m_queued; // in order
-    std::vector<QString> m_empty;
+    // Room for a piece: the text passes kFlushChars by at most a line or a block of units.
+    CTextBuffers m_buffers{CWriter::kFlushChars + (qsizetype(1) << 18)};
     bool m_finished = false;
     std::thread m_thread;
 };
