@@ -140,4 +140,17 @@ void BM_DecodeDataFileRtf(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeDataFileRtf)->Unit(benchmark::kMillisecond);
 
+// The decode alone, its pieces handed over and dropped: the least a streamed read can take.
+void BM_DecodeDataFileRtfPieces(benchmark::State& state)
+{
+    const QByteArray rtf =
+        qv::RtfStore::ToRtf(qv::datafile::BuildDataFileText(Content(), 1u << 30, 22050, QDateTime()));
+    for (auto _ : state) {
+        qsizetype chars = 0;
+        qv::RtfStore::DecodeRtf(rtf, [&chars](QStringView piece) { chars += piece.size(); });
+        benchmark::DoNotOptimize(chars);
+    }
+}
+BENCHMARK(BM_DecodeDataFileRtfPieces)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -2,17 +2,26 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <numeric>
 #include <optional>
+#include <thread>
 #include <string_view>
 #include <unordered_map>
 
 #include "analysis/parallel_for.h"
+#include "datafiles/text_arena.h"
 #include "datafiles/xml_entities.h"
 #include "platform/rtf_store.h"
+#include "platform/zeroed_memory.h"
 
 namespace qv::datafile {
 namespace {
@@ -42,6 +51,19 @@ QString WordOf(const char* const (&words)[N], int32_t value)
     if (value >= 0 && static_cast<size_t>(value) < N)
         return QString::fromLatin1(words[value]);
     return QString::number(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unit lists
+
+// Room for count units. A large list is backed by huge pages: a file's units fill tens of megabytes
+// that are written once, where page faults would cost more than reading the units.
+void ReserveUnits(std::vector<DATAFILEUNIT>& units, size_t count)
+{
+    if (count <= units.capacity())
+        return;
+    units.reserve(count);
+    AdviseHugePages(units.data() + units.size(), (units.capacity() - units.size()) * sizeof(DATAFILEUNIT));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -745,7 +767,15 @@ bool CReader::ReadAnnotation()
 // key is the attribute's name with its '=' and opening quote.
 std::optional<QStringView> UnitAttribute(QStringView tag, QStringView key, qsizetype& p)
 {
-    const qsizetype a = tag.indexOf(key, p);
+    // The first key at or after p. The program writes each attribute one space after the one before,
+    // so the two places where it usually stands are tried before the search.
+    qsizetype a = -1;
+    if (tag.sliced(std::min(p, tag.size())).startsWith(key))
+        a = p;
+    else if (p + 1 <= tag.size() && tag.sliced(p + 1).startsWith(key))
+        a = p + 1;
+    else if (p + 2 <= tag.size())
+        a = tag.indexOf(key, p + 2);
     if (a < 0)
         return std::nullopt;
     const qsizetype from = a + key.size();
@@ -760,49 +790,95 @@ std::optional<QStringView> UnitAttribute(QStringView tag, QStringView key, qsize
 // kept once and shared, so that a large Segmentation block does not hold a copy of each per unit.
 class CValueCache {
 public:
-    QString Get(QStringView raw)
+    // The value of raw for the attribute in slot (0 to kSlots-1), which is most often the one that
+    // attribute had in the unit before.
+    QString Get(QStringView raw, size_t slot)
     {
         if (raw.isEmpty())
             return QString();
+        Q_ASSERT(slot < kSlots);
+        if (raw == m_last[slot].first)
+            return m_last[slot].second;
         const std::u16string_view key(raw.utf16(), size_t(raw.size()));
-        if (const auto it = m_values.find(key); it != m_values.end())
-            return it->second;
-        QString value = DecodeText(raw);
-        if (m_values.size() < kMaxValues)
-            m_values.emplace(key, value);
+        QString value;
+        if (const auto it = m_values.find(key); it != m_values.end()) {
+            value = it->second;
+        } else {
+            value = DecodeText(raw);
+            if (m_values.size() < kMaxValues)
+                m_values.emplace(key, value);
+        }
+        m_last[slot] = {raw, value};
         return value;
     }
+
+    static constexpr size_t kSlots = std::size(kUnitAttributes);
 
 private:
     static constexpr size_t kMaxValues = 4096;
     std::unordered_map<std::u16string_view, QString> m_values; // keys point into the text being read
+    std::pair<QStringView, QString> m_last[kSlots];
 };
 
-// The units of part of a Segmentation block, appended to units. The part starts where a unit may start
-// and ends just after a "</UNIT>" or at the end of the block. False when a unit has no end.
-bool ReadUnits(QStringView part, std::vector<DATAFILEUNIT>& units)
+// The first tag (a text starting with '<') in text at or after from, as indexOf finds it; found by
+// its '<', which in a Segmentation block only starts the units' tags.
+qsizetype FindTag(QStringView text, QStringView tag, qsizetype from)
+{
+    const qsizetype last = text.size() - tag.size();
+    for (qsizetype q = from; q <= last; ++q) {
+        q = text.indexOf(u'<', q);
+        if (q < 0 || q > last)
+            return -1;
+        if (std::equal(tag.begin() + 1, tag.end(), text.begin() + q + 1))
+            return q;
+    }
+    return -1;
+}
+
+// Calls fn with the text of each unit of part of a Segmentation block, from its "<UNIT" to its
+// "</UNIT>", in order. The part starts where a unit may start and ends just after a "</UNIT>" or at
+// the end of the block. False when a unit has no end (fn has had the units before it).
+template <class Fn>
+bool ForEachUnit(QStringView part, Fn&& fn)
 {
     const QStringView open = u"<UNIT";
     const QStringView close = u"</UNIT>";
-    CValueCache cache;
     qsizetype p = 0;
-    while ((p = part.indexOf(open, p)) >= 0) {
-        const qsizetype c = part.indexOf(close, p);
+    while ((p = FindTag(part, open, p)) >= 0) {
+        const qsizetype c = FindTag(part, close, p);
         if (c < 0)
             return false;
-        const QStringView unit = part.sliced(p, c - p);
-        DATAFILEUNIT& u = units.emplace_back();
-        qsizetype a = open.size();
-        for (const UnitAttributeField& f : kUnitAttributes)
-            if (const auto v = UnitAttribute(unit, f.key, a))
-                u.*f.field = f.repeats ? cache.Get(*v) : DecodeText(*v);
-        const qsizetype gt = unit.indexOf(u'>', a);
-        if (gt >= 0)
-            u.text = DecodeText(unit.sliced(gt + 1));
-        u.startSeconds = ReadTimeText(u.start);
+        fn(part.sliced(p, c - p));
         p = c + close.size();
     }
     return true;
+}
+
+// The units of part (see ForEachUnit) that have an end; complete tells whether they all have one.
+size_t CountUnits(QStringView part, bool& complete)
+{
+    size_t count = 0;
+    complete = ForEachUnit(part, [&count](QStringView) { ++count; });
+    return count;
+}
+
+// The units of part that CountUnits counts, read into dest[0] onwards, their own texts made in texts.
+void FillUnits(QStringView part, DATAFILEUNIT* dest, CTextArena& texts)
+{
+    CValueCache cache;
+    ForEachUnit(part, [&](QStringView unit) {
+        DATAFILEUNIT& u = *dest++;
+        qsizetype a = 5; // past "<UNIT"
+        for (size_t i = 0; i < std::size(kUnitAttributes); ++i) {
+            const UnitAttributeField& f = kUnitAttributes[i];
+            if (const auto v = UnitAttribute(unit, f.key, a))
+                u.*f.field = f.repeats ? cache.Get(*v, i) : texts.Decode(*v);
+        }
+        const qsizetype gt = unit.indexOf(u'>', a);
+        if (gt >= 0)
+            u.text = texts.Decode(unit.sliced(gt + 1));
+        u.startSeconds = ReadTimeText(u.start);
+    });
 }
 
 // A Segmentation block cut into parts of about kUnitPartChars characters, each ending just after a
@@ -837,33 +913,191 @@ bool CReader::ReadSegmentation()
         else
             std::move(m_preread->begin(), m_preread->end(), std::back_inserter(m_out.units));
     }
-    // A large block is read in parts side by side; the parts' units join in block order.
+    // A large block is read in parts side by side: the parts' units are counted first, so that each
+    // part reads its units straight into their places in the list.
     const std::vector<QStringView> parts = UnitParts(m_block);
-    std::vector<std::vector<DATAFILEUNIT>> read(parts.size());
+    std::vector<size_t> first(parts.size() + 1, m_out.units.size());
     std::vector<char> complete(parts.size(), 0);
-    const auto readPart = [&](int i) {
-        read[size_t(i)].reserve(size_t(parts[size_t(i)].size() / 128));
-        complete[size_t(i)] = ReadUnits(parts[size_t(i)], read[size_t(i)]);
+    const auto run = [&parts](const std::function<void(int)>& fn) {
+        if (parts.size() == 1)
+            fn(0);
+        else
+            ParallelFor(int(parts.size()), fn);
     };
-    if (parts.size() == 1)
-        readPart(0);
-    else
-        ParallelFor(int(parts.size()), readPart);
+    run([&](int i) {
+        bool whole = false;
+        first[size_t(i) + 1] = CountUnits(parts[size_t(i)], whole);
+        complete[size_t(i)] = whole;
+    });
     if (std::find(complete.begin(), complete.end(), 0) != complete.end())
         return Fail(QStringLiteral("A <UNIT> of <Segmentation> has no end."));
-    size_t count = m_out.units.size();
-    for (const auto& units : read)
-        count += units.size();
-    m_out.units.reserve(count);
-    for (auto& units : read)
-        std::move(units.begin(), units.end(), std::back_inserter(m_out.units));
+    std::partial_sum(first.begin(), first.end(), first.begin());
+    ReserveUnits(m_out.units, first.back());
+    m_out.units.resize(first.back());
+    run([&](int i) {
+        CTextArena texts;
+        FillUnits(parts[size_t(i)], m_out.units.data() + first[size_t(i)], texts);
+    });
     return true;
 }
 
+// Empty texts with room for a number of characters, kept for reuse when given back, so that the
+// pieces of a large text passed between threads fill pages mapped once (backed by huge pages).
+// Shared between threads.
+class CTextBuffers {
+public:
+    explicit CTextBuffers(qsizetype room) : m_room(room) {}
+
+    QString Take()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                QString buffer = std::move(m_free.back());
+                m_free.pop_back();
+                return buffer;
+            }
+        }
+        QString buffer;
+        buffer.reserve(m_room);
+        AdviseHugePages(buffer.data(), size_t(buffer.capacity()) * sizeof(QChar));
+        return buffer;
+    }
+    void Give(QString&& text)
+    {
+        text.truncate(0);
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(text));
+    }
+
+private:
+    const qsizetype m_room;
+    std::mutex m_mutex;
+    std::vector<QString> m_free;
+};
+
+// The pages of a block mapped on a thread of their own, a few megabytes at a time, ahead of the code
+// that reads or fills the block; the thread stops when this is destroyed.
+class CPagesAhead {
+public:
+    CPagesAhead(const void* data, size_t bytes, bool forWriting)
+        : m_thread([data, bytes, forWriting](const std::stop_token& stop) {
+              constexpr size_t kStep = size_t(4) << 20;
+              const char* p = static_cast<const char*>(data);
+              for (size_t done = 0; done < bytes && !stop.stop_requested(); done += kStep)
+                  PrefaultPages(p + done, std::min(kStep, bytes - done), forWriting);
+          })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+// Parts of a Segmentation block read on the thread pool while the file is still being decoded. Each
+// part's units are counted when it is handed over, so that it reads them straight into their places
+// in the list. A part nobody has started is read by whoever waits for it, so waiting never depends on
+// a free pool thread.
+class CUnitParts {
+public:
+    explicit CUnitParts(std::vector<DATAFILEUNIT>& units) : m_units(units) {}
+    ~CUnitParts() { Wait(); }
+    CUnitParts(const CUnitParts&) = delete;
+    CUnitParts& operator=(const CUnitParts&) = delete;
+
+    // Room for count units. The list may move only while nothing else writes into it or maps it: the
+    // parts handed over are read first. The new room's pages are mapped by a thread of their own
+    // meanwhile, so that filling it does not wait for them.
+    void Reserve(size_t count)
+    {
+        Wait();
+        ReserveUnits(m_units, count);
+        const size_t bytes = (m_units.capacity() - m_units.size()) * sizeof(DATAFILEUNIT);
+        if (bytes >= kPrefaultBytes)
+            m_ahead = std::make_unique<CPagesAhead>(m_units.data() + m_units.size(), bytes, true);
+    }
+
+    // An empty text with room for the next part (kept from parts read).
+    QString TakeBuffer() { return m_buffers->Take(); }
+
+    // Hands over text, which ends just after a "</UNIT>" or at the end of the block; false when one of
+    // its units has no end (the units before it are read).
+    bool Add(QString&& text)
+    {
+        bool complete = true;
+        const size_t count = CountUnits(text, complete);
+        if (count > 0) {
+            const size_t first = m_units.size();
+            if (first + count > m_units.capacity())
+                Reserve(std::max(m_units.capacity() * 2, first + count));
+            m_units.resize(first + count);
+            auto part = std::make_shared<Part>();
+            part->text = std::move(text);
+            part->dest = m_units.data() + first;
+            part->buffers = m_buffers;
+            m_parts.push_back(part);
+            QThreadPool::globalInstance()->start([part] { part->TryRead(); });
+        } else {
+            m_buffers->Give(std::move(text));
+        }
+        return complete;
+    }
+
+    // Returns when every part handed over has been read and the list's pages are no longer mapped
+    // ahead: the list is then free to move.
+    void Wait()
+    {
+        for (const auto& part : m_parts)
+            if (!part->TryRead())
+                part->WaitDone();
+        m_parts.clear();
+        m_ahead.reset();
+    }
+
+private:
+    // From this size on a list's pages are mapped ahead.
+    static constexpr size_t kPrefaultBytes = size_t(8) << 20;
+
+    struct Part {
+        QString text;
+        DATAFILEUNIT* dest = nullptr;
+        std::shared_ptr<CTextBuffers> buffers;
+        std::atomic<int> state{0}; // 0 waiting, 1 being read, 2 read
+
+        // Reads the part unless someone else has taken it; false when someone had.
+        bool TryRead()
+        {
+            int expected = 0;
+            if (!state.compare_exchange_strong(expected, 1))
+                return false;
+            {
+                CTextArena texts;
+                FillUnits(text, dest, texts);
+            }
+            buffers->Give(std::move(text));
+            state.store(2);
+            state.notify_all();
+            return true;
+        }
+        void WaitDone()
+        {
+            for (int s = state.load(); s != 2; s = state.load())
+                state.wait(s);
+        }
+    };
+
+    std::vector<DATAFILEUNIT>& m_units;
+    // Room for a part: kUnitPartChars and the piece of decoded text that took the window past it.
+    std::shared_ptr<CTextBuffers> m_buffers = std::make_shared<CTextBuffers>(kUnitPartChars + (qsizetype(1) << 17));
+    std::vector<std::shared_ptr<Part>> m_parts;
+    std::unique_ptr<CPagesAhead> m_ahead; // maps the pages of the list's room
+};
+
 // The data text as the RTF decoder hands it over, with the units of its first Segmentation block read
 // on the way and left out of the text kept, so that a large block is never held as text. The units are
-// read in parts that end just after a "</UNIT>", as UnitParts cuts them. Whether the block found is the
-// one the top-level walk reads is for the reader to tell (CReader::PrereadTaken).
+// read in parts that end just after a "</UNIT>" (as UnitParts cuts them), on the thread pool while the
+// decoding goes on. Whether the block found is the one the top-level walk reads is for the reader to
+// tell (CReader::PrereadTaken).
 class CUnitStream {
 public:
     // documentSize: the size of the document being decoded, which bounds the block's text.
@@ -878,13 +1112,14 @@ public:
             if (s < 0)
                 return;
             m_cutAt = s + kOpen.size();
-            m_window = m_text.sliced(m_cutAt);
+            m_window = m_parts.TakeBuffer();
+            m_window.append(QStringView(m_text).sliced(m_cutAt));
             m_text.truncate(m_cutAt);
             m_searched = 0;
             m_state = State::Inside;
             // Room for the units at the density of the program's own files, so that the list is
             // seldom moved while it grows.
-            m_units.reserve(size_t(std::max<qsizetype>(0, m_documentSize - m_cutAt) / 128));
+            m_parts.Reserve(size_t(std::max<qsizetype>(0, m_documentSize - m_cutAt) / 128));
             Scan();
             return;
         }
@@ -898,7 +1133,12 @@ public:
         }
     }
     // True when the text is whole: no Segmentation block, or one that ended and whose units all ended.
-    bool Finish() const { return m_state != State::Inside && m_unitsComplete; }
+    // Returns when all units have been read.
+    bool Finish()
+    {
+        m_parts.Wait();
+        return m_state != State::Inside && m_unitsComplete;
+    }
 
     QString m_text;
     qsizetype m_cutAt = -1; // where the units were left out of m_text: just after "<Segmentation>"
@@ -918,22 +1158,30 @@ private:
         return at;
     }
 
+    // The window's text up to end handed over as a part; the rest stays in the window.
+    void HandOver(qsizetype end)
+    {
+        QString part = std::exchange(m_window, m_parts.TakeBuffer());
+        m_window.append(QStringView(part).sliced(end));
+        part.truncate(end);
+        m_unitsComplete = m_parts.Add(std::move(part)) && m_unitsComplete;
+    }
+
     void Scan()
     {
-        const QStringView window(m_window);
         if (const qsizetype e = Find(m_window, kClose); e >= 0) {
-            m_unitsComplete = ReadUnits(window.first(e), m_units) && m_unitsComplete;
-            m_text.append(window.sliced(e));
+            m_text.append(QStringView(m_window).sliced(e));
+            HandOver(e);
             m_window = QString();
             m_state = State::After;
             return;
         }
-        const qsizetype last = window.lastIndexOf(kUnitClose);
+        if (m_window.size() < kUnitPartChars)
+            return;
+        const qsizetype last = QStringView(m_window).lastIndexOf(kUnitClose);
         if (last < 0)
             return;
-        const qsizetype end = last + kUnitClose.size();
-        m_unitsComplete = ReadUnits(window.first(end), m_units) && m_unitsComplete;
-        m_window.remove(0, end);
+        HandOver(last + kUnitClose.size());
         m_searched = m_window.size();
     }
 
@@ -942,6 +1190,7 @@ private:
     QString m_window; // Inside: the block's text not read yet
     qsizetype m_searched = 0;
     bool m_unitsComplete = true;
+    CUnitParts m_parts{m_units}; // last: its parts write into m_units until it is gone
 };
 
 bool IsKnownTopLevel(QStringView name)
@@ -1122,7 +1371,7 @@ std::vector<DATAFILEUNIT> CollectLayerUnits(const CLayerBank& layers, const std:
     size_t count = 0;
     for (const CLayerTable& table : layers)
         count += table.Items().size();
-    units.reserve(count);
+    ReserveUnits(units, count);
     for (int L = 0; L < kLayerCount; ++L) {
         QString title = size_t(L) < titles.size() ? titles[size_t(L)] : QString();
         if (title.isEmpty())
@@ -1190,6 +1439,53 @@ std::vector<int32_t> GatherPitchMarks(const std::vector<TRACKINGSELECTION>& rang
 }
 
 namespace {
+
+// The UNIT line of u appended to out.
+void AppendUnitLine(QString& out, const DATAFILEUNIT& u)
+{
+    out += QStringView(u"\t<UNIT");
+    for (const UnitAttributeField& f : kUnitAttributes) {
+        out += u' ';
+        out += f.key;
+        AppendText(out, u.*f.field);
+        out += u'"';
+    }
+    out += u'>';
+    AppendText(out, u.text);
+    out += QStringView(u"</UNIT>");
+    out += kCrLf;
+}
+
+// The UNIT lines of units appended to out through w. Many units are composed in blocks side by side
+// (the texts lie all over memory, and reading them is most of the work), then joined in order.
+void WriteUnitLines(CWriter& w, QString& out, const std::vector<DATAFILEUNIT>& units)
+{
+    constexpr size_t kBlockUnits = 1024;
+    constexpr size_t kBlocks = 8;
+    if (units.size() <= kBlockUnits) {
+        for (const DATAFILEUNIT& u : units) {
+            AppendUnitLine(out, u);
+            w.MaybeFlush();
+        }
+        return;
+    }
+    std::vector<QString> blocks(kBlocks); // kept from batch to batch with their room
+    for (size_t from = 0; from < units.size(); from += kBlockUnits * kBlocks) {
+        const size_t count = std::min(kBlocks, (units.size() - from + kBlockUnits - 1) / kBlockUnits);
+        ParallelFor(int(count), [&](int b) {
+            QString& text = blocks[size_t(b)];
+            text.truncate(0);
+            const size_t first = from + size_t(b) * kBlockUnits;
+            const size_t last = std::min(units.size(), first + kBlockUnits);
+            for (size_t i = first; i < last; ++i)
+                AppendUnitLine(text, units[i]);
+        });
+        for (size_t b = 0; b < count; ++b) {
+            out += QStringView(blocks[b]);
+            w.MaybeFlush();
+        }
+    }
+}
 
 // The data text of c into out; with a flush, handed over in pieces (see CWriter).
 void ComposeDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rate, const QDateTime& when,
@@ -1362,20 +1658,7 @@ void ComposeDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rat
 
     if (!c.units.empty()) {
         w.Line(u"<Segmentation>");
-        for (const DATAFILEUNIT& u : c.units) {
-            out += QStringView(u"\t<UNIT");
-            for (const UnitAttributeField& f : kUnitAttributes) {
-                out += u' ';
-                out += f.key;
-                AppendText(out, u.*f.field);
-                out += u'"';
-            }
-            out += u'>';
-            AppendText(out, u.text);
-            out += QStringView(u"</UNIT>");
-            out += kCrLf;
-            w.MaybeFlush();
-        }
+        WriteUnitLines(w, out, c.units);
         w.Line(u"</Segmentation>");
         w.Empty();
         w.Empty();
@@ -1399,22 +1682,92 @@ QString BuildDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t ra
                        c.syntheSegments.size() + c.trackingSelections.size() * 2) *
                           700;
     out.reserve(static_cast<qsizetype>(std::min<size_t>(estimate, 1u << 28)));
+    AdviseHugePages(out.data(), size_t(out.capacity()) * sizeof(QChar));
     ComposeDataFileText(c, frames, rate, when, out, nullptr);
     return out;
 }
+
+namespace {
+// Pieces of a text written through an RTF file writer on a thread of their own, in the order they
+// are handed over, so that the text is encoded and written while its next pieces are composed.
+class CPieceWriter {
+public:
+    explicit CPieceWriter(qv::RtfFileWriter& writer) : m_writer(writer) {}
+    ~CPieceWriter() { Finish(); }
+    CPieceWriter(const CPieceWriter&) = delete;
+    CPieceWriter& operator=(const CPieceWriter&) = delete;
+
+    // An empty text with room for a piece (kept from pieces written).
+    QString TakeBuffer() { return m_buffers.Take(); }
+
+    // Queues text; returns when fewer than kQueued pieces wait.
+    void Write(QString&& text)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        m_queued.push_back(std::move(text));
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_queued.size() < kQueued; });
+    }
+
+    // Returns when every piece has been written.
+    void Finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    static constexpr size_t kQueued = 2;
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_changed.wait(lock, [this] { return !m_queued.empty() || m_finished; });
+            if (m_queued.empty())
+                return;
+            QString piece = std::move(m_queued.front());
+            m_queued.erase(m_queued.begin());
+            m_changed.notify_all();
+            lock.unlock();
+            m_writer.Append(piece);
+            m_buffers.Give(std::move(piece));
+            lock.lock();
+        }
+    }
+
+    qv::RtfFileWriter& m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<QString> m_queued; // in order
+    // Room for a piece: the text passes kFlushChars by at most a line or a block of units.
+    CTextBuffers m_buffers{CWriter::kFlushChars + (qsizetype(1) << 18)};
+    bool m_finished = false;
+    std::thread m_thread;
+};
+} // namespace
 
 bool WriteDataFile(const QString& path, const DATAFILECONTENT& c, uint32_t frames, uint32_t rate,
                    const QDateTime& when, QStringView body, QString& error)
 {
     qv::RtfFileWriter writer(path);
-    QString out;
-    out.reserve(CWriter::kFlushChars + (qsizetype(1) << 16));
-    const CWriter::Flush flush = [&writer](QString& text) {
-        writer.Append(text);
-        text.truncate(0);
-    };
-    ComposeDataFileText(c, frames, rate, when, out, &flush);
-    writer.Append(out);
+    {
+        CPieceWriter pieces(writer);
+        QString out = pieces.TakeBuffer();
+        const CWriter::Flush flush = [&pieces](QString& text) {
+            pieces.Write(std::move(text));
+            text = pieces.TakeBuffer();
+        };
+        ComposeDataFileText(c, frames, rate, when, out, &flush);
+        pieces.Write(std::move(out));
+    }
     writer.Append(body);
     return writer.Commit(&error);
 }
@@ -1501,7 +1854,11 @@ DataFileRead ReadDataFile(const QString& path, DATAFILECONTENT& out, QString& er
         return DataFileRead::NotLoaded;
     if (qv::RtfStore::IsRtf(file.Bytes())) {
         CUnitStream stream(file.Bytes().size());
-        qv::RtfStore::DecodeRtf(file.Bytes(), [&stream](QStringView piece) { stream.Feed(piece); });
+        {
+            // The file's pages are mapped ahead of the decoder by a thread of their own.
+            const CPagesAhead ahead(file.Bytes().constData(), size_t(file.Bytes().size()), false);
+            qv::RtfStore::DecodeRtf(file.Bytes(), [&stream](QStringView piece) { stream.Feed(piece); });
+        }
         if (stream.Finish()) {
             DATAFILECONTENT copy = out;
             CReader reader(copy);

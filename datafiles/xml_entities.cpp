@@ -1,5 +1,7 @@
 #include "datafiles/xml_entities.h"
 
+#include <algorithm>
+
 namespace qv::xml {
 namespace {
 
@@ -58,7 +60,8 @@ int64_t NumericReference(QStringView text, qsizetype i, int maxDigits, qsizetype
     return int64_t(value);
 }
 
-void AppendCodePoint(QString& out, char32_t code)
+template <class Out>
+void AppendCodePoint(Out& out, char32_t code)
 {
     if (code > 0xFFFF) {
         out += QChar(QChar::highSurrogate(code));
@@ -72,28 +75,40 @@ void AppendCodePoint(QString& out, char32_t code)
 
 void AppendEscaped(QString& out, QStringView text, ControlCharacters controls)
 {
-    const QChar* data = text.data();
-    const qsizetype n = text.size();
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = data[i].unicode();
-        const QStringView entity = EntityOf(u);
-        const bool control = controls == ControlCharacters::References && u < 0x20 && u != u'\t';
-        if (entity.isEmpty() && !control)
-            continue;
-        out.append(data + runStart, i - runStart);
-        runStart = i + 1;
-        if (!entity.isEmpty()) {
-            out += entity;
-        } else { // below 32, so one or two decimal digits
-            out += QStringView(u"&#");
-            if (u >= 10)
-                out += QChar(char16_t(u'0' + u / 10));
-            out += QChar(char16_t(u'0' + u % 10));
-            out += u';';
+    // Written straight into out, in slices with room for the longest escape of each character
+    // ("&quot;", six characters), then cut to what was written.
+    constexpr qsizetype kSlice = 4096;
+    constexpr qsizetype kLongestEscape = 6;
+    const bool references = controls == ControlCharacters::References;
+    const char16_t* data = text.utf16();
+    for (qsizetype from = 0; from < text.size(); from += kSlice) {
+        const qsizetype n = std::min(kSlice, text.size() - from);
+        const qsizetype old = out.size();
+        out.resize(old + n * kLongestEscape);
+        char16_t* const begin = reinterpret_cast<char16_t*>(out.data()) + old;
+        char16_t* w = begin;
+        const auto put = [&w](QStringView s) { w = std::copy(s.utf16(), s.utf16() + s.size(), w); };
+        for (const char16_t* p = data + from, *end = p + n; p < end; ++p) {
+            const char16_t u = *p;
+            if (u > u'>') { // no character above '>' is escaped
+                *w++ = u;
+                continue;
+            }
+            if (const QStringView entity = EntityOf(u); !entity.isEmpty()) {
+                put(entity);
+            } else if (references && u < 0x20 && u != u'\t') { // one or two decimal digits
+                *w++ = u'&';
+                *w++ = u'#';
+                if (u >= 10)
+                    *w++ = char16_t(u'0' + u / 10);
+                *w++ = char16_t(u'0' + u % 10);
+                *w++ = u';';
+            } else {
+                *w++ = u;
+            }
         }
+        out.resize(old + (w - begin));
     }
-    out.append(data + runStart, n - runStart);
 }
 
 QString Escaped(QStringView text, ControlCharacters controls)
@@ -119,19 +134,41 @@ void AppendHexReference(QString& out, char32_t code)
     out += QLatin1String(buffer + p, qsizetype(sizeof(buffer)) - p);
 }
 
-QString Decoded(QStringView text, const ReferenceRules& rules)
+namespace {
+
+// Decoded characters written to a buffer with room for them (a decoded text is never longer than its
+// escaped form).
+class CBufferOut {
+public:
+    explicit CBufferOut(char16_t* out) : m_begin(out), m_out(out) {}
+    void append(const QChar* data, qsizetype n)
+    {
+        std::copy_n(reinterpret_cast<const char16_t*>(data), n, m_out);
+        m_out += n;
+    }
+    CBufferOut& operator+=(QChar c)
+    {
+        *m_out++ = c.unicode();
+        return *this;
+    }
+    CBufferOut& operator+=(char16_t c) { return *this += QChar(c); }
+    qsizetype size() const { return m_out - m_begin; }
+
+private:
+    char16_t* m_begin;
+    char16_t* m_out;
+};
+
+// The text from its first "&" at amp on, decoded into out (see Decoded).
+template <class Out>
+void DecodeFrom(QStringView text, qsizetype amp, const ReferenceRules& rules, Out& out)
 {
-    qsizetype amp = text.indexOf(u'&');
-    if (amp < 0)
-        return text.toString();
     static const struct {
         QStringView name;
         char16_t c;
     } kEntities[] = {
         {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
 
-    QString out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (amp >= 0) {
@@ -176,7 +213,31 @@ QString Decoded(QStringView text, const ReferenceRules& rules)
         amp = i < n ? text.indexOf(u'&', i) : -1;
     }
     out.append(text.data() + i, n - i);
+}
+
+} // namespace
+
+QString Decoded(QStringView text, const ReferenceRules& rules)
+{
+    const qsizetype amp = text.indexOf(u'&');
+    if (amp < 0)
+        return text.toString();
+    QString out;
+    out.reserve(text.size());
+    DecodeFrom(text, amp, rules, out);
     return out;
+}
+
+qsizetype DecodeInto(QStringView text, char16_t* out, const ReferenceRules& rules)
+{
+    const qsizetype amp = text.indexOf(u'&');
+    if (amp < 0) {
+        std::copy_n(text.utf16(), text.size(), out);
+        return text.size();
+    }
+    CBufferOut buffer(out);
+    DecodeFrom(text, amp, rules, buffer);
+    return buffer.size();
 }
 
 } // namespace qv::xml

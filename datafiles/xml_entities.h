@@ -34,5 +34,8 @@ struct ReferenceRules {
 // The text with "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and numeric references ("&#945;",
 // "&#x3b1;") decoded once; malformed references and references beyond U+10FFFF stay as written.
 QString Decoded(QStringView text, const ReferenceRules& rules = {});
+// The same written to out, which has room for text.size() characters (decoding never lengthens a
+// text); returns the decoded length.
+qsizetype DecodeInto(QStringView text, char16_t* out, const ReferenceRules& rules = {});
 
 } // namespace qv::xml

@@ -359,15 +359,19 @@ public:
         };
         const char16_t* data = text.utf16();
         const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n && m_ok; ++i) {
+        // The state in locals: the bytes written through buffer could alias the members, which would
+        // have them read again for every character.
+        bool ok = m_ok;
+        bool pendingReturn = m_pendingReturn;
+        for (qsizetype i = 0; i < n && ok; ++i) {
             if (used >= kChunk) {
-                m_ok = m_sink(buffer, used);
+                ok = m_sink(buffer, used);
                 used = 0;
             }
             const char16_t u = data[i];
-            if (m_pendingReturn) {
+            if (pendingReturn) {
                 // A "\r" that ended the previous piece: one paragraph, with this "\n" if it is one.
-                m_pendingReturn = false;
+                pendingReturn = false;
                 put("\\par\r\n", 6);
                 if (u == u'\n')
                     continue;
@@ -377,7 +381,7 @@ public:
                     buffer[used++] = '\\';
                 buffer[used++] = static_cast<char>(u);
             } else if (u == u'\r' && i + 1 == n) {
-                m_pendingReturn = true;
+                pendingReturn = true;
             } else if (u == u'\r' || u == u'\n') {
                 if (u == u'\r' && data[i + 1] == u'\n')
                     ++i;
@@ -393,6 +397,8 @@ public:
             }
         }
         m_used = used;
+        m_ok = ok;
+        m_pendingReturn = pendingReturn;
         return m_ok;
     }
     // Ends the document and hands over the rest; false when the sink failed at any point.

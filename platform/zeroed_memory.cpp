@@ -1,5 +1,6 @@
 #include "platform/zeroed_memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -68,6 +69,35 @@ size_t DiscardZeroed(ZeroedMemory memory, size_t from, size_t to)
         return from;
     madvise(static_cast<char*>(memory.data) + first, end - first, MADV_DONTNEED);
     return end;
+}
+
+void AdviseHugePages(void* data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (data && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void PrefaultPages(const void* data, size_t bytes, bool forWriting)
+{
+#if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(data) + bytes;
+    if (data && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, forWriting ? MADV_POPULATE_WRITE : MADV_POPULATE_READ);
+#else
+    (void)data;
+    (void)bytes;
+    (void)forWriting;
+#endif
 }
 
 } // namespace qv

@@ -22,4 +22,12 @@ bool ShrinkZeroed(ZeroedMemory& memory, size_t oldBytes, size_t newBytes);
 // page), or from when nothing was; a heap block is left as it is.
 size_t DiscardZeroed(ZeroedMemory memory, size_t from, size_t to);
 
+// Asks the system to back the whole huge pages inside a block not written yet (any allocation) with
+// huge pages, so that filling a large block costs few page faults. Only a hint: it changes no content.
+void AdviseHugePages(void* data, size_t bytes);
+// Has the system map the pages of a block now, as a first read (or write) of each would, without
+// touching the content: run on another thread ahead of the code that reads or fills the block, it
+// takes the page faults off that code's path. Only a hint: does nothing where the system cannot.
+void PrefaultPages(const void* data, size_t bytes, bool forWriting);
+
 } // namespace qv
