@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
