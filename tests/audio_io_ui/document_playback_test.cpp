@@ -539,11 +539,15 @@ TEST_F(DocumentPlaybackTest, RangeTakeOnAMirroredZoomedPaneIsDrawnInItsShownPart
             int inside = 0, outside = 0; // newest drawn columns inside or outside the shown part
             int cursors = 0;             // play cursors drawn in the shown part
             bool inPlace = false;
+            uint32_t lag = 0;            // frames the analysis runs behind the position
+            uint32_t spectrumFrame = 0;  // frames of the take's spectrum
         } seen;
         std::unique_ptr<QTimer> timer = WatchLiveDisplay(playback, [&](CLiveDisplay& shown) {
             CLiveDisplay* live = &shown;
             seen.inPlace = live->InPlace();
             const CLiveColumns& columns = live->Columns();
+            seen.lag = columns.Lag();
+            seen.spectrumFrame = Doc().m_audio.m_nSpectrumSize;
             const int k = columns.WaveColumns() - 1;
             if (k < columns.FirstColumn() || columns.Columns()[size_t(k)].waveSkipped)
                 return;
@@ -557,6 +561,7 @@ TEST_F(DocumentPlaybackTest, RangeTakeOnAMirroredZoomedPaneIsDrawnInItsShownPart
         EXPECT_EQ(playback->RecordIntoRange(1, c.start, c.end), 1);
         timer->stop();
         ASSERT_TRUE(seen.inPlace) << "the range was not drawn in place";
+        EXPECT_GE(seen.lag, std::max(kInPlaceRecordLag, seen.spectrumFrame));
         EXPECT_GT(seen.inside, 0);
         EXPECT_EQ(seen.outside, 0) << "columns were drawn outside the shown part";
         EXPECT_GT(seen.cursors, 0);
