@@ -22,7 +22,7 @@ int SampleAt(const uint8_t* frame, uint32_t bytesPerSample, int channel)
 } // namespace
 
 void CLiveColumns::Begin(uint32_t screenStart, uint32_t screenFrames, int width, IColumnAnalysis* analysis,
-                         int firstColumn)
+                         int firstColumn, uint32_t minLag)
 {
     End();
     m_screenStart = screenStart;
@@ -33,7 +33,14 @@ void CLiveColumns::Begin(uint32_t screenStart, uint32_t screenFrames, int width,
     m_columns.assign(size_t(m_width), LiveColumn{});
     m_analysis = analysis;
     m_passFailed = false;
-    m_lag = m_analysis ? std::max<uint32_t>(kMinLag, uint32_t(std::max(m_analysis->FftSize(), 0))) : kMinLag;
+    m_lag = std::max(kMinLag, minLag);
+    if (m_analysis)
+        m_lag = std::max(m_lag, uint32_t(std::max(m_analysis->FftSize(), 0)));
+}
+
+int CLiveColumns::LagColumns() const
+{
+    return int(std::min<uint64_t>(uint64_t(m_lag) * uint64_t(m_width) / m_screenFrames, INT32_MAX));
 }
 
 bool CLiveColumns::OpenPass()

@@ -14,6 +14,9 @@
 #include "display/scale_steps.h"
 #include "display/screen_columns.h"
 
+// The frames a take drawn in place over a range is analysed behind its position.
+inline constexpr uint32_t kInPlaceRecordLag = 1024;
+
 struct LiveColumn {
     int waveMin = 0, waveMax = 0; // extremes of the column's frames of the shown channel (8-bit: byte - 128)
     int fzero = 0;                // Hz after smoothing, 0 unvoiced
@@ -29,9 +32,11 @@ public:
     // Starts a screen; forgets every column. The analysis (not owned, may be null: no Fo and no
     // intensity) is prepared for a pass when the first column is analysed (once it has a sound)
     // and released by End or the next Begin. Columns before `firstColumn` are never computed: a
-    // range drawn in place over a screen starts at the column of its first frame.
+    // range drawn in place over a screen starts at the column of its first frame. A column is
+    // analysed `minLag` frames after its first frame at the earliest, and never before its whole
+    // analysis frame has arrived (Lag).
     void Begin(uint32_t screenStart, uint32_t screenFrames, int width, IColumnAnalysis* analysis,
-               int firstColumn = 0);
+               int firstColumn = 0, uint32_t minLag = 0);
     void End();
     ~CLiveColumns() { End(); }
 
@@ -55,6 +60,8 @@ public:
     const std::vector<LiveColumn>& Columns() const { return m_columns; }
     // Frames an analysed column waits for past its first frame (the analysis frame).
     uint32_t Lag() const { return m_lag; }
+    // The lag in columns: Lag() x width / screen frames.
+    int LagColumns() const;
 
 private:
     uint32_t m_screenStart = 0, m_screenFrames = 0;

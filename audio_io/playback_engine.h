@@ -85,6 +85,9 @@ public:
     struct UpperPaneGeometry {
         uint32_t begin = 0, end = 0;
         int curveWidth = 0, leftMargin = 0, visibleWidth = 0, zoom = 1, scrollOffset = 0;
+        // A mirrored pane draws its first sample at the right end of its zoomed picture.
+        bool rightToLeft = false;
+        int maxScrollOffset = 0;
     };
     virtual bool GetUpperPaneGeometry(UpperPaneGeometry& geometry) { return false; }
     // Sets the upper pane's scroll offset and repaints its curve area.

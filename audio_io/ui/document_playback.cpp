@@ -411,9 +411,12 @@ bool CDocumentPlayback::GetUpperPaneGeometry(UpperPaneGeometry& geometry)
     geometry.end = std::max(begin, end);
     geometry.curveWidth = view->CurveWidth();
     geometry.leftMargin = view->LeftMargin();
-    geometry.visibleWidth = std::max(view->width() - view->LeftMargin(), 0);
+    // The columns shown between the margin and the right strip: a page turn moves the pane by these.
+    geometry.visibleWidth = std::max(view->width() - view->LeftMargin() - kRightStrip, 0);
     geometry.zoom = std::max(view->ScreenZoom, 1);
     geometry.scrollOffset = view->ScrollOffset();
+    geometry.rightToLeft = view->RightToLeft != 0;
+    geometry.maxScrollOffset = view->Geometry().MaxScrollOffset;
     return true;
 }
 

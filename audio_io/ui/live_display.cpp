@@ -101,7 +101,10 @@ void CLiveDisplay::BeginInPlace(uint32_t start, bool record, const Shown& shown)
                           ? 0
                           : int(std::min<uint64_t>(uint64_t(start - m_nPlaceBegin) * uint64_t(width) / span,
                                                    uint64_t(width)));
-    m_columns.Begin(m_nPlaceBegin, span, width, m_analysis.get(), first);
+    // A take is analysed 1024 frames behind its position, and never before a spectrum frame of the
+    // column has arrived.
+    const uint32_t lag = record ? std::max<uint32_t>(kInPlaceRecordLag, m_audio.m_nSpectrumSize) : 0;
+    m_columns.Begin(m_nPlaceBegin, span, width, m_analysis.get(), first, lag);
     m_nSpectroColumns = first;
     m_view->ClearLiveSpectrogram();
     update();
@@ -116,10 +119,14 @@ void CLiveDisplay::Advance(uint32_t available)
         m_audio, available, channel, m_shown.fzero || m_shown.intensity || m_shown.fzeroSteps, m_nJumpLimit);
     // The pane's live spectrogram: a column once its whole frame has arrived; none for the columns a
     // jump left out.
+    // A take in place draws its spectrum columns with its analysis, one lag behind the position.
     const int spectroBefore = m_nSpectroColumns;
     const std::vector<LiveColumn>& columns = m_columns.Columns();
-    while (m_nSpectroColumns < m_columns.WaveColumns() && (!m_bInPlace || m_bRecordInPlace)) {
-        if (!columns[size_t(m_nSpectroColumns)].waveSkipped &&
+    const bool lagged = m_bInPlace && m_bRecordInPlace;
+    const int spectroTo = lagged ? m_columns.AnalysedColumns() : m_columns.WaveColumns();
+    while (m_nSpectroColumns < spectroTo && (!m_bInPlace || m_bRecordInPlace)) {
+        const LiveColumn& column = columns[size_t(m_nSpectroColumns)];
+        if (!(lagged ? column.analysisSkipped : column.waveSkipped) &&
             !m_view->DrawLiveSpectrogramFrame(m_nSpectroColumns - 1, m_nSpectroColumns,
                                               m_columns.ColumnSample(m_nSpectroColumns), available))
             break;

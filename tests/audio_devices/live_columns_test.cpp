@@ -84,6 +84,59 @@ TEST(LiveColumns, ColumnsWaitForTheirFramesAndAreComputedOnce)
     EXPECT_EQ(analysis.ends, 2) << "a pass ends once";
 }
 
+TEST(LiveColumns, ATakeInPlaceIsAnalysedALagBehindItsPosition)
+{
+    std::vector<int16_t> samples(40000, 0);
+    CAudioBuffer audio;
+    testkit::FillBuffer(audio, samples, 8000, 1);
+    struct Case {
+        const char* what;
+        uint32_t begin, span;
+        int width, firstColumn, frame;
+        uint32_t minLag;
+        uint32_t lag;
+        int lagColumns; // columns between the position's column and the newest analysed one
+    };
+    const Case cases[] = {
+        {"1024 frames at 64 per column", 0, 8192, 128, 0, 512, kInPlaceRecordLag, 1024, 16},
+        {"1024 frames at 32 per column", 0, 8192, 256, 0, 512, kInPlaceRecordLag, 1024, 32},
+        {"1024 frames at 256 per column", 0, 16384, 64, 0, 512, kInPlaceRecordLag, 1024, 4},
+        {"a range from column 20 of a later screen", 4000, 8192, 128, 20, 512, kInPlaceRecordLag, 1024, 16},
+        {"a longer frame is waited for whole", 0, 8192, 128, 0, 2048, kInPlaceRecordLag, 2048, 32},
+        {"a screen of its own waits for its frame only", 0, 8192, 128, 0, 512, 0, 512, 8},
+        {"more frames than columns per column", 0, 1024, 512, 0, 512, kInPlaceRecordLag, 1024, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveScript analysis;
+        analysis.fftSize = c.frame;
+        CLiveColumns live;
+        live.Begin(c.begin, c.span, c.width, &analysis, c.firstColumn, c.minLag);
+        EXPECT_EQ(live.Lag(), c.lag);
+        EXPECT_EQ(live.LagColumns(), c.lagColumns);
+        const uint32_t step = c.span / uint32_t(c.width);
+        const uint32_t first = live.ColumnSample(c.firstColumn);
+        // Nothing is analysed until the lag has passed the range's first column.
+        live.Advance(audio, first + c.lag - 1, 0, true);
+        EXPECT_EQ(live.AnalysedColumns(), c.firstColumn);
+        for (const uint32_t past : {0u, 1u, step - 1, step, 3 * step + 5, 7 * step}) {
+            const uint32_t position = first + c.lag + past;
+            if (position > c.begin + c.span)
+                continue;
+            SCOPED_TRACE(past);
+            live.Advance(audio, position, 0, true);
+            const int newest = live.AnalysedColumns() - 1;
+            const int positionColumn = int(uint64_t(position - c.begin) * uint64_t(c.width) / c.span);
+            EXPECT_EQ(positionColumn - newest, c.lagColumns);
+            // The newest analysed column's frame lies wholly in what has been recorded.
+            EXPECT_LE(live.ColumnSample(newest) + uint32_t(c.frame), position);
+        }
+        // Each analysed column was analysed at its own first frame, in order.
+        for (size_t i = 0; i < analysis.positions.size(); ++i)
+            EXPECT_EQ(analysis.positions[i], int(live.ColumnSample(c.firstColumn + int(i))));
+    }
+}
+
 TEST(LiveColumns, AJumpOfMoreThanFourColumnsDrawsOnlyTheNewest)
 {
     // 80 frames per column. Each column opens with 16 frames far below the zero line, so a column

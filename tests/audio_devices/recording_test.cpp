@@ -391,24 +391,30 @@ TEST_F(RecordingTest, RecordingOverARangeReplacesOnlyTheRange)
 
 TEST_F(RecordingTest, RangeTakeScrollsAZoomedUpperPaneAndGivesItsOffsetBack)
 {
-    // The pane shows [0, 8000) over 1600 columns at zoom 4, 400 of them visible after a 40-pixel
-    // margin: a page is 8000 / 4 - 40 x 8000 / 1640 = 1805 samples.
+    // The pane shows [0, 8000) over 1600 columns at zoom 4, 400 of them visible: a page is 400
+    // columns, 2000 samples, and the pane turns it once the position's column passes the visible part.
     struct Case {
         const char* name;
         int record;
         int zoom, scrollOffset;
         uint32_t start, end;
         std::vector<int> scrolls;
+        // Mirrored, offset 1200 shows the pane's first samples and 0 its last.
+        bool rightToLeft = false;
     };
     const Case cases[] = {
-        {"a take scrolls a page at each threshold passed", 1, 4, 0, 100, 7900, {400, 800, 1200, 1600, 0}},
-        {"from a scrolled pane, the thresholds follow its visible start",
+        {"a take scrolls a page at each threshold passed", 1, 4, 0, 100, 7900, {400, 800, 1200, 0}},
+        {"a mirrored pane scrolls towards its left end", 1, 4, 1200, 100, 7900, {800, 400, 0, 1200}, true},
+        {"a mirrored pane showing its end first turns to the page of the start",
          1,
          4,
-         800,
-         5000,
+         0,
+         100,
          7900,
-         {1200, 1600, 800}},
+         {1200, 800, 400, 0},
+         true},
+        {"an unmirrored pane scrolled past the start turns back to it", 1, 4, 800, 100, 4000, {0, 400, 800}},
+        {"from a scrolled pane, the thresholds follow its visible start", 1, 4, 800, 5000, 7900, {1200, 800}},
         {"a start past the visible part turns the pages it passed at once",
          1,
          4,
@@ -416,7 +422,7 @@ TEST_F(RecordingTest, RangeTakeScrollsAZoomedUpperPaneAndGivesItsOffsetBack)
          4000,
          6000,
          {800, 1200, 0}},
-        {"a replay in place scrolls the same way", 0, 4, 0, 6000, 7900, {1200, 1600, 0}},
+        {"a replay in place scrolls the same way", 0, 4, 0, 6000, 7900, {1200, 0}},
         {"an unzoomed pane never scrolls", 1, 1, 0, 100, 4000, {}},
     };
     for (const Case& c : cases) {
@@ -427,8 +433,8 @@ TEST_F(RecordingTest, RangeTakeScrollsAZoomedUpperPaneAndGivesItsOffsetBack)
         testkit::FillBuffer(audio, sound, kRate, 1);
         audio.m_nRecordMode = 1;
         LiveNotify notify;
-        notify.pane =
-            IPlaybackNotify::UpperPaneGeometry{0, 8000, 400 * c.zoom, 40, 400, c.zoom, c.scrollOffset};
+        notify.pane = IPlaybackNotify::UpperPaneGeometry{
+            0, 8000, 400 * c.zoom, 40, 400, c.zoom, c.scrollOffset, c.rightToLeft, 400 * (c.zoom - 1)};
         CPlaybackEngine engine(audio, &notify);
         ASSERT_EQ(engine.RecordIntoRange(c.record, c.start, c.end), 1);
         EXPECT_EQ(notify.scrolls, c.scrolls);

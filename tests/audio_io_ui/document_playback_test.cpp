@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
@@ -76,6 +77,19 @@ struct PlaybackWatch {
     uint32_t atSample = 0;
     bool acted = false;
 };
+
+// Runs `look` on the live display every 15 ms of the event loop a take pumps, while it is shown.
+std::unique_ptr<QTimer> WatchLiveDisplay(CDocumentPlayback* playback, std::function<void(CLiveDisplay&)> look)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(15);
+    QObject::connect(timer.get(), &QTimer::timeout, [playback, look] {
+        if (CLiveDisplay* live = playback->LiveDisplay())
+            look(*live);
+    });
+    timer->start();
+    return timer;
+}
 
 } // namespace
 
@@ -433,12 +447,8 @@ TEST_F(DocumentPlaybackTest, RangeTakeIsDrawnInPlaceOverTheZoomedPane)
         const QColor b = ColorRefToQColor(View().BackgroundColor);
         return QColor(255 - b.red(), 255 - b.green(), 255 - b.blue());
     }();
-    QTimer timer;
-    timer.setInterval(15);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        CLiveDisplay* live = playback->LiveDisplay();
-        if (!live)
-            return;
+    std::unique_ptr<QTimer> timer = WatchLiveDisplay(playback, [&](CLiveDisplay& shown) {
+        CLiveDisplay* live = &shown;
         const CLiveColumns& c = live->Columns();
         seen.inPlace = live->InPlace();
         seen.screenStart = c.ScreenStart();
@@ -467,9 +477,8 @@ TEST_F(DocumentPlaybackTest, RangeTakeIsDrawnInPlaceOverTheZoomedPane)
             run = out ? run + 1 : 0;
         }
     });
-    timer.start();
     EXPECT_EQ(playback->RecordIntoRange(1, 1000, 7000), 1);
-    timer.stop();
+    timer->stop();
 
     ASSERT_TRUE(seen.inPlace) << "the range was not drawn in place";
     // The columns are the pane's own: its shown second over its zoomed curve width.
@@ -494,6 +503,72 @@ TEST_F(DocumentPlaybackTest, RangeTakeIsDrawnInPlaceOverTheZoomedPane)
     EXPECT_EQ(playback->LiveDisplay(), nullptr);
     EXPECT_EQ(View().m_bRecordingDisplay, 0);
     EXPECT_FALSE(View().m_bLiveInPlace);
+}
+
+TEST_F(DocumentPlaybackTest, RangeTakeOnAMirroredZoomedPaneIsDrawnInItsShownPart)
+{
+    // A mirrored pane draws its first sample at the right end of its zoomed picture: a take over the
+    // start of the shown second must bring that end into view and keep its newest column there.
+    const std::vector<int16_t> source = testkit::Sine(440.0, 2.0, kRate, 12000.0);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("source.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), source, kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + path);
+    struct Case {
+        const char* what;
+        int scrollOffset; // of the pane before the take; the largest shows the sound's start
+        uint32_t start, end;
+    };
+    View().RightToLeft = 1;
+    View().SetZoomFactor(4);
+    QApplication::processEvents();
+    ASSERT_GT(View().ScreenZoom, 1);
+    const int maxOffset = View().Geometry().MaxScrollOffset;
+    ASSERT_GT(maxOffset, 0);
+    const Case cases[] = {
+        {"the pane shows the start", maxOffset, 1000, 7000},
+        {"the pane shows the end", 0, 1000, 7000},
+        {"the pane shows the middle, the take starts before it", maxOffset / 2, 300, 5000},
+    };
+    CDocumentPlayback* playback = CDocumentPlayback::For(&Doc());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        View().findChild<QScrollBar*>(QStringLiteral("IDC_HSCROLL"))->setValue(c.scrollOffset);
+        QApplication::processEvents();
+        const int before = View().ScrollOffset();
+        struct Seen {
+            int inside = 0, outside = 0; // newest drawn columns inside or outside the shown part
+            int cursors = 0;             // play cursors drawn in the shown part
+            bool inPlace = false;
+            uint32_t lag = 0;            // frames the analysis runs behind the position
+            uint32_t spectrumFrame = 0;  // frames of the take's spectrum
+        } seen;
+        std::unique_ptr<QTimer> timer = WatchLiveDisplay(playback, [&](CLiveDisplay& shown) {
+            CLiveDisplay* live = &shown;
+            seen.inPlace = live->InPlace();
+            const CLiveColumns& columns = live->Columns();
+            seen.lag = columns.Lag();
+            seen.spectrumFrame = Doc().m_audio.m_nSpectrumSize;
+            const int k = columns.WaveColumns() - 1;
+            if (k < columns.FirstColumn() || columns.Columns()[size_t(k)].waveSkipped)
+                return;
+            const int x = live->ColumnX(k);
+            if (x >= View().LeftMargin() && x < live->width() - kRightStrip)
+                ++seen.inside;
+            else
+                ++seen.outside;
+            seen.cursors += live->PlayCursorX() >= 0;
+        });
+        EXPECT_EQ(playback->RecordIntoRange(1, c.start, c.end), 1);
+        timer->stop();
+        ASSERT_TRUE(seen.inPlace) << "the range was not drawn in place";
+        EXPECT_GE(seen.lag, std::max(kInPlaceRecordLag, seen.spectrumFrame));
+        EXPECT_GT(seen.inside, 0);
+        EXPECT_EQ(seen.outside, 0) << "columns were drawn outside the shown part";
+        EXPECT_GT(seen.cursors, 0);
+        EXPECT_EQ(View().ScrollOffset(), before) << "the pane goes back to the part it showed";
+        const int16_t* s = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+        EXPECT_TRUE(std::equal(s + c.start, s + c.end, source.begin()));
+    }
 }
 
 TEST_F(DocumentPlaybackTest, PlayPagesRecordTakesTheSelectionInPlaceTurningTheLowerPanesPage)
