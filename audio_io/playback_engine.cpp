@@ -405,38 +405,43 @@ void CPlaybackEngine::PlayFromScreenStart()
     s_busy.store(false);
 }
 
-UpperPaneScrolling::UpperPaneScrolling(const IPlaybackNotify::UpperPaneGeometry& pane) : m_pane(pane)
+int UpperPanePages::Column(uint64_t position) const
 {
-    const uint64_t s = pane.end > pane.begin ? pane.end - pane.begin : 0;
-    firstVisible = pane.begin + uint32_t(pane.curveWidth > 0 ? uint64_t(std::max(pane.scrollOffset, 0)) * s /
-                                                                   uint64_t(pane.curveWidth)
-                                                             : 0);
-    const uint64_t margin =
-        pane.curveWidth + pane.leftMargin > 0
-            ? uint64_t(std::max(pane.leftMargin, 0)) * s / uint64_t(pane.curveWidth + pane.leftMargin)
-            : 0;
-    step = uint64_t(std::max<int64_t>(int64_t(s / uint64_t(std::max(pane.zoom, 1))) - int64_t(margin), 1));
-    threshold = firstVisible + step;
-    offset = startOffset = pane.scrollOffset;
+    const uint64_t span = pane.end - pane.begin;
+    return span ? int((position - pane.begin) * uint64_t(std::max(pane.curveWidth, 0)) / span) : 0;
 }
 
-bool UpperPaneScrolling::Follow(uint64_t position, bool catchUp)
+uint32_t UpperPanePages::FirstVisible() const
 {
-    const int before = offset;
-    while (m_pane.zoom > 1 && position >= threshold && position < m_pane.end) {
-        threshold += step;
-        offset += m_pane.visibleWidth;
-        if (!catchUp)
-            break;
-    }
-    return offset != before;
+    const int column =
+        pane.rightToLeft ? std::max(0, pane.maxScrollOffset - pane.scrollOffset) : std::max(pane.scrollOffset, 0);
+    if (pane.curveWidth <= 0)
+        return pane.begin;
+    // Rounded up, so that the sample's own column is the first visible one, not the one before it.
+    const uint64_t span = pane.end - pane.begin;
+    const uint64_t w = uint64_t(pane.curveWidth);
+    return pane.begin + uint32_t(std::min<uint64_t>((uint64_t(column) * span + w - 1) / w, span));
 }
 
-bool UpperPaneScrolling::Restart()
+void UpperPanePages::Start(uint32_t start)
 {
-    const bool moved = offset != startOffset;
-    *this = UpperPaneScrolling(m_pane);
-    return moved;
+    offset = pane.rightToLeft ? std::max(0, pane.maxScrollOffset - pane.scrollOffset) : pane.scrollOffset;
+    if (start < pane.begin || Column(start) < offset)
+        offset = 0;
+    Follow(start);
+}
+
+void UpperPanePages::Follow(uint64_t position)
+{
+    if (position < pane.begin || position >= pane.end || pane.visibleWidth <= 0)
+        return;
+    while (Column(position) >= offset + pane.visibleWidth)
+        offset += pane.visibleWidth;
+}
+
+int UpperPanePages::PaneOffset() const
+{
+    return pane.rightToLeft ? std::max(0, pane.maxScrollOffset - offset) : offset;
 }
 
 void CPlaybackEngine::PlayScrolling()
@@ -456,8 +461,10 @@ void CPlaybackEngine::PlayScrolling()
     s_busy.store(true);
     m_notify->ClearStepCursor();
 
-    UpperPaneScrolling scrolling(g);
-    const uint32_t a = scrolling.firstVisible;
+    UpperPanePages pages{g};
+    const uint32_t a = pages.FirstVisible();
+    pages.Start(a);
+    int shown = g.scrollOffset;
 
     g_StopSound = 1;
     if (a >= g.end || !OpenPlayback(a, g.end)) {
@@ -486,15 +493,16 @@ void CPlaybackEngine::PlayScrolling()
         m_notify->ShowCursorTime(x);
         m_notify->MovePlayCursors(p, x);
         p = x;
-        if (scrolling.Follow(p, false))
-            m_notify->SetUpperPaneScroll(scrolling.offset);
+        pages.Follow(p);
+        if (const int offset = pages.PaneOffset(); offset != shown)
+            m_notify->SetUpperPaneScroll(shown = offset);
         if (p >= g.end)
             g_StopSound = 1;
         m_notify->MarkHighlightDuringPlayback(x);
     }
     m_notify->MovePlayCursors(p, -1);
-    if (scrolling.Restart())
-        m_notify->SetUpperPaneScroll(scrolling.offset);
+    if (shown != g.scrollOffset)
+        m_notify->SetUpperPaneScroll(g.scrollOffset);
     m_notify->InvalidateWaveStrip();
     CloseWaveDevices();
     g_StopSound = 1;

@@ -107,23 +107,24 @@ public:
     virtual void EndLiveDisplay() {}
 };
 
-// The page turns of a zoomed upper pane while a position passes its visible part: the first
-// visible sample, the page step (the shown span over the zoom, less the margin's share) and the
-// threshold past which the pane scrolls by its visible width.
-struct UpperPaneScrolling {
-    explicit UpperPaneScrolling(const IPlaybackNotify::UpperPaneGeometry& pane);
-    // Moves `offset` to where the pane should scroll once `position` is reached; true when it
-    // moved. Each call turns at most one page, or, with `catchUp`, as many as the position has
-    // passed. Nothing moves without a zoom, nor at or past the shown end.
-    bool Follow(uint64_t position, bool catchUp);
-    // Back to the first page; true when the offset changed.
-    bool Restart();
-    uint32_t firstVisible = 0;
-    uint64_t step = 1, threshold = 0;
-    int offset = 0, startOffset = 0;
-
-private:
-    IPlaybackNotify::UpperPaneGeometry m_pane;
+// The pages a zoomed upper pane turns while a position passes them (scrolled playback, a range drawn
+// in place): the visible columns [offset, offset + visibleWidth) of the unmirrored picture. A page is
+// turned once the position's column passes the visible part, so the newest column is always shown. A
+// mirrored pane draws its first sample at the right end of its picture and gets the offset of the
+// same page there.
+struct UpperPanePages {
+    IPlaybackNotify::UpperPaneGeometry pane;
+    int offset = 0;
+    // The unmirrored column of a sample of the shown range.
+    int Column(uint64_t position) const;
+    // The first sample of the visible part the pane shows now.
+    uint32_t FirstVisible() const;
+    // Starts on the page that holds `start`: the pane's own, or a later one, else the first.
+    void Start(uint32_t start);
+    // Turns as many pages as the position has passed; nothing outside the shown range.
+    void Follow(uint64_t position);
+    // The pane's scroll offset of the current page.
+    int PaneOffset() const;
 };
 
 // One engine per sound buffer; it must not outlive the buffer, and must not be destroyed while one

@@ -17,35 +17,6 @@ constexpr uint32_t kMeterFrames = 1024;
 constexpr uint32_t kMeterBytes = 1024;
 constexpr uint32_t kShownBeginGuard = 16;
 
-// The pages a zoomed upper pane turns while a range drawn in place passes them: the visible
-// columns [offset, offset + visibleWidth) of the unmirrored picture. A page is turned once the
-// position's column passes the visible part, so the newest column is always shown. A mirrored pane
-// draws its first sample at the right end of its picture and gets the offset of the same page there.
-struct InPlacePages {
-    IPlaybackNotify::UpperPaneGeometry pane;
-    int offset = 0;
-    int Column(uint64_t position) const
-    {
-        const uint64_t span = pane.end - pane.begin;
-        return int((position - pane.begin) * uint64_t(std::max(pane.curveWidth, 0)) / span);
-    }
-    // Starts on the page that holds `start`: the pane's own, or a later one, else the first.
-    void Start(uint32_t start)
-    {
-        offset = pane.rightToLeft ? std::max(0, pane.maxScrollOffset - pane.scrollOffset) : pane.scrollOffset;
-        if (start < pane.begin || Column(start) < offset)
-            offset = 0;
-        Follow(start);
-    }
-    void Follow(uint64_t position)
-    {
-        if (position < pane.begin || position >= pane.end || pane.visibleWidth <= 0)
-            return;
-        while (Column(position) >= offset + pane.visibleWidth)
-            offset += pane.visibleWidth;
-    }
-    int PaneOffset() const { return pane.rightToLeft ? std::max(0, pane.maxScrollOffset - offset) : offset; }
-};
 } // namespace
 
 void CPlaybackEngine::RecordWithAnalysis(int record, uint32_t start, uint32_t end)
@@ -140,7 +111,7 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
     m_bLiveInPlace = !paging;
     m_bLiveRecording = record != 0;
     // A range drawn in place scrolls a zoomed upper pane as the position passes its visible part.
-    std::optional<InPlacePages> pages;
+    std::optional<UpperPanePages> pages;
     int paneShown = 0; // the offset the pane has now
     const auto followPages = [&](uint64_t position) {
         pages->Follow(position);
@@ -150,7 +121,7 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
     const uint32_t lowerFirst = m_notify->LowerPaneFirstSample();
     if (IPlaybackNotify::UpperPaneGeometry pane;
         !paging && m_notify->GetUpperPaneGeometry(pane) && pane.zoom > 1 && pane.end > pane.begin) {
-        pages.emplace(InPlacePages{pane});
+        pages.emplace(UpperPanePages{pane});
         paneShown = pane.scrollOffset;
         pages->Start(start);
         followPages(start);
@@ -207,13 +178,20 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
             }
         }
         if (drawTo > start + shown) {
+            // The page turns before the new columns are drawn, so that they land in the shown part,
+            // and follows the newest whole column: the one holding drawTo is not drawn yet.
+            if (pages) {
+                const auto& pane = pages->pane;
+                const uint64_t span = pane.end - pane.begin, w = uint64_t(std::max(pane.curveWidth, 1));
+                const int column = pages->Column(std::max<uint64_t>(drawTo, pane.begin));
+                const uint64_t columnStart = pane.begin + (uint64_t(column) * span + w - 1) / w;
+                followPages(std::max<uint64_t>(columnStart > pane.begin ? columnStart - 1 : pane.begin, start));
+            }
             m_notify->DrawLiveRange(start + shown, drawTo);
             shown = drawTo - start;
             m_notify->ShowElapsedTime(shown);
             m_notify->MovePlayCursors(cursor, drawTo);
             cursor = drawTo;
-            if (pages)
-                followPages(uint64_t(cursor));
             if (!paging)
                 PageLowerPanePast(uint32_t(cursor));
             // The level meters read the newest frames, never before the memory's start.
@@ -271,9 +249,6 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
     m_bLiveScrolling = false;
     m_bLiveInPlace = m_bLiveRecording = false;
     m_notify->MovePlayCursors(cursor, -1);
-    // The pane goes back to the part it showed before.
-    if (pages && paneShown != pages->pane.scrollOffset)
-        m_notify->SetUpperPaneScroll(pages->pane.scrollOffset);
     if (record && paging) {
         // The take's length: what was recorded, or the whole range once a loop has wrapped.
         const uint32_t recorded = wrapped ? end : start + std::max(position, shown);
@@ -287,5 +262,8 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
     g_RecordPaused = 0;
     m_audio.NoteSamplesChanged();
     m_notify->EndLiveDisplay();
+    // The pane goes back to the part it showed before, once the take's columns are off it.
+    if (pages && paneShown != pages->pane.scrollOffset)
+        m_notify->SetUpperPaneScroll(pages->pane.scrollOffset);
     SetBusy(false);
 }

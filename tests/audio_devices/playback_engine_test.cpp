@@ -470,11 +470,18 @@ TEST_F(AudioDeviceTest, ScrollingPlaybackScrollsTheZoomedPaneAndRestoresIt)
         int zoom, curveWidth, scrollOffset;
         uint32_t playStart;
         std::vector<int> offsets;
+        bool rightToLeft = false;
     };
+    // A mirrored pane shows its first samples at the right end of its picture: scrolled to 400 it
+    // shows the range's first half, and its next page is at offset 0.
     const Case cases[] = {
         {"zoom 2 from the left", 2, 800, 0, 1000, {400, 0}},
         {"zoom 2 from the second half", 2, 800, 400, 3000, {}},
         {"not zoomed", 1, 400, 0, 1000, {}},
+        {"zoom 4 from the second page", 4, 1600, 400, 2000, {800, 1200, 400}},
+        {"mirrored, zoom 2 from the first half", 2, 800, 400, 1000, {0, 400}, true},
+        {"mirrored, zoom 2 from the second half", 2, 800, 0, 3000, {}, true},
+        {"mirrored, zoom 4 from the second page", 4, 1600, 800, 2000, {400, 0, 800}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,6 +497,8 @@ TEST_F(AudioDeviceTest, ScrollingPlaybackScrollsTheZoomedPaneAndRestoresIt)
         notify.geometry.visibleWidth = 400;
         notify.geometry.zoom = c.zoom;
         notify.geometry.scrollOffset = c.scrollOffset;
+        notify.geometry.rightToLeft = c.rightToLeft;
+        notify.geometry.maxScrollOffset = c.curveWidth - 400;
         CPlaybackEngine engine(audio, &notify);
         engine.PlayScrolling();
 

@@ -421,7 +421,7 @@ TEST_F(RecordingTest, RangeTakeScrollsAZoomedUpperPaneAndGivesItsOffsetBack)
          0,
          4000,
          6000,
-         {800, 1200, 0}},
+         {800, 0}}, // the take's last column, 1199, stays on that page
         {"a replay in place scrolls the same way", 0, 4, 0, 6000, 7900, {1200, 0}},
         {"an unzoomed pane never scrolls", 1, 1, 0, 100, 4000, {}},
     };

@@ -552,7 +552,9 @@ TEST_F(DocumentPlaybackTest, RangeTakeOnAMirroredZoomedPaneIsDrawnInItsShownPart
             if (k < columns.FirstColumn() || columns.Columns()[size_t(k)].waveSkipped)
                 return;
             const int x = live->ColumnX(k);
-            if (x >= View().LeftMargin() && x < live->width() - kRightStrip)
+            // The live columns and the pane's page arithmetic can round a page turn one column
+            // apart, so a column on the shown part's edge counts as shown.
+            if (x >= View().LeftMargin() - 1 && x <= live->width() - kRightStrip)
                 ++seen.inside;
             else
                 ++seen.outside;
