@@ -565,6 +565,10 @@ TEST(DataFileText, ReadingAsDecodedGivesWhatTheWholeTextGives)
     QString withUnits = Build(FullContent());
     withUnits.insert(withUnits.indexOf(QStringLiteral("<Segmentation>")),
                      QStringLiteral("<TextItem>\r\n\t<Text>x<Segmentation><UNIT>y</UNIT>z</Text>\r\n</TextItem>\r\n"));
+    // A unit whose text is longer than the parts the block is read in, in the middle of the block.
+    QString longUnit = text;
+    longUnit.insert(longUnit.indexOf(QStringLiteral("</UNIT>"), blockEnd / 2),
+                    QStringLiteral("y&amp;\u03B1").repeated(1 << 18));
     QString secondBlock = text;
     secondBlock.insert(blockEnd + 15, QStringLiteral("\r\n<Segmentation>\r\n\t<UNIT layer=\"L\">w</UNIT>\r\n</Segmentation>"));
 
@@ -577,6 +581,7 @@ TEST(DataFileText, ReadingAsDecodedGivesWhatTheWholeTextGives)
         {"the tag inside an earlier value", earlyTag},
         {"the tag and a unit inside an earlier unescaped value", withUnits},
         {"two Segmentation blocks", secondBlock},
+        {"a unit longer than a part", longUnit},
         {"block without its end", QString(text).remove(blockEnd, 15)},
         {"last unit without its end", QString(text).remove(text.lastIndexOf(QStringLiteral("</UNIT>"), blockEnd), 7)},
         {"cut inside the block", text.left(blockEnd / 2)},
