@@ -728,7 +728,9 @@ void CQuavelonView::resizeEvent(QResizeEvent* event)
 
 bool CQuavelonView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pLayerView && event->type() == QEvent::Paint) {
+    // The event type is checked first: while the layer pane is being destroyed, comparing the
+    // watched object with the guarded pointer would cast an object that is no longer a layer pane.
+    if (event->type() == QEvent::Paint && watched == m_pLayerView.data()) {
         if (m_pLayerView->m_nShownBegin != m_geometry.ShownBegin ||
             m_pLayerView->m_nShownEnd != m_geometry.ShownEnd)
             update();
