@@ -819,9 +819,11 @@ void CPageSpectro::OnInitDialog()
         if (View()->WaveletSpectrogram)
             StartRefreshTimer();
     });
-    for (auto [group, fold] : {std::pair{m_groups[0], 0}, std::pair{m_groups[1], 2},
-                               std::pair{m_groups[2], 3}, std::pair{m_groups[3], 4}})
-        connect(group, &QGroupBox::toggled, this, [this, fold](bool open) { SetFolded(fold, !open); });
+    for (const auto& entry : {std::pair{m_groups[0], 0}, std::pair{m_groups[1], 2},
+                              std::pair{m_groups[2], 3}, std::pair{m_groups[3], 4}}) {
+        const int fold = entry.second;
+        connect(entry.first, &QGroupBox::toggled, this, [this, fold](bool open) { SetFolded(fold, !open); });
+    }
     typed(m_spinThreshold, [this](int v) { Doc()->m_audio.FormantSeuil = v; });
     connect(m_checkCrossSection, &QCheckBox::toggled, this, [this](bool on) {
         if (m_bLoading)
