@@ -5,6 +5,8 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <functional>
 #include <iterator>
@@ -16,6 +18,9 @@
 #include <thread>
 #include <string_view>
 #include <unordered_map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "analysis/parallel_for.h"
 #include "datafiles/text_arena.h"
@@ -1796,30 +1801,42 @@ bool SaveDataFile(const QString& path, QStringView text, QStringView body, QStri
 }
 
 namespace {
-// The bytes of a data file, read where the system maps it, without a copy; a file that cannot be
-// mapped (empty, or not a plain file) is read whole. Plain text is cut at its first zero byte.
+std::function<void(const QString&)> g_beforeRead; // see SetBeforeReadHookForTest
+
+// The bytes of a data file, copied into memory with ordinary reads (a mapping would let another
+// program that shortens the file meanwhile stop this one with a bus error). A plain file is read in
+// pieces side by side; anything else (a pipe, a device) is read to its end. A plain file that ends
+// before the size it had when it was opened, or whose size changed while it was read, is refused:
+// what was read is not one version of the file. Plain text is cut at its first zero byte.
 class CDataFileBytes {
 public:
     explicit CDataFileBytes(const QString& path) : m_file(path) {}
 
     bool Read(QString& error)
     {
-        if (!m_file.open(QIODevice::ReadOnly)) {
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             error = QStringLiteral("The file cannot be opened: %1").arg(m_file.errorString());
             return false;
         }
         constexpr qint64 kMaxBytes = qint64(1) << 30;
-        const qint64 size = m_file.size();
-        if (size > kMaxBytes) {
-            error = QStringLiteral("The file is too large to be a data file.");
-            return false;
-        }
-        if (uchar* mapped = size > 0 ? m_file.map(0, size) : nullptr) {
-            m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+        const int fd = m_file.handle();
+        struct stat before {};
+        if (fd < 0 || ::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+            if (!ReadToEnd(kMaxBytes, error))
+                return false;
         } else {
-            m_bytes = m_file.readAll();
-            if (m_file.error() != QFileDevice::NoError) {
-                error = QStringLiteral("The file cannot be read: %1").arg(m_file.errorString());
+            if (before.st_size > kMaxBytes) {
+                error = QStringLiteral("The file is too large to be a data file.");
+                return false;
+            }
+            if (g_beforeRead)
+                g_beforeRead(m_file.fileName());
+            if (!ReadPlainFile(fd, qsizetype(before.st_size), error))
+                return false;
+            struct stat after {};
+            if (::fstat(fd, &after) != 0 || after.st_size != before.st_size) {
+                error = QStringLiteral("The file changed while it was being read (another program is writing "
+                                       "it?). Nothing was read.");
                 return false;
             }
         }
@@ -1833,10 +1850,80 @@ public:
     const QByteArray& Bytes() const { return m_bytes; }
 
 private:
-    QFile m_file; // holds the mapping
+    // size bytes of a plain file read into m_bytes, several pieces at a time.
+    bool ReadPlainFile(int fd, qsizetype size, QString& error)
+    {
+        m_bytes = QByteArray(size, Qt::Uninitialized);
+        if (size == 0)
+            return true;
+        char* data = m_bytes.data();
+        AdviseHugePages(data, size_t(size));
+        constexpr qsizetype kPiece = qsizetype(4) << 20;
+        const int pieces = int(std::min<qsizetype>((size + kPiece - 1) / kPiece, 16));
+        const qsizetype step = (size + pieces - 1) / pieces;
+        std::atomic<bool> shortRead{false};
+        std::atomic<int> failure{0};
+        const auto readPiece = [&](int k) {
+            qsizetype at = qsizetype(k) * step;
+            const qsizetype end = std::min(size, at + step);
+            while (at < end && !shortRead.load(std::memory_order_relaxed) && !failure.load(std::memory_order_relaxed)) {
+                const ssize_t got = ::pread(fd, data + at, size_t(end - at), off_t(at));
+                if (got > 0)
+                    at += got;
+                else if (got == 0)
+                    shortRead = true;
+                else if (errno != EINTR)
+                    failure = errno;
+            }
+        };
+        if (pieces == 1)
+            readPiece(0);
+        else
+            ParallelFor(pieces, readPiece);
+        if (failure.load() != 0) {
+            error = QStringLiteral("The file cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(failure.load())));
+            m_bytes.clear();
+            return false;
+        }
+        if (shortRead.load()) {
+            error = QStringLiteral("The file was cut short while it was being read (another program is writing "
+                                   "it?). Nothing was read.");
+            m_bytes.clear();
+            return false;
+        }
+        return true;
+    }
+
+    // The rest of a file that is not a plain file, up to maxBytes.
+    bool ReadToEnd(qint64 maxBytes, QString& error)
+    {
+        m_bytes.clear();
+        char buffer[1 << 16];
+        while (true) {
+            const qint64 got = m_file.read(buffer, sizeof(buffer));
+            if (got < 0) {
+                error = QStringLiteral("The file cannot be read: %1").arg(m_file.errorString());
+                return false;
+            }
+            if (got == 0)
+                return true;
+            if (m_bytes.size() + got > maxBytes) {
+                error = QStringLiteral("The file is too large to be a data file.");
+                return false;
+            }
+            m_bytes.append(buffer, got);
+        }
+    }
+
+    QFile m_file;
     QByteArray m_bytes;
 };
 } // namespace
+
+void SetBeforeReadHookForTest(std::function<void(const QString&)> hook)
+{
+    g_beforeRead = std::move(hook);
+}
 
 bool LoadDataFile(const QString& path, QString& text, QString& error)
 {
@@ -1854,11 +1941,7 @@ DataFileRead ReadDataFile(const QString& path, DATAFILECONTENT& out, QString& er
         return DataFileRead::NotLoaded;
     if (qv::RtfStore::IsRtf(file.Bytes())) {
         CUnitStream stream(file.Bytes().size());
-        {
-            // The file's pages are mapped ahead of the decoder by a thread of their own.
-            const CPagesAhead ahead(file.Bytes().constData(), size_t(file.Bytes().size()), false);
-            qv::RtfStore::DecodeRtf(file.Bytes(), [&stream](QStringView piece) { stream.Feed(piece); });
-        }
+        qv::RtfStore::DecodeRtf(file.Bytes(), [&stream](QStringView piece) { stream.Feed(piece); });
         if (stream.Finish()) {
             DATAFILECONTENT copy = out;
             CReader reader(copy);
