@@ -11,7 +11,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/codepage.h"
 
@@ -342,10 +347,14 @@ namespace {
 class RtfEncoder {
 public:
     using Sink = std::function<bool(const char*, qsizetype)>;
-    explicit RtfEncoder(Sink sink) : m_sink(std::move(sink)), m_buffer(size_t(kChunk + 32))
+    // header: the document starts with the RTF header; without it the bytes are those of text inside
+    // a document (see RtfStore::AppendRtfBody).
+    explicit RtfEncoder(Sink sink, bool header = true) : m_sink(std::move(sink)), m_buffer(size_t(kChunk + 32))
     {
-        std::memcpy(m_buffer.data(), kHeader, sizeof(kHeader) - 1);
-        m_used = sizeof(kHeader) - 1;
+        if (header) {
+            std::memcpy(m_buffer.data(), kHeader, sizeof(kHeader) - 1);
+            m_used = sizeof(kHeader) - 1;
+        }
     }
 
     // False once the sink has failed.
@@ -376,9 +385,7 @@ public:
                 if (u == u'\n')
                     continue;
             }
-            if (u >= 0x20 && u < 0x7F) {
-                if (u == u'\\' || u == u'{' || u == u'}')
-                    buffer[used++] = '\\';
+            if (u >= 0x20 && u < 0x7F && u != u'\\' && u != u'{' && u != u'}') {
                 buffer[used++] = static_cast<char>(u);
             } else if (u == u'\r' && i + 1 == n) {
                 pendingReturn = true;
@@ -386,14 +393,8 @@ public:
                 if (u == u'\r' && data[i + 1] == u'\n')
                     ++i;
                 put("\\par\r\n", 6);
-            } else if (u == u'\t') {
-                put("\\tab ", 5);
             } else {
-                // "\uN?" with N the code unit as a signed 16-bit number.
-                const int code = u > 32767 ? static_cast<int>(u) - 65536 : static_cast<int>(u);
-                put("\\u", 2);
-                used = std::to_chars(buffer + used, buffer + used + 8, code).ptr - buffer;
-                buffer[used++] = '?';
+                used = PutRtfCharacter(buffer + used, u) - buffer;
             }
         }
         m_used = used;
@@ -404,20 +405,45 @@ public:
     // Ends the document and hands over the rest; false when the sink failed at any point.
     bool Finish()
     {
+        EndPendingReturn();
+        std::memcpy(m_buffer.data() + m_used, "}\r\n", 3);
+        m_used += 3;
+        return Flush();
+    }
+    // Hands over the bytes so far, a "\r" that ended the text written as a paragraph.
+    bool FinishBody()
+    {
+        EndPendingReturn();
+        return Flush();
+    }
+    // Bytes of text encoded elsewhere (RtfStore::AppendRtfBody), written after what was appended so
+    // far; a "\r" that ended it becomes a paragraph, as the next character is not a "\n".
+    bool AppendEncoded(const char* bytes, qsizetype count)
+    {
+        EndPendingReturn();
+        if (!Flush())
+            return false;
+        m_ok = count == 0 || m_sink(bytes, count);
+        return m_ok;
+    }
+
+private:
+    void EndPendingReturn()
+    {
         if (m_pendingReturn) {
             m_pendingReturn = false;
             std::memcpy(m_buffer.data() + m_used, "\\par\r\n", 6);
             m_used += 6;
         }
-        std::memcpy(m_buffer.data() + m_used, "}\r\n", 3);
-        m_used += 3;
-        if (m_ok)
+    }
+    bool Flush()
+    {
+        if (m_ok && m_used > 0)
             m_ok = m_sink(m_buffer.data(), m_used);
         m_used = 0;
         return m_ok;
     }
 
-private:
     static constexpr qsizetype kChunk = qsizetype(1) << 16;
     Sink m_sink;
     std::vector<char> m_buffer; // room for the longest escape past the flush point
@@ -429,13 +455,34 @@ private:
 
 struct RtfFileWriter::Impl {
     explicit Impl(const QString& path)
-        : file(path),
-          encoder([this](const char* bytes, qsizetype count) { return file.write(bytes, count) == count; })
+        : file(path), encoder([this](const char* bytes, qsizetype count) { return Write(bytes, count); })
     {
-        opened = file.open(QIODevice::WriteOnly);
+        opened = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
+
+    bool Write(const char* bytes, qsizetype count)
+    {
+        if (file.write(bytes, count) != count)
+            return false;
+        written += count;
+        // The system is asked to start writing what is written so far to the disk, a few megabytes at
+        // a time, while the rest is composed: the wait for the whole file to reach the disk before it
+        // replaces the old one is then short. Only a hint.
+        if (written - sent >= kWriteBehind) {
+#ifdef SYNC_FILE_RANGE_WRITE
+            if (const int fd = file.handle(); fd >= 0)
+                ::sync_file_range(fd, sent, written - sent, SYNC_FILE_RANGE_WRITE);
+#endif
+            sent = written;
+        }
+        return true;
+    }
+
+    static constexpr qint64 kWriteBehind = qint64(8) << 20;
     QSaveFile file;
     RtfEncoder encoder;
+    qint64 written = 0; // bytes written to the file
+    qint64 sent = 0;    // bytes the system was asked to start writing to the disk
     bool opened = false;
     bool ok = true;
 };
@@ -455,10 +502,43 @@ bool RtfFileWriter::Append(QStringView text)
     return d->opened && d->ok;
 }
 
+bool RtfFileWriter::AppendEncoded(QByteArrayView bytes)
+{
+    if (d->opened && d->ok)
+        d->ok = d->encoder.AppendEncoded(bytes.data(), bytes.size());
+    return d->opened && d->ok;
+}
+
+namespace {
+// The file a new one is about to replace, held open so that the system frees the old file's blocks
+// when it is let go (ReleaseLater) rather than while the new file is put in its place. -1 when there
+// is none (or it is not a plain file).
+int HoldReplacedFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < (qint64(1) << 20))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Lets a held file go on a thread of its own: freeing a large file's blocks takes a while.
+void ReleaseLater(int fd)
+{
+    if (fd >= 0)
+        std::thread([fd] { ::close(fd); }).detach();
+}
+} // namespace
+
 bool RtfFileWriter::Commit(QString* error)
 {
     const bool written = d->opened && d->ok && d->encoder.Finish();
-    if (!written || !d->file.commit()) {
+    const int replaced = written ? HoldReplacedFile(d->file.fileName()) : -1;
+    const bool committed = written && d->file.commit();
+    ReleaseLater(replaced);
+    if (!committed) {
         if (error)
             *error = d->file.errorString();
         if (d->opened)
@@ -481,6 +561,18 @@ QByteArray RtfStore::ToRtf(const QString& text)
     encoder.Append(text);
     encoder.Finish();
     return out;
+}
+
+void RtfStore::AppendRtfBody(QStringView text, QByteArray& out)
+{
+    RtfEncoder encoder(
+        [&out](const char* bytes, qsizetype count) {
+            out.append(bytes, count);
+            return true;
+        },
+        false);
+    encoder.Append(text);
+    encoder.FinishBody();
 }
 
 QString RtfStore::FromRtf(const QByteArray& rtf)

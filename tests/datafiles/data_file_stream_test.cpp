@@ -149,3 +149,55 @@ TEST(DataFileStream, AFileChangedWhileItIsReadIsRefusedAndChangesNothing)
         }
     }
 }
+
+// The units written straight as RTF, side by side in blocks, give the bytes of the whole text saved
+// as one: labels and values with every kind of character (entities, control characters, tab,
+// backslash and braces, DEL, characters outside ASCII, surrogate pairs, U+FFFF), over several
+// batches of blocks.
+TEST(DataFileStream, UnitsWrittenAsRtfInBlocksGiveTheBytesOfTheWholeText)
+{
+    const QString labels[] = {QStringLiteral("plain"),
+                              QStringLiteral("<&>\"'"),
+                              QStringLiteral("ctl \x01\x1f\r\n\t end"),
+                              QStringLiteral("{brace} \\back\\slash\\"),
+                              QStringLiteral("del \x7f"),
+                              QStringLiteral("\u00E9\u0283\u03B1 \u4E2D"),
+                              QString::fromUtf8("emoji 😀"),
+                              QString(QChar(0xFFFF)) + QChar(0x8000) + QChar(0x7FFF),
+                              QString()};
+    DATAFILECONTENT content;
+    content.audioFilename = QStringLiteral("talk.wav");
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        DATAFILEUNIT u;
+        const QString& label = labels[size_t(i) % std::size(labels)];
+        u.layerTitle = labels[size_t(i / 7) % std::size(labels)];
+        u.start = QStringLiteral("%1.%2").arg(i / 10).arg(i % 10 * 100, 3, 10, QLatin1Char('0'));
+        u.end = label;
+        u.channel = labels[size_t(i / 3) % std::size(labels)];
+        u.duration = QStringLiteral("0.100");
+        u.tag = i % 5 ? QString() : label;
+        u.text = label + QString::number(i);
+        content.units.push_back(u);
+    }
+    const QString body = QStringLiteral("\r\n<Layer1>\u03B1</Layer1>\r\n");
+    QTemporaryDir dir;
+    QString error;
+    const QString whole = dir.filePath(QStringLiteral("whole.qv2"));
+    const QString blocks = dir.filePath(QStringLiteral("blocks.qv2"));
+    ASSERT_TRUE(df::SaveDataFile(whole, df::BuildDataFileText(content, 1u << 30, 22050, QDateTime()) + body, error));
+    ASSERT_TRUE(df::WriteDataFile(blocks, content, 1u << 30, 22050, QDateTime(), body, error)) << error.toStdString();
+    QFile a(whole), b(blocks);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QByteArray expected = a.readAll();
+    const QByteArray written = b.readAll();
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+
+    DATAFILECONTENT back;
+    ASSERT_EQ(df::ReadDataFile(blocks, back, error), df::DataFileRead::Read) << error.toStdString();
+    ASSERT_EQ(back.units.size(), content.units.size());
+    for (size_t i = 0; i < back.units.size(); ++i)
+        ASSERT_EQ(back.units[i], content.units[i]) << i;
+}
