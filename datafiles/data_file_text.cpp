@@ -779,10 +779,14 @@ std::optional<QStringView> UnitAttribute(QStringView tag, QStringView key, qsize
 {
     // The first key at or after p. The program writes each attribute one space after the one before,
     // so the two places where it usually stands are tried before the search.
+    const auto keyAt = [&](qsizetype at) {
+        return at + key.size() <= tag.size() &&
+               std::memcmp(tag.utf16() + at, key.utf16(), size_t(key.size()) * sizeof(char16_t)) == 0;
+    };
     qsizetype a = -1;
-    if (tag.sliced(std::min(p, tag.size())).startsWith(key))
+    if (keyAt(p))
         a = p;
-    else if (p + 1 <= tag.size() && tag.sliced(p + 1).startsWith(key))
+    else if (keyAt(p + 1))
         a = p + 1;
     else if (p + 2 <= tag.size())
         a = tag.indexOf(key, p + 2);

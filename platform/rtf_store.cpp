@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +73,44 @@ bool IsPlainText(char c)
     return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
 }
 
+// IsPlainText as a table, for the runs of plain text.
+constexpr auto kPlainText = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        plain[size_t(c)] = c != '\\' && c != '{' && c != '}';
+    return plain;
+}();
+
+// The leading bytes of data (at most count) that are plain text, taken 16 at a time while all 16 are,
+// widened to characters at out; returns how many were taken (the rest of the run is for the caller).
+qsizetype WidenPlainBlocks(const char* data, qsizetype count, char16_t* out)
+{
+    qsizetype k = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i belowSpace = _mm_set1_epi8(0x1F); // bytes from 0x80 on compare as negative
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    for (; k + 16 <= count; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, del));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, open)),
+                                             _mm_cmpeq_epi8(v, close));
+        if (_mm_movemask_epi8(_mm_andnot_si128(special, printable)) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#else
+    (void)data;
+    (void)count;
+    (void)out;
+#endif
+    return k;
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -97,6 +139,7 @@ public:
             if (IsPlainText(c) && !m_state.skip && m_pendingSkip == 0) {
                 // A run of printable ASCII: the bulk of most documents, copied as it is scanned.
                 FlushBytes();
+                // The run is found first, then widened into the piece in one go.
                 char16_t* out = m_piece.data();
                 qsizetype used = m_used;
                 do {
@@ -105,7 +148,15 @@ public:
                         FlushPiece();
                         used = 0;
                     }
-                    out[used++] = static_cast<unsigned char>(data[i++]);
+                    const qsizetype limit = std::min(n, i + (kPiece - used));
+                    qsizetype end = i + WidenPlainBlocks(data + i, limit - i, out + used);
+                    const qsizetype tail = end;
+                    while (end < limit && kPlainText[static_cast<unsigned char>(data[end])])
+                        ++end;
+                    const unsigned char* from = reinterpret_cast<const unsigned char*>(data) + tail;
+                    std::copy(from, from + (end - tail), out + used + (tail - i));
+                    used += end - i;
+                    i = end;
                 } while (i < n && IsPlainText(data[i]));
                 m_used = used;
                 continue;

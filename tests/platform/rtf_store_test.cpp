@@ -271,6 +271,29 @@ TEST(RtfStore, SavingOverALargeFileReplacesItWhole)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("large.rtf")});
 }
 
+// Long runs of plain text are read in blocks: a character that ends a run (an escape, a control
+// word, a character outside ASCII, a raw line break) at every place in and around a block reads back.
+TEST(RtfStore, EveryCharacterEndsARunWhereverItFalls)
+{
+    const QString breakers[] = {QStringLiteral("\\"), QStringLiteral("{"), QStringLiteral("}"),
+                                QStringLiteral("\t"), QStringLiteral("\n"), QStringLiteral("\u00E9"),
+                                QStringLiteral("\u007F"), QStringLiteral("\u4E2D"), QStringLiteral("~")};
+    for (const QString& breaker : breakers) {
+        for (int at = 0; at < 40; ++at) {
+            const QString text = QString(at, u'a') + breaker + QString(37, u'b') + breaker + QStringLiteral("c");
+            EXPECT_EQ(qv::RtfStore::FromRtf(qv::RtfStore::ToRtf(text)), text) << at;
+        }
+    }
+    // Bytes from 0x80 on and raw line breaks written by other programs, in and after a long run.
+    for (int at = 0; at < 34; ++at) {
+        const QByteArray plain(at, 'x');
+        const QByteArray rtf = "{\\rtf1\\ansi " + plain + "\xE9" + plain + "\r\n" + plain + "\\'e9" + plain + "}";
+        const QString expected =
+            QString(at, u'x') + QChar(0xE9) + QString(at, u'x') + QString(at, u'x') + QChar(0xE9) + QString(at, u'x');
+        EXPECT_EQ(qv::RtfStore::FromRtf(rtf), expected) << at;
+    }
+}
+
 TEST(RtfStore, FailedSaveKeepsTheOldFile)
 {
     QTemporaryDir dir;
