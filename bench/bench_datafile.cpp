@@ -86,7 +86,8 @@ void BM_WriteDataFile(benchmark::State& state)
             state.SkipWithError("not written");
     }
 }
-BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond);
+// Wall time, and the CPU time of the whole process (every thread that helps).
+BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The benchmark content saved as a data file in dir, for the read benchmarks.
 QString SaveBigDataFile(const QTemporaryDir& dir)
@@ -110,7 +111,7 @@ void BM_ReadDataFile(benchmark::State& state)
         benchmark::DoNotOptimize(out.units.data());
     }
 }
-BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The same file decoded to its whole text first, then parsed.
 void BM_LoadThenParseDataFile(benchmark::State& state)

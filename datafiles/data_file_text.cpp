@@ -4,7 +4,10 @@
 #include <QLocale>
 #include <QThreadPool>
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <functional>
 #include <iterator>
@@ -16,6 +19,9 @@
 #include <thread>
 #include <string_view>
 #include <unordered_map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "analysis/parallel_for.h"
 #include "datafiles/text_arena.h"
@@ -134,8 +140,17 @@ public:
     // With a flush, the text so far is handed to it whenever it has grown past kFlushChars, and out
     // starts again empty: the text is written in pieces.
     using Flush = std::function<void(QString&)>;
+    // With a flush, parts of the text may also be handed over already encoded as RTF (as
+    // RtfStore::AppendRtfBody gives them), after the text so far: encoded takes the text so far, which
+    // it empties, and the parts' bytes, which it may keep (it leaves the vector empty or with buffers
+    // to reuse).
+    using Encoded = std::function<void(QString&, std::vector<QByteArray>&)>;
     static constexpr qsizetype kFlushChars = qsizetype(1) << 20;
-    explicit CWriter(QString& out, const Flush* flush = nullptr) : m_out(out), m_flush(flush) {}
+    explicit CWriter(QString& out, const Flush* flush = nullptr, const Encoded* encoded = nullptr)
+        : m_out(out), m_flush(flush), m_encoded(encoded)
+    {
+    }
+    const Encoded* EncodedSink() const { return m_encoded; }
     void Line(QStringView s)
     {
         m_out += s;
@@ -172,6 +187,7 @@ public:
 private:
     QString& m_out;
     const Flush* m_flush = nullptr;
+    const Encoded* m_encoded = nullptr;
 };
 
 void WriteSegmentBlock(CWriter& w, const char* tag, const SEGMENTITEM& s)
@@ -342,12 +358,6 @@ const struct UnitAttributeField {
     {u"layer=\"", &DATAFILEUNIT::layerTitle, true},  {u"startTime=\"", &DATAFILEUNIT::start, false},
     {u"endTime=\"", &DATAFILEUNIT::end, false},      {u"Channel=\"", &DATAFILEUNIT::channel, true},
     {u"Duration=\"", &DATAFILEUNIT::duration, true}, {u"Tag=\"", &DATAFILEUNIT::tag, true}};
-
-// A text value escaped as EscapeText does, appended in place.
-void AppendText(QString& out, QStringView value)
-{
-    xml::AppendEscaped(out, value, xml::ControlCharacters::References);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Reading
@@ -769,10 +779,14 @@ std::optional<QStringView> UnitAttribute(QStringView tag, QStringView key, qsize
 {
     // The first key at or after p. The program writes each attribute one space after the one before,
     // so the two places where it usually stands are tried before the search.
+    const auto keyAt = [&](qsizetype at) {
+        return at + key.size() <= tag.size() &&
+               std::memcmp(tag.utf16() + at, key.utf16(), size_t(key.size()) * sizeof(char16_t)) == 0;
+    };
     qsizetype a = -1;
-    if (tag.sliced(std::min(p, tag.size())).startsWith(key))
+    if (keyAt(p))
         a = p;
-    else if (p + 1 <= tag.size() && tag.sliced(p + 1).startsWith(key))
+    else if (keyAt(p + 1))
         a = p + 1;
     else if (p + 2 <= tag.size())
         a = tag.indexOf(key, p + 2);
@@ -1440,46 +1454,228 @@ std::vector<int32_t> GatherPitchMarks(const std::vector<TRACKINGSELECTION>& rang
 
 namespace {
 
-// The UNIT line of u appended to out.
-void AppendUnitLine(QString& out, const DATAFILEUNIT& u)
+// The characters of the UNIT line of u at most: every character escaped in its longest form.
+constexpr qsizetype kLongestEscape = 6; // "&quot;"
+qsizetype UnitLineRoom(const DATAFILEUNIT& u)
 {
-    out += QStringView(u"\t<UNIT");
-    for (const UnitAttributeField& f : kUnitAttributes) {
-        out += u' ';
-        out += f.key;
-        AppendText(out, u.*f.field);
-        out += u'"';
+    qsizetype n = 6 + 1 + 7 + 2; // "\t<UNIT", ">", "</UNIT>", CR LF
+    for (const UnitAttributeField& f : kUnitAttributes)
+        n += 1 + f.key.size() + kLongestEscape * (u.*f.field).size() + 1;
+    return n + kLongestEscape * u.text.size();
+}
+
+char16_t* Put(char16_t* w, QStringView s)
+{
+    return std::copy_n(s.utf16(), s.size(), w);
+}
+
+// text escaped as EscapeText escapes it, written at w; returns the end of what was written.
+char16_t* PutEscaped(char16_t* w, QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    // Characters below '@' that are escaped: the controls but tab, '"', '&', '<' and '>'.
+    constexpr uint64_t kEscaped = (uint64_t(1) << 0x20) - 1 - (uint64_t(1) << '\t') + (uint64_t(1) << '"') +
+                                  (uint64_t(1) << '&') + (uint64_t(1) << '<') + (uint64_t(1) << '>');
+    while (p < end) {
+        const char16_t u = *p++;
+        if (u >= 0x40 || !((kEscaped >> u) & 1)) {
+            *w++ = u;
+            continue;
+        }
+        switch (u) {
+        case u'&':
+            w = Put(w, u"&amp;");
+            break;
+        case u'<':
+            w = Put(w, u"&lt;");
+            break;
+        case u'>':
+            w = Put(w, u"&gt;");
+            break;
+        case u'"':
+            w = Put(w, u"&quot;");
+            break;
+        default:
+            if (u < 0x20 && u != u'\t') { // a control character as a reference of one or two digits
+                *w++ = u'&';
+                *w++ = u'#';
+                if (u >= 10)
+                    *w++ = char16_t(u'0' + u / 10);
+                *w++ = char16_t(u'0' + u % 10);
+                *w++ = u';';
+            } else {
+                *w++ = u;
+            }
+        }
     }
-    out += u'>';
-    AppendText(out, u.text);
-    out += QStringView(u"</UNIT>");
-    out += kCrLf;
+    return w;
+}
+
+// The UNIT line of u written at w, which has room for UnitLineRoom(u) characters; returns its end.
+char16_t* PutUnitLine(char16_t* w, const DATAFILEUNIT& u)
+{
+    w = Put(w, u"\t<UNIT");
+    for (const UnitAttributeField& f : kUnitAttributes) {
+        *w++ = u' ';
+        w = Put(w, f.key);
+        w = PutEscaped(w, u.*f.field);
+        *w++ = u'"';
+    }
+    *w++ = u'>';
+    w = PutEscaped(w, u.text);
+    w = Put(w, u"</UNIT>\r\n");
+    return w;
+}
+
+// The same line as RTF, as the RTF store encodes it (RtfStore::AppendRtfBody), in one pass: the
+// escaped value holds no line breaks (they are references), so each character of a value becomes
+// its entity or reference, or its own RTF bytes.
+qsizetype UnitLineRtfRoom(const DATAFILEUNIT& u)
+{
+    qsizetype n = 10 + 1 + 7 + 6; // "\\tab <UNIT", ">", "</UNIT>", "\\par" CR LF
+    for (const UnitAttributeField& f : kUnitAttributes)
+        n += 1 + f.key.size() + kLongestRtfCharacter * (u.*f.field).size() + 1;
+    return n + kLongestRtfCharacter * u.text.size();
+}
+static_assert(kLongestEscape <= kLongestRtfCharacter);
+
+// Printable ASCII characters that are neither escaped in the text nor in its RTF.
+constexpr auto kPlainAscii = [] {
+    std::array<bool, 128> plain{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        plain[size_t(c)] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\\' && c != '{' && c != '}';
+    return plain;
+}();
+
+char* PutAscii(char* w, std::string_view s)
+{
+    return std::copy_n(s.data(), s.size(), w);
+}
+
+char* PutRtfEscaped(char* w, QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    for (; p < end; ++p) {
+        const char16_t u = *p;
+        if (u < 0x80 && kPlainAscii[u]) {
+            *w++ = static_cast<char>(u);
+            continue;
+        }
+        switch (u) {
+        case u'&':
+            w = PutAscii(w, "&amp;");
+            break;
+        case u'<':
+            w = PutAscii(w, "&lt;");
+            break;
+        case u'>':
+            w = PutAscii(w, "&gt;");
+            break;
+        case u'"':
+            w = PutAscii(w, "&quot;");
+            break;
+        default:
+            if (u < 0x20 && u != u'\t') {
+                *w++ = '&';
+                *w++ = '#';
+                if (u >= 10)
+                    *w++ = char('0' + u / 10);
+                *w++ = char('0' + u % 10);
+                *w++ = ';';
+            } else {
+                w = qv::PutRtfCharacter(w, u);
+            }
+        }
+    }
+    return w;
+}
+
+char* PutUnitLineRtf(char* w, const DATAFILEUNIT& u)
+{
+    w = PutAscii(w, "\\tab <UNIT");
+    for (const UnitAttributeField& f : kUnitAttributes) {
+        *w++ = ' ';
+        for (const QChar c : f.key) // the keys are plain ASCII
+            *w++ = char(c.unicode());
+        w = PutRtfEscaped(w, u.*f.field);
+        *w++ = '"';
+    }
+    *w++ = '>';
+    w = PutRtfEscaped(w, u.text);
+    w = PutAscii(w, "</UNIT>\\par\r\n");
+    return w;
+}
+
+// The RTF of the UNIT lines of units [first, last) appended to out.
+void AppendUnitLinesRtf(QByteArray& out, const DATAFILEUNIT* first, const DATAFILEUNIT* last)
+{
+    qsizetype room = 0;
+    for (const DATAFILEUNIT* u = first; u < last; ++u)
+        room += UnitLineRtfRoom(*u);
+    const qsizetype old = out.size();
+    out.resize(old + room);
+    char* const begin = out.data() + old;
+    char* w = begin;
+    for (const DATAFILEUNIT* u = first; u < last; ++u)
+        w = PutUnitLineRtf(w, *u);
+    out.resize(old + (w - begin));
+}
+
+// The UNIT lines of units [first, last) appended to out.
+void AppendUnitLines(QString& out, const DATAFILEUNIT* first, const DATAFILEUNIT* last)
+{
+    qsizetype room = 0;
+    for (const DATAFILEUNIT* u = first; u < last; ++u)
+        room += UnitLineRoom(*u);
+    const qsizetype old = out.size();
+    out.resize(old + room);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data()) + old;
+    char16_t* w = begin;
+    for (const DATAFILEUNIT* u = first; u < last; ++u)
+        w = PutUnitLine(w, *u);
+    out.resize(old + (w - begin));
 }
 
 // The UNIT lines of units appended to out through w. Many units are composed in blocks side by side
-// (the texts lie all over memory, and reading them is most of the work), then joined in order.
+// (the texts lie all over memory, and reading them is most of the work), then joined in order. When
+// the writer takes encoded parts, the blocks are composed straight as RTF and handed over as bytes.
 void WriteUnitLines(CWriter& w, QString& out, const std::vector<DATAFILEUNIT>& units)
 {
     constexpr size_t kBlockUnits = 1024;
     constexpr size_t kBlocks = 8;
     if (units.size() <= kBlockUnits) {
-        for (const DATAFILEUNIT& u : units) {
-            AppendUnitLine(out, u);
+        for (size_t i = 0; i < units.size(); ++i) {
+            AppendUnitLines(out, &units[i], &units[i] + 1);
             w.MaybeFlush();
         }
         return;
     }
+    const CWriter::Encoded* encoded = w.EncodedSink();
     std::vector<QString> blocks(kBlocks); // kept from batch to batch with their room
+    std::vector<QByteArray> bytes;
     for (size_t from = 0; from < units.size(); from += kBlockUnits * kBlocks) {
         const size_t count = std::min(kBlocks, (units.size() - from + kBlockUnits - 1) / kBlockUnits);
+        if (encoded)
+            bytes.resize(count);
         ParallelFor(int(count), [&](int b) {
-            QString& text = blocks[size_t(b)];
-            text.truncate(0);
             const size_t first = from + size_t(b) * kBlockUnits;
             const size_t last = std::min(units.size(), first + kBlockUnits);
-            for (size_t i = first; i < last; ++i)
-                AppendUnitLine(text, units[i]);
+            if (encoded) {
+                QByteArray& block = bytes[size_t(b)];
+                block.truncate(0);
+                AppendUnitLinesRtf(block, units.data() + first, units.data() + last);
+            } else {
+                QString& text = blocks[size_t(b)];
+                text.truncate(0);
+                AppendUnitLines(text, units.data() + first, units.data() + last);
+            }
         });
+        if (encoded) {
+            (*encoded)(out, bytes);
+            continue;
+        }
         for (size_t b = 0; b < count; ++b) {
             out += QStringView(blocks[b]);
             w.MaybeFlush();
@@ -1489,9 +1685,9 @@ void WriteUnitLines(CWriter& w, QString& out, const std::vector<DATAFILEUNIT>& u
 
 // The data text of c into out; with a flush, handed over in pieces (see CWriter).
 void ComposeDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rate, const QDateTime& when,
-                         QString& out, const CWriter::Flush* flush)
+                         QString& out, const CWriter::Flush* flush, const CWriter::Encoded* encoded = nullptr)
 {
-    CWriter w(out, flush);
+    CWriter w(out, flush, encoded);
     const int64_t N = frames;
 
     w.Empty();
@@ -1700,13 +1896,25 @@ public:
     // An empty text with room for a piece (kept from pieces written).
     QString TakeBuffer() { return m_buffers.Take(); }
 
-    // Queues text; returns when fewer than kQueued pieces wait.
-    void Write(QString&& text)
+    // Queues text, then the parts in bytes (encoded as RtfStore::AppendRtfBody encodes them), which
+    // it takes, leaving bytes with buffers of earlier parts to reuse; returns when fewer than kQueued
+    // pieces wait.
+    void Write(QString&& text, std::vector<QByteArray>* bytes = nullptr)
     {
         std::unique_lock lock(m_mutex);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Run(); });
-        m_queued.push_back(std::move(text));
+        Piece piece;
+        piece.text = std::move(text);
+        if (bytes) {
+            piece.bytes = std::move(*bytes);
+            bytes->clear();
+            if (!m_freeBytes.empty()) {
+                *bytes = std::move(m_freeBytes.back());
+                m_freeBytes.pop_back();
+            }
+        }
+        m_queued.push_back(std::move(piece));
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_queued.size() < kQueued; });
     }
@@ -1733,20 +1941,30 @@ private:
             m_changed.wait(lock, [this] { return !m_queued.empty() || m_finished; });
             if (m_queued.empty())
                 return;
-            QString piece = std::move(m_queued.front());
+            Piece piece = std::move(m_queued.front());
             m_queued.erase(m_queued.begin());
             m_changed.notify_all();
             lock.unlock();
-            m_writer.Append(piece);
-            m_buffers.Give(std::move(piece));
+            m_writer.Append(piece.text);
+            m_buffers.Give(std::move(piece.text));
+            for (const QByteArray& part : piece.bytes)
+                m_writer.AppendEncoded(part);
             lock.lock();
+            if (!piece.bytes.empty())
+                m_freeBytes.push_back(std::move(piece.bytes));
         }
     }
+
+    struct Piece {
+        QString text;
+        std::vector<QByteArray> bytes;
+    };
 
     qv::RtfFileWriter& m_writer;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<QString> m_queued; // in order
+    std::vector<Piece> m_queued; // in order
+    std::vector<std::vector<QByteArray>> m_freeBytes; // parts' buffers written, to reuse
     // Room for a piece: the text passes kFlushChars by at most a line or a block of units.
     CTextBuffers m_buffers{CWriter::kFlushChars + (qsizetype(1) << 18)};
     bool m_finished = false;
@@ -1765,7 +1983,11 @@ bool WriteDataFile(const QString& path, const DATAFILECONTENT& c, uint32_t frame
             pieces.Write(std::move(text));
             text = pieces.TakeBuffer();
         };
-        ComposeDataFileText(c, frames, rate, when, out, &flush);
+        const CWriter::Encoded encoded = [&pieces](QString& text, std::vector<QByteArray>& bytes) {
+            pieces.Write(std::move(text), &bytes);
+            text = pieces.TakeBuffer();
+        };
+        ComposeDataFileText(c, frames, rate, when, out, &flush, &encoded);
         pieces.Write(std::move(out));
     }
     writer.Append(body);
@@ -1796,30 +2018,42 @@ bool SaveDataFile(const QString& path, QStringView text, QStringView body, QStri
 }
 
 namespace {
-// The bytes of a data file, read where the system maps it, without a copy; a file that cannot be
-// mapped (empty, or not a plain file) is read whole. Plain text is cut at its first zero byte.
+std::function<void(const QString&)> g_beforeRead; // see SetBeforeReadHookForTest
+
+// The bytes of a data file, copied into memory with ordinary reads (a mapping would let another
+// program that shortens the file meanwhile stop this one with a bus error). A plain file is read in
+// pieces side by side; anything else (a pipe, a device) is read to its end. A plain file that ends
+// before the size it had when it was opened, or whose size changed while it was read, is refused:
+// what was read is not one version of the file. Plain text is cut at its first zero byte.
 class CDataFileBytes {
 public:
     explicit CDataFileBytes(const QString& path) : m_file(path) {}
 
     bool Read(QString& error)
     {
-        if (!m_file.open(QIODevice::ReadOnly)) {
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             error = QStringLiteral("The file cannot be opened: %1").arg(m_file.errorString());
             return false;
         }
         constexpr qint64 kMaxBytes = qint64(1) << 30;
-        const qint64 size = m_file.size();
-        if (size > kMaxBytes) {
-            error = QStringLiteral("The file is too large to be a data file.");
-            return false;
-        }
-        if (uchar* mapped = size > 0 ? m_file.map(0, size) : nullptr) {
-            m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+        const int fd = m_file.handle();
+        struct stat before {};
+        if (fd < 0 || ::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+            if (!ReadToEnd(kMaxBytes, error))
+                return false;
         } else {
-            m_bytes = m_file.readAll();
-            if (m_file.error() != QFileDevice::NoError) {
-                error = QStringLiteral("The file cannot be read: %1").arg(m_file.errorString());
+            if (before.st_size > kMaxBytes) {
+                error = QStringLiteral("The file is too large to be a data file.");
+                return false;
+            }
+            if (g_beforeRead)
+                g_beforeRead(m_file.fileName());
+            if (!ReadPlainFile(fd, qsizetype(before.st_size), error))
+                return false;
+            struct stat after {};
+            if (::fstat(fd, &after) != 0 || after.st_size != before.st_size) {
+                error = QStringLiteral("The file changed while it was being read (another program is writing "
+                                       "it?). Nothing was read.");
                 return false;
             }
         }
@@ -1833,10 +2067,80 @@ public:
     const QByteArray& Bytes() const { return m_bytes; }
 
 private:
-    QFile m_file; // holds the mapping
+    // size bytes of a plain file read into m_bytes, several pieces at a time.
+    bool ReadPlainFile(int fd, qsizetype size, QString& error)
+    {
+        m_bytes = QByteArray(size, Qt::Uninitialized);
+        if (size == 0)
+            return true;
+        char* data = m_bytes.data();
+        AdviseHugePages(data, size_t(size));
+        constexpr qsizetype kPiece = qsizetype(4) << 20;
+        const int pieces = int(std::min<qsizetype>((size + kPiece - 1) / kPiece, 16));
+        const qsizetype step = (size + pieces - 1) / pieces;
+        std::atomic<bool> shortRead{false};
+        std::atomic<int> failure{0};
+        const auto readPiece = [&](int k) {
+            qsizetype at = qsizetype(k) * step;
+            const qsizetype end = std::min(size, at + step);
+            while (at < end && !shortRead.load(std::memory_order_relaxed) && !failure.load(std::memory_order_relaxed)) {
+                const ssize_t got = ::pread(fd, data + at, size_t(end - at), off_t(at));
+                if (got > 0)
+                    at += got;
+                else if (got == 0)
+                    shortRead = true;
+                else if (errno != EINTR)
+                    failure = errno;
+            }
+        };
+        if (pieces == 1)
+            readPiece(0);
+        else
+            ParallelFor(pieces, readPiece);
+        if (failure.load() != 0) {
+            error = QStringLiteral("The file cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(failure.load())));
+            m_bytes.clear();
+            return false;
+        }
+        if (shortRead.load()) {
+            error = QStringLiteral("The file was cut short while it was being read (another program is writing "
+                                   "it?). Nothing was read.");
+            m_bytes.clear();
+            return false;
+        }
+        return true;
+    }
+
+    // The rest of a file that is not a plain file, up to maxBytes.
+    bool ReadToEnd(qint64 maxBytes, QString& error)
+    {
+        m_bytes.clear();
+        char buffer[1 << 16];
+        while (true) {
+            const qint64 got = m_file.read(buffer, sizeof(buffer));
+            if (got < 0) {
+                error = QStringLiteral("The file cannot be read: %1").arg(m_file.errorString());
+                return false;
+            }
+            if (got == 0)
+                return true;
+            if (m_bytes.size() + got > maxBytes) {
+                error = QStringLiteral("The file is too large to be a data file.");
+                return false;
+            }
+            m_bytes.append(buffer, got);
+        }
+    }
+
+    QFile m_file;
     QByteArray m_bytes;
 };
 } // namespace
+
+void SetBeforeReadHookForTest(std::function<void(const QString&)> hook)
+{
+    g_beforeRead = std::move(hook);
+}
 
 bool LoadDataFile(const QString& path, QString& text, QString& error)
 {
@@ -1854,11 +2158,7 @@ DataFileRead ReadDataFile(const QString& path, DATAFILECONTENT& out, QString& er
         return DataFileRead::NotLoaded;
     if (qv::RtfStore::IsRtf(file.Bytes())) {
         CUnitStream stream(file.Bytes().size());
-        {
-            // The file's pages are mapped ahead of the decoder by a thread of their own.
-            const CPagesAhead ahead(file.Bytes().constData(), size_t(file.Bytes().size()), false);
-            qv::RtfStore::DecodeRtf(file.Bytes(), [&stream](QStringView piece) { stream.Feed(piece); });
-        }
+        qv::RtfStore::DecodeRtf(file.Bytes(), [&stream](QStringView piece) { stream.Feed(piece); });
         if (stream.Finish()) {
             DATAFILECONTENT copy = out;
             CReader reader(copy);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "alignment/text_item.h"
@@ -137,7 +138,7 @@ bool ParseDataFileText(const QString& text, DATAFILECONTENT& out, QString& error
 // The file on disk. Save writes the text as an RTF document through a temporary file that replaces
 // path only when complete. Load reads an RTF document, or plain 8-bit text cut at the first zero
 // byte (UTF-8 with a byte-order mark, else Windows-1252); false with the reason when the file cannot
-// be read.
+// be read, or when it is cut short or changes size while it is read (another program writing it).
 bool SaveDataFile(const QString& path, const QString& text, QString& error);
 // The same for the data text followed by the alignment body, written without joining them.
 bool SaveDataFile(const QString& path, QStringView text, QStringView body, QString& error);
@@ -146,6 +147,9 @@ bool SaveDataFile(const QString& path, QStringView text, QStringView body, QStri
 bool WriteDataFile(const QString& path, const DATAFILECONTENT& content, uint32_t frames, uint32_t rate,
                    const QDateTime& when, QStringView body, QString& error);
 bool LoadDataFile(const QString& path, QString& text, QString& error);
+// For tests: hook is called with the path of a data file being loaded once its size is known and
+// before its bytes are read, so that a test can change the file in between. An empty hook removes it.
+void SetBeforeReadHookForTest(std::function<void(const QString&)> hook);
 
 // LoadDataFile then ParseDataFileText, with the same result, reading the units of the Segmentation
 // block as the file's text is decoded, so that their text is never held whole. NotLoaded: the file

@@ -7,11 +7,20 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/codepage.h"
 
@@ -64,6 +73,44 @@ bool IsPlainText(char c)
     return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
 }
 
+// IsPlainText as a table, for the runs of plain text.
+constexpr auto kPlainText = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        plain[size_t(c)] = c != '\\' && c != '{' && c != '}';
+    return plain;
+}();
+
+// The leading bytes of data (at most count) that are plain text, taken 16 at a time while all 16 are,
+// widened to characters at out; returns how many were taken (the rest of the run is for the caller).
+qsizetype WidenPlainBlocks(const char* data, qsizetype count, char16_t* out)
+{
+    qsizetype k = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i belowSpace = _mm_set1_epi8(0x1F); // bytes from 0x80 on compare as negative
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    for (; k + 16 <= count; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, del));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, open)),
+                                             _mm_cmpeq_epi8(v, close));
+        if (_mm_movemask_epi8(_mm_andnot_si128(special, printable)) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#else
+    (void)data;
+    (void)count;
+    (void)out;
+#endif
+    return k;
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -92,6 +139,7 @@ public:
             if (IsPlainText(c) && !m_state.skip && m_pendingSkip == 0) {
                 // A run of printable ASCII: the bulk of most documents, copied as it is scanned.
                 FlushBytes();
+                // The run is found first, then widened into the piece in one go.
                 char16_t* out = m_piece.data();
                 qsizetype used = m_used;
                 do {
@@ -100,7 +148,15 @@ public:
                         FlushPiece();
                         used = 0;
                     }
-                    out[used++] = static_cast<unsigned char>(data[i++]);
+                    const qsizetype limit = std::min(n, i + (kPiece - used));
+                    qsizetype end = i + WidenPlainBlocks(data + i, limit - i, out + used);
+                    const qsizetype tail = end;
+                    while (end < limit && kPlainText[static_cast<unsigned char>(data[end])])
+                        ++end;
+                    const unsigned char* from = reinterpret_cast<const unsigned char*>(data) + tail;
+                    std::copy(from, from + (end - tail), out + used + (tail - i));
+                    used += end - i;
+                    i = end;
                 } while (i < n && IsPlainText(data[i]));
                 m_used = used;
                 continue;
@@ -342,10 +398,14 @@ namespace {
 class RtfEncoder {
 public:
     using Sink = std::function<bool(const char*, qsizetype)>;
-    explicit RtfEncoder(Sink sink) : m_sink(std::move(sink)), m_buffer(size_t(kChunk + 32))
+    // header: the document starts with the RTF header; without it the bytes are those of text inside
+    // a document (see RtfStore::AppendRtfBody).
+    explicit RtfEncoder(Sink sink, bool header = true) : m_sink(std::move(sink)), m_buffer(size_t(kChunk + 32))
     {
-        std::memcpy(m_buffer.data(), kHeader, sizeof(kHeader) - 1);
-        m_used = sizeof(kHeader) - 1;
+        if (header) {
+            std::memcpy(m_buffer.data(), kHeader, sizeof(kHeader) - 1);
+            m_used = sizeof(kHeader) - 1;
+        }
     }
 
     // False once the sink has failed.
@@ -376,9 +436,7 @@ public:
                 if (u == u'\n')
                     continue;
             }
-            if (u >= 0x20 && u < 0x7F) {
-                if (u == u'\\' || u == u'{' || u == u'}')
-                    buffer[used++] = '\\';
+            if (u >= 0x20 && u < 0x7F && u != u'\\' && u != u'{' && u != u'}') {
                 buffer[used++] = static_cast<char>(u);
             } else if (u == u'\r' && i + 1 == n) {
                 pendingReturn = true;
@@ -386,14 +444,8 @@ public:
                 if (u == u'\r' && data[i + 1] == u'\n')
                     ++i;
                 put("\\par\r\n", 6);
-            } else if (u == u'\t') {
-                put("\\tab ", 5);
             } else {
-                // "\uN?" with N the code unit as a signed 16-bit number.
-                const int code = u > 32767 ? static_cast<int>(u) - 65536 : static_cast<int>(u);
-                put("\\u", 2);
-                used = std::to_chars(buffer + used, buffer + used + 8, code).ptr - buffer;
-                buffer[used++] = '?';
+                used = PutRtfCharacter(buffer + used, u) - buffer;
             }
         }
         m_used = used;
@@ -404,20 +456,45 @@ public:
     // Ends the document and hands over the rest; false when the sink failed at any point.
     bool Finish()
     {
+        EndPendingReturn();
+        std::memcpy(m_buffer.data() + m_used, "}\r\n", 3);
+        m_used += 3;
+        return Flush();
+    }
+    // Hands over the bytes so far, a "\r" that ended the text written as a paragraph.
+    bool FinishBody()
+    {
+        EndPendingReturn();
+        return Flush();
+    }
+    // Bytes of text encoded elsewhere (RtfStore::AppendRtfBody), written after what was appended so
+    // far; a "\r" that ended it becomes a paragraph, as the next character is not a "\n".
+    bool AppendEncoded(const char* bytes, qsizetype count)
+    {
+        EndPendingReturn();
+        if (!Flush())
+            return false;
+        m_ok = count == 0 || m_sink(bytes, count);
+        return m_ok;
+    }
+
+private:
+    void EndPendingReturn()
+    {
         if (m_pendingReturn) {
             m_pendingReturn = false;
             std::memcpy(m_buffer.data() + m_used, "\\par\r\n", 6);
             m_used += 6;
         }
-        std::memcpy(m_buffer.data() + m_used, "}\r\n", 3);
-        m_used += 3;
-        if (m_ok)
+    }
+    bool Flush()
+    {
+        if (m_ok && m_used > 0)
             m_ok = m_sink(m_buffer.data(), m_used);
         m_used = 0;
         return m_ok;
     }
 
-private:
     static constexpr qsizetype kChunk = qsizetype(1) << 16;
     Sink m_sink;
     std::vector<char> m_buffer; // room for the longest escape past the flush point
@@ -429,13 +506,34 @@ private:
 
 struct RtfFileWriter::Impl {
     explicit Impl(const QString& path)
-        : file(path),
-          encoder([this](const char* bytes, qsizetype count) { return file.write(bytes, count) == count; })
+        : file(path), encoder([this](const char* bytes, qsizetype count) { return Write(bytes, count); })
     {
-        opened = file.open(QIODevice::WriteOnly);
+        opened = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
+
+    bool Write(const char* bytes, qsizetype count)
+    {
+        if (file.write(bytes, count) != count)
+            return false;
+        written += count;
+        // The system is asked to start writing what is written so far to the disk, a few megabytes at
+        // a time, while the rest is composed: the wait for the whole file to reach the disk before it
+        // replaces the old one is then short. Only a hint.
+        if (written - sent >= kWriteBehind) {
+#ifdef SYNC_FILE_RANGE_WRITE
+            if (const int fd = file.handle(); fd >= 0)
+                ::sync_file_range(fd, sent, written - sent, SYNC_FILE_RANGE_WRITE);
+#endif
+            sent = written;
+        }
+        return true;
+    }
+
+    static constexpr qint64 kWriteBehind = qint64(8) << 20;
     QSaveFile file;
     RtfEncoder encoder;
+    qint64 written = 0; // bytes written to the file
+    qint64 sent = 0;    // bytes the system was asked to start writing to the disk
     bool opened = false;
     bool ok = true;
 };
@@ -455,10 +553,43 @@ bool RtfFileWriter::Append(QStringView text)
     return d->opened && d->ok;
 }
 
+bool RtfFileWriter::AppendEncoded(QByteArrayView bytes)
+{
+    if (d->opened && d->ok)
+        d->ok = d->encoder.AppendEncoded(bytes.data(), bytes.size());
+    return d->opened && d->ok;
+}
+
+namespace {
+// The file a new one is about to replace, held open so that the system frees the old file's blocks
+// when it is let go (ReleaseLater) rather than while the new file is put in its place. -1 when there
+// is none (or it is not a plain file).
+int HoldReplacedFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < (qint64(1) << 20))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Lets a held file go on a thread of its own: freeing a large file's blocks takes a while.
+void ReleaseLater(int fd)
+{
+    if (fd >= 0)
+        std::thread([fd] { ::close(fd); }).detach();
+}
+} // namespace
+
 bool RtfFileWriter::Commit(QString* error)
 {
     const bool written = d->opened && d->ok && d->encoder.Finish();
-    if (!written || !d->file.commit()) {
+    const int replaced = written ? HoldReplacedFile(d->file.fileName()) : -1;
+    const bool committed = written && d->file.commit();
+    ReleaseLater(replaced);
+    if (!committed) {
         if (error)
             *error = d->file.errorString();
         if (d->opened)
@@ -481,6 +612,18 @@ QByteArray RtfStore::ToRtf(const QString& text)
     encoder.Append(text);
     encoder.Finish();
     return out;
+}
+
+void RtfStore::AppendRtfBody(QStringView text, QByteArray& out)
+{
+    RtfEncoder encoder(
+        [&out](const char* bytes, qsizetype count) {
+            out.append(bytes, count);
+            return true;
+        },
+        false);
+    encoder.Append(text);
+    encoder.FinishBody();
 }
 
 QString RtfStore::FromRtf(const QByteArray& rtf)

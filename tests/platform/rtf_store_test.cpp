@@ -202,6 +202,98 @@ TEST(RtfStore, TextSavedInPartsGivesTheBytesOfTheWholeText)
     }
 }
 
+// Parts encoded on their own (side by side, as a large text's are) and written between parts given as
+// text make the document of the whole text, wherever the cut falls, short of inside a "\r\n" pair;
+// a "\r" that ends the text before an encoded part is a paragraph of its own.
+TEST(RtfStore, PartsEncodedApartGiveTheBytesOfTheWholeText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString whole = QStringLiteral("a\r\n{b}\\\tc\u00E9\r\r\nd\n\U0001F600e\u007F\uFFFF\r");
+    QString error;
+    const auto bytesOf = [&dir](const QString& path) {
+        QFile file(dir.filePath(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    };
+    ASSERT_TRUE(qv::RtfStore::Save(dir.filePath(QStringLiteral("whole.rtf")), whole, &error));
+    const QByteArray expected = bytesOf(QStringLiteral("whole.rtf"));
+    for (qsizetype a = 0; a <= whole.size(); ++a) {
+        for (qsizetype b = a; b <= whole.size(); ++b) {
+            const QStringView view(whole);
+            if ((a > 0 && view[a - 1] == u'\r' && a < view.size() && view[a] == u'\n') ||
+                (b > 0 && view[b - 1] == u'\r' && b < view.size() && view[b] == u'\n'))
+                continue;
+            // [0, a) as text, [a, b) encoded apart, [b, end) as text.
+            QByteArray middle = "kept";
+            qv::RtfStore::AppendRtfBody(view.sliced(a, b - a), middle);
+            ASSERT_TRUE(middle.startsWith("kept"));
+            {
+                qv::RtfFileWriter writer(dir.filePath(QStringLiteral("parts.rtf")));
+                ASSERT_TRUE(writer.Append(view.left(a)));
+                ASSERT_TRUE(writer.AppendEncoded(QByteArrayView(middle).sliced(4)));
+                ASSERT_TRUE(writer.Append(view.sliced(b)));
+                ASSERT_TRUE(writer.Commit(&error)) << error.toStdString();
+            }
+            EXPECT_EQ(bytesOf(QStringLiteral("parts.rtf")), expected) << "parts " << a << " " << b;
+        }
+    }
+    // A text part ending in "\r" before an encoded part: the same document as "\r" followed by the
+    // encoded text, which does not start with "\n".
+    QByteArray tail;
+    qv::RtfStore::AppendRtfBody(u"x\ty", tail);
+    {
+        qv::RtfFileWriter writer(dir.filePath(QStringLiteral("return.rtf")));
+        writer.Append(u"w\r");
+        writer.AppendEncoded(tail);
+        ASSERT_TRUE(writer.Commit(&error));
+    }
+    ASSERT_TRUE(qv::RtfStore::Save(dir.filePath(QStringLiteral("return-whole.rtf")), QStringLiteral("w\rx\ty")));
+    EXPECT_EQ(bytesOf(QStringLiteral("return.rtf")), bytesOf(QStringLiteral("return-whole.rtf")));
+}
+
+// Saving over a large file: the new text replaces it whole and the old file's content is gone, while
+// a file opened by another program before the save still reads the old content.
+TEST(RtfStore, SavingOverALargeFileReplacesItWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.rtf"));
+    const QString oldText(3 << 20, u'o');
+    ASSERT_TRUE(qv::RtfStore::Save(path, oldText));
+    QFile reader(path);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    const QString newText = QStringLiteral("new \u00E9");
+    ASSERT_TRUE(qv::RtfStore::Save(path, newText));
+    QString read;
+    ASSERT_TRUE(qv::RtfStore::Load(path, read));
+    EXPECT_EQ(read, newText);
+    EXPECT_EQ(qv::RtfStore::FromRtf(reader.readAll()), oldText);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("large.rtf")});
+}
+
+// Long runs of plain text are read in blocks: a character that ends a run (an escape, a control
+// word, a character outside ASCII, a raw line break) at every place in and around a block reads back.
+TEST(RtfStore, EveryCharacterEndsARunWhereverItFalls)
+{
+    const QString breakers[] = {QStringLiteral("\\"), QStringLiteral("{"), QStringLiteral("}"),
+                                QStringLiteral("\t"), QStringLiteral("\n"), QStringLiteral("\u00E9"),
+                                QStringLiteral("\u007F"), QStringLiteral("\u4E2D"), QStringLiteral("~")};
+    for (const QString& breaker : breakers) {
+        for (int at = 0; at < 40; ++at) {
+            const QString text = QString(at, u'a') + breaker + QString(37, u'b') + breaker + QStringLiteral("c");
+            EXPECT_EQ(qv::RtfStore::FromRtf(qv::RtfStore::ToRtf(text)), text) << at;
+        }
+    }
+    // Bytes from 0x80 on and raw line breaks written by other programs, in and after a long run.
+    for (int at = 0; at < 34; ++at) {
+        const QByteArray plain(at, 'x');
+        const QByteArray rtf = "{\\rtf1\\ansi " + plain + "\xE9" + plain + "\r\n" + plain + "\\'e9" + plain + "}";
+        const QString expected =
+            QString(at, u'x') + QChar(0xE9) + QString(at, u'x') + QString(at, u'x') + QChar(0xE9) + QString(at, u'x');
+        EXPECT_EQ(qv::RtfStore::FromRtf(rtf), expected) << at;
+    }
+}
+
 TEST(RtfStore, FailedSaveKeepsTheOldFile)
 {
     QTemporaryDir dir;
