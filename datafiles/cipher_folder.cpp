@@ -21,6 +21,20 @@ QString EncipheredListName()
     return QStringLiteral(".quavelon-enciphered");
 }
 
+QHash<QString, QByteArray> ParseEncipheredList(const QByteArray& text)
+{
+    QHash<QString, QByteArray> list;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
+        const qsizetype tab = line.indexOf('\t');
+        // The operation lists no name with a carriage return: such a line is no line of it.
+        if (tab <= 0 || tab + 1 >= line.size() || line.indexOf('\r', tab) >= 0)
+            continue;
+        list.insert(QString::fromUtf8(line.mid(tab + 1)), line.left(tab));
+    }
+    return list;
+}
+
 QString FolderCipherExtension(const QString& chosenPath)
 {
     const QString name = QFileInfo(chosenPath).fileName();
@@ -50,20 +64,34 @@ QByteArray FileDigest(const QString& path)
     return hash.result().toHex();
 }
 
-// The list: one line per file, the hex digest, a tab, the name.
-QHash<QString, QByteArray> ReadList(const QString& path)
+// The list of the folder; false when it exists but cannot be read.
+bool ReadList(const QString& path, QHash<QString, QByteArray>& list, QString* error)
 {
-    QHash<QString, QByteArray> list;
+    list.clear();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    // A list of the folder's files is small; anything near this size is not one.
+    constexpr qint64 kMostBytes = 64LL * 1024 * 1024;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return list;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(64 * 1024).trimmed();
-        const qsizetype tab = line.indexOf('\t');
-        if (tab > 0)
-            list.insert(QString::fromUtf8(line.mid(tab + 1)), line.left(tab));
+    QString why;
+    QByteArray text;
+    if (!info.isFile())
+        why = QStringLiteral("it is not a file");
+    else if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    else if (file.size() > kMostBytes)
+        why = QStringLiteral("it is too large");
+    else if (text = file.readAll(); file.error() != QFileDevice::NoError)
+        why = file.errorString();
+    if (!why.isEmpty()) {
+        *error = QStringLiteral("The list %1 of the files already enciphered could not be read (%2); "
+                                "nothing was enciphered.")
+                     .arg(QDir::toNativeSeparators(path), why);
+        return false;
     }
-    return list;
+    list = ParseEncipheredList(text);
+    return true;
 }
 
 bool WriteList(const QString& path, const QHash<QString, QByteArray>& list, QString* error)
@@ -88,14 +116,22 @@ FolderCipherResult EncipherFolder(const QString& folder, const QString& extensio
     FolderCipherResult result;
     const QDir dir(folder);
     const QString listPath = dir.filePath(EncipheredListName());
-    QHash<QString, QByteArray> list = ReadList(listPath);
+    QHash<QString, QByteArray> list;
+    if (!ReadList(listPath, list, &result.error))
+        return result;
 
     QStringList names;
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         const QString name = info.fileName();
         if (info.isSymLink() || name == EncipheredListName() || name.startsWith(QLatin1String(kTempPrefix)))
             continue;
-        if (FolderCipherTakes(name, extension))
+        if (!FolderCipherTakes(name, extension))
+            continue;
+        // The list keeps one name a line after a tab: a name holding a line break or a tab could not
+        // be found there again, and a second run would decipher the file.
+        if (name.contains(u'\n') || name.contains(u'\r') || name.contains(u'\t'))
+            result.failed << QStringLiteral("%1: a name with a line break or a tab is not enciphered").arg(name);
+        else
             names << name;
     }
 

@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
-#include <QAbstractButton>
 #include <QGridLayout>
 #include <QProgressBar>
 
@@ -110,6 +109,10 @@ void CPageTransfer::EncipherFolderFiles()
             m_progress->setRange(0, 100);
             m_progress->setValue(0);
         }
+    }
+    if (!result.error.isEmpty()) {
+        qv::QvMessageBox(result.error, qv::MB_OK | qv::MB_ICONWARNING);
+        return;
     }
     QString report = QStringLiteral("%1 file(s) *.%2 enciphered in %3.")
                          .arg(result.enciphered.size())

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "alignment/ui/page_align.h"
@@ -51,6 +55,33 @@ bool AutoSaveSettingOn()
 QString WithLastThree(const QString& path, const QString& three)
 {
     return path.left(std::max<qsizetype>(0, path.size() - 3)) + three;
+}
+
+// Selects [anchor, position] in the text window's edit, both ends kept inside its text.
+void RestoreSelection(CAlignDialog* window, int anchor, int position)
+{
+    QTextEdit* edit = window->Edit();
+    const int last = std::max(0, edit->document()->characterCount() - 1);
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(std::clamp(anchor, 0, last));
+    cursor.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+}
+
+// Writes the DTD text (8-bit Latin-1, as the alignment writer makes it) through a temporary file that replaces
+// path only when complete. Empty on success, else the message.
+QString WriteDtdFile(const QString& path, const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("The file %1 could not be created.\n%2").arg(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("The file %1 could not be written.\n%2").arg(path, why);
+    }
+    return QString();
 }
 
 // Counts a save or load of the page as running for as long as it lives.
@@ -113,6 +144,9 @@ int CPageTable::LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextReg
     if (!bTablesOnly) {
         if (CWaveView* pane = GetActiveLayerView()) {
             pane->RemapLayerRows();
+            // The pointed row and segment were those of the tables just replaced.
+            pane->m_nCurrentRow = pane->m_nCurrentSegment = -1;
+            pane->m_rcCurrentSegment = QRect();
             pane->RedrawLayerRows();
         }
         align->ShowTextWindow(true);
@@ -188,7 +222,10 @@ bool CPageTable::SaveAlignment()
     BusyScope busy(m_nAlignmentBusy);
     align->EnsureTextWindow();
     CAlignDialog* window = align->m_pTextWindow;
-    const int caret = window->Caret();
+    // The user's selection and first visible line come back after the writers have used the window.
+    const QTextCursor keptCursor = window->Edit()->textCursor();
+    const int keptAnchor = keptCursor.anchor();
+    const int keptPosition = keptCursor.position();
     const int scroll = window->ScrollPosition();
 
     const bool autoSave = m_bAutoSaveArmed && AutoSaveSettingOn();
@@ -234,25 +271,32 @@ bool CPageTable::SaveAlignment()
     }
     align->SaveTextSnapshot();
     WriteAlignmentXml(0, 1);
+    // The XML file first, then "alignment.dtd" beside it. A DTD that cannot be written is reported
+    // and the save goes on: the alignment itself is safe and the sound and text still follow.
     ALIGNMENTTEXTS texts;
     texts.fileText = m_strFileText;
-    texts.dtdText = m_strDtdText;
-    texts.dtdName = m_strDtdName;
     const QString xmlError = CAlignmentXml::SaveAlignmentFile(xmlPath, texts);
+    QString dtdError;
+    if (xmlError.isEmpty() && !m_strDtdName.isEmpty())
+        dtdError = WriteDtdFile(QFileInfo(xmlPath).absolutePath() + u'/' + m_strDtdName, m_strDtdText);
     align->RestoreTextSnapshot();
     window->SetCaret(0);
     if (!xmlError.isEmpty()) {
+        RestoreSelection(window, keptAnchor, keptPosition);
+        window->SetScrollPosition(scroll);
         qv::QvMessageBox(xmlError, qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
+    bool ok = dtdError.isEmpty();
+    if (!ok)
+        qv::QvMessageBox(dtdError, qv::MB_OK | qv::MB_ICONWARNING);
 
-    bool ok = true;
     if (!m_bSaveSelection) {
         const QString wav = WithLastThree(m_strAlignmentPath, QStringLiteral("wav"));
         if (!(autoSave && QFileInfo::exists(wav))) {
             doc->m_strLastError.clear();
             doc->WriteWaveFile(wav);
-            ok = doc->m_strLastError.isEmpty();
+            ok = doc->m_strLastError.isEmpty() && ok;
         }
     }
 
@@ -276,8 +320,8 @@ bool CPageTable::SaveAlignment()
         ok = align->SaveTextQuiet(rtf) && ok;
     }
     align->RereadAlignedText();
+    RestoreSelection(window, keptAnchor, keptPosition);
     window->SetScrollPosition(scroll);
-    window->SetCaret(caret);
     if (m_bSaveSelection || autoSave) {
         doc->m_strTextFilePath = keptTextFile;
         window->setWindowTitle(keptCaption);

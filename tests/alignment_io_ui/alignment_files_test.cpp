@@ -7,7 +7,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <deque>
@@ -198,6 +200,70 @@ TEST_F(AlignmentFiles, SaveWritesTheFileSetAndLoadBringsEverythingBack)
     path = Path(QStringLiteral("missing.xml"));
     EXPECT_EQ(m_table->LoadAlignmentFile(path, 0, 0), 1);
     EXPECT_TRUE(Logged().contains(QStringLiteral("not found!")));
+}
+
+// A save gives the text window back as the user had it: the same text, the same selection (a
+// backwards one included) and the same first visible line. A DTD that cannot be written is reported,
+// and the save still writes the alignment, the sound and the text.
+TEST_F(AlignmentFiles, SaveKeepsTheSelectionAndGoesOnWithoutItsDtd)
+{
+    m_align->EnsureTextWindow();
+    CAlignDialog* window = m_align->m_pTextWindow;
+    m_align->ShowTextWindow(true);
+    QString lines;
+    for (int i = 0; i < 200; ++i)
+        lines += QStringLiteral("line %1 of the text$ \n").arg(i);
+    window->SetText(lines);
+    const QString shown = window->Text();
+    window->SetScrollPosition(window->Edit()->verticalScrollBar()->maximum() / 2);
+    const int scroll = window->ScrollPosition();
+    ASSERT_GT(scroll, 0);
+    QTextCursor selection(window->Edit()->document());
+    selection.setPosition(1200);
+    selection.setPosition(1100, QTextCursor::KeepAnchor);
+    window->Edit()->setTextCursor(selection);
+    window->SetScrollPosition(scroll);
+
+    m_answers = {Path(QStringLiteral("a.xml"))};
+    ASSERT_TRUE(m_table->SaveAlignment()) << Logged().toStdString();
+    EXPECT_EQ(window->Text(), shown);
+    EXPECT_EQ(window->Edit()->textCursor().anchor(), 1200);
+    EXPECT_EQ(window->Edit()->textCursor().position(), 1100);
+    EXPECT_EQ(window->ScrollPosition(), scroll);
+
+    // "alignment.dtd" is taken by a folder: the DTD is reported, the rest is written.
+    ASSERT_TRUE(QFile::remove(Path(QStringLiteral("alignment.dtd"))));
+    ASSERT_TRUE(QDir(m_dir).mkdir(QStringLiteral("alignment.dtd")));
+    qv::MessageLog::Clear();
+    m_answers = {Path(QStringLiteral("b.xml"))};
+    EXPECT_FALSE(m_table->SaveAlignment());
+    EXPECT_TRUE(Logged().contains(QStringLiteral("alignment.dtd could not be"))) << Logged().toStdString();
+    for (const char* name : {"b.xml", "b.wav", "b.rtf"})
+        EXPECT_TRUE(QFile::exists(Path(QString::fromLatin1(name)))) << name;
+    EXPECT_EQ(window->Edit()->textCursor().anchor(), 1200);
+}
+
+// The layer pane's pointed row and segment belong to the tables a load replaces: they are cleared,
+// so that nothing acts on a segment index of the old tables.
+TEST_F(AlignmentFiles, ALoadClearsThePointedSegment)
+{
+    const QString xml = Path(QStringLiteral("a.xml"));
+    m_answers = {xml};
+    ASSERT_TRUE(m_table->SaveAlignment());
+    ClearDocument();
+    Layers().m_nCurrentRow = 2;
+    Layers().m_nCurrentSegment = 40;
+    QString path = xml;
+    ASSERT_EQ(m_table->LoadAlignmentFile(path, 0, 0), 3 + 1) << Logged().toStdString();
+    EXPECT_EQ(Layers().m_nCurrentRow, -1);
+    EXPECT_EQ(Layers().m_nCurrentSegment, -1);
+    // A load of the tables alone leaves the pane as it was.
+    Layers().m_nCurrentRow = 1;
+    Layers().m_nCurrentSegment = 0;
+    path = xml;
+    ASSERT_GT(m_table->LoadAlignmentFile(path, 1, 0), 1) << Logged().toStdString();
+    EXPECT_EQ(Layers().m_nCurrentRow, 1);
+    EXPECT_EQ(Layers().m_nCurrentSegment, 0);
 }
 
 TEST_F(AlignmentFiles, OlderFilesWithoutFileNamesStillLoadTheirLayers)

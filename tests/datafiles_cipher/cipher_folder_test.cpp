@@ -137,3 +137,39 @@ TEST(CipherFolder, StopAndFailureLeaveFilesPlain)
     EXPECT_TRUE(rest.failed[0].startsWith(QStringLiteral("2.xml: "))) << rest.failed[0].toStdString();
     EXPECT_EQ(d.entryList(QDir::Files | QDir::Hidden).size(), 3); // 1.xml, 3.xml and the list
 }
+
+// Without its list the run could not tell enciphered files from plain ones: a list that is there but
+// cannot be read stops the run before any file is touched. A name the list could not hold (a line
+// break or a tab in it) is reported and left plain.
+TEST(CipherFolder, UnreadableListStopsTheRunAndOddNamesStayPlain)
+{
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    WriteAll(d.filePath(QStringLiteral("a.wav")), Content(QStringLiteral("a.wav")));
+    WriteAll(d.filePath(QStringLiteral("tab\tname.wav")), "tab");
+    WriteAll(d.filePath(QStringLiteral("line\nbreak.wav")), "line");
+    const qv::FolderCipherResult first = qv::EncipherFolder(dir.path(), QStringLiteral("wav"), kPassword);
+    EXPECT_EQ(first.enciphered, QStringList({QStringLiteral("a.wav")}));
+    EXPECT_EQ(first.failed.size(), 2);
+    EXPECT_EQ(ReadAll(d.filePath(QStringLiteral("tab\tname.wav"))), QByteArray("tab"));
+    EXPECT_EQ(ReadAll(d.filePath(QStringLiteral("line\nbreak.wav"))), QByteArray("line"));
+    const QByteArray enciphered = ReadAll(d.filePath(QStringLiteral("a.wav")));
+
+    // The list replaced by something that is no readable file.
+    ASSERT_TRUE(QFile::remove(d.filePath(qv::EncipheredListName())));
+    ASSERT_TRUE(d.mkdir(qv::EncipheredListName()));
+    const qv::FolderCipherResult second = qv::EncipherFolder(dir.path(), QStringLiteral("wav"), kPassword);
+    EXPECT_FALSE(second.error.isEmpty());
+    EXPECT_TRUE(second.enciphered.isEmpty());
+    EXPECT_EQ(ReadAll(d.filePath(QStringLiteral("a.wav"))), enciphered); // not deciphered
+}
+
+TEST(CipherFolder, ListLines)
+{
+    const QHash<QString, QByteArray> list = qv::ParseEncipheredList(
+        "d1\ta.wav\r\nd2\tname with  blanks .wav\n\tno digest\nno tab\nd3\t\nd4\ta.wav\nd5\tlast");
+    EXPECT_EQ(list.size(), 3);
+    EXPECT_EQ(list.value(QStringLiteral("a.wav")), QByteArray("d4"));
+    EXPECT_EQ(list.value(QStringLiteral("name with  blanks .wav")), QByteArray("d2"));
+    EXPECT_EQ(list.value(QStringLiteral("last")), QByteArray("d5"));
+}
