@@ -135,12 +135,14 @@ void CPagePlay::OnInitDialog()
     QPushButton* hundred = button("100", "IDC_2258", "Normal speed", speed);
     QPushButton* playSlow = button("Play", "IDC_1942", "Play at the chosen speed", speed);
     QPushButton* stopSlow = button("Stop", "IDC_1943", "Stop", speed);
+    // The speed text sits beside its caption and the slider has a row of its own: on one row with
+    // the slider, and beside the three buttons, the text was pushed past the page's right edge.
     speedGrid->addWidget(m_checkSlow, 0, 0);
-    speedGrid->addWidget(m_sliderSlow, 0, 1, 1, 3);
-    speedGrid->addWidget(m_editSlow, 0, 4);
-    speedGrid->addWidget(hundred, 1, 0);
-    speedGrid->addWidget(playSlow, 1, 1);
-    speedGrid->addWidget(stopSlow, 1, 2);
+    speedGrid->addWidget(m_editSlow, 0, 1, 1, 2);
+    speedGrid->addWidget(m_sliderSlow, 1, 0, 1, 5);
+    speedGrid->addWidget(hundred, 2, 0);
+    speedGrid->addWidget(playSlow, 2, 1);
+    speedGrid->addWidget(stopSlow, 2, 2);
     speedGrid->setColumnStretch(3, 1);
     layout->addWidget(speed);
 

@@ -255,7 +255,9 @@ void CPageRecord::OnInitDialog()
         auto* box = new QCheckBox(QString::fromLatin1(c.text), display);
         box->setObjectName(QStringLiteral("IDC_%1").arg(c.id));
         box->setChecked(this->*c.flag);
-        displayGrid->addWidget(box, 3 + checkColumn / 4, checkColumn % 4);
+        // The fifth box is alone on its row before "Adjust": it takes the free column too, which
+        // its caption needs.
+        displayGrid->addWidget(box, 3 + checkColumn / 4, checkColumn % 4, 1, checkColumn == 4 ? 2 : 1);
         ++checkColumn;
         connect(box, &QCheckBox::toggled, this, [this, flag = c.flag](bool on) {
             this->*flag = on;

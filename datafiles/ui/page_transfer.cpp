@@ -300,8 +300,9 @@ void CPageTransfer::OnInitDialog()
         if (on)
             concat->setChecked(false);
     });
-    g->addWidget(concat, 0, 0);
-    g->addWidget(stereo, 0, 1);
+    // Each box takes two button columns: one is too narrow for its caption.
+    g->addWidget(concat, 0, 0, 1, 2);
+    g->addWidget(stereo, 0, 2, 1, 2);
     g->addWidget(AddButton(w, 1646, QStringLiteral("Load"), QStringLiteral("Load sound file (*.wav)"),
                            [doc] {
                                if (CQuavelonDoc* d = doc())

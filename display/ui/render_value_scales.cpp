@@ -1,5 +1,7 @@
 #include "display/ui/render_value_scales.h"
 
+#include <cstdlib>
+
 #include <QPainter>
 
 #include "display/ui/render_grid.h"
@@ -57,6 +59,14 @@ ValueScaleSet ComputeValueScales(const PanePaintContext& c, int foMethod)
     return v;
 }
 
+bool LabelClearsUnitRow(int tickRow, int unitRow)
+{
+    // Both texts are drawn centred in 24-pixel boxes at the margin's 10-pixel font, whose lines
+    // are about 12 pixels high: their centres must be one line apart.
+    constexpr int kLine = 12;
+    return std::abs(tickRow - (unitRow + 12)) >= kLine;
+}
+
 namespace {
 void Labels(QPainter& p, const std::vector<ScaleTick>& ticks, const QColor& colour, int left, int width,
             const QString& unit, int unitRow)
@@ -64,9 +74,13 @@ void Labels(QPainter& p, const std::vector<ScaleTick>& ticks, const QColor& colo
     if (ticks.empty())
         return;
     p.setPen(colour);
-    for (const ScaleTick& t : ticks)
+    for (const ScaleTick& t : ticks) {
+        // A label that would print over the unit's caption is left out; its grid line stays.
+        if (!unit.isEmpty() && !LabelClearsUnitRow(t.pos, unitRow))
+            continue;
         p.drawText(QRect(left, t.pos - 12, width, 24), Qt::AlignRight | Qt::AlignVCenter,
                    t.label + QLatin1Char(' '));
+    }
     if (!unit.isEmpty())
         p.drawText(QRect(left, unitRow, width, 24), Qt::AlignRight | Qt::AlignVCenter,
                    unit + QLatin1Char(' '));

@@ -26,6 +26,9 @@ ValueScaleSet ComputeValueScales(const PanePaintContext& context, int foMethod);
 // its scale switch on and the scale not erased in the context; else empty. top and bottom receive
 // the rows of its label band whenever the scale is due, erased or not.
 std::vector<ScaleTick> ChannelOwnScale(const PanePaintContext& context, int n, int& top, int& bottom);
+// Whether a tick label centred on tickRow stays clear of a unit caption ("Hz", "St") drawn in the
+// 24-pixel box from unitRow; labels that are not are left out of the margin.
+bool LabelClearsUnitRow(int tickRow, int unitRow);
 // The margin's face and labels; nothing without Grid.
 void DrawValueScaleLabels(QPainter& margin, const PanePaintContext& context, const ValueScaleSet& scales);
 // The grid lines of the same scales across [x0, x1) of the curve image.

@@ -211,3 +211,42 @@ TEST(ValueScalesUnit, ChannelScalesTakeTheirBandFromTheFoScale)
         EXPECT_EQ(inside == 0, c.drawn) << c.on << c.scaleOn << c.intensityOn << c.scaleIntensity;
     }
 }
+
+// A tick label that would print over the margin's "Hz" caption is left out (its grid line stays);
+// labels clear of the caption are drawn.
+TEST(ValueScalesUnit, TickLabelsLeaveTheUnitCaptionReadable)
+{
+    PaneGeometry g = UnitGeometry();
+    g.LeftMargin = 40;
+    CAnalysisPaneSettings s;
+    s.Grid = 1;
+    s.HideScales = 0;
+    const PanePaintContext context = UnitContext(g, s);
+    const auto margin = [&](const std::vector<ScaleTick>& ticks) {
+        QImage image(g.LeftMargin, g.ClientHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        ValueScaleSet v;
+        v.fzero = ticks;
+        DrawValueScaleLabels(p, context, v);
+        p.end();
+        return image;
+    };
+    const ScaleTick low{300, 100, QStringLiteral("100")};
+    const QImage alone = margin({low});
+    struct Case {
+        int pos;
+        bool drawn;
+    };
+    // The caption's box runs from the scroll band down 24 rows; its text sits on the middle 12.
+    const Case cases[] = {{kScrollBand + 12, false}, {kScrollBand + 4, false}, {kScrollBand + 20, false},
+                          {kScrollBand + 24, true},  {kScrollBand + 60, true}};
+    for (const Case& c : cases) {
+        const QImage both = margin({{c.pos, 240, QStringLiteral("240")}, low});
+        bool changed = false;
+        for (int y = 0; y < 200 && !changed; ++y)
+            for (int x = 0; x < g.LeftMargin && !changed; ++x)
+                changed = both.pixel(x, y) != alone.pixel(x, y);
+        EXPECT_EQ(changed, c.drawn) << c.pos;
+    }
+}
