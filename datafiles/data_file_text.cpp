@@ -2073,9 +2073,9 @@ private:
         m_bytes = QByteArray(size, Qt::Uninitialized);
         if (size == 0)
             return true;
-        // Plain pages: the buffer is filled at once, and asking for huge pages could have the system
-        // compact memory first on a busy machine.
+        // Huge pages: copying into a buffer of plain pages costs a page fault every 4 KiB.
         char* data = m_bytes.data();
+        AdviseHugePages(data, size_t(size));
         constexpr qsizetype kPiece = qsizetype(4) << 20;
         const int pieces = int(std::min<qsizetype>((size + kPiece - 1) / kPiece, 16));
         const qsizetype step = (size + pieces - 1) / pieces;
