@@ -86,7 +86,9 @@ void BM_WriteDataFile(benchmark::State& state)
             state.SkipWithError("not written");
     }
 }
-// Wall time, and the CPU time of the whole process (every thread that helps).
+// Wall time with the calling thread's CPU time, then with the CPU time of the whole process (every
+// thread that helps).
+BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The benchmark content saved as a data file in dir, for the read benchmarks.
@@ -111,6 +113,7 @@ void BM_ReadDataFile(benchmark::State& state)
         benchmark::DoNotOptimize(out.units.data());
     }
 }
+BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The same file decoded to its whole text first, then parsed.

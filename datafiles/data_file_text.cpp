@@ -2073,6 +2073,7 @@ private:
         m_bytes = QByteArray(size, Qt::Uninitialized);
         if (size == 0)
             return true;
+        // Huge pages: copying into a buffer of plain pages costs a page fault every 4 KiB.
         char* data = m_bytes.data();
         AdviseHugePages(data, size_t(size));
         constexpr qsizetype kPiece = qsizetype(4) << 20;
