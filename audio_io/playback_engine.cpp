@@ -377,14 +377,18 @@ void CPlaybackEngine::PlayFromScreenStart()
         if (x >= e)
             g_StopSound = 1;
         const uint32_t w = m_notify->LowerPaneWidth();
-        if (w == 0 || uint64_t(p) < uint64_t(c) + uint64_t(page) * w) {
+        if (w == 0 || uint64_t(x) < uint64_t(c) + uint64_t(page) * w) {
             m_notify->ShowCursorTime(x);
             m_notify->MovePlayCursors(p, x);
             p = x;
         } else {
-            // Turn the page; on the last page the range is pulled back to end at the sound's end.
-            first += w;
-            ++page;
+            // Turn to the page the position has reached, before the cursor is drawn past the shown
+            // one: a late poll (the end of the sound included) never leaves the pane a page behind.
+            // On the last page the range is pulled back to end at the sound's end.
+            while (uint64_t(x) >= uint64_t(c) + uint64_t(page) * w) {
+                first += w;
+                ++page;
+            }
             if (uint64_t(first) + w > e)
                 first = e > w ? e - w : 0;
             if (m_notify->ScrollLowerPaneTo(first)) {
