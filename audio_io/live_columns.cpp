@@ -63,10 +63,7 @@ void CLiveColumns::End()
 
 uint32_t CLiveColumns::ColumnSample(int k) const
 {
-    if (m_width <= 0)
-        return m_screenStart;
-    return m_screenStart +
-           uint32_t(uint64_t(m_screenFrames) * uint64_t(std::clamp(k, 0, m_width)) / uint64_t(m_width));
+    return Span().FirstFrame(k);
 }
 
 void CLiveColumns::ReadWave(const CAudioBuffer& audio, int channel, int k, uint32_t first, uint32_t count)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/audio_buffer.h"
+#include "audio_io/column_span.h"
 #include "display/scale_steps.h"
 #include "display/screen_columns.h"
 
@@ -47,8 +48,10 @@ public:
     // marks the ones between skipped; the waveform and the analysis count their jumps apart.
     bool Advance(const CAudioBuffer& audio, uint32_t available, int channel, bool analyse, int jumpLimit = 0);
 
-    // The first frame of column k (k may equal the width: the screen's end).
+    // The first frame of column k (k may equal the width: the screen's end). A frame lies in the
+    // column the pane draws it in (ColumnSpan), the column a zoomed pane's page turns follow.
     uint32_t ColumnSample(int k) const;
+    ColumnSpan Span() const { return {m_screenStart, m_screenFrames, m_width}; }
     int Width() const { return m_width; }
     // The first column of the screen that is computed (Begin).
     int FirstColumn() const { return m_firstColumn; }

@@ -377,14 +377,18 @@ void CPlaybackEngine::PlayFromScreenStart()
         if (x >= e)
             g_StopSound = 1;
         const uint32_t w = m_notify->LowerPaneWidth();
-        if (w == 0 || uint64_t(p) < uint64_t(c) + uint64_t(page) * w) {
+        if (w == 0 || uint64_t(x) < uint64_t(c) + uint64_t(page) * w) {
             m_notify->ShowCursorTime(x);
             m_notify->MovePlayCursors(p, x);
             p = x;
         } else {
-            // Turn the page; on the last page the range is pulled back to end at the sound's end.
-            first += w;
-            ++page;
+            // Turn to the page the position has reached, before the cursor is drawn past the shown
+            // one: a late poll (the end of the sound included) never leaves the pane a page behind.
+            // On the last page the range is pulled back to end at the sound's end.
+            while (uint64_t(x) >= uint64_t(c) + uint64_t(page) * w) {
+                first += w;
+                ++page;
+            }
             if (uint64_t(first) + w > e)
                 first = e > w ? e - w : 0;
             if (m_notify->ScrollLowerPaneTo(first)) {
@@ -405,10 +409,14 @@ void CPlaybackEngine::PlayFromScreenStart()
     s_busy.store(false);
 }
 
+ColumnSpan UpperPanePages::Span() const
+{
+    return {pane.begin, pane.end > pane.begin ? pane.end - pane.begin : 0, std::max(pane.curveWidth, 0)};
+}
+
 int UpperPanePages::Column(uint64_t position) const
 {
-    const uint64_t span = pane.end - pane.begin;
-    return span ? int((position - pane.begin) * uint64_t(std::max(pane.curveWidth, 0)) / span) : 0;
+    return Span().ColumnOf(position);
 }
 
 uint32_t UpperPanePages::FirstVisible() const
@@ -417,10 +425,8 @@ uint32_t UpperPanePages::FirstVisible() const
         pane.rightToLeft ? std::max(0, pane.maxScrollOffset - pane.scrollOffset) : std::max(pane.scrollOffset, 0);
     if (pane.curveWidth <= 0)
         return pane.begin;
-    // Rounded up, so that the sample's own column is the first visible one, not the one before it.
-    const uint64_t span = pane.end - pane.begin;
-    const uint64_t w = uint64_t(pane.curveWidth);
-    return pane.begin + uint32_t(std::min<uint64_t>((uint64_t(column) * span + w - 1) / w, span));
+    // The first sample of the first visible column, not one of the column before it.
+    return Span().FirstFrame(column);
 }
 
 void UpperPanePages::Start(uint32_t start)
@@ -433,10 +439,26 @@ void UpperPanePages::Start(uint32_t start)
 
 void UpperPanePages::Follow(uint64_t position)
 {
-    if (position < pane.begin || position >= pane.end || pane.visibleWidth <= 0)
+    if (position < pane.begin || position >= pane.end)
         return;
-    while (Column(position) >= offset + pane.visibleWidth)
+    FollowColumn(Column(position));
+}
+
+void UpperPanePages::FollowColumn(int column)
+{
+    if (column < 0 || column >= pane.curveWidth || pane.visibleWidth <= 0)
+        return;
+    while (column >= offset + pane.visibleWidth)
         offset += pane.visibleWidth;
+}
+
+void UpperPanePages::FollowTake(uint64_t drawn, uint32_t start)
+{
+    if (pane.end <= pane.begin || pane.curveWidth <= 0)
+        return;
+    const int first = Column(std::max<uint64_t>(start, pane.begin));
+    const int newest = Column(std::max<uint64_t>(drawn, pane.begin)) - 1;
+    FollowColumn(std::min(std::max(newest, first), pane.curveWidth - 1));
 }
 
 int UpperPanePages::PaneOffset() const

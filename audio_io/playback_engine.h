@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/audio_buffer.h"
+#include "audio_io/column_span.h"
 #include "platform/wave_device.h"
 
 namespace qv {
@@ -112,9 +113,14 @@ public:
 // turned once the position's column passes the visible part, so the newest column is always shown. A
 // mirrored pane draws its first sample at the right end of its picture and gets the offset of the
 // same page there.
+//
+// A sample's column is the one the pane draws it in, and the one the live columns of a take put it
+// in (ColumnSpan over the shown range and the curve width).
 struct UpperPanePages {
     IPlaybackNotify::UpperPaneGeometry pane;
     int offset = 0;
+    // The shown range over the pane's curve width.
+    ColumnSpan Span() const;
     // The unmirrored column of a sample of the shown range.
     int Column(uint64_t position) const;
     // The first sample of the visible part the pane shows now.
@@ -123,6 +129,12 @@ struct UpperPanePages {
     void Start(uint32_t start);
     // Turns as many pages as the position has passed; nothing outside the shown range.
     void Follow(uint64_t position);
+    // Turns as many pages as the unmirrored column has passed; nothing for a column off the picture.
+    void FollowColumn(int column);
+    // A take drawn in place from `start` whose frames up to `drawn` have arrived: the pages follow its
+    // newest whole column (the one before the column that holds `drawn`), never one before the
+    // column of `start`.
+    void FollowTake(uint64_t drawn, uint32_t start);
     // The pane's scroll offset of the current page.
     int PaneOffset() const;
 };

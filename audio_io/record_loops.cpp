@@ -113,10 +113,13 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
     // A range drawn in place scrolls a zoomed upper pane as the position passes its visible part.
     std::optional<UpperPanePages> pages;
     int paneShown = 0; // the offset the pane has now
-    const auto followPages = [&](uint64_t position) {
-        pages->Follow(position);
+    const auto showPage = [&] {
         if (const int offset = pages->PaneOffset(); offset != paneShown)
             m_notify->SetUpperPaneScroll(paneShown = offset);
+    };
+    const auto followPages = [&](uint64_t position) {
+        pages->Follow(position);
+        showPage();
     };
     const uint32_t lowerFirst = m_notify->LowerPaneFirstSample();
     if (IPlaybackNotify::UpperPaneGeometry pane;
@@ -181,11 +184,8 @@ void CPlaybackEngine::RunLiveLoop(int record, uint32_t start, uint32_t end, int 
             // The page turns before the new columns are drawn, so that they land in the shown part,
             // and follows the newest whole column: the one holding drawTo is not drawn yet.
             if (pages) {
-                const auto& pane = pages->pane;
-                const uint64_t span = pane.end - pane.begin, w = uint64_t(std::max(pane.curveWidth, 1));
-                const int column = pages->Column(std::max<uint64_t>(drawTo, pane.begin));
-                const uint64_t columnStart = pane.begin + (uint64_t(column) * span + w - 1) / w;
-                followPages(std::max<uint64_t>(columnStart > pane.begin ? columnStart - 1 : pane.begin, start));
+                pages->FollowTake(drawTo, start);
+                showPage();
             }
             m_notify->DrawLiveRange(start + shown, drawTo);
             shown = drawTo - start;

@@ -179,6 +179,12 @@ void CDocumentPlayback::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speed
         video->StopVideo();
 }
 
+void CDocumentPlayback::PlayBlock(int n, uint32_t origin)
+{
+    // Like every loop, under the close guard: the split frame cannot go while the block plays.
+    Run([n, origin](CPlaybackEngine& engine) { engine.PlayBlock(n, origin); });
+}
+
 void CDocumentPlayback::RecordWithAnalysis(int record, uint32_t start, uint32_t end)
 {
     // The Record page's meters run when that page is in front, and not when the Play page is.

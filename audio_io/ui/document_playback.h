@@ -45,6 +45,8 @@ public:
     void PlayFromShownStart();
     // The same at speedPercent of the normal speed, the pitch kept (CPlaybackEngine::PlayRangeAtSpeed).
     void PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent);
+    // Plays block n of the block table, the cursors from `origin` (CPlaybackEngine::PlayBlock).
+    void PlayBlock(int n, uint32_t origin);
     // Records into the document's sample memory (record = 1) or replays it (0) with the live
     // display in both panes and on the Record page (CPlaybackEngine::RecordWithAnalysis).
     void RecordWithAnalysis(int record, uint32_t start, uint32_t end);

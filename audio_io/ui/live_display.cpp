@@ -97,10 +97,7 @@ void CLiveDisplay::BeginInPlace(uint32_t start, bool record, const Shown& shown)
     m_bRecordInPlace = record;
     const uint32_t span = std::max<uint32_t>(m_nPlaceEnd - m_nPlaceBegin, 1);
     const int width = ColumnCount();
-    const int first = start <= m_nPlaceBegin
-                          ? 0
-                          : int(std::min<uint64_t>(uint64_t(start - m_nPlaceBegin) * uint64_t(width) / span,
-                                                   uint64_t(width)));
+    const int first = std::min(ColumnSpan{m_nPlaceBegin, span, width}.ColumnOf(start), width);
     // A take is analysed 1024 frames behind its position, and never before a spectrum frame of the
     // column has arrived.
     const uint32_t lag = record ? std::max<uint32_t>(kInPlaceRecordLag, m_audio.m_nSpectrumSize) : 0;
@@ -300,8 +297,7 @@ int CLiveDisplay::PlayCursorX() const
 {
     if (!m_bInPlace || m_nPlayCursor < int64_t(m_nPlaceBegin) || m_nPlayCursor >= int64_t(m_nPlaceEnd))
         return -1;
-    const uint64_t span = std::max<uint32_t>(m_nPlaceEnd - m_nPlaceBegin, 1);
-    const int x = ColumnX(int(uint64_t(m_nPlayCursor - m_nPlaceBegin) * uint64_t(m_columns.Width()) / span));
+    const int x = ColumnX(m_columns.Span().ColumnOf(uint64_t(m_nPlayCursor)));
     return x > m_view->LeftMargin() && x < width() - kRightStrip ? x : -1;
 }
 

@@ -444,7 +444,7 @@ void CPagePlay::PlayCommand()
     CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
     if (edits && CMainFrameEdits::IsBlockIndex(m_nCurrentBlock) &&
         edits->m_blocks[m_nCurrentBlock].StartIndex != 0) {
-        playback->Engine().PlayBlock(m_nCurrentBlock, uint32_t(edits->m_blocks[m_nCurrentBlock].StartIndex));
+        playback->PlayBlock(m_nCurrentBlock, uint32_t(edits->m_blocks[m_nCurrentBlock].StartIndex));
         return;
     }
     if (doc->m_audio.m_nValidFrames == 0)

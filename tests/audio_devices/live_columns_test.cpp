@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio_io/live_columns.h"
+#include "audio_io/playback_engine.h"
 #include "common/scripted_analysis.h"
 #include "common/signal_kit.h"
 
@@ -134,6 +135,60 @@ TEST(LiveColumns, ATakeInPlaceIsAnalysedALagBehindItsPosition)
         // Each analysed column was analysed at its own first frame, in order.
         for (size_t i = 0; i < analysis.positions.size(); ++i)
             EXPECT_EQ(analysis.positions[i], int(live.ColumnSample(c.firstColumn + int(i))));
+    }
+}
+
+TEST(LiveColumns, ATakesColumnsAndTheZoomedPanesPagesPutEveryFrameInTheSameColumn)
+{
+    // A take drawn in place over a zoomed pane: the pane turns its pages by its visible width as the
+    // take's newest whole column passes them. Both must put a frame in the same column, else the
+    // page turns one column late and the newest column is drawn just outside the shown part.
+    struct Case {
+        const char* what;
+        uint32_t begin, span;
+        int width, visible;
+    };
+    const Case cases[] = {
+        {"a little over 8 frames per column", 1000, 22050, 2704, 676},
+        {"fewer frames than columns", 0, 8000, 10960, 2740},
+        {"whole frames per column", 0, 8000, 1600, 400},
+        {"a range from the middle of a later screen", 30000, 9973, 3001, 691},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLiveColumns live;
+        live.Begin(c.begin, c.span, c.width, nullptr);
+        UpperPanePages pages;
+        pages.pane = IPlaybackNotify::UpperPaneGeometry{
+            c.begin, c.begin + c.span, c.width, 0, c.visible, 4, 0, false, c.width - c.visible};
+        // Each frame lies in the column the live columns read it for.
+        int misplaced = 0;
+        for (uint32_t f = c.begin; f < c.begin + c.span; ++f) {
+            const int k = pages.Column(f);
+            misplaced += !(k >= 0 && k < c.width && live.ColumnSample(k) <= f && f < live.ColumnSample(k + 1));
+        }
+        EXPECT_EQ(misplaced, 0);
+
+        // Frame by frame, the take's newest whole column is on the page the pane turned to.
+        std::vector<int16_t> samples(c.begin + c.span, 100);
+        CAudioBuffer audio;
+        testkit::FillBuffer(audio, samples, 8000, 1);
+        const uint32_t start = c.begin + c.span / 7;
+        live.Begin(c.begin, c.span, c.width, nullptr, pages.Column(start));
+        pages.Start(start);
+        int outside = 0, shownColumns = 0;
+        for (uint32_t drawn = start + 1; drawn <= c.begin + c.span; ++drawn) {
+            pages.FollowTake(drawn, start);
+            live.Advance(audio, drawn, 0, false);
+            const int newest = live.WaveColumns() - 1;
+            if (newest < live.FirstColumn())
+                continue;
+            ++shownColumns;
+            outside += newest < pages.offset || newest >= pages.offset + c.visible;
+        }
+        EXPECT_GT(shownColumns, 0);
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(live.WaveColumns(), c.width) << "the take reached the range's end";
     }
 }
 

@@ -431,11 +431,16 @@ TEST_F(AudioDeviceTest, PagingPlaybackTurnsTheLowerPanesPagesToTheEnd)
         const char* name;
         uint32_t first, width;
         std::vector<uint32_t> scrolls;
+        // The interface stalls once the cursor reaches this sample (0: never), long enough for the
+        // sound to end before the next poll.
+        uint32_t stallAt = 0;
     };
     const Case cases[] = {
         {"three pages, the last pulled back", 0, 1000, {1000, 2000, 2500}},
         {"from the second page", 1000, 1000, {2000, 2500}},
         {"shorter than one screen", 0, 5000, {}},
+        {"a late poll past the last page's start and the end still shows the last page", 0, 1000,
+         {1000, 2000, 2500}, 2300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,9 +452,18 @@ TEST_F(AudioDeviceTest, PagingPlaybackTurnsTheLowerPanesPagesToTheEnd)
         notify.first = c.first;
         notify.width = c.width;
         notify.soundEnd = 3500;
+        bool stalled = false;
+        notify.onCursor = [&](int64_t at) {
+            if (c.stallAt && !stalled && at >= int64_t(c.stallAt) && at < 3000) {
+                stalled = true;
+                QThread::msleep(200);
+            }
+        };
         CPlaybackEngine engine(audio, &notify);
         notify.engine = &engine;
         engine.PlayFromScreenStart();
+        if (c.stallAt)
+            ASSERT_TRUE(stalled) << "the cursor never stopped on the page before the last";
 
         EXPECT_EQ(notify.scrolls, c.scrolls);
         EXPECT_TRUE(notify.pagingSeen);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/main_frame_edits.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -383,6 +384,47 @@ TEST_F(DocumentPlaybackTest, FrameStaysOpenWhilePlayingAndCloseStopsThePlayback)
     EXPECT_EQ(Doc().m_audio.m_nPlayState, PLAYSTATE_IDLE);
 }
 
+TEST_F(DocumentPlaybackTest, APlayingBlockKeepsItsFrameOpenAndCloseStopsIt)
+{
+    // Block 0 holds frames [2000, 7000) of the sound at their own positions; the Play page plays a
+    // selected block with a start past 0 through the block table.
+    CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
+    ASSERT_NE(edits, nullptr);
+    BLOCKNAME& block = edits->m_blocks[0];
+    block.StartIndex = 2000;
+    block.EndIndex = 7000;
+    block.BlockType = 1;
+    block.Freq = kRate;
+    block.NbByte = 2;
+    block.NbChannel = 1;
+    const auto* s = reinterpret_cast<const uint16_t*>(Doc().m_audio.Samples());
+    edits->m_blockWords[0].assign(s + 2000, s + 7000);
+    m_frame->SetActivePage(PAGE_PLAY);
+    auto* page = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(page, nullptr);
+    page->SelectBlockRow(0);
+    QFile::remove(m_out);
+
+    PlaybackWatch watch;
+    bool closed = true;
+    watch.atSample = 2400;
+    watch.action = [&] { closed = m_split->close(); };
+    Watch(watch, [&] { page->findChild<QPushButton*>(QStringLiteral("IDC_142"))->click(); });
+    ASSERT_TRUE(watch.acted) << "the block's cursor never passed its start";
+    EXPECT_FALSE(closed) << "the frame closed under the playing block";
+    ASSERT_EQ(m_frame->SplitFrames().size(), 1u);
+    // The close stopped the block: the file holds its first frames only.
+    const std::vector<uint8_t> played = WaveDataBytes(m_out);
+    EXPECT_GT(played.size(), 0u);
+    EXPECT_LT(played.size(), SoundBytes(2000, 7000).size());
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), SoundBytes(2000, 7000).begin()));
+    EXPECT_EQ(Doc().m_audio.m_nPlayState, PLAYSTATE_IDLE);
+    EXPECT_FALSE(CPlaybackEngine::IsBusy());
+    page->SelectBlockRow(-1);
+    edits->m_blockWords[0].clear();
+    block.StartIndex = block.EndIndex = 0;
+}
+
 TEST_F(DocumentPlaybackTest, ReplayInPlaceDrawsTheFoStepsReached)
 {
     View().FZeroOn = 1;
@@ -552,9 +594,8 @@ TEST_F(DocumentPlaybackTest, RangeTakeOnAMirroredZoomedPaneIsDrawnInItsShownPart
             if (k < columns.FirstColumn() || columns.Columns()[size_t(k)].waveSkipped)
                 return;
             const int x = live->ColumnX(k);
-            // The live columns and the pane's page arithmetic can round a page turn one column
-            // apart, so a column on the shown part's edge counts as shown.
-            if (x >= View().LeftMargin() - 1 && x <= live->width() - kRightStrip)
+            // The shown part: from the margin up to the strip at the right edge, both excluded.
+            if (x >= View().LeftMargin() && x < live->width() - kRightStrip)
                 ++seen.inside;
             else
                 ++seen.outside;
@@ -570,6 +611,38 @@ TEST_F(DocumentPlaybackTest, RangeTakeOnAMirroredZoomedPaneIsDrawnInItsShownPart
         EXPECT_EQ(View().ScrollOffset(), before) << "the pane goes back to the part it showed";
         const int16_t* s = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
         EXPECT_TRUE(std::equal(s + c.start, s + c.end, source.begin()));
+
+        // The device reports positions at the pace of the clock, so the take above meets only some
+        // of the frames where a page turns. Here the take's display is driven through every frame:
+        // after the pages have followed the take, its newest whole column lies in the shown part.
+        IPlaybackNotify::UpperPaneGeometry pane;
+        ASSERT_TRUE(playback->GetUpperPaneGeometry(pane));
+        UpperPanePages pages{pane};
+        pages.Start(c.start);
+        auto* bar = View().findChild<QScrollBar*>(QStringLiteral("IDC_HSCROLL"));
+        bar->setValue(pages.PaneOffset());
+        int outsideFrames = 0;
+        uint32_t firstOutside = 0;
+        {
+            CLiveDisplay live(&View(), Doc().m_audio, true);
+            live.BeginInPlace(c.start, true, CLiveDisplay::Shown{true, false, false, false});
+            for (uint32_t drawn = c.start + 1; drawn <= c.end; ++drawn) {
+                pages.FollowTake(drawn, c.start);
+                bar->setValue(pages.PaneOffset());
+                live.Advance(drawn);
+                const CLiveColumns& columns = live.Columns();
+                const int k = columns.WaveColumns() - 1;
+                if (k < columns.FirstColumn())
+                    continue;
+                const int x = live.ColumnX(k);
+                if ((x < View().LeftMargin() || x >= live.width() - kRightStrip) && outsideFrames++ == 0)
+                    firstOutside = drawn;
+            }
+            live.Finish();
+        }
+        EXPECT_EQ(outsideFrames, 0) << "the newest column lay outside the shown part from frame " << firstOutside;
+        bar->setValue(before);
+        QApplication::processEvents();
     }
 }
 
