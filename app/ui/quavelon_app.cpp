@@ -246,7 +246,8 @@ void CQuavelonApp::OpenCommandLineDataFile(const QString& path)
     ITransferPageLink* transfer = TransferPageLink();
     if (!transfer)
         return;
-    // The data file's contents are parsed by the data-file reader of the Load Save page; start-up
-    // derives the current file names from the path.
+    // Start-up derives the current file names from the path, then the Load Save page reads the data
+    // file with its sound into the document.
     transfer->SetCurrentFileNames(path);
+    transfer->OpenDataFileByPath(path);
 }

@@ -1,5 +1,7 @@
 #include "datafiles/ui/page_transfer.h"
 
+#include <climits>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,11 +15,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/macro_text.h"
+#include "app/media_loading.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
@@ -427,16 +431,10 @@ void CPageTransfer::OnInitDialog()
     m_sliderSectionDuration->setObjectName(IdName(1872));
     m_labelSectionDuration = new QLabel(QStringLiteral("duration"), w);
     m_labelSectionDuration->setObjectName(IdName(1873));
-    connect(m_sliderSectionStart, &QSlider::valueChanged, this, [this](int v) {
-        m_nSectionStart = v;
-        m_labelSectionStart->setText(
-            QStringLiteral("Start at %1").arg(CQuavelonDocFormats::FormatDuration(v, false)));
-    });
-    connect(m_sliderSectionDuration, &QSlider::valueChanged, this, [this](int v) {
-        m_nSectionDuration = v;
-        m_labelSectionDuration->setText(
-            QStringLiteral("Duration %1").arg(CQuavelonDocFormats::FormatDuration(v, false)));
-    });
+    connect(m_sliderSectionStart, &QSlider::valueChanged, this, [this](int v) { MoveMediaSection(true, v); });
+    connect(m_sliderSectionDuration, &QSlider::valueChanged, this, [this](int v) { MoveMediaSection(false, v); });
+    // A media file opened or a section loaded anywhere shows here at once.
+    connect(&CMediaLoader::Instance(), &CMediaLoader::MediaLoaded, this, [this] { UpdateMediaSectionControls(); });
     g->addWidget(m_labelSectionStart, 4, 0);
     g->addWidget(m_sliderSectionStart, 4, 1, 1, 3);
     g->addWidget(m_labelSectionDuration, 5, 0);
@@ -676,8 +674,15 @@ void CPageTransfer::UpdateMediaSectionControls()
 {
     if (!m_sliderSectionStart)
         return;
-    const bool media = false; // no media file is current: sounds are WAVE files
-    if (!media) {
+    // The section controls follow the media file the media loader holds open; without one they
+    // show 0 and 30 s and are disabled.
+    const CMediaLoader& loader = CMediaLoader::Instance();
+    const bool media = loader.IsOpen() && !loader.m_strMediaPath.isEmpty();
+    if (media) {
+        m_nTotalDuration = static_cast<int>(std::min<uint32_t>(loader.m_nMediaSeconds, INT_MAX - 1)) + 1;
+        m_nSectionStart = static_cast<int>(std::min<uint32_t>(loader.m_section.start, INT_MAX));
+        m_nSectionDuration = static_cast<int>(std::min<uint32_t>(loader.m_section.duration, 7200));
+    } else {
         m_nTotalDuration = 30;
         m_nSectionStart = 0;
         m_nSectionDuration = 30;
@@ -702,6 +707,21 @@ void CPageTransfer::UpdateMediaSectionControls()
             control->setEnabled(media);
     m_editTotalDuration->setText(
         media ? CQuavelonDocFormats::FormatDuration(uint32_t(m_nTotalDuration - 1), false) : QString());
+}
+
+void CPageTransfer::MoveMediaSection(bool start, int position)
+{
+    // The media page keeps the section in the loader (and shows it); without the page the loader's
+    // section moves alone. The loader keeps the section inside the file.
+    CMainFrame* frame = GetMainFrame();
+    auto* media = frame ? frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr;
+    if (media)
+        start ? media->OnStartMoved(position) : media->OnDurationMoved(position);
+    else if (start)
+        CMediaLoader::Instance().m_section.MoveStart(static_cast<uint32_t>(std::max(position, 0)));
+    else
+        CMediaLoader::Instance().m_section.MoveDuration(static_cast<uint32_t>(std::max(position, 0)));
+    UpdateMediaSectionControls();
 }
 
 void CPageTransfer::ShowSignalImportSettings()

@@ -267,6 +267,15 @@ public:
     int LoadDataFileWithDialog();
     void OnLoadDataFile();
     int ParseDataFileText();
+    // The tag lookups of the tagged-text readers, on m_strData: the text between the first "<name>"
+    // at or after start and the next "</name>" (empty when start lies outside the text or either tag
+    // is missing), and that text as a signed decimal (leading blanks and a sign allowed, reading
+    // stops at the first other character, values beyond 32 bits give the nearest 32-bit value, 0
+    // when missing). Nothing else bounds the search: callers keep their own positions.
+    QString GetTagText(const QString& name, int start) const;
+    int GetTagInt(const QString& name, int start) const;
+    static QString TagText(QStringView text, QStringView name, qsizetype start);
+    static int TagInt(QStringView text, QStringView name, qsizetype start);
     // What ParseDataFileText does with the content it read: the sound, the annotation, the settings and
     // the layers put into the active document; the same result.
     int ApplyDataFileContent(DATAFILECONTENT& c);
@@ -361,6 +370,8 @@ private:
     void CreateActionControls();
     void ReadProfile();
     void UpdateMediaSectionControls();
+    // A move of the section's start (1874) or duration (1872) track bar.
+    void MoveMediaSection(bool start, int position);
     QCheckBox* AddCheck(QWidget* parent, int id, const QString& caption, const QString& tip, int* member,
                         bool hidden = false);
     QAbstractButton* AddButton(QWidget* parent, int id, const QString& caption, const QString& tip,

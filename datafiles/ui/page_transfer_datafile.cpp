@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 
+#include "alignment/aligned_text.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
 #include "annotation/ui/page_annotation.h"
@@ -15,10 +16,12 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/page_file.h"
 #include "audio_io/ui/page_avi.h"
 #include "datafiles/annotation_crop.h"
 #include "datafiles/current_file_names.h"
 #include "datafiles/ui/page_transfer.h"
+#include "display/ui/page_color_tabs.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
@@ -236,6 +239,14 @@ bool CPageTransfer::WriteDataFileOf(CQuavelonDoc& doc, uint32_t begin, uint32_t 
     if (!c.units.empty())
         m_arrMerge = std::move(c.units);
     m_strData = body;
+    if (whole) {
+        // After a whole save the text window shows the text of the layers as saved, and the sheet
+        // shows this page.
+        if (auto* align = FramePage<CPageAlign>(PAGE_ALIGN))
+            align->RegenerateAlignedText();
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_TRANSFER);
+    }
     return true;
 }
 
@@ -288,12 +299,19 @@ int CPageTransfer::OpenDataFile(const QString& path, int keep)
     const QString name = QFileInfo(path).fileName();
     m_strDataFolder = path.left(path.size() - name.size());
     m_strData.clear();
+    if (auto* files = FramePage<CPageFile>(PAGE_FILE))
+        files->SelectPathInTree(path);
     m_bReadingDataFile = 1;
     m_strDataFileName = path;
     g_lastParseRead = false;
     int result = 0;
-    if (read == df::DataFileRead::Read)
+    if (read == df::DataFileRead::Read) {
+        // The aligned text of the sound being left goes; the text window loses its caption.
+        CAlignedText::Set(QString());
+        if (auto* align = FramePage<CPageAlign>(PAGE_ALIGN); align && align->m_pTextWindow)
+            align->m_pTextWindow->setWindowTitle(QString());
         result = ApplyDataFileContent(c);
+    }
     else
         ShowDataFileReadError(error);
     if (g_lastParseRead) {
@@ -346,6 +364,7 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
     CWaveView* layer = doc->LayerView();
 
     // The sound, looked for beside the data file.
+    bool soundReloaded = false;
     if (m_bIncludeSound && !c.audioFilename.isEmpty()) {
         QString soundName = c.audioFilename;
         if (soundName.contains(u':') && soundName.contains(u'\\'))
@@ -374,18 +393,22 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         m_bConcatenate = m_bMakeStereo = m_bCrypted = 0;
         const int reading = m_bReadingDataFile;
         m_bReadingDataFile = 1;
-        const BOOL opened = doc->OpenSoundFile(soundPath, FALSE);
+        // With "Force" (22 kHz) the media loader decodes the sound into the media output format;
+        // otherwise the document opens it as it is.
+        const BOOL opened = m_bForce22k ? LoadSoundFile(TRUE, soundPath) : doc->OpenSoundFile(soundPath, FALSE);
         m_bReadingDataFile = reading;
         m_bCrypted = crypted;
         m_bConcatenate = concat;
         m_bMakeStereo = stereo;
         if (!opened)
             return 0;
+        soundReloaded = true;
         doc->OnSoundLoaded();
         doc->m_strWaveFile = soundPath;
         if (CSplitFrame* split = doc->OwnFrame())
             split->setWindowTitle(soundPath);
-        AppendSilentTail();
+        if (!m_bForce22k) // the media loader pads the sound itself
+            AppendSilentTail();
     }
 
     // A video named by the file, looked for under the data file's folder; names of sound files are
@@ -415,6 +438,15 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
     }
 
     CAudioBuffer& audio = doc->m_audio;
+    // The panes start again on the sound, also when it was kept: its selection, shown range and marks
+    // are reset. The Fo ranges are kept for the "Fo track" box to decide on.
+    if (!soundReloaded) {
+        std::vector<TRACKINGSELECTION> ranges = audio.m_trackingSelections;
+        doc->OnSoundLoaded();
+        audio.m_trackingSelections = std::move(ranges);
+        if (CSplitFrame* split = doc->OwnFrame())
+            split->setWindowTitle(QString());
+    }
     if (m_bIncludeText) {
         for (TEXTITEM& t : c.textItems) {
             if (t.ScreenWidth == -1 && view)
@@ -448,8 +480,10 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         audio.m_trackingSelections.assign(c.trackingSelections.begin() + 1, c.trackingSelections.end());
     }
 
-    // Period marks: the marks inside the Period ranges are those of the file.
+    // Period marks: computed anew over the whole sound, except inside the Period ranges, whose marks
+    // are those of the file.
     {
+        audio.DetectAllPeriodMarks(0, static_cast<int>(SoundFrames(*doc)));
         std::vector<int32_t> marks(audio.m_periodMarks.begin(),
                                    audio.m_periodMarks.begin() +
                                        std::ptrdiff_t(std::min<size_t>(audio.m_nPeriodMarks, audio.m_periodMarks.size())));
@@ -472,6 +506,10 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         if (layer)
             layer->m_nLayerTextColor = c.layerTextColor;
     }
+    // The colour sheet's Fo tab shows the pane's settings as they now are.
+    if (CMainFrame* frame = GetMainFrame())
+        if (auto* foColors = frame->findChild<CPageColorFZero*>())
+            foColors->Reload();
     if (c.hasSynthesisColors && synthe)
         synthe->m_synthesisSegments.colors = c.synthesisColors;
     if (c.hasAnnotation)
@@ -487,6 +525,52 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         return 0;
     table->m_strFileText = c.alignmentBody;
     return table->ParseAlignmentXml(1, 1, 0, 0, 0);
+}
+
+QString CPageTransfer::TagText(QStringView text, QStringView name, qsizetype start)
+{
+    if (start < 0 || start > text.size() || name.isEmpty())
+        return QString();
+    const QString open = u'<' + name.toString() + u'>';
+    const QString close = QStringLiteral("</") + name.toString() + u'>';
+    const qsizetype at = text.indexOf(open, start);
+    if (at < 0)
+        return QString();
+    const qsizetype from = at + open.size(); // just after the opening tag's ">"
+    const qsizetype end = text.indexOf(close, from - 1);
+    if (end < 0)
+        return QString();
+    return text.sliced(from, end - from).toString();
+}
+
+int CPageTransfer::TagInt(QStringView text, QStringView name, qsizetype start)
+{
+    const QString value = TagText(text, name, start);
+    qsizetype i = 0;
+    while (i < value.size() && (value[i] == u' ' || (value[i] >= u'\t' && value[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == u'+' || value[i] == u'-'))
+        negative = value[i++] == u'-';
+    int64_t v = 0;
+    for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i) {
+        v = v * 10 + (value[i].unicode() - u'0');
+        if (v > int64_t(INT32_MAX) + 1) // saturated: further digits change nothing
+            v = int64_t(INT32_MAX) + 1;
+    }
+    if (negative)
+        return static_cast<int>(-std::min(v, int64_t(INT32_MAX) + 1));
+    return static_cast<int>(std::min(v, int64_t(INT32_MAX)));
+}
+
+QString CPageTransfer::GetTagText(const QString& name, int start) const
+{
+    return TagText(m_strData, name, start);
+}
+
+int CPageTransfer::GetTagInt(const QString& name, int start) const
+{
+    return TagInt(m_strData, name, start);
 }
 
 void CPageTransfer::RestoreContourTypesFromSegments()
@@ -540,6 +624,8 @@ void CPageTransfer::OnLoadDataFile()
     // Without a document a new one receives the file.
     if (CMainFrame* frame = GetMainFrame(); frame && frame->SplitFrames().empty())
         frame->OpenSplitFrame();
+    // The Fo scale follows the new sound.
+    CPageColorFZero::SetAutoMode(GetActiveAnalysisView());
     m_bLoadCancelled = OpenDataFileByPath(path) ? 0 : 1;
 }
 

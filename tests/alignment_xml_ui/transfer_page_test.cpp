@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QSlider>
 #include <QToolButton>
 #include <deque>
 #include <vector>
 
+#include "app/media_loading.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
@@ -359,4 +361,46 @@ TEST_F(TransferPage, DataFileLoadButtonAsksForADataFileAndClearsConcat)
     EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("qv2"));
     m_answers = {Path(QStringLiteral("missing.qv2"))};
     EXPECT_EQ(m_page->LoadDataFileWithDialog(), 1) << "a file that cannot be read is not loaded";
+}
+
+TEST_F(TransferPage, MediaSectionControlsFollowTheOpenMediaFile)
+{
+    auto* start = m_page->findChild<QSlider*>(QStringLiteral("IDC_1874"));
+    auto* duration = m_page->findChild<QSlider*>(QStringLiteral("IDC_1872"));
+    auto* total = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_1865"));
+    auto* reload = m_page->findChild<QWidget*>(QStringLiteral("IDC_1662"));
+    ASSERT_TRUE(start && duration && total && reload);
+    CMediaLoader& loader = CMediaLoader::Instance();
+    loader.Close();
+    loader.ForgetLoadedMedia();
+    // No media file: start 0, duration 30 s, disabled, no total.
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_FALSE(reload->isEnabled());
+    EXPECT_EQ(start->value(), 0);
+    EXPECT_EQ(duration->value(), 30);
+    EXPECT_TRUE(total->text().isEmpty());
+
+    // An 8 s media file opened and loaded: the bars take its length and move the loader's section.
+    const QString media = Path(QStringLiteral("media.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(media.toStdString(), testkit::Sine(200.0, 8.0, 8000), 8000, 1));
+    ASSERT_TRUE(loader.OpenAndLoad(media, Doc().m_audio, false)) << loader.m_strLastError.toStdString();
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_TRUE(reload->isEnabled());
+    EXPECT_EQ(start->maximum(), int(loader.m_nMediaSeconds) + 1);
+    EXPECT_EQ(duration->maximum(), 7200);
+    EXPECT_EQ(m_page->m_nTotalDuration, int(loader.m_nMediaSeconds) + 1);
+    EXPECT_FALSE(total->text().isEmpty());
+    duration->setValue(3);
+    EXPECT_EQ(loader.m_section.duration, 3u);
+    EXPECT_EQ(m_page->m_nSectionDuration, 3);
+    start->setValue(2);
+    EXPECT_EQ(loader.m_section.start, 2u);
+    EXPECT_EQ(m_page->m_nSectionStart, 2);
+    // The loader keeps the section inside the file: the bar shows where it stopped.
+    start->setValue(9);
+    EXPECT_EQ(int(loader.m_section.start + loader.m_section.duration), int(loader.m_section.total));
+    EXPECT_EQ(start->value(), int(loader.m_section.start));
+    loader.Close();
+    loader.ForgetLoadedMedia();
+    EXPECT_FALSE(start->isEnabled());
 }

@@ -3,9 +3,9 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,6 +18,8 @@
 #include "app/ui/quavelon_app.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "datafiles/alignment_xml.h"
+#include "datafiles/data_file_text.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/wave_view.h"
 #include "shell_fixture.h"
@@ -230,6 +232,48 @@ TEST_F(ApplicationTest, DataFileInCapitalsTakesTheDataFileRoad)
     ASSERT_NE(GetActiveAnalysisView(), nullptr);
     EXPECT_EQ(GetActiveAnalysisView()->m_nMode, 3);
     EXPECT_EQ(GetActiveSplitFrame()->windowTitle(), dir + QStringLiteral("/TALK.QV2"));
+}
+
+TEST_F(ApplicationTest, DataFileNamedAtStartUpIsReadWithItsSound)
+{
+    const QString dir = QString::fromStdString(testkit::TempDir());
+    ASSERT_TRUE(testkit::WriteWave16((dir + "/cl.wav").toStdString(), testkit::Sine(200, 2.0, 16000), 16000));
+    DATAFILECONTENT c;
+    c.audioFilename = QStringLiteral("cl.wav");
+    HIGHLIGHT h;
+    h.Name = QStringLiteral("mark");
+    h.StartIndex = 100;
+    h.EndIndex = 900;
+    c.highlights = {h};
+    CLayerBank layers;
+    TABLEITEM item;
+    item.start = QStringLiteral("0.500");
+    item.end = QStringLiteral("1.250");
+    item.text = QStringLiteral("said at start-up");
+    item.channel = QStringLiteral("M");
+    layers[0].Add(item);
+    AlignmentLayers props;
+    props[0].title = QStringLiteral("words");
+    ALIGNMENTWRITE options;
+    options.fullFile = false;
+    options.sampleRate = 16000;
+    const QString body = CAlignmentXml::WriteAlignment(layers, props, options).fileText;
+    QString error;
+    ASSERT_TRUE(qv::datafile::WriteDataFile(dir + QStringLiteral("/cl.qv2"), c, 32000, 16000,
+                                            QDateTime::currentDateTime(), body, error))
+        << error.toStdString();
+
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash"), dir + QStringLiteral("/cl.qv2")}));
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_audio.m_nValidFrames, 32000u);
+    ASSERT_EQ(doc->m_audio.m_highlights.size(), 1u);
+    EXPECT_EQ(doc->m_audio.m_highlights[0].Name, QStringLiteral("mark"));
+    ASSERT_EQ(doc->m_audio.LayerTables[0].GetSize(), 1);
+    EXPECT_EQ(doc->m_audio.LayerTables[0][0].text, QStringLiteral("said at start-up"));
+    EXPECT_EQ(doc->m_audio.LayerTables[0][0].start, QStringLiteral("0.500"));
+    EXPECT_EQ(m_app->MainFrame()->m_strDataFileName, dir + QStringLiteral("/cl.qv2"));
 }
 
 TEST_F(ApplicationTest, UnreadableSoundLeavesTheEmptyDocument)

@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
 #include "annotation/ui/page_annotation.h"
 #include "annotation/ui/page_marker.h"
 #include "app/ui/main_frame.h"
@@ -260,6 +264,95 @@ TEST_F(DataFilePageTest, ABrokenFileIsRefusedAndTheDocumentKept)
     EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
 }
 
+TEST_F(DataFilePageTest, PeriodMarksAreComputedAgainOutsideThePeriodRangesOfTheFile)
+{
+    // One Period range [5000, 6000] with three marks of its own; the rest of the 220 Hz tone gets the
+    // marks the sound buffer finds when the file is read.
+    CAudioBuffer& audio = Doc().m_audio;
+    TRACKINGSELECTION range;
+    range.FZeroTracking = FOMETHOD_PERIOD;
+    range.StartIndex = 5000;
+    range.EndIndex = 6000;
+    audio.m_trackingSelections = {range};
+    audio.m_periodMarks = {5100, 5333, 5777};
+    audio.m_nPeriodMarks = 3;
+    const QString path = QDir(m_dir).filePath(QStringLiteral("marks.qv2"));
+    ASSERT_TRUE(m_page->WriteDataFile(path));
+    audio.m_periodMarks.clear();
+    audio.m_nPeriodMarks = 0;
+
+    m_page->OpenDataFile(path, 0);
+    const std::vector<int32_t> marks(audio.m_periodMarks.begin(), audio.m_periodMarks.end());
+    EXPECT_EQ(audio.m_nPeriodMarks, marks.size());
+    EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
+    std::vector<int32_t> inside, outside;
+    for (int32_t m : marks)
+        (m >= 5000 && m <= 6000 ? inside : outside).push_back(m);
+    EXPECT_EQ(inside, (std::vector<int32_t>{5100, 5333, 5777}));
+    // About one mark per period of the tone over the 21,050 samples outside the range.
+    EXPECT_GT(outside.size(), 150u);
+    EXPECT_LT(outside.size(), 260u);
+}
+
+TEST_F(DataFilePageTest, WithoutSoundAndFoTrackTheRangesStayAndThePanesStartAgain)
+{
+    CAudioBuffer& audio = Doc().m_audio;
+    TRACKINGSELECTION range;
+    range.StartIndex = 100;
+    range.EndIndex = 900;
+    audio.m_trackingSelections = {range};
+    const QString path = QDir(m_dir).filePath(QStringLiteral("nosound.qv2"));
+    ASSERT_TRUE(m_page->WriteDataFile(path));
+    TRACKINGSELECTION other;
+    other.StartIndex = 2000;
+    other.EndIndex = 4000;
+    audio.m_trackingSelections = {range, other};
+    CWaveView* layer = Doc().LayerView();
+    ASSERT_NE(layer, nullptr);
+    layer->m_nSelectionBegin = 300;
+    layer->m_nSelectionEnd = 600;
+
+    m_page->m_bIncludeSound = 0;
+    m_page->m_bIncludeFZeroTracking = 0;
+    qv::MessageLog::Clear();
+    m_page->OpenDataFile(path, 0);
+    m_page->m_bIncludeSound = 1;
+    m_page->m_bIncludeFZeroTracking = 1;
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'\n').toStdString();
+    ASSERT_EQ(audio.m_trackingSelections.size(), 2u);
+    EXPECT_EQ(audio.m_trackingSelections[1].StartIndex, 2000);
+    EXPECT_EQ(layer->m_nSelectionBegin, 0u);
+    EXPECT_EQ(layer->m_nSelectionEnd, 0u);
+}
+
+TEST_F(DataFilePageTest, AWholeSaveShowsThisPageAndTheTextOfTheLayers)
+{
+    TABLEITEM item;
+    item.start = QStringLiteral("0.100");
+    item.end = QStringLiteral("0.500");
+    item.text = QStringLiteral("saved words here");
+    item.channel = QStringLiteral("M");
+    Doc().m_audio.LayerTables[0].Add(item);
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    align->EnsureTextWindow();
+    ASSERT_NE(align->m_pTextWindow, nullptr);
+    align->m_pTextWindow->SetText(QStringLiteral("an older text"));
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+
+    ASSERT_TRUE(m_page->WriteDataFile(QDir(m_dir).filePath(QStringLiteral("shown.qv2"))));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), int(PAGE_TRANSFER));
+    EXPECT_TRUE(align->m_pTextWindow->Text().contains(QStringLiteral("saved words here")))
+        << align->m_pTextWindow->Text().toStdString();
+    EXPECT_FALSE(align->m_pTextWindow->Text().contains(QStringLiteral("older")));
+
+    // A range save leaves the sheet where it was.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    QString error;
+    ASSERT_TRUE(m_page->WriteDataFileOf(Doc(), 0, 11025, QDir(m_dir).filePath(QStringLiteral("half.qv2")), error));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), int(PAGE_TABLE));
+}
+
 TEST(DataFileNames, SoundBesideTheDataFile)
 {
     const struct {
@@ -271,4 +364,38 @@ TEST(DataFileNames, SoundBesideTheDataFile)
                  {"/a.b/talk.x.QV2", "/a.b/talk.x.wav"}};
     for (const auto& c : cases)
         EXPECT_EQ(CPageTransfer::SoundPathForDataFile(QString::fromLatin1(c.data)), QString::fromLatin1(c.sound));
+}
+
+TEST(DataFileTags, LookupsOfTheTaggedTextReaders)
+{
+    const QString text = QStringLiteral("<A>12</A><B> -7x</B><C>4294967295</C><D>-99999999999</D>"
+                                        "<E>\r\n line\t<</E><A>5</A><F></F><N><N>x</N></N><P a=\"1\">v</P>");
+    const qsizetype secondA = text.indexOf(QStringLiteral("<A>5"));
+    const struct {
+        const char* name;
+        qsizetype start;
+        const char* value;
+        int number;
+    } cases[] = {
+        {"A", 0, "12", 12},
+        {"A", 1, "5", 5},                   // the first occurrence at or after the start
+        {"A", secondA, "5", 5},
+        {"B", 0, " -7x", -7},               // blanks, a sign, digits up to the first other character
+        {"C", 0, "4294967295", 2147483647}, // beyond 32 bits: the nearest 32-bit value
+        {"D", 0, "-99999999999", -2147483647 - 1},
+        {"E", 0, "\r\n line\t<", 0},        // anything between the tags, line breaks included
+        {"F", 0, "", 0},
+        {"G", 0, "", 0},                    // missing
+        {"N", 0, "<N>x", 0},                // a nested element ends at the first closing tag
+        {"P", 0, "", 0},                    // an element with attributes is not found
+        {"A", -1, "", 0},                   // a start outside the text
+        {"A", text.size() + 1, "", 0},
+        {"A", text.size(), "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.start));
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(CPageTransfer::TagText(text, name, c.start), QString::fromUtf8(c.value));
+        EXPECT_EQ(CPageTransfer::TagInt(text, name, c.start), c.number);
+    }
 }
