@@ -307,6 +307,9 @@ void CMainFrame::CreateMenus()
         QAction* status = view->addAction(statusCommand->caption);
         status->setCheckable(true);
         connect(status, &QAction::toggled, m_wndStatusBar, &QWidget::setVisible);
+        // Playback shows the hidden bar for its silent-output notice: the check follows the bar.
+        connect(view, &QMenu::aboutToShow, status,
+                [this, status] { status->setChecked(m_wndStatusBar && m_wndStatusBar->isVisible()); });
     }
     if ((m_actSetupBar = MenuAction(ID_VIEW_SETUPBAR))) {
         m_actSetupBar->setCheckable(true);

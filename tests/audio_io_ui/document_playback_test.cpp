@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QScrollBar>
@@ -365,6 +367,20 @@ TEST_F(DocumentPlaybackTest, WithoutSoundOutputPlayRunsSilentlyAndSaysSo)
     EXPECT_TRUE(watch.statusTexts.last().contains(CDocumentPlayback::NoSoundOutputText()));
     EXPECT_TRUE(m_frame->m_wndStatusBar->isVisible());
     EXPECT_TRUE(m_frame->m_wndStatusBar->currentMessage().contains(CDocumentPlayback::NoSoundOutputText()));
+    // The View menu's "Status Bar" shows the bar as shown.
+    QMenu* view = nullptr;
+    for (QAction* menu : m_frame->menuBar()->actions())
+        if (menu->text() == QStringLiteral("&View"))
+            view = menu->menu();
+    ASSERT_NE(view, nullptr);
+    emit view->aboutToShow();
+    QAction* statusItem = nullptr;
+    for (QAction* item : view->actions())
+        if (item->text() == QStringLiteral("&Status Bar"))
+            statusItem = item;
+    ASSERT_NE(statusItem, nullptr);
+    EXPECT_TRUE(statusItem->isChecked());
+    EXPECT_TRUE(m_frame->m_wndStatusBar->isVisible());
 }
 
 TEST_F(DocumentPlaybackTest, FrameStaysOpenWhilePlayingAndCloseStopsThePlayback)
