@@ -104,12 +104,44 @@ void CAudioBufferColumnAnalysis::SortRangeSettings()
     m_buffer.SortTrackingSelections();
 }
 
+int GroomingTableEntry(const std::vector<int>& table, int stepMs, uint32_t rate, int64_t sample,
+                       uint32_t begin)
+{
+    const int64_t step = int64_t(stepMs) * rate / 1000;
+    if (step <= 0 || sample < int64_t(begin))
+        return 0;
+    const int64_t k = (sample - begin) / step;
+    return k < int64_t(table.size()) ? table[size_t(k)] : 0;
+}
+
+int BandCurveEntry(const ColumnIntensitySource& source, int64_t sample, const ColumnPlace& place)
+{
+    if (place.width <= 0 || place.end <= place.begin || sample < int64_t(place.begin))
+        return 0;
+    const double perColumn = (double(place.end) - double(place.begin)) / place.width;
+    const double k = std::trunc(double(sample - place.begin) / perColumn);
+    if (source.useLevelTable) {
+        if (!source.levels || k >= double(source.levels->size()))
+            return 0;
+        return (*source.levels)[size_t(k)] / 5;
+    }
+    if (!source.curve || k >= double(source.curve->size()))
+        return 0;
+    return int(std::trunc((*source.curve)[size_t(k)]));
+}
+
 int ColumnIntensityAt(IColumnAnalysis& analysis, const ColumnIntensitySource& source, int sample,
-                      int frameIntensity)
+                      int frameIntensity, const ColumnPlace& place)
 {
     int v = std::max(0, frameIntensity);
     if (source.bandPass)
         v = std::max(0, analysis.BandLevelAt(sample, source.band[0], source.band[1]));
+    if (source.groomingTable)
+        v = source.grooming ? GroomingTableEntry(*source.grooming, source.groomingStepMs, analysis.SampleRate(),
+                                                 sample, place.begin)
+                            : 0;
+    if (source.bandCurve)
+        v = BandCurveEntry(source, sample, place);
     if (source.bandDifference)
         v = analysis.BandLevelAt(sample, source.band[0], source.band[1]) -
             analysis.BandLevelAt(sample, source.second[0], source.second[1]);
@@ -153,7 +185,8 @@ int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& r, 
         }
         if (r.intensity)
             (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) =
-                ColumnIntensityAt(analysis, r.intensitySource, int(sample), intensity);
+                ColumnIntensityAt(analysis, r.intensitySource, int(sample), intensity,
+                                  ColumnPlace{r.begin, r.end, r.width});
         ++computed;
     }
     // Flush the ring so the last columns get their smoothed values too.
@@ -344,7 +377,8 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
         c.ColumnFftSize = analysis.FftSize();
         if (r.intensity)
             (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) =
-                ColumnIntensityAt(analysis, r.intensitySource, int(sample), intensity);
+                ColumnIntensityAt(analysis, r.intensitySource, int(sample), intensity,
+                                  ColumnPlace{r.begin, r.end, r.width});
         ++count;
     }
 

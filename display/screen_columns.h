@@ -112,19 +112,66 @@ private:
     int m_meterSize = 0, m_meterWindow = -1;
 };
 
+// The intensity tables that can stand in for the intensity curve's values: the table the Grooming
+// page computes (one dB value per step of GroomingStepMs from the first shown sample), and the
+// band curves of the band-pass analysis (one value per column of the shown range) with the level
+// table that the alternative switch reads instead. The pane holds them; their producers fill them.
+struct IntensityTables {
+    int GroomingOn = 0;             // the Grooming-table source replaces the column intensity
+    std::vector<int> grooming;      // dB per step
+    int GroomingStepMs = 10;
+    int BandCurveOn = 0;            // the band-curve source replaces the column intensity
+    int LevelTableOn = 0;           // ... read from the level table (divided by 5) instead
+    std::vector<std::vector<double>> bandCurves;
+    int SelectedBandCurve = -1;     // index into bandCurves, -1: none selected
+    std::vector<int> levels;
+
+    // The selected band curve, null when none is selected.
+    const std::vector<double>* SelectedCurve() const
+    {
+        return SelectedBandCurve >= 0 && size_t(SelectedBandCurve) < bandCurves.size()
+                   ? &bandCurves[size_t(SelectedBandCurve)]
+                   : nullptr;
+    }
+};
+
 // Where the intensity of a column comes from. It starts as the intensity of the Fo frame; each
-// source switched on replaces it, in this order, so the last one switched on wins. A band level
+// source switched on replaces it, in this order, so the last one switched on wins: the band-pass
+// level, the Grooming table, the band curve (or level table), the band difference. A band level
 // counts from 0 dB like the frame's intensity; a band difference keeps its sign.
 struct ColumnIntensitySource {
     int bandPass = 0;       // the level of `band`
     int bandDifference = 0; // the level of `band` minus the level of `second`
     int band[2] = {0, 0};   // Hz
     int second[2] = {0, 0};
+    // Entry trunc((sample - shown begin) / (groomingStepMs x rate / 1000)) of `grooming`; 0 before
+    // the shown begin, past the table, or without a table or step.
+    int groomingTable = 0;
+    const std::vector<int>* grooming = nullptr;
+    int groomingStepMs = 0;
+    // Entry trunc((sample - shown begin) / ((end - begin) / width)) of `curve`, or with
+    // useLevelTable of `levels` divided by 5; 0 before the shown begin, past the curve, or when no
+    // curve is selected.
+    int bandCurve = 0;
+    const std::vector<double>* curve = nullptr;
+    int useLevelTable = 0;
+    const std::vector<int>* levels = nullptr;
     bool operator==(const ColumnIntensitySource&) const = default;
+};
+// Where a column stands in the shown range, for the table sources.
+struct ColumnPlace {
+    uint32_t begin = 0; // shown range
+    uint32_t end = 0;
+    int width = 0; // CurveWidth
 };
 // The intensity of the column at a sample from the Fo frame's intensity and the sources.
 int ColumnIntensityAt(IColumnAnalysis& analysis, const ColumnIntensitySource& source, int sample,
-                      int frameIntensity);
+                      int frameIntensity, const ColumnPlace& place = {});
+// The table sources alone: the Grooming table's and the band curve's (or level table's) entry
+// for a sample of the shown range.
+int GroomingTableEntry(const std::vector<int>& table, int stepMs, uint32_t rate, int64_t sample,
+                       uint32_t begin);
+int BandCurveEntry(const ColumnIntensitySource& source, int64_t sample, const ColumnPlace& place);
 
 struct ColumnPassRequest {
     uint32_t begin = 0; // the shown range

@@ -111,6 +111,8 @@ void RegisterDisplayUi()
     creation(ID_SEGMENT_CONTINUE, "&Continue\tB", "Continue the segment or contour to the cursor");
     creation(ID_SEGMENT_END, "E&nd \tN", "End the segment or contour");
     CCommandRegistry::Register({.id = ID_SHOW_SYNTHESIS_PAGE, .caption = QStringLiteral("S&ynthesis"), .page = PAGE_SYNTHE});
+    CCommandRegistry::Register(
+        {.id = ID_VIEW_LANGUAGE_LAB, .caption = QStringLiteral("&Language lab"), .page = PAGE_LANGUAGE_LAB});
 
     // Settings of the analysis pane.
     CProfileWriter::RegisterProvider(

@@ -19,6 +19,8 @@ enum PaneEditCommand : int {
 
 // Shows the Synthesis page of the setup sheet.
 constexpr int ID_SHOW_SYNTHESIS_PAGE = 32928;
+// The language-lab view: shows the language-lab page of the setup sheet.
+constexpr int ID_VIEW_LANGUAGE_LAB = 32929;
 
 // An action for command 133 or 143 that acts on the active analysis pane.
 QAction* CreatePaneZoomAction(int command, QObject* parent);

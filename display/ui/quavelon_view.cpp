@@ -15,6 +15,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/riff_signal_import.h"
+#include "audio_io/ui/page_play.h"
 #include "display/scale_steps.h"
 #include "display/ui/page_color_tabs.h"
 #include "display/ui/pane_commands.h"
@@ -76,6 +77,28 @@ CQuavelonView::CQuavelonView(CQuavelonDoc* document, QWidget* parent) : QWidget(
     connect(m_pScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
         if (value != m_geometry.ScrollOffset)
             SetScrollOffset(value);
+    });
+    // Line steps move by a 32nd of the visible width, page steps by half of it.
+    connect(m_pScrollBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        PaneScrollCode code = PaneScrollCode::Other;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            code = PaneScrollCode::LineLeft;
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            code = PaneScrollCode::LineRight;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            code = PaneScrollCode::PageLeft;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            code = PaneScrollCode::PageRight;
+            break;
+        default:
+            return;
+        }
+        Layout();
+        m_pScrollBar->setSliderPosition(ScrollPosition(m_geometry, code, 0));
     });
     m_pResizeTimer = new QTimer(this);
     m_pResizeTimer->setSingleShot(true);
@@ -238,6 +261,10 @@ void CQuavelonView::NotifySelection()
 {
     int b = 0, e = 0;
     PixelsToSamples(m_rcSelection.normalized(), b, e);
+    // The Play page shows the pane's selection as its buffer times.
+    if (CMainFrame* frame = GetMainFrame())
+        if (CPagePlay* play = frame->GetPageAs<CPagePlay>(PAGE_PLAY))
+            play->ShowBufferTimes(uint32_t(b), uint32_t(e));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,7 +333,7 @@ void CQuavelonView::SetScrollOffset(int offset)
     RefreshCurveArea();
 }
 
-int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width)
+int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width, bool voicingCheck)
 {
     m_bColumnsValid = false;
     if (!m_pAnalysis)
@@ -341,6 +368,18 @@ int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width)
         r2.intensity = Intensity2On != 0;
         ComputeScreenColumnsByMode(*m_pAnalysis, r2, m_columns);
         m_pAnalysis->SelectAnalysisChannel(first);
+    }
+    // The Fo check around voicing boundaries: the shown range's per-range records are replaced by
+    // one per boundary of set 1's Fo, and set 1 is analysed again with them.
+    if (audio && r.fzero && computed > 0 && voicingCheck) {
+        TRACKINGSELECTION current;
+        audio->GetAnalysisParams(current);
+        const uint32_t frames = m_pAnalysis->SampleFrames();
+        ReplaceTransitionRanges(*audio, begin, end,
+                                VoicingTransitionRanges(m_columns, width, RightToLeft != 0, current,
+                                                        m_voicingTransitions, m_pAnalysis->SampleRate(),
+                                                        frames ? frames - 1 : 0));
+        ComputeScreenColumnsByMode(*m_pAnalysis, r, m_columns);
     }
     if (audio && (r.fzero || set2))
         FreeBrushPeaks(*audio);
@@ -419,6 +458,18 @@ ColumnIntensitySource CQuavelonView::IntensitySource() const
     const bool live = v.BandPassOn && (v.Intensity1Shown || v.Intensity2Shown);
     source.bandPass = BandPassIntensity || live;
     source.bandDifference = BandDifferenceIntensity || (v.BandPassOn && v.BandDifference);
+    const IntensityTables& t = m_intensityTables;
+    source.groomingTable = t.GroomingOn;
+    if (t.GroomingOn) {
+        source.grooming = &t.grooming;
+        source.groomingStepMs = t.GroomingStepMs;
+    }
+    source.bandCurve = t.BandCurveOn;
+    if (t.BandCurveOn) {
+        source.useLevelTable = t.LevelTableOn;
+        source.curve = t.SelectedCurve();
+        source.levels = &t.levels;
+    }
     if (m_pDocument && (source.bandPass || source.bandDifference)) {
         const CAudioBuffer& a = m_pDocument->m_audio;
         // The band shown alone is the band-pass band; "Intensity 1" when both are shown.
@@ -436,10 +487,17 @@ uint64_t CQuavelonView::CurveSwitches() const
 {
     const ColumnIntensitySource s = IntensitySource();
     const int bandPoints = m_pDocument ? m_pDocument->m_audio.BandPassNbPoint : 0;
+    const IntensityTables& t = m_intensityTables;
+    const VoicingTransitionSettings& v = m_voicingTransitions;
+    const uint64_t tables =
+        qHashMulti(0, s.groomingTable, quintptr(t.grooming.data()), t.grooming.size(), t.GroomingStepMs,
+                   s.bandCurve, s.useLevelTable, quintptr(s.curve ? s.curve->data() : nullptr),
+                   s.curve ? s.curve->size() : 0, quintptr(t.levels.data()), t.levels.size());
     return qHashMulti(0, FZeroOn, IntensityOn, FZero2On, Intensity2On, RightToLeft, FoPostProcessing,
                       DynamicStrength, CompareComb, CompareAutocorrelation, CompareAmdf, CompareBrush,
                       s.bandPass, s.bandDifference, s.band[0], s.band[1], s.second[0], s.second[1],
-                      bandPoints);
+                      bandPoints, tables, VoicingCheckOn(), v.onsetMethod, v.offsetMethod, v.onsetMs,
+                      v.offsetMs);
 }
 
 void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
@@ -465,7 +523,7 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
     if (sound && (FZeroOn || IntensityOn || FZero2On || Intensity2On) && !m_bRecordingDisplay) {
         const ColumnsKey key{begin, end, g.CurveWidth, SoundSignature(begin, end), CurveSwitches()};
         if (m_bFullRedraw || !m_bColumnsValid || !(key == m_columnsKey)) {
-            ComputeColumns(begin, end, g.CurveWidth);
+            ComputeColumns(begin, end, g.CurveWidth, VoicingCheckOn());
             m_columnsKey = key;
             m_bColumnsValid = true;
         }
@@ -515,7 +573,8 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         if (m_pAnalysis->ChannelCount() == 2) {
             if (Intensity2On)
                 DrawIntensityCurve(p, c, m_columns, 1, 0);
-            if (FZero2On)
+            // With the voicing check the frame drawer's pass for set 2 runs with its drawing off.
+            if (FZero2On && !(VoicingCheckOn() && FoPostProcessing == 1))
                 DrawFZeroCurve(p, c, m_columns, 1, 0);
         }
         if (channels)
@@ -628,6 +687,8 @@ void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
             DrawCursorLine(painter, m_geometry, SampleToClientX(m_geometry, uint32_t(cursor)), Qt::white, 1);
     painter.restore();
     DrawSegmentationMarkers(painter, c);
+    if (ShowMarkOverlay)
+        DrawFeatureCurve(painter, m_geometry, m_featureArrays[0]);
     // The steps of the Time curve that the mark under the pointer bounds, inverted over the curve.
     if ((TimeOn || Time2On) && TimeCurveStyle == 0 && DraggedMark >= 0 && m_pDocument) {
         painter.save();

@@ -28,6 +28,8 @@
 #include "display/screen_columns.h"
 #include "display/spectrogram_columns.h"
 #include "display/ui/render_annotations.h"
+#include "display/voicing_transitions.h"
+#include "lessons/feature_arrays.h"
 
 class CQuavelonDoc;
 #include "layers/ui/wave_view.h"
@@ -76,6 +78,30 @@ public:
     {
         return m_bSelectionActive && !m_rcSelection.isNull() && m_rcSelection.left() != m_rcSelection.right();
     }
+
+    // The spectrogram's band: left 32, right CurveWidth + 32, top 10, bottom 10 + Size x
+    // CurveHeight / 100 (client pixels). Returns 1.
+    int GetSpectroArea(int& left, int& right, int& top, int& bottom);
+    // Moves the mouse pointer to a client point of a window.
+    static void SetCursorToClientPoint(QWidget* window, int x, int y);
+    // A rectangle drawn on the spectrogram (client pixels) becomes a per-range Fo setting of the
+    // sound with the method of the Fo page's method tab (0..7; any other value adds nothing) and,
+    // for the preset method, that tab's preset kind. Nothing without a main frame. Returns the new
+    // record's rank, 0 when none was added.
+    int AddTrackingSelectionFromRect(int x1, int y1, int x2, int y2, int method, int presetKind = 0);
+    // The last rectangle drawn on the spectrogram (pixels), and the samples and frequencies of the
+    // last one that became a per-range setting.
+    QRect HarmoRect;
+    uint32_t LastRectBegin = 0, LastRectEnd = 0, LastRectLow = 0, LastRectHigh = 0;
+
+    // Moves segmentation mark `index` to the cursor sample (CursorSample) and repaints the marks;
+    // nothing for -1 or an index past the marks. The marks stay sorted by position.
+    void MoveMarkToCursor(int index);
+    // Repaints the time band.
+    void RedrawTimeAxis();
+    // A rectangle hint repaints that rectangle; no hint (the end of a text-item drag, which only
+    // the Text page starts) repaints the whole pane.
+    void OnUpdate(const QRect* hint);
 
     // --- Repaints ---
     // Full repaint: recomputes every drawn column with the current settings.
@@ -142,12 +168,21 @@ public:
     void ReleaseBackingImage();
     bool IsBackingValid() const { return m_bBackingValid; }
     // Fills the column cache for [begin, end) at `width` columns without painting; the columns'
-    // count computed.
-    int ComputeColumns(uint32_t begin, uint32_t end, int width);
+    // count computed. With `voicingCheck` (a full paint with the Fo check around voicing
+    // boundaries on) the range's per-range records are replaced by those of the boundaries of set
+    // 1's Fo and set 1 is computed again.
+    int ComputeColumns(uint32_t begin, uint32_t end, int width, bool voicingCheck = false);
     // Where the intensity curve's values come from: the pane's own band switches, or the band-pass
     // switches of the Smoothing page ("Intensity 1" / "Intensity 2" shown, "minus"), with the
     // sound buffer's two intensity bands.
     ColumnIntensitySource IntensitySource() const;
+    // The intensity tables that the Smoothing page's table sources put in place of the column
+    // intensity (filled by the Grooming page and the band analysis).
+    IntensityTables m_intensityTables;
+    // The Fo check around voicing boundaries: on with FZeroQualityCheck or the Smoothing page's
+    // transition switch; its methods and windows are the Smoothing page's transition settings.
+    bool VoicingCheckOn() const { return FZeroQualityCheck || m_analysisView.FoTransition; }
+    VoicingTransitionSettings m_voicingTransitions;
 
     const PaneGeometry& Geometry() const { return m_geometry; }
     const CScreenColumns& ScreenColumns() const { return m_columns; }
@@ -330,6 +365,9 @@ public:
     int ShowTextItems = 1;
     int ShowSegmentItems = 1;
     int ShowMarkOverlay = 1;
+    // The language lab's comparison feature arrays; the first is drawn as the feature curve over
+    // the picture while ShowMarkOverlay is on.
+    FeatureArrays m_featureArrays;
     // The segment items of the last paint with their client end points, in drawing order.
     std::vector<PlacedSegmentItem> m_placedSegmentItems;
     // The segment items drawn over the curves: the prosodic contours and the Synthesis page's

@@ -136,10 +136,11 @@ void CQuavelonView::OnRightButtonUp(bool ctrl)
                 relay->OnPaneRightButtonUp();
         } else if (page == PAGE_SMOOTHING && ctrl) {
             // The segmentation marks are locked and the band-pass intensity no longer replaces the
-            // curve's intensity; the page's "Lock" box shows the lock.
+            // curve's intensity, nor does the Grooming table; the page's "Lock" box shows the lock.
             if (m_pDocument)
                 m_pDocument->m_audio.m_segmentation.settings.Lock = 1;
             BandPassIntensity = 0;
+            m_intensityTables.GroomingOn = 0;
             if (CMainFrame* frame = GetMainFrame())
                 if (CSetupPage* smoothing = frame->GetPage(PAGE_SMOOTHING))
                     smoothing->UpdateData(false);

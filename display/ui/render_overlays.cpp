@@ -1,6 +1,7 @@
 #include "display/ui/render_overlays.h"
 
 #include <QPainter>
+#include <cmath>
 
 void DrawSelectionOverlay(QPainter& painter, const PaneGeometry& g, const QRect& selection)
 {
@@ -48,4 +49,35 @@ int SampleToClientX(const PaneGeometry& g, uint32_t sample)
                                         (double(g.ShownEnd) - g.ShownBegin));
     const int x = g.LeftMargin + (g.RightToLeft ? g.CurveWidth - column : column) - g.ScrollOffset;
     return x;
+}
+
+QPolygonF FeatureCurvePoints(const PaneGeometry& g, const std::vector<SPECTROARRAY>& items)
+{
+    QPolygonF points;
+    if (items.size() < 2 || g.ShownEnd <= g.ShownBegin || g.CurveWidth <= 0)
+        return points;
+    const double span = double(g.ShownEnd) - double(g.ShownBegin);
+    points.reserve(qsizetype(items.size()));
+    for (const SPECTROARRAY& item : items) {
+        // The column of the sample counted from the range's start, extended past both ends so
+        // that a line to a point off the range leaves the area in the right direction.
+        const double column = std::floor(double(g.CurveWidth) * (double(item.Sample) - g.ShownBegin) / span);
+        const double x = g.LeftMargin + (g.RightToLeft ? g.CurveWidth - column : column) - g.ScrollOffset;
+        points.append(QPointF(x, double(g.ClientHeight) - item.Value));
+    }
+    return points;
+}
+
+void DrawFeatureCurve(QPainter& painter, const PaneGeometry& g, const std::vector<SPECTROARRAY>& items)
+{
+    const QPolygonF points = FeatureCurvePoints(g, items);
+    if (points.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRect(QRect(g.LeftMargin, kScrollBand, std::max(0, g.ClientWidth - kRightStrip - g.LeftMargin),
+                              std::max(0, g.ClientHeight - kScrollBand)));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(255, 0, 0), 1));
+    painter.drawPolyline(points);
+    painter.restore();
 }

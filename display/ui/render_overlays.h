@@ -3,10 +3,13 @@
 // line, the play cursor and the thin-cursor crosshair. They are state, painted on top of the
 // backing image, so moving them never needs the curves again.
 #include <QPoint>
+#include <QPolygonF>
 #include <QRect>
 #include <cstdint>
+#include <vector>
 
 #include "display/ui/pane_paint_context.h"
+#include "lessons/feature_arrays.h"
 
 class QPainter;
 
@@ -18,3 +21,10 @@ void DrawCursorLine(QPainter& painter, const PaneGeometry& geometry, int x, cons
 void DrawThinCursor(QPainter& painter, const PanePaintContext& context, const QPoint& point);
 // Client x of a sample over the shown range, or -1 when it is outside the visible curve area.
 int SampleToClientX(const PaneGeometry& geometry, uint32_t sample);
+// The comparison feature curve: item k at the client x of its sample and `Value` pixels above the
+// client bottom, in the order of the items; a sample outside the shown range lies beyond the
+// curve area's edge on its side. Empty with fewer than two items or an empty shown range.
+QPolygonF FeatureCurvePoints(const PaneGeometry& geometry, const std::vector<SPECTROARRAY>& items);
+// The curve through those points in red, one pixel wide, clipped to the columns of the curve
+// area below the scroll band (heights are counted from the client bottom).
+void DrawFeatureCurve(QPainter& painter, const PaneGeometry& geometry, const std::vector<SPECTROARRAY>& items);

@@ -154,12 +154,15 @@ TEST_F(PaneRelayTest, RightButtonReleaseEndsTheEditOfTheActivePage)
     ASSERT_NE(lock, nullptr);
     ASSERT_FALSE(lock->isChecked());
     View().BandPassIntensity = 1;
+    View().m_intensityTables.GroomingOn = 1;
     RightUp(Qt::NoModifier);
     EXPECT_EQ(Doc().m_audio.m_segmentation.settings.Lock, 0);
     EXPECT_EQ(View().BandPassIntensity, 1);
+    EXPECT_EQ(View().m_intensityTables.GroomingOn, 1);
     RightUp(Qt::ControlModifier);
     EXPECT_EQ(Doc().m_audio.m_segmentation.settings.Lock, 1);
     EXPECT_EQ(View().BandPassIntensity, 0);
+    EXPECT_EQ(View().m_intensityTables.GroomingOn, 0) << "the Grooming table no longer stands in";
     EXPECT_TRUE(lock->isChecked());
     EXPECT_EQ(g_log.rightUps, 2);
 }
@@ -169,4 +172,11 @@ TEST_F(PaneRelayTest, SynthesisCommandShowsItsPage)
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
     EXPECT_TRUE(m_frame->OnCommand(ID_SHOW_SYNTHESIS_PAGE));
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SYNTHE);
+}
+
+TEST_F(PaneRelayTest, LanguageLabViewShowsItsPage)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    EXPECT_TRUE(m_frame->OnCommand(ID_VIEW_LANGUAGE_LAB));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_LANGUAGE_LAB);
 }
