@@ -4,6 +4,7 @@
 // that pass through the window, the text rebuilt from the layers, the text re-read from the window,
 // and the text files loaded into and saved from it.
 #include <QString>
+#include <cstdint>
 
 #include "app/ui/setup_page.h"
 
@@ -62,6 +63,17 @@ public:
     // (Name, ID and Short name), the other layers get their default names, and the lower pane shows
     // one row per group (at least one).
     void NameLayersFromGroupHeaders();
+    // Segmentation marks placed with the mouse in the analysis pane (Ctrl held on this page and the
+    // Tables, Synthesis and Bandpass intensity pages). AddMarker adds a mark at `sample` (layer -1:
+    // a free mark), keeping the marks sorted, and returns its index. DeleteMarker removes a free mark
+    // (a mark bound to a layer stays; -1 does nothing). DragMarker moves a mark to the pane's cursor
+    // sample between its neighbours and carries the boundaries the Tables page found near it.
+    int AddMarker(uint32_t sample, int start, int end, int layer);
+    void DeleteMarker(int mark);
+    void DragMarker(int mark);
+    // Plays the sound between the two marks around the pane's cursor sample, the shown range's ends
+    // as outer limits.
+    void PlayMarkerInterval();
     QString m_strTimeStamp; // the "<TimeStamp>" value of the text file last loaded
     int m_bTextLoaded = 0;  // a text file has been loaded into the window
 

@@ -1,14 +1,10 @@
 #include "display/ui/quavelon_view.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
-#include <QWheelEvent>
 #include <algorithm>
 
 #include "app/ui/main_frame.h"
@@ -16,6 +12,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/riff_signal_import.h"
 #include "audio_io/ui/page_play.h"
+#include "datafiles/ui/page_transfer.h"
 #include "display/scale_steps.h"
 #include "display/ui/page_color_tabs.h"
 #include "display/ui/pane_commands.h"
@@ -439,6 +436,17 @@ void CQuavelonView::ReadExtraChannels()
     }
 }
 
+uint32_t CQuavelonView::TimeScaleOrigin() const
+{
+    // The labels count from the start of the file when only a section of it was loaded.
+    CMainFrame* frame = GetMainFrame();
+    const auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+    if (!transfer || transfer->m_nSectionDuration == 0 || !m_pDocument)
+        return 0;
+    const int64_t offset = int64_t(transfer->m_nSectionStart) * m_pDocument->m_audio.m_nSampleRate;
+    return uint32_t(std::clamp<int64_t>(offset, 0, UINT32_MAX));
+}
+
 uint64_t CQuavelonView::SoundSignature(uint32_t begin, uint32_t end) const
 {
     if (!m_pDocument)
@@ -557,7 +565,7 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         m_bChannelScaleShown[n] = !scales.channel[n].empty();
     }
     const std::vector<ScaleTick> times =
-        sound ? TimeScaleTicks(g, begin, end, c.sampleRate) : std::vector<ScaleTick>{};
+        sound ? TimeScaleTicks(g, begin, end, c.sampleRate, TimeScaleOrigin()) : std::vector<ScaleTick>{};
     DrawValueScaleGrid(p, c, scales, 0, imageWidth);
     if (sound && anyCurve && !m_bRecordingDisplay) {
         p.setClipRect(QRect(0, kScrollBand, imageWidth, std::max(0, g.CurveBottom() - kScrollBand)));
@@ -797,216 +805,4 @@ bool CQuavelonView::eventFilter(QObject* watched, QEvent* event)
             update();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Mouse and keys
-
-bool CQuavelonView::CtrlHeld() const
-{
-    return QApplication::keyboardModifiers() & Qt::ControlModifier;
-}
-
-int CQuavelonView::ActivePage() const
-{
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetActivePageIndex() : -1;
-}
-
-void CQuavelonView::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::RightButton) {
-        // The selection is cleared.
-        m_bSelectionActive = 0;
-        m_rcSelection = QRect();
-        NotifySelection();
-        update();
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_pLayerView) {
-        m_pLayerView->m_nCurrentLayer = -1;
-        m_pLayerView->update();
-    }
-    setFocus();
-    Layout();
-    if (p.x() < m_geometry.LeftMargin)
-        return;
-    QRect& r = m_rcSelection;
-    const int x = p.x();
-    if (m_bSelectionActive && r.normalized().contains(QPoint(x, std::clamp(p.y(), r.top(), r.bottom()))) &&
-        r.width() > 1) {
-        SelectionDragMode = 2;
-        setCursor(Qt::SizeAllCursor);
-    } else if (m_bSelectionActive && std::abs(r.right() - x) <= 20) {
-        SelectionDragMode = 3;
-        r.setRight(x);
-        setCursor(Qt::SizeHorCursor);
-    } else if (m_bSelectionActive && std::abs(r.left() - x) <= 20) {
-        SelectionDragMode = 1;
-        r.setLeft(x);
-        setCursor(Qt::SizeHorCursor);
-    } else {
-        m_bSelectionActive = 1;
-        SelectionDragMode = 0;
-        r = QRect(QPoint(x, 0), QPoint(x, height() - 1));
-        NotifySelection();
-        m_nPlayBegin = m_nSelectionBegin;
-    }
-    DragOwnerPage = ActivePage();
-    update();
-}
-
-void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
-{
-    QPoint p = event->position().toPoint();
-    MousePoint = p;
-    const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
-    if ((mods & Qt::ShiftModifier) && p.x() != LastPointerX)
-        p.setX(LastPointerX);
-    else if ((mods & Qt::AltModifier) && p.y() != LastPointerY)
-        p.setY(LastPointerY);
-    else if (!(mods & (Qt::ShiftModifier | Qt::AltModifier)) && p == QPoint(LastPointerX, LastPointerY))
-        return;
-    Layout();
-    const PaneGeometry& g = m_geometry;
-    if (g.CurveWidth > 0) {
-        m_nCursorSample = PixelToSample(p.x());
-        const ValueAxes axes = MakeContext().Axes(0);
-        m_nCursorFrequency = YToSpectroFrequency(axes, p.y());
-        CursorFZero = CursorFZeroCopy = YToFZero(axes, p.y());
-        CursorIntensity = YToIntensity(axes, p.y());
-        CursorChannel = YToChannel(axes, p.y());
-        CursorIntensityCentered = YToIntensityCentered(axes, p.y());
-        CursorWave = YToWave(axes, p.y());
-        CursorFZeroUnclamped = YToFZeroUnclamped(axes, p.y());
-        if (CursorListener() && !CtrlHeld() && m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0)
-            CursorListener()(m_nCursorSample);
-        NotifyEegPointer();
-        NotifyColumnListener(p.x());
-        // The display-colour page's RIFF tab shows the selection's duration (with Shift held, only
-        // while the pointer moves up or down).
-        if (ActivePage() == PAGE_COLOR && !CtrlHeld() &&
-            (!(mods & Qt::ShiftModifier) || p.y() != LastPointerY))
-            CPageColorSubglottal::ShowSelectionDurationOnTab();
-    }
-    // Middle-button pan of the zoomed curve area.
-    if (event->buttons() == Qt::MiddleButton && UseBitmap) {
-        if (PanLastX != 0)
-            SetScrollOffset(g.ScrollOffset + (p.x() - PanLastX) * ScreenZoom);
-        PanLastX = p.x();
-    } else {
-        PanLastX = 0;
-    }
-    if ((event->buttons() & Qt::LeftButton) && !CtrlHeld() && m_bSelectionActive) {
-        QRect& r = m_rcSelection;
-        const int L = g.LeftMargin, R = width();
-        switch (SelectionDragMode) {
-        case 0:
-            r.setRight(p.x());
-            break;
-        case 2: {
-            const int half = std::abs(r.right() - r.left()) / 2;
-            const int centre = std::clamp(p.x(), L + half, std::max(L + half, R - half));
-            r.setLeft(centre - half);
-            r.setRight(centre + half);
-            break;
-        }
-        case 1:
-            r.setLeft(std::clamp(p.x() + 1, L, R));
-            break;
-        case 3:
-            r.setRight(std::clamp(p.x(), L, R));
-            break;
-        default:
-            break;
-        }
-        if (m_pLayerView)
-            m_pLayerView->m_nCurrentLayer = -1;
-        NotifySelection();
-    } else if (!(event->buttons() & Qt::LeftButton)) {
-        const QRect r = m_rcSelection.normalized();
-        // On the pages that edit marks, Ctrl shows the segmentation mark the pointer would take.
-        const int page = ActivePage();
-        const bool markPage = page == PAGE_TABLE || page == PAGE_ALIGN || page == PAGE_SMOOTHING;
-        DraggedMark =
-            markPage && (event->modifiers() & Qt::ControlModifier) ? HitTestSegmentationMark(p.x()) : -1;
-        if (DraggedMark >= 0)
-            setCursor(SegmentHitCursor(SEGMENT_HIT_MARK));
-        else if (m_bSelectionActive && r.width() > 1 && p.x() > r.left() && p.x() < r.right())
-            setCursor(Qt::SizeAllCursor);
-        else if (m_bSelectionActive &&
-                 (std::abs(r.left() - p.x()) <= 20 || std::abs(r.right() - p.x()) <= 20))
-            setCursor(Qt::SizeHorCursor);
-        else
-            unsetCursor();
-    }
-    LastPointerX = p.x();
-    LastPointerY = p.y();
-    // Only the overlays move (crosshair and selection): the repaint copies the backing image.
-    update();
-}
-
-void CQuavelonView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton) {
-        OnRightButtonUp((event->modifiers() & Qt::ControlModifier) != 0);
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    SelectionDragMode = 0;
-    m_rcSelection = m_rcSelection.normalized();
-    NotifySelection();
-    int b = 0, e = 0;
-    GetSelectionSamples(b, e);
-    m_bFullRedraw = 0;
-    unsetCursor();
-    update();
-}
-
-void CQuavelonView::wheelEvent(QWheelEvent* event)
-{
-    Layout();
-    SetScrollOffset(WheelScrollOffset(m_geometry, event->angleDelta().y()));
-    event->accept();
-}
-
-void CQuavelonView::keyPressEvent(QKeyEvent* event)
-{
-    if (ActivePage() == 17 &&
-        OnScreenSegmentKey(event->key(), (event->modifiers() & Qt::ControlModifier) != 0))
-        return;
-    if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Copy) ||
-        event->matches(QKeySequence::Paste)) {
-        RelayEditCommand(event->matches(QKeySequence::Cut)    ? ID_PANE_EDIT_CUT
-                         : event->matches(QKeySequence::Copy) ? ID_PANE_EDIT_COPY
-                                                              : ID_PANE_EDIT_PASTE);
-        return;
-    }
-    if (event->matches(QKeySequence::Undo))
-        return; // the pane has nothing to undo
-    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-        (event->key() == Qt::Key_B || event->key() == Qt::Key_N)) {
-        OnCreationCommand(event->key() == Qt::Key_B ? ID_SEGMENT_BEGIN : ID_SEGMENT_END, 0);
-        return;
-    }
-    if ((event->modifiers() & Qt::ControlModifier) && ActivePage() != 17) {
-        switch (event->key()) {
-        case Qt::Key_I:
-            OnZoomIn();
-            return;
-        case Qt::Key_O:
-            OnZoomOut();
-            return;
-        case Qt::Key_A:
-            ResetLayerViewScroll();
-            return;
-        default:
-            break;
-        }
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -37,6 +37,7 @@ class IWaveMinMaxSource;
 class QScrollBar;
 class QTimer;
 class QPainter;
+class QInputEvent;
 struct SpectrogramPaint;
 struct PanePaintContext;
 
@@ -71,6 +72,9 @@ public:
     uint32_t PixelToSample(int x);
     void ClearSelection();
     void UpdateSelectionRect();
+    // The selection's rectangle follows its samples and is shown again; without an active selection
+    // its left and right edges become 0. The selection is overlay state: showing it is a repaint.
+    void InvertSelection();
     // Publishes the selection rectangle as samples (m_nSelectionBegin, m_nSelectionEnd).
     void NotifySelection();
     // A selection of some width exists in this pane.
@@ -252,6 +256,25 @@ public:
     int DragOwnerPage = -1;
     int PanLastX = 0;
     int DraggedMark = -1; // the segmentation mark under the pointer (Ctrl held on the mark pages)
+    int MarkPlaced = 0;   // the last Ctrl press placed a free segmentation mark
+
+    // Samples added to the time scale's labels: the start of the section of a partly loaded file.
+    uint32_t TimeScaleOrigin() const;
+
+    // --- Mouse and keys (quavelon_view_input.cpp) ---
+    // The play cursor moves from sample `previous` to `next` (-1: none); 0 when both fall in the same
+    // column (nothing to redraw), else 1. The cursor is overlay state repainted over the picture.
+    int XorPlayCursors(int64_t previous, int64_t next);
+    // A right press: the pages' mark deletion, else the selection is cleared and a running playback
+    // or recording stops.
+    void OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers);
+    // Tab on the pages that play: the view selection, else the shown range.
+    void PlayViewSelection();
+    // The per-range analysis settings under the pointer become the sound's current settings; leaving
+    // every range gives back the settings the sound had before the pointer entered one.
+    void ApplyTrackingRangeAt(uint32_t sample, bool ctrl);
+    // The range list index applied by the pointer, -1 none.
+    int m_nPointerTrackingRange = -1;
 
     // Pane state.
     int m_bFullRedraw = 0; // set by RefreshPane, cleared by RefreshCurveArea
@@ -390,6 +413,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab reaches the key handler (it plays) instead of moving the focus.
+    bool focusNextPrevChild(bool) override { return false; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -428,6 +453,13 @@ private:
     std::vector<uint32_t> MarkPositions() const;
     int TimeCurveSet() const;
     bool CtrlHeld() const;
+    // The modifier keys held: the event's, and the keyboard's state when the event was handled.
+    static Qt::KeyboardModifiers HeldModifiers(const QInputEvent* event);
+    // The selection's inversion follows a drag: the pane moves the video to `sample` when one is
+    // loaded.
+    void FollowSelectionVideo(uint32_t sample);
+    // The settings the sound had before the pointer applied a range's.
+    TRACKINGSELECTION m_pointerOwnParams{};
     int ActivePage() const;
     // The relays of the setup sheet's page at that index, null when the page takes none.
     IPaneToolRelay* PageRelay(int page) const;

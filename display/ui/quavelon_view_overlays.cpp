@@ -27,7 +27,13 @@ uint64_t CQuavelonView::BackgroundSignature() const
     size_t seed = 0;
     for (const HIGHLIGHT& h : m_pDocument->m_audio.m_highlights)
         seed = qHashMulti(seed, h.StartIndex, h.EndIndex, h.StereoSide, h.BackgroundOn, h.BackgroundColor,
-                          h.FZeroOn, h.FZeroColor, h.FZeroWidth, h.DottedOn, h.IntensityOn, h.IntensityColor);
+                          h.FZeroOn, h.FZeroColor, h.FZeroWidth, h.DottedOn, h.IntensityOn, h.IntensityColor,
+                          h.WaveOn, h.WaveColor);
+    // The Time curve is drawn from the segmentation marks into the picture: a mark placed, moved or
+    // deleted draws it again.
+    if (TimeOn || Time2On)
+        for (const SEGMENTATION& m : m_pDocument->m_audio.SegmentationMarks)
+            seed = qHashMulti(seed, m.position, m.layer);
     return seed;
 }
 

@@ -1,0 +1,574 @@
+// The mouse and the keys of the analysis pane: the selection and its drags, the segmentation marks
+// placed, dragged and deleted with Ctrl, the pointer readouts, the wheel and the middle-button pan,
+// and the keys that zoom, scroll and play. What a press or a key does depends on the setup sheet's
+// active page.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "alignment/ui/page_align.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/page_play.h"
+#include "audio_io/ui/video_view.h"
+#include "datafiles/ui/page_transfer.h"
+#include "display/ui/page_color_tabs.h"
+#include "display/ui/pane_commands.h"
+#include "display/ui/quavelon_view.h"
+#include "display/ui/render_overlays.h"
+#include "layers/ui/label_dialog.h"
+#include "layers/ui/page_table.h"
+#include "layers/ui/wave_view.h"
+
+namespace {
+// The pages on which Ctrl and the mouse place, drag and delete segmentation marks.
+bool IsMarkPage(int page)
+{
+    return page == PAGE_ALIGN || page == PAGE_SYNTHE || page == PAGE_TABLE || page == PAGE_SMOOTHING;
+}
+
+CPageAlign* AlignPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+}
+} // namespace
+
+bool CQuavelonView::CtrlHeld() const
+{
+    return QApplication::keyboardModifiers() & Qt::ControlModifier;
+}
+
+Qt::KeyboardModifiers CQuavelonView::HeldModifiers(const QInputEvent* event)
+{
+    return event->modifiers() | QApplication::keyboardModifiers();
+}
+
+int CQuavelonView::ActivePage() const
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetActivePageIndex() : -1;
+}
+
+int CQuavelonView::XorPlayCursors(int64_t previous, int64_t next)
+{
+    const auto column = [this](int64_t sample) {
+        return sample < 0 ? -1 : SampleToClientX(m_geometry, uint32_t(std::min<int64_t>(sample, UINT32_MAX)));
+    };
+    m_nPlayCursor = next;
+    if (column(previous) == column(next))
+        return 0;
+    update();
+    return 1;
+}
+
+void CQuavelonView::InvertSelection()
+{
+    UpdateSelectionRect();
+    if (!m_bSelectionActive) {
+        m_rcSelection.setLeft(0);
+        m_rcSelection.setRight(0);
+    }
+    update();
+}
+
+void CQuavelonView::FollowSelectionVideo(uint32_t sample)
+{
+    if (m_pDocument)
+        CVideoView::FollowPlayback(sample, m_pDocument->m_audio.m_nSampleRate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons
+
+void CQuavelonView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const Qt::KeyboardModifiers mods = HeldModifiers(event);
+    if (event->button() == Qt::RightButton) {
+        OnRButtonDown(p, mods);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The layer pane's current layer and segment are let go.
+    if (m_pLayerView) {
+        m_pLayerView->m_nCurrentLayer = -1;
+        m_pLayerView->m_nCurrentSegment = -1;
+        m_pLayerView->RedrawLayerRows();
+    }
+    setFocus();
+    Layout();
+    if (p.x() < m_geometry.LeftMargin)
+        return;
+    const int page = ActivePage();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const int x = p.x();
+    const bool inCurveArea = x > m_geometry.LeftMargin && x < m_geometry.LeftMargin + m_geometry.CurveWidth;
+
+    // Ctrl on the mark pages: a free mark at the cursor, unless a mark is under the pointer (its
+    // drag follows the mouse moves).
+    if (IsMarkPage(page) && ctrl && inCurveArea) {
+        MarkPlaced = 0;
+        if (DraggedMark != -1)
+            return;
+        CPageAlign* align = AlignPage();
+        if (!align || !m_pDocument)
+            return;
+        MarkPlaced = 1;
+        if (m_pLayerView)
+            m_pLayerView->m_nCurrentLayer = m_pLayerView->m_nDialogLayer;
+        m_nCursorSample = PixelToSample(x);
+        align->AddMarker(m_nCursorSample, 0, 0, -1);
+        setCursor(Qt::SizeHorCursor);
+        if (page == PAGE_SYNTHE) {
+            m_pDocument->SetModifiedFlag();
+            DragOwnerPage = PAGE_SYNTHE;
+        } else {
+            DragOwnerPage = PAGE_ALIGN;
+        }
+        return;
+    }
+
+    // With Ctrl held a press leaves the selection as it is (Ctrl is for marks, rectangles and text
+    // items).
+    if (ctrl)
+        return;
+    // The selection: a press inside it moves it, one within 20 pixels of an edge drags that edge,
+    // any other starts a new one.
+    QRect& r = m_rcSelection;
+    if (m_bSelectionActive && r.normalized().contains(QPoint(x, std::clamp(p.y(), r.top(), r.bottom()))) &&
+        r.width() > 1) {
+        SelectionDragMode = 2;
+        setCursor(Qt::SizeAllCursor);
+    } else if (m_bSelectionActive && std::abs(r.right() - x) <= 20) {
+        SelectionDragMode = 3;
+        r.setRight(x);
+        setCursor(Qt::SizeHorCursor);
+    } else if (m_bSelectionActive && std::abs(r.left() - x) <= 20) {
+        SelectionDragMode = 1;
+        r.setLeft(x);
+        setCursor(Qt::SizeHorCursor);
+    } else {
+        m_bSelectionActive = 1;
+        SelectionDragMode = 0;
+        r = QRect(QPoint(x, 0), QPoint(x, height() - 1));
+        NotifySelection();
+        m_nPlayBegin = m_nSelectionBegin;
+    }
+    DragOwnerPage = page;
+    update();
+}
+
+void CQuavelonView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Qt::KeyboardModifiers mods = HeldModifiers(event);
+    const bool ctrl = mods & Qt::ControlModifier;
+    if (event->button() == Qt::RightButton) {
+        OnRightButtonUp(ctrl);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int page = ActivePage();
+    CMainFrame* frame = GetMainFrame();
+    // The Bandpass intensity page with Ctrl: the segmentation marks are locked, the band-pass
+    // intensity no longer replaces the curve's, and the page's "Lock" box shows the lock.
+    if (page == PAGE_SMOOTHING && ctrl) {
+        if (m_pDocument)
+            m_pDocument->m_audio.m_segmentation.settings.Lock = 1;
+        BandPassIntensity = 0;
+        BandDifferenceIntensity = 0;
+        if (CSetupPage* smoothing = frame ? frame->GetPage(PAGE_SMOOTHING) : nullptr)
+            smoothing->UpdateData(false);
+    }
+    if (DraggedMark != -1) {
+        DraggedMark = -1;
+        unsetCursor();
+        update();
+        return;
+    }
+
+    // The selection ends.
+    SelectionDragMode = 0;
+    m_rcSelection = m_rcSelection.normalized();
+    NotifySelection();
+    int b = 0, e = 0;
+    GetSelectionSamples(b, e);
+    m_bFullRedraw = 0;
+    update();
+
+    // Without Ctrl the selection is played (a click without a move plays what the Play page's slow
+    // playback finds: the layer pane's segment or selection), except on the language-lab page when
+    // the selection has no width. The Align, Tables and Highlight pages play at the slow speed.
+    if (!ctrl) {
+        const bool zeroWidth = m_rcSelection.left() == m_rcSelection.right();
+        CPagePlay* play = frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
+        if (play && m_pDocument && !(page == PAGE_LANGUAGE_LAB && zeroWidth)) {
+            const bool forceSlow = page == PAGE_ALIGN || page == PAGE_TABLE || page == PAGE_MARKER;
+            const int slow = m_pDocument->m_bSlowPlayback;
+            // The playback loop runs once the release has been handled.
+            QPointer<CQuavelonDoc> doc(m_pDocument);
+            QPointer<CPagePlay> page(play);
+            QTimer::singleShot(0, this, [doc, page, forceSlow, slow] {
+                if (!doc || !page)
+                    return;
+                page->PlaySlowCommand();
+                if (forceSlow && doc)
+                    doc->m_bSlowPlayback = slow;
+            });
+            if (forceSlow)
+                m_pDocument->m_bSlowPlayback = 1;
+        }
+        unsetCursor();
+    }
+    // The page that was active at the press comes back, unless a page that edits with the mouse is
+    // in front.
+    const int current = ActivePage();
+    if (!ctrl && frame && DragOwnerPage >= 0 && DragOwnerPage != current && current != PAGE_RECORD &&
+        current != PAGE_SYNTHE && current != PAGE_TABLE && current != PAGE_ANNOTATION && current != PAGE_ALIGN &&
+        current != PAGE_MARKER && current != PAGE_LANGUAGE_LAB)
+        frame->SetActivePage(DragOwnerPage);
+    // The floating label editor of the layer pane, when open, gets the keys back.
+    if (m_pLayerView)
+        if (CLabelDlg* editor = m_pLayerView->LabelEditor(); editor && editor->isVisible()) {
+            editor->activateWindow();
+            editor->setFocus();
+        }
+}
+
+void CQuavelonView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers mods)
+{
+    const int page = ActivePage();
+    const bool ctrl = mods & Qt::ControlModifier;
+    if (page == PAGE_ALIGN && ctrl) {
+        if (CPageAlign* align = AlignPage())
+            align->DeleteMarker(DraggedMark);
+        DraggedMark = -1;
+    } else if ((page == PAGE_TABLE || page == PAGE_SMOOTHING) && ctrl && DraggedMark != -1) {
+        // The mark under the pointer goes; the selection stays.
+        setFocus();
+        const int mark = DraggedMark;
+        DraggedMark = -1;
+        if (CPageAlign* align = AlignPage())
+            align->DeleteMarker(mark);
+        update();
+        return;
+    }
+    m_bSelectionActive = 0;
+    m_rcSelection = QRect();
+    NotifySelection();
+    unsetCursor();
+    if (m_pDocument)
+        CDocumentPlayback::Stop(m_pDocument);
+    update();
+    Q_UNUSED(p);
+}
+
+void CQuavelonView::wheelEvent(QWheelEvent* event)
+{
+    const int page = ActivePage();
+    event->accept();
+    // On the Align and Tables pages the wheel plays the stretch between the marks around the cursor.
+    if (page == PAGE_ALIGN || page == PAGE_TABLE) {
+        if (CPageAlign* align = AlignPage())
+            align->PlayMarkerInterval();
+        return;
+    }
+    Layout();
+    SetScrollOffset(WheelScrollOffset(m_geometry, event->angleDelta().y()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer
+
+void CQuavelonView::ApplyTrackingRangeAt(uint32_t sample, bool ctrl)
+{
+    if (!m_pDocument || ctrl)
+        return;
+    CAudioBuffer& a = m_pDocument->m_audio;
+    if (a.m_trackingSelections.empty() && m_nPointerTrackingRange < 0)
+        return;
+    a.SortTrackingSelections();
+    int found = -1;
+    for (int i = int(a.m_trackingSelections.size()) - 1; i >= 0 && found < 0; --i) {
+        const TRACKINGSELECTION& r = a.m_trackingSelections[size_t(i)];
+        if (int64_t(r.StartIndex) <= int64_t(sample) && int64_t(sample) <= int64_t(r.EndIndex))
+            found = i;
+    }
+    if (found >= 0) {
+        if (m_nPointerTrackingRange < 0)
+            a.GetAnalysisParams(m_pointerOwnParams);
+        a.SetAnalysisParams(a.m_trackingSelections[size_t(found)], 0);
+        m_nPointerTrackingRange = found;
+    } else if (m_nPointerTrackingRange >= 0) {
+        a.SetAnalysisParams(m_pointerOwnParams, 0);
+        m_nPointerTrackingRange = -1;
+    }
+}
+
+void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
+{
+    QPoint p = event->position().toPoint();
+    MousePoint = p;
+    setFocus();
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    const Qt::KeyboardModifiers mods = HeldModifiers(event);
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool leftDown = event->buttons() & Qt::LeftButton;
+    // Shift holds the pointer's column and Alt its row: the pointer is put back on it.
+    if ((mods & Qt::ShiftModifier) && p.x() != LastPointerX) {
+        p.setX(LastPointerX);
+        QCursor::setPos(mapToGlobal(p));
+    } else if ((mods & Qt::AltModifier) && p.y() != LastPointerY) {
+        p.setY(LastPointerY);
+        QCursor::setPos(mapToGlobal(p));
+    } else if (!(mods & (Qt::ShiftModifier | Qt::AltModifier)) && p == QPoint(LastPointerX, LastPointerY)) {
+        return;
+    }
+    Layout();
+    const PaneGeometry& g = m_geometry;
+    const int page = ActivePage();
+    if (g.CurveWidth > 0) {
+        m_nCursorSample = PixelToSample(p.x());
+        const ValueAxes axes = MakeContext().Axes(0);
+        m_nCursorFrequency = YToSpectroFrequency(axes, p.y());
+        CursorFZero = CursorFZeroCopy = YToFZero(axes, p.y());
+        CursorIntensity = YToIntensity(axes, p.y());
+        CursorChannel = YToChannel(axes, p.y());
+        CursorIntensityCentered = YToIntensityCentered(axes, p.y());
+        CursorWave = YToWave(axes, p.y());
+        CursorFZeroUnclamped = YToFZeroUnclamped(axes, p.y());
+        const bool sound = m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0;
+        if (!ctrl && sound)
+            NotifyCursorSample(m_nCursorSample);
+        NotifyEegPointer();
+        // The display-colour page's RIFF tab shows the selection's duration (with Shift held, only
+        // while the pointer moves up or down).
+        if (page == PAGE_COLOR && !ctrl && (!(mods & Qt::ShiftModifier) || p.y() != LastPointerY))
+            CPageColorSubglottal::ShowSelectionDurationOnTab();
+
+        // The mark pages: the column's intensity is shown; with Ctrl the mark under the pointer is
+        // found, and dragged while the left button is down.
+        if (page == PAGE_ALIGN || page == PAGE_TABLE || page == PAGE_SMOOTHING) {
+            NotifyColumnListener(p.x());
+            if (ctrl) {
+                if (DraggedMark != -1 && leftDown) {
+                    if (CPageAlign* align = AlignPage())
+                        align->DragMarker(DraggedMark);
+                    setCursor(Qt::SizeHorCursor);
+                } else {
+                    DraggedMark = HitTestSegmentationMark(p.x());
+                    if (DraggedMark >= 0) {
+                        setCursor(SegmentHitCursor(SEGMENT_HIT_MARK));
+                        if (CPageTable* tables = frame->GetPageAs<CPageTable>(PAGE_TABLE))
+                            tables->MarkBoundaryNear(m_pDocument->m_audio.SegmentationMarks[size_t(DraggedMark)]);
+                    }
+                }
+            }
+        }
+    }
+    if (!ctrl && !leftDown && DraggedMark != -1) {
+        DraggedMark = -1;
+        unsetCursor();
+    }
+
+    // Middle-button pan of the zoomed curve area.
+    if (event->buttons() == Qt::MiddleButton && UseBitmap) {
+        if (PanLastX != 0)
+            SetScrollOffset(g.ScrollOffset + (p.x() - PanLastX) * ScreenZoom);
+        PanLastX = p.x();
+    } else {
+        PanLastX = 0;
+    }
+
+    QRect& r = m_rcSelection;
+    const int L = g.LeftMargin, R = width();
+    if (leftDown && !ctrl && m_bSelectionActive) {
+        // The video shows the selection's end as it was before this move.
+        {
+            int b = 0, e = 0;
+            PixelsToSamples(r.normalized(), b, e);
+            FollowSelectionVideo(uint32_t(std::max(e, 0)));
+        }
+        switch (SelectionDragMode) {
+        case 0:
+            r.setRight(p.x());
+            break;
+        case 2: {
+            const int half = std::abs(r.right() - r.left()) / 2;
+            const int centre = std::clamp(p.x(), L + half, std::max(L + half, R - half));
+            r.setLeft(centre - half);
+            r.setRight(centre + half);
+            break;
+        }
+        case 1:
+            r.setLeft(std::clamp(p.x() + 1, L, R));
+            FollowSelectionVideo(PixelToSample(r.left()));
+            break;
+        case 3:
+            r.setRight(std::clamp(p.x(), L, R));
+            FollowSelectionVideo(PixelToSample(r.right()));
+            break;
+        default:
+            break;
+        }
+        if (m_pLayerView)
+            m_pLayerView->m_nCurrentSegment = -1;
+        NotifySelection();
+    } else if (!leftDown && DraggedMark < 0) {
+        const QRect n = r.normalized();
+        if (m_bSelectionActive && n.width() > 1 && p.x() > n.left() && p.x() < n.right()) {
+            setCursor(Qt::SizeAllCursor);
+        } else if (std::abs(n.left() - p.x()) <= 20 || std::abs(n.right() - p.x()) <= 20) {
+            // Near the edges of a selection without width, the rectangle is let go.
+            if (n.left() == n.right())
+                r = QRect();
+            else if (m_bSelectionActive)
+                setCursor(Qt::SizeHorCursor);
+        } else {
+            unsetCursor();
+        }
+    }
+    LastPointerX = p.x();
+    LastPointerY = p.y();
+    // Only the overlays move (crosshair and selection): the repaint copies the backing image.
+    update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+void CQuavelonView::PlayViewSelection()
+{
+    if (!m_pDocument)
+        return;
+    if (m_pLayerView)
+        m_pLayerView->UpdateSelectionSamples();
+    uint32_t begin = 0, end = 0;
+    m_pDocument->m_audio.GetViewSelection(begin, end);
+    if (begin >= end && !GetDisplayRange(begin, end))
+        return;
+    setFocus();
+    if (CDocumentPlayback* playback = CDocumentPlayback::For(m_pDocument))
+        playback->PlayRange(begin, std::min(end, m_pDocument->m_audio.m_nValidFrames));
+}
+
+void CQuavelonView::keyPressEvent(QKeyEvent* event)
+{
+    const int page = ActivePage();
+    const int key = event->key();
+    const bool ctrl = HeldModifiers(event) & Qt::ControlModifier;
+    if (ctrl && page != PAGE_SMOOTHING) {
+        switch (key) {
+        case Qt::Key_I:
+            OnZoomIn();
+            return;
+        case Qt::Key_O:
+            OnZoomOut();
+            return;
+        case Qt::Key_A:
+            ResetLayerViewScroll();
+            return;
+        case Qt::Key_S:
+            // The data file and its sound are written again through the Load/Save page, which is
+            // in front meanwhile.
+            if (CMainFrame* frame = GetMainFrame())
+                if (auto* transfer = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER)) {
+                    frame->SetActivePage(PAGE_TRANSFER);
+                    transfer->UpdateDataFileAndSound();
+                    if (page >= 0)
+                        frame->SetActivePage(page);
+                }
+            return;
+        case Qt::Key_Control:
+            // The layer pane's link between layers toggles; the Text and Annotation pages' boxes show
+            // it. A held key's repeats do not toggle it again.
+            if (m_pLayerView && !event->isAutoRepeat()) {
+                m_pLayerView->m_bSyncSegments = !m_pLayerView->m_bSyncSegments;
+                CMainFrame* frame = GetMainFrame();
+                for (auto [index, box] :
+                     {std::pair{int(PAGE_TEXT), "IDC_2486"}, std::pair{int(PAGE_ANNOTATION), "IDC_2476"}})
+                    if (CSetupPage* setup = frame ? frame->GetPage(index) : nullptr)
+                        if (auto* check = setup->findChild<QCheckBox*>(QString::fromLatin1(box)))
+                            check->setChecked(m_pLayerView->m_bSyncSegments != 0);
+            }
+            return;
+        default:
+            break;
+        }
+    } else if (page == PAGE_TEXT) {
+        switch (key) {
+        case Qt::Key_End:
+            ResetLayerViewScroll();
+            return;
+        case Qt::Key_Home:
+            ScrollLayerViewToStart();
+            return;
+        case Qt::Key_Up:
+            OnZoomIn();
+            return;
+        case Qt::Key_Down:
+            OnZoomOut();
+            return;
+        case Qt::Key_Right:
+            ScrollLayerViewRight();
+            return;
+        case Qt::Key_Left:
+            ScrollLayerViewLeft();
+            return;
+        case Qt::Key_Tab:
+            PlayViewSelection();
+            return;
+        default:
+            break;
+        }
+    }
+    if (page == PAGE_SMOOTHING) {
+        // The screen-segment keys of the automatic segmentation, and Tab plays.
+        if (key == Qt::Key_Tab) {
+            PlayViewSelection();
+            return;
+        }
+        if (OnScreenSegmentKey(key, ctrl))
+            return;
+    }
+    // The pages that play between marks: Tab plays the stretch around the cursor, Z plays from the
+    // layer pane's first shown sample.
+    if (page == PAGE_TRANSFER || page == PAGE_PLAY || page == PAGE_ALIGN || page == PAGE_TABLE ||
+        page == PAGE_GROOMING) {
+        if (key == Qt::Key_Tab) {
+            if (CPageAlign* align = AlignPage())
+                align->PlayMarkerInterval();
+            return;
+        }
+        if (key == Qt::Key_Z) {
+            if (CDocumentPlayback* playback = CDocumentPlayback::For(m_pDocument))
+                playback->PlayFromShownStart();
+            return;
+        }
+    }
+    if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Copy) ||
+        event->matches(QKeySequence::Paste)) {
+        RelayEditCommand(event->matches(QKeySequence::Cut)    ? ID_PANE_EDIT_CUT
+                         : event->matches(QKeySequence::Copy) ? ID_PANE_EDIT_COPY
+                                                              : ID_PANE_EDIT_PASTE);
+        return;
+    }
+    if (event->matches(QKeySequence::Undo))
+        return; // the pane has nothing to undo
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && (key == Qt::Key_B || key == Qt::Key_N)) {
+        OnCreationCommand(key == Qt::Key_B ? ID_SEGMENT_BEGIN : ID_SEGMENT_END, 0);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

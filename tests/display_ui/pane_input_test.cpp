@@ -1,0 +1,281 @@
+// The analysis pane's mouse and keys: segmentation marks placed, dragged and deleted with Ctrl on the
+// pages that edit them, the selection played on release, the play keys and the wheel, the play
+// cursor's moves and the time scale's origin.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+#include "app/ui/page_index.h"
+#include "datafiles/ui/page_transfer.h"
+#include "platform/wave_device.h"
+#include "tests/display_ui/pane_fixture.h"
+
+namespace {
+class PaneInputTest : public PaneTest {
+public:
+    void SetUp() override
+    {
+        PaneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // What is played is written to a file: its size tells the frames heard.
+        qv::SelectOutputDevice(QStringLiteral("file:") + Played());
+        LoadSamples(testkit::Sine(220.0, 2.0, 22050, 12000.0));
+        Paint();
+    }
+    void TearDown() override
+    {
+        qv::SelectOutputDevice(QString());
+        PaneTest::TearDown();
+    }
+    QString Played() const { return QDir(m_dir).filePath(QStringLiteral("played.wav")); }
+    // Frames written by the playbacks since the file was removed (16-bit mono), -1 when none ran.
+    qint64 PlayedFrames() const
+    {
+        QFile f(Played());
+        return f.exists() ? (f.size() - 44) / 2 : -1;
+    }
+    void Send(QEvent::Type type, Qt::MouseButton button, int x, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers mods = Qt::NoModifier, int y = 200)
+    {
+        QMouseEvent e(type, QPointF(x, y), View().mapToGlobal(QPointF(x, y)), button, buttons, mods);
+        QApplication::sendEvent(&View(), &e);
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, mods, QString(), repeat);
+        QApplication::sendEvent(&View(), &e);
+    }
+    // Client x of a sample at the pane's geometry as the last paint left it.
+    int XOf(uint32_t sample)
+    {
+        const PaneGeometry& g = View().Geometry();
+        return int(int64_t(sample - g.ShownBegin) * g.CurveWidth / (g.ShownEnd - g.ShownBegin)) + g.LeftMargin -
+               g.ScrollOffset;
+    }
+    std::vector<int32_t> MarkPositions()
+    {
+        std::vector<int32_t> p;
+        for (const SEGMENTATION& m : Doc().m_audio.SegmentationMarks)
+            p.push_back(m.position);
+        return p;
+    }
+};
+
+SEGMENTATION Mark(int32_t position, int32_t layer = -1)
+{
+    SEGMENTATION m;
+    m.position = position;
+    m.layer = layer;
+    return m;
+}
+} // namespace
+
+// Ctrl and a press inside the curve area put a free mark at the sample under the pointer on the
+// Align, Tables and Bandpass intensity pages; elsewhere Ctrl and a press make no mark.
+TEST_F(PaneInputTest, CtrlPressPlacesAFreeMarkOnTheMarkPages)
+{
+    const int L = View().LeftMargin();
+    struct Case {
+        int page;
+        bool placed;
+    };
+    const Case cases[] = {{PAGE_ALIGN, true}, {PAGE_TABLE, true}, {PAGE_SMOOTHING, true}, {PAGE_PLAY, false},
+                          {PAGE_SPECTRO, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        Doc().m_audio.SegmentationMarks = {Mark(100), Mark(40000)};
+        ASSERT_TRUE(m_frame->SetActivePage(c.page));
+        const int x = L + 600;
+        Send(QEvent::MouseMove, Qt::NoButton, x, Qt::NoButton, Qt::ControlModifier);
+        Send(QEvent::MouseButtonPress, Qt::LeftButton, x, Qt::LeftButton, Qt::ControlModifier);
+        Send(QEvent::MouseButtonRelease, Qt::LeftButton, x, Qt::NoButton, Qt::ControlModifier);
+        if (c.placed) {
+            EXPECT_EQ(View().MarkPlaced, 1);
+            const int32_t at = int32_t(View().PixelToSample(x));
+            EXPECT_EQ(MarkPositions(), (std::vector<int32_t>{100, at, 40000}));
+            EXPECT_EQ(Doc().m_audio.SegmentationMarks[1].layer, -1);
+        } else {
+            EXPECT_EQ(MarkPositions().size(), 2u);
+        }
+        // A press in the left margin places nothing.
+        Send(QEvent::MouseButtonPress, Qt::LeftButton, L - 1, Qt::LeftButton, Qt::ControlModifier);
+        EXPECT_EQ(MarkPositions().size(), c.placed ? 3u : 2u);
+    }
+    // Ctrl held: nothing was played.
+    EXPECT_EQ(PlayedFrames(), -1);
+}
+
+// With Ctrl, a mark under the pointer is dragged between its neighbours; Ctrl and the right button
+// delete a free mark, never one bound to a layer.
+TEST_F(PaneInputTest, CtrlDragsAMarkAndCtrlRightPressDeletesAFreeOne)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    Doc().m_audio.SegmentationMarks = {Mark(5000), Mark(15000), Mark(25000, 2)};
+    const int from = XOf(15000);
+    Send(QEvent::MouseMove, Qt::NoButton, from + 2, Qt::NoButton, Qt::ControlModifier);
+    ASSERT_EQ(View().DraggedMark, 1);
+    // The press on a mark places none; the drag follows the cursor sample.
+    Send(QEvent::MouseButtonPress, Qt::LeftButton, from + 2, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(View().MarkPlaced, 0);
+    EXPECT_EQ(MarkPositions().size(), 3u);
+    const int to = XOf(20000);
+    Send(QEvent::MouseMove, Qt::NoButton, to, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(MarkPositions()[1], int32_t(View().PixelToSample(to)));
+    // Past the next mark the mark stops one sample before it.
+    Send(QEvent::MouseMove, Qt::NoButton, XOf(30000), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(MarkPositions(), (std::vector<int32_t>{5000, 24999, 25000}));
+    Send(QEvent::MouseMove, Qt::NoButton, to, Qt::LeftButton, Qt::ControlModifier);
+    const int32_t dropped = int32_t(View().PixelToSample(to));
+    Send(QEvent::MouseButtonRelease, Qt::LeftButton, to, Qt::NoButton, Qt::ControlModifier);
+    EXPECT_EQ(View().DraggedMark, -1);
+    EXPECT_EQ(PlayedFrames(), -1);
+
+    // Ctrl and the right button over the bound mark: it stays; over the free mark at 5000: it goes.
+    for (int32_t at : {25000, 5000}) {
+        Send(QEvent::MouseMove, Qt::NoButton, XOf(uint32_t(at)) + 1, Qt::NoButton, Qt::ControlModifier);
+        Send(QEvent::MouseButtonPress, Qt::RightButton, XOf(uint32_t(at)) + 1, Qt::RightButton,
+             Qt::ControlModifier);
+        EXPECT_EQ(View().DraggedMark, -1);
+    }
+    EXPECT_EQ(MarkPositions(), (std::vector<int32_t>{dropped, 25000}));
+}
+
+// Releasing the left button plays the selection (not with Ctrl, and not a click on the language-lab
+// page).
+TEST_F(PaneInputTest, ReleasingTheSelectionPlaysIt)
+{
+    const int L = View().LeftMargin();
+    struct Case {
+        int page;
+        int x1, x2;
+        Qt::KeyboardModifiers mods;
+        bool plays;
+    };
+    const Case cases[] = {
+        {PAGE_SPECTRO, L + 100, L + 400, Qt::NoModifier, true},
+        {PAGE_SPECTRO, L + 100, L + 400, Qt::ControlModifier, false},
+        {PAGE_LANGUAGE_LAB, L + 300, L + 300, Qt::NoModifier, false},
+        {PAGE_LANGUAGE_LAB, L + 300, L + 500, Qt::NoModifier, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page << " " << c.x1 << " " << int(c.mods));
+        ASSERT_TRUE(m_frame->SetActivePage(c.page));
+        View().ClearSelection();
+        QFile::remove(Played());
+        Send(QEvent::MouseButtonPress, Qt::LeftButton, c.x1, Qt::LeftButton, c.mods);
+        Send(QEvent::MouseMove, Qt::NoButton, c.x2, Qt::LeftButton, c.mods);
+        Send(QEvent::MouseButtonRelease, Qt::LeftButton, c.x2, Qt::NoButton, c.mods);
+        QApplication::processEvents();
+        if (!c.plays) {
+            EXPECT_EQ(PlayedFrames(), -1);
+            continue;
+        }
+        int b = 0, e = 0;
+        View().GetSelectionSamples(b, e);
+        EXPECT_GT(e, b);
+        EXPECT_EQ(PlayedFrames(), e - b);
+    }
+}
+
+// Tab plays: the stretch between the marks around the cursor on the pages that play between marks,
+// the view selection on the Text and Bandpass intensity pages. The wheel on the Align page plays the
+// stretch instead of scrolling.
+TEST_F(PaneInputTest, TabAndTheWheelPlayWhatThePageAsks)
+{
+    Doc().m_audio.SegmentationMarks = {Mark(5000), Mark(12000), Mark(30000)};
+    const int x = XOf(8000);
+    struct Case {
+        int page;
+        bool wheel;
+        qint64 frames;
+    };
+    const Case cases[] = {
+        {PAGE_TABLE, false, 7000},     {PAGE_PLAY, false, 7000},        {PAGE_TRANSFER, false, 7000},
+        {PAGE_ALIGN, true, 7000},      {PAGE_TEXT, false, 2000},        {PAGE_SMOOTHING, false, 2000},
+        {PAGE_SPECTRO, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_TRUE(m_frame->SetActivePage(c.page));
+        // The pane's selection is the view selection.
+        View().m_nSelectionBegin = 3000;
+        View().m_nSelectionEnd = 5000;
+        View().m_bSelectionActive = 1;
+        View().UpdateSelectionRect();
+        Send(QEvent::MouseMove, Qt::NoButton, x + (c.page % 2), Qt::NoButton);
+        QFile::remove(Played());
+        if (c.wheel) {
+            QWheelEvent w(QPointF(x, 200), View().mapToGlobal(QPointF(x, 200)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&View(), &w);
+            EXPECT_EQ(View().ScrollOffset(), 0);
+        } else {
+            Key(Qt::Key_Tab);
+        }
+        if (c.frames == 2000)
+            EXPECT_NEAR(PlayedFrames(), c.frames, 60); // the selection's edges fall on columns
+        else
+            EXPECT_EQ(PlayedFrames(), c.frames);
+    }
+}
+
+// Keys of the Text page scroll the layer pane; Ctrl toggles the layer pane's link between layers once
+// per press, whatever the page but the Bandpass intensity page.
+TEST_F(PaneInputTest, KeysScrollAndCtrlTogglesTheLayerLink)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TEXT));
+    Layers().m_nFirstSample = 0;
+    Layers().m_nShownWidth = 11025;
+    const uint32_t width = Layers().m_nShownWidth;
+    Key(Qt::Key_Up);
+    EXPECT_LT(Layers().m_nShownWidth, width);
+
+    struct Case {
+        int page;
+        bool repeat;
+        bool toggles;
+    };
+    const Case cases[] = {{PAGE_PLAY, false, true},
+                          {PAGE_TEXT, false, true},
+                          {PAGE_TEXT, true, false},
+                          {PAGE_SMOOTHING, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_TRUE(m_frame->SetActivePage(c.page));
+        const int before = Layers().m_bSyncSegments;
+        Key(Qt::Key_Control, Qt::ControlModifier, c.repeat);
+        EXPECT_EQ(Layers().m_bSyncSegments != before, c.toggles);
+    }
+}
+
+// The play cursor moves as overlay state: a move within one column asks for no repaint.
+TEST_F(PaneInputTest, PlayCursorMovesReportWhetherAColumnChanged)
+{
+    const PaneGeometry& g = View().Geometry();
+    const uint32_t perColumn = (g.ShownEnd - g.ShownBegin) / uint32_t(g.CurveWidth);
+    ASSERT_GT(perColumn, 4u);
+    const uint32_t s = 20000 - 20000 % perColumn;
+    EXPECT_EQ(View().XorPlayCursors(-1, s), 1);
+    EXPECT_EQ(View().m_nPlayCursor, int64_t(s));
+    EXPECT_EQ(View().XorPlayCursors(s, s), 0);
+    EXPECT_EQ(View().XorPlayCursors(s, s + 5 * perColumn), 1);
+    EXPECT_EQ(View().XorPlayCursors(s + 5 * perColumn, -1), 1);
+    EXPECT_EQ(View().m_nPlayCursor, -1);
+    EXPECT_EQ(View().XorPlayCursors(-1, -1), 0);
+}
+
+// A section of a long file loaded through the Load/Save page: the time scale counts from the file's
+// start.
+TEST_F(PaneInputTest, TheTimeScaleCountsFromTheLoadedSectionsStart)
+{
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_TRUE(transfer);
+    transfer->m_nSectionDuration = 30;
+    transfer->m_nSectionStart = 60;
+    EXPECT_EQ(View().TimeScaleOrigin(), 60u * 22050u);
+    transfer->m_nSectionDuration = 0;
+    EXPECT_EQ(View().TimeScaleOrigin(), 0u);
+}
