@@ -256,6 +256,7 @@ private:
     CLayerTable* CurrentTable();
     bool HasCurrentSegment();
     void AfterTableEdit();
+    void ShowEditorOnCurrentSegment();
     void AlignmentResync();
     void MergeBy(CSegmentEdit::MergeDirection direction);
     double TimeAtX(int x) const;

@@ -652,6 +652,7 @@ void CWaveView::OnDeleteSegment()
     m_rcCurrentSegment = QRect();
     AlignmentResync();
     AfterTableEdit();
+    ShowEditorOnCurrentSegment();
 }
 
 void CWaveView::OnCutSegment()
@@ -693,6 +694,7 @@ void CWaveView::MergeBy(CSegmentEdit::MergeDirection direction)
     m_szMergeText.clear();
     AfterTableEdit();
     AlignmentResync();
+    ShowEditorOnCurrentSegment();
 }
 
 void CWaveView::OnMergeLeft()
@@ -779,6 +781,7 @@ void CWaveView::OnDivide()
     *CurrentTable() = divided;
     AfterTableEdit();
     AlignmentResync();
+    ShowEditorOnCurrentSegment();
 }
 
 TABLEITEM CWaveView::DivideSegmentAt(int layer, int segment)
@@ -808,6 +811,15 @@ void CWaveView::OnUndoLayerEdit()
     }
     AfterTableEdit();
     AlignmentResync();
+    ShowEditorOnCurrentSegment();
+}
+
+void CWaveView::ShowEditorOnCurrentSegment()
+{
+    // An open label editor stores every keystroke in the current segment: after a command that
+    // replaced that segment it shows what the segment now holds, not the text of the one gone.
+    if (m_labelEditor)
+        m_labelEditor->ShowSegmentText();
 }
 
 void CWaveView::OnEditSegment()

@@ -1155,3 +1155,24 @@ TEST_F(SegmentEditing, AnnotateOffersTheLexiconCategoriesOfTheWord)
     RightClick(QPoint(X(1.450), RowY(0)), CWaveView::ID_SEGMENT_UNDO);
     EXPECT_EQ(Table(0)[1].text, QStringLiteral("chien"));
 }
+
+TEST_F(SegmentEditing, OpenLabelEditorFollowsTheSegmentACommandLeavesCurrent)
+{
+    Add(0, "1.000", "1.300", "the quick brown");
+    Add(0, "1.300", "1.600", "fox");
+    RightClick(QPoint(X(1.100), RowY(0)), CWaveView::ID_SEGMENT_EDIT);
+    CLabelDlg* editor = Pane().LabelEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Text(), QStringLiteral("the quick brown"));
+    const auto shown = [&] {
+        const int k = Pane().m_nCurrentSegment;
+        return k >= 0 && k < Table(0).GetSize() ? Table(0)[k].text : QString();
+    };
+    // After each command the editor shows the current segment's text, so that the next keystroke
+    // does not write the old text into another segment.
+    for (int command : {int(CWaveView::ID_SEGMENT_DIVIDE), int(CWaveView::ID_SEGMENT_UNDO),
+                        int(CWaveView::ID_SEGMENT_MERGE_RIGHT), int(CWaveView::ID_SEGMENT_DELETE)}) {
+        Pane().OnSegmentCommand(command);
+        EXPECT_EQ(editor->Text(), shown()) << command;
+    }
+}
