@@ -565,6 +565,21 @@ void CPageSmoothing::RefreshPane()
         pane->RefreshPane();
 }
 
+void CPageSmoothing::SelectTransferLayer(CQuavelonDoc& doc, int layer)
+{
+    if (layer < 0 || layer >= kLayerCount)
+        return;
+    doc.m_audio.m_segmentation.settings.TransferLayer = layer;
+    if (!m_pTransferLayer || GetActiveQuavelonDoc() != &doc)
+        return;
+    const bool loading = m_bLoading;
+    m_bLoading = true;
+    m_pTransferLayer->setValue(layer + 1);
+    m_bLoading = loading;
+    if (isVisible())
+        CountScreenSegments();
+}
+
 void CPageSmoothing::ChooseTransferLayer(CQuavelonDoc& doc, CQuavelonView& pane)
 {
     CWaveView* layers = pane.GetLayerView();

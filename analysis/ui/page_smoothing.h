@@ -38,6 +38,9 @@ public:
     // "Channel" / "Parabola" (exclusive) and "LPC": the pane's switches, then a run.
     void OnCurveChoice(bool parabola);
     void OnLpc(bool on);
+    // A layer chosen in the layer pane becomes doc's "Transfer to" layer; the page's layer field
+    // shows it when doc is the active document.
+    void SelectTransferLayer(CQuavelonDoc& doc, int layer);
     // The two counts of the shown range: screen segments and segments of the transfer layer.
     void CountScreenSegments();
     int ScreenSegmentCount() const { return m_nScreenCount; }

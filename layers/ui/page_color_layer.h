@@ -54,6 +54,11 @@ public:
     void SelectLayerRow(int row);
     int SelectedRow() const { return m_nSelectedRow; }
     void UpdateLayerFromRow(int row, int keepColour);
+    // A layer button of pane changed the Short name, Rank or Tag of layer: its line shows them, is
+    // written back into the layer (colour kept) and selected. The line's other texts are taken from
+    // the layer first, so that nothing older than the layer is written into it. False when the page
+    // does not show that pane's layers.
+    bool TakeLayerButtonChange(CWaveView* pane, int layer);
     // "RGB(r,g,b)" -> 0x00BBGGRR; each number is clamped to 0..255, a missing one reads 0, an empty
     // text gives white.
     static uint32_t ParseRgb(const QString& text);

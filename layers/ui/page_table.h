@@ -9,6 +9,8 @@
 #include "layers/boundary_marks.h"
 
 class CQuavelonDoc;
+class CPageTableDico;
+class CPageTableQuery;
 class CWaveView;
 class QCheckBox;
 class QIcon;
@@ -130,6 +132,9 @@ public:
     int m_nAutoSaveInterval = 180000;
     int m_nAlignmentBusy = 0;
     QTimer* m_pAutoSaveTimer = nullptr;
+    // The page's own autosave timer: it runs only while the Tables page is the shown page (started
+    // when the page is entered, stopped when it is left). The Align page's timer above is apart.
+    QTimer* m_pPageAutoSaveTimer = nullptr;
 
 private:
     static CQuavelonDoc* Document();
@@ -142,7 +147,10 @@ public:
     // the tables ends in RefreshLayerLists, which rebuilds them.
     static CPageTable* Instance();
     static const QString kMsgClearLayer;
-    enum : int { LIST_PAGES = 8 };
+    // Inner pages 0..7 are the layer lists of the display rows, then the lexicon and query pages.
+    enum : int { LIST_PAGES = 8, LEXICON_PAGE = 8, QUERY_PAGE = 9 };
+    CPageTableDico* LexiconPage() const { return m_lexiconPage; }
+    CPageTableQuery* QueryPage() const { return m_queryPage; }
     void RefreshLayerLists(CWaveView* pane);
     void ResetLayerListPages();
     // Shows list page `page` (a display row), making its layer the one the buttons act on.
@@ -215,6 +223,8 @@ private:
     QTabWidget* m_sheet = nullptr;
     std::array<QTableWidget*, LIST_PAGES> m_lists{};
     QPushButton* m_pasteButton = nullptr;
+    CPageTableDico* m_lexiconPage = nullptr;
+    CPageTableQuery* m_queryPage = nullptr;
     QTableWidget* m_allTables = nullptr;
     // Selects the line of segment `segment` of the layer of list page `page` in the list of all layers.
     void SelectAllTablesLine(int page, int segment);

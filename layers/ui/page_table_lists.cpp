@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/ui/wait_cursor.h"
+#include "search/ui/table_search_pages.h"
 
 const QString CPageTable::kMsgClearLayer = QStringLiteral(
     "Do you really want to erase all items in layer %1?\nControl key down to erase blue segmentation");
@@ -218,6 +220,10 @@ void CPageTable::OnInitDialog()
         m_lists[size_t(k)] = list;
         m_sheet->addTab(list, LayerTabIcon(k), QStringLiteral("Layer %1").arg(k + 1));
     }
+    m_lexiconPage = new CPageTableDico(m_sheet);
+    m_sheet->addTab(m_lexiconPage, QStringLiteral("Lex"));
+    m_queryPage = new CPageTableQuery(m_sheet);
+    m_sheet->addTab(m_queryPage, QStringLiteral("Query"));
     connect(m_sheet, &QTabWidget::currentChanged, this, [this](int page) {
         if (!m_bFilling)
             OnInnerPageEntered(page);
@@ -256,7 +262,12 @@ void CPageTable::OnInitDialog()
 bool CPageTable::OnSetActive()
 {
     const bool ok = CSetupPage::OnSetActive();
-    StartAutoSaveTimer();
+    if (!m_pPageAutoSaveTimer) {
+        m_pPageAutoSaveTimer = new QTimer(this);
+        m_pPageAutoSaveTimer->setObjectName(QStringLiteral("TablesAutoSaveTimer"));
+        connect(m_pPageAutoSaveTimer, &QTimer::timeout, this, &CPageTable::OnAutoSaveTimer);
+    }
+    m_pPageAutoSaveTimer->start(m_nAutoSaveInterval);
     CWaveView* pane = Pane();
     if (!pane || !m_sheet)
         return ok;
@@ -284,6 +295,8 @@ bool CPageTable::OnSetActive()
 
 bool CPageTable::OnKillActive()
 {
+    if (m_pPageAutoSaveTimer)
+        m_pPageAutoSaveTimer->stop();
     if (CWaveView* pane = Pane())
         pane->m_bPlayCursor = m_bSavedPlayCursor;
     if (m_sheet)
@@ -450,7 +463,7 @@ void CPageTable::ShowLayerListPage(int page)
 void CPageTable::OnInnerPageEntered(int page, bool recordMacro)
 {
     CWaveView* pane = Pane();
-    if (!pane)
+    if (!pane || page < 0 || page >= LIST_PAGES)
         return;
     const int layer = pane->LayerOfRow(page);
     if (layer < 0)

@@ -179,6 +179,10 @@ public:
     void OnTag();
     void OnUndoLayerEdit();
     void OnAnnotate();
+    // Annotation choice i (entries 3154.. of the Annotate menu) becomes the text of the annotated
+    // segment; nothing when the choice or the segment no longer exists.
+    void ApplyAnnotationChoice(int choice);
+    const QStringList& AnnotationChoices() const { return m_annotationChoices; }
     // Cut: the text to the clipboard and the segment deleted; paste: the clipboard's first line
     // becomes the current segment's text (after filling the undo bank).
     void OnCutSegment();
@@ -252,6 +256,7 @@ private:
     CLayerTable* CurrentTable();
     bool HasCurrentSegment();
     void AfterTableEdit();
+    void ShowEditorOnCurrentSegment();
     void AlignmentResync();
     void MergeBy(CSegmentEdit::MergeDirection direction);
     double TimeAtX(int x) const;
@@ -285,6 +290,7 @@ private:
     QPointer<CLabelDlg> m_labelEditor;
     QPointer<CTagDialog> m_tagDialog;
     int m_nAnnotationTarget = -1;
+    int m_nAnnotationLayer = -1;
     QStringList m_annotationChoices;
 
     // Brings the model's sound and geometry up to date with the document and the split frame.

@@ -13,6 +13,7 @@
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
 #include "analysis/audio_buffer_segmentation.h"
+#include "analysis/ui/page_smoothing.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_sheet.h"
@@ -27,6 +28,7 @@
 #include "layers/ui/tag_dialog.h"
 #include "layers/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "search/ui/table_search_pages.h"
 
 namespace {
 const QString kMsgNoBlockOrFile =
@@ -195,8 +197,14 @@ void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
         // The pointer stays in the row while the button is held.
         m_rcConfine = QRect(QPoint(m_geometry.L(), row.row * m_geometry.rowHeight + 1),
                             QPoint(m_geometry.R(), (row.row + 1) * m_geometry.rowHeight - 1));
-        if (CPageTable* page = TablesPage(); page && ActivePage() == PAGE_TABLE)
-            page->ShowLayerListPage(row.row);
+        // The Tables page shows the row's list; while its query page is shown, the query takes the
+        // layer instead.
+        if (CPageTable* page = TablesPage(); page && ActivePage() == PAGE_TABLE) {
+            if (page->ActiveInnerPage() == CPageTable::QUERY_PAGE && page->QueryPage())
+                page->QueryPage()->SetLayer(row.layer, m_layerNames[size_t(row.layer)]);
+            else
+                page->ShowLayerListPage(row.row);
+        }
         // The layer properties, when shown, select the layer's line.
         if (CPageColorLayer* properties = CPageColorLayer::Live(); properties && ActivePage() == PAGE_COLOR)
             properties->SelectLayerRow(row.layer);
@@ -206,6 +214,10 @@ void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
             m_tagDialog->SaveTagList();
             m_tagDialog->SelectLayer(row.layer);
         }
+        // The Smoothing page transfers its segments into the layer last chosen here.
+        if (auto* smoothing = GetMainFrame() ? GetMainFrame()->GetPageAs<CPageSmoothing>(PAGE_SMOOTHING) : nullptr;
+            smoothing && m_pDocument)
+            smoothing->SelectTransferLayer(*m_pDocument, row.layer);
         // Only the line of the segment hit stays selected in the row's list, and the line of the
         // segment current before leaves the list of its row.
         SelectListLine(row.row, -1);
@@ -640,6 +652,7 @@ void CWaveView::OnDeleteSegment()
     m_rcCurrentSegment = QRect();
     AlignmentResync();
     AfterTableEdit();
+    ShowEditorOnCurrentSegment();
 }
 
 void CWaveView::OnCutSegment()
@@ -681,6 +694,7 @@ void CWaveView::MergeBy(CSegmentEdit::MergeDirection direction)
     m_szMergeText.clear();
     AfterTableEdit();
     AlignmentResync();
+    ShowEditorOnCurrentSegment();
 }
 
 void CWaveView::OnMergeLeft()
@@ -767,6 +781,7 @@ void CWaveView::OnDivide()
     *CurrentTable() = divided;
     AfterTableEdit();
     AlignmentResync();
+    ShowEditorOnCurrentSegment();
 }
 
 TABLEITEM CWaveView::DivideSegmentAt(int layer, int segment)
@@ -796,6 +811,15 @@ void CWaveView::OnUndoLayerEdit()
     }
     AfterTableEdit();
     AlignmentResync();
+    ShowEditorOnCurrentSegment();
+}
+
+void CWaveView::ShowEditorOnCurrentSegment()
+{
+    // An open label editor stores every keystroke in the current segment: after a command that
+    // replaced that segment it shows what the segment now holds, not the text of the one gone.
+    if (m_labelEditor)
+        m_labelEditor->ShowSegmentText();
 }
 
 void CWaveView::OnEditSegment()
@@ -838,11 +862,20 @@ CLabelDlg* CWaveView::LabelEditor() const
 
 void CWaveView::OnAnnotate()
 {
-    if (!HasCurrentSegment())
+    if (!HasCurrentSegment() || !m_pDocument)
         return;
-    // The lexicon offers the categories of the segment's word; without a lexicon the menu offers
-    // the categories kept from the last lookup.
+    CPageTable* tables = TablesPage();
+    CPageTableDico* lexicon = tables ? tables->LexiconPage() : nullptr;
+    if (!lexicon)
+        return;
+    lexicon->LoadLexiconWorkbook(QApplication::keyboardModifiers() & Qt::ControlModifier);
+    // The two tiers are the current layer: its segment's word is looked up and its category written
+    // back to the same segment.
     m_nAnnotationTarget = m_nCurrentSegment;
+    m_nAnnotationLayer = m_nCurrentLayer;
+    const QString word = (*CurrentTable())[m_nAnnotationTarget].text;
+    if (lexicon->LookupWordCategories(word))
+        m_annotationChoices = lexicon->Categories();
     std::vector<std::pair<int, QString>> entries;
     for (int i = 0; i < std::min<int>(int(m_annotationChoices.size()), 8); ++i)
         entries.emplace_back(ID_SEGMENT_ANNOTATE + 1 + i, m_annotationChoices[i]);
@@ -858,18 +891,27 @@ void CWaveView::OnAnnotate()
         if (QAction* action = menu.exec(QCursor::pos()))
             chosen = action->data().toInt();
     }
-    const int choice = chosen - ID_SEGMENT_ANNOTATE - 1;
-    if (choice >= 0 && choice < m_annotationChoices.size()) {
-        CLayerTable* table = CurrentTable();
-        if (table && m_nAnnotationTarget < table->GetSize()) {
-            *UndoBank() = *LiveBank();
-            m_pDocument->m_audio.m_bUndoBankFilled = true;
-            (*table)[m_nAnnotationTarget].text = m_annotationChoices[choice];
-            AfterTableEdit();
-        }
-    } else if (chosen) {
+    const bool offered = std::any_of(entries.begin(), entries.end(), [chosen](const auto& e) { return e.first == chosen; });
+    if (!offered)
+        return;
+    if (chosen > ID_SEGMENT_ANNOTATE && chosen <= ID_SEGMENT_ANNOTATE + 8)
+        ApplyAnnotationChoice(chosen - ID_SEGMENT_ANNOTATE - 1);
+    else
         OnSegmentCommand(chosen);
-    }
+}
+
+void CWaveView::ApplyAnnotationChoice(int choice)
+{
+    if (!m_pDocument || choice < 0 || choice >= m_annotationChoices.size() || m_nAnnotationLayer < 0 ||
+        m_nAnnotationLayer >= LAYER_COUNT)
+        return;
+    CLayerTable& table = m_pDocument->m_audio.LayerTables[m_nAnnotationLayer];
+    if (m_nAnnotationTarget < 0 || m_nAnnotationTarget >= table.GetSize())
+        return;
+    *UndoBank() = *LiveBank();
+    m_pDocument->m_audio.m_bUndoBankFilled = true;
+    table[m_nAnnotationTarget].text = m_annotationChoices[choice];
+    AfterTableEdit();
 }
 
 void CWaveView::OnLayerButton(int row, bool ctrl)
@@ -896,6 +938,9 @@ void CWaveView::OnLayerButton(int row, bool ctrl)
         properties.Link = properties.Link ? 0 : 1;
     }
     ResortLayers();
+    // The layer properties show the new Short name and Rank on the layer's line, which is selected.
+    if (CPageColorLayer* page = CPageColorLayer::Live())
+        page->TakeLayerButtonChange(this, layer);
     UpdateButtonChecks();
 }
 

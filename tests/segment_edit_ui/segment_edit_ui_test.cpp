@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "alignment/ui/page_align.h"
@@ -38,8 +39,10 @@
 #include "layers/ui/page_table.h"
 #include "layers/ui/tag_dialog.h"
 #include "layers/ui/wave_view.h"
+#include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "search/ui/table_search_pages.h"
 
 namespace {
 // A main frame with one document holding a 4 s square wave at 10 kHz made by sox; the lower pane has
@@ -988,4 +991,188 @@ TEST_F(SegmentEditing, PointerReadoutFollowsTheStripUnlessCtrlIsHeld)
             EXPECT_NEAR(double(told[0]), c.at * 10000, 2.0) << c.at;
     }
     CQuavelonView::SetCursorListener(nullptr);
+}
+
+TEST_F(SegmentEditing, CtrlLayerButtonShowsOnTheLayerProperties)
+{
+    // The label margin shows the layer properties; Ctrl on a row's button then puts the tag mark in
+    // the layer's Short column, clears Rank and selects the layer's line.
+    Press(QPoint(5, RowY(0)));
+    Release(QPoint(5, RowY(0)));
+    CPageColorLayer* properties = CPageColorLayer::Live();
+    ASSERT_NE(properties, nullptr);
+    // A press on row 1 maps the rows as they are drawn.
+    Press(QPoint(X(1.500), RowY(1)));
+    Release(QPoint(X(1.500), RowY(1)));
+    const int layer = Pane().LayerOfRow(1);
+    ASSERT_GE(layer, 0);
+    const QString before = Pane().m_layerShortNames[size_t(layer)];
+    const QString title = Pane().m_layerNames[size_t(layer)];
+    const auto cell = [&](int column) { return properties->List()->item(layer, column)->text(); };
+    struct Step {
+        QString shortName;
+        bool rank;
+        QString tagColumn;
+    };
+    for (const Step& step : {Step{QLatin1Char('*') + before, false, QStringLiteral("X")},
+                             Step{before, true, QStringLiteral(" ")}}) {
+        Pane().OnLayerButton(1, true);
+        EXPECT_EQ(properties->SelectedRow(), layer);
+        EXPECT_EQ(cell(CPageColorLayer::COL_SHORT), step.shortName);
+        EXPECT_EQ(properties->ShortEdit()->text(), step.shortName);
+        EXPECT_EQ(cell(CPageColorLayer::COL_TAG), step.tagColumn);
+        EXPECT_EQ(properties->RankCheck()->isChecked(), step.rank);
+        // Writing the line back leaves the layer's name as it is.
+        EXPECT_EQ(Pane().m_layerNames[size_t(layer)], title);
+        EXPECT_EQ(Pane().m_layerShortNames[size_t(layer)], step.shortName);
+    }
+}
+
+TEST_F(SegmentEditing, TablesPageAutosaveTimerRunsOnlyWhileThePageIsShown)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    auto* timer = page->findChild<QTimer*>(QStringLiteral("TablesAutoSaveTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 180000);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    EXPECT_FALSE(timer->isActive());
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    EXPECT_TRUE(timer->isActive());
+}
+
+TEST_F(SegmentEditing, PressOnARowGivesTheQueryPageItsLayerOrShowsTheRowsList)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    auto* sheet = page->findChild<QTabWidget*>(QStringLiteral("TableSheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->count(), CPageTable::LIST_PAGES + 2);
+    EXPECT_EQ(sheet->tabText(CPageTable::LEXICON_PAGE), QStringLiteral("Lex"));
+    EXPECT_EQ(sheet->tabText(CPageTable::QUERY_PAGE), QStringLiteral("Query"));
+    sheet->setCurrentIndex(CPageTable::QUERY_PAGE);
+    const int layer = Pane().LayerOfRow(1);
+    Press(QPoint(X(1.500), RowY(1)));
+    Release(QPoint(X(1.500), RowY(1)));
+    EXPECT_EQ(page->ActiveInnerPage(), CPageTable::QUERY_PAGE) << "the query page stays";
+    EXPECT_EQ(page->QueryPage()->Layer(), layer);
+    EXPECT_EQ(page->QueryPage()->LayerCaption(), Pane().m_layerNames[size_t(layer)]);
+    // With a list page shown, the row's list comes up instead.
+    sheet->setCurrentIndex(0);
+    Press(QPoint(X(1.500), RowY(1)));
+    Release(QPoint(X(1.500), RowY(1)));
+    EXPECT_EQ(page->ActiveInnerPage(), 1);
+}
+
+TEST_F(SegmentEditing, PressOnARowMakesItsLayerTheSmoothingTransferLayer)
+{
+    for (int row : {1, 0}) {
+        Press(QPoint(X(1.500), RowY(row)));
+        Release(QPoint(X(1.500), RowY(row)));
+        EXPECT_EQ(Doc().m_audio.m_segmentation.settings.TransferLayer, Pane().LayerOfRow(row)) << row;
+    }
+}
+
+TEST_F(SegmentEditing, AnnotateOffersTheLexiconCategoriesOfTheWord)
+{
+    auto* tables = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(tables, nullptr);
+    tables->EnsureCreated();
+    CPageTableDico* lexicon = tables->LexiconPage();
+    ASSERT_NE(lexicon, nullptr);
+    Add(0, "1.100", "1.300", "est");
+    Add(0, "1.300", "1.600", "chien");
+    std::vector<std::vector<std::pair<int, QString>>> menus;
+    int annotationChoice = 0;
+    const auto annotate = [&](double at, int choice) {
+        menus.clear();
+        annotationChoice = choice;
+        Pane().m_menuChooser = [&](const std::vector<std::pair<int, QString>>& entries) {
+            menus.push_back(entries);
+            return menus.size() == 1 ? int(CWaveView::ID_SEGMENT_ANNOTATE) : annotationChoice;
+        };
+        Press(QPoint(X(at), RowY(0)), Qt::NoModifier, Qt::RightButton);
+        Send(QEvent::MouseButtonRelease, QPoint(X(at), RowY(0)), Qt::RightButton, Qt::NoButton);
+        Pane().m_menuChooser = nullptr;
+    };
+    const auto captions = [&](size_t menu) {
+        QStringList out;
+        for (const auto& entry : menus.at(menu))
+            out << entry.second;
+        return out;
+    };
+
+    // Without a lexicon the dialog is asked for once; cancelled, the menu offers no category, and a
+    // second Annotate does not ask again.
+    int asked = 0;
+    CQuavelonDoc::SetFileDialogChooser([&asked](const DocFileDialogRequest&) {
+        ++asked;
+        return QString();
+    });
+    annotate(1.200, CWaveView::ID_SEGMENT_CANCEL);
+    annotate(1.200, CWaveView::ID_SEGMENT_CANCEL);
+    CQuavelonDoc::SetFileDialogChooser({});
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(captions(1), (QStringList{"&Edit", "&Cancel"}));
+
+    // A workbook written unsorted, with a word on three rows, is read back as the lexicon.
+    qv::CExcelDispatch excel;
+    excel.AddWorkbook();
+    qv::CExcelWorksheet* sheet = excel.Worksheet(1);
+    const std::vector<QStringList> rows = {{"un", "ART:ind", "1"},
+                                           {"est", "VER:ind", "E"},
+                                           {"chat", "NOM", "S-a"},
+                                           {"est", "NOM", "Est"},
+                                           {"est", "VER:ind", "E-2"}};
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size(); ++c)
+            sheet->PutText(r + 1, c + 1, rows[size_t(r)][c]);
+    const QString path = m_dir.filePath(QStringLiteral("lexicon.xlsx"));
+    ASSERT_TRUE(excel.SaveAs(path));
+    ASSERT_TRUE(lexicon->ReadLexiconWorkbook(path));
+    EXPECT_EQ(lexicon->RowCount(), 5);
+    EXPECT_EQ(lexicon->ReadLexiconFields(QStringLiteral("chat")), 1);
+    EXPECT_EQ(lexicon->Field(2), QStringLiteral("S-a"));
+    EXPECT_EQ(lexicon->ReadLexiconFields(QStringLiteral("chien")), 0);
+    EXPECT_EQ(lexicon->Field(0), QStringLiteral("?"));
+
+    // "est": its two categories, each once, in row order; the second becomes the segment's text.
+    annotate(1.200, CWaveView::ID_SEGMENT_ANNOTATE + 2);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(captions(1), (QStringList{"VER:ind", "NOM", "&Edit", "&Cancel"}));
+    EXPECT_EQ(Table(0)[0].text, QStringLiteral("NOM"));
+    // A word the lexicon lacks is offered "NOM".
+    annotate(1.450, CWaveView::ID_SEGMENT_ANNOTATE + 1);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(captions(1), (QStringList{"NOM", "&Edit", "&Cancel"}));
+    EXPECT_EQ(Table(0)[1].text, QStringLiteral("NOM"));
+    // A choice beyond the choices changes nothing; Undo gives the word back.
+    Pane().ApplyAnnotationChoice(5);
+    EXPECT_EQ(Table(0)[1].text, QStringLiteral("NOM"));
+    RightClick(QPoint(X(1.450), RowY(0)), CWaveView::ID_SEGMENT_UNDO);
+    EXPECT_EQ(Table(0)[1].text, QStringLiteral("chien"));
+}
+
+TEST_F(SegmentEditing, OpenLabelEditorFollowsTheSegmentACommandLeavesCurrent)
+{
+    Add(0, "1.000", "1.300", "the quick brown");
+    Add(0, "1.300", "1.600", "fox");
+    RightClick(QPoint(X(1.100), RowY(0)), CWaveView::ID_SEGMENT_EDIT);
+    CLabelDlg* editor = Pane().LabelEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Text(), QStringLiteral("the quick brown"));
+    const auto shown = [&] {
+        const int k = Pane().m_nCurrentSegment;
+        return k >= 0 && k < Table(0).GetSize() ? Table(0)[k].text : QString();
+    };
+    // After each command the editor shows the current segment's text, so that the next keystroke
+    // does not write the old text into another segment.
+    for (int command : {int(CWaveView::ID_SEGMENT_DIVIDE), int(CWaveView::ID_SEGMENT_UNDO),
+                        int(CWaveView::ID_SEGMENT_MERGE_RIGHT), int(CWaveView::ID_SEGMENT_DELETE)}) {
+        Pane().OnSegmentCommand(command);
+        EXPECT_EQ(editor->Text(), shown()) << command;
+    }
 }
