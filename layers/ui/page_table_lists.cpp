@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
@@ -145,24 +146,28 @@ void CPageTable::OnInitDialog()
     m_pasteButton->setEnabled(false);
     QPushButton* excel =
         button(QStringLiteral("Excel"), 1278, QStringLiteral("Transfer all data to Excel"), 0, 4);
-    const auto check = [this, buttons](const QString& caption, int id, const QString& tip, int* flag,
-                                       int column) {
+    // The check boxes take their own widths in a row of their own: in the button grid's equal
+    // columns their captions were cut off.
+    auto* checks = new QHBoxLayout;
+    checks->setSpacing(4);
+    buttons->addLayout(checks, 2, 0, 1, 5);
+    const auto check = [this, checks](const QString& caption, int id, const QString& tip, int* flag) {
         auto* c = new QCheckBox(caption, this);
         c->setObjectName(QStringLiteral("IDC_%1").arg(id));
         c->setToolTip(tip);
         connect(c, &QCheckBox::toggled, this, [flag](bool on) { *flag = on ? 1 : 0; });
-        buttons->addWidget(c, 2, column);
+        checks->addWidget(c);
         return c;
     };
-    check(QStringLiteral("Screen"), 2271, QStringLiteral("Save only data on screen"), &m_bScreenOnly, 0);
-    check(QStringLiteral("SIL"), 2272, QStringLiteral("Save only silent segments"), &m_bSilenceOnly, 1);
-    check(QStringLiteral("Batch"), 2273, QStringLiteral("Save all data in directory"), &m_bBatchAll, 2);
+    check(QStringLiteral("Screen"), 2271, QStringLiteral("Save only data on screen"), &m_bScreenOnly);
+    check(QStringLiteral("SIL"), 2272, QStringLiteral("Save only silent segments"), &m_bSilenceOnly);
+    check(QStringLiteral("Batch"), 2273, QStringLiteral("Save all data in directory"), &m_bBatchAll);
     // "Manual" is the analysis pane's marks switch; it is loaded from the pane on entry.
     m_manualBox = new QCheckBox(QStringLiteral("Manual"), this);
     m_manualBox->setObjectName(QStringLiteral("IDC_1692"));
     m_manualBox->setToolTip(QStringLiteral("Set manual segmentation mode"));
     connect(m_manualBox, &QCheckBox::clicked, this, &CPageTable::OnManual);
-    buttons->addWidget(m_manualBox, 2, 3);
+    checks->addWidget(m_manualBox);
     // The number of fields of the table exports, 0..32, kept in the profile.
     m_nFieldCount = std::clamp(
         qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("TranslationField"), 11), 0, 32);
@@ -175,7 +180,7 @@ void CPageTable::OnInitDialog()
         if (Document())
             m_nFieldCount = value;
     });
-    buttons->addWidget(fields, 2, 4);
+    checks->addWidget(fields);
     // "Tables" switches the list of all layers' segments, kept in the profile.
     m_bShowAllTables = qv::Profile::GetInt(QStringLiteral("Table"), QStringLiteral("All"), 0) ? 1 : 0;
     m_allTablesButton =
