@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSlider>
@@ -286,6 +287,9 @@ CLabelDlg::CLabelDlg(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
     lowerLayout->addWidget(BuildKeyboardPart(), 2);
     lowerLayout->addWidget(BuildTablePart(), 3);
     layout->addWidget(lower, 1);
+    // Takes the room of the lower part while it is hidden, so the rows above keep their heights.
+    layout->addStretch(0);
+    m_lower = lower;
     BuildHiddenControls();
 
     connect(m_edit, &QLineEdit::textEdited, this, &CLabelDlg::OnTextEdited);
@@ -325,7 +329,19 @@ CLabelDlg::CLabelDlg(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
     }
     m_bInitialised = true;
     const int full = sizeHint().height();
+    // The editor opens folded: the keyboard and the character table lie below its lower edge until
+    // the user makes the window taller. They are hidden while they do not fit, rather than pressed
+    // into a few pixels and drawn over each other.
+    m_nUnfoldHeight = full - lower->sizeHint().height() + lower->minimumSizeHint().height();
     resize(560, std::max(full - kFoldedPixels, layout->itemAt(0)->sizeHint().height() * 4));
+    lower->setVisible(height() >= m_nUnfoldHeight);
+}
+
+void CLabelDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_lower && m_nUnfoldHeight > 0)
+        m_lower->setVisible(height() >= m_nUnfoldHeight);
 }
 
 QWidget* CLabelDlg::BuildKeyboardPart()

@@ -98,6 +98,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void reject() override;
 
 private:
@@ -140,6 +141,9 @@ private:
     QLineEdit* m_address = nullptr;
     QWidget* m_table = nullptr;
     QWidget* m_keyboard = nullptr;
+    // The keyboard and character table: shown only while the window is tall enough to hold them.
+    QWidget* m_lower = nullptr;
+    int m_nUnfoldHeight = 0;
     int m_nTableBase = 0;
     int m_nHighlightedKey = -1;
     bool m_bResumePending = false;
