@@ -270,11 +270,6 @@ public:
     void OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers);
     // Tab on the pages that play: the view selection, else the shown range.
     void PlayViewSelection();
-    // The per-range analysis settings under the pointer become the sound's current settings; leaving
-    // every range gives back the settings the sound had before the pointer entered one.
-    void ApplyTrackingRangeAt(uint32_t sample, bool ctrl);
-    // The range list index applied by the pointer, -1 none.
-    int m_nPointerTrackingRange = -1;
 
     // Pane state.
     int m_bFullRedraw = 0; // set by RefreshPane, cleared by RefreshCurveArea
@@ -458,8 +453,6 @@ private:
     // The selection's inversion follows a drag: the pane moves the video to `sample` when one is
     // loaded.
     void FollowSelectionVideo(uint32_t sample);
-    // The settings the sound had before the pointer applied a range's.
-    TRACKINGSELECTION m_pointerOwnParams{};
     int ActivePage() const;
     // The relays of the setup sheet's page at that index, null when the page takes none.
     IPaneToolRelay* PageRelay(int page) const;

@@ -289,31 +289,6 @@ void CQuavelonView::wheelEvent(QWheelEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Pointer
 
-void CQuavelonView::ApplyTrackingRangeAt(uint32_t sample, bool ctrl)
-{
-    if (!m_pDocument || ctrl)
-        return;
-    CAudioBuffer& a = m_pDocument->m_audio;
-    if (a.m_trackingSelections.empty() && m_nPointerTrackingRange < 0)
-        return;
-    a.SortTrackingSelections();
-    int found = -1;
-    for (int i = int(a.m_trackingSelections.size()) - 1; i >= 0 && found < 0; --i) {
-        const TRACKINGSELECTION& r = a.m_trackingSelections[size_t(i)];
-        if (int64_t(r.StartIndex) <= int64_t(sample) && int64_t(sample) <= int64_t(r.EndIndex))
-            found = i;
-    }
-    if (found >= 0) {
-        if (m_nPointerTrackingRange < 0)
-            a.GetAnalysisParams(m_pointerOwnParams);
-        a.SetAnalysisParams(a.m_trackingSelections[size_t(found)], 0);
-        m_nPointerTrackingRange = found;
-    } else if (m_nPointerTrackingRange >= 0) {
-        a.SetAnalysisParams(m_pointerOwnParams, 0);
-        m_nPointerTrackingRange = -1;
-    }
-}
-
 void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
 {
     QPoint p = event->position().toPoint();
