@@ -164,6 +164,8 @@ public:
     uint32_t m_nDevice = 0;
     uint32_t m_nPlayState = 2;       // 1 recording, 2 idle, 3 paused, 4 playing
     uint32_t m_nResumePlayState = 2; // the state to return to after a pause
+    uint32_t m_nLoopStart = 0;       // the stretch a loop playback repeats (frames [start, end))
+    uint32_t m_nLoopEnd = 0;
     uint32_t m_dwSavedValidBytes = 0;
 
     // Frame records of the analysis engine.

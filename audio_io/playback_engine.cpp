@@ -179,6 +179,7 @@ void CPlaybackEngine::ResumePausedPlayback()
 bool CPlaybackEngine::BeginRangePlayback(uint32_t start, uint32_t end,
                                          std::optional<qv::LongOperation>& operation)
 {
+    m_bPlayedToEnd = false;
     if (!m_audio.Samples() || m_audio.m_nFrames == 0)
         return false;
     if (s_busy.load()) {
@@ -291,15 +292,24 @@ void CPlaybackEngine::FollowRangePlayback(qv::LongOperation& operation, uint32_t
     m_notify->ClearStepCursor();
     m_notify->MovePlayCursors(-1, start);
     uint32_t p = start;
+    // Whether the range was heard to its end, not cut short by Escape, Stop or a failure.
+    bool reachedEnd = false, interrupted = false;
     while (g_StopSound == 0) {
         if (operation.Pump()) {
             g_StopSound = 1;
+            interrupted = true;
             break;
         }
+        // A Stop handled while the events were pumped.
+        if (g_StopSound != 0)
+            interrupted = true;
         PollDeviceFlags();
+        if (g_StopSound != 0 && !interrupted)
+            reachedEnd = true;
         uint32_t n = 0;
         if ((ownMemory && !MemoryUnchanged()) || !GetDevicePosition(n)) {
             g_StopSound = 1;
+            interrupted = true;
             break;
         }
         const uint32_t x =
@@ -309,13 +319,16 @@ void CPlaybackEngine::FollowRangePlayback(qv::LongOperation& operation, uint32_t
         p = x;
         // The device's done report ends the loop once the last sample has been heard; a device
         // whose position reaches the end first ends it too.
-        if (p >= end)
+        if (p >= end) {
             g_StopSound = 1;
+            reachedEnd = true;
+        }
         m_notify->MarkHighlightDuringPlayback(x);
         if (g_StopSound == 0)
             SleepMs(m_audio.m_nPollSleepMs);
     }
     m_notify->MovePlayCursors(p, -1);
+    m_bPlayedToEnd = reachedEnd && !interrupted;
 
     const uint32_t early = m_audio.m_nSampleRate / 20;
     if (m_notify->IsCursorOverLabelDlg() && uint64_t(p) + early < end) {

@@ -219,6 +219,8 @@ public:
     uint32_t m_nRecordEnd = 0;
     uint32_t m_nResumePosition = 0;     // the label editor's resume position (a sample index)
     bool m_bResume = false;             // the label editor continues from m_nResumePosition
+    bool m_bPlayedToEnd = false;        // the last range playback was heard to its end (not Escape,
+                                        // Stop or a failure): a loop plays it again
     uint32_t m_nLiveDisplaySeconds = 5; // seconds per screen of the live display (3..10)
     // What the live display shows: spectrogram mode (0 off, 1 black and white, 2 palette, 3 colour),
     // the frame length of its spectrum (a power of two), waveform, Fo, intensity and cursor.

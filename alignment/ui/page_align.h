@@ -74,6 +74,9 @@ public:
     // Plays the sound between the two marks around the pane's cursor sample, the shown range's ends
     // as outer limits.
     void PlayMarkerInterval();
+    // The same stretch again and again (at the Play page's speed when the sound plays slow) until
+    // Stop or Escape; its bounds are the document's loop bounds.
+    void PlayMarkerIntervalLoop();
     QString m_strTimeStamp; // the "<TimeStamp>" value of the text file last loaded
     int m_bTextLoaded = 0;  // a text file has been loaded into the window
 

@@ -1,5 +1,6 @@
 // The Align page's segmentation marks: the marks the analysis pane places, drags and deletes with
 // the mouse, and the playback of the stretch between two marks.
+#include <QPointer>
 #include <algorithm>
 
 #include "alignment/segmentation_marks.h"
@@ -9,6 +10,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/ui/document_playback.h"
+#include "audio_io/ui/page_play.h"
 #include "display/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/wave_view.h"
@@ -64,17 +66,50 @@ void CPageAlign::DragMarker(int mark)
     view->update();
 }
 
-void CPageAlign::PlayMarkerInterval()
+namespace {
+// The stretch between the marks around the analysis pane's cursor (the shown range's ends as outer
+// limits), within the sound; false when the cursor lies in no such stretch.
+bool IntervalAroundCursor(CQuavelonDoc* doc, uint32_t& begin, uint32_t& end)
 {
-    CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CQuavelonView* view = doc ? doc->AnalysisView() : nullptr;
     uint32_t shownBegin = 0, shownEnd = 0;
     if (!view || !view->GetDisplayRange(shownBegin, shownEnd))
-        return;
-    uint32_t begin = 0, end = 0;
+        return false;
     if (!MarkIntervalAround(doc->m_audio.SegmentationMarks, view->m_nCursorSample, shownBegin, shownEnd, begin,
                             end))
+        return false;
+    end = std::min(end, doc->m_audio.m_nValidFrames);
+    return begin < end;
+}
+} // namespace
+
+void CPageAlign::PlayMarkerInterval()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    uint32_t begin = 0, end = 0;
+    if (!IntervalAroundCursor(doc, begin, end))
         return;
     if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
-        playback->PlayRange(begin, std::min(end, doc->m_audio.m_nValidFrames));
+        playback->PlayRange(begin, end);
+}
+
+void CPageAlign::PlayMarkerIntervalLoop()
+{
+    QPointer<CQuavelonDoc> doc(GetActiveQuavelonDoc());
+    uint32_t begin = 0, end = 0;
+    if (CPlaybackEngine::IsBusy() || !IntervalAroundCursor(doc, begin, end))
+        return;
+    CDocumentPlayback* playback = CDocumentPlayback::For(doc);
+    if (!playback)
+        return;
+    doc->m_audio.m_nLoopStart = begin;
+    doc->m_audio.m_nLoopEnd = end;
+    CMainFrame* frame = GetMainFrame();
+    const CPagePlay* play = frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
+    const int speed = play && doc->m_bSlowPlayback ? play->Speed() : 100;
+    // Each pass plays the stretch once; one that was not heard to its end (Stop, Escape, a device
+    // that would not start) ends the loop.
+    do {
+        playback->PlayRangeAtSpeed(doc->m_audio.m_nLoopStart, doc->m_audio.m_nLoopEnd, speed);
+    } while (doc && playback->Engine().m_bPlayedToEnd);
 }

@@ -38,6 +38,7 @@ class QScrollBar;
 class QTimer;
 class QPainter;
 class QInputEvent;
+class QRubberBand;
 struct SpectrogramPaint;
 struct PanePaintContext;
 
@@ -257,6 +258,13 @@ public:
     int PanLastX = 0;
     int DraggedMark = -1; // the segmentation mark under the pointer (Ctrl held on the mark pages)
     int MarkPlaced = 0;   // the last Ctrl press placed a free segmentation mark
+    // The rectangle a Ctrl drag draws on the Fo page (a new per-range Fo setting) and the Load/Save
+    // page (the region copied for image export): its origin, and the band shown while it is drawn.
+    QPoint m_rubberOrigin;
+    QRubberBand* m_rubberBand = nullptr;
+    bool m_bRubberBand = false;
+    // Ends the rectangle at p and hands it to the page it was drawn for.
+    void FinishRubberBand(const QPoint& p, int page);
 
     // Samples added to the time scale's labels: the start of the section of a partly loaded file.
     uint32_t TimeScaleOrigin() const;
@@ -270,6 +278,11 @@ public:
     void OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers);
     // Tab on the pages that play: the view selection, else the shown range.
     void PlayViewSelection();
+    // The per-range analysis settings under the pointer become the sound's current settings; leaving
+    // every range gives back the settings the sound had before the pointer entered one.
+    void ApplyTrackingRangeAt(uint32_t sample, bool ctrl);
+    // The range list index applied by the pointer, -1 none.
+    int m_nPointerTrackingRange = -1;
 
     // Pane state.
     int m_bFullRedraw = 0; // set by RefreshPane, cleared by RefreshCurveArea
@@ -453,6 +466,8 @@ private:
     // The selection's inversion follows a drag: the pane moves the video to `sample` when one is
     // loaded.
     void FollowSelectionVideo(uint32_t sample);
+    // The settings the sound had before the pointer applied a range's.
+    TRACKINGSELECTION m_pointerOwnParams{};
     int ActivePage() const;
     // The relays of the setup sheet's page at that index, null when the page takes none.
     IPaneToolRelay* PageRelay(int page) const;

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRubberBand>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -138,9 +139,19 @@ void CQuavelonView::mousePressEvent(QMouseEvent* event)
     }
 
     // With Ctrl held a press leaves the selection as it is (Ctrl is for marks, rectangles and text
-    // items).
-    if (ctrl)
+    // items). On the Fo page a Ctrl drag draws the rectangle of a new per-range Fo setting, on the
+    // Load/Save page the region an image export copies.
+    if (ctrl) {
+        if (page == PAGE_FZERO || page == PAGE_TRANSFER) {
+            m_rubberOrigin = p;
+            m_bRubberBand = true;
+            if (!m_rubberBand)
+                m_rubberBand = new QRubberBand(QRubberBand::Rectangle, this);
+            m_rubberBand->setGeometry(QRect(p, QSize()));
+            m_rubberBand->show();
+        }
         return;
+    }
     // The selection: a press inside it moves it, one within 20 pixels of an edge drags that edge,
     // any other starts a new one.
     QRect& r = m_rcSelection;
@@ -178,6 +189,10 @@ void CQuavelonView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const int page = ActivePage();
+    if (m_bRubberBand) {
+        FinishRubberBand(event->position().toPoint(), page);
+        return;
+    }
     CMainFrame* frame = GetMainFrame();
     // The Bandpass intensity page with Ctrl: the segmentation marks are locked, the band-pass
     // intensity no longer replaces the curve's, and the page's "Lock" box shows the lock.
@@ -244,6 +259,38 @@ void CQuavelonView::mouseReleaseEvent(QMouseEvent* event)
         }
 }
 
+namespace {
+// The rectangle between two corners, whichever way it was drawn (QRect::normalized moves the edges
+// of a rectangle drawn leftwards or upwards by one pixel).
+QRect CornersRect(const QPoint& a, const QPoint& b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+} // namespace
+
+void CQuavelonView::FinishRubberBand(const QPoint& p, int page)
+{
+    m_bRubberBand = false;
+    if (m_rubberBand)
+        m_rubberBand->hide();
+    const QRect r = CornersRect(m_rubberOrigin, p);
+    // A click without a drag draws no rectangle.
+    if (r.width() < 2 || r.height() < 2 || !m_pDocument)
+        return;
+    if (page == PAGE_FZERO) {
+        // The rectangle's time span and frequency band (its bottom edge is the lower frequency) with
+        // the sound's current Fo method.
+        const CAudioBuffer& a = m_pDocument->m_audio;
+        if (AddTrackingSelectionFromRect(r.left(), r.bottom(), r.right(), r.top(),
+                                         a.m_currentSettings.FZeroTracking, a.FZeroPreset) > 0)
+            RefreshPane();
+    } else if (page == PAGE_TRANSFER) {
+        CaptureRect = r;
+        CaptureRegionBitmap();
+    }
+}
+
 void CQuavelonView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers mods)
 {
     const int page = ActivePage();
@@ -289,6 +336,31 @@ void CQuavelonView::wheelEvent(QWheelEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Pointer
 
+void CQuavelonView::ApplyTrackingRangeAt(uint32_t sample, bool ctrl)
+{
+    if (!m_pDocument || ctrl)
+        return;
+    CAudioBuffer& a = m_pDocument->m_audio;
+    if (a.m_trackingSelections.empty() && m_nPointerTrackingRange < 0)
+        return;
+    a.SortTrackingSelections();
+    int found = -1;
+    for (int i = int(a.m_trackingSelections.size()) - 1; i >= 0 && found < 0; --i) {
+        const TRACKINGSELECTION& r = a.m_trackingSelections[size_t(i)];
+        if (int64_t(r.StartIndex) <= int64_t(sample) && int64_t(sample) <= int64_t(r.EndIndex))
+            found = i;
+    }
+    if (found >= 0) {
+        if (m_nPointerTrackingRange < 0)
+            a.GetAnalysisParams(m_pointerOwnParams);
+        a.SetAnalysisParams(a.m_trackingSelections[size_t(found)], 0);
+        m_nPointerTrackingRange = found;
+    } else if (m_nPointerTrackingRange >= 0) {
+        a.SetAnalysisParams(m_pointerOwnParams, 0);
+        m_nPointerTrackingRange = -1;
+    }
+}
+
 void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
 {
     QPoint p = event->position().toPoint();
@@ -324,6 +396,10 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         CursorWave = YToWave(axes, p.y());
         CursorFZeroUnclamped = YToFZeroUnclamped(axes, p.y());
         const bool sound = m_pDocument && m_pDocument->m_audio.m_nValidFrames > 0;
+        // The Fo settings of the range under the pointer become the sound's current ones, on every
+        // page, before the pages read them (Ctrl keeps the settings in force).
+        if (sound)
+            ApplyTrackingRangeAt(m_nCursorSample, ctrl);
         if (!ctrl && sound)
             NotifyCursorSample(m_nCursorSample);
         NotifyEegPointer();
@@ -366,6 +442,14 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
         PanLastX = 0;
     }
 
+    if (m_bRubberBand) {
+        if (leftDown && m_rubberBand)
+            m_rubberBand->setGeometry(CornersRect(m_rubberOrigin, p));
+        LastPointerX = p.x();
+        LastPointerY = p.y();
+        update();
+        return;
+    }
     QRect& r = m_rcSelection;
     const int L = g.LeftMargin, R = width();
     if (leftDown && !ctrl && m_bSelectionActive) {
@@ -517,13 +601,18 @@ void CQuavelonView::keyPressEvent(QKeyEvent* event)
         if (OnScreenSegmentKey(key, ctrl))
             return;
     }
-    // The pages that play between marks: Tab plays the stretch around the cursor, Z plays from the
-    // layer pane's first shown sample.
+    // The pages that play between marks: Tab plays the stretch around the cursor, W plays it in a loop
+    // until Stop or Escape, Z plays from the layer pane's first shown sample.
     if (page == PAGE_TRANSFER || page == PAGE_PLAY || page == PAGE_ALIGN || page == PAGE_TABLE ||
         page == PAGE_GROOMING) {
         if (key == Qt::Key_Tab) {
             if (CPageAlign* align = AlignPage())
                 align->PlayMarkerInterval();
+            return;
+        }
+        if (key == Qt::Key_W) {
+            if (CPageAlign* align = AlignPage())
+                align->PlayMarkerIntervalLoop();
             return;
         }
         if (key == Qt::Key_Z) {

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "app/ui/page_index.h"
+#include "audio_io/ui/document_playback.h"
 #include "datafiles/ui/page_transfer.h"
 #include "platform/wave_device.h"
 #include "tests/display_ui/pane_fixture.h"
@@ -220,6 +222,106 @@ TEST_F(PaneInputTest, TabAndTheWheelPlayWhatThePageAsks)
         else
             EXPECT_EQ(PlayedFrames(), c.frames);
     }
+}
+
+// W plays the stretch between the marks around the cursor again and again until Stop; the stretch
+// is kept as the document's loop bounds. Pages that do not play between marks ignore W.
+TEST_F(PaneInputTest, WLoopsTheStretchBetweenTheMarksUntilStop)
+{
+    Doc().m_audio.SegmentationMarks = {Mark(5000), Mark(7205), Mark(30000)};
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+    Send(QEvent::MouseMove, Qt::NoButton, XOf(6000), Qt::NoButton);
+    QFile::remove(Played());
+    Key(Qt::Key_W);
+    EXPECT_EQ(PlayedFrames(), -1);
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    Send(QEvent::MouseMove, Qt::NoButton, XOf(6000) + 1, Qt::NoButton);
+    QFile::remove(Played());
+    // Each pass lasts 0.1 s on the clocked file device: Stop comes in the fifth.
+    QTimer::singleShot(450, &View(), [this] { CDocumentPlayback::Stop(&Doc()); });
+    Key(Qt::Key_W);
+    EXPECT_FALSE(CPlaybackEngine::IsBusy());
+    EXPECT_EQ(Doc().m_audio.m_nLoopStart, 5000u);
+    EXPECT_EQ(Doc().m_audio.m_nLoopEnd, 7205u);
+    const qint64 frames = PlayedFrames();
+    EXPECT_GE(frames, 3 * 2205) << "the stretch was played more than once";
+    EXPECT_LT(frames, 20 * 2205) << "Stop ended the loop";
+}
+
+// The Fo settings of the per-range record under the pointer become the sound's current ones (the
+// record ranked last where two overlap); outside every range the settings the sound had come back,
+// and with Ctrl held the pointer changes nothing.
+TEST_F(PaneInputTest, TheRangeUnderThePointerLendsItsFoSettings)
+{
+    CAudioBuffer& a = Doc().m_audio;
+    const int own = a.FZeroMin;
+    auto range = [&](int32_t from, int32_t to, int fzeroMin) {
+        TRACKINGSELECTION r;
+        a.GetAnalysisParams(r);
+        r.StartIndex = from;
+        r.EndIndex = to;
+        r.FZeroMin = fzeroMin;
+        a.AddTrackingSelection(r);
+    };
+    range(10000, 20000, 111);
+    range(15000, 30000, 222);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+    struct Step {
+        uint32_t sample;
+        Qt::KeyboardModifiers mods;
+        int fzeroMin; // 0: the sound's own
+    };
+    const Step steps[] = {{12000, Qt::NoModifier, 111}, {17000, Qt::NoModifier, 222},
+                          {40000, Qt::NoModifier, 0},   {12000, Qt::ControlModifier, 0},
+                          {25000, Qt::NoModifier, 222}, {25000 + 200, Qt::ControlModifier, 222},
+                          {2000, Qt::NoModifier, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sample);
+        Send(QEvent::MouseMove, Qt::NoButton, XOf(step.sample), Qt::NoButton, step.mods);
+        EXPECT_EQ(a.FZeroMin, step.fzeroMin ? step.fzeroMin : own);
+    }
+}
+
+// A Ctrl drag on the Fo page adds a per-range Fo setting over the rectangle's time span and frequency
+// band; on the Load/Save page it copies the rectangle's pixels for image export; a Ctrl click, or a
+// Ctrl drag on another page, adds nothing and leaves the selection as it was.
+TEST_F(PaneInputTest, CtrlRectangleMakesARangeOrACopyAsThePageAsks)
+{
+    CAudioBuffer& a = Doc().m_audio;
+    auto ctrlDrag = [&](int x1, int y1, int x2, int y2) {
+        Send(QEvent::MouseMove, Qt::NoButton, x1, Qt::NoButton, Qt::ControlModifier, y1);
+        Send(QEvent::MouseButtonPress, Qt::LeftButton, x1, Qt::LeftButton, Qt::ControlModifier, y1);
+        Send(QEvent::MouseMove, Qt::NoButton, (x1 + x2) / 2, Qt::LeftButton, Qt::ControlModifier, (y1 + y2) / 2);
+        Send(QEvent::MouseMove, Qt::NoButton, x2, Qt::LeftButton, Qt::ControlModifier, y2);
+        Send(QEvent::MouseButtonRelease, Qt::LeftButton, x2, Qt::NoButton, Qt::ControlModifier, y2);
+    };
+    const int x1 = XOf(10000), x2 = XOf(20000);
+    const size_t before = a.m_trackingSelections.size();
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+    ctrlDrag(x1, 100, x2, 300);
+    EXPECT_EQ(a.m_trackingSelections.size(), before);
+    EXPECT_FALSE(View().m_bSelectionActive);
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_FZERO));
+    ctrlDrag(x1, 100, x1, 100); // a click
+    EXPECT_EQ(a.m_trackingSelections.size(), before);
+    // Drawn from the lower right to the upper left: the same range.
+    ctrlDrag(x2, 300, x1, 100);
+    ASSERT_EQ(a.m_trackingSelections.size(), before + 1);
+    const TRACKINGSELECTION& r = a.m_trackingSelections.back();
+    EXPECT_EQ(uint32_t(r.StartIndex), View().PixelToSample(x1));
+    EXPECT_EQ(uint32_t(r.EndIndex), View().PixelToSample(x2));
+    EXPECT_LT(r.BottomFrequency, r.TopFrequency);
+    EXPECT_EQ(r.FZeroTracking, a.m_currentSettings.FZeroTracking);
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TRANSFER));
+    ctrlDrag(x1, 100, x1 + 120, 180);
+    EXPECT_EQ(a.m_trackingSelections.size(), before + 1);
+    EXPECT_EQ(View().CaptureRect, QRect(QPoint(x1, 100), QPoint(x1 + 120, 180)));
+    EXPECT_EQ(View().m_regionCapture.size(), QSize(121, 81));
+    EXPECT_FALSE(View().m_bSelectionActive);
 }
 
 // Keys of the Text page scroll the layer pane; Ctrl toggles the layer pane's link between layers once

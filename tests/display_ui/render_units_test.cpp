@@ -8,6 +8,8 @@
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
 #include "display/ui/render_value_scales.h"
+#include "display/ui/render_waveform.h"
+#include "display/wave_minmax.h"
 
 namespace {
 // A 200 x 400 pixel curve area above a 30-pixel band.
@@ -110,6 +112,76 @@ TEST(FoCurveUnit, HighlightsBringTheirOwnPenToTheirColumns)
         EXPECT_EQ(outside, QColor(Qt::black));
         // The highlight's pen is its own width: three rows thick.
         EXPECT_EQ(QColor(image.pixel(75, row + 1)), c.ownPen ? QColor(Qt::red) : QColor(Qt::white));
+    }
+}
+
+namespace {
+// A waveform whose every column spans [low, high] on both channels.
+class FlatMinMax final : public IWaveMinMaxSource {
+public:
+    FlatMinMax(int low, int high) : m_low(low), m_high(high) {}
+    uint32_t Frames() const override { return 20000; }
+    uint32_t Channels() const override { return 2; }
+    bool MinMax(uint32_t, uint32_t first, uint32_t last, int& minimum, int& maximum) const override
+    {
+        minimum = m_low;
+        maximum = m_high;
+        return first < last;
+    }
+
+private:
+    int m_low, m_high;
+};
+} // namespace
+
+// A highlight with its own waveform pen draws the columns of its samples in its colour: on its own
+// side of a stereo sound, on any side of a mono one; a column that is one pixel keeps the waveform's
+// colour.
+TEST(WaveformUnit, HighlightsBringTheirOwnPenToTheirColumns)
+{
+    struct Case {
+        int stereoChannel; // -1 mono
+        int side, waveOn;
+        int low, high;
+        bool ownPen;
+    };
+    const Case cases[] = {
+        {-1, 1, 1, -6400, 6400, true},  // mono: any side
+        {0, 1, 1, -6400, 6400, false},  // stereo: channel 0 shown, highlight on side 1
+        {1, 1, 1, -6400, 6400, true},   // its own side
+        {-1, 0, 0, -6400, 6400, false}, // no waveform pen of its own
+        {-1, 0, 1, 0, 0, false},        // a flat column is a pixel in the waveform's colour
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << c.stereoChannel << " side " << c.side << " on "
+                                        << c.waveOn << " flat " << (c.low == c.high));
+        CAnalysisPaneSettings s;
+        s.WavePosition = s.Wave2Position = 50;
+        s.WaveSize = 50;
+        s.WaveColor = s.Wave1Color = s.Wave2Color = 0; // black
+        const PaneGeometry g = UnitGeometry();
+        std::vector<HIGHLIGHT> highlights(1);
+        highlights[0].StartIndex = 5000;
+        highlights[0].EndIndex = 10000;
+        highlights[0].StereoSide = c.side;
+        highlights[0].WaveOn = c.waveOn;
+        highlights[0].WaveColor = 0x0000FF; // red
+        PanePaintContext context = UnitContext(g, s);
+        context.highlights = &highlights;
+        context.stereo = c.stereoChannel >= 0;
+        context.begin = 0;
+        context.end = 20000; // 100 samples per column: the highlight covers columns 50..100
+        QImage image(200, 430, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        const FlatMinMax source(c.low, c.high);
+        DrawWaveform(p, context, source, c.stereoChannel < 0 ? 0 : uint32_t(c.stereoChannel), c.stereoChannel,
+                     0);
+        p.end();
+        const int y0 = 200; // 50 % of the curve height
+        EXPECT_EQ(QColor(image.pixel(75, y0)), c.ownPen ? QColor(Qt::red) : QColor(Qt::black));
+        EXPECT_EQ(QColor(image.pixel(150, y0)), QColor(Qt::black));
+        EXPECT_EQ(QColor(image.pixel(25, y0)), QColor(Qt::black));
     }
 }
 
