@@ -817,6 +817,11 @@ void CTextGridReader::RegroupWordTiers(CLayerBank& tables, const std::array<LAYE
                 close(seg, seg.start);
                 continue;
             }
+            // An empty interval of the file left a gap in the layer: that silence ends the run as a
+            // pause mark would, at the end of the word before it.
+            if (!runText.isEmpty() &&
+                TruncateToMilliseconds(ReadTimeText(seg.start)) > TruncateToMilliseconds(ReadTimeText(runEnd)))
+                close(model, runEnd);
             if (runText.isEmpty() || label.contains(QLatin1String("start]")))
                 runStart = seg.start;
             model = seg;

@@ -75,7 +75,8 @@ public:
     static uint32_t TruncateToMilliseconds(double seconds);
 
     // Word tiers turned into one segment per stretch between delimiters ("_", "[point]", labels ending
-    // in "end]"): every layer in layers whose Title holds "wor", "wcs" or "wex".
+    // in "end]") or gaps (the empty intervals of the file): every layer in layers whose Title holds
+    // "wor", "wcs" or "wex".
     static void RegroupWordTiers(CLayerBank& tables, const std::array<LAYERNAMES, kLayerCount>& names,
                                  int firstLayer, int layerEnd);
     // Messages of the reader.

@@ -10,8 +10,10 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -82,7 +84,7 @@ const std::array<int, 36> kSmallOrder = {
 
 // The menus: each a list of command ids in order (0 for a separator).
 const int kFileMenu[] = {
-    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, 1904, 1905, 1906, 32888, 32901, 32905, 32986, 32987, 0, ID_APP_EXIT};
+    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 32900, 0, 1904, 1905, 1906, 32888, 32901, 32905, 32986, 32987, 0, ID_APP_EXIT};
 const int kToolsMenu[] = {32805, 32832, 32833, 32840, 32830, 32839, 32831, 32845,
                           32837, 32848, 32970, 32843, 32856, 32842, 32838,
                           0, 33120, 33121, 33122, 33123};
@@ -576,6 +578,25 @@ bool CMainFrame::OnCommand(int id)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // A dialog that closes while it (or a pop-up of it, such as a file name completer) has the
+    // keyboard gives the keyboard back to this window. Window managers do that on their own; on a
+    // bare X server no window would be active afterwards, and the menu shortcuts (Ctrl+O, Ctrl+Q)
+    // would do nothing until a click. A dialog that closes while the keyboard is in another program
+    // takes nothing back.
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if (widget != this && widget->isWindow() && (type == Qt::Dialog || type == Qt::Window) &&
+            (QApplication::activeWindow() == widget ||
+             (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() != windowHandle()))) {
+            QTimer::singleShot(0, this, [this, closed = QPointer<QWidget>(widget)] {
+                QWidget* active = QApplication::activeWindow();
+                if ((!active || active == closed) && isVisible() && !isMinimized() &&
+                    !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+                    activateWindow();
+            });
+        }
+    }
     if (event->type() == QEvent::KeyPress && m_bMacroRecording &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         OnStopMacroRecording();

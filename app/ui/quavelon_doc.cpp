@@ -867,6 +867,20 @@ void CQuavelonDoc::OnFileSaveAs()
         transfer->PassFileNameToFilePage(name);
     m_strWaveFile = name;
     m_bSaveBesideSource = 0;
+    TakeSavedNames(name, DataFileNameForSound(name));
+}
+
+void CQuavelonDoc::TakeSavedNames(const QString& sound, const QString& dataFile)
+{
+    m_strOpenedSound = sound;
+    m_strOpenedDataFile = dataFile;
+    if (CSplitFrame* split = OwnFrame()) {
+        split->m_strSoundFileName = sound;
+        split->setWindowTitle(sound);
+    }
+    if (ITransferPageLink* transfer = TransferPage())
+        transfer->SetCurrentFileNameText(sound);
+    UpdateWindowTitle();
 }
 
 void CQuavelonDoc::WriteWaveFile(const QString& path)
@@ -1037,11 +1051,11 @@ BOOL CQuavelonDoc::SaveByMode(int mode)
                 return FALSE;
             }
             a = ComposeRangeFileName(chosen);
-            if (split)
-                split->setWindowTitle(a);
         }
         a = ComposeRangeFileName(a);
         ok = SaveSampleRangeAsWave(0, all, a);
+        if (ok && mode == 0)
+            TakeSavedNames(a, DataFileNameForSound(a));
         break;
     }
     case 2: {
@@ -1067,8 +1081,6 @@ BOOL CQuavelonDoc::SaveByMode(int mode)
             }
             b = ComposeRangeFileName(chosen);
             a = ComposeRangeFileName(WithoutExtension(b) + QStringLiteral(".wav"));
-            if (split)
-                split->setWindowTitle(a);
         }
         if (b.isEmpty()) {
             // A current name without an extension gives no data-file name: nothing is written.
@@ -1085,6 +1097,8 @@ BOOL CQuavelonDoc::SaveByMode(int mode)
             m_strWaveFile = a;
             if (m_bDataWriterMissing)
                 SetModifiedFlag(FALSE);
+            if (mode == 3)
+                TakeSavedNames(a, b);
         }
         break;
     }

@@ -95,6 +95,9 @@ public:
     // or a dialog was cancelled.
     BOOL SaveByTransferMode();
     BOOL SaveByMode(int mode);
+    // After a save under a chosen name the document is that sound (and data file): the frames show
+    // only its name and the next Save writes there.
+    void TakeSavedNames(const QString& sound, const QString& dataFile);
     BOOL StartModelWave(const QString& path);
     uint32_t WriteModelChunk(const uint8_t* block, uint32_t frames);
     BOOL FinishModelChunk(uint32_t totalBytes);

@@ -3,6 +3,7 @@
 #include "tests/app_ui/doc_fixture.h"
 
 #include <QDateTime>
+#include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -288,4 +289,78 @@ TEST_F(DocTest, WholeSoundSavesWithoutANameWriteNothing)
     }
     EXPECT_EQ(QDir(m_dir).entryList(QDir::Files), before);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral(".wav")));
+}
+
+namespace {
+
+QAction* FindFileMenuItem(QMenuBar* bar, const QString& caption)
+{
+    for (QAction* menu : bar->actions())
+        if (menu->text() == QStringLiteral("&File") && menu->menu())
+            for (QAction* item : menu->menu()->actions())
+                if (item->text() == caption)
+                    return item;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(DocTest, SaveAsMakesTheNewNameTheDocumentsOwn)
+{
+    const auto FileMenuItem = [this](const QString& caption) {
+        return FindFileMenuItem(m_frame->menuBar(), caption);
+    };
+    // Each way of saving under a chosen name: afterwards both captions show only the new name (the
+    // main window with the frame maximised, as the program shows it), and the next Save writes the
+    // new file, never the old one.
+    ShowFrame(QSize(1400, 900));
+    struct Case {
+        const char* name;
+        int mode; // -1: File/Save As; -2: the File menu's "Save data file..."
+        const char* chosen;
+        const char* sound;
+    } cases[] = {
+        {"File Save As", -1, "new1.wav", "new1.wav"},
+        {"Load Save page sound Save as", 0, "new2.wav", "new2.wav"},
+        {"Load Save page data Save as", 3, "new3.qv2", "new3.wav"},
+        {"File menu Save data file", -2, "new4.qv2", "new4.wav"},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString old = MakeWave(QStringLiteral("old%1.wav").arg(++k), 0.5, 22050);
+        ASSERT_TRUE(Doc().OpenSoundByPath(old));
+        ASSERT_EQ(m_frame->windowTitle(), QStringLiteral("Quavelux - [") + old + u']');
+        const QString sound = Path(QString::fromLatin1(c.sound));
+        m_chosenPath = Path(QString::fromLatin1(c.chosen));
+        if (c.mode == -1) {
+            Doc().OnFileSaveAs();
+        } else if (c.mode == -2) {
+            QAction* item = FileMenuItem(QStringLiteral("Save &data file..."));
+            ASSERT_NE(item, nullptr);
+            item->trigger();
+            ASSERT_FALSE(m_requests.empty());
+            EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("qv2"));
+            EXPECT_TRUE(QFileInfo::exists(m_chosenPath));
+        } else
+            ASSERT_TRUE(Doc().SaveByMode(c.mode));
+        QApplication::processEvents();
+        ASSERT_TRUE(QFileInfo::exists(sound));
+        EXPECT_EQ(m_split->windowTitle(), sound);
+        EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("Quavelux - [") + sound + u']');
+        EXPECT_EQ(Doc().m_strOpenedSound, sound);
+
+        // The next saves: the current-name Save and File/Save's proposal follow the new name.
+        ASSERT_TRUE(QFile::remove(old));
+        ASSERT_TRUE(QFile::remove(sound));
+        ASSERT_TRUE(Doc().SaveByMode(1));
+        EXPECT_TRUE(QFileInfo::exists(sound));
+        EXPECT_FALSE(QFileInfo::exists(old));
+        m_requests.clear();
+        m_chosenPath.clear();
+        Doc().OnFileSave();
+        ASSERT_EQ(m_requests.size(), 1u);
+        EXPECT_EQ(m_requests.back().initialName, sound.chopped(4));
+        EXPECT_FALSE(QFileInfo::exists(old));
+    }
 }

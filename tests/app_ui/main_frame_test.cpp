@@ -1,5 +1,6 @@
 // The main frame: screen placement, small and normal screens, toolbar captions, view commands,
 // commands that bring a page to the front, and the language-lab server login.
+#include <QDialog>
 #include <QFile>
 #include <QToolBar>
 #include <climits>
@@ -167,4 +168,34 @@ TEST_F(ShellTest, TwoDocumentsAreTiledOnResizeAndOneIsNot)
     EXPECT_FALSE(first->isMaximized());
     EXPECT_EQ(first->width(), second->width());
     EXPECT_LT(first->geometry().top(), second->geometry().top()); // one above the other
+}
+
+TEST_F(ShellTest, AClosedDialogGivesTheKeyboardBackToTheMainWindow)
+{
+    // The menu shortcuts (Ctrl+O, Ctrl+Q) act only in the active window. A dialog that is hidden or
+    // destroyed hands the activation back; one still shown when the keyboard goes elsewhere keeps
+    // the main window inactive.
+    enum How { Hidden, Destroyed, LeftOpen };
+    for (How how : {Hidden, Destroyed, LeftOpen}) {
+        SCOPED_TRACE(how);
+        CMainFrame& frame = Frame();
+        frame.show();
+        frame.activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), &frame);
+        auto* dialog = new QDialog(&frame);
+        dialog->show();
+        dialog->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), dialog);
+        if (how == Hidden)
+            dialog->hide();
+        else if (how == Destroyed)
+            delete dialog;
+        else
+            QApplication::setActiveWindow(nullptr);
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), how == LeftOpen ? nullptr : &frame);
+    }
 }

@@ -30,6 +30,7 @@ TEST_F(ShellTest, MenusShowTheRegisteredCaptions)
     const std::pair<const char*, const char*> expected[] = {
         {"&Tools", "&Fo tracking"},     {"&Tools", "T&ables"},         {"&Tools", "&Display"},
         {"&File", "&TextGrid file..."}, {"&Macro", "S&top recording"}, {"&Window", "Tile &Vertically"},
+        {"&File", "Save &data file..."},
     };
     for (const auto& [menuTitle, caption] : expected) {
         bool found = false;

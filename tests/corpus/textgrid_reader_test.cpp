@@ -256,6 +256,62 @@ TEST(TextGridReader, WordTiersRegroupedAtDelimiters)
     EXPECT_EQ(Rows(bank[2]), QStringList{QStringLiteral("0.000-0.500 k")});
 }
 
+TEST(TextGridReader, EmptyIntervalsSeparateTheWordsOfAWordTier)
+{
+    // A word tier as Praat users write it: the pauses are empty intervals, not "_" marks. Each gap
+    // ends a stretch of speech, in every form and encoding of the file.
+    const std::vector<Tier> separated = {
+        {QStringLiteral("words"),
+         false,
+         {{0, 0.21, QString()},
+          {0.21, 0.5, QStringLiteral("the")},
+          {0.5, 0.62, QString()},
+          {0.62, 1.0, QStringLiteral("quick")},
+          {1.0, 1.1, QString()},
+          {1.1, 1.4, QStringLiteral("brown")},
+          {1.4, 1.45, QString()},
+          {1.45, 1.8, QStringLiteral("fox")},
+          {1.8, 2, QString()}}}};
+    const QStringList fourWords = {QStringLiteral("0.210-0.500 the"), QStringLiteral("0.620-1.000 quick"),
+                                   QStringLiteral("1.100-1.400 brown"), QStringLiteral("1.450-1.800 fox")};
+    // Words that touch still join; a gap or a "_" ends the run; the last run ends with its last word.
+    const std::vector<Tier> mixed = {
+        {QStringLiteral("words"),
+         false,
+         {{0.1, 0.3, QStringLiteral("a")},
+          {0.3, 0.5, QStringLiteral("b")},
+          {0.7, 0.9, QStringLiteral("c")},
+          {0.9, 1.0, QStringLiteral("[noise]")},
+          {1.0, 1.2, QStringLiteral("d")},
+          {1.2, 1.3, QStringLiteral("_")},
+          {1.3, 1.5, QStringLiteral("e")},
+          {1.6, 1.7, QStringLiteral("[breath]")},
+          {1.7, 1.9, QStringLiteral("f")}}}};
+    const QStringList mixedRuns = {QStringLiteral("0.100-0.500 a b"), QStringLiteral("0.700-1.200 c d"),
+                                   QStringLiteral("1.300-1.500 e"), QStringLiteral("1.700-1.900 f")};
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList rows;
+    } cases[] = {
+        {"long UTF-8", LongTextGrid(separated).toUtf8(), fourWords},
+        {"long UTF-16 BE", Utf16(LongTextGrid(separated), true), fourWords},
+        {"long UTF-16 LE", Utf16(LongTextGrid(separated), false), fourWords},
+        {"short UTF-8", ShortTextGrid(separated).toUtf8(), fourWords},
+        {"short UTF-16 LE", Utf16(ShortTextGrid(separated), false), fourWords},
+        {"long, touching words and marks", LongTextGrid(mixed).toUtf8(), mixedRuns},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayerBank bank;
+        TEXTGRIDREAD r;
+        ASSERT_EQ(Read(c.bytes, bank, r), QString());
+        EXPECT_EQ(Rows(bank[0]), c.rows);
+        EXPECT_EQ(r.m_nLayerCount, 1);
+        EXPECT_TRUE(bank[1].IsEmpty());
+    }
+}
+
 TEST(TextGridReader, ShortFormCorpusFiles)
 {
     // CGN files: tiers arranged 2, 1, 0, ...; word tiers joined between pauses; phone tiers converted.
