@@ -180,6 +180,60 @@ TEST_F(PaneInputTest, ReleasingTheSelectionPlaysIt)
     }
 }
 
+// A column holds many samples, so the selection's samples are the selection and its rectangle only
+// shows them: reading the selection back after repaints, zooms and scrolls of the range gives the same
+// samples, whether they were set in samples or dragged with the mouse.
+TEST_F(PaneInputTest, TheSelectionKeepsItsSamplesThroughRepaintsAndZooms)
+{
+    struct Range {
+        uint32_t begin, end;
+    };
+    const Range ranges[] = {{0, 44100}, {0, 43000}, {1000, 41000}, {3000, 38000}, {0, 44100}, {2500, 40100}};
+    struct Case {
+        uint32_t begin, end; // 0, 0: dragged from x1 to x2
+        int x1, x2;
+    };
+    const Case cases[] = {{12345, 23456, 0, 0}, {5001, 35003, 0, 0}, {20000, 20071, 0, 0},
+                          {0, 0, 300, 900},      {0, 0, 1200, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.begin << "-" << c.end << " " << c.x1 << "-" << c.x2);
+        ShowAll();
+        Paint();
+        uint32_t begin = c.begin, end = c.end;
+        if (c.x1 == 0) {
+            View().m_nSelectionBegin = begin;
+            View().m_nSelectionEnd = end;
+            View().m_bSelectionActive = 1;
+            View().UpdateSelectionRect();
+        } else {
+            Send(QEvent::MouseButtonPress, Qt::LeftButton, c.x1, Qt::LeftButton);
+            Send(QEvent::MouseMove, Qt::NoButton, c.x2, Qt::LeftButton);
+            Send(QEvent::MouseButtonRelease, Qt::LeftButton, c.x2, Qt::NoButton);
+            int b = 0, e = 0;
+            View().GetSelectionSamples(b, e);
+            begin = uint32_t(b);
+            end = uint32_t(e);
+            ASSERT_LT(begin, end);
+        }
+        for (const Range& r : ranges) {
+            Layers().m_nFirstSample = r.begin;
+            Layers().m_nShownWidth = r.end - r.begin;
+            Layers().m_nShownBegin = r.begin;
+            Layers().m_nShownEnd = r.end;
+            for (int k = 0; k < 3; ++k) {
+                Paint();
+                int b = -1, e = -1;
+                View().GetSelectionSamples(b, e);
+                EXPECT_EQ(uint32_t(b), begin) << r.begin << "-" << r.end << " read " << k;
+                EXPECT_EQ(uint32_t(e), end) << r.begin << "-" << r.end << " read " << k;
+            }
+        }
+        // The rectangle still shows the samples on the columns they fall in.
+        EXPECT_NEAR(View().m_rcSelection.left(), XOf(begin), 1);
+        EXPECT_NEAR(View().m_rcSelection.right(), XOf(end), 1);
+    }
+}
+
 // Tab plays: the stretch between the marks around the cursor on the pages that play between marks,
 // the view selection on the Text and Bandpass intensity pages. The wheel on the Align page plays the
 // stretch instead of scrolling.
