@@ -1,5 +1,6 @@
 #include "display/ui/quavelon_view.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -818,6 +819,21 @@ void CQuavelonView::resizeEvent(QResizeEvent* event)
         DrawSuspended = 1;
         m_pResizeTimer->start(m_nResizeDelayMs);
     }
+}
+
+bool CQuavelonView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        const int k = key->key();
+        if (ctrl && ActivePage() != PAGE_SMOOTHING &&
+            (k == Qt::Key_I || k == Qt::Key_O || k == Qt::Key_A || k == Qt::Key_S)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool CQuavelonView::eventFilter(QObject* watched, QEvent* event)

@@ -411,6 +411,9 @@ protected:
     // Tab reaches the key handler (it plays) instead of moving the focus.
     bool focusNextPrevChild(bool) override { return false; }
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The pane's own Ctrl keys (I, O, A, S; not on the Bandpass intensity page) reach its key
+    // handler before the main window's shortcuts that share them (Ctrl+O opens a file, Ctrl+S saves).
+    bool event(QEvent* event) override;
 
 private:
     struct BackingKey {

@@ -1,6 +1,7 @@
 // The analysis pane's mouse and keys: segmentation marks placed, dragged and deleted with Ctrl on the
 // pages that edit them, the selection played on release, the play keys and the wheel, the play
 // cursor's moves and the time scale's origin.
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -232,6 +233,47 @@ TEST_F(PaneInputTest, TheSelectionKeepsItsSamplesThroughRepaintsAndZooms)
         EXPECT_NEAR(View().m_rcSelection.left(), XOf(begin), 1);
         EXPECT_NEAR(View().m_rcSelection.right(), XOf(end), 1);
     }
+}
+
+// The main window's menu holds Ctrl+O (Open) and Ctrl+S (Save): over the pane, its own Ctrl keys take
+// the key before those shortcuts, so Ctrl+O zooms out instead of opening a file dialog. The Bandpass
+// intensity page leaves Ctrl keys to the window.
+TEST_F(PaneInputTest, ThePanesCtrlKeysComeBeforeTheWindowsShortcuts)
+{
+    bool openShortcut = false;
+    for (QAction* a : m_frame->findChildren<QAction*>())
+        openShortcut |= a->shortcut() == QKeySequence(QStringLiteral("Ctrl+O"));
+    ASSERT_TRUE(openShortcut);
+    struct Case {
+        int page;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool pane;
+    };
+    const Case cases[] = {
+        {PAGE_PLAY, Qt::Key_O, Qt::ControlModifier, true},
+        {PAGE_PLAY, Qt::Key_I, Qt::ControlModifier, true},
+        {PAGE_TABLE, Qt::Key_S, Qt::ControlModifier, true},
+        {PAGE_TEXT, Qt::Key_A, Qt::ControlModifier, true},
+        {PAGE_SMOOTHING, Qt::Key_O, Qt::ControlModifier, false},
+        {PAGE_PLAY, Qt::Key_O, Qt::NoModifier, false},
+        {PAGE_PLAY, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {PAGE_PLAY, Qt::Key_P, Qt::ControlModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page << " " << c.key << " " << int(c.mods));
+        ASSERT_TRUE(m_frame->SetActivePage(c.page));
+        QKeyEvent e(QEvent::ShortcutOverride, c.key, c.mods);
+        e.setAccepted(false);
+        QApplication::sendEvent(&View(), &e);
+        EXPECT_EQ(e.isAccepted(), c.pane);
+    }
+    // The key then does what the pane makes of it: Ctrl+I a shorter stretch.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    Layers().m_nFirstSample = 0;
+    Layers().m_nShownWidth = 33075;
+    Key(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_LT(Layers().m_nShownWidth, 33075u);
 }
 
 // Tab plays: the stretch between the marks around the cursor on the pages that play between marks,
