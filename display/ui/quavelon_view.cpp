@@ -1,5 +1,6 @@
 #include "display/ui/quavelon_view.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -213,6 +214,18 @@ void CQuavelonView::PixelsToSamples(const QRect& rect, int& begin, int& end)
     uint32_t b = 0, e = 0;
     ShownRange(b, e);
     Layout();
+    const DerivedSelection& d = m_derivedSelection;
+    const QRect n = rect.normalized();
+    if (m_bSelectionActive && d.valid && n.left() == d.rect.left() && n.right() == d.rect.right() &&
+        d.begin == b && d.end == e && d.selectionBegin == m_nSelectionBegin &&
+        d.selectionEnd == m_nSelectionEnd && d.curveWidth == m_geometry.CurveWidth &&
+        d.leftMargin == m_geometry.LeftMargin && d.scrollOffset == m_geometry.ScrollOffset &&
+        d.rightToLeft == m_geometry.RightToLeft) {
+        // The rectangle was made from the samples: they stand as they are.
+        begin = static_cast<int>(m_nSelectionBegin);
+        end = static_cast<int>(m_nSelectionEnd);
+        return;
+    }
     uint32_t sb = 0, se = 0;
     ::PixelsToSamples(m_geometry, rect.left(), rect.right(), b, e, m_bSelectionActive != 0, sb, se);
     m_nSelectionBegin = sb;
@@ -250,8 +263,19 @@ void CQuavelonView::UpdateSelectionRect()
         return;
     Layout();
     QRect r;
-    if (SelectionRectFromSamples(m_geometry, b, e, m_nSelectionBegin, m_nSelectionEnd, r))
+    if (SelectionRectFromSamples(m_geometry, b, e, m_nSelectionBegin, m_nSelectionEnd, r)) {
         m_rcSelection = r;
+        m_derivedSelection = {r,
+                              b,
+                              e,
+                              m_nSelectionBegin,
+                              m_nSelectionEnd,
+                              m_geometry.CurveWidth,
+                              m_geometry.LeftMargin,
+                              m_geometry.ScrollOffset,
+                              m_geometry.RightToLeft,
+                              true};
+    }
 }
 
 void CQuavelonView::NotifySelection()
@@ -539,8 +563,10 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
         if (FZeroAutomatic) {
             MeanFZero = MeanScreenFZero(m_columns, g.CurveWidth);
             const int fmax = m_pAnalysis->FZeroMax();
+            // Both sets' curves take the scale, so that the second channel's Fo (drawn over the
+            // same margin scale, which is set 1's) reads true against it too.
             if (fmax != 0 && MeanFZero > 70)
-                FZeroSize = std::clamp(1000 - MeanFZero * 2500 / fmax, 0, 999);
+                FZeroSize = FZero2Size = std::clamp(1000 - MeanFZero * 2500 / fmax, 0, 999);
         }
     }
     // Channels switched off or gone leave 0 in their column entries, not the last values drawn.
@@ -793,6 +819,21 @@ void CQuavelonView::resizeEvent(QResizeEvent* event)
         DrawSuspended = 1;
         m_pResizeTimer->start(m_nResizeDelayMs);
     }
+}
+
+bool CQuavelonView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        const int k = key->key();
+        if (ctrl && ActivePage() != PAGE_SMOOTHING &&
+            (k == Qt::Key_I || k == Qt::Key_O || k == Qt::Key_A || k == Qt::Key_S)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool CQuavelonView::eventFilter(QObject* watched, QEvent* event)

@@ -424,6 +424,9 @@ protected:
     // Tab reaches the key handler (it plays) instead of moving the focus.
     bool focusNextPrevChild(bool) override { return false; }
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The pane's own Ctrl keys (I, O, A, S; not on the Bandpass intensity page) reach its key
+    // handler before the main window's shortcuts that share them (Ctrl+O opens a file, Ctrl+S saves).
+    bool event(QEvent* event) override;
 
 private:
     struct BackingKey {
@@ -492,6 +495,16 @@ private:
     QImage m_curveImage;  // the zoomed curve area and time band
     QImage m_marginImage; // the scale margin
     bool m_bBackingValid = false;
+    // The selection rectangle as UpdateSelectionRect last made it from the selection's samples, with
+    // what it was made from. While the rectangle is still that one, reading the selection gives those
+    // samples back: a column holds many samples, so converting the rectangle again would move the
+    // selection's edges by up to a column at every repaint.
+    struct DerivedSelection {
+        QRect rect;
+        uint32_t begin = 0, end = 0, selectionBegin = 0, selectionEnd = 0;
+        int curveWidth = 0, leftMargin = 0, scrollOffset = 0, rightToLeft = 0;
+        bool valid = false;
+    } m_derivedSelection;
     BackingKey m_backingKey;
     // What the column cache was last computed for: a full paint that is not a refresh (a height
     // change, a released backing image) with the same range, width, sound and curve switches

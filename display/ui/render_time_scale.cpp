@@ -1,6 +1,8 @@
 #include "display/ui/render_time_scale.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 #include "display/ui/render_grid.h"
 
@@ -14,10 +16,18 @@ void DrawPaneTimeScale(QPainter& painter, const PanePaintContext& c, const std::
     painter.fillRect(QRect(0, g.CurveBottom(), imageWidth, g.BottomBand), MarginFaceColor());
     DrawVerticalGrid(painter, ticks, x0, kScrollBand, g.CurveBottom());
     painter.setPen(Qt::black);
+    // A label is centred under its tick, but slides inward where the curve area ends so that a tick
+    // at either end (the range's first sample, the last one in a mirrored display) keeps its whole
+    // label instead of half of it.
+    const int low = std::max(0, x0);
+    const int high = std::min(imageWidth, x0 + std::max(0, g.CurveWidth));
+    const QFontMetrics metrics = painter.fontMetrics();
     for (const ScaleTick& t : ticks) {
         const int x = x0 + t.pos;
         painter.drawLine(x, g.CurveBottom(), x, g.CurveBottom() + 3);
-        const QRect box(x - 50, bottom - 3 * g.BottomBand / 4, 100, g.BottomBand / 2 + 2);
-        painter.drawText(box, Qt::AlignCenter, t.label);
+        const int w = metrics.horizontalAdvance(t.label) + 2;
+        const int left = std::clamp(x - w / 2, low, std::max(low, high - w));
+        const QRect box(left, bottom - 3 * g.BottomBand / 4, w, g.BottomBand / 2 + 2);
+        painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, t.label);
     }
 }

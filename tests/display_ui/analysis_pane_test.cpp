@@ -117,6 +117,52 @@ TEST_F(PaneTest, StereoSoundDrawsTheSecondChannelAsCurveSetTwo)
     EXPECT_EQ(Doc().m_audio.m_nAnalysisChannel, 0u);
 }
 
+// The margin carries one Hz scale (that of set 1, whose Fo the automatic scale follows): the second
+// channel's Fo curve is drawn on it too, whatever size its own set had before the paint.
+TEST_F(PaneTest, TheSecondChannelsFoCurveReadsTrueOnTheScaleBesideIt)
+{
+    const auto left = testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.5, 22050);
+    const auto right = testkit::Vowel(210.0, {{500, 80}, {1500, 90}, {2500, 120}}, 1.5, 22050);
+    QString path = m_dir + "/stereo.wav";
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Interleave(left, right), 22050, 2));
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    ShowAll();
+    struct Case {
+        int fzero2Size; // set 2's own size before the paint
+    };
+    for (const Case& k : {Case{10}, Case{600}, Case{900}}) {
+        SCOPED_TRACE(k.fzero2Size);
+        View().FZeroAutomatic = 1;
+        View().FZero2Size = k.fzero2Size;
+        View().Grid = 0;
+        View().WaveOn = View().Wave2On = 0;
+        View().IntensityOn = View().Intensity2On = 0;
+        View().RefreshPane();
+        const QImage image = Paint();
+        // The scale beside the curves: set 1's axes.
+        const ValueAxes scale{&View(), View().CurveHeight(), Doc().m_audio.FZeroMax, 22050, 0};
+        ASSERT_GT(View().FZeroSize, 10); // the automatic scale acted (mean Fo near 120 Hz)
+        const QRgb background = ColorRefToQColor(View().BackgroundColor).rgb();
+        const int w = View().CurveWidth();
+        int checked = 0, onRow = 0;
+        for (int i = w / 5; i < w * 4 / 5; ++i) {
+            const SCREENCOLUMN* c = &View().ScreenColumns()[size_t(i)];
+            if (c->ColumnFZero2 <= 0 || c[-1].ColumnFZero2 != c->ColumnFZero2)
+                continue;
+            const int x = View().LeftMargin() + i;
+            // Set 2 is the higher voice: the topmost curve pixel of the column is its curve.
+            int top = -1;
+            for (int y = kScrollBand; y < View().Geometry().CurveBottom() && top < 0; ++y)
+                if ((image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF))
+                    top = y;
+            ++checked;
+            onRow += std::abs(top - FZeroToY(scale, c->ColumnFZero2)) <= 3;
+        }
+        ASSERT_GT(checked, w / 4);
+        EXPECT_GT(onRow, checked * 9 / 10) << onRow << " of " << checked;
+    }
+}
+
 TEST_F(PaneTest, EveryChangeOfTheSoundRedrawsFromTheNewSound)
 {
     struct Change {

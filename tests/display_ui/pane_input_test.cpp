@@ -1,6 +1,7 @@
 // The analysis pane's mouse and keys: segmentation marks placed, dragged and deleted with Ctrl on the
 // pages that edit them, the selection played on release, the play keys and the wheel, the play
 // cursor's moves and the time scale's origin.
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,101 @@ TEST_F(PaneInputTest, ReleasingTheSelectionPlaysIt)
         EXPECT_GT(e, b);
         EXPECT_EQ(PlayedFrames(), e - b);
     }
+}
+
+// A column holds many samples, so the selection's samples are the selection and its rectangle only
+// shows them: reading the selection back after repaints, zooms and scrolls of the range gives the same
+// samples, whether they were set in samples or dragged with the mouse.
+TEST_F(PaneInputTest, TheSelectionKeepsItsSamplesThroughRepaintsAndZooms)
+{
+    struct Range {
+        uint32_t begin, end;
+    };
+    const Range ranges[] = {{0, 44100}, {0, 43000}, {1000, 41000}, {3000, 38000}, {0, 44100}, {2500, 40100}};
+    struct Case {
+        uint32_t begin, end; // 0, 0: dragged from x1 to x2
+        int x1, x2;
+    };
+    const Case cases[] = {{12345, 23456, 0, 0}, {5001, 35003, 0, 0}, {20000, 20071, 0, 0},
+                          {0, 0, 300, 900},      {0, 0, 1200, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.begin << "-" << c.end << " " << c.x1 << "-" << c.x2);
+        ShowAll();
+        Paint();
+        uint32_t begin = c.begin, end = c.end;
+        if (c.x1 == 0) {
+            View().m_nSelectionBegin = begin;
+            View().m_nSelectionEnd = end;
+            View().m_bSelectionActive = 1;
+            View().UpdateSelectionRect();
+        } else {
+            Send(QEvent::MouseButtonPress, Qt::LeftButton, c.x1, Qt::LeftButton);
+            Send(QEvent::MouseMove, Qt::NoButton, c.x2, Qt::LeftButton);
+            Send(QEvent::MouseButtonRelease, Qt::LeftButton, c.x2, Qt::NoButton);
+            int b = 0, e = 0;
+            View().GetSelectionSamples(b, e);
+            begin = uint32_t(b);
+            end = uint32_t(e);
+            ASSERT_LT(begin, end);
+        }
+        for (const Range& r : ranges) {
+            Layers().m_nFirstSample = r.begin;
+            Layers().m_nShownWidth = r.end - r.begin;
+            Layers().m_nShownBegin = r.begin;
+            Layers().m_nShownEnd = r.end;
+            for (int k = 0; k < 3; ++k) {
+                Paint();
+                int b = -1, e = -1;
+                View().GetSelectionSamples(b, e);
+                EXPECT_EQ(uint32_t(b), begin) << r.begin << "-" << r.end << " read " << k;
+                EXPECT_EQ(uint32_t(e), end) << r.begin << "-" << r.end << " read " << k;
+            }
+        }
+        // The rectangle still shows the samples on the columns they fall in.
+        EXPECT_NEAR(View().m_rcSelection.left(), XOf(begin), 1);
+        EXPECT_NEAR(View().m_rcSelection.right(), XOf(end), 1);
+    }
+}
+
+// The main window's menu holds Ctrl+O (Open) and Ctrl+S (Save): over the pane, its own Ctrl keys take
+// the key before those shortcuts, so Ctrl+O zooms out instead of opening a file dialog. The Bandpass
+// intensity page leaves Ctrl keys to the window.
+TEST_F(PaneInputTest, ThePanesCtrlKeysComeBeforeTheWindowsShortcuts)
+{
+    bool openShortcut = false;
+    for (QAction* a : m_frame->findChildren<QAction*>())
+        openShortcut |= a->shortcut() == QKeySequence(QStringLiteral("Ctrl+O"));
+    ASSERT_TRUE(openShortcut);
+    struct Case {
+        int page;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool pane;
+    };
+    const Case cases[] = {
+        {PAGE_PLAY, Qt::Key_O, Qt::ControlModifier, true},
+        {PAGE_PLAY, Qt::Key_I, Qt::ControlModifier, true},
+        {PAGE_TABLE, Qt::Key_S, Qt::ControlModifier, true},
+        {PAGE_TEXT, Qt::Key_A, Qt::ControlModifier, true},
+        {PAGE_SMOOTHING, Qt::Key_O, Qt::ControlModifier, false},
+        {PAGE_PLAY, Qt::Key_O, Qt::NoModifier, false},
+        {PAGE_PLAY, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {PAGE_PLAY, Qt::Key_P, Qt::ControlModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page << " " << c.key << " " << int(c.mods));
+        ASSERT_TRUE(m_frame->SetActivePage(c.page));
+        QKeyEvent e(QEvent::ShortcutOverride, c.key, c.mods);
+        e.setAccepted(false);
+        QApplication::sendEvent(&View(), &e);
+        EXPECT_EQ(e.isAccepted(), c.pane);
+    }
+    // The key then does what the pane makes of it: Ctrl+I a shorter stretch.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    Layers().m_nFirstSample = 0;
+    Layers().m_nShownWidth = 33075;
+    Key(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_LT(Layers().m_nShownWidth, 33075u);
 }
 
 // Tab plays: the stretch between the marks around the cursor on the pages that play between marks,

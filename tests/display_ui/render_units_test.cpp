@@ -7,6 +7,7 @@
 #include "display/scale_steps.h"
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
+#include "display/ui/render_time_scale.h"
 #include "display/ui/render_value_scales.h"
 #include "display/ui/render_waveform.h"
 #include "display/wave_minmax.h"
@@ -320,5 +321,44 @@ TEST(ValueScalesUnit, TickLabelsLeaveTheUnitCaptionReadable)
             for (int x = 0; x < g.LeftMargin && !changed; ++x)
                 changed = both.pixel(x, y) != alone.pixel(x, y);
         EXPECT_EQ(changed, c.drawn) << c.pos;
+    }
+}
+
+// Each time label shows whole: one centred on a tick at either end of the curve area slides inward
+// instead of losing the half that would fall outside the image (or into the scale margin left of the
+// curve origin).
+TEST(TimeScaleUnit, LabelsAtTheEndsOfTheCurveAreaShowWhole)
+{
+    CAnalysisPaneSettings s;
+    PaneGeometry g;
+    g.CurveWidth = 300;
+    g.CurveHeight = 100;
+    g.BottomBand = 30;
+    g.ClientHeight = 130;
+    const PanePaintContext context = UnitContext(g, s);
+    // Dark pixels of the labels (the rows below the tick marks) when one tick is drawn.
+    const auto ink = [&](int pos, int x0, int imageWidth, const QString& label) {
+        QImage image(imageWidth, g.ClientHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        DrawPaneTimeScale(p, context, {ScaleTick{pos, 0, label}}, x0, imageWidth);
+        p.end();
+        int n = 0;
+        for (int y = g.CurveBottom() + 5; y < image.height(); ++y)
+            for (int x = x0; x < imageWidth; ++x)
+                n += qGray(image.pixel(x, y)) < 100;
+        return n;
+    };
+    struct Case {
+        int pos, x0, imageWidth;
+        QString label;
+    };
+    const Case cases[] = {{0, 0, 300, "0"},       {300, 0, 300, "12"},    {299, 0, 300, "1.25"},
+                          {0, 40, 340, "10.5"},   {300, 40, 340, "10.5"}, {2, 0, 300, "100"}};
+    for (const Case& c : cases) {
+        const int whole = ink(150, c.x0, c.imageWidth, c.label);
+        ASSERT_GT(whole, 0) << c.label.toStdString();
+        EXPECT_EQ(ink(c.pos, c.x0, c.imageWidth, c.label), whole)
+            << c.label.toStdString() << " at " << c.pos << " from " << c.x0;
     }
 }
