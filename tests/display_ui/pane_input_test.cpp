@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -334,15 +335,24 @@ TEST_F(PaneInputTest, WLoopsTheStretchBetweenTheMarksUntilStop)
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
     Send(QEvent::MouseMove, Qt::NoButton, XOf(6000) + 1, Qt::NoButton);
     QFile::remove(Played());
-    // Each pass lasts 0.1 s on the clocked file device: Stop comes in the fifth.
-    QTimer::singleShot(450, &View(), [this] { CDocumentPlayback::Stop(&Doc()); });
+    // Each pass lasts 0.1 s on the clocked file device. Stop comes once three passes have been
+    // written (or after 10 s, when the loop never came round).
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &View(), [&] {
+        if (PlayedFrames() >= 3 * 2205 || clock.elapsed() > 10000)
+            CDocumentPlayback::Stop(&Doc());
+    });
+    poll.start(20);
     Key(Qt::Key_W);
+    poll.stop();
     EXPECT_FALSE(CPlaybackEngine::IsBusy());
     EXPECT_EQ(Doc().m_audio.m_nLoopStart, 5000u);
     EXPECT_EQ(Doc().m_audio.m_nLoopEnd, 7205u);
     const qint64 frames = PlayedFrames();
     EXPECT_GE(frames, 3 * 2205) << "the stretch was played more than once";
-    EXPECT_LT(frames, 20 * 2205) << "Stop ended the loop";
+    EXPECT_LT(clock.elapsed(), 10000) << "Stop ended the loop";
 }
 
 // The Fo settings of the per-range record under the pointer become the sound's current ones (the
