@@ -217,11 +217,9 @@ void CQuavelonView::PixelsToSamples(const QRect& rect, int& begin, int& end)
     const DerivedSelection& d = m_derivedSelection;
     const QRect n = rect.normalized();
     if (m_bSelectionActive && d.valid && n.left() == d.rect.left() && n.right() == d.rect.right() &&
-        d.begin == b && d.end == e && d.selectionBegin == m_nSelectionBegin &&
-        d.selectionEnd == m_nSelectionEnd && d.curveWidth == m_geometry.CurveWidth &&
-        d.leftMargin == m_geometry.LeftMargin && d.scrollOffset == m_geometry.ScrollOffset &&
-        d.rightToLeft == m_geometry.RightToLeft) {
-        // The rectangle was made from the samples: they stand as they are.
+        d.selectionBegin == m_nSelectionBegin && d.selectionEnd == m_nSelectionEnd) {
+        // The rectangle was made from the samples: they stand as they are, also when the range,
+        // the zoom or the scroll has changed since and the rectangle waits for the next paint.
         begin = static_cast<int>(m_nSelectionBegin);
         end = static_cast<int>(m_nSelectionEnd);
         return;
@@ -265,16 +263,7 @@ void CQuavelonView::UpdateSelectionRect()
     QRect r;
     if (SelectionRectFromSamples(m_geometry, b, e, m_nSelectionBegin, m_nSelectionEnd, r)) {
         m_rcSelection = r;
-        m_derivedSelection = {r,
-                              b,
-                              e,
-                              m_nSelectionBegin,
-                              m_nSelectionEnd,
-                              m_geometry.CurveWidth,
-                              m_geometry.LeftMargin,
-                              m_geometry.ScrollOffset,
-                              m_geometry.RightToLeft,
-                              true};
+        m_derivedSelection = {r, m_nSelectionBegin, m_nSelectionEnd, true};
     }
 }
 

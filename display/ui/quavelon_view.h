@@ -498,11 +498,11 @@ private:
     // The selection rectangle as UpdateSelectionRect last made it from the selection's samples, with
     // what it was made from. While the rectangle is still that one, reading the selection gives those
     // samples back: a column holds many samples, so converting the rectangle again would move the
-    // selection's edges by up to a column at every repaint.
+    // selection's edges by up to a column at every repaint, and a rectangle of the zoom or scroll
+    // before a change would move it anywhere.
     struct DerivedSelection {
         QRect rect;
-        uint32_t begin = 0, end = 0, selectionBegin = 0, selectionEnd = 0;
-        int curveWidth = 0, leftMargin = 0, scrollOffset = 0, rightToLeft = 0;
+        uint32_t selectionBegin = 0, selectionEnd = 0;
         bool valid = false;
     } m_derivedSelection;
     BackingKey m_backingKey;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -230,6 +231,19 @@ TEST_F(PaneInputTest, TheSelectionKeepsItsSamplesThroughRepaintsAndZooms)
                 View().GetSelectionSamples(b, e);
                 EXPECT_EQ(uint32_t(b), begin) << r.begin << "-" << r.end << " read " << k;
                 EXPECT_EQ(uint32_t(e), end) << r.begin << "-" << r.end << " read " << k;
+            }
+            // The screen zoom and the scroll change; the selection is read before and after the
+            // repaint that moves its rectangle.
+            for (auto [zoom, scroll] : {std::pair{2, 700}, std::pair{3, 100}, std::pair{1, 0}}) {
+                View().SetZoomFactor(zoom);
+                View().findChild<QScrollBar*>(QStringLiteral("IDC_HSCROLL"))->setValue(scroll);
+                for (int k = 0; k < 2; ++k) {
+                    int b = -1, e = -1;
+                    View().GetSelectionSamples(b, e);
+                    EXPECT_EQ(uint32_t(b), begin) << "zoom " << zoom << " read " << k;
+                    EXPECT_EQ(uint32_t(e), end) << "zoom " << zoom << " read " << k;
+                    Paint();
+                }
             }
         }
         // The rectangle still shows the samples on the columns they fall in.
