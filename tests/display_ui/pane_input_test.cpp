@@ -4,9 +4,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
