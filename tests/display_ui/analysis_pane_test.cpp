@@ -93,14 +93,21 @@ TEST_F(PaneTest, HeightChangesRedrawFromTheColumnCacheAndRefreshAnalysesAgain)
     }
 }
 
-TEST_F(PaneTest, StereoSoundDrawsTheSecondChannelAsCurveSetTwo)
+namespace {
+// A stereo sound of two vowels, the left channel at 120 Hz and the right at 210 Hz, 1.5 s each.
+bool OpenStereoVowels(CQuavelonDoc& doc, const QString& dir)
 {
-    // Left channel at 120 Hz, right at 210 Hz.
     const auto left = testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.5, 22050);
     const auto right = testkit::Vowel(210.0, {{500, 80}, {1500, 90}, {2500, 120}}, 1.5, 22050);
-    QString path = m_dir + "/stereo.wav";
-    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Interleave(left, right), 22050, 2));
-    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    QString path = dir + "/stereo.wav";
+    return testkit::WriteWave16(path.toStdString(), testkit::Interleave(left, right), 22050, 2) &&
+           doc.OpenSoundByPath(path);
+}
+} // namespace
+
+TEST_F(PaneTest, StereoSoundDrawsTheSecondChannelAsCurveSetTwo)
+{
+    ASSERT_TRUE(OpenStereoVowels(Doc(), m_dir));
     ShowAll();
     Paint();
     int set1 = 0, set2 = 0, counted = 0;
@@ -121,11 +128,7 @@ TEST_F(PaneTest, StereoSoundDrawsTheSecondChannelAsCurveSetTwo)
 // channel's Fo curve is drawn on it too, whatever size its own set had before the paint.
 TEST_F(PaneTest, TheSecondChannelsFoCurveReadsTrueOnTheScaleBesideIt)
 {
-    const auto left = testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.5, 22050);
-    const auto right = testkit::Vowel(210.0, {{500, 80}, {1500, 90}, {2500, 120}}, 1.5, 22050);
-    QString path = m_dir + "/stereo.wav";
-    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Interleave(left, right), 22050, 2));
-    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    ASSERT_TRUE(OpenStereoVowels(Doc(), m_dir));
     ShowAll();
     struct Case {
         int fzero2Size; // set 2's own size before the paint
