@@ -998,10 +998,16 @@ bool CPagePlay::LoadBlockFile(const QString& path)
     return true;
 }
 
-bool CPagePlay::OnSetActive()
+bool CPagePlay::DoDataExchange(bool save)
 {
-    if (!CSetupPage::OnSetActive())
-        return false;
+    // Another document came in front: its format, selection and ranges are shown.
+    if (!save)
+        ShowDocumentTimes();
+    return true;
+}
+
+void CPagePlay::ShowDocumentTimes()
+{
     CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
     uint32_t begin = 0, end = 0;
     if (doc && ActiveSelection(doc, begin, end))
@@ -1013,6 +1019,14 @@ bool CPagePlay::OnSetActive()
     ShowScreenTimes(layers ? layers->m_nFirstSample : 0,
                     layers ? layers->m_nFirstSample + layers->m_nShownWidth : 0);
     ShowFormat();
+}
+
+bool CPagePlay::OnSetActive()
+{
+    if (!CSetupPage::OnSetActive())
+        return false;
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+    ShowDocumentTimes();
     const bool stereo = doc && doc->m_audio.m_nChannels == 2;
     if (m_checkLeft)
         m_checkLeft->setEnabled(stereo);

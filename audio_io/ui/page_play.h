@@ -90,6 +90,8 @@ public:
     void RealTimeReplay();
     // The format labels (139, 1095, 140, 152, 154) of the active sound.
     void ShowFormat();
+    // The format, selection, buffer and screen times of the document in front.
+    void ShowDocumentTimes();
     // The lower pane's screen labels (147, 148, 149).
     void ShowScreenTimes(uint32_t first, uint32_t end);
     // "Select" brings the page to the front; "BlockPlay" runs the Play button.
@@ -164,6 +166,7 @@ public:
     // Entering the page shows the selection and buffer times and the block table, and enables L and
     // R only for a stereo sound.
     bool OnSetActive() override;
+    bool DoDataExchange(bool save) override;
     bool OnKillActive() override;
 
 protected:

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
@@ -427,6 +428,22 @@ TEST_F(PlayPageBlocksTest, FormatAndScreenLabelsFollowTheSoundAndThePanes)
     EXPECT_EQ(m_page->CursorTimeText(), seconds(first + 4000));
     m_page->ShowCursorTimeNavigation(800, 8000);
     EXPECT_EQ(m_page->CursorTimeText(), QStringLiteral("1.100 s"));
+
+    // A new, empty document in front: the page shows its format and times, not the first one's;
+    // the first one in front again brings its own back.
+    const QString duration = m_page->LabelText("IDC_154");
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(GetActiveQuavelonDoc(), second->GetDocument());
+    EXPECT_NE(m_page->LabelText("IDC_140"), QStringLiteral("8000 Hz"));
+    EXPECT_NE(m_page->LabelText("IDC_154"), duration);
+    EXPECT_EQ(m_page->LabelText("IDC_147"), seconds(0));
+    m_frame->MdiArea()->setActiveSubWindow(m_split);
+    QApplication::processEvents();
+    EXPECT_EQ(m_page->LabelText("IDC_140"), QStringLiteral("8000 Hz"));
+    EXPECT_EQ(m_page->LabelText("IDC_154"), duration);
+    second->GetDocument()->SetModifiedFlag(FALSE);
 }
 
 TEST_F(PlayPageBlocksTest, CutMovesTheLaterSegmentsAndUndoBringsEverythingBack)
