@@ -1025,8 +1025,8 @@ bool CPagePlay::OnSetActive()
 {
     if (!CSetupPage::OnSetActive())
         return false;
+    // The base's data exchange has shown the document's times.
     CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
-    ShowDocumentTimes();
     const bool stereo = doc && doc->m_audio.m_nChannels == 2;
     if (m_checkLeft)
         m_checkLeft->setEnabled(stereo);
