@@ -49,8 +49,9 @@ QString BuildBlockTableText(const std::vector<BLOCKNAME>& blocks, bool different
     for (const BLOCKNAME& b : blocks) {
         if (b.StartIndex == b.EndIndex)
             break;
-        const int start = differential ? 0 : b.StartIndex;
-        const int end = differential ? b.EndIndex - b.StartIndex : b.EndIndex;
+        // Formed in 64 bits: an entry is written as it stands, whatever its range.
+        const int64_t start = differential ? 0 : b.StartIndex;
+        const int64_t end = differential ? int64_t(b.EndIndex) - b.StartIndex : b.EndIndex;
         auto line = [&](const char* tag, const QString& value) {
             const QString t = QString::fromLatin1(tag);
             text += QStringLiteral("\t<") + t + QLatin1Char('>') + value + QStringLiteral("</") + t +
@@ -100,7 +101,9 @@ std::vector<BLOCKNAME> ParseBlockTableText(const QString& text, bool differentia
         b.Freq = TagInt(body, QStringLiteral("Freq"));
         b.NbByte = TagInt(body, QStringLiteral("NbByte"));
         b.NbChannel = TagInt(body, QStringLiteral("NbChannel"));
-        if (differential) {
+        // Only a range that is one can be made relative; any other is kept as read, for the loader to
+        // refuse, and never computed with (the difference could overflow).
+        if (differential && b.StartIndex >= 0 && b.EndIndex >= b.StartIndex) {
             b.EndIndex -= b.StartIndex;
             b.StartIndex = 0;
         }
@@ -172,14 +175,77 @@ template <class T> void TakeArray(std::vector<T>& a, const uint8_t* from, size_t
 }
 } // namespace
 
-bool SaveBlockWaveFile(const QString& path, const CMainFrameEdits& edits, uint32_t rate, uint32_t channels,
-                       uint32_t bytesPerSample, QString* error)
+namespace {
+// Bytes of one frame of a block type: 1, 2 or 4; 0 for an unknown type.
+uint32_t FrameBytesOfType(int32_t type)
 {
-    if (edits.m_blockWords.empty() || edits.m_blockWords[0].empty()) {
+    switch (type) {
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// The wave format of the table's samples: the format the first entry records, when it describes frames
+// of that entry's type; otherwise the format given (the sound's), when its frames have that size.
+// Every non-empty entry must hold frames of the same size. False with the reason when the samples
+// cannot go into one wave file.
+bool BlockWaveFormat(const CMainFrameEdits& edits, uint32_t rate, uint32_t channels, uint32_t bytesPerSample,
+                     WAVEFORMATEX& wfx, QString* error)
+{
+    // The samples of the first entry tell whether the table holds any (a table read without its wave
+    // file has none).
+    if (edits.BlockLength(0) == 0) {
         if (error)
             *error = QStringLiteral("Error: no Block wav file loaded!");
         return false;
     }
+    const BLOCKNAME& first = edits.m_blocks[0];
+    const uint32_t frameBytes = FrameBytesOfType(first.BlockType);
+    const auto fits = [frameBytes](int64_t r, int64_t c, int64_t b) {
+        return r > 0 && r <= 0x7FFFFFFF && (c == 1 || c == 2) && (b == 1 || b == 2) && c * b == frameBytes;
+    };
+    if (fits(first.Freq, first.NbChannel, first.NbByte)) {
+        rate = uint32_t(first.Freq);
+        channels = uint32_t(first.NbChannel);
+        bytesPerSample = uint32_t(first.NbByte);
+    } else if (!fits(rate, channels, bytesPerSample)) {
+        if (error)
+            *error = QStringLiteral("The blocks are not in the format of the sound and cannot be saved.");
+        return false;
+    }
+    for (int n = 1; n < CMainFrameEdits::kBlockCount; ++n) {
+        const BLOCKNAME& b = edits.m_blocks[n];
+        if (b.StartIndex != b.EndIndex && FrameBytesOfType(b.BlockType) != frameBytes) {
+            if (error)
+                *error = QStringLiteral("Block %1 is not in the format of the blocks before it: the blocks "
+                                        "cannot be saved in one wave file.")
+                             .arg(b.ID);
+            return false;
+        }
+    }
+    wfx = WAVEFORMATEX();
+    wfx.wFormatTag = 1;
+    wfx.nChannels = uint16_t(channels);
+    wfx.nSamplesPerSec = rate;
+    wfx.nBlockAlign = uint16_t(channels * bytesPerSample);
+    wfx.nAvgBytesPerSec = rate * wfx.nBlockAlign;
+    wfx.wBitsPerSample = uint16_t(bytesPerSample * 8);
+    return true;
+}
+} // namespace
+
+bool SaveBlockWaveFile(const QString& path, const CMainFrameEdits& edits, uint32_t rate, uint32_t channels,
+                       uint32_t bytesPerSample, QString* error)
+{
+    WAVEFORMATEX wfx;
+    if (!BlockWaveFormat(edits, rate, channels, bytesPerSample, wfx, error))
+        return false;
     std::vector<uint8_t> data;
     for (int n = 0; n < CMainFrameEdits::kBlockCount; ++n) {
         const BLOCKNAME& b = edits.m_blocks[n];
@@ -202,15 +268,22 @@ bool SaveBlockWaveFile(const QString& path, const CMainFrameEdits& edits, uint32
             *error = QStringLiteral("The blocks are too long for a wave file.");
         return false;
     }
-    WAVEFORMATEX wfx;
-    wfx.wFormatTag = 1;
-    wfx.nChannels = uint16_t(channels);
-    wfx.nSamplesPerSec = rate;
-    wfx.nBlockAlign = uint16_t(channels * bytesPerSample);
-    wfx.nAvgBytesPerSec = rate * wfx.nBlockAlign;
-    wfx.wBitsPerSample = uint16_t(bytesPerSample * 8);
     if (WriteWaveFile(path, wfx, data.data(), uint32_t(data.size())) != 0) {
         if (error)
+            *error = QStringLiteral("Cannot write %1.").arg(QFileInfo(path).fileName());
+        return false;
+    }
+    return true;
+}
+
+bool SaveBlockFiles(const QString& path, const CMainFrameEdits& edits, bool differential, const QDateTime& when,
+                    uint32_t rate, uint32_t channels, uint32_t bytesPerSample, QString* error)
+{
+    // The samples first: a table is never left without the wave file it needs.
+    if (!SaveBlockWaveFile(BlockWaveFileName(path), edits, rate, channels, bytesPerSample, error))
+        return false;
+    if (!SaveBlockTableFile(path, edits.m_blocks, differential, when, error)) {
+        if (error && error->isEmpty())
             *error = QStringLiteral("Cannot write %1.").arg(QFileInfo(path).fileName());
         return false;
     }
@@ -241,8 +314,11 @@ bool LoadBlockWaveFile(const QString& path, CMainFrameEdits& edits, uint32_t rat
     }
     const uint64_t frameBytes = uint64_t(channels) * bytesPerSample;
     uint64_t total = 0;
+    const auto framesOf = [](const BLOCKNAME& b) {
+        return uint64_t(std::max<int64_t>(0, int64_t(b.EndIndex) - b.StartIndex));
+    };
     for (const BLOCKNAME& b : edits.m_blocks)
-        total += uint64_t(std::max(0, b.EndIndex - b.StartIndex)) * frameBytes;
+        total += framesOf(b) * frameBytes;
     std::vector<uint8_t> bytes;
     uint32_t got = 0;
     bool ok = total <= UINT32_MAX && WaveFileStartRead(file, &data, &riff) == 0 && data.cksize == total;
@@ -260,7 +336,7 @@ bool LoadBlockWaveFile(const QString& path, CMainFrameEdits& edits, uint32_t rat
     size_t at = 0;
     for (int n = 0; n < CMainFrameEdits::kBlockCount; ++n) {
         const BLOCKNAME& b = edits.m_blocks[n];
-        const size_t frames = size_t(std::max(0, b.EndIndex - b.StartIndex));
+        const size_t frames = size_t(framesOf(b));
         const uint8_t* from = bytes.data() + at;
         switch (frameBytes) {
         case 1:

@@ -49,11 +49,17 @@ bool SaveBlockTableFile(const QString& path, const std::vector<BLOCKNAME>& block
 bool LoadBlockTableFile(const QString& path, bool differential, int currentType,
                         std::vector<BLOCKNAME>& blocks, QString* error = nullptr);
 
-// Writes the samples of every non-empty entry, in entry order, as one WAVE file of the given format
-// (through a temporary file). False with the reason when the first entry holds no samples or the
-// file cannot be written.
+// Writes the samples of every non-empty entry, in entry order, as one WAVE file (through a temporary
+// file). Any format the table holds is written (8 or 16 bits, mono or stereo): the format the first
+// entry records, or the given one (the sound's) when the entry's record does not describe its frames.
+// False with the reason, and nothing written, when the first entry holds no samples, the entries hold
+// frames of different sizes, or the file cannot be written.
 bool SaveBlockWaveFile(const QString& path, const CMainFrameEdits& edits, uint32_t rate, uint32_t channels,
                        uint32_t bytesPerSample, QString* error = nullptr);
+// The Save button's pair: the block wave file (BlockWaveFileName) first, then the table file, each
+// through a temporary file; a table is written only when its wave file was.
+bool SaveBlockFiles(const QString& path, const CMainFrameEdits& edits, bool differential, const QDateTime& when,
+                    uint32_t rate, uint32_t channels, uint32_t bytesPerSample, QString* error = nullptr);
 // Reads the block samples for the entries of `edits`: each entry takes EndIndex - StartIndex frames
 // from the data in order. A file of another format, or one whose data is not exactly the length the
 // table needs, leaves the sample arrays unchanged and gives the reason in *error.

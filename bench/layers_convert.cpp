@@ -1,8 +1,9 @@
 // layers_convert IN OUT
 // Reads IN (a Praat TextGrid in any of its text forms, or a data file ".qv2") into a document's layers
 // with the program's readers and writes the layers to OUT with the program's TextGrid writer, so that
-// the readers and the writer can be checked against Praat on any file. A data file gives the layers of
-// its Segmentation block, one per layer title in order of first appearance. Exits with 0 on success;
+// the readers and the writer can be checked against Praat on any file. A data file gives the layers a
+// user sees on opening it in the program: those of the alignment body that follows its data, with their
+// layer numbers and titles. Exits with 0 on success;
 // on a file the program refuses it prints the program's message and exits with 1 (2 for wrong
 // arguments).
 #include <cstdio>
@@ -14,7 +15,9 @@
 #include "app/audio_buffer.h"
 #include "corpus/textgrid_reader.h"
 #include "corpus/textgrid_writer.h"
+#include "datafiles/alignment_xml.h"
 #include "datafiles/data_file_text.h"
+#include "layers/layer_pane_model.h"
 
 int main(int argc, char** argv)
 {
@@ -27,24 +30,44 @@ int main(int argc, char** argv)
     const QString in = args[1];
     const QString out = args[2];
     if (QFileInfo(in).suffix().compare(QStringLiteral("qv2"), Qt::CaseInsensitive) == 0) {
-        QString text, error;
+        // The layers a user sees on opening the file: the data file read as the program reads it, then
+        // its alignment body read by the alignment reader into the layer names of a new pane, and the
+        // layers sorted as the pane sorts them.
+        QString error;
         DATAFILECONTENT content;
-        if (!qv::datafile::LoadDataFile(in, text, error) || !qv::datafile::ParseDataFileText(text, content, error)) {
+        if (qv::datafile::ReadDataFile(in, content, error) != qv::datafile::DataFileRead::Read) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(in), error.toLocal8Bit().constData());
             return 1;
         }
-        CLayerBank layers;
-        const std::vector<QString> read = qv::datafile::UnitsToLayers(content.units, layers);
+        ALIGNMENTREAD read;
+        const CLayerPaneModel pane;
+        for (size_t L = 0; L < size_t(kLayerCount); ++L) {
+            read.layers[L].title = pane.m_layerNames[L];
+            read.layers[L].id = pane.m_layerKeys[L];
+            read.layers[L].shortName = pane.m_layerShortNames[L];
+            read.layers[L].tagName = pane.m_tagNames[L];
+        }
+        if (content.alignmentBody.isEmpty()) {
+            std::fprintf(stderr, "%s holds no layers (no alignment body).\n", qPrintable(in));
+            return 1;
+        }
+        error = CAlignmentXml::ReadAlignment(content.alignmentBody, ALIGNMENTREADOPTIONS(), read);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(in), error.toLocal8Bit().constData());
+            return 1;
+        }
+        CAudioBuffer buffer;
+        buffer.LayerTables = read.tables;
+        buffer.SortLayerSegments(read.layersInUse);
         CTextGridWriter::LayerTitles titles;
-        for (int L = 0; L < kLayerCount; ++L)
-            titles[static_cast<size_t>(L)] =
-                size_t(L) < read.size() ? read[size_t(L)] : QStringLiteral("Layer %1").arg(L + 1);
-        const QString written = CTextGridWriter::ExportTextGrid(out, layers, titles);
+        for (size_t L = 0; L < size_t(kLayerCount); ++L)
+            titles[L] = read.layers[L].title;
+        const QString written = CTextGridWriter::ExportTextGrid(out, buffer.LayerTables, titles);
         if (!written.isEmpty()) {
             std::fprintf(stderr, "%s\n", written.toLocal8Bit().constData());
             return 1;
         }
-        std::fprintf(stdout, "%d layers read from %s, written to %s\n", int(read.size()), qPrintable(in),
+        std::fprintf(stdout, "%d layers read from %s, written to %s\n", read.layersInUse, qPrintable(in),
                      qPrintable(out));
         return 0;
     }

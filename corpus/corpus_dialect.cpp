@@ -20,10 +20,12 @@ void CCorpusDialect::Clear()
     *this = CCorpusDialect();
 }
 
-void CCorpusDialect::SetCorpusFlavourFromName(const QString& path)
+void CCorpusDialect::SetCorpusFlavourFromName(const QString& path, bool withCtb)
 {
     Clear();
     for (const DialectMark& mark : kMarks) {
+        if (!withCtb && mark.flag == &CCorpusDialect::m_bCtb)
+            continue;
         if (path.contains(QString::fromUtf16(mark.text), Qt::CaseSensitive)) {
             this->*mark.flag = 1;
             return;

@@ -8,8 +8,9 @@ class CCorpusDialect {
 public:
     // Clears the six flags, then sets the first whose mark is found anywhere in the path (folders
     // included), tested case-sensitively in this order: ".awd", ".AWD", "ctb", ".json", "CTS-CN",
-    // "cts-cn", "A00", "a00", "unine", "unifr".
-    void SetCorpusFlavourFromName(const QString& path);
+    // "cts-cn", "A00", "a00", "unine", "unifr". Without withCtb the "ctb" mark is passed over (readers
+    // that tell the ctb convention from the file's own content).
+    void SetCorpusFlavourFromName(const QString& path, bool withCtb = true);
     void Clear();
 
     int m_bCgn = 0;   // CGN annotation files (".awd")

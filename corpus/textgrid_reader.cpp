@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -444,16 +445,27 @@ uint32_t OrfStartMs(double start, uint32_t rate)
     return CTextGridReader::TruncateToMilliseconds(moved / rate);
 }
 
+// The tiers of the ctb corpus: "pitch", "ac. events", "tone units" and a words tier.
+bool HasCtbTierSet(const std::vector<ParsedTier>& tiers)
+{
+    const auto has = [&](auto&& match) { return std::any_of(tiers.begin(), tiers.end(), match); };
+    const auto named = [&](const char* name) {
+        return has([name](const ParsedTier& t) { return !t.point && t.name == QLatin1String(name); });
+    };
+    return named("pitch") && named("ac. events") && named("tone units") &&
+           has([](const ParsedTier& t) { return !t.point && LowerAscii(t.name).contains(QLatin1String("words")); });
+}
+
 void ReadLongFormTier(const ParsedTier& tier, int layer, CLayerTable& table, ReadState& st)
 {
     TEXTGRIDREAD& r = st.result;
     QString name = tier.name;
     if (name == QStringLiteral("pitch"))
-        name = QStringLiteral("pit"), r.m_dialect.m_bCtb = 1;
+        name = QStringLiteral("pit");
     else if (name == QStringLiteral("ac. events"))
-        name = QStringLiteral("evt"), r.m_dialect.m_bCtb = 1;
+        name = QStringLiteral("evt");
     else if (name == QStringLiteral("tone units"))
-        name = QStringLiteral("phr"), r.m_dialect.m_bCtb = 1;
+        name = QStringLiteral("phr");
     LAYERNAMES names{name, name, name.left(3)};
     const QString lower = LowerAscii(tier.name);
     struct DecodaName {
@@ -687,7 +699,8 @@ QString CTextGridReader::ReadTextGrid(const QByteArray& bytes, const QString& pa
                                       const TEXTGRIDOPTIONS& options, TEXTGRIDREAD& result)
 {
     TEXTGRIDREAD r;
-    r.m_dialect.SetCorpusFlavourFromName(path);
+    // The ctb convention is the file's own (its tier set), never a word in a folder name.
+    r.m_dialect.SetCorpusFlavourFromName(path, false);
     if (bytes.startsWith("ooBinaryFile"))
         return NotReadableMessage(path);
     const QString text = DecodeTextFile(bytes, r.m_encoding);
@@ -735,6 +748,10 @@ QString CTextGridReader::ReadTextGrid(const QByteArray& bytes, const QString& pa
         if (options.m_bAddToLayer)
             for (int L = first; L < first + tierCount; ++L)
                 work[L].RemoveAll();
+        // The ctb handling drops the first two layers and joins the words: only a file that holds the
+        // whole ctb tier set gets it; a "pitch" tier alone is only renamed.
+        const bool ctbTierSet = HasCtbTierSet(tiers);
+        r.m_dialect.m_bCtb = ctbTierSet ? 1 : 0;
         int wordsLayer = 0;
         for (int k = 0; k < tierCount; ++k) {
             const int layer = first + k;
@@ -743,7 +760,7 @@ QString CTextGridReader::ReadTextGrid(const QByteArray& bytes, const QString& pa
                 wordsLayer = layer;
         }
         int n = first + tierCount;
-        if (r.m_dialect.m_bCtb && n >= 2) {
+        if (ctbTierSet && n >= 2) {
             // ctb: the words joined into runs of touching segments after the words layer, then the
             // first two layers (emptied by the merge) dropped.
             MergeTouchingSegments(work, wordsLayer, std::min(wordsLayer + 1, kLayerCount - 1));

@@ -9,8 +9,9 @@
 // Each tier gets one layer, in file order, with its Title, ID and Short name; each non-empty interval
 // becomes a segment; each point of a point tier becomes a segment "Marker" ending at the point's time
 // (from the previous point, or the tier's start), the point's text kept as the segment's tag. Corpus
-// conventions follow the corpus-dialect flags of the path (CCorpusDialect): the ctb tier set, the
-// DECODA call-centre tiers, CGN tier arrangement, and phone tiers whose labels are converted to IPA.
+// conventions: the ctb tier set and the DECODA call-centre tiers are told by the tier names of the file
+// itself; the CGN tier arrangement follows the corpus-dialect flag of the path (CCorpusDialect, ".awd");
+// phone tiers get their labels converted to IPA.
 //
 // A file that is refused leaves the tables untouched; the reason comes back as a message text.
 #include <array>
@@ -49,7 +50,7 @@ struct TEXTGRIDREAD {
     int m_nTierCount = 0;  // tiers read into layers
     int m_nLayerCount = 0; // first layer + layers in use after the read (the number of rows to show)
     std::array<LAYERNAMES, kLayerCount> m_aNames; // names of the layers the read gave a tier
-    CCorpusDialect m_dialect; // flags of the path, and m_bCtb also when the tier names say so
+    CCorpusDialect m_dialect; // flags of the path, but m_bCtb only when the file holds the ctb tiers
     bool m_bDecoda = false;   // the file uses the DECODA tier names
     TextGridForm m_form = TextGridForm::Long;
     TextFileEncoding m_encoding = TextFileEncoding::EightBit;

@@ -59,7 +59,9 @@ std::vector<Span> SortedSpans(const CLayerTable& table)
 }
 
 // Pauses "_" in the gaps of 1 ms or more (before the first segment, between segments, up to the file
-// end), then every segment but the last ends where the next one starts.
+// end), then every segment but the last ends where the next one starts. The segments start at times of
+// their own (LayerTiers); a segment of no length takes the gap after it instead of a pause, so that no
+// interval of no length is written.
 std::vector<Span> TextGridShaped(std::vector<Span> spans, uint32_t fileEnd)
 {
     std::vector<Span> out;
@@ -68,14 +70,16 @@ std::vector<Span> TextGridShaped(std::vector<Span> spans, uint32_t fileEnd)
         out.push_back({0, spans.front().start, pause, {}});
     for (size_t j = 0; j < spans.size(); ++j) {
         out.push_back(spans[j]);
-        if (j + 1 < spans.size() && spans[j + 1].start >= spans[j].end + 1)
+        if (j + 1 < spans.size() && spans[j].end > spans[j].start && spans[j + 1].start >= spans[j].end + 1)
             out.push_back({spans[j].end, spans[j + 1].start, pause, {}});
     }
-    if (!spans.empty() && fileEnd >= spans.back().end + 1)
+    if (!spans.empty() && spans.back().end > spans.back().start && fileEnd >= spans.back().end + 1)
         out.push_back({spans.back().end, fileEnd, pause, {}});
     std::stable_sort(out.begin(), out.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
     for (size_t j = 0; j + 1 < out.size(); ++j)
         out[j].end = out[j + 1].start;
+    if (!out.empty() && out.back().end <= out.back().start)
+        out.back().end = std::max(out.back().end, fileEnd);
     return out;
 }
 
@@ -94,7 +98,46 @@ QString CTextGridWriter::TextGridSavePath(const QString& path)
     return (dot >= 0 ? path.left(dot) : path) + QStringLiteral(".TextGrid");
 }
 
-QString CTextGridWriter::WriteTextGrid(const CLayerBank& tables, const LayerTitles& titles, QString& text)
+namespace {
+
+struct Tier {
+    QString name;
+    bool points = false;
+    std::vector<Span> spans;
+};
+
+// A layer's segments as tiers Praat keeps whole: Praat drops an interval after one of no length, which
+// two segments starting together would give, and keeps one point of two at one time. The segments are
+// dealt out in time order to the first tier where they have a time of their own: the layer's tier, or
+// a tier of its own after all the layers' tiers ("name (2)", "name (3)" ...). No segment, time or label
+// is changed or lost, and the tiers of the layers keep their places.
+std::vector<Tier> LayerTiers(const CLayerTable& table, const QString& title)
+{
+    const bool points = IsPointLayer(table);
+    std::vector<Span> spans = SortedSpans(table);
+    const auto key = [points](const Span& s) { return points ? s.end : s.start; };
+    if (points)
+        std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.end < b.end; });
+    std::vector<Tier> tiers(1);
+    for (Span& s : spans) {
+        size_t k = 0;
+        while (k < tiers.size() && !tiers[k].spans.empty() && key(tiers[k].spans.back()) == key(s))
+            ++k;
+        if (k == tiers.size())
+            tiers.emplace_back();
+        tiers[k].spans.push_back(std::move(s));
+    }
+    for (size_t k = 0; k < tiers.size(); ++k) {
+        tiers[k].points = points;
+        tiers[k].name = k == 0 ? title : QStringLiteral("%1 (%2)").arg(title).arg(k + 1);
+    }
+    return tiers;
+}
+
+} // namespace
+
+QString CTextGridWriter::WriteTextGrid(const CLayerBank& tables, const LayerTitles& titles, QString& text,
+                                       uint32_t soundMs)
 {
     text.clear();
     if (tables[0].IsEmpty())
@@ -106,14 +149,21 @@ QString CTextGridWriter::WriteTextGrid(const CLayerBank& tables, const LayerTitl
         if (!tables[L].IsEmpty())
             n = L + 1;
 
-    // The file ends where the last segment (in table order) of the latest layer ends.
-    uint32_t fileEnd = 0;
+    // The file spans the whole sound when its length is known, and every segment in any case.
+    uint32_t fileEnd = soundMs;
+    for (int L = 0; L < n; ++L)
+        for (const TABLEITEM& item : tables[L])
+            fileEnd = std::max({fileEnd, Ms(item.end), Ms(item.start)});
+
+    std::vector<Tier> tiers, extra;
     for (int L = 0; L < n; ++L) {
-        if (tables[L].IsEmpty())
-            continue;
-        const TABLEITEM& last = tables[L][tables[L].GetSize() - 1];
-        fileEnd = std::max({fileEnd, Ms(last.end), Ms(last.start)});
+        std::vector<Tier> layerTiers = LayerTiers(tables[L], titles[static_cast<size_t>(L)]);
+        tiers.push_back(std::move(layerTiers.front()));
+        for (size_t k = 1; k < layerTiers.size(); ++k)
+            extra.push_back(std::move(layerTiers[k]));
     }
+    for (Tier& t : extra)
+        tiers.push_back(std::move(t));
 
     const QString nl = QStringLiteral("\r\n");
     text += QStringLiteral("File type = \"ooTextFile\"") + nl;
@@ -122,30 +172,27 @@ QString CTextGridWriter::WriteTextGrid(const CLayerBank& tables, const LayerTitl
     text += QStringLiteral("xmin = 0") + nl;
     text += QStringLiteral("xmax = ") + Time(fileEnd) + nl;
     text += QStringLiteral("tiers? <exists>") + nl;
-    text += QStringLiteral("size = %1").arg(n) + nl;
+    text += QStringLiteral("size = %1").arg(tiers.size()) + nl;
     text += QStringLiteral("item []: ") + nl;
-    for (int L = 0; L < n; ++L) {
-        const bool points = IsPointLayer(tables[L]);
-        std::vector<Span> spans = SortedSpans(tables[L]);
-        text += QStringLiteral("\titem [%1]:").arg(L + 1) + nl;
+    for (size_t t = 0; t < tiers.size(); ++t) {
+        const Tier& tier = tiers[t];
+        text += QStringLiteral("\titem [%1]:").arg(t + 1) + nl;
         text += QStringLiteral("\t\tclass = ") +
-                Quoted(points ? QStringLiteral("TextTier") : QStringLiteral("IntervalTier")) + nl;
-        text += QStringLiteral("\t\tname = ") + Quoted(titles[static_cast<size_t>(L)]) + nl;
-        if (points) {
+                Quoted(tier.points ? QStringLiteral("TextTier") : QStringLiteral("IntervalTier")) + nl;
+        text += QStringLiteral("\t\tname = ") + Quoted(tier.name) + nl;
+        if (tier.points) {
             // Points in time order at the segment ends; the tier spans the whole file.
-            std::stable_sort(spans.begin(), spans.end(),
-                             [](const Span& a, const Span& b) { return a.end < b.end; });
             text += QStringLiteral("\t\txmin = 0") + nl;
             text += QStringLiteral("\t\txmax = ") + Time(fileEnd) + nl;
-            text += QStringLiteral("\t\tpoints: size = %1").arg(spans.size()) + nl;
-            for (size_t j = 0; j < spans.size(); ++j) {
+            text += QStringLiteral("\t\tpoints: size = %1").arg(tier.spans.size()) + nl;
+            for (size_t j = 0; j < tier.spans.size(); ++j) {
                 text += QStringLiteral("\t\tpoints [%1]:").arg(j + 1) + nl;
-                text += QStringLiteral("\t\t\ttime = ") + Time(spans[j].end) + nl;
-                text += QStringLiteral("\t\t\ttext = ") + Quoted(spans[j].tag) + nl;
+                text += QStringLiteral("\t\t\ttime = ") + Time(tier.spans[j].end) + nl;
+                text += QStringLiteral("\t\t\ttext = ") + Quoted(tier.spans[j].tag) + nl;
             }
             continue;
         }
-        spans = TextGridShaped(std::move(spans), fileEnd);
+        std::vector<Span> spans = TextGridShaped(tier.spans, fileEnd);
         if (spans.empty())
             spans.push_back({0, fileEnd, QString(), QString()});
         text += QStringLiteral("\t\txmin = ") + Time(spans.front().start) + nl;
@@ -194,10 +241,10 @@ QByteArray CTextGridWriter::EncodeTextGrid(const QString& text)
 }
 
 QString CTextGridWriter::ExportTextGrid(const QString& path, const CLayerBank& tables,
-                                        const LayerTitles& titles)
+                                        const LayerTitles& titles, uint32_t soundMs)
 {
     QString text;
-    const QString error = WriteTextGrid(tables, titles, text);
+    const QString error = WriteTextGrid(tables, titles, text, soundMs);
     if (!error.isEmpty())
         return error;
     QSaveFile file(path);

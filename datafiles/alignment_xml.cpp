@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/time_format.h"
 #include "corpus/text_conversions.h"
@@ -80,24 +81,107 @@ QString QuotedValueAt(const QString& text, qsizetype from, bool& found)
     return text.mid(q1 + 1, q2 - q1 - 1);
 }
 
-// The value of an attribute name (given with its "=") inside a start tag: the name must begin the tag
-// or follow a blank, so "Name=" does not match "TagName=". Decoded and cut to limit.
-bool Attribute(const QString& tag, const QString& name, int limit, QString& value)
+// One attribute of a start tag: its name and its raw value (between its quotes).
+struct TagAttribute {
+    QStringView name;
+    QStringView value;
+};
+
+// The attributes of a start tag (the text from its '<' up to, not including, its '>'), read as XML
+// reads them: after the element name, each attribute is a name, '=' and a value between double (or
+// single) quotes. Whatever a value holds ("ID=", "speaker=", a '>' of an older unescaped file) stays
+// inside that value. A piece that is no attribute is passed over up to the next blank.
+std::vector<TagAttribute> TagAttributes(QStringView tag)
 {
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = tag.indexOf(name, from);
-        if (at < 0)
-            return false;
-        if (at == 0 || tag[at - 1].isSpace() || tag[at - 1] == u'<') {
-            bool found = false;
-            const QString raw = QuotedValueAt(tag, at + name.size(), found);
-            if (!found)
-                return false;
-            value = CAlignmentXml::DecodeXml(raw).left(limit);
+    std::vector<TagAttribute> out;
+    const qsizetype n = tag.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    qsizetype i = tag.startsWith(u'<') ? 1 : 0;
+    while (i < n && !blank(tag[i]) && tag[i] != u'/' && tag[i] != u'>')
+        ++i; // the element name
+    while (i < n) {
+        while (i < n && (blank(tag[i]) || tag[i] == u'/'))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && !blank(tag[i]) && tag[i] != u'=' && tag[i] != u'"' && tag[i] != u'\'')
+            ++i;
+        const QStringView name = tag.sliced(nameStart, i - nameStart);
+        qsizetype j = i;
+        while (j < n && blank(tag[j]))
+            ++j;
+        if (name.isEmpty() || j >= n || tag[j] != u'=') {
+            // Not an attribute: skip to the next blank (a stray quote skips its quoted run).
+            if (i < n && (tag[i] == u'"' || tag[i] == u'\'')) {
+                const qsizetype close = tag.indexOf(tag[i], i + 1);
+                i = close < 0 ? n : close + 1;
+            } else if (i == nameStart) {
+                ++i;
+            }
+            continue;
+        }
+        ++j;
+        while (j < n && blank(tag[j]))
+            ++j;
+        if (j >= n || (tag[j] != u'"' && tag[j] != u'\''))
+            break; // a value without its quotes: nothing after it can be read as written
+        const qsizetype close = tag.indexOf(tag[j], j + 1);
+        if (close < 0)
+            break; // an unterminated value
+        out.push_back({name, tag.sliced(j + 1, close - j - 1)});
+        i = close + 1;
+    }
+    return out;
+}
+
+// The decoded value of the first attribute named name, cut to limit; false when there is none.
+bool Attribute(const std::vector<TagAttribute>& attributes, QStringView name, int limit, QString& value)
+{
+    for (const TagAttribute& a : attributes) {
+        if (a.name == name) {
+            value = CAlignmentXml::DecodeXml(a.value.toString()).left(limit);
             return true;
         }
-        from = at + 1;
+    }
+    return false;
+}
+
+// What a start-tag scan does after a tag: go on after it, stop, or go on from a position (>= 0).
+constexpr qsizetype kNextTag = -2;
+constexpr qsizetype kStopScan = -1;
+
+// Calls fn(tag end, attributes) for every start tag of text in order ("<?", "<!" and end tags are
+// passed over, a comment whole). The tag end is the position of its '>' (outside quotes), or -1 for a
+// tag that never ends, after which the scan stops. fn returns kNextTag, kStopScan or the position
+// the scan goes on from (past an element's content that is not to be read as tags).
+template <class Fn>
+void ForEachStartTag(const QString& text, Fn&& fn)
+{
+    const qsizetype n = text.size();
+    qsizetype p = 0;
+    while (p < n) {
+        const qsizetype lt = text.indexOf(u'<', p);
+        if (lt < 0 || lt + 1 >= n)
+            return;
+        const QChar next = text[lt + 1];
+        if (next == u'!' && QStringView(text).sliced(lt).startsWith(u"<!--")) {
+            const qsizetype close = text.indexOf(QStringLiteral("-->"), lt + 4);
+            if (close < 0)
+                return;
+            p = close + 3;
+            continue;
+        }
+        const qsizetype gt = TagEnd(text, lt + 1);
+        if (next == u'/' || next == u'?' || next == u'!') {
+            if (gt < 0)
+                return;
+            p = gt + 1;
+            continue;
+        }
+        const QStringView tag = QStringView(text).sliced(lt, (gt < 0 ? n : gt) - lt);
+        const qsizetype go = fn(gt, TagAttributes(tag));
+        if (go == kStopScan || gt < 0)
+            return;
+        p = go == kNextTag ? gt + 1 : std::max(go, gt + 1);
     }
 }
 
@@ -246,6 +330,52 @@ QString EncodeFrom(const QString& text, char32_t from)
     }
     return out;
 }
+// The characters of a value that XML 1.0 can carry: the control characters other than tab, line feed
+// and carriage return, and U+FFFE and U+FFFF, are left out (no XML reader takes them, not even as
+// references); a lone surrogate becomes U+FFFD.
+QString XmlCharacters(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto legal = [&](qsizetype k) {
+        const char16_t u = text[k].unicode();
+        if (u < 0x20)
+            return u == u'\t' || u == u'\n' || u == u'\r';
+        if (u == 0xFFFE || u == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(u))
+            return k + 1 < n && text[k + 1].isLowSurrogate();
+        if (QChar::isLowSurrogate(u))
+            return k > 0 && text[k - 1].isHighSurrogate();
+        return true;
+    };
+    while (i < n && legal(i))
+        ++i;
+    if (i == n)
+        return text;
+    QString out = text.left(i);
+    for (; i < n; ++i) {
+        if (legal(i))
+            out += text[i];
+        else if (text[i].isSurrogate())
+            out += QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
+// Escaped as EscapeXml does, with tab, line feed and carriage return as references, so that an XML
+// reader keeps them as written (it would make them blanks in an attribute value, and a CR LF one LF).
+QString EscapeXmlLines(const QString& text)
+{
+    QString out = CAlignmentXml::EscapeXml(text);
+    if (!out.contains(u'\t') && !out.contains(u'\n') && !out.contains(u'\r'))
+        return out;
+    out.replace(u'\t', QStringLiteral("&#9;"));
+    out.replace(u'\n', QStringLiteral("&#10;"));
+    out.replace(u'\r', QStringLiteral("&#13;"));
+    return out;
+}
+
 } // namespace
 
 QString CAlignmentXml::EncodeUnicodeCodes(const QString& text)
@@ -334,14 +464,15 @@ ALIGNMENTTEXTS CAlignmentXml::WriteAlignment(const CLayerBank& tables, const Ali
     ALIGNMENTTEXTS out;
     const bool full = o.fullFile;
     // A value of the file: all references with the "Unicode code" setting (full file), else escaped,
-    // and in the full file every character beyond Latin-1 as a reference.
+    // and in the full file every character beyond Latin-1 as a reference. The full file is XML that
+    // any XML reader takes: what XML cannot carry is left out, and tab and line breaks are references.
     const auto encoded = [&](const QString& v) {
         if (full && o.unicodeCodes)
-            return EncodeUnicodeCodes(v);
-        return full ? EncodeBeyondLatin1(EscapeXml(v)) : EscapeXml(v);
+            return EncodeUnicodeCodes(XmlCharacters(v));
+        return full ? EncodeBeyondLatin1(EscapeXmlLines(XmlCharacters(v))) : EscapeXml(v);
     };
     const auto plain = [&](const QString& v) {
-        return full ? EncodeBeyondLatin1(EscapeXml(v)) : EscapeXml(v);
+        return full ? EncodeBeyondLatin1(EscapeXmlLines(XmlCharacters(v))) : EscapeXml(v);
     };
 
     QString& f = out.fileText;
@@ -353,14 +484,15 @@ ALIGNMENTTEXTS CAlignmentXml::WriteAlignment(const CLayerBank& tables, const Ali
         out.dtdText = DtdText(o.programTime);
     }
     const QString stamp = FormatTimeStamp(o.now);
-    const QString stampValue =
-        (full && o.encodeTimeStamp && o.unicodeCodes) ? EncodeUnicodeCodes(stamp) : plain(stamp);
+    const QString stampValue = (full && o.encodeTimeStamp && o.unicodeCodes)
+                                   ? EncodeUnicodeCodes(XmlCharacters(stamp))
+                                   : plain(stamp);
     f += QStringLiteral("<TimeStamp Value=") + Quoted(stampValue) + QStringLiteral("/>\r\n");
     f += kNl;
     f += QStringLiteral("<Quavelon Program=\"Corpus\"  Version=\"Version U2.00\"/>\r\n");
     if (full) {
         const auto name = [&](const QString& v) {
-            return (o.encodeTimeStamp && o.unicodeCodes) ? EncodeUnicodeCodes(v) : plain(v);
+            return (o.encodeTimeStamp && o.unicodeCodes) ? EncodeUnicodeCodes(XmlCharacters(v)) : plain(v);
         };
         f += QStringLiteral("<Trans version=\"1\" creationDate=") + Quoted(stampValue) +
              QStringLiteral(" audioFilename=") + Quoted(name(o.soundFileName)) +
@@ -388,7 +520,7 @@ ALIGNMENTTEXTS CAlignmentXml::WriteAlignment(const CLayerBank& tables, const Ali
             MERGEITEM item;
             item.layer = L;
             const QString text = s.text.startsWith(u' ') ? s.text.mid(1) : s.text;
-            item.text = encodeTexts ? EncodeUnicodeCodes(text) : text;
+            item.text = encodeTexts ? EncodeUnicodeCodes(XmlCharacters(text)) : text;
             item.rank = QString::number(i + 1);
             item.channel = s.channel;
             item.startAsStored = s.start;
@@ -455,22 +587,6 @@ QString CAlignmentXml::ReadAlignment(const QString& text, const ALIGNMENTREADOPT
     ALIGNMENTREAD r;
     r.layers = result.layers;
 
-    // File names of the Trans element (or of an element "videoFilename>").
-    const auto fileName = [&](const QString& key, bool& has, QString& name) {
-        const qsizetype at = text.indexOf(key);
-        if (at < 0)
-            return;
-        bool found = false;
-        const QString raw = QuotedValueAt(text, at + key.size(), found);
-        has = true;
-        name = DecodeXml(raw).left(kValueLimit);
-    };
-    fileName(QStringLiteral("audioFilename="), r.hasAudioName, r.audioFileName);
-    fileName(QStringLiteral("textFilename="), r.hasTextName, r.textFileName);
-    fileName(QStringLiteral("videoFilename="), r.hasVideoName, r.videoFileName);
-    if (!r.hasVideoName)
-        fileName(QStringLiteral("videoFilename>"), r.hasVideoName, r.videoFileName);
-
     // Layer elements, numbered from 1 without gaps, in order.
     qsizetype pos = 0;
     for (int n = 1; n <= kLayerCount && pos < text.size(); ++n) {
@@ -480,10 +596,10 @@ QString CAlignmentXml::ReadAlignment(const QString& text, const ALIGNMENTREADOPT
         const qsizetype end = TagEnd(text, at);
         if (end < 0)
             return broken(QStringLiteral("the element of layer %1 has no end").arg(n));
-        const QString tag = text.mid(at, end - at);
+        const std::vector<TagAttribute> tag = TagAttributes(QStringView(text).sliced(at, end - at));
         ALIGNMENTLAYER& layer = r.layers[size_t(n - 1)];
         QString value;
-        if (Attribute(tag, QStringLiteral("TagSet="), kTagSetLimit, value)) {
+        if (Attribute(tag, u"TagSet", kTagSetLimit, value)) {
             layer.tagSet.clear();
             for (const QString& piece : value.split(u';')) {
                 if (piece.isEmpty())
@@ -492,64 +608,72 @@ QString CAlignmentXml::ReadAlignment(const QString& text, const ALIGNMENTREADOPT
             }
         }
         if (!options.layersOnly) {
-            if (Attribute(tag, QStringLiteral("Name="), kValueLimit, value))
+            if (Attribute(tag, u"Name", kValueLimit, value))
                 layer.title = value;
-            if (Attribute(tag, QStringLiteral("ID="), kValueLimit, value))
+            if (Attribute(tag, u"ID", kValueLimit, value))
                 layer.id = value;
-            if (Attribute(tag, QStringLiteral("Short="), kShortLimit, value))
+            if (Attribute(tag, u"Short", kShortLimit, value))
                 layer.shortName = value;
-            if (Attribute(tag, QStringLiteral("TagName="), kValueLimit, value))
+            if (Attribute(tag, u"TagName", kValueLimit, value))
                 layer.tagName = value;
             uint32_t color = 0;
-            if (Attribute(tag, QStringLiteral("Color="), kColorLimit, value) && ParseColor(value, color))
+            if (Attribute(tag, u"Color", kColorLimit, value) && ParseColor(value, color))
                 layer.color = color;
         }
         r.layerElements = n;
         pos = end + 1;
     }
 
-    // Units.
+    // One pass over the start tags: the file names of the Trans element (any start tag that carries
+    // them), and the units: the elements whose start tag carries a speaker attribute, each up to its
+    // "</UNIT". A "speaker=" or "audioFilename=" inside a value (a layer title, a unit's text) is no
+    // attribute.
     int64_t startMs = 0, endMs = 0;
     int previousLayer = -1;
-    qsizetype p = 0;
-    const QString speakerKey = QStringLiteral("speaker=");
+    QString failure;
     const QString unitEnd = QStringLiteral("</UNIT");
-    while (p < text.size()) {
-        const qsizetype s = text.indexOf(speakerKey, p);
-        if (s < 0)
-            break;
-        const qsizetype g = TagEnd(text, s);
-        if (g < 0)
-            return broken(QStringLiteral("a unit has no end"));
-        const qsizetype e = text.indexOf(unitEnd, g);
-        if (e < 0)
-            return broken(QStringLiteral("a unit has no end"));
-        const QString tag = text.mid(s, g - s);
-        bool found = false;
-        const QString speaker = DecodeXml(QuotedValueAt(tag, speakerKey.size(), found)).left(kValueLimit);
-        const QString raw = text.mid(g + 1, e - g - 1);
+    ForEachStartTag(text, [&](qsizetype tagEnd, const std::vector<TagAttribute>& attributes) -> qsizetype {
+        const auto take = [&](QStringView key, bool& has, QString& name) {
+            if (!has && Attribute(attributes, key, kValueLimit, name))
+                has = true;
+        };
+        take(u"audioFilename", r.hasAudioName, r.audioFileName);
+        take(u"textFilename", r.hasTextName, r.textFileName);
+        take(u"videoFilename", r.hasVideoName, r.videoFileName);
+
+        QString speaker;
+        if (!Attribute(attributes, u"speaker", kValueLimit, speaker))
+            return kNextTag;
+        const qsizetype e = tagEnd < 0 ? -1 : text.indexOf(unitEnd, tagEnd);
+        if (e < 0) {
+            failure = broken(QStringLiteral("a unit has no end"));
+            return kStopScan;
+        }
+        const QString raw = text.mid(tagEnd + 1, e - tagEnd - 1);
         QString unitText = raw.contains(QStringLiteral("</w>")) ? WordsOfMarkup(raw) : raw;
         unitText = CTextConversions::RepairFrenchAccents(DecodeXml(unitText)).left(kUnitTextLimit);
-        p = e + 1;
 
         QString value;
-        if (Attribute(tag, QStringLiteral("startTime="), kValueLimit, value) && !ParseTimeMs(value, startMs))
-            return broken(QStringLiteral("the time \"%1\" is out of range").arg(value.left(40)));
-        if (Attribute(tag, QStringLiteral("endTime="), kValueLimit, value) && !ParseTimeMs(value, endMs))
-            return broken(QStringLiteral("the time \"%1\" is out of range").arg(value.left(40)));
+        if ((Attribute(attributes, u"startTime", kValueLimit, value) && !ParseTimeMs(value, startMs)) ||
+            (Attribute(attributes, u"endTime", kValueLimit, value) && !ParseTimeMs(value, endMs))) {
+            failure = broken(QStringLiteral("the time \"%1\" is out of range").arg(value.left(40)));
+            return kStopScan;
+        }
         QString channel = QStringLiteral("M");
-        Attribute(tag, QStringLiteral("Channel="), kValueLimit, channel);
+        Attribute(attributes, u"Channel", kValueLimit, channel);
         QString unitTag;
-        if (Attribute(tag, QStringLiteral("Tag="), kValueLimit, unitTag) && unitTag.startsWith(u'0'))
+        if (Attribute(attributes, u"Tag", kValueLimit, unitTag) && unitTag.startsWith(u'0'))
             unitTag.clear();
         QString rank;
-        Attribute(tag, QStringLiteral("Rank="), kShortLimit, rank);
+        Attribute(attributes, u"Rank", kShortLimit, rank);
 
         const int64_t start = startMs + options.offsetMs, end = endMs + options.offsetMs;
-        if (start < 0 || end < 0 || start > kMaxTimeMs || end > kMaxTimeMs)
-            return broken(QStringLiteral("a time is out of range"));
+        if (start < 0 || end < 0 || start > kMaxTimeMs || end > kMaxTimeMs) {
+            failure = broken(QStringLiteral("a time is out of range"));
+            return kStopScan;
+        }
         if (end - start < 1)
-            continue;
+            return e + 1;
 
         int layer = -1;
         for (int L = 0; L < kLayerCount; ++L)
@@ -575,6 +699,18 @@ QString CAlignmentXml::ReadAlignment(const QString& text, const ALIGNMENTREADOPT
         table.Add(item);
         r.rankSet[size_t(layer)] = true;
         ++r.units;
+        return e + 1;
+    });
+    if (!failure.isEmpty())
+        return failure;
+    // The older element form of the video name.
+    if (!r.hasVideoName) {
+        const QString key = QStringLiteral("videoFilename>");
+        if (const qsizetype at = text.indexOf(key); at >= 0) {
+            bool found = false;
+            r.hasVideoName = true;
+            r.videoFileName = DecodeXml(QuotedValueAt(text, at + key.size(), found)).left(kValueLimit);
+        }
     }
 
     // Units with identical times share the span equally.

@@ -7,12 +7,15 @@
 // highest layer in use. Values are escaped ("&", "<", ">" and the double quote as XML entities), so a
 // label holding "</UNIT>" or a quote reads back as it was. The XML file declares ISO-8859-1 and holds
 // only Latin-1 characters: every other character is a numeric reference "&#x...;" of its code point.
-// With the "Unicode code" setting the encoded values are written entirely as references. The body is
+// With the "Unicode code" setting the encoded values are written entirely as references. The XML file
+// is well-formed XML: tab, line feed and carriage return are written as references, and the characters
+// XML cannot carry at all (the other control characters, U+FFFE, U+FFFF) are left out. The body is
 // never numerically encoded: it lives inside the data file, which keeps every character.
 //
-// Reading: the reader looks for the element and attribute texts and the values between double quotes;
-// it decodes the entities and numeric references (also the UTF-16 surrogate pairs of older files) and
-// still reads older files whose values were written unescaped. It reads into a copy: a file that is
+// Reading: the reader reads the start tags' attributes as XML does (a name, '=', a quoted value), so
+// that "speaker=" or "ID=" inside a value is part of that value; the units are the elements whose start
+// tag has a speaker attribute. It decodes the entities and numeric references (also the UTF-16
+// surrogate pairs of older files) and still reads older files whose values were written unescaped. It reads into a copy: a file that is
 // broken (a unit without its end, a time that is no time or out of range) gets a message and the
 // caller's layers stay as they were. Every value is cut to its limit before it is stored.
 #include <array>

@@ -1225,6 +1225,29 @@ bool IsBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0xA0);
 }
 
+// Where the reading goes on after a block that has no closing tag, from position from: the next
+// opening tag of a block ("<Highlight>", at the start of a line as the writer puts it), or else the
+// start of the alignment body, or else the end of the text (nothing follows the block).
+qsizetype NextBlockOrBody(const QString& text, qsizetype from)
+{
+    const qsizetype n = text.size();
+    for (qsizetype lt = text.indexOf(u'<', from); lt >= 0; lt = text.indexOf(u'<', lt + 1)) {
+        if (lt > 0 && text[lt - 1] != u'\n' && text[lt - 1] != u'\r')
+            continue;
+        qsizetype e = lt + 1;
+        while (e < n && !IsBlank(text[e]) && text[e] != u'>' && text[e] != u'/' && text[e] != u'<')
+            ++e;
+        if (e < n && text[e] == u'>' && IsKnownTopLevel(QStringView(text).sliced(lt + 1, e - lt - 1)))
+            return lt;
+    }
+    for (const QStringView mark : {QStringView(u"<?xml"), QStringView(u"<TimeStamp")}) {
+        const qsizetype body = text.indexOf(mark, from);
+        if (body >= 0)
+            return body;
+    }
+    return n;
+}
+
 bool CReader::Run(const QString& text)
 {
     m_out.textItems.clear();
@@ -1282,8 +1305,15 @@ bool CReader::Run(const QString& text)
         const QString close = QStringLiteral("</") + name + u'>';
         const qsizetype from = e + 1;
         const qsizetype c = text.indexOf(close, from);
-        if (c < 0)
-            return Fail(QStringLiteral("The file is cut short: <%1> has no %2.").arg(name, close));
+        if (c < 0) {
+            // A block without its closing tag is left out; the reading goes on with the next block the
+            // file holds, or with the alignment body that carries the layers. A file that ends inside
+            // the block is cut short: it is refused.
+            pos = NextBlockOrBody(text, from);
+            if (pos >= n)
+                return Fail(QStringLiteral("The file is cut short: <%1> has no %2.").arg(name, close));
+            continue;
+        }
         if (name == u"audioFilename" || name == u"AudioFileName")
             sawAudio = true;
         if (!Dispatch(name, QStringView(text).sliced(from, c - from)))

@@ -7,7 +7,9 @@
 // Writing: every text value is escaped ("&", "<", ">", the double quote and control characters other
 // than tab become references), and a value without a word of its own is written as its number, so
 // that every value reads back as written. Reading walks the blocks in the text; every lookup stays
-// inside its block and every number is checked before it is used. Files of the older forms still read:
+// inside its block and every number is checked before it is used. A block without its closing tag is
+// left out and the reading goes on with the next block or the alignment body; a file that ends inside
+// a block is cut short and refused. Files of the older forms still read:
 // unescaped values, "AudioFileName", the synthesis colours in a "Contour" block, missing elements.
 // A file that cannot be read leaves the record it was read into untouched and gives the reason.
 #include <QDateTime>

@@ -941,20 +941,17 @@ bool CPagePlay::SaveBlockFile(const QString& path)
         b.Name = name.remove(QLatin1Char(' '));
     }
     m_strBlockFile = path;
+    // The wave file first, then the table: a refused or failed save leaves both files as they were.
+    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
     QString error;
-    if (!SaveBlockTableFile(path, edits->m_blocks, m_bDifferential != 0, QDateTime::currentDateTime(),
-                            &error)) {
+    if (!SaveBlockFiles(path, *edits, m_bDifferential != 0, QDateTime::currentDateTime(),
+                        doc ? doc->m_audio.m_nSampleRate : 0, doc ? doc->m_audio.m_nChannels : 0,
+                        doc ? doc->m_audio.m_nBytesPerSample : 0, &error)) {
         qv::QvMessageBox(error.isEmpty() ? QStringLiteral("Cannot write %1.").arg(path) : error);
         return false;
     }
-    CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
     if (!doc)
         return true;
-    if (!::SaveBlockWaveFile(BlockWaveFileName(path), *edits, doc->m_audio.m_nSampleRate,
-                             doc->m_audio.m_nChannels, doc->m_audio.m_nBytesPerSample, &error)) {
-        qv::QvMessageBox(error);
-        return false;
-    }
     doc->SetModifiedFlag(FALSE);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "datafiles/ui/page_transfer.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <QApplication>
@@ -1043,7 +1044,12 @@ bool CPageTransfer::ExportTextGrid(const QString& path)
     CTextGridWriter::LayerTitles titles;
     for (int L = 0; L < kLayerCount; ++L)
         titles[size_t(L)] = pane->m_layerNames[size_t(L)];
-    const QString error = CTextGridWriter::ExportTextGrid(path, doc->m_audio.LayerTables, titles);
+    // The TextGrid spans the whole sound.
+    const CAudioBuffer& audio = doc->m_audio;
+    const uint64_t width = uint64_t(audio.m_nChannels) * audio.m_nBytesPerSample;
+    const uint32_t frames = width ? static_cast<uint32_t>(std::min<uint64_t>(audio.m_dwDataSize / width, UINT32_MAX)) : 0;
+    const QString error = CTextGridWriter::ExportTextGrid(
+        path, audio.LayerTables, titles, CQuavelonDocFormats::SampleToMilliseconds(frames, audio.m_nSampleRate));
     if (!error.isEmpty()) {
         qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
         return false;

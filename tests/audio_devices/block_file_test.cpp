@@ -166,3 +166,117 @@ TEST(BlockFiles, TableFileRoundTripsAndRefusesBrokenOnes)
         EXPECT_EQ(kept.size(), table.size());
     }
 }
+
+// Every format a block table can hold is saved and read back: 8-bit mono (byte frames), 8-bit stereo
+// and 16-bit mono (16-bit frames), 16-bit stereo (32-bit frames). The wave file is written first, so a
+// refused save leaves no table file behind and keeps an older pair as it was.
+TEST(BlockFiles, EveryFormatOfTheTableIsSavedWithItsWaveFile)
+{
+    const QString dir = QString::fromStdString(testkit::TempDir());
+    struct Case {
+        const char* name;
+        int type;
+        int channels, bytes;
+    } cases[] = {{"8-bit mono", 0, 1, 1}, {"8-bit stereo", 1, 2, 1}, {"16-bit mono", 1, 1, 2},
+                 {"16-bit stereo", 2, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(dir).filePath(QString::fromLatin1(c.name).remove(u' ') + u".blk");
+        CMainFrameEdits edits;
+        for (int n = 0; n < 2; ++n) {
+            BLOCKNAME b = Block(n + 1, n ? "two" : "one", 0, 3 + n, c.type);
+            b.NbChannel = c.channels;
+            b.NbByte = c.bytes;
+            b.Freq = 16000;
+            edits.m_blocks[n] = b;
+            for (int k = 0; k < 3 + n; ++k) {
+                const uint32_t v = 0x01020304u * uint32_t(k + 1) + uint32_t(n);
+                if (c.type == 0)
+                    edits.m_blockBytes[n].push_back(uint8_t(v));
+                else if (c.type == 1)
+                    edits.m_blockWords[n].push_back(uint16_t(v));
+                else
+                    edits.m_blockDwords[n].push_back(v);
+            }
+        }
+        // The sound open now may have another format: the blocks keep their own.
+        QString error;
+        ASSERT_TRUE(SaveBlockFiles(path, edits, false, QDateTime::currentDateTime(), 22050, 1, 2, &error))
+            << error.toStdString();
+        std::vector<BLOCKNAME> table;
+        ASSERT_TRUE(LoadBlockTableFile(path, false, 1, table));
+        ASSERT_EQ(table.size(), 2u);
+        CMainFrameEdits back;
+        for (size_t n = 0; n < table.size(); ++n)
+            back.m_blocks[n] = table[n];
+        ASSERT_TRUE(LoadBlockWaveFile(BlockWaveFileName(path), back, 16000, uint32_t(c.channels),
+                                      uint32_t(c.bytes), &error))
+            << error.toStdString();
+        EXPECT_EQ(back.m_blockBytes[0], edits.m_blockBytes[0]);
+        EXPECT_EQ(back.m_blockWords[1], edits.m_blockWords[1]);
+        EXPECT_EQ(back.m_blockDwords[1], edits.m_blockDwords[1]);
+    }
+
+    // A refused save writes neither file, and leaves a pair saved before as it was.
+    const QString path = QDir(dir).filePath(QStringLiteral("kept.blk"));
+    const QString wave = BlockWaveFileName(path);
+    CMainFrameEdits none;
+    none.m_blocks[0] = Block(1, "read without its samples", 0, 10, 1);
+    QString error;
+    EXPECT_FALSE(SaveBlockFiles(path, none, false, QDateTime::currentDateTime(), 22050, 1, 2, &error));
+    EXPECT_EQ(error, QStringLiteral("Error: no Block wav file loaded!"));
+    EXPECT_FALSE(QFile::exists(path)) << "no table without its wave file";
+    EXPECT_FALSE(QFile::exists(wave));
+
+    CMainFrameEdits good;
+    good.m_blocks[0] = Block(1, "good", 0, 2, 1);
+    good.m_blockWords[0] = {5, 6};
+    ASSERT_TRUE(SaveBlockFiles(path, good, false, QDateTime::currentDateTime(), 22050, 1, 2));
+    QFile tableFile(path), waveFile(wave);
+    ASSERT_TRUE(tableFile.open(QIODevice::ReadOnly) && waveFile.open(QIODevice::ReadOnly));
+    const QByteArray tableBefore = tableFile.readAll(), waveBefore = waveFile.readAll();
+    tableFile.close();
+    waveFile.close();
+    CMainFrameEdits mixed = good;
+    mixed.m_blocks[1] = Block(2, "stereo among mono", 0, 1, 2);
+    mixed.m_blockDwords[1] = {7};
+    error.clear();
+    EXPECT_FALSE(SaveBlockFiles(path, mixed, false, QDateTime::currentDateTime(), 22050, 1, 2, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("one wave file"))) << error.toStdString();
+    ASSERT_TRUE(tableFile.open(QIODevice::ReadOnly) && waveFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tableFile.readAll(), tableBefore);
+    EXPECT_EQ(waveFile.readAll(), waveBefore);
+}
+
+// A differential read of a block whose range is no range keeps it as read (for the loader to refuse)
+// instead of computing a length that overflows; such a file is refused whole.
+TEST(BlockFiles, BadRangesAreCheckedBeforeTheyAreMadeRelative)
+{
+    const QString text = QStringLiteral("<Quavelux  Block table creationDate=x>\r\n"
+                                        "<Block><ID>1</ID><StartIndex>-1</StartIndex>"
+                                        "<EndIndex>2147483647</EndIndex></Block>"
+                                        "<Block><ID>2</ID><StartIndex>2147483647</StartIndex>"
+                                        "<EndIndex>-2147483648</EndIndex></Block>");
+    const std::vector<BLOCKNAME> read = ParseBlockTableText(text, true, 1);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].StartIndex, -1);
+    EXPECT_EQ(read[0].EndIndex, 2147483647);
+    EXPECT_EQ(read[1].StartIndex, 2147483647);
+
+    const QString dir = QString::fromStdString(testkit::TempDir());
+    const QString path = QDir(dir).filePath(QStringLiteral("overflow.blk"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toLatin1());
+    f.close();
+    std::vector<BLOCKNAME> kept(1);
+    QString error;
+    EXPECT_FALSE(LoadBlockTableFile(path, true, 1, kept, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(kept.size(), 1u);
+
+    // Written back, an entry of any range gives its own numbers (formed without overflow).
+    BLOCKNAME wide = Block(1, "wide", -5, 2147483647, 1);
+    EXPECT_TRUE(BuildBlockTableText({wide}, true, QDateTime::currentDateTime())
+                    .contains(QStringLiteral("<EndIndex>2147483652</EndIndex>")));
+}

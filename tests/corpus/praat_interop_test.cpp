@@ -200,6 +200,47 @@ TEST(PraatInterop, OurTextGridsReadByPraat)
     }
 }
 
+// What Praat keeps of our TextGrid: every segment of a layer, also two that start together (the second
+// goes to a tier of its own after the layers' tiers, so that no interval of no length makes Praat drop
+// the one after it), both points at one time, and the whole sound as the grid's span.
+TEST(PraatInterop, PraatKeepsEverySegmentAndTheWholeSound)
+{
+    QV_REQUIRE_TOOL("praat");
+    QTemporaryDir dir;
+    const auto add = [](CLayerTable& t, const char* s, const char* e, const QString& text,
+                        const QString& tag = {}) {
+        TABLEITEM item;
+        item.start = QString::fromLatin1(s);
+        item.end = QString::fromLatin1(e);
+        item.text = text;
+        item.tag = tag;
+        t.Add(item);
+    };
+    CLayerBank bank;
+    add(bank[0], "0.100", "0.500", QStringLiteral("a"));
+    add(bank[0], "0.100", "0.300", QStringLiteral("b starts with a"));
+    add(bank[0], "0.500", "0.800", QStringLiteral("c"));
+    add(bank[0], "0.900", "0.900", QStringLiteral("d of no length"));
+    add(bank[1], "0.000", "0.400", QStringLiteral("Marker"), QStringLiteral("x"));
+    add(bank[1], "0.200", "0.400", QStringLiteral("Marker"), QStringLiteral("y at the time of x"));
+    CTextGridWriter::LayerTitles titles;
+    titles[0] = QStringLiteral("words");
+    titles[1] = QStringLiteral("bell");
+    const QString path = dir.filePath(QStringLiteral("ours.TextGrid"));
+    ASSERT_EQ(CTextGridWriter::ExportTextGrid(path, bank, titles, 2000), QString());
+
+    // The dump of the other tests, after the grid's end time.
+    const QString script = QStringLiteral("Read from file: arg$\nend = Get end time\nwriteInfoLine: round(end * "
+                                          "1000)\nn = Get number of tiers\nappendInfoLine: n\n") +
+                           QString::fromLatin1(kDumpTextGrid).section(u'\n', 3);
+    EXPECT_EQ(RunPraat(dir, script, path),
+              QStringLiteral("2000\n4\n"
+                             "I\twords\t5\n0\t100\t_\n100\t500\ta\n500\t800\tc\n800\t900\t_\n900\t2000\td of no length\n"
+                             "P\tbell\t1\n400\tx\n"
+                             "I\twords (2)\t3\n0\t100\t_\n100\t300\tb starts with a\n300\t2000\t_\n"
+                             "P\tbell (2)\t1\n400\ty at the time of x\n"));
+}
+
 TEST(PraatInterop, PitchFilesBothWays)
 {
     REQUIRE_PRAAT();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "datafiles/alignment_xml.h"
 #include "datafiles/data_file_text.h"
 
 namespace df = qv::datafile;
@@ -742,4 +743,72 @@ TEST(DataFileText, TheAlignmentBodyIsFoundAfterTheDataOnly)
     EXPECT_EQ(read.highlights.size(), 1u);
     // No body: nothing for the layers.
     EXPECT_TRUE(Read(Build(c)).alignmentBody.isEmpty());
+}
+
+// A block that lost its closing tag is left out, and only it: the blocks after it and the layers of the
+// alignment body are read, from the text and from the file as the program opens it. A file that ends
+// inside a block is still refused (BrokenFilesAreRefusedAndLeaveTheRecordUntouched).
+TEST(DataFileText, ABlockWithoutItsEndIsLeftOutAndTheRestRead)
+{
+    CLayerBank layers;
+    TABLEITEM item;
+    item.start = QStringLiteral("0.100");
+    item.end = QStringLiteral("0.900");
+    item.text = QStringLiteral("kept");
+    item.channel = QStringLiteral("M");
+    layers[1].Add(item);
+    AlignmentLayers titles;
+    titles[1].title = QStringLiteral("Words");
+    ALIGNMENTWRITE options;
+    options.fullFile = false;
+    const QString body = CAlignmentXml::WriteAlignment(layers, titles, options).fileText;
+
+    const QString good = Build(FullContent()) + body;
+    const DATAFILECONTENT full = Read(good);
+    ASSERT_GT(full.highlights.size(), 2u);
+    ASSERT_GT(full.contours.size(), 2u);
+    ASSERT_GT(full.units.size(), 0u);
+    const auto withoutNth = [&](const QString& close, int nth) {
+        qsizetype at = -1;
+        for (int k = 0; k <= nth; ++k)
+            at = good.indexOf(close, at + 1);
+        return QString(good).remove(at, close.size());
+    };
+    const struct {
+        const char* what;
+        QString text;
+        size_t highlights, contours, units;
+    } cases[] = {
+        {"a highlight", withoutNth(QStringLiteral("</Highlight>"), 1), full.highlights.size() - 1,
+         full.contours.size(), full.units.size()},
+        {"the last contour", withoutNth(QStringLiteral("</Segment>"), int(full.contours.size()) - 1),
+         full.highlights.size(), full.contours.size() - 1, full.units.size()},
+        {"the Segmentation block", withoutNth(QStringLiteral("</Segmentation>"), 0), full.highlights.size(),
+         full.contours.size(), 0},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("open.qv2"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        ASSERT_TRUE(df::SaveDataFile(path, c.text, error));
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile ? "from the file" : "from the text");
+            DATAFILECONTENT out;
+            if (fromFile)
+                ASSERT_EQ(df::ReadDataFile(path, out, error), df::DataFileRead::Read) << error.toStdString();
+            else
+                ASSERT_TRUE(df::ParseDataFileText(c.text, out, error)) << error.toStdString();
+            EXPECT_EQ(out.highlights.size(), c.highlights);
+            EXPECT_EQ(out.contours.size(), c.contours);
+            EXPECT_EQ(out.units.size(), c.units);
+            EXPECT_EQ(out.syntheSegments.size(), full.syntheSegments.size());
+            EXPECT_EQ(out.audioFilename, full.audioFilename);
+            ALIGNMENTREAD read;
+            ASSERT_EQ(CAlignmentXml::ReadAlignment(out.alignmentBody, {}, read), QString());
+            ASSERT_EQ(read.tables[1].GetSize(), 1);
+            EXPECT_EQ(read.tables[1][0].text, QStringLiteral("kept"));
+            EXPECT_EQ(read.layers[1].title, QStringLiteral("Words"));
+        }
+    }
 }
