@@ -102,6 +102,35 @@ uint32_t SecondsToMilliseconds(double seconds)
     return static_cast<uint32_t>(ms);
 }
 
+QString BoundedTimeText(const QString& text)
+{
+    const auto blank = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && blank(text[i]))
+        ++i;
+    int digits = 0, whole = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+            if (!point && (whole > 0 || c != u'0'))
+                ++whole; // significant digits before the point
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    while (i < n && blank(text[i]))
+        ++i;
+    // Up to seven whole digits cannot pass the range unless the value itself does.
+    if (i == n && digits > 0 && whole <= 7 && SecondsToMilliseconds(ReadDecimalNumber(text)) < kMaxFileTimeMs)
+        return text;
+    return FormatMilliseconds(SecondsToMilliseconds(ReadDecimalNumber(text)));
+}
+
 QString CQuavelonDocFormats::FormatClockTime(uint32_t ms, bool clockTime)
 {
     if (!clockTime)

@@ -23,6 +23,15 @@ double ReadDecimalNumber(QStringView text);
 // Whole milliseconds of a time in seconds, truncated toward zero and clamped to 0..UINT32_MAX.
 uint32_t SecondsToMilliseconds(double seconds);
 
+// The latest time a file may give a segment: the layer tables hold whole milliseconds in 32 bits
+// ("%u.%03u", about 49 days), which every later conversion to samples and pixels takes without overflow.
+constexpr uint32_t kMaxFileTimeMs = 0xFFFFFFFFu;
+// A time text read from a file, bounded to 0..kMaxFileTimeMs: kept as written when it is a plain
+// decimal number of seconds in that range (digits, a point and digits, blanks around them); anything
+// else (a sign, an exponent, "nan", a time beyond the range) becomes the time it reads as
+// (ReadDecimalNumber), truncated and clamped (SecondsToMilliseconds), in the form of FormatMilliseconds.
+QString BoundedTimeText(const QString& text);
+
 class CQuavelonDocFormats {
 public:
     // Cursor and scale times: "%u.%.03u s", or with the clock flag "h:mm:ss.cc", "h:mm:ss", "m:ss.cc",

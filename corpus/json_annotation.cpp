@@ -1,8 +1,10 @@
 #include "corpus/json_annotation.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
+#include "app/time_format.h"
 #include "corpus/text_conversions.h"
 #include "platform/codepage.h"
 
@@ -71,16 +73,22 @@ private:
     qsizetype m_pos = 0;
 };
 
-// "s.mmm" of whole milliseconds.
+// "s.mmm" of whole milliseconds, within 0..kMaxFileTimeMs like every time a file gives.
 QString MillisecondText(int64_t ms)
 {
-    ms = std::max<int64_t>(ms, 0);
+    ms = std::clamp<int64_t>(ms, 0, kMaxFileTimeMs);
     return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
+// Whole milliseconds of a time in seconds, rounded, within 0..kMaxFileTimeMs (NaN as 0).
 int64_t TextMilliseconds(const QString& text)
 {
-    return static_cast<int64_t>(std::llround(text.toDouble() * 1000.0));
+    const double ms = text.toDouble() * 1000.0;
+    if (!(ms > 0))
+        return 0;
+    if (ms >= double(kMaxFileTimeMs))
+        return kMaxFileTimeMs;
+    return static_cast<int64_t>(std::llround(ms));
 }
 
 TABLEITEM Segment(const QString& text, int creation)

@@ -559,11 +559,13 @@ QString CTranscriptionImports::ParseContextText(const QString& txt, const QStrin
         QString startText = fields[2], endText = fields[3];
         if (endText.endsWith(u'\r'))
             endText.chop(1);
-        const double start = ReadDecimalNumber(startText), end = ReadDecimalNumber(endText);
+        // Times bounded where they are read (a sign, an exponent or "nan" is no time of the sound).
+        const QString startTime = BoundedTimeText(startText), endTime = BoundedTimeText(endText);
+        const double start = ReadDecimalNumber(startTime), end = ReadDecimalNumber(endTime);
         if (!(start < limitSeconds) || !(end < limitSeconds))
             break;
         if (!segmentText.isEmpty())
-            target.Append(current, Segment(segmentText, startText, endText, DurationText(end - start)));
+            target.Append(current, Segment(segmentText, startTime, endTime, DurationText(end - start)));
     }
     read.m_nLayerCount = tiers;
     read.m_nSegments = target.segments;
@@ -633,10 +635,11 @@ QString CTranscriptionImports::ParsePfcText(const QString& text, double limitSec
         lineText += u' ';
         if (const int L = FindTitle(read, withSpeakers ? speakers : 1, name); L >= 0)
             current = L;
-        const double start = ReadDecimalNumber(startField), end = ReadDecimalNumber(endField);
+        const QString startTime = BoundedTimeText(startField), endTime = BoundedTimeText(endField);
+        const double start = ReadDecimalNumber(startTime), end = ReadDecimalNumber(endTime);
         if (!(start < limitSeconds) || !(end < limitSeconds))
             break;
-        target.Append(current, Segment(lineText, startField, endField, DurationText(end - start)));
+        target.Append(current, Segment(lineText, startTime, endTime, DurationText(end - start)));
 
         // Passages of other speakers: "<name: passage>", each given an equal part of the line's span.
         const qsizetype k = lineText.mid(1).count(u'<');
@@ -760,7 +763,7 @@ QString CTranscriptionImports::ParseTranscriberTag(const QString& text, CLayerBa
         // A speaker missing from the speaker list keeps the previous unit's layer.
         if (const qsizetype L = speakers.indexOf(turn->speaker); L >= 0)
             layer = int(L);
-        const QString startText = offsets.value(start), endText = offsets.value(end);
+        const QString startText = BoundedTimeText(offsets.value(start)), endText = BoundedTimeText(offsets.value(end));
         TABLEITEM item = Segment(CTextConversions::RepairImportedText(value), startText, endText,
                                  DurationText(ReadDecimalNumber(endText) - ReadDecimalNumber(startText)));
         item.creation = creation++;
@@ -803,9 +806,10 @@ QString CTranscriptionImports::ParseSantaBarbara(const QString& text, CLayerBank
                 current = speakers++;
             }
         }
-        const double start = ReadDecimalNumber(startField), end = ReadDecimalNumber(endField);
+        const QString startTime = BoundedTimeText(startField), endTime = BoundedTimeText(endField);
+        const double start = ReadDecimalNumber(startTime), end = ReadDecimalNumber(endTime);
         TABLEITEM item =
-            Segment(line.mid(textBegin).trimmed(), startField, endField,
+            Segment(line.mid(textBegin).trimmed(), startTime, endTime,
                     FormatMilliseconds(CTextGridReader::TruncateToMilliseconds(end - start + 0.0005)));
         item.rank = rank;
         item.creation = 0;

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "analysis/parallel_for.h"
+#include "app/time_format.h"
 #include "datafiles/text_arena.h"
 #include "datafiles/xml_entities.h"
 #include "platform/rtf_store.h"
@@ -891,6 +892,9 @@ void FillUnits(QStringView part, DATAFILEUNIT* dest, CTextArena& texts)
         const qsizetype gt = unit.indexOf(u'>', a);
         if (gt >= 0)
             u.text = texts.Decode(unit.sliced(gt + 1));
+        // Times beyond what a layer table holds (or no times at all) are bounded where they are read.
+        u.start = BoundedTimeText(u.start);
+        u.end = BoundedTimeText(u.end);
         u.startSeconds = ReadTimeText(u.start);
     });
 }

@@ -222,8 +222,13 @@ TEST(AlignmentXml, XmlFilePassesXmllint)
         Add(bank[i % 3], s.constData(), e.constData(), label);
         ++i;
     }
+    // Control characters (XML carries tab and line breaks only as references, the others not at all),
+    // a lone surrogate, and values holding attribute names.
+    Add(bank[0], "20.000", "21.000",
+        QString::fromUtf16(u"c\u0001\u0007\u001F\t\r\n\uFFFE") + QChar(0xD800) + QStringLiteral(" speaker=\"x\""));
     AlignmentLayers layers = DefaultLayers();
     layers[1].title = QStringLiteral("\"quoted\" & <angled>");
+    layers[0].title = QString::fromUtf16(u"a speaker=\"b\" ID=\"c\" \u0002\t");
     QTemporaryDir dir;
     for (bool codes : {true, false}) {
         ALIGNMENTWRITE o = Options(true);
@@ -241,7 +246,91 @@ TEST(AlignmentXml, XmlFilePassesXmllint)
         ALIGNMENTREAD read;
         ASSERT_EQ(CAlignmentXml::ReadAlignment(text, {}, read), QString());
         EXPECT_EQ(read.layers[1].title, layers[1].title);
+        EXPECT_EQ(read.layers[0].title, QStringLiteral("a speaker=\"b\" ID=\"c\" \t"));
         EXPECT_EQ(read.tables[2][0].text, kHostile[2]);
+        EXPECT_EQ(read.tables[0].GetSize(), bank[0].GetSize());
+        EXPECT_EQ(read.tables[0][read.tables[0].GetSize() - 1].text,
+                  QString::fromUtf16(u"c\t\r\n\uFFFD speaker=\"x\""));
+    }
+}
+
+// Values that hold attribute names ("speaker=", "ID=", "endTime=" ...) or control characters: every
+// layer and unit reads back (the attributes are read as XML reads them), tab and line breaks as they
+// were; the characters XML cannot carry at all are left out of the XML file (XmlFilePassesXmllint).
+TEST(AlignmentXml, AttributeNamesAndControlCharactersInValues)
+{
+    const QString names[] = {
+        QStringLiteral("a speaker=\"b\" ID=\"c\""),
+        QStringLiteral("Short=x Tag=y endTime=\"9 s\""),
+        QStringLiteral(" speaker= audioFilename=\"evil.wav\" "),
+    };
+    const QString labels[] = {
+        QStringLiteral("speaker=\"x\" startTime=\"7 s\" endTime=\"8 s\" Tag=\"z\""),
+        QStringLiteral("tab\tline\ncr\r\nend"),
+        QString::fromUtf16(u"bell\u0007 \u0001x\u001F"),
+        QStringLiteral(" ID=1 Short=2"),
+    };
+    CLayerBank bank;
+    AlignmentLayers layers = DefaultLayers();
+    for (int L = 0; L < 3; ++L) {
+        layers[size_t(L)].title = names[L];
+        layers[size_t(L)].id = names[(L + 1) % 3];
+        layers[size_t(L)].shortName = QStringLiteral("ID=");
+        layers[size_t(L)].tagName = QStringLiteral("TagName=\"q\"");
+        layers[size_t(L)].tagSet = {QStringLiteral("Tag="), QStringLiteral("speaker=")};
+        int k = 0;
+        for (const QString& label : labels) {
+            const QByteArray s = QString::number(k).toLatin1() + ".000", e = QString::number(k + 1).toLatin1() + ".000";
+            Add(bank[L], s.constData(), e.constData(), label, QStringLiteral("M"), QStringLiteral("Tag=\"t\""));
+            ++k;
+        }
+    }
+    // What a label reads back as: the XML file leaves out what XML cannot carry.
+    const auto inFile = [](QString label) {
+        label.remove(QChar(0x07)).remove(QChar(0x01)).remove(QChar(0x1F));
+        return label.startsWith(u' ') ? label.mid(1) : label;
+    };
+    const auto inBody = [](const QString& label) { return label.startsWith(u' ') ? label.mid(1) : label; };
+
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        bool full;
+        bool unicodeCodes;
+    } cases[] = {{"body", false, true}, {"file, Unicode code", true, true}, {"file, plain", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ALIGNMENTWRITE o = Options(c.full);
+        o.unicodeCodes = c.unicodeCodes;
+        o.soundFileName = QStringLiteral("talk.wav");
+        const ALIGNMENTTEXTS written = CAlignmentXml::WriteAlignment(bank, layers, o);
+        QString text = written.fileText;
+        if (c.full) {
+            const QString path = dir.filePath(QStringLiteral("a.xml"));
+            ASSERT_EQ(CAlignmentXml::SaveAlignmentFile(path, written), QString());
+            ASSERT_EQ(CAlignmentXml::LoadAlignmentFileText(path, text), QString());
+        }
+        ALIGNMENTREAD read;
+        read.layers = DefaultLayers();
+        ASSERT_EQ(CAlignmentXml::ReadAlignment(text, {}, read), QString());
+        EXPECT_EQ(read.layerElements, 3);
+        if (c.full)
+            EXPECT_EQ(read.audioFileName, QStringLiteral("talk.wav"));
+        for (int L = 0; L < 3; ++L) {
+            SCOPED_TRACE(L);
+            EXPECT_EQ(read.layers[size_t(L)].title, layers[size_t(L)].title);
+            EXPECT_EQ(read.layers[size_t(L)].id, layers[size_t(L)].id);
+            EXPECT_EQ(read.layers[size_t(L)].shortName, layers[size_t(L)].shortName);
+            EXPECT_EQ(read.layers[size_t(L)].tagName, layers[size_t(L)].tagName);
+            EXPECT_EQ(read.layers[size_t(L)].tagSet, layers[size_t(L)].tagSet);
+            ASSERT_EQ(read.tables[L].GetSize(), bank[L].GetSize());
+            for (int k = 0; k < bank[L].GetSize(); ++k) {
+                EXPECT_EQ(read.tables[L][k].text, c.full ? inFile(bank[L][k].text) : inBody(bank[L][k].text));
+                EXPECT_EQ(read.tables[L][k].start, bank[L][k].start);
+                EXPECT_EQ(read.tables[L][k].end, bank[L][k].end);
+                EXPECT_EQ(read.tables[L][k].tag, bank[L][k].tag);
+            }
+        }
     }
 }
 

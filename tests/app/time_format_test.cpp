@@ -178,3 +178,24 @@ TEST(TimeFormat, ReadsDecimalNumbersLikeTheCLibraryInAnyLocale)
         EXPECT_DOUBLE_EQ(ReadDecimalNumber(QString::fromUtf8(text)), expected) << text;
 }
 } // namespace
+
+// Times read from files are bounded where they are read: a plain time in range stays as written, every
+// other text becomes the clamped time it reads as, so that no later conversion to samples or pixels
+// sees a negative, huge or undefined time.
+TEST(TimeFormat, TimesFromFilesAreBounded)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"1.2", "1.2"},          {" 0.125 ", " 0.125 "},     {"4294967.295", "4294967.295"},
+        {"1e300", "4294967.295"}, {"4294967.296", "4294967.295"}, {"99999999999", "4294967.295"},
+        {"-5", "0.000"},         {"nan", "0.000"},           {"inf", "0.000"},
+        {"", "0.000"},           {"1.5 s", "1.500"},         {"2e-3", "0.002"},
+        {"0000000000012.5", "0000000000012.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(BoundedTimeText(QString::fromLatin1(c.in)), QString::fromLatin1(c.out));
+    }
+}

@@ -2,6 +2,11 @@
 // document's layers as they were.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/test_paths.h"
 #include "corpus/textgrid_reader.h"
 #include "platform/codepage.h"
 #include "textgrid_fixtures.h"
@@ -218,6 +223,41 @@ TEST(TextGridReader, PhoneTiersAndCorpusNames)
     EXPECT_EQ(r.m_aNames[0].m_strTitle, QStringLiteral("phr"));
     EXPECT_EQ(r.m_nLayerCount, 2);
     EXPECT_EQ(Rows(bank[2]), (QStringList{QStringLiteral("0.0-1.000 a b"), QStringLiteral("1.000-1.500 c")}));
+}
+
+// The ctb convention is the file's own: a two-tier file kept under a folder (or with a name) that holds
+// "ctb" reads as any other, and only the whole ctb tier set gets the ctb handling.
+TEST(TextGridReader, TheCtbConventionComesFromTheTiersNotThePath)
+{
+    const QString fixture = QString::fromStdString(testkit::DataFile("victbook_two_tiers.TextGrid"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("victbook")));
+    const QString inFolder = dir.filePath(QStringLiteral("victbook/two_tiers.TextGrid"));
+    ASSERT_TRUE(QFile::copy(fixture, inFolder));
+    for (const QString& path : {fixture, inFolder}) {
+        SCOPED_TRACE(path.toStdString());
+        CLayerBank bank;
+        TEXTGRIDREAD r;
+        ASSERT_EQ(CTextGridReader::LoadTextGridFile(path, bank, {}, r), QString());
+        EXPECT_EQ(r.m_dialect.m_bCtb, 0);
+        EXPECT_EQ(r.m_nLayerCount, 2);
+        EXPECT_EQ(r.m_aNames[0].m_strTitle, QStringLiteral("words"));
+        EXPECT_EQ(Rows(bank[0]), QStringList{QStringLiteral("0.000-2.000 hello")});
+        EXPECT_EQ(Rows(bank[1]), QStringList{QStringLiteral("0.000-2.000 h")});
+    }
+
+    // A tier named "pitch" alone is renamed but brings no ctb handling.
+    const std::vector<Tier> pitchOnly = {
+        {QStringLiteral("pitch"), false, {{0, 1, QStringLiteral("H")}}},
+        {QStringLiteral("words"), false, {{0, 1, QStringLiteral("a")}}},
+    };
+    CLayerBank bank;
+    TEXTGRIDREAD r;
+    ASSERT_EQ(Read(LongTextGrid(pitchOnly).toUtf8(), bank, r), QString());
+    EXPECT_EQ(r.m_dialect.m_bCtb, 0);
+    EXPECT_EQ(r.m_aNames[0].m_strTitle, QStringLiteral("pit"));
+    EXPECT_EQ(Rows(bank[0]), QStringList{QStringLiteral("0.000-1.000 H")});
+    EXPECT_EQ(Rows(bank[1]), QStringList{QStringLiteral("0.000-1.000 a")});
 }
 
 TEST(TextGridReader, WordTiersRegroupedAtDelimiters)

@@ -217,3 +217,50 @@ TEST(TextGridWriter, SavePath)
 }
 
 } // namespace
+
+// Segments Praat would not keep whole (two starting together, two points at one time, a segment of no
+// length) are written so that none is lost: the extra ones on tiers of their own after the layers'
+// tiers, named after their layer. The grid spans the whole sound when its length is given.
+TEST(TextGridWriter, EverySegmentKeepsItsOwnIntervalAndTheGridSpansTheSound)
+{
+    CLayerBank bank;
+    AddSegment(bank[0], "0.100", "0.500", QStringLiteral("a"));
+    AddSegment(bank[0], "0.100", "0.300", QStringLiteral("b"));
+    AddSegment(bank[0], "0.100", "0.200", QStringLiteral("c"));
+    AddSegment(bank[0], "0.600", "0.600", QStringLiteral("d"));
+    AddSegment(bank[1], "0.000", "0.400", QStringLiteral("Marker"), QStringLiteral("x"));
+    AddSegment(bank[1], "0.100", "0.400", QStringLiteral("Marker"), QStringLiteral("y"));
+    auto titles = Titles();
+    titles[0] = QStringLiteral("speech");
+
+    QString text;
+    ASSERT_EQ(CTextGridWriter::WriteTextGrid(bank, titles, text, 3000), QString());
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nxmax = 3.000\r\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("xmin = 0.100\r\n\t\t\txmax = 0.100"))) << "no interval of no length";
+    CLayerBank back;
+    TEXTGRIDREAD r;
+    ASSERT_EQ(CTextGridReader::ReadTextGrid(CTextGridWriter::EncodeTextGrid(text), QStringLiteral("/t.TextGrid"),
+                                            back, {}, r),
+              QString());
+    ASSERT_EQ(r.m_nTierCount, 5);
+    EXPECT_EQ(Rows(back[0]), (QStringList{QStringLiteral("0.000-0.100 _"), QStringLiteral("0.100-0.500 a"),
+                                          QStringLiteral("0.500-0.600 _"), QStringLiteral("0.600-3.000 d")}));
+    EXPECT_EQ(r.m_aNames[2].m_strTitle, QStringLiteral("speech (2)"));
+    EXPECT_EQ(Rows(back[2]), (QStringList{QStringLiteral("0.000-0.100 _"), QStringLiteral("0.100-0.300 b"),
+                                          QStringLiteral("0.300-3.000 _")}));
+    EXPECT_EQ(r.m_aNames[3].m_strTitle, QStringLiteral("speech (3)"));
+    EXPECT_EQ(Rows(back[3]), (QStringList{QStringLiteral("0.000-0.100 _"), QStringLiteral("0.100-0.200 c"),
+                                          QStringLiteral("0.200-3.000 _")}));
+    EXPECT_EQ(r.m_aNames[4].m_strTitle, QStringLiteral("Layer 2 (2)"));
+    ASSERT_EQ(back[1].GetSize(), 1);
+    ASSERT_EQ(back[4].GetSize(), 1);
+    EXPECT_EQ(back[1][0].tag, QStringLiteral("x"));
+    EXPECT_EQ(back[4][0].tag, QStringLiteral("y"));
+
+    // Without the sound's length the grid ends with its latest segment, whatever the table order.
+    CLayerBank unsorted;
+    AddSegment(unsorted[0], "1.000", "2.500", QStringLiteral("late"));
+    AddSegment(unsorted[0], "0.000", "0.500", QStringLiteral("early"));
+    ASSERT_EQ(CTextGridWriter::WriteTextGrid(unsorted, Titles(), text), QString());
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nxmax = 2.500\r\n")));
+}

@@ -487,3 +487,29 @@ TEST(TranscriptionReaders, DecodeTextBytes)
 }
 
 } // namespace
+
+// Times that are no times of a sound (negative, huge, "nan") are bounded where they are read: each
+// segment keeps its text, with times within 0..4294967.295 s and a duration made from those times.
+TEST(TranscriptionReaders, TimesOutOfRangeAreBoundedWhereTheyAreRead)
+{
+    const OneLayerCase pfc[] = {
+        {"negative, huge and no number",
+         "-5:1.5 a\n1e300:1e301 b\nnan:2 c\n",
+         1e308,
+         {{0, "a ", "0.000", "1.5", "1.500"},
+          {0, "b ", "4294967.295", "4294967.295", ""},
+          {0, "c ", "0.000", "2", "2.000"}}},
+    };
+    ExpectOneLayerCases(pfc, &CTranscriptionImports::ParsePfcText, QStringLiteral("L 1"));
+
+    CLayerBank bank;
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParseSantaBarbara(QStringLiteral("-5\t1e300\tA: x\nnan\t1.0\ty\n"), bank, read),
+              QString());
+    ASSERT_EQ(bank[0].GetSize(), 2);
+    EXPECT_EQ(bank[0][0].start, QStringLiteral("0.000"));
+    EXPECT_EQ(bank[0][0].end, QStringLiteral("4294967.295"));
+    EXPECT_EQ(bank[0][0].duration, QStringLiteral("4294967.295"));
+    EXPECT_EQ(bank[0][1].start, QStringLiteral("0.000"));
+    EXPECT_EQ(bank[0][1].end, QStringLiteral("1.0"));
+}

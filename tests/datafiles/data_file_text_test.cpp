@@ -812,3 +812,20 @@ TEST(DataFileText, ABlockWithoutItsEndIsLeftOutAndTheRestRead)
         }
     }
 }
+
+// Segment times of the Segmentation block that are no times of a sound are bounded where they are read.
+TEST(DataFileText, UnitTimesOutOfRangeAreBounded)
+{
+    const QString text = QStringLiteral(
+        "<Quavelux Output file - Version 1.0/>\r\n<Segmentation>\r\n"
+        "\t<UNIT layer=\"a\" startTime=\"-5\" endTime=\"1e300\" Channel=\"M\" Duration=\"1\" Tag=\"\">x</UNIT>\r\n"
+        "\t<UNIT layer=\"a\" startTime=\"nan\" endTime=\"2.5\" Channel=\"M\" Duration=\"1\" Tag=\"\">y</UNIT>\r\n"
+        "</Segmentation>\r\n");
+    const DATAFILECONTENT read = Read(text);
+    ASSERT_EQ(read.units.size(), 2u);
+    EXPECT_EQ(read.units[0].start, QStringLiteral("0.000"));
+    EXPECT_EQ(read.units[0].end, QStringLiteral("4294967.295"));
+    EXPECT_EQ(read.units[1].start, QStringLiteral("0.000"));
+    EXPECT_EQ(read.units[1].end, QStringLiteral("2.5"));
+    EXPECT_EQ(read.units[0].startSeconds, 0.0);
+}
