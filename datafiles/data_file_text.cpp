@@ -892,9 +892,6 @@ void FillUnits(QStringView part, DATAFILEUNIT* dest, CTextArena& texts)
         const qsizetype gt = unit.indexOf(u'>', a);
         if (gt >= 0)
             u.text = texts.Decode(unit.sliced(gt + 1));
-        // Times beyond what a layer table holds (or no times at all) are bounded where they are read.
-        u.start = BoundedTimeText(u.start);
-        u.end = BoundedTimeText(u.end);
         u.startSeconds = ReadTimeText(u.start);
     });
 }
@@ -1458,8 +1455,9 @@ std::vector<QString> UnitsToLayers(const std::vector<DATAFILEUNIT>& units, CLaye
         const int L = static_cast<int>(it - titles.begin());
         TABLEITEM item;
         item.text = u.text;
-        item.start = u.start;
-        item.end = u.end;
+        // The block keeps its texts as written; in a layer table a time is a time of the sound.
+        item.start = BoundedTimeText(u.start);
+        item.end = BoundedTimeText(u.end);
         item.channel = u.channel;
         item.duration = u.duration;
         item.tag = u.tag;

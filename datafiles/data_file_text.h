@@ -119,7 +119,8 @@ QString FoMethodWord(int32_t method);
 std::vector<DATAFILEUNIT> CollectLayerUnits(const CLayerBank& layers, const std::vector<QString>& titles);
 // The inverse as far as the file allows: each distinct title, in order of first appearance, becomes
 // a layer from 0 on (at most 96); returns the titles in layer order. Segments of titles past the
-// 96th are dropped.
+// 96th are dropped. Times that are no times of a sound ("-5", "1e300", "nan") are bounded
+// (BoundedTimeText).
 std::vector<QString> UnitsToLayers(const std::vector<DATAFILEUNIT>& units, CLayerBank& layers);
 
 // The items of PitchMarkerArray: for every record of ranges (the whole-sound record not included)

@@ -181,7 +181,7 @@ TEST(BlockFiles, EveryFormatOfTheTableIsSavedWithItsWaveFile)
                  {"16-bit stereo", 2, 2, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = QDir(dir).filePath(QString::fromLatin1(c.name).remove(u' ') + u".blk");
+        const QString path = QDir(dir).filePath(QString::fromLatin1(c.name).remove(u' ') + QStringLiteral(".blk"));
         CMainFrameEdits edits;
         for (int n = 0; n < 2; ++n) {
             BLOCKNAME b = Block(n + 1, n ? "two" : "one", 0, 3 + n, c.type);

@@ -260,6 +260,32 @@ TEST(TextGridReader, TheCtbConventionComesFromTheTiersNotThePath)
     EXPECT_EQ(Rows(bank[1]), QStringList{QStringLiteral("0.000-1.000 a")});
 }
 
+// A UTF-16 long-form TextGrid with two interval tiers (times of 16 decimals) and a point tier named
+// "pitch" keeps all three tiers, as its short-form twin does: a "pitch" tier alone does not make the
+// file a ctb file, whose handling would drop the first two layers and leave the points alone.
+TEST(TextGridReader, APitchPointTierKeepsTheIntervalTiersBeforeIt)
+{
+    for (const char* name : {"long_utf16_three_tiers.TextGrid", "short_utf16_three_tiers.TextGrid"}) {
+        SCOPED_TRACE(name);
+        CLayerBank bank;
+        TEXTGRIDREAD r;
+        ASSERT_EQ(CTextGridReader::LoadTextGridFile(QString::fromStdString(testkit::DataFile(name)), bank, {}, r),
+                  QString());
+        EXPECT_EQ(r.m_encoding, TextFileEncoding::Utf16BigEndian);
+        EXPECT_EQ(r.m_nTierCount, 3);
+        EXPECT_EQ(r.m_dialect.m_bCtb, 0);
+        EXPECT_EQ(r.m_aNames[0].m_strTitle, QStringLiteral("phone"));
+        EXPECT_EQ(r.m_aNames[1].m_strTitle, QStringLiteral("word"));
+        EXPECT_EQ(Rows(bank[0]),
+                  (QStringList{QStringLiteral("0.000-0.234 sil"), QStringLiteral("0.234-0.491 b"),
+                               QStringLiteral("0.491-0.882 \u00E6"), QStringLiteral("0.882-1.330 t"),
+                               QStringLiteral("1.330-1.869 sil")}));
+        EXPECT_EQ(Rows(bank[1]), QStringList{QStringLiteral("0.234-1.330 bat")});
+        EXPECT_EQ(Rows(bank[2]),
+                  (QStringList{QStringLiteral("0.000-0.600 Marker"), QStringLiteral("0.600-1.200 Marker")}));
+    }
+}
+
 TEST(TextGridReader, WordTiersRegroupedAtDelimiters)
 {
     const std::vector<Tier> tiers = {

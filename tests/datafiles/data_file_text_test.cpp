@@ -813,8 +813,9 @@ TEST(DataFileText, ABlockWithoutItsEndIsLeftOutAndTheRestRead)
     }
 }
 
-// Segment times of the Segmentation block that are no times of a sound are bounded where they are read.
-TEST(DataFileText, UnitTimesOutOfRangeAreBounded)
+// Segment times of the Segmentation block that are no times of a sound: the block keeps its texts, and
+// they are bounded where they become segments of the layers.
+TEST(DataFileText, UnitTimesOutOfRangeAreBoundedInTheLayers)
 {
     const QString text = QStringLiteral(
         "<Quavelux Output file - Version 1.0/>\r\n<Segmentation>\r\n"
@@ -823,9 +824,12 @@ TEST(DataFileText, UnitTimesOutOfRangeAreBounded)
         "</Segmentation>\r\n");
     const DATAFILECONTENT read = Read(text);
     ASSERT_EQ(read.units.size(), 2u);
-    EXPECT_EQ(read.units[0].start, QStringLiteral("0.000"));
-    EXPECT_EQ(read.units[0].end, QStringLiteral("4294967.295"));
-    EXPECT_EQ(read.units[1].start, QStringLiteral("0.000"));
-    EXPECT_EQ(read.units[1].end, QStringLiteral("2.5"));
-    EXPECT_EQ(read.units[0].startSeconds, 0.0);
+    EXPECT_EQ(read.units[0].start, QStringLiteral("-5"));
+    CLayerBank layers;
+    ASSERT_EQ(df::UnitsToLayers(read.units, layers).size(), 1u);
+    ASSERT_EQ(layers[0].GetSize(), 2);
+    EXPECT_EQ(layers[0][0].start, QStringLiteral("0.000"));
+    EXPECT_EQ(layers[0][0].end, QStringLiteral("4294967.295"));
+    EXPECT_EQ(layers[0][1].start, QStringLiteral("0.000"));
+    EXPECT_EQ(layers[0][1].end, QStringLiteral("2.5"));
 }
