@@ -9,6 +9,7 @@
 
 #include "common/peer_tools.h"
 #include "datafiles/alignment_xml.h"
+#include "datafiles/data_file_text.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ TEST(AlignmentXml, AttributeNamesAndControlCharactersInValues)
         const char* name;
         bool full;
         bool unicodeCodes;
-    } cases[] = {{"body", false, true}, {"file, Unicode code", true, true}, {"file, plain", true, false}};
+    } cases[] = {{"body in a data file", false, true}, {"file, Unicode code", true, true}, {"file, plain", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ALIGNMENTWRITE o = Options(c.full);
@@ -309,6 +310,15 @@ TEST(AlignmentXml, AttributeNamesAndControlCharactersInValues)
             const QString path = dir.filePath(QStringLiteral("a.xml"));
             ASSERT_EQ(CAlignmentXml::SaveAlignmentFile(path, written), QString());
             ASSERT_EQ(CAlignmentXml::LoadAlignmentFileText(path, text), QString());
+        } else {
+            // The body as a data file carries it, and as opening the data file finds it again.
+            const QString path = dir.filePath(QStringLiteral("a.qv2"));
+            DATAFILECONTENT content;
+            content.audioFilename = QStringLiteral("a.wav");
+            QString error;
+            ASSERT_TRUE(qv::datafile::WriteDataFile(path, content, 22050, 22050, QDateTime(), text, error));
+            ASSERT_EQ(qv::datafile::ReadDataFile(path, content, error), qv::datafile::DataFileRead::Read);
+            text = content.alignmentBody;
         }
         ALIGNMENTREAD read;
         read.layers = DefaultLayers();
