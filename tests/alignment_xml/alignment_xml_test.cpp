@@ -291,7 +291,11 @@ TEST(AlignmentXml, AttributeNamesAndControlCharactersInValues)
         label.remove(QChar(0x07)).remove(QChar(0x01)).remove(QChar(0x1F));
         return label.startsWith(u' ') ? label.mid(1) : label;
     };
-    const auto inBody = [](const QString& label) { return label.startsWith(u' ') ? label.mid(1) : label; };
+    // The data file (an RTF document) keeps a line break as a line feed.
+    const auto inBody = [](QString label) {
+        label.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return label.startsWith(u' ') ? label.mid(1) : label;
+    };
 
     QTemporaryDir dir;
     struct Case {
