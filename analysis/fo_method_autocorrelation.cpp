@@ -367,8 +367,11 @@ int YinLike(const PcmChannelView& v, int rate, int p, int lengthMs, const CFoSet
     }
     if (at == 0)
         return 0;
-    const int fo =
-        RefineLagFo(rate, at, normalised[size_t(at - 1)] - minimum, normalised[size_t(at + 1)] - minimum);
+    // The depths are distances from the minimum. The value just below the searched lags may lie under
+    // it (the curve still falls there); a signed depth would then throw the refined Fo far outside the
+    // lag's neighbourhood, even below zero.
+    const int fo = RefineLagFo(rate, at, std::abs(normalised[size_t(at - 1)] - minimum),
+                               std::abs(normalised[size_t(at + 1)] - minimum));
     const int crossings = static_cast<int>(
         int64_t(CountSignChanges(std::span<const double>(y.data(), size_t(n)))) * rate / (int64_t(n) * 43));
     if (normalised[size_t(at + 1)] < minimum || crossings > s.VoisSeuil || minimum > maximum / 2 ||

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -189,7 +190,21 @@ const char* SoundName(SoundId id)
     return names[id];
 }
 
-// Values of the variants as they were before their kernels were made faster.
+// "Speech settings 1 AutoType 2", and " at <position>" when one is given.
+std::string CaseName(SoundId id, int group, int type, int position = -1)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s settings %d AutoType %d", SoundName(id), group, type);
+    std::string name = text;
+    if (position >= 0)
+        name += " at " + std::to_string(position);
+    return name;
+}
+
+// Values of the variants as they were before their kernels were made faster (the cumulative
+// difference's refinement since corrected: a minimum at the first searched lag with a lower value
+// just below it gave -9629 Hz at the twelfth speech position under settings 1).
+// clang-format off
 const PinnedCase kPinned[] = {
     {Vowel120, 0, 0, {0, 120, 119, 119, 0}, 5897471.7745013246},
     {Vowel120, 0, 1, {0, 119, 119, 119, 0}, 36106.629944451364},
@@ -239,91 +254,61 @@ const PinnedCase kPinned[] = {
     {Gliding, 2, 1, {0, 137, 179, 228, 0}, 163300.36416525705},
     {Gliding, 2, 2, {0, 137, 179, 228, 0}, 759011.9721677769},
     {Gliding, 2, 3, {98, 132, 176, 224, 0}, 6.8674221567669683e+17},
-    {Speech,
-     0,
-     0,
-     {0,   0,   0,   110, 110, 108, 112, 111, 106, 104, 100, 92,  82,  80,  82, 81,
-      79,  77,  77,  0,   0,   0,   0,   0,   78,  97,  195, 199, 201, 200, 96, 85,
-      252, 247, 244, 239, 236, 232, 229, 218, 210, 197, 189, 176, 157, 0},
+    {Speech, 0, 0,
+     {0, 0, 0, 110, 110, 108, 112, 111, 106, 104, 100, 92, 82, 80, 82, 81, 79, 77, 77, 0, 0, 0, 0, 0, 78, 97,
+      195, 199, 201, 200, 96, 85, 252, 247, 244, 239, 236, 232, 229, 218, 210, 197, 189, 176, 157, 0},
      42495690.901730679},
-    {Speech,
-     0,
-     1,
-     {0,   0,   114, 110, 110, 108, 111, 110, 106, 103, 422, 89,  82,  81,  81,  80,
-      80,  79,  310, 0,   0,   0,   0,   0,   192, 195, 196, 200, 196, 193, 506, 254,
-      250, 245, 242, 236, 236, 231, 228, 217, 207, 195, 182, 164, 152, 0},
+    {Speech, 0, 1,
+     {0, 0, 114, 110, 110, 108, 111, 110, 106, 103, 422, 89, 82, 81, 81, 80, 80, 79, 310, 0, 0, 0, 0, 0, 192,
+      195, 196, 200, 196, 193, 506, 254, 250, 245, 242, 236, 236, 231, 228, 217, 207, 195, 182, 164, 152, 0},
      342258.75420867617},
-    {Speech,
-     0,
-     2,
-     {0,   0,   114, 110, 110, 108, 111, 110, 106, 103, 98,  89,  82,  0, 81, 80,
-      0,   0,   0,   0,   0,   0,   0,   0,   192, 195, 196, 200, 0,   0, 0,  254,
-      250, 245, 243, 237, 236, 231, 228, 217, 207, 195, 182, 164, 152, 0},
+    {Speech, 0, 2,
+     {0, 0, 114, 110, 110, 108, 111, 110, 106, 103, 98, 89, 82, 0, 81, 80, 0, 0, 0, 0, 0, 0, 0, 0, 192, 195,
+      196, 200, 0, 0, 0, 254, 250, 245, 243, 237, 236, 231, 228, 217, 207, 195, 182, 164, 152, 0},
      1984601.2670151426},
-    {Speech,
-     0,
-     3,
-     {114, 125, 115, 112, 109, 107, 119, 114, 107, 104, 98,  92,  84,  82,  84,  82,
-      78,  78,  269, 0,   0,   0,   0,   0,   0,   195, 195, 101, 219, 215, 199, 256,
-      262, 262, 256, 250, 250, 234, 229, 239, 211, 203, 188, 173, 0,   0},
+    {Speech, 0, 3,
+     {114, 125, 115, 112, 109, 107, 119, 114, 107, 104, 98, 92, 84, 82, 84, 82, 78, 78, 269, 0, 0, 0, 0, 0, 0,
+      195, 195, 101, 219, 215, 199, 256, 262, 262, 256, 250, 250, 234, 229, 239, 211, 203, 188, 173, 0, 0},
      1.0106939695000527e+18},
-    {Speech,
-     1,
-     0,
-     {0,   0,   611, 546, 465, 485, 110, 373, 411, 613, 421, 377, 496, 79,  336, 433,
-      432, 270, 512, 0,   0,   0,   0,   0,   0,   510, 510, 201, 211, 199, 220, 567,
-      255, 247, 495, 508, 244, 236, 229, 226, 231, 600, 614, 614, 161, 147},
+    {Speech, 1, 0,
+     {0, 0, 611, 546, 465, 485, 110, 373, 411, 613, 421, 377, 496, 79, 336, 433, 432, 270, 512, 0, 0, 0, 0, 0,
+      0, 510, 510, 201, 211, 199, 220, 567, 255, 247, 495, 508, 244, 236, 229, 226, 231, 600, 614, 614, 161,
+      147},
      44018406.431663133},
-    {Speech,
-     1,
-     1,
-     {0,   116, 613, 110, 477, 110, 112, 110, 107, 400, 98,  613, 355, 81,  426, 427,
-      344, 79,  450, 0,   0,   0,   0,   0,   0,   194, 197, 200, 196, 204, 213, 256,
-      251, 247, 243, 236, 236, 232, 227, 218, 212, 197, 182, 168, 156, 0},
+    {Speech, 1, 1,
+     {0, 116, 613, 110, 477, 110, 112, 110, 107, 400, 98, 613, 355, 81, 426, 427, 344, 79, 450, 0, 0, 0, 0, 0,
+      0, 194, 197, 200, 196, 204, 213, 256, 251, 247, 243, 236, 236, 232, 227, 218, 212, 197, 182, 168, 156,
+      0},
      237932.11201590844},
-    {Speech,
-     1,
-     2,
-     {0,   116, 114, 110, 111, 110, 112, 110, 107, 401, 98,  -9629, 357, 0,   428, 80,
-      0,   0,   0,   0,   0,   0,   0,   0,   0,   194, 197, 200,   0,   204, 0,   256,
-      251, 247, 243, 236, 236, 232, 228, 219, 212, 197, 182, 169,   156, 0},
+    {Speech, 1, 2,
+     {0, 116, 114, 110, 111, 110, 112, 110, 107, 401, 98, 595, 357, 0, 428, 80, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      194, 197, 200, 0, 204, 0, 256, 251, 247, 243, 236, 236, 232, 228, 219, 212, 197, 182, 169, 156, 0},
      1805439.5755606815},
-    {Speech,
-     1,
-     3,
-     {128, 114, 115, 112, 109, 107, 108, 109, 239, 105, 100, 92,  512, 82,  84,  83,
-      78,  78,  80,  0,   0,   0,   0,   0,   0,   192, 195, 224, 219, 239, 199, 269,
-      269, 244, 256, 256, 239, 234, 229, 229, 256, 207, 188, 182, 165, 0},
+    {Speech, 1, 3,
+     {128, 114, 115, 112, 109, 107, 108, 109, 239, 105, 100, 92, 512, 82, 84, 83, 78, 78, 80, 0, 0, 0, 0, 0,
+      0, 192, 195, 224, 219, 239, 199, 269, 269, 244, 256, 256, 239, 234, 229, 229, 256, 207, 188, 182, 165,
+      0},
      3.2216084467443654e+17},
-    {Speech,
-     2,
-     0,
-     {0,   0,   116, 111, 111, 108, 112, 371, 403, 106, 401, 371, 399, 80,  362, 375,
-      375, 77,  354, 0,   0,   0,   0,   0,   0,   194, 196, 200, 206, 199, 220, 257,
-      254, 247, 244, 240, 244, 234, 229, 223, 213, 200, 187, 175, 160, 0},
+    {Speech, 2, 0,
+     {0, 0, 116, 111, 111, 108, 112, 371, 403, 106, 401, 371, 399, 80, 362, 375, 375, 77, 354, 0, 0, 0, 0, 0,
+      0, 194, 196, 200, 206, 199, 220, 257, 254, 247, 244, 240, 244, 234, 229, 223, 213, 200, 187, 175, 160,
+      0},
      59659791.925144799},
-    {Speech,
-     2,
-     1,
-     {0,   0,   113, 110, 111, 109, 112, 110, 106, 105, 97,  90,  80,  81,  82,  80,
-      80,  79,  351, 0,   0,   0,   0,   0,   400, 195, 197, 201, 196, 193, 234, 255,
-      250, 246, 243, 236, 235, 231, 227, 218, 211, 195, 181, 166, 154, 0},
+    {Speech, 2, 1,
+     {0, 0, 113, 110, 111, 109, 112, 110, 106, 105, 97, 90, 80, 81, 82, 80, 80, 79, 351, 0, 0, 0, 0, 0, 400,
+      195, 197, 201, 196, 193, 234, 255, 250, 246, 243, 236, 235, 231, 227, 218, 211, 195, 181, 166, 154, 0},
      400444.63844269718},
-    {Speech,
-     2,
-     2,
-     {0,   0,   113, 110, 111, 109, 112, 110, 106, 105, 97,  90,  80,  0, 82, 80,
-      0,   0,   0,   0,   0,   0,   0,   0,   0,   195, 197, 201, 0,   0, 0,  255,
-      250, 246, 243, 236, 236, 231, 227, 218, 211, 195, 181, 166, 154, 0},
+    {Speech, 2, 2,
+     {0, 0, 113, 110, 111, 109, 112, 110, 106, 105, 97, 90, 80, 0, 82, 80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 195,
+      197, 201, 0, 0, 0, 255, 250, 246, 243, 236, 236, 231, 227, 218, 211, 195, 181, 166, 154, 0},
      2734471.75773342},
-    {Speech,
-     2,
-     3,
-     {128, 114, 115, 110, 109, 107, 108, 109, 107, 105, 100, 104, 84,  82,  84,  83,
-      78,  78,  59,  0,   0,   0,   0,   0,   0,   192, 195, 234, 215, 207, 101, 269,
-      269, 244, 262, 262, 229, 234, 229, 224, 229, 207, 188, 182, 163, 0},
+    {Speech, 2, 3,
+     {128, 114, 115, 110, 109, 107, 108, 109, 107, 105, 100, 104, 84, 82, 84, 83, 78, 78, 59, 0, 0, 0, 0, 0,
+      0, 192, 195, 234, 215, 207, 101, 269, 269, 244, 262, 262, 229, 234, 229, 224, 229, 207, 188, 182, 163,
+      0},
      6.2867476721883482e+17},
 };
+// clang-format on
 
 TEST(AutocorrelationPinned, FoAndCurvesAsPinned)
 {
@@ -334,8 +319,7 @@ TEST(AutocorrelationPinned, FoAndCurvesAsPinned)
         for (const PinnedCase& c : kPinned) {
             if (c.sound != id)
                 continue;
-            SCOPED_TRACE(std::string(SoundName(id)) + " settings " + std::to_string(c.group) + " AutoType " +
-                         std::to_string(c.type));
+            SCOPED_TRACE(CaseName(id, c.group, c.type));
             const PinnedRun r = RunVariant(sound, c.group, c.type, positions);
             EXPECT_EQ(r.fo, c.fo);
             EXPECT_NEAR(r.curveSum, c.curveSum, 1e-9 * std::fabs(c.curveSum));
@@ -358,7 +342,7 @@ const DenseCase kDense[] = {
     {Gliding, 0, 3, 427, 18102067, 2.2238297678316526e+20},
     {Gliding, 1, 0, 421, 61173708, 5180577124.8468676},
     {Gliding, 1, 1, 427, 21425535, 14560535.687306985},
-    {Gliding, 1, 2, 427, 21117723, 69085780.361524314},
+    {Gliding, 1, 2, 427, 21116248, 69085780.361524314},
     {Gliding, 1, 3, 448, 20212117, 6.5626265409474486e+19},
     {Gliding, 2, 0, 411, 24378656, 8907403982.6284275},
     {Gliding, 2, 1, 418, 19702652, 25251518.251451693},
@@ -370,7 +354,7 @@ const DenseCase kDense[] = {
     {Speech, 0, 3, 406, 18935095, 1.0322302414318141e+19},
     {Speech, 1, 0, 402, 34484841, 418808696.04083139},
     {Speech, 1, 1, 401, 21662046, 2528941.9532400933},
-    {Speech, 1, 2, 326, 17501321, 18898970.749513414},
+    {Speech, 1, 2, 326, 17219874, 18898970.749513414},
     {Speech, 1, 3, 411, 20595595, 3.0766990326614328e+18},
     {Speech, 2, 0, 400, 22905908, 594529882.3329221},
     {Speech, 2, 1, 399, 18917322, 4259874.2133997176},
@@ -387,8 +371,7 @@ TEST(AutocorrelationPinned, EveryAlignmentAsPinned)
         for (const DenseCase& c : kDense) {
             if (c.sound != id)
                 continue;
-            SCOPED_TRACE(std::string(SoundName(id)) + " settings " + std::to_string(c.group) + " AutoType " +
-                         std::to_string(c.type));
+            SCOPED_TRACE(CaseName(id, c.group, c.type));
             const PinnedRun r = RunVariant(sound, c.group, c.type, positions);
             int64_t voiced = 0, weighted = 0;
             for (size_t i = 0; i < r.fo.size(); ++i) {
@@ -399,6 +382,36 @@ TEST(AutocorrelationPinned, EveryAlignmentAsPinned)
             EXPECT_EQ(weighted, c.weightedFo);
             EXPECT_NEAR(r.curveSum, c.curveSum, 1e-9 * std::fabs(c.curveSum));
         }
+    }
+}
+
+// The refined Fo of the classic, normalised and cumulative-difference variants stays next to the lag
+// found: between the Fo of the lags on either side of the searched ones, at every alignment of the
+// recording and the gliding vowel, whatever the curve does beyond the searched lags.
+TEST(AutocorrelationPinned, RefinedFoStaysBesideTheSearchedLags)
+{
+    for (SoundId id : {Gliding, Speech}) {
+        const PinnedSound sound = MakeSound(id);
+        ASSERT_GT(sound.view.frames, 0u) << SoundName(id);
+        const std::vector<int> positions = DensePositions(sound);
+        for (int group = 0; group < 3; ++group)
+            for (int type = 0; type < 3; ++type) {
+                // Searched: [max(shortest, 1), longest) for 0 and 1, [shortest + 1, longest - 2] for 2.
+                const int shortest = sound.rate / kGroups[group].foMax;
+                const int longest = sound.rate / kGroups[group].foMin;
+                const int first = type == 2 ? shortest + 1 : std::max(shortest, 1);
+                const int last = type == 2 ? longest - 2 : longest - 1;
+                const double highest = double(sound.rate) / (first - 1);
+                const double lowest = std::floor(double(sound.rate) / (last + 1));
+                const PinnedRun r = RunVariant(sound, group, type, positions);
+                for (size_t i = 0; i < r.fo.size(); ++i) {
+                    if (r.fo[i] == 0)
+                        continue;
+                    SCOPED_TRACE(CaseName(id, group, type, positions[i]));
+                    EXPECT_GE(r.fo[i], lowest);
+                    EXPECT_LE(r.fo[i], highest);
+                }
+            }
     }
 }
 } // namespace
