@@ -63,10 +63,10 @@ int CountSignChanges(std::span<const double> x)
 {
     int count = 0;
     const size_t n = x.size();
+    // Without branches: the signs of speech change too irregularly for a branch to be predicted.
     for (size_t i = 1; i + 1 < n; ++i) {
         const double a = x[i - 1], b = x[i];
-        if ((a < 0.0 && b > 0.0) || (a > 0.0 && b < 0.0))
-            ++count;
+        count += int((a < 0.0) & (b > 0.0)) | int((a > 0.0) & (b < 0.0));
     }
     return count;
 }
