@@ -37,20 +37,7 @@ void BM_AutocorrelationDispatched(benchmark::State& state)
         return;
     }
     TRACKINGSELECTION r = AutocorrelationRecord(*b, static_cast<int>(state.range(0)));
-    const uint32_t n = b->m_nFrameSize, lead = b->m_nSampleRate / 70;
-    int64_t frames = 0, voiced = 0;
-    for (auto _ : state) {
-        frames = voiced = 0;
-        for (uint64_t start = 0; start + n + lead < b->m_nValidFrames; start += n / 2) {
-            int intensity = 0, zeroCrossings = 0, used = 0;
-            const int fo = b->ComputeFZeroAtPosition(int(start + lead), intensity, zeroCrossings, r, used);
-            ++frames;
-            voiced += fo > 0;
-        }
-        b->ReleaseAnalysisWindows();
-    }
-    state.counters["frames"] = double(frames);
-    state.counters["voiced"] = double(voiced);
+    bench::TimeFoEveryHalfFrame(state, *b, r);
 }
 BENCHMARK(BM_AutocorrelationDispatched)
     ->ArgName("AutoType")

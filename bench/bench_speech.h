@@ -3,6 +3,8 @@
 // on the same file; and a speech-like synthetic signal for the pane benchmarks.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +19,26 @@
 #include "app/wave_file.h"
 
 namespace bench {
+
+// Times Fo every half frame through the dispatcher (the frame measurement included), as bench/fo_track
+// does, with the frames and voiced frames of the last pass as counters.
+inline void TimeFoEveryHalfFrame(benchmark::State& state, CAudioBuffer& b, TRACKINGSELECTION& r)
+{
+    const uint32_t n = b.m_nFrameSize, lead = b.m_nSampleRate / 70;
+    int64_t frames = 0, voiced = 0;
+    for (auto _ : state) {
+        frames = voiced = 0;
+        for (uint64_t start = 0; start + n + lead < b.m_nValidFrames; start += n / 2) {
+            int intensity = 0, zeroCrossings = 0, used = 0;
+            const int fo = b.ComputeFZeroAtPosition(int(start + lead), intensity, zeroCrossings, r, used);
+            ++frames;
+            voiced += fo > 0;
+        }
+        b.ReleaseAnalysisWindows();
+    }
+    state.counters["frames"] = double(frames);
+    state.counters["voiced"] = double(voiced);
+}
 inline constexpr int kSpeechRate = 22050;
 inline constexpr int kSpeechSeconds = 600;
 
