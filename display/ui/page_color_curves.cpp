@@ -185,7 +185,7 @@ void CPageColorTime::OnInitDialog()
     displayGrid->addWidget(bezier, 0, 1);
     c.buttons->addWidget(display, 0, 0, 1, 3);
     for (auto [button, style] : {std::pair{staircase, 0}, std::pair{bezier, 1}})
-        connect(button, &QRadioButton::toggled, this, [this, style](bool on) {
+        connect(button, &QRadioButton::toggled, this, [this, style = style](bool on) {
             CQuavelonView* view = GetActiveAnalysisView();
             if (!on || Loading() || !view)
                 return;

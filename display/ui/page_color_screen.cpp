@@ -368,7 +368,7 @@ void CPageColorScreen::BuildHiddenControls()
     m_male = radio(2248, "Male", 1, 0);
     m_female = radio(2249, "Female", 1, 1);
     for (auto [button, value] : {std::pair{m_male, "male"}, std::pair{m_female, "female"}})
-        connect(button, &QRadioButton::clicked, this, [this, value] {
+        connect(button, &QRadioButton::clicked, this, [this, value = value] {
             if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
                 doc->m_audio.m_szGender = QString::fromLatin1(value);
             Reload();

@@ -190,7 +190,9 @@ void CPageTable::AddSegmentToCurrentLayer(const QString& text, const QString& st
 void CPageTable::MoveSegmentToLayer(int fromLayer, int index, int toLayer)
 {
     CQuavelonDoc* doc = Document();
-    if (!doc)
+    // The indexes come from the interface's state and may be stale: they name no segment then.
+    if (!doc || fromLayer < 0 || fromLayer >= kLayerCount || toLayer < 0 || toLayer >= kLayerCount || index < 0 ||
+        index >= doc->m_audio.LayerTables[fromLayer].GetSize())
         return;
     CSegmentRules::MoveSegmentToLayer(doc->m_audio.LayerTables, fromLayer, index, toLayer);
     Resort();
