@@ -5,9 +5,9 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
 #include "corpus/text_conversions.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 
 CPageTable::CPageTable(QWidget* parent)
     : CSetupPage(PAGE_TABLE, QStringLiteral("Tables"), QStringLiteral("tables"), QStringLiteral("PageTable"),
