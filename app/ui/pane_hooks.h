@@ -5,7 +5,6 @@
 // default that does nothing, so a page overrides only what it takes part in. The panes know pages
 // only through these hooks (CSetupPage derives from both classes); a page's pane behaviour lives in
 // the page's own folder.
-#include <QMouseEvent>
 #include <QPoint>
 #include <Qt>
 #include <cstdint>
@@ -23,10 +22,6 @@ struct PaneMouseEvent {
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     bool ctrl() const { return modifiers & Qt::ControlModifier; }
     bool shift() const { return modifiers & Qt::ShiftModifier; }
-    static PaneMouseEvent From(const QMouseEvent& e)
-    {
-        return {e.position().toPoint(), e.globalPosition().toPoint(), e.button(), e.buttons(), e.modifiers()};
-    }
 };
 
 // The analysis pane's hooks.

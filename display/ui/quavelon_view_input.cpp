@@ -14,6 +14,7 @@
 
 #include "alignment/ui/page_align.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/pane_mouse_event.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -93,7 +94,7 @@ void CAnalysisPane::FollowSelectionVideo(uint32_t sample)
 void CAnalysisPane::mousePressEvent(QMouseEvent* event)
 {
     if (CSetupPage* page = CSetupPage::Active();
-        page && page->OnAnalysisMousePress(*this, PaneMouseEvent::From(*event)))
+        page && page->OnAnalysisMousePress(*this, ToPaneMouseEvent(*event)))
         return;
     const QPoint p = event->position().toPoint();
     const Qt::KeyboardModifiers mods = HeldModifiers(event);
@@ -185,7 +186,7 @@ void CAnalysisPane::mousePressEvent(QMouseEvent* event)
 void CAnalysisPane::mouseReleaseEvent(QMouseEvent* event)
 {
     if (CSetupPage* page = CSetupPage::Active();
-        page && page->OnAnalysisMouseRelease(*this, PaneMouseEvent::From(*event)))
+        page && page->OnAnalysisMouseRelease(*this, ToPaneMouseEvent(*event)))
         return;
     const Qt::KeyboardModifiers mods = HeldModifiers(event);
     const bool ctrl = mods & Qt::ControlModifier;
@@ -376,7 +377,7 @@ void CAnalysisPane::ApplyTrackingRangeAt(uint32_t sample, bool ctrl)
 void CAnalysisPane::mouseMoveEvent(QMouseEvent* event)
 {
     if (CSetupPage* page = CSetupPage::Active();
-        page && page->OnAnalysisMouseMove(*this, PaneMouseEvent::From(*event)))
+        page && page->OnAnalysisMouseMove(*this, ToPaneMouseEvent(*event)))
         return;
     QPoint p = event->position().toPoint();
     MousePoint = p;

@@ -16,6 +16,7 @@
 
 #include "app/media_loading.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/pane_mouse_event.h"
 #include "app/ui/setup_page.h"
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/page_avi.h"
@@ -1126,7 +1127,7 @@ void CLayerPane::paintEvent(QPaintEvent*)
 void CLayerPane::mousePressEvent(QMouseEvent* event)
 {
     if (CSetupPage* page = CSetupPage::Active();
-        page && page->OnLayerMousePress(*this, PaneMouseEvent::From(*event)))
+        page && page->OnLayerMousePress(*this, ToPaneMouseEvent(*event)))
         return;
     SyncModel();
     const QPoint p = event->position().toPoint();
@@ -1151,7 +1152,7 @@ void CLayerPane::mousePressEvent(QMouseEvent* event)
 void CLayerPane::mouseMoveEvent(QMouseEvent* event)
 {
     if (CSetupPage* page = CSetupPage::Active();
-        page && page->OnLayerMouseMove(*this, PaneMouseEvent::From(*event)))
+        page && page->OnLayerMouseMove(*this, ToPaneMouseEvent(*event)))
         return;
     const QPoint p = (event->buttons() & Qt::LeftButton) ? ConfinePoint(event->position().toPoint())
                                                          : event->position().toPoint();
@@ -1172,7 +1173,7 @@ void CLayerPane::mouseMoveEvent(QMouseEvent* event)
 void CLayerPane::mouseReleaseEvent(QMouseEvent* event)
 {
     if (CSetupPage* page = CSetupPage::Active();
-        page && page->OnLayerMouseRelease(*this, PaneMouseEvent::From(*event)))
+        page && page->OnLayerMouseRelease(*this, ToPaneMouseEvent(*event)))
         return;
     if (event->button() != Qt::LeftButton)
         return;
