@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/long_operation.h"
+#include "app/profile_ranges.h"
 #include "platform/profile.h"
 
 namespace {
@@ -12,8 +13,8 @@ bool (*g_controlKeyQuery)() = nullptr;
 
 CAudioBufferFo::CAudioBufferFo()
 {
-    FZeroMax = std::clamp(qv::Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("FZeroMax"), 500), 1,
-                          kMaxCombFrequency);
+    static_assert(kFZeroMaxRange.highest <= kMaxCombFrequency, "the comb's score curve holds every Fo");
+    FZeroMax = kFZeroMaxRange.Bound(qv::Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("FZeroMax"), 500));
     GetAnalysisParams(m_globalSettings);
     m_currentSettings = m_globalSettings;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/profile_ranges.h"
 #include "platform/profile.h"
 
 std::atomic<int32_t> g_StopSound{1};
@@ -341,7 +342,7 @@ uint32_t CAudioBufferCore::DefaultDurationSeconds() const
     if (seconds == 0) {
         const int stored =
             qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("DefaultDuration"), 30);
-        seconds = stored > 0 ? static_cast<uint32_t>(stored) : 30;
+        seconds = static_cast<uint32_t>(BoundDefaultDuration(stored));
     }
     return seconds;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/profile_ranges.h"
 #include "platform/profile.h"
 
 AUDIOBUFFERPROFILE ReadAudioBufferProfile()
@@ -16,14 +17,16 @@ AUDIOBUFFERPROFILE ReadAudioBufferProfile()
     p.ProcessWindowType = 2;
     (void)Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("FZeroMin"), 0);
     p.FZeroMin = 70;
-    p.FZeroMax = Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("FZeroMax"), 500);
-    p.NbPass = Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("NbPass"), 1);
-    p.BandPassMinFreq = Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("BandPassMinFreq"), 300);
-    p.BandPassMaxFreq = Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("BandPassMaxFreq"), 8000);
-    p.LogBandPassNbPoint =
-        Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("LogBandPassNbPoint"), 8);
-    // A damaged profile must not make the power overflow.
-    const int exponent = std::clamp(p.LogBandPassNbPoint, 0, 30);
-    p.BandPassNbPoint = static_cast<int>(std::pow(2.0, exponent));
+    // Each value comes into the range of the control that sets it: a damaged profile must not size the
+    // band FFT (2^24 points per screen column took seconds and half a gigabyte) or the Fo search.
+    p.FZeroMax = kFZeroMaxRange.Bound(Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("FZeroMax"), 500));
+    p.NbPass = kNbPassRange.Bound(Profile::GetInt(QStringLiteral("FZero"), QStringLiteral("NbPass"), 1));
+    p.BandPassMinFreq = kBandPassMinFreqRange.Bound(
+        Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("BandPassMinFreq"), 300));
+    p.BandPassMaxFreq = kBandPassMaxFreqRange.Bound(
+        Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("BandPassMaxFreq"), 8000));
+    p.LogBandPassNbPoint = kLogBandPassNbPointRange.Bound(
+        Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("LogBandPassNbPoint"), 8));
+    p.BandPassNbPoint = static_cast<int>(std::pow(2.0, p.LogBandPassNbPoint));
     return p;
 }

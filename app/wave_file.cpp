@@ -331,12 +331,14 @@ struct WaveLayout {
 };
 
 // Walks the chunks of a RIFF WAVE file, honouring every chunk's size and pad byte, and finds its
-// fmt and data chunks wherever they lie. Reads headers only.
+// fmt and data chunks wherever they lie. Reads headers only, through a window of the file; the walk
+// ends at the file's end and at a run of empty chunks (a stretch of zeros).
 WaveLoadStatus ParseWave(QFile& f, WaveLayout& lay)
 {
     const int64_t fileSize = f.size();
+    qv::FileWindow window(&f);
     uint8_t riff[12];
-    if (f.read(reinterpret_cast<char*>(riff), 12) != 12)
+    if (!window.ReadAt(0, riff, 12))
         return WaveLoadStatus::NotWave;
     std::memcpy(lay.riffId, riff, 4);
     lay.riffSize = qv::le::Read32(riff + 4);
@@ -346,9 +348,10 @@ WaveLoadStatus ParseWave(QFile& f, WaveLayout& lay)
 
     bool haveFormat = false;
     int64_t pos = 12;
+    int emptyRun = 0;
     while (pos + 8 <= fileSize && !(haveFormat && lay.hasData)) {
         uint8_t ck[8];
-        if (!f.seek(pos) || f.read(reinterpret_cast<char*>(ck), 8) != 8)
+        if (!window.ReadAt(pos, ck, 8))
             break;
         const uint32_t size = qv::le::Read32(ck + 4);
         const int64_t body = pos + 8;
@@ -357,7 +360,7 @@ WaveLoadStatus ParseWave(QFile& f, WaveLayout& lay)
                 return WaveLoadStatus::NotWave;
             uint8_t fmt[40] = {};
             const int64_t want = std::min<int64_t>(size, 40);
-            if (f.read(reinterpret_cast<char*>(fmt), want) != want)
+            if (!window.ReadAt(body, fmt, want))
                 return WaveLoadStatus::NotWave;
             WAVEFILEHEADER& h = lay.header;
             std::memcpy(h.chunkId, ck, 4);
@@ -383,6 +386,9 @@ WaveLoadStatus ParseWave(QFile& f, WaveLayout& lay)
             // 0xFFFFFFFF (an unfinished stream) or any size past the end: what the file holds.
             lay.dataBytes = std::min<uint64_t>(size, uint64_t(std::max<int64_t>(0, fileSize - body)));
         }
+        emptyRun = size == 0 ? emptyRun + 1 : 0;
+        if (emptyRun >= qv::kRiffEmptyChunkRun)
+            break;
         const int64_t next = body + int64_t(size) + (size & 1);
         if (next <= pos)
             break;

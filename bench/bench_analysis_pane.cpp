@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 #include "bench/bench_speech.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 
 namespace {
 using bench::SpeechLike;
@@ -29,7 +29,7 @@ struct Pane {
         }
         doc = std::make_unique<CQuavelonDoc>();
         layer = std::make_unique<CWaveView>(doc.get());
-        view = std::make_unique<CQuavelonView>(doc.get());
+        view = std::make_unique<CAnalysisPane>(doc.get());
         view->SetLayerView(layer.get());
         view->SetResizeDelay(0);
         const int rate = 22050;
@@ -57,7 +57,7 @@ struct Pane {
     std::unique_ptr<QApplication> app;
     std::unique_ptr<CQuavelonDoc> doc;
     std::unique_ptr<CWaveView> layer;
-    std::unique_ptr<CQuavelonView> view;
+    std::unique_ptr<CAnalysisPane> view;
     QImage image;
 };
 

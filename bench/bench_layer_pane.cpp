@@ -12,12 +12,12 @@
 
 #include "app/ui/quavelon_doc.h"
 #include "layers/segment_rules.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 
 namespace {
 struct Pane {
     std::unique_ptr<CQuavelonDoc> doc;
-    std::unique_ptr<CWaveView> view;
+    std::unique_ptr<CLayerPane> view;
     QImage target;
 };
 
@@ -53,7 +53,7 @@ Pane& OneHourPane()
                                       SecondsToTimeText(end), QStringLiteral("M")));
             }
         }
-        p.view = std::make_unique<CWaveView>(p.doc.get());
+        p.view = std::make_unique<CLayerPane>(p.doc.get());
         p.view->m_geometry.rows = 8;
         p.view->m_geometry.rowHeight = 24;
         p.view->m_geometry.stripHeight = 120;

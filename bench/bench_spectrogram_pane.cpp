@@ -19,9 +19,9 @@
 #include "analysis/wavelet_bank.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/spectrogram_columns.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 #include "bench/bench_speech.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 
 namespace {
 using bench::SpeechLike;
@@ -40,7 +40,7 @@ struct Pane {
         samples = SpeechLike(10.0, kRate);
         doc = std::make_unique<CQuavelonDoc>();
         layer = std::make_unique<CWaveView>(doc.get());
-        view = std::make_unique<CQuavelonView>(doc.get());
+        view = std::make_unique<CAnalysisPane>(doc.get());
         view->SetLayerView(layer.get());
         view->SetResizeDelay(0);
         CAudioBuffer& a = doc->m_audio;
@@ -69,7 +69,7 @@ struct Pane {
     std::vector<int16_t> samples;
     std::unique_ptr<CQuavelonDoc> doc;
     std::unique_ptr<CWaveView> layer;
-    std::unique_ptr<CQuavelonView> view;
+    std::unique_ptr<CAnalysisPane> view;
     QImage image;
 };
 

@@ -132,9 +132,77 @@ void BM_FreadIntoBuffer(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kSampleBytes);
 }
 
+// Chunk walks. A file whose fmt and data chunks lie behind a million small chunks (ten bytes each),
+// and a file whose header is followed by 256 MiB of zeros inside the RIFF's size (made sparse, so it
+// costs no disk): the readers walk the first chunk by chunk and stop early in the zeros.
+void PutChunk(QByteArray& out, const char* id, const QByteArray& body)
+{
+    out.append(id, 4);
+    const uint32_t size = uint32_t(body.size());
+    out.append(reinterpret_cast<const char*>(&size), 4);
+    out.append(body);
+    if (body.size() & 1)
+        out.append('\0');
+}
+
+QByteArray PcmFormatBody()
+{
+    const uint16_t tag = 1, channels = 1, align = 2, bits = 16;
+    const uint32_t rate = 8000, bytes = 16000;
+    QByteArray b;
+    b.append(reinterpret_cast<const char*>(&tag), 2).append(reinterpret_cast<const char*>(&channels), 2);
+    b.append(reinterpret_cast<const char*>(&rate), 4).append(reinterpret_cast<const char*>(&bytes), 4);
+    b.append(reinterpret_cast<const char*>(&align), 2).append(reinterpret_cast<const char*>(&bits), 2);
+    return b;
+}
+
+const QString& WalkFile(bool zeros)
+{
+    static QTemporaryDir dir;
+    static QString paths[2];
+    QString& path = paths[zeros ? 1 : 0];
+    if (!path.isEmpty())
+        return path;
+    path = dir.path() + (zeros ? QStringLiteral("/zeros.wav") : QStringLiteral("/chunks.wav"));
+    QByteArray body("WAVE", 4);
+    if (zeros) {
+        PutChunk(body, "fmt ", PcmFormatBody());
+    } else {
+        for (int i = 0; i < 1000000; ++i)
+            PutChunk(body, "JUNK", QByteArray("ab", 2));
+        PutChunk(body, "fmt ", PcmFormatBody());
+        PutChunk(body, "data", QByteArray(160, '\1'));
+    }
+    const qint64 length = 8 + body.size() + (zeros ? (qint64(256) << 20) : 0);
+    const uint32_t riffSize = uint32_t(length - 8);
+    QByteArray file("RIFF", 4);
+    file.append(reinterpret_cast<const char*>(&riffSize), 4).append(body);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(file) != file.size() || !f.resize(length))
+        std::abort();
+    return path;
+}
+
+void BM_WalkChunks(benchmark::State& state)
+{
+    const QString& path = WalkFile(state.range(0) != 0);
+    for (auto _ : state) {
+        CWave wave;
+        benchmark::DoNotOptimize(wave.ReadHeader(path));
+        HWAVEFILE h = nullptr;
+        WAVEFORMATEX format;
+        MMCKINFO riff, data;
+        if (WaveFileOpenRead(path, &h, &format, &riff) == 0)
+            benchmark::DoNotOptimize(WaveFileStartRead(h, &data, &riff));
+        WaveFileCloseRead(&h);
+    }
+}
+
 } // namespace
 
 // The load runs first, so that its peak memory is not hidden by the other runs' buffers.
 BENCHMARK(BM_LoadWave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FreadLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FreadIntoBuffer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument 0: a million small chunks before the fmt chunk; 1: 256 MiB of zeros after it.
+BENCHMARK(BM_WalkChunks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

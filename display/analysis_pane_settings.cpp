@@ -1,5 +1,7 @@
 #include "display/analysis_pane_settings.h"
 
+#include "app/profile_ranges.h"
+
 namespace {
 using S = CAnalysisPaneSettings;
 
@@ -173,9 +175,8 @@ void ReadAnalysisPaneProfile(IProfileReader& p, const S& d, S& s)
     s.ThinCursor = p.GetInt("Screen", "ThinCursor", 1);
     s.Beep = p.GetInt("Screen", "Beep", 1);
     s.Grid = p.GetInt("Screen", "Grid", 1);
-    s.ScreenZoom = p.GetInt("Screen", "ScreenZoom", 1);
-    if (s.ScreenZoom < 1)
-        s.ScreenZoom = 1;
+    // The zoom times the pane's width sizes the pane's backing image.
+    s.ScreenZoom = kScreenZoomRange.Bound(p.GetInt("Screen", "ScreenZoom", 1));
 }
 
 void ApplyBlackAndWhite(bool on, const S& d, S& s)

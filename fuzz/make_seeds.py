@@ -165,6 +165,10 @@ write("regressions/riff_walk", "second_riff_past_4gib", r_file([
     r_container(5, 2, [r_leaf(4, b"", size_mode=2, size_extra=u8(BOUNDARY[0xFFFFFFF0]))]),
     r_container(5, 1, [r_leaf(4, b"ab")]),
     r_container(5, 0, [pcm_leaf, r_leaf(1, b"\1\2")])], sparse=True))
+# A RIFF header and a fmt chunk, then 256 MiB of zeros inside the RIFF's size (tail bit 1, 2^28 bytes):
+# the walks took the zeros for millions of empty chunks, a seek and a read each (minutes).
+write("regressions/riff_walk", "fmt_then_256mib_of_zeros", r_file([
+    r_container(5, 0, [pcm_leaf], size_mode=3, size_extra=u32(0x10000100))], tail=u8(2) + u8(28)))
 
 # --- rtf_store --------------------------------------------------------------------------------------
 write("seeds/rtf_store", "written.rtf",
@@ -278,3 +282,154 @@ write("seeds/xlsx_workbook", "no_relations", x_package(x_book(
 write("regressions/xlsx_workbook", "truncated", x_package(x_book([("Sheet1", '<row><c><v>1</v></c></row>')]))[:120])
 write("regressions/xlsx_workbook", "expansion", x_package(x_book(
     [("Sheet1", "<row><c><v>1</v></c></row><!--" + " " * (8 << 20) + "-->")])))
+
+# --- keyboard_table ---------------------------------------------------------------------------------
+keys = "azertyuiop^$qsdfghjklm%*wxcvbn,;:!1234567890AZE"[:46] + "AZERTYUIOP\u00a8\u00a3QSDFGHJKLM\u00d9\u00b5WXCVBN?./\u00a7&\u00e9\"'(-\u00e8_\u00e7\u00e0"[:46]
+write("seeds/keyboard_table", "azerty.syl", (keys + "    ").encode("utf-16-le"))
+write("seeds/keyboard_table", "ipa_with_marks.syl", ("\u0251\u0250\u0252\u00e6\u0253\u0299\u03b2\u0254\u0255?" +
+                                                     " " * 86).encode("utf-16-le"))
+write("seeds/keyboard_table", "short.syl", (" " * 95).encode("utf-16-le"))
+
+
+# --- environment_file -------------------------------------------------------------------------------
+def rtf_text(text):
+    out = []
+    for c in text:
+        if c in "\\{}":
+            out.append("\\" + c)
+        elif c == "\n":
+            out.append("\\par\n")
+        elif c == "\r":
+            continue
+        elif ord(c) > 127:
+            code = ord(c) if ord(c) < 32768 else ord(c) - 65536
+            out.append("\\u%d?" % code)
+        else:
+            out.append(c)
+    return ("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\n"
+            "\\viewkind4\\pard\\f0\\fs20 " + "".join(out) + "\n}\n").encode("ascii")
+
+
+env = ("\r\n<Quavelux Environment file - Version 1.0/>\r\n<Date date=\"Monday, December 14, 2026 time 11h 28m 14s\"/>"
+       "\r\n\r\n\r\n<Source>Built-in Audio Analog Stereo</Source>\r\n<SoundFormat>22050 Hz, 16 bits,  Mono"
+       "</SoundFormat>\r\n<SelectedInput>Microphone</SelectedInput>\r\n\r\n")
+write("seeds/environment_file", "written.qve", rtf_text(env))
+write("seeds/environment_file", "plain.qve", env.replace("Microphone", "Entr\u00e9e ligne").encode("cp1252"))
+write("seeds/environment_file", "unclosed_tags.qve", b"<Source>dev<SoundFormat>44100 Hz, 8 bits,  Stereo</Sound")
+
+# --- pronouncing_lexicon: u16 n, the lexicon's n bytes, then the words layer (a line a segment) -----
+lexicon = ("chat\tNOM\tSa\t?\t?\t?\t?\t?\r\nmange\tVER\tm@~Z\r\nle\tDET\tl@\r\n"
+           "souris\tNOM\tsu-Ri\r\n\r\n\tADJ\tnone\r\nvite\tADV\tvit\r\n").encode("utf-8")
+write("seeds/pronouncing_lexicon", "sentence", u16(len(lexicon)) + lexicon + b"le chat mange\nla souris\nvite")
+latin1 = "\u00e9t\u00e9\tNOM\t\u00e9-te\nou\tCON\tu\n".encode("cp1252")
+write("seeds/pronouncing_lexicon", "latin1_lexicon", u16(len(latin1)) + latin1 + b"\xe9t\xe9 ou")
+write("seeds/pronouncing_lexicon", "empty_lexicon", u16(3) + b"\r\n\n" + b"kept")
+
+# --- json_annotation: u8 mode (bit 0 add), then the file ---------------------------------------------
+annotation = """{
+  "name": "talk",
+  "annotates": "talk.wav",
+  "sampleRate": 16000,
+  "levels": [
+    {"name": "bundle", "type": "ITEM", "items": [
+      {"id": 1, "labels": [{"name": "Prompt", "value": "ja <p> Schule"}]}]},
+    {"name": "ORT", "type": "ITEM", "items": [
+      {"id": 10, "labels": [{"name": "ORT", "value": "ja"}, {"name": "KAN", "value": "x"}]},
+      {"id": 11, "labels": [{"name": "ORT", "value": "Schule<usb>"}]}]},
+    {"name": "MAU", "type": "SEGMENT", "items": [
+      {"id": 20, "sampleStart": 8000, "sampleDur": 1600, "labels": [{"name": "MAU", "value": "j"}]},
+      {"id": 21, "sampleStart": 9600, "sampleDur": 800, "labels": [{"name": "MAU", "value": "a:"}]},
+      {"id": 22, "sampleStart": 10400, "sampleDur": 1600, "labels": [{"name": "MAU", "value": "S"}]},
+      {"id": 24, "sampleStart": 13000, "sampleDur": 3001, "labels": [{"name": "MAU", "value": "l@"}]}]}
+  ],
+  "links": [
+    {"fromID": 10, "toID": 20}, {"fromID": 10, "toID": 21}, {"fromID": 11, "toID": 22}, {"fromID": 11, "toID": 24}
+  ]
+}"""
+write("seeds/json_annotation", "bundle.json", u8(0) + annotation.encode("utf-8"))
+write("seeds/json_annotation", "added_1252.json", u8(1) + annotation.replace("Schule", "Stra\u00dfe").encode("cp1252"))
+write("seeds/json_annotation", "no_rate.json", u8(0) + b'{"annotates": "x.wav", "sampleRate": "fast"}')
+
+# --- eeg_folder: the extension, NUL, u8 cancel, then entries (name, 0x01, bytes), each ended by NUL ---
+def eeg_entry(name, body=None):
+    return name.encode("utf-8") + (b"" if body is None else b"\x01" + body) + b"\0"
+
+
+table = b"1.5\t-2\t3e1\n0.25\t1\t-1\n"
+write("seeds/eeg_folder", "three_channels", b"txt\0\0" + eeg_entry("Fz.txt", table) + eeg_entry("cz.TXT", table) +
+      eeg_entry("Pz.txt", table[:9]) + eeg_entry("notes.doc", b"x") + eeg_entry("sub.txt/"))
+write("seeds/eeg_folder", "no_extension", b"\0\x02" + eeg_entry("O1", table) + eeg_entry("O2", table) +
+      eeg_entry("O3.dat", table))
+write("seeds/eeg_folder", "empty_file", b"dat\0\0" + eeg_entry("a.dat", b"") + eeg_entry("b.DAT", b"\0\0"))
+
+
+# --- enciphered_file: u8 kind (0 WAVE, 1 alignment, 2 data file), then the file enciphered with the
+# default password (RC4, the key the MD5 digest of the first 10 bytes of the password's UTF-16LE form).
+def rc4(key, data):
+    s = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) & 0xFF
+        s[i], s[j] = s[j], s[i]
+    out = bytearray()
+    i = j = 0
+    for byte in data:
+        i = (i + 1) & 0xFF
+        j = (j + s[i]) & 0xFF
+        s[i], s[j] = s[j], s[i]
+        out.append(byte ^ s[(s[i] + s[j]) & 0xFF])
+    return bytes(out)
+
+
+import hashlib
+PASSWORD = "Kv8mQz3Tn5"
+CIPHER_KEY = hashlib.md5(PASSWORD.encode("utf-16-le")[:len(PASSWORD)]).digest()
+write("seeds/enciphered_file", "sound.wav", u8(0) + rc4(CIPHER_KEY, riff([chunk(b"fmt ", pcm_fmt(1, 8000, 16)),
+                                                                           chunk(b"data", ramp)])))
+write("seeds/enciphered_file", "talk.alg", u8(1) + rc4(CIPHER_KEY, rtf_text(
+    '<?xml version="1.0"?>\n<Alignment>\n<Layer Name="Words" ID="W">\n'
+    '<Segment Start="0.000" End="0.500">caf&#xe9;</Segment>\n</Layer>\n</Alignment>\n')))
+with open(os.path.join(HERE, "seeds", "datafile", "full.qv2.txt"), "rb") as f:
+    write("seeds/enciphered_file", "talk.qv2", u8(2) + rc4(CIPHER_KEY, f.read()))
+write("seeds/enciphered_file", "not_enciphered.wav", u8(0) + riff([chunk(b"fmt ", pcm_fmt(1, 8000, 8)),
+                                                                    chunk(b"data", b"\x80" * 16)]))
+
+
+# --- block_table: u8 mode, u8 format, u16 n, the table file's n bytes, then the wave file ------------
+def block_table(blocks):
+    text = "<Quavelux  Block table creationDate=Monday, December 14, 2026 time 11h 28m 14s>\r\n\r\n"
+    for (ident, name, start, end, kind, rate, width, channels) in blocks:
+        text += ("<Block>\r\n\t<ID>%d</ID>\r\n\t<Name>%s</Name>\r\n\t<StartIndex>%d</StartIndex>\r\n"
+                 "\t<EndIndex>%d</EndIndex>\r\n\t<BlockType>%s</BlockType>\r\n\t<Freq>%d</Freq>\r\n"
+                 "\t<NbByte>%d</NbByte>\r\n\t<NbChannel>%d</NbChannel>\r\n</Block>\r\n\r\n"
+                 % (ident, name, start, end, kind, rate, width, channels))
+    return rtf_text(text)
+
+
+two_blocks = block_table([(1, "Block1", 0, 8, "WordBlock", 22050, 2, 1),
+                          (2, "Block\u00e92", 100, 104, "WordBlock", 22050, 2, 1)])
+block_wave = riff([chunk(b"fmt ", pcm_fmt(1, 22050, 16)), chunk(b"data", bytes(range(24)))])
+write("seeds/block_table", "two_blocks", u8(0) + u8(0) + u16(len(two_blocks)) + two_blocks + block_wave)
+write("seeds/block_table", "differential_bytes", u8(1 | 0) + u8(1) + u16(len(two_blocks)) + two_blocks +
+      riff([chunk(b"fmt ", pcm_fmt(1, 8000, 8)), chunk(b"data", bytes(12))]))
+odd = block_table([(3, "odd", 5, 5, "ByteBlock", 8000, 1, 1), (4, "after", 0, 2, "Other", 8000, 1, 1)])
+write("seeds/block_table", "empty_entry_first", u8(4) + u8(2) + u16(len(odd)) + odd + block_wave)
+write("seeds/block_table", "not_a_table", u8(0) + u8(0) + u16(5) + b"hello" + block_wave)
+
+# --- profile: the INI file as QSettings reads it --------------------------------------------------
+write("seeds/profile", "settings.ini", b"[FZero]\nFZeroMax=650\nNbPass=2\n[Synthesis]\nLogBandPassNbPoint=9\n"
+      b"BandPassMinFreq=400\nBandPassMaxFreq=7000\nGender=female\n[Screen]\nDefaultDuration=20\n"
+      b"AlignPercent=30\nScreenZoom=3\nUseBitmap=1\n[Spectro]\nSize=300\nPosition=200\n[Transfer]\n"
+      b"CipherPassword=secret\n[Update]\nUpdateHost=localhost\n")
+write("seeds/profile", "hostile.ini", b"[Synthesis]\nLogBandPassNbPoint=24\nBandPassMinFreq=-2147483648\n"
+      b"[Screen]\nDefaultDuration=2147483647\nAlignPercent=2147483647\nScreenZoom=99999\n[FZero]\n"
+      b"FZeroMax=2147483647\nNbPass=1000000\n")
+write("seeds/profile", "odd_syntax.ini", b"\xef\xbb\xbf[Screen\nScreenZoom = \"4\"\n[Screen]\nScreenZoom=@Variant(\\0\\0)\n"
+      b"DefaultDuration=1e9\n;comment\n[%General]\nx=\\x41\n")
+
+# --- datafile_units and datafile_apply_ui: data files (datafile_apply_ui: u8 parts first) -------------
+for name in ("full.qv2.txt", "old_unescaped.qv2.txt", "truncated.qv2.txt"):
+    with open(os.path.join(HERE, "seeds", "datafile", name), "rb") as f:
+        text = f.read()
+    write("seeds/datafile_units", name, text)
+    write("seeds/datafile_apply_ui", name, u8(0x1F) + text)

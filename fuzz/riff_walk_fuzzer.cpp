@@ -14,7 +14,9 @@
 //      containers (LIST, RIFF): u8 form type (mod 4: WAVE, INFO, AVI , raw u32 follows), u8 child
 //         count (mod 5), then the children as above (nesting stops at depth 3)
 //      other chunks: u8 length and the body bytes (fmt: a PCM format when the first body byte is 0)
-//   u8 tail: bit 0 cuts the file short by a u16 number of bytes that follows
+//   u8 tail: bit 1 lets zeros follow the last chunk, 1 << (n % 29) bytes (up to 256 MiB) by a u8 n
+//      that follows, as in space reserved and never written; bit 0 then cuts the file short by a
+//      u16 number of bytes that follows
 //   u8 id index and u8 form index of the chunk and the list searched for.
 // The walk asserts that every ascent moves forward: a chunk routine that goes back loops for ever.
 #include <QString>
@@ -158,7 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         offset = LayChunk(in, layout, offset, 0, sparse);
     // A sparse file ends where the last chunk's size says, or where its bytes end if that is later.
     uint64_t length = sparse ? std::max(layout.end, offset) : layout.end;
-    if (in.U8() & 1)
+    const uint8_t tail = in.U8();
+    if (tail & 2)
+        length += uint64_t(1) << (in.U8() % 29);
+    if (tail & 1)
         length -= std::min<uint64_t>(length, in.U16());
     length = std::min(length, kMaxFileSize);
     file->Reset(length);

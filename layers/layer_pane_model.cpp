@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/profile_ranges.h"
 #include "platform/profile.h"
 
 namespace {
@@ -202,9 +203,8 @@ void CLayerPaneModel::InitLayerNames()
 
 void CLayerPaneModel::ReadProfile()
 {
-    m_nDefaultDuration = qv::Profile::GetInt(kScreen, QStringLiteral("DefaultDuration"), 30);
-    if (m_nDefaultDuration <= 0)
-        m_nDefaultDuration = 30;
+    // Both values size the shown width: they come into the ranges of their controls.
+    m_nDefaultDuration = BoundDefaultDuration(qv::Profile::GetInt(kScreen, QStringLiteral("DefaultDuration"), 30));
     m_nFirstSample = 0;
     m_nShownWidth = static_cast<uint32_t>(m_nDefaultDuration) * 22050;
     m_nShownBegin = m_nShownEnd = 0;
@@ -240,7 +240,7 @@ void CLayerPaneModel::ReadProfile()
     m_bPlayCursor = qv::Profile::GetInt(kScreen, QStringLiteral("PlayCursor"), 1);
     m_bLock = qv::Profile::GetInt(kScreen, QStringLiteral("Lock"), 1);
     m_bLockText = qv::Profile::GetInt(kScreen, QStringLiteral("LockText"), 0);
-    m_nAlignPercent = qv::Profile::GetInt(kScreen, QStringLiteral("AlignPercent"), 15);
+    m_nAlignPercent = kAlignPercentRange.Bound(qv::Profile::GetInt(kScreen, QStringLiteral("AlignPercent"), 15));
     m_szMergeText.clear();
     m_bScaleFZero = qv::Profile::GetInt(kScreen, QStringLiteral("ScaleFZero"), 1);
     m_bScaleSemitone = qv::Profile::GetInt(kScreen, QStringLiteral("ScaleSemitone"), 0);

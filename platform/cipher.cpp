@@ -8,6 +8,21 @@
 namespace qv {
 
 namespace {
+// The providers loaded, unloaded when the process ends. The holder is made after the first load, that
+// is after OpenSSL registered its own cleanup, so it goes first and OpenSSL finds nothing left over.
+struct LoadedProviders {
+    OSSL_PROVIDER* legacy = nullptr;
+    OSSL_PROVIDER* base = nullptr;
+    LoadedProviders(OSSL_PROVIDER* l, OSSL_PROVIDER* b) : legacy(l), base(b) {}
+    ~LoadedProviders()
+    {
+        if (legacy)
+            OSSL_PROVIDER_unload(legacy);
+        if (base)
+            OSSL_PROVIDER_unload(base);
+    }
+};
+
 // The legacy provider (RC4) and the default one (everything else) are loaded once for the
 // process; loading the legacy one alone would hide the default algorithms.
 bool LoadProviders(QString* error)
@@ -17,6 +32,7 @@ bool LoadProviders(QString* error)
     std::call_once(once, [] {
         OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
         OSSL_PROVIDER* base = OSSL_PROVIDER_load(nullptr, "default");
+        static LoadedProviders held(legacy, base);
         loaded = legacy != nullptr && base != nullptr;
     });
     if (!loaded && error) {

@@ -241,9 +241,8 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
     CodecPtr codec;
     if (!OpenCodec(stream, codec, error))
         return false;
-    const int inRate = codec->sample_rate;
-    const int inChannels = codec->ch_layout.nb_channels;
-    if (inRate <= 0 || inChannels <= 0)
+    const int codecRate = codec->sample_rate;
+    if (codecRate <= 0 || codec->ch_layout.nb_channels <= 0)
         return fail(QStringLiteral("The sound stream has no valid format"));
 
     // Elementary audio streams (MP3, ADTS AAC, AC-3) carry no timestamps, and Ogg pages time only
@@ -264,45 +263,36 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
     }
     m_state->used = true;
 
-    // The converter: input layout as decoded, output mono or stereo, with an explicit matrix for the
-    // stereo to mono choice and for mono to stereo.
-    AVChannelLayout inLayout{};
-    if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&inLayout, inChannels);
-    else
-        av_channel_layout_copy(&inLayout, &codec->ch_layout);
+    // The converter follows the decoded frames: a stream may change its channel layout, sample format
+    // or rate part-way (two MP3 or ADTS files joined byte by byte), so each frame is converted with
+    // the layout it carries, and the converter is rebuilt when that changes. Output mono or stereo,
+    // with an explicit matrix for the stereo to mono choice and for mono to stereo.
     AVChannelLayout outLayout{};
     av_channel_layout_default(&outLayout, static_cast<int>(out.channels));
     const AVSampleFormat outFmt = out.bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
-    SwrContext* rawSwr = nullptr;
-    int rc = swr_alloc_set_opts2(&rawSwr, &outLayout, outFmt, static_cast<int>(out.rate), &inLayout,
-                                 codec->sample_fmt, inRate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    av_channel_layout_uninit(&outLayout);
-    SwrPtr swr(rawSwr);
-    if (rc < 0 || !swr)
-        return fail(QStringLiteral("The sound cannot be converted to the output format"));
-    if (inChannels == 2 && out.channels == 1) {
-        double matrix[2] = {0.5, 0.5};
-        if (mix == MonoMix::Left)
-            matrix[0] = 1.0, matrix[1] = 0.0;
-        else if (mix == MonoMix::Right)
-            matrix[0] = 0.0, matrix[1] = 1.0;
-        swr_set_matrix(swr.get(), matrix, 2);
-    } else if (inChannels == 1 && out.channels == 2) {
-        double matrix[2] = {1.0, 1.0};
-        swr_set_matrix(swr.get(), matrix, 1);
-    }
-    if (swr_init(swr.get()) < 0)
-        return fail(QStringLiteral("The sound cannot be converted to the output format"));
+    SwrPtr swr;
+    AVChannelLayout swrLayout{}; // the input the converter was built for
+    AVSampleFormat swrFormat = AV_SAMPLE_FMT_NONE;
+    int swrRate = 0;
+    struct LayoutFree {
+        AVChannelLayout* a;
+        AVChannelLayout* b;
+        ~LayoutFree()
+        {
+            av_channel_layout_uninit(a);
+            av_channel_layout_uninit(b);
+        }
+    } layoutFree{&outLayout, &swrLayout};
 
     const size_t frameBytes = out.channels * out.bits / 8;
     const int64_t wantedFrames = stop > start ? SectionFrames(start, stop, out.rate) : INT64_MAX;
-    const int64_t startIn = av_rescale(start, inRate, kMediaUnitsPerSecond);
+    int inRate = codecRate; // the rate of the frames being converted
+    int64_t startIn = av_rescale(start, inRate, kMediaUnitsPerSecond);
     int64_t delivered = 0;
     int64_t nextIn = AV_NOPTS_VALUE;
     bool stopped = false;
-    bool refused = false; // the sink asked to stop
+    bool refused = false;     // the sink asked to stop
+    bool unconvertible = false; // a frame whose format the converter cannot take ended the decode
     std::vector<uint8_t> outBuf;
     std::vector<uint8_t> pending; // converted bytes not yet handed over (blocks of kMediaBlockBytes)
     const size_t blockBytes = kMediaBlockBytes / frameBytes * frameBytes;
@@ -338,13 +328,81 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
             deliver(outBuf.data(), static_cast<size_t>(made) * frameBytes, false);
     };
 
+    // Hands over what the converter still holds (its filter delay).
+    auto drain = [&]() {
+        if (swr && !stopped)
+            convert(nullptr, 0);
+    };
+
+    // Makes the converter fit the frame's layout, sample format and rate; false when it cannot.
+    auto fitConverter = [&](const AVFrame* f) {
+        AVChannelLayout layout{};
+        if (f->ch_layout.nb_channels > 0 && f->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_copy(&layout, &f->ch_layout);
+        else
+            av_channel_layout_default(&layout, f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels
+                                                                                : codec->ch_layout.nb_channels);
+        const AVSampleFormat format = static_cast<AVSampleFormat>(f->format);
+        const int rate = f->sample_rate > 0 ? f->sample_rate : codecRate;
+        if (swr && format == swrFormat && rate == swrRate && av_channel_layout_compare(&layout, &swrLayout) == 0) {
+            av_channel_layout_uninit(&layout);
+            return true;
+        }
+        drain();
+        swr.reset();
+        av_channel_layout_uninit(&swrLayout);
+        if (layout.nb_channels <= 0 || format <= AV_SAMPLE_FMT_NONE || format >= AV_SAMPLE_FMT_NB) {
+            av_channel_layout_uninit(&layout);
+            return false;
+        }
+        SwrContext* raw = nullptr;
+        const int made = swr_alloc_set_opts2(&raw, &outLayout, outFmt, static_cast<int>(out.rate), &layout,
+                                             format, rate, 0, nullptr);
+        SwrPtr next(raw);
+        if (made < 0 || !next) {
+            av_channel_layout_uninit(&layout);
+            return false;
+        }
+        if (layout.nb_channels == 2 && out.channels == 1) {
+            double matrix[2] = {0.5, 0.5};
+            if (mix == MonoMix::Left)
+                matrix[0] = 1.0, matrix[1] = 0.0;
+            else if (mix == MonoMix::Right)
+                matrix[0] = 0.0, matrix[1] = 1.0;
+            swr_set_matrix(next.get(), matrix, 2);
+        } else if (layout.nb_channels == 1 && out.channels == 2) {
+            double matrix[2] = {1.0, 1.0};
+            swr_set_matrix(next.get(), matrix, 1);
+        }
+        if (swr_init(next.get()) < 0) {
+            av_channel_layout_uninit(&layout);
+            return false;
+        }
+        // Positions count samples at the frames' rate: carry them over to the new one.
+        if (rate != inRate) {
+            if (nextIn != AV_NOPTS_VALUE)
+                nextIn = av_rescale(nextIn, rate, inRate);
+            inRate = rate;
+            startIn = av_rescale(start, inRate, kMediaUnitsPerSecond);
+        }
+        swr = std::move(next);
+        swrLayout = layout; // takes over the layout's storage
+        swrFormat = format;
+        swrRate = rate;
+        return true;
+    };
+
     FramePtr frame(av_frame_alloc());
     PacketPtr packet(av_packet_alloc());
-    const int bytesPerIn = av_get_bytes_per_sample(codec->sample_fmt);
-    const bool planar = av_sample_fmt_is_planar(codec->sample_fmt);
     bool anyDecoded = false;
 
     auto takeFrame = [&]() {
+        if (frame->nb_samples <= 0)
+            return;
+        if (!fitConverter(frame.get())) {
+            stopped = unconvertible = true;
+            return;
+        }
         int64_t pos = nextIn;
         const int64_t ts = frame->best_effort_timestamp;
         if (ts != AV_NOPTS_VALUE && !(counted && nextIn != AV_NOPTS_VALUE))
@@ -357,18 +415,20 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
         if (skip >= count)
             return;
         skip = std::max<int64_t>(skip, 0);
-        const int planeCount = planar ? inChannels : 1;
+        const int channels = swrLayout.nb_channels;
+        const bool planar = av_sample_fmt_is_planar(swrFormat);
+        const int bytesPerIn = av_get_bytes_per_sample(swrFormat);
+        const int planeCount = planar ? channels : 1;
         std::vector<const uint8_t*> ext(static_cast<size_t>(planeCount));
         for (int p = 0; p < planeCount; ++p)
-            ext[static_cast<size_t>(p)] =
-                frame->extended_data[p] + skip * bytesPerIn * (planar ? 1 : inChannels);
+            ext[static_cast<size_t>(p)] = frame->extended_data[p] + skip * bytesPerIn * (planar ? 1 : channels);
         anyDecoded = true;
         convert(ext.data(), static_cast<int>(count - skip));
     };
 
     bool eof = false;
     while (!stopped && !eof) {
-        rc = av_read_frame(fmt, packet.get());
+        const int rc = av_read_frame(fmt, packet.get());
         if (rc < 0) {
             eof = true;
             avcodec_send_packet(codec.get(), nullptr);
@@ -384,17 +444,8 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
             av_frame_unref(frame.get());
         }
     }
-    if (!stopped) {
-        // The resampler's tail.
-        const int capacity = swr_get_out_samples(swr.get(), 0);
-        if (capacity > 0) {
-            outBuf.resize(static_cast<size_t>(capacity) * frameBytes);
-            uint8_t* dst = outBuf.data();
-            const int made = swr_convert(swr.get(), &dst, capacity, nullptr, 0);
-            if (made > 0)
-                deliver(outBuf.data(), static_cast<size_t>(made) * frameBytes, false);
-        }
-    }
+    // The resampler's tail.
+    drain();
     if (!refused && !pending.empty()) {
         // What remains of the last block (also after the section's end was reached).
         size_t offset = 0;
@@ -407,7 +458,8 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
         pending.clear();
     }
     if (!anyDecoded && start == 0)
-        return fail(QStringLiteral("The sound stream could not be decoded"));
+        return fail(unconvertible ? QStringLiteral("The sound cannot be converted to the output format")
+                                  : QStringLiteral("The sound stream could not be decoded"));
     return true;
 }
 

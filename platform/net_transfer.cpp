@@ -206,7 +206,8 @@ QList<NetListEntry> ParseFtpListing(const QByteArray& listing, const QDateTime& 
         if (!ParseMachineLine(line, entry) && !ParseLongLine(line, nowUtc, entry) &&
             !ParseDosLine(line, entry))
             continue;
-        if (entry.name == u"." || entry.name == u"..")
+        // A machine line may end in its separating blank with no name after it: no entry to offer.
+        if (entry.name.isEmpty() || entry.name == u"." || entry.name == u"..")
             continue;
         entries.append(entry);
     }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cstring>
 
 #include "platform/le_io.h"
 
@@ -11,6 +12,41 @@ namespace {
 constexpr FOURCC kRiff = MakeFourCC('R', 'I', 'F', 'F');
 constexpr FOURCC kList = MakeFourCC('L', 'I', 'S', 'T');
 } // namespace
+
+void FileWindow::Attach(QIODevice* device)
+{
+    m_device = device;
+    m_at = -1;
+    m_bytes.clear();
+}
+
+bool FileWindow::ReadAt(int64_t pos, void* out, int64_t n)
+{
+    if (!m_device || pos < 0 || n < 0 || n > kBytes)
+        return false;
+    const int64_t held = static_cast<int64_t>(m_bytes.size());
+    if (m_at < 0 || pos < m_at || pos + n > m_at + held) {
+        m_at = -1;
+        m_bytes.resize(static_cast<size_t>(kBytes));
+        if (!m_device->seek(pos))
+            return false;
+        int64_t got = 0;
+        while (got < kBytes) {
+            const int64_t r = m_device->read(reinterpret_cast<char*>(m_bytes.data()) + got, kBytes - got);
+            if (r < 0)
+                return false;
+            if (r == 0)
+                break;
+            got += r;
+        }
+        m_bytes.resize(static_cast<size_t>(got));
+        m_at = pos;
+        if (n > got)
+            return false;
+    }
+    std::memcpy(out, m_bytes.data() + (pos - m_at), static_cast<size_t>(n));
+    return true;
+}
 
 RiffFile::RiffFile() = default;
 RiffFile::~RiffFile()
@@ -25,6 +61,7 @@ bool RiffFile::OpenRead(const QString& path)
     if (!file->open(QIODevice::ReadOnly))
         return false;
     m_read = std::move(file);
+    m_headers.Attach(m_read.get());
     m_failed = false;
     return true;
 }
@@ -104,13 +141,16 @@ uint32_t RiffFile::Descend(MMCKINFO& ck, const MMCKINFO* parent, unsigned flags)
         limit = std::min<int64_t>(limit, int64_t(parent->dwDataOffset) + parent->cksize);
     const FOURCC wantedId = ck.ckid;
     const FOURCC wantedType = ck.fccType;
+    const bool searching = (flags & (MMIO_FINDCHUNK | MMIO_FINDRIFF | MMIO_FINDLIST)) != 0;
+    const uint32_t notFound = searching ? MMIOERR_CHUNKNOTFOUND : MMIOERR_CANNOTREAD;
+    // The headers are read through the window; the file is positioned once, at the chunk found.
+    int64_t at = m_read->pos();
+    int emptyRun = 0;
     for (;;) {
-        const int64_t at = m_read->pos();
         if (at + 8 > limit)
-            return (flags & (MMIO_FINDCHUNK | MMIO_FINDRIFF | MMIO_FINDLIST)) ? MMIOERR_CHUNKNOTFOUND
-                                                                              : MMIOERR_CANNOTREAD;
+            return notFound;
         uint8_t header[12];
-        if (m_read->read(reinterpret_cast<char*>(header), 8) != 8)
+        if (!m_headers.ReadAt(at, header, 8))
             return MMIOERR_CANNOTREAD;
         // The chunk record holds 32-bit offsets: a chunk whose data lies past them cannot be
         // described, and a cut offset would send the walk back to the start of the file.
@@ -122,7 +162,7 @@ uint32_t RiffFile::Descend(MMCKINFO& ck, const MMCKINFO* parent, unsigned flags)
         found.dwDataOffset = static_cast<uint32_t>(at + 8);
         const bool container = found.ckid == kRiff || found.ckid == kList;
         if (container) {
-            if (m_read->read(reinterpret_cast<char*>(header + 8), 4) != 4)
+            if (!m_headers.ReadAt(at + 8, header + 8, 4))
                 return MMIOERR_CANNOTREAD;
             found.fccType = le::Read32(header + 8);
         }
@@ -134,13 +174,20 @@ uint32_t RiffFile::Descend(MMCKINFO& ck, const MMCKINFO* parent, unsigned flags)
         else if (flags & MMIO_FINDLIST)
             match = found.ckid == kList && found.fccType == wantedType;
         if (match) {
+            if (!m_read->seek(at + (container ? 12 : 8)))
+                return MMIOERR_CANNOTSEEK;
             ck = found;
             return 0;
         }
+        // A long run of empty chunks is a stretch of zeros: nothing more to find.
+        emptyRun = found.cksize == 0 ? emptyRun + 1 : 0;
+        if (emptyRun >= kRiffEmptyChunkRun)
+            return MMIOERR_CHUNKNOTFOUND;
         // Skip the chunk and its pad byte.
         const int64_t next = at + 8 + int64_t(found.cksize) + (found.cksize & 1);
-        if (next > limit || next <= at || !m_read->seek(next))
+        if (next > limit || next <= at)
             return MMIOERR_CHUNKNOTFOUND;
+        at = next;
     }
 }
 
@@ -231,6 +278,7 @@ void RiffFile::Close()
         m_write->cancelWriting();
         m_write.reset();
     }
+    m_headers.Attach(nullptr);
     m_read.reset();
 }
 

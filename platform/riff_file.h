@@ -6,8 +6,10 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QFile;
+class QIODevice;
 class QSaveFile;
 
 using FOURCC = uint32_t;
@@ -48,6 +50,31 @@ constexpr uint32_t MMIOERR_CHUNKNOTFOUND = MMIOERR_BASE + 9;
 
 namespace qv {
 
+// A walk over chunks stops after this many chunks of size 0 in a row: such a run is a stretch of
+// zeros (space reserved and never written, a file cut out of a larger one), not chunks, and walking
+// it eight bytes at a time would take minutes on a large file.
+constexpr int kRiffEmptyChunkRun = 64;
+
+// Reads small pieces of a device (chunk headers, format records) through a window of kBytes bytes,
+// so that a walk over many small chunks costs one read per window rather than a seek and a read
+// per chunk. The device's position is left wherever the last window read put it.
+class FileWindow {
+public:
+    static constexpr int64_t kBytes = 64 * 1024;
+
+    explicit FileWindow(QIODevice* device = nullptr) : m_device(device) {}
+    // Reads from another device (nullptr: none); forgets the window.
+    void Attach(QIODevice* device);
+    // Copies the n bytes at pos (n at most kBytes). False when the device holds fewer there or a
+    // read fails.
+    bool ReadAt(int64_t pos, void* out, int64_t n);
+
+private:
+    QIODevice* m_device = nullptr;
+    std::vector<uint8_t> m_bytes;
+    int64_t m_at = -1; // file offset of m_bytes[0]; -1 when the window holds nothing
+};
+
 class RiffFile {
 public:
     RiffFile();
@@ -65,7 +92,8 @@ public:
     // Reads the chunk header at the current position (flags 0), or searches forward for the chunk
     // named by ck.ckid (MMIO_FINDCHUNK) or for a RIFF/LIST chunk of form ck.fccType (MMIO_FINDRIFF,
     // MMIO_FINDLIST), inside parent when given. Leaves the position at the chunk's data (after the
-    // form type for RIFF and LIST). Returns 0 or an MMIOERR code.
+    // form type for RIFF and LIST). A search stops at the end of the parent or the file, and at a run
+    // of kRiffEmptyChunkRun empty chunks. Returns 0 or an MMIOERR code.
     uint32_t Descend(MMCKINFO& ck, const MMCKINFO* parent, unsigned flags);
     // Leaves a chunk: when reading, moves past its data and pad byte; when writing a created chunk,
     // stores its real size and adds the pad byte after an odd size. Returns 0 or an MMIOERR code.
@@ -91,6 +119,7 @@ public:
 
 private:
     std::unique_ptr<QFile> m_read;
+    FileWindow m_headers; // chunk headers of the file being read
     std::unique_ptr<QSaveFile> m_write;
     bool m_failed = false;
 };

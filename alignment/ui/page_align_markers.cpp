@@ -11,9 +11,9 @@
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/page_play.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 
 namespace {
 CPageTable* TablesPage()

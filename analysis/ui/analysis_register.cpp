@@ -11,7 +11,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 
 namespace {
 // The spectrogram settings of the analysis pane and the Spectro page's own values, written at exit.

@@ -13,8 +13,8 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 

@@ -36,10 +36,10 @@
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/ui/document_playback.h"
 #include "display/spectrum_section.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "display/ui/show_controls.h"
 #include "display/ui/spectro_windows.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/profile.h"
 
 // The section area (control 1589): black, one bar per pixel column from the bottom, 0 dB at half

@@ -13,6 +13,7 @@
 
 #include "analysis/spectro_alignment.h"
 #include "analysis/stereo_band_filter.h"
+#include "app/ui/link_registry.h"
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 
@@ -225,4 +226,8 @@ private:
     CrossSectionData* m_crossData = nullptr;
     bool m_bLoading = false;
     bool m_bLineStep = false; // the slider's last action was a line step
+
+private:
+    // Other pages find this page's services through the link registry.
+    CLinkOffer<ISpectroPageLink> m_spectroLinkOffer{this};
 };

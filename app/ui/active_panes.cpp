@@ -3,8 +3,8 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
 
 CSplitFrame* GetActiveSplitFrame()
 {

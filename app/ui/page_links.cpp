@@ -1,22 +1,18 @@
 #include "app/ui/page_links.h"
 
-#include "app/ui/main_frame.h"
-#include "app/ui/setup_page.h"
+#include "app/ui/link_registry.h"
 
 ITransferPageLink* TransferPageLink()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? dynamic_cast<ITransferPageLink*>(frame->GetPage(PAGE_TRANSFER)) : nullptr;
+    return Link<ITransferPageLink>();
 }
 
 IPlayPageLink* PlayPageLink()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? dynamic_cast<IPlayPageLink*>(frame->GetPage(PAGE_PLAY)) : nullptr;
+    return Link<IPlayPageLink>();
 }
 
 ISpectroPageLink* SpectroPageLink()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? dynamic_cast<ISpectroPageLink*>(frame->GetPage(PAGE_SPECTRO)) : nullptr;
+    return Link<ISpectroPageLink>();
 }

@@ -5,8 +5,8 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
 

@@ -14,8 +14,8 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "app/zeroed_block.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 
 namespace {

@@ -50,3 +50,9 @@ bool CSetupPage::UpdateData(bool save)
         return true;
     return DoDataExchange(save);
 }
+
+CSetupPage* CSetupPage::Active()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPage(frame->GetActivePageIndex()) : nullptr;
+}

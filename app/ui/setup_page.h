@@ -8,8 +8,12 @@
 #include <QWidget>
 
 #include "app/ui/page_index.h"
+#include "app/ui/pane_hooks.h"
 
-class CSetupPage : public QWidget {
+class CSetupPage : public QWidget,
+                   public CAnalysisPaneHooks,
+                   public CLayerPaneHooks,
+                   public CPaneNotifications {
     Q_OBJECT
 public:
     // index: the page's place in the setup sheet (-1 for pages that are never added to it);
@@ -50,6 +54,9 @@ public:
     // Replays one macro step whose page key was registered for this page (CMacroStepRegistry);
     // the default replays nothing.
     virtual void OnMacroStep(const QString& pageKey, const QString& command, const QString& argument) {}
+
+    // The page the panes offer their events to: the main frame's active page, null when there is none.
+    static CSetupPage* Active();
 
     // The height of the last layout (-1 before the first).
     int LayoutHeight() const { return m_nLayoutHeight; }

@@ -9,8 +9,8 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "display/ui/analysis_pane.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/profile.h"
 
 namespace {
@@ -108,8 +108,8 @@ bool CSplitFrame::CreatePanes()
 {
     m_bSplitterReady = 0;
     m_wndSplitter = new CSplitterWnd2(this);
-    m_pAnalysisView = new CQuavelonView(m_pDocument.get(), m_wndSplitter);
-    m_pLayerView = new CWaveView(m_pDocument.get(), m_wndSplitter);
+    m_pAnalysisView = new CAnalysisPane(m_pDocument.get(), m_wndSplitter);
+    m_pLayerView = new CLayerPane(m_pDocument.get(), m_wndSplitter);
     m_pAnalysisView->SetLayerView(m_pLayerView);
     m_pLayerView->SetSplitFrame(this);
     m_wndSplitter->addWidget(m_pAnalysisView);

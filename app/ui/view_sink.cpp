@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app/ui/active_panes.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
 
 void CActivePaneSink::OnSampleMemoryResized(uint32_t seconds, uint32_t sampleRate)
 {

@@ -21,9 +21,9 @@
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/page_record.h"
 #include "audio_io/ui/video_view.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/ui/label_dialog.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 #include "layers/ui/shown_range.h"
 
 namespace {

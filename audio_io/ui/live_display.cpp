@@ -8,7 +8,7 @@
 #include "app/audio_buffer.h"
 #include "display/scale_steps.h"
 #include "display/ui/pane_paint_context.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "display/ui/render_time_scale.h"
 
 CLiveDisplay::CLiveDisplay(CQuavelonView* view, CAudioBuffer& audio, bool inPlace)

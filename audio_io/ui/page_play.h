@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/block_name.h"
+#include "app/ui/link_registry.h"
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 
@@ -210,4 +211,8 @@ private:
     uint32_t m_nStepCursor = 0; // the video-step cursor (a sample), 0 none
     uint32_t m_nShownSelection[2] = {0, 0};
     uint32_t m_nShownScreen[2] = {0, 0};
+
+private:
+    // Other pages find this page's services through the link registry.
+    CLinkOffer<IPlayPageLink> m_playLinkOffer{this};
 };

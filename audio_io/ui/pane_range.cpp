@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
 
 void ShowExactLowerRange(CWaveView* layer, uint32_t first, uint32_t width)
 {

@@ -15,7 +15,7 @@
 #include "corpus/praat_pitch_writer.h"
 #include "corpus/ui/corpus_register.h"
 #include "display/screen_columns.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "platform/message_box.h"
 #include "statistics/ui/page_statistics.h"
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ui/link_registry.h"
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 #include "corpus/textgrid_reader.h"
@@ -402,4 +403,8 @@ private:
     QCheckBox* m_checkMacroRecord = nullptr;
     QString m_strCurrentFileName;
     static int s_nCtrlOverride;
+
+private:
+    // Other pages find this page's services through the link registry.
+    CLinkOffer<ITransferPageLink> m_transferLinkOffer{this};
 };

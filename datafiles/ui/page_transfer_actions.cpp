@@ -19,9 +19,9 @@
 #include "datafiles/silent_tail.h"
 #include "datafiles/symbol_file.h"
 #include "datafiles/ui/page_transfer.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 
 namespace df = qv::datafile;

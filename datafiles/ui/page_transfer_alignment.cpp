@@ -9,7 +9,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "corpus/ui/coral_rom_batch_ui.h"
 #include "datafiles/ui/page_transfer.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
 
 namespace {

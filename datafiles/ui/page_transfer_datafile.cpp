@@ -22,9 +22,9 @@
 #include "datafiles/current_file_names.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/page_color_tabs.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "synthesis/ui/page_synthe.h"
 

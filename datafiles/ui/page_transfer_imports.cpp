@@ -14,8 +14,8 @@
 #include "corpus/json_annotation.h"
 #include "corpus/transcription_imports.h"
 #include "datafiles/ui/page_transfer.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
 

@@ -11,7 +11,7 @@
 #include "display/ui/page_lines.h"
 #include "display/ui/page_print.h"
 #include "display/ui/pane_commands.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 
 void RegisterDisplayUi()
 {

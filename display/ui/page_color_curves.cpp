@@ -13,7 +13,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/page_color_tabs.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 
 namespace {
 using S = CAnalysisPaneSettings;
@@ -185,7 +185,7 @@ void CPageColorTime::OnInitDialog()
     displayGrid->addWidget(bezier, 0, 1);
     c.buttons->addWidget(display, 0, 0, 1, 3);
     for (auto [button, style] : {std::pair{staircase, 0}, std::pair{bezier, 1}})
-        connect(button, &QRadioButton::toggled, this, [this, style](bool on) {
+        connect(button, &QRadioButton::toggled, this, [this, style = style](bool on) {
             CQuavelonView* view = GetActiveAnalysisView();
             if (!on || Loading() || !view)
                 return;

@@ -16,7 +16,7 @@
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/page_color_tabs.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 
 namespace {
 QPointer<CPageColorFZero>& OpenPage()

@@ -30,9 +30,9 @@
 #include "app/ui/split_frame.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/page_color_tabs.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 #include "layers/ui/shown_rows.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/profile.h"
 #include "synthesis/ui/page_synthe.h"
@@ -368,7 +368,7 @@ void CPageColorScreen::BuildHiddenControls()
     m_male = radio(2248, "Male", 1, 0);
     m_female = radio(2249, "Female", 1, 1);
     for (auto [button, value] : {std::pair{m_male, "male"}, std::pair{m_female, "female"}})
-        connect(button, &QRadioButton::clicked, this, [this, value] {
+        connect(button, &QRadioButton::clicked, this, [this, value = value] {
             if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
                 doc->m_audio.m_szGender = QString::fromLatin1(value);
             Reload();

@@ -15,8 +15,8 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "display/ui/analysis_pane.h"
+#include "app/ui/wave_view.h"
 
 namespace {
 QString IdName(int id)

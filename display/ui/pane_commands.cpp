@@ -3,7 +3,7 @@
 #include <QAction>
 
 #include "app/ui/active_panes.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 
 QAction* CreatePaneZoomAction(int command, QObject* parent)
 {

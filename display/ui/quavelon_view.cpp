@@ -1,4 +1,4 @@
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/ui/main_frame.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/riff_signal_import.h"
@@ -29,7 +30,7 @@
 #include "display/ui/render_value_scales.h"
 #include "display/ui/render_waveform.h"
 #include "display/wave_minmax.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/profile.h"
 
 namespace {
@@ -55,7 +56,7 @@ public:
 };
 } // namespace
 
-CQuavelonView::CQuavelonView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent), m_pDocument(document)
+CAnalysisPane::CAnalysisPane(CQuavelonDoc* document, QWidget* parent) : CQuavelonView(document, parent)
 {
     setObjectName(QStringLiteral("AnalysisPane"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -107,13 +108,13 @@ CQuavelonView::CQuavelonView(CQuavelonDoc* document, QWidget* parent) : QWidget(
     OnInitialUpdate();
 }
 
-CQuavelonView::~CQuavelonView()
+CAnalysisPane::~CAnalysisPane()
 {
     if (m_pLayerView)
         m_pLayerView->removeEventFilter(this);
 }
 
-void CQuavelonView::SetLayerView(CWaveView* layerView)
+void CAnalysisPane::SetLayerView(CWaveView* layerView)
 {
     if (m_pLayerView)
         m_pLayerView->removeEventFilter(this);
@@ -123,7 +124,7 @@ void CQuavelonView::SetLayerView(CWaveView* layerView)
         m_pLayerView->installEventFilter(this);
 }
 
-void CQuavelonView::OnInitialUpdate()
+void CAnalysisPane::OnInitialUpdate()
 {
     ProgramProfile profile;
     CAnalysisPaneSettings& s = *this;
@@ -135,25 +136,25 @@ void CQuavelonView::OnInitialUpdate()
     m_geometry.ShownBegin = m_geometry.ShownEnd = 0;
 }
 
-void CQuavelonView::SetColumnAnalysis(std::unique_ptr<IColumnAnalysis> analysis)
+void CAnalysisPane::SetColumnAnalysis(std::unique_ptr<IColumnAnalysis> analysis)
 {
     m_pAnalysis = std::move(analysis);
     m_bColumnsValid = false;
     ReleaseBackingImage();
 }
 
-void CQuavelonView::SetWaveMinMaxSource(IWaveMinMaxSource* source)
+void CAnalysisPane::SetWaveMinMaxSource(IWaveMinMaxSource* source)
 {
     m_pWaveSource = source;
     ReleaseBackingImage();
 }
 
-IWaveMinMaxSource& CQuavelonView::WaveSource()
+IWaveMinMaxSource& CAnalysisPane::WaveSource()
 {
     return m_pWaveSource ? *m_pWaveSource : *m_pDirectWave;
 }
 
-void CQuavelonView::ReleaseBackingImage()
+void CAnalysisPane::ReleaseBackingImage()
 {
     m_curveImage = QImage();
     m_marginImage = QImage();
@@ -164,7 +165,7 @@ void CQuavelonView::ReleaseBackingImage()
 // ---------------------------------------------------------------------------------------------
 // Range, selection and conversions
 
-int CQuavelonView::ShownRange(uint32_t& begin, uint32_t& end) const
+int CAnalysisPane::ShownRange(uint32_t& begin, uint32_t& end) const
 {
     if (!m_pDocument || !m_pLayerView)
         return 0;
@@ -175,7 +176,7 @@ int CQuavelonView::ShownRange(uint32_t& begin, uint32_t& end) const
     return begin != end ? 1 : 0;
 }
 
-int CQuavelonView::GetDisplayRange(uint32_t& begin, uint32_t& end)
+int CAnalysisPane::GetDisplayRange(uint32_t& begin, uint32_t& end)
 {
     if (!m_pDocument || !m_pLayerView)
         return 0;
@@ -183,7 +184,7 @@ int CQuavelonView::GetDisplayRange(uint32_t& begin, uint32_t& end)
     return ShownRange(begin, end);
 }
 
-int CQuavelonView::GetDisplayRange(int& begin, int& end)
+int CAnalysisPane::GetDisplayRange(int& begin, int& end)
 {
     uint32_t b = 0, e = 0;
     const int known = m_pDocument && m_pLayerView;
@@ -195,7 +196,7 @@ int CQuavelonView::GetDisplayRange(int& begin, int& end)
     return result;
 }
 
-int CQuavelonView::GetSelectionSamples(int& begin, int& end)
+int CAnalysisPane::GetSelectionSamples(int& begin, int& end)
 {
     if (!HasPaneSelection()) {
         if (!m_pLayerView)
@@ -209,7 +210,7 @@ int CQuavelonView::GetSelectionSamples(int& begin, int& end)
     return 1;
 }
 
-void CQuavelonView::PixelsToSamples(const QRect& rect, int& begin, int& end)
+void CAnalysisPane::PixelsToSamples(const QRect& rect, int& begin, int& end)
 {
     uint32_t b = 0, e = 0;
     ShownRange(b, e);
@@ -232,20 +233,20 @@ void CQuavelonView::PixelsToSamples(const QRect& rect, int& begin, int& end)
     end = static_cast<int>(se);
 }
 
-int CQuavelonView::SampleToPixel(uint32_t sample)
+int CAnalysisPane::SampleToPixel(uint32_t sample)
 {
     uint32_t b = 0, e = 0;
     ShownRange(b, e);
     return ::SampleToPixel(m_geometry, b, e, sample);
 }
 
-uint32_t CQuavelonView::PixelToSample(int x)
+uint32_t CAnalysisPane::PixelToSample(int x)
 {
     const uint32_t frames = m_pDocument ? m_pDocument->m_audio.m_nValidFrames : 0;
     return ::PixelToSample(m_geometry, x, frames);
 }
 
-void CQuavelonView::ClearSelection()
+void CAnalysisPane::ClearSelection()
 {
     m_rcSelection = QRect();
     m_bSelectionActive = 0;
@@ -254,7 +255,7 @@ void CQuavelonView::ClearSelection()
     update();
 }
 
-void CQuavelonView::UpdateSelectionRect()
+void CAnalysisPane::UpdateSelectionRect()
 {
     uint32_t b = 0, e = 0;
     if (!ShownRange(b, e))
@@ -267,7 +268,7 @@ void CQuavelonView::UpdateSelectionRect()
     }
 }
 
-void CQuavelonView::NotifySelection()
+void CAnalysisPane::NotifySelection()
 {
     int b = 0, e = 0;
     PixelsToSamples(m_rcSelection.normalized(), b, e);
@@ -280,14 +281,14 @@ void CQuavelonView::NotifySelection()
 // ---------------------------------------------------------------------------------------------
 // Repaints and commands
 
-void CQuavelonView::RefreshPane()
+void CAnalysisPane::RefreshPane()
 {
     m_bFullRedraw = 1;
     m_nChannelScalesErased = 0;
     repaint(QRect(0, kScrollBand, width(), std::max(0, height() - kScrollBand)));
 }
 
-void CQuavelonView::RefreshCurveArea()
+void CAnalysisPane::RefreshCurveArea()
 {
     m_bFullRedraw = 0;
     m_bCurveRedraw = 0;
@@ -295,12 +296,12 @@ void CQuavelonView::RefreshCurveArea()
                   std::max(0, height() - kScrollBand)));
 }
 
-void CQuavelonView::OnRefresh()
+void CAnalysisPane::OnRefresh()
 {
     RefreshPane();
 }
 
-void CQuavelonView::SetZoomFactor(int zoom)
+void CAnalysisPane::SetZoomFactor(int zoom)
 {
     if (zoom == 0)
         return;
@@ -311,19 +312,19 @@ void CQuavelonView::SetZoomFactor(int zoom)
     m_pScrollBar->setValue(m_geometry.ScrollOffset);
 }
 
-void CQuavelonView::OnZoomIn()
+void CAnalysisPane::OnZoomIn()
 {
     if (m_pLayerView)
         m_pLayerView->ZoomByLine(+1);
 }
 
-void CQuavelonView::OnZoomOut()
+void CAnalysisPane::OnZoomOut()
 {
     if (m_pLayerView)
         m_pLayerView->ZoomByLine(-1);
 }
 
-void CQuavelonView::ResetLayerViewScroll()
+void CAnalysisPane::ResetLayerViewScroll()
 {
     if (!m_pLayerView)
         return;
@@ -334,7 +335,7 @@ void CQuavelonView::ResetLayerViewScroll()
         bar->triggerAction(QAbstractSlider::SliderToMinimum);
 }
 
-void CQuavelonView::SetScrollOffset(int offset)
+void CAnalysisPane::SetScrollOffset(int offset)
 {
     m_geometry.ScrollOffset = std::clamp(offset, 0, std::max(0, m_geometry.MaxScrollOffset));
     if (m_pScrollBar->value() != m_geometry.ScrollOffset)
@@ -343,7 +344,7 @@ void CQuavelonView::SetScrollOffset(int offset)
     RefreshCurveArea();
 }
 
-int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width, bool voicingCheck)
+int CAnalysisPane::ComputeColumns(uint32_t begin, uint32_t end, int width, bool voicingCheck)
 {
     m_bColumnsValid = false;
     if (!m_pAnalysis)
@@ -399,14 +400,14 @@ int CQuavelonView::ComputeColumns(uint32_t begin, uint32_t end, int width, bool 
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-void CQuavelonView::Layout()
+void CAnalysisPane::Layout()
 {
     const int icon = style()->pixelMetric(QStyle::PM_LargeIconSize);
     LayoutPane(m_geometry, width(), height(), icon, icon, ScreenZoom, UseBitmap != 0);
     m_geometry.RightToLeft = RightToLeft;
 }
 
-PanePaintContext CQuavelonView::MakeContext() const
+PanePaintContext CAnalysisPane::MakeContext() const
 {
     PanePaintContext c;
     c.geometry = &m_geometry;
@@ -426,7 +427,7 @@ PanePaintContext CQuavelonView::MakeContext() const
     return c;
 }
 
-void CQuavelonView::ReadExtraChannels()
+void CAnalysisPane::ReadExtraChannels()
 {
     m_extraChannels = ExtraChannelSet{};
     if (!m_pDocument)
@@ -449,7 +450,7 @@ void CQuavelonView::ReadExtraChannels()
     }
 }
 
-uint32_t CQuavelonView::TimeScaleOrigin() const
+uint32_t CAnalysisPane::TimeScaleOrigin() const
 {
     // The labels count from the start of the file when only a section of it was loaded.
     CMainFrame* frame = GetMainFrame();
@@ -460,7 +461,7 @@ uint32_t CQuavelonView::TimeScaleOrigin() const
     return uint32_t(std::clamp<int64_t>(offset, 0, UINT32_MAX));
 }
 
-uint64_t CQuavelonView::SoundSignature(uint32_t begin, uint32_t end) const
+uint64_t CAnalysisPane::SoundSignature(uint32_t begin, uint32_t end) const
 {
     if (!m_pDocument)
         return 0;
@@ -472,7 +473,7 @@ uint64_t CQuavelonView::SoundSignature(uint32_t begin, uint32_t end) const
                       a.GetSampleRevision());
 }
 
-ColumnIntensitySource CQuavelonView::IntensitySource() const
+ColumnIntensitySource CAnalysisPane::IntensitySource() const
 {
     ColumnIntensitySource source;
     const AnalysisViewSettings& v = m_analysisView;
@@ -504,7 +505,7 @@ ColumnIntensitySource CQuavelonView::IntensitySource() const
     return source;
 }
 
-uint64_t CQuavelonView::CurveSwitches() const
+uint64_t CAnalysisPane::CurveSwitches() const
 {
     const ColumnIntensitySource s = IntensitySource();
     const int bandPoints = m_pDocument ? m_pDocument->m_audio.BandPassNbPoint : 0;
@@ -521,7 +522,7 @@ uint64_t CQuavelonView::CurveSwitches() const
                       v.offsetMs);
 }
 
-void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
+void CAnalysisPane::RenderFull(uint32_t begin, uint32_t end)
 {
     ++m_nFullPaints;
     const PaneGeometry& g = m_geometry;
@@ -620,7 +621,7 @@ void CQuavelonView::RenderFull(uint32_t begin, uint32_t end)
     m.end();
 }
 
-void CQuavelonView::DrawSpectrogram(uint32_t begin, uint32_t end)
+void CAnalysisPane::DrawSpectrogram(uint32_t begin, uint32_t end)
 {
     ++m_nSpectroPaints;
     m_nSpectroColumnsComputed = 0;
@@ -651,7 +652,7 @@ void CQuavelonView::SetCursorListener(std::function<void(uint32_t)> listener)
     CursorListener() = std::move(listener);
 }
 
-void CQuavelonView::SetSegmentCursors(int64_t a, int64_t b)
+void CAnalysisPane::SetSegmentCursors(int64_t a, int64_t b)
 {
     if (a == m_nSegmentCursorA && b == m_nSegmentCursorB)
         return;
@@ -666,7 +667,7 @@ void CQuavelonView::NotifyCursorSample(uint32_t sample)
         CursorListener()(sample);
 }
 
-void CQuavelonView::DrawChannelScale(int channel, bool erase)
+void CAnalysisPane::DrawChannelScale(int channel, bool erase)
 {
     if (channel < 0 || channel >= ExtraChannelSet::kChannels)
         return;
@@ -678,7 +679,7 @@ void CQuavelonView::DrawChannelScale(int channel, bool erase)
     update();
 }
 
-QString CQuavelonView::GetColumnReadout(int column, int, double& value) const
+QString CAnalysisPane::GetColumnReadout(int column, int, double& value) const
 {
     value = 0;
     if (column < 0 || size_t(column) >= m_columns.size())
@@ -690,7 +691,7 @@ QString CQuavelonView::GetColumnReadout(int column, int, double& value) const
     return ColumnChannelReadout(c);
 }
 
-void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
+void CAnalysisPane::PaintOverlays(QPainter& painter, const PanePaintContext& c)
 {
     PaintEegTracks(painter);
     PaintAnnotations(painter, c);
@@ -726,7 +727,7 @@ void CQuavelonView::PaintOverlays(QPainter& painter, const PanePaintContext& c)
         DrawThinCursor(painter, c, QPoint(LastPointerX, LastPointerY));
 }
 
-std::vector<uint32_t> CQuavelonView::MarkPositions() const
+std::vector<uint32_t> CAnalysisPane::MarkPositions() const
 {
     std::vector<uint32_t> marks;
     if (!m_pDocument)
@@ -738,18 +739,28 @@ std::vector<uint32_t> CQuavelonView::MarkPositions() const
     return marks;
 }
 
-int CQuavelonView::TimeCurveSet() const
+int CAnalysisPane::TimeCurveSet() const
 {
     const CAudioBuffer* a = m_pDocument ? &m_pDocument->m_audio : nullptr;
     return a && a->m_nChannels == 2 && a->m_nAnalysisChannel == 1 ? 1 : 0;
 }
 
-void CQuavelonView::paintEvent(QPaintEvent*)
+void CAnalysisPane::paintEvent(QPaintEvent*)
 {
     if (DrawSuspended || InDraw)
         return;
     InDrawGuard guard(InDraw);
     QPainter painter(this);
+    // The active page paints its own marks over the finished picture, on every way out.
+    struct PageOverlay {
+        CQuavelonView& view;
+        QPainter& painter;
+        ~PageOverlay()
+        {
+            if (CSetupPage* page = CSetupPage::Active())
+                page->PaintAnalysisOverlay(view, painter);
+        }
+    } overlay{*this, painter};
     Layout();
     const PaneGeometry& g = m_geometry;
     uint32_t begin = 0, end = 0;
@@ -797,7 +808,7 @@ void CQuavelonView::paintEvent(QPaintEvent*)
     m_bFullRedraw = 0;
 }
 
-void CQuavelonView::resizeEvent(QResizeEvent* event)
+void CAnalysisPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int icon = style()->pixelMetric(QStyle::PM_LargeIconSize);
@@ -810,7 +821,7 @@ void CQuavelonView::resizeEvent(QResizeEvent* event)
     }
 }
 
-bool CQuavelonView::event(QEvent* event)
+bool CAnalysisPane::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -825,7 +836,7 @@ bool CQuavelonView::event(QEvent* event)
     return QWidget::event(event);
 }
 
-bool CQuavelonView::eventFilter(QObject* watched, QEvent* event)
+bool CAnalysisPane::eventFilter(QObject* watched, QEvent* event)
 {
     // The event type is checked first: while the layer pane is being destroyed, comparing the
     // watched object with the guarded pointer would cast an object that is no longer a layer pane.

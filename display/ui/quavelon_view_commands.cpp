@@ -7,28 +7,28 @@
 #include "audio_io/ui/page_play.h"
 #include "display/pane_utilities.h"
 #include "display/ui/pane_commands.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "display/ui/analysis_pane.h"
+#include "app/ui/wave_view.h"
 
-void CQuavelonView::ScrollLayerViewToStart()
+void CAnalysisPane::ScrollLayerViewToStart()
 {
     if (m_pLayerView)
         m_pLayerView->ScrollToSample(0);
 }
 
-void CQuavelonView::ScrollLayerViewLeft()
+void CAnalysisPane::ScrollLayerViewLeft()
 {
     if (m_pLayerView)
         m_pLayerView->ScrollTimeByLine(-1);
 }
 
-void CQuavelonView::ScrollLayerViewRight()
+void CAnalysisPane::ScrollLayerViewRight()
 {
     if (m_pLayerView)
         m_pLayerView->ScrollTimeByLine(+1);
 }
 
-bool CQuavelonView::RelayEditCommand(int command)
+bool CAnalysisPane::RelayEditCommand(int command)
 {
     CMainFrame* frame = GetMainFrame();
     if (!frame || frame->GetActivePageIndex() != PAGE_PLAY)
@@ -51,7 +51,7 @@ bool CQuavelonView::RelayEditCommand(int command)
     }
 }
 
-void CQuavelonView::StartPlayTimer(int ms)
+void CAnalysisPane::StartPlayTimer(int ms)
 {
     if (!m_pPlayTimer) {
         m_pPlayTimer = new QTimer(this);
@@ -62,13 +62,13 @@ void CQuavelonView::StartPlayTimer(int ms)
     m_pPlayTimer->start(std::max(0, ms));
 }
 
-void CQuavelonView::SetBlackAndWhite(bool on)
+void CAnalysisPane::SetBlackAndWhite(bool on)
 {
     ::SetBlackAndWhite(*this, m_defaults, on);
     RefreshPane();
 }
 
-void CQuavelonView::SetLayerBlackAndWhite(bool on)
+void CAnalysisPane::SetLayerBlackAndWhite(bool on)
 {
     LayerBlackAndWhite = on ? 1 : 0;
     if (m_pLayerView) {
@@ -77,12 +77,12 @@ void CQuavelonView::SetLayerBlackAndWhite(bool on)
     }
 }
 
-void CQuavelonView::CaptureClientBitmap()
+void CAnalysisPane::CaptureClientBitmap()
 {
     m_clientCapture = grab().toImage();
 }
 
-void CQuavelonView::CaptureRegionBitmap()
+void CAnalysisPane::CaptureRegionBitmap()
 {
     const QRect r = CaptureRect.normalized().intersected(rect());
     m_regionCapture = r.isEmpty() ? QImage() : grab(r).toImage();
@@ -90,18 +90,18 @@ void CQuavelonView::CaptureRegionBitmap()
         m_regionCapture.invertPixels();
 }
 
-void CQuavelonView::FreeCaptureBitmap()
+void CAnalysisPane::FreeCaptureBitmap()
 {
     m_clientCapture = QImage();
 }
 
-IPaneToolRelay* CQuavelonView::PageRelay(int page) const
+IPaneToolRelay* CAnalysisPane::PageRelay(int page) const
 {
     CMainFrame* frame = GetMainFrame();
     return frame ? dynamic_cast<IPaneToolRelay*>(frame->GetPage(page)) : nullptr;
 }
 
-void CQuavelonView::OnCreationCommand(int command, int ctrl)
+void CAnalysisPane::OnCreationCommand(int command, int ctrl)
 {
     const int page = ActivePage();
     IPaneToolRelay* relay = PageRelay(page);
@@ -121,13 +121,13 @@ void CQuavelonView::OnCreationCommand(int command, int ctrl)
     relay->OnCreationAction(step.action, m_nCursorSample);
 }
 
-void CQuavelonView::OnUndoContours()
+void CAnalysisPane::OnUndoContours()
 {
     if (IPaneToolRelay* relay = PageRelay(PAGE_ANNOTATION))
         relay->UndoContours();
 }
 
-void CQuavelonView::OnRightButtonUp(bool ctrl)
+void CAnalysisPane::OnRightButtonUp(bool ctrl)
 {
     const int page = ActivePage();
     if (page != PAGE_SYNTHE) {

@@ -14,6 +14,8 @@
 
 #include "alignment/ui/page_align.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/pane_mouse_event.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/ui/document_playback.h"
@@ -22,11 +24,11 @@
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/page_color_tabs.h"
 #include "display/ui/pane_commands.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 #include "display/ui/render_overlays.h"
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 
 namespace {
 // The pages on which Ctrl and the mouse place, drag and delete segmentation marks.
@@ -42,23 +44,23 @@ CPageAlign* AlignPage()
 }
 } // namespace
 
-bool CQuavelonView::CtrlHeld() const
+bool CAnalysisPane::CtrlHeld() const
 {
     return QApplication::keyboardModifiers() & Qt::ControlModifier;
 }
 
-Qt::KeyboardModifiers CQuavelonView::HeldModifiers(const QInputEvent* event)
+Qt::KeyboardModifiers CAnalysisPane::HeldModifiers(const QInputEvent* event)
 {
     return event->modifiers() | QApplication::keyboardModifiers();
 }
 
-int CQuavelonView::ActivePage() const
+int CAnalysisPane::ActivePage() const
 {
     CMainFrame* frame = GetMainFrame();
     return frame ? frame->GetActivePageIndex() : -1;
 }
 
-int CQuavelonView::XorPlayCursors(int64_t previous, int64_t next)
+int CAnalysisPane::XorPlayCursors(int64_t previous, int64_t next)
 {
     const auto column = [this](int64_t sample) {
         return sample < 0 ? -1 : SampleToClientX(m_geometry, uint32_t(std::min<int64_t>(sample, UINT32_MAX)));
@@ -70,7 +72,7 @@ int CQuavelonView::XorPlayCursors(int64_t previous, int64_t next)
     return 1;
 }
 
-void CQuavelonView::InvertSelection()
+void CAnalysisPane::InvertSelection()
 {
     UpdateSelectionRect();
     if (!m_bSelectionActive) {
@@ -80,7 +82,7 @@ void CQuavelonView::InvertSelection()
     update();
 }
 
-void CQuavelonView::FollowSelectionVideo(uint32_t sample)
+void CAnalysisPane::FollowSelectionVideo(uint32_t sample)
 {
     if (m_pDocument)
         CVideoView::FollowPlayback(sample, m_pDocument->m_audio.m_nSampleRate);
@@ -89,8 +91,11 @@ void CQuavelonView::FollowSelectionVideo(uint32_t sample)
 // ---------------------------------------------------------------------------------------------
 // Buttons
 
-void CQuavelonView::mousePressEvent(QMouseEvent* event)
+void CAnalysisPane::mousePressEvent(QMouseEvent* event)
 {
+    if (CSetupPage* page = CSetupPage::Active();
+        page && page->OnAnalysisMousePress(*this, ToPaneMouseEvent(*event)))
+        return;
     const QPoint p = event->position().toPoint();
     const Qt::KeyboardModifiers mods = HeldModifiers(event);
     if (event->button() == Qt::RightButton) {
@@ -178,8 +183,11 @@ void CQuavelonView::mousePressEvent(QMouseEvent* event)
     update();
 }
 
-void CQuavelonView::mouseReleaseEvent(QMouseEvent* event)
+void CAnalysisPane::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (CSetupPage* page = CSetupPage::Active();
+        page && page->OnAnalysisMouseRelease(*this, ToPaneMouseEvent(*event)))
+        return;
     const Qt::KeyboardModifiers mods = HeldModifiers(event);
     const bool ctrl = mods & Qt::ControlModifier;
     if (event->button() == Qt::RightButton) {
@@ -269,7 +277,7 @@ QRect CornersRect(const QPoint& a, const QPoint& b)
 }
 } // namespace
 
-void CQuavelonView::FinishRubberBand(const QPoint& p, int page)
+void CAnalysisPane::FinishRubberBand(const QPoint& p, int page)
 {
     m_bRubberBand = false;
     if (m_rubberBand)
@@ -291,7 +299,7 @@ void CQuavelonView::FinishRubberBand(const QPoint& p, int page)
     }
 }
 
-void CQuavelonView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers mods)
+void CAnalysisPane::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers mods)
 {
     const int page = ActivePage();
     const bool ctrl = mods & Qt::ControlModifier;
@@ -319,8 +327,13 @@ void CQuavelonView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers mods)
     Q_UNUSED(p);
 }
 
-void CQuavelonView::wheelEvent(QWheelEvent* event)
+void CAnalysisPane::wheelEvent(QWheelEvent* event)
 {
+    if (CSetupPage* page = CSetupPage::Active();
+        page && page->OnAnalysisWheel(*this, event->angleDelta().y(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     const int page = ActivePage();
     event->accept();
     // On the Align and Tables pages the wheel plays the stretch between the marks around the cursor.
@@ -336,7 +349,7 @@ void CQuavelonView::wheelEvent(QWheelEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Pointer
 
-void CQuavelonView::ApplyTrackingRangeAt(uint32_t sample, bool ctrl)
+void CAnalysisPane::ApplyTrackingRangeAt(uint32_t sample, bool ctrl)
 {
     if (!m_pDocument || ctrl)
         return;
@@ -361,8 +374,11 @@ void CQuavelonView::ApplyTrackingRangeAt(uint32_t sample, bool ctrl)
     }
 }
 
-void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
+void CAnalysisPane::mouseMoveEvent(QMouseEvent* event)
 {
+    if (CSetupPage* page = CSetupPage::Active();
+        page && page->OnAnalysisMouseMove(*this, ToPaneMouseEvent(*event)))
+        return;
     QPoint p = event->position().toPoint();
     MousePoint = p;
     setFocus();
@@ -507,7 +523,7 @@ void CQuavelonView::mouseMoveEvent(QMouseEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Keys
 
-void CQuavelonView::PlayViewSelection()
+void CAnalysisPane::PlayViewSelection()
 {
     if (!m_pDocument)
         return;
@@ -522,8 +538,11 @@ void CQuavelonView::PlayViewSelection()
         playback->PlayRange(begin, std::min(end, m_pDocument->m_audio.m_nValidFrames));
 }
 
-void CQuavelonView::keyPressEvent(QKeyEvent* event)
+void CAnalysisPane::keyPressEvent(QKeyEvent* event)
 {
+    if (CSetupPage* page = CSetupPage::Active();
+        page && page->OnAnalysisKey(*this, event->key(), HeldModifiers(event)))
+        return;
     const int page = ActivePage();
     const int key = event->key();
     const bool ctrl = HeldModifiers(event) & Qt::ControlModifier;

@@ -6,10 +6,10 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 #include "synthesis/ui/page_synthe.h"
 
-std::vector<const std::vector<SEGMENTITEM>*> CQuavelonView::SegmentItemLists() const
+std::vector<const std::vector<SEGMENTITEM>*> CAnalysisPane::SegmentItemLists() const
 {
     std::vector<const std::vector<SEGMENTITEM>*> lists;
     if (m_pDocument)
@@ -20,7 +20,7 @@ std::vector<const std::vector<SEGMENTITEM>*> CQuavelonView::SegmentItemLists() c
     return lists;
 }
 
-uint64_t CQuavelonView::BackgroundSignature() const
+uint64_t CAnalysisPane::BackgroundSignature() const
 {
     if (!m_pDocument)
         return 0;
@@ -37,13 +37,13 @@ uint64_t CQuavelonView::BackgroundSignature() const
     return seed;
 }
 
-void CQuavelonView::DrawHighlightBackground(QPainter& painter, const PanePaintContext& context)
+void CAnalysisPane::DrawHighlightBackground(QPainter& painter, const PanePaintContext& context)
 {
     if (m_pDocument)
         DrawHighlightBands(painter, context, m_pDocument->m_audio.m_highlights);
 }
 
-void CQuavelonView::PaintAnnotations(QPainter& painter, const PanePaintContext& context)
+void CAnalysisPane::PaintAnnotations(QPainter& painter, const PanePaintContext& context)
 {
     m_placedSegmentItems.clear();
     if (!m_pDocument || context.end <= context.begin)
@@ -70,7 +70,7 @@ void CQuavelonView::PaintAnnotations(QPainter& painter, const PanePaintContext& 
     }
 }
 
-int CQuavelonView::HitTestSegmentationMark(int x) const
+int CAnalysisPane::HitTestSegmentationMark(int x) const
 {
     if (!m_pDocument)
         return -1;
@@ -80,7 +80,7 @@ int CQuavelonView::HitTestSegmentationMark(int x) const
     return ::HitTestSegmentationMark(m_geometry, x, samples);
 }
 
-SegmentHit CQuavelonView::HitTestSegmentItem(int x, int y, bool ignoreMarks) const
+SegmentHit CAnalysisPane::HitTestSegmentItem(int x, int y, bool ignoreMarks) const
 {
     const std::vector<const std::vector<SEGMENTITEM>*> lists = SegmentItemLists();
     // The contours are list 0, the Synthesis page's segments list 1.

@@ -7,9 +7,9 @@
 #include "app/ui/quavelon_doc.h"
 #include "display/tracking_rect.h"
 #include "display/ui/pane_paint_context.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 
-int CQuavelonView::GetSpectroArea(int& left, int& right, int& top, int& bottom)
+int CAnalysisPane::GetSpectroArea(int& left, int& right, int& top, int& bottom)
 {
     Layout();
     left = 32;
@@ -25,7 +25,7 @@ void CQuavelonView::SetCursorToClientPoint(QWidget* window, int x, int y)
         QCursor::setPos(window->mapToGlobal(QPoint(x, y)));
 }
 
-int CQuavelonView::AddTrackingSelectionFromRect(int x1, int y1, int x2, int y2, int method, int presetKind)
+int CAnalysisPane::AddTrackingSelectionFromRect(int x1, int y1, int x2, int y2, int method, int presetKind)
 {
     if (!GetMainFrame() || !m_pDocument)
         return 0;
@@ -49,7 +49,7 @@ int CQuavelonView::AddTrackingSelectionFromRect(int x1, int y1, int x2, int y2, 
     return rank;
 }
 
-void CQuavelonView::MoveMarkToCursor(int index)
+void CAnalysisPane::MoveMarkToCursor(int index)
 {
     if (!m_pDocument || index < 0)
         return;
@@ -64,13 +64,13 @@ void CQuavelonView::MoveMarkToCursor(int index)
     update();
 }
 
-void CQuavelonView::RedrawTimeAxis()
+void CAnalysisPane::RedrawTimeAxis()
 {
     Layout();
     update(QRect(0, m_geometry.CurveBottom(), width(), m_geometry.BottomBand));
 }
 
-void CQuavelonView::OnUpdate(const QRect* hint)
+void CAnalysisPane::OnUpdate(const QRect* hint)
 {
     if (hint)
         update(*hint);

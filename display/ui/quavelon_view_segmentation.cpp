@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 #include "display/ui/render_segmentation.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void CQuavelonView::SetColumnListener(std::function<void(const SCREENCOLUMN&)> l
     ColumnListener() = std::move(listener);
 }
 
-void CQuavelonView::NotifyColumnListener(int x)
+void CAnalysisPane::NotifyColumnListener(int x)
 {
     if (!ColumnListener() || !m_pDocument || m_pDocument->m_audio.m_nValidFrames == 0 || m_columns.size() == 0)
         return;
@@ -39,7 +39,7 @@ void CQuavelonView::NotifyColumnListener(int x)
     ColumnListener()(m_columns[size_t(column)]);
 }
 
-void CQuavelonView::DrawSegmentationCurves(QPainter& painter, const PanePaintContext& context)
+void CAnalysisPane::DrawSegmentationCurves(QPainter& painter, const PanePaintContext& context)
 {
     if (!m_pDocument)
         return;
@@ -53,7 +53,7 @@ void CQuavelonView::DrawSegmentationCurves(QPainter& painter, const PanePaintCon
     painter.restore();
 }
 
-void CQuavelonView::DrawSegmentationMarkers(QPainter& painter, const PanePaintContext& context)
+void CAnalysisPane::DrawSegmentationMarkers(QPainter& painter, const PanePaintContext& context)
 {
     if (!m_pDocument)
         return;
@@ -63,7 +63,7 @@ void CQuavelonView::DrawSegmentationMarkers(QPainter& painter, const PanePaintCo
     ::DrawBandPassLimits(painter, context, paint);
 }
 
-bool CQuavelonView::OnScreenSegmentKey(int key, bool ctrl)
+bool CAnalysisPane::OnScreenSegmentKey(int key, bool ctrl)
 {
     if (key != Qt::Key_Delete && key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Right &&
         key != Qt::Key_Left)

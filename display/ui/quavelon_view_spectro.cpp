@@ -13,10 +13,10 @@
 #include "audio_io/ui/page_record.h"
 #include "display/spectrogram_colors.h"
 #include "display/spectrogram_passes.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 #include "display/ui/render_spectrogram.h"
 #include "display/ui/render_value_scales.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -45,7 +45,7 @@ COLORREF ToColorref(QRgb c)
 }
 } // namespace
 
-bool CQuavelonView::MakeSpectrogramPaint(uint32_t begin, uint32_t end, SpectrogramPaint& paint)
+bool CAnalysisPane::MakeSpectrogramPaint(uint32_t begin, uint32_t end, SpectrogramPaint& paint)
 {
     CAudioBuffer& a = m_pDocument->m_audio;
     if (!MakeSpectroPassRequest(a, *this, m_waveletBank, m_waveletSettings, paint.request))
@@ -66,7 +66,7 @@ bool CQuavelonView::MakeSpectrogramPaint(uint32_t begin, uint32_t end, Spectrogr
     return true;
 }
 
-void CQuavelonView::KeepSpectroImage(uint32_t begin, uint32_t end)
+void CAnalysisPane::KeepSpectroImage(uint32_t begin, uint32_t end)
 {
     const SpectroBand band = ComputeSpectroBand(Size, Position, m_geometry.CurveHeight,
                                                 m_geometry.CurveBottom(), SecondHarmonic != 0);
@@ -86,7 +86,7 @@ void CQuavelonView::KeepSpectroImage(uint32_t begin, uint32_t end)
     m_spectroSpanHigh = span.high - perRow * (top - band.top);
 }
 
-int CQuavelonView::GetSpectroLevel(uint32_t sampleOffset, double frequency) const
+int CAnalysisPane::GetSpectroLevel(uint32_t sampleOffset, double frequency) const
 {
     if (SpectroMode == 0 || m_spectroImage.isNull())
         return 0;
@@ -98,7 +98,7 @@ int CQuavelonView::GetSpectroLevel(uint32_t sampleOffset, double frequency) cons
     return SpectroLevelFromColour(SpectroMode, ToColorref(m_spectroImage.pixel(gx, gy)));
 }
 
-bool CQuavelonView::DrawInterpolatedSpectrogram(uint32_t begin, uint32_t end)
+bool CAnalysisPane::DrawInterpolatedSpectrogram(uint32_t begin, uint32_t end)
 {
     CAudioBuffer& a = m_pDocument->m_audio;
     if (!a.HasSound() || a.m_nFrameRecords < 2 || a.m_nHop == 0 || end <= begin ||
@@ -137,7 +137,7 @@ bool CQuavelonView::DrawInterpolatedSpectrogram(uint32_t begin, uint32_t end)
     return true;
 }
 
-void CQuavelonView::DrawLiveSpectrogram(int previous, int column, const int16_t* spectrum, unsigned fftSize)
+void CAnalysisPane::DrawLiveSpectrogram(int previous, int column, const int16_t* spectrum, unsigned fftSize)
 {
     if (SpectroMode == 0 || previous == column || !spectrum || fftSize < 4)
         return;
@@ -178,7 +178,7 @@ void CQuavelonView::DrawLiveSpectrogram(int previous, int column, const int16_t*
     update();
 }
 
-bool CQuavelonView::DrawLiveSpectrogramFrame(int previous, int column, uint32_t position, uint32_t available)
+bool CAnalysisPane::DrawLiveSpectrogramFrame(int previous, int column, uint32_t position, uint32_t available)
 {
     if (SpectroMode == 0 || !m_pDocument)
         return false;
@@ -203,14 +203,14 @@ bool CQuavelonView::DrawLiveSpectrogramFrame(int previous, int column, uint32_t 
     return true;
 }
 
-void CQuavelonView::ClearLiveSpectrogram()
+void CAnalysisPane::ClearLiveSpectrogram()
 {
     m_liveSpectroImage = QImage();
     m_nLastLiveColumn = 0;
     update();
 }
 
-void CQuavelonView::PaintLiveSpectrogram(QPainter& painter, const ValueScaleSet* grid) const
+void CAnalysisPane::PaintLiveSpectrogram(QPainter& painter, const ValueScaleSet* grid) const
 {
     if (m_liveSpectroImage.isNull() || SpectroMode == 0)
         return;
@@ -233,7 +233,7 @@ void CQuavelonView::PaintLiveSpectrogram(QPainter& painter, const ValueScaleSet*
     painter.restore();
 }
 
-std::vector<int> CQuavelonView::PhaseCurveOfChannels(const PcmChannelView& left, const PcmChannelView& right,
+std::vector<int> CAnalysisPane::PhaseCurveOfChannels(const PcmChannelView& left, const PcmChannelView& right,
                                                      uint32_t rate, uint32_t begin, uint32_t end) const
 {
     WaveletSettings settings = m_waveletSettings;
@@ -250,7 +250,7 @@ void CQuavelonView::SetChannelPhaseHook(std::function<bool(CQuavelonView&, bool)
     ChannelPhaseHook() = std::move(hook);
 }
 
-void CQuavelonView::ComputeChannelPhaseCurve(bool singleTake)
+void CAnalysisPane::ComputeChannelPhaseCurve(bool singleTake)
 {
     m_channelPhaseCurve.clear();
     if (!m_pDocument)
@@ -268,7 +268,7 @@ void CQuavelonView::ComputeChannelPhaseCurve(bool singleTake)
     m_nPhaseCurveEnd = end;
 }
 
-void CQuavelonView::DrawChannelPhaseCurve(uint32_t begin, uint32_t end)
+void CAnalysisPane::DrawChannelPhaseCurve(uint32_t begin, uint32_t end)
 {
     const int W = std::min(m_geometry.CurveWidth, m_curveImage.width());
     if (m_channelPhaseCurve.size() != size_t(m_geometry.CurveWidth) || begin != m_nPhaseCurveBegin ||
@@ -294,7 +294,7 @@ void CQuavelonView::DrawChannelPhaseCurve(uint32_t begin, uint32_t end)
     }
 }
 
-void CQuavelonView::OnFilePrint()
+void CAnalysisPane::OnFilePrint()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
@@ -317,7 +317,7 @@ void CQuavelonView::SetEegPointerHook(std::function<void(CQuavelonDoc&, uint32_t
     EegPointerHook() = std::move(hook);
 }
 
-void CQuavelonView::NotifyEegPointer()
+void CAnalysisPane::NotifyEegPointer()
 {
     if (EegPointerHook() && !CtrlHeld() && m_pDocument && m_pDocument->m_bEegLoaded)
         EegPointerHook()(*m_pDocument, m_nCursorSample, m_nCursorFrequency);
@@ -328,7 +328,7 @@ void CQuavelonView::SetEegTrackPainter(std::function<void(CQuavelonView&, QPaint
     EegTrackPainter() = std::move(painter);
 }
 
-void CQuavelonView::PaintEegTracks(QPainter& painter)
+void CAnalysisPane::PaintEegTracks(QPainter& painter)
 {
     if (EegTrackPainter() && m_pDocument && m_pDocument->m_bEegLoaded) {
         painter.save();

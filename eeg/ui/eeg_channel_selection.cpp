@@ -13,7 +13,7 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "eeg/ui/eeg_document.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "eeg/eeg_folder.h"
 #include "eeg/ui/eeg_channel_selection.h"
 #include "eeg/ui/eeg_document.h"

@@ -2,7 +2,7 @@
 
 #include "app/ui/profile_writer.h"
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "eeg/ui/eeg_document.h"
 
 void RegisterEegUi()

@@ -33,12 +33,12 @@
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/page_play.h"
 #include "display/ui/page_color.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/keyboard_table.h"
 #include "layers/label_editor_model.h"
 #include "layers/ui/label_fitting.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 
 using namespace labeledit;

@@ -10,7 +10,7 @@
 #include "app/ui/shell_registry.h"
 #include "layers/ui/page_color_layer.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 
 void RegisterLayersUi()
 {

@@ -22,7 +22,7 @@
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/shown_rows.h"
 #include "layers/ui/tag_dialog.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 
 namespace {

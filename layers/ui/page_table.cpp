@@ -5,9 +5,9 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
 #include "corpus/text_conversions.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 
 CPageTable::CPageTable(QWidget* parent)
     : CSetupPage(PAGE_TABLE, QStringLiteral("Tables"), QStringLiteral("tables"), QStringLiteral("PageTable"),
@@ -190,7 +190,9 @@ void CPageTable::AddSegmentToCurrentLayer(const QString& text, const QString& st
 void CPageTable::MoveSegmentToLayer(int fromLayer, int index, int toLayer)
 {
     CQuavelonDoc* doc = Document();
-    if (!doc)
+    // The indexes come from the interface's state and may be stale: they name no segment then.
+    if (!doc || fromLayer < 0 || fromLayer >= kLayerCount || toLayer < 0 || toLayer >= kLayerCount || index < 0 ||
+        index >= doc->m_audio.LayerTables[fromLayer].GetSize())
         return;
     CSegmentRules::MoveSegmentToLayer(doc->m_audio.LayerTables, fromLayer, index, toLayer);
     Resort();

@@ -15,7 +15,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 

@@ -25,9 +25,9 @@
 #include "datafiles/alignment_load.h"
 #include "datafiles/file_cipher.h"
 #include "datafiles/ui/page_transfer.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 #include "platform/rtf_store.h"
 

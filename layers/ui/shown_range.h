@@ -2,7 +2,7 @@
 // Showing a range in the layer pane without the playback that CWaveView::SetDisplayRange starts
 // when the pane's play-cursor option is on: for callers that only move the view (the whole sound
 // after a range recording, the pane restored on leaving a page, a screen-by-screen pass).
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 
 inline void ShowRangeWithoutPlaying(CWaveView& pane, int begin, int end)
 {

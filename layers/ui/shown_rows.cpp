@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/ui/split_frame.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 
 int SetShownRowCount(CWaveView& pane, int count)
 {

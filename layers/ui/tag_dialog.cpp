@@ -13,7 +13,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "layers/segment_edit.h"
 #include "layers/ui/page_color_layer.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 
 const QString CTagDialog::kMsgClearNeedsCtrl = QStringLiteral("Control key down to clear the tag list!");

@@ -1,4 +1,4 @@
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,13 +16,15 @@
 
 #include "app/media_loading.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/pane_mouse_event.h"
+#include "app/ui/setup_page.h"
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/page_avi.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
 #include "datafiles/ui/page_transfer.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/page_table.h"
@@ -67,7 +69,7 @@ QColor FromColorRef(uint32_t c)
 }
 } // namespace
 
-CWaveView::CWaveView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent), m_pDocument(document)
+CLayerPane::CLayerPane(CQuavelonDoc* document, QWidget* parent) : CWaveView(document, parent)
 {
     setObjectName(QStringLiteral("LayerPane"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -78,7 +80,7 @@ CWaveView::CWaveView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent),
     ReadProfile();
     m_geometry.iconWidth = style()->pixelMetric(QStyle::PM_LargeIconSize);
 
-    auto makeBar = [this](Qt::Orientation orientation, int id, void (CWaveView::*handler)(int)) {
+    auto makeBar = [this](Qt::Orientation orientation, int id, void (CLayerPane::*handler)(int)) {
         auto* bar = new QScrollBar(orientation, this);
         bar->setObjectName(QStringLiteral("IDC_%1").arg(id));
         bar->setFocusPolicy(Qt::NoFocus);
@@ -86,13 +88,13 @@ CWaveView::CWaveView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent),
         connect(bar, &QAbstractSlider::sliderReleased, this, [this] { StartRefreshTimer(); });
         return bar;
     };
-    m_timeBar = makeBar(Qt::Horizontal, IDC_TIMEBAR, &CWaveView::OnTimeBar);
-    m_zoomBar = makeBar(Qt::Vertical, IDC_ZOOMBAR, &CWaveView::OnZoomBar);
-    m_gainBar = makeBar(Qt::Vertical, IDC_GAINBAR, &CWaveView::OnGainBar);
+    m_timeBar = makeBar(Qt::Horizontal, IDC_TIMEBAR, &CLayerPane::OnTimeBar);
+    m_zoomBar = makeBar(Qt::Vertical, IDC_ZOOMBAR, &CLayerPane::OnZoomBar);
+    m_gainBar = makeBar(Qt::Vertical, IDC_GAINBAR, &CLayerPane::OnGainBar);
     m_gainBar->setInvertedAppearance(true);
     m_gainBar->setRange(10, 500);
     m_gainBar->setValue(m_nWaveGain);
-    m_layerBar = makeBar(Qt::Vertical, IDC_LAYERBAR, &CWaveView::OnLayerBar);
+    m_layerBar = makeBar(Qt::Vertical, IDC_LAYERBAR, &CLayerPane::OnLayerBar);
     m_layerBar->setRange(0, 88);
     m_phaseBox = new QCheckBox(this);
     m_phaseBox->setObjectName(QStringLiteral("IDC_%1").arg(IDC_PHASE));
@@ -112,15 +114,15 @@ CWaveView::CWaveView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent),
         button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; font-size: 9px; }"));
         m_scaleButtons[k] = button;
     }
-    connect(m_scaleButtons[0], &QPushButton::clicked, this, &CWaveView::OnScaleFZero);
-    connect(m_scaleButtons[1], &QPushButton::clicked, this, &CWaveView::OnScaleSemitone);
-    connect(m_scaleButtons[2], &QPushButton::clicked, this, &CWaveView::OnScaleIntensity);
-    connect(m_scaleButtons[3], &QPushButton::clicked, this, &CWaveView::OnScaleSpectro);
+    connect(m_scaleButtons[0], &QPushButton::clicked, this, &CLayerPane::OnScaleFZero);
+    connect(m_scaleButtons[1], &QPushButton::clicked, this, &CLayerPane::OnScaleSemitone);
+    connect(m_scaleButtons[2], &QPushButton::clicked, this, &CLayerPane::OnScaleIntensity);
+    connect(m_scaleButtons[3], &QPushButton::clicked, this, &CLayerPane::OnScaleSpectro);
     m_resetButton = new QPushButton(QStringLiteral("x"), this);
     m_resetButton->setObjectName(QStringLiteral("IDC_%1").arg(IDC_RESET_VIEW));
     m_resetButton->setFocusPolicy(Qt::NoFocus);
     m_resetButton->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; font-size: 9px; }"));
-    connect(m_resetButton, &QPushButton::clicked, this, &CWaveView::OnResetView);
+    connect(m_resetButton, &QPushButton::clicked, this, &CLayerPane::OnResetView);
 
     for (int i = 0; i < LAYER_BUTTONS; ++i) {
         auto* button = new QPushButton(m_layerShortNames[size_t(i)], this);
@@ -141,13 +143,13 @@ CWaveView::CWaveView(CQuavelonDoc* document, QWidget* parent) : QWidget(parent),
     m_refreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(10);
-    connect(m_refreshTimer, &QTimer::timeout, this, &CWaveView::OnRefreshTimer);
+    connect(m_refreshTimer, &QTimer::timeout, this, &CLayerPane::OnRefreshTimer);
     UpdateHorizontalScroll();
 }
 
-CWaveView::~CWaveView() = default;
+CLayerPane::~CLayerPane() = default;
 
-void CWaveView::SyncModel()
+void CLayerPane::SyncModel()
 {
     m_geometry.clientWidth = width();
     m_geometry.clientHeight = height();
@@ -175,14 +177,14 @@ void CWaveView::SyncModel()
     }
 }
 
-bool CWaveView::ClockTime() const
+bool CLayerPane::ClockTime() const
 {
     return m_pDocument && m_pDocument->m_bClockTime;
 }
 
 // Layer tables.
 
-void CWaveView::SortLayerSegments()
+void CLayerPane::SortLayerSegments()
 {
     if (CMainFrame* frame = GetMainFrame()) {
         if (frame->GetPage(PAGE_TABLE) == nullptr)
@@ -194,24 +196,24 @@ void CWaveView::SortLayerSegments()
     RefreshLayerLists();
 }
 
-void CWaveView::ResortLayers()
+void CLayerPane::ResortLayers()
 {
     SortLayerSegments();
 }
 
-void CWaveView::SaveLayersForUndo()
+void CLayerPane::SaveLayersForUndo()
 {
     if (m_pDocument)
         m_pDocument->m_audio.SaveLayersForUndo(m_pSplitFrame ? m_pSplitFrame->m_nNbLayer : ShownRows());
 }
 
-void CWaveView::RestoreLayersFromUndo()
+void CLayerPane::RestoreLayersFromUndo()
 {
     if (m_pDocument)
         m_pDocument->m_audio.RestoreLayersFromUndo(m_pSplitFrame ? m_pSplitFrame->m_nNbLayer : ShownRows());
 }
 
-void CWaveView::RefreshLayerLists()
+void CLayerPane::RefreshLayerLists()
 {
     if (CMainFrame* frame = GetMainFrame()) {
         if (auto* page = frame->GetPageAs<CPageTable>(PAGE_TABLE))
@@ -220,18 +222,18 @@ void CWaveView::RefreshLayerLists()
     RedrawLayerRows();
 }
 
-void CWaveView::ResetLayerListPages()
+void CLayerPane::ResetLayerListPages()
 {
     RedrawLayerRows();
 }
 
-void CWaveView::RedrawLayerRows()
+void CLayerPane::RedrawLayerRows()
 {
     SyncModel();
     update(QRect(0, 0, width(), m_geometry.A()));
 }
 
-void CWaveView::InitLayerNames()
+void CLayerPane::InitLayerNames()
 {
     CLayerPaneModel::InitLayerNames();
     for (int i = 0; i < LAYER_BUTTONS; ++i) {
@@ -242,7 +244,7 @@ void CWaveView::InitLayerNames()
 
 // Shown range.
 
-void CWaveView::RangeChanged()
+void CLayerPane::RangeChanged()
 {
     m_bLiveStrip = false;
     m_nTimeScaleMode = 0;
@@ -251,9 +253,11 @@ void CWaveView::RangeChanged()
     update();
     if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
         m_pSplitFrame->GetAnalysisView()->RefreshPane();
+    if (CSetupPage* page = CSetupPage::Active())
+        page->OnPaneRangeChanged(m_nFirstSample, m_nFirstSample + m_nShownWidth);
 }
 
-int CWaveView::ScrollToSample(int sample)
+int CLayerPane::ScrollToSample(int sample)
 {
     SyncModel();
     const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
@@ -262,12 +266,12 @@ int CWaveView::ScrollToSample(int sample)
     return pulled;
 }
 
-void CWaveView::ScrollToCurrentPosition()
+void CLayerPane::ScrollToCurrentPosition()
 {
     ScrollToSample(static_cast<int>(m_nFirstSample));
 }
 
-void CWaveView::UpdateHorizontalScroll()
+void CLayerPane::UpdateHorizontalScroll()
 {
     SyncModel();
     ResetRangeModel();
@@ -304,7 +308,7 @@ void PlayShownRange(CQuavelonDoc* doc, int begin, int end)
 
 } // namespace
 
-void CWaveView::SetDisplayRange(int begin, int end)
+void CLayerPane::SetDisplayRange(int begin, int end)
 {
     SyncModel();
     int shownBegin = static_cast<int>(m_nShownBegin), shownEnd = static_cast<int>(m_nShownEnd);
@@ -317,7 +321,7 @@ void CWaveView::SetDisplayRange(int begin, int end)
         PlayShownRange(m_pDocument, begin, end);
 }
 
-void CWaveView::SetShownWidth(uint32_t width)
+void CLayerPane::SetShownWidth(uint32_t width)
 {
     SyncModel();
     m_nShownWidth = std::clamp<uint32_t>(width, 1, std::max<uint32_t>(SoundFrames(), 1));
@@ -325,14 +329,14 @@ void CWaveView::SetShownWidth(uint32_t width)
     RangeChanged();
 }
 
-void CWaveView::CenterOnRange(int a, int b)
+void CLayerPane::CenterOnRange(int a, int b)
 {
     SyncModel();
     CenterOnRangeModel(a, b);
     RangeChanged();
 }
 
-void CWaveView::GoToListEntry(double startSeconds, double endSeconds, int channel)
+void CLayerPane::GoToListEntry(double startSeconds, double endSeconds, int channel)
 {
     SyncModel();
     GoToListEntryModel(startSeconds, endSeconds);
@@ -341,7 +345,7 @@ void CWaveView::GoToListEntry(double startSeconds, double endSeconds, int channe
     RangeChanged();
 }
 
-void CWaveView::ScrollTimeByLine(int direction)
+void CLayerPane::ScrollTimeByLine(int direction)
 {
     if (direction == 0)
         return;
@@ -350,7 +354,7 @@ void CWaveView::ScrollTimeByLine(int direction)
         RangeChanged();
 }
 
-void CWaveView::ZoomByLine(int direction)
+void CLayerPane::ZoomByLine(int direction)
 {
     if (direction == 0)
         return;
@@ -361,7 +365,7 @@ void CWaveView::ZoomByLine(int direction)
     }
 }
 
-void CWaveView::SetCurrentLayerItem(int layer, int segment)
+void CLayerPane::SetCurrentLayerItem(int layer, int segment)
 {
     SyncModel();
     if (layer < m_nFirstShownLayer || layer >= m_nFirstShownLayer + ShownRows()) {
@@ -381,7 +385,7 @@ void CWaveView::SetCurrentLayerItem(int layer, int segment)
     }
 }
 
-int CWaveView::SnapToBoundary(int layer, double time, double* out) const
+int CLayerPane::SnapToBoundary(int layer, double time, double* out) const
 {
     *out = time;
     if (!m_pDocument || layer < 0 || layer >= LAYER_COUNT || !Layer(layer).Link)
@@ -393,18 +397,18 @@ int CWaveView::SnapToBoundary(int layer, double time, double* out) const
 
 // Selection.
 
-void CWaveView::UpdateSelectionSamples()
+void CLayerPane::UpdateSelectionSamples()
 {
     SyncModel();
     UpdateSelectionSamplesModel();
 }
 
-void CWaveView::UpdateSelectionRect()
+void CLayerPane::UpdateSelectionRect()
 {
     UpdateSelectionRectModel();
 }
 
-void CWaveView::MoveSelection(int begin, int end, int channel)
+void CLayerPane::MoveSelection(int begin, int end, int channel)
 {
     m_nSelectionChannel = (channel == 0 || channel == 1) ? channel : -1;
     if (m_bSelectionActive) {
@@ -415,7 +419,7 @@ void CWaveView::MoveSelection(int begin, int end, int channel)
     update(m_geometry.Strip());
 }
 
-void CWaveView::ClearSelection()
+void CLayerPane::ClearSelection()
 {
     const bool had = m_bSelectionActive != 0;
     m_bSelectionActive = 0;
@@ -424,14 +428,14 @@ void CWaveView::ClearSelection()
         update();
 }
 
-void CWaveView::EndSelectionInversion()
+void CLayerPane::EndSelectionInversion()
 {
     m_nSelectLeft = m_nSelectRight = m_geometry.L();
     m_bSelectionActive = 0;
     update(m_geometry.Strip());
 }
 
-void CWaveView::ReadAnalysisPaneColours()
+void CLayerPane::ReadAnalysisPaneColours()
 {
     CQuavelonView* analysis = m_pSplitFrame ? m_pSplitFrame->GetAnalysisView() : nullptr;
     if (!analysis)
@@ -443,7 +447,7 @@ void CWaveView::ReadAnalysisPaneColours()
     m_bLayerBlackAndWhite = analysis->LayerBlackAndWhite;
 }
 
-void CWaveView::ApplyScaleToAnalysisPane(int button, bool switchedOn)
+void CLayerPane::ApplyScaleToAnalysisPane(int button, bool switchedOn)
 {
     CQuavelonView* analysis = m_pSplitFrame ? m_pSplitFrame->GetAnalysisView() : nullptr;
     if (!analysis)
@@ -472,7 +476,7 @@ void CWaveView::ApplyScaleToAnalysisPane(int button, bool switchedOn)
     analysis->RefreshPane();
 }
 
-void CWaveView::ToggleSyncSegments()
+void CLayerPane::ToggleSyncSegments()
 {
     CMainFrame* frame = GetMainFrame();
     if (!frame)
@@ -487,7 +491,7 @@ void CWaveView::ToggleSyncSegments()
     }
 }
 
-void CWaveView::UpdateDataFileAndSound()
+void CLayerPane::UpdateDataFileAndSound()
 {
     CMainFrame* frame = GetMainFrame();
     if (!frame)
@@ -502,7 +506,7 @@ void CWaveView::UpdateDataFileAndSound()
         frame->SetActivePage(previous);
 }
 
-int64_t CWaveView::SectionOffsetSamples() const
+int64_t CLayerPane::SectionOffsetSamples() const
 {
     CMainFrame* frame = GetMainFrame();
     auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
@@ -511,7 +515,7 @@ int64_t CWaveView::SectionOffsetSamples() const
     return int64_t(transfer->m_nSectionStart) * Rate();
 }
 
-void CWaveView::ApplyChannelChoice()
+void CLayerPane::ApplyChannelChoice()
 {
     CQuavelonView* analysis = m_pSplitFrame ? m_pSplitFrame->GetAnalysisView() : nullptr;
     if (!analysis)
@@ -526,19 +530,19 @@ void CWaveView::ApplyChannelChoice()
 
 // Geometry.
 
-void CWaveView::GetWaveStripRect(QRect& rect)
+void CLayerPane::GetWaveStripRect(QRect& rect)
 {
     SyncModel();
     rect = m_geometry.Strip();
 }
 
-void CWaveView::GetLayerRowRect(int row, QRect& rect)
+void CLayerPane::GetLayerRowRect(int row, QRect& rect)
 {
     SyncModel();
     rect = m_geometry.LayerRow(row);
 }
 
-bool CWaveView::GetSegmentRect(int row, int segment, QRect& rect)
+bool CLayerPane::GetSegmentRect(int row, int segment, QRect& rect)
 {
     rect = QRect();
     if (row < 0 || segment < 0 || row >= ROW_COUNT || m_nShownWidth == 0 || !m_pDocument ||
@@ -558,7 +562,7 @@ bool CWaveView::GetSegmentRect(int row, int segment, QRect& rect)
     return true;
 }
 
-void CWaveView::PlaceLayerButtons()
+void CLayerPane::PlaceLayerButtons()
 {
     SyncModel();
     const int rows = m_pSplitFrame ? std::min(m_pSplitFrame->m_nNbLayer, ROW_COUNT) : ShownRows();
@@ -569,7 +573,7 @@ void CWaveView::PlaceLayerButtons()
     }
 }
 
-void CWaveView::PlaceSubglottalButtons()
+void CLayerPane::PlaceSubglottalButtons()
 {
     SyncModel();
     const bool strip = m_geometry.stripHeight > 0;
@@ -579,14 +583,14 @@ void CWaveView::PlaceSubglottalButtons()
     }
 }
 
-void CWaveView::RemapLayerRows()
+void CLayerPane::RemapLayerRows()
 {
     RemapLayerRowsModel();
     UpdateButtonChecks();
     ScrollToSample(static_cast<int>(m_nFirstSample));
 }
 
-void CWaveView::UpdateButtonChecks()
+void CLayerPane::UpdateButtonChecks()
 {
     for (int i = 0; i < LAYER_BUTTONS; ++i) {
         const int layer = LayerOfRow(i);
@@ -598,7 +602,7 @@ void CWaveView::UpdateButtonChecks()
     m_scaleButtons[3]->setChecked(m_bScaleSpectro);
 }
 
-void CWaveView::resizeEvent(QResizeEvent* event)
+void CLayerPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     SyncModel();
@@ -618,7 +622,7 @@ void CWaveView::resizeEvent(QResizeEvent* event)
     UpdateScrollBars();
 }
 
-void CWaveView::UpdateScrollBars()
+void CLayerPane::UpdateScrollBars()
 {
     if (!m_timeBar)
         return;
@@ -640,7 +644,7 @@ void CWaveView::UpdateScrollBars()
     m_bUpdatingBars = false;
 }
 
-void CWaveView::OnTimeBar(int action)
+void CLayerPane::OnTimeBar(int action)
 {
     if (m_bUpdatingBars)
         return;
@@ -660,7 +664,7 @@ void CWaveView::OnTimeBar(int action)
     }
 }
 
-void CWaveView::OnZoomBar(int action)
+void CLayerPane::OnZoomBar(int action)
 {
     if (m_bUpdatingBars)
         return;
@@ -673,7 +677,7 @@ void CWaveView::OnZoomBar(int action)
     StartRefreshTimer();
 }
 
-void CWaveView::OnGainBar(int action)
+void CLayerPane::OnGainBar(int action)
 {
     if (m_bUpdatingBars)
         return;
@@ -684,7 +688,7 @@ void CWaveView::OnGainBar(int action)
     m_gainBar->setSliderPosition(m_nWaveGain);
 }
 
-void CWaveView::OnLayerBar(int action)
+void CLayerPane::OnLayerBar(int action)
 {
     if (m_bUpdatingBars)
         return;
@@ -701,17 +705,17 @@ void CWaveView::OnLayerBar(int action)
     update();
 }
 
-void CWaveView::StartRefreshTimer()
+void CLayerPane::StartRefreshTimer()
 {
     m_refreshTimer->start();
 }
 
-void CWaveView::KillRefreshTimer()
+void CLayerPane::KillRefreshTimer()
 {
     m_refreshTimer->stop();
 }
 
-void CWaveView::OnRefreshTimer()
+void CLayerPane::OnRefreshTimer()
 {
     // The strip is never refreshed from inside its own drawing: try again shortly.
     if (m_bDrawingInProgress) {
@@ -727,7 +731,7 @@ void CWaveView::OnRefreshTimer()
 
 // Repaints.
 
-BOOL CWaveView::InvalidateWaveStrip()
+BOOL CLayerPane::InvalidateWaveStrip()
 {
     SyncModel();
     m_bLiveStrip = false;
@@ -736,7 +740,7 @@ BOOL CWaveView::InvalidateWaveStrip()
     return TRUE;
 }
 
-void CWaveView::InvalidateWaveAndTimeScale()
+void CLayerPane::InvalidateWaveAndTimeScale()
 {
     SyncModel();
     const QRect strip = m_geometry.Strip();
@@ -744,7 +748,7 @@ void CWaveView::InvalidateWaveAndTimeScale()
         strip.united(QRect(strip.left() - 20, strip.bottom(), strip.width() + 20, m_nTimeBandHeight + 12)));
 }
 
-void CWaveView::InvalidateLayerRow(int row)
+void CLayerPane::InvalidateLayerRow(int row)
 {
     if (row < 0)
         return;
@@ -752,7 +756,7 @@ void CWaveView::InvalidateLayerRow(int row)
     update(m_geometry.LayerRow(row).adjusted(0, 0, 1, 1));
 }
 
-void CWaveView::UpdateLayerRowButton(int row)
+void CLayerPane::UpdateLayerRowButton(int row)
 {
     if (row < 0 || row >= LAYER_BUTTONS)
         return;
@@ -763,13 +767,13 @@ void CWaveView::UpdateLayerRowButton(int row)
         m_layerButtons[size_t(row)]->setText(m_layerShortNames[size_t(layer)]);
 }
 
-void CWaveView::ShowTablesPage()
+void CLayerPane::ShowTablesPage()
 {
     if (CMainFrame* frame = GetMainFrame())
         frame->SetActivePage(PAGE_TABLE);
 }
 
-void CWaveView::RedrawTimeScale(int offsetMode)
+void CLayerPane::RedrawTimeScale(int offsetMode)
 {
     SyncModel();
     m_nTimeScaleMode = offsetMode == 1 ? 1 : 0;
@@ -777,7 +781,7 @@ void CWaveView::RedrawTimeScale(int offsetMode)
     update(QRect(QPoint(m_geometry.L() - 20, band.top()), band.bottomRight()));
 }
 
-void CWaveView::DrawWaveAxis()
+void CLayerPane::DrawWaveAxis()
 {
     SyncModel();
     const QRect strip = m_geometry.Strip();
@@ -805,7 +809,7 @@ void CWaveView::DrawWaveAxis()
     update(strip);
 }
 
-void CWaveView::DrawWaveRange(int a, int b, int scrolling)
+void CLayerPane::DrawWaveRange(int a, int b, int scrolling)
 {
     SyncModel();
     const QRect strip = m_geometry.Strip();
@@ -866,7 +870,7 @@ void CWaveView::DrawWaveRange(int a, int b, int scrolling)
     update(strip);
 }
 
-int CWaveView::XorPlayCursors(int a, int b)
+int CLayerPane::XorPlayCursors(int a, int b)
 {
     if (m_nShownWidth == 0)
         m_nShownWidth = DefaultWidth();
@@ -883,7 +887,7 @@ int CWaveView::XorPlayCursors(int a, int b)
 
 // Commands.
 
-void CWaveView::OnRefresh()
+void CLayerPane::OnRefresh()
 {
     m_bLiveStrip = false;
     m_stripImage.Invalidate();
@@ -894,7 +898,7 @@ void CWaveView::OnRefresh()
     update();
 }
 
-void CWaveView::OnPhase()
+void CLayerPane::OnPhase()
 {
     if (!m_pDocument)
         return;
@@ -904,41 +908,41 @@ void CWaveView::OnPhase()
         m_pSplitFrame->GetAnalysisView()->OnRefresh();
 }
 
-void CWaveView::OnScaleFZero()
+void CLayerPane::OnScaleFZero()
 {
     const bool on = ToggleScale(SCALE_FZERO);
     UpdateButtonChecks();
     ApplyScaleToAnalysisPane(SCALE_FZERO, on);
 }
 
-void CWaveView::OnScaleSemitone()
+void CLayerPane::OnScaleSemitone()
 {
     const bool on = ToggleScale(SCALE_SEMITONE);
     UpdateButtonChecks();
     ApplyScaleToAnalysisPane(SCALE_SEMITONE, on);
 }
 
-void CWaveView::OnScaleIntensity()
+void CLayerPane::OnScaleIntensity()
 {
     const bool on = ToggleScale(SCALE_INTENSITY);
     UpdateButtonChecks();
     ApplyScaleToAnalysisPane(SCALE_INTENSITY, on);
 }
 
-void CWaveView::OnScaleSpectro()
+void CLayerPane::OnScaleSpectro()
 {
     const bool on = ToggleScale(SCALE_SPECTRO);
     UpdateButtonChecks();
     ApplyScaleToAnalysisPane(SCALE_SPECTRO, on);
 }
 
-void CWaveView::OnResetView()
+void CLayerPane::OnResetView()
 {
     ScrollToSample(0);
     OnRefresh();
 }
 
-void CWaveView::OnCopySegmentText()
+void CLayerPane::OnCopySegmentText()
 {
     if (!m_pDocument || m_nCurrentLayer < 0 || m_nCurrentLayer >= LAYER_COUNT || m_nCurrentSegment < 0)
         return;
@@ -970,7 +974,7 @@ QString CWaveView::StripBracketedAnnotations(const QString& text)
 
 // Painting.
 
-void CWaveView::GetUpperPaneRange(int64_t& begin, int64_t& end)
+void CLayerPane::GetUpperPaneRange(int64_t& begin, int64_t& end)
 {
     begin = m_nShownBegin;
     end = m_nShownEnd;
@@ -983,7 +987,7 @@ void CWaveView::GetUpperPaneRange(int64_t& begin, int64_t& end)
     }
 }
 
-void CWaveView::PaintPane(QPainter& painter)
+void CLayerPane::PaintPane(QPainter& painter)
 {
     m_bDrawingInProgress = 1;
     SyncModel();
@@ -1093,7 +1097,7 @@ void CWaveView::PaintPane(QPainter& painter)
     m_bDrawingInProgress = 0;
 }
 
-void CWaveView::ReportLongLabels(const std::vector<ROWLAYOUT>& rows)
+void CLayerPane::ReportLongLabels(const std::vector<ROWLAYOUT>& rows)
 {
     for (const ROWLAYOUT& row : rows) {
         for (const SEGMENTBOX& box : row.boxes) {
@@ -1110,16 +1114,21 @@ void CWaveView::ReportLongLabels(const std::vector<ROWLAYOUT>& rows)
     }
 }
 
-void CWaveView::paintEvent(QPaintEvent*)
+void CLayerPane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     PaintPane(painter);
+    if (CSetupPage* page = CSetupPage::Active())
+        page->PaintLayerOverlay(*this, painter);
 }
 
 // Input.
 
-void CWaveView::mousePressEvent(QMouseEvent* event)
+void CLayerPane::mousePressEvent(QMouseEvent* event)
 {
+    if (CSetupPage* page = CSetupPage::Active();
+        page && page->OnLayerMousePress(*this, ToPaneMouseEvent(*event)))
+        return;
     SyncModel();
     const QPoint p = event->position().toPoint();
     const QRect strip = m_geometry.Strip();
@@ -1140,8 +1149,11 @@ void CWaveView::mousePressEvent(QMouseEvent* event)
     PressOnRows(p, event->modifiers());
 }
 
-void CWaveView::mouseMoveEvent(QMouseEvent* event)
+void CLayerPane::mouseMoveEvent(QMouseEvent* event)
 {
+    if (CSetupPage* page = CSetupPage::Active();
+        page && page->OnLayerMouseMove(*this, ToPaneMouseEvent(*event)))
+        return;
     const QPoint p = (event->buttons() & Qt::LeftButton) ? ConfinePoint(event->position().toPoint())
                                                          : event->position().toPoint();
     // The spectrum section follows the mouse over the layer pane too; Ctrl holds it.
@@ -1158,8 +1170,11 @@ void CWaveView::mouseMoveEvent(QMouseEvent* event)
     MoveOnStrip(p, event->modifiers());
 }
 
-void CWaveView::mouseReleaseEvent(QMouseEvent* event)
+void CLayerPane::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (CSetupPage* page = CSetupPage::Active();
+        page && page->OnLayerMouseRelease(*this, ToPaneMouseEvent(*event)))
+        return;
     if (event->button() != Qt::LeftButton)
         return;
     if (!m_bDragging) {
@@ -1176,8 +1191,13 @@ void CWaveView::mouseReleaseEvent(QMouseEvent* event)
     ReleaseOnStrip(event->modifiers());
 }
 
-void CWaveView::wheelEvent(QWheelEvent* event)
+void CLayerPane::wheelEvent(QWheelEvent* event)
 {
+    if (CSetupPage* page = CSetupPage::Active();
+        page && page->OnLayerWheel(*this, event->angleDelta().y(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return;
@@ -1189,8 +1209,10 @@ void CWaveView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void CWaveView::keyPressEvent(QKeyEvent* event)
+void CLayerPane::keyPressEvent(QKeyEvent* event)
 {
+    if (CSetupPage* page = CSetupPage::Active(); page && page->OnLayerKey(*this, event->key(), event->modifiers()))
+        return;
     if (SegmentKey(event))
         return;
     switch (event->key()) {

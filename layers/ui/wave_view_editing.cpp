@@ -20,13 +20,13 @@
 #include "app/ui/split_frame.h"
 #include "audio_io/ui/document_playback.h"
 #include "display/ui/page_color.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/page_color_layer.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/tag_dialog.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 #include "search/ui/table_search_pages.h"
 
@@ -66,30 +66,30 @@ int ActivePage()
 
 // Access to the tables.
 
-CLayerBank* CWaveView::LiveBank()
+CLayerBank* CLayerPane::LiveBank()
 {
     return m_pDocument ? &m_pDocument->m_audio.LayerTables : nullptr;
 }
 
-CLayerBank* CWaveView::UndoBank()
+CLayerBank* CLayerPane::UndoBank()
 {
     return m_pDocument ? &m_pDocument->m_audio.UndoLayerTables : nullptr;
 }
 
-CLayerTable* CWaveView::CurrentTable()
+CLayerTable* CLayerPane::CurrentTable()
 {
     if (!m_pDocument || m_nCurrentLayer < 0 || m_nCurrentLayer >= LAYER_COUNT)
         return nullptr;
     return &m_pDocument->m_audio.LayerTables[m_nCurrentLayer];
 }
 
-bool CWaveView::HasCurrentSegment()
+bool CLayerPane::HasCurrentSegment()
 {
     const CLayerTable* table = CurrentTable();
     return table && m_nCurrentSegment >= 0 && m_nCurrentSegment < table->GetSize();
 }
 
-void CWaveView::AfterTableEdit()
+void CLayerPane::AfterTableEdit()
 {
     if (m_pDocument)
         m_pDocument->SetModifiedFlag();
@@ -103,7 +103,7 @@ void CWaveView::AfterTableEdit()
     RedrawLayerRows();
 }
 
-void CWaveView::AlignmentResync()
+void CLayerPane::AlignmentResync()
 {
     if (CPageTable* page = TablesPage())
         page->RebuildLayerSegmentation(m_nDialogLayer, 1);
@@ -114,7 +114,7 @@ void CWaveView::AlignmentResync()
         align->RegenerateAlignedText();
 }
 
-std::vector<ROWLAYOUT> CWaveView::CurrentRowLayouts()
+std::vector<ROWLAYOUT> CLayerPane::CurrentRowLayouts()
 {
     SyncModel();
     m_nShownBegin = m_nFirstSample;
@@ -134,19 +134,19 @@ std::vector<ROWLAYOUT> CWaveView::CurrentRowLayouts()
     return rows;
 }
 
-double CWaveView::TimeAtX(int x) const
+double CLayerPane::TimeAtX(int x) const
 {
     const int L = m_geometry.L();
     const int W = std::max(1, m_geometry.P());
     int64_t begin = m_nShownBegin, end = m_nShownEnd;
-    const_cast<CWaveView*>(this)->GetUpperPaneRange(begin, end);
+    const_cast<CLayerPane*>(this)->GetUpperPaneRange(begin, end);
     // A mirrored axis runs from the strip's right edge.
     const int offset = std::clamp(m_bRightToLeft ? m_geometry.R() - x : x - L, 0, W);
     const int64_t sample = begin + (end - begin) * offset / W;
     return double(std::max<int64_t>(0, sample)) / Rate();
 }
 
-void CWaveView::ShowSegmentCursors()
+void CLayerPane::ShowSegmentCursors()
 {
     if (!HasCurrentSegment())
         return;
@@ -156,13 +156,13 @@ void CWaveView::ShowSegmentCursors()
                               TimeToSample(ReadTimeText(item.end), rate));
 }
 
-void CWaveView::SelectListLine(int row, int segment)
+void CLayerPane::SelectListLine(int row, int segment)
 {
     if (CPageTable* page = TablesPage())
         page->SelectLayerListItem(row, segment, false);
 }
 
-void CWaveView::ClearListSelections(int row)
+void CLayerPane::ClearListSelections(int row)
 {
     if (CPageTable* page = TablesPage())
         for (int r = 0; r < CPageTable::LIST_PAGES; ++r)
@@ -172,7 +172,7 @@ void CWaveView::ClearListSelections(int row)
 
 // Press, move and release on the rows.
 
-void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
+void CLayerPane::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
 {
     m_bBoundaryGrabbed = false;
     m_nDragEdge = 0;
@@ -268,7 +268,7 @@ void CWaveView::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
     InvalidateLayerRow(oldRow);
 }
 
-void CWaveView::BeginBoundaryDrag(int row, int layer, int segment, int edge)
+void CLayerPane::BeginBoundaryDrag(int row, int layer, int segment, int edge)
 {
     CLayerBank* live = LiveBank();
     if (!live)
@@ -281,7 +281,7 @@ void CWaveView::BeginBoundaryDrag(int row, int layer, int segment, int edge)
     m_bDragChanged = false;
 }
 
-int CWaveView::ApplyBoundaryDrag(int row, int segment, int x)
+int CLayerPane::ApplyBoundaryDrag(int row, int segment, int x)
 {
     if (row < 0 || segment < 0)
         return 1;
@@ -314,7 +314,7 @@ int CWaveView::ApplyBoundaryDrag(int row, int segment, int x)
     return accepted ? 1 : 0;
 }
 
-void CWaveView::ShowDragOnTablesPage()
+void CLayerPane::ShowDragOnTablesPage()
 {
     // The moving times are shown on the list page of the dragged row.
     CMainFrame* frame = GetMainFrame();
@@ -331,7 +331,7 @@ void CWaveView::ShowDragOnTablesPage()
     setFocus();
 }
 
-void CWaveView::CancelBoundaryDrag()
+void CLayerPane::CancelBoundaryDrag()
 {
     if (!m_nDragEdge || !m_pDocument)
         return;
@@ -347,7 +347,7 @@ void CWaveView::CancelBoundaryDrag()
     RefreshLayerLists();
 }
 
-void CWaveView::MoveOverRows(const QPoint& p, Qt::MouseButtons buttons)
+void CLayerPane::MoveOverRows(const QPoint& p, Qt::MouseButtons buttons)
 {
     if (p.x() == m_nLastPointerX)
         return;
@@ -378,7 +378,7 @@ void CWaveView::MoveOverRows(const QPoint& p, Qt::MouseButtons buttons)
         unsetCursor();
 }
 
-void CWaveView::ReleaseOnRows()
+void CLayerPane::ReleaseOnRows()
 {
     if (!m_bRowButtonHeld)
         return;
@@ -409,9 +409,9 @@ void CWaveView::ReleaseOnRows()
 
 // Right button and context menu.
 
-std::vector<std::pair<int, QString>> CWaveView::SegmentMenuEntries(bool ctrl) const
+std::vector<std::pair<int, QString>> CLayerPane::SegmentMenuEntries(bool ctrl) const
 {
-    auto* self = const_cast<CWaveView*>(this);
+    auto* self = const_cast<CLayerPane*>(this);
     const bool segment = self->HasCurrentSegment();
     bool block = m_bSelectionActive && m_nSelectLeft != m_nSelectRight;
     if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView() &&
@@ -435,7 +435,7 @@ std::vector<std::pair<int, QString>> CWaveView::SegmentMenuEntries(bool ctrl) co
             {ID_SEGMENT_CANCEL, QStringLiteral("&Cancel")}};
 }
 
-void CWaveView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, const QPoint& global)
+void CLayerPane::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, const QPoint& global)
 {
     const QRect strip = m_geometry.Strip();
     if (strip.contains(p)) {
@@ -518,7 +518,7 @@ void CWaveView::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, 
         OnSegmentCommand(chosen);
 }
 
-bool CWaveView::OnSegmentCommand(int id)
+bool CLayerPane::OnSegmentCommand(int id)
 {
     switch (id) {
     case ID_SEGMENT_CREATE_FROM_SELECTION:
@@ -575,7 +575,7 @@ bool CWaveView::OnSegmentCommand(int id)
 
 // Commands.
 
-void CWaveView::OnCreateFromSelection()
+void CLayerPane::OnCreateFromSelection()
 {
     if (ActivePage() == PAGE_COLOR || !m_pDocument)
         return;
@@ -632,7 +632,7 @@ void CWaveView::OnCreateFromSelection()
     ShowLabelEditor();
 }
 
-void CWaveView::OnCreateSegment()
+void CLayerPane::OnCreateSegment()
 {
     OnCreateFromSelection();
     if (!HasCurrentSegment())
@@ -642,7 +642,7 @@ void CWaveView::OnCreateSegment()
     ShowLabelEditor();
 }
 
-void CWaveView::OnDeleteSegment()
+void CLayerPane::OnDeleteSegment()
 {
     if (!HasCurrentSegment() || m_nCurrentRow < 0)
         return;
@@ -655,7 +655,7 @@ void CWaveView::OnDeleteSegment()
     ShowEditorOnCurrentSegment();
 }
 
-void CWaveView::OnCutSegment()
+void CLayerPane::OnCutSegment()
 {
     if (!HasCurrentSegment())
         return;
@@ -663,7 +663,7 @@ void CWaveView::OnCutSegment()
     OnDeleteSegment();
 }
 
-void CWaveView::OnPasteSegmentText()
+void CLayerPane::OnPasteSegmentText()
 {
     if (!HasCurrentSegment())
         return;
@@ -677,14 +677,14 @@ void CWaveView::OnPasteSegmentText()
     AfterTableEdit();
 }
 
-void CWaveView::MergeBy(CSegmentEdit::MergeDirection direction)
+void CLayerPane::MergeBy(CSegmentEdit::MergeDirection direction)
 {
     if (!HasCurrentSegment() || m_nCurrentRow < 0)
         return;
     // The merge runs on a copy: one that does not happen leaves the tables and the undo bank alone.
     CLayerTable merged = *CurrentTable();
     const int first = CSegmentEdit::Merge(merged, m_nCurrentSegment, direction, m_szMergeText,
-                                          &CWaveView::StripBracketedAnnotations);
+                                          &CLayerPane::StripBracketedAnnotations);
     if (first < 0)
         return;
     *UndoBank() = *LiveBank();
@@ -697,17 +697,17 @@ void CWaveView::MergeBy(CSegmentEdit::MergeDirection direction)
     ShowEditorOnCurrentSegment();
 }
 
-void CWaveView::OnMergeLeft()
+void CLayerPane::OnMergeLeft()
 {
     MergeBy(CSegmentEdit::MergeDirection::Left);
 }
 
-void CWaveView::OnMergeRight()
+void CLayerPane::OnMergeRight()
 {
     MergeBy(CSegmentEdit::MergeDirection::Right);
 }
 
-void CWaveView::OnMergeWithText()
+void CLayerPane::OnMergeWithText()
 {
     switch (m_nHoverEdge) {
     case 1:
@@ -724,13 +724,13 @@ void CWaveView::OnMergeWithText()
     }
 }
 
-void CWaveView::MergeWithJoiner(const QString& text)
+void CLayerPane::MergeWithJoiner(const QString& text)
 {
     m_szMergeText = text.trimmed();
     OnMergeWithText();
 }
 
-void CWaveView::MergeSegmentWithNext(int layer, int segment)
+void CLayerPane::MergeSegmentWithNext(int layer, int segment)
 {
     if (layer < 0 || layer >= LAYER_COUNT)
         return;
@@ -740,7 +740,7 @@ void CWaveView::MergeSegmentWithNext(int layer, int segment)
     OnMergeRight();
 }
 
-void CWaveView::SplitSegment(const QString& text1, const QString& text2)
+void CLayerPane::SplitSegment(const QString& text1, const QString& text2)
 {
     if (!HasCurrentSegment() || m_nCurrentRow < 0)
         return;
@@ -751,7 +751,7 @@ void CWaveView::SplitSegment(const QString& text1, const QString& text2)
     AlignmentResync();
 }
 
-void CWaveView::SplitSegmentAtMark()
+void CLayerPane::SplitSegmentAtMark()
 {
     if (!HasCurrentSegment())
         return;
@@ -768,7 +768,7 @@ void CWaveView::SplitSegmentAtMark()
     m_bSplitMode = 0;
 }
 
-void CWaveView::OnDivide()
+void CLayerPane::OnDivide()
 {
     if (!HasCurrentSegment() || m_nCurrentRow < 0)
         return;
@@ -784,7 +784,7 @@ void CWaveView::OnDivide()
     ShowEditorOnCurrentSegment();
 }
 
-TABLEITEM CWaveView::DivideSegmentAt(int layer, int segment)
+TABLEITEM CLayerPane::DivideSegmentAt(int layer, int segment)
 {
     TABLEITEM result = CSegmentEdit::EmptyDivideResult();
     if (!m_pDocument || layer < 0 || layer >= LAYER_COUNT)
@@ -799,7 +799,7 @@ TABLEITEM CWaveView::DivideSegmentAt(int layer, int segment)
     return result;
 }
 
-void CWaveView::OnUndoLayerEdit()
+void CLayerPane::OnUndoLayerEdit()
 {
     if (!m_pDocument || !m_pDocument->m_audio.m_bUndoBankFilled)
         return;
@@ -814,7 +814,7 @@ void CWaveView::OnUndoLayerEdit()
     ShowEditorOnCurrentSegment();
 }
 
-void CWaveView::ShowEditorOnCurrentSegment()
+void CLayerPane::ShowEditorOnCurrentSegment()
 {
     // An open label editor stores every keystroke in the current segment: after a command that
     // replaced that segment it shows what the segment now holds, not the text of the one gone.
@@ -822,13 +822,13 @@ void CWaveView::ShowEditorOnCurrentSegment()
         m_labelEditor->ShowSegmentText();
 }
 
-void CWaveView::OnEditSegment()
+void CLayerPane::OnEditSegment()
 {
     m_bStartEmpty = m_bSplitMode = m_bAutoShift = 0;
     ShowLabelEditor();
 }
 
-void CWaveView::OnSplit()
+void CLayerPane::OnSplit()
 {
     if (!HasCurrentSegment() || m_nCurrentRow < 0)
         return;
@@ -839,7 +839,7 @@ void CWaveView::OnSplit()
     ShowLabelEditor();
 }
 
-void CWaveView::OnTag()
+void CLayerPane::OnTag()
 {
     if (!m_tagDialog) {
         m_tagDialog = new CTagDialog(this);
@@ -850,17 +850,17 @@ void CWaveView::OnTag()
     m_tagDialog->raise();
 }
 
-CTagDialog* CWaveView::TagDialog() const
+CTagDialog* CLayerPane::TagDialog() const
 {
     return m_tagDialog;
 }
 
-CLabelDlg* CWaveView::LabelEditor() const
+CLabelDlg* CLayerPane::LabelEditor() const
 {
     return m_labelEditor;
 }
 
-void CWaveView::OnAnnotate()
+void CLayerPane::OnAnnotate()
 {
     if (!HasCurrentSegment() || !m_pDocument)
         return;
@@ -900,7 +900,7 @@ void CWaveView::OnAnnotate()
         OnSegmentCommand(chosen);
 }
 
-void CWaveView::ApplyAnnotationChoice(int choice)
+void CLayerPane::ApplyAnnotationChoice(int choice)
 {
     if (!m_pDocument || choice < 0 || choice >= m_annotationChoices.size() || m_nAnnotationLayer < 0 ||
         m_nAnnotationLayer >= LAYER_COUNT)
@@ -914,7 +914,7 @@ void CWaveView::ApplyAnnotationChoice(int choice)
     AfterTableEdit();
 }
 
-void CWaveView::OnLayerButton(int row, bool ctrl)
+void CLayerPane::OnLayerButton(int row, bool ctrl)
 {
     const int layer = LayerOfRow(row);
     if (layer < 0) {
@@ -944,7 +944,7 @@ void CWaveView::OnLayerButton(int row, bool ctrl)
     UpdateButtonChecks();
 }
 
-void CWaveView::ShowAllLayers()
+void CLayerPane::ShowAllLayers()
 {
     for (LAYERPROPERTIES& layer : m_layers)
         layer.View = 1;
@@ -952,7 +952,7 @@ void CWaveView::ShowAllLayers()
     RedrawLayerRows();
 }
 
-void CWaveView::ShowLabelEditor()
+void CLayerPane::ShowLabelEditor()
 {
     if (!HasCurrentSegment() || m_nCurrentLayer < 0)
         return;
@@ -971,7 +971,7 @@ void CWaveView::ShowLabelEditor()
 
 // Keys.
 
-bool CWaveView::SegmentKey(QKeyEvent* event)
+bool CLayerPane::SegmentKey(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
@@ -1043,7 +1043,7 @@ bool CWaveView::SegmentKey(QKeyEvent* event)
     }
 }
 
-bool CWaveView::event(QEvent* e)
+bool CLayerPane::event(QEvent* e)
 {
     // The segment keys belong to the pane while it has the focus, before any menu shortcut.
     if (e->type() == QEvent::ShortcutOverride) {

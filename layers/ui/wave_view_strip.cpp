@@ -16,9 +16,9 @@
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_play.h"
 #include "datafiles/ui/page_transfer.h"
-#include "display/ui/quavelon_view.h"
+#include "app/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 
 namespace {
 CMainFrame* Frame()
@@ -40,7 +40,7 @@ Qt::CursorShape StripCursor(int mode)
 }
 } // namespace
 
-QPoint CWaveView::ConfinePoint(const QPoint& p) const
+QPoint CLayerPane::ConfinePoint(const QPoint& p) const
 {
     if (m_rcConfine.isNull())
         return p;
@@ -48,19 +48,19 @@ QPoint CWaveView::ConfinePoint(const QPoint& p) const
                   std::clamp(p.y(), m_rcConfine.top(), m_rcConfine.bottom()));
 }
 
-void CWaveView::SetAnalysisSegmentCursors(int64_t a, int64_t b)
+void CLayerPane::SetAnalysisSegmentCursors(int64_t a, int64_t b)
 {
     if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
         m_pSplitFrame->GetAnalysisView()->SetSegmentCursors(a, b);
 }
 
-void CWaveView::RedrawLayerRowsQuick()
+void CLayerPane::RedrawLayerRowsQuick()
 {
     // Only the rows, painted now, so that a dragged boundary follows the pointer at once.
     repaint(QRect(0, 0, width(), m_geometry.A()));
 }
 
-void CWaveView::UpdatePlayPageTimes()
+void CLayerPane::UpdatePlayPageTimes()
 {
     UpdateSelectionSamples();
     CMainFrame* frame = Frame();
@@ -68,7 +68,7 @@ void CWaveView::UpdatePlayPageTimes()
         play->ShowSelectionTimes(m_nSelectionBegin, m_nSelectionEnd);
 }
 
-void CWaveView::PlayRangeLater(uint32_t begin, uint32_t end, bool playVideo)
+void CLayerPane::PlayRangeLater(uint32_t begin, uint32_t end, bool playVideo)
 {
     if (!m_pDocument || end <= begin)
         return;
@@ -89,7 +89,7 @@ void CWaveView::PlayRangeLater(uint32_t begin, uint32_t end, bool playVideo)
     });
 }
 
-void CWaveView::PressOnStrip(const QPoint& p, Qt::KeyboardModifiers modifiers)
+void CLayerPane::PressOnStrip(const QPoint& p, Qt::KeyboardModifiers modifiers)
 {
     CMainFrame* frame = Frame();
     if (frame && frame->GetActivePageIndex() != PAGE_PLAY)
@@ -107,7 +107,7 @@ void CWaveView::PressOnStrip(const QPoint& p, Qt::KeyboardModifiers modifiers)
     UpdatePlayPageTimes();
 }
 
-void CWaveView::MoveOnStrip(const QPoint& p, Qt::KeyboardModifiers modifiers)
+void CLayerPane::MoveOnStrip(const QPoint& p, Qt::KeyboardModifiers modifiers)
 {
     MoveStripSelection(p.x());
     if (const int scroll = StripAutoScroll(p.x(), modifiers & Qt::ShiftModifier)) {
@@ -124,7 +124,7 @@ void CWaveView::MoveOnStrip(const QPoint& p, Qt::KeyboardModifiers modifiers)
     RedrawLayerRows();
 }
 
-void CWaveView::ReleaseOnStrip(Qt::KeyboardModifiers modifiers)
+void CLayerPane::ReleaseOnStrip(Qt::KeyboardModifiers modifiers)
 {
     m_bDragging = false;
     m_nStripMode = STRIP_NEW;
@@ -157,7 +157,7 @@ void CWaveView::ReleaseOnStrip(Qt::KeyboardModifiers modifiers)
         frame->SetActivePage(m_nPageAtPress);
 }
 
-bool CWaveView::ReopenDataFile()
+bool CLayerPane::ReopenDataFile()
 {
     CMainFrame* frame = Frame();
     auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;

@@ -16,7 +16,7 @@
 #include "app/ui/split_frame.h"
 #include "datafiles/ui/page_transfer.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "app/ui/wave_view.h"
 #include "platform/excel_dispatch.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"

@@ -644,3 +644,60 @@ TEST_F(WaveFiles, StreamingWriterMakesACompleteFileWithAZeroFact)
     EXPECT_EQ(reader.GetFormat()->nSamplesPerSec, 16000u);
     EXPECT_EQ(reader.Write(1, &byte, &wrote), CO_E_NOTINITIALIZED);
 }
+
+// Every reader walks chunks past a few empty ones, and ends the walk at a long run of them: a stretch of
+// zeros after the header (space reserved and never written) is not a run of chunks, and walking it
+// eight bytes at a time took minutes on a file of a few hundred MiB.
+TEST_F(WaveFiles, EmptyChunksAreWalkedButARunOfZerosEndsTheWalk)
+{
+    QByteArray samples(800, '\0');
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = char(i * 7);
+    const QByteArray fmt = Chunk("fmt ", FmtBody(16, 1, 8000, 16));
+    const auto empties = [](const char* id, int count) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += Chunk(id, QByteArray());
+        return out;
+    };
+    const struct {
+        const char* name;
+        QByteArray chunks;
+        bool dataFound;
+    } cases[] = {
+        {"three_empty_junk.wav", fmt + empties("JUNK", 3) + Chunk("data", samples), true},
+        {"run_below_the_limit.wav", fmt + empties("JUNK", qv::kRiffEmptyChunkRun - 1) + Chunk("data", samples),
+         true},
+        {"empty_before_fmt.wav", empties("bext", 5) + fmt + Chunk("data", samples), true},
+        {"zeros_then_data.wav", fmt + QByteArray(64 * 1024, '\0') + Chunk("data", samples), false},
+        {"run_of_empty_junk.wav", fmt + empties("JUNK", qv::kRiffEmptyChunkRun) + Chunk("data", samples), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(c.name);
+        WriteAll(path, Riff(c.chunks));
+
+        CAudioBufferCore b;
+        CWave wave;
+        wave.SetShowMessages(false);
+        EXPECT_EQ(wave.Load(path, b), c.dataFound ? 1 : 0);
+        EXPECT_EQ(wave.LastStatus(), c.dataFound ? WaveLoadStatus::Loaded : WaveLoadStatus::NoSamples);
+        if (c.dataFound)
+            EXPECT_EQ(Held(b), samples);
+        EXPECT_TRUE(wave.ReadHeader(path).valid); // the format lies before the zeros
+
+        HWAVEFILE h = nullptr;
+        WAVEFORMATEX format;
+        MMCKINFO riff, data;
+        ASSERT_EQ(WaveFileOpenRead(path, &h, &format, &riff), 0u);
+        EXPECT_EQ(WaveFileStartRead(h, &data, &riff) == 0, c.dataFound);
+        if (c.dataFound)
+            EXPECT_EQ(data.cksize, uint32_t(samples.size()));
+        WaveFileCloseRead(&h);
+
+        CWaveFileMmio mmio;
+        EXPECT_EQ(mmio.Open(path, nullptr, WAVEFILE_READ) >= 0, c.dataFound);
+        if (c.dataFound)
+            EXPECT_EQ(mmio.GetSize(), uint32_t(samples.size()));
+    }
+}

@@ -20,8 +20,8 @@
 #include "app/ui/split_frame.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/data_file_text.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "display/ui/analysis_pane.h"
+#include "layers/ui/layer_pane.h"
 #include "shell_fixture.h"
 #include "tests/common/signal_kit.h"
 

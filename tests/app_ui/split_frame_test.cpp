@@ -5,8 +5,8 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "display/ui/analysis_pane.h"
+#include "layers/ui/layer_pane.h"
 #include "shell_fixture.h"
 
 TEST(SplitFrameLayout, LowerRowHeightTable)

@@ -13,8 +13,8 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
-#include "display/ui/quavelon_view.h"
-#include "layers/ui/wave_view.h"
+#include "display/ui/analysis_pane.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 #include "tests/common/signal_kit.h"
 

@@ -42,6 +42,7 @@ TEST(FtpListing, ParsesMachineLongAndDosLines)
          Utc(2026, 12, 1, 9, 30, 15), 1234},
         {"Type=dir;Modify=20250102030405.123;Perm=el; Files", "Files", true, Utc(2025, 1, 2, 3, 4, 5), -1},
         {"type=cdir;modify=20250102030405; .", nullptr, false, {}, -1},
+        {"type=file; ", nullptr, false, {}, -1}, // no name after the facts
         {"type=file;modify=2025133; broken date", "broken date", false, {}, -1},
         {"-rw-r--r--   1 owner    group     5000 Dec 01 12:34 Quavelux Inst.exe", "Quavelux Inst.exe", false,
          Utc(2026, 12, 1, 12, 34), 5000},

@@ -7,7 +7,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "datafiles/ui/page_transfer.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"

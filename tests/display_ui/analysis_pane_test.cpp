@@ -204,7 +204,7 @@ TEST_F(PaneTest, EveryChangeOfTheSoundRedrawsFromTheNewSound)
 TEST_F(PaneTest, PaintingRecoversFromAMissingFrameAndAReleasedImage)
 {
     // A pane without a layer pane (no frame around it) paints nothing and stays able to paint.
-    CQuavelonView lone(&Doc());
+    CAnalysisPane lone(&Doc());
     lone.SetResizeDelay(0);
     lone.resize(400, 300);
     lone.grab();

@@ -128,7 +128,7 @@ TEST(CdTracks, UnreadableSheetIsRefusedAndTheSoundStays)
     ASSERT_TRUE(loader.LoadCdTrack(QDir(disc.folder).filePath("Track01.cda"), buffer));
     const QByteArray kept = disc.Track(1);
     const char* sheets[] = {
-        "FILE \"INDEX \xbb1 99:59:74\nother.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+        "FILE \"INDEX \xbb" "1 99:59:74\nother.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
         "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 99:99:99\n",
         "not a sheet at all",
     };

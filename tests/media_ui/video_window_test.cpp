@@ -22,7 +22,7 @@
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/video_view.h"
-#include "display/ui/quavelon_view.h"
+#include "display/ui/analysis_pane.h"
 #include "platform/long_operation.h"
 #include "platform/media_decoder.h"
 #include "platform/message_box.h"

@@ -18,7 +18,7 @@
 #include "app/ui/split_frame.h"
 #include "layers/ui/page_color_layer.h"
 #include "layers/ui/tag_dialog.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 

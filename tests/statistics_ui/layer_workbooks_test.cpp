@@ -15,7 +15,7 @@
 #include "app/ui/split_frame.h"
 #include "datafiles/ui/page_transfer.h"
 #include "layers/ui/page_table.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 #include "statistics/ui/layer_workbooks.h"
 #include "tests/common/frame_fixture.h"

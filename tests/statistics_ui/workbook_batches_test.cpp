@@ -14,7 +14,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "datafiles/ui/page_transfer.h"
-#include "layers/ui/wave_view.h"
+#include "layers/ui/layer_pane.h"
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "tests/common/frame_fixture.h"
