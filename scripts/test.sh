@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing (with the reference tools the tests use), builds everything and runs
-# every test. Widget tests run on Qt's offscreen platform.
+# every test. Widget tests run on Qt's offscreen platform. Then the fuzz configuration: compiled by
+# clang with the sanitizers, each harness replaying its seeds (scripts/fuzz_check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 bash scripts/build.sh -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
-cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+(cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+bash scripts/fuzz_check.sh

@@ -33,6 +33,11 @@ int PaneZoom()
     return s.ScreenZoom;
 }
 
+// The buffer's reading of the lower pane's default duration, with no pane installed.
+struct BufferDuration : CAudioBufferCore {
+    using CAudioBufferCore::DefaultDurationSeconds;
+};
+
 int LayerPane(int CLayerPaneModel::*member)
 {
     CLayerPaneModel model;
@@ -59,7 +64,7 @@ TEST(ProfileBounds, HostileValuesComeIntoTheirControlsRanges)
         model.ReadProfile();
         return static_cast<long long>(model.m_nShownWidth);
     };
-    const Read bufferDuration = [] { return static_cast<long long>(CAudioBufferCore().DefaultDurationSeconds()); };
+    const Read bufferDuration = [] { return static_cast<long long>(BufferDuration().DefaultDurationSeconds()); };
     const Read alignPercent = [] { return LayerPane(&CLayerPaneModel::m_nAlignPercent); };
     const struct {
         const char* section;

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The fuzz configuration, as CI checks it: everything compiled by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz/ (clang refuses some code that g++ accepts, so this keeps
+# the fuzz build working), the libFuzzer harnesses and their replay programs linked, and every
+# harness's seeds and reproducers replayed under the sanitizers.
+#
+# Only what the check needs is built: every object file (the compile check) and the fuzz programs.
+# The tests are linked and run by the normal build (scripts/test.sh), not here. ccache makes a
+# rebuild compile only what changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${QUAVELON_JOBS:-$(nproc)}"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUAVELON_BUILD_FUZZ=ON -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=OFF >/dev/null
+find build-fuzz -path '*_autogen/timestamp' -delete 2>/dev/null || true
+# Every object file of the build (the engine, the interface, the tests, the harnesses), then the
+# harnesses and replay programs, which link the first two only.
+mapfile -t objects < <(ninja -C build-fuzz -t targets all | sed -n 's/^\(.*\.o\): .*/\1/p')
+ninja -C build-fuzz -j "$jobs" "${objects[@]}" fuzz fuzz_replay
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+cd build-fuzz
+ctest -L fuzz --output-on-failure --parallel "$jobs" --timeout 900
