@@ -28,7 +28,7 @@ struct Pane {
             app = std::make_unique<QApplication>(argc, argv);
         }
         doc = std::make_unique<CQuavelonDoc>();
-        layer = std::make_unique<CWaveView>(doc.get());
+        layer = std::make_unique<CLayerPane>(doc.get());
         view = std::make_unique<CAnalysisPane>(doc.get());
         view->SetLayerView(layer.get());
         view->SetResizeDelay(0);
@@ -56,7 +56,7 @@ struct Pane {
     void Paint() { view->render(&image); }
     std::unique_ptr<QApplication> app;
     std::unique_ptr<CQuavelonDoc> doc;
-    std::unique_ptr<CWaveView> layer;
+    std::unique_ptr<CLayerPane> layer;
     std::unique_ptr<CAnalysisPane> view;
     QImage image;
 };

@@ -39,7 +39,7 @@ struct Pane {
         }
         samples = SpeechLike(10.0, kRate);
         doc = std::make_unique<CQuavelonDoc>();
-        layer = std::make_unique<CWaveView>(doc.get());
+        layer = std::make_unique<CLayerPane>(doc.get());
         view = std::make_unique<CAnalysisPane>(doc.get());
         view->SetLayerView(layer.get());
         view->SetResizeDelay(0);
@@ -68,7 +68,7 @@ struct Pane {
     std::unique_ptr<QApplication> app;
     std::vector<int16_t> samples;
     std::unique_ptr<CQuavelonDoc> doc;
-    std::unique_ptr<CWaveView> layer;
+    std::unique_ptr<CLayerPane> layer;
     std::unique_ptr<CAnalysisPane> view;
     QImage image;
 };

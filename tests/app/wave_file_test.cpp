@@ -696,7 +696,7 @@ TEST_F(WaveFiles, EmptyChunksAreWalkedButARunOfZerosEndsTheWalk)
         WaveFileCloseRead(&h);
 
         CWaveFileMmio mmio;
-        EXPECT_EQ(mmio.Open(path, nullptr, WAVEFILE_READ) >= 0, c.dataFound);
+        EXPECT_EQ(mmio.Open(path, nullptr, CWaveFileMmio::WAVEFILE_READ) >= 0, c.dataFound);
         if (c.dataFound)
             EXPECT_EQ(mmio.GetSize(), uint32_t(samples.size()));
     }

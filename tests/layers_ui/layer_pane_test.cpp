@@ -76,7 +76,7 @@ protected:
         qv::MessageLog::Clear();
     }
     CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
-    CWaveView& Pane() { return *m_split->GetLayerView(); }
+    CLayerPane& Pane() { return static_cast<CLayerPane&>(*m_split->GetLayerView()); }
     CLayerTable& Table(int layer) { return Doc().m_audio.LayerTables[layer]; }
     QImage Paint()
     {

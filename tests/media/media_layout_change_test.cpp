@@ -58,7 +58,7 @@ TEST(MediaLayoutChange, EveryFrameIsConvertedWithItsOwnLayout)
             // Both files' sound, give or take the coders' padding.
             const size_t frames = pcm.size() / o.channels;
             EXPECT_GE(frames, size_t(0.19 * 22050));
-            EXPECT_LE(frames, size_t(0.35 * 22050));
+            EXPECT_LE(frames, size_t(0.40 * 22050)); // AAC: a 1024-sample priming frame and a padded last frame per file
             // The mono part is heard on every output channel (the lavfi tone's amplitude is 1/8).
             const size_t tail = frames - frames / 5;
             for (unsigned c = 0; c < o.channels; ++c)

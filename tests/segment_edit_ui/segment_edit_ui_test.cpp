@@ -90,7 +90,7 @@ protected:
         qv::MessageLog::Clear();
     }
     CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
-    CWaveView& Pane() { return *m_split->GetLayerView(); }
+    CLayerPane& Pane() { return static_cast<CLayerPane&>(*m_split->GetLayerView()); }
     CLayerTable& Table(int layer) { return Doc().m_audio.LayerTables[layer]; }
     void Add(int layer, const char* start, const char* end, const char* text = "")
     {
