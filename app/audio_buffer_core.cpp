@@ -64,6 +64,26 @@ CAudioBufferCore::~CAudioBufferCore()
     ReleaseSampleResources();
 }
 
+void CAudioBufferCore::AddSoundDeviceStop(const void* owner, std::function<void()> stop)
+{
+    RemoveSoundDeviceStop(owner);
+    m_soundDeviceStops.emplace_back(owner, std::move(stop));
+}
+
+void CAudioBufferCore::RemoveSoundDeviceStop(const void* owner)
+{
+    std::erase_if(m_soundDeviceStops, [owner](const auto& s) { return s.first == owner; });
+}
+
+void CAudioBufferCore::StopSoundDevices()
+{
+    // A stop may close devices whose owner then withdraws: run a copy.
+    const auto stops = m_soundDeviceStops;
+    for (const auto& s : stops)
+        if (s.second)
+            s.second();
+}
+
 void CAudioBufferCore::AddFreeHook(std::function<void()> hook)
 {
     m_freeHooks.push_back(std::move(hook));
@@ -187,6 +207,7 @@ BOOL CAudioBufferCore::ResizeSampleMemory(uint32_t bytes)
     NoteSamplesChanged();
     if (bytes == 0)
         return FALSE;
+    StopSoundDevices();
     // On failure the old block is kept whole (the sound is not lost), and the counts below are
     // taken from the memory actually held, so that no reader goes past it.
     const bool resized = m_samples.Resize(bytes);
@@ -252,6 +273,7 @@ BOOL CAudioBufferCore::AdoptSamples(CZeroedBlock<uint8_t>&& block, uint32_t rate
     if (!first.AssignZeroed(records) || (channels == 2 && !second.AssignZeroed(records)))
         return FALSE;
 
+    StopSoundDevices();
     ReleaseFrameBlocks(m_frameRecords);
     ReleaseFrameBlocks(m_frameRecords2);
     m_frameRecords = std::move(first);
@@ -316,6 +338,7 @@ void CAudioBufferCore::FreeSampleBuffers()
 
 void CAudioBufferCore::ReleaseSampleResources()
 {
+    StopSoundDevices();
     NoteSamplesChanged();
     m_samples.clear();
     m_whdr.lpData = nullptr;

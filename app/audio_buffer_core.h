@@ -198,6 +198,16 @@ protected:
     // its own members.
     void AddFreeHook(std::function<void()> hook);
 
+public:
+    // Sound devices read and write the sample memory on their own threads. Whoever opens them (the
+    // playback engine) registers a stop here: it runs before the memory is replaced, resized or freed,
+    // and when the document's window closes, so that no device thread touches memory that moves or
+    // goes under it. The stop closes the devices and returns once their threads are done with it.
+    void AddSoundDeviceStop(const void* owner, std::function<void()> stop);
+    void RemoveSoundDeviceStop(const void* owner);
+    void StopSoundDevices();
+protected:
+
     uint64_t m_nSampleRevision = 0;
     // Re-points m_pFrameRecords / m_pFrameRecords2 after the blocks change.
     void RepointFrameRecords();
@@ -218,4 +228,5 @@ private:
     // FreeSampleBuffers without the parts' hooks.
     void ReleaseSampleResources();
     std::vector<std::function<void()>> m_freeHooks;
+    std::vector<std::pair<const void*, std::function<void()>>> m_soundDeviceStops;
 };

@@ -22,14 +22,28 @@ void SleepMs(uint32_t ms)
 CPlaybackEngine::CPlaybackEngine(CAudioBuffer& audio, IPlaybackNotify* notify)
     : m_audio(audio), m_notify(notify ? notify : &s_noNotify)
 {
+    m_audio.AddSoundDeviceStop(this, [this] { StopDevicesUsingMemory(); });
 }
 
 CPlaybackEngine::~CPlaybackEngine()
 {
+    m_audio.RemoveSoundDeviceStop(this);
     // The panes may already be gone: the devices close without telling them.
     m_notify = &s_noNotify;
     if (m_out || m_in)
         CloseWaveDevices();
+}
+
+void CPlaybackEngine::StopDevicesUsingMemory()
+{
+    if (!m_out && !m_in)
+        return;
+    // The running loop ends at its next poll (it finds the devices closed); the devices are reset
+    // here, before the memory they read or write moves, and their threads are done with it when
+    // Reset returns.
+    g_StopSound = 1;
+    m_bRecordStop = true;
+    CloseWaveDevices();
 }
 
 void CPlaybackEngine::SetNotify(IPlaybackNotify* notify)

@@ -171,6 +171,9 @@ public:
     int TogglePause();
     // Closes whatever device is open and returns to idle.
     void CloseWaveDevices();
+    // Ends the running playback or take and closes its devices; run by the sound buffer before its
+    // sample memory moves and when the document's window closes.
+    void StopDevicesUsingMemory();
     // Starts the output device on [start, end) or resumes a paused playback; 1 on success (also when
     // nothing had to be done), 0 on failure with the buffer's error text filled in.
     int OpenPlayback(uint32_t start, uint32_t end);

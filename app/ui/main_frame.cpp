@@ -512,6 +512,21 @@ bool CMainFrame::OnCommand(int id)
         else
             OpenSplitFrame();
         return true;
+    case ID_FILE_OPEN:
+        // With every document closed, Open makes a window for the sound it opens; when the choice is
+        // cancelled or the file refused, that window goes again.
+        if (!GetActiveQuavelonDoc()) {
+            OnCommand(ID_FILE_NEW);
+            CQuavelonDoc* doc = GetActiveQuavelonDoc();
+            if (!doc)
+                return true;
+            doc->OnFileOpen();
+            if (doc->m_strWaveFile.isEmpty())
+                if (CSplitFrame* frame = doc->OwnFrame())
+                    frame->close();
+            return true;
+        }
+        break;
     case ID_APP_ABOUT:
         if (CQuavelonApp* app = GetQuavelonApp())
             app->OnAppAbout();
@@ -668,6 +683,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A playback or take running when the window closes ends with it: the program does not go on
+    // sounding or recording without a window.
+    for (CSplitFrame* frame : SplitFrames())
+        if (CQuavelonDoc* doc = frame->GetDocument())
+            doc->m_audio.StopSoundDevices();
     event->accept();
 }
 

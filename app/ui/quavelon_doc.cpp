@@ -102,6 +102,11 @@ CQuavelonDoc::~CQuavelonDoc()
 {
     if (m_hmmioWrite)
         AbortWaveWrite();
+    // The sound devices stop before the sound goes, and the document's parts (its playback among
+    // them) go while the members they refer to still exist: QObject would delete them only after.
+    m_audio.StopSoundDevices();
+    while (!children().isEmpty())
+        delete children().constFirst();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -648,9 +653,22 @@ void CQuavelonDoc::OnSoundLoaded()
     if (layer)
         layer->ResetLayerListPages();
 
-    // Annotations and analysis state of the old sound: the Fo range records go, so that the new
-    // sound is not measured with the old ranges' methods.
+    // Annotations and analysis state of the old sound go: none of them belongs to the new sound, and
+    // their positions may lie past its end. The pointer leaves any Fo range it stood in first, so that
+    // the user's own settings, not the old range's, are those kept for the new sound.
+    m_audio.m_highlights.clear();
+    m_audio.m_highlights.shrink_to_fit();
+    m_audio.m_limitHighlights.clear();
+    m_audio.m_textItems.clear();
+    m_audio.m_textItems.shrink_to_fit();
+    m_audio.m_contours.clear();
+    m_audio.m_contours.shrink_to_fit();
+    m_audio.m_contourUndo.clear();
+    m_audio.SegmentationMarks.clear();
+    m_audio.SegmentationMarks.shrink_to_fit();
     m_audio.m_trackingSelections.clear();
+    if (view && view->m_nPointerTrackingRange >= 0)
+        view->ApplyTrackingRangeAt(0, false); // no range left: puts the user's own settings back
     m_audio.m_trackingSelections.shrink_to_fit();
     m_audio.m_periodMarks.clear();
     m_audio.m_nPeriodMarks = 0;

@@ -225,6 +225,9 @@ void CSplitFrame::closeEvent(QCloseEvent* event)
         frame->m_nDocCount = std::max(0, frame->m_nDocCount - 1);
         if (CSetupPage* synthe = frame->GetPage(PAGE_SYNTHE))
             synthe->UpdateData(true);
+        // The frame is deleted later: from now on it is not the active one, so that a command given
+        // before then (File > Open with no other document) does not reach the closing document.
+        frame->OnSplitFrameClosed(this);
     }
     QMdiSubWindow::closeEvent(event);
 }

@@ -248,3 +248,77 @@ TEST_F(DocTest, OpenByPathRecordsItsMacroStep)
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front(), (MacroStep{QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"), path}));
 }
+
+// A new sound keeps nothing of the old one's annotations, and the pointer's stay in an Fo range of
+// the old sound does not pass that range's settings on to the new sound.
+TEST_F(DocTest, ANewSoundDropsTheOldAnnotationsAndThePointersFoRange)
+{
+    QString first = MakeWave(QStringLiteral("first.wav"), 2.0, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(first));
+    CAudioBuffer& a = Doc().m_audio;
+    a.FZeroMax = 400; // the user's own setting
+    TRACKINGSELECTION range;
+    a.GetAnalysisParams(range);
+    range.StartIndex = 0;
+    range.EndIndex = 40000;
+    range.FZeroMax = 300;
+    a.m_trackingSelections.push_back(range);
+    View().ApplyTrackingRangeAt(1000, false); // the pointer stands in the range
+    ASSERT_EQ(a.FZeroMax, 300);
+    ASSERT_GE(View().m_nPointerTrackingRange, 0);
+
+    HIGHLIGHT h;
+    h.StartIndex = 30000;
+    h.EndIndex = 40000;
+    a.m_highlights.push_back(h);
+    a.m_limitHighlights.push_back(h);
+    a.m_textItems.push_back(TEXTITEM{});
+    a.m_contours.push_back(SEGMENTITEM{});
+    a.m_contourUndo.push_back(SEGMENTITEM{});
+    SEGMENTATION mark;
+    mark.position = 35000;
+    a.SegmentationMarks.push_back(mark);
+
+    QString second = MakeWave(QStringLiteral("second.wav"), 0.5, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(second));
+    EXPECT_TRUE(a.m_highlights.empty());
+    EXPECT_TRUE(a.m_limitHighlights.empty());
+    EXPECT_TRUE(a.m_textItems.empty());
+    EXPECT_TRUE(a.m_contours.empty());
+    EXPECT_TRUE(a.m_contourUndo.empty());
+    EXPECT_TRUE(a.SegmentationMarks.empty());
+    EXPECT_TRUE(a.m_trackingSelections.empty());
+    EXPECT_EQ(View().m_nPointerTrackingRange, -1);
+    EXPECT_EQ(a.FZeroMax, 400);
+    EXPECT_EQ(a.m_globalSettings.FZeroMax, 400);
+}
+
+// File > Open with every document closed opens the chosen sound in a new window; a cancelled choice
+// leaves no empty window behind.
+TEST_F(DocTest, FileOpenWithNoDocumentOpensTheSoundInANewWindow)
+{
+    const QString path = MakeWave(QStringLiteral("later.wav"), 1.0, 16000);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "chosen");
+        for (CSplitFrame* split : m_frame->SplitFrames())
+            split->close();
+        QApplication::processEvents();
+        ASSERT_TRUE(m_frame->SplitFrames().empty());
+        ASSERT_EQ(GetActiveQuavelonDoc(), nullptr);
+        m_requests.clear();
+        m_chosenPath = cancel ? QString() : path;
+        m_frame->OnCommand(57601); // File > Open
+        QApplication::processEvents();
+        EXPECT_EQ(m_requests.size(), 1u) << "no file dialog";
+        if (cancel) {
+            EXPECT_TRUE(m_frame->SplitFrames().empty());
+        } else {
+            ASSERT_EQ(m_frame->SplitFrames().size(), 1u);
+            CQuavelonDoc* doc = m_frame->SplitFrames().front()->GetDocument();
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(doc->m_audio.m_nValidFrames, 16000u);
+            EXPECT_EQ(doc->m_strOpenedSound, path);
+        }
+    }
+    m_split = nullptr;
+}

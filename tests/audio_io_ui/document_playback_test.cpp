@@ -400,6 +400,48 @@ TEST_F(DocumentPlaybackTest, FrameStaysOpenWhilePlayingAndCloseStopsThePlayback)
     EXPECT_EQ(Doc().m_audio.m_nPlayState, PLAYSTATE_IDLE);
 }
 
+// Opening another sound or closing the main window while a sound plays: the device is closed
+// before the sample memory it reads is replaced (its thread would read freed memory), and nothing
+// goes on playing once the window is gone.
+TEST_F(DocumentPlaybackTest, OpeningASoundOrClosingTheWindowWhilePlayingStopsTheDeviceFirst)
+{
+    const QString second = QDir(m_dir).filePath(QStringLiteral("second.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(second.toStdString(), testkit::Sine(211.0, 2.0, kRate), kRate));
+    struct Case {
+        const char* name;
+        bool open; // else close the main window
+    };
+    for (const Case c : {Case{"open another sound", true}, Case{"close the main window", false}}) {
+        SCOPED_TRACE(c.name);
+        uint32_t b = 0, e = 0;
+        SelectInLowerPane(400, 7600, b, e);
+        QFile::remove(m_out);
+        PlaybackWatch watch;
+        watch.atSample = b + 400;
+        bool busyAfter = true;
+        uint32_t stateAfter = PLAYSTATE_PLAYING;
+        watch.action = [&] {
+            if (c.open) {
+                QString path = second;
+                EXPECT_TRUE(Doc().OpenSoundByPath(path));
+            } else {
+                m_frame->close();
+            }
+            busyAfter = CPlaybackEngine::IsBusy();
+            stateAfter = Doc().m_audio.m_nPlayState;
+        };
+        Watch(watch, [this] { ToolbarAction(ID_TOOLBAR_PLAY)->trigger(); });
+        ASSERT_TRUE(watch.acted);
+        EXPECT_FALSE(busyAfter) << "the device still ran when the call returned";
+        EXPECT_EQ(stateAfter, uint32_t(PLAYSTATE_IDLE));
+        const std::vector<uint8_t> played = WaveDataBytes(m_out);
+        EXPECT_FALSE(played.empty()) << "the file device left no complete WAVE file";
+        EXPECT_LT(played.size(), size_t(e - b) * 2);
+        if (c.open)
+            EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(2 * kRate));
+    }
+}
+
 TEST_F(DocumentPlaybackTest, APlayingBlockKeepsItsFrameOpenAndCloseStopsIt)
 {
     // Block 0 holds frames [2000, 7000) of the sound at their own positions; the Play page plays a
