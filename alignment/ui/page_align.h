@@ -6,13 +6,15 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
 #include "app/ui/setup_page.h"
 
 class CAlignDialog;
 class QCheckBox;
 class QPushButton;
 
-class CPageAlign : public CSetupPage {
+class CPageAlign : public CSetupPage, public IAlignPageLink {
     Q_OBJECT
 public:
     explicit CPageAlign(QWidget* parent = nullptr);
@@ -41,6 +43,8 @@ public:
 
     // The text built from the active document's layers put into the window and re-read from it.
     void RegenerateAlignedText();
+    void RegenerateShownAlignedText() override;
+    void ResetTextCaret() override;
     // Empties the aligned text, then RegenerateAlignedText.
     void ClearAndRegenerateText();
     QString m_strRegeneratedText;
@@ -88,4 +92,5 @@ protected:
 private:
     QPushButton* m_showButton = nullptr;
     QCheckBox* m_autoSaveCheck = nullptr;
+    CLinkOffer<IAlignPageLink> m_alignLinkOffer{this};
 };

@@ -1,10 +1,18 @@
 #pragma once
 // The Text page: texts placed on the analysis display.
+#include "app/ui/link_registry.h"
+#include "app/ui/links/text_link.h"
 #include "app/ui/setup_page.h"
 
-class CPageText : public CSetupPage {
+class CPageText : public CSetupPage, public ITextPageLink {
     Q_OBJECT
 public:
     explicit CPageText(QWidget* parent = nullptr);
     ~CPageText() override;
+    void ShowTextPage() override;
+    // Ctrl over the layer pane toggles SyncSegments and the page's "Sync seg" box.
+    bool OnLayerKey(CWaveView& view, int key, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    CLinkOffer<ITextPageLink> m_textLinkOffer{this};
 };

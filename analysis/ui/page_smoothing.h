@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/smoothing_link.h"
 #include "app/ui/setup_page.h"
 
 class QButtonGroup;
@@ -18,7 +20,7 @@ class CFoCheckGroup;
 class CQuavelonDoc;
 class CQuavelonView;
 
-class CPageSmoothing : public CSetupPage {
+class CPageSmoothing : public CSetupPage, public ISmoothingPageLink {
     Q_OBJECT
 public:
     explicit CPageSmoothing(QWidget* parent = nullptr);
@@ -40,7 +42,7 @@ public:
     void OnLpc(bool on);
     // A layer chosen in the layer pane becomes doc's "Transfer to" layer; the page's layer field
     // shows it when doc is the active document.
-    void SelectTransferLayer(CQuavelonDoc& doc, int layer);
+    void SelectTransferLayer(CQuavelonDoc& doc, int layer) override;
     // The two counts of the shown range: screen segments and segments of the transfer layer.
     void CountScreenSegments();
     int ScreenSegmentCount() const { return m_nScreenCount; }
@@ -141,4 +143,5 @@ private:
     bool m_bIntensityLock[2] = {false, false};
     int m_nLockedWidth[2] = {0, 0};
     bool m_bAllBuffer = false;
+    CLinkOffer<ISmoothingPageLink> m_smoothingLinkOffer{this};
 };

@@ -19,4 +19,7 @@ public:
     int m_nMaxSyllableSpacing = 1250;
     // Rows of the per-file sheets of the last folder batch, in sheet order, for their consolidation.
     std::vector<int> m_aSheetRowCounts;
+
+    // Ctrl over the layer pane toggles SyncSegments and the page's "Sync segment" box.
+    bool OnLayerKey(CWaveView& view, int key, Qt::KeyboardModifiers modifiers) override;
 };

@@ -57,6 +57,14 @@ public:
     virtual bool OnLayerKey(CWaveView& view, int key, Qt::KeyboardModifiers modifiers) { return false; }
     // Paints the page's own marks over the layer pane.
     virtual void PaintLayerOverlay(CWaveView& view, QPainter& painter) {}
+    // A left press on layer row `row`, which shows `layer`, before the pane looks for the segment hit.
+    virtual void OnLayerRowPressed(CWaveView& view, int row, int layer) {}
+    // A right press on layer row `row` before its context menu; segment: the segment hit, -1 none.
+    virtual void OnLayerRowContextPressed(CWaveView& view, int row, int segment) {}
+    // A boundary drag gave segment `segment` of layer row `row` new times.
+    virtual void OnLayerBoundaryMoved(CWaveView& view, int row, int segment) {}
+    // Create from selection: true when the page takes the command (the pane then creates nothing).
+    virtual bool OnLayerCreateFromSelection(CWaveView& view) { return false; }
 };
 
 // What either pane tells the active page.

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/avi_link.h"
 #include "app/ui/setup_page.h"
 
 class QCheckBox;
@@ -20,7 +22,7 @@ class QSlider;
 class CVideoView;
 class CQuavelonDoc;
 
-class CPageAvi : public CSetupPage {
+class CPageAvi : public CSetupPage, public IAviPageLink {
     Q_OBJECT
 public:
     explicit CPageAvi(QWidget* parent = nullptr);
@@ -42,9 +44,9 @@ public:
     // The video of samples [begin, end) of the document's sound, played at `speed`: the window shows
     // the frame at begin and then follows the playback. Away from speed 1 (by more than 0.1) the
     // video's own sound is muted; near it, the sound-only flag follows the media file's extension.
-    bool PlayVideoSegment(uint32_t begin, uint32_t end, double speed);
+    bool PlayVideoSegment(uint32_t begin, uint32_t end, double speed) override;
     // Shows the frame at begin, the window placed and raised; false when there is no video.
-    bool SeekVideoToPosition(uint32_t begin, uint32_t end, double speed);
+    bool SeekVideoToPosition(uint32_t begin, uint32_t end, double speed) override;
     // When a playback stops: the picture goes back to the start of the section that was played,
     // the window's place as the user left it is kept and saved.
     void StopVideo();
@@ -54,7 +56,7 @@ public:
     // The section chosen on the page becomes the one the video plays (the lower pane calls this
     // when it plays a part of a long media file); false when the section has no length. The video's
     // own sound is muted.
-    bool SetMediaSection();
+    bool SetMediaSection() override;
     // Loads the main frame's current sound file again, converted to the page's output format, and
     // empties the parameter segments and text items; false (the sound kept) when it cannot be read.
     bool ReloadCurrentSoundFile();
@@ -146,4 +148,5 @@ private:
     int m_nNudgeToggle = 0;
     CVideoView* m_trialView = nullptr;
     void SaveVideoPlacement() const;
+    CLinkOffer<IAviPageLink> m_aviLinkOffer{this};
 };

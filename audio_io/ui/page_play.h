@@ -4,6 +4,7 @@
 
 #include "app/block_name.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/play_link.h"
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 
@@ -18,7 +19,7 @@ class QSpinBox;
 class QTableWidget;
 class QTimer;
 
-class CPagePlay : public CSetupPage, public IPlayPageLink {
+class CPagePlay : public CSetupPage, public IPlayPageLink, public IPlayPaneLink {
     Q_OBJECT
 public:
     using BLOCKNAME = ::BLOCKNAME;
@@ -146,7 +147,8 @@ public:
     // with silence. The result of RecordIntoRange, or -1 without a document or selection.
     int RecordCommand(bool insert);
     // Selection and buffer labels.
-    void ShowSelectionTimes(uint32_t begin, uint32_t end);
+    void ShowSelectionTimes(uint32_t begin, uint32_t end) override;
+    void ShowPlayPage() override;
     void ShowBufferTimes(uint32_t first, uint32_t last);
     QString LabelText(const char* objectName) const;
 
@@ -215,4 +217,5 @@ private:
 private:
     // Other pages find this page's services through the link registry.
     CLinkOffer<IPlayPageLink> m_playLinkOffer{this};
+    CLinkOffer<IPlayPaneLink> m_playPaneLinkOffer{this};
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/transfer_link.h"
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 #include "corpus/textgrid_reader.h"
@@ -45,7 +46,7 @@ struct SOUNDFORMAT {
 
 struct DATAFILECONTENT;
 
-class CPageTransfer : public CSetupPage, public ITransferPageLink {
+class CPageTransfer : public CSetupPage, public ITransferPageLink, public ITransferPaneLink {
     Q_OBJECT
 public:
     explicit CPageTransfer(QWidget* parent = nullptr);
@@ -264,7 +265,9 @@ public:
     bool OpenDataFileByPath(const QString& path) override;
     // Shows the document's signal-import rate, data offset and byte order (1699, 1702, 1703).
     void ShowSignalImportSettings() override;
-    int OpenDataFileByName();
+    int OpenDataFileByName() override;
+    void SaveDataFileAndSoundQuick() override;
+    int SectionStartSeconds() const override;
     int LoadDataFileWithDialog();
     void OnLoadDataFile();
     int ParseDataFileText();
@@ -407,4 +410,5 @@ private:
 private:
     // Other pages find this page's services through the link registry.
     CLinkOffer<ITransferPageLink> m_transferLinkOffer{this};
+    CLinkOffer<ITransferPaneLink> m_transferPaneLinkOffer{this};
 };

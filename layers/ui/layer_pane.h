@@ -166,8 +166,6 @@ private:
     int m_nLastPointerX = -1;
     CLayerBank m_dragStartBank; // the layers at the grab, for Escape
     bool m_bDragChanged = false;
-    QPointer<CLabelDlg> m_labelEditor;
-    QPointer<CTagDialog> m_tagDialog;
     int m_nAnnotationTarget = -1;
     int m_nAnnotationLayer = -1;
     QStringList m_annotationChoices;
@@ -189,9 +187,8 @@ private:
     // The upper pane's scale flags, curve switches and colours that this pane passes on or reads.
     void ApplyScaleToAnalysisPane(int button, bool switchedOn);
     void ReadAnalysisPaneColours();
-    // Ctrl in the pane: SyncSegments toggles on the pages that show it; Ctrl+S writes the data file
-    // and its sound again through the Load/Save page.
-    void ToggleSyncSegments();
+    // Ctrl+S in the pane writes the data file and its sound again through the Load/Save page (Ctrl
+    // alone toggles SyncSegments on the pages that show it, through their OnLayerKey).
     void UpdateDataFileAndSound();
     // Samples added to the times of the time band: the start of a partly loaded file.
     int64_t SectionOffsetSamples() const;

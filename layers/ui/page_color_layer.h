@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/layer_properties_link.h"
 #include "app/ui/setup_page.h"
 
 class CWaveView;
@@ -17,7 +19,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
-class CPageColorLayer : public CSetupPage {
+class CPageColorLayer : public CSetupPage, public ILayerPropertiesLink {
     Q_OBJECT
 public:
     explicit CPageColorLayer(QWidget* parent = nullptr);
@@ -58,7 +60,9 @@ public:
     // written back into the layer (colour kept) and selected. The line's other texts are taken from
     // the layer first, so that nothing older than the layer is written into it. False when the page
     // does not show that pane's layers.
-    bool TakeLayerButtonChange(CWaveView* pane, int layer);
+    bool TakeLayerButtonChange(CWaveView* pane, int layer) override;
+    // A press on a layer row while the colour sheet is shown selects the layer's line.
+    void OnLayerRowPressed(CWaveView& view, int row, int layer) override;
     // "RGB(r,g,b)" -> 0x00BBGGRR; each number is clamped to 0..255, a missing one reads 0, an empty
     // text gives white.
     static uint32_t ParseRgb(const QString& text);
@@ -145,4 +149,5 @@ private:
     QSpinBox* m_nbLayer = nullptr;
     QPushButton* m_default = nullptr;
     QPushButton* m_align = nullptr;
+    CLinkOffer<ILayerPropertiesLink> m_layerPropertiesLinkOffer{this};
 };

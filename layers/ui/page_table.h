@@ -4,6 +4,9 @@
 // and end with the pane's resort (CWaveView::ResortLayers).
 #include <array>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/layer_dialogs_link.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/setup_page.h"
 #include "datafiles/alignment_xml.h"
 #include "layers/boundary_marks.h"
@@ -22,7 +25,7 @@ namespace qv {
 class CExcelWorksheet;
 }
 
-class CPageTable : public CSetupPage {
+class CPageTable : public CSetupPage, public ITablePageLink, public ILayerDialogsLink {
     Q_OBJECT
 public:
     explicit CPageTable(QWidget* parent = nullptr);
@@ -52,7 +55,7 @@ public:
     // unless that would collapse a segment. No sort follows.
     void MarkBoundaryNear(SEGMENTATION mark);
     void SnapBoundaryToMarker(int mark);
-    void RebuildLayerSegmentation(int layer, int redraw);
+    void RebuildLayerSegmentation(int layer, int redraw) override;
 
     // The text conversions every shown label goes through.
     static QString RepairImportedText(const QString& text);
@@ -151,11 +154,11 @@ public:
     enum : int { LIST_PAGES = 8, LEXICON_PAGE = 8, QUERY_PAGE = 9 };
     CPageTableDico* LexiconPage() const { return m_lexiconPage; }
     CPageTableQuery* QueryPage() const { return m_queryPage; }
-    void RefreshLayerLists(CWaveView* pane);
+    void RefreshLayerLists(CWaveView* pane) override;
     void ResetLayerListPages();
     // Shows list page `page` (a display row), making its layer the one the buttons act on.
-    void ShowLayerListPage(int page);
-    int ActiveInnerPage() const;
+    void ShowLayerListPage(int page) override;
+    int ActiveInnerPage() const override;
     QTableWidget* LayerList(int page) const;
     // The tab icon of list page `page` (0..7): a small sheet with the page's number.
     static QIcon LayerTabIcon(int page);
@@ -235,4 +238,29 @@ private:
     bool m_bFilling = false;
     int m_nEditPage = -1; // the list page whose line text is being edited in place
     QString m_szSavedLabel;
+
+public:
+    // What the page offers the layer pane (layers/ui/page_table_layer_pane.cpp).
+    bool MediaLoaded() const override { return m_bMediaLoaded != 0; }
+    void ShowTablesPage() override;
+    void SelectLayerListLine(int row, int segment) override { SelectLayerListItem(row, segment, false); }
+    void ClearOtherListSelections(int row) override;
+    bool IsVowelPhone(const QString& phone) const override { return IsIpaVowel(phone); }
+    CLabelDlg* LabelEditorOf(const CWaveView& pane) const override;
+    CTagDialog* TagDialogOf(const CWaveView& pane) const override;
+    void OpenLabelEditor(CWaveView& pane, int row, bool startEmpty) override;
+    void OpenTagDialog(CWaveView& pane, int layer) override;
+    void LabelEditorSelectRow(CWaveView& pane, int row) override;
+    void LabelEditorShowSegmentText(CWaveView& pane) override;
+    void TagDialogSelectLayer(CWaveView& pane, int layer) override;
+    // The layer pane while the page is shown: a press on a row shows its list (or gives its layer to
+    // the query page), a right press leaves only the hit line selected, a dragged boundary shows
+    // its new times.
+    void OnLayerRowPressed(CWaveView& view, int row, int layer) override;
+    void OnLayerRowContextPressed(CWaveView& view, int row, int segment) override;
+    void OnLayerBoundaryMoved(CWaveView& view, int row, int segment) override;
+
+private:
+    CLinkOffer<ITablePageLink> m_tableLinkOffer{this};
+    CLinkOffer<ILayerDialogsLink> m_layerDialogsLinkOffer{this};
 };

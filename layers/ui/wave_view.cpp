@@ -15,24 +15,23 @@
 #include <stdexcept>
 
 #include "app/media_loading.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/avi_link.h"
+#include "app/ui/links/play_link.h"
+#include "app/ui/links/statistics_link.h"
+#include "app/ui/links/table_link.h"
+#include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/pane_mouse_event.h"
 #include "app/ui/setup_page.h"
-#include "audio_io/ui/document_playback.h"
-#include "audio_io/ui/page_avi.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
-#include "datafiles/ui/page_transfer.h"
 #include "app/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
-#include "layers/ui/label_dialog.h"
-#include "layers/ui/page_table.h"
-#include "layers/ui/tag_dialog.h"
 #include "layers/ui/label_fitting.h"
 #include "layers/ui/time_scale_unit.h"
 #include "platform/message_box.h"
-#include "statistics/ui/page_statistics.h"
 
 namespace {
 int CodeOfAction(int action, int& trackPos, const QScrollBar* bar)
@@ -162,9 +161,9 @@ void CLayerPane::SyncModel()
             m_bRightToLeft = analysis->m_bRightToLeft;
         ReadAnalysisPaneColours();
     }
-    if (CMainFrame* frame = GetMainFrame()) {
-        if (auto* statistics = frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS))
-            SetSamplingPeriodMs(statistics->m_nMsSampling);
+    if (GetMainFrame()) {
+        if (auto* statistics = Link<IStatisticsPageLink>())
+            SetSamplingPeriodMs(statistics->SamplingPeriodMs());
     }
     if (m_pDocument) {
         const CAudioBuffer& audio = m_pDocument->m_audio;
@@ -186,8 +185,8 @@ bool CLayerPane::ClockTime() const
 
 void CLayerPane::SortLayerSegments()
 {
-    if (CMainFrame* frame = GetMainFrame()) {
-        if (frame->GetPage(PAGE_TABLE) == nullptr)
+    if (GetMainFrame()) {
+        if (Link<ITablePageLink>() == nullptr)
             throw std::invalid_argument("the Tables page is missing");
     }
     if (!m_pDocument)
@@ -215,8 +214,8 @@ void CLayerPane::RestoreLayersFromUndo()
 
 void CLayerPane::RefreshLayerLists()
 {
-    if (CMainFrame* frame = GetMainFrame()) {
-        if (auto* page = frame->GetPageAs<CPageTable>(PAGE_TABLE))
+    if (GetMainFrame()) {
+        if (auto* page = Link<ITablePageLink>())
             page->RefreshLayerLists(this);
     }
     RedrawLayerRows();
@@ -285,16 +284,16 @@ namespace {
 // once the playback has started.
 void PlayShownRange(CQuavelonDoc* doc, int begin, int end)
 {
-    CDocumentPlayback* playback = doc ? CDocumentPlayback::For(doc) : nullptr;
+    IPlayPaneLink* playback = doc ? Link<IPlayPaneLink>() : nullptr;
     const uint32_t rate = doc ? doc->m_audio.m_nSampleRate : 0;
     end = int(std::min<int64_t>(end, doc ? int64_t(doc->m_audio.m_nValidFrames) : 0));
     if (!playback || rate == 0 || begin < 0 || end <= begin)
         return;
-    CMainFrame* frame = GetMainFrame();
-    auto* table = frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
-    auto* avi = frame ? frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr;
-    if (!table || !table->m_bMediaLoaded || !avi) {
-        playback->PlayRange(uint32_t(begin), uint32_t(end));
+    const bool frame = GetMainFrame() != nullptr;
+    auto* table = frame ? Link<ITablePageLink>() : nullptr;
+    auto* avi = frame ? Link<IAviPageLink>() : nullptr;
+    if (!table || !table->MediaLoaded() || !avi) {
+        playback->PlayDocumentRange(doc, uint32_t(begin), uint32_t(end));
         return;
     }
     MediaSection& section = CMediaLoader::Instance().m_section;
@@ -302,7 +301,7 @@ void PlayShownRange(CQuavelonDoc* doc, int begin, int end)
     section.start = uint32_t(begin) / rate;
     section.duration = uint32_t(end - begin) / rate + 1;
     avi->SetMediaSection();
-    playback->PlayRange(uint32_t(begin), uint32_t(end));
+    playback->PlayDocumentRange(doc, uint32_t(begin), uint32_t(end));
     section = saved;
 }
 
@@ -476,43 +475,20 @@ void CLayerPane::ApplyScaleToAnalysisPane(int button, bool switchedOn)
     analysis->RefreshPane();
 }
 
-void CLayerPane::ToggleSyncSegments()
-{
-    CMainFrame* frame = GetMainFrame();
-    if (!frame)
-        return;
-    const int page = frame->GetActivePageIndex();
-    if (!ToggleSyncForPage(page))
-        return;
-    if (CSetupPage* setup = frame->GetPage(page)) {
-        const QString box = page == PAGE_TEXT ? QStringLiteral("IDC_2486") : QStringLiteral("IDC_2476");
-        if (auto* check = setup->findChild<QCheckBox*>(box))
-            check->setChecked(m_bSyncSegments != 0);
-    }
-}
-
 void CLayerPane::UpdateDataFileAndSound()
 {
-    CMainFrame* frame = GetMainFrame();
-    if (!frame)
+    if (!GetMainFrame())
         return;
-    auto* transfer = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
-    if (!transfer)
-        return;
-    const int previous = frame->GetActivePageIndex();
-    frame->SetActivePage(PAGE_TRANSFER);
-    transfer->OnTransferButton(CPageTransfer::IDC_SAVE_SELECTION_QUICK);
-    if (previous >= 0)
-        frame->SetActivePage(previous);
+    if (auto* transfer = Link<ITransferPaneLink>())
+        transfer->SaveDataFileAndSoundQuick();
 }
 
 int64_t CLayerPane::SectionOffsetSamples() const
 {
-    CMainFrame* frame = GetMainFrame();
-    auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
-    if (!transfer || transfer->m_nSectionDuration == 0)
+    auto* transfer = GetMainFrame() ? Link<ITransferPaneLink>() : nullptr;
+    if (!transfer)
         return 0;
-    return int64_t(transfer->m_nSectionStart) * Rate();
+    return int64_t(transfer->SectionStartSeconds()) * Rate();
 }
 
 void CLayerPane::ApplyChannelChoice()
@@ -769,8 +745,10 @@ void CLayerPane::UpdateLayerRowButton(int row)
 
 void CLayerPane::ShowTablesPage()
 {
-    if (CMainFrame* frame = GetMainFrame())
-        frame->SetActivePage(PAGE_TABLE);
+    if (!GetMainFrame())
+        return;
+    if (auto* tables = Link<ITablePageLink>())
+        tables->ShowTablesPage();
 }
 
 void CLayerPane::RedrawTimeScale(int offsetMode)
@@ -1217,7 +1195,7 @@ void CLayerPane::keyPressEvent(QKeyEvent* event)
         return;
     switch (event->key()) {
     case Qt::Key_Control:
-        ToggleSyncSegments();
+        // The pages with a "Sync segment" box take Ctrl (OnLayerKey) to toggle it.
         return;
     case Qt::Key_S:
         if (event->modifiers() & Qt::ControlModifier)

@@ -10,25 +10,24 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "alignment/ui/page_align.h"
-#include "alignment/ui/text_window.h"
 #include "analysis/audio_buffer_segmentation.h"
-#include "analysis/ui/page_smoothing.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/color_link.h"
+#include "app/ui/links/layer_dialogs_link.h"
+#include "app/ui/links/layer_properties_link.h"
+#include "app/ui/links/lexicon_link.h"
+#include "app/ui/links/smoothing_link.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
-#include "audio_io/ui/document_playback.h"
-#include "display/ui/page_color.h"
 #include "app/ui/quavelon_view.h"
 #include "layers/segment_rules.h"
-#include "layers/ui/label_dialog.h"
-#include "layers/ui/page_color_layer.h"
-#include "layers/ui/page_table.h"
-#include "layers/ui/tag_dialog.h"
 #include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
-#include "search/ui/table_search_pages.h"
 
 namespace {
 const QString kMsgNoBlockOrFile =
@@ -51,16 +50,22 @@ CBoundaryDrag::Context BoundaryDragContext(const CWaveView& pane)
     return context;
 }
 
-CPageTable* TablesPage()
+// The services of the pages, while a main frame shows them.
+template <class T> T* FrameLink()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+    return GetMainFrame() ? Link<T>() : nullptr;
 }
 
-int ActivePage()
+ITablePageLink* TablesPage()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetActivePageIndex() : -1;
+    return FrameLink<ITablePageLink>();
+}
+
+// The division of a segment splits at the vowels the Tables page knows.
+bool IsIpaVowel(const QString& phone)
+{
+    ITablePageLink* tables = Link<ITablePageLink>();
+    return tables && tables->IsVowelPhone(phone);
 }
 } // namespace
 
@@ -105,13 +110,11 @@ void CLayerPane::AfterTableEdit()
 
 void CLayerPane::AlignmentResync()
 {
-    if (CPageTable* page = TablesPage())
+    if (ITablePageLink* page = TablesPage())
         page->RebuildLayerSegmentation(m_nDialogLayer, 1);
     // The aligned text shown in the text window is made again from the edited layers.
-    CMainFrame* frame = GetMainFrame();
-    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
-    if (align && align->m_pTextWindow && align->m_bTextWindowShown)
-        align->RegenerateAlignedText();
+    if (auto* align = FrameLink<IAlignPageLink>())
+        align->RegenerateShownAlignedText();
 }
 
 std::vector<ROWLAYOUT> CLayerPane::CurrentRowLayouts()
@@ -158,16 +161,14 @@ void CLayerPane::ShowSegmentCursors()
 
 void CLayerPane::SelectListLine(int row, int segment)
 {
-    if (CPageTable* page = TablesPage())
-        page->SelectLayerListItem(row, segment, false);
+    if (ITablePageLink* page = TablesPage())
+        page->SelectLayerListLine(row, segment);
 }
 
 void CLayerPane::ClearListSelections(int row)
 {
-    if (CPageTable* page = TablesPage())
-        for (int r = 0; r < CPageTable::LIST_PAGES; ++r)
-            if (r != row)
-                page->SelectLayerListItem(r, -1, false);
+    if (ITablePageLink* page = TablesPage())
+        page->ClearOtherListSelections(row);
 }
 
 // Press, move and release on the rows.
@@ -179,7 +180,8 @@ void CLayerPane::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
     m_drag.Clear();
     if (p.x() < m_geometry.L() && p.y() < m_geometry.A()) {
         // The label margin: the layer properties, on their tab of the colour sheet.
-        CPageColor::ShowInnerPage(QStringLiteral("CPageColorLayer"));
+        if (auto* colours = Link<IColorPageLink>())
+            colours->ShowColorInnerPage(QStringLiteral("CPageColorLayer"));
         return;
     }
     const std::vector<ROWLAYOUT> rows = CurrentRowLayouts();
@@ -197,26 +199,16 @@ void CLayerPane::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
         // The pointer stays in the row while the button is held.
         m_rcConfine = QRect(QPoint(m_geometry.L(), row.row * m_geometry.rowHeight + 1),
                             QPoint(m_geometry.R(), (row.row + 1) * m_geometry.rowHeight - 1));
-        // The Tables page shows the row's list; while its query page is shown, the query takes the
-        // layer instead.
-        if (CPageTable* page = TablesPage(); page && ActivePage() == PAGE_TABLE) {
-            if (page->ActiveInnerPage() == CPageTable::QUERY_PAGE && page->QueryPage())
-                page->QueryPage()->SetLayer(row.layer, m_layerNames[size_t(row.layer)]);
-            else
-                page->ShowLayerListPage(row.row);
-        }
-        // The layer properties, when shown, select the layer's line.
-        if (CPageColorLayer* properties = CPageColorLayer::Live(); properties && ActivePage() == PAGE_COLOR)
-            properties->SelectLayerRow(row.layer);
-        if (m_labelEditor)
-            m_labelEditor->SelectRow(row.row);
-        if (m_tagDialog) {
-            m_tagDialog->SaveTagList();
-            m_tagDialog->SelectLayer(row.layer);
+        // The active page follows the row (the Tables page shows its list or gives its layer to the
+        // query; the layer properties select the layer's line).
+        if (CSetupPage* page = CSetupPage::Active())
+            page->OnLayerRowPressed(*this, row.row, row.layer);
+        if (auto* dialogs = Link<ILayerDialogsLink>()) {
+            dialogs->LabelEditorSelectRow(*this, row.row);
+            dialogs->TagDialogSelectLayer(*this, row.layer);
         }
         // The Smoothing page transfers its segments into the layer last chosen here.
-        if (auto* smoothing = GetMainFrame() ? GetMainFrame()->GetPageAs<CPageSmoothing>(PAGE_SMOOTHING) : nullptr;
-            smoothing && m_pDocument)
+        if (auto* smoothing = FrameLink<ISmoothingPageLink>(); smoothing && m_pDocument)
             smoothing->SelectTransferLayer(*m_pDocument, row.layer);
         // Only the line of the segment hit stays selected in the row's list, and the line of the
         // segment current before leaves the list of its row.
@@ -241,8 +233,8 @@ void CLayerPane::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
             m_rcCurrentSegment = box.box;
             SelectListLine(row.row, box.segment);
             ShowSegmentCursors();
-            if (m_labelEditor)
-                m_labelEditor->ShowSegmentText();
+            if (auto* dialogs = Link<ILayerDialogsLink>())
+                dialogs->LabelEditorShowSegmentText(*this);
             m_nPreviousRow = m_nCurrentRow;
             m_nPreviousSegment = m_nCurrentSegment;
             break;
@@ -302,11 +294,12 @@ int CLayerPane::ApplyBoundaryDrag(int row, int segment, int x)
         if (!GetSegmentRect(m_nCurrentRow, m_nCurrentSegment, m_rcCurrentSegment))
             m_rcCurrentSegment = QRect();
         ShowSegmentCursors();
-        if (CPageTable* page = TablesPage(); page && ActivePage() == PAGE_TABLE)
+        // The active page follows the moved segments (the Tables page shows their new times).
+        if (CSetupPage* page = CSetupPage::Active())
             for (const ADJUSTITEM& moved : m_drag.Items())
                 if (const int layer = LayerOfRow(moved.row);
                     layer >= 0 && moved.segment >= 0 && moved.segment < (*LiveBank())[layer].GetSize())
-                    page->ShowLayerListTimes(moved.row, moved.segment, (*LiveBank())[layer][moved.segment]);
+                    page->OnLayerBoundaryMoved(*this, moved.row, moved.segment);
         RedrawLayerRowsQuick();
     } else {
         setCursor(Qt::ArrowCursor);
@@ -317,13 +310,11 @@ int CLayerPane::ApplyBoundaryDrag(int row, int segment, int x)
 void CLayerPane::ShowDragOnTablesPage()
 {
     // The moving times are shown on the list page of the dragged row.
-    CMainFrame* frame = GetMainFrame();
-    CPageTable* page = TablesPage();
-    if (!frame || !page)
+    ITablePageLink* page = TablesPage();
+    if (!page)
         return;
     const int row = m_nCurrentRow;
-    if (frame->GetActivePageIndex() != PAGE_TABLE)
-        frame->SetActivePage(PAGE_TABLE);
+    page->ShowTablesPage();
     m_nCurrentRow = row;
     if (page->ActiveInnerPage() != row)
         page->ShowLayerListPage(row);
@@ -392,7 +383,7 @@ void CLayerPane::ReleaseOnRows()
     if (!HasCurrentSegment())
         return;
     SetAnalysisSegmentCursors(-1, -1);
-    if (CPageTable* page = TablesPage())
+    if (ITablePageLink* page = TablesPage())
         page->RebuildLayerSegmentation(m_nDialogLayer, 1);
     if (m_bPlayCursor && m_pDocument) {
         const CLayerTable& table = *CurrentTable();
@@ -447,10 +438,8 @@ void CLayerPane::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers,
         RedrawLayerRows();
         StartRefreshTimer();
         // The aligned text's caret goes back to its start, with nothing selected.
-        CMainFrame* frame = GetMainFrame();
-        if (auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
-            align && align->m_pTextWindow)
-            align->m_pTextWindow->SetCaret(0);
+        if (auto* align = FrameLink<IAlignPageLink>())
+            align->ResetTextCaret();
         if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
             m_pSplitFrame->GetAnalysisView()->RefreshPane();
         return;
@@ -460,8 +449,9 @@ void CLayerPane::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers,
     m_nCurrentRow = m_nCurrentSegment = -1;
     m_rcCurrentSegment = QRect();
     InvalidateLayerRow(oldRow);
-    if (ctrl && GetMainFrame() && ActivePage() != PAGE_TABLE)
-        GetMainFrame()->SetActivePage(PAGE_TABLE);
+    if (ctrl)
+        if (ITablePageLink* page = TablesPage())
+            page->ShowTablesPage();
     const std::vector<ROWLAYOUT> rows = CurrentRowLayouts();
     const auto hit =
         std::find_if(rows.begin(), rows.end(), [&](const ROWLAYOUT& r) { return r.rect.contains(p); });
@@ -471,11 +461,16 @@ void CLayerPane::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers,
     m_nCurrentLayer = hit->layer;
     m_nDialogLayer = hit->layer;
     if (ctrl)
-        if (CPageTable* page = TablesPage())
+        if (ITablePageLink* page = TablesPage())
             page->ShowLayerListPage(hit->row);
-    const bool tablesShown = ActivePage() == PAGE_TABLE;
-    if (tablesShown)
-        SelectListLine(hit->row, -1);
+    // The active page follows the row and the segment hit (on the Tables page only the hit line
+    // stays selected in the lists).
+    if (CSetupPage* page = CSetupPage::Active()) {
+        const auto box = std::find_if(hit->boxes.begin(), hit->boxes.end(), [&](const SEGMENTBOX& b) {
+            return p.x() >= b.box.left() && p.x() <= b.box.right();
+        });
+        page->OnLayerRowContextPressed(*this, hit->row, box == hit->boxes.end() ? -1 : box->segment);
+    }
     for (const SEGMENTBOX& box : hit->boxes) {
         if (p.x() < box.box.left() || p.x() > box.box.right())
             continue;
@@ -485,16 +480,11 @@ void CLayerPane::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers,
         m_nPreviousRow = m_nCurrentRow;
         m_nPreviousSegment = m_nCurrentSegment;
         SelectListLine(hit->row, box.segment);
-        // On the Tables page the lists of the other rows lose their selection.
-        if (tablesShown)
-            ClearListSelections(hit->row);
         break;
     }
-    if (m_labelEditor)
-        m_labelEditor->SelectRow(hit->row);
-    if (m_tagDialog) {
-        m_tagDialog->SaveTagList();
-        m_tagDialog->SelectLayer(hit->layer);
+    if (auto* dialogs = Link<ILayerDialogsLink>()) {
+        dialogs->LabelEditorSelectRow(*this, hit->row);
+        dialogs->TagDialogSelectLayer(*this, hit->layer);
     }
     InvalidateLayerRow(m_nCurrentRow);
     UpdateSelectionSamples();
@@ -577,7 +567,9 @@ bool CLayerPane::OnSegmentCommand(int id)
 
 void CLayerPane::OnCreateFromSelection()
 {
-    if (ActivePage() == PAGE_COLOR || !m_pDocument)
+    if (CSetupPage* page = CSetupPage::Active(); page && page->OnLayerCreateFromSelection(*this))
+        return;
+    if (!m_pDocument)
         return;
     UpdateSelectionSamples();
     int begin = 0, end = 0;
@@ -759,8 +751,8 @@ void CLayerPane::SplitSegmentAtMark()
     const int at = text.indexOf(m_cSplitSeparator);
     if (text.isEmpty() || at < 0) {
         qv::QvMessageBox(kMsgSplitSeparator);
-        if (m_labelEditor)
-            m_labelEditor->ShowSegmentText();
+        if (auto* dialogs = Link<ILayerDialogsLink>())
+            dialogs->LabelEditorShowSegmentText(*this);
         return;
     }
     SplitSegment(text.left(at), text.mid(at + 1));
@@ -774,7 +766,7 @@ void CLayerPane::OnDivide()
         return;
     CLayerTable divided = *CurrentTable();
     TABLEITEM result;
-    if (!CSegmentEdit::Divide(divided, m_nCurrentSegment, &CPageTable::IsIpaVowel, &result))
+    if (!CSegmentEdit::Divide(divided, m_nCurrentSegment, &IsIpaVowel, &result))
         return;
     *UndoBank() = *LiveBank();
     m_pDocument->m_audio.m_bUndoBankFilled = true;
@@ -794,7 +786,7 @@ TABLEITEM CLayerPane::DivideSegmentAt(int layer, int segment)
     m_nCurrentSegment = segment;
     if (!HasCurrentSegment())
         return result;
-    if (CSegmentEdit::Divide(*CurrentTable(), segment, &CPageTable::IsIpaVowel, &result))
+    if (CSegmentEdit::Divide(*CurrentTable(), segment, &IsIpaVowel, &result))
         AfterTableEdit();
     return result;
 }
@@ -806,7 +798,7 @@ void CLayerPane::OnUndoLayerEdit()
     *LiveBank() = *UndoBank();
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         if (!(*LiveBank())[layer].IsEmpty())
-            if (CPageTable* page = TablesPage())
+            if (ITablePageLink* page = TablesPage())
                 page->RebuildLayerSegmentation(layer, 0);
     }
     AfterTableEdit();
@@ -818,8 +810,8 @@ void CLayerPane::ShowEditorOnCurrentSegment()
 {
     // An open label editor stores every keystroke in the current segment: after a command that
     // replaced that segment it shows what the segment now holds, not the text of the one gone.
-    if (m_labelEditor)
-        m_labelEditor->ShowSegmentText();
+    if (auto* dialogs = Link<ILayerDialogsLink>())
+        dialogs->LabelEditorShowSegmentText(*this);
 }
 
 void CLayerPane::OnEditSegment()
@@ -841,31 +833,27 @@ void CLayerPane::OnSplit()
 
 void CLayerPane::OnTag()
 {
-    if (!m_tagDialog) {
-        m_tagDialog = new CTagDialog(this);
-        m_tagDialog->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_tagDialog->SelectLayer(m_nCurrentLayer >= 0 ? m_nCurrentLayer : m_nDialogLayer);
-    m_tagDialog->show();
-    m_tagDialog->raise();
+    if (auto* dialogs = Link<ILayerDialogsLink>())
+        dialogs->OpenTagDialog(*this, m_nCurrentLayer >= 0 ? m_nCurrentLayer : m_nDialogLayer);
 }
 
 CTagDialog* CLayerPane::TagDialog() const
 {
-    return m_tagDialog;
+    auto* dialogs = Link<ILayerDialogsLink>();
+    return dialogs ? dialogs->TagDialogOf(*this) : nullptr;
 }
 
 CLabelDlg* CLayerPane::LabelEditor() const
 {
-    return m_labelEditor;
+    auto* dialogs = Link<ILayerDialogsLink>();
+    return dialogs ? dialogs->LabelEditorOf(*this) : nullptr;
 }
 
 void CLayerPane::OnAnnotate()
 {
     if (!HasCurrentSegment() || !m_pDocument)
         return;
-    CPageTable* tables = TablesPage();
-    CPageTableDico* lexicon = tables ? tables->LexiconPage() : nullptr;
+    ILexiconLink* lexicon = FrameLink<ILexiconLink>();
     if (!lexicon)
         return;
     lexicon->LoadLexiconWorkbook(QApplication::keyboardModifiers() & Qt::ControlModifier);
@@ -939,7 +927,7 @@ void CLayerPane::OnLayerButton(int row, bool ctrl)
     }
     ResortLayers();
     // The layer properties show the new Short name and Rank on the layer's line, which is selected.
-    if (CPageColorLayer* page = CPageColorLayer::Live())
+    if (auto* page = Link<ILayerPropertiesLink>())
         page->TakeLayerButtonChange(this, layer);
     UpdateButtonChecks();
 }
@@ -957,15 +945,8 @@ void CLayerPane::ShowLabelEditor()
     if (!HasCurrentSegment() || m_nCurrentLayer < 0)
         return;
     m_nCurrentRow = FindLayerRow(m_nCurrentLayer);
-    if (!m_labelEditor) {
-        m_labelEditor = new CLabelDlg(this);
-        m_labelEditor->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_labelEditor->SelectRow(m_nCurrentRow);
-    m_labelEditor->ShowSegmentText(m_bStartEmpty != 0);
-    m_labelEditor->show();
-    m_labelEditor->raise();
-    m_labelEditor->FocusEdit();
+    if (auto* dialogs = Link<ILayerDialogsLink>())
+        dialogs->OpenLabelEditor(*this, m_nCurrentRow, m_bStartEmpty != 0);
     m_bStartEmpty = 0;
 }
 

@@ -9,15 +9,15 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/avi_link.h"
+#include "app/ui/links/play_link.h"
+#include "app/ui/links/text_link.h"
+#include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "audio_io/ui/document_playback.h"
-#include "audio_io/ui/page_avi.h"
-#include "audio_io/ui/page_play.h"
-#include "datafiles/ui/page_transfer.h"
 #include "app/ui/quavelon_view.h"
-#include "layers/ui/page_table.h"
 #include "layers/ui/layer_pane.h"
 
 namespace {
@@ -63,8 +63,7 @@ void CLayerPane::RedrawLayerRowsQuick()
 void CLayerPane::UpdatePlayPageTimes()
 {
     UpdateSelectionSamples();
-    CMainFrame* frame = Frame();
-    if (auto* play = frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr)
+    if (auto* play = Frame() ? Link<IPlayPaneLink>() : nullptr)
         play->ShowSelectionTimes(m_nSelectionBegin, m_nSelectionEnd);
 }
 
@@ -77,23 +76,21 @@ void CLayerPane::PlayRangeLater(uint32_t begin, uint32_t end, bool playVideo)
     QTimer::singleShot(0, this, [doc, begin, end, playVideo] {
         if (!doc)
             return;
-        CMainFrame* frame = Frame();
-        if (auto* avi = frame ? frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr) {
+        if (auto* avi = Frame() ? Link<IAviPageLink>() : nullptr) {
             if (playVideo)
                 avi->PlayVideoSegment(begin, end, 1.0);
             else
                 avi->SeekVideoToPosition(begin, end, 1.0);
         }
-        if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
-            playback->PlayRange(begin, end);
+        if (IPlayPaneLink* playback = Link<IPlayPaneLink>())
+            playback->PlayDocumentRange(doc, begin, end);
     });
 }
 
 void CLayerPane::PressOnStrip(const QPoint& p, Qt::KeyboardModifiers modifiers)
 {
-    CMainFrame* frame = Frame();
-    if (frame && frame->GetActivePageIndex() != PAGE_PLAY)
-        frame->SetActivePage(PAGE_PLAY);
+    if (auto* play = Frame() ? Link<IPlayPaneLink>() : nullptr)
+        play->ShowPlayPage();
     if (PickChannelAt(p.y(), modifiers & Qt::ShiftModifier))
         ApplyChannelChoice();
     const int mode = BeginStripSelection(p.x());
@@ -159,8 +156,7 @@ void CLayerPane::ReleaseOnStrip(Qt::KeyboardModifiers modifiers)
 
 bool CLayerPane::ReopenDataFile()
 {
-    CMainFrame* frame = Frame();
-    auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+    auto* transfer = Frame() ? Link<ITransferPaneLink>() : nullptr;
     if (!transfer || !m_pDocument)
         return false;
     // Only a data file that the save has just written is read back: when the save did not go
@@ -180,7 +176,8 @@ bool CLayerPane::ReopenDataFile()
         m_pSplitFrame->GetAnalysisView()->RefreshPane();
     if (!(QApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
         m_bSyncSegments = 1;
-        frame->SetActivePage(PAGE_TEXT);
+        if (auto* text = Link<ITextPageLink>())
+            text->ShowTextPage();
     }
     return true;
 }

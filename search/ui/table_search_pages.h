@@ -8,13 +8,17 @@
 #include <array>
 #include <vector>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/lexicon_link.h"
+#include "app/ui/links/table_query_link.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
 
-class CPageTableDico : public QWidget {
+class CPageTableDico : public QWidget, public ILexiconLink {
     Q_OBJECT
 public:
     explicit CPageTableDico(QWidget* parent = nullptr);
@@ -27,7 +31,7 @@ public:
     // always asks. A dialog cancelled while no rows are held asks again only with Ctrl. The first
     // sheet's rows are kept, sorted by their first cell, for the look-ups. A workbook that cannot be
     // read is reported and leaves the rows as they were. True when rows are held afterwards.
-    bool LoadLexiconWorkbook(bool forceDialog);
+    bool LoadLexiconWorkbook(bool forceDialog) override;
     // Reads the workbook at path (no dialog); false, after a message, when it cannot be read.
     bool ReadLexiconWorkbook(const QString& path);
     // The rows of a lexicon: field 0 the word, field 1 its category (the first three characters are
@@ -39,8 +43,8 @@ public:
     // Binary search of word: the category list takes the categories of its rows, each once, or "NOM"
     // when the word is absent. With no lexicon held there is nothing to look into: false and the list
     // stays as it was; otherwise true.
-    bool LookupWordCategories(const QString& word);
-    QStringList Categories() const;
+    bool LookupWordCategories(const QString& word) override;
+    QStringList Categories() const override;
     // The eight fields take "?", then the fields of the word's first row; non-zero when found.
     int ReadLexiconFields(const QString& word);
     QString Field(int index) const;
@@ -57,15 +61,16 @@ private:
     QListWidget* m_categories = nullptr;
     std::array<QLineEdit*, FIELD_COUNT> m_fields{};
     QLabel* m_source = nullptr;
+    CLinkOffer<ILexiconLink> m_lexiconLinkOffer{this};
 };
 
-class CPageTableQuery : public QWidget {
+class CPageTableQuery : public QWidget, public ITableQueryLink {
     Q_OBJECT
 public:
     explicit CPageTableQuery(QWidget* parent = nullptr);
 
     // The layer the query runs over; its caption shows the layer's Title.
-    void SetLayer(int layer, const QString& title);
+    void SetLayer(int layer, const QString& title) override;
     int Layer() const { return m_nLayer; }
     QString LayerCaption() const;
     QTableWidget* ResultList() const { return m_results; }
@@ -76,4 +81,5 @@ private:
     int m_nLayer = 0;
     QLabel* m_caption = nullptr;
     QTableWidget* m_results = nullptr;
+    CLinkOffer<ITableQueryLink> m_queryLinkOffer{this};
 };

@@ -1176,3 +1176,56 @@ TEST_F(SegmentEditing, OpenLabelEditorFollowsTheSegmentACommandLeavesCurrent)
         EXPECT_EQ(editor->Text(), shown()) << command;
     }
 }
+
+TEST_F(SegmentEditing, CreateFromSelectionMakesNothingWhileTheColourPageIsShown)
+{
+    struct Case {
+        int page;
+        int segments; // on the first row's layer afterwards
+    };
+    for (const Case& c : {Case{PAGE_COLOR, 0}, Case{PAGE_TABLE, 1}, Case{PAGE_ANNOTATION, 1}}) {
+        Doc().m_audio.EmptyAllLayerBanks();
+        Pane().ClearSelection();
+        ASSERT_TRUE(m_frame->SetActivePage(c.page));
+        Press(QPoint(X(1.200), StripY()));
+        Move(QPoint(X(1.500), StripY()));
+        Release(QPoint(X(1.500), StripY()));
+        ASSERT_EQ(m_frame->GetActivePageIndex(), c.page) << "the page of the press comes back";
+        Pane().m_nCurrentRow = 0;
+        Pane().OnSegmentCommand(CWaveView::ID_SEGMENT_CREATE_FROM_SELECTION);
+        EXPECT_EQ(Table(Pane().LayerOfRow(0)).GetSize(), c.segments) << c.page;
+    }
+}
+
+TEST_F(SegmentEditing, RightPressOnTheTablesPageLeavesOnlyTheHitLineSelected)
+{
+    Add(0, "1.000", "1.200", "a");
+    Add(0, "1.200", "1.400", "b");
+    Add(1, "1.000", "1.300", "c");
+    Pane().ResortLayers();
+    ASSERT_EQ(Pane().LayerOfRow(1), 1);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    QTableWidget* first = page->LayerList(0);
+    QTableWidget* second = page->LayerList(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    page->SelectLayerListItem(1, 0, false);
+    ASSERT_FALSE(second->selectedItems().isEmpty());
+    // On a segment: its line is selected, the other row's list loses its selection.
+    RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_CANCEL);
+    ASSERT_FALSE(first->selectedItems().isEmpty());
+    EXPECT_EQ(first->selectedItems().first()->row(), 1);
+    EXPECT_TRUE(second->selectedItems().isEmpty());
+    // Off any segment: the row's own list loses its selection, the other lists keep theirs.
+    page->SelectLayerListItem(1, 0, false);
+    RightClick(QPoint(X(1.800), RowY(0)), 0);
+    EXPECT_TRUE(first->selectedItems().isEmpty());
+    EXPECT_FALSE(second->selectedItems().isEmpty());
+    // On another page the lists are left as they are, but for the hit line.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    RightClick(QPoint(X(1.100), RowY(0)), CWaveView::ID_SEGMENT_CANCEL);
+    ASSERT_FALSE(first->selectedItems().isEmpty());
+    EXPECT_EQ(first->selectedItems().first()->row(), 0);
+    EXPECT_FALSE(second->selectedItems().isEmpty());
+}

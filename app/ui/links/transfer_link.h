@@ -1,0 +1,14 @@
+#pragma once
+// What the Load Save page offers the panes, besides ITransferPageLink.
+#include <cstdint>
+
+class ITransferPaneLink {
+public:
+    virtual ~ITransferPaneLink() = default;
+    // Runs the page's quick save of the data file and sound, then gives back the page shown before.
+    virtual void SaveDataFileAndSoundQuick() = 0;
+    // The start (s) of the media section; 0 when no section is set.
+    virtual int SectionStartSeconds() const = 0;
+    // Reads the current data file back into the active document.
+    virtual int OpenDataFileByName() = 0;
+};

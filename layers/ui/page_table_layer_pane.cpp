@@ -1,0 +1,113 @@
+// The Tables page's part in the layer pane: what it offers the pane (its lists, the segment rules'
+// vowel test, the pane's label editor and tag dialog) and how it follows the pane while shown.
+#include "layers/ui/page_table.h"
+
+#include "app/ui/links/table_query_link.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/wave_view.h"
+#include "layers/ui/label_dialog.h"
+#include "layers/ui/tag_dialog.h"
+
+void CPageTable::ShowTablesPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->GetActivePageIndex() != PAGE_TABLE)
+        frame->SetActivePage(PAGE_TABLE);
+}
+
+void CPageTable::ClearOtherListSelections(int row)
+{
+    for (int r = 0; r < LIST_PAGES; ++r)
+        if (r != row)
+            SelectLayerListItem(r, -1, false);
+}
+
+// The two dialogs are children of the pane they edit and delete themselves when closed.
+
+CLabelDlg* CPageTable::LabelEditorOf(const CWaveView& pane) const
+{
+    return pane.findChild<CLabelDlg*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+CTagDialog* CPageTable::TagDialogOf(const CWaveView& pane) const
+{
+    return pane.findChild<CTagDialog*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void CPageTable::OpenLabelEditor(CWaveView& pane, int row, bool startEmpty)
+{
+    CLabelDlg* editor = LabelEditorOf(pane);
+    if (!editor) {
+        editor = new CLabelDlg(&pane);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    editor->SelectRow(row);
+    editor->ShowSegmentText(startEmpty);
+    editor->show();
+    editor->raise();
+    editor->FocusEdit();
+}
+
+void CPageTable::OpenTagDialog(CWaveView& pane, int layer)
+{
+    CTagDialog* dialog = TagDialogOf(pane);
+    if (!dialog) {
+        dialog = new CTagDialog(&pane);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    dialog->SelectLayer(layer);
+    dialog->show();
+    dialog->raise();
+}
+
+void CPageTable::LabelEditorSelectRow(CWaveView& pane, int row)
+{
+    if (CLabelDlg* editor = LabelEditorOf(pane))
+        editor->SelectRow(row);
+}
+
+void CPageTable::LabelEditorShowSegmentText(CWaveView& pane)
+{
+    if (CLabelDlg* editor = LabelEditorOf(pane))
+        editor->ShowSegmentText();
+}
+
+void CPageTable::TagDialogSelectLayer(CWaveView& pane, int layer)
+{
+    if (CTagDialog* dialog = TagDialogOf(pane)) {
+        dialog->SaveTagList();
+        dialog->SelectLayer(layer);
+    }
+}
+
+void CPageTable::OnLayerRowPressed(CWaveView& view, int row, int layer)
+{
+    // While the query page is shown, the query takes the layer instead of the row's list showing.
+    if (ActiveInnerPage() == QUERY_PAGE && QueryPage()) {
+        if (auto* query = Link<ITableQueryLink>(); query && layer >= 0 && layer < CLayerPaneModel::LAYER_COUNT)
+            query->SetLayer(layer, view.m_layerNames[size_t(layer)]);
+    } else {
+        ShowLayerListPage(row);
+    }
+}
+
+void CPageTable::OnLayerRowContextPressed(CWaveView& view, int row, int segment)
+{
+    // Only the line of the segment hit stays selected: the row's list loses its selection first
+    // (the pane then selects the hit line), and the other rows' lists lose theirs.
+    SelectLayerListItem(row, -1, false);
+    if (segment >= 0)
+        ClearOtherListSelections(row);
+}
+
+void CPageTable::OnLayerBoundaryMoved(CWaveView& view, int row, int segment)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    const int layer = view.LayerOfRow(row);
+    if (!doc || layer < 0 || layer >= CLayerPaneModel::LAYER_COUNT || segment < 0 ||
+        segment >= doc->m_audio.LayerTables[layer].GetSize())
+        return;
+    ShowLayerListTimes(row, segment, doc->m_audio.LayerTables[layer][segment]);
+}
