@@ -4,6 +4,7 @@
 
 #include "app/block_name.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/play_link.h"
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 
@@ -18,7 +19,7 @@ class QSpinBox;
 class QTableWidget;
 class QTimer;
 
-class CPagePlay : public CSetupPage, public IPlayPageLink {
+class CPagePlay : public CSetupPage, public IPlayPageLink, public IPlayPaneLink {
     Q_OBJECT
 public:
     using BLOCKNAME = ::BLOCKNAME;
@@ -50,7 +51,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Slow playback (1942): the lower pane's current segment, else the upper pane's selection, at the
     // speed of the slider; 91..109 % plays the sound itself.
-    void PlaySlowCommand();
+    void PlaySlowCommand() override;
     // Synthe (153): the view selection through the time-scale modification at the page's speed,
     // the cursors following the source position.
     void PlaySynthesizedCommand();
@@ -147,7 +148,11 @@ public:
     int RecordCommand(bool insert);
     // Selection and buffer labels.
     void ShowSelectionTimes(uint32_t begin, uint32_t end);
-    void ShowBufferTimes(uint32_t first, uint32_t last);
+    void ShowBufferTimes(uint32_t first, uint32_t last) override;
+    // The analysis pane on this page (page_play_analysis_pane.cpp): Cut, Copy and Paste act on the
+    // page's blocks; Tab, W and Z play between the marks.
+    bool OnAnalysisEdit(PaneEdit command) override;
+    bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
     QString LabelText(const char* objectName) const;
 
     int m_bDifferential = 1;
@@ -215,4 +220,5 @@ private:
 private:
     // Other pages find this page's services through the link registry.
     CLinkOffer<IPlayPageLink> m_playLinkOffer{this};
+    CLinkOffer<IPlayPaneLink> m_playPaneLinkOffer{this};
 };

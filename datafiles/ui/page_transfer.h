@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/transfer_link.h"
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 #include "corpus/textgrid_reader.h"
@@ -45,7 +46,7 @@ struct SOUNDFORMAT {
 
 struct DATAFILECONTENT;
 
-class CPageTransfer : public CSetupPage, public ITransferPageLink {
+class CPageTransfer : public CSetupPage, public ITransferPageLink, public ITransferPaneLink {
     Q_OBJECT
 public:
     explicit CPageTransfer(QWidget* parent = nullptr);
@@ -65,6 +66,15 @@ public:
     void OnTransferButton(int buttonId);
     // Button 1689 and Ctrl+S of the layer pane: mode 6.
     void UpdateDataFileAndSound() { OnTransferButton(IDC_SAVE_SELECTION_QUICK); }
+
+    // The analysis pane on this page (page_transfer_analysis_pane.cpp): a Ctrl drag draws the region
+    // an image export copies; Tab, W and Z play between the marks.
+    bool AnalysisDrawsRectangle() const override { return true; }
+    void OnAnalysisRectangle(CQuavelonView& view, const QRect& rect) override;
+    bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
+    // What the pane asks of the page on any page (ITransferPaneLink).
+    int LoadedSectionStart() const override;
+    void UpdateDataFileAndSoundInFront() override;
 
     // The sound-format table (28 entries) and its caption "%u Hz, %u bits,  %s".
     static const std::array<SOUNDFORMAT, 28>& SoundFormatTable();
@@ -407,4 +417,5 @@ private:
 private:
     // Other pages find this page's services through the link registry.
     CLinkOffer<ITransferPageLink> m_transferLinkOffer{this};
+    CLinkOffer<ITransferPaneLink> m_transferPaneLinkOffer{this};
 };

@@ -35,6 +35,10 @@ public:
     // Activates the page in the setup sheet and then its inner page of that class.
     static bool ShowInnerPage(const QString& className);
 
+    // The RIFF tab shows the selection's duration as the pointer moves over the analysis pane
+    // (page_color_analysis_pane.cpp).
+    void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+
 protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;

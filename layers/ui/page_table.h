@@ -4,6 +4,8 @@
 // and end with the pane's resort (CWaveView::ResortLayers).
 #include <array>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/setup_page.h"
 #include "datafiles/alignment_xml.h"
 #include "layers/boundary_marks.h"
@@ -22,7 +24,7 @@ namespace qv {
 class CExcelWorksheet;
 }
 
-class CPageTable : public CSetupPage {
+class CPageTable : public CSetupPage, public ITablePageLink {
     Q_OBJECT
 public:
     explicit CPageTable(QWidget* parent = nullptr);
@@ -50,7 +52,17 @@ public:
     // lie within 10 ms of the mark are recorded (m_nNearStartSegment, m_nNearEndSegment), and a
     // dragged mark (its index in the document's marks) carries those boundaries to its position
     // unless that would collapse a segment. No sort follows.
-    void MarkBoundaryNear(SEGMENTATION mark);
+    void MarkBoundaryNear(SEGMENTATION mark) override;
+    // The analysis pane on this page (page_table_analysis_pane.cpp): Ctrl places, drags and deletes
+    // free marks (through the Align page), the wheel and Tab play between the marks, the selection
+    // plays slow.
+    bool OnAnalysisCtrlPress(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisRightPress(CQuavelonView& view, bool ctrl) override;
+    void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisWheel(CQuavelonView& view, int delta, Qt::KeyboardModifiers modifiers) override;
+    bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
+    bool AnalysisPlaysSlow() const override { return true; }
+    bool AnalysisKeepsFront() const override { return true; }
     void SnapBoundaryToMarker(int mark);
     void RebuildLayerSegmentation(int layer, int redraw);
 
@@ -235,4 +247,5 @@ private:
     bool m_bFilling = false;
     int m_nEditPage = -1; // the list page whose line text is being edited in place
     QString m_szSavedLabel;
+    CLinkOffer<ITablePageLink> m_tableLinkOffer{this};
 };
