@@ -10,6 +10,14 @@
 
 #include "platform/wave_format.h"
 
+// Record modes (the sound buffer's m_nRecordMode).
+enum RecordMode : int {
+    RECORDMODE_DISK = 0,
+    RECORDMODE_STOP_AFTER = 1,
+    RECORDMODE_LOOP = 2,
+    RECORDMODE_ONE_SHOT = 3,
+};
+
 // One of the 48 recording formats: code = (channels - 1) x 24 + (bytes - 1) x 8 + rate index.
 struct RecordFormat {
     uint32_t rate = 22050;

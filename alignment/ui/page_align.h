@@ -73,14 +73,28 @@ public:
     // (a mark bound to a layer stays; -1 does nothing). DragMarker moves a mark to the pane's cursor
     // sample between its neighbours and carries the boundaries the Tables page found near it.
     int AddMarker(uint32_t sample, int start, int end, int layer);
-    void DeleteMarker(int mark);
+    void DeleteMarker(int mark) override;
     void DragMarker(int mark);
     // Plays the sound between the two marks around the pane's cursor sample, the shown range's ends
     // as outer limits.
-    void PlayMarkerInterval();
+    void PlayMarkerInterval() override;
     // The same stretch again and again (at the Play page's speed when the sound plays slow) until
     // Stop or Escape; its bounds are the document's loop bounds.
     void PlayMarkerIntervalLoop();
+
+    // The analysis pane on this page (page_align_analysis_pane.cpp): Ctrl places, drags and
+    // deletes free marks, the wheel and Tab play between the marks, the selection plays slow.
+    bool OnAnalysisCtrlPress(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisRightPress(CQuavelonView& view, bool ctrl) override;
+    void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisWheel(CQuavelonView& view, int delta, Qt::KeyboardModifiers modifiers) override;
+    bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
+    bool AnalysisPlaysSlow() const override { return true; }
+    bool AnalysisKeepsFront() const override { return true; }
+    // The marks on the pane for the other mark pages (IAlignPageLink).
+    bool PlacePaneMark(CQuavelonView& view, const PaneMouseEvent& event, bool synthesis) override;
+    void TrackPaneMark(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool PlayIntervalKey(CQuavelonView& view, int key) override;
     QString m_strTimeStamp; // the "<TimeStamp>" value of the text file last loaded
     int m_bTextLoaded = 0;  // a text file has been loaded into the window
 

@@ -7,4 +7,9 @@ class CPageFzero : public CSetupPage {
 public:
     explicit CPageFzero(QWidget* parent = nullptr);
     ~CPageFzero() override;
+
+    // The analysis pane on this page (page_fzero_analysis_pane.cpp): a Ctrl drag draws the
+    // rectangle of a new per-range Fo setting.
+    bool AnalysisDrawsRectangle() const override { return true; }
+    void OnAnalysisRectangle(CQuavelonView& view, const QRect& rect) override;
 };

@@ -7,4 +7,7 @@ class CPageGrooming : public CSetupPage {
 public:
     explicit CPageGrooming(QWidget* parent = nullptr);
     ~CPageGrooming() override;
+
+    // On the analysis pane Tab, W and Z play between the marks (page_grooming_analysis_pane.cpp).
+    bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
 };

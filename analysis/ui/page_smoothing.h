@@ -84,6 +84,17 @@ protected:
     bool OnSetActive() override;
     bool OnKillActive() override;
 
+    // The analysis pane on this page (page_smoothing_analysis_pane.cpp): Ctrl places, drags and
+    // deletes free marks (through the Align page) and a Ctrl release or right release locks them;
+    // the screen-segment keys and Tab take the keys, Ctrl included.
+    bool OnAnalysisCtrlPress(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisRightPress(CQuavelonView& view, bool ctrl) override;
+    void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+    void OnAnalysisCtrlRelease(CQuavelonView& view) override;
+    bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) override;
+    bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
+    bool AnalysisTakesCtrlKeys() const override { return true; }
+
 private:
     // What becomes the slider's range when the controls are loaded: its own, or one of the band
     // ranges of the sound's rate (100 to cap - 300 for a minimum, 500 to cap for a maximum).

@@ -1,11 +1,13 @@
 #pragma once
 // The Annotation page: prosodic contours and dependency rules.
 #include "annotation/contour_type_settings.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/setup_page.h"
 
 #include <vector>
 
-class CPageAnnotation : public CSetupPage {
+class CPageAnnotation : public CSetupPage, public IAnnotationPageLink {
     Q_OBJECT
 public:
     explicit CPageAnnotation(QWidget* parent = nullptr);
@@ -22,4 +24,15 @@ public:
 
     // Ctrl over the layer pane toggles SyncSegments and the page's "Sync segment" box.
     bool OnLayerKey(CWaveView& view, int key, Qt::KeyboardModifiers modifiers) override;
+    // The analysis pane on this page (page_annotation_analysis_pane.cpp): the contours are edited
+    // with the mouse and the creation keys; the right button ends the edit.
+    bool AnalysisKeepsFront() const override { return true; }
+    bool AnalysisEditsContours() const override { return true; }
+    bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) override;
+    // What the pane asks of the page on any page (IAnnotationPageLink).
+    void UndoPaneContours() override;
+    void ShowSegmentSync(bool on) override;
+
+private:
+    CLinkOffer<IAnnotationPageLink> m_annotationLinkOffer{this};
 };

@@ -12,4 +12,9 @@ public:
     int m_nGlissandoConstant = 0;
     // The semitone threshold of the interval measure (5..50).
     int m_nSemitoneThreshold = 16;
+
+    // On the analysis pane a selection plays at the slow speed, and the page stays in front after a
+    // drag begun on another page.
+    bool AnalysisPlaysSlow() const override { return true; }
+    bool AnalysisKeepsFront() const override { return true; }
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class QPainter;
+class QRect;
 class CQuavelonView;
 class CWaveView;
 
@@ -23,6 +24,9 @@ struct PaneMouseEvent {
     bool ctrl() const { return modifiers & Qt::ControlModifier; }
     bool shift() const { return modifiers & Qt::ShiftModifier; }
 };
+
+// The edit commands the analysis pane hands to the active page (Ctrl X, C, V).
+enum class PaneEdit { Cut, Copy, Paste };
 
 // The analysis pane's hooks.
 class CAnalysisPaneHooks {
@@ -39,11 +43,47 @@ public:
     }
     // A key over the analysis pane: true when the page took it.
     virtual bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) { return false; }
-    // The pointer moved over the analysis pane (after the pane kept its pointer values): the page's
-    // readouts follow it.
-    virtual void OnAnalysisPointer(CQuavelonView& view) {}
+    // The pointer moved over the curve area (after the pane kept its pointer values, before it moves
+    // the selection): the page's readouts and drags follow it. event.pos is the pointer as the pane
+    // keeps it (Shift holds its column, Alt its row); event.modifiers include the held keys.
+    virtual void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) {}
     // Paints the page's own marks over the finished picture of the analysis pane.
     virtual void PaintAnalysisOverlay(CQuavelonView& view, QPainter& painter) {}
+
+    // A left press with Ctrl held right of the scale margin, after the pane laid itself out and let
+    // go of the layer pane's current segment: true when the page took it. A Ctrl press never
+    // changes the selection.
+    virtual bool OnAnalysisCtrlPress(CQuavelonView& view, const PaneMouseEvent& event) { return false; }
+    // A right press, before the pane clears its selection and stops the playback: true when the page
+    // took it (the pane then does nothing more).
+    virtual bool OnAnalysisRightPress(CQuavelonView& view, bool ctrl) { return false; }
+    // A left release with Ctrl held that ends no rectangle, before the pane ends a mark's drag.
+    virtual void OnAnalysisCtrlRelease(CQuavelonView& view) {}
+    // The right button went up: true when the page took it (the pane then leaves the layer rows as
+    // they are).
+    virtual bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) { return false; }
+    // A Ctrl drag on this page draws a rectangle, handed over with OnAnalysisRectangle when the
+    // button goes up (in client coordinates, at least 2 by 2 pixels).
+    virtual bool AnalysisDrawsRectangle() const { return false; }
+    virtual void OnAnalysisRectangle(CQuavelonView& view, const QRect& rect) {}
+    // Whether the release of the button ending a selection plays it (empty: the selection has no
+    // width).
+    virtual bool AnalysisPlaysSelection(bool empty) const { return true; }
+    // Whether that playback runs at the slow speed.
+    virtual bool AnalysisPlaysSlow() const { return false; }
+    // Whether the page stays in front when a selection drag that began on another page ends (the
+    // pages that edit with the mouse).
+    virtual bool AnalysisKeepsFront() const { return false; }
+    // Whether the page takes Ctrl with a key itself: the pane's own Ctrl shortcuts (zoom, save, the
+    // layers' link) are off.
+    virtual bool AnalysisTakesCtrlKeys() const { return false; }
+    // Whether the page edits the synthesis segments (they are drawn as editable and hit first; the
+    // creation keys start and end them).
+    virtual bool AnalysisEditsSynthesis() const { return false; }
+    // Whether the creation keys start and end the page's contours.
+    virtual bool AnalysisEditsContours() const { return false; }
+    // Cut, Copy or Paste over the pane: true when the page took it.
+    virtual bool OnAnalysisEdit(PaneEdit command) { return false; }
 };
 
 // The layer pane's hooks.

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/playback_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -593,3 +595,25 @@ void CDocumentPlayback::SetLabelDlgPlaying(bool continueForm)
     if (CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr)
         editor->SetPlayingLook(continueForm);
 }
+
+namespace {
+// The documents' playback as the panes reach it (IPlaybackLink), offered for the program's lifetime.
+class CPlaybackLink final : public IPlaybackLink {
+public:
+    void PlayRange(CQuavelonDoc* doc, uint32_t start, uint32_t end) override
+    {
+        if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
+            playback->PlayRange(start, end);
+    }
+    void PlayFromShownStart(CQuavelonDoc* doc) override
+    {
+        if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
+            playback->PlayFromShownStart();
+    }
+    void Stop(CQuavelonDoc* doc) override { CDocumentPlayback::Stop(doc); }
+    void FollowVideo(int64_t sample, uint32_t rate) override { CVideoView::FollowPlayback(sample, rate); }
+};
+
+CPlaybackLink s_playbackLink;
+CLinkOffer<IPlaybackLink> s_playbackLinkOffer{&s_playbackLink};
+} // namespace

@@ -51,7 +51,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Slow playback (1942): the lower pane's current segment, else the upper pane's selection, at the
     // speed of the slider; 91..109 % plays the sound itself.
-    void PlaySlowCommand();
+    void PlaySlowCommand() override;
     // Synthe (153): the view selection through the time-scale modification at the page's speed,
     // the cursors following the source position.
     void PlaySynthesizedCommand();
@@ -149,7 +149,11 @@ public:
     // Selection and buffer labels.
     void ShowSelectionTimes(uint32_t begin, uint32_t end) override;
     void ShowPlayPage() override;
-    void ShowBufferTimes(uint32_t first, uint32_t last);
+    void ShowBufferTimes(uint32_t first, uint32_t last) override;
+    // The analysis pane on this page (page_play_analysis_pane.cpp): Cut, Copy and Paste act on the
+    // page's blocks; Tab, W and Z play between the marks.
+    bool OnAnalysisEdit(PaneEdit command) override;
+    bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
     QString LabelText(const char* objectName) const;
 
     int m_bDifferential = 1;

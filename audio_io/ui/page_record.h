@@ -23,19 +23,14 @@ class QPushButton;
 class QSlider;
 class CQuavelonDoc;
 
-// Record modes (the sound buffer's m_nRecordMode).
-enum RecordMode : int {
-    RECORDMODE_DISK = 0,
-    RECORDMODE_STOP_AFTER = 1,
-    RECORDMODE_LOOP = 2,
-    RECORDMODE_ONE_SHOT = 3,
-};
-
 class CPageRecord : public CSetupPage, public IDiskRecordNotify {
     Q_OBJECT
 public:
     explicit CPageRecord(QWidget* parent = nullptr);
     ~CPageRecord() override;
+
+    // The page stays in front after a selection drag on the analysis pane begun on another page.
+    bool AnalysisKeepsFront() const override { return true; }
 
     // Replays the steps of "PageRecord" and of the page keys whose steps run the recording
     // commands: "Select" of "PageRecord" brings this page to the front; "Record", "Pause", "Stop"

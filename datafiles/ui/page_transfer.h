@@ -67,6 +67,15 @@ public:
     // Button 1689 and Ctrl+S of the layer pane: mode 6.
     void UpdateDataFileAndSound() { OnTransferButton(IDC_SAVE_SELECTION_QUICK); }
 
+    // The analysis pane on this page (page_transfer_analysis_pane.cpp): a Ctrl drag draws the region
+    // an image export copies; Tab, W and Z play between the marks.
+    bool AnalysisDrawsRectangle() const override { return true; }
+    void OnAnalysisRectangle(CQuavelonView& view, const QRect& rect) override;
+    bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
+    // What the pane asks of the page on any page (ITransferPaneLink).
+    int LoadedSectionStart() const override;
+    void UpdateDataFileAndSoundInFront() override;
+
     // The sound-format table (28 entries) and its caption "%u Hz, %u bits,  %s".
     static const std::array<SOUNDFORMAT, 28>& SoundFormatTable();
     static QString SoundFormatCaption(const SOUNDFORMAT& format);

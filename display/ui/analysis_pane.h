@@ -150,9 +150,8 @@ private:
     void FollowSelectionVideo(uint32_t sample);
     // The settings the sound had before the pointer applied a range's.
     TRACKINGSELECTION m_pointerOwnParams{};
+    // The index of the setup sheet's active page (-1 without a main frame).
     int ActivePage() const;
-    // The relays of the setup sheet's page at that index, null when the page takes none.
-    IPaneToolRelay* PageRelay(int page) const;
 
     QScrollBar* m_pScrollBar = nullptr;
     QTimer* m_pResizeTimer = nullptr;

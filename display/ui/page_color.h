@@ -42,6 +42,10 @@ public:
     // No segment is made from the selection while the colours are edited.
     bool OnLayerCreateFromSelection(CWaveView& view) override { return true; }
 
+    // The RIFF tab shows the selection's duration as the pointer moves over the analysis pane
+    // (page_color_analysis_pane.cpp).
+    void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+
 protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;

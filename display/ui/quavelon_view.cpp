@@ -8,15 +8,14 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/play_link.h"
+#include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/setup_page.h"
-#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/riff_signal_import.h"
-#include "audio_io/ui/page_play.h"
-#include "datafiles/ui/page_transfer.h"
 #include "display/scale_steps.h"
-#include "display/ui/page_color_tabs.h"
 #include "display/ui/pane_commands.h"
 #include "display/ui/pane_paint_context.h"
 #include "display/ui/render_background.h"
@@ -273,9 +272,8 @@ void CAnalysisPane::NotifySelection()
     int b = 0, e = 0;
     PixelsToSamples(m_rcSelection.normalized(), b, e);
     // The Play page shows the pane's selection as its buffer times.
-    if (CMainFrame* frame = GetMainFrame())
-        if (CPagePlay* play = frame->GetPageAs<CPagePlay>(PAGE_PLAY))
-            play->ShowBufferTimes(uint32_t(b), uint32_t(e));
+    if (IPlayPaneLink* play = Link<IPlayPaneLink>())
+        play->ShowBufferTimes(uint32_t(b), uint32_t(e));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,11 +451,11 @@ void CAnalysisPane::ReadExtraChannels()
 uint32_t CAnalysisPane::TimeScaleOrigin() const
 {
     // The labels count from the start of the file when only a section of it was loaded.
-    CMainFrame* frame = GetMainFrame();
-    const auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
-    if (!transfer || transfer->m_nSectionDuration == 0 || !m_pDocument)
+    const ITransferPaneLink* transfer = Link<ITransferPaneLink>();
+    const int start = transfer ? transfer->LoadedSectionStart() : 0;
+    if (start == 0 || !m_pDocument)
         return 0;
-    const int64_t offset = int64_t(transfer->m_nSectionStart) * m_pDocument->m_audio.m_nSampleRate;
+    const int64_t offset = int64_t(start) * m_pDocument->m_audio.m_nSampleRate;
     return uint32_t(std::clamp<int64_t>(offset, 0, UINT32_MAX));
 }
 
@@ -827,7 +825,8 @@ bool CAnalysisPane::event(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool ctrl = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
         const int k = key->key();
-        if (ctrl && ActivePage() != PAGE_SMOOTHING &&
+        CSetupPage* active = CSetupPage::Active();
+        if (ctrl && !(active && active->AnalysisTakesCtrlKeys()) &&
             (k == Qt::Key_I || k == Qt::Key_O || k == Qt::Key_A || k == Qt::Key_S)) {
             event->accept();
             return true;

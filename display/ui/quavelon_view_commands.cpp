@@ -1,10 +1,11 @@
 // Commands, timers and capture copies of the analysis pane.
 #include <QTimer>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/main_frame.h"
-#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
-#include "audio_io/ui/page_play.h"
+#include "app/ui/setup_page.h"
 #include "display/pane_utilities.h"
 #include "display/ui/pane_commands.h"
 #include "display/ui/analysis_pane.h"
@@ -30,22 +31,17 @@ void CAnalysisPane::ScrollLayerViewRight()
 
 bool CAnalysisPane::RelayEditCommand(int command)
 {
-    CMainFrame* frame = GetMainFrame();
-    if (!frame || frame->GetActivePageIndex() != PAGE_PLAY)
-        return false;
-    CPagePlay* play = frame->GetPageAs<CPagePlay>(PAGE_PLAY);
-    if (!play)
+    // The active page takes the edit (the Play page cuts, copies and pastes its block).
+    CSetupPage* active = CSetupPage::Active();
+    if (!active)
         return false;
     switch (command) {
     case ID_PANE_EDIT_CUT:
-        play->CutBlock();
-        return true;
+        return active->OnAnalysisEdit(PaneEdit::Cut);
     case ID_PANE_EDIT_COPY:
-        play->OnCopyBlock();
-        return true;
+        return active->OnAnalysisEdit(PaneEdit::Copy);
     case ID_PANE_EDIT_PASTE:
-        play->PasteBlock();
-        return true;
+        return active->OnAnalysisEdit(PaneEdit::Paste);
     default:
         return false;
     }
@@ -95,22 +91,16 @@ void CAnalysisPane::FreeCaptureBitmap()
     m_clientCapture = QImage();
 }
 
-IPaneToolRelay* CAnalysisPane::PageRelay(int page) const
-{
-    CMainFrame* frame = GetMainFrame();
-    return frame ? dynamic_cast<IPaneToolRelay*>(frame->GetPage(page)) : nullptr;
-}
-
 void CAnalysisPane::OnCreationCommand(int command, int ctrl)
 {
-    const int page = ActivePage();
-    IPaneToolRelay* relay = PageRelay(page);
+    CSetupPage* active = CSetupPage::Active();
+    auto* relay = dynamic_cast<IPaneToolRelay*>(active);
     // A page that takes no creation steps is treated like any other page: nothing happens and
     // Creating does not claim a segment in progress.
     if (!relay)
         return;
-    const bool synthesis = page == PAGE_SYNTHE;
-    const bool annotation = page == PAGE_ANNOTATION;
+    const bool synthesis = active->AnalysisEditsSynthesis();
+    const bool annotation = active->AnalysisEditsContours();
     const CreationStep step =
         SegmentCreationStep(command, synthesis, annotation, ctrl < 0 ? CtrlHeld() : ctrl != 0,
                             annotation && relay->ContourMode(), Creating);
@@ -123,35 +113,16 @@ void CAnalysisPane::OnCreationCommand(int command, int ctrl)
 
 void CAnalysisPane::OnUndoContours()
 {
-    if (IPaneToolRelay* relay = PageRelay(PAGE_ANNOTATION))
-        relay->UndoContours();
+    if (IAnnotationPageLink* annotation = Link<IAnnotationPageLink>())
+        annotation->UndoPaneContours();
 }
 
 void CAnalysisPane::OnRightButtonUp(bool ctrl)
 {
-    const int page = ActivePage();
-    if (page != PAGE_SYNTHE) {
-        if (page == PAGE_TEXT) {
-            if (IPaneToolRelay* relay = PageRelay(page))
-                relay->OnPaneRightButtonUp();
-        } else if (page == PAGE_SMOOTHING && ctrl) {
-            // The segmentation marks are locked and the band-pass intensity no longer replaces the
-            // curve's intensity, nor does the Grooming table; the page's "Lock" box shows the lock.
-            if (m_pDocument)
-                m_pDocument->m_audio.m_segmentation.settings.Lock = 1;
-            BandPassIntensity = 0;
-            m_intensityTables.GroomingOn = 0;
-            if (CMainFrame* frame = GetMainFrame())
-                if (CSetupPage* smoothing = frame->GetPage(PAGE_SMOOTHING))
-                    smoothing->UpdateData(false);
-            return;
-        } else if (page == PAGE_ANNOTATION) {
-            if (IPaneToolRelay* relay = PageRelay(page))
-                relay->OnPaneRightButtonUp();
-            m_nDragIndex[0] = m_nDragIndex[1] = -1;
-            Creating = 0;
-        }
-    }
+    // The active page ends its edit first (the Text and Annotation pages end theirs, the Smoothing
+    // page locks the marks with Ctrl).
+    if (CSetupPage* active = CSetupPage::Active(); active && active->OnAnalysisRightButtonUp(*this, ctrl))
+        return;
     if (m_pLayerView)
         m_pLayerView->RedrawLayerRows();
 }

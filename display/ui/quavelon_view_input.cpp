@@ -3,7 +3,6 @@
 // and the keys that zoom, scroll and play. What a press or a key does depends on the setup sheet's
 // active page.
 #include <QApplication>
-#include <QCheckBox>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,37 +11,21 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "alignment/ui/page_align.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/label_editor_link.h"
+#include "app/ui/links/playback_link.h"
+#include "app/ui/links/transfer_link.h"
+#include "app/ui/links/annotation_link.h"
+#include "app/ui/links/play_link.h"
+#include "app/ui/links/text_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/pane_mouse_event.h"
 #include "app/ui/setup_page.h"
-#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
-#include "audio_io/ui/document_playback.h"
-#include "audio_io/ui/page_play.h"
-#include "audio_io/ui/video_view.h"
-#include "datafiles/ui/page_transfer.h"
-#include "display/ui/page_color_tabs.h"
 #include "display/ui/pane_commands.h"
 #include "display/ui/analysis_pane.h"
 #include "display/ui/render_overlays.h"
-#include "layers/ui/label_dialog.h"
-#include "layers/ui/page_table.h"
 #include "app/ui/wave_view.h"
-
-namespace {
-// The pages on which Ctrl and the mouse place, drag and delete segmentation marks.
-bool IsMarkPage(int page)
-{
-    return page == PAGE_ALIGN || page == PAGE_SYNTHE || page == PAGE_TABLE || page == PAGE_SMOOTHING;
-}
-
-CPageAlign* AlignPage()
-{
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
-}
-} // namespace
 
 bool CAnalysisPane::CtrlHeld() const
 {
@@ -85,7 +68,8 @@ void CAnalysisPane::InvertSelection()
 void CAnalysisPane::FollowSelectionVideo(uint32_t sample)
 {
     if (m_pDocument)
-        CVideoView::FollowPlayback(sample, m_pDocument->m_audio.m_nSampleRate);
+        if (IPlaybackLink* playback = Link<IPlaybackLink>())
+            playback->FollowVideo(sample, m_pDocument->m_audio.m_nSampleRate);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,40 +98,19 @@ void CAnalysisPane::mousePressEvent(QMouseEvent* event)
     Layout();
     if (p.x() < m_geometry.LeftMargin)
         return;
-    const int page = ActivePage();
     const bool ctrl = mods & Qt::ControlModifier;
     const int x = p.x();
-    const bool inCurveArea = x > m_geometry.LeftMargin && x < m_geometry.LeftMargin + m_geometry.CurveWidth;
-
-    // Ctrl on the mark pages: a free mark at the cursor, unless a mark is under the pointer (its
-    // drag follows the mouse moves).
-    if (IsMarkPage(page) && ctrl && inCurveArea) {
-        MarkPlaced = 0;
-        if (DraggedMark != -1)
-            return;
-        CPageAlign* align = AlignPage();
-        if (!align || !m_pDocument)
-            return;
-        MarkPlaced = 1;
-        if (m_pLayerView)
-            m_pLayerView->m_nCurrentLayer = m_pLayerView->m_nDialogLayer;
-        m_nCursorSample = PixelToSample(x);
-        align->AddMarker(m_nCursorSample, 0, 0, -1);
-        setCursor(Qt::SizeHorCursor);
-        if (page == PAGE_SYNTHE) {
-            m_pDocument->SetModifiedFlag();
-            DragOwnerPage = PAGE_SYNTHE;
-        } else {
-            DragOwnerPage = PAGE_ALIGN;
-        }
-        return;
-    }
 
     // With Ctrl held a press leaves the selection as it is (Ctrl is for marks, rectangles and text
-    // items). On the Fo page a Ctrl drag draws the rectangle of a new per-range Fo setting, on the
-    // Load/Save page the region an image export copies.
+    // items): the active page takes it (the mark pages place a free mark), or the drag draws a
+    // rectangle that the page is handed at the release.
     if (ctrl) {
-        if (page == PAGE_FZERO || page == PAGE_TRANSFER) {
+        CSetupPage* active = CSetupPage::Active();
+        PaneMouseEvent pressed = ToPaneMouseEvent(*event);
+        pressed.modifiers = mods;
+        if (active && active->OnAnalysisCtrlPress(*this, pressed))
+            return;
+        if (active && active->AnalysisDrawsRectangle()) {
             m_rubberOrigin = p;
             m_bRubberBand = true;
             if (!m_rubberBand)
@@ -179,7 +142,7 @@ void CAnalysisPane::mousePressEvent(QMouseEvent* event)
         NotifySelection();
         m_nPlayBegin = m_nSelectionBegin;
     }
-    DragOwnerPage = page;
+    DragOwnerPage = ActivePage();
     update();
 }
 
@@ -196,22 +159,14 @@ void CAnalysisPane::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    const int page = ActivePage();
     if (m_bRubberBand) {
-        FinishRubberBand(event->position().toPoint(), page);
+        FinishRubberBand(event->position().toPoint(), ActivePage());
         return;
     }
     CMainFrame* frame = GetMainFrame();
-    // The Bandpass intensity page with Ctrl: the segmentation marks are locked, the band-pass
-    // intensity no longer replaces the curve's, and the page's "Lock" box shows the lock.
-    if (page == PAGE_SMOOTHING && ctrl) {
-        if (m_pDocument)
-            m_pDocument->m_audio.m_segmentation.settings.Lock = 1;
-        BandPassIntensity = 0;
-        BandDifferenceIntensity = 0;
-        if (CSetupPage* smoothing = frame ? frame->GetPage(PAGE_SMOOTHING) : nullptr)
-            smoothing->UpdateData(false);
-    }
+    CSetupPage* active = CSetupPage::Active();
+    if (ctrl && active)
+        active->OnAnalysisCtrlRelease(*this);
     if (DraggedMark != -1) {
         DraggedMark = -1;
         unsetCursor();
@@ -229,21 +184,21 @@ void CAnalysisPane::mouseReleaseEvent(QMouseEvent* event)
     update();
 
     // Without Ctrl the selection is played (a click without a move plays what the Play page's slow
-    // playback finds: the layer pane's segment or selection), except on the language-lab page when
-    // the selection has no width. The Align, Tables and Highlight pages play at the slow speed.
+    // playback finds: the layer pane's segment or selection), unless the active page plays no
+    // selection of that width; the active page may ask for the slow speed.
     if (!ctrl) {
         const bool zeroWidth = m_rcSelection.left() == m_rcSelection.right();
-        CPagePlay* play = frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
-        if (play && m_pDocument && !(page == PAGE_LANGUAGE_LAB && zeroWidth)) {
-            const bool forceSlow = page == PAGE_ALIGN || page == PAGE_TABLE || page == PAGE_MARKER;
+        if (Link<IPlayPaneLink>() && m_pDocument && !(active && !active->AnalysisPlaysSelection(zeroWidth))) {
+            const bool forceSlow = active && active->AnalysisPlaysSlow();
             const int slow = m_pDocument->m_bSlowPlayback;
-            // The playback loop runs once the release has been handled.
+            // The playback loop runs once the release has been handled (by the Play page offered
+            // then: none when it has gone meanwhile).
             QPointer<CQuavelonDoc> doc(m_pDocument);
-            QPointer<CPagePlay> page(play);
-            QTimer::singleShot(0, this, [doc, page, forceSlow, slow] {
-                if (!doc || !page)
+            QTimer::singleShot(0, this, [doc, forceSlow, slow] {
+                IPlayPaneLink* play = Link<IPlayPaneLink>();
+                if (!doc || !play)
                     return;
-                page->PlaySlowCommand();
+                play->PlaySlowCommand();
                 if (forceSlow && doc)
                     doc->m_bSlowPlayback = slow;
             });
@@ -255,16 +210,13 @@ void CAnalysisPane::mouseReleaseEvent(QMouseEvent* event)
     // The page that was active at the press comes back, unless a page that edits with the mouse is
     // in front.
     const int current = ActivePage();
-    if (!ctrl && frame && DragOwnerPage >= 0 && DragOwnerPage != current && current != PAGE_RECORD &&
-        current != PAGE_SYNTHE && current != PAGE_TABLE && current != PAGE_ANNOTATION && current != PAGE_ALIGN &&
-        current != PAGE_MARKER && current != PAGE_LANGUAGE_LAB)
+    CSetupPage* front = CSetupPage::Active();
+    if (!ctrl && frame && DragOwnerPage >= 0 && DragOwnerPage != current && !(front && front->AnalysisKeepsFront()))
         frame->SetActivePage(DragOwnerPage);
     // The floating label editor of the layer pane, when open, gets the keys back.
     if (m_pLayerView)
-        if (CLabelDlg* editor = m_pLayerView->LabelEditor(); editor && editor->isVisible()) {
-            editor->activateWindow();
-            editor->setFocus();
-        }
+        if (ILabelEditorLink* editor = Link<ILabelEditorLink>())
+            editor->GiveKeysToLabelEditor(*m_pLayerView);
 }
 
 namespace {
@@ -286,43 +238,25 @@ void CAnalysisPane::FinishRubberBand(const QPoint& p, int page)
     // A click without a drag draws no rectangle.
     if (r.width() < 2 || r.height() < 2 || !m_pDocument)
         return;
-    if (page == PAGE_FZERO) {
-        // The rectangle's time span and frequency band (its bottom edge is the lower frequency) with
-        // the sound's current Fo method.
-        const CAudioBuffer& a = m_pDocument->m_audio;
-        if (AddTrackingSelectionFromRect(r.left(), r.bottom(), r.right(), r.top(),
-                                         a.m_currentSettings.FZeroTracking, a.FZeroPreset) > 0)
-            RefreshPane();
-    } else if (page == PAGE_TRANSFER) {
-        CaptureRect = r;
-        CaptureRegionBitmap();
-    }
+    // The page shown at the release takes the rectangle.
+    CMainFrame* frame = GetMainFrame();
+    if (CSetupPage* target = frame ? frame->GetPage(page) : nullptr)
+        target->OnAnalysisRectangle(*this, r);
 }
 
 void CAnalysisPane::OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers mods)
 {
-    const int page = ActivePage();
     const bool ctrl = mods & Qt::ControlModifier;
-    if (page == PAGE_ALIGN && ctrl) {
-        if (CPageAlign* align = AlignPage())
-            align->DeleteMarker(DraggedMark);
-        DraggedMark = -1;
-    } else if ((page == PAGE_TABLE || page == PAGE_SMOOTHING) && ctrl && DraggedMark != -1) {
-        // The mark under the pointer goes; the selection stays.
-        setFocus();
-        const int mark = DraggedMark;
-        DraggedMark = -1;
-        if (CPageAlign* align = AlignPage())
-            align->DeleteMarker(mark);
-        update();
+    // The mark pages delete the mark under the pointer with Ctrl.
+    if (CSetupPage* active = CSetupPage::Active(); active && active->OnAnalysisRightPress(*this, ctrl))
         return;
-    }
     m_bSelectionActive = 0;
     m_rcSelection = QRect();
     NotifySelection();
     unsetCursor();
     if (m_pDocument)
-        CDocumentPlayback::Stop(m_pDocument);
+        if (IPlaybackLink* playback = Link<IPlaybackLink>())
+            playback->Stop(m_pDocument);
     update();
     Q_UNUSED(p);
 }
@@ -334,14 +268,7 @@ void CAnalysisPane::wheelEvent(QWheelEvent* event)
         event->accept();
         return;
     }
-    const int page = ActivePage();
     event->accept();
-    // On the Align and Tables pages the wheel plays the stretch between the marks around the cursor.
-    if (page == PAGE_ALIGN || page == PAGE_TABLE) {
-        if (CPageAlign* align = AlignPage())
-            align->PlayMarkerInterval();
-        return;
-    }
     Layout();
     SetScrollOffset(WheelScrollOffset(m_geometry, event->angleDelta().y()));
 }
@@ -400,7 +327,6 @@ void CAnalysisPane::mouseMoveEvent(QMouseEvent* event)
     }
     Layout();
     const PaneGeometry& g = m_geometry;
-    const int page = ActivePage();
     if (g.CurveWidth > 0) {
         m_nCursorSample = PixelToSample(p.x());
         const ValueAxes axes = MakeContext().Axes(0);
@@ -419,29 +345,12 @@ void CAnalysisPane::mouseMoveEvent(QMouseEvent* event)
         if (!ctrl && sound)
             NotifyCursorSample(m_nCursorSample);
         NotifyEegPointer();
-        // The display-colour page's RIFF tab shows the selection's duration (with Shift held, only
-        // while the pointer moves up or down).
-        if (page == PAGE_COLOR && !ctrl && (!(mods & Qt::ShiftModifier) || p.y() != LastPointerY))
-            CPageColorSubglottal::ShowSelectionDurationOnTab();
-
-        // The mark pages: the column's intensity is shown; with Ctrl the mark under the pointer is
-        // found, and dragged while the left button is down.
-        if (page == PAGE_ALIGN || page == PAGE_TABLE || page == PAGE_SMOOTHING) {
-            NotifyColumnListener(p.x());
-            if (ctrl) {
-                if (DraggedMark != -1 && leftDown) {
-                    if (CPageAlign* align = AlignPage())
-                        align->DragMarker(DraggedMark);
-                    setCursor(Qt::SizeHorCursor);
-                } else {
-                    DraggedMark = HitTestSegmentationMark(p.x());
-                    if (DraggedMark >= 0) {
-                        setCursor(SegmentHitCursor(SEGMENT_HIT_MARK));
-                        if (CPageTable* tables = frame->GetPageAs<CPageTable>(PAGE_TABLE))
-                            tables->MarkBoundaryNear(m_pDocument->m_audio.SegmentationMarks[size_t(DraggedMark)]);
-                    }
-                }
-            }
+        // The active page's readouts and mark drags follow the pointer.
+        if (CSetupPage* active = CSetupPage::Active()) {
+            PaneMouseEvent moved = ToPaneMouseEvent(*event);
+            moved.pos = p;
+            moved.modifiers = mods;
+            active->OnAnalysisPointer(*this, moved);
         }
     }
     if (!ctrl && !leftDown && DraggedMark != -1) {
@@ -534,8 +443,8 @@ void CAnalysisPane::PlayViewSelection()
     if (begin >= end && !GetDisplayRange(begin, end))
         return;
     setFocus();
-    if (CDocumentPlayback* playback = CDocumentPlayback::For(m_pDocument))
-        playback->PlayRange(begin, std::min(end, m_pDocument->m_audio.m_nValidFrames));
+    if (IPlaybackLink* playback = Link<IPlaybackLink>())
+        playback->PlayRange(m_pDocument, begin, std::min(end, m_pDocument->m_audio.m_nValidFrames));
 }
 
 void CAnalysisPane::keyPressEvent(QKeyEvent* event)
@@ -543,10 +452,10 @@ void CAnalysisPane::keyPressEvent(QKeyEvent* event)
     if (CSetupPage* page = CSetupPage::Active();
         page && page->OnAnalysisKey(*this, event->key(), HeldModifiers(event)))
         return;
-    const int page = ActivePage();
     const int key = event->key();
     const bool ctrl = HeldModifiers(event) & Qt::ControlModifier;
-    if (ctrl && page != PAGE_SMOOTHING) {
+    CSetupPage* active = CSetupPage::Active();
+    if (ctrl && !(active && active->AnalysisTakesCtrlKeys())) {
         switch (key) {
         case Qt::Key_I:
             OnZoomIn();
@@ -560,84 +469,23 @@ void CAnalysisPane::keyPressEvent(QKeyEvent* event)
         case Qt::Key_S:
             // The data file and its sound are written again through the Load/Save page, which is
             // in front meanwhile.
-            if (CMainFrame* frame = GetMainFrame())
-                if (auto* transfer = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER)) {
-                    frame->SetActivePage(PAGE_TRANSFER);
-                    transfer->UpdateDataFileAndSound();
-                    if (page >= 0)
-                        frame->SetActivePage(page);
-                }
+            if (ITransferPaneLink* transfer = Link<ITransferPaneLink>())
+                transfer->UpdateDataFileAndSoundInFront();
             return;
         case Qt::Key_Control:
             // The layer pane's link between layers toggles; the Text and Annotation pages' boxes show
             // it. A held key's repeats do not toggle it again.
             if (m_pLayerView && !event->isAutoRepeat()) {
                 m_pLayerView->m_bSyncSegments = !m_pLayerView->m_bSyncSegments;
-                CMainFrame* frame = GetMainFrame();
-                for (auto [index, box] :
-                     {std::pair{int(PAGE_TEXT), "IDC_2486"}, std::pair{int(PAGE_ANNOTATION), "IDC_2476"}})
-                    if (CSetupPage* setup = frame ? frame->GetPage(index) : nullptr)
-                        if (auto* check = setup->findChild<QCheckBox*>(QString::fromLatin1(box)))
-                            check->setChecked(m_pLayerView->m_bSyncSegments != 0);
+                const bool sync = m_pLayerView->m_bSyncSegments != 0;
+                if (ITextPageLink* text = Link<ITextPageLink>())
+                    text->ShowSegmentSync(sync);
+                if (IAnnotationPageLink* annotation = Link<IAnnotationPageLink>())
+                    annotation->ShowSegmentSync(sync);
             }
             return;
         default:
             break;
-        }
-    } else if (page == PAGE_TEXT) {
-        switch (key) {
-        case Qt::Key_End:
-            ResetLayerViewScroll();
-            return;
-        case Qt::Key_Home:
-            ScrollLayerViewToStart();
-            return;
-        case Qt::Key_Up:
-            OnZoomIn();
-            return;
-        case Qt::Key_Down:
-            OnZoomOut();
-            return;
-        case Qt::Key_Right:
-            ScrollLayerViewRight();
-            return;
-        case Qt::Key_Left:
-            ScrollLayerViewLeft();
-            return;
-        case Qt::Key_Tab:
-            PlayViewSelection();
-            return;
-        default:
-            break;
-        }
-    }
-    if (page == PAGE_SMOOTHING) {
-        // The screen-segment keys of the automatic segmentation, and Tab plays.
-        if (key == Qt::Key_Tab) {
-            PlayViewSelection();
-            return;
-        }
-        if (OnScreenSegmentKey(key, ctrl))
-            return;
-    }
-    // The pages that play between marks: Tab plays the stretch around the cursor, W plays it in a loop
-    // until Stop or Escape, Z plays from the layer pane's first shown sample.
-    if (page == PAGE_TRANSFER || page == PAGE_PLAY || page == PAGE_ALIGN || page == PAGE_TABLE ||
-        page == PAGE_GROOMING) {
-        if (key == Qt::Key_Tab) {
-            if (CPageAlign* align = AlignPage())
-                align->PlayMarkerInterval();
-            return;
-        }
-        if (key == Qt::Key_W) {
-            if (CPageAlign* align = AlignPage())
-                align->PlayMarkerIntervalLoop();
-            return;
-        }
-        if (key == Qt::Key_Z) {
-            if (CDocumentPlayback* playback = CDocumentPlayback::For(m_pDocument))
-                playback->PlayFromShownStart();
-            return;
         }
     }
     if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Copy) ||

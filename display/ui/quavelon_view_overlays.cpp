@@ -3,20 +3,29 @@
 #include <QHashFunctions>
 #include <QPainter>
 
-#include "app/ui/main_frame.h"
-#include "app/ui/page_index.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_page.h"
 #include "display/ui/analysis_pane.h"
-#include "synthesis/ui/page_synthe.h"
+
+namespace {
+// The active page edits the synthesis segments.
+bool SynthesisActive()
+{
+    CSetupPage* active = CSetupPage::Active();
+    return active && active->AnalysisEditsSynthesis();
+}
+} // namespace
 
 std::vector<const std::vector<SEGMENTITEM>*> CAnalysisPane::SegmentItemLists() const
 {
     std::vector<const std::vector<SEGMENTITEM>*> lists;
     if (m_pDocument)
         lists.push_back(&m_pDocument->m_audio.m_contours);
-    if (CMainFrame* frame = GetMainFrame())
-        if (CPageSynthe* synthe = frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE))
-            lists.push_back(&synthe->m_synthesisSegments.segments);
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>())
+        if (const std::vector<SEGMENTITEM>* segments = synthe->SynthesisSegmentItems())
+            lists.push_back(segments);
     return lists;
 }
 
@@ -58,7 +67,7 @@ void CAnalysisPane::PaintAnnotations(QPainter& painter, const PanePaintContext& 
         DrawTextItems(painter, context, audio.m_textItems, style);
     }
     if (ShowSegmentItems) {
-        const bool synthesisActive = ActivePage() == PAGE_SYNTHE;
+        const bool synthesisActive = SynthesisActive();
         int listIndex = 0;
         for (const std::vector<SEGMENTITEM>* list : SegmentItemLists()) {
             const size_t from = m_placedSegmentItems.size();
@@ -84,7 +93,7 @@ SegmentHit CAnalysisPane::HitTestSegmentItem(int x, int y, bool ignoreMarks) con
 {
     const std::vector<const std::vector<SEGMENTITEM>*> lists = SegmentItemLists();
     // The contours are list 0, the Synthesis page's segments list 1.
-    const int chosen = ActivePage() == PAGE_SYNTHE && lists.size() > 1 ? 1 : 0;
+    const int chosen = SynthesisActive() && lists.size() > 1 ? 1 : 0;
     if (lists.empty())
         return {};
     std::vector<PlacedSegmentItem> placed;

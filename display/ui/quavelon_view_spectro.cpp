@@ -10,7 +10,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "audio_io/ui/page_record.h"
+#include "audio_io/record_format.h"
 #include "display/spectrogram_colors.h"
 #include "display/spectrogram_passes.h"
 #include "display/ui/analysis_pane.h"

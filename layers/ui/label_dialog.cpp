@@ -24,6 +24,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/label_editor_link.h"
+#include "app/ui/wave_view.h"
 #include "analysis/audio_buffer_segmentation.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -988,3 +991,21 @@ void CLabelDlg::reject()
     QDialog::reject();
     close();
 }
+
+namespace {
+// The label editor as the analysis pane reaches it (ILabelEditorLink), offered for the program's
+// lifetime.
+class CLabelEditorLink final : public ILabelEditorLink {
+public:
+    void GiveKeysToLabelEditor(CWaveView& layerView) override
+    {
+        if (CLabelDlg* editor = layerView.LabelEditor(); editor && editor->isVisible()) {
+            editor->activateWindow();
+            editor->setFocus();
+        }
+    }
+};
+
+CLabelEditorLink s_labelEditorLink;
+CLinkOffer<ILabelEditorLink> s_labelEditorLinkOffer{&s_labelEditorLink};
+} // namespace

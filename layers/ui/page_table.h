@@ -53,7 +53,17 @@ public:
     // lie within 10 ms of the mark are recorded (m_nNearStartSegment, m_nNearEndSegment), and a
     // dragged mark (its index in the document's marks) carries those boundaries to its position
     // unless that would collapse a segment. No sort follows.
-    void MarkBoundaryNear(SEGMENTATION mark);
+    void MarkBoundaryNear(SEGMENTATION mark) override;
+    // The analysis pane on this page (page_table_analysis_pane.cpp): Ctrl places, drags and deletes
+    // free marks (through the Align page), the wheel and Tab play between the marks, the selection
+    // plays slow.
+    bool OnAnalysisCtrlPress(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisRightPress(CQuavelonView& view, bool ctrl) override;
+    void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisWheel(CQuavelonView& view, int delta, Qt::KeyboardModifiers modifiers) override;
+    bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
+    bool AnalysisPlaysSlow() const override { return true; }
+    bool AnalysisKeepsFront() const override { return true; }
     void SnapBoundaryToMarker(int mark);
     void RebuildLayerSegmentation(int layer, int redraw) override;
 

@@ -501,3 +501,58 @@ TEST_F(PaneInputTest, TheTimeScaleCountsFromTheLoadedSectionsStart)
     transfer->m_nSectionDuration = 0;
     EXPECT_EQ(View().TimeScaleOrigin(), 0u);
 }
+
+// Ctrl and the right button over a free mark delete it on every mark page; the Tables and Bandpass
+// intensity pages keep the selection, the Align page clears it as a plain right press does.
+TEST_F(PaneInputTest, CtrlRightPressDeletesTheMarkOnEachMarkPage)
+{
+    struct Case {
+        int page;
+        bool keepsSelection;
+    };
+    const Case cases[] = {{PAGE_ALIGN, false}, {PAGE_TABLE, true}, {PAGE_SMOOTHING, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_TRUE(m_frame->SetActivePage(c.page));
+        Doc().m_audio.SegmentationMarks = {Mark(5000), Mark(15000)};
+        View().m_nSelectionBegin = 20000;
+        View().m_nSelectionEnd = 30000;
+        View().m_bSelectionActive = 1;
+        View().UpdateSelectionRect();
+        const int x = XOf(15000) + 1;
+        // The pointer comes from elsewhere: a move that does not move is not seen.
+        Send(QEvent::MouseMove, Qt::NoButton, XOf(10000), Qt::NoButton);
+        Send(QEvent::MouseMove, Qt::NoButton, x, Qt::NoButton, Qt::ControlModifier);
+        ASSERT_EQ(View().DraggedMark, 1);
+        Send(QEvent::MouseButtonPress, Qt::RightButton, x, Qt::RightButton, Qt::ControlModifier);
+        EXPECT_EQ(View().DraggedMark, -1);
+        EXPECT_EQ(MarkPositions(), (std::vector<int32_t>{5000}));
+        EXPECT_EQ(View().m_bSelectionActive, c.keepsSelection ? 1 : 0);
+    }
+}
+
+// A selection drag begun on one page and ended while another is in front brings the first page back,
+// unless the page in front edits with the mouse.
+TEST_F(PaneInputTest, TheDragsPageComesBackUnlessThePageInFrontEditsWithTheMouse)
+{
+    const int L = View().LeftMargin();
+    struct Case {
+        int front;
+        int after;
+    };
+    const Case cases[] = {{PAGE_PLAY, PAGE_SPECTRO},  {PAGE_FZERO, PAGE_SPECTRO},
+                          {PAGE_MARKER, PAGE_MARKER}, {PAGE_TABLE, PAGE_TABLE},
+                          {PAGE_LANGUAGE_LAB, PAGE_LANGUAGE_LAB}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.front);
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+        View().ClearSelection();
+        Send(QEvent::MouseButtonPress, Qt::LeftButton, L + 100, Qt::LeftButton);
+        Send(QEvent::MouseMove, Qt::NoButton, L + 300, Qt::LeftButton);
+        ASSERT_TRUE(m_frame->SetActivePage(c.front));
+        Send(QEvent::MouseButtonRelease, Qt::LeftButton, L + 300, Qt::NoButton);
+        EXPECT_EQ(m_frame->GetActivePageIndex(), c.after);
+        QApplication::processEvents();
+        CDocumentPlayback::Stop(&Doc());
+    }
+}

@@ -4,6 +4,7 @@
 #include <QString>
 
 class CWaveView;
+struct SEGMENTATION;
 
 class ITablePageLink {
 public:
@@ -26,4 +27,6 @@ public:
     virtual void RebuildLayerSegmentation(int layer, int redraw) = 0;
     // True when the phone is an IPA vowel (the division of a segment splits at vowels).
     virtual bool IsVowelPhone(const QString& phone) const = 0;
+    // Marks the table boundary nearest a segmentation mark that the pointer is over.
+    virtual void MarkBoundaryNear(SEGMENTATION mark) = 0;
 };
