@@ -1,8 +1,10 @@
 #pragma once
 // The Highlight page: named, coloured time spans.
+#include "app/ui/link_registry.h"
+#include "app/ui/links/marker_link.h"
 #include "app/ui/setup_page.h"
 
-class CPageMarker : public CSetupPage {
+class CPageMarker : public CSetupPage, public IMarkerPageLink {
     Q_OBJECT
 public:
     explicit CPageMarker(QWidget* parent = nullptr);
@@ -12,4 +14,9 @@ public:
     int m_nGlissandoConstant = 0;
     // The semitone threshold of the interval measure (5..50).
     int m_nSemitoneThreshold = 16;
+    int& GlissandoConstant() override { return m_nGlissandoConstant; }
+    int& SemitoneThreshold() override { return m_nSemitoneThreshold; }
+
+private:
+    CLinkOffer<IMarkerPageLink> m_markerLinkOffer{this};
 };

@@ -50,14 +50,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Slow playback (1942): the lower pane's current segment, else the upper pane's selection, at the
     // speed of the slider; 91..109 % plays the sound itself.
-    void PlaySlowCommand();
+    void PlaySlowCommand() override;
     // Synthe (153): the view selection through the time-scale modification at the page's speed,
     // the cursors following the source position.
     void PlaySynthesizedCommand();
     // The speed in percent (15..400) and the slow switch (1664), kept in the sound buffer and the
     // document; the caption of 1664 follows ("Slow", "Normal", "Fast").
     void SetSpeed(int percent);
-    int Speed() const;
+    int Speed() const override;
     void SetSlow(bool on);
     // "100" (2258): speed 100, slow switch off.
     void ResetSpeed();
@@ -131,8 +131,12 @@ public:
     // Opens the selected row's name for editing (right click on the list).
     void EditSelectedBlockName();
     // The document's Cut and Paste commands while this page is in front.
-    void CutBlockCommand();
-    void PasteBlockCommand();
+    void CutBlockCommand() override;
+    bool PlayDocumentRangeAtSpeed(CQuavelonDoc* doc, uint32_t start, uint32_t end, int speedPercent) override;
+    void StopDocument(CQuavelonDoc* doc) override;
+    void ForgetResumePosition(CQuavelonDoc* doc) override;
+    int RecordIntoDocumentRange(CQuavelonDoc* doc, int record, uint32_t start, uint32_t end) override;
+    void PasteBlockCommand() override;
 
     // --- Controls ---
     int m_nVolume = 70; // percent

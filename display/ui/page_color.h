@@ -1,6 +1,8 @@
 #pragma once
 // The display-colour page (setup page 18): it holds the colour sheet, whose inner pages edit how
 // the two panes draw (Fo, intensity, waveform, screen, layers, time curve, extra channels).
+#include "app/ui/link_registry.h"
+#include "app/ui/links/color_link.h"
 #include "app/ui/page_sheet.h"
 #include "app/ui/setup_page.h"
 
@@ -22,7 +24,7 @@ public:
     bool ShowPage(const QString& className);
 };
 
-class CPageColor : public CSetupPage {
+class CPageColor : public CSetupPage, public IColorPageLink {
     Q_OBJECT
 public:
     explicit CPageColor(QWidget* parent = nullptr);
@@ -34,6 +36,7 @@ public:
 
     // Activates the page in the setup sheet and then its inner page of that class.
     static bool ShowInnerPage(const QString& className);
+    bool ShowColorTab(const QString& className) override { return ShowInnerPage(className); }
 
 protected:
     void OnInitDialog() override;
@@ -42,4 +45,5 @@ protected:
 private:
     CColorSheet* m_pSheet = nullptr;
     int m_nScreenFlag = 0;
+    CLinkOffer<IColorPageLink> m_colorLinkOffer{this};
 };

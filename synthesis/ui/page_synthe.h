@@ -1,9 +1,11 @@
 #pragma once
 // The Synthesis page: prosodic resynthesis and its parameter segments.
+#include "app/ui/link_registry.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/setup_page.h"
 #include "synthesis/synthesis_segments.h"
 
-class CPageSynthe : public CSetupPage {
+class CPageSynthe : public CSetupPage, public ISynthePageLink {
     Q_OBJECT
 public:
     explicit CPageSynthe(QWidget* parent = nullptr);
@@ -14,4 +16,9 @@ public:
     // Whether a morphing source and target window are chosen (a new current file forgets both).
     int m_bMorphSource = 0;
     int m_bMorphTarget = 0;
+    SYNTHESISSEGMENTS& SynthesisSegments() override { return m_synthesisSegments; }
+    void ForgetMorphWindows() override { m_bMorphSource = m_bMorphTarget = 0; }
+
+private:
+    CLinkOffer<ISynthePageLink> m_syntheLinkOffer{this};
 };
