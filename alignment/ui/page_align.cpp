@@ -17,12 +17,13 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
+#include "app/ui/links/table_link.h"
+#include "app/ui/pane_alignment_layers.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "datafiles/alignment_load.h"
 #include "datafiles/file_cipher.h"
 #include "app/ui/quavelon_view.h"
-#include "layers/ui/page_table.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -30,10 +31,9 @@
 
 namespace {
 
-CPageTable* TablePage()
+ITablePageLink* TablePage()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+    return Link<ITablePageLink>();
 }
 
 // The message of a text file that cannot be opened, by the cause.
@@ -97,7 +97,7 @@ bool CPageAlign::OnSetActive()
         m_autoSaveCheck->setChecked(GetActiveAnalysisView()->AutoSave != 0);
     EnsureTextWindow();
     ShowTextWindow(true);
-    if (CPageTable* table = TablePage())
+    if (ITablePageLink* table = TablePage())
         table->StartAutoSaveTimer();
     return ok;
 }
@@ -158,7 +158,7 @@ void CPageAlign::RegenerateAlignedText()
     if (!m_pTextWindow || !doc || !pane)
         return;
     const QString text =
-        CAlignedText::BuildTextFromLayers(doc->m_audio.LayerTables, CPageTable::LayersOfPane(pane));
+        CAlignedText::BuildTextFromLayers(doc->m_audio.LayerTables, AlignmentLayersOfPane(pane));
     // The Tag flag of a layer follows its tag name.
     for (size_t L = 0; L < pane->m_tagNames.size(); ++L)
         pane->m_layers[L].Tag = (!pane->m_tagNames[L].isEmpty() && pane->m_tagNames[L] != u"*") ? 1 : 0;

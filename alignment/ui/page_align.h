@@ -23,9 +23,9 @@ public:
     // The aligned-text window; null until the page is entered or EnsureTextWindow runs.
     CAlignDialog* m_pTextWindow = nullptr;
     // Creates the text window when there is none (over the upper half of the analysis pane).
-    void EnsureTextWindow();
+    void EnsureTextWindow() override;
     // Shows (true) or hides the text window; the Show/Hide button (1507) shows the state.
-    void ShowTextWindow(bool show);
+    void ShowTextWindow(bool show) override;
     int m_bTextWindowShown = 0;
     // The resynthesis method: 1 period-based, 2 phase vocoder, other values overlap-add.
     int m_nResynthesisMethod = 0;
@@ -36,32 +36,32 @@ public:
 
     // Snapshot of the aligned text and of the window's text around the writers; restoring puts both
     // back.
-    void SaveTextSnapshot();
-    void RestoreTextSnapshot();
+    void SaveTextSnapshot() override;
+    void RestoreTextSnapshot() override;
     QString m_strTextSnapshot;
     QString m_strWindowSnapshot;
 
     // The text built from the active document's layers put into the window and re-read from it.
-    void RegenerateAlignedText();
+    void RegenerateAlignedText() override;
     void RegenerateShownAlignedText() override;
     void ResetTextCaret() override;
     // Empties the aligned text, then RegenerateAlignedText.
-    void ClearAndRegenerateText();
+    void ClearAndRegenerateText() override;
     QString m_strRegeneratedText;
     // The window is the source: the aligned text takes its text (the five punctuation marks blanked)
     // and blank attributes. Nothing happens when the window is empty.
-    void RereadAlignedText();
+    void RereadAlignedText() override;
 
     // Writes the window's text without separators to path, as RTF ("rtf") or plain UTF-8 text
     // ("txt"); the window keeps its text. False, after a message, when the file could not be written.
-    bool SaveTextQuiet(const QString& path);
+    bool SaveTextQuiet(const QString& path) override;
     // Loads a text file ("txt" or "rtf", case ignored) into the text window, deciphering it first into
     // a private temporary copy when the Load/Save page's "Crypted" box is on. path receives the path
     // read. True when the file was read (an empty file gives an empty text).
-    bool LoadTextFileMaybeEnciphered(QString& path);
+    bool LoadTextFileMaybeEnciphered(QString& path) override;
     // The main frame moved: the text window moves by the same distance. Nothing happens while Ctrl is
     // held or without a main frame.
-    void FollowFrameMove(bool ctrlHeld);
+    void FollowFrameMove(bool ctrlHeld) override;
     void OnFrameMoved(bool ctrlHeld) override { FollowFrameMove(ctrlHeld); }
     // The layers take their names from the group headers of the aligned text: group i names layer i
     // (Name, ID and Short name), the other layers get their default names, and the lower pane shows
@@ -95,6 +95,26 @@ public:
     bool PlacePaneMark(CQuavelonView& view, const PaneMouseEvent& event, bool synthesis) override;
     void TrackPaneMark(CQuavelonView& view, const PaneMouseEvent& event) override;
     bool PlayIntervalKey(CQuavelonView& view, int key) override;
+    // The rest of the page's link (alignment/ui/page_align_link.cpp).
+    void EnsurePageCreated() override { EnsureCreated(); }
+    bool HasTextWindow() const override { return m_pTextWindow != nullptr; }
+    void HideTextWindowOnly() override;
+    QString TextWindowText() const override;
+    void SetTextWindowText(const QString& text) override;
+    bool TextWindowEmpty() const override;
+    void SetTextWindowCaret(int position) override;
+    int TextWindowScrollPosition() const override;
+    void SetTextWindowScrollPosition(int value) override;
+    QString TextWindowTitle() const override;
+    void SetTextWindowTitle(const QString& title) override;
+    QTextEdit* TextWindowEdit() const override;
+    bool TextWindowShown() const override { return m_bTextWindowShown != 0; }
+    void SetResynthesisMethod(int method) override { m_nResynthesisMethod = method; }
+    int PauseSigma() const override { return m_nPauseSigma; }
+    void SetPauseSigma(int value) override { m_nPauseSigma = value; }
+    int PauseIntensity() const override { return m_nPauseIntensity; }
+    void SetPauseIntensity(int value) override { m_nPauseIntensity = value; }
+
     QString m_strTimeStamp; // the "<TimeStamp>" value of the text file last loaded
     int m_bTextLoaded = 0;  // a text file has been loaded into the window
 

@@ -8,18 +8,17 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "app/ui/page_links.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/quavelon_doc.h"
-#include "audio_io/ui/document_playback.h"
-#include "audio_io/ui/page_play.h"
+#include "audio_io/playback_engine.h"
 #include "app/ui/quavelon_view.h"
-#include "layers/ui/page_table.h"
 #include "app/ui/wave_view.h"
 
 namespace {
-CPageTable* TablesPage()
+ITablePageLink* TablesPage()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+    return Link<ITablePageLink>();
 }
 } // namespace
 
@@ -46,7 +45,7 @@ void CPageAlign::DeleteMarker(int mark)
         return;
     // The Tables page's marks of the current layer are made again from its boundaries.
     if (CWaveView* layers = doc->LayerView())
-        if (CPageTable* tables = TablesPage())
+        if (ITablePageLink* tables = TablesPage())
             tables->RebuildLayerSegmentation(layers->m_nCurrentLayer, 0);
     if (CQuavelonView* view = doc->AnalysisView())
         view->update();
@@ -61,7 +60,7 @@ void CPageAlign::DragMarker(int mark)
     if (DragSegmentationMark(doc->m_audio.SegmentationMarks, mark, view->m_nCursorSample,
                              doc->m_audio.m_nValidFrames) < 0)
         return;
-    if (CPageTable* tables = TablesPage())
+    if (ITablePageLink* tables = TablesPage())
         tables->SnapBoundaryToMarker(mark);
     view->update();
 }
@@ -89,8 +88,8 @@ void CPageAlign::PlayMarkerInterval()
     uint32_t begin = 0, end = 0;
     if (!IntervalAroundCursor(doc, begin, end))
         return;
-    if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
-        playback->PlayRange(begin, end);
+    if (IPlayPageLink* play = PlayPageLink())
+        play->PlayDocumentRange(doc, begin, end);
 }
 
 void CPageAlign::PlayMarkerIntervalLoop()
@@ -99,17 +98,16 @@ void CPageAlign::PlayMarkerIntervalLoop()
     uint32_t begin = 0, end = 0;
     if (CPlaybackEngine::IsBusy() || !IntervalAroundCursor(doc, begin, end))
         return;
-    CDocumentPlayback* playback = CDocumentPlayback::For(doc);
-    if (!playback)
+    IPlayPageLink* play = PlayPageLink();
+    if (!play || !doc)
         return;
     doc->m_audio.m_nLoopStart = begin;
     doc->m_audio.m_nLoopEnd = end;
-    CMainFrame* frame = GetMainFrame();
-    const CPagePlay* play = frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
-    const int speed = play && doc->m_bSlowPlayback ? play->Speed() : 100;
+    const int speed = doc->m_bSlowPlayback ? play->Speed() : 100;
     // Each pass plays the stretch once; one that was not heard to its end (Stop, Escape, a device
     // that would not start) ends the loop.
+    bool again = false;
     do {
-        playback->PlayRangeAtSpeed(doc->m_audio.m_nLoopStart, doc->m_audio.m_nLoopEnd, speed);
-    } while (doc && playback->Engine().m_bPlayedToEnd);
+        again = play->PlayDocumentRangeAtSpeed(doc, doc->m_audio.m_nLoopStart, doc->m_audio.m_nLoopEnd, speed);
+    } while (doc && again);
 }

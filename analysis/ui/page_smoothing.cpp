@@ -15,17 +15,18 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "alignment/ui/page_align.h"
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/ui/fo_check_group.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "display/screen_columns.h"
 #include "app/ui/quavelon_view.h"
-#include "display/ui/show_controls.h"
-#include "layers/ui/shown_range.h"
+#include "app/ui/show_controls.h"
+#include "app/ui/shown_range.h"
 #include "app/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
@@ -34,10 +35,9 @@
 namespace {
 
 // The Align page, which holds the thresholds of the labelling by spectral spread.
-CPageAlign* AlignPage()
+IAlignPageLink* AlignPage()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    return Link<IAlignPageLink>();
 }
 
 // Marker interval of the screen-by-screen segmentation, ms: a screen shows interval x 0.5 x pane
@@ -329,22 +329,22 @@ void CPageSmoothing::OnInitDialog()
     m_pBySpread->setObjectName(QStringLiteral("pausesBySpread"));
     m_pBySpread->setToolTip(QStringLiteral("Pause: spread and intensity at most the thresholds"));
     pauses->addWidget(m_pBySpread, 2, 0);
-    const auto threshold = [&](const char* name, const QString& tip, int CPageAlign::*field, int column) {
+    const auto threshold = [&](const char* name, const QString& tip, void (IAlignPageLink::*set)(int), int column) {
         auto* spin = new QSpinBox(this);
         spin->setObjectName(QString::fromLatin1(name));
         spin->setRange(-100, 200);
         spin->setToolTip(tip);
         pauses->addWidget(spin, 2, column);
-        connect(spin, &QSpinBox::valueChanged, this, [field](int v) {
-            if (CPageAlign* align = AlignPage())
-                align->*field = v;
+        connect(spin, &QSpinBox::valueChanged, this, [set](int v) {
+            if (IAlignPageLink* align = AlignPage())
+                (align->*set)(v);
         });
         return spin;
     };
     m_pPauseSigma = threshold("PauseSigma", QStringLiteral("Largest spread of a pause, dB"),
-                              &CPageAlign::m_nPauseSigma, 1);
+                              &IAlignPageLink::SetPauseSigma, 1);
     m_pPauseIntensity = threshold("PauseIntensity", QStringLiteral("Largest intensity of a pause, dB"),
-                                  &CPageAlign::m_nPauseIntensity, 2);
+                                  &IAlignPageLink::SetPauseIntensity, 2);
     layout->addWidget(pausesBox);
 
     // The step of the calibration and pause tools.
@@ -526,9 +526,9 @@ void CPageSmoothing::LoadControls()
         m_pLpc->setChecked(pane->m_analysisView.Lpc != 0);
     }
     m_pPauseLevel->setText(QStringLiteral("Pause level: %1 dB").arg(a.m_segmentation.pauses.pauseLevel));
-    if (const CPageAlign* align = AlignPage()) {
-        m_pPauseSigma->setValue(align->m_nPauseSigma);
-        m_pPauseIntensity->setValue(align->m_nPauseIntensity);
+    if (const IAlignPageLink* align = AlignPage()) {
+        m_pPauseSigma->setValue(align->PauseSigma());
+        m_pPauseIntensity->setValue(align->PauseIntensity());
     }
     if (CQuavelonView* pane = GetActiveAnalysisView()) {
         m_pEnable->setChecked(pane->m_analysisView.BandPassOn != 0);
@@ -827,11 +827,11 @@ int CPageSmoothing::OnFindPauses()
         return 0;
     int count = 0;
     if (m_pBySpread && m_pBySpread->isChecked()) {
-        const CPageAlign* align = AlignPage();
+        const IAlignPageLink* align = AlignPage();
         if (!align)
             return 0;
         count = GenerateSpreadPauses(doc->m_audio, pane, unsigned(m_nAlignStepInMs), int(begin), int(end),
-                                     kMinimumPauseMs, align->m_nPauseSigma, align->m_nPauseIntensity);
+                                     kMinimumPauseMs, align->PauseSigma(), align->PauseIntensity());
     } else {
         count = GenerateBandPauses(doc->m_audio, unsigned(m_nAlignStepInMs), int(begin), int(end),
                                    kMinimumPauseMs);

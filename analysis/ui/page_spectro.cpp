@@ -27,18 +27,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "alignment/ui/page_align.h"
 #include "analysis/transforms.h"
 #include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/links/align_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
-#include "audio_io/ui/document_playback.h"
 #include "display/spectrum_section.h"
 #include "app/ui/quavelon_view.h"
-#include "display/ui/show_controls.h"
-#include "display/ui/spectro_windows.h"
+#include "app/ui/show_controls.h"
+#include "analysis/ui/spectro_windows.h"
 #include "app/ui/wave_view.h"
 #include "platform/profile.h"
 
@@ -187,8 +186,8 @@ void CPageSpectro::OnLiveDisplayTimer()
 {
     m_pLiveDisplayTimer->stop();
     CQuavelonDoc* doc = Doc();
-    CDocumentPlayback* playback = doc ? CDocumentPlayback::For(doc) : nullptr;
-    if (playback && playback->RecordIntoRange(1, 0, 0) != 0)
+    IPlayPageLink* play = doc ? PlayPageLink() : nullptr;
+    if (play && play->RecordIntoDocumentRange(doc, 1, 0, 0) != 0)
         RefreshSpectrogram();
 }
 
@@ -1292,9 +1291,8 @@ void CPageSpectro::OnStereoFilters(bool on)
     }
     doc->m_bStereoFilters = FilteredSoundOf(doc) != nullptr;
     showState();
-    if (auto* align = GetMainFrame() ? GetMainFrame()->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
-        align && doc->m_bStereoFilters)
-        align->m_nResynthesisMethod = 2;
+    if (auto* align = Link<IAlignPageLink>(); align && doc->m_bStereoFilters)
+        align->SetResynthesisMethod(2);
     if (changed) {
         if (CWaveView* layers = GetActiveLayerView())
             layers->update();

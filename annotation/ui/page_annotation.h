@@ -32,6 +32,11 @@ public:
     // What the pane asks of the page on any page (IAnnotationPageLink).
     void UndoPaneContours() override;
     void ShowSegmentSync(bool on) override;
+    CONTOURTYPESETTINGS& ContourTypes() override { return m_contourTypes; }
+    std::vector<int>& SheetRowCounts() override { return m_aSheetRowCounts; }
+    int& EuhDuration() override { return m_nEuhDuration; }
+    int& MinSyllableSpacing() override { return m_nMinSyllableSpacing; }
+    int& MaxSyllableSpacing() override { return m_nMaxSyllableSpacing; }
 
 private:
     CLinkOffer<IAnnotationPageLink> m_annotationLinkOffer{this};

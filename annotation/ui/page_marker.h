@@ -1,8 +1,10 @@
 #pragma once
 // The Highlight page: named, coloured time spans.
+#include "app/ui/link_registry.h"
+#include "app/ui/links/marker_link.h"
 #include "app/ui/setup_page.h"
 
-class CPageMarker : public CSetupPage {
+class CPageMarker : public CSetupPage, public IMarkerPageLink {
     Q_OBJECT
 public:
     explicit CPageMarker(QWidget* parent = nullptr);
@@ -17,4 +19,9 @@ public:
     // drag begun on another page.
     bool AnalysisPlaysSlow() const override { return true; }
     bool AnalysisKeepsFront() const override { return true; }
+    int& GlissandoConstant() override { return m_nGlissandoConstant; }
+    int& SemitoneThreshold() override { return m_nSemitoneThreshold; }
+
+private:
+    CLinkOffer<IMarkerPageLink> m_markerLinkOffer{this};
 };

@@ -56,6 +56,20 @@ public:
     {
         return -1;
     }
+    // The "Crypted" box: files are enciphered.
+    virtual bool Crypted() const { return false; }
+    // The folder of relative paths.
+    virtual void SetCurrentFolder(const QString& folder) {}
+    // The start of the section to load, in seconds.
+    virtual int SectionStart() const { return 0; }
+    // The length of the section to load, in seconds (0: the whole sound).
+    virtual int SectionDuration() const { return 0; }
+    // Looks for a newer version of the program.
+    virtual void CheckForUpdate() {}
+    // Ctrl is held for the page's commands (tests set it through the page).
+    virtual bool TransferCtrlHeld() const { return false; }
+    // Reads a data file into the active document (keep: the current file names stay): 1 read, 0 not.
+    virtual int OpenDataFile(const QString& path, int keep) { return 0; }
 };
 
 class IPlayPageLink {
@@ -68,6 +82,28 @@ public:
     virtual void PlayDocumentRange(CQuavelonDoc* doc, uint32_t start, uint32_t end) = 0;
     // Stops a document's playback or recording and closes its sound devices.
     virtual void CloseDocumentDevices(CQuavelonDoc* doc) {}
+    // The slow-playback speed in percent.
+    virtual int Speed() const { return 100; }
+    // Plays the selection at the slow speed (the Slow command).
+    virtual void PlaySlowCommand() {}
+    // The Edit menu's Cut and Paste while the page is in front: a block of sound is cut or pasted.
+    virtual void CutBlockCommand() {}
+    virtual void PasteBlockCommand() {}
+    // Plays samples [start, end) of a document at speedPercent of the normal speed, the pitch kept;
+    // true when the stretch was heard to its end.
+    virtual bool PlayDocumentRangeAtSpeed(CQuavelonDoc* doc, uint32_t start, uint32_t end, int speedPercent)
+    {
+        return false;
+    }
+    // The Stop command for a document (its running playback or recording).
+    virtual void StopDocument(CQuavelonDoc* doc) {}
+    // The next playback of a document starts afresh instead of resuming where the last one stopped.
+    virtual void ForgetResumePosition(CQuavelonDoc* doc) {}
+    // Records (record = 1) or replays (0) over [start, end) of a document's sound; the engine's result.
+    virtual int RecordIntoDocumentRange(CQuavelonDoc* doc, int record, uint32_t start, uint32_t end)
+    {
+        return 0;
+    }
 };
 
 class ISpectroPageLink {

@@ -32,7 +32,6 @@ void RegisterAllSubsystems()
         RegisterLessonsUi();
         RegisterCorpusUi();
         RegisterEegUi();
-        RegisterAudioIoEditCommands();
         return true;
     }();
     (void)registered;

@@ -11,7 +11,6 @@
 #include "audio_io/ui/page_file.h"
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/page_record.h"
-#include "layers/ui/layers_register.h"
 
 namespace {
 CPageRecord* RecordPage()
@@ -129,25 +128,4 @@ void RegisterAudioIoUi()
                                      play(&CPagePlay::m_nBlock));
     CProfileWriter::RegisterProvider(QStringLiteral("Play"), QStringLiteral("Navigation"),
                                      play(&CPagePlay::m_nNavigation));
-}
-
-void RegisterAudioIoEditCommands()
-{
-    const auto wrap = [](int id, void (CPagePlay::*blockCommand)()) {
-        const CommandInfo* existing = CCommandRegistry::Find(id);
-        if (!existing)
-            return;
-        CommandInfo command = *existing;
-        command.action = [blockCommand, before = existing->action](CQuavelonDoc* doc) {
-            CMainFrame* frame = GetMainFrame();
-            CPagePlay* page = frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
-            if (page && frame->GetActivePageIndex() == PAGE_PLAY)
-                (page->*blockCommand)();
-            else if (before)
-                before(doc);
-        };
-        CCommandRegistry::Register(std::move(command));
-    };
-    wrap(ID_EDIT_SEGMENT_CUT, &CPagePlay::CutBlockCommand);
-    wrap(ID_EDIT_SEGMENT_PASTE, &CPagePlay::PasteBlockCommand);
 }

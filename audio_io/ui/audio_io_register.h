@@ -16,7 +16,3 @@ enum AudioIoCommand : int {
 };
 
 void RegisterAudioIoUi();
-// The document's Cut and Paste commands cut and paste a block of sound while the Play page is in
-// front, and keep what they did before on every other page. Called after the subsystem that
-// registers those commands.
-void RegisterAudioIoEditCommands();

@@ -13,6 +13,7 @@
 
 #include "app/ui/link_registry.h"
 #include "app/ui/links/playback_link.h"
+#include "app/ui/links/label_editor_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -24,9 +25,8 @@
 #include "audio_io/ui/page_record.h"
 #include "audio_io/ui/video_view.h"
 #include "app/ui/quavelon_view.h"
-#include "layers/ui/label_dialog.h"
 #include "app/ui/wave_view.h"
-#include "layers/ui/shown_range.h"
+#include "app/ui/shown_range.h"
 
 namespace {
 CDocumentPlayback* s_playing = nullptr;
@@ -584,16 +584,14 @@ void CDocumentPlayback::EndLiveDisplay()
 
 bool CDocumentPlayback::IsCursorOverLabelDlg()
 {
-    CWaveView* pane = LayerView();
-    CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr;
-    return editor && editor->isVisible() && editor->frameGeometry().contains(QCursor::pos());
+    const ILabelEditorLink* editors = Link<ILabelEditorLink>();
+    return editors && editors->CursorOverLabelEditor(LayerView());
 }
 
 void CDocumentPlayback::SetLabelDlgPlaying(bool continueForm)
 {
-    CWaveView* pane = LayerView();
-    if (CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr)
-        editor->SetPlayingLook(continueForm);
+    if (ILabelEditorLink* editors = Link<ILabelEditorLink>())
+        editors->SetLabelEditorPlaying(LayerView(), continueForm);
 }
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "app/audio_buffer.h"
 #include "display/scale_steps.h"
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 #include "app/ui/quavelon_view.h"
-#include "display/ui/render_time_scale.h"
+#include "app/ui/render_time_scale.h"
 
 CLiveDisplay::CLiveDisplay(CQuavelonView* view, CAudioBuffer& audio, bool inPlace)
     : QWidget(view), m_view(view), m_audio(audio),

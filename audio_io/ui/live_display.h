@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "audio_io/live_columns.h"
-#include "display/ui/render_value_scales.h"
+#include "app/ui/render_value_scales.h"
 
 class CQuavelonView;
 class CAudioBuffer;

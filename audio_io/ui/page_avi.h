@@ -31,12 +31,12 @@ public:
     // The multimedia Load button: asks for a file and loads it into the active document. With Ctrl
     // held (or convertFolder) asks for a file of a folder and converts every file of its type.
     // A cancelled choice keeps the current sound.
-    bool OnLoadMultimedia(bool convertFolder = false);
+    bool OnLoadMultimedia(bool convertFolder = false) override;
     // The section's Load button: loads the chosen section of the open media file.
-    bool OnLoadSection();
+    bool OnLoadSection() override;
     // Moves of the two track bars (whole seconds).
-    void OnStartMoved(int position);
-    void OnDurationMoved(int position);
+    void OnStartMoved(int position) override;
+    void OnDurationMoved(int position) override;
 
     // The video window (created with the page).
     CVideoView* VideoView() const { return m_video; }
@@ -88,8 +88,8 @@ public:
     int VideoSound() const { return m_nVideoSound; }
     // 1 when the media file holds sound only, or when the user chose to hear the sound only.
     int SoundOnly() const { return m_nSoundOnly; }
-    void SetSoundOnly(int on) { m_nSoundOnly = on; }
-    void SetVideoSound(int on) { m_nVideoSound = on; }
+    void SetSoundOnly(int on) override { m_nSoundOnly = on; }
+    void SetVideoSound(int on) override { m_nVideoSound = on; }
     // The Play page's "Sound only": playback shows no video window, whatever the media file.
     void SetSoundOnlyChosen(bool on);
     bool SoundOnlyChosen() const { return m_bSoundOnlyChosen; }

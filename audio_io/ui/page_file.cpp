@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
-#include "layers/ui/page_table.h"
 #include "platform/profile.h"
 
 namespace {
@@ -108,12 +108,12 @@ protected:
     void startDrag(Qt::DropActions actions) override
     {
         CMainFrame* frame = GetMainFrame();
-        auto* table = frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+        auto* table = frame ? Link<ITablePageLink>() : nullptr;
         if (table)
-            table->m_bBatchOpen = 1;
+            table->SetBatchOpen(1);
         QTreeWidget::startDrag(actions);
         if (table)
-            table->m_bBatchOpen = 0;
+            table->SetBatchOpen(0);
         if (frame)
             frame->SetActivePage(PAGE_FILE);
     }

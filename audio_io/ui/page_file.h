@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/file_link.h"
 #include "app/ui/setup_page.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CPageFile : public CSetupPage {
+class CPageFile : public CSetupPage, public IFilePageLink {
     Q_OBJECT
 public:
     explicit CPageFile(QWidget* parent = nullptr);
@@ -39,7 +41,9 @@ public:
     // path becomes the current path in any case.
     QTreeWidgetItem* SelectPathInTree(const QString& path);
     // Deletes every item, shows the roots again, selects the path and keeps it as the current path.
-    void RebuildTree(const QString& path);
+    void RebuildTree(const QString& path) override;
+    bool FileTreeCreated() const override { return IsCreated(); }
+    void SelectFileInTree(const QString& path) override { SelectPathInTree(path); }
     // The tree keeps its left, top and width; its height becomes pageHeight - top - 120.
     void LayoutTree(int pageHeight);
     void OnFrameResized(int height) override;
@@ -62,4 +66,5 @@ private:
 
     QTreeWidget* m_tree = nullptr;
     QStringList m_roots; // the roots the tree shows (RebuildTree shows them again)
+    CLinkOffer<IFilePageLink> m_fileLinkOffer{this};
 };

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,10 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "alignment/ui/page_align.h"
 #include "app/main_frame_edits.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
@@ -37,11 +40,9 @@
 #include "audio_io/ui/page_record.h"
 #include "audio_io/ui/pane_range.h"
 #include "audio_io/ui/video_view.h"
-#include "datafiles/ui/page_transfer.h"
 #include "app/ui/quavelon_view.h"
-#include "display/ui/show_controls.h"
+#include "app/ui/show_controls.h"
 #include "layers/segment_rules.h"
-#include "layers/ui/page_table.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -406,6 +407,35 @@ void CPagePlay::PlayDocumentRange(CQuavelonDoc* doc, uint32_t start, uint32_t en
         playback->PlayRange(start, end);
 }
 
+bool CPagePlay::PlayDocumentRangeAtSpeed(CQuavelonDoc* doc, uint32_t start, uint32_t end, int speedPercent)
+{
+    // The document (and its playback with it) may close while the stretch plays.
+    QPointer<CDocumentPlayback> playback = CDocumentPlayback::For(doc);
+    if (!playback)
+        return false;
+    playback->PlayRangeAtSpeed(start, end, speedPercent);
+    return playback && playback->Engine().m_bPlayedToEnd;
+}
+
+void CPagePlay::StopDocument(CQuavelonDoc* doc)
+{
+    CDocumentPlayback::Stop(doc);
+}
+
+void CPagePlay::ForgetResumePosition(CQuavelonDoc* doc)
+{
+    if (CDocumentPlayback* playback = CDocumentPlayback::For(doc)) {
+        playback->Engine().m_bResume = false;
+        playback->Engine().m_nResumePosition = 0;
+    }
+}
+
+int CPagePlay::RecordIntoDocumentRange(CQuavelonDoc* doc, int record, uint32_t start, uint32_t end)
+{
+    CDocumentPlayback* playback = doc ? CDocumentPlayback::For(doc) : nullptr;
+    return playback ? playback->RecordIntoRange(record, start, end) : 0;
+}
+
 void CPagePlay::CloseDocumentDevices(CQuavelonDoc* doc)
 {
     CDocumentPlayback* playback = CDocumentPlayback::For(doc);
@@ -485,12 +515,11 @@ void CPagePlay::ShowCursorTime(const QString& time)
 uint32_t CPagePlay::NavigationOffset() const
 {
     CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
-    CMainFrame* frame = GetMainFrame();
-    auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
-    if (!doc || !transfer || transfer->m_nSectionDuration == 0 || transfer->m_nSectionStart <= 0)
+    const ITransferPageLink* transfer = TransferPageLink();
+    if (!doc || !transfer || transfer->SectionDuration() == 0 || transfer->SectionStart() <= 0)
         return 0;
     return uint32_t(
-        std::min<uint64_t>(uint64_t(transfer->m_nSectionStart) * doc->m_audio.m_nSampleRate, UINT32_MAX));
+        std::min<uint64_t>(uint64_t(transfer->SectionStart()) * doc->m_audio.m_nSampleRate, UINT32_MAX));
 }
 
 void CPagePlay::WatchPanes(bool watch)
@@ -1463,7 +1492,10 @@ bool CPagePlay::GenerateAnnotationLayers()
     if (!doc || !pane)
         return false;
     QString path = pane->m_szLexicon;
-    if (path.isEmpty() || CPageTransfer::CtrlHeld()) {
+    const ITransferPageLink* transfer = TransferPageLink();
+    const bool ctrl = transfer ? transfer->TransferCtrlHeld()
+                               : bool(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    if (path.isEmpty() || ctrl) {
         path = CQuavelonDoc::AskFileName(
             {false, QStringLiteral("txt"), path,
              QStringLiteral("Lexicon files (*.txt;*.tsv) |*.txt;*.tsv|All Files (*.*) |*.*||")});
@@ -1485,10 +1517,9 @@ bool CPagePlay::GenerateAnnotationLayers()
     ::GenerateAnnotationLayers(audio.LayerTables, lexicon);
     doc->SetModifiedFlag();
 
-    CMainFrame* frame = GetMainFrame();
-    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
-    auto* tables = frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
-    if (align && align->m_pTextWindow && tables) {
+    auto* align = Link<IAlignPageLink>();
+    auto* tables = Link<ITablePageLink>();
+    if (align && align->HasTextWindow() && tables) {
         // The aligned text follows the new layers and their boundary marks.
         for (const int layer : {3, 4})
             tables->RebuildLayerSegmentation(layer, 0);

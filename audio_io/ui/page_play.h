@@ -58,7 +58,7 @@ public:
     // The speed in percent (15..400) and the slow switch (1664), kept in the sound buffer and the
     // document; the caption of 1664 follows ("Slow", "Normal", "Fast").
     void SetSpeed(int percent);
-    int Speed() const;
+    int Speed() const override;
     void SetSlow(bool on);
     // "100" (2258): speed 100, slow switch off.
     void ResetSpeed();
@@ -132,8 +132,12 @@ public:
     // Opens the selected row's name for editing (right click on the list).
     void EditSelectedBlockName();
     // The document's Cut and Paste commands while this page is in front.
-    void CutBlockCommand();
-    void PasteBlockCommand();
+    void CutBlockCommand() override;
+    bool PlayDocumentRangeAtSpeed(CQuavelonDoc* doc, uint32_t start, uint32_t end, int speedPercent) override;
+    void StopDocument(CQuavelonDoc* doc) override;
+    void ForgetResumePosition(CQuavelonDoc* doc) override;
+    int RecordIntoDocumentRange(CQuavelonDoc* doc, int record, uint32_t start, uint32_t end) override;
+    void PasteBlockCommand() override;
 
     // --- Controls ---
     int m_nVolume = 70; // percent

@@ -35,7 +35,7 @@
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/pane_range.h"
 #include "app/ui/quavelon_view.h"
-#include "display/ui/show_controls.h"
+#include "app/ui/show_controls.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"

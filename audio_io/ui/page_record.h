@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <memory>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/record_link.h"
 #include "app/ui/setup_page.h"
 #include "audio_io/disk_recorder.h"
 #include "audio_io/environment_file.h"
@@ -23,7 +25,7 @@ class QPushButton;
 class QSlider;
 class CQuavelonDoc;
 
-class CPageRecord : public CSetupPage, public IDiskRecordNotify {
+class CPageRecord : public CSetupPage, public IDiskRecordNotify, public IRecordPageLink {
     Q_OBJECT
 public:
     explicit CPageRecord(QWidget* parent = nullptr);
@@ -68,8 +70,8 @@ public:
     // Stores the choices an environment names; a text no list item matches stores -1. They take
     // effect the next time the page is entered.
     void ApplyEnvironment(const RecordEnvironment& environment);
-    bool SaveEnvironmentFile(const QString& path, QString* error = nullptr) const;
-    bool LoadEnvironmentFile(const QString& path, QString* error = nullptr);
+    bool SaveEnvironmentFile(const QString& path, QString* error = nullptr) const override;
+    bool LoadEnvironmentFile(const QString& path, QString* error = nullptr) override;
 
     bool IsRecording() const { return m_bRecording; }
     // The device-list and format-list texts shown (for the environment and the tests).
@@ -166,4 +168,5 @@ private:
     SavedPanes m_savedPanes;
     void SavePaneValues();
     void RestorePaneValues();
+    CLinkOffer<IRecordPageLink> m_recordLinkOffer{this};
 };

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/statistics_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -17,7 +19,6 @@
 #include "display/screen_columns.h"
 #include "app/ui/quavelon_view.h"
 #include "platform/message_box.h"
-#include "statistics/ui/page_statistics.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ QString ProposedPitchPath()
 uint32_t SamplingStepMs()
 {
     if (CMainFrame* frame = GetMainFrame())
-        if (auto* page = frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS))
-            return static_cast<uint32_t>(std::max(0, page->m_nMsSampling));
+        if (auto* page = frame ? Link<IStatisticsPageLink>() : nullptr)
+            return static_cast<uint32_t>(std::max(0, page->MsSampling()));
     return 20;
 }
 

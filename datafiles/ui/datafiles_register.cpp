@@ -11,6 +11,7 @@ void RegisterDatafilesUi()
 {
     CPageRegistry::Register({PAGE_TRANSFER, QStringLiteral("CPageTransfer"), QStringLiteral("Load Save"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageTransfer(parent); }});
+    CPageTransfer::RegisterWorkbookBatchCommands();
 
     // The two transfer commands show the File page, then the Load Save page in front of it.
     CCommandRegistry::Register({.id = ID_DATA_TRANSFER,

@@ -20,6 +20,11 @@ enum DatafilesCommand : int {
     ID_CHECK_FOR_UPDATE = 32980,
     ID_DOWNLOAD_INSTALLER = 32981,
     ID_UPDATE_SERVER_SETTINGS = 32982,
+    // The workbook-driven batches of the Load Save page (datafiles/ui/page_transfer_workbooks.cpp).
+    ID_EXCEL_DATA_LIST = 33120,
+    ID_EXCEL_DATA_LIST_NEXT = 33121,
+    ID_EXCEL_FILE_LIST = 33122,
+    ID_EXCEL_FILE_LIST_ROW = 33123,
 };
 
 void RegisterDatafilesUi();

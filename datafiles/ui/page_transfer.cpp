@@ -25,23 +25,23 @@
 #include "app/media_loading.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/links/avi_link.h"
+#include "app/ui/links/eeg_link.h"
+#include "app/ui/links/file_link.h"
+#include "app/ui/links/synthe_link.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
 #include "app/ui/split_frame.h"
-#include "audio_io/ui/page_avi.h"
-#include "audio_io/ui/page_file.h"
 #include "corpus/textgrid_reader.h"
 #include "corpus/textgrid_writer.h"
 #include "datafiles/current_file_names.h"
 #include "app/ui/quavelon_view.h"
-#include "display/ui/show_controls.h"
-#include "eeg/ui/eeg_document.h"
-#include "layers/ui/page_table.h"
+#include "app/ui/show_controls.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
-#include "synthesis/ui/page_synthe.h"
 
 namespace {
 
@@ -534,9 +534,12 @@ void CPageTransfer::OnInitDialog()
     column = 0;
     for (const auto& b : concord)
         g->addWidget(AddButton(w, b.id, QString::fromLatin1(b.caption), QString::fromLatin1(b.tip),
-                               b.id == 1688 ? std::function<void()>([] { ImportEegFromLoadSavePage(); })
+                               b.id == 1688 ? std::function<void()>([] {
+                                   if (IEegImportLink* eeg = Link<IEegImportLink>())
+                                       eeg->ImportEegFromLoadSavePage();
+                               })
                                : b.id == 1644 ? std::function<void()>([] {
-                                   if (CPageTable* table = CPageTable::Instance())
+                                   if (ITablePageLink* table = Link<ITablePageLink>())
                                        table->ExportLayersToExcel();
                                })
                                             : std::function<void()>([] { CommandNotImplemented(); })),
@@ -715,7 +718,7 @@ void CPageTransfer::MoveMediaSection(bool start, int position)
     // The media page keeps the section in the loader (and shows it); without the page the loader's
     // section moves alone. The loader keeps the section inside the file.
     CMainFrame* frame = GetMainFrame();
-    auto* media = frame ? frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr;
+    auto* media = frame ? Link<IAviPageLink>() : nullptr;
     if (media)
         start ? media->OnStartMoved(position) : media->OnDurationMoved(position);
     else if (start)
@@ -882,7 +885,7 @@ void CPageTransfer::PassFileNameToFilePage(const QString& name)
     // The File page keeps the name as its current file.
     if (CMainFrame* frame = GetMainFrame()) {
         frame->m_strSoundFileName = name;
-        if (auto* files = frame->GetPageAs<CPageFile>(PAGE_FILE))
+        if (auto* files = Link<IFilePageLink>())
             files->RebuildTree(name);
     }
 }
@@ -891,7 +894,7 @@ void CPageTransfer::SetCurrentFileNames(const QString& path)
 {
     // A file opened by a drag from the File page leaves the current names as they are.
     if (CMainFrame* frame = GetMainFrame()) {
-        if (auto* table = frame->GetPageAs<CPageTable>(PAGE_TABLE); table && table->m_bBatchOpen)
+        if (auto* table = Link<ITablePageLink>(); table && table->BatchOpen())
             return;
     }
     const qv::datafile::CURRENTFILENAMES names = qv::datafile::DeriveCurrentFileNames(path);
@@ -916,8 +919,8 @@ void CPageTransfer::SetCurrentFileNames(const QString& path)
     SetCurrentFileNameText(path);
     // A morphing source or target chosen for the previous file no longer applies.
     if (CMainFrame* frame = GetMainFrame())
-        if (auto* synthe = frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE))
-            synthe->m_bMorphSource = synthe->m_bMorphTarget = 0;
+        if (auto* synthe = Link<ISynthePageLink>())
+            synthe->ForgetMorphWindows();
 }
 
 BOOL CPageTransfer::SaveDataFileAndSound()
@@ -1061,6 +1064,6 @@ BOOL CPageTransfer::OnLoadSection()
 {
     // The section of the media file just opened is decoded by the video page, which holds the media.
     CMainFrame* frame = GetMainFrame();
-    auto* media = frame ? frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr;
+    auto* media = frame ? Link<IAviPageLink>() : nullptr;
     return media && media->OnLoadSection() ? TRUE : FALSE;
 }

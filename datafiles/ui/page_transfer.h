@@ -193,6 +193,7 @@ public:
     // Whether Ctrl counts as held for the tier prompts (tests set it; otherwise the keyboard).
     static void SetCtrlOverride(int held) { s_nCtrlOverride = held; }
     static bool CtrlHeld();
+    bool TransferCtrlHeld() const override { return CtrlHeld(); }
 
     // Options and include flags (control ids in brackets), defaults of the dialog initialisation.
     int m_nSamplingPeriod = 50;        // (1618) 10..1000
@@ -222,6 +223,9 @@ public:
     int m_nTransferMode = 0;           // 0 to 6
     int m_nSectionDuration = 30;       // (1872) seconds
     int m_nSectionStart = 0;           // (1874) seconds
+    bool Crypted() const override { return m_bCrypted != 0; }
+    int SectionStart() const override { return m_nSectionStart; }
+    int SectionDuration() const override { return m_nSectionDuration; }
     int m_nImageFormat = 3;            // (1638 group) 0 BMP, 1 PNG, 2 GIF, 3 JPEG
     QString m_strData;                 // the text of the file being read
     int m_nOutRate = 22050, m_nOutChannels = 1, m_nOutBits = 16; // (1091)
@@ -252,6 +256,7 @@ public:
     int m_bReadingDataFile = 0; // set while a data file is read
     QString m_strTextFileName;  // the text file belonging to the data file
     QString m_strCurrentFolder;
+    void SetCurrentFolder(const QString& folder) override { m_strCurrentFolder = folder; }
     QString m_strMacroFilePath; // edit 1687
     int m_bTitleSet = 0;        // the main window's title shows the current file
 
@@ -269,7 +274,7 @@ public:
     {
         return WriteDataFileOf(doc, begin, end, name, error) ? 1 : 0;
     }
-    int OpenDataFile(const QString& path, int keep);
+    int OpenDataFile(const QString& path, int keep) override;
     // OpenDataFile, then the current file names, the layer rows and the panes follow the file.
     bool OpenDataFileByPath(const QString& path) override;
     // Shows the document's signal-import rate, data offset and byte order (1699, 1702, 1703).
@@ -311,7 +316,7 @@ public:
     // Internet functions (datafiles/ui/page_transfer_internet.cpp). The update check compares the
     // release date on the update server with the installed program's date; the program never
     // replaces or runs itself, it offers to save a download beside the user's files.
-    void CheckForUpdate();
+    void CheckForUpdate() override;
     void OnDownloadProgram();     // 1676, and the update check when the server is newer
     void OnDownloadInstaller();   // 1674
     void OnCheckForUpdateOld() {} // 1675: no effect
@@ -336,7 +341,7 @@ public:
     void OnLoadEnvironmentFile();
     void OnSaveEnvironmentFile();
 
-    // Workbook-driven batches (statistics/ui/workbook_batches.cpp). The data list ("Excel", 1682) is
+    // Workbook-driven batches (datafiles/ui/page_transfer_workbooks.cpp). The data list ("Excel", 1682) is
     // read once from a workbook of recording codes; each ProcessExcelDataList opens the next row's
     // recording with its context transcription and keeps the key and its neighbouring words. The file
     // list ("QRF", 1685) is a workbook of concordance hits; the row chosen in the list is opened with

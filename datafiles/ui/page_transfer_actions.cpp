@@ -8,19 +8,20 @@
 
 #include "app/media_loading.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/avi_link.h"
+#include "app/ui/links/record_link.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/riff_signal_import.h"
 #include "app/ui/shell_registry.h"
 #include "app/ui/split_frame.h"
 #include "audio_io/environment_file.h"
-#include "audio_io/ui/page_avi.h"
-#include "audio_io/ui/page_record.h"
 #include "datafiles/silent_tail.h"
 #include "datafiles/symbol_file.h"
 #include "datafiles/ui/page_transfer.h"
 #include "app/ui/quavelon_view.h"
-#include "layers/ui/page_table.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 
@@ -53,7 +54,7 @@ void ReportFileFailure(const QString& what, const QString& path, const QString& 
 void TransferEnvironmentFile(bool save)
 {
     CMainFrame* frame = GetMainFrame();
-    auto* record = frame ? frame->GetPageAs<CPageRecord>(PAGE_RECORD) : nullptr;
+    auto* record = frame ? Link<IRecordPageLink>() : nullptr;
     if (!record)
         return;
     const QString path = AskPath(save, "qve", kEnvironmentFilter);
@@ -235,7 +236,7 @@ void CPageTransfer::OnSeparateStereoByIca()
 void CPageTransfer::OnCopySilenceSegments()
 {
     CMainFrame* frame = GetMainFrame();
-    auto* table = frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
+    auto* table = frame ? Link<ITablePageLink>() : nullptr;
     if (table && ShownDocument())
         table->CopySilenceSegments(1, 0);
 }
@@ -265,7 +266,7 @@ BOOL CPageTransfer::LoadSoundFile(BOOL pathGiven, const QString& path)
             frame->OpenSplitFrame();
         CQuavelonDoc* doc = GetActiveQuavelonDoc();
         loaded = doc && doc->OpenMediaSound(path);
-    } else if (auto* media = frame->GetPageAs<CPageAvi>(PAGE_AVI)) {
+    } else if (auto* media = Link<IAviPageLink>()) {
         loaded = media->OnLoadMultimedia(CtrlHeld());
     }
     if (!loaded)

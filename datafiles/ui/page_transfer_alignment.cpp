@@ -3,21 +3,22 @@
 #include <QApplication>
 #include <algorithm>
 
-#include "alignment/ui/page_align.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
-#include "corpus/ui/coral_rom_batch_ui.h"
+#include "datafiles/ui/coral_rom_batch_ui.h"
 #include "datafiles/ui/page_transfer.h"
 #include "app/ui/quavelon_view.h"
-#include "layers/ui/page_table.h"
 
 namespace {
 
-template <class Page> Page* PageOfFrame(int index)
+// The service of a page of the main frame's sheet (null without a main frame).
+template <class LinkT> LinkT* PageOfFrame()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<Page>(index) : nullptr;
+    return GetMainFrame() ? Link<LinkT>() : nullptr;
 }
 
 } // namespace
@@ -28,20 +29,19 @@ void CPageTransfer::LoadAlignmentThroughTables()
         ConvertCoralRomFolder(*this);
         return;
     }
-    if (auto* table = PageOfFrame<CPageTable>(PAGE_TABLE))
+    if (auto* table = PageOfFrame<ITablePageLink>())
         table->OnLoadAlignment();
 }
 
 void CPageTransfer::SaveAlignmentFile()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    auto* table = PageOfFrame<CPageTable>(PAGE_TABLE);
-    auto* align = PageOfFrame<CPageAlign>(PAGE_ALIGN);
+    auto* table = PageOfFrame<ITablePageLink>();
+    auto* align = PageOfFrame<IAlignPageLink>();
     if (!doc || !table || !align)
         return;
     align->EnsureTextWindow();
-    table->m_nSaveRangeStart = 0;
-    table->m_nSaveRangeEnd = doc->m_audio.m_nValidFrames;
+    table->SetSaveRange(0, doc->m_audio.m_nValidFrames);
     table->OnSaveAlignment();
     align->RegenerateAlignedText();
 }
@@ -50,8 +50,8 @@ void CPageTransfer::SaveSelectionAlignment()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CQuavelonView* view = GetActiveAnalysisView();
-    auto* table = PageOfFrame<CPageTable>(PAGE_TABLE);
-    auto* align = PageOfFrame<CPageAlign>(PAGE_ALIGN);
+    auto* table = PageOfFrame<ITablePageLink>();
+    auto* align = PageOfFrame<IAlignPageLink>();
     if (!doc || !view || !table || !align)
         return;
     align->EnsureTextWindow();
@@ -63,8 +63,7 @@ void CPageTransfer::SaveSelectionAlignment()
         first = uint32_t(std::max(begin, 0));
         last = uint32_t(std::max(end, begin));
     }
-    table->m_nSaveRangeStart = first;
-    table->m_nSaveRangeEnd = last;
+    table->SetSaveRange(first, last);
     table->OnSaveSelectedAlignment();
     align->RegenerateAlignedText();
 }

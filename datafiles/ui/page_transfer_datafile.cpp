@@ -8,34 +8,34 @@
 #include <QSignalBlocker>
 
 #include "alignment/aligned_text.h"
-#include "alignment/ui/page_align.h"
-#include "alignment/ui/text_window.h"
-#include "annotation/ui/page_annotation.h"
-#include "annotation/ui/page_marker.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/annotation_link.h"
+#include "app/ui/links/avi_link.h"
+#include "app/ui/links/color_fzero_link.h"
+#include "app/ui/links/file_link.h"
+#include "app/ui/links/marker_link.h"
+#include "app/ui/links/synthe_link.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "audio_io/ui/page_file.h"
-#include "audio_io/ui/page_avi.h"
 #include "datafiles/annotation_crop.h"
 #include "datafiles/current_file_names.h"
 #include "datafiles/ui/page_transfer.h"
-#include "display/ui/page_color_tabs.h"
 #include "app/ui/quavelon_view.h"
-#include "layers/ui/page_table.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
-#include "synthesis/ui/page_synthe.h"
 
 namespace df = qv::datafile;
 
 namespace {
 
-template <class Page> Page* FramePage(int index)
+// The service of a page of the main frame's sheet (null without a main frame).
+template <class LinkT> LinkT* FramePage()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<Page>(index) : nullptr;
+    return GetMainFrame() ? Link<LinkT>() : nullptr;
 }
 
 uint32_t SoundFrames(const CQuavelonDoc& doc)
@@ -64,12 +64,12 @@ void FillCurrentSettings(const CQuavelonDoc& doc, const CQuavelonView* view, con
         c.display = static_cast<const CAnalysisPaneSettings&>(*view);
     if (layer)
         c.layerTextColor = layer->m_nLayerTextColor;
-    if (auto* synthe = FramePage<CPageSynthe>(PAGE_SYNTHE))
-        c.synthesisColors = synthe->m_synthesisSegments.colors;
-    if (auto* annotation = FramePage<CPageAnnotation>(PAGE_ANNOTATION))
-        c.annotation = annotation->m_contourTypes;
-    if (auto* marker = FramePage<CPageMarker>(PAGE_MARKER))
-        c.glissandoConstant = marker->m_nGlissandoConstant;
+    if (auto* synthe = FramePage<ISynthePageLink>())
+        c.synthesisColors = synthe->SynthesisSegments().colors;
+    if (auto* annotation = FramePage<IAnnotationPageLink>())
+        c.annotation = annotation->ContourTypes();
+    if (auto* marker = FramePage<IMarkerPageLink>())
+        c.glissandoConstant = marker->GlissandoConstant();
 }
 
 // Everything the data file keeps of doc. As the file requires, the ranges are renumbered from 1 and
@@ -86,9 +86,9 @@ DATAFILECONTENT GatherDocumentContent(CQuavelonDoc& doc, const QString& audioNam
     c.textItems = audio.m_textItems;
     c.highlights = audio.m_highlights;
     c.contours = audio.m_contours;
-    if (auto* synthe = FramePage<CPageSynthe>(PAGE_SYNTHE)) {
-        c.syntheSegments = synthe->m_synthesisSegments.segments;
-        c.syntheMarks = synthe->m_synthesisSegments.marks;
+    if (auto* synthe = FramePage<ISynthePageLink>()) {
+        c.syntheSegments = synthe->SynthesisSegments().segments;
+        c.syntheMarks = synthe->SynthesisSegments().marks;
     }
     c.blueMarks = audio.SegmentationMarks;
 
@@ -189,16 +189,14 @@ bool CPageTransfer::WriteDataFileOf(CQuavelonDoc& doc, uint32_t begin, uint32_t 
 
     // The Tables page's save range chooses what is written of the layers and the annotations: the
     // range itself, or everything for the whole sound. The page keeps its own range afterwards.
-    auto* table = FramePage<CPageTable>(PAGE_TABLE);
-    const auto savedRange = table ? std::pair(table->m_nSaveRangeStart, table->m_nSaveRangeEnd)
+    auto* table = FramePage<ITablePageLink>();
+    const auto savedRange = table ? std::pair(table->SaveRangeStart(), table->SaveRangeEnd())
                                   : std::pair(uint32_t(0), UINT32_MAX);
-    if (table) {
-        table->m_nSaveRangeStart = whole ? 0 : begin;
-        table->m_nSaveRangeEnd = whole ? UINT32_MAX : end;
-    }
+    if (table)
+        table->SetSaveRange(whole ? 0 : begin, whole ? UINT32_MAX : end);
     const auto restoreRange = qScopeGuard([&] {
         if (table)
-            std::tie(table->m_nSaveRangeStart, table->m_nSaveRangeEnd) = savedRange;
+            table->SetSaveRange(savedRange.first, savedRange.second);
     });
 
     DATAFILECONTENT c;
@@ -227,10 +225,10 @@ bool CPageTransfer::WriteDataFileOf(CQuavelonDoc& doc, uint32_t begin, uint32_t 
     // The layers follow as the alignment body that the Tables page writes.
     QString body;
     if (table) {
-        table->m_bSaveSelection = 0;
-        table->m_strAlignmentPath = soundPath;
+        table->SetSaveSelection(0);
+        table->SetAlignmentPath(soundPath);
         table->WriteAlignmentXml(0, 0);
-        body = table->m_strFileText;
+        body = table->FileText();
     }
     if (!df::WriteDataFile(path, c, end - begin, audio.m_nSampleRate, QDateTime::currentDateTime(), body,
                            error))
@@ -242,7 +240,7 @@ bool CPageTransfer::WriteDataFileOf(CQuavelonDoc& doc, uint32_t begin, uint32_t 
     if (whole) {
         // After a whole save the text window shows the text of the layers as saved, and the sheet
         // shows this page.
-        if (auto* align = FramePage<CPageAlign>(PAGE_ALIGN))
+        if (auto* align = FramePage<IAlignPageLink>())
             align->RegenerateAlignedText();
         if (CMainFrame* frame = GetMainFrame())
             frame->SetActivePage(PAGE_TRANSFER);
@@ -299,8 +297,8 @@ int CPageTransfer::OpenDataFile(const QString& path, int keep)
     const QString name = QFileInfo(path).fileName();
     m_strDataFolder = path.left(path.size() - name.size());
     m_strData.clear();
-    if (auto* files = FramePage<CPageFile>(PAGE_FILE))
-        files->SelectPathInTree(path);
+    if (auto* files = FramePage<IFilePageLink>())
+        files->SelectFileInTree(path);
     m_bReadingDataFile = 1;
     m_strDataFileName = path;
     g_lastParseRead = false;
@@ -308,8 +306,8 @@ int CPageTransfer::OpenDataFile(const QString& path, int keep)
     if (read == df::DataFileRead::Read) {
         // The aligned text of the sound being left goes; the text window loses its caption.
         CAlignedText::Set(QString());
-        if (auto* align = FramePage<CPageAlign>(PAGE_ALIGN); align && align->m_pTextWindow)
-            align->m_pTextWindow->setWindowTitle(QString());
+        if (auto* align = FramePage<IAlignPageLink>(); align && align->HasTextWindow())
+            align->SetTextWindowTitle(QString());
         result = ApplyDataFileContent(c);
     }
     else
@@ -413,9 +411,9 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
 
     // A video named by the file, looked for under the data file's folder; names of sound files are
     // not videos.
-    auto* table = FramePage<CPageTable>(PAGE_TABLE);
+    auto* table = FramePage<ITablePageLink>();
     if (table)
-        table->m_bMediaLoaded = 0;
+        table->SetMediaLoaded(0);
     if (!df::IsSoundOnlyMediaName(c.videoFilename)) {
         QString videoPath = c.videoFilename;
         videoPath.replace(u'\\', u'/');
@@ -426,11 +424,11 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
             return 0;
         }
         if (table)
-            table->m_bMediaLoaded = 1;
+            table->SetMediaLoaded(1);
     }
     // The video page's media flag: sound only when the file names no video, video when one was loaded;
     // a named but empty or sound-only name leaves it.
-    if (auto* avi = FramePage<CPageAvi>(PAGE_AVI)) {
+    if (auto* avi = FramePage<IAviPageLink>()) {
         if (!c.hasVideoFilename)
             avi->SetSoundOnly(1);
         else if (!df::IsSoundOnlyMediaName(c.videoFilename))
@@ -459,21 +457,21 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
     if (m_bIncludeHighlight)
         audio.m_highlights = std::move(c.highlights);
     audio.CollectLimitHighlights();
-    auto* synthe = FramePage<CPageSynthe>(PAGE_SYNTHE);
+    auto* synthe = FramePage<ISynthePageLink>();
     if (m_bIncludeSynthesis) {
         audio.m_contours = std::move(c.contours);
         if (synthe)
-            synthe->m_synthesisSegments.segments = std::move(c.syntheSegments);
+            synthe->SynthesisSegments().segments = std::move(c.syntheSegments);
     }
     audio.m_contourUndo = audio.m_contours;
     if (c.glissandoConstant > 0)
-        if (auto* marker = FramePage<CPageMarker>(PAGE_MARKER))
-            marker->m_nGlissandoConstant = c.glissandoConstant;
+        if (auto* marker = FramePage<IMarkerPageLink>())
+            marker->GlissandoConstant() = c.glissandoConstant;
     if (m_bIncludeMarkers) {
         if (c.hasBlueSegmentation)
             audio.SegmentationMarks = std::move(c.blueMarks);
         if (c.hasSyntheSegmentation && synthe)
-            synthe->m_synthesisSegments.marks = std::move(c.syntheMarks);
+            synthe->SynthesisSegments().marks = std::move(c.syntheMarks);
     }
     if (m_bIncludeFZeroTracking && !c.trackingSelections.empty()) {
         audio.m_globalSettings = c.trackingSelections.front();
@@ -507,14 +505,14 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
             layer->m_nLayerTextColor = c.layerTextColor;
     }
     // The colour sheet's Fo tab shows the pane's settings as they now are.
-    if (CMainFrame* frame = GetMainFrame())
-        if (auto* foColors = frame->findChild<CPageColorFZero*>())
-            foColors->Reload();
+    if (GetMainFrame())
+        if (auto* foColors = Link<IColorFZeroPageLink>())
+            foColors->ReloadFoColours();
     if (c.hasSynthesisColors && synthe)
-        synthe->m_synthesisSegments.colors = c.synthesisColors;
+        synthe->SynthesisSegments().colors = c.synthesisColors;
     if (c.hasAnnotation)
-        if (auto* annotation = FramePage<CPageAnnotation>(PAGE_ANNOTATION))
-            annotation->m_contourTypes = c.annotation;
+        if (auto* annotation = FramePage<IAnnotationPageLink>())
+            annotation->ContourTypes() = c.annotation;
     audio.RenumberTrackingSelections();
     RestoreContourTypesFromSegments();
     g_lastParseRead = true;
@@ -523,7 +521,7 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
     m_strData = c.alignmentBody;
     if (!m_bIncludeMarkers || c.alignmentBody.isEmpty() || !table)
         return 0;
-    table->m_strFileText = c.alignmentBody;
+    table->SetFileText(c.alignmentBody);
     return table->ParseAlignmentXml(1, 1, 0, 0, 0);
 }
 
@@ -576,17 +574,17 @@ int CPageTransfer::GetTagInt(const QString& name, int start) const
 void CPageTransfer::RestoreContourTypesFromSegments()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    auto* annotation = FramePage<CPageAnnotation>(PAGE_ANNOTATION);
+    auto* annotation = FramePage<IAnnotationPageLink>();
     if (!doc || !annotation)
         return;
     for (const SEGMENTITEM& s : doc->m_audio.m_contours) {
         if (s.Type < SEGMENT_CONTOUR0 || s.Type > SEGMENT_LAST_CONTOUR)
             continue;
         const size_t t = static_cast<size_t>(s.Type - SEGMENT_CONTOUR0);
-        annotation->m_contourTypes.SegmentContourColor[t] = s.Color;
-        annotation->m_contourTypes.SegmentContourWidth[t] = s.Width;
+        annotation->ContourTypes().SegmentContourColor[t] = s.Color;
+        annotation->ContourTypes().SegmentContourWidth[t] = s.Width;
         // The type's label is the first four characters of its segment's name.
-        annotation->m_contourTypes.ContourName[t] = s.Name.left(4);
+        annotation->ContourTypes().ContourName[t] = s.Name.left(4);
     }
 }
 
@@ -625,7 +623,10 @@ void CPageTransfer::OnLoadDataFile()
     if (CMainFrame* frame = GetMainFrame(); frame && frame->SplitFrames().empty())
         frame->OpenSplitFrame();
     // The Fo scale follows the new sound.
-    CPageColorFZero::SetAutoMode(GetActiveAnalysisView());
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->FZeroAutomatic = 1;
+    if (auto* foColors = Link<IColorFZeroPageLink>())
+        foColors->ShowFoAutomatic();
     m_bLoadCancelled = OpenDataFileByPath(path) ? 0 : 1;
 }
 
@@ -652,8 +653,8 @@ bool CPageTransfer::OpenDataFileByPath(const QString& path)
         split->setWindowTitle(path.left(path.size() - 4) + QStringLiteral(".wav"));
     doc->m_audio.CopyLayersToUndoBank();
     // An empty text window takes the text of the layers just read.
-    if (auto* align = FramePage<CPageAlign>(PAGE_ALIGN);
-        align && align->m_pTextWindow && align->m_pTextWindow->IsEmpty())
+    if (auto* align = FramePage<IAlignPageLink>();
+        align && align->TextWindowEmpty())
         align->RegenerateAlignedText();
     CQuavelonView* view = doc->AnalysisView();
     if (view)

@@ -3,14 +3,15 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "alignment/ui/page_align.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/avi_link.h"
+#include "app/ui/links/file_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
 #include "app/ui/split_frame.h"
-#include "audio_io/ui/page_avi.h"
-#include "audio_io/ui/page_file.h"
 #include "corpus/json_annotation.h"
 #include "corpus/transcription_imports.h"
 #include "datafiles/ui/page_transfer.h"
@@ -79,9 +80,9 @@ QString AskImportFile(const QString& extension, const QString& initialName, cons
 
 void ShowImportedFile(const QString& path)
 {
-    if (CMainFrame* frame = GetMainFrame())
-        if (auto* files = frame->GetPageAs<CPageFile>(PAGE_FILE))
-            files->SelectPathInTree(path);
+    if (GetMainFrame())
+        if (auto* files = Link<IFilePageLink>())
+            files->SelectFileInTree(path);
 }
 
 // How a transcription import puts what it read into the document.
@@ -224,10 +225,10 @@ void CPageTransfer::ApplyImportedLayers(CLayerBank&& tables, std::span<const LAY
     pane->RefreshLayerLists();
     pane->update();
     if (CMainFrame* frame = GetMainFrame()) {
-        if (auto* align = frame->GetPageAs<CPageAlign>(PAGE_ALIGN))
+        if (auto* align = Link<IAlignPageLink>())
             align->RegenerateAlignedText();
         // The imported sound is heard from the document, not from a video's own track.
-        if (auto* avi = frame->GetPageAs<CPageAvi>(PAGE_AVI))
+        if (auto* avi = Link<IAviPageLink>())
             avi->SetVideoSound(0);
         frame->SetActivePage(PAGE_ALIGN);
     }

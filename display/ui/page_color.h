@@ -45,6 +45,7 @@ public:
     // The RIFF tab shows the selection's duration as the pointer moves over the analysis pane
     // (page_color_analysis_pane.cpp).
     void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool ShowColorTab(const QString& className) override { return ShowInnerPage(className); }
 
 protected:
     void OnInitDialog() override;

@@ -8,9 +8,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "annotation/ui/page_annotation.h"
-#include "annotation/ui/page_marker.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/annotation_link.h"
+#include "app/ui/links/marker_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/page_links.h"
@@ -24,13 +25,13 @@ QPointer<CPageColorFZero>& OpenPage()
     static QPointer<CPageColorFZero> page;
     return page;
 }
-// A field of a page of the setup sheet; null while there is no main frame or no such page.
-template <class Page> CPageColorTab::IntField PageInt(int index, int Page::*member)
+// A field of a page of the setup sheet, reached through the page's link; null while there is no
+// main frame or no such page.
+template <class LinkT> CPageColorTab::IntField PageInt(int& (LinkT::*member)())
 {
-    return [index, member]() -> int* {
-        CMainFrame* frame = GetMainFrame();
-        Page* page = frame ? frame->GetPageAs<Page>(index) : nullptr;
-        return page ? &(page->*member) : nullptr;
+    return [member]() -> int* {
+        LinkT* page = GetMainFrame() ? Link<LinkT>() : nullptr;
+        return page ? &(page->*member)() : nullptr;
     };
 }
 QString Percent(int v)
@@ -103,15 +104,15 @@ void CPageColorFZero::OnInitDialog()
     auto* t = new QGridLayout(thresholds);
     outer->addWidget(thresholds);
     QSpinBox* glissando = AddSpin(t, 0, 0, 2255, QStringLiteral("Glissando threshold"), 5, 50,
-                                  PageInt(PAGE_MARKER, &CPageMarker::m_nGlissandoConstant), {});
+                                  PageInt(&IMarkerPageLink::GlissandoConstant), {});
     AddSpin(t, 0, 2, 2263, QStringLiteral("Semitone constant"), 5, 50,
-            PageInt(PAGE_MARKER, &CPageMarker::m_nSemitoneThreshold), {});
+            PageInt(&IMarkerPageLink::SemitoneThreshold), {});
     QSpinBox* euh = AddSpin(t, 1, 0, 2257, QStringLiteral("Euh duration [ms]"), 200, 500,
-                            PageInt(PAGE_ANNOTATION, &CPageAnnotation::m_nEuhDuration), {});
+                            PageInt(&IAnnotationPageLink::EuhDuration), {});
     AddSpin(t, 1, 2, 2259, QStringLiteral("Min syl space"), 200, 300,
-            PageInt(PAGE_ANNOTATION, &CPageAnnotation::m_nMinSyllableSpacing), {});
+            PageInt(&IAnnotationPageLink::MinSyllableSpacing), {});
     AddSpin(t, 1, 4, 2261, QStringLiteral("Max syl space"), 1200, 1500,
-            PageInt(PAGE_ANNOTATION, &CPageAnnotation::m_nMaxSyllableSpacing), {});
+            PageInt(&IAnnotationPageLink::MaxSyllableSpacing), {});
     glissando->hide();
     euh->hide();
     for (const int row : {0, 1})

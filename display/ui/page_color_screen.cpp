@@ -21,21 +21,21 @@
 #include <type_traits>
 #include <vector>
 
-#include "annotation/ui/page_annotation.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/annotation_link.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "datafiles/ui/page_transfer.h"
 #include "display/ui/page_color_tabs.h"
 #include "display/ui/analysis_pane.h"
-#include "layers/ui/shown_rows.h"
+#include "app/ui/shown_rows.h"
 #include "app/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/profile.h"
-#include "synthesis/ui/page_synthe.h"
 
 namespace {
 using S = CAnalysisPaneSettings;
@@ -326,8 +326,7 @@ void CPageColorScreen::OnInitDialog()
     AddButton(buttons, 0, 0, 1809, QStringLiteral("Default"), [this] { OnDefault(); });
     AddButton(buttons, 1, 0, 2128, QStringLiteral("Normalize"), [this] { OnNormalize(); });
     AddButton(buttons, 0, 1, 1971, QStringLiteral("Check for new version"), [] {
-        CMainFrame* frame = GetMainFrame();
-        if (auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr)
+        if (ITransferPageLink* transfer = GetMainFrame() ? TransferPageLink() : nullptr)
             transfer->CheckForUpdate();
     });
     auto* progress = new QProgressBar(this);
@@ -387,18 +386,18 @@ void CPageColorScreen::ResetContourAndSegmentColours()
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return;
-    if (auto* annotation = frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION)) {
+    if (auto* annotation = Link<IAnnotationPageLink>()) {
         // The contour colours and widths and the prosodic structure's colours and width.
         const CONTOURTYPESETTINGS d;
-        CONTOURTYPESETTINGS& c = annotation->m_contourTypes;
+        CONTOURTYPESETTINGS& c = annotation->ContourTypes();
         c.SegmentContourColor = d.SegmentContourColor;
         c.SegmentContourWidth = d.SegmentContourWidth;
         c.ProsodicStructureColor = d.ProsodicStructureColor;
         c.ProsodicStructureBlockColor = d.ProsodicStructureBlockColor;
         c.ProsodicStructureWidth = d.ProsodicStructureWidth;
     }
-    if (auto* synthesis = frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE))
-        synthesis->m_synthesisSegments.colors = SYNTHESISSEGMENTS{}.colors;
+    if (auto* synthesis = Link<ISynthePageLink>())
+        synthesis->SynthesisSegments().colors = SYNTHESISSEGMENTS{}.colors;
 }
 
 void CPageColorScreen::AfterLoad(CQuavelonView&, bool)

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/color_fzero_link.h"
 #include "app/ui/setup_page.h"
 #include "display/analysis_pane_settings.h"
 
@@ -95,7 +97,7 @@ private:
 };
 
 // Tab 0 "Fo": the two Fo curves.
-class CPageColorFZero : public CPageColorTab {
+class CPageColorFZero : public CPageColorTab, public IColorFZeroPageLink {
     Q_OBJECT
 public:
     explicit CPageColorFZero(QWidget* parent = nullptr);
@@ -103,6 +105,8 @@ public:
     // redraw. Called where the display switches the Fo scale back to automatic.
     static void SetAutoMode(CQuavelonView* view);
     void OnDefault();
+    void ReloadFoColours() override { Reload(); }
+    void ShowFoAutomatic() override { SetAutoMode(nullptr); }
 
 protected:
     void OnInitDialog() override;
@@ -114,6 +118,7 @@ private:
     QString SizeLabel(int size) const;
     QCheckBox* m_automatic = nullptr;
     QCheckBox* m_second = nullptr;
+    CLinkOffer<IColorFZeroPageLink> m_colorFZeroLinkOffer{this};
 };
 
 // Tab 1 "Intensity".

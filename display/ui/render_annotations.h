@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "display/annotation_overlays.h"
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 
 class QPainter;
 

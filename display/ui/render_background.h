@@ -2,7 +2,7 @@
 // The curve area's background: the background colour, white while printing.
 #include <QRect>
 
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 
 class QPainter;
 

@@ -3,7 +3,7 @@
 // pen is the colour of the method that produced its value; a column within 10 % of its neighbour
 // continues the line, a larger jump starts a new step.
 #include "display/screen_columns.h"
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 
 class QPainter;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 #include "lessons/feature_arrays.h"
 
 class QPainter;

@@ -9,7 +9,7 @@
 #include "analysis/analysis_view_settings.h"
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/fo_check.h"
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 
 class QPainter;
 class CAudioBufferFo;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 
 class QPainter;
 

@@ -1,13 +1,4 @@
 #pragma once
-// The time band below the curve area: its face, a label per tick of the time scale and the vertical
-// grid lines of the curve area.
-#include <vector>
-
-#include "display/scale_steps.h"
-#include "display/ui/pane_paint_context.h"
-
-class QPainter;
-
-// Paints into the curve image (x = column + x0); nothing without Grid or with HideScales.
-void DrawPaneTimeScale(QPainter& painter, const PanePaintContext& context,
-                       const std::vector<ScaleTick>& ticks, int x0, int imageWidth);
+// Moved to app/ui/render_time_scale.h (shared by the analysis pane and the live recording display); this
+// header keeps the analysis pane's older include working.
+#include "app/ui/render_time_scale.h"

@@ -3,7 +3,7 @@
 // to the neighbouring columns), around the wave baseline.
 #include <cstdint>
 
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 
 class QPainter;
 class IWaveMinMaxSource;

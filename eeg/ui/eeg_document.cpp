@@ -10,11 +10,12 @@
 #include <cstring>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/file_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/zeroed_block.h"
-#include "audio_io/ui/page_file.h"
 #include "app/ui/quavelon_view.h"
 #include "eeg/eeg_folder.h"
 #include "eeg/eeg_tracks.h"
@@ -146,9 +147,9 @@ bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs)
     const QString path = EegFileDialog();
     if (path.isEmpty())
         return false;
-    if (CMainFrame* frame = GetMainFrame())
-        if (auto* files = frame->GetPageAs<CPageFile>(PAGE_FILE))
-            files->SelectPathInTree(path);
+    if (GetMainFrame())
+        if (auto* files = Link<IFilePageLink>())
+            files->SelectFileInTree(path);
 
     const QFileInfo chosen(path);
     state.folder = QDir::toNativeSeparators(chosen.absolutePath());

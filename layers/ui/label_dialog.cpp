@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -30,12 +31,11 @@
 #include "analysis/audio_buffer_segmentation.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "app/ui/links/color_link.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "audio_io/time_stretch.h"
-#include "audio_io/ui/document_playback.h"
-#include "audio_io/ui/page_play.h"
-#include "display/ui/page_color.h"
 #include "app/ui/quavelon_view.h"
 #include "layers/keyboard_table.h"
 #include "layers/label_editor_model.h"
@@ -318,7 +318,10 @@ CLabelDlg::CLabelDlg(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
         m_pane->RedrawLayerRows();
     });
     connect(editFont, &QPushButton::clicked, this,
-            [] { CPageColor::ShowInnerPage(QStringLiteral("CPageColorLayer")); });
+            [] {
+                if (IColorPageLink* colors = Link<IColorPageLink>())
+                    colors->ShowColorTab(QStringLiteral("CPageColorLayer"));
+            });
 
     FillLayerCombo();
     TakeLayerFont();
@@ -849,8 +852,8 @@ void CLabelDlg::MoveSelectionToQuietSpot(int button)
     m_pane->CenterOnRange(int(begin), int(end));
     m_pane->UpdateSelectionRect();
     analysis->RefreshPane();
-    if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
-        playback->PlayRange(begin, end);
+    if (IPlayPageLink* play = PlayPageLink())
+        play->PlayDocumentRange(doc, begin, end);
     m_edit->setFocus();
 }
 
@@ -860,10 +863,21 @@ void CLabelDlg::SetPlayingLook(bool continueForm)
     m_stopLabel->setText(continueForm ? QStringLiteral("Continue") : QStringLiteral("Stop"));
 }
 
+bool CLabelDlg::CursorOverLabelEditor(const CWaveView* pane) const
+{
+    CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr;
+    return editor && editor->isVisible() && editor->frameGeometry().contains(QCursor::pos());
+}
+
+void CLabelDlg::SetLabelEditorPlaying(CWaveView* pane, bool continueForm)
+{
+    if (CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr)
+        editor->SetPlayingLook(continueForm);
+}
+
 void CLabelDlg::RunSlowPlayback()
 {
-    CMainFrame* frame = GetMainFrame();
-    CPagePlay* page = frame ? frame->GetPageAs<CPagePlay>(PAGE_PLAY) : nullptr;
+    IPlayPageLink* page = PlayPageLink();
     CQuavelonDoc* doc = m_pane->GetDocument();
     if (!page || !doc) {
         qv::QvMessageBox(QStringLiteral("Slow error 9"));
@@ -880,10 +894,8 @@ void CLabelDlg::RunSlowPlayback()
 
 void CLabelDlg::Play()
 {
-    if (CDocumentPlayback* playback = CDocumentPlayback::For(m_pane->GetDocument())) {
-        playback->Engine().m_bResume = false;
-        playback->Engine().m_nResumePosition = 0;
-    }
+    if (IPlayPageLink* play = PlayPageLink())
+        play->ForgetResumePosition(m_pane->GetDocument());
     SetPlayingLook(false);
     m_bResumePending = false;
     RunSlowPlayback();
@@ -900,7 +912,8 @@ void CLabelDlg::StopOrContinue()
     }
     SetPlayingLook(true);
     m_bResumePending = true;
-    CDocumentPlayback::Stop(doc);
+    if (IPlayPageLink* play = PlayPageLink())
+        play->StopDocument(doc);
 }
 
 // Write and closing --------------------------------------------------------------------------------------

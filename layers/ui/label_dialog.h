@@ -11,6 +11,9 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/label_editor_link.h"
+
 class CWaveView;
 class CLabelDlg;
 class QCheckBox;
@@ -36,7 +39,7 @@ private:
     CLabelDlg* m_editor;
 };
 
-class CLabelDlg : public QDialog {
+class CLabelDlg : public QDialog, public ILabelEditorLink {
     Q_OBJECT
 public:
     explicit CLabelDlg(CWaveView* pane);
@@ -90,6 +93,9 @@ public:
     void Play();
     void StopOrContinue();
     void SetPlayingLook(bool continueForm);
+    // ILabelEditorLink: any editor answers for the editor of the pane given.
+    bool CursorOverLabelEditor(const CWaveView* pane) const override;
+    void SetLabelEditorPlaying(CWaveView* pane, bool continueForm) override;
     bool ResumePending() const { return m_bResumePending; }
 
     // The layer font as the editor shows and edits it.
@@ -150,4 +156,5 @@ private:
     bool m_bInitialised = false;
     bool m_bUndoTaken = false; // the undo bank holds the segment as it was before this typing
     bool m_bFilling = false;
+    CLinkOffer<ILabelEditorLink> m_labelEditorLinkOffer{this};
 };

@@ -3,6 +3,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 
 #include "app/ui/profile_writer.h"
@@ -97,6 +98,19 @@ void RegisterLayersUi()
                                     .page = -1,
                                     .pageFirst = -1,
                                     .action = [id](CQuavelonDoc*) {
+                                        // Cut and Paste act on a block of sound while the Play
+                                        // page is in front.
+                                        if (id == ID_EDIT_SEGMENT_CUT || id == ID_EDIT_SEGMENT_PASTE) {
+                                            CMainFrame* frame = GetMainFrame();
+                                            IPlayPageLink* play = frame ? PlayPageLink() : nullptr;
+                                            if (play && frame->GetActivePageIndex() == PAGE_PLAY) {
+                                                if (id == ID_EDIT_SEGMENT_CUT)
+                                                    play->CutBlockCommand();
+                                                else
+                                                    play->PasteBlockCommand();
+                                                return;
+                                            }
+                                        }
                                         if (CWaveView* pane = GetActiveLayerView())
                                             pane->OnSegmentCommand(id);
                                     }});

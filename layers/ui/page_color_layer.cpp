@@ -15,12 +15,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "alignment/ui/page_align.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/split_frame.h"
 #include "layers/ui/label_dialog.h"
-#include "layers/ui/shown_rows.h"
+#include "app/ui/shown_rows.h"
 #include "layers/ui/tag_dialog.h"
 #include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
@@ -599,15 +600,15 @@ void CPageColorLayer::RefreshEditorAndLists()
 
 void CPageColorLayer::OnAlign()
 {
-    CMainFrame* frame = GetMainFrame();
-    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    IAlignPageLink* align = Link<IAlignPageLink>();
     if (!align)
         return;
-    align->EnsureCreated();
+    align->EnsurePageCreated();
     align->EnsureTextWindow();
     align->ShowTextWindow(true);
     align->RegenerateAlignedText();
-    frame->SetActivePage(PAGE_ALIGN);
+    if (CMainFrame* frame = GetMainFrame())
+        frame->SetActivePage(PAGE_ALIGN);
 }
 
 void CPageColorLayer::ResizeControls(int height)

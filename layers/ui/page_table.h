@@ -7,6 +7,7 @@
 #include "app/ui/link_registry.h"
 #include "app/ui/links/layer_dialogs_link.h"
 #include "app/ui/links/table_link.h"
+#include "app/ui/pane_alignment_layers.h"
 #include "app/ui/setup_page.h"
 #include "datafiles/alignment_xml.h"
 #include "layers/boundary_marks.h"
@@ -64,7 +65,7 @@ public:
     bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
     bool AnalysisPlaysSlow() const override { return true; }
     bool AnalysisKeepsFront() const override { return true; }
-    void SnapBoundaryToMarker(int mark);
+    void SnapBoundaryToMarker(int mark) override;
     void RebuildLayerSegmentation(int layer, int redraw) override;
 
     // The text conversions every shown label goes through.
@@ -85,9 +86,9 @@ public:
     // Alignment text of the layers (layers/ui/page_table_alignment.cpp). WriteAlignmentXml builds the
     // whole alignment file (bFullFile) or only its body into m_strFileText; ParseAlignmentXml reads
     // m_strFileText into the layer tables and returns the number of layers in use, 0 or -1.
-    void WriteAlignmentXml(int bPlainTexts, int bFullFile);
+    void WriteAlignmentXml(int bPlainTexts, int bFullFile) override;
     int ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo, int bLayersOnly,
-                          int bNoTextRegeneration);
+                          int bNoTextRegeneration) override;
     QString m_strFileText;
     QString m_strAlignmentPath;
     QString m_strMergedText;
@@ -104,20 +105,39 @@ public:
     int m_bMultiLayerLoaded = 0;
     // Keeps, in place, the annotation segments, text items and highlights of doc (the active document
     // when null) that lie in the save range [m_nSaveRangeStart, m_nSaveRangeEnd], shifted to its start.
-    void CropAnnotationsToSelection(CQuavelonDoc* doc = nullptr);
+    void CropAnnotationsToSelection(CQuavelonDoc* doc = nullptr) override;
     // While set (a file opened by a drag from the File page), the current file names are kept.
     int m_bBatchOpen = 0;
+    // The rest of the page's link to other subsystems.
+    int BatchOpen() const override { return m_bBatchOpen; }
+    void SetBatchOpen(int on) override { m_bBatchOpen = on; }
+    uint32_t SaveRangeStart() const override { return m_nSaveRangeStart; }
+    uint32_t SaveRangeEnd() const override { return m_nSaveRangeEnd; }
+    void SetSaveRange(uint32_t start, uint32_t end) override
+    {
+        m_nSaveRangeStart = start;
+        m_nSaveRangeEnd = end;
+    }
+    void SetSaveSelection(int on) override { m_bSaveSelection = on; }
+    void SetAlignmentPath(const QString& path) override { m_strAlignmentPath = path; }
+    QString FileText() const override { return m_strFileText; }
+    void SetFileText(const QString& text) override { m_strFileText = text; }
+    void SetMediaLoaded(int on) override { m_bMediaLoaded = on; }
     // The pane's layer properties as the alignment file carries them, and back.
-    static AlignmentLayers LayersOfPane(const CWaveView* pane);
-    static void ApplyLayersToPane(CWaveView* pane, const AlignmentLayers& layers, int count);
+    // (app/ui/pane_alignment_layers.h)
+    static AlignmentLayers LayersOfPane(const CWaveView* pane) { return AlignmentLayersOfPane(pane); }
+    static void ApplyLayersToPane(CWaveView* pane, const AlignmentLayers& layers, int count)
+    {
+        ApplyAlignmentLayersToPane(pane, layers, count);
+    }
 
     // Alignment files with their companions and the autosave (layers/ui/page_table_alignment_files.cpp).
     // LoadAlignmentFile reads an ".xml" (plain text) or ".alg" (RTF) file, deciphered first into a
     // private temporary copy when the Load/Save page's "Crypted" box is on: 0 deciphering failed, 1
     // nothing read (no such file, another extension), -1 the named sound could not be opened, else
     // the reader's result plus 1. path takes the deciphered copy's name while it is read.
-    int LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextRegeneration);
-    void OnLoadAlignment();
+    int LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextRegeneration) override;
+    void OnLoadAlignment() override;
     void LoadAlignmentWithDialog() { OnLoadAlignment(); }
     // Reads an alignment file held as UTF-16LE text (two bytes a character, ending at the first zero
     // character; the form the corpus tools hand over) without its text step: its layers, sound and
@@ -130,13 +150,13 @@ public:
     // file stem S as S_Temp.xml, .wav, .rtf (.avi is only removed). False when a file could not be
     // written (after its message) or nothing was saved.
     bool SaveAlignment();
-    void OnSaveAlignment();
+    void OnSaveAlignment() override;
     void AutoSaveAlignment();
-    void OnSaveSelectedAlignment();
+    void OnSaveSelectedAlignment() override;
     // The autosave timer (every m_nAutoSaveInterval ms, started when the Tables or Align page is
     // entered). A tick saves when the AutoSave setting is on, unless a save or load of this page is
     // running (its dialogs included) or a modal window is open.
-    void StartAutoSaveTimer();
+    void StartAutoSaveTimer() override;
     void OnAutoSaveTimer();
     bool AutoSaveBlocked() const;
     QString m_strLoadedPath;
@@ -192,7 +212,7 @@ public:
     void OnCopyLayer();
     void PasteLayer();
     void CopyLayer(int source, int target);
-    void CopySilenceSegments(int source, int target);
+    void CopySilenceSegments(int source, int target) override;
     QPushButton* PasteButton() const { return m_pasteButton; }
     // A right click on a line starts the in-place edit of its text; the edited text becomes the
     // segment's text (an empty one puts the old text back).
@@ -204,7 +224,7 @@ public:
     // open document (ExportSpeakersToExcel) or, with "Batch" ticked, one sheet per data file of a
     // folder (ExportFolderToExcel). ExportFileToExcel writes the time-aligned sheet of the shown
     // layers, named after currentFile (the shown sound when empty), and returns its last time row.
-    void ExportLayersToExcel();
+    void ExportLayersToExcel() override;
     void OnExcelButton();
     void ExportSpeakersToExcel();
     int ExportFileToExcel(qv::CExcelWorksheet& sheet, const QString& currentFile = QString());

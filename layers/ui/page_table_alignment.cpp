@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "alignment/ui/page_align.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/pane_alignment_layers.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
@@ -39,10 +41,9 @@ QString NameAfterLastSeparator(const QString& path)
     return path.mid(cut + 1);
 }
 
-CPageAlign* AlignPageOfFrame()
+IAlignPageLink* AlignPageOfFrame()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    return Link<IAlignPageLink>();
 }
 
 QString WithExtension(const QString& path, const QString& extension)
@@ -53,40 +54,6 @@ QString WithExtension(const QString& path, const QString& extension)
 }
 
 } // namespace
-
-AlignmentLayers CPageTable::LayersOfPane(const CWaveView* pane)
-{
-    AlignmentLayers layers;
-    if (!pane)
-        return layers;
-    for (int L = 0; L < kLayerCount; ++L) {
-        const size_t i = size_t(L);
-        ALIGNMENTLAYER& a = layers[i];
-        a.title = pane->m_layerNames[i];
-        a.id = pane->m_layerKeys[i];
-        a.shortName = pane->m_layerShortNames[i];
-        a.tagName = pane->m_tagNames[i];
-        a.tagSet = pane->m_layers[i].TagSet;
-        a.color = pane->m_layers[i].Color;
-        a.rank = pane->m_layers[i].Rank;
-        a.tag = pane->m_layers[i].Tag;
-    }
-    return layers;
-}
-
-void CPageTable::ApplyLayersToPane(CWaveView* pane, const AlignmentLayers& layers, int count)
-{
-    if (!pane)
-        return;
-    for (int L = 0; L < std::clamp(count, 0, kLayerCount); ++L) {
-        const size_t i = size_t(L);
-        pane->m_layerNames[i] = layers[i].title;
-        pane->m_layerKeys[i] = layers[i].id;
-        pane->m_layerShortNames[i] = layers[i].shortName;
-        pane->m_tagNames[i] = layers[i].tagName;
-        pane->m_layers[i].Color = layers[i].color;
-    }
-}
 
 void CPageTable::WriteAlignmentXml(int bPlainTexts, int bFullFile)
 {
@@ -218,7 +185,7 @@ int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo,
     bool textLoaded = false;
     if (!bLayersOnly && !bSkipText && read.hasTextName) {
         textMissing = read.textFileName.isEmpty();
-        CPageAlign* align = AlignPageOfFrame();
+        IAlignPageLink* align = AlignPageOfFrame();
         if (!textMissing && align) {
             const QString path = resolve(NameAfterLastSeparator(read.textFileName));
             QString tried = path;
@@ -259,7 +226,7 @@ int CPageTable::ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo,
     // The aligned text is rebuilt from a single layer read, unless a text file was just loaded: that
     // text, with its unaligned tail, is what the user saved.
     if (!bNoTextRegeneration && !m_bMultiLayerLoaded && !textLoaded)
-        if (CPageAlign* align = AlignPageOfFrame())
+        if (IAlignPageLink* align = AlignPageOfFrame())
             align->ClearAndRegenerateText();
     for (int L = 0; L < kLayerCount; ++L) {
         pane->m_layers[size_t(L)].Rank = L == 0 ? 1 : 0;

@@ -14,17 +14,16 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "alignment/ui/page_align.h"
-#include "alignment/ui/text_window.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/file_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "audio_io/ui/page_file.h"
 #include "datafiles/alignment_load.h"
 #include "datafiles/file_cipher.h"
-#include "datafiles/ui/page_transfer.h"
 #include "app/ui/quavelon_view.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/layer_pane.h"
@@ -33,16 +32,15 @@
 
 namespace {
 
-CPageAlign* AlignPage()
+// The Align and Load Save pages' services (null without a main frame).
+IAlignPageLink* AlignPage()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    return GetMainFrame() ? Link<IAlignPageLink>() : nullptr;
 }
 
-CPageTransfer* TransferPage()
+ITransferPageLink* TransferPage()
 {
-    CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+    return GetMainFrame() ? TransferPageLink() : nullptr;
 }
 
 bool AutoSaveSettingOn()
@@ -58,9 +56,10 @@ QString WithLastThree(const QString& path, const QString& three)
 }
 
 // Selects [anchor, position] in the text window's edit, both ends kept inside its text.
-void RestoreSelection(CAlignDialog* window, int anchor, int position)
+void RestoreSelection(QTextEdit* edit, int anchor, int position)
 {
-    QTextEdit* edit = window->Edit();
+    if (!edit)
+        return;
     const int last = std::max(0, edit->document()->characterCount() - 1);
     QTextCursor cursor(edit->document());
     cursor.setPosition(std::clamp(anchor, 0, last));
@@ -95,17 +94,17 @@ struct BusyScope {
 
 int CPageTable::LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextRegeneration)
 {
-    CPageAlign* align = AlignPage();
-    CPageTransfer* transfer = TransferPage();
+    IAlignPageLink* align = AlignPage();
+    ITransferPageLink* transfer = TransferPage();
     if (!align || !transfer)
         return 1;
     BusyScope busy(m_nAlignmentBusy);
     m_strLoadedPath = path;
     const QString originalFolder = QFileInfo(path).absolutePath();
-    transfer->m_strCurrentFolder = originalFolder;
+    transfer->SetCurrentFolder(originalFolder);
 
     CDecipheredCopy copy; // removed on every way out of this function
-    if (transfer->m_bCrypted) {
+    if (transfer->Crypted()) {
         QString error;
         if (!copy.Decipher(path, qv::FileCipherPassword(), error)) {
             qv::QvMessageBox(QStringLiteral("Couldn't process decrypting!"), qv::MB_OK | qv::MB_ICONWARNING);
@@ -127,7 +126,7 @@ int CPageTable::LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextReg
         break;
     }
     align->EnsureTextWindow();
-    align->m_pTextWindow->hide();
+    align->HideTextWindowOnly();
     m_strFileText = CAlignmentLoad::DecodeHexReferences(text);
     // Names in the file are resolved against the folder of the file the user chose, also when it was
     // read through a deciphered copy.
@@ -151,7 +150,7 @@ int CPageTable::LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextReg
         }
         align->ShowTextWindow(true);
         align->FollowFrameMove(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-        align->m_pTextWindow->SetCaret(0);
+        align->SetTextWindowCaret(0);
     }
     return r + 1;
 }
@@ -196,11 +195,10 @@ void CPageTable::OnLoadAlignment()
         frame->OpenSplitFrame();
     if (LoadAlignmentFile(path, 0, 0) == -1)
         return;
-    if (CPageTransfer* transfer = TransferPage())
+    if (ITransferPageLink* transfer = TransferPage())
         transfer->SetCurrentFileNames(m_strLoadedPath);
-    if (CPageFile* files = frame ? frame->GetPageAs<CPageFile>(PAGE_FILE) : nullptr;
-        files && files->IsCreated())
-        files->SelectPathInTree(m_strLoadedPath);
+    if (IFilePageLink* files = frame ? Link<IFilePageLink>() : nullptr; files && files->FileTreeCreated())
+        files->SelectFileInTree(m_strLoadedPath);
     if (CSplitFrame* split = GetActiveSplitFrame())
         split->m_strSoundFileName = m_strLoadedPath;
     if (CWaveView* pane = GetActiveLayerView()) {
@@ -214,19 +212,19 @@ void CPageTable::OnLoadAlignment()
 
 bool CPageTable::SaveAlignment()
 {
-    CPageTransfer* transfer = TransferPage();
-    CPageAlign* align = AlignPage();
+    ITransferPageLink* transfer = TransferPage();
+    IAlignPageLink* align = AlignPage();
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!transfer || !align || !doc)
         return false;
     BusyScope busy(m_nAlignmentBusy);
     align->EnsureTextWindow();
-    CAlignDialog* window = align->m_pTextWindow;
+    QTextEdit* edit = align->TextWindowEdit();
     // The user's selection and first visible line come back after the writers have used the window.
-    const QTextCursor keptCursor = window->Edit()->textCursor();
+    const QTextCursor keptCursor = edit ? edit->textCursor() : QTextCursor();
     const int keptAnchor = keptCursor.anchor();
     const int keptPosition = keptCursor.position();
-    const int scroll = window->ScrollPosition();
+    const int scroll = align->TextWindowScrollPosition();
 
     const bool autoSave = m_bAutoSaveArmed && AutoSaveSettingOn();
     QString target;
@@ -280,10 +278,10 @@ bool CPageTable::SaveAlignment()
     if (xmlError.isEmpty() && !m_strDtdName.isEmpty())
         dtdError = WriteDtdFile(QFileInfo(xmlPath).absolutePath() + u'/' + m_strDtdName, m_strDtdText);
     align->RestoreTextSnapshot();
-    window->SetCaret(0);
+    align->SetTextWindowCaret(0);
     if (!xmlError.isEmpty()) {
-        RestoreSelection(window, keptAnchor, keptPosition);
-        window->SetScrollPosition(scroll);
+        RestoreSelection(edit, keptAnchor, keptPosition);
+        align->SetTextWindowScrollPosition(scroll);
         qv::QvMessageBox(xmlError, qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
@@ -305,26 +303,26 @@ bool CPageTable::SaveAlignment()
     // removed by the next complete save).
     const QString rtf = WithLastThree(m_strAlignmentPath, QStringLiteral("rtf"));
     const QString keptTextFile = doc->m_strTextFilePath;
-    const QString keptCaption = window->windowTitle();
+    const QString keptCaption = align->TextWindowTitle();
     doc->m_strTextFilePath = rtf;
-    window->setWindowTitle(rtf);
+    align->SetTextWindowTitle(rtf);
     if (m_bSaveSelection) {
-        const QString kept = window->Text();
-        window->SetText(m_strMergedText);
+        const QString kept = align->TextWindowText();
+        align->SetTextWindowText(m_strMergedText);
         ok = align->SaveTextQuiet(rtf) && ok;
-        window->SetText(kept);
+        align->SetTextWindowText(kept);
     } else {
-        if (window->IsEmpty())
+        if (align->TextWindowEmpty())
             align->RegenerateAlignedText();
-        window->SetCaret(0);
+        align->SetTextWindowCaret(0);
         ok = align->SaveTextQuiet(rtf) && ok;
     }
     align->RereadAlignedText();
-    RestoreSelection(window, keptAnchor, keptPosition);
-    window->SetScrollPosition(scroll);
+    RestoreSelection(edit, keptAnchor, keptPosition);
+    align->SetTextWindowScrollPosition(scroll);
     if (m_bSaveSelection || autoSave) {
         doc->m_strTextFilePath = keptTextFile;
-        window->setWindowTitle(keptCaption);
+        align->SetTextWindowTitle(keptCaption);
     }
 
     // A complete save from the dialog makes the autosave files of this document obsolete.

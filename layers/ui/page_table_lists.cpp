@@ -20,9 +20,9 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "audio_io/ui/document_playback.h"
 #include "app/ui/quavelon_view.h"
 #include "layers/boundary_marks.h"
 #include "layers/segment_edit.h"
@@ -255,7 +255,10 @@ void CPageTable::OnInitDialog()
     connect(previous, &QPushButton::clicked, this, &CPageTable::OnPreviousSegment);
     connect(next, &QPushButton::clicked, this, &CPageTable::OnNextSegment);
     connect(play, &QPushButton::clicked, this, &CPageTable::OnPlaySelection);
-    connect(stop, &QPushButton::clicked, this, [] { CDocumentPlayback::Stop(GetActiveQuavelonDoc()); });
+    connect(stop, &QPushButton::clicked, this, [] {
+        if (IPlayPageLink* play = PlayPageLink())
+            play->StopDocument(GetActiveQuavelonDoc());
+    });
     connect(remove, &QPushButton::clicked, this, &CPageTable::OnDeleteListSegment);
     connect(clear, &QPushButton::clicked, this,
             [this] { OnClearLayer(QApplication::keyboardModifiers() & Qt::ControlModifier); });
@@ -653,8 +656,8 @@ void CPageTable::OnPlaySelection()
     if (!pane || !doc)
         return;
     pane->UpdateSelectionSamples();
-    if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
-        playback->PlayRange(pane->m_nSelectionBegin, pane->m_nSelectionEnd);
+    if (IPlayPageLink* play = PlayPageLink())
+        play->PlayDocumentRange(doc, pane->m_nSelectionBegin, pane->m_nSelectionEnd);
 }
 
 void CPageTable::OnDeleteListSegment()

@@ -8,13 +8,14 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "annotation/ui/page_annotation.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "datafiles/ui/page_transfer.h"
 #include "layers/ui/page_table.h"
 #include "app/ui/wave_view.h"
 #include "platform/excel_dispatch.h"
@@ -187,14 +188,14 @@ void CPageTable::ExportFolderToExcel(const QString& given)
         return;
     }
     CMainFrame* frame = GetMainFrame();
-    auto* transfer = frame ? frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER) : nullptr;
+    ITransferPageLink* transfer = frame ? TransferPageLink() : nullptr;
     if (!transfer)
         return;
 
     // The per-file row counts live with the Annotation page, which consolidates folder sheets.
     std::vector<int> localCounts;
-    auto* annotation = frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
-    std::vector<int>& rowCounts = annotation ? annotation->m_aSheetRowCounts : localCounts;
+    auto* annotation = Link<IAnnotationPageLink>();
+    std::vector<int>& rowCounts = annotation ? annotation->SheetRowCounts() : localCounts;
     rowCounts.clear();
 
     qv::CExcelDispatch excel;

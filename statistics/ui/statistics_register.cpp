@@ -2,12 +2,10 @@
 
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
-#include "datafiles/ui/page_transfer.h"
 #include "statistics/ui/page_statistics.h"
 
 void RegisterStatisticsUi()
 {
-    CPageTransfer::RegisterWorkbookBatchCommands();
     CPageRegistry::Register({PAGE_STATISTICS, QStringLiteral("CPageStatistics"), QStringLiteral("Statistics"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageStatistics(parent); }});
 

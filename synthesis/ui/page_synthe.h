@@ -23,6 +23,8 @@ public:
     bool AnalysisKeepsFront() const override { return true; }
     bool AnalysisEditsSynthesis() const override { return true; }
     const std::vector<SEGMENTITEM>* SynthesisSegmentItems() const override;
+    SYNTHESISSEGMENTS& SynthesisSegments() override { return m_synthesisSegments; }
+    void ForgetMorphWindows() override { m_bMorphSource = m_bMorphTarget = 0; }
 
 private:
     CLinkOffer<ISynthePageLink> m_syntheLinkOffer{this};

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/quavelon_doc.h"
-#include "corpus/ui/coral_rom_batch_ui.h"
+#include "datafiles/ui/coral_rom_batch_ui.h"
 #include "datafiles/ui/page_transfer.h"
 #include "layers/ui/page_table.h"
 #include "platform/message_box.h"

@@ -29,7 +29,7 @@
 #include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_record.h"
 #include "display/spectrogram_rows.h"
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 #include "display/ui/analysis_pane.h"
 #include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"

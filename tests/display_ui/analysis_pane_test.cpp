@@ -4,7 +4,7 @@
 
 #include "app/ui/page_index.h"
 #include "display/ui/pane_commands.h"
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 #include "tests/display_ui/pane_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "display/scale_steps.h"
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
-#include "display/ui/render_time_scale.h"
-#include "display/ui/render_value_scales.h"
+#include "app/ui/render_time_scale.h"
+#include "app/ui/render_value_scales.h"
 #include "display/ui/render_waveform.h"
 #include "display/wave_minmax.h"
 

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "display/ui/show_controls.h"
+#include "app/ui/show_controls.h"
 
 namespace {
 QWidget* Control(QWidget* parent, int id, const QRect& r, const char* prefix = "IDC_")

@@ -24,7 +24,7 @@
 #include "audio_io/ui/page_record.h"
 #include "display/spectrogram_colors.h"
 #include "display/spectrogram_rows.h"
-#include "display/ui/spectro_windows.h"
+#include "analysis/ui/spectro_windows.h"
 #include "tests/display_ui/pane_fixture.h"
 
 namespace {

@@ -1,10 +1,12 @@
 #pragma once
-// What the Align page offers other parts of the program: its aligned text window, and the free
-// segmentation marks placed, dragged and deleted with Ctrl on the analysis pane with the playback
-// between marks.
+// What the Align page offers other parts of the program: its aligned text window and the aligned text
+// kept in step with it, the settings other pages read or set, and the free segmentation marks placed,
+// dragged and deleted with Ctrl on the analysis pane with the playback between marks.
+#include <QString>
 #include <cstdint>
 
 class CQuavelonView;
+class QTextEdit;
 struct PaneMouseEvent;
 
 class IAlignPageLink {
@@ -24,4 +26,60 @@ public:
     virtual void PlayMarkerInterval() = 0;
     // Tab, W and Z over the pane play between the marks: true when the key was one of them.
     virtual bool PlayIntervalKey(CQuavelonView& view, int key) = 0;
+    // Builds the page's controls when it has not been shown yet.
+    virtual void EnsurePageCreated() = 0;
+    // Creates the text window when there is none.
+    virtual void EnsureTextWindow() = 0;
+    // True when the text window exists.
+    virtual bool HasTextWindow() const = 0;
+    // Shows (true) or hides the text window with the page's Show/Hide state.
+    virtual void ShowTextWindow(bool show) = 0;
+    // Hides the text window without changing the page's Show/Hide state.
+    virtual void HideTextWindowOnly() = 0;
+    // The window's text, empty without a window.
+    virtual QString TextWindowText() const = 0;
+    // Puts text into the window (nothing without a window).
+    virtual void SetTextWindowText(const QString& text) = 0;
+    // True when there is a window and its text is empty.
+    virtual bool TextWindowEmpty() const = 0;
+    // Moves the window's caret (nothing without a window).
+    virtual void SetTextWindowCaret(int position) = 0;
+    // The window's first visible line, 0 without a window.
+    virtual int TextWindowScrollPosition() const = 0;
+    // Scrolls the window (nothing without a window).
+    virtual void SetTextWindowScrollPosition(int value) = 0;
+    // The window's caption, empty without a window.
+    virtual QString TextWindowTitle() const = 0;
+    // Sets the window's caption (nothing without a window).
+    virtual void SetTextWindowTitle(const QString& title) = 0;
+    // The window's edit, null without a window.
+    virtual QTextEdit* TextWindowEdit() const = 0;
+    // The text built from the active document's layers put into the window and re-read from it.
+    virtual void RegenerateAlignedText() = 0;
+    // Empties the aligned text, then RegenerateAlignedText.
+    virtual void ClearAndRegenerateText() = 0;
+    // The aligned text takes the window's text.
+    virtual void RereadAlignedText() = 0;
+    // Snapshot of the aligned text and the window's text around the writers.
+    virtual void SaveTextSnapshot() = 0;
+    // Puts the snapshot back.
+    virtual void RestoreTextSnapshot() = 0;
+    // Writes the window's text to path as RTF or plain text; false after a message when it failed.
+    virtual bool SaveTextQuiet(const QString& path) = 0;
+    // Loads a text file into the window, deciphered first when asked; path receives the path read.
+    virtual bool LoadTextFileMaybeEnciphered(QString& path) = 0;
+    // The main frame moved: the text window follows unless Ctrl is held.
+    virtual void FollowFrameMove(bool ctrlHeld) = 0;
+    // A text window is marked open by the page's Show/Hide state.
+    virtual bool TextWindowShown() const = 0;
+    // The resynthesis method: 1 period-based, 2 phase vocoder, other values overlap-add.
+    virtual void SetResynthesisMethod(int method) = 0;
+    // The spread threshold of the speech/pause labelling.
+    virtual int PauseSigma() const = 0;
+    // Sets the spread threshold of the speech/pause labelling.
+    virtual void SetPauseSigma(int value) = 0;
+    // The intensity threshold of the speech/pause labelling.
+    virtual int PauseIntensity() const = 0;
+    // Sets the intensity threshold of the speech/pause labelling.
+    virtual void SetPauseIntensity(int value) = 0;
 };

@@ -1,5 +1,10 @@
 #pragma once
-// What the Annotation page offers the analysis pane.
+// What the Annotation page offers other parts of the program: the pane's contour undo and link-layers
+// box, the contour types and the row counts of a folder batch's sheets.
+#include <vector>
+
+#include "annotation/contour_type_settings.h"
+
 class IAnnotationPageLink {
 public:
     virtual ~IAnnotationPageLink() = default;
@@ -7,4 +12,14 @@ public:
     virtual void UndoPaneContours() = 0;
     // The page's box shows whether the layer pane links its layers' segments.
     virtual void ShowSegmentSync(bool on) = 0;
+    // Colours, widths and names of the contour types and of the prosodic structure.
+    virtual CONTOURTYPESETTINGS& ContourTypes() = 0;
+    // Rows of the per-file sheets of the last folder batch, in sheet order.
+    virtual std::vector<int>& SheetRowCounts() = 0;
+    // The hesitation duration (ms).
+    virtual int& EuhDuration() = 0;
+    // The smallest syllable spacing (ms).
+    virtual int& MinSyllableSpacing() = 0;
+    // The largest syllable spacing (ms).
+    virtual int& MaxSyllableSpacing() = 0;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// What the display-colour page offers other parts of the program.
+// What the Colours page offers other parts of the program: showing one of its tabs.
 #include <QString>
 
 class IColorPageLink {
@@ -7,4 +7,6 @@ public:
     virtual ~IColorPageLink() = default;
     // Activates the colour page and its inner page of that class; false when it has none.
     virtual bool ShowColorInnerPage(const QString& className) = 0;
+    // Brings the Colours page to the front with the tab of class className shown; false when there is no such tab.
+    virtual bool ShowColorTab(const QString& className) = 0;
 };

@@ -1,12 +1,17 @@
 #pragma once
-// What the Synthesis page offers the analysis pane.
+// What the Synthesis page offers other parts of the program: its parameter segments and the morphing
+// choices.
 #include <vector>
 
-struct SEGMENTITEM;
+#include "synthesis/synthesis_segments.h"
 
 class ISynthePageLink {
 public:
     virtual ~ISynthePageLink() = default;
     // The synthesis segments, drawn over the pane after the contours.
     virtual const std::vector<SEGMENTITEM>* SynthesisSegmentItems() const = 0;
+    // The parameter segments, their marks and the colours of the segment types.
+    virtual SYNTHESISSEGMENTS& SynthesisSegments() = 0;
+    // Forgets the chosen morphing source and target windows.
+    virtual void ForgetMorphWindows() = 0;
 };

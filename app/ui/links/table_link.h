@@ -1,8 +1,10 @@
 #pragma once
-// What the Tables page offers other parts of the program: its layer lists and the segment rules it
-// runs on the active document.
+// What the Tables page offers other parts of the program: its layer lists, the segment rules it runs
+// on the active document, the boundary marks and the alignment files.
 #include <QString>
+#include <cstdint>
 
+class CQuavelonDoc;
 class CWaveView;
 struct SEGMENTATION;
 
@@ -29,4 +31,46 @@ public:
     virtual bool IsVowelPhone(const QString& phone) const = 0;
     // Marks the table boundary nearest a segmentation mark that the pointer is over.
     virtual void MarkBoundaryNear(SEGMENTATION mark) = 0;
+    // Starts the autosave timer of the alignment.
+    virtual void StartAutoSaveTimer() = 0;
+    // Carries the boundaries found near mark `mark` to its position.
+    virtual void SnapBoundaryToMarker(int mark) = 0;
+    // While set (a file opened by a drag from the File page), the current file names are kept.
+    virtual int BatchOpen() const = 0;
+    // Sets or clears the batch-open flag.
+    virtual void SetBatchOpen(int on) = 0;
+    // Reads an alignment file: 0 deciphering failed, 1 nothing read, -1 no sound, else the reader's result plus 1.
+    virtual int LoadAlignmentFile(QString& path, int bTablesOnly, int bNoTextRegeneration) = 0;
+    // Asks for an alignment file and reads it.
+    virtual void OnLoadAlignment() = 0;
+    // Asks for a name and saves the alignment with its companions.
+    virtual void OnSaveAlignment() = 0;
+    // Saves the alignment of the save range only.
+    virtual void OnSaveSelectedAlignment() = 0;
+    // The first sample of the save range.
+    virtual uint32_t SaveRangeStart() const = 0;
+    // The last sample of the save range.
+    virtual uint32_t SaveRangeEnd() const = 0;
+    // Sets the save range (samples, inclusive).
+    virtual void SetSaveRange(uint32_t start, uint32_t end) = 0;
+    // Copies the silence segments of layer source into layer target.
+    virtual void CopySilenceSegments(int source, int target) = 0;
+    // Keeps the annotations of doc that lie in the save range, shifted to its start.
+    virtual void CropAnnotationsToSelection(CQuavelonDoc* doc) = 0;
+    // The save writes only the save range.
+    virtual void SetSaveSelection(int on) = 0;
+    // The path of the alignment file written.
+    virtual void SetAlignmentPath(const QString& path) = 0;
+    // Builds the alignment file or its body into the file text.
+    virtual void WriteAlignmentXml(int bPlainTexts, int bFullFile) = 0;
+    // The file text the writer built and the reader reads.
+    virtual QString FileText() const = 0;
+    // Sets the file text the reader reads.
+    virtual void SetFileText(const QString& text) = 0;
+    // Reads the file text into the layer tables: the number of layers in use, 0 or -1.
+    virtual int ParseAlignmentXml(int bSkipText, int bSkipAudio, int bSkipVideo, int bLayersOnly, int bNoTextRegeneration) = 0;
+    // The media of the file read was loaded.
+    virtual void SetMediaLoaded(int on) = 0;
+    // Writes the segment list of the shown layers to a spreadsheet.
+    virtual void ExportLayersToExcel() = 0;
 };

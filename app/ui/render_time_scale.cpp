@@ -1,10 +1,10 @@
-#include "display/ui/render_time_scale.h"
+#include "app/ui/render_time_scale.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
-#include "display/ui/render_grid.h"
+#include "app/ui/render_grid.h"
 
 void DrawPaneTimeScale(QPainter& painter, const PanePaintContext& c, const std::vector<ScaleTick>& ticks,
                        int x0, int imageWidth)

@@ -1,24 +1,25 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "alignment/ui/page_align.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "corpus/coral_rom_batch.h"
-#include "corpus/ui/coral_rom_batch_ui.h"
+#include "datafiles/ui/coral_rom_batch_ui.h"
 #include "corpus/textgrid_writer.h"
 #include "datafiles/ui/page_transfer.h"
-#include "layers/ui/page_table.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 
 void ConvertCoralRomFolder(CPageTransfer& page)
 {
     CMainFrame* frame = GetMainFrame();
-    auto* table = frame ? frame->GetPageAs<CPageTable>(PAGE_TABLE) : nullptr;
-    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    auto* table = frame ? Link<ITablePageLink>() : nullptr;
+    auto* align = frame ? Link<IAlignPageLink>() : nullptr;
     if (!table || !align)
         return;
     DocFileDialogRequest request;
@@ -50,8 +51,7 @@ void ConvertCoralRomFolder(CPageTransfer& page)
         path = folder.filePath(name);
         if (page.m_bRtf) {
             align->EnsureTextWindow();
-            table->m_nSaveRangeStart = 0;
-            table->m_nSaveRangeEnd = doc->m_audio.m_nValidFrames;
+            table->SetSaveRange(0, doc->m_audio.m_nValidFrames);
             align->RegenerateAlignedText();
             align->SaveTextQuiet(corpus::CoralRomRtfPath(path));
         } else {

@@ -1,9 +1,9 @@
-#include "layers/ui/shown_rows.h"
+#include "app/ui/shown_rows.h"
 
 #include <algorithm>
 
 #include "app/ui/split_frame.h"
-#include "layers/ui/layer_pane.h"
+#include "app/ui/wave_view.h"
 
 int SetShownRowCount(CWaveView& pane, int count)
 {

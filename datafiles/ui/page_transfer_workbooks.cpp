@@ -11,19 +11,19 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "alignment/ui/page_align.h"
-#include "alignment/ui/text_window.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
+#include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
-#include "layers/ui/page_table.h"
 #include "platform/excel_dispatch.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
-#include "statistics/ui/statistics_register.h"
 #include "statistics/workbook_lists.h"
 
 namespace {
@@ -149,7 +149,7 @@ int OpenFileListHit(CPageTransfer& page, const QString& folder, QString name)
         read = page.ImportJsonAnnotation(path, false);
     else if (extension == u"xml" || extension == u"alg") {
         QString loaded = path;
-        if (CPageTable* table = CPageTable::Instance())
+        if (ITablePageLink* table = GetMainFrame() ? Link<ITablePageLink>() : nullptr)
             read = table->LoadAlignmentFile(loaded, 0, 0) > 1 ? 1 : 0;
     }
     return read > 0 ? 1 : 0;
@@ -159,24 +159,24 @@ int OpenFileListHit(CPageTransfer& page, const QString& folder, QString name)
 void ShowHitInTextWindow(const QString& left, const QString& item, const QString& right)
 {
     CMainFrame* frame = GetMainFrame();
-    auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    auto* align = frame ? Link<IAlignPageLink>() : nullptr;
     if (!align)
         return;
     align->EnsureTextWindow();
-    CAlignDialog* window = align->m_pTextWindow;
-    if (!window)
+    QTextEdit* edit = align->TextWindowEdit();
+    if (!edit)
         return;
-    if (window->IsEmpty())
+    if (align->TextWindowEmpty())
         align->RegenerateAlignedText();
-    const qsizetype at = FindHitInText(window->Text(), left, item, right);
+    const qsizetype at = FindHitInText(align->TextWindowText(), left, item, right);
     if (at < 0)
         return;
     align->ShowTextWindow(true);
-    QTextCursor cursor(window->Edit()->document());
+    QTextCursor cursor(edit->document());
     cursor.setPosition(int(at));
     cursor.setPosition(int(at + item.trimmed().size()), QTextCursor::KeepAnchor);
-    window->Edit()->setTextCursor(cursor);
-    window->Edit()->ensureCursorVisible();
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
 }
 
 } // namespace
@@ -242,8 +242,8 @@ int CPageTransfer::ProcessExcelDataList()
         ImportContextText(CQuavelonDoc::ResolvePathCase(stem + QStringLiteral("txt")),
                           CQuavelonDoc::ResolvePathCase(stem + QStringLiteral("alg")));
         CMainFrame* frame = GetMainFrame();
-        auto* align = frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
-        if (!align || !align->m_pTextWindow)
+        auto* align = frame ? Link<IAlignPageLink>() : nullptr;
+        if (!align || !align->HasTextWindow())
             return 0;
         align->RegenerateAlignedText();
     }

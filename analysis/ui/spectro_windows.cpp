@@ -1,4 +1,4 @@
-#include "display/ui/spectro_windows.h"
+#include "analysis/ui/spectro_windows.h"
 
 #include <QCloseEvent>
 #include <QPainter>

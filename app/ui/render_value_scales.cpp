@@ -1,10 +1,10 @@
-#include "display/ui/render_value_scales.h"
+#include "app/ui/render_value_scales.h"
 
 #include <cstdlib>
 
 #include <QPainter>
 
-#include "display/ui/render_grid.h"
+#include "app/ui/render_grid.h"
 
 std::vector<ScaleTick> ChannelOwnScale(const PanePaintContext& c, int n, int& top, int& bottom)
 {

@@ -1,4 +1,4 @@
-#include "display/ui/show_controls.h"
+#include "app/ui/show_controls.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
-#include "display/ui/render_grid.h"
+#include "app/ui/render_grid.h"
 
 #include <QLine>
 #include <QPainter>
 
-#include "display/ui/pane_paint_context.h"
+#include "app/ui/pane_paint_context.h"
 
 void DrawHorizontalGrid(QPainter& painter, const std::vector<ScaleTick>& rows, int x0, int x1)
 {
