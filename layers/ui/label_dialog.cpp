@@ -863,18 +863,6 @@ void CLabelDlg::SetPlayingLook(bool continueForm)
     m_stopLabel->setText(continueForm ? QStringLiteral("Continue") : QStringLiteral("Stop"));
 }
 
-bool CLabelDlg::CursorOverLabelEditor(const CWaveView* pane) const
-{
-    CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr;
-    return editor && editor->isVisible() && editor->frameGeometry().contains(QCursor::pos());
-}
-
-void CLabelDlg::SetLabelEditorPlaying(CWaveView* pane, bool continueForm)
-{
-    if (CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr)
-        editor->SetPlayingLook(continueForm);
-}
-
 void CLabelDlg::RunSlowPlayback()
 {
     IPlayPageLink* page = PlayPageLink();
@@ -1006,8 +994,9 @@ void CLabelDlg::reject()
 }
 
 namespace {
-// The label editor as the analysis pane reaches it (ILabelEditorLink), offered for the program's
-// lifetime.
+// The layer panes' label editors as the analysis pane and the playback reach them
+// (ILabelEditorLink), offered for the program's lifetime: each call acts on the editor of the pane
+// given, when it has one.
 class CLabelEditorLink final : public ILabelEditorLink {
 public:
     void GiveKeysToLabelEditor(CWaveView& layerView) override
@@ -1016,6 +1005,16 @@ public:
             editor->activateWindow();
             editor->setFocus();
         }
+    }
+    bool CursorOverLabelEditor(const CWaveView* pane) const override
+    {
+        CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr;
+        return editor && editor->isVisible() && editor->frameGeometry().contains(QCursor::pos());
+    }
+    void SetLabelEditorPlaying(CWaveView* pane, bool continueForm) override
+    {
+        if (CLabelDlg* editor = pane ? pane->LabelEditor() : nullptr)
+            editor->SetPlayingLook(continueForm);
     }
 };
 

@@ -39,7 +39,7 @@ private:
     CLabelDlg* m_editor;
 };
 
-class CLabelDlg : public QDialog, public ILabelEditorLink {
+class CLabelDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CLabelDlg(CWaveView* pane);
@@ -93,9 +93,6 @@ public:
     void Play();
     void StopOrContinue();
     void SetPlayingLook(bool continueForm);
-    // ILabelEditorLink: any editor answers for the editor of the pane given.
-    bool CursorOverLabelEditor(const CWaveView* pane) const override;
-    void SetLabelEditorPlaying(CWaveView* pane, bool continueForm) override;
     bool ResumePending() const { return m_bResumePending; }
 
     // The layer font as the editor shows and edits it.
@@ -156,5 +153,4 @@ private:
     bool m_bInitialised = false;
     bool m_bUndoTaken = false; // the undo bank holds the segment as it was before this typing
     bool m_bFilling = false;
-    CLinkOffer<ILabelEditorLink> m_labelEditorLinkOffer{this};
 };
