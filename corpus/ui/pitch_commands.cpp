@@ -43,7 +43,7 @@ uint32_t SamplingStepMs()
 {
     if (CMainFrame* frame = GetMainFrame())
         if (auto* page = frame ? Link<IStatisticsPageLink>() : nullptr)
-            return static_cast<uint32_t>(std::max(0, page->MsSampling()));
+            return static_cast<uint32_t>(std::max(0, page->SamplingPeriodMs()));
     return 20;
 }
 

@@ -73,7 +73,6 @@ public:
     void OnAnalysisRectangle(CQuavelonView& view, const QRect& rect) override;
     bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
     // What the pane asks of the page on any page (ITransferPaneLink).
-    int LoadedSectionStart() const override;
     void UpdateDataFileAndSoundInFront() override;
 
     // The sound-format table (28 entries) and its caption "%u Hz, %u bits,  %s".

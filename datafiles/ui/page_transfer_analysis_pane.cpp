@@ -23,11 +23,6 @@ bool CPageTransfer::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModi
     return align && align->PlayIntervalKey(view, key);
 }
 
-int CPageTransfer::LoadedSectionStart() const
-{
-    return m_nSectionDuration == 0 ? 0 : m_nSectionStart;
-}
-
 void CPageTransfer::UpdateDataFileAndSoundInFront()
 {
     CMainFrame* frame = GetMainFrame();

@@ -452,7 +452,7 @@ uint32_t CAnalysisPane::TimeScaleOrigin() const
 {
     // The labels count from the start of the file when only a section of it was loaded.
     const ITransferPaneLink* transfer = Link<ITransferPaneLink>();
-    const int start = transfer ? transfer->LoadedSectionStart() : 0;
+    const int start = transfer ? transfer->SectionStartSeconds() : 0;
     if (start == 0 || !m_pDocument)
         return 0;
     const int64_t offset = int64_t(start) * m_pDocument->m_audio.m_nSampleRate;

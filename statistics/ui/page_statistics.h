@@ -14,7 +14,6 @@ public:
     // positions are whole multiples of it.
     int m_nMsSampling = 20;
     int SamplingPeriodMs() const override { return m_nMsSampling; }
-    int MsSampling() const override { return m_nMsSampling; }
 
 private:
     CLinkOffer<IStatisticsPageLink> m_statisticsLinkOffer{this};

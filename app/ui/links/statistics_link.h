@@ -5,6 +5,4 @@ public:
     virtual ~IStatisticsPageLink() = default;
     // The sampling period of the statistics (ms).
     virtual int SamplingPeriodMs() const = 0;
-    // Sampling period of the measurements in milliseconds.
-    virtual int MsSampling() const = 0;
 };

@@ -11,8 +11,6 @@ public:
     virtual int SectionStartSeconds() const = 0;
     // Reads the current data file back into the active document.
     virtual int OpenDataFileByName() = 0;
-    // The start in seconds of the loaded section of the file (0 when the whole file was loaded).
-    virtual int LoadedSectionStart() const = 0;
     // Writes the data file and its sound again, with the page in front meanwhile.
     virtual void UpdateDataFileAndSoundInFront() = 0;
 };
