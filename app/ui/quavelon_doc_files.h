@@ -1,0 +1,30 @@
+// Pieces the document's source files share: file-name helpers and the installed data-file writer.
+#pragma once
+
+#include <QString>
+
+#include "app/ui/quavelon_doc.h"
+
+namespace qv::doc_files {
+
+// The data-file writer installed by the data-file subsystem (empty until it registers).
+DataFileWriter& InstalledDataFileWriter();
+
+// The path up to and including the file name's last '.'; empty when the file name has none.
+inline QString UpToLastDot(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || dot < slash)
+        return QString();
+    return path.left(dot + 1);
+}
+
+// The path with the extension of its file name removed (and its '.'), or unchanged without one.
+inline QString WithoutExtension(const QString& path)
+{
+    const QString upTo = UpToLastDot(path);
+    return upTo.isEmpty() ? path : upTo.left(upTo.size() - 1);
+}
+
+} // namespace qv::doc_files
