@@ -13,6 +13,7 @@
 #include "eeg/ui/eeg_register.h"
 #include "layers/ui/layers_register.h"
 #include "lessons/ui/lessons_register.h"
+#include "search/ui/search_register.h"
 #include "statistics/ui/statistics_register.h"
 #include "synthesis/ui/synthesis_register.h"
 
@@ -31,6 +32,7 @@ void RegisterAllSubsystems()
         RegisterStatisticsUi();
         RegisterLessonsUi();
         RegisterCorpusUi();
+        RegisterSearchUi();
         RegisterEegUi();
         return true;
     }();

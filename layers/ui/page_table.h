@@ -13,8 +13,6 @@
 #include "layers/boundary_marks.h"
 
 class CQuavelonDoc;
-class CPageTableDico;
-class CPageTableQuery;
 class CWaveView;
 class QCheckBox;
 class QIcon;
@@ -180,10 +178,11 @@ public:
     // the tables ends in RefreshLayerLists, which rebuilds them.
     static CPageTable* Instance();
     static const QString kMsgClearLayer;
-    // Inner pages 0..7 are the layer lists of the display rows, then the lexicon and query pages.
+    // Inner pages 0..7 are the layer lists of the display rows, then the tabs other subsystems
+    // register for this page (app/ui/inner_page_registry.h): the lexicon and query pages.
     enum : int { LIST_PAGES = 8, LEXICON_PAGE = 8, QUERY_PAGE = 9 };
-    CPageTableDico* LexiconPage() const { return m_lexiconPage; }
-    CPageTableQuery* QueryPage() const { return m_queryPage; }
+    // The inner page at index (a registered tab from LIST_PAGES on), or null.
+    QWidget* InnerPage(int index) const;
     void RefreshLayerLists(CWaveView* pane) override;
     void ResetLayerListPages();
     // Shows list page `page` (a display row), making its layer the one the buttons act on.
@@ -219,7 +218,7 @@ public:
     void BeginListTextEdit(int page, int row);
     void EndListTextEdit(int page, int row, const QString& text);
 
-    // Spreadsheet exports (statistics/ui/layer_workbooks.cpp). ExportLayersToExcel writes the segment
+    // Spreadsheet exports (statistics/ui/page_table_workbooks.cpp). ExportLayersToExcel writes the segment
     // list of the shown layers; the Excel button (OnExcelButton) writes the time-aligned sheet of the
     // open document (ExportSpeakersToExcel) or, with "Batch" ticked, one sheet per data file of a
     // folder (ExportFolderToExcel). ExportFileToExcel writes the time-aligned sheet of the shown
@@ -256,8 +255,6 @@ private:
     QTabWidget* m_sheet = nullptr;
     std::array<QTableWidget*, LIST_PAGES> m_lists{};
     QPushButton* m_pasteButton = nullptr;
-    CPageTableDico* m_lexiconPage = nullptr;
-    CPageTableQuery* m_queryPage = nullptr;
     QTableWidget* m_allTables = nullptr;
     // Selects the line of segment `segment` of the layer of list page `page` in the list of all layers.
     void SelectAllTablesLine(int page, int segment);

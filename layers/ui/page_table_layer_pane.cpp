@@ -85,7 +85,7 @@ void CPageTable::TagDialogSelectLayer(CWaveView& pane, int layer)
 void CPageTable::OnLayerRowPressed(CWaveView& view, int row, int layer)
 {
     // While the query page is shown, the query takes the layer instead of the row's list showing.
-    if (ActiveInnerPage() == QUERY_PAGE && QueryPage()) {
+    if (ActiveInnerPage() == QUERY_PAGE && InnerPage(QUERY_PAGE)) {
         if (auto* query = Link<ITableQueryLink>(); query && layer >= 0 && layer < CLayerPaneModel::LAYER_COUNT)
             query->SetLayer(layer, view.m_layerNames[size_t(layer)]);
     } else {

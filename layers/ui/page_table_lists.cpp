@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/inner_page_registry.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
@@ -31,7 +32,6 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/ui/wait_cursor.h"
-#include "search/ui/table_search_pages.h"
 
 const QString CPageTable::kMsgClearLayer = QStringLiteral(
     "Do you really want to erase all items in layer %1?\nControl key down to erase blue segmentation");
@@ -225,10 +225,8 @@ void CPageTable::OnInitDialog()
         m_lists[size_t(k)] = list;
         m_sheet->addTab(list, LayerTabIcon(k), QStringLiteral("Layer %1").arg(k + 1));
     }
-    m_lexiconPage = new CPageTableDico(m_sheet);
-    m_sheet->addTab(m_lexiconPage, QStringLiteral("Lex"));
-    m_queryPage = new CPageTableQuery(m_sheet);
-    m_sheet->addTab(m_queryPage, QStringLiteral("Query"));
+    for (const InnerPageInfo* inner : CInnerPageRegistry::For(QStringLiteral("CPageTable")))
+        m_sheet->addTab(inner->factory(m_sheet), inner->caption);
     connect(m_sheet, &QTabWidget::currentChanged, this, [this](int page) {
         if (!m_bFilling)
             OnInnerPageEntered(page);
@@ -317,6 +315,11 @@ QTableWidget* CPageTable::LayerList(int page) const
     if (page < 0 || page >= LIST_PAGES)
         return nullptr;
     return m_lists[size_t(page)];
+}
+
+QWidget* CPageTable::InnerPage(int index) const
+{
+    return m_sheet && index >= 0 && index < m_sheet->count() ? m_sheet->widget(index) : nullptr;
 }
 
 int CPageTable::ActiveInnerPage() const

@@ -1057,8 +1057,8 @@ TEST_F(SegmentEditing, PressOnARowGivesTheQueryPageItsLayerOrShowsTheRowsList)
     Press(QPoint(X(1.500), RowY(1)));
     Release(QPoint(X(1.500), RowY(1)));
     EXPECT_EQ(page->ActiveInnerPage(), CPageTable::QUERY_PAGE) << "the query page stays";
-    EXPECT_EQ(page->QueryPage()->Layer(), layer);
-    EXPECT_EQ(page->QueryPage()->LayerCaption(), Pane().m_layerNames[size_t(layer)]);
+    EXPECT_EQ(qobject_cast<CPageTableQuery*>(page->InnerPage(CPageTable::QUERY_PAGE))->Layer(), layer);
+    EXPECT_EQ(qobject_cast<CPageTableQuery*>(page->InnerPage(CPageTable::QUERY_PAGE))->LayerCaption(), Pane().m_layerNames[size_t(layer)]);
     // With a list page shown, the row's list comes up instead.
     sheet->setCurrentIndex(0);
     Press(QPoint(X(1.500), RowY(1)));
@@ -1080,7 +1080,7 @@ TEST_F(SegmentEditing, AnnotateOffersTheLexiconCategoriesOfTheWord)
     auto* tables = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
     ASSERT_NE(tables, nullptr);
     tables->EnsureCreated();
-    CPageTableDico* lexicon = tables->LexiconPage();
+    auto* lexicon = qobject_cast<CPageTableDico*>(tables->InnerPage(CPageTable::LEXICON_PAGE));
     ASSERT_NE(lexicon, nullptr);
     Add(0, "1.100", "1.300", "est");
     Add(0, "1.300", "1.600", "chien");

@@ -17,7 +17,7 @@
 #include "layers/ui/page_table.h"
 #include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
-#include "statistics/ui/layer_workbooks.h"
+#include "app/ui/show_workbook.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/peer_tools.h"
 #include "tests/common/signal_kit.h"

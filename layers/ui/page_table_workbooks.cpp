@@ -1,12 +1,11 @@
 // The Tables page's spreadsheet exports: the segment list of the shown layers, the time-aligned
 // sheet of the open document and the folder batch of time-aligned sheets, one sheet per data file.
-#include "statistics/ui/layer_workbooks.h"
+#include "app/ui/show_workbook.h"
+#include "layers/ui/page_table.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
@@ -16,7 +15,6 @@
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
-#include "layers/ui/page_table.h"
 #include "app/ui/wave_view.h"
 #include "platform/excel_dispatch.h"
 #include "platform/long_operation.h"
@@ -25,12 +23,6 @@
 #include "statistics/sheet_consolidation.h"
 
 namespace {
-
-std::function<void(const QString&)>& Opener()
-{
-    static std::function<void(const QString&)> opener;
-    return opener;
-}
 
 // A wait cursor for the time of a writer.
 struct WaitCursor {
@@ -85,33 +77,6 @@ QString SuggestedName(const QString& currentFile, const QString& fallback)
 }
 
 } // namespace
-
-void SetWorkbookOpener(std::function<void(const QString&)> opener)
-{
-    Opener() = std::move(opener);
-}
-
-QString ShowWorkbook(const qv::CExcelDispatch& excel, const QString& suggestedName)
-{
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("xlsx");
-    request.initialName = suggestedName;
-    request.filter = QStringLiteral("Excel workbooks (*.xlsx) |*.xlsx|All Files (*.*) |*.*||");
-    const QString chosen = CQuavelonDoc::AskFileName(request);
-    if (chosen.isEmpty())
-        return {};
-    QString written, error;
-    if (!excel.SaveAs(chosen, &written, &error)) {
-        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
-        return {};
-    }
-    if (Opener())
-        Opener()(written);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(written));
-    return written;
-}
 
 void CPageTable::ExportLayersToExcel()
 {

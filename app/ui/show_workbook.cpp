@@ -1,0 +1,45 @@
+#include "app/ui/show_workbook.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "app/ui/quavelon_doc.h"
+#include "platform/excel_dispatch.h"
+#include "platform/message_box.h"
+
+namespace {
+
+std::function<void(const QString&)>& Opener()
+{
+    static std::function<void(const QString&)> opener;
+    return opener;
+}
+
+} // namespace
+
+void SetWorkbookOpener(std::function<void(const QString&)> opener)
+{
+    Opener() = std::move(opener);
+}
+
+QString ShowWorkbook(const qv::CExcelDispatch& excel, const QString& suggestedName)
+{
+    DocFileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("xlsx");
+    request.initialName = suggestedName;
+    request.filter = QStringLiteral("Excel workbooks (*.xlsx) |*.xlsx|All Files (*.*) |*.*||");
+    const QString chosen = CQuavelonDoc::AskFileName(request);
+    if (chosen.isEmpty())
+        return {};
+    QString written, error;
+    if (!excel.SaveAs(chosen, &written, &error)) {
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return {};
+    }
+    if (Opener())
+        Opener()(written);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(written));
+    return written;
+}
