@@ -11,6 +11,7 @@
 // the cursor. The device callbacks run on the audio thread and only store into atomics of the
 // engine; the loop moves them into g_StopSound and g_RecordBufferFull. One playback runs at a time
 // in the process: a second call while one runs returns at once (and resumes a paused one).
+#include "audio_io/transport_commands.h"
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -26,10 +27,6 @@ class LongOperation;
 }
 
 // Main toolbar command ids and their button states.
-constexpr int ID_TOOLBAR_RECORD = 32771;
-constexpr int ID_TOOLBAR_STOP = 32772;
-constexpr int ID_TOOLBAR_PAUSE = 32773;
-constexpr int ID_TOOLBAR_PLAY = 32775;
 constexpr int ID_TOOLBAR_SYNTHESIZE = 135;
 constexpr int TOOLBAR_PRESSED = 6;  // enabled and pressed
 constexpr int TOOLBAR_RELEASED = 4; // enabled

@@ -22,14 +22,22 @@ void RegisterAlignmentUi()
                                 .toolbarCaption = QStringLiteral("Transcribe"),
                                 .smallToolbarCaption = QStringLiteral("Tran"),
                                 .icon = QStringLiteral("align"),
-                                .page = PAGE_ALIGN});
+                                .page = PAGE_ALIGN,
+                                .toolbarPlace = 15,
+                                .smallToolbarPlace = 18,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 6});
     CCommandRegistry::Register({.id = ID_TEXT,
                                 .caption = QStringLiteral("&Text"),
                                 .tooltip = QStringLiteral("Place and edit text"),
                                 .toolbarCaption = QStringLiteral("Text"),
                                 .smallToolbarCaption = QStringLiteral("Text"),
                                 .icon = QStringLiteral("text"),
-                                .page = PAGE_TEXT});
+                                .page = PAGE_TEXT,
+                                .toolbarPlace = 13,
+                                .smallToolbarPlace = 13,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 7});
 
     // The spread thresholds of the pause labelling.
     const std::pair<const char*, int CPageAlign::*> thresholds[] = {

@@ -81,35 +81,51 @@ void RegisterAnalysisUi()
                              [](QWidget* parent) -> CSetupPage* { return new CPageFormant(parent); }});
 
     CCommandRegistry::Register(
-        {.id = ID_SPECTRO, .caption = QStringLiteral("&Spectro"), .page = PAGE_SPECTRO});
+        {.id = ID_SPECTRO, .caption = QStringLiteral("&Spectro"), .page = PAGE_SPECTRO,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 0});
     CCommandRegistry::Register({.id = ID_SPECTROGRAM,
                                 .caption = QStringLiteral("S&pectrogram"),
                                 .tooltip = QStringLiteral("Spectrogram"),
                                 .toolbarCaption = QStringLiteral("Spectro"),
                                 .smallToolbarCaption = QStringLiteral("Spec"),
                                 .icon = QStringLiteral("spectro"),
-                                .page = PAGE_SPECTRO});
+                                .page = PAGE_SPECTRO,
+                                .toolbarPlace = 11,
+                                .smallToolbarPlace = 11});
     CCommandRegistry::Register({.id = ID_FZERO,
                                 .caption = QStringLiteral("&Fo tracking"),
                                 .tooltip = QStringLiteral("Fo analysis setup"),
                                 .toolbarCaption = QStringLiteral("F0"),
                                 .smallToolbarCaption = QStringLiteral("F0"),
                                 .icon = QStringLiteral("fzero"),
-                                .page = PAGE_FZERO});
+                                .page = PAGE_FZERO,
+                                .toolbarPlace = 28,
+                                .smallToolbarPlace = 27,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 1});
     CCommandRegistry::Register({.id = ID_GROOMING,
                                 .caption = QStringLiteral("&Grooming"),
                                 .tooltip = QStringLiteral("Spectral grooming for Fo analysis"),
                                 .toolbarCaption = QStringLiteral("Grooming"),
                                 .smallToolbarCaption = QStringLiteral("Grmg"),
                                 .icon = QStringLiteral("grooming"),
-                                .page = PAGE_GROOMING});
+                                .page = PAGE_GROOMING,
+                                .toolbarPlace = 27,
+                                .smallToolbarPlace = 26,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 2});
     CCommandRegistry::Register({.id = ID_POSTPROCESSING,
                                 .caption = QStringLiteral("&Postprocessing"),
                                 .tooltip = QStringLiteral("Fo postprocessing setup"),
                                 .toolbarCaption = QStringLiteral("Postprocess"),
                                 .smallToolbarCaption = QStringLiteral("Smth"),
                                 .icon = QStringLiteral("smoothing"),
-                                .page = PAGE_SMOOTHING});
+                                .page = PAGE_SMOOTHING,
+                                .toolbarPlace = 29,
+                                .smallToolbarPlace = 28,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 3});
 
     // Settings of the sound buffer's analysis part.
     const auto reg = [](const char* section, const char* key, ProfileValueProvider provider) {

@@ -17,12 +17,19 @@ void RegisterAnnotationUi()
                                 .tooltip = QStringLiteral("Annotation"),
                                 .toolbarCaption = QStringLiteral("Annotate"),
                                 .icon = QStringLiteral("annotation"),
-                                .page = PAGE_ANNOTATION});
+                                .page = PAGE_ANNOTATION,
+                                .toolbarPlace = 14,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 10});
     CCommandRegistry::Register({.id = ID_HIGHLIGHT,
                                 .caption = QStringLiteral("&Highlight"),
                                 .tooltip = QStringLiteral("Place and edit highlighted sections"),
                                 .toolbarCaption = QStringLiteral("Highlight"),
                                 .smallToolbarCaption = QStringLiteral("High"),
                                 .icon = QStringLiteral("highlight"),
-                                .page = PAGE_MARKER});
+                                .page = PAGE_MARKER,
+                                .toolbarPlace = 17,
+                                .smallToolbarPlace = 15,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 9});
 }

@@ -10,39 +10,50 @@
 
 void RegisterAppUi()
 {
+    // Each command with its places on the normal and the small-screen toolbar and in its menu
+    // (-1 where it does not show).
     const struct {
         int id;
         const char* caption;
         const char* toolbar;
         const char* small;
         const char* icon;
+        int toolbarPlace;
+        int smallToolbarPlace;
+        CommandMenu menu;
+        int menuPlace;
     } commands[] = {
-        {ID_FILE_NEW, "&New", "New", "New", "new"},
-        {ID_FILE_OPEN, "&Open...\tCtrl+O", "", "Open", "open"},
-        {ID_FILE_SAVE, "&Save\tCtrl+S", "", "", ""},
-        {ID_FILE_SAVE_AS, "Save &As...", "", "", ""},
-        {ID_APP_EXIT, "E&xit", "", "", ""},
-        {ID_APP_ABOUT, "&About Quavelon...", "Help", "Help", "help"},
-        {ID_SETUP_TOGGLE, "", "Hide", "Hide", "hide"},
-        {ID_MACRO_START, "&Start recording", "", "", ""},
-        {ID_MACRO_STOP, "S&top recording", "", "", ""},
-        {ID_MACRO_PLAY, "&Play", "", "", ""},
-        {ID_MACRO_LOAD, "&Load...", "", "", ""},
-        {ID_MACRO_SAVE, "Sa&ve...", "", "", ""},
-        {ID_VIEW_TOOLBAR, "&Toolbar", "", "", ""},
-        {ID_VIEW_STATUS_BAR, "&Status Bar", "", "", ""},
-        {ID_VIEW_SETUPBAR, "&Dialog Bar", "", "", ""},
-        {ID_VIEW_CONTROLBAR, "&Control bar", "", "", ""},
-        {ID_SETUP_UPDOWN, "", "", "", ""},
-        {ID_WINDOW_TILE_HORZ, "Tile &Horizontally", "", "", ""},
-        {ID_WINDOW_TILE_VERT, "Tile &Vertically", "", "", ""},
+        {ID_FILE_NEW, "&New", "New", "New", "new", 0, 0, CommandMenu::File, 0},
+        {ID_FILE_OPEN, "&Open...\tCtrl+O", "", "Open", "open", -1, 33, CommandMenu::File, 1},
+        {ID_FILE_SAVE, "&Save\tCtrl+S", "", "", "", -1, -1, CommandMenu::File, 2},
+        {ID_FILE_SAVE_AS, "Save &As...", "", "", "", -1, -1, CommandMenu::File, 3},
+        {ID_APP_EXIT, "E&xit", "", "", "", -1, -1, CommandMenu::File, 15},
+        {ID_APP_ABOUT, "&About Quavelon...", "Help", "Help", "help", 33, 30, CommandMenu::Help, 0},
+        {ID_SETUP_TOGGLE, "", "Hide", "Hide", "hide", 35, 32, CommandMenu::None, -1},
+        {ID_MACRO_START, "&Start recording", "", "", "", -1, -1, CommandMenu::Macro, 0},
+        {ID_MACRO_STOP, "S&top recording", "", "", "", -1, -1, CommandMenu::Macro, 1},
+        {ID_MACRO_PLAY, "&Play", "", "", "", -1, -1, CommandMenu::Macro, 2},
+        {ID_MACRO_LOAD, "&Load...", "", "", "", -1, -1, CommandMenu::Macro, 4},
+        {ID_MACRO_SAVE, "Sa&ve...", "", "", "", -1, -1, CommandMenu::Macro, 5},
+        // The View menu's window toggles are laid out by the frame itself.
+        {ID_VIEW_TOOLBAR, "&Toolbar", "", "", "", -1, -1, CommandMenu::None, -1},
+        {ID_VIEW_STATUS_BAR, "&Status Bar", "", "", "", -1, -1, CommandMenu::None, -1},
+        {ID_VIEW_SETUPBAR, "&Dialog Bar", "", "", "", -1, -1, CommandMenu::None, -1},
+        {ID_VIEW_CONTROLBAR, "&Control bar", "", "", "", -1, -1, CommandMenu::None, -1},
+        {ID_SETUP_UPDOWN, "", "", "", "", -1, -1, CommandMenu::None, -1},
+        {ID_WINDOW_TILE_HORZ, "Tile &Horizontally", "", "", "", -1, -1, CommandMenu::Window, 0},
+        {ID_WINDOW_TILE_VERT, "Tile &Vertically", "", "", "", -1, -1, CommandMenu::Window, 1},
     };
     for (const auto& c : commands)
         CCommandRegistry::Register({.id = c.id,
                                     .caption = QString::fromLatin1(c.caption),
                                     .toolbarCaption = QString::fromLatin1(c.toolbar),
                                     .smallToolbarCaption = QString::fromLatin1(c.small),
-                                    .icon = QString::fromLatin1(c.icon)});
+                                    .icon = QString::fromLatin1(c.icon),
+                                    .toolbarPlace = c.toolbarPlace,
+                                    .smallToolbarPlace = c.smallToolbarPlace,
+                                    .menu = c.menu,
+                                    .menuPlace = c.menuPlace});
     CCommandRegistry::Register(
         {.id = ID_NOT_IMPLEMENTED, .action = [](CQuavelonDoc*) { CommandNotImplemented(); }});
 

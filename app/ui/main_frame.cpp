@@ -33,65 +33,42 @@ namespace {
 CMainFrame* g_mainFrame = nullptr;
 CActivePaneSink g_paneSink;
 
-// The toolbar positions of normal screens, separators (0) included.
-const std::array<int, 36> kNormalOrder = {
-    ID_FILE_NEW, 32853, 0,     32771, 32772, 32775, 32843,        0,     32801,
-    0,           32830, 32841, 0,     32845, 32970, 32831,        32839, 32848,
-    0,           32837, 0,     32842, 32856, 0,     32850,        0,     32838,
-    32833,       32832, 32840, 0,     32870, 0,     ID_APP_ABOUT, 0,     ID_SETUP_TOGGLE,
-};
+// The places the toolbars and menus keep for separators; the commands register their own places.
+const int kNormalToolbarSeparators[] = {2, 7, 9, 12, 18, 20, 23, 25, 30, 32, 34};
+const int kSmallToolbarSeparators[] = {2, 7, 9, 12, 16, 19, 22, 24, 29, 31, 34};
 
-// The toolbar positions of small screens. Each button carries the short caption of its own
-// command, so that a caption never names another button's tool.
-const std::array<int, 36> kSmallOrder = {
-    ID_FILE_NEW,
-    32853,
-    0,
-    32771,
-    32772,
-    32775,
-    32843,
-    0,
-    32801,
-    0,
-    32830,
-    32841,
-    0,
-    32845,
-    32837,
-    32848,
-    0,
-    32839,
-    32831,
-    0,
-    32842,
-    32856,
-    0,
-    32850,
-    0,
-    32838,
-    32833,
-    32832,
-    32840,
-    0,
-    ID_APP_ABOUT,
-    0,
-    ID_SETUP_TOGGLE,
-    ID_FILE_OPEN,
-    0,
-    32849,
-};
+std::vector<int> MenuSeparators(CommandMenu menu)
+{
+    switch (menu) {
+    case CommandMenu::File:
+        return {5, 14};
+    case CommandMenu::Edit:
+        return {1, 6, 14, 20};
+    case CommandMenu::Tools:
+        return {15};
+    case CommandMenu::Macro:
+        return {3};
+    case CommandMenu::Help:
+        return {1};
+    default:
+        return {};
+    }
+}
 
-// The menus: each a list of command ids in order (0 for a separator).
-const int kFileMenu[] = {
-    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 32900, 0, 1904, 1905, 1906, 32888, 32901, 32905, 32986, 32987, 0, ID_APP_EXIT};
-const int kToolsMenu[] = {32805, 32832, 32833, 32840, 32830, 32839, 32831, 32845,
-                          32837, 32848, 32970, 32843, 32856, 32842, 32838,
-                          0, 33120, 33121, 33122, 33123};
-const int kMacroMenu[] = {ID_MACRO_START, ID_MACRO_STOP, ID_MACRO_PLAY, 0, ID_MACRO_LOAD, ID_MACRO_SAVE};
-const int kWindowMenu[] = {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT};
-const int kEditMenu[] = {3135, 0, 3136, 370, 3137, 214, 0, 230, 249, 232, 369, 3133, 3134, 250,
-                         0, 3140, 3141, 3142, 3143, 3144, 0, 32825, 32826, 32827};
+// The ids in order of their places, with 0 at each separator place. Two commands registered at one
+// place both show, in the order of their ids; separators after the last command are dropped.
+std::vector<int> LayOut(std::vector<std::pair<int, int>> placed, const std::vector<int>& separators)
+{
+    for (const int place : separators)
+        placed.emplace_back(place, 0);
+    std::sort(placed.begin(), placed.end());
+    std::vector<int> order;
+    for (const auto& entry : placed)
+        order.push_back(entry.second);
+    while (!order.empty() && order.back() == 0)
+        order.pop_back();
+    return order;
+}
 
 } // namespace
 
@@ -100,9 +77,27 @@ CMainFrame* GetMainFrame()
     return g_mainFrame;
 }
 
-const std::array<int, 36>& CMainFrame::ToolbarOrder(bool smallScreen)
+std::vector<int> CMainFrame::ToolbarOrder(bool smallScreen)
 {
-    return smallScreen ? kSmallOrder : kNormalOrder;
+    RegisterAllSubsystems();
+    std::vector<std::pair<int, int>> placed;
+    for (const CommandInfo* command : CCommandRegistry::All()) {
+        const int place = smallScreen ? command->smallToolbarPlace : command->toolbarPlace;
+        if (place >= 0)
+            placed.emplace_back(place, command->id);
+    }
+    return smallScreen ? LayOut(std::move(placed), {std::begin(kSmallToolbarSeparators), std::end(kSmallToolbarSeparators)})
+                       : LayOut(std::move(placed), {std::begin(kNormalToolbarSeparators), std::end(kNormalToolbarSeparators)});
+}
+
+std::vector<int> CMainFrame::MenuOrder(CommandMenu menu)
+{
+    RegisterAllSubsystems();
+    std::vector<std::pair<int, int>> placed;
+    for (const CommandInfo* command : CCommandRegistry::All())
+        if (command->menu == menu && command->menuPlace >= 0)
+            placed.emplace_back(command->menuPlace, command->id);
+    return LayOut(std::move(placed), MenuSeparators(menu));
 }
 
 int CMainFrame::PageIndexForCommand(int commandId)
@@ -296,8 +291,8 @@ void CMainFrame::CreateMenus()
         }
     };
     QMenuBar* bar = menuBar();
-    fill(bar->addMenu(QStringLiteral("&File")), kFileMenu);
-    fill(bar->addMenu(QStringLiteral("&Edit")), kEditMenu);
+    fill(bar->addMenu(QStringLiteral("&File")), MenuOrder(CommandMenu::File));
+    fill(bar->addMenu(QStringLiteral("&Edit")), MenuOrder(CommandMenu::Edit));
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     if (QAction* toolbar = MenuAction(ID_VIEW_TOOLBAR)) {
@@ -323,15 +318,14 @@ void CMainFrame::CreateMenus()
         view->addAction(m_actControlBar);
     }
     view->addSeparator();
-    fill(view, std::array<int, 1>{32801});
-    fill(view, std::array<int, 2>{133, 143}); // zoom in, zoom out (the analysis pane's range)
+    fill(view, MenuOrder(CommandMenu::View));
 
-    fill(bar->addMenu(QStringLiteral("&Tools")), kToolsMenu);
-    fill(bar->addMenu(QStringLiteral("&Macro")), kMacroMenu);
+    fill(bar->addMenu(QStringLiteral("&Tools")), MenuOrder(CommandMenu::Tools));
+    fill(bar->addMenu(QStringLiteral("&Macro")), MenuOrder(CommandMenu::Macro));
     if (m_actMacroStop)
         m_actMacroStop->setEnabled(false);
-    fill(bar->addMenu(QStringLiteral("&Window")), kWindowMenu);
-    fill(bar->addMenu(QStringLiteral("&Help")), std::array<int, 5>{ID_APP_ABOUT, 0, 32980, 32981, 32982});
+    fill(bar->addMenu(QStringLiteral("&Window")), MenuOrder(CommandMenu::Window));
+    fill(bar->addMenu(QStringLiteral("&Help")), MenuOrder(CommandMenu::Help));
 }
 
 CSetupSheet* CMainFrame::GetSheet() const

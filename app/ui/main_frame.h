@@ -12,6 +12,8 @@
 #include "app/ui/main_frame_macro.h"
 #include "app/ui/setup_sheet.h"
 
+enum class CommandMenu;
+
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
@@ -29,9 +31,11 @@ public:
     explicit CMainFrame(const QRect& desktop = QRect(), QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // The command at each toolbar position of the normal and the small-screen sets (0 for a
-    // separator); captions and icons come from the command registry.
-    static const std::array<int, 36>& ToolbarOrder(bool smallScreen);
+    // The commands of the normal or the small-screen toolbar, in order (0 for a separator), and of a
+    // menu: each command registers its places; the frame keeps the places of the separators.
+    // Captions and icons come from the command registry.
+    static std::vector<int> ToolbarOrder(bool smallScreen);
+    static std::vector<int> MenuOrder(CommandMenu menu);
     // True when a desktop of that height gives the small-screen layout.
     static bool IsSmallScreenHeight(int desktopHeight) { return desktopHeight < 760; }
     // The setup-sheet page a command only shows, -1 for commands that do something else.

@@ -12,6 +12,9 @@ class CSetupPage;
 class QDockWidget;
 class QWidget;
 
+// The main frame's menus a command can be listed in.
+enum class CommandMenu { None, File, Edit, View, Tools, Macro, Window, Help };
+
 // A menu or toolbar command.
 struct CommandInfo {
     int id = 0;
@@ -24,6 +27,13 @@ struct CommandInfo {
     int pageFirst = -1;          // a page shown before page, so that page ends in front
     // What the command does besides showing its page; doc is the active document (null when none).
     std::function<void(CQuavelonDoc* doc)> action;
+    // Where the command shows in the main frame: its places on the toolbar of a normal and of a
+    // small screen, and in its menu (-1 where it does not show). The frame lays each bar and menu
+    // out in the order of the places, with a separator at each place its layout keeps for one.
+    int toolbarPlace = -1;
+    int smallToolbarPlace = -1;
+    CommandMenu menu = CommandMenu::None;
+    int menuPlace = -1;
 };
 
 class CCommandRegistry {

@@ -37,7 +37,9 @@ void RegisterAudioIoUi()
                                 .toolbarCaption = QStringLiteral("Record"),
                                 .smallToolbarCaption = QStringLiteral("Rec"),
                                 .icon = QStringLiteral("record"),
-                                .page = PAGE_RECORD});
+                                .page = PAGE_RECORD,
+                                .toolbarPlace = 3,
+                                .smallToolbarPlace = 3});
     CCommandRegistry::Register({.id = ID_STOP,
                                 .caption = QStringLiteral("Stop"),
                                 .tooltip = QStringLiteral("Stop"),
@@ -51,7 +53,9 @@ void RegisterAudioIoUi()
                                         page->Stop();
                                     else
                                         CDocumentPlayback::Stop(doc);
-                                }});
+                                },
+                                .toolbarPlace = 4,
+                                .smallToolbarPlace = 4});
     CCommandRegistry::Register({.id = ID_PAUSE,
                                 .caption = QStringLiteral("Pause"),
                                 .tooltip = QStringLiteral("Pause"),
@@ -65,7 +69,9 @@ void RegisterAudioIoUi()
                                 .action = [](CQuavelonDoc* doc) {
                                     if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
                                         playback->PlayCommand();
-                                }});
+                                },
+                                .toolbarPlace = 5,
+                                .smallToolbarPlace = 5});
     CCommandRegistry::Register({.id = ID_SHOW_PLAY_PAGE, .page = PAGE_PLAY});
     CCommandRegistry::Register({.id = ID_SHOW_RECORD_PAGE, .page = PAGE_RECORD});
     // The Record page's function keys: the document's Record, Stop, Play and Save of a take.

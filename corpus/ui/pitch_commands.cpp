@@ -127,9 +127,13 @@ void RegisterCorpusUi()
     CCommandRegistry::Register({.id = ID_LOAD_PRAAT_PITCH,
                                 .caption = QStringLiteral("Praat &Pitch file..."),
                                 .tooltip = QStringLiteral("Load a Praat Pitch file as the Fo track"),
-                                .action = [](CQuavelonDoc*) { ImportPraatPitchFromMenu(); }});
+                                .action = [](CQuavelonDoc*) { ImportPraatPitchFromMenu(); },
+                                .menu = CommandMenu::File,
+                                .menuPlace = 12});
     CCommandRegistry::Register({.id = ID_SAVE_PRAAT_PITCH,
                                 .caption = QStringLiteral("Save as Praat &Pitch file..."),
                                 .tooltip = QStringLiteral("Save the Fo track as a Praat Pitch file"),
-                                .action = [](CQuavelonDoc*) { SavePraatPitchFromMenu(); }});
+                                .action = [](CQuavelonDoc*) { SavePraatPitchFromMenu(); },
+                                .menu = CommandMenu::File,
+                                .menuPlace = 13});
 }

@@ -21,7 +21,9 @@ void RegisterDatafilesUi()
                                 .smallToolbarCaption = QStringLiteral("Trf"),
                                 .icon = QStringLiteral("transfer"),
                                 .page = PAGE_TRANSFER,
-                                .pageFirst = PAGE_FILE});
+                                .pageFirst = PAGE_FILE,
+                                .toolbarPlace = 1,
+                                .smallToolbarPlace = 1});
     CCommandRegistry::Register({.id = ID_TRANSFER,
                                 .caption = QStringLiteral("Transfer"),
                                 .tooltip = QStringLiteral("Transfer"),
@@ -33,7 +35,9 @@ void RegisterDatafilesUi()
                                     if (CMainFrame* frame = GetMainFrame())
                                         if (auto* page = frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER))
                                             page->SaveDataFileAndSound();
-                                }});
+                                },
+                                .menu = CommandMenu::File,
+                                .menuPlace = 4});
     // The Load Save page's transfers reached from the menus.
     const auto onPage = [](void (CPageTransfer::*handler)()) {
         return [handler](CQuavelonDoc*) {
@@ -44,33 +48,47 @@ void RegisterDatafilesUi()
     };
     CCommandRegistry::Register({.id = ID_LOAD_ALIGNMENT_FILE,
                                 .caption = QStringLiteral("&Alignment file..."),
-                                .action = onPage(&CPageTransfer::LoadAlignmentThroughTables)});
+                                .action = onPage(&CPageTransfer::LoadAlignmentThroughTables),
+                                .menu = CommandMenu::File,
+                                .menuPlace = 6});
     CCommandRegistry::Register({.id = ID_SAVE_ALIGNMENT_FILE,
                                 .caption = QStringLiteral("Save &as alignment file...(XML)"),
-                                .action = onPage(&CPageTransfer::SaveAlignmentFile)});
+                                .action = onPage(&CPageTransfer::SaveAlignmentFile),
+                                .menu = CommandMenu::File,
+                                .menuPlace = 10});
     CCommandRegistry::Register({.id = ID_LOAD_DATA_FILE,
                                 .caption = QStringLiteral("&Data file..."),
-                                .action = onPage(&CPageTransfer::OnLoadDataFile)});
+                                .action = onPage(&CPageTransfer::OnLoadDataFile),
+                                .menu = CommandMenu::File,
+                                .menuPlace = 7});
     CCommandRegistry::Register({.id = ID_LOAD_TEXTGRID_FILE,
                                 .caption = QStringLiteral("&TextGrid file..."),
-                                .action = onPage(&CPageTransfer::OnLoadTextGrid)});
+                                .action = onPage(&CPageTransfer::OnLoadTextGrid),
+                                .menu = CommandMenu::File,
+                                .menuPlace = 8});
     CCommandRegistry::Register({.id = ID_SAVE_TEXTGRID_FILE,
                                 .caption = QStringLiteral("Save as &TextGrid file..."),
-                                .action = onPage(&CPageTransfer::OnSaveTextGrid)});
+                                .action = onPage(&CPageTransfer::OnSaveTextGrid),
+                                .menu = CommandMenu::File,
+                                .menuPlace = 11});
     // Transcriptions of other tools.
+    // Only the Transcriber import has a place in the File menu; the others are reached by id.
     const struct {
         int id;
         const char* caption;
         void (CPageTransfer::*handler)();
+        int menuPlace;
     } imports[] = {
-        {ID_IMPORT_TRANSCRIBER, "T&ranscriber file...", &CPageTransfer::OnLoadTranscriber},
-        {ID_IMPORT_SANTA_BARBARA, "&SBC Santa Barbara Corpus file...", &CPageTransfer::OnImportSantaBarbara},
-        {ID_IMPORT_CRFC, "&CRFC file...", &CPageTransfer::OnImportContextAlg},
-        {ID_IMPORT_PFC, "&PFC file...", &CPageTransfer::OnImportPfc}};
+        {ID_IMPORT_TRANSCRIBER, "T&ranscriber file...", &CPageTransfer::OnLoadTranscriber, 9},
+        {ID_IMPORT_SANTA_BARBARA, "&SBC Santa Barbara Corpus file...", &CPageTransfer::OnImportSantaBarbara, -1},
+        {ID_IMPORT_CRFC, "&CRFC file...", &CPageTransfer::OnImportContextAlg, -1},
+        {ID_IMPORT_PFC, "&PFC file...", &CPageTransfer::OnImportPfc, -1}};
     for (const auto& import : imports)
         CCommandRegistry::Register({.id = import.id,
                                     .caption = QString::fromLatin1(import.caption),
-                                    .action = onPage(import.handler)});
+                                    .action = onPage(import.handler),
+                                    .menu = import.menuPlace >= 0 ? CommandMenu::File : CommandMenu::None,
+                                    .menuPlace = import.menuPlace});
     // Imports and exports of other formats this system does not offer.
     const struct {
         int id;

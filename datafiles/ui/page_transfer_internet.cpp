@@ -298,13 +298,19 @@ void CPageTransfer::RegisterInternetCommands()
     CCommandRegistry::Register({.id = ID_CHECK_FOR_UPDATE,
                                 .caption = QStringLiteral("Check for new version..."),
                                 .tooltip = QStringLiteral("Check the update server for a newer version"),
-                                .action = onPage(&CPageTransfer::CheckForUpdate)});
+                                .action = onPage(&CPageTransfer::CheckForUpdate),
+                                .menu = CommandMenu::Help,
+                                .menuPlace = 2});
     CCommandRegistry::Register({.id = ID_DOWNLOAD_INSTALLER,
                                 .caption = QStringLiteral("Download installer..."),
                                 .tooltip = QStringLiteral("Download the installer from the update server"),
-                                .action = onPage(&CPageTransfer::OnDownloadInstaller)});
+                                .action = onPage(&CPageTransfer::OnDownloadInstaller),
+                                .menu = CommandMenu::Help,
+                                .menuPlace = 3});
     CCommandRegistry::Register({.id = ID_UPDATE_SERVER_SETTINGS,
                                 .caption = QStringLiteral("Update server..."),
                                 .tooltip = QStringLiteral("Server, user and password of the update check"),
-                                .action = onPage(&CPageTransfer::OnUpdateServerSettings)});
+                                .action = onPage(&CPageTransfer::OnUpdateServerSettings),
+                                .menu = CommandMenu::Help,
+                                .menuPlace = 4});
 }

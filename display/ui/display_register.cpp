@@ -48,35 +48,53 @@ void RegisterDisplayUi()
                                 .action = [](CQuavelonDoc*) {
                                     if (CQuavelonView* view = GetActiveAnalysisView())
                                         view->OnRefresh();
-                                }});
+                                },
+                                .toolbarPlace = 8,
+                                .smallToolbarPlace = 8,
+                                .menu = CommandMenu::View,
+                                .menuPlace = 0});
     CCommandRegistry::Register({.id = ID_LENS,
                                 .caption = QStringLiteral("&Lens"),
                                 .tooltip = QStringLiteral("Waveform and cross spectrum"),
                                 .toolbarCaption = QStringLiteral("Lens"),
                                 .smallToolbarCaption = QStringLiteral("Lens"),
                                 .icon = QStringLiteral("lens"),
-                                .page = PAGE_LENS});
+                                .page = PAGE_LENS,
+                                .toolbarPlace = 10,
+                                .smallToolbarPlace = 10,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 4});
     CCommandRegistry::Register({.id = ID_COMMENT,
                                 .caption = QStringLiteral("&Comment"),
                                 .tooltip = QStringLiteral("Place and edit comments"),
                                 .toolbarCaption = QStringLiteral("Tag"),
                                 .smallToolbarCaption = QStringLiteral("Anno"),
                                 .icon = QStringLiteral("comment"),
-                                .page = PAGE_BOOKMARK});
+                                .page = PAGE_BOOKMARK,
+                                .toolbarPlace = 19,
+                                .smallToolbarPlace = 14,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 8});
     CCommandRegistry::Register({.id = ID_DISPLAY,
                                 .caption = QStringLiteral("&Display"),
                                 .tooltip = QStringLiteral("Setup"),
                                 .toolbarCaption = QStringLiteral("Setup"),
                                 .smallToolbarCaption = QStringLiteral("Set"),
                                 .icon = QStringLiteral("colour"),
-                                .page = PAGE_COLOR});
+                                .page = PAGE_COLOR,
+                                .toolbarPlace = 26,
+                                .smallToolbarPlace = 25,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 14});
     CCommandRegistry::Register({.id = ID_PRINT,
                                 .caption = QStringLiteral("Print setup"),
                                 .tooltip = QStringLiteral("Print setup"),
                                 .toolbarCaption = QStringLiteral("Print"),
                                 .smallToolbarCaption = QStringLiteral("Prnt"),
                                 .icon = QStringLiteral("print"),
-                                .page = PAGE_PRINT});
+                                .page = PAGE_PRINT,
+                                .toolbarPlace = 24,
+                                .smallToolbarPlace = 23});
     // The zoom commands: each caption and tip says what the command does to the shown stretch.
     CCommandRegistry::Register({.id = ID_VIEW_ZOOMIN,
                                 .caption = QStringLiteral("Zoom &in"),
@@ -86,7 +104,9 @@ void RegisterDisplayUi()
                                 .action = [](CQuavelonDoc*) {
                                     if (CQuavelonView* view = GetActiveAnalysisView())
                                         view->OnZoomIn();
-                                }});
+                                },
+                                .menu = CommandMenu::View,
+                                .menuPlace = 1});
     CCommandRegistry::Register({.id = ID_VIEW_ZOOMOUT,
                                 .caption = QStringLiteral("Zoom &out"),
                                 .tooltip = QStringLiteral("Zoom out: show a longer stretch of the sound"),
@@ -95,21 +115,26 @@ void RegisterDisplayUi()
                                 .action = [](CQuavelonDoc*) {
                                     if (CQuavelonView* view = GetActiveAnalysisView())
                                         view->OnZoomOut();
-                                }});
+                                },
+                                .menu = CommandMenu::View,
+                                .menuPlace = 2});
     CCommandRegistry::Register({.id = ID_SETUP, .caption = QStringLiteral("&Setup"), .page = PAGE_COLOR});
     // Segment creation at the cursor of the analysis pane (keys B and N in the pane).
-    const auto creation = [](int id, const char* caption, const char* tooltip) {
+    // They end the Edit menu.
+    const auto creation = [](int id, const char* caption, const char* tooltip, int menuPlace) {
         CCommandRegistry::Register({.id = id,
                                     .caption = QString::fromUtf8(caption),
                                     .tooltip = QString::fromUtf8(tooltip),
                                     .action = [id](CQuavelonDoc*) {
                                         if (CQuavelonView* view = GetActiveAnalysisView())
                                             view->OnCreationCommand(id);
-                                    }});
+                                    },
+                                    .menu = CommandMenu::Edit,
+                                    .menuPlace = menuPlace});
     };
-    creation(ID_SEGMENT_BEGIN, "&Begin \tB", "Begin a segment or contour at the cursor");
-    creation(ID_SEGMENT_CONTINUE, "&Continue\tB", "Continue the segment or contour to the cursor");
-    creation(ID_SEGMENT_END, "E&nd \tN", "End the segment or contour");
+    creation(ID_SEGMENT_BEGIN, "&Begin \tB", "Begin a segment or contour at the cursor", 21);
+    creation(ID_SEGMENT_CONTINUE, "&Continue\tB", "Continue the segment or contour to the cursor", 22);
+    creation(ID_SEGMENT_END, "E&nd \tN", "End the segment or contour", 23);
     CCommandRegistry::Register({.id = ID_SHOW_SYNTHESIS_PAGE, .caption = QStringLiteral("S&ynthesis"), .page = PAGE_SYNTHE});
     CCommandRegistry::Register(
         {.id = ID_VIEW_LANGUAGE_LAB, .caption = QStringLiteral("&Language lab"), .page = PAGE_LANGUAGE_LAB});

@@ -28,7 +28,11 @@ void RegisterLayersUi()
                                 .toolbarCaption = QStringLiteral("Tables"),
                                 .smallToolbarCaption = QStringLiteral("Tabl"),
                                 .icon = QStringLiteral("tables"),
-                                .page = PAGE_TABLE});
+                                .page = PAGE_TABLE,
+                                .toolbarPlace = 16,
+                                .smallToolbarPlace = 17,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 5});
 
     // The list pages' macro keys "PageTable1".."PageTable8": "Select" shows the Tables page on that
     // list page.
@@ -88,7 +92,7 @@ void RegisterLayersUi()
         [](const ProfileSources& s, int layer) { return QVariant(s.layers->Layer(layer).Tag); });
 
     // The Edit menu.
-    const auto segment = [](int id, const char* caption, const char* tooltip) {
+    const auto segment = [](int id, const char* caption, const char* tooltip, int menuPlace) {
         CCommandRegistry::Register({.id = id,
                                     .caption = QString::fromUtf8(caption),
                                     .tooltip = QString::fromUtf8(tooltip),
@@ -113,20 +117,22 @@ void RegisterLayersUi()
                                         }
                                         if (CWaveView* pane = GetActiveLayerView())
                                             pane->OnSegmentCommand(id);
-                                    }});
+                                    },
+                                    .menu = CommandMenu::Edit,
+                                    .menuPlace = menuPlace});
     };
-    segment(ID_EDIT_SEGMENT_UNDO, "&Undo segment edit\tCtrl+Z", "Undo the last segment edit");
-    segment(ID_EDIT_SEGMENT_CUT, "Cu&t segment\tCtrl+X", "Copy the segment's text and delete the segment");
-    segment(ID_EDIT_SEGMENT_COPY, "&Copy segment text\tCtrl+C", "Copy the segment's text");
-    segment(ID_EDIT_SEGMENT_PASTE, "&Paste segment text\tCtrl+V", "Write the copied text into the segment");
-    segment(ID_EDIT_SEGMENT_DELETE, "&Delete segment\tDel", "Delete the selected segment");
-    segment(ID_EDIT_SEGMENT_CREATE, "C&reate segment", "Create a segment from the selection");
-    segment(ID_EDIT_SEGMENT_EDIT, "&Edit segment text\tF2", "Edit the segment's text");
-    segment(ID_EDIT_SEGMENT_SPLIT, "&Split segment", "Split the segment at the separator of its text");
-    segment(ID_EDIT_SEGMENT_DIVIDE, "D&ivide segment", "One segment per word of the text");
-    segment(ID_EDIT_SEGMENT_MERGE_LEFT, "Merge &left", "Merge the segment with the previous one");
-    segment(ID_EDIT_SEGMENT_MERGE_RIGHT, "Merge r&ight", "Merge the segment with the next one");
-    segment(ID_EDIT_SEGMENT_TAG, "&Tag segment", "Tag the segment");
+    segment(ID_EDIT_SEGMENT_UNDO, "&Undo segment edit\tCtrl+Z", "Undo the last segment edit", 0);
+    segment(ID_EDIT_SEGMENT_CUT, "Cu&t segment\tCtrl+X", "Copy the segment's text and delete the segment", 2);
+    segment(ID_EDIT_SEGMENT_COPY, "&Copy segment text\tCtrl+C", "Copy the segment's text", 3);
+    segment(ID_EDIT_SEGMENT_PASTE, "&Paste segment text\tCtrl+V", "Write the copied text into the segment", 4);
+    segment(ID_EDIT_SEGMENT_DELETE, "&Delete segment\tDel", "Delete the selected segment", 5);
+    segment(ID_EDIT_SEGMENT_CREATE, "C&reate segment", "Create a segment from the selection", 7);
+    segment(ID_EDIT_SEGMENT_EDIT, "&Edit segment text\tF2", "Edit the segment's text", 8);
+    segment(ID_EDIT_SEGMENT_SPLIT, "&Split segment", "Split the segment at the separator of its text", 9);
+    segment(ID_EDIT_SEGMENT_DIVIDE, "D&ivide segment", "One segment per word of the text", 10);
+    segment(ID_EDIT_SEGMENT_MERGE_LEFT, "Merge &left", "Merge the segment with the previous one", 11);
+    segment(ID_EDIT_SEGMENT_MERGE_RIGHT, "Merge r&ight", "Merge the segment with the next one", 12);
+    segment(ID_EDIT_SEGMENT_TAG, "&Tag segment", "Tag the segment", 13);
     const auto samples = [](int id, const char* caption, const char* tooltip, int mode) {
         CCommandRegistry::Register({.id = id,
                                     .caption = QString::fromUtf8(caption),
@@ -136,7 +142,10 @@ void RegisterLayersUi()
                                     .icon = {},
                                     .page = -1,
                                     .pageFirst = -1,
-                                    .action = [mode](CQuavelonDoc* doc) { RunSampleEdit(doc, mode); }});
+                                    .action = [mode](CQuavelonDoc* doc) { RunSampleEdit(doc, mode); },
+                                    .menu = CommandMenu::Edit,
+                                    // After the segment commands and a separator.
+                                    .menuPlace = 15 + mode});
     };
     samples(ID_EDIT_SAMPLES_DELETE, "Delete selected &sound", "Remove the selected sound", 0);
     samples(ID_EDIT_SAMPLES_INSERT_SILENCE, "&Insert silence", "Insert silence of the selection's length", 1);

@@ -20,11 +20,13 @@ void RegisterLessonsUi()
     CCommandRegistry::Register({.id = ID_LANGUAGE_LAB,
                                 .tooltip = QStringLiteral("Language Lab"),
                                 .toolbarCaption = QStringLiteral("Language Lab"),
-                                .icon = QStringLiteral("langlab")});
+                                .icon = QStringLiteral("langlab"),
+                                .toolbarPlace = 31});
     CCommandRegistry::Register({.id = ID_TOOLS,
                                 .tooltip = QStringLiteral("Tools"),
                                 .smallToolbarCaption = QStringLiteral("Tool"),
-                                .icon = QStringLiteral("tools")});
+                                .icon = QStringLiteral("tools"),
+                                .smallToolbarPlace = 35});
     CCommandRegistry::Register({.id = ID_LESSON_OPEN,
                                 .caption = QStringLiteral("&Open Qv2"),
                                 .action = [](CQuavelonDoc*) { CommandNotImplemented(); }});

@@ -15,5 +15,9 @@ void RegisterStatisticsUi()
                                 .toolbarCaption = QStringLiteral("Statistics"),
                                 .smallToolbarCaption = QStringLiteral("Stat"),
                                 .icon = QStringLiteral("statistics"),
-                                .page = PAGE_STATISTICS});
+                                .page = PAGE_STATISTICS,
+                                .toolbarPlace = 21,
+                                .smallToolbarPlace = 20,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 13});
 }

@@ -26,14 +26,22 @@ void RegisterSynthesisUi()
                                 .action = [](CQuavelonDoc* doc) {
                                     if (doc)
                                         doc->OnSynthesis();
-                                }});
+                                },
+                                .toolbarPlace = 6,
+                                .smallToolbarPlace = 6,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 11});
     CCommandRegistry::Register({.id = ID_MIDI,
                                 .caption = QStringLiteral("&MIDI"),
                                 .tooltip = QStringLiteral("MIDI"),
                                 .toolbarCaption = QStringLiteral("MIDI"),
                                 .smallToolbarCaption = QStringLiteral("Music"),
                                 .icon = QStringLiteral("midi"),
-                                .page = PAGE_MIDI});
+                                .page = PAGE_MIDI,
+                                .toolbarPlace = 22,
+                                .smallToolbarPlace = 21,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 12});
 
     const auto reg = [](const char* key, ProfileValueProvider provider) {
         CProfileWriter::RegisterProvider(QStringLiteral("Synthesis"), QString::fromLatin1(key),

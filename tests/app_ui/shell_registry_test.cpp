@@ -1,10 +1,13 @@
 // The registries the shell is built from: every page of the sheet, every command of the toolbar and
 // the menus, and every page key the macro player replays comes from a subsystem's registration.
 #include <QMenuBar>
+#include <map>
+#include <set>
 
 #include "app/ui/setup_page.h"
 #include "app/ui/setup_sheet.h"
 #include "app/ui/shell_registry.h"
+#include "audio_io/transport_commands.h"
 #include "shell_fixture.h"
 
 TEST_F(ShellTest, TheSheetHoldsOneRegisteredPageAtEachIndex)
@@ -74,5 +77,56 @@ TEST_F(ShellTest, ReplayedSelectStepsBringOnlyTheirOwnPagesToTheFront)
     for (const auto& step : steps) {
         frame.DispatchMacroStep(QString::fromLatin1(step.page), QString::fromLatin1(step.command), QString());
         EXPECT_EQ(frame.GetActivePageIndex(), step.activeAfter) << step.page << " " << step.command;
+    }
+}
+
+// Every command brings its own places: two commands claiming one place, or a place the frame keeps
+// for a separator, would put a button or a menu entry where another was meant to be.
+TEST_F(ShellTest, EachToolbarAndMenuPlaceHoldsOneCommandAndSeparatorsStandBetweenThem)
+{
+    const auto check = [](const std::vector<int>& order, const char* what) {
+        ASSERT_FALSE(order.empty()) << what;
+        EXPECT_NE(order.front(), 0) << what << " starts with a separator";
+        EXPECT_NE(order.back(), 0) << what << " ends with a separator";
+        std::set<int> seen;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (order[k] == 0) {
+                EXPECT_NE(order[k - 1], 0) << what << ": two separators at " << k;
+                continue;
+            }
+            EXPECT_TRUE(seen.insert(order[k]).second) << what << ": command " << order[k] << " twice";
+            const CommandInfo* command = CCommandRegistry::Find(order[k]);
+            ASSERT_NE(command, nullptr) << order[k];
+        }
+    };
+    for (const bool small : {false, true}) {
+        const std::vector<int> order = CMainFrame::ToolbarOrder(small);
+        check(order, small ? "small toolbar" : "toolbar");
+        EXPECT_EQ(order.size(), 36u) << "every place of the toolbar is taken";
+    }
+    for (const CommandMenu menu : {CommandMenu::File, CommandMenu::Edit, CommandMenu::View, CommandMenu::Tools,
+                                   CommandMenu::Macro, CommandMenu::Window, CommandMenu::Help}) {
+        const std::vector<int> order = CMainFrame::MenuOrder(menu);
+        check(order, "menu");
+        for (const int id : order)
+            if (id != 0)
+                EXPECT_FALSE(CCommandRegistry::Find(id)->caption.isEmpty()) << id;
+    }
+    // Two registrations at one place would both show: none does.
+    std::map<std::pair<int, int>, int> claimed;
+    for (const CommandInfo* command : CCommandRegistry::All()) {
+        if (command->menu != CommandMenu::None && command->menuPlace >= 0)
+            EXPECT_EQ(claimed[std::make_pair(int(command->menu), command->menuPlace)]++, 0)
+                << "menu place " << command->menuPlace << " of command " << command->id;
+        if (command->toolbarPlace >= 0)
+            EXPECT_EQ(claimed[std::make_pair(100, command->toolbarPlace)]++, 0) << "toolbar place of " << command->id;
+        if (command->smallToolbarPlace >= 0)
+            EXPECT_EQ(claimed[std::make_pair(101, command->smallToolbarPlace)]++, 0) << "small toolbar place of " << command->id;
+    }
+    // The transport buttons sit together after New and Load Save, on both toolbars.
+    for (const bool small : {false, true}) {
+        const std::vector<int> order = CMainFrame::ToolbarOrder(small);
+        EXPECT_EQ(std::vector<int>(order.begin() + 3, order.begin() + 6),
+                  (std::vector<int>{ID_TOOLBAR_RECORD, ID_TOOLBAR_STOP, ID_TOOLBAR_PLAY}));
     }
 }
