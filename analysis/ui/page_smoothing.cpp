@@ -855,7 +855,10 @@ bool CPageSmoothing::OnSpeechLimits()
         return false;
     }
     uint32_t outBegin = from, outEnd = to;
+    // The button asks for the limits, so the search narrows the range whatever the Statistics
+    // page's "AutoLimit" says (the batch segmentation likewise switches it on for its own call).
     SpeechLimitOptions options;
+    options.autoLimit = true;
     options.resolutionMs =
         qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), options.resolutionMs);
     if (!FindSpeechLimits(doc->m_audio, pane, from, to, 6, options, outBegin, outEnd) || outEnd <= outBegin)

@@ -5,4 +5,7 @@ public:
     virtual ~IStatisticsPageLink() = default;
     // The sampling period of the statistics (ms).
     virtual int SamplingPeriodMs() const = 0;
+    // The "AutoLimit" flag: whether the speech-limit search narrows a range (off: the range is kept).
+    virtual bool AutoLimit() const = 0;
+    virtual void SetAutoLimit(bool on) = 0;
 };
