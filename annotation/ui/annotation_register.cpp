@@ -1,7 +1,12 @@
 #include "annotation/ui/annotation_register.h"
 
+#include "annotation/contour_type_profile.h"
+#include "app/ui/profile_writer.h"
+
 #include "annotation/ui/page_annotation.h"
 #include "annotation/ui/page_marker.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 
@@ -32,4 +37,24 @@ void RegisterAnnotationUi()
                                 .smallToolbarPlace = 15,
                                 .menu = CommandMenu::Tools,
                                 .menuPlace = 9});
+
+    // The contour types go back to the profile at exit, as the analysis pane read them.
+    const auto contour = [](const QString& key, std::function<QVariant(const CONTOURTYPESETTINGS&)> value) {
+        CProfileWriter::RegisterProvider(QStringLiteral("Contour"), key, [value](const ProfileSources&, int) {
+            auto* annotation = Link<IAnnotationPageLink>();
+            return annotation ? value(annotation->ContourTypes()) : QVariant();
+        });
+    };
+    for (int t = 0; t < kContourTypeCount; ++t) {
+        const size_t k = size_t(t);
+        contour(ContourColorKey(t), [k](const CONTOURTYPESETTINGS& c) { return QVariant(int(c.SegmentContourColor[k])); });
+        contour(ContourWidthKey(t), [k](const CONTOURTYPESETTINGS& c) { return QVariant(c.SegmentContourWidth[k]); });
+        contour(ContourNameKey(t), [k](const CONTOURTYPESETTINGS& c) { return QVariant(c.ContourName[k]); });
+    }
+    contour(QStringLiteral("ProsodicStructureColor"),
+            [](const CONTOURTYPESETTINGS& c) { return QVariant(int(c.ProsodicStructureColor)); });
+    contour(QStringLiteral("ProsodicStructureBlockColor"),
+            [](const CONTOURTYPESETTINGS& c) { return QVariant(int(c.ProsodicStructureBlockColor)); });
+    contour(QStringLiteral("ProsodicStructureWidth"),
+            [](const CONTOURTYPESETTINGS& c) { return QVariant(c.ProsodicStructureWidth); });
 }

@@ -371,7 +371,7 @@ TEST(DataFileText, HeaderAndTextItemGolden)
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n\r\n<GlissandoConstant>0</GlissandoConstant>\r\n\r\n\r\n"
                                              "<BlueSegmentation>\r\n</BlueSegmentation>\r\n\r\n\r\n"
                                              "<SyntheSegmentation>\r\n</SyntheSegmentation>\r\n\r\n\r\n")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\t<Contour11Name></Contour11Name>\r\n</Annotation>\r\n\r\n\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\t<Contour11Name>L</Contour11Name>\r\n</Annotation>\r\n\r\n\r\n")));
 }
 
 TEST(DataFileText, WhatLiesOutsideTheSoundIsNotWritten)

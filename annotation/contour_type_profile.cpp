@@ -1,0 +1,46 @@
+#include "annotation/contour_type_profile.h"
+
+#include "platform/profile.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("Contour");
+
+} // namespace
+
+QString ContourColorKey(int type)
+{
+    return QStringLiteral("SegmentContour%1Color").arg(type);
+}
+
+QString ContourWidthKey(int type)
+{
+    return QStringLiteral("SegmentContour%1Width").arg(type);
+}
+
+QString ContourNameKey(int type)
+{
+    return QStringLiteral("Contour%1Name").arg(type);
+}
+
+void ReadContourTypeProfile(CONTOURTYPESETTINGS& s)
+{
+    const CONTOURTYPESETTINGS d;
+    for (int t = 0; t < kContourTypeCount; ++t)
+        s.SegmentContourColor[size_t(t)] =
+            COLORREF(qv::Profile::GetInt(kSection, ContourColorKey(t), int(d.SegmentContourColor[size_t(t)])));
+    s.ProsodicStructureColor =
+        COLORREF(qv::Profile::GetInt(kSection, QStringLiteral("ProsodicStructureColor"), int(d.ProsodicStructureColor)));
+    s.ProsodicStructureBlockColor = COLORREF(
+        qv::Profile::GetInt(kSection, QStringLiteral("ProsodicStructureBlockColor"), int(d.ProsodicStructureBlockColor)));
+    // A width is drawn as a pen width: a stored value outside 1..99 keeps the start value.
+    const auto width = [](const QString& key, int start) {
+        const int w = qv::Profile::GetInt(kSection, key, start);
+        return w >= 1 && w <= 99 ? w : start;
+    };
+    for (int t = 0; t < kContourTypeCount; ++t)
+        s.SegmentContourWidth[size_t(t)] = width(ContourWidthKey(t), d.SegmentContourWidth[size_t(t)]);
+    s.ProsodicStructureWidth = width(QStringLiteral("ProsodicStructureWidth"), d.ProsodicStructureWidth);
+    for (int t = 0; t < kContourTypeCount; ++t)
+        s.ContourName[size_t(t)] = qv::Profile::GetString(kSection, ContourNameKey(t), d.ContourName[size_t(t)]).left(4);
+}
