@@ -135,9 +135,13 @@ int ComputeFoCombSpectrum(std::span<const int16_t> spectrum, int frameSize, int 
     double ymax = 0.0;
     if (half >= 3 && rate > 0 && frameSize > 0) {
         const double binHz = double(rate) / frameSize;
-        std::vector<double> y(static_cast<size_t>(half));
+        // One table and one buffer per thread: a screen of Fo runs this for every column.
+        thread_local CombTiltTable tilts;
+        thread_local std::vector<double> y;
+        const std::span<const double> tilt = tilts.Of(binHz, half, s.ProcessEnhancement);
+        y.resize(static_cast<size_t>(half));
         for (int i = 0; i < half; ++i)
-            y[i] = ShapeCombValue(spectrum[i], i * binHz, s, false);
+            y[i] = ShapeCombValueWithTilt(spectrum[i], tilt[size_t(i)], s, false);
         count = ScanShapedPeaks(y, binHz, s, peaks, kHarmonicPeakCapacity, &ymax);
     }
     if (state.m_spectro.empty())

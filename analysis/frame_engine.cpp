@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 // The sample at an index of the interleaved block (inside the view).
@@ -49,9 +52,100 @@ double FrameEnergy(std::span<const double> x)
     return e;
 }
 
-int DecibelFloor(double v)
+namespace {
+// The defining formula, kept as the reference the table below is built from.
+int DecibelFloorByLog(double v)
 {
     return static_cast<int>(10.0 * std::log10(std::max(v, 1e-14)));
+}
+
+uint64_t BitsOf(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+double DoubleOf(uint64_t b)
+{
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// DecibelFloor is taken for every bin of every frame spectrum, and the logarithm was the largest
+// single cost of a screen of Fo. Its value is a whole number that changes only at a few hundred
+// powers (the steps), found once by bisection on the formula itself (positive doubles sort as their
+// bit patterns). The powers are cut into buckets of a sixteenth of an octave (0.19 dB, less than the
+// 1 dB between steps) by the exponent and the top four mantissa bits of their bit pattern; a bucket
+// holds the value at its start and the step inside it, if any, so a power is placed by one look-up
+// and one comparison. Powers within a millionth of a millionth of a step, and powers outside the
+// table, are given to the formula, so the result is the formula's to the last value.
+class DecibelSteps {
+public:
+    DecibelSteps()
+    {
+        const int low = DecibelFloorByLog(kLowest);
+        const int high = DecibelFloorByLog(kHighest);
+        const uint64_t lo = BitsOf(kLowest), hi = BitsOf(kHighest);
+        std::vector<double> steps; // steps[j]: smallest power giving low + j + 1
+        for (int k = low + 1; k <= high; ++k) {
+            uint64_t a = lo, b = hi; // formula(a) < k <= formula(b)
+            while (b - a > 1) {
+                const uint64_t m = a + (b - a) / 2;
+                if (DecibelFloorByLog(DoubleOf(m)) >= k)
+                    b = m;
+                else
+                    a = m;
+            }
+            steps.push_back(DoubleOf(b));
+        }
+        m_first = lo >> kShift;
+        const uint64_t last = hi >> kShift;
+        m_buckets.resize(size_t(last - m_first + 1));
+        size_t next = 0; // first step above the bucket's start
+        double previous = 0.0;
+        for (uint64_t b = m_first; b <= last; ++b) {
+            const double start = DoubleOf(b << kShift), end = DoubleOf((b + 1) << kShift);
+            while (next < steps.size() && steps[next] <= start)
+                previous = steps[next++];
+            Bucket& bucket = m_buckets[size_t(b - m_first)];
+            bucket.value = low + int(next);
+            bucket.below = previous;
+            bucket.step = next < steps.size() && steps[next] < end ? steps[next] : kHighest;
+            if (next + 1 < steps.size() && steps[next + 1] < end)
+                bucket.step = -1.0; // two steps in one bucket: never so, but then the formula decides
+        }
+    }
+    int operator()(double v) const
+    {
+        if (!(v > kLowest && v < kHighest))
+            return DecibelFloorByLog(v);
+        const Bucket& bucket = m_buckets[size_t((BitsOf(v) >> kShift) - m_first)];
+        const double edge = 1e-12 * v;
+        if (bucket.step < 0.0 || v - bucket.below <= edge || std::abs(v - bucket.step) <= edge)
+            return DecibelFloorByLog(v);
+        return bucket.value + (v >= bucket.step ? 1 : 0);
+    }
+
+private:
+    static constexpr double kLowest = 1e-14; // below it the formula is constant
+    static constexpr double kHighest = 1e30;
+    static constexpr int kShift = 48; // 52 mantissa bits less the top 4
+    struct Bucket {
+        int value = 0;      // the formula at the bucket's start
+        double below = 0.0; // the last step at or before the bucket's start (0: none)
+        double step = 0.0;  // the step inside the bucket (kHighest: none)
+    };
+    uint64_t m_first = 0;
+    std::vector<Bucket> m_buckets;
+};
+} // namespace
+
+int DecibelFloor(double v)
+{
+    static const DecibelSteps steps;
+    return steps(v);
 }
 
 int RecordIntensity(double energy)

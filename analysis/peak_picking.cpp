@@ -20,8 +20,25 @@ double CombTilt(double frequency, int enhancement)
 
 double ShapeCombValue(double x, double frequency, const CFoSettings& s, bool withZeroLevel)
 {
+    return ShapeCombValueWithTilt(x, CombTilt(frequency, s.ProcessEnhancement), s, withZeroLevel);
+}
+
+double ShapeCombValueWithTilt(double x, double tilt, const CFoSettings& s, bool withZeroLevel)
+{
     const double zero = withZeroLevel ? s.ProcessZeroTreshold : 0.0;
-    return s.ProcessMultFactor * (x + zero + CombTilt(frequency, s.ProcessEnhancement)) / 10.0;
+    return s.ProcessMultFactor * (x + zero + tilt) / 10.0;
+}
+
+std::span<const double> CombTiltTable::Of(double binHz, int count, int enhancement)
+{
+    if (binHz != m_binHz || enhancement != m_enhancement || count != int(m_tilt.size())) {
+        m_binHz = binHz;
+        m_enhancement = enhancement;
+        m_tilt.resize(size_t(std::max(count, 0)));
+        for (int i = 0; i < count; ++i)
+            m_tilt[size_t(i)] = CombTilt(i * binHz, enhancement);
+    }
+    return m_tilt;
 }
 
 uint32_t ScanShapedPeaks(std::span<const double> y, double binHz, const CFoSettings& s, HARMONIC* out,

@@ -32,6 +32,21 @@ struct SPECTRO {
 double CombTilt(double frequency, int enhancement);
 // Shaping of one dB value: contrast x (x + zero level + tilt) / 10; the comb leaves the zero level out.
 double ShapeCombValue(double x, double frequency, const CFoSettings& s, bool withZeroLevel);
+// The same with the tilt given (from CombTiltTable): the same arithmetic, so the same value.
+double ShapeCombValueWithTilt(double x, double tilt, const CFoSettings& s, bool withZeroLevel);
+
+// The tilts of bins 0 .. count-1 at i x binHz, kept while the bin spacing, the count and the
+// enhancement stay the same: every frame of a pass shapes the same bins, and the logarithm of
+// each bin's frequency was a large part of a frame's cost.
+class CombTiltTable {
+public:
+    std::span<const double> Of(double binHz, int count, int enhancement);
+
+private:
+    double m_binHz = -1.0;
+    int m_enhancement = 0;
+    std::vector<double> m_tilt;
+};
 
 // The peak scan shared by the Fourier picker and the comb. shaped[i] lies at i x binHz; the scan
 // covers i = 1 .. shaped.size() - 2 within [GenMinHarm, GenMaxHarm]; a peak must exceed the

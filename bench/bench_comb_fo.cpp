@@ -1,6 +1,8 @@
-// Spectral comb Fo over ten minutes of speech, against Praat's To Pitch (ac) on the same file.
-// The speech is made once by espeak-ng (resampled to 22050 Hz 16-bit mono by sox) and repeated to
-// ten minutes; the file is kept in the temporary folder for the Praat run.
+// Spectral comb Fo over ten minutes of speech, timed in this process, against Praat's To Pitch (ac)
+// on the same file. The speech is made once by espeak-ng (resampled to 22050 Hz 16-bit mono by sox)
+// and repeated to ten minutes; the file is kept in the temporary folder for the Praat run. Praat's
+// row is its analysis alone (start-up and reading, timed in a second run, taken off), with the
+// whole runs as counters; BM_LoadSpeech is our reading of the same file.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -18,12 +20,13 @@
 namespace {
 using namespace bench;
 
-// The ten minutes with the settings of a freshly opened 22050 Hz sound, 1024-point frames without
-// tracking, and the peak level of the whole sound as the comb's level reference.
+// The ten minutes in a buffer of the comb's own with the settings of a freshly opened 22050 Hz sound,
+// 1024-point frames without tracking, and the peak level of the whole sound as the comb's level
+// reference.
 CAudioBuffer* LoadedCombSpeech()
 {
     static CAudioBuffer* buffer = []() -> CAudioBuffer* {
-        CAudioBuffer* b = LoadedCombSpeech();
+        CAudioBuffer* b = LoadSpeechBuffer().release();
         if (!b)
             return nullptr;
         TRACKINGSELECTION r;
@@ -68,28 +71,18 @@ void BM_CombTrackingRange(benchmark::State& state)
 }
 BENCHMARK(BM_CombTrackingRange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Praat reading the same file and running To Pitch (ac) with its standard settings.
+// Reading the ten-minute file into a sound buffer ready for analysis.
+void BM_LoadSpeech(benchmark::State& state)
+{
+    TimeSpeechLoad(state);
+}
+BENCHMARK(BM_LoadSpeech)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Praat reading the same file and running To Pitch (ac) with its standard settings; the row's time
+// is the analysis alone.
 void BM_PraatToPitchAc(benchmark::State& state)
 {
-    const QString praat = QStandardPaths::findExecutable("praat");
-    const QString file = SpeechFile();
-    if (praat.isEmpty() || file.isEmpty()) {
-        state.SkipWithError("praat, espeak-ng or sox missing");
-        return;
-    }
-    const QString script = WorkDir() + "/pitch.praat";
-    QFile f(script);
-    f.open(QIODevice::WriteOnly | QIODevice::Text);
-    QTextStream(&f) << "form args\n  sentence in\nendform\n"
-                       "s = Read from file: in$\n"
-                       "p = To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600\n";
-    f.close();
-    for (auto _ : state) {
-        if (!RunTool(praat, {"--run", script, file})) {
-            state.SkipWithError("praat failed");
-            return;
-        }
-    }
+    TimePraatAnalysis(state, "pitch_ac.praat", kPraatPitchAc);
 }
-BENCHMARK(BM_PraatToPitchAc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PraatToPitchAc)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 } // namespace

@@ -2,17 +2,17 @@
 // on the same file in the same run, so that each method's time can be set against Praat's. The
 // speech is made once by espeak-ng (resampled to 22050 Hz 16-bit mono by sox) and repeated to ten
 // minutes; the file is kept in the temporary folder for the Praat run.
+//
+// The method rows time the analysis in this process on a sound already loaded. Praat's row gives
+// its analysis alone (its start-up and its reading of the file, timed in a second run, taken off),
+// with both whole runs as counters; BM_LoadSpeech gives our reading of the same file, so that whole
+// runs can be compared too (a method row plus BM_LoadSpeech against whole_run_ms).
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTextStream>
-
-#include <cstring>
 
 #include "analysis/fo_method.h"
+#include "analysis/spectral_brush.h"
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
 #include "bench/bench_speech.h"
@@ -20,8 +20,10 @@
 namespace {
 using namespace bench;
 
-// Fo every half frame over the whole ten minutes through the dispatcher, as bench/fo_track does for
-// every method but the comb. Arguments: method index, autocorrelation variant, log2 of the frame size.
+// Fo every half frame over the whole ten minutes through the dispatcher, as bench/fo_track does.
+// Arguments: method index, autocorrelation variant, log2 of the frame size. The preset row gives
+// the two-tone test pattern (preset 1). Before timing, the method must find voiced frames in the
+// first ten seconds: a method giving no Fo would be timed doing nothing.
 void BM_FoMethod(benchmark::State& state)
 {
     CAudioBuffer* b = LoadedSpeech();
@@ -34,20 +36,41 @@ void BM_FoMethod(benchmark::State& state)
     r.LogNbPointProcess = static_cast<int>(state.range(2));
     r.ProcessMultFactor = 18;
     r.FZeroTracking = static_cast<int>(state.range(0));
+    // The preset is one of the record's settings: the dispatcher applies the record at every call.
+    r.FZeroPreset = 1;
     b->SetAnalysisParams(r, 0);
     b->AutoType = static_cast<int>(state.range(1));
-    b->FZeroPreset = 1;
     if (r.FZeroTracking == FOMETHOD_PERIOD)
         b->DetectAllPeriodMarks(0, 0);
+    // The brush reads the peak lists of a pass's columns, made first (as the pane does for its
+    // screen): one column per half frame here, timed apart as the counter peaks_ms.
+    if (r.FZeroTracking == FOMETHOD_BRUSH) {
+        const int columns = int(b->m_nValidFrames / (b->m_nFrameSize / 2));
+        b->m_globalSettings.FZeroTracking = FOMETHOD_BRUSH; // the sound's method, as the method choice sets it
+        QElapsedTimer clock;
+        clock.start();
+        ComputeBrushPeaks(*b, 0, b->m_nValidFrames, columns);
+        state.counters["peaks_ms"] = double(clock.nsecsElapsed()) * 1e-6;
+    }
+    const int64_t voiced = VoicedFramesAtStart(*b, r, 10.0);
+    if (voiced == 0) {
+        state.SkipWithError("the method gives no Fo on the voiced speech");
+        return;
+    }
     bench::TimeFoEveryHalfFrame(state, *b, r);
+    if (r.FZeroTracking == FOMETHOD_BRUSH)
+        FreeBrushPeaks(*b);
 }
 BENCHMARK(BM_FoMethod)
     ->ArgNames({"method", "variant", "log2N"})
+    ->Args({FOMETHOD_COMB, 0, 10})
     ->Args({FOMETHOD_AMDF, 0, 10})
+    ->Args({FOMETHOD_HARMONIC_SELECTION, 0, 10})
     ->Args({FOMETHOD_AUTOCORRELATION, 0, 10})
     ->Args({FOMETHOD_AUTOCORRELATION, 1, 10})
     ->Args({FOMETHOD_AUTOCORRELATION, 2, 10})
     ->Args({FOMETHOD_AUTOCORRELATION, 3, 10})
+    ->Args({FOMETHOD_BRUSH, 0, 10})
     ->Args({FOMETHOD_PERIOD, 0, 10})
     ->Args({FOMETHOD_CEPSTRUM, 0, 10})
     ->Args({FOMETHOD_CEPSTRUM, 0, 11})
@@ -72,28 +95,18 @@ void BM_DetectAllPeriodMarks(benchmark::State& state)
 }
 BENCHMARK(BM_DetectAllPeriodMarks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Praat reading the same file and running To Pitch (ac) with its standard settings.
+// Reading the ten-minute file into a sound buffer ready for analysis.
+void BM_LoadSpeech(benchmark::State& state)
+{
+    TimeSpeechLoad(state);
+}
+BENCHMARK(BM_LoadSpeech)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Praat reading the same file and running To Pitch (ac) with its standard settings; the row's time
+// is the analysis alone.
 void BM_PraatToPitchAc(benchmark::State& state)
 {
-    const QString praat = QStandardPaths::findExecutable("praat");
-    const QString file = SpeechFile();
-    if (praat.isEmpty() || file.isEmpty()) {
-        state.SkipWithError("praat, espeak-ng or sox missing");
-        return;
-    }
-    const QString script = WorkDir() + "/pitch.praat";
-    QFile f(script);
-    f.open(QIODevice::WriteOnly | QIODevice::Text);
-    QTextStream(&f) << "form args\n  sentence in\nendform\n"
-                       "s = Read from file: in$\n"
-                       "p = To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600\n";
-    f.close();
-    for (auto _ : state) {
-        if (!RunTool(praat, {"--run", script, file})) {
-            state.SkipWithError("praat failed");
-            return;
-        }
-    }
+    TimePraatAnalysis(state, "pitch_ac.praat", kPraatPitchAc);
 }
-BENCHMARK(BM_PraatToPitchAc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PraatToPitchAc)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 } // namespace

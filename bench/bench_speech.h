@@ -6,13 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/audio_buffer.h"
@@ -91,24 +94,123 @@ inline QString SpeechFile()
     return path;
 }
 
+// A sound buffer of its own holding the ten minutes, ready for analysis as a freshly opened sound
+// (frame engine for the rate, the peak level of the whole sound). Null when the file cannot be made.
+inline std::unique_ptr<CAudioBuffer> LoadSpeechBuffer()
+{
+    const QString file = SpeechFile();
+    if (file.isEmpty())
+        return nullptr;
+    auto b = std::make_unique<CAudioBuffer>();
+    CWave wave;
+    wave.SetShowMessages(false);
+    if (!wave.Load(file, *b))
+        return nullptr;
+    b->ResetFrameEngineForRate(b->m_nSampleRate);
+    b->ComputePeakLevel(0, b->m_nValidFrames);
+    return b;
+}
+
+// The ten minutes, loaded once per program and shared by its benchmarks.
 inline CAudioBuffer* LoadedSpeech()
 {
-    static CAudioBuffer* buffer = []() -> CAudioBuffer* {
-        const QString file = SpeechFile();
-        if (file.isEmpty())
-            return nullptr;
-        auto* b = new CAudioBuffer;
-        CWave wave;
-        wave.SetShowMessages(false);
-        if (!wave.Load(file, *b))
-            return nullptr;
-        b->ResetFrameEngineForRate(b->m_nSampleRate);
-        b->ComputePeakLevel(0, b->m_nValidFrames);
-        return b;
-    }();
+    static CAudioBuffer* buffer = LoadSpeechBuffer().release();
     return buffer;
 }
 
+// Voiced frames the record's method finds every half frame in the first `seconds` of the sound: run
+// before a method is timed, so that a row never times a method that gives no Fo at all.
+inline int64_t VoicedFramesAtStart(CAudioBuffer& b, const TRACKINGSELECTION& r, double seconds)
+{
+    const uint32_t n = b.m_nFrameSize, lead = b.m_nSampleRate / 70;
+    const uint64_t end = std::min<uint64_t>(b.m_nValidFrames, uint64_t(seconds * b.m_nSampleRate));
+    int64_t voiced = 0;
+    for (uint64_t start = 0; start + n + lead < end; start += n / 2) {
+        int intensity = 0, zeroCrossings = 0, used = 0;
+        voiced += b.ComputeFZeroAtPosition(int(start + lead), intensity, zeroCrossings, r, used) > 0;
+    }
+    b.ReleaseAnalysisWindows();
+    return voiced;
+}
+
+// Praat, run as a program on the speech file. Every run pays Praat's start-up and its reading of
+// the file, which the in-process rows do not; the Praat rows therefore time the same script twice,
+// once with the analysis and once reading the file only, and report the analysis alone as the row's
+// time (manual time) with both whole runs as counters.
+inline QString PraatScript(const QString& name, const QString& body)
+{
+    const QString script = WorkDir() + "/" + name;
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        return {};
+    QTextStream(&f) << "form args\n  sentence in\nendform\ns = Read from file: in$\n" << body;
+    return script;
+}
+
+// Runs a script on the speech file; seconds of wall time, or a negative value when Praat fails.
+// `printed` receives what the script wrote.
+inline double RunPraatScript(const QString& praat, const QString& script, QString* printed = nullptr)
+{
+    QProcess p;
+    QElapsedTimer clock;
+    clock.start();
+    p.start(praat, {"--run", script, SpeechFile()});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1.0;
+    const double seconds = double(clock.nsecsElapsed()) * 1e-9;
+    if (printed)
+        *printed = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return seconds;
+}
+
+// A Praat row: `body` runs after the file is read and prints the number of frames it analysed. The
+// row needs ->UseManualTime().
+inline void TimePraatAnalysis(benchmark::State& state, const QString& name, const QString& body)
+{
+    const QString praat = QStandardPaths::findExecutable("praat");
+    if (praat.isEmpty() || SpeechFile().isEmpty()) {
+        state.SkipWithError("praat, espeak-ng or sox missing");
+        return;
+    }
+    const QString readOnly = PraatScript("read_only.praat", "writeInfoLine: 0\n");
+    const QString analysis = PraatScript(name, body);
+    double whole = 0, reading = 0;
+    QString frames;
+    for (auto _ : state) {
+        whole = RunPraatScript(praat, analysis, &frames);
+        reading = RunPraatScript(praat, readOnly);
+        if (whole < 0 || reading < 0) {
+            state.SkipWithError("praat failed");
+            return;
+        }
+        state.SetIterationTime(std::max(whole - reading, 0.0));
+    }
+    state.counters["whole_run_ms"] = whole * 1e3;
+    state.counters["startup_read_ms"] = reading * 1e3;
+    state.counters["frames"] = frames.toDouble();
+}
+
+// Praat's To Pitch (ac) with its standard settings (time step 0: 0.75 / pitch floor).
+inline const char* kPraatPitchAc = "p = To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600\n"
+                                   "writeInfoLine: do (\"Get number of frames\")\n";
+
+// Our side of the whole run: reading the ten-minute file into a sound buffer ready for analysis, as
+// Praat's run reads it.
+inline void TimeSpeechLoad(benchmark::State& state)
+{
+    if (SpeechFile().isEmpty()) {
+        state.SkipWithError("espeak-ng or sox missing");
+        return;
+    }
+    for (auto _ : state) {
+        std::unique_ptr<CAudioBuffer> b = LoadSpeechBuffer();
+        if (!b) {
+            state.SkipWithError("the speech file does not load");
+            return;
+        }
+        benchmark::DoNotOptimize(b->m_nValidFrames);
+    }
+}
 
 // Voiced stretches with a gliding Fo through three formant resonators, separated by short pauses.
 inline std::vector<int16_t> SpeechLike(double seconds, int rate)

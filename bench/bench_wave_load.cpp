@@ -1,5 +1,6 @@
 // Loading a one-hour 16-bit mono 22,050 Hz WAVE file (158.76 MB of samples) into a sound buffer,
-// against reading the same bytes with plain fread loops. The load's counter "peak_rss_x" is the
+// against reading the same bytes into buffers had in three ways, by stdio pieces or by one read call
+// (the row with the loader's allocation and one read call is the like-for-like one). The load's counter "peak_rss_x" is the
 // growth of the process's peak resident memory over its resident memory before the first load,
 // relative to the sample bytes (the buffer's earlier sound is freed before each load, as a document
 // does before it opens a file).
@@ -10,12 +11,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fcntl.h>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/audio_buffer_core.h"
 #include "app/wave_file.h"
+#include "platform/zeroed_memory.h"
 
 namespace {
 
@@ -110,25 +114,75 @@ void BM_FreadLoop(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kSampleBytes);
 }
 
-// Reading the file into one fresh buffer of its size with an fread loop: what any loader that keeps
-// the samples must at least do.
+// Reading the file into a buffer of its size with an fread loop: what any loader that keeps the
+// samples must at least do. How the buffer is had weighs as much as the reading (a fresh block
+// costs a page fault per page it is written into), so each way is a row of its own:
+//   0: a fresh heap block per load (new[]: ordinary pages);
+//   1: a fresh block per load taken as the loader takes its sample memory (a mapping of its own,
+//      huge pages asked for): the row to set BM_LoadWave against;
+//   2: one block written once before timing and reused: the reading and copying alone.
+// and read either through stdio in 1 MiB pieces (oneRead 0) or, as the loader reads, with one read
+// call for the whole size (oneRead 1). allocation 1 with oneRead 1 is the loader's own strategy.
 void BM_FreadIntoBuffer(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(HourFile());
     const size_t size = size_t(QFileInfo(HourFile()).size());
+    const int allocation = static_cast<int>(state.range(0));
+    const bool oneRead = state.range(1) != 0;
+    qv::ZeroedMemory reused;
+    if (allocation == 2) {
+        reused = qv::AllocateZeroed(size);
+        if (!reused.data) {
+            state.SkipWithError("no memory");
+            return;
+        }
+        std::memset(reused.data, 1, size);
+    }
     for (auto _ : state) {
-        std::unique_ptr<char[]> buffer(new char[size]);
-        FILE* f = std::fopen(path.constData(), "rb");
-        size_t total = 0, n;
-        while (total < size &&
-               (n = std::fread(buffer.get() + total, 1, std::min<size_t>(1 << 20, size - total), f)) > 0)
-            total += n;
-        std::fclose(f);
-        benchmark::DoNotOptimize(buffer.get());
+        std::unique_ptr<char[]> heap;
+        qv::ZeroedMemory fresh;
+        char* buffer = nullptr;
+        switch (allocation) {
+        case 0:
+            heap.reset(new char[size]);
+            buffer = heap.get();
+            break;
+        case 1:
+            fresh = qv::AllocateZeroed(size);
+            buffer = static_cast<char*>(fresh.data);
+            break;
+        default:
+            buffer = static_cast<char*>(reused.data);
+            break;
+        }
+        if (!buffer) {
+            state.SkipWithError("no memory");
+            return;
+        }
+        size_t total = 0;
+        if (oneRead) {
+            // As the loader reads: one read call for the whole size (the kernel copies straight in).
+            const int fd = ::open(path.constData(), O_RDONLY);
+            ssize_t n = 0;
+            while (fd >= 0 && total < size && (n = ::read(fd, buffer + total, size - total)) > 0)
+                total += size_t(n);
+            if (fd >= 0)
+                ::close(fd);
+        } else {
+            FILE* f = std::fopen(path.constData(), "rb");
+            size_t n;
+            while (total < size &&
+                   (n = std::fread(buffer + total, 1, std::min<size_t>(1 << 20, size - total), f)) > 0)
+                total += n;
+            std::fclose(f);
+        }
+        benchmark::DoNotOptimize(buffer);
         state.PauseTiming();
-        buffer.reset();
+        heap.reset();
+        qv::FreeZeroed(fresh, size);
         state.ResumeTiming();
     }
+    qv::FreeZeroed(reused, size);
     state.SetBytesProcessed(int64_t(state.iterations()) * kSampleBytes);
 }
 
@@ -203,6 +257,12 @@ void BM_WalkChunks(benchmark::State& state)
 // The load runs first, so that its peak memory is not hidden by the other runs' buffers.
 BENCHMARK(BM_LoadWave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FreadLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FreadIntoBuffer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Arguments: how the buffer is had (0 fresh heap block, 1 fresh block as the loader has it, 2 reused),
+// and how it is read (0 stdio pieces, 1 one read call).
+BENCHMARK(BM_FreadIntoBuffer)
+    ->ArgNames({"allocation", "oneRead"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 // Argument 0: a million small chunks before the fmt chunk; 1: 256 MiB of zeros after it.
 BENCHMARK(BM_WalkChunks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@
 #include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
 #include "layers/ui/page_table.h"
+#include "app/ui/profile_writer.h"
 #include "platform/profile.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
@@ -197,23 +198,44 @@ TEST_F(TransferPage, EveryGroupFoldsByItsToggleAndKeepsTheOthers)
 TEST_F(TransferPage, ServerPasswordIsMaskedAndHeldInMemory)
 {
     auto* password = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_1179"));
-    ASSERT_NE(password, nullptr);
-    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    password->setText(QStringLiteral("s3cret"));
-    emit password->textEdited(password->text());
-    EXPECT_EQ(m_frame->m_strServerPassword, QStringLiteral("s3cret"));
     auto* user = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_1178"));
+    ASSERT_NE(password, nullptr);
     ASSERT_NE(user, nullptr);
+    const QString secret = QStringLiteral("s3cret-Pa55");
+    // Typed into the page: the main frame holds it, the field shows only mask characters.
+    password->setText(secret);
+    emit password->textEdited(password->text());
+    user->setText(QStringLiteral("teacher"));
+    emit user->textEdited(user->text());
+    EXPECT_EQ(m_frame->m_strServerPassword, secret);
+    EXPECT_EQ(m_frame->m_strServerUser, QStringLiteral("teacher"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(password->displayText().contains(QStringLiteral("s3c")));
+    EXPECT_EQ(password->displayText().size(), secret.size());
     EXPECT_EQ(user->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(user->displayText(), QStringLiteral("teacher"));
+
+    // Every setting written as the program writes them when it closes: the profile is there and
+    // holds the settings, but not the password, neither as typed nor in the profile's escaped forms.
+    ASSERT_TRUE(CProfileWriter::WriteAll());
+    EXPECT_GT(CProfileWriter::LastWrittenCount(), 0);
     qv::Profile::Sync();
     QFile profile(qv::Profile::FilePath());
-    if (profile.open(QIODevice::ReadOnly))
-        EXPECT_FALSE(profile.readAll().contains("s3cret"));
-    // Entering the page shows what the main frame holds.
-    m_frame->m_strServerUser = QStringLiteral("teacher");
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly)) << qv::Profile::FilePath().toStdString();
+    const QByteArray stored = profile.readAll();
+    EXPECT_TRUE(stored.contains("RightToLeft")) << "the settings were written";
+    for (const QByteArray& form : {secret.toUtf8(), secret.toUtf8().toBase64(), secret.toUtf8().toHex(),
+                                   QByteArray::fromRawData(reinterpret_cast<const char*>(secret.utf16()),
+                                                           secret.size() * 2)})
+        EXPECT_FALSE(stored.contains(form)) << form.toStdString();
+
+    // Entering the page again shows what the main frame holds, still masked.
+    m_frame->m_strServerUser = QStringLiteral("student");
     m_frame->SetActivePage(PAGE_TRANSFER);
     m_page->UpdateData(false);
-    EXPECT_EQ(user->text(), QStringLiteral("teacher"));
+    EXPECT_EQ(user->text(), QStringLiteral("student"));
+    EXPECT_EQ(password->text(), secret);
+    EXPECT_FALSE(password->displayText().contains(QStringLiteral("s3c")));
 }
 
 TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)

@@ -2,6 +2,7 @@
 // set, the bounds of the single-frame services, and the per-record spectra held within a budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -490,3 +491,41 @@ TEST(FrameEngine, BandAndLpcWindowsAndTheSettingsOfANewRate)
 }
 
 } // namespace
+
+// The decibel floor is 10 log10 of a power (powers below 1e-14 count as 1e-14), truncated toward
+// zero. It is read from a table of the powers where its value steps; around every step, across the
+// whole range of powers and outside the table, it must give what the formula gives.
+TEST(FrameEngine, DecibelFloorGivesTheFormulasValueAtAndAroundEveryStep)
+{
+    const auto formula = [](double v) { return static_cast<int>(10.0 * std::log10(std::max(v, 1e-14))); };
+    std::vector<double> powers = {0.0, -1.0, 1e-300, 1e-14, 1e-13, 0.1, 0.5, 1.0, 10.0, 100.0, 1e29, 1e30, 1e31,
+                                  1e300};
+    // The steps where the formula's value changes: 10^(k/10), with the doubles on either side.
+    for (int k = -140; k <= 310; ++k) {
+        const double step = std::pow(10.0, k / 10.0);
+        double below = step, above = step;
+        for (int u = 0; u < 4; ++u) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e308);
+            powers.push_back(below);
+            powers.push_back(above);
+        }
+        powers.push_back(step);
+        powers.push_back(step * (1 + 1e-13));
+        powers.push_back(step * (1 - 1e-13));
+        powers.push_back(step * (1 + 1e-9));
+        powers.push_back(step * (1 - 1e-9));
+    }
+    // Powers spread over the range (log-uniform).
+    uint64_t state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double exponent = -16.0 + 48.0 * double(state >> 11) / double(1ULL << 53);
+        powers.push_back(std::pow(10.0, exponent));
+    }
+    int wrong = 0;
+    for (double v : powers)
+        if (DecibelFloor(v) != formula(v) && ++wrong <= 10)
+            ADD_FAILURE() << "power " << v << ": " << DecibelFloor(v) << " instead of " << formula(v);
+    EXPECT_EQ(wrong, 0);
+}

@@ -83,16 +83,35 @@ TEST(MacroText, StepLinesHaveTwoOrThreeFields)
               QStringLiteral("\"PageDoc\"+\"LoadWavFile\":\"\\\\server\\a.wav\";\r\n"));
 }
 
-TEST(MacroText, ManyStepsWithoutArgumentsParse)
+TEST(MacroText, LongMacroOfMixedStepsReadsBackStepForStep)
 {
-    // Two-field steps only: no step may look for its colon beyond its own end.
-    const int count = 20000;
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += FormatMacroStep(QStringLiteral("PagePlay"), QString::number(i), QString());
-    const std::vector<MacroStep> steps = ParseMacroText(text);
-    ASSERT_EQ(steps.size(), size_t(count));
-    EXPECT_EQ(steps.back(), Step("PagePlay", "19999"));
+    // A long macro where two-field steps sit between three-field ones: a two-field step that looked
+    // for its colon beyond its own end would take the next step's command and argument, and a step
+    // that ended at the wrong quote would shift every step after it. The time this takes is measured
+    // in bench/bench_macro_text.cpp.
+    std::vector<MacroStep> steps;
+    for (int i = 0; i < 3000; ++i) {
+        const QString n = QString::number(i);
+        switch (i % 4) {
+        case 0:
+            steps.push_back({QStringLiteral("PagePlay"), QStringLiteral("Select") + n, QString()});
+            break;
+        case 1:
+            steps.push_back({QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"),
+                             QStringLiteral("C:\\sons\\a;b ") + n + QStringLiteral(".wav")});
+            break;
+        case 2:
+            steps.push_back({QStringLiteral("PageLens"), n, QString()});
+            break;
+        default:
+            steps.push_back({QStringLiteral("PageDoc"), QStringLiteral(":"), QStringLiteral("x\":\"") + n});
+            break;
+        }
+    }
+    const std::vector<MacroStep> read = ParseMacroText(Format(steps));
+    ASSERT_EQ(read.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i)
+        ASSERT_EQ(read[i], steps[i]) << "step " << i;
 }
 
 TEST(MacroFile, WrittenFileReadsBackAndFailuresGiveTheSystemsReason)

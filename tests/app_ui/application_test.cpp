@@ -23,6 +23,7 @@
 #include "display/ui/analysis_pane.h"
 #include "layers/ui/layer_pane.h"
 #include "shell_fixture.h"
+#include "tests/common/peer_tools.h"
 #include "tests/common/signal_kit.h"
 
 TEST(CommandLine, ParsesFilesRangesAndSwitches)
@@ -313,22 +314,27 @@ TEST_F(ApplicationTest, ServerPasswordNeverReachesTheProfile)
 }
 
 namespace {
-// A private session bus for the automation test when the machine has none (the bus is chosen the
-// first time the program asks for it, so this runs before anything touches D-Bus).
+// A private session bus for the automation test, whatever bus the environment names: the test does
+// not register its service on the desktop's bus, and a stale address left in the environment cannot
+// make it fail or skip (the D-Bus library reads the address once, the first time any bus is asked
+// for, so this runs before anything touches D-Bus). The daemon ends with the test program.
 struct PrivateSessionBus {
     PrivateSessionBus()
     {
-        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            return;
         QProcess daemon;
         daemon.start(QStringLiteral("dbus-daemon"),
                      {QStringLiteral("--session"), QStringLiteral("--fork"),
                       QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
-        if (!daemon.waitForFinished(5000) || daemon.exitCode() != 0)
+        if (!daemon.waitForFinished(5000) || daemon.exitCode() != 0) {
+            problem = QStringLiteral("dbus-daemon did not start: ") + daemon.errorString() +
+                      QString::fromLocal8Bit(daemon.readAllStandardError());
             return;
+        }
         const QList<QByteArray> lines = daemon.readAllStandardOutput().split('\n');
-        if (lines.size() < 2)
+        if (lines.size() < 2) {
+            problem = QStringLiteral("dbus-daemon printed no address");
             return;
+        }
         qputenv("DBUS_SESSION_BUS_ADDRESS", lines[0].trimmed());
         pid = lines[1].trimmed().toLongLong();
     }
@@ -338,14 +344,15 @@ struct PrivateSessionBus {
             QProcess::execute(QStringLiteral("kill"), {QString::number(pid)});
     }
     qint64 pid = 0;
+    QString problem;
 };
 } // namespace
 
 TEST_F(ApplicationTest, AutomationSwitchStartsWithoutWindowOrDocument)
 {
     static PrivateSessionBus bus;
-    if (!QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no D-Bus session bus";
+    QV_REQUIRE_PEER(QDBusConnection::sessionBus().isConnected(),
+                    "a D-Bus session bus (dbus-daemon) " + bus.problem.toStdString());
     m_app = std::make_unique<CQuavelonApp>();
     ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/Automation")}))
         << m_app->Automation()->LastError().toStdString();

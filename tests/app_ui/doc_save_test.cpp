@@ -9,6 +9,7 @@
 
 #include "datafiles/ui/page_transfer.h"
 #include "platform/le_io.h"
+#include "tests/common/peer_tools.h"
 
 namespace {
 
@@ -87,10 +88,9 @@ TEST_F(DocTest, SelectionSaveCarriesItsTimeRangeInTheName)
     EXPECT_TRUE(facts.ok);
     EXPECT_EQ(facts.dataBytes, 22050u * 2);
     EXPECT_EQ(facts.fact, 22050u);
-    const long long soxi = SoxiSamples(expected);
-    if (soxi == -1)
-        GTEST_SKIP() << "soxi not installed";
-    EXPECT_EQ(soxi, 22050);
+    // soxi (sox) reads the file as a WAVE reader of its own.
+    QV_REQUIRE_TOOL("soxi");
+    EXPECT_EQ(SoxiSamples(expected), 22050);
 }
 
 TEST_F(DocTest, SelectionOfASavedSelectionGivesTimesOfTheFirstRecording)

@@ -2,11 +2,16 @@
 #include <QDateTime>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "audio_io/environment_file.h"
 #include "audio_io/record_format.h"
 #include "common/signal_kit.h"
 #include "platform/rtf_store.h"
+#include "platform/system_memory.h"
 
 namespace {
 
@@ -84,12 +89,51 @@ TEST(RecordChoices, TextsOfTheElapsedTimeAndTheBandwidth)
             << c.exponent << " " << c.rate;
 }
 
-TEST(RecordChoices, CapacityComesFromTheMachine)
+// What the kernel reports for a folder's file system: the bytes an ordinary user may still write.
+uint64_t StatvfsAvailable(const char* path)
 {
-    EXPECT_GT(AvailablePhysicalMemory(), 0u);
-    const QString dir = QString::fromStdString(testkit::TempDir());
-    EXPECT_GT(FreeDiskBytes(dir), 0u);
-    EXPECT_EQ(SecondsForBytes(44100 * 10 + 5, RecordFormatFromCode(kDefaultRecordFormat)), 10u);
+    struct statvfs st {};
+    if (statvfs(path, &st) != 0)
+        return 0;
+    return uint64_t(st.f_bavail) * st.f_frsize;
+}
+
+TEST(RecordChoices, DiskCapacityIsTheFreeSpaceOfTheFolderGiven)
+{
+    // Folders on different file systems (the test folder, the shared-memory tmpfs, the process
+    // table, which holds no space) each report their own file system's space, as statvfs gives it
+    // for an unprivileged writer (the blocks kept for root do not count). The figures move while
+    // other programs write, so they agree within a margin far below the differences looked for.
+    const std::string temp = testkit::TempDir();
+    const char* folders[] = {temp.c_str(), "/dev/shm", "/proc"};
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        const uint64_t expected = StatvfsAvailable(folder);
+        const uint64_t got = FreeDiskBytes(QString::fromLocal8Bit(folder));
+        const uint64_t margin = std::max<uint64_t>(expected / 1000, 64u << 20);
+        EXPECT_LE(got, expected + margin);
+        EXPECT_GE(got + margin, expected);
+    }
+    EXPECT_EQ(FreeDiskBytes(QString::fromLocal8Bit("/proc")), 0u);
+    // A folder that does not exist has no space to record into.
+    EXPECT_EQ(FreeDiskBytes(QString::fromStdString(temp) + QStringLiteral("/no/such/folder")), 0u);
+
+    // Ten seconds and a few bytes in the default format (22050 Hz, 16 bits, mono) hold 10 s.
+    EXPECT_EQ(SecondsForBytes(22050 * 2 * 10 + 5, RecordFormatFromCode(kDefaultRecordFormat)), 10u);
+    EXPECT_EQ(SecondsForBytes(96000 * 3 * 2 * 7, RecordFormatFromCode(47)), 7u);
+}
+
+TEST(RecordChoices, MemoryCapacityIsWhatTheKernelCallsAvailable)
+{
+    // The kernel's "available" memory lies between the memory that is free outright and all of the
+    // machine's memory; a figure in kilobytes, or a fixed guess, falls outside on any real machine.
+    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+    const uint64_t total = uint64_t(sysconf(_SC_PHYS_PAGES)) * page;
+    const uint64_t freeNow = uint64_t(sysconf(_SC_AVPHYS_PAGES)) * page;
+    const uint64_t available = AvailablePhysicalMemory();
+    EXPECT_LE(available, total);
+    // Free memory moves while the test runs; allow for others taking some of it meanwhile.
+    EXPECT_GE(available + (freeNow / 4), freeNow) << "free " << freeNow << " total " << total;
 }
 
 TEST(EnvironmentFiles, RoundTripThroughTheRtfStoreAndReadPlainText)

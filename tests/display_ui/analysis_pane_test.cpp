@@ -1,6 +1,8 @@
 // The analysis pane as a widget: the paint paths, following the sound and the layer pane's range,
 // the mouse selection and the zoom commands.
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "app/ui/page_index.h"
 #include "display/ui/pane_commands.h"
@@ -281,26 +283,57 @@ TEST_F(PaneTest, MouseSelectionIsKeptInSamples)
 
 TEST_F(PaneTest, ZoomActionsDoWhatTheirTooltipsSay)
 {
+    // The View menu's zoom commands as the user triggers them: "Zoom in" shows a shorter stretch
+    // around the same middle, "Zoom out" a longer one, and the analysis pane paints the stretch the
+    // layer pane shows.
     LoadSamples(Speechlike(3));
-    m_frame->show();
-    QApplication::processEvents();
+    const auto menuAction = [&](int id) -> QAction* {
+        for (QAction* top : m_frame->menuBar()->actions())
+            if (QMenu* menu = top->menu())
+                for (QAction* a : menu->actions())
+                    if (a->data().toInt() == id)
+                        return a;
+        return nullptr;
+    };
     struct Case {
         int command;
-        const char* tooltip;
+        const char* statusTip;
         bool shorter;
     };
-    for (const Case& c : {Case{ID_VIEW_ZOOMIN, "Zoom in", true}, Case{ID_VIEW_ZOOMOUT, "Zoom out", false}}) {
-        std::unique_ptr<QAction> action(CreatePaneZoomAction(c.command, nullptr));
-        EXPECT_EQ(action->toolTip(), QString::fromLatin1(c.tooltip));
-        Layers().m_nFirstSample = 0;
+    const Case cases[] = {{ID_VIEW_ZOOMIN, "Zoom in: show a shorter stretch of the sound", true},
+                          {ID_VIEW_ZOOMOUT, "Zoom out: show a longer stretch of the sound", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statusTip);
+        QAction* action = menuAction(c.command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->statusTip(), QString::fromLatin1(c.statusTip));
+        // One second in the middle of the sound.
+        Layers().m_nFirstSample = 22050;
         Layers().m_nShownWidth = 22050;
-        const uint32_t before = Layers().m_nShownWidth;
-        View().setFocus();
+        Layers().m_nShownBegin = 22050;
+        Layers().m_nShownEnd = 44100;
+        Paint();
+        ASSERT_EQ(View().Geometry().ShownBegin, 22050u);
+        ASSERT_EQ(View().Geometry().ShownEnd, 44100u);
+        const int64_t middle = 33075;
         action->trigger();
-        if (c.shorter)
-            EXPECT_LT(Layers().m_nShownWidth, before) << c.tooltip;
-        else
-            EXPECT_GT(Layers().m_nShownWidth, before) << c.tooltip;
+        QApplication::processEvents();
+        const int64_t begin = Layers().m_nShownBegin, end = Layers().m_nShownEnd;
+        EXPECT_EQ(end - begin, int64_t(Layers().m_nShownWidth));
+        if (c.shorter) {
+            EXPECT_LT(end - begin, 22050);
+            EXPECT_GE(begin, 22050);
+            EXPECT_LE(end, 44100);
+        } else {
+            EXPECT_GT(end - begin, 22050);
+            EXPECT_LE(begin, 22050);
+            EXPECT_GE(end, 44100);
+        }
+        EXPECT_NEAR((begin + end) / 2, middle, 400) << begin << ".." << end;
+        // The analysis pane paints that same stretch.
+        Paint();
+        EXPECT_EQ(int64_t(View().Geometry().ShownBegin), begin);
+        EXPECT_EQ(int64_t(View().Geometry().ShownEnd), end);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "app/audio_buffer.h"
 #include "layers/keyboard_table.h"
 #include "layers/segment_edit.h"
 #include "layers/segment_rules.h"
@@ -174,19 +175,31 @@ TEST(SegmentDivide, PiecesTileTheSegmentExactly)
 
 TEST(SegmentDelete, FillsTheUndoBankFirstAndUndoRestoresIt)
 {
-    CLayerBank live, undo;
-    live[3].Add(Seg("0.000", "1.000", "only"));
-    live[1].Add(Seg("0.000", "0.500", "x"));
-    undo[5].Add(Seg("9.000", "9.500", "stale"));
-    ASSERT_TRUE(CSegmentEdit::DeleteSegment(live, undo, 3, 0));
-    EXPECT_TRUE(live[3].IsEmpty());
-    EXPECT_EQ(undo[3].GetSize(), 1);
-    EXPECT_TRUE(undo[5].IsEmpty()) << "the whole bank is the state before the delete";
-    // Undo after deleting the only segment of the highest layer brings it back.
-    live = undo;
-    EXPECT_EQ(live[3][0].text, QStringLiteral("only"));
-    EXPECT_FALSE(CSegmentEdit::DeleteSegment(live, undo, 3, 1));
-    EXPECT_FALSE(CSegmentEdit::DeleteSegment(live, undo, 96, 0));
+    // The sound buffer's own banks and its Undo (the undo bank copied back), with the only segment
+    // of the highest layer deleted: Undo must bring back that layer and leave the others as they were.
+    CAudioBuffer audio;
+    const int top = kLayerCount - 1;
+    audio.LayerTables[top].Add(Seg("0.000", "1.000", "only"));
+    audio.LayerTables[1].Add(Seg("0.000", "0.500", "x"));
+    audio.UndoLayerTables[5].Add(Seg("9.000", "9.500", "stale"));
+    const CLayerBank before = audio.LayerTables;
+    ASSERT_TRUE(CSegmentEdit::DeleteSegment(audio.LayerTables, audio.UndoLayerTables, top, 0));
+    EXPECT_TRUE(audio.LayerTables[top].IsEmpty());
+    EXPECT_EQ(audio.LayerTables[1].GetSize(), 1);
+    EXPECT_EQ(audio.UndoLayerTables, before) << "the whole bank is the state before the delete";
+    audio.RestoreLayersFromUndoBank();
+    EXPECT_EQ(audio.LayerTables, before);
+    ASSERT_EQ(audio.LayerTables[top].GetSize(), 1);
+    EXPECT_EQ(audio.LayerTables[top][0].text, QStringLiteral("only"));
+
+    // Refused deletes (no such segment, no such layer) leave both banks alone.
+    audio.UndoLayerTables[5].Add(Seg("9.000", "9.500", "stale"));
+    const CLayerBank undoBefore = audio.UndoLayerTables;
+    EXPECT_FALSE(CSegmentEdit::DeleteSegment(audio.LayerTables, audio.UndoLayerTables, top, 1));
+    EXPECT_FALSE(CSegmentEdit::DeleteSegment(audio.LayerTables, audio.UndoLayerTables, kLayerCount, 0));
+    EXPECT_FALSE(CSegmentEdit::DeleteSegment(audio.LayerTables, audio.UndoLayerTables, -1, 0));
+    EXPECT_EQ(audio.LayerTables, before);
+    EXPECT_EQ(audio.UndoLayerTables, undoBefore);
 }
 
 TEST(SegmentStar, TogglesTheMark)

@@ -362,6 +362,45 @@ TEST_F(SegmentEditing, ContextMenuCommandsAndUndo)
     EXPECT_EQ(Table(0)[0].text, QStringLiteral("bon"));
 }
 
+TEST_F(SegmentEditing, UndoBringsBackTheOnlySegmentOfTheHighestLayer)
+{
+    // Row 1 shows the highest layer in use; its only segment is deleted, by the menu and by the key,
+    // and each time the pane's own Undo (the menu entry, then Ctrl+Z) brings it back, on its row.
+    Add(0, "1.000", "1.400", "bon");
+    Add(0, "1.400", "1.800", "jour");
+    Add(1, "1.200", "1.600", "top");
+    // What the rows show: each layer's spans and texts.
+    const auto shown = [&] {
+        QStringList out;
+        for (int layer : {0, 1})
+            for (const TABLEITEM& item : Table(layer))
+                out << QStringLiteral("%1 %2-%3 %4").arg(layer).arg(item.start, item.end, item.text);
+        return out;
+    };
+    const QStringList before = shown();
+    ASSERT_EQ(before.size(), 3);
+
+    RightClick(QPoint(X(1.300), RowY(1)), CWaveView::ID_SEGMENT_DELETE);
+    EXPECT_TRUE(Table(1).IsEmpty());
+    EXPECT_EQ(Spans(0), (QStringList{"1.000-1.400", "1.400-1.800"}));
+    // Nothing is left on row 1 to right-click: the pane's Undo is reached by its key.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), before);
+    ASSERT_EQ(Table(1).GetSize(), 1);
+    EXPECT_EQ(Table(1)[0].text, QStringLiteral("top"));
+
+    // The restored segment is on its row again: a press there finds it and a key deletes it.
+    RightClick(QPoint(X(1.300), RowY(1)), CWaveView::ID_SEGMENT_CANCEL);
+    ASSERT_EQ(Pane().m_nCurrentLayer, 1);
+    ASSERT_EQ(Pane().m_nCurrentSegment, 0);
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(Table(1).IsEmpty());
+    // The menu's Undo, offered on the other layer's segment, restores the deleted one.
+    RightClick(QPoint(X(1.100), RowY(0)), CWaveView::ID_SEGMENT_UNDO);
+    EXPECT_EQ(shown(), before);
+    Pane().repaint();
+}
+
 TEST_F(SegmentEditing, SplitThroughTheLabelEditor)
 {
     Add(0, "1.000", "2.000", "ab");

@@ -135,6 +135,54 @@ TEST(StereoPhaseSpectrum, IdenticalChannelsAreInPhaseInEveryBin)
     EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int16_t v) { return v == 0; }));
 }
 
+TEST(StereoPhaseSpectrum, EachBinReadsItsOwnShiftBetweenTheChannels)
+{
+    // Cosines at whole bins of a 512-point frame at 16000 Hz (31.25 Hz apart), each with its own lead
+    // of the right channel over the left; with a rectangular window every bin holds exactly one of
+    // them, so each bin must read its own shift as 63 - 4 x |shift| (truncated). The frame starts fall on whole
+    // periods of every cosine, so successive columns read the same.
+    const int n = 512;
+    const double pi = 3.14159265358979;
+    struct Line {
+        int bin;
+        double shift;
+        int16_t level;
+    };
+    // Shifts whose levels fall half-way between whole numbers, so that rounding in the samples
+    // cannot move a level to the next number.
+    const Line lines[] = {{8, 0.125, 62}, {16, 0.625, 60}, {32, 1.125, 58}, {48, 1.375, 57}, {64, 0.375, 61}};
+    std::vector<int16_t> stereo;
+    for (int i = 0; i < 4 * n; ++i) {
+        double l = 0, r = 0;
+        for (const Line& line : lines) {
+            const double w = 2 * pi * line.bin * i / n;
+            l += 6000 * std::cos(w);
+            r += 6000 * std::cos(w + line.shift);
+        }
+        stereo.push_back(int16_t(std::lround(l)));
+        stereo.push_back(int16_t(std::lround(r)));
+    }
+    const std::vector<double> window(size_t(n), 1.0);
+    CStereoPhaseSpectrum phase;
+    std::vector<int16_t> levels(size_t(n / 2), -1);
+    for (uint32_t position : {0u, uint32_t(n), uint32_t(2 * n)}) {
+        SCOPED_TRACE(position);
+        ASSERT_TRUE(phase.Compute(ViewOf(stereo, 2, 0), ViewOf(stereo, 2, 1), window, position, levels));
+        for (const Line& line : lines)
+            EXPECT_EQ(levels[size_t(line.bin)], line.level) << "bin " << line.bin;
+    }
+    // The channels the other way round: the shifts are the same size.
+    std::vector<int16_t> swapped(stereo.size());
+    for (size_t i = 0; i < stereo.size(); i += 2) {
+        swapped[i] = stereo[i + 1];
+        swapped[i + 1] = stereo[i];
+    }
+    CStereoPhaseSpectrum other;
+    ASSERT_TRUE(other.Compute(ViewOf(swapped, 2, 0), ViewOf(swapped, 2, 1), window, 0, levels));
+    for (const Line& line : lines)
+        EXPECT_EQ(levels[size_t(line.bin)], line.level) << "bin " << line.bin << " swapped";
+}
+
 TEST(StereoPhaseSpectrum, MonoSoundGivesNothing)
 {
     const std::vector<int16_t> mono = testkit::Sine(440.0, 0.5, 22050);
