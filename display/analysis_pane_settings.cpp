@@ -165,6 +165,11 @@ void ReadAnalysisPaneProfile(IProfileReader& p, const S& d, S& s)
         {"FZero", "FZero2CepstrumColor", &S::FZero2CepstrumColor}};
     for (const ColourKey& k : methodColours)
         Read(p, d, s, k);
+    // The formant marks start in their own colours: F1 a dark red (192, 32, 32) apart from the bright
+    // red of the Fo curve over the spectrogram, F2 blue, F3 cyan, F4 white.
+    static constexpr COLORREF kFormantColours[4] = {0x2020C0, 0xFF0000, 0xFFFF00, 0xFFFFFF};
+    for (int k = 0; k < 4; ++k)
+        s.FormantColor[k] = kFormantColours[k];
 
     s.Interpolate = p.GetInt("Screen", "Interpolate", 0);
     s.UseBitmap = p.GetInt("Screen", "UseBitmap", 1);

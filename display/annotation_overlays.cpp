@@ -221,7 +221,10 @@ int HitTestSegmentationMark(const PaneGeometry& g, int x, const std::vector<int3
         return -1;
     const int64_t span = int64_t(g.ShownEnd) - g.ShownBegin;
     for (size_t i = 0; i < markSamples.size(); ++i) {
-        const int64_t c = (int64_t(markSamples[i]) - g.ShownBegin) * g.CurveWidth / span;
+        int64_t c = (int64_t(markSamples[i]) - g.ShownBegin) * g.CurveWidth / span;
+        // The column the mark is drawn at: mirrored in a right-to-left display.
+        if (g.RightToLeft)
+            c = g.CurveWidth - c;
         if (std::abs(g.ScrollOffset + x - c - g.LeftMargin) < 10)
             return int(i);
     }

@@ -1,4 +1,5 @@
 #include "display/pane_geometry.h"
+#include "display/spectrogram_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,13 +176,23 @@ double SemitoneFo(int h, double dy)
 
 int YToSpectroFrequency(const ValueAxes& a, int y)
 {
+    // The inverse of the spectrogram's rows: the band lies where Size and Position put it, and each
+    // pixel row shows `factor` analysed rows (two with the second harmonic), the last one drawn on
+    // top. The frequency of that analysed row is returned, rounded up to a whole hertz so that the
+    // row it names is the row it was read from.
     const CAnalysisPaneSettings& s = *a.settings;
-    const int b = static_cast<int>(unsigned(s.Size) * unsigned(a.CurveHeight) / 100u);
-    if (b == 0 || y > b)
+    const SpectroBand band =
+        ComputeSpectroBand(s.Size, s.Position, a.CurveHeight, a.CurveHeight, s.SecondHarmonic != 0);
+    if (band.height <= 0 || y < band.top || y >= band.bottom)
         return 0;
-    const int64_t n = Nyquist(a);
-    return static_cast<int>(int64_t(s.SpectroFMax - s.SpectroFMin) * (b - y) * n / (int64_t(b) * 100) +
-                            int64_t(s.SpectroFMin) * n / 100);
+    const int64_t r = int64_t(band.bottom - 1 - y) * band.factor + band.factor - 1;
+    // f = Nyquist x (fmin + (fmax - fmin) x r / H) / 100, with Nyquist = rate / 2.
+    const int64_t num = int64_t(a.SampleRate) * (int64_t(s.SpectroFMin) * band.height +
+                                                 int64_t(s.SpectroFMax - s.SpectroFMin) * r);
+    const int64_t den = 200 * int64_t(band.height);
+    if (num <= 0)
+        return 0;
+    return static_cast<int>(std::min<int64_t>((num + den - 1) / den, INT32_MAX));
 }
 
 int YToFZero(const ValueAxes& a, int y)

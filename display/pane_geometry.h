@@ -81,6 +81,8 @@ struct ValueAxes {
     double FZeroTop() const;
 };
 
+// Frequency (Hz) the spectrogram shows at a client row: the exact inverse of how its rows are drawn
+// (the band placed by Size and Position, stretched by the second harmonic); 0 outside the band.
 int YToSpectroFrequency(const ValueAxes& a, int y);
 // Fo at a row, clamped below at the baseline (0 Hz, or 50 Hz on the semitone scale).
 int YToFZero(const ValueAxes& a, int y);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -29,6 +30,73 @@
 #include "platform/message_box.h"
 
 namespace {
+
+// The program's name in the main window's title when no document names a sound there.
+const QString kFrameTitle = QStringLiteral("Quavelon");
+
+// The main window's title for the document shown in a split frame: the document's own title when it
+// holds a named sound, else the program's name.
+void ShowFrameTitleOf(QWidget* mainWindow, CSplitFrame* frame)
+{
+    CQuavelonDoc* doc = frame ? frame->GetDocument() : nullptr;
+    if (doc && !frame->m_strSoundFileName.isEmpty())
+        doc->UpdateWindowTitle();
+    else
+        mainWindow->setWindowTitle(kFrameTitle);
+}
+
+// A maximised QMdiSubWindow writes "<main title> - [<its title>]" into the main window's title
+// whenever either title changes, so that each change adds another name. The main window's title is
+// the program's own: the program's name, or "Quavelux - [<sound>]" put there by the document. This
+// filter takes such an addition off again as soon as it appears.
+class CFrameTitleKeeper : public QObject {
+public:
+    explicit CFrameTitleKeeper(QWidget* frame) : QObject(frame), m_frame(frame)
+    {
+        frame->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_frame || event->type() != QEvent::WindowTitleChange)
+            return false;
+        QString own;
+        // The subwindow answers the reset once more while its own change is under way; a few rounds
+        // at most, whatever the toolkit version does.
+        if (AddedTo(m_frame->windowTitle(), own) && m_depth < 4) {
+            ++m_depth;
+            m_frame->setWindowTitle(own);
+            --m_depth;
+        }
+        return false;
+    }
+
+private:
+    // Whether title is one of the program's own titles with a subwindow's title added; own receives
+    // the program's title.
+    bool AddedTo(const QString& title, QString& own) const
+    {
+        if (!title.endsWith(u']'))
+            return false;
+        const QString ownPrefix = QStringLiteral("Quavelux - [");
+        for (QMdiArea* area : m_frame->findChildren<QMdiArea*>()) {
+            for (QMdiSubWindow* window : area->subWindowList()) {
+                const QString added = QStringLiteral(" - [") + window->windowTitle() + u']';
+                if (window->windowTitle().isEmpty() || !title.endsWith(added))
+                    continue;
+                const QString base = title.chopped(added.size());
+                if (base == kFrameTitle || (base.startsWith(ownPrefix) && base.endsWith(u']'))) {
+                    own = base;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    QWidget* m_frame;
+    int m_depth = 0;
+};
 
 CMainFrame* g_mainFrame = nullptr;
 CActivePaneSink g_paneSink;
@@ -129,7 +197,8 @@ CMainFrame::CMainFrame(const QRect& desktop, QWidget* parent) : QMainWindow(pare
     RegisterAllSubsystems();
     g_mainFrame = this;
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowTitle(QStringLiteral("Quavelon"));
+    setWindowTitle(kFrameTitle);
+    new CFrameTitleKeeper(this);
     setWindowIcon(QIcon(QStringLiteral(":/icons/quavelon.svg")));
     setAcceptDrops(true);
     CAudioBufferCore::SetViewSink(&g_paneSink);
@@ -154,6 +223,7 @@ CMainFrame::CMainFrame(const QRect& desktop, QWidget* parent) : QMainWindow(pare
             m_pActiveFrame->OnMDIActivate(false);
         m_pActiveFrame = frame;
         frame->OnMDIActivate(true);
+        ShowFrameTitleOf(this, frame);
     });
 
     CreateToolBar();
@@ -385,6 +455,7 @@ CSplitFrame* CMainFrame::OpenSplitFrame()
             m_pActiveFrame->OnMDIActivate(false);
         m_pActiveFrame = frame;
         frame->OnMDIActivate(true);
+        ShowFrameTitleOf(this, frame);
     }
     return frame;
 }
@@ -393,6 +464,12 @@ void CMainFrame::OnSplitFrameClosed(CSplitFrame* frame)
 {
     if (m_pActiveFrame == frame)
         m_pActiveFrame = nullptr;
+    // The title names the sound of a document that is still shown, or only the program.
+    bool others = false;
+    for (CSplitFrame* other : SplitFrames())
+        others = others || other != frame;
+    if (!others)
+        ShowFrameTitleOf(this, nullptr);
 }
 
 void CMainFrame::RedrawAllChildren()

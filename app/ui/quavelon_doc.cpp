@@ -10,8 +10,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/media_loading.h"
@@ -37,6 +39,85 @@ DocFileDialogChooser& Chooser()
 }
 
 } // namespace
+
+namespace {
+
+struct CleanState {
+    uint64_t revision = 0;
+    uint64_t soundPrint = 0;
+    CLayerBank layers;
+};
+
+QHash<const CQuavelonDoc*, CleanState>& CleanStates()
+{
+    static QHash<const CQuavelonDoc*, CleanState> states;
+    return states;
+}
+
+// The sound's format and the bytes of its valid frames.
+uint64_t SoundPrint(const CAudioBuffer& a)
+{
+    size_t h = qHashMulti(0, a.m_nValidFrames, a.m_nChannels, a.m_nBytesPerSample, a.m_nSampleRate);
+    const uint64_t bytes = uint64_t(a.m_nValidFrames) * a.FrameWidth();
+    if (a.Samples() && bytes > 0)
+        h = qHashBits(a.Samples(), size_t(bytes), h);
+    return uint64_t(h);
+}
+
+} // namespace
+
+void qv::doc_files::NoteCleanState(const CQuavelonDoc& doc)
+{
+    const CAudioBuffer& a = doc.m_audio;
+    auto it = CleanStates().find(&doc);
+    if (it == CleanStates().end()) {
+        it = CleanStates().insert(&doc, CleanState());
+        it->revision = a.GetSampleRevision();
+        it->soundPrint = SoundPrint(a);
+    } else if (it->revision != a.GetSampleRevision()) {
+        // The samples are read again only when they changed since the last look.
+        it->revision = a.GetSampleRevision();
+        it->soundPrint = SoundPrint(a);
+    }
+    if (!(it->layers == a.LayerTables))
+        it->layers = a.LayerTables;
+}
+
+void qv::doc_files::WatchCleanState(CQuavelonDoc& doc)
+{
+    if (doc.findChild<QTimer*>(QStringLiteral("CleanStateWatch"), Qt::FindDirectChildrenOnly))
+        return;
+    auto* watch = new QTimer(&doc);
+    watch->setObjectName(QStringLiteral("CleanStateWatch"));
+    watch->setInterval(400);
+    QObject::connect(watch, &QTimer::timeout, &doc, [&doc] {
+        if (!doc.IsModified())
+            NoteCleanState(doc);
+    });
+    const CQuavelonDoc* key = &doc;
+    QObject::connect(&doc, &QObject::destroyed, [key] { CleanStates().remove(key); });
+    watch->start();
+}
+
+QString qv::doc_files::ChangesQuestion(const CQuavelonDoc& doc, const QString& name)
+{
+    const auto it = CleanStates().constFind(&doc);
+    // Never seen unmodified: what changed is not known.
+    const bool known = it != CleanStates().constEnd();
+    const bool sound = !known || SoundPrint(doc.m_audio) != it->soundPrint;
+    const bool layers = known && !(doc.m_audio.LayerTables == it->layers);
+    QString what;
+    if (sound && layers)
+        what = QStringLiteral("The sound %1 and its layers have been modified.");
+    else if (sound)
+        what = QStringLiteral("The sound %1 has been modified.");
+    else if (layers)
+        what = QStringLiteral("The layers of %1 have been modified (the sound is unchanged).");
+    else
+        what = QStringLiteral("The data drawn over %1 (marks, curves or annotations) has been modified "
+                              "(the sound and the layers are unchanged).");
+    return what.arg(name) + QStringLiteral("\nDo you want to save the changes?");
+}
 
 DataFileWriter& qv::doc_files::InstalledDataFileWriter()
 {
@@ -98,6 +179,8 @@ BOOL CQuavelonDoc::OnNewDocument()
     for (const NewDocumentHook& hook : NewDocumentHooks())
         hook(*this);
     m_bModified = false;
+    qv::doc_files::NoteCleanState(*this);
+    qv::doc_files::WatchCleanState(*this);
     // A new document ends a macro recording in progress.
     if (CMainFrame* frame = GetMainFrame(); frame && frame->m_bMacroRecording)
         frame->OnStopMacroRecording();

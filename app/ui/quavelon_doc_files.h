@@ -10,6 +10,16 @@ namespace qv::doc_files {
 // The data-file writer installed by the data-file subsystem (empty until it registers).
 DataFileWriter& InstalledDataFileWriter();
 
+// The sound and the layers of a document as they stood when it was last unmodified, so that the
+// close prompt can say what changed. NoteCleanState takes them now; WatchCleanState has them taken
+// again whenever the document is found unmodified (after a save anywhere in the program), and
+// forgotten with the document.
+void NoteCleanState(const CQuavelonDoc& doc);
+void WatchCleanState(CQuavelonDoc& doc);
+// The close prompt: "The sound ... has been modified", "The layers of ...", or the data drawn over
+// the sound, by what differs from the noted state, and the question.
+QString ChangesQuestion(const CQuavelonDoc& doc, const QString& name);
+
 // The path up to and including the file name's last '.'; empty when the file name has none.
 inline QString UpToLastDot(const QString& path)
 {

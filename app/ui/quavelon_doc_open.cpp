@@ -29,8 +29,16 @@
 
 namespace {
 
-const QString kOpenSoundFilter = QStringLiteral("Sound Files (*.wav, *.mp3, *.wma, *.flac, *.cda) |*.wav; "
-                                                "*.mp3; *.wma; *.flac; *.cda|All Files (*.*) |*.*||");
+// WAVE files are read directly; every other kind goes to the media decoder, which also takes the
+// sound track of video files, so the first entry lists them all.
+const QString kOpenSoundFilter = QStringLiteral(
+    "Sound and Media Files (*.wav, *.mp3, *.wma, *.flac, *.cda, *.mp4, *.mov, *.avi, ...) |*.wav; *.mp3; "
+    "*.wma; *.flac; *.cda; *.snd; *.ogg; *.opus; *.m4a; *.aac; *.au; *.aiff; *.aif; *.mp2; *.mpa; *.mp4; "
+    "*.m4v; *.mov; *.avi; *.mkv; *.webm; *.flv; *.ts; *.mpeg; *.mpg; *.m1v; *.asf; *.wmv; *.dvf; *.mod|"
+    "Sound Files (*.wav, *.mp3, *.wma, *.flac, *.cda) |*.wav; *.mp3; *.wma; *.flac; *.cda|"
+    "Video Files (*.mp4, *.mov, *.avi, *.mkv, *.webm, ...) |*.mp4; *.m4v; *.mov; *.avi; *.mkv; *.webm; "
+    "*.flv; "
+    "*.ts; *.mpeg; *.mpg; *.m1v; *.asf; *.wmv; *.dvf; *.mod|All Files (*.*) |*.*||");
 
 // A deciphered copy in the private temporary folder, removed whatever happens to the open.
 class TempCopy {
@@ -232,9 +240,8 @@ BOOL CQuavelonDoc::AskSaveChanges()
         return TRUE;
     CSplitFrame* split = OwnFrame();
     const QString name = split ? split->windowTitle() : QString();
-    const int answer = qv::QvMessageBox(
-        QStringLiteral("The sound %1 has been modified.\nDo you want to save the changes?").arg(name),
-        qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
+    const int answer = qv::QvMessageBox(qv::doc_files::ChangesQuestion(*this, name),
+                                        qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
     if (answer == qv::IDCANCEL)
         return FALSE;
     if (answer == qv::IDNO) {
@@ -302,8 +309,10 @@ void CQuavelonDoc::AfterFileOpened(const QString& path)
     }
     UpdateWindowTitle();
     // A joined sound (concatenated or paired) is a change of the document that must not be lost.
-    if (!m_bLastOpenJoined)
+    if (!m_bLastOpenJoined) {
         SetModifiedFlag(FALSE);
+        qv::doc_files::NoteCleanState(*this);
+    }
 }
 
 void CQuavelonDoc::OnFileOpenFromPage()
@@ -473,6 +482,7 @@ void CQuavelonDoc::OnSoundLoaded()
             play->DisableSlowControls();
     }
     SetModifiedFlag(FALSE);
+    qv::doc_files::NoteCleanState(*this);
     m_audio.m_nTrackingSelections = 0;
     // The whole sound's parameter record starts from the current analysis settings.
     m_audio.GetAnalysisParams(m_audio.m_globalSettings);

@@ -1,6 +1,9 @@
 #include "app/ui/render_value_scales.h"
 
 #include <cstdlib>
+#include <functional>
+
+#include <QFontMetrics>
 
 #include <QPainter>
 
@@ -59,6 +62,31 @@ ValueScaleSet ComputeValueScales(const PanePaintContext& c, int foMethod)
     return v;
 }
 
+std::vector<ScaleTick> SpectroLabelsBesideFo(const std::vector<ScaleTick>& spectro,
+                                             const std::vector<ScaleTick>& fzero, int marginWidth,
+                                             const std::function<int(const QString&)>& textWidth)
+{
+    // Labels are 10-pixel text centred on their rows: two on rows nearer than a line share pixels
+    // when their texts meet, the frequency written from the left edge, the Fo value to the right one.
+    constexpr int kLine = 12;
+    std::vector<ScaleTick> kept;
+    for (const ScaleTick& t : spectro) {
+        const int right = textWidth(t.label);
+        bool clear = true;
+        for (const ScaleTick& f : fzero)
+            if (std::abs(f.pos - t.pos) < kLine &&
+                right > marginWidth - textWidth(f.label + QLatin1Char(' ')))
+                clear = false;
+        // The Fo scale's unit sits at the top of the margin.
+        if (std::abs(t.pos - (kScrollBand + 12)) < kLine &&
+            right > marginWidth - textWidth(QStringLiteral("Hz ")))
+            clear = false;
+        if (clear)
+            kept.push_back(t);
+    }
+    return kept;
+}
+
 bool LabelClearsUnitRow(int tickRow, int unitRow)
 {
     // Both texts are drawn centred in 24-pixel boxes at the margin's 10-pixel font, whose lines
@@ -111,8 +139,20 @@ void DrawValueScaleLabels(QPainter& p, const PanePaintContext& c, const ValueSca
     Labels(p, v.semitone, Qt::black, 0, both ? g.LeftMargin / 2 : g.LeftMargin, QStringLiteral("St"),
            kScrollBand + (both ? 0 : 0));
     Labels(p, v.intensity, Readable(v.intensityColour), 0, g.LeftMargin, QString(), 0);
-    Labels(p, v.spectro, Qt::black, 0, g.LeftMargin, v.fzero.empty() ? QStringLiteral("Hz") : QString(),
-           kScrollBand);
+    if (v.fzero.empty() && v.semitone.empty()) {
+        Labels(p, v.spectro, Qt::black, 0, g.LeftMargin, QStringLiteral("Hz"), kScrollBand);
+    } else {
+        // Beside an Fo scale the spectrogram's labels go to the left of the margin, the Fo labels
+        // keep the right; a frequency label that would still run into an Fo label on its row is
+        // left out (its grid line stays).
+        const QFontMetrics metrics(p.font());
+        const std::vector<ScaleTick> spectro = SpectroLabelsBesideFo(
+            v.spectro, v.fzero.empty() ? v.semitone : v.fzero, g.LeftMargin,
+            [&metrics](const QString& text) { return metrics.horizontalAdvance(text + QLatin1Char(' ')); });
+        p.setPen(Qt::black);
+        for (const ScaleTick& t : spectro)
+            p.drawText(QRect(0, t.pos - 12, g.LeftMargin, 24), Qt::AlignLeft | Qt::AlignVCenter, t.label);
+    }
     // Each channel's labels on their own band, in the channel's colour.
     for (int n = 0; n < ExtraChannelSet::kChannels; ++n) {
         if (v.channel[n].empty())

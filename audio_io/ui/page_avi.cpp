@@ -72,6 +72,7 @@ CPageAvi::CPageAvi(QWidget* parent)
     m_nVideoWidth = qv::Profile::GetInt(section, QStringLiteral("AviWidth"), 200);
     m_nVideoHeight = qv::Profile::GetInt(section, QStringLiteral("AviHeight"), 160);
     m_video->setGeometry(VideoPlacement());
+    m_freePlace = VideoPlacement();
 }
 
 CPageAvi::~CPageAvi()
@@ -93,9 +94,15 @@ void CPageAvi::PlaceVideoWindow(bool fit)
     if (!m_video)
         return;
     QRect place = m_video->geometry();
+    // A window that is not where the last fit put it stands where the user wants it.
+    if (m_fittedPlace.isEmpty() || place != m_fittedPlace)
+        m_freePlace = place;
+    m_fittedPlace = QRect();
     if (fit) {
-        if (CQuavelonView* pane = GetActiveAnalysisView())
+        if (CQuavelonView* pane = GetActiveAnalysisView()) {
             place = CVideoView::FitOverPane(QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size()));
+            m_fittedPlace = place;
+        }
     }
     m_nVideoLeft = place.left();
     m_nVideoTop = place.top();
@@ -103,6 +110,17 @@ void CPageAvi::PlaceVideoWindow(bool fit)
     m_nVideoHeight = place.height();
     m_video->setGeometry(place);
     SaveVideoPlacement();
+}
+
+void CPageAvi::SetAlignVideo(bool align)
+{
+    m_bAlignVideo = align;
+    if (align || !m_video || m_fittedPlace.isEmpty() || m_video->geometry() != m_fittedPlace ||
+        m_freePlace.isEmpty())
+        return;
+    m_fittedPlace = QRect();
+    m_video->setGeometry(m_freePlace);
+    PlaceVideoWindow(false);
 }
 
 void CPageAvi::SetSection(uint32_t begin, uint32_t end)

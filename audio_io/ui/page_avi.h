@@ -78,7 +78,9 @@ public:
     // in VideoPlacement() and in the profile.
     void PlaceVideoWindow(bool fit);
     // Whether the video window is fitted over the upper pane when placed by playback.
-    void SetAlignVideo(bool align) { m_bAlignVideo = align; }
+    // "Align MM" of the Play page. Switched off, a window still lying where the fit put it goes back
+    // to the place it had before (a window the user moved since stays where it is).
+    void SetAlignVideo(bool align);
 
     QRect VideoPlacement() const { return QRect(m_nVideoLeft, m_nVideoTop, m_nVideoWidth, m_nVideoHeight); }
     // 1 when the video's own sound would be heard (set when the document opens a new sound), 0 when
@@ -127,6 +129,8 @@ private:
     int m_nVideoWidth = 200;
     int m_nVideoHeight = 160;
     bool m_bAlignVideo = true; // the Play page's "Align MM", checked at start
+    QRect m_freePlace;         // the window's place when it is not fitted over the upper pane
+    QRect m_fittedPlace;       // where the last fit put it (empty when it is not fitted)
     int m_nVideoSound = 0;
     int m_nSoundOnly = 0;
     bool m_bSoundOnlyChosen = false;

@@ -1642,6 +1642,10 @@ void CPagePlay::FollowPanes()
         begin = end = 0;
     if (begin != m_nShownSelection[0] || end != m_nShownSelection[1])
         ShowSelectionTimes(begin, end);
+    // The sound's format, duration and buffer follow edits of the sound (a deleted selection, an
+    // inserted silence, a recording); a label given its own text again stays as it is.
+    ShowFormat();
+    ShowBufferTimes(0, doc->m_audio.m_nValidFrames);
     if (CWaveView* layers = doc->LayerView()) {
         const uint32_t first = layers->m_nFirstSample, last = layers->m_nFirstSample + layers->m_nShownWidth;
         if (first != m_nShownScreen[0] || last != m_nShownScreen[1])

@@ -277,9 +277,13 @@ void CAnalysisPane::NotifySelection()
 {
     int b = 0, e = 0;
     PixelsToSamples(m_rcSelection.normalized(), b, e);
-    // The Play page shows the pane's selection as its buffer times.
-    if (IPlayPaneLink* play = Link<IPlayPaneLink>())
-        play->ShowBufferTimes(uint32_t(b), uint32_t(e));
+    // The Play page shows the pane's selection in its selection times; its buffer times stay those of
+    // the whole sound.
+    if (IPlayPaneLink* play = Link<IPlayPaneLink>()) {
+        play->ShowSelectionTimes(uint32_t(b), uint32_t(e));
+        if (m_pDocument)
+            play->ShowBufferTimes(0, m_pDocument->m_audio.m_nValidFrames);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

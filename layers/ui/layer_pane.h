@@ -120,6 +120,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The pane takes the keyboard when the pointer comes over it, as the analysis pane does.
+    void enterEvent(QEnterEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

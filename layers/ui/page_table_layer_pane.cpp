@@ -2,10 +2,13 @@
 // vowel test, the pane's label editor and tag dialog) and how it follows the pane while shown.
 #include "layers/ui/page_table.h"
 
+#include "app/ui/floating_place.h"
 #include "app/ui/links/table_query_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/tag_dialog.h"
@@ -42,6 +45,9 @@ void CPageTable::OpenLabelEditor(CWaveView& pane, int row, bool startEmpty)
     if (!editor) {
         editor = new CLabelDlg(&pane);
         editor->setAttribute(Qt::WA_DeleteOnClose);
+        // A new editor opens beside the analysis pane, leaving the curves it labels in sight.
+        if (CSplitFrame* split = pane.GetSplitFrame())
+            MoveBeside(editor, split->GetAnalysisView());
     }
     editor->SelectRow(row);
     editor->ShowSegmentText(startEmpty);

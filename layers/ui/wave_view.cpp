@@ -148,6 +148,29 @@ CLayerPane::CLayerPane(CQuavelonDoc* document, QWidget* parent) : CWaveView(docu
 
 CLayerPane::~CLayerPane() = default;
 
+namespace {
+
+// The analysis pane draws the scales the layer pane's switches name.
+void PassScaleSwitches(const CLayerPaneModel& pane, CQuavelonView& analysis)
+{
+    const int flags[4] = {pane.m_bScaleFZero, pane.m_bScaleSemitone, pane.m_bScaleIntensity,
+                          pane.m_bScaleSpectro};
+    int* shown[4] = {&analysis.ScaleFZero, &analysis.ScaleSemitone, &analysis.ScaleIntensity,
+                     &analysis.ScaleSpectro};
+    bool changed = false;
+    for (int k = 0; k < 4; ++k)
+        if (*shown[k] != flags[k]) {
+            *shown[k] = flags[k];
+            changed = true;
+        }
+    if (changed) {
+        analysis.m_bFullRedraw = 1;
+        analysis.update();
+    }
+}
+
+} // namespace
+
 void CLayerPane::SyncModel()
 {
     m_geometry.clientWidth = width();
@@ -157,8 +180,15 @@ void CLayerPane::SyncModel()
         m_geometry.rows = std::clamp(m_pSplitFrame->m_nNbLayer, 1, ROW_COUNT);
         m_geometry.rowHeight = m_pSplitFrame->m_nSizeTextLayer;
         m_geometry.stripHeight = m_pSplitFrame->m_nSizeWave;
-        if (CQuavelonView* analysis = m_pSplitFrame->GetAnalysisView())
+        if (CQuavelonView* analysis = m_pSplitFrame->GetAnalysisView()) {
             m_bRightToLeft = analysis->m_bRightToLeft;
+            // The scale switches are this pane's (its buttons, the profile): the analysis pane
+            // takes them when the two panes first meet, before any button was pressed.
+            if (!property("scaleSwitchesPassed").toBool()) {
+                setProperty("scaleSwitchesPassed", true);
+                PassScaleSwitches(*this, *analysis);
+            }
+        }
         ReadAnalysisPaneColours();
     }
     if (GetMainFrame()) {
@@ -305,6 +335,22 @@ void PlayShownRange(CQuavelonDoc* doc, int begin, int end)
     section = saved;
 }
 
+// The title a shown range gives its frame: the sound's name cut before the first dot of its file
+// name, then the range's times and ".wav", the name that a save of the range proposes. The name is
+// taken from the sound rather than from the title, so that a range shown later replaces the earlier
+// one instead of being added to it; a frame without a sound name uses its title.
+QString RangeFrameTitle(const QString& soundName, const QString& title, int begin, int end, uint32_t rate)
+{
+    QString base = soundName.isEmpty() ? title : soundName;
+    const qsizetype slash = std::max(base.lastIndexOf(u'/'), base.lastIndexOf(u'\\'));
+    const qsizetype dot = base.indexOf(u'.', slash + 1);
+    if (dot >= 0)
+        base.truncate(dot);
+    return base +
+           CQuavelonDoc::FormatSampleRange(uint32_t(std::max(begin, 0)), uint32_t(std::max(end, 0)), rate) +
+           QStringLiteral(".wav");
+}
+
 } // namespace
 
 void CLayerPane::SetDisplayRange(int begin, int end)
@@ -318,6 +364,10 @@ void CLayerPane::SetDisplayRange(int begin, int end)
     RangeChanged();
     if (m_bPlayCursor)
         PlayShownRange(m_pDocument, begin, end);
+    if (m_pSplitFrame && m_pDocument)
+        m_pSplitFrame->setWindowTitle(RangeFrameTitle(m_pSplitFrame->m_strSoundFileName,
+                                                      m_pSplitFrame->windowTitle(), begin, end,
+                                                      m_pDocument->m_audio.m_nSampleRate));
 }
 
 void CLayerPane::SetShownWidth(uint32_t width)
@@ -500,6 +550,12 @@ void CLayerPane::ApplyChannelChoice()
     const int second = m_bBothChannels || m_nSelectedChannel == 1 ? 1 : 0;
     analysis->WaveOn = analysis->IntensityOn = analysis->FZeroOn = first;
     analysis->Wave2On = analysis->Intensity2On = analysis->FZero2On = second;
+    // One picked channel is the one the analyses read and the one new segments and highlights are
+    // made on; a pick of both channels leaves them as they were.
+    if (m_pDocument && !m_bBothChannels && (m_nSelectedChannel == 0 || m_nSelectedChannel == 1)) {
+        m_pDocument->m_audio.m_nAnalysisChannel = uint32_t(m_nSelectedChannel);
+        m_pDocument->m_audio.m_nSpectrumChannel = uint32_t(m_nSelectedChannel);
+    }
     analysis->m_bFullRedraw = 1;
     analysis->update();
 }
@@ -522,7 +578,7 @@ bool CLayerPane::GetSegmentRect(int row, int segment, QRect& rect)
 {
     rect = QRect();
     if (row < 0 || segment < 0 || row >= ROW_COUNT || m_nShownWidth == 0 || !m_pDocument ||
-        m_nCurrentLayer < 0)
+        m_nCurrentLayer < 0 || m_nCurrentLayer >= LAYER_COUNT)
         return false;
     const CLayerTable& table = m_pDocument->m_audio.LayerTables[m_nCurrentLayer];
     if (segment >= table.GetSize())
@@ -867,6 +923,9 @@ int CLayerPane::XorPlayCursors(int a, int b)
 
 void CLayerPane::OnRefresh()
 {
+    SyncModel();
+    if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
+        PassScaleSwitches(*this, *m_pSplitFrame->GetAnalysisView());
     m_bLiveStrip = false;
     m_stripImage.Invalidate();
     if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView()) {
@@ -1101,6 +1160,15 @@ void CLayerPane::paintEvent(QPaintEvent*)
 }
 
 // Input.
+
+void CLayerPane::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    // Only within the window the user works in: a pointer passing over the pane of a window in the
+    // background leaves the keyboard where it is.
+    if (isActiveWindow())
+        setFocus(Qt::MouseFocusReason);
+}
 
 void CLayerPane::mousePressEvent(QMouseEvent* event)
 {

@@ -446,6 +446,42 @@ TEST_F(PlayPageBlocksTest, FormatAndScreenLabelsFollowTheSoundAndThePanes)
     second->GetDocument()->SetModifiedFlag(FALSE);
 }
 
+TEST_F(PlayPageBlocksTest, BufferLineShowsTheWholeSoundAndFollowsADeletion)
+{
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto seconds = [](uint32_t frames) {
+        return QStringLiteral("%1.%2 s")
+            .arg(frames / kRate)
+            .arg(frames % kRate * 1000 / kRate, 3, 10, QLatin1Char('0'));
+    };
+    auto waitFor = [&](const char* label, const QString& text) {
+        for (int i = 0; i < 40 && m_page->LabelText(label) != text; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(25);
+        }
+    };
+    uint32_t b = 0, e = 0;
+    Select(2000, 4000, b, e);
+    // The analysis pane publishing its selection leaves the buffer line with the whole sound.
+    View().NotifySelection();
+    QApplication::processEvents();
+    EXPECT_EQ(m_page->LabelText("IDC_151"), seconds(0));
+    EXPECT_EQ(m_page->LabelText("IDC_157"), seconds(kRate));
+    EXPECT_EQ(m_page->LabelText("IDC_160"), seconds(kRate));
+
+    // Deleting the selected sound shortens the duration and the buffer shown.
+    m_frame->OnCommand(ID_EDIT_SAMPLES_DELETE);
+    const uint32_t left = Doc().m_audio.m_nValidFrames;
+    ASSERT_EQ(left, kRate - (e - b));
+    const QString duration = CQuavelonDoc::FormatLongDuration(CQuavelonDoc::SampleToMilliseconds(left, kRate),
+                                                              Doc().m_bClockTime != 0);
+    waitFor("IDC_154", duration);
+    EXPECT_EQ(m_page->LabelText("IDC_154"), duration);
+    EXPECT_EQ(m_page->LabelText("IDC_157"), seconds(left));
+    EXPECT_EQ(m_page->LabelText("IDC_160"), seconds(left));
+}
+
 TEST_F(PlayPageBlocksTest, CutMovesTheLaterSegmentsAndUndoBringsEverythingBack)
 {
     auto segment = [](const char* text, const char* start, const char* end) {

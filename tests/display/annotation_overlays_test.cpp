@@ -267,3 +267,24 @@ TEST(SegmentItemHitTest, MarksAreWithinTenPixelsOfTheirUnmirroredColumn)
     g.ShownEnd = g.ShownBegin;
     EXPECT_EQ(HitTestSegmentationMark(g, 250, marks), -1);
 }
+
+TEST(SegmentItemHitTest, RightToLeftMarksAreFoundWhereTheyAreDrawn)
+{
+    // Right to left, the mark of sample 2000 of 0..10000 is drawn at column 1000 - 200 = 800, that is
+    // client x 850 with a 50-pixel margin; column 200 (x 250) holds nothing.
+    PaneGeometry g;
+    g.ShownBegin = 0;
+    g.ShownEnd = 10000;
+    g.CurveWidth = 1000;
+    g.LeftMargin = 50;
+    g.RightToLeft = 1;
+    const std::vector<int32_t> marks = {2000, 5000};
+    struct Case {
+        int x, scroll, expected;
+    };
+    for (const Case& c : {Case{850, 0, 0}, Case{859, 0, 0}, Case{860, 0, -1}, Case{250, 0, -1},
+                          Case{550, 0, 1}, Case{750, 100, 0}}) {
+        g.ScrollOffset = c.scroll;
+        EXPECT_EQ(HitTestSegmentationMark(g, c.x, marks), c.expected) << c.x << " " << c.scroll;
+    }
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "display/pane_geometry.h"
+#include "display/spectrogram_rows.h"
 
 namespace {
 PaneGeometry Layout(int clientWidth, int clientHeight, int zoom = 1, bool bitmap = true, int rtl = 0)
@@ -152,4 +153,65 @@ TEST(ValueRows, FoSemitoneAndIntensityRowsMatchTheirScales)
     s.IntensitySize = 0;
     EXPECT_EQ(YToIntensity(a, 10), 0);
     EXPECT_EQ(YToIntensityCentered(a, 10), 100);
+}
+
+TEST(ValueRows, SpectrogramFrequencyUnderARowIsTheFrequencyDrawnThere)
+{
+    // Every row of the band reads the frequency its pixels were drawn from, wherever Size and
+    // Position put the band and with or without the second harmonic; rows outside it read 0.
+    struct Case {
+        int size, position, secondHarmonic, fmin, fmax;
+        uint32_t rate;
+        int curveHeight;
+    };
+    const Case cases[] = {
+        {50, 100, 0, 0, 100, 22050, 500}, // the lower half of the pane
+        {50, 50, 0, 0, 100, 22050, 500},  // the upper half
+        {40, 80, 1, 0, 50, 16000, 600},   // the second harmonic doubles the span
+        {30, 90, 0, 10, 60, 44100, 437},  // from a lower limit above 0 Hz
+        {100, 100, 1, 5, 40, 22050, 333},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        CAnalysisPaneSettings s;
+        s.Size = c.size;
+        s.Position = c.position;
+        s.SecondHarmonic = c.secondHarmonic;
+        s.SpectroFMin = c.fmin;
+        s.SpectroFMax = c.fmax;
+        const ValueAxes a{&s, c.curveHeight, 500, c.rate, 0};
+        const SpectroBand band = ComputeSpectroBand(c.size, c.position, c.curveHeight, c.curveHeight,
+                                                    c.secondHarmonic != 0);
+        const SpectroFrequencySpan span = BandFrequencySpan(band, c.fmin, c.fmax, c.rate);
+        ASSERT_GT(band.height, 0);
+        int previous = -1;
+        for (int y = band.bottom - 1; y >= band.top; --y) {
+            const int f = YToSpectroFrequency(a, y);
+            EXPECT_GE(f, span.low) << y;
+            EXPECT_LT(f, span.high) << y;
+            EXPECT_GT(f, previous) << y; // higher rows, higher frequencies
+            previous = f;
+            if (f > 0)
+                EXPECT_EQ(SpectroFrequencyY(band, span, f), y) << y << " " << f;
+        }
+        for (int y : {band.top - 1, band.bottom, band.bottom + 5})
+            EXPECT_EQ(YToSpectroFrequency(a, y), 0) << y;
+    }
+}
+
+TEST(ValueRows, SpectrogramBandInTheLowerHalfReadsItsOwnFrequencies)
+{
+    // Size 50, Position 100: the band fills the lower half; the row showing 2000 Hz reads 2000 Hz
+    // (within one row), not 0.
+    CAnalysisPaneSettings s;
+    s.Size = 50;
+    s.Position = 100;
+    s.SpectroFMin = 0;
+    s.SpectroFMax = 100;
+    const ValueAxes a{&s, 500, 500, 22050, 0};
+    const SpectroBand band = ComputeSpectroBand(50, 100, 500, 500, false);
+    const SpectroFrequencySpan span = BandFrequencySpan(band, 0, 100, 22050);
+    const int y = SpectroFrequencyY(band, span, 2000.0);
+    ASSERT_GE(y, 250);
+    EXPECT_NEAR(YToSpectroFrequency(a, y), 2000, 11025.0 / 250 + 1);
 }

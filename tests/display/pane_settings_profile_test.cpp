@@ -105,3 +105,21 @@ TEST(PaneProfile, NotRestoredKeysAreNotRead)
     EXPECT_EQ(p.read.front(), "Spectro/Size");
     EXPECT_EQ(p.read.back(), "Screen/ScreenZoom");
 }
+
+TEST(PaneSettingsProfile, FormantMarksStartInColoursApartFromTheFoCurveOverTheSpectrogram)
+{
+    // The Fo curve over a spectrogram is drawn in its comb colour (bright red by default); F1 must
+    // not be drawn in the same red, whatever the marks held before.
+    CAnalysisPaneSettings before;
+    for (COLORREF& c : before.FormantColor)
+        c = before.FZeroSpectroCombColor;
+    MapProfile p;
+    CAnalysisPaneSettings s = before;
+    ReadAnalysisPaneProfile(p, CAnalysisPaneSettings(), s);
+    const COLORREF expected[4] = {0x2020C0, 0xFF0000, 0xFFFF00, 0xFFFFFF};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(s.FormantColor[k], expected[k]) << k;
+        EXPECT_NE(s.FormantColor[k], s.FZeroSpectroCombColor) << k;
+        EXPECT_NE(s.FormantColor[k], s.FZero2SpectroCombColor) << k;
+    }
+}

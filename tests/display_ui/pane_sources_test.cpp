@@ -144,7 +144,7 @@ TEST_F(PaneSourcesTest, VoicingCheckReanalysesEveryBoundaryOfTheShownFo)
     EXPECT_EQ(a.m_trackingSelections.size(), count);
 }
 
-TEST_F(PaneSourcesTest, SelectionShowsAsThePlayPagesBufferTimes)
+TEST_F(PaneSourcesTest, SelectionShowsInThePlayPagesSelectionTimesAndTheBufferStaysTheSound)
 {
     LoadSamples(testkit::Vowel(130.0, {{700, 80}, {1200, 90}, {2600, 120}}, 2.0, 22050));
     Paint();
@@ -159,9 +159,14 @@ TEST_F(PaneSourcesTest, SelectionShowsAsThePlayPagesBufferTimes)
         const uint64_t ms = uint64_t(frames) * 1000 / 22050;
         return QStringLiteral("%1.%2 s").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
     };
-    EXPECT_EQ(play->LabelText("IDC_151"), text(b));
-    EXPECT_EQ(play->LabelText("IDC_157"), text(e - b));
-    EXPECT_EQ(play->LabelText("IDC_160"), text(e));
+    EXPECT_EQ(play->LabelText("IDC_144"), text(b));
+    EXPECT_EQ(play->LabelText("IDC_146"), text(e - b));
+    EXPECT_EQ(play->LabelText("IDC_145"), text(e));
+    // The buffer line names the whole sound, not the selection.
+    const uint32_t all = Doc().m_audio.m_nValidFrames;
+    EXPECT_EQ(play->LabelText("IDC_151"), text(0));
+    EXPECT_EQ(play->LabelText("IDC_157"), text(all));
+    EXPECT_EQ(play->LabelText("IDC_160"), text(all));
     EXPECT_NEAR(b / 22050.0, 0.5, 0.05);
 }
 

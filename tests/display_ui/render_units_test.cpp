@@ -324,6 +324,70 @@ TEST(ValueScalesUnit, TickLabelsLeaveTheUnitCaptionReadable)
     }
 }
 
+// With both an Fo scale and the spectrogram's scale, the frequency labels never print over the Fo
+// labels: on an Fo label's rows the columns of its text stay as the Fo scale alone draws them.
+TEST(ValueScalesUnit, SpectrogramLabelsKeepClearOfTheFoLabels)
+{
+    PaneGeometry g = UnitGeometry();
+    g.LeftMargin = 52;
+    CAnalysisPaneSettings s;
+    s.Grid = 1;
+    s.HideScales = 0;
+    const PanePaintContext context = UnitContext(g, s);
+    const auto margin = [&](const std::vector<ScaleTick>& fzero, const std::vector<ScaleTick>& spectro) {
+        QImage image(g.LeftMargin, g.ClientHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        ValueScaleSet v;
+        v.fzero = fzero;
+        v.spectro = spectro;
+        v.fzeroColour = 0x0000FF;
+        DrawValueScaleLabels(p, context, v);
+        p.end();
+        return image;
+    };
+    const std::vector<ScaleTick> fo = {{200, 250, QStringLiteral("250")}, {300, 200, QStringLiteral("200")}};
+    const QImage foOnly = margin(fo, {});
+    const QImage both = margin(fo, {{202, 5000, QStringLiteral("5000")},
+                                    {297, 10000, QStringLiteral("10000")},
+                                    {400, 1000, QStringLiteral("1000")}});
+    const QRgb face = foOnly.pixel(g.LeftMargin - 1, 150);
+    for (int row : {200, 300}) {
+        int firstInk = g.LeftMargin;
+        for (int y = row - 12; y < row + 12; ++y)
+            for (int x = 0; x < g.LeftMargin; ++x)
+                if (foOnly.pixel(x, y) != face)
+                    firstInk = std::min(firstInk, x);
+        ASSERT_LT(firstInk, g.LeftMargin) << row;
+        for (int y = row - 12; y < row + 12; ++y)
+            for (int x = firstInk; x < g.LeftMargin; ++x)
+                ASSERT_EQ(both.pixel(x, y), foOnly.pixel(x, y)) << row << " " << x << "," << y;
+    }
+    // A frequency label on a row of its own is written.
+    bool drawn = false;
+    for (int y = 388; y < 412 && !drawn; ++y)
+        for (int x = 0; x < g.LeftMargin && !drawn; ++x)
+            drawn = both.pixel(x, y) != foOnly.pixel(x, y);
+    EXPECT_TRUE(drawn);
+}
+
+TEST(ValueScalesUnit, SpectrogramLabelsBesideFoLeaveOutOnlyTheOnesThatMeet)
+{
+    const auto width = [](const QString& text) { return int(text.size()) * 6; };
+    const std::vector<ScaleTick> fo = {{200, 250, QStringLiteral("250")}};
+    const std::vector<ScaleTick> spectro = {
+        {205, 5000, QStringLiteral("5000")},                   // 24 + 24 px fit in 52
+        {195, 10000, QStringLiteral("10000")},                 // 30 + 24 px do not
+        {230, 20000, QStringLiteral("20000")},                 // a row of its own
+        {kScrollBand + 12, 22000, QStringLiteral("22000")},    // beside "Hz"
+        {kScrollBand + 14, 123456, QStringLiteral("123456")}}; // onto "Hz"
+    const std::vector<ScaleTick> kept = SpectroLabelsBesideFo(spectro, fo, 52, width);
+    std::vector<int64_t> values;
+    for (const ScaleTick& t : kept)
+        values.push_back(t.value);
+    EXPECT_EQ(values, (std::vector<int64_t>{5000, 20000, 22000}));
+}
+
 // Each time label shows whole: one centred on a tick at either end of the curve area slides inward
 // instead of losing the half that would fall outside the image (or into the scale margin left of the
 // curve origin).

@@ -369,10 +369,13 @@ TEST_F(LayerPane, StereoPressSelectsOneChannelAndItsCurveSet)
         Qt::KeyboardModifiers mods;
         int set1, set2;
         bool upperInverted, lowerInverted;
+        uint32_t analysedChannel; // the channel the analyses and new segments take
     };
-    const Case cases[] = {{middle + 10, Qt::NoModifier, 0, 1, false, true},
-                          {middle - 10, Qt::NoModifier, 1, 0, true, false},
-                          {middle + 10, Qt::ShiftModifier, 1, 1, true, true}};
+    // Both channels picked: the analysed channel stays the one picked before.
+    const Case cases[] = {{middle + 10, Qt::NoModifier, 0, 1, false, true, 1},
+                          {middle - 10, Qt::NoModifier, 1, 0, true, false, 0},
+                          {middle + 10, Qt::NoModifier, 0, 1, false, true, 1},
+                          {middle - 10, Qt::ShiftModifier, 1, 1, true, true, 1}};
     for (const Case& c : cases) {
         Press(Pane(), QEvent::MouseButtonPress, QPoint(strip.left() + 100, c.y), c.mods);
         Press(Pane(), QEvent::MouseMove, QPoint(strip.left() + 200, c.y), c.mods);
@@ -383,6 +386,8 @@ TEST_F(LayerPane, StereoPressSelectsOneChannelAndItsCurveSet)
         EXPECT_EQ(analysis.Wave2On, c.set2) << c.y;
         EXPECT_EQ(analysis.FZero2On, c.set2) << c.y;
         EXPECT_EQ(analysis.Intensity2On, c.set2) << c.y;
+        EXPECT_EQ(Doc().m_audio.m_nAnalysisChannel, c.analysedChannel) << c.y;
+        EXPECT_EQ(Doc().m_audio.m_nSpectrumChannel, c.analysedChannel) << c.y;
         const QImage selected = Paint();
         const int x = strip.left() + 150;
         EXPECT_EQ(selected.pixel(x, strip.top() + 2) != plain.pixel(x, strip.top() + 2), c.upperInverted);
@@ -467,6 +472,28 @@ TEST_F(LayerPane, ScaleButtonsPassTheirFlagsToTheAnalysisPane)
     Pane().OnScaleIntensity(); // switched off: the curves stay as they are
     EXPECT_EQ(analysis.ScaleIntensity, 0);
     EXPECT_EQ(analysis.IntensityOn, 0);
+}
+
+// The scale switches the pane starts with (from the profile of the last session) reach the analysis
+// pane without a button press: a new pane, a Refresh or any redraw shows the scales they name.
+TEST_F(LayerPane, ScaleSwitchesReachTheAnalysisPaneWithoutAPress)
+{
+    CQuavelonView& analysis = *m_split->GetAnalysisView();
+    struct Case {
+        int fzero, semitone, intensity, spectro;
+    };
+    for (const Case& c : {Case{1, 0, 1, 1}, Case{0, 1, 0, 1}, Case{1, 0, 0, 0}}) {
+        Pane().m_bScaleFZero = c.fzero;
+        Pane().m_bScaleSemitone = c.semitone;
+        Pane().m_bScaleIntensity = c.intensity;
+        Pane().m_bScaleSpectro = c.spectro;
+        analysis.ScaleFZero = analysis.ScaleSemitone = analysis.ScaleIntensity = analysis.ScaleSpectro = 7;
+        Pane().OnRefresh();
+        EXPECT_EQ(analysis.ScaleFZero, c.fzero);
+        EXPECT_EQ(analysis.ScaleSemitone, c.semitone);
+        EXPECT_EQ(analysis.ScaleIntensity, c.intensity);
+        EXPECT_EQ(analysis.ScaleSpectro, c.spectro);
+    }
 }
 
 TEST_F(LayerPane, RecordingDisplayDrawsTheStripPieceByPiece)
@@ -830,4 +857,92 @@ TEST_F(LayerPane, LayerPropertiesClickBringsTheLayerOnScreen)
         const int row = Pane().FindLayerRow(c.line);
         EXPECT_TRUE(row >= 0 && row < Pane().ShownRows()) << c.line;
     }
+}
+
+// Indexes a handler keeps (the current layer, segment and row) go stale when another page changes
+// the tables; the pane's handlers and the operations pages call then find nothing to do, the
+// tables stay as they are and nothing is thrown into the event loop.
+TEST_F(LayerPane, StaleIndexesFindNothingAndChangeNothing)
+{
+    AddSegment(0, "0.500", "1.000", QStringLiteral("ba"));
+    AddSegment(1, "1.000", "2.000", QStringLiteral("da"));
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    struct Stale {
+        int layer, row, segment;
+    };
+    const Stale cases[] = {{200, 0, 0}, {96, 0, 0}, {-3, 0, 0}, {0, 0, 7}, {1, 1, -5}, {0, 5, 9}, {95, 0, 0}};
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {{Qt::Key_Delete, Qt::NoModifier},
+                {Qt::Key_F2, Qt::NoModifier},
+                {Qt::Key_C, Qt::ControlModifier},
+                {Qt::Key_X, Qt::ControlModifier},
+                {Qt::Key_V, Qt::ControlModifier},
+                {Qt::Key_Left, Qt::AltModifier},
+                {Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier},
+                {Qt::Key_Escape, Qt::NoModifier}};
+    for (const Stale& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layer << " " << c.row << " " << c.segment);
+        Pane().m_nCurrentLayer = c.layer;
+        Pane().m_nCurrentRow = c.row;
+        Pane().m_nCurrentSegment = c.segment;
+        Pane().m_nDialogLayer = c.layer;
+        QRect rect;
+        bool found = true;
+        EXPECT_NO_THROW(found = Pane().GetSegmentRect(c.row, c.segment, rect));
+        if (c.layer < 0 || c.layer >= 96 || c.segment < 0 ||
+            c.segment >= Table(std::clamp(c.layer, 0, 95)).GetSize()) {
+            EXPECT_FALSE(found);
+        }
+        for (const auto& k : keys) {
+            QKeyEvent press(QEvent::KeyPress, k.key, k.mods);
+            EXPECT_NO_THROW(QApplication::sendEvent(&Pane(), &press)) << k.key;
+        }
+        EXPECT_NO_THROW(Pane().SetCurrentLayerItem(c.layer, c.segment));
+        EXPECT_TRUE(Doc().m_audio.LayerTables == before);
+    }
+}
+
+// The pane takes the keyboard when the pointer comes over it (a click would select and play), in
+// the window the user works in only.
+TEST_F(LayerPane, PointerComingOverThePaneGivesItTheKeyboard)
+{
+    m_frame->resize(1200, 900);
+    m_frame->show();
+    m_split->showMaximized();
+    m_frame->activateWindow();
+    QApplication::setActiveWindow(m_frame.get());
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    ASSERT_TRUE(m_frame->isActiveWindow());
+    QWidget* analysis = m_split->GetAnalysisView();
+    analysis->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(Pane().hasFocus());
+    const QPointF inside(50, 20);
+    QEnterEvent enter(inside, inside, Pane().mapToGlobal(inside));
+    QApplication::sendEvent(&Pane(), &enter);
+    EXPECT_TRUE(Pane().hasFocus());
+
+    // With another window in front, the pane leaves the keyboard alone.
+    analysis->setFocus();
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    QEnterEvent again(inside, inside, Pane().mapToGlobal(inside));
+    QApplication::sendEvent(&Pane(), &again);
+    EXPECT_EQ(m_frame->focusWidget(), analysis);
+}
+
+// A range shown by SetDisplayRange names the frame: the sound's name cut before the first dot of
+// its file name, the range's times and ".wav"; a later range replaces the earlier one, and the dots
+// of the folders above stay.
+TEST_F(LayerPane, ShownRangeNamesTheFrameAfterTheSound)
+{
+    Pane().m_bPlayCursor = 0;
+    m_split->m_strSoundFileName = QStringLiteral("/data/v1.2/talk.one.wav");
+    Pane().SetDisplayRange(10000, 20000);
+    EXPECT_EQ(m_split->windowTitle(), QStringLiteral("/data/v1.2/talk 1.000 s 2.000 s.wav"));
+    Pane().SetDisplayRange(25000, 32500);
+    EXPECT_EQ(m_split->windowTitle(), QStringLiteral("/data/v1.2/talk 2.500 s 3.250 s.wav"));
 }

@@ -166,6 +166,39 @@ TEST_F(VideoWindowUi, PlaceIsKeptAndComesBack)
     EXPECT_EQ(qv::Profile::GetInt(screen, QStringLiteral("AviWidth"), -1), fitted.width());
 }
 
+// "Align MM" switched off puts a fitted window back where it stood before the fit; a window the
+// user moved after the fit stays where the user left it.
+TEST_F(VideoWindowUi, UnalignedWindowGoesBackToItsOwnPlace)
+{
+    CVideoView* view = m_page->VideoView();
+    ASSERT_NE(view, nullptr);
+    CQuavelonView* pane = GetActiveAnalysisView();
+    ASSERT_NE(pane, nullptr);
+    const QRect own(30, 40, 240, 150);
+    for (bool movedAfterFit : {false, true}) {
+        SCOPED_TRACE(movedAfterFit);
+        view->setGeometry(own);
+        m_page->SetAlignVideo(false);
+        m_page->PlaceVideoWindow(false);
+        m_page->SetAlignVideo(true);
+        m_page->PlaceVideoWindow(true);
+        const QRect fitted = CVideoView::FitOverPane(QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size()));
+        ASSERT_EQ(view->geometry(), fitted);
+        const QRect moved(500, 20, 200, 125);
+        if (movedAfterFit)
+            view->setGeometry(moved);
+        m_page->SetAlignVideo(false);
+        EXPECT_EQ(view->geometry(), movedAfterFit ? moved : own);
+        if (!movedAfterFit) {
+            EXPECT_EQ(m_page->VideoPlacement(), own);
+        }
+        // Placed again without the fit, it keeps that place.
+        m_page->PlaceVideoWindow(false);
+        EXPECT_EQ(view->geometry(), movedAfterFit ? moved : own);
+    }
+    m_page->SetAlignVideo(true);
+}
+
 // Near speed 1 the sound-only flag follows the media file's extension; away from it the flag stays.
 // The video's own sound is muted away from speed 1 and for sound-only media, and left as it was else.
 TEST_F(VideoWindowUi, SegmentSpeedAndSoundOnlyRule)
