@@ -2,6 +2,7 @@
 // the transfers it drives: alignment files through the Tables page (saved, loaded back, a broken one
 // refused, the selection saved), TextGrid files with the tier prompts, and the data-file Load
 // button's opener.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -403,4 +404,39 @@ TEST_F(TransferPage, MediaSectionControlsFollowTheOpenMediaFile)
     loader.Close();
     loader.ForgetLoadedMedia();
     EXPECT_FALSE(start->isEnabled());
+}
+
+// Reloading the section replaces the sound: an edited sound is kept on Cancel, with its changes and
+// its modified state; on Discard the section comes in and the document is unmodified.
+TEST_F(TransferPage, SectionReloadAsksBeforeItReplacesAnEditedSound)
+{
+    auto* reload = qobject_cast<QAbstractButton*>(m_page->findChild<QWidget*>(QStringLiteral("IDC_1662")));
+    ASSERT_NE(reload, nullptr);
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const QString media = Path(QStringLiteral("media.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(media.toStdString(), testkit::Sine(200.0, 8.0, 8000), 8000, 1));
+    ASSERT_TRUE(loader.OpenAndLoad(media, Doc().m_audio, false)) << loader.m_strLastError.toStdString();
+    loader.m_section.MoveDuration(2);
+    loader.m_section.MoveStart(1);
+    ASSERT_TRUE(reload->isEnabled());
+    // The user edits the sound.
+    auto* samples = reinterpret_cast<int16_t*>(Doc().m_audio.Samples());
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    samples[10] = 12345;
+    Doc().SetModifiedFlag(TRUE);
+
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    reload->click();
+    EXPECT_TRUE(Logged(QStringLiteral("Do you want to save the changes?")));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
+    EXPECT_EQ(reinterpret_cast<int16_t*>(Doc().m_audio.Samples())[10], 12345);
+
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    reload->click();
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_NEAR(double(Doc().m_audio.m_whdr.dwBytesRecorded / 2), 2.0 * 8000, 8);
+    loader.Close();
+    loader.ForgetLoadedMedia();
 }
