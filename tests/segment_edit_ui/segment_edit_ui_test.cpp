@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -42,6 +43,7 @@
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/wave_device.h"
 #include "search/ui/table_search_pages.h"
 
 namespace {
@@ -650,6 +652,33 @@ TEST_F(SegmentEditing, TagDialogAssignsValuesAndKeepsTagFiles)
     EXPECT_EQ(dialog->Entries(), (QStringList{"Noun", "Verb", " "}));
     EXPECT_EQ(Pane().m_tagNames[0], QStringLiteral("Grammar"));
     EXPECT_EQ(Pane().Layer(0).TagSet, dialog->Entries());
+}
+
+// The values typed for one layer stay with it when the layer combo shows another, and come back
+// when it is chosen again; opening the dialog writes nothing over a layer's values.
+TEST_F(SegmentEditing, TagDialogKeepsEachLayersEditsAcrossLayerChanges)
+{
+    Pane().Layer(1).TagSet = QStringList{"High", "Low"};
+    Add(0, "1.100", "1.600", "word");
+    Pane().Layer(0).TagSet = QStringList{"Old"};
+    RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_TAG);
+    CTagDialog* dialog = Pane().TagDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->ShownLayer(), 0);
+    EXPECT_EQ(dialog->Entries(), QStringList{"Old"});
+    dialog->ValueEdit()->setText(QStringLiteral("Noun"));
+    dialog->OnAddTag();
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("IDC_1983"));
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    ASSERT_EQ(dialog->ShownLayer(), 1);
+    EXPECT_EQ(dialog->Entries(), (QStringList{"High", "Low"}));
+    EXPECT_EQ(Pane().Layer(0).TagSet, (QStringList{"Old", "Noun"}));
+    dialog->ValueEdit()->setText(QStringLiteral("Mid"));
+    dialog->OnAddTag();
+    dialog->SelectLayer(0);
+    EXPECT_EQ(dialog->Entries(), (QStringList{"Old", "Noun"}));
+    EXPECT_EQ(Pane().Layer(1).TagSet, (QStringList{"High", "Low", "Mid"}));
 }
 
 TEST_F(SegmentEditing, LayerButtonWithCtrlTogglesTheTagDisplay)
