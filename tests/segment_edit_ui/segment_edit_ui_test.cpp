@@ -1258,3 +1258,106 @@ TEST_F(SegmentEditing, RightPressOnTheTablesPageLeavesOnlyTheHitLineSelected)
     EXPECT_EQ(first->selectedItems().first()->row(), 0);
     EXPECT_FALSE(second->selectedItems().isEmpty());
 }
+
+// Lines of a layer list page made from a text segment: a line that holds the segment takes its
+// times, others are inserted in start order and shortened against their neighbours unless overlaps
+// are allowed; a segment, or what is left of it, of 1 ms or less is refused with its message.
+TEST_F(SegmentEditing, TextSegmentsBecomeListLinesUnderTheOverlapRules)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    QTableWidget list(0, 7);
+    const auto line = [&list](int row) {
+        QStringList cells;
+        for (int c = 0; c < 7; ++c)
+            cells << (list.item(row, c) ? list.item(row, c)->text() : QString());
+        return cells;
+    };
+    QString text = QStringLiteral("two\nwords");
+    EXPECT_EQ(page->CreateTextSegment(&list, 3, text, QStringLiteral("1.000"), QStringLiteral("2.000"),
+                                      QStringLiteral("M"), QString()),
+              0);
+    EXPECT_EQ(text, QStringLiteral("twowords")) << "the caller's text loses its line feeds";
+    EXPECT_EQ(line(0), (QStringList{" ", "twowords", "1.000", "2.000", "1.000", "M", ""}));
+
+    // Before it, overlapping its start: shortened to end where it starts.
+    text = QStringLiteral("early");
+    EXPECT_EQ(page->CreateTextSegment(&list, 4, text, QStringLiteral("0.500"), QStringLiteral("1.500"),
+                                      QStringLiteral("M"), QStringLiteral("N")),
+              0);
+    EXPECT_EQ(line(0), (QStringList{"4", "early", "0.500", "1.000", "0.500", "M", "N"}));
+    // Inside an existing line: that line takes the new times and tag.
+    text = QStringLiteral("inner");
+    EXPECT_EQ(page->CreateTextSegment(&list, 5, text, QStringLiteral("1.200"), QStringLiteral("1.800"),
+                                      QStringLiteral("M"), QStringLiteral("V")),
+              1);
+    EXPECT_EQ(line(1), (QStringList{" ", "twowords", "1.200", "1.800", "0.600", "M", "V"}));
+    EXPECT_EQ(list.rowCount(), 2);
+
+    qv::MessageLog::Clear();
+    text = QStringLiteral("short");
+    EXPECT_EQ(page->CreateTextSegment(&list, 6, text, QStringLiteral("3.000"), QStringLiteral("3.001"),
+                                      QStringLiteral("M"), QString()),
+              -1);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("This segment is too short (< 1 ms) and cannot be created!"));
+    // A line that follows without a gap, then a segment squeezed between the two to nothing.
+    text = QStringLiteral("next");
+    EXPECT_EQ(page->CreateTextSegment(&list, 6, text, QStringLiteral("1.800"), QStringLiteral("2.000"),
+                                      QStringLiteral("M"), QString()),
+              2);
+    text = QStringLiteral("squeezed");
+    EXPECT_EQ(page->CreateTextSegment(&list, 7, text, QStringLiteral("1.700"), QStringLiteral("1.900"),
+                                      QStringLiteral("1"), QString()),
+              -1);
+    EXPECT_EQ(qv::MessageLog::Messages().last(),
+              QStringLiteral("The truncated ovelapping segment is too short (< 1 ms) and cannot be created!"));
+    EXPECT_EQ(list.rowCount(), 3);
+    // With overlaps allowed it keeps its times.
+    Pane().m_bAllowOverlap = 1;
+    EXPECT_EQ(page->CreateTextSegment(&list, 8, text, QStringLiteral("1.700"), QStringLiteral("1.900"),
+                                      QStringLiteral("1"), QString()),
+              2);
+    EXPECT_EQ(line(2).mid(2, 3), (QStringList{"1.700", "1.900", "0.200"}));
+    Pane().m_bAllowOverlap = 0;
+}
+
+// A segment moved to another layer shows in the aligned text at once.
+TEST_F(SegmentEditing, MovingASegmentToAnotherLayerRebuildsTheAlignedText)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_TRUE(page && align);
+    Add(0, "1.000", "1.500", "wandering");
+    align->EnsureTextWindow();
+    align->SetTextWindowText(QString());
+    page->MoveSegmentToLayer(0, 0, 1);
+    ASSERT_EQ(Table(1).GetSize(), 1);
+    EXPECT_TRUE(Table(0).IsEmpty());
+    EXPECT_TRUE(align->TextWindowText().contains(QStringLiteral("wandering"))) << align->TextWindowText().toStdString();
+}
+
+// Create from a selection: the Tables page's checked creation makes the segment
+// over that selection, and with the marks shown its two boundary marks are bound to the layer.
+TEST_F(SegmentEditing, CreateFromASelectionAddsTheSegmentAndItsMarks)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    CQuavelonView& view = *m_split->GetAnalysisView();
+    view.m_analysisView.SegmentationMarksShown = 1;
+    Doc().m_audio.SegmentationMarks.clear();
+    Pane().ClearSelection();
+    Press(QPoint(X(1.200), StripY()));
+    Move(QPoint(X(1.500), StripY()));
+    Release(QPoint(X(1.500), StripY()));
+    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_TABLE);
+    Pane().m_nCurrentRow = 0;
+    Pane().OnSegmentCommand(CWaveView::ID_SEGMENT_CREATE_FROM_SELECTION);
+    const int layer = Pane().LayerOfRow(0);
+    ASSERT_EQ(Table(layer).GetSize(), 1);
+    EXPECT_NEAR(ReadTimeText(Table(layer)[0].start), 1.2, 0.003);
+    EXPECT_NEAR(ReadTimeText(Table(layer)[0].end), 1.5, 0.003);
+    int bound = 0;
+    for (const SEGMENTATION& mark : Doc().m_audio.SegmentationMarks)
+        bound += mark.layer >= 0 ? 1 : 0;
+    EXPECT_EQ(bound, 2);
+}
