@@ -1361,3 +1361,36 @@ TEST_F(SegmentEditing, CreateFromASelectionAddsTheSegmentAndItsMarks)
         bound += mark.layer >= 0 ? 1 : 0;
     EXPECT_EQ(bound, 2);
 }
+
+// What the layer pane shows on request is heard: a centred range always, a list entry's segment
+// while the play cursor is on, and a key with no command of its own plays what the analysis pane
+// shows.
+TEST_F(SegmentEditing, ShownRangesAndPlainKeysPlay)
+{
+    const QString played = m_dir.filePath(QStringLiteral("played.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    const auto heard = [&played] {
+        const qint64 size = QFileInfo(played).size();
+        QFile::remove(played);
+        return size > 44 ? double(size - 44) / 2 : 0.0;
+    };
+    QFile::remove(played);
+    Pane().CenterOnRange(12000, 14000);
+    EXPECT_NEAR(heard(), 2000, 200);
+
+    Pane().m_bPlayCursor = 1;
+    Pane().GoToListEntry(1.1, 1.4);
+    EXPECT_NEAR(heard(), 3000, 200);
+    Pane().m_bPlayCursor = 0;
+    Pane().GoToListEntry(1.1, 1.4);
+    EXPECT_EQ(heard(), 0.0);
+
+    int begin = 0, end = 0;
+    m_split->GetAnalysisView()->GetDisplayRange(begin, end);
+    ASSERT_GT(end, begin);
+    Key(Qt::Key_A);
+    EXPECT_NEAR(heard(), double(end - begin), 200);
+    Key(Qt::Key_Alt);
+    EXPECT_EQ(heard(), 0.0);
+    qv::SelectOutputDevice(QString());
+}
