@@ -498,10 +498,11 @@ bool WaveFileHoldsSamples(const QString& fileName, uint32_t rate, uint32_t chann
     if (ParseWave(f, lay) != WaveLoadStatus::Loaded || !lay.header.pcm || !lay.hasData)
         return false;
     const WAVEFORMATEX& fmt = lay.header.format;
-    if (fmt.nSamplesPerSec != rate || fmt.nChannels != channels || fmt.wBitsPerSample != bitsPerSample)
+    const uint32_t width = channels * std::max<uint32_t>(bitsPerSample / 8, 1);
+    if (fmt.nSamplesPerSec != rate || fmt.nChannels != channels || fmt.wBitsPerSample != bitsPerSample ||
+        fmt.nBlockAlign != width)
         return false;
     // The loader keeps whole frames only: a trailing part of a frame is no sample of the sound.
-    const uint32_t width = channels * std::max<uint32_t>(bitsPerSample / 8, 1);
     const uint64_t held = lay.dataBytes - lay.dataBytes % width;
     if (held != bytes || (bytes > 0 && !data) || !f.seek(lay.dataOffset))
         return false;
