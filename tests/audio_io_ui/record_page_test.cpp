@@ -342,6 +342,10 @@ TEST_F(RecordPageTest, LeavingThePageOffersToSaveANewTake)
         Enter();
         ChooseMode(RECORDMODE_STOP_AFTER);
         Page().m_nDuration = 1;
+        // A take kept unsaved in the round before leaves the document modified: it is discarded.
+        qv::MessageLog::Clear();
+        if (Doc().IsModified())
+            qv::MessageLog::QueueAnswer(qv::IDNO);
         Button("IDC_1591")->click();
         ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
         qv::MessageLog::Clear();
