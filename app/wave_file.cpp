@@ -1,4 +1,5 @@
 #include "app/wave_file.h"
+#include "app/wave_file_compare.h"
 
 #include <QFile>
 #include <algorithm>
@@ -485,6 +486,36 @@ WAVEFILEHEADER CWave::ReadHeader(const QString& fileName)
     if (ParseWave(f, lay) != WaveLoadStatus::Loaded)
         return WAVEFILEHEADER{};
     return lay.header;
+}
+
+bool WaveFileHoldsSamples(const QString& fileName, uint32_t rate, uint32_t channels, uint32_t bitsPerSample,
+                          const uint8_t* data, uint64_t bytes)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    WaveLayout lay;
+    if (ParseWave(f, lay) != WaveLoadStatus::Loaded || !lay.header.pcm || !lay.hasData)
+        return false;
+    const WAVEFORMATEX& fmt = lay.header.format;
+    const uint32_t width = channels * std::max<uint32_t>(bitsPerSample / 8, 1);
+    if (fmt.nSamplesPerSec != rate || fmt.nChannels != channels || fmt.wBitsPerSample != bitsPerSample ||
+        fmt.nBlockAlign != width)
+        return false;
+    // The loader keeps whole frames only: a trailing part of a frame is no sample of the sound.
+    const uint64_t held = lay.dataBytes - lay.dataBytes % width;
+    if (held != bytes || (bytes > 0 && !data) || !f.seek(lay.dataOffset))
+        return false;
+    constexpr int64_t kBlock = 1 << 16;
+    QByteArray block;
+    for (uint64_t at = 0; at < bytes;) {
+        const int64_t want = int64_t(std::min<uint64_t>(kBlock, bytes - at));
+        block = f.read(want);
+        if (block.size() != want || std::memcmp(block.constData(), data + at, size_t(want)) != 0)
+            return false;
+        at += uint64_t(want);
+    }
+    return true;
 }
 
 // CWaveFileMmio ---------------------------------------------------------------------------------

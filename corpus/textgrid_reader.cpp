@@ -446,6 +446,17 @@ uint32_t OrfStartMs(double start, uint32_t rate)
 }
 
 // The tiers of the ctb corpus: "pitch", "ac. events", "tone units" and a words tier.
+// True when both tables hold the same segments: times and texts, in order.
+bool SameSegments(const CLayerTable& a, const CLayerTable& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (int i = 0; i < a.GetSize(); ++i)
+        if (a[i].start != b[i].start || a[i].end != b[i].end || a[i].text != b[i].text)
+            return false;
+    return true;
+}
+
 bool HasCtbTierSet(const std::vector<ParsedTier>& tiers)
 {
     const auto has = [&](auto&& match) { return std::any_of(tiers.begin(), tiers.end(), match); };
@@ -774,7 +785,19 @@ QString CTextGridReader::ReadTextGrid(const QByteArray& bytes, const QString& pa
             }
             n -= 2;
         } else {
-            RegroupWordTiers(work, r.m_aNames, first, first + tierCount);
+            // The DECODA word tiers are joined as their convention asks; any other word tier only
+            // when the user agrees, so that no boundary of it is lost unasked.
+            const auto accept = [&](int layer, const QString& title) {
+                const QString lower = LowerAscii(tiers[static_cast<size_t>(layer - first)].name);
+                const bool decodaWords =
+                    lower.contains(QLatin1String("words")) &&
+                    (lower.contains(QLatin1String("conseiller")) || lower.contains(QLatin1String("appelant")) ||
+                     lower.contains(QString::fromUtf16(u"ext\u00E9rieur")));
+                if (decodaWords)
+                    return true;
+                return options.m_confirmWordRegroup ? options.m_confirmWordRegroup(title) : false;
+            };
+            RegroupWordTiers(work, r.m_aNames, first, first + tierCount, accept);
         }
         r.m_nFirstLayer = first;
         r.m_nTierCount = tierCount;
@@ -788,7 +811,7 @@ QString CTextGridReader::ReadTextGrid(const QByteArray& bytes, const QString& pa
 }
 
 void CTextGridReader::RegroupWordTiers(CLayerBank& tables, const std::array<LAYERNAMES, kLayerCount>& names,
-                                       int firstLayer, int layerEnd)
+                                       int firstLayer, int layerEnd, const RegroupAccept& accept)
 {
     // The run state carries over from one layer to the next, as the numbering of the new segments does.
     QString runText;
@@ -803,6 +826,10 @@ void CTextGridReader::RegroupWordTiers(CLayerBank& tables, const std::array<LAYE
         CLayerTable& table = tables[L];
         if (table.IsEmpty())
             continue;
+        const QString keptRunText = runText;
+        const QString keptRunStart = runStart;
+        const QString keptRunEnd = runEnd;
+        const int keptK = k;
         CLayerTable regrouped;
         TABLEITEM model;
         const auto close = [&](const TABLEITEM& delimiter, const QString& end) {
@@ -852,6 +879,14 @@ void CTextGridReader::RegroupWordTiers(CLayerBank& tables, const std::array<LAYE
         // The words after the last delimiter stay one segment, ending with the last word.
         if (!runText.isEmpty())
             close(model, runEnd);
+        if (accept && !SameSegments(table, regrouped) && !accept(L, title)) {
+            // Declined: the layer keeps its words, and the numbering goes on as before it.
+            runText = keptRunText;
+            runStart = keptRunStart;
+            runEnd = keptRunEnd;
+            k = keptK;
+            continue;
+        }
         table = regrouped;
     }
 }

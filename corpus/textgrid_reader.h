@@ -16,6 +16,7 @@
 // A file that is refused leaves the tables untouched; the reason comes back as a message text.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include <QByteArray>
 #include <QString>
@@ -39,6 +40,11 @@ struct TEXTGRIDOPTIONS {
     bool m_bIpa = false;        // "IPA": phone tiers written in SAMPA (or CGN) are converted
     uint32_t m_nSampleRate = 0; // of the sound, for "ORF"
     double m_dSoundSeconds = 0; // length of the sound; short-form times are kept 0.1 s inside it
+    // The word tiers of the DECODA call-centre files are joined into one segment per stretch of
+    // speech. Another tier whose title only holds "wor", "wcs" or "wex" (a Praat tier "words") is
+    // joined when this answers true for its title; it is asked only when the joining would change the
+    // tier. Without it such tiers keep their words.
+    std::function<bool(const QString& title)> m_confirmWordRegroup;
 };
 
 enum class TextGridForm { Long, Short, Chronological };
@@ -78,8 +84,11 @@ public:
     // Word tiers turned into one segment per stretch between delimiters ("_", "[point]", labels ending
     // in "end]") or gaps (the empty intervals of the file): every layer in layers whose Title holds
     // "wor", "wcs" or "wex".
+    // When accept is given, a layer whose regrouping changes it is regrouped only when accept answers
+    // true for it; otherwise it keeps its segments.
+    using RegroupAccept = std::function<bool(int layer, const QString& title)>;
     static void RegroupWordTiers(CLayerBank& tables, const std::array<LAYERNAMES, kLayerCount>& names,
-                                 int firstLayer, int layerEnd);
+                                 int firstLayer, int layerEnd, const RegroupAccept& accept = {});
     // Messages of the reader.
     static QString NotReadableMessage(const QString& path);
     static QString LineTooLongMessage();

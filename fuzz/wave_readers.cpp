@@ -4,6 +4,7 @@
 
 #include "app/audio_buffer_core.h"
 #include "app/wave_file.h"
+#include "app/wave_file_compare.h"
 #include "harness_env.h"
 
 namespace qvfuzz {
@@ -44,12 +45,18 @@ void LoadIntoBuffer(const QString& path)
         QVFUZZ_CHECK(buffer.Samples() != nullptr && buffer.Samples() == wave.m_pSamples);
         QVFUZZ_CHECK(wave.m_nBytesRead > 0 && buffer.m_dwDataSize == wave.m_nBytesRead);
         QVFUZZ_CHECK(wave.m_nBytesRead % buffer.FrameWidth() == 0);
+        // The file holds exactly what was loaded from it: a save would leave it alone.
+        QVFUZZ_CHECK(WaveFileHoldsSamples(path, buffer.m_nSampleRate, buffer.m_nChannels,
+                                          buffer.m_nBytesPerSample * 8, buffer.Samples(), buffer.m_dwDataSize));
         // Touch every byte, so that a buffer shorter than its count shows under AddressSanitizer.
         unsigned sum = 0;
         for (uint32_t i = 0; i < buffer.m_dwDataSize; ++i)
             sum += buffer.Samples()[i];
         (void)sum;
     } else {
+        // The comparison reads a file that cannot be loaded without harm.
+        (void)WaveFileHoldsSamples(path, buffer.m_nSampleRate, buffer.m_nChannels, buffer.m_nBytesPerSample * 8,
+                                   buffer.Samples(), buffer.m_dwDataSize);
         // A failed load leaves the sound as it was.
         QVFUZZ_CHECK(wave.LastStatus() != WaveLoadStatus::Loaded);
         QVFUZZ_CHECK(buffer.Samples() == samplesBefore && buffer.m_dwDataSize == bytesBefore);

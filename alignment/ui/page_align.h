@@ -73,6 +73,12 @@ public:
     // (a mark bound to a layer stays; -1 does nothing). DragMarker moves a mark to the pane's cursor
     // sample between its neighbours and carries the boundaries the Tables page found near it.
     int AddMarker(uint32_t sample, int start, int end, int layer);
+    // A segment [a, b] on the layer pane's current layer (through the Tables page) and its two marks
+    // bound to that layer; nothing while the analysis pane hides its marks.
+    void AddMarkerPair(uint32_t a, uint32_t b) override;
+    // The text window's "Rank" state: the aligned segments carry their numbers.
+    bool SegmentNumbersShown() const override { return m_bRank != 0; }
+    int m_bRank = 0;
     void DeleteMarker(int mark) override;
     void DragMarker(int mark);
     // Plays the sound between the two marks around the pane's cursor sample, the shown range's ends

@@ -33,9 +33,41 @@ int CPageAlign::AddMarker(uint32_t sample, int start, int end, int layer)
     mark.end = end;
     mark.layer = layer;
     const int index = AddSegmentationMark(doc->m_audio.SegmentationMarks, mark);
+    // A mark bound to a layer cuts the current layer's segment there, and the layer's marks are made
+    // again from its boundaries.
+    if (layer != -1)
+        if (ITablePageLink* tables = TablesPage())
+            if (CWaveView* layers = doc->LayerView()) {
+                tables->AddSegmentAtCursor(layers->m_nCurrentLayer, static_cast<int>(sample));
+                tables->RebuildLayerSegmentation(layers->m_nCurrentLayer, 0);
+            }
     if (CQuavelonView* view = doc->AnalysisView())
         view->update();
     return index;
+}
+
+void CPageAlign::AddMarkerPair(uint32_t a, uint32_t b)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = doc ? doc->AnalysisView() : nullptr;
+    CWaveView* layers = doc ? doc->LayerView() : nullptr;
+    ITablePageLink* tables = TablesPage();
+    if (!view || !layers || !tables || !view->m_analysisView.SegmentationMarksShown)
+        return;
+    const int layer = layers->m_nCurrentLayer;
+    tables->AddSegmentBetween(layer, static_cast<int>(a), static_cast<int>(b));
+    SEGMENTATION first;
+    first.position = static_cast<int32_t>(a);
+    first.start = 1;
+    first.end = 0;
+    first.layer = layer;
+    AddSegmentationMark(doc->m_audio.SegmentationMarks, first);
+    SEGMENTATION second = first;
+    second.position = static_cast<int32_t>(b);
+    second.start = 0;
+    second.end = 1;
+    AddSegmentationMark(doc->m_audio.SegmentationMarks, second);
+    view->update();
 }
 
 void CPageAlign::DeleteMarker(int mark)

@@ -17,6 +17,9 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/table_link.h"
+#include "app/ui/links/playback_link.h"
 #include "app/ui/riff_signal_import.h"
 #include "app/ui/split_frame.h"
 #include "datafiles/file_cipher.h"
@@ -350,6 +353,25 @@ void CQuavelonDoc::OpenFileByExtension(double start, double end)
         view->m_nPageAfterLoad = 3;
         view->m_bFullRedraw = 1;
     }
+    // Every kind of file replaces what the document holds: its changes are saved or discarded first,
+    // or nothing is opened.
+    const auto replaceSound = [this, frame] {
+        if (AskSaveChanges())
+            return true;
+        frame->m_bCommandLineFile = 0;
+        return false;
+    };
+    // The names, the frame's caption and the main window's title follow the file opened.
+    const auto takeName = [this](const QString& name, bool sound) {
+        if (ITransferPageLink* transfer = TransferPageLink())
+            transfer->SetCurrentFileNames(name);
+        if (CSplitFrame* split = OwnFrame()) {
+            if (sound)
+                split->m_strSoundFileName = name;
+            split->setWindowTitle(name);
+        }
+        UpdateWindowTitle();
+    };
     if (frame->m_bCommandLineFile) {
         QString name = frame->m_szCommandLinePath;
         const QString ext = QFileInfo(name).suffix().toLower();
@@ -357,38 +379,59 @@ void CQuavelonDoc::OpenFileByExtension(double start, double end)
                                            QStringLiteral("wma"), QStringLiteral("flac"),
                                            QStringLiteral("cda")};
         if (sounds.contains(ext)) {
-            if (!AskSaveChanges()) {
+            if (!replaceSound())
+                return;
+            OnSoundLoaded();
+            if (!OpenSoundFile(name, FALSE)) {
                 frame->m_bCommandLineFile = 0;
                 return;
             }
-            OnSoundLoaded();
-            if (OpenSoundFile(name, FALSE)) {
-                if (ITransferPageLink* transfer = TransferPageLink())
-                    transfer->SetCurrentFileNames(name);
-                if (CSplitFrame* split = OwnFrame()) {
-                    split->m_strSoundFileName = name;
-                    split->setWindowTitle(name);
-                }
-                const uint32_t s = SecondsToSamples(start, static_cast<uint32_t>(m_nNominalRate));
-                const uint32_t e = SecondsToSamples(end, static_cast<uint32_t>(m_nNominalRate));
-                if (s == 0 && e == 0)
-                    OnPlaySound();
-                UpdateWindowTitle();
-            } else {
-                frame->m_bCommandLineFile = 0;
-                return;
+            // A decoded medium starts from a clean state as a WAVE file does.
+            if (ext != u"wav")
+                OnSoundLoaded();
+            takeName(name, true);
+            const uint32_t s = SecondsToSamples(start, static_cast<uint32_t>(m_nNominalRate));
+            const uint32_t e = std::min(SecondsToSamples(end, static_cast<uint32_t>(m_nNominalRate)), AllFrames());
+            if (s == 0 && e == 0) {
+                OnPlaySound();
+            } else if (s < e) {
+                // The range the command line or the caller named is heard.
+                if (IPlaybackLink* playback = Link<IPlaybackLink>())
+                    playback->PlayRange(this, s, e);
             }
         } else if (ext == u"qv2") {
+            if (!replaceSound())
+                return;
+            OnSoundLoaded();
+            if (view)
+                view->m_nPageAfterLoad = 3;
             if (ITransferPageLink* transfer = TransferPageLink())
                 transfer->OpenDataFileByPath(name);
+            takeName(name, false);
+            if (CQuavelonView* shown = AnalysisView())
+                shown->ClearSelection();
         } else if (ext == u"alg" || ext == u"xml") {
-            qv::QvMessageBox(QStringLiteral("Format not supported!\n%1").arg(name),
-                             qv::MB_OK | qv::MB_ICONWARNING);
+            if (!replaceSound())
+                return;
+            OnSoundLoaded();
+            if (view)
+                view->m_nPageAfterLoad = PAGE_ALIGN;
+            ShowPage(PAGE_ALIGN);
+            ITablePageLink* table = Link<ITablePageLink>();
+            QString path = name;
+            if (!table || table->LoadAlignmentFile(path, 0, 0) == -1) {
+                frame->m_bCommandLineFile = 0;
+                return;
+            }
+            // The sound the file names may have been opened on the way: the alignment's page stays.
+            if (CQuavelonView* shown = AnalysisView())
+                shown->m_nPageAfterLoad = PAGE_ALIGN;
+            takeName(name, false);
         }
     }
     frame->m_bCommandLineFile = 0;
-    if (view)
-        ShowPage(view->m_nPageAfterLoad);
+    if (CQuavelonView* shown = AnalysisView())
+        ShowPage(shown->m_nPageAfterLoad);
 }
 
 void CQuavelonDoc::OnSoundLoaded()

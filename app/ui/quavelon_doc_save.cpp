@@ -22,6 +22,7 @@
 #include "datafiles/file_cipher.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
+#include "app/wave_file_compare.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -32,6 +33,22 @@ namespace {
 const QString kWaveFilter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
 const QString kDataFilter = QStringLiteral("Quavelux files (*.qv2) |*.qv2|All Files (*.*) |*.*||");
 const QString kTextFilter = QStringLiteral("Text Files (*.txt) |*.txt|All Files (*.*) |*.*||");
+
+// Writes the whole sound to name, unless that file already holds these very samples: then it is
+// left alone, its other chunks and its date as the recorder or the user left them.
+BOOL SaveWholeSoundUnlessKept(CQuavelonDoc& doc, const QString& name)
+{
+    const CAudioBuffer& audio = doc.m_audio;
+    const uint32_t width = audio.FrameWidth();
+    const uint32_t frames = width ? audio.m_whdr.dwBytesRecorded / width : 0;
+    if (width > 0 && !name.isEmpty() &&
+        WaveFileHoldsSamples(name, audio.m_nSampleRate, audio.m_nChannels, audio.m_nBytesPerSample * 8,
+                             audio.Samples(), uint64_t(frames) * width)) {
+        doc.m_bSaveBesideSource = 0;
+        return TRUE;
+    }
+    return doc.SaveSampleRangeAsWave(0, frames, name);
+}
 
 } // namespace
 
@@ -405,7 +422,7 @@ BOOL CQuavelonDoc::SaveByMode(int mode)
         }
         const bool dataOk = dataFile(0, all, b);
         a = ComposeRangeFileName(WithoutExtension(b) + QStringLiteral(".wav"));
-        const bool waveOk = SaveSampleRangeAsWave(0, all, a);
+        const bool waveOk = SaveWholeSoundUnlessKept(*this, a);
         ok = dataOk && waveOk;
         if (!waveOk)
             SetModifiedFlag(TRUE);

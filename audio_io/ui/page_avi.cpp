@@ -657,6 +657,10 @@ bool CPageAvi::LoadIntoDocument(CQuavelonDoc* doc, bool sectionOnly, const QStri
     if (!doc)
         return false;
     if (sectionOnly) {
+        // The section replaces the sound: its changes are saved or discarded first, or nothing
+        // happens.
+        if (!doc->AskSaveChanges())
+            return false;
         if (!CMediaLoader::Instance().LoadSection(doc->m_audio))
             return false;
         doc->OnSoundLoaded();

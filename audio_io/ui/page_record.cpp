@@ -702,6 +702,10 @@ void CPageRecord::StartRecording()
         qv::QvMessageBox(QStringLiteral("Format not supported!"));
         return;
     }
+    // A take replaces the sound: its changes are saved or discarded first, or no take starts.
+    if (!doc->AskSaveChanges())
+        return;
+    m_bUnsaved = false;
     CAudioBuffer& audio = doc->m_audio;
     const RecordFormat f = Format();
     const int mode = std::clamp(audio.m_nRecordMode, 0, 3);

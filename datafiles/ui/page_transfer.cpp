@@ -25,6 +25,7 @@
 #include "app/media_loading.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/links/align_link.h"
 #include "app/ui/links/avi_link.h"
 #include "app/ui/links/eeg_link.h"
 #include "app/ui/links/file_link.h"
@@ -934,6 +935,10 @@ BOOL CPageTransfer::SaveDataFileAndSound()
 
 void CPageTransfer::OnLoadTextGrid()
 {
+    CMainFrame* frame = GetMainFrame();
+    // With no document open the import opens one.
+    if (frame && !GetActiveQuavelonDoc())
+        frame->OpenSplitFrame();
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)
         return;
@@ -956,8 +961,34 @@ void CPageTransfer::OnLoadTextGrid()
     if (!soundPath.isEmpty())
         request.initialName = CTextGridWriter::TextGridSavePath(soundPath);
     const QString path = CQuavelonDoc::AskFileName(request);
-    if (!path.isEmpty())
-        ImportTextGrid(path, CtrlHeld());
+    if (path.isEmpty() || ImportTextGrid(path, CtrlHeld()) <= 0)
+        return;
+    ShowImportedTextGrid(path);
+    if (CQuavelonDoc* shown = GetActiveQuavelonDoc())
+        shown->UpdateWindowTitle();
+}
+
+void CPageTransfer::ShowImportedTextGrid(const QString& path)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->m_strSoundFileName = path;
+    if (IFilePageLink* files = frame ? Link<IFilePageLink>() : nullptr; files && files->FileTreeCreated())
+        files->SelectFileInTree(path);
+    CWaveView* pane = GetActiveLayerView();
+    if (pane)
+        pane->ResortLayers();
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->SetLayerBlackAndWhite(view->LayerBlackAndWhite != 0);
+    // The aligned text is made again from the imported layers.
+    if (auto* align = frame ? Link<IAlignPageLink>() : nullptr) {
+        align->EnsureTextWindow();
+        align->RegenerateAlignedText();
+    }
+    if (pane)
+        pane->RedrawLayerRows();
+    if (frame)
+        frame->SetActivePage(PAGE_ALIGN);
 }
 
 int CPageTransfer::ImportTextGrid(const QString& path, bool askTiers)
@@ -974,6 +1005,15 @@ int CPageTransfer::ImportTextGrid(const QString& path, bool askTiers)
     options.m_bIpa = m_bTextGridToIpa != 0;
     options.m_nSampleRate = audio.m_nSampleRate;
     options.m_dSoundSeconds = audio.m_nSampleRate ? double(audio.m_nValidFrames) / audio.m_nSampleRate : 0;
+    // Joining a word tier's words into stretches of speech removes its word boundaries: asked first,
+    // and an unanswered question keeps the words.
+    options.m_confirmWordRegroup = [](const QString& title) {
+        return qv::QvMessageBox(QStringLiteral("The tier '%1' holds one word per segment.\nDo you want to keep "
+                                               "its words as they are?\n(No joins the words of each stretch of "
+                                               "speech into one segment.)")
+                                    .arg(title),
+                                qv::MB_YESNO | qv::MB_ICONQUESTION) == qv::IDNO;
+    };
     TEXTGRIDREAD read;
     const QString error = CTextGridReader::LoadTextGridFile(path, tables, options, read);
     if (!error.isEmpty()) {
@@ -995,6 +1035,12 @@ int CPageTransfer::ImportTextGrid(const QString& path, bool askTiers)
         AskTiersToRetain(*pane, n);
     if (CSplitFrame* split = GetActiveSplitFrame())
         split->SetNbTextLayer(unsigned(std::clamp(n, 1, CLayerPaneModel::ROW_COUNT)));
+    // The rows start again at the first layer, so that the imported tiers are in view, and no
+    // segment of the old layers stays selected.
+    pane->m_nFirstShownLayer = 0;
+    pane->m_nCurrentLayer = -1;
+    pane->m_nCurrentSegment = -1;
+    pane->m_nSegmentCounter = 1;
     pane->RemapLayerRows();
     pane->ResortLayers();
     doc->SetModifiedFlag(TRUE);

@@ -138,6 +138,10 @@ public:
     // offered for text entry. "Save" (1669) writes the layers as a TextGrid.
     void OnLoadTextGrid();
     int ImportTextGrid(const QString& path, bool askTiers);
+    // After an import from the dialog: the split frame keeps the path, the File page selects it, the
+    // layers are sorted and drawn in the pane's colour setting, the aligned text is made again and
+    // the Align page shown.
+    void ShowImportedTextGrid(const QString& path);
     // The tier question for the first n layers of pane: Yes keeps a layer for text entry (Rank 1),
     // No does not (Rank 0), both show it; the layers after n are kept and shown. False on Cancel,
     // which leaves the remaining layers as they are.

@@ -1,12 +1,22 @@
 #include "layers/ui/page_table.h"
 
+#include <QColor>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <algorithm>
 
+#include "app/media_loading.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "corpus/text_conversions.h"
 #include "app/ui/quavelon_view.h"
+#include "layers/segment_numbers.h"
 #include "layers/segment_rules.h"
+#include "alignment/aligned_text.h"
 #include "layers/ui/layer_pane.h"
 
 CPageTable::CPageTable(QWidget* parent)
@@ -146,10 +156,16 @@ void CPageTable::CreateSegmentChecked(int layer, int begin, int end)
     CWaveView* pane = Pane();
     if (!doc || !pane || layer < 0 || layer > 95 || doc->m_audio.m_nSampleRate == 0)
         return;
-    if (!pane->m_bSelectionActive)
+    // A selection of either pane: the lower pane's strip or the analysis pane's rectangle.
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!pane->m_bSelectionActive && !(view && view->m_bSelectionActive))
         return;
     const CAudioBuffer& audio = doc->m_audio;
-    double start = double(begin) / audio.m_nSampleRate, stop = double(end) / audio.m_nSampleRate;
+    // With only a section of a longer media file in the sound, positions count from the file's start.
+    const int64_t sectionSeconds = CMediaLoader::Instance().SectionStartTime() / qv::kMediaUnitsPerSecond;
+    const double offset = double(sectionSeconds) * audio.m_nSampleRate;
+    double start = (double(begin) + offset) / audio.m_nSampleRate,
+           stop = (double(end) + offset) / audio.m_nSampleRate;
     pane->SnapToBoundary(layer, start, &start);
     pane->SnapToBoundary(layer, stop, &stop);
     const QString channel = SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel);
@@ -198,6 +214,9 @@ void CPageTable::MoveSegmentToLayer(int fromLayer, int index, int toLayer)
     Resort();
     if (CWaveView* pane = Pane())
         pane->RedrawLayerRows();
+    // The aligned text follows the layers.
+    if (IAlignPageLink* align = Link<IAlignPageLink>())
+        align->RegenerateAlignedText();
 }
 
 void CPageTable::ShiftLayersAfterBlockEdit(int spanStart, int spanEnd, int mode)
@@ -246,4 +265,35 @@ QString CPageTable::RepairImportedText(const QString& text)
 bool CPageTable::IsIpaVowel(const QString& phone)
 {
     return CTextConversions::IsIpaVowel(phone);
+}
+
+void CPageTable::WriteLayersToTextWindow()
+{
+    IAlignPageLink* align = Link<IAlignPageLink>();
+    if (!align)
+        return;
+    align->EnsureTextWindow();
+    QTextEdit* edit = align->TextWindowEdit();
+    if (!edit)
+        return;
+    const SEGMENTNUMBERING numbering =
+        NumberAlignedSegments(edit->toPlainText(), CAlignedText::kSeparator, align->SegmentNumbersShown());
+    if (numbering.text == edit->toPlainText() && numbering.labels.empty())
+        return;
+    // The window keeps its first visible line and caret; the numbers are blue.
+    const int scroll = align->TextWindowScrollPosition();
+    const int caret = edit->textCursor().position();
+    edit->setPlainText(numbering.text);
+    QTextCharFormat blue;
+    blue.setForeground(QColor(0, 0, 255));
+    QTextCursor cursor(edit->document());
+    for (const auto& [at, length] : numbering.labels) {
+        cursor.setPosition(at);
+        cursor.setPosition(at + length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(blue);
+    }
+    QTextCursor kept(edit->document());
+    kept.setPosition(std::clamp(caret, 0, int(edit->document()->characterCount()) - 1));
+    edit->setTextCursor(kept);
+    align->SetTextWindowScrollPosition(scroll);
 }

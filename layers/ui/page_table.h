@@ -37,17 +37,28 @@ public:
 
     // Segment rules on the active document (see CSegmentRules for each rule).
     int InsertSegmentAtTime(int layer, QString text, const QString& time, const QString& channel);
-    void AddSegmentAtCursor(int layer, int position);
+    void AddSegmentAtCursor(int layer, int position) override;
     int AddSegmentAtPosition(int layer, int position);
-    void AddSegmentBetween(int layer, int a, int b);
-    void CreateSegmentChecked(int layer, int begin, int end);
+    void AddSegmentBetween(int layer, int a, int b) override;
+    void CreateSegmentChecked(int layer, int begin, int end) override;
     void AddSegmentToCurrentLayer(const QString& text, const QString& start, const QString& end,
                                   const QString& channel);
-    void MoveSegmentToLayer(int fromLayer, int index, int toLayer);
+    // Moves a segment to the end of another layer's table; the layers are sorted and drawn again and
+    // the aligned text is made again from them.
+    void MoveSegmentToLayer(int fromLayer, int index, int toLayer) override;
+    // Creates or updates a line of a layer list page (columns: number, text, start, end, duration,
+    // channel, tag) without touching the layer table: a line that holds [start, end] on the same
+    // channel (any channel for "M") takes the new times, channel and tag; otherwise a line is
+    // inserted in start order, shortened against its neighbours unless the layer pane allows
+    // overlaps. The line feeds of text are removed (in the caller's text too). Returns the line, or -1
+    // after a message when the segment, or what is left of it, is 1 ms or shorter.
+    int CreateTextSegment(QTableWidget* list, int number, QString& text, const QString& start,
+                          const QString& end, const QString& channel, const QString& tag);
     void ShiftLayersAfterBlockEdit(int spanStart, int spanEnd, int mode);
     static void MapTimesAfterBlockEdit(double spanStart, double spanEnd, double* start, double* end,
                                        int mode);
     int GetLayerText(int layer, unsigned minimum);
+    void WriteLayersToTextWindow() override;
     // Boundary marks and the DialogLayer table of the layer pane: the segments whose start and end
     // lie within 10 ms of the mark are recorded (m_nNearStartSegment, m_nNearEndSegment), and a
     // dragged mark (its index in the document's marks) carries those boundaries to its position

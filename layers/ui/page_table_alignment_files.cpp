@@ -227,6 +227,24 @@ bool CPageTable::SaveAlignment()
     const int scroll = align->TextWindowScrollPosition();
 
     const bool autoSave = m_bAutoSaveArmed && AutoSaveSettingOn();
+    // The recovery file holds the whole alignment, whatever range a save of a selection left: the
+    // save range comes back afterwards for the page's other users.
+    struct RangeScope {
+        CPageTable& page;
+        uint32_t start, end;
+        int selection;
+        ~RangeScope()
+        {
+            page.m_nSaveRangeStart = start;
+            page.m_nSaveRangeEnd = end;
+            page.m_bSaveSelection = selection;
+        }
+    } keptRange{*this, m_nSaveRangeStart, m_nSaveRangeEnd, m_bSaveSelection};
+    if (autoSave) {
+        m_nSaveRangeStart = 0;
+        m_nSaveRangeEnd = UINT32_MAX;
+        m_bSaveSelection = 0;
+    }
     QString target;
     if (autoSave) {
         CMainFrame* frame = GetMainFrame();

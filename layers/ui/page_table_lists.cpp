@@ -17,7 +17,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
+#include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/inner_page_registry.h"
 #include "app/ui/main_frame.h"
@@ -804,4 +806,64 @@ void CPageTable::CopySilenceSegments(int source, int target)
     doc->SetModifiedFlag();
     pane->ResortLayers();
     pane->InvalidateLayerRow(pane->FindLayerRow(target));
+}
+
+int CPageTable::CreateTextSegment(QTableWidget* list, int number, QString& text, const QString& start,
+                                  const QString& end, const QString& channel, const QString& tag)
+{
+    if (!list)
+        return -1;
+    // Times are compared in whole milliseconds, as the time texts hold them.
+    const auto ms = [](const QString& time) { return qint64(std::llround(ReadTimeText(time) * 1000.0)); };
+    const auto cell = [list](int row, int column) {
+        const QTableWidgetItem* item = list->item(row, column);
+        return item ? item->text() : QString();
+    };
+    const auto duration = [](qint64 d) { return FormatMilliseconds(uint32_t(std::clamp<qint64>(d, 0, UINT32_MAX))); };
+    qint64 newStart = ms(start), newEnd = ms(end);
+    if (newEnd - newStart <= 1) {
+        qv::QvMessageBox(QStringLiteral("This segment is too short (< 1 ms) and cannot be created!"));
+        return -1;
+    }
+    // A line that holds the new segment takes its times; otherwise the first line that starts later
+    // is where it goes.
+    const int rows = list->rowCount();
+    int position = rows;
+    for (int row = 0; row < rows; ++row) {
+        const qint64 s = ms(cell(row, 2)), e = ms(cell(row, 3));
+        if (s <= newStart && e >= newEnd && (cell(row, 5) == channel || channel == u"M")) {
+            const std::array<QString, 5> cells = {start, end, duration(newEnd - newStart), channel, tag};
+            SetLineCells(list, row, 2, cells, 1);
+            return row;
+        }
+        if (position == rows && s > newStart)
+            position = row;
+    }
+    text.remove(u'\n');
+    CWaveView* pane = Pane();
+    if (!pane || !pane->m_bAllowOverlap) {
+        if (position > 0 && ms(cell(position - 1, 3)) > newStart)
+            newStart = ms(cell(position - 1, 3));
+        if (position < rows && ms(cell(position, 2)) < newEnd)
+            newEnd = ms(cell(position, 2));
+    }
+    const qint64 d = std::abs(newEnd - newStart);
+    if (d <= 1) {
+        qv::QvMessageBox(
+            QStringLiteral("The truncated ovelapping segment is too short (< 1 ms) and cannot be created!"));
+        return -1;
+    }
+    list->insertRow(position);
+    const std::array<QString, 7> cells = {tag.isEmpty() ? QStringLiteral(" ") : QString::number(number),
+                                          text,
+                                          FormatMilliseconds(uint32_t(std::max<qint64>(newStart, 0))),
+                                          FormatMilliseconds(uint32_t(std::max<qint64>(newEnd, 0))),
+                                          duration(d),
+                                          channel,
+                                          tag};
+    SetLineCells(list, position, 0, cells, 1);
+    if (QTableWidgetItem* first = list->item(position, 0))
+        first->setData(Qt::UserRole, rows);
+    list->scrollToItem(list->item(position, 0));
+    return position;
 }

@@ -117,10 +117,15 @@ void CTagDialog::SelectLayer(int layer)
 
 void CTagDialog::OnLayerChange()
 {
+    // The edits of the list belong to the layer it showed: they are kept before another layer's
+    // values take the list.
+    if (m_bListShown)
+        SaveTagList();
     m_nShownLayer = std::max(0, m_layerCombo->currentIndex());
     m_list->clear();
     m_list->addItems(m_pane->Layer(m_nShownLayer).TagSet);
     m_category->setText(m_pane->m_tagNames[size_t(m_nShownLayer)]);
+    m_bListShown = true;
 }
 
 QStringList CTagDialog::Entries() const

@@ -20,7 +20,8 @@ public:
     // The layer whose values the list shows (combo 1983); its values are shown.
     void SelectLayer(int layer);
     int ShownLayer() const { return m_nShownLayer; }
-    // Shows the chosen layer's values and category; the list's entries are not written back.
+    // Shows the chosen layer's values and category; the list's entries first go back into the layer
+    // it showed, so that no edit is lost by a change of layer.
     void OnLayerChange();
     // The shown layer's tag set becomes the list's entries, in order.
     void SaveTagList();
@@ -50,4 +51,6 @@ private:
     QLineEdit* m_value = nullptr;
     int m_nShownLayer = 0;
     bool m_bFilling = false;
+    // Set once the list holds the values of m_nShownLayer (and so may be written back into it).
+    bool m_bListShown = false;
 };

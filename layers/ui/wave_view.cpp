@@ -383,6 +383,12 @@ void CLayerPane::CenterOnRange(int a, int b)
     SyncModel();
     CenterOnRangeModel(a, b);
     RangeChanged();
+    // The range centred is heard.
+    if (IPlayPaneLink* playback = m_pDocument ? Link<IPlayPaneLink>() : nullptr)
+        if (a >= 0 && b > a)
+            playback->PlayDocumentRange(
+                m_pDocument, uint32_t(a),
+                uint32_t(std::min<int64_t>(b, int64_t(m_pDocument->m_audio.m_nValidFrames))));
 }
 
 void CLayerPane::GoToListEntry(double startSeconds, double endSeconds, int channel)
@@ -392,6 +398,16 @@ void CLayerPane::GoToListEntry(double startSeconds, double endSeconds, int chann
     m_bSelectionActive = 0;
     MoveSelection(0, 0, channel);
     RangeChanged();
+    // With the play cursor on, the entry's segment is heard.
+    if (m_bPlayCursor && m_pDocument) {
+        update();
+        const double rate = m_pDocument->m_audio.m_nSampleRate;
+        const int64_t e = int64_t(std::max(startSeconds, 0.0) * rate);
+        const int64_t d = std::min<int64_t>(int64_t(std::max(endSeconds, 0.0) * rate),
+                                            int64_t(m_pDocument->m_audio.m_nValidFrames));
+        if (IPlayPaneLink* playback = Link<IPlayPaneLink>(); playback && d > e)
+            playback->PlayDocumentRange(m_pDocument, uint32_t(e), uint32_t(d));
+    }
 }
 
 void CLayerPane::ScrollTimeByLine(int direction)
@@ -1255,6 +1271,25 @@ void CLayerPane::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+namespace {
+
+// Any other key plays the range the analysis pane shows and gives the layer pane the focus; a key
+// held down does not start the range again with every repeat.
+void PlayAnalysisRangeForKey(QWidget& pane, CSplitFrame* split, CQuavelonDoc* doc, const QKeyEvent* event)
+{
+    CQuavelonView* view = split ? split->GetAnalysisView() : nullptr;
+    if (event->isAutoRepeat() || !view || !doc)
+        return;
+    int begin = 0, end = 0;
+    view->GetDisplayRange(begin, end);
+    end = int(std::min<int64_t>(end, int64_t(doc->m_audio.m_nValidFrames)));
+    if (IPlayPaneLink* playback = Link<IPlayPaneLink>(); playback && begin >= 0 && end > begin)
+        playback->PlayDocumentRange(doc, uint32_t(begin), uint32_t(end));
+    pane.setFocus();
+}
+
+} // namespace
+
 void CLayerPane::keyPressEvent(QKeyEvent* event)
 {
     if (CSetupPage* page = CSetupPage::Active(); page && page->OnLayerKey(*this, event->key(), event->modifiers()))
@@ -1266,8 +1301,12 @@ void CLayerPane::keyPressEvent(QKeyEvent* event)
         // The pages with a "Sync segment" box take Ctrl (OnLayerKey) to toggle it.
         return;
     case Qt::Key_S:
-        if (event->modifiers() & Qt::ControlModifier)
+        if (event->modifiers() & Qt::ControlModifier) {
             UpdateDataFileAndSound();
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        PlayAnalysisRangeForKey(*this, m_pSplitFrame, m_pDocument, event);
         QWidget::keyPressEvent(event);
         return;
     case Qt::Key_Shift:
@@ -1290,9 +1329,18 @@ void CLayerPane::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
         ScrollTimeByLine(-1);
         break;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        QWidget::keyPressEvent(event);
+        return;
     default:
+        PlayAnalysisRangeForKey(*this, m_pSplitFrame, m_pDocument, event);
         QWidget::keyPressEvent(event);
         return;
     }
     StartRefreshTimer();
 }
+

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "analysis/audio_buffer_segmentation.h"
+#include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
 #include "app/ui/links/color_link.h"
@@ -590,17 +591,31 @@ void CLayerPane::OnCreateFromSelection()
     if (layer < 0)
         return;
     CAudioBuffer& audio = m_pDocument->m_audio;
-    const double rate = audio.m_nSampleRate ? audio.m_nSampleRate : Rate();
-    double start = begin / rate, stop = end / rate;
-    SnapToBoundary(layer, start, &start);
-    SnapToBoundary(layer, stop, &stop);
-    const QString channel = SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel);
     const CLayerBank before = audio.LayerTables;
     CLayerTable& table = audio.LayerTables[layer];
     int index = -1;
-    if (CSegmentRules::CreateSegmentChecked(table, layer, start, stop, channel, m_nSegmentCounter, &index) !=
-        CSegmentRules::CheckedResult::Created)
-        return;
+    if (ITablePageLink* tables = Link<ITablePageLink>(); tables && m_pDocument == GetActiveQuavelonDoc()) {
+        // The Tables page's checked creation (overlap rules, the offset of a loaded media section),
+        // then the segment's two boundary marks.
+        const int count = table.GetSize();
+        tables->CreateSegmentChecked(layer, begin, end);
+        if (table.GetSize() == count)
+            return;
+        index = m_nCurrentSegment >= 0 && m_nCurrentSegment < table.GetSize() ? m_nCurrentSegment
+                                                                               : table.GetSize() - 1;
+        if (IAlignPageLink* align = Link<IAlignPageLink>())
+            align->AddMarkerPair(uint32_t(begin), uint32_t(end));
+        index = std::min(index, table.GetSize() - 1);
+    } else {
+        const double rate = audio.m_nSampleRate ? audio.m_nSampleRate : Rate();
+        double start = begin / rate, stop = end / rate;
+        SnapToBoundary(layer, start, &start);
+        SnapToBoundary(layer, stop, &stop);
+        const QString channel = SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel);
+        if (CSegmentRules::CreateSegmentChecked(table, layer, start, stop, channel, m_nSegmentCounter, &index) !=
+            CSegmentRules::CheckedResult::Created)
+            return;
+    }
     audio.UndoLayerTables = before;
     audio.m_bUndoBankFilled = true;
     const TABLEITEM created = table[index];

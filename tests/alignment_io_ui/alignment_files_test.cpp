@@ -391,6 +391,31 @@ TEST_F(AlignmentFiles, AutosaveWritesRecoverableFilesThatOnlyACompleteSaveRemove
     EXPECT_EQ(m_table->m_bAutoSaveArmed, 1);
 }
 
+// The recovery file written after a save of a selection holds the whole alignment: loaded after a
+// crash it gives back every segment, not those of the selection.
+TEST_F(AlignmentFiles, AutosaveAfterASelectionSaveKeepsTheWholeAlignment)
+{
+    View().m_rcSelection = QRect();
+    View().m_nPlayBegin = 10000;
+    View().m_nPlayEnd = 25000;
+    m_answers = {Path(QStringLiteral("part.xml"))};
+    m_transfer->findChild<QAbstractButton*>(QStringLiteral("IDC_1658"))->click();
+    ASSERT_EQ(Bytes(Path(QStringLiteral("part.xml"))).count("<UNIT"), 1);
+
+    View().AutoSave = 1;
+    m_table->AutoSaveAlignment();
+    View().AutoSave = 0;
+    const QString tempXml = Path(QStringLiteral("talk_Temp.xml"));
+    ASSERT_TRUE(QFile::exists(tempXml)) << Logged().toStdString();
+    ClearDocument();
+    QString path = tempXml;
+    EXPECT_EQ(m_table->LoadAlignmentFile(path, 0, 0), 3 + 1) << Logged().toStdString();
+    ExpectLayersBack();
+    // The range the selection save chose is still the page's.
+    EXPECT_EQ(m_table->m_nSaveRangeStart, 10000u);
+    EXPECT_EQ(m_table->m_nSaveRangeEnd, 25000u);
+}
+
 TEST_F(AlignmentFiles, LoadSavePageButtonsReachTheTablesPage)
 {
     // "Save as" (1633) saves the whole sound with its companions and rebuilds the aligned text.

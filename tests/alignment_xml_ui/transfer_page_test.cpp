@@ -2,6 +2,7 @@
 // the transfers it drives: alignment files through the Tables page (saved, loaded back, a broken one
 // refused, the selection saved), TextGrid files with the tier prompts, and the data-file Load
 // button's opener.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "app/media_loading.h"
+#include "audio_io/ui/page_file.h"
+#include "alignment/aligned_text.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
@@ -334,13 +337,15 @@ TEST_F(TransferPage, TextGridSavedAndLoadedWithTierPrompts)
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("TextGrid"));
 
-    // Loaded back with Ctrl held: keep the sound already loaded (dialog cancelled, Yes), then the
-    // three tiers are offered: Yes, No, Yes.
+    // Loaded back with Ctrl held: keep the sound already loaded (dialog cancelled, Yes), join the
+    // word tier's words (No to keeping them: the pause the writer added goes), then the three tiers
+    // are offered: Yes, No, Yes.
     audio.ClearAllLayers();
     CPageTransfer::SetCtrlOverride(1);
     m_answers = {QString(), path};
     qv::MessageLog::Clear();
     qv::MessageLog::QueueAnswer(qv::IDYES);
+    qv::MessageLog::QueueAnswer(qv::IDNO);
     qv::MessageLog::QueueAnswer(qv::IDYES);
     qv::MessageLog::QueueAnswer(qv::IDNO);
     qv::MessageLog::QueueAnswer(qv::IDYES);
@@ -425,4 +430,103 @@ TEST_F(TransferPage, MediaSectionControlsFollowTheOpenMediaFile)
     loader.Close();
     loader.ForgetLoadedMedia();
     EXPECT_FALSE(start->isEnabled());
+}
+
+// Reloading the section replaces the sound: an edited sound is kept on Cancel, with its changes and
+// its modified state; on Discard the section comes in and the document is unmodified.
+TEST_F(TransferPage, SectionReloadAsksBeforeItReplacesAnEditedSound)
+{
+    auto* reload = qobject_cast<QAbstractButton*>(m_page->findChild<QWidget*>(QStringLiteral("IDC_1662")));
+    ASSERT_NE(reload, nullptr);
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const QString media = Path(QStringLiteral("media.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(media.toStdString(), testkit::Sine(200.0, 8.0, 8000), 8000, 1));
+    ASSERT_TRUE(loader.OpenAndLoad(media, Doc().m_audio, false)) << loader.m_strLastError.toStdString();
+    loader.m_section.MoveDuration(2);
+    loader.m_section.MoveStart(1);
+    ASSERT_TRUE(reload->isEnabled());
+    // The user edits the sound.
+    auto* samples = reinterpret_cast<int16_t*>(Doc().m_audio.Samples());
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    samples[10] = 12345;
+    Doc().SetModifiedFlag(TRUE);
+
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    reload->click();
+    EXPECT_TRUE(Logged(QStringLiteral("Do you want to save the changes?")));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
+    EXPECT_EQ(reinterpret_cast<int16_t*>(Doc().m_audio.Samples())[10], 12345);
+
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    reload->click();
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_NEAR(double(Doc().m_audio.m_whdr.dwBytesRecorded / 2), 2.0 * 8000, 8);
+    loader.Close();
+    loader.ForgetLoadedMedia();
+}
+
+// A TextGrid imported from the dialog: its tiers are in view from the first row, the aligned text is
+// made from them, the File page selects the file, the layer rows follow the pane's black-and-white
+// setting and the Align page shows. A Praat word tier keeps its words unless the user asks to join
+// them; without a document open one is opened for the import.
+TEST_F(TransferPage, TextGridImportShowsItsTiersAndKeepsWordsUnlessJoined)
+{
+    const QString path = Path(QStringLiteral("talk.TextGrid"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\nxmin = 0\nxmax = 2\n"
+                "tiers? <exists>\nsize = 1\nitem []:\n"
+                "    item [1]:\n        class = \"IntervalTier\"\n        name = \"words\"\n"
+                "        xmin = 0\n        xmax = 2\n        intervals: size = 4\n"
+                "        intervals [1]:\n            xmin = 0\n            xmax = 0.5\n            text = \"hello\"\n"
+                "        intervals [2]:\n            xmin = 0.5\n            xmax = 1\n            text = \"there\"\n"
+                "        intervals [3]:\n            xmin = 1\n            xmax = 1.2\n            text = \"_\"\n"
+                "        intervals [4]:\n            xmin = 1.2\n            xmax = 2\n            text = \"\"\n");
+    }
+    auto* files = m_frame->GetPageAs<CSetupPage>(PAGE_FILE);
+    ASSERT_NE(files, nullptr);
+    files->EnsureCreated();
+    Layers().m_nFirstShownLayer = 6;
+    View().LayerBlackAndWhite = 1;
+    Layers().m_bLayerBlackAndWhite = 0;
+    m_frame->SetActivePage(PAGE_TRANSFER);
+
+    // The sound already loaded is used; the word question is left to its default: keep the words.
+    m_answers = {QString(), path};
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    m_page->OnLoadTextGrid();
+    EXPECT_TRUE(Logged(QStringLiteral("The tier 'words' holds one word per segment.")));
+    const CLayerTable& words = Doc().m_audio.LayerTables[0];
+    ASSERT_EQ(words.GetSize(), 3);
+    EXPECT_EQ(words[0].text, QStringLiteral("hello"));
+    EXPECT_EQ(words[1].text, QStringLiteral("there"));
+    EXPECT_EQ(Layers().m_nFirstShownLayer, 0);
+    EXPECT_EQ(Layers().m_bLayerBlackAndWhite, 1);
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+    EXPECT_TRUE(g_AlignedText.contains(QStringLiteral("hello"))) << g_AlignedText.toStdString();
+    EXPECT_EQ(m_split->m_strSoundFileName, path);
+    EXPECT_EQ(m_frame->GetPageAs<CPageFile>(PAGE_FILE)->m_strCurrentPath, path);
+
+    // Asked to join: one segment per stretch of speech.
+    m_answers = {QString(), path};
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    m_page->OnLoadTextGrid();
+    ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 1);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("hello there"));
+
+    // No document: the import opens one, with the sound chosen.
+    Doc().SetModifiedFlag(FALSE);
+    m_split->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(m_frame->SplitFrames().empty());
+    m_answers = {m_sound, path};
+    m_page->OnLoadTextGrid();
+    ASSERT_EQ(m_frame->SplitFrames().size(), 1u);
+    m_split = m_frame->SplitFrames().front();
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
 }

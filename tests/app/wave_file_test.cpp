@@ -13,6 +13,7 @@
 
 #include "app/audio_buffer_core.h"
 #include "app/wave_file.h"
+#include "app/wave_file_compare.h"
 #include "platform/le_io.h"
 #include "platform/message_box.h"
 #include "tests/common/peer_tools.h"
@@ -700,4 +701,43 @@ TEST_F(WaveFiles, EmptyChunksAreWalkedButARunOfZerosEndsTheWalk)
         if (c.dataFound)
             EXPECT_EQ(mmio.GetSize(), uint32_t(samples.size()));
     }
+}
+
+// A file holds the sound only when format and every whole frame agree; anything else must be written.
+TEST_F(WaveFiles, FileHoldsTheSoundOnlyWhenFormatAndEveryFrameAgree)
+{
+    const auto sine = testkit::Sine(220, 0.1, 8000);
+    const QByteArray sound(reinterpret_cast<const char*>(sine.data()), qsizetype(sine.size() * 2));
+    QByteArray changed = sound;
+    changed[700] = char(changed[700] ^ 1);
+    const QByteArray info = Chunk("LIST", QByteArray("INFOINAM\x02\0\0\0a\0", 14));
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool held;
+    } cases[] = {
+        {"the same samples among other chunks", Riff(Chunk("fmt ", FmtBody(16, 1, 8000, 16)) + info +
+                                                     Chunk("data", sound)), true},
+        {"extensible PCM of the same samples", Riff(Chunk("fmt ", FmtBody(40, 1, 8000, 16)) +
+                                                    Chunk("data", sound)), true},
+        {"a trailing part of a frame", Riff(Chunk("fmt ", FmtBody(16, 1, 8000, 16)) +
+                                            Chunk("data", sound + QByteArray(1, 'x'))), true},
+        {"one bit changed", Riff(Chunk("fmt ", FmtBody(16, 1, 8000, 16)) + Chunk("data", changed)), false},
+        {"another rate", Riff(Chunk("fmt ", FmtBody(16, 1, 16000, 16)) + Chunk("data", sound)), false},
+        {"two channels", Riff(Chunk("fmt ", FmtBody(16, 2, 8000, 16)) + Chunk("data", sound)), false},
+        {"a frame more", Riff(Chunk("fmt ", FmtBody(16, 1, 8000, 16)) +
+                              Chunk("data", sound + QByteArray(2, '\0'))), false},
+        {"a frame less", Riff(Chunk("fmt ", FmtBody(16, 1, 8000, 16)) + Chunk("data", sound.chopped(2))), false},
+        {"no data chunk", Riff(Chunk("fmt ", FmtBody(16, 1, 8000, 16))), false},
+        {"not a WAVE file", sound, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(Path("held.wav"), c.file);
+        EXPECT_EQ(WaveFileHoldsSamples(Path("held.wav"), 8000, 1, 16,
+                                       reinterpret_cast<const uint8_t*>(sound.constData()), uint64_t(sound.size())),
+                  c.held);
+    }
+    EXPECT_FALSE(WaveFileHoldsSamples(Path("missing.wav"), 8000, 1, 16,
+                                      reinterpret_cast<const uint8_t*>(sound.constData()), uint64_t(sound.size())));
 }

@@ -5,6 +5,8 @@
 #include "app/ui/active_panes.h"
 #include "datafiles/file_cipher.h"
 #include "datafiles/ui/page_transfer.h"
+#include "layers/ui/page_table.h"
+#include "platform/wave_device.h"
 #include "platform/temp_files.h"
 
 TEST_F(DocTest, OpenByPathReadsTheWaveAndResetsThePanes)
@@ -321,4 +323,60 @@ TEST_F(DocTest, FileOpenWithNoDocumentOpensTheSoundInANewWindow)
         }
     }
     m_split = nullptr;
+}
+
+// A file handed over by a drop, the File page or the command line opens by its kind: an edited
+// document is kept on Cancel, an alignment file brings back its layers on the Align page, and a
+// sound named with a range plays that range.
+TEST_F(DocTest, OpenByExtensionAsksFirstReadsAlignmentFilesAndPlaysTheNamedRange)
+{
+    QString wave = MakeWave(QStringLiteral("talk.wav"), 1.0, 22050);
+    ASSERT_TRUE(Doc().OpenSoundByPath(wave));
+    auto* table = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    CSetupPage* align = m_frame->GetPage(PAGE_ALIGN);
+    ASSERT_TRUE(table && transfer && align);
+    for (CSetupPage* page : std::initializer_list<CSetupPage*>{table, transfer, align})
+        page->EnsureCreated();
+    transfer->SetCurrentFileNames(wave);
+    TABLEITEM item;
+    item.text = QStringLiteral("word");
+    item.start = QStringLiteral("0.100");
+    item.end = QStringLiteral("0.400");
+    Doc().m_audio.LayerTables[0].Add(item);
+    const QString xml = Path(QStringLiteral("talk.xml"));
+    m_chosenPath = xml;
+    ASSERT_TRUE(table->SaveAlignment());
+    const auto openByExtension = [this](const QString& path, double start, double end) {
+        m_frame->m_szCommandLinePath = path;
+        m_frame->m_bCommandLineFile = 1;
+        Doc().OpenFileByExtension(start, end);
+    };
+
+    Doc().m_audio.LayerTables[0][0].text = QStringLiteral("edited");
+    Doc().SetModifiedFlag(TRUE);
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    openByExtension(xml, 0, 0);
+    EXPECT_TRUE(Logged(QStringLiteral("Do you want to save the changes?")));
+    EXPECT_TRUE(Doc().IsModified());
+    ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 1);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("edited"));
+    EXPECT_EQ(m_frame->m_bCommandLineFile, 0);
+
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    openByExtension(xml, 0, 0);
+    EXPECT_FALSE(Logged(QStringLiteral("Format not supported")));
+    ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 1);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("word"));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+
+    // A sound with a range: the range is heard.
+    const QString played = Path(QStringLiteral("played.wav"));
+    Doc().SetModifiedFlag(FALSE);
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    openByExtension(wave, 0.2, 0.5);
+    qv::SelectOutputDevice(QString());
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 22050u);
+    EXPECT_NEAR(double(QFileInfo(played).size() - 44) / 2, 0.3 * 22050, 0.05 * 22050);
 }

@@ -364,3 +364,74 @@ TEST_F(DocTest, SaveAsMakesTheNewNameTheDocumentsOwn)
         EXPECT_FALSE(QFileInfo::exists(old));
     }
 }
+
+// Saving the data file leaves the user's own recording beside it as it is, bytes and date, while
+// its samples are those of the sound; an edited sample, or a missing file, has it written.
+TEST_F(DocTest, DataFileSaveWritesTheSoundOnlyWhenItsSamplesChanged)
+{
+    // A recorder's file: a LIST chunk before the data and no fact chunk.
+    const std::vector<int16_t> samples = testkit::Sine(220.0, 0.25, 8000);
+    QByteArray fmt(16, '\0');
+    qv::le::Write16(fmt.data(), 1);
+    qv::le::Write16(fmt.data() + 2, 1);
+    qv::le::Write32(fmt.data() + 4, 8000);
+    qv::le::Write32(fmt.data() + 8, 16000);
+    qv::le::Write16(fmt.data() + 12, 2);
+    qv::le::Write16(fmt.data() + 14, 16);
+    const auto chunk = [](const char* id, const QByteArray& body) {
+        QByteArray size(4, '\0');
+        qv::le::Write32(size.data(), uint32_t(body.size()));
+        return QByteArray(id, 4) + size + body + (body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+    };
+    const QByteArray data(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
+    const QByteArray body = QByteArray("WAVE") + chunk("fmt ", fmt) +
+                            chunk("LIST", QByteArray("INFOISFT\x06\0\0\0Rec 1\0", 18)) + chunk("data", data);
+    const QByteArray original = chunk("RIFF", body);
+    const QString wave = Path(QStringLiteral("take.wav"));
+    {
+        QFile f(wave);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(original), original.size());
+    }
+    const QDateTime stamp = QDateTime::currentDateTime().addDays(-3);
+    const auto setStamp = [&] {
+        QFile f(wave);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    };
+    setStamp();
+    const auto contents = [&wave] {
+        QFile f(wave);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QString open = wave;
+    ASSERT_TRUE(Doc().OpenSoundByPath(open));
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(samples.size()));
+
+    m_chosenPath = Path(QStringLiteral("take.qv2"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Doc().SetModifiedFlag(TRUE); // a layer was edited, not the sound
+        ASSERT_TRUE(Doc().SaveByMode(3));
+        EXPECT_TRUE(QFileInfo::exists(m_chosenPath));
+        EXPECT_EQ(contents(), original);
+        EXPECT_EQ(QFileInfo(wave).lastModified(), stamp);
+        EXPECT_FALSE(Doc().IsModified());
+    }
+
+    // One sample edited: the sound is written, with that sample.
+    reinterpret_cast<int16_t*>(Doc().m_audio.Samples())[100] = 4321;
+    Doc().m_audio.NoteSamplesChanged();
+    ASSERT_TRUE(Doc().SaveByMode(3));
+    const QByteArray written = contents();
+    EXPECT_NE(written, original);
+    const WaveFacts facts = ReadWaveFacts(wave);
+    ASSERT_TRUE(facts.ok);
+    EXPECT_EQ(facts.dataBytes, uint32_t(data.size()));
+    EXPECT_EQ(qv::le::Read16(written.constData() + written.size() - data.size() + 200), 4321);
+
+    // A file that is gone is written again.
+    ASSERT_TRUE(QFile::remove(wave));
+    ASSERT_TRUE(Doc().SaveByMode(3));
+    EXPECT_EQ(ReadWaveFacts(wave).dataBytes, uint32_t(data.size()));
+}

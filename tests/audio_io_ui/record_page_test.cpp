@@ -210,6 +210,33 @@ TEST_F(RecordPageTest, RecordReplacesTheSoundWithTheTakeOnlyWhenStarted)
     EXPECT_EQ(audio.m_nPlayState, PLAYSTATE_IDLE);
 }
 
+// A modified sound is not replaced by a take unasked: Cancel keeps the sound, its layers and its
+// modified state and starts nothing; Discard lets the take replace it.
+TEST_F(RecordPageTest, ATakeAsksBeforeItReplacesAModifiedSound)
+{
+    const std::vector<int16_t> source = UseSource(1.3);
+    Enter();
+    ChooseMode(RECORDMODE_STOP_AFTER);
+    Page().m_nDuration = 1;
+    Doc().SetModifiedFlag(TRUE);
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    Button("IDC_1591")->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("Do you want to save the changes?")));
+    EXPECT_FALSE(Page().IsRecording());
+    EXPECT_TRUE(Doc().IsModified());
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(m_sound.size()));
+    EXPECT_TRUE(std::equal(m_sound.begin(), m_sound.end(), Samples()));
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 1);
+
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    Button("IDC_1591")->click();
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+    EXPECT_TRUE(std::equal(Samples(), Samples() + kRate, source.begin()));
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 0);
+}
+
 TEST_F(RecordPageTest, StopFromTheToolbarEndsATakeStartedByTheRecordKey)
 {
     const std::vector<int16_t> source = UseSource(3.0);
@@ -315,6 +342,10 @@ TEST_F(RecordPageTest, LeavingThePageOffersToSaveANewTake)
         Enter();
         ChooseMode(RECORDMODE_STOP_AFTER);
         Page().m_nDuration = 1;
+        // A take kept unsaved in the round before leaves the document modified: it is discarded.
+        qv::MessageLog::Clear();
+        if (Doc().IsModified())
+            qv::MessageLog::QueueAnswer(qv::IDNO);
         Button("IDC_1591")->click();
         ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
         qv::MessageLog::Clear();

@@ -313,13 +313,66 @@ TEST(TextGridReader, WordTiersRegroupedAtDelimiters)
     };
     CLayerBank bank;
     TEXTGRIDREAD r;
-    ASSERT_EQ(Read(LongTextGrid(tiers, 4).toUtf8(), bank, r), QString());
+    // The user agrees to join the words; a tier with nothing to join is not asked about.
+    QStringList asked;
+    TEXTGRIDOPTIONS join;
+    join.m_confirmWordRegroup = [&asked](const QString& title) {
+        asked << title;
+        return true;
+    };
+    ASSERT_EQ(Read(LongTextGrid(tiers, 4).toUtf8(), bank, r, QStringLiteral("/data/t.TextGrid"), join), QString());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("words")});
     EXPECT_EQ(Rows(bank[0]),
               (QStringList{QStringLiteral("0.000-1.000 a b"), QStringLiteral("1.200-1.600 c"),
                            QStringLiteral("2.500-3.400 l'homme peut-\u00EAtre"),
                            QStringLiteral("3.600-3.800 x y"), QStringLiteral("3.900-4.000 last")}));
     EXPECT_EQ(Rows(bank[1]), (QStringList{QStringLiteral("0.000-0.500 a"), QStringLiteral("0.500-1.000 _")}));
     EXPECT_EQ(Rows(bank[2]), QStringList{QStringLiteral("0.000-0.500 k")});
+}
+
+// Joining words into stretches of speech removes boundaries: the DECODA word tiers are joined as
+// their convention asks, any other word tier only when the user agrees, and without anyone to ask it
+// keeps every word.
+TEST(TextGridReader, OnlyDecodaWordTiersAreJoinedUnasked)
+{
+    const std::vector<Interval> words = {{0, 0.4, QStringLiteral("bonjour")},
+                                       {0.4, 0.8, QStringLiteral("madame")},
+                                       {0.8, 1.0, QStringLiteral("_")}};
+    const QStringList joined = {QStringLiteral("0.000-0.800 bonjour madame")};
+    const QStringList kept = {QStringLiteral("0.000-0.400 bonjour"), QStringLiteral("0.400-0.800 madame"),
+                              QStringLiteral("0.800-1.000 _")};
+    struct Case {
+        const char* name;
+        QString tier;
+        int answer; // -1: nobody to ask; 0 no; 1 yes
+        bool asked;
+        QStringList rows;
+    } cases[] = {
+        {"DECODA caller words, nobody asked", QStringLiteral("appelant words"), -1, false, joined},
+        {"DECODA adviser words, declining does not matter", QStringLiteral("Conseiller words"), 0, false, joined},
+        {"a Praat tier words, nobody to ask", QStringLiteral("words"), -1, false, kept},
+        {"a Praat tier words, declined", QStringLiteral("words"), 0, true, kept},
+        {"a Praat tier words, agreed", QStringLiteral("words"), 1, true, joined},
+        {"keywords, declined", QStringLiteral("keywords"), 0, true, kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEXTGRIDOPTIONS options;
+        bool asked = false;
+        if (c.answer >= 0)
+            options.m_confirmWordRegroup = [&](const QString& title) {
+                asked = true;
+                EXPECT_EQ(title, c.tier);
+                return c.answer == 1;
+            };
+        CLayerBank bank;
+        TEXTGRIDREAD r;
+        ASSERT_EQ(Read(LongTextGrid({{c.tier, false, words}}).toUtf8(), bank, r, QStringLiteral("/data/t.TextGrid"),
+                       options),
+                  QString());
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(Rows(bank[0]), c.rows);
+    }
 }
 
 TEST(TextGridReader, EmptyIntervalsSeparateTheWordsOfAWordTier)
@@ -367,11 +420,13 @@ TEST(TextGridReader, EmptyIntervalsSeparateTheWordsOfAWordTier)
         {"short UTF-16 LE", Utf16(ShortTextGrid(separated), false), fourWords},
         {"long, touching words and marks", LongTextGrid(mixed).toUtf8(), mixedRuns},
     };
+    TEXTGRIDOPTIONS join;
+    join.m_confirmWordRegroup = [](const QString&) { return true; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CLayerBank bank;
         TEXTGRIDREAD r;
-        ASSERT_EQ(Read(c.bytes, bank, r), QString());
+        ASSERT_EQ(Read(c.bytes, bank, r, QStringLiteral("/data/t.TextGrid"), join), QString());
         EXPECT_EQ(Rows(bank[0]), c.rows);
         EXPECT_EQ(r.m_nLayerCount, 1);
         EXPECT_TRUE(bank[1].IsEmpty());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "layers/boundary_marks.h"
+#include "layers/segment_numbers.h"
 #include "layers/segment_rules.h"
 
 TEST(BoundaryMarks, RebuildKeepsFreeMarksAndMergesTouchingBoundaries)
@@ -47,5 +48,43 @@ TEST(BoundaryMarks, RemoveTakesOnlyTheChosenKind)
         for (const SEGMENTATION& m : marks)
             positions.push_back(m.position);
         EXPECT_EQ(positions, c.kept) << "bound " << c.bound;
+    }
+}
+
+// The segment numbers of the aligned-text window: written before each segment that a separator
+// ends (after a group header, the previous separator or a line break), removed again whatever
+// they were, and the same text after a second numbering.
+TEST(SegmentNumbers, NumbersFollowTheSeparatorsAndComeOffAgain)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool number;
+        QString expected;
+    } cases[] = {
+        {"a group header, two segments", QStringLiteral("*ABC: one$ two$"), true,
+         QStringLiteral("*ABC: [1] one$[2]  two$")},
+        {"old numbers replaced", QStringLiteral("*ABC: [7] one$[12]  two$"), true,
+         QStringLiteral("*ABC: [1] one$[2]  two$")},
+        {"old numbers removed, none written", QStringLiteral("*ABC: [1] one$[2]  two$"), false,
+         QStringLiteral("*ABC: one$ two$")},
+        {"lines without headers", QStringLiteral("one$\ntwo$"), true, QStringLiteral("[1] one$\n[2] two$")},
+        {"a bracket that is no number stays", QStringLiteral("[noise] a$"), true,
+         QStringLiteral("[1] [noise] a$")},
+        {"words after the last separator get no number", QStringLiteral("a$ rest"), true,
+         QStringLiteral("[1] a$ rest")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SEGMENTNUMBERING once = NumberAlignedSegments(c.text, u'$', c.number);
+        EXPECT_EQ(once.text, c.expected);
+        EXPECT_EQ(NumberAlignedSegments(once.text, u'$', c.number).text, c.expected);
+        for (const auto& [at, length] : once.labels) {
+            ASSERT_LE(at + length, once.text.size());
+            EXPECT_EQ(once.text[at], u'[');
+            EXPECT_EQ(once.text.mid(at + length - 2, 2), QStringLiteral("] "));
+        }
+        if (c.number)
+            EXPECT_EQ(int(once.labels.size()), int(c.text.count(u'$')));
     }
 }

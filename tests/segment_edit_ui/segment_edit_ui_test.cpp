@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -42,6 +43,7 @@
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/wave_device.h"
 #include "search/ui/table_search_pages.h"
 
 namespace {
@@ -691,6 +693,33 @@ TEST_F(SegmentEditing, TagDialogAssignsValuesAndKeepsTagFiles)
     EXPECT_EQ(Pane().Layer(0).TagSet, dialog->Entries());
 }
 
+// The values typed for one layer stay with it when the layer combo shows another, and come back
+// when it is chosen again; opening the dialog writes nothing over a layer's values.
+TEST_F(SegmentEditing, TagDialogKeepsEachLayersEditsAcrossLayerChanges)
+{
+    Pane().Layer(1).TagSet = QStringList{"High", "Low"};
+    Add(0, "1.100", "1.600", "word");
+    Pane().Layer(0).TagSet = QStringList{"Old"};
+    RightClick(QPoint(X(1.300), RowY(0)), CWaveView::ID_SEGMENT_TAG);
+    CTagDialog* dialog = Pane().TagDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->ShownLayer(), 0);
+    EXPECT_EQ(dialog->Entries(), QStringList{"Old"});
+    dialog->ValueEdit()->setText(QStringLiteral("Noun"));
+    dialog->OnAddTag();
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("IDC_1983"));
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    ASSERT_EQ(dialog->ShownLayer(), 1);
+    EXPECT_EQ(dialog->Entries(), (QStringList{"High", "Low"}));
+    EXPECT_EQ(Pane().Layer(0).TagSet, (QStringList{"Old", "Noun"}));
+    dialog->ValueEdit()->setText(QStringLiteral("Mid"));
+    dialog->OnAddTag();
+    dialog->SelectLayer(0);
+    EXPECT_EQ(dialog->Entries(), (QStringList{"Old", "Noun"}));
+    EXPECT_EQ(Pane().Layer(1).TagSet, (QStringList{"High", "Low", "Mid"}));
+}
+
 TEST_F(SegmentEditing, LayerButtonWithCtrlTogglesTheTagDisplay)
 {
     const QString before = Pane().m_layerShortNames[0];
@@ -1267,4 +1296,140 @@ TEST_F(SegmentEditing, RightPressOnTheTablesPageLeavesOnlyTheHitLineSelected)
     ASSERT_FALSE(first->selectedItems().isEmpty());
     EXPECT_EQ(first->selectedItems().first()->row(), 0);
     EXPECT_FALSE(second->selectedItems().isEmpty());
+}
+
+// Lines of a layer list page made from a text segment: a line that holds the segment takes its
+// times, others are inserted in start order and shortened against their neighbours unless overlaps
+// are allowed; a segment, or what is left of it, of 1 ms or less is refused with its message.
+TEST_F(SegmentEditing, TextSegmentsBecomeListLinesUnderTheOverlapRules)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(page, nullptr);
+    QTableWidget list(0, 7);
+    const auto line = [&list](int row) {
+        QStringList cells;
+        for (int c = 0; c < 7; ++c)
+            cells << (list.item(row, c) ? list.item(row, c)->text() : QString());
+        return cells;
+    };
+    QString text = QStringLiteral("two\nwords");
+    EXPECT_EQ(page->CreateTextSegment(&list, 3, text, QStringLiteral("1.000"), QStringLiteral("2.000"),
+                                      QStringLiteral("M"), QString()),
+              0);
+    EXPECT_EQ(text, QStringLiteral("twowords")) << "the caller's text loses its line feeds";
+    EXPECT_EQ(line(0), (QStringList{" ", "twowords", "1.000", "2.000", "1.000", "M", ""}));
+
+    // Before it, overlapping its start: shortened to end where it starts.
+    text = QStringLiteral("early");
+    EXPECT_EQ(page->CreateTextSegment(&list, 4, text, QStringLiteral("0.500"), QStringLiteral("1.500"),
+                                      QStringLiteral("M"), QStringLiteral("N")),
+              0);
+    EXPECT_EQ(line(0), (QStringList{"4", "early", "0.500", "1.000", "0.500", "M", "N"}));
+    // Inside an existing line: that line takes the new times and tag.
+    text = QStringLiteral("inner");
+    EXPECT_EQ(page->CreateTextSegment(&list, 5, text, QStringLiteral("1.200"), QStringLiteral("1.800"),
+                                      QStringLiteral("M"), QStringLiteral("V")),
+              1);
+    EXPECT_EQ(line(1), (QStringList{" ", "twowords", "1.200", "1.800", "0.600", "M", "V"}));
+    EXPECT_EQ(list.rowCount(), 2);
+
+    qv::MessageLog::Clear();
+    text = QStringLiteral("short");
+    EXPECT_EQ(page->CreateTextSegment(&list, 6, text, QStringLiteral("3.000"), QStringLiteral("3.001"),
+                                      QStringLiteral("M"), QString()),
+              -1);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("This segment is too short (< 1 ms) and cannot be created!"));
+    // A line that follows without a gap, then a segment squeezed between the two to nothing.
+    text = QStringLiteral("next");
+    EXPECT_EQ(page->CreateTextSegment(&list, 6, text, QStringLiteral("1.800"), QStringLiteral("2.000"),
+                                      QStringLiteral("M"), QString()),
+              2);
+    text = QStringLiteral("squeezed");
+    EXPECT_EQ(page->CreateTextSegment(&list, 7, text, QStringLiteral("1.700"), QStringLiteral("1.900"),
+                                      QStringLiteral("1"), QString()),
+              -1);
+    EXPECT_EQ(qv::MessageLog::Messages().last(),
+              QStringLiteral("The truncated ovelapping segment is too short (< 1 ms) and cannot be created!"));
+    EXPECT_EQ(list.rowCount(), 3);
+    // With overlaps allowed it keeps its times.
+    Pane().m_bAllowOverlap = 1;
+    EXPECT_EQ(page->CreateTextSegment(&list, 8, text, QStringLiteral("1.700"), QStringLiteral("1.900"),
+                                      QStringLiteral("1"), QString()),
+              2);
+    EXPECT_EQ(line(2).mid(2, 3), (QStringList{"1.700", "1.900", "0.200"}));
+    Pane().m_bAllowOverlap = 0;
+}
+
+// A segment moved to another layer shows in the aligned text at once.
+TEST_F(SegmentEditing, MovingASegmentToAnotherLayerRebuildsTheAlignedText)
+{
+    auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_TRUE(page && align);
+    Add(0, "1.000", "1.500", "wandering");
+    align->EnsureTextWindow();
+    align->SetTextWindowText(QString());
+    page->MoveSegmentToLayer(0, 0, 1);
+    ASSERT_EQ(Table(1).GetSize(), 1);
+    EXPECT_TRUE(Table(0).IsEmpty());
+    EXPECT_TRUE(align->TextWindowText().contains(QStringLiteral("wandering"))) << align->TextWindowText().toStdString();
+}
+
+// Create from a selection: the Tables page's checked creation makes the segment
+// over that selection, and with the marks shown its two boundary marks are bound to the layer.
+TEST_F(SegmentEditing, CreateFromASelectionAddsTheSegmentAndItsMarks)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    CQuavelonView& view = *m_split->GetAnalysisView();
+    view.m_analysisView.SegmentationMarksShown = 1;
+    Doc().m_audio.SegmentationMarks.clear();
+    Pane().ClearSelection();
+    Press(QPoint(X(1.200), StripY()));
+    Move(QPoint(X(1.500), StripY()));
+    Release(QPoint(X(1.500), StripY()));
+    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_TABLE);
+    Pane().m_nCurrentRow = 0;
+    Pane().OnSegmentCommand(CWaveView::ID_SEGMENT_CREATE_FROM_SELECTION);
+    const int layer = Pane().LayerOfRow(0);
+    ASSERT_EQ(Table(layer).GetSize(), 1);
+    EXPECT_NEAR(ReadTimeText(Table(layer)[0].start), 1.2, 0.003);
+    EXPECT_NEAR(ReadTimeText(Table(layer)[0].end), 1.5, 0.003);
+    int bound = 0;
+    for (const SEGMENTATION& mark : Doc().m_audio.SegmentationMarks)
+        bound += mark.layer >= 0 ? 1 : 0;
+    EXPECT_EQ(bound, 2);
+}
+
+// What the layer pane shows on request is heard: a centred range always, a list entry's segment
+// while the play cursor is on, and a key with no command of its own plays what the analysis pane
+// shows.
+TEST_F(SegmentEditing, ShownRangesAndPlainKeysPlay)
+{
+    const QString played = m_dir.filePath(QStringLiteral("played.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    const auto heard = [&played] {
+        const qint64 size = QFileInfo(played).size();
+        QFile::remove(played);
+        return size > 44 ? double(size - 44) / 2 : 0.0;
+    };
+    QFile::remove(played);
+    Pane().CenterOnRange(12000, 14000);
+    EXPECT_NEAR(heard(), 2000, 200);
+
+    Pane().m_bPlayCursor = 1;
+    Pane().GoToListEntry(1.1, 1.4);
+    EXPECT_NEAR(heard(), 3000, 200);
+    Pane().m_bPlayCursor = 0;
+    Pane().GoToListEntry(1.1, 1.4);
+    EXPECT_EQ(heard(), 0.0);
+
+    int begin = 0, end = 0;
+    m_split->GetAnalysisView()->GetDisplayRange(begin, end);
+    ASSERT_GT(end, begin);
+    Key(Qt::Key_A);
+    EXPECT_NEAR(heard(), double(end - begin), 200);
+    Key(Qt::Key_Alt);
+    EXPECT_EQ(heard(), 0.0);
+    qv::SelectOutputDevice(QString());
 }

@@ -82,4 +82,9 @@ public:
     virtual int PauseIntensity() const = 0;
     // Sets the intensity threshold of the speech/pause labelling.
     virtual void SetPauseIntensity(int value) = 0;
+    // A segment from sample a to b on the layer pane's current layer, with its start and end marks,
+    // while the analysis pane shows its marks.
+    virtual void AddMarkerPair(uint32_t a, uint32_t b) = 0;
+    // The text window numbers the aligned segments (its "Rank" box).
+    virtual bool SegmentNumbersShown() const = 0;
 };

@@ -73,4 +73,15 @@ public:
     virtual void SetMediaLoaded(int on) = 0;
     // Writes the segment list of the shown layers to a spreadsheet.
     virtual void ExportLayersToExcel() = 0;
+    // The segment rules on the active document (positions in samples of the sound): one segment
+    // [begin, end] under the overlap rules, while a selection exists in either pane; the segment of
+    // `layer` cut at both snapped positions; at one snapped position; a segment moved to the end of
+    // another layer.
+    virtual void CreateSegmentChecked(int layer, int begin, int end) = 0;
+    virtual void AddSegmentBetween(int layer, int a, int b) = 0;
+    virtual void AddSegmentAtCursor(int layer, int position) = 0;
+    virtual void MoveSegmentToLayer(int fromLayer, int index, int toLayer) = 0;
+    // The segment numbers "[n] " of the aligned-text window removed, and written again before each
+    // aligned segment when the window shows them.
+    virtual void WriteLayersToTextWindow() = 0;
 };
