@@ -158,7 +158,9 @@ TEST_F(SpectrogramPaneTest, FormantMarksLieInTheBandAtTheVowelsFormants)
     View().RefreshPane();
     const QImage image = Paint();
     const SpectroBand band = Band();
-    const QRgb f1Colour = qRgb(255, 0, 0);
+    // F1 is drawn in its own colour (a COLORREF: red in the low byte).
+    const COLORREF f1 = View().FormantColor[0];
+    const QRgb f1Colour = qRgb(int(f1 & 0xFF), int(f1 >> 8 & 0xFF), int(f1 >> 16 & 0xFF));
     const int expected = band.bottom - 1 - int(700.0 / 5512.5 * band.height);
     const int x = View().LeftMargin() + 500;
     int found = -1;
