@@ -849,11 +849,10 @@ void CLabelDlg::MoveSelectionToQuietSpot(int button)
     analysis->ClearSelection();
     m_pane->m_bSelectionActive = 1;
     m_pane->MoveSelection(int(begin), int(end), m_pane->m_nSelectionChannel);
+    // Centring the range also plays it.
     m_pane->CenterOnRange(int(begin), int(end));
     m_pane->UpdateSelectionRect();
     analysis->RefreshPane();
-    if (IPlayPageLink* play = PlayPageLink())
-        play->PlayDocumentRange(doc, begin, end);
     m_edit->setFocus();
 }
 

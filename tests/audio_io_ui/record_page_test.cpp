@@ -600,6 +600,8 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
             if (c.mode == RECORDMODE_LOOP)
                 m_frame->OnCommand(ID_STOP);
         });
+        // The take of the round before is not kept: no question before this one.
+        Doc().SetModifiedFlag(FALSE);
         Button("IDC_1591")->click();
         EXPECT_FALSE(Page().IsRecording());
         ASSERT_TRUE(seen.shown) << "the live layer was not over the pane during the take";
