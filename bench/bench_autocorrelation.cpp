@@ -92,15 +92,6 @@ bool RunPraat(const QString& praat, const QString& script, double& frames)
     return true;
 }
 
-QString WriteScript(const QString& name, const QString& body)
-{
-    const QString script = WorkDir() + "/" + name;
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return {};
-    QTextStream(&f) << "form args\n  sentence in\nendform\ns = Read from file: in$\n" << body;
-    return script;
-}
 
 // Praat's To Pitch (ac) with its standard settings (time step 0: 0.75 / pitch floor); argument 1
 // reads the file only.
@@ -113,8 +104,8 @@ void BM_Praat(benchmark::State& state)
     }
     const bool readOnly = state.range(0) == 1;
     const QString script =
-        readOnly ? WriteScript("read_only.praat", "writeInfoLine: 0\n")
-                 : WriteScript("pitch_ac.praat",
+        readOnly ? PraatScript("read_only.praat", "writeInfoLine: 0\n")
+                 : PraatScript("pitch_ac.praat",
                                "p = To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600\n"
                                "writeInfoLine: do (\"Get number of frames\")\n");
     double frames = 0;
