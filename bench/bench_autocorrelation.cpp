@@ -92,7 +92,6 @@ bool RunPraat(const QString& praat, const QString& script, double& frames)
     return true;
 }
 
-
 // Praat's To Pitch (ac) with its standard settings (time step 0: 0.75 / pitch floor); argument 1
 // reads the file only.
 void BM_Praat(benchmark::State& state)
