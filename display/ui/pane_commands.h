@@ -1,8 +1,6 @@
 #pragma once
-// The zoom commands of the analysis pane as toolbar actions: caption and tooltip say what each
-// does to the shown stretch of the sound.
-class QAction;
-class QObject;
+// Command ids the analysis pane answers: the zoom commands (registered with their captions in
+// display/ui/display_register.cpp), the edit commands and the pages it shows.
 
 enum PaneZoomCommand : int {
     ID_VIEW_ZOOMIN = 133,  // the layer pane shows a shorter stretch: zoom in
@@ -21,6 +19,3 @@ enum PaneEditCommand : int {
 constexpr int ID_SHOW_SYNTHESIS_PAGE = 32928;
 // The language-lab view: shows the language-lab page of the setup sheet.
 constexpr int ID_VIEW_LANGUAGE_LAB = 32929;
-
-// An action for command 133 or 143 that acts on the active analysis pane.
-QAction* CreatePaneZoomAction(int command, QObject* parent);
