@@ -374,15 +374,20 @@ BOOL CQuavelonDoc::SaveByMode(int mode)
         return written || m_bDataWriterMissing;
     };
 
+    // The name chosen in a save dialog; an empty choice marks the save as cancelled.
+    const auto choose = [this](const DocFileDialogRequest& request, QString& chosen) {
+        chosen = AskFileName(request);
+        m_bSaveCancelled = chosen.isEmpty();
+        return !chosen.isEmpty();
+    };
+
     switch (mode) {
     case 0:
     case 1: {
         if (mode == 0) {
-            const QString chosen = AskFileName(waveDialog);
-            if (chosen.isEmpty()) {
-                m_bSaveCancelled = true;
+            QString chosen;
+            if (!choose(waveDialog, chosen))
                 return FALSE;
-            }
             a = ComposeRangeFileName(chosen);
         }
         a = ComposeRangeFileName(a);
@@ -396,22 +401,18 @@ BOOL CQuavelonDoc::SaveByMode(int mode)
             ComposeRangeFileName(WithoutExtension(a) + FormatSampleRange(begin, end, m_audio.m_nSampleRate) +
                                  QStringLiteral(".wav"));
         waveDialog.initialName = c;
-        const QString chosen = AskFileName(waveDialog);
-        if (chosen.isEmpty()) {
-            m_bSaveCancelled = true;
+        QString chosen;
+        if (!choose(waveDialog, chosen))
             return FALSE;
-        }
         ok = SaveSampleRangeAsWave(begin, end, chosen);
         break;
     }
     case 3:
     case 4: {
         if (mode == 3) {
-            const QString chosen = AskFileName(dataDialog);
-            if (chosen.isEmpty()) {
-                m_bSaveCancelled = true;
+            QString chosen;
+            if (!choose(dataDialog, chosen))
                 return FALSE;
-            }
             b = ComposeRangeFileName(chosen);
             a = ComposeRangeFileName(WithoutExtension(b) + QStringLiteral(".wav"));
         }
@@ -446,11 +447,8 @@ BOOL CQuavelonDoc::SaveByMode(int mode)
                                  QStringLiteral(".qv2"));
         if (mode == 5) {
             dataDialog.initialName = w;
-            w = AskFileName(dataDialog);
-            if (w.isEmpty()) {
-                m_bSaveCancelled = true;
+            if (!choose(dataDialog, w))
                 return FALSE;
-            }
         }
         const QString d = WithoutExtension(w) + QStringLiteral(".wav");
         const bool dataOk = dataFile(begin, end, w);
