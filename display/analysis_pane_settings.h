@@ -90,8 +90,8 @@ struct CAnalysisPaneSettings {
     int CompareComb = 0, CompareAutocorrelation = 0, CompareAmdf = 0, CompareBrush = 0;
     // How the columns' Fo is joined (set on the Smoothing page): 0 "Interpolation", the smoothing
     // ring per column; 1 "Dynamic", the least-jump path over the shown range; and that path's
-    // strength (1..200).
-    int FoPostProcessing = 1, DynamicStrength = 100;
+    // strength (1..200) and the shortest voiced run it keeps (ms, 0..100).
+    int FoPostProcessing = 1, DynamicStrength = 100, ShortestVoicedMs = 40;
 
     // Scale switches of the left margin (Fo in Hz, Fo in semitones, intensity, spectrogram).
     int ScaleFZero = 1, ScaleSemitone = 0, ScaleIntensity = 1, ScaleSpectro = 0;

@@ -113,6 +113,36 @@ CFoCheckGroup::CFoCheckGroup(QWidget* parent)
     ShowRates();
 }
 
+void CFoCheckGroup::SetSmoothing(int kind, int strength)
+{
+    m_settings.smoothingKind = kind ? 1 : 0;
+    m_settings.dynamicStrength = std::clamp(strength, 1, 200);
+}
+
+void CFoCheckGroup::RestoreDefaults()
+{
+    const FoCheckSettings defaults;
+    FoCheckSettings& s = m_settings;
+    s.samplingMs = defaults.samplingMs;
+    s.windowSteps = defaults.windowSteps;
+    s.overlapSteps = defaults.overlapSteps;
+    s.minVowelSteps = defaults.minVowelSteps;
+    s.screenSeconds = defaults.screenSeconds;
+    s.consistencyThreshold = defaults.consistencyThreshold;
+    s.transitionThreshold = defaults.transitionThreshold;
+    s.creakThreshold = defaults.creakThreshold;
+    const std::pair<const char*, int> spins[] = {
+        {"IDC_2030", s.samplingMs},          {"IDC_2036", s.windowSteps},        {"IDC_2034", s.overlapSteps},
+        {"IDC_2044", s.minVowelSteps},       {"IDC_2086", s.screenSeconds},      {"IDC_2038", s.consistencyThreshold},
+        {"IDC_2040", s.transitionThreshold}, {"IDC_2051", s.creakThreshold}};
+    for (const auto& [id, value] : spins)
+        if (auto* spin = findChild<QSpinBox*>(QString::fromLatin1(id)))
+            spin->setValue(value);
+    m_result = FoCheckResult{};
+    ShowProducts();
+    ShowRates();
+}
+
 void CFoCheckGroup::ShowProducts()
 {
     m_windowMs->setText(QString::number(m_settings.WindowMs()));

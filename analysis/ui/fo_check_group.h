@@ -31,6 +31,11 @@ public:
     bool OnCheck(CQuavelonDoc* doc, CQuavelonView* view);
     // "Clear": the marks of the document go, the counters and read-outs return to 0.
     void OnClearCheck(CQuavelonDoc* doc, CQuavelonView* view);
+    // How the frame mode joins the Fo it computes: the smoothing kind of the Smoothing page (0 the
+    // running smoother, 1 the least-jump path) and the path's strength.
+    void SetSmoothing(int kind, int strength);
+    // The check's default settings (the page's "Default"); the rates return to 0.
+    void RestoreDefaults();
 
 private:
     // The view mode: the lower pane shows one screen of whole windows after the other from `first`

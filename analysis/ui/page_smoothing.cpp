@@ -17,6 +17,7 @@
 
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/ui/fo_check_group.h"
+#include "analysis/ui/fo_smoothing_group.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -362,7 +363,13 @@ void CPageSmoothing::OnInitDialog()
     auto* foLayout = new QVBoxLayout(foPart);
     foLayout->setContentsMargins(0, 0, 0, 0);
     m_pFoCheck = new CFoCheckGroup(this);
+    m_pFoSmoothing = new CFoSmoothingGroup(m_pFoCheck, this);
+    foLayout->addWidget(m_pFoSmoothing);
     foLayout->addWidget(m_pFoCheck);
+    connect(m_pFoSmoothing, &CFoSmoothingGroup::DefaultsRestored, this, [this, step] {
+        m_nAlignStepInMs = 20;
+        step->setValue(m_nAlignStepInMs);
+    });
     page->addStretch(1);
 
     connect(segmentation, &QPushButton::clicked, this, &CPageSmoothing::OnSegmentation);
@@ -539,7 +546,13 @@ void CPageSmoothing::LoadControls()
     }
     m_pAllBuffer->setChecked(m_bAllBuffer);
     UpdateIntensityControls();
+    m_pFoSmoothing->LoadControls();
     m_bLoading = false;
+}
+
+void CPageSmoothing::RefreshAfterChange()
+{
+    m_pFoSmoothing->RefreshAfterChange();
 }
 
 bool CPageSmoothing::DoDataExchange(bool save)

@@ -55,6 +55,11 @@ public:
     // "Speech limits": the analysis pane's selection (or the shown range) narrowed to its speech.
     bool OnSpeechLimits();
     CFoCheckGroup* FoCheckGroup() const { return m_pFoCheck; }
+    // The Fo post-processing controls: voicing thresholds, smoothing, transitions, "All".
+    class CFoSmoothingGroup* FoSmoothingGroup() const { return m_pFoSmoothing; }
+    // After a change of the Fo post-processing: the shown Fo is computed again when "All" is checked
+    // and the pane shows Fo, then the pane is repainted.
+    void RefreshAfterChange();
     // Settings kept in the profile: the open flags of the two folding parts ("Smoothing"/"Smoothin"
     // and "Bandpass", folded by default) and the step of the calibration and pause tools
     // ("Screen"/"AlignStepInMs", ms).
@@ -142,6 +147,7 @@ private:
     int m_nScreenCount = 0;
     int m_nLayerCount = 0;
     CFoCheckGroup* m_pFoCheck = nullptr;
+    class CFoSmoothingGroup* m_pFoSmoothing = nullptr;
     QCheckBox* m_pEnable = nullptr;
     QCheckBox* m_pShowIntensity[2] = {};
     QCheckBox* m_pIntensityLock[2] = {};

@@ -366,6 +366,7 @@ int CAnalysisPane::ComputeColumns(uint32_t begin, uint32_t end, int width, bool 
     r.intensity = IntensityOn != 0;
     r.postProcessing = FoPostProcessing;
     r.dynamicStrength = DynamicStrength;
+    r.shortestVoicedMs = unsigned(std::clamp(ShortestVoicedMs, 0, 100));
     r.intensitySource = IntensitySource();
     for (auto [on, method] :
          {std::pair{CompareComb, 0}, {CompareAutocorrelation, 3}, {CompareAmdf, 1}, {CompareBrush, 4}})
@@ -524,7 +525,7 @@ uint64_t CAnalysisPane::CurveSwitches() const
                    s.bandCurve, s.useLevelTable, quintptr(s.curve ? s.curve->data() : nullptr),
                    s.curve ? s.curve->size() : 0, quintptr(t.levels.data()), t.levels.size());
     return qHashMulti(0, FZeroOn, IntensityOn, FZero2On, Intensity2On, RightToLeft, FoPostProcessing,
-                      DynamicStrength, CompareComb, CompareAutocorrelation, CompareAmdf, CompareBrush,
+                      DynamicStrength, ShortestVoicedMs, CompareComb, CompareAutocorrelation, CompareAmdf, CompareBrush,
                       s.bandPass, s.bandDifference, s.band[0], s.band[1], s.second[0], s.second[1],
                       bandPoints, tables, VoicingCheckOn(), v.onsetMethod, v.offsetMethod, v.onsetMs,
                       v.offsetMs);
