@@ -282,8 +282,11 @@ TEST_F(TransferMedia, FilesSavedFromAVideosSoundReopenWithTheVideo)
     ASSERT_TRUE(m_page->WriteDataFile(data));
     QString text, error;
     ASSERT_TRUE(qv::datafile::LoadDataFile(data, text, error)) << error.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("<audioFilename>talk.wav</audioFilename>\r\n"
-                                             "<videoFilename>clip.mp4</videoFilename>")));
+    // The file's RTF form gives its lines back ending in line feeds.
+    text.remove(u'\r');
+    EXPECT_TRUE(text.contains(QStringLiteral("<audioFilename>talk.wav</audioFilename>\n"
+                                             "<videoFilename>clip.mp4</videoFilename>")))
+        << text.left(300).toStdString();
 
     auto* table = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
     ASSERT_NE(table, nullptr);
