@@ -269,6 +269,14 @@ bool CMediaLoader::Open(const QString& path, bool interactive)
     return true;
 }
 
+qv::PcmFormat CMediaLoader::SectionFormat() const
+{
+    qv::PcmFormat out = m_output;
+    if (m_monoMix != qv::MonoMix::Both)
+        out.channels = 1;
+    return out;
+}
+
 bool CMediaLoader::LoadSection(CAudioBufferCore& buffer)
 {
     if (!m_decoder)
@@ -324,7 +332,7 @@ bool CMediaLoader::StageInputFormat(int64_t start, int64_t stop, QString& staged
 
 bool CMediaLoader::DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t stop)
 {
-    const qv::PcmFormat out = m_output;
+    const qv::PcmFormat out = SectionFormat();
     const size_t frameBytes = FrameBytes(out);
     auto failed = [&](const QString& why) {
         m_strLastError = why;
@@ -505,7 +513,7 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
             skip(error);
             continue;
         }
-        const qv::PcmFormat out = m_output;
+        const qv::PcmFormat out = SectionFormat();
         const size_t frameBytes = FrameBytes(out);
         const uint64_t expected = SectionBytes(0, decoder.Duration(), out);
         PcmCollector pcm(expected);

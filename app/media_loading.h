@@ -92,7 +92,11 @@ public:
     qv::PcmFormat m_output;
     bool m_bLockFormat = false; // "Lock fmt": the output format is kept when a file opens
     bool m_bStereoMode = false; // "Stereo mode": the output channel count follows the input
+    // The channel kept ("Left", "Both", "Right"): Left or Right makes the sound of that one channel,
+    // whatever the output channel count; Both keeps the output's channels (a mono output mixes both).
     qv::MonoMix m_monoMix = qv::MonoMix::Both;
+    // The format a section is decoded in: the output format with the channel selection applied.
+    qv::PcmFormat SectionFormat() const;
     MediaSection m_section;
     uint32_t m_nMediaSeconds = 0; // whole seconds of the open file
     // Seconds a section of no length loads: 30 until a file is opened, then the file's whole

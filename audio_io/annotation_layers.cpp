@@ -52,15 +52,15 @@ bool IsStressedClass(const QString& tag)
 }
 
 // The phonetic text and category of one word segment's text.
-void Transcribe(const CPronouncingLexicon& lexicon, const QString& text, QString& phonetic, QString& category)
+void Transcribe(const LexiconFieldReader& readFields, const QString& text, QString& phonetic, QString& category)
 {
     QString plain = text;
     plain.remove(QLatin1Char('"'));
     QStringList fields;
     for (const QString& word : plain.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (lexicon.ReadFields(word, fields)) {
-            phonetic += fields[2] + QLatin1Char(' ');
-            category = fields[1].left(3);
+        if (readFields(word, fields)) {
+            phonetic += fields.value(2, QStringLiteral("?")) + QLatin1Char(' ');
+            category = fields.value(1, QStringLiteral("?")).left(3);
         } else if (word.contains(QLatin1Char('\''))) {
             // An elided word and its host ("l'homme"): each part on its own, the category from the host.
             QString split = word;
@@ -68,10 +68,10 @@ void Transcribe(const CPronouncingLexicon& lexicon, const QString& text, QString
             const QStringList parts = split.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             category = QStringLiteral("?");
             for (int i = 0; i < std::min<qsizetype>(2, parts.size()); ++i) {
-                const bool found = lexicon.ReadFields(parts[i], fields);
-                phonetic += (found ? fields[2] : QStringLiteral("?")) + QLatin1Char(' ');
+                const bool found = readFields(parts[i], fields);
+                phonetic += (found ? fields.value(2, QStringLiteral("?")) : QStringLiteral("?")) + QLatin1Char(' ');
                 if (i == 1)
-                    category = fields[1].left(3);
+                    category = fields.value(1, QStringLiteral("?")).left(3);
             }
         } else {
             phonetic += QStringLiteral("? ");
@@ -154,6 +154,13 @@ bool CPronouncingLexicon::ReadFields(const QString& word, QStringList& fields) c
 
 void GenerateAnnotationLayers(CLayerBank& layers, const CPronouncingLexicon& lexicon)
 {
+    GenerateAnnotationLayers(layers, [&lexicon](const QString& word, QStringList& fields) {
+        return lexicon.ReadFields(word, fields);
+    });
+}
+
+void GenerateAnnotationLayers(CLayerBank& layers, const LexiconFieldReader& readFields)
+{
     for (int layer = kCategories; layer <= kLastLayer; ++layer)
         layers[layer].RemoveAll();
     CLayerTable& words = layers[kWords];
@@ -162,7 +169,7 @@ void GenerateAnnotationLayers(CLayerBank& layers, const CPronouncingLexicon& lex
 
     for (const TABLEITEM& segment : words) {
         QString phonetic, category;
-        Transcribe(lexicon, segment.text, phonetic, category);
+        Transcribe(readFields, segment.text, phonetic, category);
         TABLEITEM copy = segment;
         copy.tag.clear();
         copy.text = category;

@@ -3,6 +3,7 @@
 // syllables, phonetic symbols and the stressed vowels, for the Play page's Align button.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class CLayerBank;
@@ -42,3 +43,8 @@ extern const AnnotationLayerName kAnnotationLayerNames[6];
 // stressable class (VER, NOM, AUX, ADJ, ADV, ONO), numbered from 1. A word missing from the lexicon
 // gives "?" in layers 1-3 and nothing in layer 4.
 void GenerateAnnotationLayers(CLayerBank& layers, const CPronouncingLexicon& lexicon);
+// The same with the lexicon read through a field reader: it fills the word's eight fields (field 1
+// the category, field 2 the phonetic form) and returns true when the word was found; an absent word
+// leaves "?" in every field.
+using LexiconFieldReader = std::function<bool(const QString& word, QStringList& fields)>;
+void GenerateAnnotationLayers(CLayerBank& layers, const LexiconFieldReader& readFields);

@@ -1,6 +1,8 @@
 #include "datafiles/data_file_text.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThreadPool>
 #include <algorithm>
@@ -25,6 +27,7 @@
 
 #include "analysis/parallel_for.h"
 #include "app/time_format.h"
+#include "datafiles/current_file_names.h"
 #include "datafiles/text_arena.h"
 #include "datafiles/xml_entities.h"
 #include "platform/rtf_store.h"
@@ -1730,6 +1733,8 @@ void ComposeDataFileText(const DATAFILECONTENT& c, uint32_t frames, uint32_t rat
     w.Empty();
     w.Empty();
     w.Element("audioFilename", EscapeText(c.audioFilename), 0);
+    if (!c.videoFilename.isEmpty())
+        w.Element("videoFilename", EscapeText(c.videoFilename), 0);
     w.Empty();
 
     for (const TEXTITEM& t : c.textItems) {
@@ -2207,6 +2212,17 @@ DataFileRead ReadDataFile(const QString& path, DATAFILECONTENT& out, QString& er
     }
     const QString text = qv::RtfStore::DecodeFileBytes(file.Bytes());
     return ParseDataFileText(text, out, error) ? DataFileRead::Read : DataFileRead::NotParsed;
+}
+
+QString VideoFileNameToWrite(const QString& mediaPath, bool hasVideo, const QString& folder,
+                             const QString& soundFileName)
+{
+    if (mediaPath.isEmpty() || !hasVideo || IsSoundOnlyMediaName(mediaPath))
+        return QString();
+    const QString name = folder.isEmpty() ? mediaPath : QDir(folder).relativeFilePath(mediaPath);
+    if (name == soundFileName || QFileInfo(mediaPath).fileName() == soundFileName)
+        return QString();
+    return name;
 }
 
 } // namespace qv::datafile

@@ -51,7 +51,7 @@ struct DATAFILEUNIT {
 // Everything a data file holds.
 struct DATAFILECONTENT {
     QString audioFilename; // the sound's file name, beside the data file
-    QString videoFilename; // read only (the writer never writes it)
+    QString videoFilename; // the video whose sound section is the sound, from the data file's folder
     bool hasVideoFilename = false;
     QString date; // the header's date text
 
@@ -159,6 +159,14 @@ void SetBeforeReadHookForTest(std::function<void(const QString&)> hook);
 // could not be read (out untouched); NotParsed: ParseDataFileText refused its text.
 enum class DataFileRead { Read, NotLoaded, NotParsed };
 DataFileRead ReadDataFile(const QString& path, DATAFILECONTENT& out, QString& error);
+
+// The video name a data or alignment file carries, so that the file reopens with its video: the
+// media file whose section is the sound, when it holds a video, relative to the folder of the file
+// written (its readers put that folder before the name). Empty for a file without video, for a name
+// the readers take for a sound file (".wav", ".wma", ".mp3", ".flac", "TempFile."), and for the sound
+// file itself.
+QString VideoFileNameToWrite(const QString& mediaPath, bool hasVideo, const QString& folder,
+                             const QString& soundFileName);
 
 // Largest number of period marks a file may hold.
 constexpr int kMaxPitchMarks = 1000000;

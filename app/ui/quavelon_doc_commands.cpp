@@ -68,8 +68,37 @@ void CQuavelonDoc::OnSynthesis()
 {
     if (!GetMainFrame())
         return;
-    if (ActivePageIndex() != PAGE_SYNTHE)
+    // The first press brings the Synthesis page to the front; once it is there, the command plays
+    // the selection time-stretched at the Play page's speed, as that page's Synthe button does.
+    if (ActivePageIndex() != PAGE_SYNTHE) {
         ShowPage(PAGE_SYNTHE);
+        return;
+    }
+    IPlayPageLink* play = PlayPageLink();
+    CQuavelonView* view = AnalysisView();
+    if (!play || !view)
+        return;
+    // The analysis pane's selection, or the lower pane's when the analysis pane shows none; read
+    // without changing either.
+    int b = 0, e = 0;
+    if (view->HasPaneSelection()) {
+        if (!view->GetSelectionSamples(b, e))
+            return;
+    } else if (CWaveView* layer = LayerView()) {
+        b = int(layer->m_nSelectionBegin);
+        e = int(layer->m_nSelectionEnd);
+    } else {
+        return;
+    }
+    b = std::max(b, 0);
+    e = std::max(e, 0);
+    const uint32_t begin = uint32_t(std::min(b, e));
+    const uint32_t end = std::min(uint32_t(std::max(b, e)), m_audio.m_nValidFrames);
+    if (begin >= end)
+        return;
+    play->DisableSlowControls();
+    play->PlayDocumentRangeAtSpeed(this, begin, end, play->Speed());
+    play->EnableSlowControls();
 }
 
 void CQuavelonDoc::ZoomOutStep()

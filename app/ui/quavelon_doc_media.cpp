@@ -40,16 +40,22 @@ BOOL CQuavelonDoc::OpenMediaSound(const QString& path)
         m_audio.CopySamplesToWorkArrays();
         m_nConcatOffset = AllFrames();
     }
-    // "Stereo mode" would let the channel count follow the new file; a joined sound keeps its own.
+    // "Stereo mode" would let the channel count follow the new file, and a chosen channel would make
+    // it mono; a joined sound keeps its own channel count.
     const bool stereoMode = loader.m_bStereoMode;
-    if (concat)
+    const qv::MonoMix monoMix = loader.m_monoMix;
+    if (concat) {
         loader.m_bStereoMode = false;
+        if (m_audio.m_nChannels == 2)
+            loader.m_monoMix = qv::MonoMix::Both;
+    }
     bool loaded = false;
     {
         CWaitCursor wait; // a CD track or a long media file takes a while
         loaded = cdTrack ? loader.LoadCdTrack(path, m_audio) : loader.OpenAndLoad(path, m_audio, false);
     }
     loader.m_bStereoMode = stereoMode;
+    loader.m_monoMix = monoMix;
     if (!loaded)
         return FALSE;
 

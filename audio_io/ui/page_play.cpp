@@ -28,6 +28,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
+#include "app/ui/links/lexicon_link.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -1489,32 +1490,36 @@ bool CPagePlay::GenerateAnnotationLayers()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CWaveView* pane = doc ? doc->LayerView() : nullptr;
-    if (!doc || !pane)
+    CMainFrame* frame = GetMainFrame();
+    if (!doc || !pane || !frame)
         return false;
-    QString path = pane->m_szLexicon;
+    // The words are looked up in the lexicon workbook of the Tables page's lexicon page, the one
+    // lexicon of the program and its one setting (Ctrl: choose another workbook). The page offers
+    // its look-up once the Tables page is built.
+    if (CSetupPage* tables = frame->GetPage(PAGE_TABLE))
+        tables->EnsureCreated();
+    ILexiconLink* lexicon = Link<ILexiconLink>();
+    if (!lexicon)
+        return false;
     const ITransferPageLink* transfer = TransferPageLink();
     const bool ctrl = transfer ? transfer->TransferCtrlHeld()
                                : bool(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-    if (path.isEmpty() || ctrl) {
-        path = CQuavelonDoc::AskFileName(
-            {false, QStringLiteral("txt"), path,
-             QStringLiteral("Lexicon files (*.txt;*.tsv) |*.txt;*.tsv|All Files (*.*) |*.*||")});
-        if (path.isEmpty())
-            return false;
-    }
-    CPronouncingLexicon lexicon;
-    QString error;
-    if (!lexicon.Load(path, &error)) {
-        qv::QvMessageBox(error);
+    // Without a workbook (none chosen, or one that cannot be read) the layers stay as they are.
+    if (!lexicon->LoadLexiconWorkbook(ctrl))
         return false;
-    }
-    pane->m_szLexicon = path;
+    const auto readFields = [lexicon](const QString& word, QStringList& fields) {
+        const bool found = lexicon->ReadLexiconFields(word) != 0;
+        fields.clear();
+        for (int i = 0; i < CPronouncingLexicon::kFieldCount; ++i)
+            fields << (found ? lexicon->Field(i) : QStringLiteral("?"));
+        return found;
+    };
 
     CAudioBuffer& audio = doc->m_audio;
     audio.CopyLayersToUndoBank();
     audio.m_bUndoBankFilled = true;
     audio.SegmentationMarks.clear();
-    ::GenerateAnnotationLayers(audio.LayerTables, lexicon);
+    ::GenerateAnnotationLayers(audio.LayerTables, readFields);
     doc->SetModifiedFlag();
 
     auto* align = Link<IAlignPageLink>();

@@ -257,9 +257,20 @@ void CPageTransfer::OnInitDialog()
     m_nSectionStart = 0;
     m_nImageFormat = 3;
     m_nTotalDuration = 100;
-    m_bOutputFormatLocked = 1;
     m_strData.clear();
     ReadProfile();
+    // The media options live in the program's one media loader, which the video page sets too: the
+    // page starts from them (an unlocked output format until one is chosen and locked, so that a
+    // media file opens in its own format).
+    {
+        const CMediaLoader& loader = CMediaLoader::Instance();
+        m_bOutputFormatLocked = loader.m_bLockFormat ? 1 : 0;
+        m_bStereoMode = loader.m_bStereoMode ? 1 : 0;
+        m_nChannelSelection = static_cast<int>(loader.m_monoMix);
+        m_nOutRate = int(loader.m_output.rate);
+        m_nOutChannels = int(loader.m_output.channels);
+        m_nOutBits = int(loader.m_output.bits);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(2);
@@ -376,10 +387,15 @@ void CPageTransfer::OnInitDialog()
         channels->addButton(radio, r.value);
         g->addWidget(radio, 0, column++);
     }
-    connect(channels, &QButtonGroup::idClicked, this, [this](int value) { m_nChannelSelection = value; });
-    g->addWidget(
-        AddCheck(w, 1882, QStringLiteral("Stereo mode"), QStringLiteral("Keep stereo mode"), &m_bStereoMode),
-        0, 3);
+    // The channel kept, "Stereo mode", "Lock fmt" and the output format drive the media loader.
+    connect(channels, &QButtonGroup::idClicked, this, [this](int value) {
+        m_nChannelSelection = value;
+        CMediaLoader::Instance().m_monoMix = static_cast<qv::MonoMix>(std::clamp(value, 0, 2));
+    });
+    QCheckBox* stereoMode =
+        AddCheck(w, 1882, QStringLiteral("Stereo mode"), QStringLiteral("Keep stereo mode"), &m_bStereoMode);
+    connect(stereoMode, &QCheckBox::toggled, this, [](bool on) { CMediaLoader::Instance().m_bStereoMode = on; });
+    g->addWidget(stereoMode, 0, 3);
     QCheckBox* unlock =
         AddCheck(w, 1672, QStringLiteral("Unlck fmt"),
                  QStringLiteral("Disable automatic input format selection"), &m_bInputFormatUnlocked);
@@ -396,7 +412,14 @@ void CPageTransfer::OnInitDialog()
         m_comboOutputFormat->addItem(SoundFormatCaption(f));
     }
     connect(unlock, &QCheckBox::toggled, m_comboInputFormat, &QWidget::setEnabled);
-    connect(lock, &QCheckBox::toggled, this, [this](bool on) { m_comboOutputFormat->setEnabled(!on); });
+    connect(lock, &QCheckBox::toggled, this, [this](bool on) {
+        m_comboOutputFormat->setEnabled(!on);
+        // Locking keeps the output format the combo shows for the files opened next.
+        CMediaLoader& loader = CMediaLoader::Instance();
+        loader.m_bLockFormat = on;
+        if (on)
+            loader.m_output = {uint32_t(m_nOutRate), uint32_t(m_nOutChannels), uint32_t(m_nOutBits)};
+    });
     connect(m_comboInputFormat, &QComboBox::activated, this, [this](int i) {
         if (i < 0 || i >= 28)
             return;
@@ -412,6 +435,9 @@ void CPageTransfer::OnInitDialog()
         m_nOutRate = f.rate;
         m_nOutChannels = f.channels;
         m_nOutBits = f.bytes * 8;
+        // The next load (a section of the file open, or a file opened with the format locked) is
+        // decoded in it.
+        CMediaLoader::Instance().m_output = {uint32_t(f.rate), uint32_t(f.channels), uint32_t(f.bytes * 8)};
     });
     g->addWidget(unlock, 1, 0);
     g->addWidget(m_comboInputFormat, 1, 1, 1, 3);
@@ -436,7 +462,10 @@ void CPageTransfer::OnInitDialog()
     connect(m_sliderSectionStart, &QSlider::valueChanged, this, [this](int v) { MoveMediaSection(true, v); });
     connect(m_sliderSectionDuration, &QSlider::valueChanged, this, [this](int v) { MoveMediaSection(false, v); });
     // A media file opened or a section loaded anywhere shows here at once.
-    connect(&CMediaLoader::Instance(), &CMediaLoader::MediaLoaded, this, [this] { UpdateMediaSectionControls(); });
+    connect(&CMediaLoader::Instance(), &CMediaLoader::MediaLoaded, this, [this] {
+        ShowMediaFormats();
+        UpdateMediaSectionControls();
+    });
     g->addWidget(m_labelSectionStart, 4, 0);
     g->addWidget(m_sliderSectionStart, 4, 1, 1, 3);
     g->addWidget(m_labelSectionDuration, 5, 0);
@@ -675,6 +704,45 @@ void CPageTransfer::OnInitDialog()
     DoDataExchange(false);
 }
 
+void CPageTransfer::ShowMediaFormats()
+{
+    if (!m_comboInputFormat)
+        return;
+    const CMediaLoader& loader = CMediaLoader::Instance();
+    m_bOutputFormatLocked = loader.m_bLockFormat ? 1 : 0;
+    m_bStereoMode = loader.m_bStereoMode ? 1 : 0;
+    m_nChannelSelection = std::clamp(static_cast<int>(loader.m_monoMix), 0, 2);
+    m_nOutRate = int(loader.m_output.rate);
+    m_nOutChannels = int(loader.m_output.channels);
+    m_nOutBits = int(loader.m_output.bits);
+    // The input format is the file's once one is open; before, the format last chosen stays.
+    if (loader.IsOpen()) {
+        m_nInRate = int(loader.m_input.rate);
+        m_nInChannels = int(loader.m_input.channels);
+        m_nInBits = int(loader.m_input.bits);
+    }
+    // A format outside the list selects no entry; the combo then shows the format as its text.
+    const auto show = [](QComboBox* combo, int rate, int channels, int bits) {
+        const QSignalBlocker block(combo);
+        combo->setPlaceholderText(MediaFormatText(uint32_t(std::max(rate, 0)), uint32_t(std::max(channels, 0)),
+                                                  uint32_t(std::max(bits, 0))));
+        combo->setCurrentIndex(FindSoundFormat({bits / 8, rate, channels}));
+    };
+    show(m_comboInputFormat, m_nInRate, m_nInChannels, m_nInBits);
+    show(m_comboOutputFormat, m_nOutRate, m_nOutChannels, m_nOutBits);
+    m_comboOutputFormat->setEnabled(m_bOutputFormatLocked == 0);
+    for (const int id : {1692, 1882}) {
+        if (auto* box = findChild<QCheckBox*>(IdName(id))) {
+            const QSignalBlocker block(box);
+            box->setChecked((id == 1692 ? m_bOutputFormatLocked : m_bStereoMode) != 0);
+        }
+    }
+    if (auto* channel = findChild<QRadioButton*>(IdName(m_nChannelSelection == 1   ? 1697
+                                                        : m_nChannelSelection == 2 ? 1698
+                                                                                   : 1696)))
+        channel->setChecked(true);
+}
+
 void CPageTransfer::UpdateMediaSectionControls()
 {
     if (!m_sliderSectionStart)
@@ -766,22 +834,12 @@ bool CPageTransfer::DoDataExchange(bool save)
     m_nSamplingPeriod = std::clamp(m_nSamplingPeriod, 10, 1000);
     m_nSpinValue = std::clamp(m_nSpinValue, 0, 200);
     m_editSamplingPeriod->setText(QString::number(m_nSamplingPeriod));
-    if (auto* channel = findChild<QRadioButton*>(IdName(m_nChannelSelection == 1   ? 1697
-                                                        : m_nChannelSelection == 2 ? 1698
-                                                                                   : 1696)))
-        channel->setChecked(true);
+    ShowMediaFormats();
     const int images[] = {1638, 1640, 1639, 1641};
     if (m_nImageFormat >= 0 && m_nImageFormat < 4)
         if (auto* radio = findChild<QRadioButton*>(IdName(images[m_nImageFormat])))
             radio->setChecked(true);
-    const int in = FindSoundFormat({m_nInBits / 8, m_nInRate, m_nInChannels});
-    if (in >= 0)
-        m_comboInputFormat->setCurrentIndex(in);
-    const int out = FindSoundFormat({m_nOutBits / 8, m_nOutRate, m_nOutChannels});
-    if (out >= 0)
-        m_comboOutputFormat->setCurrentIndex(out);
     m_comboInputFormat->setEnabled(m_bInputFormatUnlocked != 0);
-    m_comboOutputFormat->setEnabled(m_bOutputFormatLocked == 0);
     ShowSignalImportSettings();
     UpdateMediaSectionControls();
     ApplyGroupFlags();

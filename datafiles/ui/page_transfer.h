@@ -184,10 +184,18 @@ public:
     bool ExportTextGrid(const QString& path);
 
     // The multimedia loader: the media file at path (pathGiven), or one chosen on the media page
-    // (1661), decoded into the active document's sound; the silent tail follows when requested.
-    // FALSE when nothing was loaded (the reason was shown).
+    // (1661), decoded into the active document's sound at the output format of this page (the input
+    // format unless "Lock fmt"; the input's channel count with "Stereo mode"; the one channel chosen
+    // by "Left" or "Right"); the silent tail follows when requested, and the format combos show the
+    // file's formats. A file given by path replaces the sound only after its changes were saved or
+    // discarded (Cancel changes nothing); "Concat." appends to it instead. FALSE when nothing was
+    // loaded (the reason was shown).
     BOOL LoadSoundFile(BOOL pathGiven, const QString& path) override;
     BOOL OnLoadSection();
+    // The media loader's formats and options on the multimedia controls: combo 1089 the input format
+    // of the file opened ("%u Hz, %u bits,  %s", its entry selected, none for a format outside the
+    // list), combo 1091 the output format, "Lock fmt", "Stereo mode" and the channel radios.
+    void ShowMediaFormats();
 
     // The current-file-name control (1876).
     QString CurrentFileNameText() const override { return m_strCurrentFileName; }
@@ -257,6 +265,9 @@ public:
     QString m_strDataFileName;  // the data file being written
     QString m_strDataFolder;    // folder of the data file last opened
     int m_bReadingDataFile = 0; // set while a data file is read
+    // Set while a caller that already asked about the sound's changes (the data-file reader) loads
+    // media through LoadSoundFile: the question is not asked twice.
+    int m_bReplaceAsked = 0;
     QString m_strTextFileName;  // the text file belonging to the data file
     QString m_strCurrentFolder;
     void SetCurrentFolder(const QString& folder) override { m_strCurrentFolder = folder; }

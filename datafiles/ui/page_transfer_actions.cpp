@@ -265,10 +265,18 @@ BOOL CPageTransfer::LoadSoundFile(BOOL pathGiven, const QString& path)
         if (frame->SplitFrames().empty())
             frame->OpenSplitFrame();
         CQuavelonDoc* doc = GetActiveQuavelonDoc();
-        loaded = doc && doc->OpenMediaSound(path);
+        if (!doc)
+            return FALSE;
+        // The media replace the sound: its changes are saved or discarded first, or nothing happens.
+        // "Concat." appends to the sound and keeps it; a caller that asked already is not asked again.
+        const bool joins = m_bConcatenate && doc->m_audio.m_nValidFrames > 0;
+        if (!joins && !m_bReplaceAsked && !doc->AskSaveChanges())
+            return FALSE;
+        loaded = doc->OpenMediaSound(path);
     } else if (auto* media = Link<IAviPageLink>()) {
         loaded = media->OnLoadMultimedia(CtrlHeld());
     }
+    ShowMediaFormats();
     if (!loaded)
         return FALSE;
     AppendSilentTail();

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include "alignment/aligned_text.h"
+#include "app/media_loading.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -219,6 +220,10 @@ bool CPageTransfer::WriteDataFileOf(CQuavelonDoc& doc, uint32_t begin, uint32_t 
         }
         c = GatherDocumentContent(doc, QFileInfo(soundPath).fileName());
     }
+    // A sound taken from a video names the video, so that the file reopens with it.
+    const CMediaLoader& media = CMediaLoader::Instance();
+    c.videoFilename = df::VideoFileNameToWrite(media.LoadedMediaPath(), media.HasVideo(),
+                                               QFileInfo(path).absolutePath(), QFileInfo(soundPath).fileName());
     if (!whole)
         CropToRange(c, begin, end, audio.m_nSampleRate);
 
@@ -393,7 +398,10 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         m_bReadingDataFile = 1;
         // With "Force" (22 kHz) the media loader decodes the sound into the media output format;
         // otherwise the document opens it as it is.
+        const int asked = m_bReplaceAsked;
+        m_bReplaceAsked = 1;
         const BOOL opened = m_bForce22k ? LoadSoundFile(TRUE, soundPath) : doc->OpenSoundFile(soundPath, FALSE);
+        m_bReplaceAsked = asked;
         m_bReadingDataFile = reading;
         m_bCrypted = crypted;
         m_bConcatenate = concat;
@@ -418,7 +426,15 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         QString videoPath = c.videoFilename;
         videoPath.replace(u'\\', u'/');
         videoPath = CQuavelonDoc::ResolvePathCase(m_strDataFolder + videoPath);
-        if (!LoadSoundFile(TRUE, videoPath)) {
+        // The video's sound replaces the sound: its changes are asked about once for the whole file,
+        // here when the file's own sound was not reloaded; Cancel ends the reading.
+        if (!soundReloaded && !m_bReplaceAsked && !doc->AskSaveChanges())
+            return 0;
+        const int asked = m_bReplaceAsked;
+        m_bReplaceAsked = 1;
+        const BOOL videoLoaded = LoadSoundFile(TRUE, videoPath);
+        m_bReplaceAsked = asked;
+        if (!videoLoaded) {
             qv::QvMessageBox(QStringLiteral("Media file could not be loaded!"),
                              qv::MB_OK | qv::MB_ICONWARNING);
             return 0;

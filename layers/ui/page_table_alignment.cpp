@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/media_loading.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -16,6 +17,7 @@
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "datafiles/data_file_text.h"
 #include "layers/ui/page_table.h"
 #include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
@@ -81,6 +83,11 @@ void CPageTable::WriteAlignmentXml(int bPlainTexts, int bFullFile)
             NameAfterLastSeparator(WithExtension(m_strAlignmentPath, QStringLiteral("wav")));
         options.textFileName =
             NameAfterLastSeparator(WithExtension(m_strAlignmentPath, QStringLiteral("rtf")));
+        // A sound taken from a video names the video, from the alignment file's folder.
+        const CMediaLoader& media = CMediaLoader::Instance();
+        options.videoFileName =
+            qv::datafile::VideoFileNameToWrite(media.LoadedMediaPath(), media.HasVideo(),
+                                               QFileInfo(m_strAlignmentPath).absolutePath(), options.soundFileName);
     }
     ALIGNMENTTEXTS texts =
         CAlignmentXml::WriteAlignment(doc->m_audio.LayerTables, LayersOfPane(pane), options);

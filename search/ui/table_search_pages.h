@@ -46,8 +46,8 @@ public:
     bool LookupWordCategories(const QString& word) override;
     QStringList Categories() const override;
     // The eight fields take "?", then the fields of the word's first row; non-zero when found.
-    int ReadLexiconFields(const QString& word);
-    QString Field(int index) const;
+    int ReadLexiconFields(const QString& word) override;
+    QString Field(int index) const override;
     // A Qt layout gives the lists the page's height; kept for the callers that resize pages.
     void ResizeList(int height) {}
 

@@ -30,10 +30,12 @@
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/pane_range.h"
+#include "datafiles/ui/page_transfer.h"
 #include "display/ui/analysis_pane.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/layers_register.h"
 #include "layers/ui/layer_pane.h"
+#include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/wave_device.h"
@@ -690,23 +692,48 @@ TEST_F(PlayPageBlocksTest, SoundOnlyKeepsTheVideoWindowHidden)
     loader.m_strMediaPath = kept;
 }
 
-TEST_F(PlayPageBlocksTest, AlignBuildsTheAnnotationLayersFromTheLexicon)
+// Align reads the words through the lexicon page's workbook, the program's one lexicon: without a
+// workbook, or with one that cannot be read, the layers stay; with one, the six layers are built, and
+// a second Align uses the workbook held without asking again.
+TEST_F(PlayPageBlocksTest, AlignBuildsTheAnnotationLayersFromTheLexiconWorkbook)
 {
-    const QString lexicon = QDir(m_dir).filePath(QStringLiteral("lexicon.txt"));
+    const QString workbook = QDir(m_dir).filePath(QStringLiteral("lexicon.xlsx"));
     {
-        QFile f(lexicon);
+        qv::CExcelDispatch excel;
+        excel.AddWorkbook();
+        qv::CExcelWorksheet* sheet = excel.Worksheet(1);
+        const std::vector<QStringList> rows = {{"le", "ART:def", "lə"}, {"bonjour", "NOM", "bɔ̃-ʒuʁ"}};
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < rows[size_t(r)].size(); ++c)
+                sheet->PutText(r + 1, c + 1, rows[size_t(r)][c]);
+        ASSERT_TRUE(excel.SaveAs(workbook));
+    }
+    const QString broken = QDir(m_dir).filePath(QStringLiteral("broken.xlsx"));
+    {
+        QFile f(broken);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("bonjour\tNOM\tbɔ̃-ʒuʁ\nle\tART:def\tlə\n").toUtf8());
+        f.write("not a workbook");
     }
     struct Case {
         const char* name;
-        QString path;
+        QString chosen; // what the file dialog answers (empty: cancelled)
+        bool ctrl;
+        int dialogs;  // dialogs expected
+        int messages; // message boxes expected
         bool built;
     };
     const Case cases[] = {
-        {"an unreadable lexicon leaves the layers", QDir(m_dir).filePath(QStringLiteral("none.txt")), false},
-        {"the lexicon builds the layers", lexicon, true},
+        {"no workbook chosen leaves the layers", QString(), false, 1, 0, false},
+        {"a workbook that cannot be read leaves the layers", broken, true, 1, 1, false},
+        {"the workbook builds the layers", workbook, true, 1, 0, true},
+        {"the workbook held is used again without a dialog", QString(), false, 0, 0, true},
     };
+    int dialogs = 0;
+    QString chosen;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) {
+        ++dialogs;
+        return chosen;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CLayerBank& layers = Doc().m_audio.LayerTables;
@@ -716,16 +743,22 @@ TEST_F(PlayPageBlocksTest, AlignBuildsTheAnnotationLayersFromTheLexicon)
         layers[2].Add(MakeSegment(2, QStringLiteral("mine"), QStringLiteral("0.000"), QStringLiteral("0.100"),
                                   QStringLiteral("M")));
         const CLayerBank before = layers;
-        Layers().m_szLexicon = c.path;
+        Doc().SetModifiedFlag(FALSE);
+        chosen = c.chosen;
+        dialogs = 0;
+        CPageTransfer::SetCtrlOverride(c.ctrl ? 1 : 0);
         qv::MessageLog::Clear();
         m_page->findChild<QPushButton*>(QStringLiteral("IDC_172"))->click();
+        CPageTransfer::SetCtrlOverride(-1);
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(qv::MessageLog::Messages().size(), c.messages);
         if (!c.built) {
-            EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
             EXPECT_TRUE(layers == before);
+            EXPECT_FALSE(Doc().IsModified());
             continue;
         }
-        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
         ASSERT_EQ(layers[0].GetSize(), 2);
+        EXPECT_EQ(layers[1][0].text, QStringLiteral("ART"));
         EXPECT_EQ(layers[1][1].text, QStringLiteral("NOM"));
         EXPECT_EQ(layers[2].GetSize(), 3) << "lə, bɔ̃, ʒuʁ: the old segment is gone";
         EXPECT_EQ(layers[4].GetSize(), 1);
@@ -741,6 +774,7 @@ TEST_F(PlayPageBlocksTest, AlignBuildsTheAnnotationLayersFromTheLexicon)
         EXPECT_TRUE(Doc().m_audio.m_bUndoBankFilled);
         EXPECT_TRUE(Doc().m_audio.UndoLayerTables == before);
     }
+    CQuavelonDoc::SetFileDialogChooser({});
 }
 
 // The headers "Navigation info" and "Block functions" fold their groups and keep the state the profile
@@ -799,4 +833,31 @@ TEST_F(PlayPageBlocksTest, GroupHeadersFoldTheirGroupsAndTheProfileStateComesBac
     }
     for (const Case& c : cases)
         qv::Profile::Remove(QStringLiteral("Play"), QString::fromLatin1(c.key));
+}
+
+// The Synthesis command: the first press brings the Synthesis page to the front and plays nothing;
+// the second plays the selection time-stretched at the Play page's speed, as the page's Synthe does.
+TEST_F(PlayPageBlocksTest, SynthesisCommandPressedTwicePlaysTheStretchedSelection)
+{
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    uint32_t b = 0, e = 0;
+    Select(2000, 3000, b, e);
+    struct Case {
+        int speed;
+        double stretch; // frames heard / frames selected
+    };
+    for (const Case c : {Case{100, 1.0}, Case{50, 2.0}}) {
+        SCOPED_TRACE(c.speed);
+        m_page->SetSpeed(c.speed);
+        m_frame->SetActivePage(PAGE_PLAY);
+        QFile::remove(played);
+        Doc().OnSynthesis();
+        EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SYNTHE);
+        EXPECT_FALSE(QFile::exists(played)) << "the first press only shows the page";
+        Doc().OnSynthesis();
+        EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SYNTHE);
+        ASSERT_TRUE(QFile::exists(played));
+        const double frames = double(QFile(played).size() - 44) / 2.0;
+        EXPECT_NEAR(frames / double(e - b), c.stretch, 0.1);
+    }
 }

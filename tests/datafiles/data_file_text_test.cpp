@@ -833,3 +833,62 @@ TEST(DataFileText, UnitTimesOutOfRangeAreBoundedInTheLayers)
     EXPECT_EQ(layers[0][1].start, QStringLiteral("0.000"));
     EXPECT_EQ(layers[0][1].end, QStringLiteral("2.5"));
 }
+
+// A data file saved while the sound is a section of a video names the video after the sound, and
+// reads it back; a file without one carries no video element at all.
+TEST(DataFileText, TheVideoNameIsWrittenAfterTheSoundAndReadBack)
+{
+    struct Case {
+        const char* what;
+        QString video;
+        const char* element; // expected line, or nullptr for none
+    };
+    const Case cases[] = {
+        {"a video in the data file's folder", QStringLiteral("clip.mp4"), "<videoFilename>clip.mp4</videoFilename>"},
+        {"a video elsewhere, with an awkward name", QStringLiteral("../films/a & b.mkv"),
+         "<videoFilename>../films/a &amp; b.mkv</videoFilename>"},
+        {"no video", QString(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DATAFILECONTENT content;
+        content.audioFilename = QStringLiteral("talk.wav");
+        content.videoFilename = c.video;
+        const QString text = Build(content, 100);
+        if (c.element) {
+            EXPECT_TRUE(text.contains(QStringLiteral("<audioFilename>talk.wav</audioFilename>\r\n") +
+                                      QString::fromUtf8(c.element) + QStringLiteral("\r\n\r\n")))
+                << text.left(300).toStdString();
+        } else {
+            EXPECT_FALSE(text.contains(QStringLiteral("videoFilename")));
+        }
+        const DATAFILECONTENT back = Read(text);
+        EXPECT_EQ(back.audioFilename, QStringLiteral("talk.wav"));
+        EXPECT_EQ(back.videoFilename, c.video);
+        EXPECT_EQ(back.hasVideoFilename, c.element != nullptr);
+    }
+}
+
+// The video name a file carries: only a media file with a video, never a sound file's name, and
+// relative to the folder of the file written.
+TEST(DataFileText, VideoNameToWriteIsTheVideoRelativeToTheFileFolder)
+{
+    struct Case {
+        const char* what;
+        QString media;
+        bool hasVideo;
+        QString folder;
+        QString sound;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a video beside the file", "/d/talk/clip.mp4", true, "/d/talk", "clip.wav", "clip.mp4"},
+        {"a video in another folder", "/d/films/clip.mov", true, "/d/talk", "clip.wav", "../films/clip.mov"},
+        {"media without video", "/d/talk/clip.ogg", false, "/d/talk", "clip.wav", ""},
+        {"a sound file's name", "/d/talk/clip.MP3", true, "/d/talk", "clip.wav", ""},
+        {"the sound file itself", "/d/talk/clip.avi", true, "/d/talk", "clip.avi", ""},
+        {"no media", "", true, "/d/talk", "clip.wav", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(df::VideoFileNameToWrite(c.media, c.hasVideo, c.folder, c.sound), c.expected) << c.what;
+}

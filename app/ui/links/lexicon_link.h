@@ -1,6 +1,6 @@
 #pragma once
-// What the Tables page's lexicon page offers other parts of the program: the word look-up used by
-// Annotate.
+// What the Tables page's lexicon page offers other parts of the program: the word look-ups used by
+// Annotate and by the Play page's Align.
 #include <QString>
 #include <QStringList>
 
@@ -13,4 +13,8 @@ public:
     virtual bool LookupWordCategories(const QString& word) = 0;
     // The categories of the word looked up last.
     virtual QStringList Categories() const = 0;
+    // Reads the fields of a word's first row (each "?" first): non-zero when the word was found.
+    virtual int ReadLexiconFields(const QString& word) = 0;
+    // Field index (0 the word, 1 its category, 2 its phonetic form) of the last reading.
+    virtual QString Field(int index) const = 0;
 };
