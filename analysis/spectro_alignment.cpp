@@ -48,7 +48,11 @@ SpectroScaleFields AlignSpectroWithFoScale(const SpectroScaleFields& in, int fze
     out.FZeroSize = int(1000 - int64_t(1000) * f / fzeroMax);
     out.SpectroFMin = 0;
     // At least one percent: at very high rates the Fo range is below 1 % of the Nyquist frequency.
-    out.SpectroFMax = std::clamp(int(int64_t(200) * f / rate), 1, 100);
+    // A top within a quarter of a percent below the next percent takes that percent: the Fo top
+    // fitted to the spectrogram's top lies a hertz or two below it, and the alignment runs again on
+    // its own result with every new sound; taken as it is, that top would lower the spectrogram's
+    // top by a whole percent at every run.
+    out.SpectroFMax = std::clamp(int((int64_t(800) * f + rate) / (int64_t(4) * rate)), 1, 100);
     out.FZeroSize = FitFoSizeToSpectroTop(out.FZeroSize, out.SpectroFMax, rate, f);
     out.FZeroPosition = 100;
     out.Size = 100;

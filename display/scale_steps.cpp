@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/time_format.h"
+#include "display/spectrogram_rows.h"
 
 namespace {
 // Returns the step of the first bound the value does not exceed. Beyond the table the steps go on
@@ -133,16 +134,19 @@ std::vector<ScaleTick> SpectroScaleTicks(const ValueAxes& a, int clientBottom, i
     const CAnalysisPaneSettings& s = *a.settings;
     if (s.SpectroFMax == 0 || a.SampleRate == 0)
         return ticks;
-    const int H = s.Size * a.CurveHeight / 100;
-    const int top = s.Position * (clientBottom - bottomBand) / 100 - H;
+    // The band as the spectrogram draws it: with the second harmonic it holds twice the span in the
+    // same height. Each label sits on the pixel row that draws its frequency.
+    const SpectroBand band = ComputeSpectroBand(s.Size, s.Position, a.CurveHeight, clientBottom - bottomBand,
+                                                s.SecondHarmonic != 0);
+    const SpectroFrequencySpan shown = BandFrequencySpan(band, s.SpectroFMin, s.SpectroFMax, a.SampleRate);
     const int64_t fmin = int64_t(s.SpectroFMin) * a.SampleRate / 200;
-    const int64_t span = int64_t(s.SpectroFMax - s.SpectroFMin) * a.SampleRate / 200;
-    if (span <= 0 || H <= 0)
+    const double span = shown.high - shown.low;
+    if (span < 1.0 || band.height <= 0)
         return ticks;
-    const int step = SpectroScaleStepHz(span);
+    const int step = SpectroScaleStepHz(int64_t(span));
     for (int64_t k = 0; k < int64_t(a.SampleRate) / (2 * step); ++k) {
         const int64_t f = k * step;
-        const int y = top + H - static_cast<int>(f * H / span);
+        const int y = band.bottom - 1 - static_cast<int>(double(f) * band.height / span);
         ticks.push_back({y, f + fmin, QString::number(f + fmin)});
     }
     return ticks;

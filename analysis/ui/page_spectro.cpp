@@ -821,7 +821,11 @@ void CPageSpectro::OnInitDialog()
     for (const auto& entry : {std::pair{m_groups[0], 0}, std::pair{m_groups[1], 2},
                               std::pair{m_groups[2], 3}, std::pair{m_groups[3], 4}}) {
         const int fold = entry.second;
-        connect(entry.first, &QGroupBox::toggled, this, [this, fold](bool open) { SetFolded(fold, !open); });
+        connect(entry.first, &QGroupBox::toggled, this, [this, fold](bool open) {
+            SetFolded(fold, !open);
+            if (fold == kDisplayFold && !m_bLoading)
+                OnDisplayFoldToggled(open);
+        });
     }
     typed(m_spinThreshold, [this](int v) { Doc()->m_audio.FormantSeuil = v; });
     connect(m_checkCrossSection, &QCheckBox::toggled, this, [this](bool on) {
@@ -1674,6 +1678,47 @@ void CPageSpectro::SetFolded(int fold, bool folded)
         return;
     // A folded frame keeps its title only; the frame's check box is its toggle.
     ShowControlsInFrame(this, m_groups[group], m_groups[group], !folded, QIcon());
+}
+
+void CPageSpectro::OnDisplayFoldToggled(bool open)
+{
+    CQuavelonView* view = View();
+    if (!view || !Doc() || !m_modeGroup)
+        return;
+    {
+        const QSignalBlocker block(m_checkSecondHarmonic);
+        m_checkSecondHarmonic->setChecked(false);
+    }
+    view->SecondHarmonic = 0;
+    if (open) {
+        // Unfolded, the display shows a grey spectrogram lined up with the Fo scale. The alignment
+        // itself runs (not only its flag), so that the scale the pane labels is the one it draws.
+        view->SpectroMode = 1;
+        if (auto* grey = m_modeGroup->button(1))
+            grey->setChecked(true);
+        if (m_bAlignedWithFoScale) {
+            view->AlignedWithFoScale = 1;
+            ReapplyFoAlignment();
+        } else {
+            const QSignalBlocker block(m_checkAlign);
+            m_checkAlign->setChecked(true);
+            OnAlignWithFoScale(true);
+        }
+    } else {
+        // Folded, the spectrogram is off and no longer aligned: the scales from before the
+        // alignment come back.
+        if (m_bAlignedWithFoScale) {
+            const QSignalBlocker block(m_checkAlign);
+            m_checkAlign->setChecked(false);
+            OnAlignWithFoScale(false);
+        }
+        view->AlignedWithFoScale = 0;
+        view->SpectroMode = 0;
+        if (auto* off = m_modeGroup->button(0))
+            off->setChecked(true);
+    }
+    view->m_bFullRedraw = 1;
+    view->RefreshPane();
 }
 
 void CPageSpectro::EnablePhaseControls(bool on)

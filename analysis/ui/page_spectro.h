@@ -103,7 +103,12 @@ public:
     // Folds (hides the controls of) or unfolds one of the page's frames: 0 "Image", 1 "Fourier",
     // 2 "LPC", 3 "Wavelet", 4 "Selection"; the states are the profile keys of those names.
     void SetFolded(int fold, bool folded);
+    // The user folds (open false) or unfolds the "Display" frame: unfolded, a grey spectrogram
+    // aligned with the Fo scale, the second harmonic off; folded, the spectrogram off, the
+    // alignment undone. The pane is repainted.
+    void OnDisplayFoldToggled(bool open);
     static constexpr int kFoldFrames = 5;
+    static constexpr int kDisplayFold = 4; // the "Display" frame (toggle 2586, key "Selection")
     static constexpr const char* kFoldKeys[kFoldFrames] = {"Image", "Fourier", "LPC", "Wavelet", "Selection"};
     int m_nFold[kFoldFrames] = {0, 0, 0, 0, 0};
     // Stored for their readers elsewhere ("Spectro" keys of the same names).

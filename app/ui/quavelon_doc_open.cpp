@@ -460,8 +460,11 @@ void CQuavelonDoc::OnSoundLoaded()
         view->m_nPlayEnd = 0;
     }
     m_audio.m_nValidFrames = frames;
-    if (layer)
+    if (layer) {
         layer->ResetLayerListPages();
+        layer->ClearHighlights();
+        layer->ClearSegmentationMarks();
+    }
 
     // Annotations and analysis state of the old sound go: none of them belongs to the new sound, and
     // their positions may lie past its end. The pointer leaves any Fo range it stood in first, so that

@@ -75,6 +75,10 @@ public:
     virtual void ScrollToCurrentPosition() = 0;
     virtual void ScrollTimeByLine(int direction) = 0;
     virtual void ZoomByLine(int direction) = 0;
+    // The vertical scroll handler as its bars call it: bar is IDC_ZOOMBAR, IDC_GAINBAR or
+    // IDC_LAYERBAR, code an SB_ request, pos the thumb position of SB_THUMBPOSITION/SB_THUMBTRACK.
+    // Another id does nothing.
+    virtual void DoVScroll(int code, int pos, int bar) = 0;
     void ScrollLayersBy(int n) { ZoomByLine(n); }
     virtual void SetCurrentLayerItem(int layer, int segment) = 0;
     virtual int SnapToBoundary(int layer, double time, double* out) const = 0;
@@ -187,6 +191,16 @@ public:
     virtual void ShowLabelEditor() = 0;
     virtual CLabelDlg* LabelEditor() const = 0;
     virtual CTagDialog* TagDialog() const = 0;
+    // Closes the pane's tag dialog (its list first goes back into the layer it shows) and its label
+    // editor; nothing when none is open.
+    void DestroyTagDialog();
+    void DestroyLabelDlg();
+    // What belongs to one sound only and goes before another sound or a new take: the document's
+    // segmentation marks; the document's highlights (and the Highlight page's list); the sample
+    // copies of the block table, whose entries stay named but empty, in the sound's format.
+    void ClearSegmentationMarks();
+    void ClearHighlights();
+    void ClearPlayBlocks();
     // The separator character that splits a text in the label editor's split mode.
     QChar m_cSplitSeparator = QLatin1Char('$');
     // Chooses an entry of a context menu in place of the popup (tests); returns the id, 0 none.

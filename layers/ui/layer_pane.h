@@ -18,6 +18,8 @@ class QTimer;
 class CLayerPane final : public CWaveView {
     Q_OBJECT
 public:
+    // The Align page's field that shows the time of the first shown sample.
+    static constexpr int IDC_ALIGN_FIRST_TIME = 1258;
 
     explicit CLayerPane(CQuavelonDoc* document, QWidget* parent = nullptr);
     ~CLayerPane() override;
@@ -40,6 +42,7 @@ public:
     void ScrollToCurrentPosition() override;
     void ScrollTimeByLine(int direction) override;
     void ZoomByLine(int direction) override;
+    void DoVScroll(int code, int pos, int bar) override;
     void SetCurrentLayerItem(int layer, int segment) override;
     int SnapToBoundary(int layer, double time, double* out) const override;
     void GetWaveStripRect(QRect& rect) override;
@@ -182,6 +185,9 @@ private:
     void StartRefreshTimer();
     void OnRefreshTimer();
     void RangeChanged();
+    // The Align page's time field shows the first shown time; only a changed time is written, so
+    // that scrolls and zooms that keep the start leave the field alone.
+    void ShowFirstShownTime();
     void UpdateButtonChecks();
     // The analysis pane shows the curve sets of the chosen channels: set 1 for the first channel,
     // set 2 for the second, both for both.
@@ -214,4 +220,5 @@ private:
     bool m_bUpdatingBars = false;
     bool m_bLiveStrip = false; // the strip image is drawn piece by piece (recording display)
     int m_nTimeScaleMode = 0;  // offsetMode of the time band
+    int m_nLastFirstShownMs = -1; // the first shown time last written into the Align page, ms
 };

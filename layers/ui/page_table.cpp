@@ -87,8 +87,9 @@ void CPageTable::SnapBoundaryToMarker(int mark)
     if (table.IsEmpty())
         return;
     // Indexes recorded before the table changed may point past its end: they name no segment.
-    const int nearStart = m_nNearStartSegment < table.GetSize() ? m_nNearStartSegment : -1;
-    const int nearEnd = m_nNearEndSegment < table.GetSize() ? m_nNearEndSegment : -1;
+    const auto named = [&table](int segment) { return segment >= 0 && segment < table.GetSize() ? segment : -1; };
+    const int nearStart = named(m_nNearStartSegment);
+    const int nearEnd = named(m_nNearEndSegment);
     if (CSegmentRules::SnapBoundaryToMarker(table, doc->m_audio.m_nSampleRate,
                                             static_cast<uint32_t>(marks[size_t(mark)].position), nearStart,
                                             nearEnd))
@@ -191,9 +192,10 @@ void CPageTable::AddSegmentToCurrentLayer(const QString& text, const QString& st
 {
     CQuavelonDoc* doc = Document();
     CWaveView* pane = Pane();
-    if (!doc || !pane)
+    // The layer the dialogs act on may be stale (none, or past the tables): nothing is added then.
+    const int layer = pane ? pane->m_nDialogLayer : -1;
+    if (!doc || layer < 0 || layer >= kLayerCount)
         return;
-    const int layer = std::clamp(pane->m_nDialogLayer, 0, kLayerCount - 1);
     TABLEITEM record = MakeSegment(layer, text, start, end, channel);
     record.rank = pane->m_nSegmentCounter;
     record.creation = doc->m_audio.LayerTables[layer].GetSize() + 1;

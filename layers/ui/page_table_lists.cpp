@@ -673,11 +673,15 @@ void CPageTable::OnDeleteListSegment()
     CQuavelonDoc* doc = Document();
     if (!list || !pane || !doc || list->selectedItems().isEmpty())
         return;
-    const QString rank = list->item(list->currentRow(), 0)->text();
+    // A current line without a rank cell (none current, or a line being built) names no segment.
+    const QTableWidgetItem* current = list->item(list->currentRow(), 0);
+    if (!current)
+        return;
+    const QString rank = current->text();
     SortLayerList(page, 0);
     int row = -1;
     for (int r = 0; r < list->rowCount(); ++r)
-        if (list->item(r, 0)->text() == rank)
+        if (list->item(r, 0) && list->item(r, 0)->text() == rank)
             row = r;
     const int layer = pane->LayerOfRow(page);
     if (row < 0 || layer < 0)

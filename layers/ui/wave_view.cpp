@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/clock_format.h"
 #include "app/media_loading.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
 #include "app/ui/links/avi_link.h"
 #include "app/ui/links/play_link.h"
 #include "app/ui/links/statistics_link.h"
@@ -146,7 +148,13 @@ CLayerPane::CLayerPane(CQuavelonDoc* document, QWidget* parent) : CWaveView(docu
     UpdateHorizontalScroll();
 }
 
-CLayerPane::~CLayerPane() = default;
+CLayerPane::~CLayerPane()
+{
+    // The dialogs go while the pane they edit is whole: the tag dialog writes its list back into
+    // the pane's layers, and neither may outlive the layer tables it reads.
+    DestroyTagDialog();
+    DestroyLabelDlg();
+}
 
 namespace {
 
@@ -284,6 +292,19 @@ void CLayerPane::RangeChanged()
         m_pSplitFrame->GetAnalysisView()->RefreshPane();
     if (CSetupPage* page = CSetupPage::Active())
         page->OnPaneRangeChanged(m_nFirstSample, m_nFirstSample + m_nShownWidth);
+    ShowFirstShownTime();
+}
+
+void CLayerPane::ShowFirstShownTime()
+{
+    // The Align page offers itself through its link; its field is found by id.
+    QObject* align = GetMainFrame() ? dynamic_cast<QObject*>(Link<IAlignPageLink>()) : nullptr;
+    if (!align || !m_pDocument || m_pDocument->m_audio.m_nSampleRate == 0)
+        return;
+    auto* transfer = Link<ITransferPaneLink>();
+    const int section = transfer ? std::max(transfer->SectionStartSeconds(), 0) : 0;
+    ShowCursorTimeIfChanged(m_nFirstSample, m_pDocument->m_audio.m_nSampleRate, uint32_t(section), ClockTime(),
+                            m_nLastFirstShownMs, align, IDC_ALIGN_FIRST_TIME);
 }
 
 int CLayerPane::ScrollToSample(int sample)
@@ -716,13 +737,9 @@ void CLayerPane::OnZoomBar(int action)
 {
     if (m_bUpdatingBars)
         return;
-    SyncModel();
     int track = 0;
     const int code = CodeOfAction(action, track, m_zoomBar);
-    if (ZoomModel(code, track))
-        RangeChanged();
-    m_zoomBar->setSliderPosition(static_cast<int>(m_nShownWidth));
-    StartRefreshTimer();
+    DoVScroll(code, track, IDC_ZOOMBAR);
 }
 
 void CLayerPane::OnGainBar(int action)
@@ -731,26 +748,47 @@ void CLayerPane::OnGainBar(int action)
         return;
     int track = 0;
     const int code = CodeOfAction(action, track, m_gainBar);
-    if (GainModel(code, track))
-        update(m_geometry.Strip());
-    m_gainBar->setSliderPosition(m_nWaveGain);
+    DoVScroll(code, track, IDC_GAINBAR);
 }
 
 void CLayerPane::OnLayerBar(int action)
 {
     if (m_bUpdatingBars)
         return;
-    SyncModel();
     int track = 0;
     const int code = CodeOfAction(action, track, m_layerBar);
-    LayerBarModel(code, track);
-    m_layerBar->setSliderPosition(m_nFirstShownLayer);
-    UpdateButtonChecks();
-    for (int i = 0; i < LAYER_BUTTONS; ++i) {
-        const int layer = LayerOfRow(i);
-        m_layerButtons[size_t(i)]->setText(layer >= 0 ? m_layerShortNames[size_t(layer)] : QString());
+    DoVScroll(code, track, IDC_LAYERBAR);
+}
+
+void CLayerPane::DoVScroll(int code, int pos, int bar)
+{
+    switch (bar) {
+    case IDC_ZOOMBAR:
+        SyncModel();
+        if (ZoomModel(code, pos))
+            RangeChanged();
+        m_zoomBar->setSliderPosition(static_cast<int>(m_nShownWidth));
+        StartRefreshTimer();
+        return;
+    case IDC_GAINBAR:
+        if (GainModel(code, pos))
+            update(m_geometry.Strip());
+        m_gainBar->setSliderPosition(m_nWaveGain);
+        return;
+    case IDC_LAYERBAR:
+        SyncModel();
+        LayerBarModel(code, pos);
+        m_layerBar->setSliderPosition(m_nFirstShownLayer);
+        UpdateButtonChecks();
+        for (int i = 0; i < LAYER_BUTTONS; ++i) {
+            const int layer = LayerOfRow(i);
+            m_layerButtons[size_t(i)]->setText(layer >= 0 ? m_layerShortNames[size_t(layer)] : QString());
+        }
+        update();
+        return;
+    default:
+        return;
     }
-    update();
 }
 
 void CLayerPane::StartRefreshTimer()

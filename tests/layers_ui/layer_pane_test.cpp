@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 
 #include "alignment/ui/page_align.h"
@@ -29,6 +30,14 @@
 #include "layers/ui/label_fitting.h"
 #include "layers/ui/page_color_layer.h"
 #include "layers/ui/page_table.h"
+#include "layers/ui/label_dialog.h"
+#include "layers/ui/tag_dialog.h"
+#include "app/main_frame_edits.h"
+#include "app/time_format.h"
+#include "app/ui/page_index.h"
+#include "app/ui/setup_page.h"
+#include <QLineEdit>
+#include <QScrollBar>
 #include "layers/ui/row_layout.h"
 #include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
@@ -871,6 +880,11 @@ TEST_F(LayerPane, StaleIndexesFindNothingAndChangeNothing)
         int layer, row, segment;
     };
     const Stale cases[] = {{200, 0, 0}, {96, 0, 0}, {-3, 0, 0}, {0, 0, 7}, {1, 1, -5}, {0, 5, 9}, {95, 0, 0}};
+    // The keys the pane does not take play the shown range in real time: 20 ms of it keeps the test
+    // quick (shown away from the start, which a remap of the rows would widen to the default).
+    Pane().SetShownWidth(200);
+    Pane().ScrollToSample(20000);
+    ASSERT_EQ(Pane().m_nShownWidth, 200u);
     const struct {
         int key;
         Qt::KeyboardModifiers mods;
@@ -901,6 +915,7 @@ TEST_F(LayerPane, StaleIndexesFindNothingAndChangeNothing)
         }
         EXPECT_NO_THROW(Pane().SetCurrentLayerItem(c.layer, c.segment));
         EXPECT_TRUE(Doc().m_audio.LayerTables == before);
+        EXPECT_EQ(Pane().m_nShownWidth, 200u);
     }
 }
 
@@ -945,4 +960,311 @@ TEST_F(LayerPane, ShownRangeNamesTheFrameAfterTheSound)
     EXPECT_EQ(m_split->windowTitle(), QStringLiteral("/data/v1.2/talk 1.000 s 2.000 s.wav"));
     Pane().SetDisplayRange(25000, 32500);
     EXPECT_EQ(m_split->windowTitle(), QStringLiteral("/data/v1.2/talk 2.500 s 3.250 s.wav"));
+}
+
+// A new sound starts without the old sound's highlights and segmentation marks; each is also a
+// service of the pane that empties only its own kind.
+TEST_F(LayerPane, NewSoundStartsWithoutTheOldSoundsHighlightsAndMarks)
+{
+    const auto fill = [this] {
+        HIGHLIGHT h;
+        h.Name = QStringLiteral("loud");
+        h.StartIndex = 1000;
+        h.EndIndex = 30000; // past the end of the shorter sound below
+        Doc().m_audio.m_highlights.assign(2, h);
+        Doc().m_audio.m_limitHighlights.assign(1, h);
+        SEGMENTATION mark;
+        mark.position = 35000;
+        Doc().m_audio.SegmentationMarks.assign(3, mark);
+    };
+    fill();
+    Pane().ClearHighlights();
+    EXPECT_TRUE(Doc().m_audio.m_highlights.empty());
+    EXPECT_TRUE(Doc().m_audio.m_limitHighlights.empty());
+    EXPECT_EQ(Doc().m_audio.SegmentationMarks.size(), 3u);
+    Pane().ClearSegmentationMarks();
+    EXPECT_TRUE(Doc().m_audio.SegmentationMarks.empty());
+
+    fill();
+    const QString path = m_dir.filePath(QStringLiteral("short.wav"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"),
+                                {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("10000"),
+                                 QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
+                                 QStringLiteral("1"), path, QStringLiteral("synth"), QStringLiteral("2"),
+                                 QStringLiteral("sine"), QStringLiteral("200")}),
+              0);
+    QString p = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(p));
+    EXPECT_TRUE(Doc().m_audio.m_highlights.empty());
+    EXPECT_TRUE(Doc().m_audio.m_limitHighlights.empty());
+    EXPECT_TRUE(Doc().m_audio.SegmentationMarks.empty());
+}
+
+// The block table's entries lose their samples and become empty entries in the sound's format; their
+// numbers and names stay, and the Play page's list shows them empty. Blocks are kept across sounds
+// (they carry sound from one file to another), so a new sound alone leaves them.
+TEST_F(LayerPane, ClearedPlayBlocksKeepTheirNamesButNoSamples)
+{
+    CMainFrameEdits* edits = CAudioBufferCore::MainFrameEdits();
+    ASSERT_NE(edits, nullptr);
+    CSetupPage* play = m_frame->GetPage(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    play->EnsureCreated();
+    const auto fill = [&] {
+        BLOCKNAME& b = edits->m_blocks[3];
+        b.Name = QStringLiteral("vowel");
+        b.StartIndex = 100;
+        b.EndIndex = 600;
+        b.BlockType = 2;
+        b.Freq = 44100;
+        b.NbChannel = 2;
+        edits->m_blockWords[3].assign(500, 7);
+        edits->m_blockDwords[3].assign(500, 9);
+        edits->m_blockBytes[3].assign(500, 1);
+    };
+    fill();
+    QString p = m_dir.filePath(QStringLiteral("square.wav"));
+    ASSERT_TRUE(Doc().OpenSoundByPath(p));
+    EXPECT_EQ(edits->m_blocks[3].Name, QStringLiteral("vowel"));
+    EXPECT_EQ(edits->BlockLength(3), 500u);
+
+    auto* list = play->findChild<QTableWidget*>(QStringLiteral("IDC_1456"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->rowCount(), 3);
+    if (!list->item(3, 0))
+        list->setItem(3, 0, new QTableWidgetItem);
+    list->item(3, 0)->setText(QStringLiteral("vowel"));
+    Pane().ClearPlayBlocks();
+    const BLOCKNAME& b = edits->m_blocks[3];
+    EXPECT_EQ(b.Name, QStringLiteral("vowel"));
+    EXPECT_EQ(b.ID, 4);
+    EXPECT_EQ(b.StartIndex, b.EndIndex);
+    EXPECT_EQ(b.BlockType, 1); // the square wave's 16-bit mono frames
+    EXPECT_EQ(b.Freq, 10000);
+    EXPECT_EQ(b.NbChannel, 1);
+    EXPECT_EQ(edits->BlockLength(3), 0u);
+    EXPECT_TRUE(edits->m_blockWords[3].empty());
+    EXPECT_TRUE(edits->m_blockDwords[3].empty());
+    EXPECT_TRUE(edits->m_blockBytes[3].empty());
+    EXPECT_EQ(list->item(3, 0)->text(), QStringLiteral("..."));
+    edits->m_blocks[3].Name.clear();
+}
+
+// The tag dialog goes with its list written back into the layer it shows; the label editor goes too.
+// Neither is left for the pane's destruction to find half gone.
+TEST_F(LayerPane, DestroyedDialogsKeepWhatWasTypedAndLeaveNoWindow)
+{
+    ASSERT_NE(TablesPage(), nullptr);
+    Pane().DestroyTagDialog(); // none open: nothing happens
+    Pane().DestroyLabelDlg();
+    Pane().m_nDialogLayer = 1;
+    Pane().OnTag();
+    CTagDialog* dialog = Pane().TagDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SelectLayer(1);
+    dialog->ValueEdit()->setText(QStringLiteral("Noun"));
+    dialog->OnAddTag();
+    Pane().DestroyTagDialog();
+    EXPECT_EQ(Pane().TagDialog(), nullptr);
+    EXPECT_EQ(Pane().Layer(1).TagSet, QStringList{QStringLiteral("Noun")});
+
+    AddSegment(0, "0.500", "1.000", QStringLiteral("ba"));
+    Pane().m_nCurrentLayer = 0;
+    Pane().m_nCurrentRow = 0;
+    Pane().m_nCurrentSegment = 0;
+    Pane().ShowLabelEditor();
+    ASSERT_NE(Pane().LabelEditor(), nullptr);
+    Pane().DestroyLabelDlg();
+    EXPECT_EQ(Pane().LabelEditor(), nullptr);
+
+    // Open when the frame closes: the pane takes both down before its layers go.
+    Pane().OnTag();
+    Pane().ShowLabelEditor();
+    ASSERT_NE(Pane().TagDialog(), nullptr);
+    ASSERT_NE(Pane().LabelEditor(), nullptr);
+}
+
+// Each vertical bar's request moves what that bar governs, and only that; an unknown bar nothing.
+TEST_F(LayerPane, VerticalScrollRequestsMoveWhatTheirBarGoverns)
+{
+    struct Case {
+        int bar, code, pos;
+        uint32_t width; // shown width after the request
+        int gain, firstLayer;
+    };
+    const uint32_t whole = Pane().m_nShownWidth;
+    const Case cases[] = {
+        {CWaveView::IDC_GAINBAR, SB_LINEUP, 0, whole, 65, 0},
+        {CWaveView::IDC_GAINBAR, SB_PAGEDOWN, 0, whole, 10, 0},
+        {CWaveView::IDC_GAINBAR, SB_THUMBTRACK, 480, whole, 480, 0},
+        {CWaveView::IDC_LAYERBAR, SB_PAGEDOWN, 0, whole, 480, 2},
+        {CWaveView::IDC_LAYERBAR, SB_THUMBTRACK, 40, whole, 480, 40},
+        {CWaveView::IDC_LAYERBAR, SB_THUMBTRACK, 95, whole, 480, 94}, // two rows: at most 96 - 2
+        {CWaveView::IDC_LAYERBAR, SB_LINEUP, 0, whole, 480, 93},
+        {CWaveView::IDC_ZOOMBAR, SB_THUMBTRACK, 20000, 20000, 480, 93},
+        {CWaveView::IDC_ZOOMBAR, SB_TOP, 0, whole, 480, 93},
+        {CWaveView::IDC_TIMEBAR, SB_LINEDOWN, 0, whole, 480, 93},
+        {999, SB_PAGEUP, 0, whole, 480, 93},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bar << " " << c.code << " " << c.pos);
+        Pane().DoVScroll(c.code, c.pos, c.bar);
+        EXPECT_EQ(Pane().m_nShownWidth, c.width);
+        EXPECT_EQ(Pane().m_nWaveGain, c.gain);
+        EXPECT_EQ(Pane().m_nFirstShownLayer, c.firstLayer);
+        EXPECT_EQ(Pane().LayerOfRow(0), c.firstLayer);
+        auto* layerButton = Pane().findChild<QPushButton*>(QStringLiteral("IDC_219"));
+        ASSERT_NE(layerButton, nullptr);
+        EXPECT_EQ(layerButton->text(), Pane().m_layerShortNames[size_t(c.firstLayer)]);
+        auto* zoomBar = Pane().findChild<QScrollBar*>(QStringLiteral("IDC_200"));
+        ASSERT_NE(zoomBar, nullptr);
+        EXPECT_EQ(zoomBar->sliderPosition(), int(Pane().m_nShownWidth));
+        uint32_t begin = 0, end = 0;
+        m_split->GetAnalysisView()->GetDisplayRange(begin, end);
+        EXPECT_EQ(end - begin, Pane().m_nShownWidth);
+    }
+    // A line up narrows the shown width by about a line step; a page down widens it to the whole
+    // sound again.
+    Pane().DoVScroll(SB_LINEUP, 0, CWaveView::IDC_ZOOMBAR);
+    EXPECT_LT(Pane().m_nShownWidth, whole);
+    EXPECT_GT(Pane().m_nShownWidth, whole - 2 * (whole / 128) - 200);
+    Pane().DoVScroll(SB_PAGEDOWN, 0, CWaveView::IDC_ZOOMBAR);
+    EXPECT_EQ(Pane().m_nShownWidth, whole);
+}
+
+// The Align page's time field shows the time of the first shown sample, written only when that time
+// changes.
+TEST_F(LayerPane, FirstShownTimeIsWrittenOnlyWhenItChanges)
+{
+    CSetupPage* align = m_frame->GetPage(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    QLineEdit* field = align->findChild<QLineEdit*>(QStringLiteral("IDC_1258"));
+    if (!field) {
+        field = new QLineEdit(align);
+        field->setObjectName(QStringLiteral("IDC_1258"));
+    }
+    Pane().SetShownWidth(10000);
+    Pane().ScrollToSample(10000);
+    EXPECT_EQ(field->text(), QStringLiteral("1.000 s"));
+    field->setText(QStringLiteral("mine"));
+    // Requests that keep the first shown sample leave the field alone.
+    Pane().ScrollToSample(10000);
+    Pane().DoVScroll(SB_THUMBTRACK, 300, CWaveView::IDC_GAINBAR);
+    Pane().RemapLayerRows();
+    EXPECT_EQ(field->text(), QStringLiteral("mine"));
+    Pane().ScrollToSample(20000);
+    EXPECT_EQ(field->text(), QStringLiteral("2.000 s"));
+    Pane().ScrollTimeByLine(-1);
+    EXPECT_NE(field->text(), QStringLiteral("2.000 s"));
+    EXPECT_EQ(field->text(),
+              CQuavelonDocFormats::FormatClockTime(uint32_t(Pane().m_nFirstSample / 10), Doc().m_bClockTime));
+}
+
+// The handlers of the pages and dialogs that take a layer, list row, segment or mark index from a
+// control, a list line or stored state: a stale index (one the tables no longer have) finds nothing
+// and changes nothing, rather than reaching the layer table's range check in the event loop.
+TEST_F(LayerPane, PageHandlersIgnoreStaleIndexes)
+{
+    CPageTable* page = TablesPage();
+    ASSERT_NE(page, nullptr);
+    AddSegment(0, "0.500", "1.000", QStringLiteral("ba"));
+    AddSegment(1, "1.000", "2.000", QStringLiteral("da"));
+    page->RefreshLayerLists(&Pane());
+    Pane().m_bPlayCursor = 0;
+    Pane().OnTag();
+    CTagDialog* tags = Pane().TagDialog();
+    ASSERT_NE(tags, nullptr);
+    tags->ValueEdit()->setText(QStringLiteral("Noun"));
+    tags->OnAddTag();
+    Pane().m_nCurrentLayer = 0;
+    Pane().m_nCurrentRow = 0;
+    Pane().m_nCurrentSegment = 0;
+    Pane().ShowLabelEditor();
+    CLabelDlg* editor = Pane().LabelEditor();
+    ASSERT_NE(editor, nullptr);
+    const CLayerBank before = Doc().m_audio.LayerTables;
+
+    // Each handler with one stale index in the place named; the other indexes are good ones.
+    const auto stale = [this](int layer, int segment) {
+        Pane().m_nCurrentLayer = layer;
+        Pane().m_nDialogLayer = layer;
+        Pane().m_nCurrentSegment = segment;
+        Pane().m_nCurrentRow = 0;
+    };
+    const struct {
+        const char* name;
+        std::function<void(int)> run;
+    } handlers[] = {
+        {"InsertSegmentAtTime layer", [&](int v) { page->InsertSegmentAtTime(v, "x", "0.100", "M"); }},
+        {"AddSegmentAtPosition layer", [&](int v) { page->AddSegmentAtPosition(v, 100); }},
+        {"AddSegmentAtCursor layer", [&](int v) { page->AddSegmentAtCursor(v, 100); }},
+        {"AddSegmentBetween layer", [&](int v) { page->AddSegmentBetween(v, 100, 900); }},
+        {"CreateSegmentChecked layer", [&](int v) { page->CreateSegmentChecked(v, 100, 900); }},
+        {"AddSegmentToCurrentLayer dialog layer",
+         [&](int v) {
+             stale(v, 0);
+             page->AddSegmentToCurrentLayer("x", "3.000", "3.500", "M");
+         }},
+        {"MoveSegmentToLayer from", [&](int v) { page->MoveSegmentToLayer(v, 0, 1); }},
+        {"MoveSegmentToLayer segment", [&](int v) { page->MoveSegmentToLayer(0, v, 1); }},
+        {"MoveSegmentToLayer to", [&](int v) { page->MoveSegmentToLayer(0, 0, v); }},
+        {"GetLayerText layer", [&](int v) { page->GetLayerText(v, 0); }},
+        {"RebuildLayerSegmentation layer", [&](int v) { page->RebuildLayerSegmentation(v, 1); }},
+        {"CopyLayer source", [&](int v) { page->CopyLayer(v, 1); }},
+        {"CopyLayer target", [&](int v) { page->CopyLayer(0, v); }},
+        {"CopySilenceSegments source", [&](int v) { page->CopySilenceSegments(v, 1); }},
+        {"MarkBoundaryNear dialog layer",
+         [&](int v) {
+             stale(v, 0);
+             SEGMENTATION mark;
+             mark.position = 5000;
+             page->MarkBoundaryNear(mark);
+         }},
+        {"SnapBoundaryToMarker mark", [&](int v) { page->SnapBoundaryToMarker(v); }},
+        {"SnapBoundaryToMarker near segments",
+         [&](int v) {
+             SEGMENTATION mark;
+             mark.position = 5100;
+             Doc().m_audio.SegmentationMarks.assign(1, mark);
+             Pane().m_nDialogLayer = 0;
+             page->m_nNearStartSegment = v;
+             page->m_nNearEndSegment = v;
+             page->SnapBoundaryToMarker(0);
+             Doc().m_audio.SegmentationMarks.clear();
+         }},
+        {"EndListTextEdit page", [&](int v) { page->EndListTextEdit(v, 0, QStringLiteral("new")); }},
+        {"EndListTextEdit row", [&](int v) { page->EndListTextEdit(0, v, QStringLiteral("new")); }},
+        {"BeginListTextEdit row", [&](int v) { page->BeginListTextEdit(0, v); }},
+        {"OnListClicked page", [&](int v) { page->OnListClicked(v, 0); }},
+        {"OnListClicked row", [&](int v) { page->OnListClicked(0, v); }},
+        {"SelectLayerListItem", [&](int v) { page->SelectLayerListItem(v, v, true); }},
+        {"ShowLayerListPage", [&](int v) { page->ShowLayerListPage(v); }},
+        {"OnAllTablesClicked line", [&](int v) { page->OnAllTablesClicked(v); }},
+        {"OnLayerBoundaryMoved", [&](int v) { page->OnLayerBoundaryMoved(Pane(), v, v); }},
+        {"Tag dialog layer", [&](int v) { tags->SelectLayer(v); }},
+        {"Tag dialog current segment",
+         [&](int v) {
+             stale(v, v);
+             tags->OnEntryClicked(0, false);
+         }},
+        {"Label editor current segment",
+         [&](int v) {
+             stale(v, v);
+             editor->ShowSegmentText(false);
+             editor->SetText(QStringLiteral("zz"));
+         }},
+        {"Label editor good layer, stale segment",
+         [&](int v) {
+             stale(0, v);
+             editor->ShowSegmentText(false);
+             editor->SetText(QStringLiteral("zz"));
+         }},
+    };
+    for (const int bad : {-1, 96, 200, -50}) {
+        for (const auto& h : handlers) {
+            SCOPED_TRACE(testing::Message() << h.name << " with " << bad);
+            EXPECT_NO_THROW(h.run(bad));
+            EXPECT_TRUE(Doc().m_audio.LayerTables == before);
+        }
+    }
 }

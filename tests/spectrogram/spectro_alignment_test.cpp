@@ -79,3 +79,27 @@ TEST(SpectroAlignment, AlignOnceKeepsSizePositionAndAutomaticScale)
     // An empty Fo range changes nothing.
     EXPECT_EQ(AlignSpectroOnce(in, 500, 500, 22050).SpectroFMax, in.SpectroFMax);
 }
+
+// Each new sound runs the alignment again on the aligned scales: it must give them back unchanged,
+// not lower the spectrogram's top (and the Fo scale with it) by a percent at every sound.
+TEST(SpectroAlignment, AligningTheAlignedScalesChangesNothing)
+{
+    const struct {
+        unsigned rate;
+        int fzeroMax;
+        int fzeroSize;
+    } cases[] = {{22050, 800, 10}, {22050, 500, 10}, {22050, 2000, 10}, {44100, 1000, 10},
+                 {16000, 600, 300}, {11025, 700, 0},  {8000, 500, 10},   {48000, 900, 250}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, Fo max " << c.fzeroMax << ", size " << c.fzeroSize);
+        SpectroScaleFields in;
+        in.FZeroSize = c.fzeroSize;
+        const SpectroScaleFields once = AlignSpectroWithFoScale(in, c.fzeroMax, c.rate);
+        SpectroScaleFields again = once;
+        for (int run = 0; run < 5; ++run)
+            again = AlignSpectroWithFoScale(again, c.fzeroMax, c.rate);
+        EXPECT_EQ(again.SpectroFMax, once.SpectroFMax);
+        EXPECT_EQ(again.FZeroSize, once.FZeroSize);
+        EXPECT_NEAR(FoTopHz(again, c.fzeroMax), SpectroTopHz(again, c.rate), c.fzeroMax * 0.0015 + 0.5);
+    }
+}

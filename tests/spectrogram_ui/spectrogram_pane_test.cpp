@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -23,6 +24,7 @@
 #include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_record.h"
 #include "display/spectrogram_colors.h"
+#include "display/scale_steps.h"
 #include "display/spectrogram_rows.h"
 #include "analysis/ui/spectro_windows.h"
 #include "tests/display_ui/pane_fixture.h"
@@ -1292,4 +1294,117 @@ TEST_F(SpectrogramPaneTest, MaximumFrequencyGapIsDroppedForEegData)
         EXPECT_EQ(View().SpectroFMax, c.expected);
     }
     Doc().m_bEegLoaded = 0;
+}
+
+// The user's fold of the Display frame: unfolded, a grey spectrogram lined up with the Fo scale (the
+// alignment run, so that the two scales meet) with the second harmonic off; folded, the spectrogram
+// off and the scales from before the alignment back. The page's entry only shows the stored fold.
+TEST_F(SpectrogramPaneTest, DisplayFoldTurnsTheAlignedSpectrogramOnAndOff)
+{
+    CPageSpectro* page = OpenPageOverSine(1000.0);
+    ASSERT_NE(page, nullptr);
+    auto* display = page->findChild<QGroupBox*>(QStringLiteral("IDC_2587"));
+    auto* align = page->findChild<QCheckBox*>(QStringLiteral("IDC_1113"));
+    auto* harmonic = page->findChild<QCheckBox*>(QStringLiteral("IDC_1123"));
+    auto* off = page->findChild<QRadioButton*>(QStringLiteral("IDC_1086"));
+    auto* grey = page->findChild<QRadioButton*>(QStringLiteral("IDC_1087"));
+    ASSERT_TRUE(display && align && harmonic && off && grey);
+    View().FZeroSize = 10;
+    View().SpectroFMax = 100;
+    View().SpectroMode = 3;
+    View().SecondHarmonic = 1;
+    View().FZeroOn = 1;
+
+    display->setChecked(false);
+    EXPECT_EQ(View().SpectroMode, 0);
+    EXPECT_TRUE(off->isChecked());
+    EXPECT_EQ(View().AlignedWithFoScale, 0);
+    EXPECT_EQ(View().SecondHarmonic, 0);
+    EXPECT_EQ(View().FZeroSize, 10); // nothing was aligned: the scales stay
+
+    View().SecondHarmonic = 1;
+    display->setChecked(true);
+    EXPECT_EQ(View().SpectroMode, 1);
+    EXPECT_TRUE(grey->isChecked());
+    EXPECT_FALSE(off->isChecked());
+    EXPECT_EQ(View().SecondHarmonic, 0);
+    EXPECT_FALSE(harmonic->isChecked());
+    EXPECT_EQ(View().AlignedWithFoScale, 1);
+    EXPECT_TRUE(align->isChecked());
+    // Aligned: the top of the Fo scale is the top of the spectrogram's band.
+    const double foTop = Doc().m_audio.FZeroMax * (1000.0 - View().FZeroSize) / 1000.0;
+    EXPECT_NEAR(foTop, 22050.0 * View().SpectroFMax / 200.0, 2.0);
+    EXPECT_EQ(View().Size, 100);
+    EXPECT_EQ(View().Position, 100);
+
+    display->setChecked(false);
+    EXPECT_EQ(View().SpectroMode, 0);
+    EXPECT_EQ(View().AlignedWithFoScale, 0);
+    EXPECT_FALSE(align->isChecked());
+    EXPECT_EQ(View().FZeroSize, 10);
+    EXPECT_EQ(View().SpectroFMax, 100);
+    EXPECT_EQ(View().FZeroAutomatic, 1);
+
+    // Entering the page again with the frame folded only shows the fold: the page's own entry rule
+    // (the spectrogram on in grey) runs, the fold's effects do not.
+    View().SecondHarmonic = 1;
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+    EXPECT_EQ(page->m_nFold[4], 1);
+    EXPECT_FALSE(display->isChecked());
+    EXPECT_EQ(View().SpectroMode, 1);
+    EXPECT_EQ(View().SecondHarmonic, 1);
+    EXPECT_EQ(View().AlignedWithFoScale, 0);
+    EXPECT_EQ(View().FZeroSize, 10);
+}
+
+// The spectrogram's labels, its pointer readout and its drawn rows read the same frequency, with the
+// second harmonic on too (twice the span in the band); aligned with the Fo scale beside it, a
+// frequency stands on the same row of both scales.
+TEST_F(SpectrogramPaneTest, SpectroLabelsReadoutAndRowsAgreeBesideTheFoScale)
+{
+    LoadSamples(testkit::Sine(1000.0, 2.0, 22050, 12000.0));
+    ShowOnlySpectrogram(1);
+    View().SpectroFMax = 40; // 0 .. 4410 Hz, 8820 Hz with the second harmonic
+    View().ScaleSpectro = 1;
+    View().ScaleFZero = 1;
+    const PaneGeometry& g = View().Geometry();
+    const int x = View().LeftMargin() + 600;
+    for (const int harmonic : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "second harmonic " << harmonic);
+        View().SecondHarmonic = harmonic;
+        View().RefreshPane();
+        const QImage image = Paint();
+        const int drawn = DarkestRow(image, x);
+        const ValueAxes axes{&View(), g.CurveHeight, Doc().m_audio.FZeroMax, 22050, 0};
+        const SpectroBand band =
+            ComputeSpectroBand(View().Size, View().Position, g.CurveHeight, g.CurveBottom(), harmonic != 0);
+        // One pixel row spans this many hertz; the analysis bins are about 11 Hz wide.
+        const double perRow = 4410.0 * (harmonic + 1) / band.height;
+        const std::vector<ScaleTick> ticks = SpectroScaleTicks(axes, g.ClientHeight, g.BottomBand);
+        const auto label = std::find_if(ticks.begin(), ticks.end(), [](const ScaleTick& t) { return t.value == 1000; });
+        ASSERT_NE(label, ticks.end());
+        EXPECT_NEAR(label->pos, drawn, 2);
+        Mouse(QEvent::MouseMove, Qt::NoButton, x, drawn, Qt::NoButton);
+        EXPECT_NEAR(View().m_nCursorFrequency, 1000, perRow + 25);
+        EXPECT_NEAR(YToSpectroFrequency(axes, label->pos), 1000, perRow + 1);
+    }
+
+    // Aligned with the Fo scale: the Fo scale's labels stand on the rows where the spectrogram draws
+    // their frequencies.
+    View().SecondHarmonic = 0;
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    page->findChild<QCheckBox*>(QStringLiteral("IDC_1113"))->setChecked(true);
+    ASSERT_EQ(View().AlignedWithFoScale, 1);
+    const ValueAxes axes{&View(), g.CurveHeight, Doc().m_audio.FZeroMax, 22050, 0};
+    const SpectroBand band = ComputeSpectroBand(View().Size, View().Position, g.CurveHeight, g.CurveBottom(), false);
+    const SpectroFrequencySpan span = BandFrequencySpan(band, View().SpectroFMin, View().SpectroFMax, 22050);
+    const std::vector<ScaleTick> fo = FZeroScaleTicks(axes, -1, -1);
+    ASSERT_GE(fo.size(), 3u);
+    for (const ScaleTick& t : fo) {
+        if (t.value <= 0)
+            continue;
+        EXPECT_NEAR(t.pos, SpectroFrequencyY(band, span, t.value), 2) << t.value;
+    }
 }
