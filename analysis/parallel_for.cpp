@@ -3,31 +3,55 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
-#include <latch>
+#include <memory>
 
-void ParallelFor(int count, const std::function<void(int)>& fn)
+namespace {
+// The state of one loop, shared with the helpers: a helper may start after the loop has returned,
+// so it holds the state alive and finds no item left; the function is called only for an item
+// taken before the last one finished, while the caller still waits.
+struct LoopState {
+    const std::function<void(int)>* fn = nullptr;
+    int count = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> finished{0};
+
+    void Drain()
+    {
+        int done = 0;
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            (*fn)(i);
+            ++done;
+        }
+        if (done > 0 && finished.fetch_add(done) + done == count)
+            finished.notify_all();
+    }
+};
+} // namespace
+
+void ParallelFor(int count, int threads, const std::function<void(int)>& fn)
 {
     if (count <= 0)
         return;
     QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::clamp(pool->maxThreadCount() - 1, 0, std::max(0, count - 1));
-    std::atomic<int> next{0};
-    auto drain = [&] {
-        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+    const int helpers = std::clamp(std::min(threads, pool->maxThreadCount()) - 1, 0, count - 1);
+    if (helpers == 0) {
+        for (int i = 0; i < count; ++i)
             fn(i);
-    };
-    std::latch done(helpers);
-    int started = 0;
-    for (int k = 0; k < helpers; ++k) {
-        // A helper that cannot start (a full pool) leaves its share to the others.
-        if (pool->tryStart([&] {
-                drain();
-                done.count_down();
-            }))
-            ++started;
+        return;
     }
-    drain();
-    if (started < helpers)
-        done.count_down(helpers - started);
-    done.wait();
+    auto state = std::make_shared<LoopState>();
+    state->fn = &fn;
+    state->count = count;
+    // A helper that cannot start (a full pool) leaves its share to the others.
+    for (int k = 0; k < helpers; ++k)
+        if (!pool->tryStart([state] { state->Drain(); }))
+            break;
+    state->Drain();
+    for (int f = state->finished.load(); f < count; f = state->finished.load())
+        state->finished.wait(f);
+}
+
+void ParallelFor(int count, const std::function<void(int)>& fn)
+{
+    ParallelFor(count, QThreadPool::globalInstance()->maxThreadCount(), fn);
 }

@@ -80,20 +80,9 @@ BENCHMARK(BM_AutocorrelationVariant)
     ->UseRealTime()
     ->Iterations(1);
 
-// Runs a Praat script on the speech file; the frame count is what the script prints (0 when it
-// prints nothing). False when Praat fails.
-bool RunPraat(const QString& praat, const QString& script, double& frames)
-{
-    QProcess p;
-    p.start(praat, {"--run", script, SpeechFile()});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return false;
-    frames = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble();
-    return true;
-}
-
 // Praat's To Pitch (ac) with its standard settings (time step 0: 0.75 / pitch floor); argument 1
-// reads the file only.
+// reads the file only. The row's CPU column is this process's, which only waits: Praat's own CPU
+// time (all its threads) is the counter praat_cpu_ms.
 void BM_Praat(benchmark::State& state)
 {
     const QString praat = QStandardPaths::findExecutable("praat");
@@ -102,19 +91,18 @@ void BM_Praat(benchmark::State& state)
         return;
     }
     const bool readOnly = state.range(0) == 1;
-    const QString script =
-        readOnly ? PraatScript("read_only.praat", "writeInfoLine: 0\n")
-                 : PraatScript("pitch_ac.praat",
-                               "p = To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600\n"
-                               "writeInfoLine: do (\"Get number of frames\")\n");
-    double frames = 0;
+    const QString script = readOnly ? PraatScript("read_only.praat", "writeInfoLine: 0\n")
+                                    : PraatScript("pitch_ac.praat", kPraatPitchAc);
+    QString frames;
+    double cpu = 0;
     for (auto _ : state) {
-        if (script.isEmpty() || !RunPraat(praat, script, frames)) {
+        if (script.isEmpty() || RunPraatScript(praat, script, &frames, &cpu) < 0) {
             state.SkipWithError("praat failed");
             return;
         }
     }
-    state.counters["frames"] = frames;
+    state.counters["frames"] = frames.toDouble();
+    state.counters["praat_cpu_ms"] = cpu * 1e3;
 }
 BENCHMARK(BM_Praat)
     ->ArgName("readOnly")

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -147,24 +149,38 @@ inline QString PraatScript(const QString& name, const QString& body)
     return script;
 }
 
+// CPU seconds (user and system) of the children this process has waited for so far.
+inline double ChildCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 // Runs a script on the speech file; seconds of wall time, or a negative value when Praat fails.
-// `printed` receives what the script wrote.
-inline double RunPraatScript(const QString& praat, const QString& script, QString* printed = nullptr)
+// `printed` receives what the script wrote, `cpu` the CPU seconds of the run (all of Praat's threads).
+inline double RunPraatScript(const QString& praat, const QString& script, QString* printed = nullptr,
+                             double* cpu = nullptr)
 {
     QProcess p;
     QElapsedTimer clock;
+    const double cpuBefore = ChildCpuSeconds();
     clock.start();
     p.start(praat, {"--run", script, SpeechFile()});
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return -1.0;
     const double seconds = double(clock.nsecsElapsed()) * 1e-9;
+    if (cpu)
+        *cpu = ChildCpuSeconds() - cpuBefore;
     if (printed)
         *printed = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     return seconds;
 }
 
 // A Praat row: `body` runs after the file is read and prints the number of frames it analysed. The
-// row needs ->UseManualTime().
+// row needs ->UseManualTime(). Its time is the analysis alone (the whole run less a run that only
+// reads the file); the CPU time of Praat's process, likewise the analysis alone, is the counter
+// analysis_cpu_ms (the row's own CPU column is this process's, which only waits).
 inline void TimePraatAnalysis(benchmark::State& state, const QString& name, const QString& body)
 {
     const QString praat = QStandardPaths::findExecutable("praat");
@@ -174,11 +190,11 @@ inline void TimePraatAnalysis(benchmark::State& state, const QString& name, cons
     }
     const QString readOnly = PraatScript("read_only.praat", "writeInfoLine: 0\n");
     const QString analysis = PraatScript(name, body);
-    double whole = 0, reading = 0;
+    double whole = 0, reading = 0, wholeCpu = 0, readingCpu = 0;
     QString frames;
     for (auto _ : state) {
-        whole = RunPraatScript(praat, analysis, &frames);
-        reading = RunPraatScript(praat, readOnly);
+        whole = RunPraatScript(praat, analysis, &frames, &wholeCpu);
+        reading = RunPraatScript(praat, readOnly, nullptr, &readingCpu);
         if (whole < 0 || reading < 0) {
             state.SkipWithError("praat failed");
             return;
@@ -187,6 +203,7 @@ inline void TimePraatAnalysis(benchmark::State& state, const QString& name, cons
     }
     state.counters["whole_run_ms"] = whole * 1e3;
     state.counters["startup_read_ms"] = reading * 1e3;
+    state.counters["analysis_cpu_ms"] = std::max(wholeCpu - readingCpu, 0.0) * 1e3;
     state.counters["frames"] = frames.toDouble();
 }
 

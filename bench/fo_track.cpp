@@ -2,10 +2,11 @@
 // Prints "time<TAB>Fo" for every analysis frame of a WAVE file: time in seconds at the centre of the
 // frame, Fo in Hz (0 = unvoiced). Method 0 (spectral comb, the default) runs the comb pass over the
 // whole sound; other methods are asked frame by frame through the dispatcher (method 5 reads the
-// period marks, which are detected first). The frame size is the one the program gives a sound of
+// period marks, which are detected first; method 4 the brush's column peak lists, computed first). The frame size is the one the program gives a sound of
 // the file's rate when it is opened, unless given. Items of the analysis parameter record are set by
 // name after the method (fo_track talk.wav 3 AutoType=2 AutoLength=40); an unknown name is refused.
 // With FO_TRACK_DUMP=<sample> set it prints the comb's peaks and best candidates at that sample instead.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "analysis/spectral_brush.h"
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
 
@@ -135,6 +137,17 @@ int main(int argc, char** argv)
     // position, so positions are chosen to start the frames on the hop grid.
     const uint32_t hop = n / 2;
     const uint32_t lead = rate / 70;
+    // The brush reads the peak lists of the columns of a pass, which the analysis pane computes over
+    // what it shows before it asks for Fo: here over the whole sound, one column per hop. The sound's
+    // method is the brush, as choosing the method sets it.
+    if (method == 4) {
+        buffer.m_globalSettings.FZeroTracking = method;
+        const int columns = static_cast<int>(std::max<uint32_t>(buffer.m_nValidFrames / hop, 1));
+        if (!ComputeBrushPeaks(buffer, 0, buffer.m_nValidFrames, columns)) {
+            std::fprintf(stderr, "fo_track: the brush's peak lists could not be computed\n");
+            return 1;
+        }
+    }
     for (uint64_t start = 0; start + n + lead < buffer.m_nValidFrames; start += hop) {
         int intensity = 0, zeroCrossings = 0, used = 0;
         const int fo = buffer.ComputeFZeroAtPosition(static_cast<int>(start + lead), intensity, zeroCrossings,
@@ -142,5 +155,7 @@ int main(int argc, char** argv)
         std::printf("%.4f\t%d\n", (double(start) + n / 2.0) / rate, fo);
     }
     buffer.ReleaseAnalysisWindows();
+    if (method == 4)
+        FreeBrushPeaks(buffer);
     return 0;
 }

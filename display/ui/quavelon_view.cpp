@@ -26,6 +26,7 @@
 #include "display/ui/render_fo_curve.h"
 #include "display/ui/render_intensity_curve.h"
 #include "display/ui/render_overlays.h"
+#include "display/ui/render_scroll_bar.h"
 #include "display/ui/render_spectrogram.h"
 #include "display/ui/render_time_curve.h"
 #include "display/ui/render_time_scale.h"
@@ -72,7 +73,8 @@ CAnalysisPane::CAnalysisPane(CQuavelonDoc* document, QWidget* parent) : CQuavelo
         m_pAnalysis = std::make_unique<CAudioBufferColumnAnalysis>(m_pDocument->m_audio);
         m_pDirectWave = std::make_unique<CSummaryMinMax>(m_pDocument->m_audio);
     }
-    m_pScrollBar = new QScrollBar(Qt::Horizontal, this);
+    // Repainted with the pane at every cursor move: drawn from a kept picture while unchanged.
+    m_pScrollBar = new CCachedScrollBar(Qt::Horizontal, this);
     m_pScrollBar->setObjectName(QStringLiteral("IDC_HSCROLL"));
     m_pScrollBar->setRange(0, 0);
     connect(m_pScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
@@ -797,16 +799,21 @@ void CAnalysisPane::paintEvent(QPaintEvent*)
     m_geometry.ShownBegin = begin;
     m_geometry.ShownEnd = end;
 
-    // The scroll band, the margin, the visible part of the curve image and the right strip.
-    painter.fillRect(QRect(0, 0, width(), kScrollBand), MarginFaceColor());
-    // The images are opaque: they are copied without blending.
+    // The margin, the visible part of the curve image and the right strip; the scroll band is the
+    // images' top rows under the scroll bar. The images are opaque: they are copied without blending.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, m_marginImage);
     const int visible = std::max(0, width() - kRightStrip - g.LeftMargin);
-    painter.drawImage(
-        QPoint(g.LeftMargin, 0), m_curveImage,
-        QRect(g.ScrollOffset, 0, std::min(visible, m_curveImage.width() - g.ScrollOffset), height()));
+    const int copied = std::clamp(m_curveImage.width() - g.ScrollOffset, 0, visible);
+    painter.drawImage(QPoint(g.LeftMargin, 0), m_curveImage, QRect(g.ScrollOffset, 0, copied, height()));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // What the images leave uncovered (a curve image narrower than the area, images shorter than the
+    // pane): the pane paints opaquely, so nothing may be left from an earlier picture.
+    if (copied < visible)
+        painter.fillRect(QRect(g.LeftMargin + copied, 0, visible - copied, height()), MarginFaceColor());
+    const int imagesHeight = std::min(m_marginImage.height(), m_curveImage.height());
+    if (imagesHeight < height())
+        painter.fillRect(QRect(0, imagesHeight, width(), height() - imagesHeight), MarginFaceColor());
     PaintLiveSpectrogram(painter);
     painter.fillRect(QRect(width() - kRightStrip, 0, kRightStrip, height()),
                      palette().color(QPalette::Window));
