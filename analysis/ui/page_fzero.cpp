@@ -63,6 +63,8 @@ void CPageFzero::OnInitDialog()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
 
+    // The method rows above, the undo of per-range settings with "All" below them, so that the page
+    // stays readable at the sheet's width.
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("Global method"), this), 0, 0);
     m_pMethods = new QComboBox(this);
@@ -73,6 +75,8 @@ void CPageFzero::OnInitDialog()
     m_pCurrentMethod->setObjectName(QStringLiteral("IDC_1931"));
     m_pCurrentMethod->setReadOnly(true);
     top->addWidget(m_pCurrentMethod, 1, 1);
+    top->setColumnStretch(1, 1);
+    layout->addLayout(top);
     auto* undo = new QGroupBox(QStringLiteral("Undo local method"), this);
     auto* undoRow = new QHBoxLayout(undo);
     const auto button = [&](const char* id, const QString& caption) {
@@ -88,8 +92,7 @@ void CPageFzero::OnInitDialog()
     m_pAll->setObjectName(QStringLiteral("IDC_2089"));
     m_pAll->setToolTip(QStringLiteral("Parameter edits recompute the displayed Fo"));
     undoRow->addWidget(m_pAll);
-    top->addWidget(undo, 0, 2, 2, 1);
-    layout->addLayout(top);
+    layout->addWidget(undo);
     layout->addWidget(new QLabel(QStringLiteral("Ctrl key down for local Fo tracking selection"), this));
 
     m_pSheet = new QTabWidget(this);

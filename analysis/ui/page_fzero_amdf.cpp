@@ -111,6 +111,12 @@ void CPageAmdf::ZoomFromLength(const CAudioBuffer& a)
     SetZoom(int(int64_t(a.AmdfLength) * 100 / width));
 }
 
+void CPageAmdf::OnPanelResized()
+{
+    if (CQuavelonDoc* doc = Doc())
+        ZoomFromLength(doc->m_audio);
+}
+
 void CPageAmdf::LoadOwnControls(CAudioBuffer& a)
 {
     a.AmdfLength = BoundFoPageValue(a.AmdfLength, kAmdfLengthBounds);

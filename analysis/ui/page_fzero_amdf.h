@@ -17,6 +17,7 @@ protected:
     unsigned* CurveColor(CQuavelonView& view) override;
     void OnRangeSliderReleased() override { RecomputeFZero(); }
     void OnEditTimeout() override { RecomputeFZero(); }
+    void OnPanelResized() override;
 
 private:
     void ShowLength(CAudioBuffer& a);

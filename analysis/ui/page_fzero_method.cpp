@@ -238,6 +238,7 @@ void CFoMethodPage::OnInitDialog()
         }
         m_pPanel->resized = [this] {
             if (isVisible() && !m_bLoading) {
+                OnPanelResized();
                 ShowWindowDuration(m_nZoom);
                 DrawPreview();
             }
@@ -339,6 +340,8 @@ bool CFoMethodPage::DoDataExchange(bool save)
     m_nCursor = 0;
     m_nChannel = 0;
     const bool was = std::exchange(m_bLoading, true);
+    // The method computed now: the applied settings' and the current range's.
+    a.FZeroTracking = m_nMethod;
     a.m_currentSettings.FZeroTracking = m_nMethod;
     a.m_bBrushMode = 0;
     if (m_pPosition) {

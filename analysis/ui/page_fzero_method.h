@@ -136,6 +136,8 @@ protected:
     virtual void DrawOverWave(QImage& image, CAudioBuffer& a) {}
     // What follows the preview (the period page's voice-analysis scheduling).
     virtual void AfterPreview() {}
+    // The panel got a new width (the AMDF page keeps it spanning its window).
+    virtual void OnPanelResized() {}
 
     // Standard buttons.
     virtual void OnDefault() {}

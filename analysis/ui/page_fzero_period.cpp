@@ -125,7 +125,8 @@ void CPagePeriod::BuildOwnControls(QVBoxLayout* layout)
         auto* label = new QLabel(caption, this);
         label->setToolTip(tip);
         grid->addWidget(label, row, column);
-        QLineEdit* e = edit(id, 100);
+        QLineEdit* e = edit(id, 120);
+        e->setMinimumWidth(70);
         e->setToolTip(tip);
         grid->addWidget(e, row, column + 1);
         return e;
