@@ -1,5 +1,45 @@
 #include "analysis/ui/page_fzero.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "analysis/tracking_selection.h"
+#include "analysis/ui/page_fzero_amdf.h"
+#include "analysis/ui/page_fzero_autocorrelation.h"
+#include "analysis/ui/page_fzero_method.h"
+#include "analysis/ui/page_fzero_period.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+
+namespace {
+// The tab captions and macro keys of the method pages, in method order.
+struct MethodTab {
+    const char* caption;
+    const char* key;
+};
+constexpr MethodTab kTabs[CPageFzero::kMethodPages] = {
+    {"Comb", "PageComb"},
+    {"AMDF", "PageAmdf"},
+    {"Harmonic selection", "PageHarmo"},
+    {"Autocorrelation", "PageAutocorrelation"},
+    {"Brush", "PageMulti"},
+    {"Period", "PagePeriod"},
+    {"Cepstrum", "PageCepstrum"},
+    {"Fo Preset", "PageFZeroNull"},
+};
+} // namespace
+
 CPageFzero::CPageFzero(QWidget* parent)
     : CSetupPage(PAGE_FZERO, QStringLiteral("Fo tracking"), QStringLiteral("fzero"),
                  QStringLiteral("Pagefzero"), parent)
@@ -7,3 +47,226 @@ CPageFzero::CPageFzero(QWidget* parent)
 }
 
 CPageFzero::~CPageFzero() = default;
+
+CFoMethodPage* CPageFzero::MethodPage(int method) const
+{
+    return method >= 0 && method < kMethodPages ? m_pages[size_t(method)] : nullptr;
+}
+
+CFoMethodPage* CPageFzero::ActiveMethodPage() const
+{
+    return m_pSheet ? MethodPage(m_pSheet->currentIndex()) : nullptr;
+}
+
+void CPageFzero::OnInitDialog()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    // The method rows above, the undo of per-range settings with "All" below them, so that the page
+    // stays readable at the sheet's width.
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("Global method"), this), 0, 0);
+    m_pMethods = new QComboBox(this);
+    m_pMethods->setObjectName(QStringLiteral("IDC_1645"));
+    top->addWidget(m_pMethods, 0, 1);
+    top->addWidget(new QLabel(QStringLiteral("Current method"), this), 1, 0);
+    m_pCurrentMethod = new QLineEdit(this);
+    m_pCurrentMethod->setObjectName(QStringLiteral("IDC_1931"));
+    m_pCurrentMethod->setReadOnly(true);
+    top->addWidget(m_pCurrentMethod, 1, 1);
+    top->setColumnStretch(1, 1);
+    layout->addLayout(top);
+    auto* undo = new QGroupBox(QStringLiteral("Undo local method"), this);
+    auto* undoRow = new QHBoxLayout(undo);
+    const auto button = [&](const char* id, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(id));
+        undoRow->addWidget(b);
+        return b;
+    };
+    QPushButton* buffer = button("IDC_2086", QStringLiteral("Buffer"));
+    QPushButton* screen = button("IDC_2087", QStringLiteral("Screen"));
+    QPushButton* last = button("IDC_2088", QStringLiteral("Last"));
+    m_pAll = new QCheckBox(QStringLiteral("All"), this);
+    m_pAll->setObjectName(QStringLiteral("IDC_2089"));
+    m_pAll->setToolTip(QStringLiteral("Parameter edits recompute the displayed Fo"));
+    undoRow->addWidget(m_pAll);
+    layout->addWidget(undo);
+    layout->addWidget(new QLabel(QStringLiteral("Ctrl key down for local Fo tracking selection"), this));
+
+    m_pSheet = new QTabWidget(this);
+    m_pSheet->setObjectName(QStringLiteral("IDC_1048"));
+    m_pSheet->setUsesScrollButtons(true);
+    for (int method = 0; method < kMethodPages; ++method) {
+        const QString caption = QString::fromLatin1(kTabs[method].caption);
+        const QString key = QString::fromLatin1(kTabs[method].key);
+        CFoMethodPage* page = nullptr;
+        switch (method) {
+        case FOMETHOD_AMDF:
+            page = new CPageAmdf(this, m_pSheet);
+            break;
+        case FOMETHOD_AUTOCORRELATION:
+            page = new CPageAutocorrelation(this, m_pSheet);
+            break;
+        case FOMETHOD_PERIOD:
+            page = new CPagePeriod(this, m_pSheet);
+            break;
+        case FOMETHOD_CEPSTRUM:
+            page = new CCPageCepstrum(this, m_pSheet);
+            break;
+        default:
+            page = new CFoMethodPlainPage(method, caption, key, this, m_pSheet);
+            break;
+        }
+        m_pages[size_t(method)] = page;
+        m_pSheet->addTab(page, caption);
+    }
+    layout->addWidget(m_pSheet, 1);
+    m_nAll = 1;
+    m_nSavedTab = 0;
+    m_nKeepTab = 0;
+
+    connect(m_pSheet, &QTabWidget::currentChanged, this, &CPageFzero::OnTabChanged);
+    connect(m_pMethods, &QComboBox::activated, this, &CPageFzero::OnMethodChosen);
+    connect(m_pAll, &QCheckBox::clicked, this, &CPageFzero::SetAll);
+    connect(buffer, &QPushButton::clicked, this, [this] { DeleteMethodRanges(false); });
+    connect(screen, &QPushButton::clicked, this, [this] { DeleteMethodRanges(true); });
+    connect(last, &QPushButton::clicked, this, [this] {
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        CQuavelonView* view = GetActiveAnalysisView();
+        if (!doc || !view)
+            return;
+        doc->m_audio.DeleteLastTrackingSelection();
+        view->RefreshPane();
+    });
+}
+
+bool CPageFzero::DoDataExchange(bool save)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || !GetActiveAnalysisView())
+        return true;
+    if (save) {
+        m_nAll = m_pAll->isChecked() ? 1 : 0;
+        return true;
+    }
+    const bool was = std::exchange(m_bLoading, true);
+    m_pAll->setChecked(m_nAll != 0);
+    m_pMethods->clear();
+    for (const QString& name : FoMethodListNames())
+        m_pMethods->addItem(name);
+    const int global = doc->m_audio.m_globalSettings.FZeroTracking;
+    m_pMethods->setCurrentIndex(global == FOMETHOD_LPC ? m_pMethods->count() - 1 : global);
+    ShowCurrentMethodName(doc->m_audio.m_currentSettings.FZeroTracking);
+    m_bLoading = was;
+    // The saved tab becomes the active one; entering it runs its own exchange.
+    if (m_pSheet->currentIndex() != m_nSavedTab)
+        m_pSheet->setCurrentIndex(m_nSavedTab);
+    else
+        OnTabChanged(m_nSavedTab);
+    return true;
+}
+
+bool CPageFzero::OnKillActive()
+{
+    if (!CSetupPage::OnKillActive())
+        return false;
+    if (m_pSheet)
+        m_nSavedTab = m_pSheet->currentIndex();
+    return true;
+}
+
+void CPageFzero::OnTabChanged(int index)
+{
+    if (m_bLoading)
+        return;
+    if (CFoMethodPage* old = MethodPage(m_nShownTab); old && m_nShownTab != index)
+        old->OnKillActive();
+    m_nShownTab = index;
+    if (CFoMethodPage* page = MethodPage(index)) {
+        page->OnSetActive();
+        ShowCurrentMethodName(page->Method());
+    }
+}
+
+void CPageFzero::ShowMethodTab(int method)
+{
+    if (!m_pSheet || method < 0 || method >= kMethodPages)
+        return;
+    if (m_pSheet->currentIndex() != method)
+        m_pSheet->setCurrentIndex(method);
+}
+
+void CPageFzero::ShowCurrentMethodName(int method)
+{
+    if (m_pCurrentMethod)
+        m_pCurrentMethod->setText(m_nKeepTab ? QString() : FoMethodName(method));
+}
+
+void CPageFzero::SetAll(bool on)
+{
+    m_nAll = on ? 1 : 0;
+    if (on)
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc()) {
+            CAudioBuffer& a = doc->m_audio;
+            const TRACKINGSELECTION current = a.m_currentSettings;
+            // The whole sound keeps its range; the current settings are its new parameters.
+            const int32_t start = a.m_globalSettings.StartIndex, end = a.m_globalSettings.EndIndex;
+            a.m_globalSettings = current;
+            a.m_globalSettings.StartIndex = start;
+            a.m_globalSettings.EndIndex = end;
+        }
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+}
+
+void CPageFzero::OnMethodChosen(int position)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc || !view)
+        return;
+    doc->m_audio.ChooseGlobalMethod(position);
+    if (position >= 0 && position < kMethodPages)
+        ShowMethodTab(position);
+    view->RefreshPane();
+}
+
+void CPageFzero::DeleteMethodRanges(bool screenOnly)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc || !view || !m_pSheet)
+        return;
+    CAudioBuffer& a = doc->m_audio;
+    const int method = m_pSheet->currentIndex();
+    a.m_currentSettings.FZeroTracking = method;
+    a.FZeroTracking = method;
+    if (screenOnly) {
+        int begin = 0, end = 0;
+        if (view->GetDisplayRange(begin, end))
+            a.DeleteTrackingSelectionsInRange(begin, end, method);
+    } else {
+        a.DeleteTrackingSelectionsOfMethod(method);
+    }
+    view->RefreshPane();
+}
+
+void CPageFzero::ApplyTrackingSelection(const TRACKINGSELECTION& record)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || CAudioBuffer::ControlKeyDown())
+        return;
+    TRACKINGSELECTION r = record;
+    r.AutoType = 0;
+    r.RecordIndex = r.NbImitation = r.ZRKStartSampleIndex = r.ZRKEndSampleIndex = 0;
+    doc->m_audio.SetAnalysisParams(r, 0);
+    if (!m_nKeepTab && record.FZeroTracking >= 0 && record.FZeroTracking < kMethodPages) {
+        if (m_pSheet && m_pSheet->currentIndex() != record.FZeroTracking)
+            ShowMethodTab(record.FZeroTracking);
+        else if (CFoMethodPage* page = MethodPage(record.FZeroTracking))
+            page->UpdateData(false);
+    }
+    ShowCurrentMethodName(record.FZeroTracking);
+}

@@ -1,15 +1,64 @@
 #pragma once
-// The Fo page: the Fo method and its parameter pages.
+// The Fo page: the global Fo method, the "All" switch that lets parameter edits recompute the shown
+// Fo, the undo of per-range settings, and the sheet of the eight Fo-method pages (tab = method index).
+#include <array>
+
 #include "app/ui/setup_page.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTabWidget;
+class CFoMethodPage;
 
 class CPageFzero : public CSetupPage {
     Q_OBJECT
 public:
+    static constexpr int kMethodPages = 8;
+
     explicit CPageFzero(QWidget* parent = nullptr);
     ~CPageFzero() override;
 
     // The analysis pane on this page (page_fzero_analysis_pane.cpp): a Ctrl drag draws the
-    // rectangle of a new per-range Fo setting.
+    // rectangle of a new per-range Fo setting; the pointer moves the active method tab's preview.
     bool AnalysisDrawsRectangle() const override { return true; }
     void OnAnalysisRectangle(CQuavelonView& view, const QRect& rect) override;
+    void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+
+    bool OnKillActive() override;
+
+    // The sheet and its pages (created with the page's controls).
+    QTabWidget* Sheet() const { return m_pSheet; }
+    CFoMethodPage* MethodPage(int method) const;
+    CFoMethodPage* ActiveMethodPage() const;
+    // Makes the tab of a method the active one (0..7; others leave the sheet as it is).
+    void ShowMethodTab(int method);
+    // The "All" check box changed: stores the state; checked, the global settings record takes the
+    // current-range one.
+    void SetAll(bool on);
+    // A record's settings become the applied ones and its method's tab is shown with them (nothing
+    // while Ctrl is held).
+    void ApplyTrackingSelection(const struct TRACKINGSELECTION& record);
+
+    int m_nAll = 1;      // "All": parameter edits recompute the shown Fo
+    int m_nSavedTab = 0; // the tab shown when the page is entered again
+    int m_nKeepTab = 0;  // set by the annotation page: the tab does not follow the pointer's range
+
+protected:
+    void OnInitDialog() override;
+    bool DoDataExchange(bool save) override;
+
+private:
+    void OnTabChanged(int index);
+    void OnMethodChosen(int position);
+    void DeleteMethodRanges(bool screenOnly);
+    void ShowCurrentMethodName(int method);
+
+    QTabWidget* m_pSheet = nullptr;
+    QComboBox* m_pMethods = nullptr;
+    QLineEdit* m_pCurrentMethod = nullptr;
+    QCheckBox* m_pAll = nullptr;
+    std::array<CFoMethodPage*, kMethodPages> m_pages{};
+    int m_nShownTab = -1;
+    bool m_bLoading = false;
 };

@@ -1,6 +1,11 @@
 // The Fo page on the analysis pane: the rectangle of a Ctrl drag becomes a per-range Fo setting.
 #include "analysis/ui/page_fzero.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "analysis/ui/page_fzero_method.h"
+
 #include <QRect>
 
 #include "app/ui/quavelon_doc.h"
@@ -17,4 +22,17 @@ void CPageFzero::OnAnalysisRectangle(CQuavelonView& view, const QRect& rect)
     if (view.AddTrackingSelectionFromRect(rect.left(), rect.bottom(), rect.right(), rect.top(),
                                           a.m_currentSettings.FZeroTracking, a.FZeroPreset) > 0)
         view.RefreshPane();
+}
+
+void CPageFzero::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event)
+{
+    // The active method tab follows the pointer (not while Alt holds the row, nor while the annotation
+    // page keeps the tab).
+    if (m_nKeepTab || (event.modifiers & Qt::AltModifier) || !view.GetDocument())
+        return;
+    CFoMethodPage* page = ActiveMethodPage();
+    if (!page || !page->IsCreated())
+        return;
+    page->SetCursorPosition(int(std::min<uint32_t>(view.m_nCursorSample, INT32_MAX)));
+    page->DrawPreview();
 }

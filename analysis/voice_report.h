@@ -1,0 +1,64 @@
+#pragma once
+// Voice analysis over period marks: local jitter, local shimmer, harmonics-to-noise ratio and voice
+// breaks of a stretch of sound. The Period page shows these measures and bench/voice_report prints
+// them for a whole file; both call this file.
+//
+// Definitions (the usual local ones, as in Praat's voice report):
+// - period i is the time between marks i and i+1, refined to a fraction of a sample by a parabola
+//   through the extreme sample of each mark; a period counts when it lies within
+//   [periodFloor, periodCeiling] seconds;
+// - jitter (local) = mean |T(i) - T(i-1)| over consecutive counted periods whose ratio is at most
+//   maxPeriodFactor, divided by the mean counted period;
+// - shimmer (local) = mean |A(i) - A(i-1)| over the same pairs whose amplitude ratio is at most
+//   maxAmplitudeFactor, divided by the mean amplitude; A(i) is the peak-to-peak amplitude of
+//   period i's pulse (a window of the period's length centred on its first mark);
+// - HNR = 10 log10(r / (1 - r)), r being the normalised cross-correlation of consecutive counted
+//   periods (best lag near the period, refined by a parabola), pooled over the stretch;
+// - a voice break is a period longer than 1.25 times the period that the frame Fo at its first mark
+//   expects (frames without Fo are not judged).
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "analysis/frame_engine.h"
+
+class CAudioBufferFo;
+
+struct VoiceSettings {
+    double periodFloor = 0.0001;  // s
+    double periodCeiling = 0.02;  // s
+    double maxPeriodFactor = 1.3;
+    double maxAmplitudeFactor = 1.6;
+};
+
+struct VoiceReport {
+    double jitterLocal = 0.0;  // fraction (0.01 = 1 %)
+    double shimmerLocal = 0.0; // fraction
+    double hnrDb = 0.0;        // dB; 0 when no pair of periods could be compared (hnrValid false)
+    bool hnrValid = false;
+    int voiceBreaks = 0;
+    int periods = 0; // counted periods
+    int pairs = 0;   // consecutive pairs that entered the jitter
+};
+
+// HNR limits: r is kept within [kHnrMinR, kHnrMaxR] so that the dB value stays finite.
+constexpr double kHnrMinR = 1e-6;
+constexpr double kHnrMaxR = 1.0 - 1e-9;
+
+// Measures the marks lying strictly inside (start, end) of the view. The marks may be in any order;
+// they are measured sorted. foAt(sample) gives the frame Fo (Hz, 0 unvoiced) for the voice breaks
+// (an empty function counts none).
+VoiceReport MeasureVoice(const PcmChannelView& v, int rate, std::span<const int32_t> marks, int64_t start,
+                         int64_t end, const std::function<int(int64_t)>& foAt = {},
+                         const VoiceSettings& settings = {});
+
+// The sound buffer's voice analysis of [start, end): the period marks of the whole sound are detected
+// again (the comb pass first, as the Period page does) and those inside the range measured. Nothing
+// is measured (an empty report) when the range is empty or the buffer has no sound.
+VoiceReport AnalyzeVoiceRange(CAudioBufferFo& buffer, int64_t start, int64_t end,
+                              const VoiceSettings& settings = {});
+
+// The measures with the marks the buffer holds now (no detection).
+VoiceReport MeasureVoiceWithMarks(const CAudioBufferFo& buffer, int64_t start, int64_t end,
+                                  const VoiceSettings& settings = {});
