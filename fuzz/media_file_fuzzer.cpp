@@ -102,8 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* samplesBefore = buffer->Samples();
     const uint32_t bytesBefore = buffer->m_whdr.dwBytesRecorded;
     if (loader->OpenAndLoad(path, *buffer, false)) {
-        QVFUZZ_CHECK(buffer->m_nSampleRate == loader->m_output.rate);
-        QVFUZZ_CHECK(buffer->m_nChannels == loader->m_output.channels);
+        // The sound has the output format with the channel choice applied (Left or Right: mono).
+        QVFUZZ_CHECK(buffer->m_nSampleRate == loader->SectionFormat().rate);
+        QVFUZZ_CHECK(buffer->m_nChannels == loader->SectionFormat().channels);
         QVFUZZ_CHECK(buffer->m_whdr.dwBytesRecorded % buffer->FrameWidth() == 0);
     } else {
         QVFUZZ_CHECK(buffer->Samples() == samplesBefore && buffer->m_whdr.dwBytesRecorded == bytesBefore);
