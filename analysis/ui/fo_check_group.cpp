@@ -70,9 +70,21 @@ CFoCheckGroup::CFoCheckGroup(QWidget* parent)
     auto* view = check("IDC_2046", &m_viewMode);
     view->setText(QStringLiteral("View"));
     tests->addWidget(view);
-    tests->addWidget(check("IDC_2053", &m_settings.consistencyOn));
-    tests->addWidget(check("IDC_2055", &m_settings.transitionOn));
-    tests->addWidget(check("IDC_2054", &m_settings.creakOn));
+    // The three tests, each marking its failing windows in its own colour.
+    const struct {
+        const char* id;
+        const char* text;
+        const char* tip;
+        bool* value;
+    } testBoxes[] = {{"IDC_2053", "Consistency", "Mark inconsistent windows in red", &m_settings.consistencyOn},
+                     {"IDC_2055", "Transition", "Mark windows with too short voicing in blue", &m_settings.transitionOn},
+                     {"IDC_2054", "Creak", "Mark creaky windows in green", &m_settings.creakOn}};
+    for (const auto& t : testBoxes) {
+        QCheckBox* box = check(t.id, t.value);
+        box->setText(QString::fromLatin1(t.text));
+        box->setToolTip(QString::fromLatin1(t.tip));
+        tests->addWidget(box);
+    }
     layout->addLayout(tests);
 
     auto* screen = new QRadioButton(QStringLiteral("Screen"), this);
