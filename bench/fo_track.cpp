@@ -17,32 +17,11 @@
 #include <QString>
 
 #include "analysis/spectral_brush.h"
+#include "analysis/frame_size_for_rate.h"
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
 
 namespace {
-// Frame size (base-2 logarithm) given to a sound of the rate when it is opened; other rates keep
-// the current one.
-int LoadedFrameSizeLog2(uint32_t rate, int current)
-{
-    switch (rate) {
-    case 8000:
-        return 8;
-    case 11025:
-        return 9;
-    case 16000:
-    case 22050:
-    case 25000:
-    case 32000:
-        return 10;
-    case 44100:
-    case 48000:
-    case 96000:
-        return 11;
-    default:
-        return current;
-    }
-}
 // Sets an item of the record by name, and the applied setting of the same name for the items that a
 // record carries but does not apply (AutoType); false for an unknown name or a value that is not a
 // whole number.
@@ -87,7 +66,7 @@ int main(int argc, char** argv)
     buffer.ResetFrameEngineForRate(rate);
     TRACKINGSELECTION record;
     buffer.GetAnalysisParams(record);
-    record.LogNbPointProcess = LoadedFrameSizeLog2(rate, record.LogNbPointProcess);
+    record.LogNbPointProcess = FrameSizeLog2ForRate(rate, record.LogNbPointProcess);
     record.ProcessMultFactor = rate == 8000 ? 28 : 18;
     record.FZeroTracking = method;
     for (int a = 3; a < argc; ++a) {

@@ -1,5 +1,6 @@
 // Opening a sound: the file dialog, the readers by file kind, and what follows a load.
 #include "app/ui/quavelon_doc.h"
+#include "analysis/frame_size_for_rate.h"
 #include "app/ui/quavelon_doc_files.h"
 #include "platform/ui/wait_cursor.h"
 
@@ -488,26 +489,9 @@ void CQuavelonDoc::OnSoundLoaded()
     m_audio.m_resynthBuffer.clear();
     m_audio.m_resynthBuffer2.clear();
 
-    switch (m_audio.m_nSampleRate) {
-    case 8000:
-        m_audio.m_nFrameSize = 256, m_audio.m_nFrameSizeLog2 = 8;
-        break;
-    case 11025:
-        m_audio.m_nFrameSize = 512, m_audio.m_nFrameSizeLog2 = 9;
-        break;
-    case 16000:
-    case 22050:
-    case 25000:
-    case 32000:
-        m_audio.m_nFrameSize = 1024, m_audio.m_nFrameSizeLog2 = 10;
-        break;
-    case 44100:
-    case 48000:
-    case 96000:
-        m_audio.m_nFrameSize = 2048, m_audio.m_nFrameSizeLog2 = 11;
-        break;
-    default:
-        break;
+    if (const int log2 = FrameSizeLog2ForRate(m_audio.m_nSampleRate, 0); log2 > 0) {
+        m_audio.m_nFrameSizeLog2 = log2;
+        m_audio.m_nFrameSize = 1 << log2;
     }
     m_audio.ProcessMultFactor = m_audio.m_nSampleRate == 8000 ? 28 : 18;
     m_audio.ResetFrameEngineForRate(m_audio.m_nSampleRate);
