@@ -17,9 +17,7 @@
 #include <QString>
 
 #include "analysis/spectral_brush.h"
-#include "analysis/frame_size_for_rate.h"
-#include "app/audio_buffer.h"
-#include "app/wave_file.h"
+#include "bench/tool_sound.h"
 
 namespace {
 // Sets an item of the record by name, and the applied setting of the same name for the items that a
@@ -54,20 +52,10 @@ int main(int argc, char** argv)
     const int method = argc > 2 ? std::atoi(argv[2]) : 0;
 
     CAudioBuffer buffer;
-    CWave wave;
-    wave.SetShowMessages(false);
-    if (!wave.Load(QString::fromLocal8Bit(argv[1]), buffer)) {
-        std::fprintf(stderr, "fo_track: cannot read %s as a PCM WAVE file\n", argv[1]);
-        return 1;
-    }
-    // The analysis settings a freshly opened sound gets: the frame size of its rate and the comb
-    // contrast of 1.8 (2.8 at 8000 Hz).
-    const uint32_t rate = buffer.m_nSampleRate;
-    buffer.ResetFrameEngineForRate(rate);
     TRACKINGSELECTION record;
-    buffer.GetAnalysisParams(record);
-    record.LogNbPointProcess = FrameSizeLog2ForRate(rate, record.LogNbPointProcess);
-    record.ProcessMultFactor = rate == 8000 ? 28 : 18;
+    if (!LoadToolSound("fo_track", argv[1], buffer, record))
+        return 1;
+    const uint32_t rate = buffer.m_nSampleRate;
     record.FZeroTracking = method;
     for (int a = 3; a < argc; ++a) {
         const char* eq = std::strchr(argv[a], '=');

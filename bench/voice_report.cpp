@@ -10,9 +10,7 @@
 #include <QString>
 
 #include "analysis/voice_report.h"
-#include "analysis/frame_size_for_rate.h"
-#include "app/audio_buffer.h"
-#include "app/wave_file.h"
+#include "bench/tool_sound.h"
 
 int main(int argc, char** argv)
 {
@@ -22,18 +20,9 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     CAudioBuffer buffer;
-    CWave wave;
-    wave.SetShowMessages(false);
-    if (!wave.Load(QString::fromLocal8Bit(argv[1]), buffer)) {
-        std::fprintf(stderr, "voice_report: cannot read %s as a PCM WAVE file\n", argv[1]);
-        return 1;
-    }
-    const uint32_t rate = buffer.m_nSampleRate;
-    buffer.ResetFrameEngineForRate(rate);
     TRACKINGSELECTION record;
-    buffer.GetAnalysisParams(record);
-    record.LogNbPointProcess = FrameSizeLog2ForRate(rate, record.LogNbPointProcess);
-    record.ProcessMultFactor = rate == 8000 ? 28 : 18;
+    if (!LoadToolSound("voice_report", argv[1], buffer, record))
+        return 1;
     buffer.SetAnalysisParams(record, 0);
     buffer.ComputePeakLevel(0, buffer.m_nValidFrames);
 
