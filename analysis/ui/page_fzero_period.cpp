@@ -125,8 +125,10 @@ void CPagePeriod::BuildOwnControls(QVBoxLayout* layout)
         auto* label = new QLabel(caption, this);
         label->setToolTip(tip);
         grid->addWidget(label, row, column);
-        QLineEdit* e = edit(id, 120);
-        e->setMinimumWidth(70);
+        QLineEdit* e = edit(id, 140);
+        // Wide enough for the longest value ("-100.00 dB", "100.00 %"): a narrower field would show
+        // only the end of the text, "0.65 dB" for 10.65 dB.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-100.00 dB")) + 12);
         e->setToolTip(tip);
         grid->addWidget(e, row, column + 1);
         return e;
@@ -293,6 +295,8 @@ void CPagePeriod::ShowReport(const VoiceReport& r)
     m_pShimmer->setText(QStringLiteral("%1 %").arg(r.shimmerLocal * 100.0, 0, 'f', 2));
     m_pHnr->setText(r.hnrValid ? QStringLiteral("%1 dB").arg(r.hnrDb, 0, 'f', 2) : QStringLiteral("--"));
     m_pBreaks->setText(QString::number(r.voiceBreaks));
+    for (QLineEdit* e : {m_pJitter, m_pShimmer, m_pHnr, m_pBreaks})
+        e->setCursorPosition(0); // a field too narrow still shows the value's leading digits
 }
 
 void CPagePeriod::RedrawCurves()

@@ -336,6 +336,16 @@ TEST_F(FoMethodPagesTest, VoiceAnalysisRunsAfterThePreviewRests)
     EXPECT_GT(page->m_lastReport.periods, 100);
     EXPECT_TRUE(page->m_lastReport.hnrValid);
     EXPECT_GT(page->m_lastReport.hnrDb, 20.0);
+    // Each read-out shows its whole value from the first digit: a field too narrow for "21.38 dB"
+    // once showed "1.38 dB".
+    QApplication::processEvents();
+    for (int id : {1579, 1580, 1578, 1574}) {
+        auto* field = page->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(field, nullptr) << id;
+        EXPECT_FALSE(field->text().isEmpty()) << id;
+        EXPECT_EQ(field->cursorPosition(), 0) << id;
+        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->text())) << id;
+    }
 }
 
 } // namespace
