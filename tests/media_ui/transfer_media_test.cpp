@@ -29,6 +29,7 @@
 #include "layers/ui/page_table.h"
 #include "platform/message_box.h"
 #include "platform/wave_device.h"
+#include "tests/common/frame_fixture.h"
 #include "tests/common/peer_tools.h"
 #include "tests/common/signal_kit.h"
 
@@ -57,19 +58,16 @@ double ChannelRms(const CAudioBuffer& audio, uint32_t c)
     return frames ? std::sqrt(sum / frames) : 0.0;
 }
 
-class TransferMedia : public ::testing::Test {
+class TransferMedia : public DocFrameTest {
 protected:
     void SetUp() override
     {
-        CSplashWnd::EnableSplash(false);
-        qv::MessageLog::Clear();
         ResetLoader();
-        m_dir = QString::fromStdString(testkit::TempDir());
+        OpenFrame(QRect(0, 0, 1400, 900));
+        if (HasFatalFailure())
+            return;
         qv::SelectOutputDevice(QStringLiteral("file:") + QDir(m_dir).filePath(QStringLiteral("played.wav")));
-        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1400, 900));
         m_frame->show();
-        m_split = m_frame->OpenSplitFrame();
-        ASSERT_NE(m_split, nullptr);
         m_page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
         ASSERT_NE(m_page, nullptr);
         m_frame->SetActivePage(PAGE_TRANSFER);
@@ -77,15 +75,8 @@ protected:
     }
     void TearDown() override
     {
-        CQuavelonDoc::SetFileDialogChooser({});
-        if (m_frame)
-            for (CSplitFrame* split : m_frame->SplitFrames())
-                if (split->GetDocument())
-                    split->GetDocument()->SetModifiedFlag(FALSE);
-        m_frame.reset();
-        QApplication::processEvents();
+        DocFrameTest::TearDown();
         qv::SelectOutputDevice(QString());
-        qv::MessageLog::Clear();
         ResetLoader();
     }
     // The loader is the program's one: every test leaves it as the program starts.
@@ -97,7 +88,6 @@ protected:
         loader.m_monoMix = qv::MonoMix::Both;
         loader.m_output = qv::PcmFormat();
     }
-    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
     template <class T> T* Control(int id) const
     {
@@ -139,9 +129,6 @@ protected:
         return out;
     }
 
-    QString m_dir;
-    std::unique_ptr<CMainFrame> m_frame;
-    CSplitFrame* m_split = nullptr;
     CPageTransfer* m_page = nullptr;
 };
 
