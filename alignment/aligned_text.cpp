@@ -23,23 +23,27 @@ bool CAlignedText::IsTextLayer(const CLayerTable& table, int minimum)
     return characters / (segments + 1) >= minimum;
 }
 
-QString CAlignedText::BuildTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers)
+namespace {
+
+struct MERGEDITEM {
+    int64_t startMs;
+    int layer;
+    const TABLEITEM* segment;
+};
+
+// The segments of the layers that take part, merged by start time (equal starts keep layer order).
+// Pause segments ("_") stay: separator n of a group must stand for segment n of its layer.
+std::vector<MERGEDITEM> MergedSegments(const CLayerBank& tables, const AlignmentLayers& layers)
 {
-    struct Item {
-        int64_t startMs;
-        int layer;
-        const TABLEITEM* segment;
-    };
-    std::vector<Item> merged;
+    std::vector<MERGEDITEM> merged;
     for (int L = 0; L < kLayerCount; ++L) {
         const ALIGNMENTLAYER& layer = layers[size_t(L)];
         const CLayerTable& table = tables[L];
         if (table.IsEmpty() || !layer.rank)
             continue;
-        if (layer.shortName.contains(QStringLiteral("Evt")) ||
-            layer.shortName.contains(QStringLiteral("Com")))
+        if (layer.shortName.contains(QStringLiteral("Evt")) || layer.shortName.contains(QStringLiteral("Com")))
             continue;
-        if (!IsTextLayer(table, 2))
+        if (!CAlignedText::IsTextLayer(table, 2))
             continue;
         for (const TABLEITEM& segment : table) {
             int64_t ms = 0;
@@ -48,10 +52,17 @@ QString CAlignedText::BuildTextFromLayers(const CLayerBank& tables, const Alignm
         }
     }
     std::stable_sort(merged.begin(), merged.end(),
-                     [](const Item& a, const Item& b) { return a.startMs < b.startMs; });
+                     [](const MERGEDITEM& a, const MERGEDITEM& b) { return a.startMs < b.startMs; });
+    return merged;
+}
+
+} // namespace
+
+QString CAlignedText::BuildTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers)
+{
     QString text;
     int previous = -1;
-    for (const Item& item : merged) {
+    for (const MERGEDITEM& item : MergedSegments(tables, layers)) {
         if (item.layer != previous) {
             text += QStringLiteral("\n\n*") + layers[size_t(item.layer)].shortName +
                     (item.segment->reserved1 ? QStringLiteral(": ") : QStringLiteral(":  "));
@@ -61,6 +72,28 @@ QString CAlignedText::BuildTextFromLayers(const CLayerBank& tables, const Alignm
         label.remove(u'\r');
         label.remove(u'\n');
         text += label + kSeparator + u' ';
+    }
+    return CTextConversions::RepairImportedText(text);
+}
+
+QString CAlignedText::BuildPlainTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers)
+{
+    QString text;
+    for (const MERGEDITEM& item : MergedSegments(tables, layers)) {
+        text += item.segment->text;
+        text.remove(u'_');
+        text.remove(u'*');
+        text.remove(u':');
+        text.replace(u'\r', u' ');
+        text.remove(u'\n');
+        qsizetype first = 0;
+        while (first < text.size() && text[first] == u' ')
+            ++first;
+        qsizetype last = text.size();
+        while (last > first && text[last - 1] == u' ')
+            --last;
+        text = text.mid(first, last - first);
+        text += kSeparator + QStringLiteral(" ");
     }
     return CTextConversions::RepairImportedText(text);
 }

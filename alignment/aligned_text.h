@@ -24,7 +24,12 @@ public:
     // start time (equal starts keep layer order). A change of layer from one segment to the next (and
     // the first segment) opens "\n\n*" + Short name + ": " (one blank when the segment's first spare
     // field is set, two otherwise); each segment gives its text without line breaks, '$' and a blank.
+    // Segments whose text is "_" (pauses) are written like any other and stay in their layers.
     static QString BuildTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers);
+    // The plain form for the writers: the same segments, each text followed by '$' and a blank,
+    // without headers; '_', '*' and ':' removed, carriage returns blanked, line feeds removed, and
+    // the text trimmed before each separator is added.
+    static QString BuildPlainTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers);
     // A layer holds text when the characters of its non-blank segment texts, blanks removed, divided by
     // one more than the number of such segments, are at least minimum.
     static bool IsTextLayer(const CLayerTable& table, int minimum);
