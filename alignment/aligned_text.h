@@ -34,6 +34,23 @@ public:
     // one more than the number of such segments, are at least minimum.
     static bool IsTextLayer(const CLayerTable& table, int minimum);
 
+    // A layer segment made from samples: rank = count + 1, creation 0, start and end as seconds
+    // texts of whole milliseconds (t x 1000 / rate, truncated), channel "M" for a mono sound else
+    // "1" or "2" (the selected channel), the duration in milliseconds when the segment lasts at
+    // least 1 ms (else empty), and the tag.
+    static TABLEITEM MakeLayerSegment(int layer, int count, const QString& text, uint32_t startSample,
+                                      uint32_t endSample, uint32_t rate, int channels, int selectedChannel,
+                                      const QString& tag);
+    // The unaligned tail of a text loaded into the window: what follows the first occurrence of the
+    // last aligned segment's text and the character after it; the whole text when that text does not
+    // occur (or is empty).
+    static QString UnalignedTail(const QString& windowText, const QString& lastSegmentText);
+    // True when a rebuild would erase comments of the text: more than one character and one of '%',
+    // '[', ']' or '@'.
+    static bool HoldsComments(const QString& text);
+    // The text without separators, each double blank made one (twice over).
+    static QString WithoutSeparators(const QString& text);
+
     // The window's text as the aligned text holds it: '.', ',', ';', '"' and '-' become blanks.
     static QString RereadForm(const QString& windowText);
     // The text a text file receives: separators become blanks, carriage returns are removed.

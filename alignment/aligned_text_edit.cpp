@@ -35,8 +35,11 @@ CAlignedTextEdit::MergeOutcome CAlignedTextEdit::MergeAtSeparator(CAlignedTextMo
         *layer = g;
     if (segment)
         *segment = s;
-    if (s < 0 || !SegmentExists(bank, g, s) || !SegmentExists(bank, g, s + 1) || !model.HasSegment(g, s + 1))
+    if (s < 0 || !SegmentExists(bank, g, s))
         return MergeOutcome::NoSegment;
+    // The last segment of its layer has nothing to merge with, and its separator stays.
+    if (!SegmentExists(bank, g, s + 1) || !model.HasSegment(g, s + 1))
+        return MergeOutcome::Gapped;
     CLayerTable& table = bank[g];
     int64_t endMs = 0, startMs = 0;
     if (!CAlignmentXml::ParseTimeMs(table[s].end, endMs) || !CAlignmentXml::ParseTimeMs(table[s + 1].start, startMs) ||

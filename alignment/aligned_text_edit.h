@@ -15,8 +15,8 @@ public:
 
     enum class MergeOutcome {
         NotSeparator, // no separator at the position: an ordinary deletion
-        NoSegment,    // the separator stands for no segment with a right neighbour: nothing changes
-        Gapped,       // the two segments do not touch: nothing changes, the separator stays
+        NoSegment,    // the separator stands for no segment of a layer: an ordinary deletion
+        Gapped,       // the segment has no right neighbour or does not touch it: the separator stays
         Merged,       // the segments merged and the separator left the model
     };
     // The separator at position p is to be deleted (Backspace after it, Delete before it). The segment

@@ -122,6 +122,13 @@ void CPageAlign::EnsureTextWindow()
                                    std::max(view->height() / 2, 120));
     }
     m_pTextWindow->SetText(g_AlignedText);
+    // The window's "Rank" box numbers the aligned segments; the colours come back after.
+    connect(m_pTextWindow, &CAlignDialog::RankChanged, this, [this](bool on) {
+        m_bRank = on ? 1 : 0;
+        if (ITablePageLink* table = TablePage())
+            table->WriteLayersToTextWindow();
+        m_pTextWindow->Edit()->ColorizeAlignedText();
+    });
 }
 
 void CPageAlign::ShowTextWindow(bool show)

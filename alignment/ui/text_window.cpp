@@ -1,30 +1,203 @@
 #include "alignment/ui/text_window.h"
 
+#include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_links.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
+#include "platform/profile.h"
 
 #include <algorithm>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMoveEvent>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
-CAlignDialog::CAlignDialog(QWidget* parent) : QWidget(parent, Qt::Tool)
+namespace {
+
+
+QString ControlName(int id)
+{
+    return QStringLiteral("IDC_%1").arg(id);
+}
+
+} // namespace
+
+CAlignDialog::CAlignDialog(QWidget* parent, bool rightToLeft) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("CAlignDialog"));
-    setWindowTitle(QStringLiteral("Aligned Text LTR"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    m_edit = new QTextEdit(this);
-    m_edit->setObjectName(QStringLiteral("IDC_1472"));
-    m_edit->setAcceptRichText(false);
-    layout->addWidget(m_edit);
-    resize(600, 240);
+    setWindowTitle(rightToLeft ? QStringLiteral("Aligned Text RTL") : QStringLiteral("Aligned Text LTR"));
+    BuildControls(rightToLeft);
+    resize(640, 280);
 }
 
 CAlignDialog::~CAlignDialog() = default;
+
+void CAlignDialog::BuildControls(bool rightToLeft)
+{
+    // The concordance box takes the top 60 pixels; the text fills the rest, 10 pixels inside.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 4, 10, 10);
+    layout->setSpacing(4);
+    auto* box = new QWidget(this);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    auto* top = new QHBoxLayout();
+    auto* bottom = new QHBoxLayout();
+    rows->addLayout(top);
+    rows->addLayout(bottom);
+    layout->addWidget(box);
+
+    auto lineEdit = [this](int id, const QString& hint, int width) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(ControlName(id));
+        edit->setPlaceholderText(hint);
+        edit->setToolTip(hint);
+        if (width > 0)
+            edit->setMaximumWidth(width);
+        return edit;
+    };
+    auto button = [this](int id, const QString& caption, const QString& tip) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(ControlName(id));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto check = [this](int id, const QString& caption, int* flag) {
+        auto* c = new QCheckBox(caption, this);
+        c->setObjectName(ControlName(id));
+        c->setChecked(*flag != 0);
+        return c;
+    };
+
+    m_beforeEdit = lineEdit(IDC_BEFORE, rightToLeft ? QStringLiteral("Before context") : QStringLiteral("Left context"), 0);
+    m_keyEdit = lineEdit(IDC_KEY, QStringLiteral("Key"), 0);
+    m_afterEdit = lineEdit(IDC_AFTER, rightToLeft ? QStringLiteral("After context") : QStringLiteral("Rigth context"), 0);
+    auto* find = button(IDC_FIND_AND_PLAY, QStringLiteral("?"), QStringLiteral("Find the key and play the hit"));
+    find->setMaximumWidth(28);
+    m_countEdit = lineEdit(IDC_HIT_COUNT, QString(), 80);
+    m_countEdit->setReadOnly(true);
+    m_countEdit->setText(QStringLiteral("0 found"));
+    auto* prec = button(IDC_PREC, QStringLiteral("Prec"), QStringLiteral("Previous hit"));
+    auto* next = button(IDC_NEXT, QStringLiteral("Next"), QStringLiteral("Next hit"));
+    auto* directory = button(IDC_DIRECTORY, QStringLiteral("Directory"), QStringLiteral("Search every file of a folder"));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_beforeEdit, m_keyEdit, m_afterEdit, find, m_countEdit, prec,
+                                                      next, directory})
+        top->addWidget(w);
+
+    auto* noCase = check(IDC_NO_CASE, QStringLiteral("No case"), &m_bNoCase);
+    auto* exact = check(IDC_EXACT, QStringLiteral("Exact"), &m_bExact);
+    auto* rank = check(IDC_RANK, QStringLiteral("Rank"), &m_bRank);
+    auto* list = check(IDC_LIST, QStringLiteral("List"), &m_bList);
+    auto* track = check(IDC_TRACK, QStringLiteral("Track"), &m_bTrack);
+    auto* smaller = button(IDC_SMALLER, QStringLiteral("A-"), QStringLiteral("Smaller text"));
+    auto* larger = button(IDC_LARGER, QStringLiteral("A+"), QStringLiteral("Larger text"));
+    smaller->setMaximumWidth(32);
+    larger->setMaximumWidth(32);
+    m_fontCombo = new QComboBox(this);
+    m_fontCombo->setObjectName(ControlName(IDC_FONT));
+    m_fontCombo->setToolTip(QStringLiteral("Font"));
+    m_fontCombo->addItems(QFontDatabase::families());
+    m_layerInfo = lineEdit(IDC_LAYER, QStringLiteral("Layer"), 60);
+    m_rankInfo = lineEdit(IDC_RANK_INFO, QStringLiteral("Rank"), 44);
+    m_sectionInfo = lineEdit(IDC_SECTION, QStringLiteral("Section"), 44);
+    for (QLineEdit* info : {m_layerInfo, m_rankInfo, m_sectionInfo})
+        info->setReadOnly(true);
+    auto* excelLine = new QSpinBox(this);
+    excelLine->setObjectName(ControlName(IDC_EXCEL_LINE));
+    excelLine->setToolTip(QStringLiteral("Current line in Excel file"));
+    excelLine->setRange(1, 1);
+    auto* listPlus = button(IDC_LIST_PLUS, QStringLiteral("List+"), QStringLiteral("Process the Excel list from this line"));
+    listPlus->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{noCase, exact, rank, list, track, smaller, larger, m_fontCombo,
+                                                      m_layerInfo, m_rankInfo, m_sectionInfo, excelLine, listPlus})
+        bottom->addWidget(w);
+    bottom->addStretch(1);
+
+    m_edit = new CAlignEdit(this);
+    m_edit->setObjectName(ControlName(IDC_TEXT));
+    if (rightToLeft)
+        m_edit->setLayoutDirection(Qt::RightToLeft);
+    layout->addWidget(m_edit, 1);
+
+    // The stored face of the text.
+    const QString face = qv::Profile::GetString(QStringLiteral("Transfer"), QStringLiteral("AlignDialogFont"),
+                                                QStringLiteral("Times New Roman"));
+    // A face this system lacks is still the one asked for (the font falls back to a similar one).
+    int index = m_fontCombo->findText(face, Qt::MatchFixedString);
+    if (index < 0) {
+        m_fontCombo->insertItem(0, face);
+        index = 0;
+    }
+    m_fontCombo->setCurrentIndex(index);
+    QFont font = m_edit->document()->defaultFont();
+    font.setFamily(face);
+    m_edit->document()->setDefaultFont(font);
+
+    connect(find, &QPushButton::clicked, this, &CAlignDialog::OnFindAndPlay);
+    connect(next, &QPushButton::clicked, this, &CAlignDialog::OnNext);
+    connect(prec, &QPushButton::clicked, this, &CAlignDialog::OnPrec);
+    connect(m_keyEdit, &QLineEdit::returnPressed, this, &CAlignDialog::RunSearch);
+    connect(directory, &QPushButton::clicked, this, [this] {
+        const QString chosen = m_chooseFile
+                                   ? m_chooseFile()
+                                   : QFileDialog::getOpenFileName(this, QString(), m_strFolder,
+                                                                  QStringLiteral("Quavelon Files (*.qv2);;Alignment "
+                                                                                 "Files (*.xml);;All Files (*.*)"));
+        if (chosen.isEmpty())
+            return;
+        SearchDirectory(QFileInfo(chosen).absolutePath() + u'/');
+    });
+    auto searchOption = [this](int* flag) {
+        return [this, flag](bool on) {
+            *flag = on ? 1 : 0;
+            RunSearch();
+        };
+    };
+    connect(noCase, &QCheckBox::toggled, this, searchOption(&m_bNoCase));
+    connect(exact, &QCheckBox::toggled, this, searchOption(&m_bExact));
+    connect(list, &QCheckBox::toggled, this, searchOption(&m_bList));
+    connect(track, &QCheckBox::toggled, this, [this](bool on) {
+        m_bTrack = on ? 1 : 0;
+        if (!on)
+            SetCaret(0);
+    });
+    connect(rank, &QCheckBox::toggled, this, [this](bool on) {
+        m_bRank = on ? 1 : 0;
+        emit RankChanged(on);
+        m_edit->viewport()->update();
+    });
+    connect(smaller, &QPushButton::clicked, this, [this] { m_edit->ChangeFontHeight(-10); });
+    connect(larger, &QPushButton::clicked, this, [this] { m_edit->ChangeFontHeight(10); });
+    connect(m_fontCombo, &QComboBox::currentTextChanged, this, [this](const QString& family) {
+        QFont f = m_edit->document()->defaultFont();
+        f.setFamily(family);
+        m_edit->document()->setDefaultFont(f);
+        m_edit->ColorizeAlignedText();
+        qv::Profile::WriteString(QStringLiteral("Transfer"), QStringLiteral("AlignDialogFont"), family);
+    });
+    connect(m_edit, &CAlignEdit::SegmentClicked, this, [this](int layer, int rankNumber, int section) {
+        QString name = QString::number(layer + 1);
+        if (CWaveView* pane = GetActiveLayerView(); pane && layer >= 0 && layer < kLayerCount)
+            name = pane->m_layerShortNames[size_t(layer)];
+        ShowSegmentInfo(name, rankNumber, section);
+    });
+}
 
 QString CAlignDialog::Text() const
 {
@@ -33,11 +206,7 @@ QString CAlignDialog::Text() const
 
 void CAlignDialog::SetText(const QString& text)
 {
-    // The edit keeps line feeds only; a carriage return of a CR LF pair would show as a second break.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(u'\r', u'\n');
-    m_edit->setPlainText(shown);
+    m_edit->ShowAlignedText(text);
 }
 
 bool CAlignDialog::IsEmpty() const
@@ -65,6 +234,13 @@ int CAlignDialog::ScrollPosition() const
 void CAlignDialog::SetScrollPosition(int value)
 {
     m_edit->verticalScrollBar()->setValue(value);
+}
+
+void CAlignDialog::ShowSegmentInfo(const QString& layer, int rank, int section)
+{
+    m_layerInfo->setText(layer);
+    m_rankInfo->setText(QString::number(rank));
+    m_sectionInfo->setText(QString::number(section));
 }
 
 void CAlignDialog::RecordRectangles()

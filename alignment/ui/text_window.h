@@ -1,20 +1,60 @@
 #pragma once
-// The aligned-text window: a floating tool window over the main frame whose edit (control 1472) holds
-// the written text to be aligned with the recording. The Align page owns it.
+// The aligned-text window: a floating tool window over the main frame whose edit (control 1472)
+// holds the written text to be aligned with the recording, with a concordance box above it: a key
+// with optional contexts is searched in the text, the hit is highlighted, "Next" and "Prec" step
+// from hit to hit and on through the files of a folder. The Align page owns the window.
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
-class QTextEdit;
+#include "alignment/ui/align_edit.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
 
 class CAlignDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit CAlignDialog(QWidget* parent = nullptr);
+    // Control ids of the window.
+    enum : int {
+        IDC_TEXT = 1472,
+        IDC_KEY = 1762,
+        IDC_BEFORE = 1771,
+        IDC_AFTER = 1763,
+        IDC_FIND_AND_PLAY = 1764,
+        IDC_NO_CASE = 1765,
+        IDC_EXACT = 1766,
+        IDC_HIT_COUNT = 1767,
+        IDC_RANK = 1768,
+        IDC_NEXT = 1769,
+        IDC_PREC = 1770,
+        IDC_LIST = 1772,
+        IDC_LIST_EDIT = 1773,
+        IDC_LIST_PLUS = 1774,
+        IDC_DIRECTORY = 1775,
+        IDC_TRACK = 1776,
+        IDC_SMALLER = 1266,
+        IDC_LARGER = 1267,
+        IDC_LAYER = 1298,
+        IDC_RANK_INFO = 1891,
+        IDC_SECTION = 1892,
+        IDC_EXCEL_LINE = 1352,
+        IDC_EXCEL_SPIN = 2045,
+        IDC_FONT = 2207,
+    };
+
+    explicit CAlignDialog(QWidget* parent = nullptr, bool rightToLeft = false);
     ~CAlignDialog() override;
 
-    QTextEdit* Edit() const { return m_edit; }
+    CAlignEdit* Edit() const { return m_edit; }
     QString Text() const;
+    // Puts text into the window and the aligned text model, coloured.
     void SetText(const QString& text);
     bool IsEmpty() const;
     // Caret position and the first visible line (kept around the writes of the alignment save).
@@ -29,11 +69,65 @@ public:
     QRect m_rcFrame;
     void FollowFrame(const QRect& frame);
 
+    // The concordance box.
+    int m_bNoCase = 1;
+    int m_bExact = 1;
+    int m_bTrack = 1;
+    int m_bList = 0;
+    int m_bRank = 0;
+    int m_bHitFound = 0;
+    bool m_bPlayHit = false; // "?" asks for the hit to be played
+    // Free matching: contexts and key need no word boundary (the Tables page's setting).
+    bool m_bFreeMatching = false;
+    int m_nHitPosition = 0;
+    int m_nHitStart = -1;
+    int m_nHitEnd = -1;
+    QString m_strFolder;
+    QStringList m_arrFiles;
+    int m_nFileIndex = 0;
+    // Runs the search of the key box over the text; the hit is highlighted and shown.
+    void RunSearch();
+    // "?": the search, and the hit played.
+    void OnFindAndPlay();
+    void OnNext();
+    void OnPrec();
+    // Empties the key and both context boxes.
+    void ClearResultEdits();
+    // Lists the folder's data and alignment files (and sub-folders) and opens the first; folder ends
+    // with a separator.
+    void SearchDirectory(const QString& folder);
+    // Opens file i of the list and searches it; false when there is no such file.
+    bool OpenListFile(int index);
+    // How a file of the list is opened (default: the Load/Save page reads it as a data file).
+    std::function<bool(const QString& path)> m_openFile;
+    // The file the "Directory" button asks for (default: an open dialog); empty when cancelled.
+    std::function<QString()> m_chooseFile;
+
+    // Shows the layer, rank and section of the segment clicked.
+    void ShowSegmentInfo(const QString& layer, int rank, int section);
+
+signals:
+    // The "Rank" box changed: the aligned segments carry their numbers or not.
+    void RankChanged(bool on);
+
 protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void RecordRectangles();
-    QTextEdit* m_edit = nullptr;
+    void BuildControls(bool rightToLeft);
+    void Highlight(int start, int end, const QColor& colour);
+    void ScrollToHit(int position);
+
+    CAlignEdit* m_edit = nullptr;
+    QLineEdit* m_keyEdit = nullptr;
+    QLineEdit* m_beforeEdit = nullptr;
+    QLineEdit* m_afterEdit = nullptr;
+    QLineEdit* m_countEdit = nullptr;
+    QLineEdit* m_layerInfo = nullptr;
+    QLineEdit* m_rankInfo = nullptr;
+    QLineEdit* m_sectionInfo = nullptr;
+    QComboBox* m_fontCombo = nullptr;
+    std::vector<std::pair<int, int>> m_keyRanges; // the highlighted key ranges
 };

@@ -279,6 +279,50 @@ TEST(AlignedTextBuild, BuiltTextMapsSeparatorsOntoSegments)
         }
 }
 
+TEST(AlignedTextBuild, SegmentsMadeFromSamples)
+{
+    struct Case {
+        uint32_t start;
+        uint32_t end;
+        int channels;
+        int selected;
+        const char* startText;
+        const char* endText;
+        const char* channel;
+        const char* duration;
+    } cases[] = {
+        {22050, 44100, 1, 0, "1.000", "2.000", "M", "1.000"},
+        {1, 22, 2, 0, "0.000", "0.000", "1", ""}, // shorter than 1 ms: no duration
+        {11025, 11048, 2, 1, "0.500", "0.501", "2", "0.001"},
+    };
+    for (const Case& c : cases) {
+        const TABLEITEM item = CAlignedText::MakeLayerSegment(3, 4, QStringLiteral("w"), c.start, c.end, 22050,
+                                                              c.channels, c.selected, QStringLiteral("t"));
+        EXPECT_EQ(item.rank, 5);
+        EXPECT_EQ(item.layer, 3);
+        EXPECT_EQ(item.start, QString::fromLatin1(c.startText));
+        EXPECT_EQ(item.end, QString::fromLatin1(c.endText));
+        EXPECT_EQ(item.channel, QString::fromLatin1(c.channel));
+        EXPECT_EQ(item.duration, QString::fromLatin1(c.duration));
+        EXPECT_EQ(item.tag, QStringLiteral("t"));
+    }
+}
+
+TEST(AlignedTextBuild, TailCommentsAndSeparatorRemoval)
+{
+    EXPECT_EQ(CAlignedText::UnalignedTail(QStringLiteral("one two three four"), QStringLiteral("two")),
+              QStringLiteral("three four"));
+    EXPECT_EQ(CAlignedText::UnalignedTail(QStringLiteral("one two"), QStringLiteral("nine")), QStringLiteral("one two"));
+    EXPECT_EQ(CAlignedText::UnalignedTail(QStringLiteral("one two"), QString()), QStringLiteral("one two"));
+    struct Case {
+        const char* text;
+        bool comments;
+    } cases[] = {{"plain$ text$", false}, {"50% sure$", true}, {"a [noise]$", true}, {"mail@home$", true}, {"%", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CAlignedText::HoldsComments(QString::fromLatin1(c.text)), c.comments) << c.text;
+    EXPECT_EQ(CAlignedText::WithoutSeparators(QStringLiteral("a$ b $ c$    d")), QStringLiteral("a b c d"));
+}
+
 // Layer edits from the text ---------------------------------------------------------------------------
 
 struct EditFixture : ModelFixture {
@@ -301,8 +345,13 @@ TEST(AlignedTextEdit, DeletedSeparatorMergesOnlyTouchingSegments)
     EXPECT_EQ(CAlignedTextEdit::MergeAtSeparator(f.model, f.bank, f.Sep(1)), CAlignedTextEdit::MergeOutcome::Gapped);
     EXPECT_EQ(f.text, gappedText);
     EXPECT_EQ(f.bank[0].GetSize(), 3);
-    // The last separator has no right neighbour.
-    EXPECT_EQ(CAlignedTextEdit::MergeAtSeparator(f.model, f.bank, f.Sep(2)), CAlignedTextEdit::MergeOutcome::NoSegment);
+    // The last separator of the layer has no right neighbour: it stays.
+    EXPECT_EQ(CAlignedTextEdit::MergeAtSeparator(f.model, f.bank, f.Sep(2)), CAlignedTextEdit::MergeOutcome::Gapped);
+    // A separator beyond the layer's segments is ordinary text.
+    f.model.Insert(f.model.Length(), QStringLiteral("tail$"));
+    EXPECT_EQ(CAlignedTextEdit::MergeAtSeparator(f.model, f.bank, f.model.Length() - 1),
+              CAlignedTextEdit::MergeOutcome::NoSegment);
+    f.model.Remove(f.model.Length() - 5, 5);
     EXPECT_EQ(CAlignedTextEdit::MergeAtSeparator(f.model, f.bank, 3), CAlignedTextEdit::MergeOutcome::NotSeparator);
 
     int layer = -1, segment = -1;

@@ -1,0 +1,578 @@
+// The aligned-text window driven by keys on Qt's offscreen platform over layers of the test's own:
+// the model stays equal to the window through random edits, Backspace over a separator merges only
+// touching segments, separator moves and typing relabel segments, Insert splits, the clipboard
+// keys work and a paste asks before it empties a layer; the colours, the concordance box, and the
+// text that a load of layers brings into the window of a real frame.
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+#include "alignment/aligned_text.h"
+#include "alignment/aligned_text_model.h"
+#include "alignment/ui/align_edit.h"
+#include "alignment/concordance_search.h"
+#include "alignment/ui/text_window.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "layers/segment_rules.h"
+#include "tests/common/frame_fixture.h"
+
+namespace {
+
+// Key presses as the keyboard sends them: the key, its modifiers and the text it types.
+namespace Keys {
+
+QString TextOfKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::ControlModifier)
+        return QString();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(key - Qt::Key_A + 'a'));
+    switch (key) {
+    case Qt::Key_Space: return QStringLiteral(" ");
+    case Qt::Key_Period: return QStringLiteral(".");
+    case Qt::Key_Comma: return QStringLiteral(",");
+    case Qt::Key_Minus: return QStringLiteral("-");
+    case Qt::Key_Return: return QStringLiteral("\r");
+    case Qt::Key_Delete: return QString(QChar(127));
+    case Qt::Key_Backspace: return QString(QChar(8));
+    default: return QString();
+    }
+}
+
+void keyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QString text = QString())
+{
+    if (text.isNull())
+        text = TextOfKey(key, modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+void keyRelease(QWidget* widget, int key)
+{
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void keyClicks(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        int key = c.toUpper().unicode();
+        if (c == u'$')
+            key = Qt::Key_Dollar;
+        keyClick(widget, key, Qt::NoModifier, QString(c));
+    }
+}
+
+} // namespace Keys
+
+QStringList StandardShortNames()
+{
+    QStringList names;
+    for (int L = 0; L < kLayerCount; ++L)
+        names << QStringLiteral("L%1").arg(L + 1, 2);
+    return names;
+}
+
+AlignmentLayers StandardLayers()
+{
+    AlignmentLayers layers;
+    const QStringList names = StandardShortNames();
+    for (int L = 0; L < kLayerCount; ++L)
+        layers[size_t(L)].shortName = names[L];
+    return layers;
+}
+
+TABLEITEM Segment(int layer, const char* start, const char* end, const char* text)
+{
+    return MakeSegment(layer, QString::fromUtf8(text), QString::fromLatin1(start), QString::fromLatin1(end),
+                       QStringLiteral("M"));
+}
+
+// A text window over a private model and a private bank; the layer edits are counted.
+class TextWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model.BuildGroupList(StandardShortNames());
+        window = std::make_unique<CAlignDialog>();
+        edit().SetModel(&model);
+        edit().SetBankProvider([this] { return &bank; });
+        edit().m_onLayersChanged = [this](int, int) { ++layerEdits; };
+        edit().m_askYesNo = [this](const QString& question) {
+            questions << question;
+            return answerYes;
+        };
+        window->resize(700, 300);
+        window->show();
+        edit().setFocus();
+    }
+    void TearDown() override { window.reset(); }
+
+    CAlignEdit& edit() { return *window->Edit(); }
+    // The layers as the text shows them.
+    void ShowLayers() { window->SetText(CAlignedText::BuildTextFromLayers(bank, StandardLayers())); }
+    void PutCaret(int position)
+    {
+        QTextCursor cursor = edit().textCursor();
+        cursor.setPosition(position);
+        edit().setTextCursor(cursor);
+    }
+    void Select(int a, int b)
+    {
+        QTextCursor cursor = edit().textCursor();
+        cursor.setPosition(a);
+        cursor.setPosition(b, QTextCursor::KeepAnchor);
+        edit().setTextCursor(cursor);
+    }
+    int At(const char* needle, int offset = 0) { return int(edit().toPlainText().indexOf(QString::fromUtf8(needle))) + offset; }
+    void ExpectModelEqualsWindow(const std::string& where)
+    {
+        ASSERT_EQ(text, CAlignedTextModel::ReadForm(edit().toPlainText())) << where;
+        ASSERT_EQ(attributes.size(), text.size()) << where;
+    }
+    // Every segment of every layer has its separator, and no group has more than its layer.
+    void ExpectSeparatorsMatchLayers(const std::string& where)
+    {
+        std::array<int, kLayerCount> counts{};
+        for (int g = 0; g < kLayerCount; ++g)
+            while (model.SeparatorPosition(g, counts[size_t(g)]) >= 0)
+                ++counts[size_t(g)];
+        for (int g = 0; g < kLayerCount; ++g)
+            ASSERT_EQ(counts[size_t(g)], bank[g].GetSize()) << where << " layer " << g;
+    }
+    void FillThreeSegments()
+    {
+        bank[0].Add(Segment(0, "0.000", "1.234", "one"));
+        bank[0].Add(Segment(0, "1.234", "2.000", "two"));
+        bank[0].Add(Segment(0, "2.100", "2.500", "three"));
+        ShowLayers();
+    }
+
+    QString text;
+    QString attributes;
+    CAlignedTextModel model{&text, &attributes};
+    CLayerBank bank;
+    std::unique_ptr<CAlignDialog> window;
+    int layerEdits = 0;
+    QStringList questions;
+    bool answerYes = false;
+};
+
+TEST_F(TextWindow, ModelFollowsTheWindowThroughRandomEdits)
+{
+    bank[0].Add(Segment(0, "0.000", "0.500", "le"));
+    bank[0].Add(Segment(0, "0.500", "1.000", "petit"));
+    bank[1].Add(Segment(1, "0.200", "0.800", "det-adj"));
+    bank[0].Add(Segment(0, "1.000", "1.600", "chat"));
+    bank[1].Add(Segment(1, "0.800", "1.600", "nom"));
+    bank[0].Add(Segment(0, "1.700", "2.200", "dort."));
+    const int keys[] = {Qt::Key_A,    Qt::Key_E,      Qt::Key_Space,  Qt::Key_Period, Qt::Key_Minus,
+                        Qt::Key_Comma, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left,
+                        Qt::Key_Right, Qt::Key_Home,   Qt::Key_End,    Qt::Key_Insert, Qt::Key_Dollar,
+                        Qt::Key_Return, Qt::Key_Up,    Qt::Key_Down,   Qt::Key_QuoteDbl};
+    for (quint32 seed : {1u, 7u, 42u}) {
+        for (int L : {0, 1})
+            while (bank[L].GetSize() > 0)
+                bank[L].RemoveAt(0);
+        bank[0].Add(Segment(0, "0.000", "0.500", "le"));
+        bank[0].Add(Segment(0, "0.500", "1.000", "petit"));
+        bank[1].Add(Segment(1, "0.200", "0.800", "det-adj"));
+        bank[0].Add(Segment(0, "1.000", "1.600", "chat"));
+        bank[1].Add(Segment(1, "0.800", "1.600", "nom"));
+        bank[0].Add(Segment(0, "1.700", "2.200", "dort."));
+        ShowLayers();
+        QRandomGenerator random(seed);
+        for (int step = 0; step < 250; ++step) {
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            const int choice = random.bounded(100);
+            const int length = int(edit().document()->characterCount()) - 1;
+            if (choice < 8) {
+                // A selection, then a deletion or a typed letter over it.
+                const int a = random.bounded(length + 1);
+                Select(a, std::min(length, a + random.bounded(6)));
+                Keys::keyClick(&edit(), random.bounded(2) ? Qt::Key_Backspace : Qt::Key_X);
+            } else if (choice < 14) {
+                Keys::keyClick(&edit(), random.bounded(2) ? Qt::Key_Left : Qt::Key_Right,
+                                random.bounded(2) ? Qt::ControlModifier : Qt::ShiftModifier);
+            } else if (choice < 18) {
+                const int p = random.bounded(length + 1);
+                if (!model.TouchesHeader(p, p))
+                    edit().InsertTextAt(p, QStringLiteral("[9] "), QColor(0, 0, 255));
+            } else if (choice < 20 && length > 2) {
+                // Programmatic deletions of plain text only (a separator or header is the caller's choice).
+                const int p = random.bounded(length);
+                if (!model.IsSeparator(p) && !model.TouchesHeader(p, p + 1))
+                    edit().DeleteTextRange(p, 1);
+            } else if (choice < 24) {
+                PutCaret(random.bounded(length + 1));
+            } else {
+                const int key = keys[random.bounded(int(std::size(keys)))];
+                if (key == Qt::Key_Dollar)
+                    Keys::keyClicks(&edit(), QStringLiteral("$"));
+                else if (key == Qt::Key_QuoteDbl)
+                    Keys::keyClicks(&edit(), QStringLiteral("\""));
+                else
+                    Keys::keyClick(&edit(), key);
+            }
+            ExpectModelEqualsWindow(where);
+            ExpectSeparatorsMatchLayers(where);
+        }
+    }
+}
+
+TEST_F(TextWindow, BackspaceOverSeparatorMergesOnlyTouchingSegments)
+{
+    FillThreeSegments();
+    const QString before = edit().toPlainText();
+    // two (ends 2.000) and three (starts 2.100): the separator stays.
+    PutCaret(At("two$", 4));
+    Keys::keyClick(&edit(), Qt::Key_Backspace);
+    EXPECT_EQ(edit().toPlainText(), before);
+    EXPECT_EQ(bank[0].GetSize(), 3);
+    // The same with Delete in front of the separator.
+    PutCaret(At("two$", 3));
+    Keys::keyClick(&edit(), Qt::Key_Delete);
+    EXPECT_EQ(edit().toPlainText(), before);
+    EXPECT_EQ(layerEdits, 0);
+
+    // one (ends 1.234) and two (starts 1.234) merge.
+    PutCaret(At("one$", 4));
+    Keys::keyClick(&edit(), Qt::Key_Backspace);
+    ASSERT_EQ(bank[0].GetSize(), 2);
+    EXPECT_EQ(bank[0][0].text, QStringLiteral("one two"));
+    EXPECT_EQ(bank[0][0].start, QStringLiteral("0.000"));
+    EXPECT_EQ(bank[0][0].end, QStringLiteral("2.000"));
+    EXPECT_EQ(edit().toPlainText(), QStringLiteral("\n\n*L 1:  one two$ three$ "));
+    EXPECT_EQ(layerEdits, 1);
+    ExpectModelEqualsWindow("after merge");
+    ExpectSeparatorsMatchLayers("after merge");
+}
+
+TEST_F(TextWindow, SeparatorMovesRelabelBothSegments)
+{
+    FillThreeSegments();
+    struct Step {
+        Qt::KeyboardModifier modifier;
+        Qt::Key key;
+        const char* text;
+        const char* first;
+        const char* second;
+        int segment; // the pair (segment, segment + 1) relabelled
+    } steps[] = {
+        {Qt::ControlModifier, Qt::Key_Left, "\n\n*L 1:  on$e two$ three$ ", "on", "e two", 0},
+        {Qt::ControlModifier, Qt::Key_Left, "\n\n*L 1:  o$ne two$ three$ ", "o", "ne two", 0},
+        {Qt::ControlModifier, Qt::Key_Right, "\n\n*L 1:  on$e two$ three$ ", "on", "e two", 0},
+        {Qt::ShiftModifier, Qt::Key_Left, "\n\n*L 1:  on$e tw$o three$ ", "e tw", "o three", 1},
+        {Qt::ShiftModifier, Qt::Key_Right, "\n\n*L 1:  on$e two$ three$ ", "e two", "three", 1},
+    };
+    PutCaret(At("two", 1));
+    for (const Step& step : steps) {
+        Keys::keyClick(&edit(), step.key, step.modifier);
+        EXPECT_EQ(edit().toPlainText(), QString::fromLatin1(step.text));
+        EXPECT_EQ(bank[0][step.segment].text, QString::fromLatin1(step.first)) << step.text;
+        EXPECT_EQ(bank[0][step.segment + 1].text, QString::fromLatin1(step.second)) << step.text;
+        ExpectModelEqualsWindow(step.text);
+    }
+    EXPECT_TRUE(edit().m_bSeparatorMoved);
+    Keys::keyRelease(&edit(), Qt::Key_Control);
+    EXPECT_FALSE(edit().m_bSeparatorMoved);
+    // The moved separator keeps the separator colour, the letter it passed is black again.
+    QTextCursor cursor(edit().document());
+    cursor.setPosition(At("on$", 3));
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+    cursor.setPosition(At("on$", 4));
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0, 0, 0));
+    // Times never move with the text.
+    EXPECT_EQ(bank[0][0].end, QStringLiteral("1.234"));
+}
+
+TEST_F(TextWindow, TypingRelabelsTheSegmentUnderTheCaret)
+{
+    FillThreeSegments();
+    PutCaret(At("two$", 3));
+    Keys::keyClicks(&edit(), QStringLiteral("s."));
+    EXPECT_EQ(edit().toPlainText(), QStringLiteral("\n\n*L 1:  one$ twos.$ three$ "));
+    // The window keeps the period; the aligned text, and so the label, reads it as a blank.
+    EXPECT_EQ(bank[0][1].text, QStringLiteral("twos"));
+    PutCaret(At("three", 5));
+    Keys::keyClick(&edit(), Qt::Key_Backspace);
+    EXPECT_EQ(bank[0][2].text, QStringLiteral("thre"));
+    // Typed text is black even next to a separator.
+    QTextCursor cursor(edit().document());
+    cursor.setPosition(At("twos.", 5));
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0, 0, 0));
+    // Keys inside a header change nothing: the separators after it keep their layer.
+    const QString before = edit().toPlainText();
+    PutCaret(At("*L 1:", 2));
+    Keys::keyClicks(&edit(), QStringLiteral("x"));
+    Keys::keyClick(&edit(), Qt::Key_Backspace);
+    EXPECT_EQ(edit().toPlainText(), before);
+    ExpectModelEqualsWindow("after typing");
+}
+
+TEST_F(TextWindow, InsertSplitsAndKeepsWindowAndModelInStep)
+{
+    FillThreeSegments();
+    PutCaret(At("three", 2));
+    Keys::keyClick(&edit(), Qt::Key_Insert);
+    EXPECT_EQ(edit().toPlainText(), QStringLiteral("\n\n*L 1:  one$ two$ th$ree$ "));
+    ASSERT_EQ(bank[0].GetSize(), 4);
+    EXPECT_EQ(bank[0][2].text, QStringLiteral("th"));
+    EXPECT_EQ(bank[0][3].text, QStringLiteral("ree"));
+    EXPECT_EQ(bank[0][2].end, bank[0][3].start);
+    EXPECT_EQ(edit().textCursor().position(), At("th$", 3));
+    ExpectModelEqualsWindow("after Insert");
+    ExpectSeparatorsMatchLayers("after Insert");
+    // A typed separator splits the same way.
+    PutCaret(At("one", 1));
+    Keys::keyClicks(&edit(), QStringLiteral("$"));
+    EXPECT_EQ(edit().toPlainText(), QStringLiteral("\n\n*L 1:  o$ne$ two$ th$ree$ "));
+    EXPECT_EQ(bank[0].GetSize(), 5);
+    ExpectSeparatorsMatchLayers("after typed separator");
+    // After the last separator there is no segment to split.
+    PutCaret(int(edit().toPlainText().size()));
+    Keys::keyClick(&edit(), Qt::Key_Insert);
+    EXPECT_EQ(bank[0].GetSize(), 5);
+}
+
+TEST_F(TextWindow, ClipboardKeysCopyAndCutAndSelectionsLeaveTheClipboard)
+{
+    FillThreeSegments();
+    QApplication::clipboard()->setText(QStringLiteral("user's own"));
+    Select(At("three"), At("three", 3));
+    edit().SelectTimeOfTextRange(At("three"), At("three", 3));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("user's own"));
+    Keys::keyClick(&edit(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("thr"));
+    // Cutting plain text works and relabels.
+    Keys::keyClick(&edit(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("thr"));
+    EXPECT_EQ(bank[0][2].text, QStringLiteral("ee"));
+    // A cut across a separator copies only: the segments keep their separators.
+    Select(At("one"), At("two", 2));
+    Keys::keyClick(&edit(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one$ tw"));
+    EXPECT_EQ(edit().toPlainText(), QStringLiteral("\n\n*L 1:  one$ two$ ee$ "));
+    ExpectModelEqualsWindow("after cuts");
+}
+
+TEST_F(TextWindow, PasteAsksBeforeItEmptiesTheLayer)
+{
+    FillThreeSegments();
+    const QString before = edit().toPlainText();
+    QApplication::clipboard()->setText(QStringLiteral("a 100% new text"));
+    answerYes = false;
+    Keys::keyClick(&edit(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], CAlignEdit::kPasteQuestion);
+    EXPECT_EQ(edit().toPlainText(), before);
+    EXPECT_EQ(bank[0].GetSize(), 3);
+
+    answerYes = true;
+    Keys::keyClick(&edit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit().toPlainText(), QStringLiteral("a 100p new text "));
+    EXPECT_EQ(edit().textCursor().position(), 0);
+    EXPECT_TRUE(bank[0].IsEmpty());
+    ExpectModelEqualsWindow("after paste");
+    // With the layer empty there is nothing to lose: no question.
+    Keys::keyClick(&edit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(questions.size(), 2);
+}
+
+TEST_F(TextWindow, SeparatorsAndHeadersAreColoured)
+{
+    bank[0].Add(Segment(0, "0.000", "1.000", "alpha"));
+    bank[1].Add(Segment(1, "0.500", "1.500", "beta"));
+    ShowLayers();
+    const QString shown = edit().toPlainText();
+    QTextCursor cursor(edit().document());
+    auto colourAt = [&](int p) {
+        cursor.setPosition(p + 1); // the format of the character before the cursor
+        return cursor.charFormat().foreground().color();
+    };
+    for (int p = 0; p < shown.size(); ++p) {
+        QColor expected(0, 0, 0);
+        if (shown[p] == u'$')
+            expected = QColor(255, 0, 0);
+        else if (model.TouchesHeader(p, p + 1))
+            expected = QColor(0, 0, 255);
+        if (shown[p] == u'\n')
+            continue;
+        EXPECT_EQ(colourAt(p), expected) << p << " " << int(shown[p].unicode());
+    }
+    cursor.setPosition(1);
+    EXPECT_DOUBLE_EQ(cursor.charFormat().fontPointSize(), 15.0); // 300 twips
+    edit().ChangeFontHeight(40);
+    cursor.setPosition(shown.size());
+    EXPECT_DOUBLE_EQ(cursor.charFormat().fontPointSize(), 17.0);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0, 0, 0));
+}
+
+TEST_F(TextWindow, ConcordanceBoxFindsTheKeyWithItsContexts)
+{
+    window->SetText(QStringLiteral("Le chat dort$ le chien mange$ le lapin$ "));
+    auto* key = window->findChild<QLineEdit*>(QStringLiteral("IDC_1762"));
+    auto* before = window->findChild<QLineEdit*>(QStringLiteral("IDC_1771"));
+    auto* after = window->findChild<QLineEdit*>(QStringLiteral("IDC_1763"));
+    auto* count = window->findChild<QLineEdit*>(QStringLiteral("IDC_1767"));
+    ASSERT_TRUE(key && before && after && count);
+    struct Case {
+        const char* before;
+        const char* key;
+        const char* after;
+        int noCase;
+        int hitStart; // -1: none
+    } cases[] = {
+        {"", "le", "", 1, 0},         // no case: "Le" at the start
+        {"", "le", "", 0, 14},        // with case: the second
+        {"le", "chien", "mange", 1, 17},
+        {"l", "chien", "mange", 1, -1},  // the before-context runs into a word
+        {"le", "lapin", "", 1, 33},      // one context empty: the key alone
+        {"chat", "lapin", "$", 1, -1},   // the key too far after the before-context
+        {"", "", "", 1, -1},
+    };
+    for (const Case& c : cases) {
+        before->setText(QString::fromLatin1(c.before));
+        key->setText(QString::fromLatin1(c.key));
+        after->setText(QString::fromLatin1(c.after));
+        window->m_bNoCase = c.noCase;
+        window->RunSearch();
+        EXPECT_EQ(window->m_bHitFound != 0, c.hitStart >= 0) << c.key;
+        EXPECT_EQ(count->text(), c.hitStart >= 0 ? QStringLiteral("1 found") : QStringLiteral("0 found")) << c.key;
+        if (c.hitStart < 0)
+            continue;
+        EXPECT_EQ(window->m_nHitStart, c.hitStart) << c.key;
+        QTextCursor cursor(edit().document());
+        cursor.setPosition(c.hitStart + 1);
+        EXPECT_EQ(cursor.charFormat().background().color(), QColor(255, 255, 0)) << c.key;
+    }
+    // A new search clears the old highlight.
+    key->setText(QStringLiteral("nothing"));
+    window->RunSearch();
+    QTextCursor cursor(edit().document());
+    cursor.setPosition(34);
+    EXPECT_EQ(cursor.charFormat().background().style(), Qt::NoBrush);
+    window->ClearResultEdits();
+    EXPECT_TRUE(key->text().isEmpty() && before->text().isEmpty() && after->text().isEmpty());
+}
+
+TEST_F(TextWindow, NextAndPrecStepThroughTheFilesOfAFolder)
+{
+    QStringList opened;
+    window->m_openFile = [&](const QString& path) {
+        opened << path;
+        window->SetText(path.endsWith(u"b.qv2") ? QStringLiteral("un mot$ ") : QStringLiteral("rien$ "));
+        return true;
+    };
+    window->m_strFolder = QStringLiteral("/data/");
+    window->m_arrFiles = {QStringLiteral("a.qv2"), QStringLiteral("b.qv2"), QStringLiteral("c.qv2")};
+    window->findChild<QLineEdit*>(QStringLiteral("IDC_1762"))->setText(QStringLiteral("mot"));
+    window->OpenListFile(0);
+    EXPECT_FALSE(window->m_bHitFound);
+    window->OnNext(); // no hit: the next file
+    EXPECT_TRUE(window->m_bHitFound);
+    EXPECT_EQ(window->m_nFileIndex, 1);
+    window->OnNext(); // to the hit
+    EXPECT_EQ(window->m_nHitPosition, 3);
+    window->OnNext(); // no further hit: the next file
+    EXPECT_EQ(window->m_nFileIndex, 2);
+    window->OnNext(); // the last file: it stays
+    EXPECT_EQ(window->m_nFileIndex, 2);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("/data/a.qv2"), QStringLiteral("/data/b.qv2"), QStringLiteral("/data/c.qv2")}));
+    window->OnPrec();
+    EXPECT_EQ(window->m_nFileIndex, 1);
+
+    std::vector<CConcordanceSearch::ENTRY> entries{{QStringLiteral("."), true}, {QStringLiteral(".."), true},
+                                                   {QStringLiteral("Sub"), true}, {QStringLiteral("Talk.QV2"), false},
+                                                   {QStringLiteral("talk.xml"), false}, {QStringLiteral("notes.txt"), false}};
+    EXPECT_EQ(CConcordanceSearch::DirectoryFiles(entries),
+              (QStringList{QStringLiteral("sub"), QStringLiteral("talk.qv2"), QStringLiteral("talk.xml")}));
+}
+
+// The window of a real frame ------------------------------------------------------------------------
+
+class AlignedTextInFrame : public DocFrameTest {
+protected:
+    void SetUp() override
+    {
+        OpenFrame(QRect(0, 0, 1600, 1000));
+        if (HasFatalFailure())
+            return;
+        ShowFrame(QSize(1400, 900));
+    }
+};
+
+TEST_F(AlignedTextInFrame, LayersFilledByALoadShowColouredAndPasteCanBeUndone)
+{
+    CLayerBank& live = Doc().m_audio.LayerTables;
+    live[0].Add(Segment(0, "0.000", "1.000", "bonjour"));
+    live[0].Add(Segment(0, "1.000", "1.500", "_"));
+    live[0].Add(Segment(0, "1.500", "2.500", "madame"));
+    live[1].Add(Segment(1, "0.000", "2.500", "salutation"));
+    IAlignPageLink* align = Link<IAlignPageLink>();
+    ASSERT_NE(align, nullptr);
+    align->EnsureTextWindow();
+    align->RegenerateAlignedText();
+    auto* edit = dynamic_cast<CAlignEdit*>(align->TextWindowEdit());
+    ASSERT_NE(edit, nullptr);
+    const QString shown = edit->toPlainText();
+    EXPECT_EQ(shown, QStringLiteral("\n\n*L 1:  bonjour$ \n\n*L 2:  salutation$ \n\n*L 1:  _$ madame$ "));
+    // Building the text keeps the pause segment.
+    EXPECT_EQ(live[0].GetSize(), 3);
+    EXPECT_EQ(g_AlignedText, CAlignedTextModel::ReadForm(shown));
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(int(shown.indexOf(u'$')) + 1);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+    cursor.setPosition(int(shown.indexOf(u'*')) + 1);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0, 0, 255));
+    // The group list follows the layers' Short names: the second header is layer 1.
+    EXPECT_EQ(AlignedTextModel().SegmentAtTextPosition(int(shown.indexOf(QStringLiteral("salutation")))),
+              std::make_pair(0, 1));
+
+    // A paste replaces the text only after a Yes, and the layers come back from the undo bank.
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    const CLayerBank before = live;
+    QApplication::clipboard()->setText(QStringLiteral("autre texte"));
+    edit->setFocus();
+    Keys::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(qv::MessageLog::Messages()[0], CAlignEdit::kPasteQuestion);
+    EXPECT_TRUE(live[0].IsEmpty());
+    EXPECT_EQ(live[1].GetSize(), 1);
+    EXPECT_TRUE(Doc().m_audio.m_bUndoBankFilled);
+    Doc().m_audio.RestoreLayersFromUndoBank();
+    EXPECT_EQ(live, before);
+}
+
+TEST_F(AlignedTextInFrame, BackspaceMergeReachesTheDocumentLayers)
+{
+    CLayerBank& live = Doc().m_audio.LayerTables;
+    live[0].Add(Segment(0, "0.000", "1.234", "un"));
+    live[0].Add(Segment(0, "1.234", "2.000", "deux"));
+    IAlignPageLink* align = Link<IAlignPageLink>();
+    ASSERT_NE(align, nullptr);
+    align->EnsureTextWindow();
+    align->RegenerateAlignedText();
+    auto* edit = dynamic_cast<CAlignEdit*>(align->TextWindowEdit());
+    ASSERT_NE(edit, nullptr);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("un$"))) + 3);
+    edit->setTextCursor(cursor);
+    Keys::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_EQ(live[0].GetSize(), 1);
+    EXPECT_EQ(live[0][0].text, QStringLiteral("un deux"));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(g_AlignedText, CAlignedTextModel::ReadForm(edit->toPlainText()));
+}
+
+} // namespace
