@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "alignment/segmentation_marks.h"
@@ -94,11 +95,14 @@ TEST(SegmentationMarks, TheIntervalAroundASampleEndsAtTheMarksOrTheShownRange)
     };
     const Case cases[] = {
         {4000, 0, 10000, true, 3000, 6000},
-        {3000, 0, 10000, true, 3000, 6000},  // a mark at the sample starts the stretch
-        {500, 0, 10000, true, 0, 1000},      // before the first mark: from the shown start
-        {9500, 0, 10000, true, 9000, 10000}, // after the last: to the shown end
-        {4000, 3500, 5000, true, 3500, 5000}, // marks off the shown range do not count
-        {100, 200, 200, false, 200, 200},
+        {3000, 0, 10000, true, 1000, 3000},   // a sample on a mark belongs to the stretch ending there
+        {3001, 0, 10000, true, 3000, 6000},
+        {500, 0, 10000, true, 0, 1000},       // before the first mark: from the shown start
+        {1000, 0, 10000, true, 0, 1000},
+        {9500, 0, 10000, true, 9000, 10000},  // after the last: to the shown end
+        {4000, 3500, 5000, true, 3000, 6000}, // between two marks the shown range does not matter
+        {500, 600, 10000, false, 0, 0},       // left of the shown start and of every mark
+        {9500, 0, 9200, false, 0, 0},         // right of the shown end and of every mark
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sample);
@@ -107,4 +111,89 @@ TEST(SegmentationMarks, TheIntervalAroundASampleEndsAtTheMarksOrTheShownRange)
         EXPECT_EQ(b, c.begin);
         EXPECT_EQ(e, c.end);
     }
+}
+
+TEST(SegmentationMarks, NoMarksPlayNothing)
+{
+    uint32_t b = 1, e = 1;
+    EXPECT_FALSE(MarkIntervalAround({}, 500, 0, 1000, b, e));
+}
+
+TEST(SegmentationMarks, ClearingKeepsWhatEachCommandKeeps)
+{
+    const std::vector<SEGMENTATION> marks = {Mark(100), Mark(200, 3), Mark(300), Mark(400, 0), Mark(500)};
+    struct Case {
+        const char* name;
+        std::function<size_t(std::vector<SEGMENTATION>&)> clear;
+        std::vector<int32_t> left;
+    };
+    const Case cases[] = {
+        {"all, free kept", [](auto& m) { return ClearSegmentationMarks(m, true); }, {100, 300, 500}},
+        {"all with Ctrl", [](auto& m) { return ClearSegmentationMarks(m, false); }, {}},
+        {"free only", [](auto& m) { return ClearFreeSegmentationMarks(m); }, {200, 400}},
+        // The shown range (200, 400]: its start excluded, its end included.
+        {"screen", [](auto& m) { return ClearSegmentationMarksInRange(m, 200, 400); }, {100, 200, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SEGMENTATION> m = marks;
+        EXPECT_EQ(c.clear(m), marks.size() - c.left.size());
+        EXPECT_EQ(Positions(m), c.left);
+    }
+}
+
+TEST(SegmentationMarks, TheMarkNearAPositionIsTheFirstWithinNineSamples)
+{
+    const std::vector<SEGMENTATION> marks = {Mark(100), Mark(105), Mark(300)};
+    EXPECT_EQ(MarkNear(marks, 106), 0); // the older mark comes first in position order
+    EXPECT_EQ(MarkNear(marks, 110), 1);
+    EXPECT_EQ(MarkNear(marks, 291), 2);
+    EXPECT_EQ(MarkNear(marks, 290), -1);
+    EXPECT_EQ(MarkNear({}, 0), -1);
+}
+
+TEST(RegularMarkers, BoundariesEveryStepNoneAtTheEnds)
+{
+    struct Case {
+        uint64_t frames;
+        uint32_t rate;
+        int stepMs;
+        bool ok;
+        std::vector<int64_t> expected; // empty: only the count is checked
+        size_t count;
+    };
+    const Case cases[] = {
+        // 100 ms on one second: 100 .. 900 ms, two samples late.
+        {22050, 22050, 100, true, {2207, 4412, 6617, 8822, 11027, 13232, 15437, 17642, 19847}, 9},
+        {16000, 16000, 250, true, {4002, 8002, 12002}, 3},
+        {16000, 16000, 1000, true, {}, 0}, // one step covers the sound
+        {1000, 16000, 100, true, {}, 0},   // shorter than a step
+        {16000, 16000, 0, false, {}, 0},
+        {16000, 16000, 4, false, {}, 0},
+        {16000, 16000, 1001, false, {}, 0},
+        {16000, 16000, -100, false, {}, 0},
+        {16000, 0, 100, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.rate << ", " << c.stepMs << " ms");
+        std::vector<int64_t> positions = {7};
+        EXPECT_EQ(RegularMarkerPositions(c.frames, c.rate, c.stepMs, positions), c.ok);
+        EXPECT_EQ(positions.size(), c.count);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(positions, c.expected);
+        }
+    }
+}
+
+TEST(RegularMarkers, ALongSoundDoesNotOverflow)
+{
+    // Three hours at 192 kHz: the positions pass 2^31, and i x rate x step passes 2^40.
+    const uint32_t rate = 192000;
+    const uint64_t frames = uint64_t(rate) * 3 * 3600;
+    std::vector<int64_t> positions;
+    ASSERT_TRUE(RegularMarkerPositions(frames, rate, 1000, positions));
+    ASSERT_EQ(positions.size(), 3u * 3600 - 1);
+    EXPECT_EQ(positions.back(), int64_t(rate) * (3 * 3600 - 1) + 2);
+    for (size_t i = 1; i < positions.size(); ++i)
+        ASSERT_EQ(positions[i] - positions[i - 1], int64_t(rate));
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The arithmetic of transcription on the fly: segments closed while the sound plays. One click
+// after n words closes them together, sharing the time since the previous boundary among them;
+// a key closes one segment labelled "T0001", "T0002", ...
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// The k-th of n segments closed at playback position c, the previous boundary at s: it ends at
+// s + k * (c - s) / n (integer division). -1 when the position has not passed s or k, n are not
+// 1 <= k <= n.
+int64_t OnTheFlySegmentEnd(int64_t s, int64_t c, int k, int n);
+
+// One segment made on the fly, in samples of the sound (before any section offset).
+struct OnTheFlySegment {
+    int64_t start = 0;
+    int64_t end = 0;
+};
+
+// The segment made for word k of n: the end as above; a segment starting at 0 starts at 50 ms
+// (rate / 20) instead. `boundary` is the previous boundary and becomes the new segment's end.
+// False (boundary unchanged) when no segment is made, also when a first segment would end before
+// its 50 ms start.
+bool NextOnTheFlySegment(int64_t& boundary, int64_t position, int k, int n, uint32_t rate,
+                         OnTheFlySegment& segment);
+
+// The ends of n words closed by one click at position, the previous boundary at s: each word's end
+// is the next one's start, the last ends at position. Empty when the position has not passed s.
+std::vector<int64_t> OnTheFlyWordEnds(int64_t s, int64_t position, int n);
+
+// The provisional label of the count-th key-made segment: "T0001".
+QString OnTheFlyLabel(int count);
