@@ -31,6 +31,7 @@ TEST_PACKAGES=(
     clang libclang-rt-14-dev llvm
     openssl python3-pyftpdlib
     unzip
+    poppler-utils
 )
 
 want=("${BUILD_PACKAGES[@]}")

@@ -1,5 +1,47 @@
 #include "display/ui/page_print.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "app/audio_buffer.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "display/ui/pane_printing.h"
+#include "display/ui/screen_image_export.h"
+#include "platform/message_box.h"
+
+namespace {
+CPagePrint::PrintAction& PrintActionSlot()
+{
+    static CPagePrint::PrintAction action;
+    return action;
+}
+CPagePrint::PrintAction& PreviewActionSlot()
+{
+    static CPagePrint::PrintAction action;
+    return action;
+}
+QString IdName(int id)
+{
+    return QStringLiteral("IDC_%1").arg(id);
+}
+} // namespace
+
 CPagePrint::CPagePrint(QWidget* parent)
     : CSetupPage(PAGE_PRINT, QStringLiteral("Print"), QStringLiteral("print"), QStringLiteral("PagePrint"),
                  parent)
@@ -7,3 +49,385 @@ CPagePrint::CPagePrint(QWidget* parent)
 }
 
 CPagePrint::~CPagePrint() = default;
+
+void CPagePrint::SetPrintAction(PrintAction action)
+{
+    PrintActionSlot() = std::move(action);
+}
+
+void CPagePrint::SetPreviewAction(PrintAction action)
+{
+    PreviewActionSlot() = std::move(action);
+}
+
+QAbstractButton* CPagePrint::Button(int id) const
+{
+    return findChild<QAbstractButton*>(IdName(id));
+}
+
+QSpinBox* CPagePrint::Spin(int id) const
+{
+    return findChild<QSpinBox*>(IdName(id));
+}
+
+void CPagePrint::OnInitDialog()
+{
+    auto* top = new QVBoxLayout(this);
+    const auto radio = [this](QButtonGroup* group, int id, const char* caption) {
+        auto* b = new QRadioButton(QString::fromUtf8(caption));
+        b->setObjectName(IdName(id));
+        group->addButton(b, id);
+        return b;
+    };
+    const auto spin = [this](int id, int lo, int hi, const QString& tip = QString()) {
+        auto* s = new QSpinBox;
+        s->setObjectName(IdName(id));
+        s->setRange(lo, hi);
+        s->setToolTip(tip);
+        return s;
+    };
+    const auto check = [](int id, const char* caption) {
+        auto* c = new QCheckBox(QString::fromUtf8(caption));
+        c->setObjectName(IdName(id));
+        return c;
+    };
+
+    // What is printed.
+    auto* scopeBox = new QGroupBox(QStringLiteral("Print"));
+    auto* scopeGrid = new QGridLayout(scopeBox);
+    auto* scope = new QButtonGroup(this);
+    scopeGrid->addWidget(radio(scope, IDC_ALL, "All buffer"), 0, 0);
+    scopeGrid->addWidget(radio(scope, IDC_LAYER, "Layer selection"), 0, 1);
+    scopeGrid->addWidget(radio(scope, IDC_HIGHLIGHTED, "Highlighted"), 1, 0);
+    scopeGrid->addWidget(radio(scope, IDC_SCREEN, "Screen"), 1, 1);
+    Button(IDC_ALL)->setToolTip(QStringLiteral("Print all"));
+    Button(IDC_SCREEN)->setToolTip(QStringLiteral("Print screen"));
+    Button(IDC_LAYER)->setToolTip(QStringLiteral("Print segments on layer"));
+    m_layers = new QComboBox;
+    m_layers->setObjectName(IdName(IDC_LAYER_COMBO));
+    m_layers->setToolTip(QStringLiteral("Select layer"));
+    scopeGrid->addWidget(new QLabel(QStringLiteral("Layer")), 2, 0);
+    scopeGrid->addWidget(m_layers, 2, 1);
+    scopeGrid->addWidget(new QLabel(QStringLiteral("Start [s]")), 3, 0);
+    scopeGrid->addWidget(spin(IDC_START, 0, 0), 3, 1);
+    scopeGrid->addWidget(new QLabel(QStringLiteral("End [s]")), 4, 0);
+    scopeGrid->addWidget(spin(IDC_END, 0, 1), 4, 1);
+    scopeGrid->addWidget(new QLabel(QStringLiteral("Image duration [ms]")), 5, 0);
+    scopeGrid->addWidget(spin(IDC_DURATION, 1, 1000), 5, 1);
+    top->addWidget(scopeBox);
+    connect(scope, &QButtonGroup::idClicked, this, [this](int id) { OnScope(id - IDC_ALL); });
+
+    // Pictures on the page.
+    auto* pageBox = new QGroupBox(QStringLiteral("Page"));
+    auto* pageGrid = new QGridLayout(pageBox);
+    auto* orientation = new QButtonGroup(this);
+    pageGrid->addWidget(radio(orientation, IDC_PORTRAIT, "Portrait"), 0, 0);
+    pageGrid->addWidget(radio(orientation, IDC_LANDSCAPE, "Landscape"), 0, 1);
+    auto* alignH = new QButtonGroup(this);
+    pageGrid->addWidget(radio(alignH, IDC_ALIGN_LEFT, "Left"), 1, 0);
+    pageGrid->addWidget(radio(alignH, IDC_ALIGN_CENTER, "Center"), 1, 1);
+    pageGrid->addWidget(radio(alignH, IDC_ALIGN_RIGHT, "Right"), 1, 2);
+    auto* alignV = new QButtonGroup(this);
+    pageGrid->addWidget(radio(alignV, IDC_ALIGN_UP, "Up"), 2, 0);
+    pageGrid->addWidget(radio(alignV, IDC_ALIGN_MID, "Mid"), 2, 1);
+    pageGrid->addWidget(radio(alignV, IDC_ALIGN_DOWN, "Down"), 2, 2);
+    pageGrid->addWidget(new QLabel(QStringLiteral("Image/Page")), 3, 0);
+    pageGrid->addWidget(spin(IDC_ROWS, 1, 1000), 3, 1, 1, 2);
+    pageGrid->addWidget(new QLabel(QStringLiteral("Width %")), 4, 0);
+    pageGrid->addWidget(spin(IDC_WIDTH_PERCENT, 1, 100, QStringLiteral("% image horizontal dimension")), 4, 1, 1, 2);
+    pageGrid->addWidget(new QLabel(QStringLiteral("Height %")), 5, 0);
+    pageGrid->addWidget(spin(IDC_HEIGHT_PERCENT, 1, 100, QStringLiteral("% image vertical dimension")), 5, 1, 1, 2);
+    top->addWidget(pageBox);
+
+    // Channel and what the pictures show.
+    auto* showBox = new QGroupBox(QStringLiteral("Show"));
+    auto* showGrid = new QGridLayout(showBox);
+    auto* channel = new QButtonGroup(this);
+    showGrid->addWidget(radio(channel, IDC_LEFT_CHANNEL, "Left"), 0, 0);
+    showGrid->addWidget(radio(channel, IDC_RIGHT_CHANNEL, "Right"), 0, 1);
+    showGrid->addWidget(check(IDC_SHOW_SCREEN, "Screen"), 1, 0);
+    showGrid->addWidget(check(IDC_SHOW_WAVE, "Wave"), 1, 1);
+    showGrid->addWidget(check(IDC_SHOW_TEXT, "Text"), 2, 0);
+    showGrid->addWidget(check(IDC_INVERT, "Invert bitmap"), 2, 1);
+    top->addWidget(showBox);
+
+    auto* textBox = new QGroupBox(QStringLiteral("Header and footer"));
+    auto* textGrid = new QVBoxLayout(textBox);
+    m_header = new QLineEdit;
+    m_header->setObjectName(IdName(IDC_HEADER));
+    m_header->setToolTip(QStringLiteral("Page header text"));
+    m_footer = new QLineEdit;
+    m_footer->setObjectName(IdName(IDC_FOOTER));
+    m_footer->setToolTip(QStringLiteral("Page footer text"));
+    textGrid->addWidget(m_header);
+    textGrid->addWidget(m_footer);
+    top->addWidget(textBox);
+
+    auto* buttons = new QHBoxLayout;
+    const auto push = [this, buttons](int id, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption));
+        b->setObjectName(IdName(id));
+        b->setToolTip(QString::fromUtf8(caption));
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton* preview = push(IDC_PREVIEW, "Preview");
+    QPushButton* print = push(IDC_PRINT, "Print");
+    QPushButton* setup = push(IDC_SETUP, "Setup");
+    QPushButton* abort = push(IDC_ABORT, "Abort");
+    top->addLayout(buttons);
+    top->addStretch(1);
+
+    // Each control writes its option at once.
+    const auto state = []() -> PrintSettings* {
+        CQuavelonView* view = GetActiveAnalysisView();
+        return view ? &PanePrintState(*view).s : nullptr;
+    };
+    connect(channel, &QButtonGroup::idClicked, this, [state](int id) {
+        if (PrintSettings* s = state())
+            s->PrintChannel = id - IDC_LEFT_CHANNEL;
+    });
+    connect(orientation, &QButtonGroup::idClicked, this, [state](int id) {
+        if (PrintSettings* s = state())
+            s->PrintOrientation = id - IDC_PORTRAIT;
+    });
+    connect(alignH, &QButtonGroup::idClicked, this, [state](int id) {
+        if (PrintSettings* s = state())
+            s->PrintAlignH = id == IDC_ALIGN_LEFT ? 0 : id == IDC_ALIGN_CENTER ? 1 : 2;
+    });
+    connect(alignV, &QButtonGroup::idClicked, this, [state](int id) {
+        if (PrintSettings* s = state())
+            s->PrintAlignV = id - IDC_ALIGN_UP;
+    });
+    const auto bindSpin = [this, state](int id, int PrintSettings::*member) {
+        connect(Spin(id), &QSpinBox::valueChanged, this, [this, state, member](int v) {
+            if (PrintSettings* s = state(); s && !m_bLoading)
+                s->*member = v;
+        });
+    };
+    bindSpin(IDC_ROWS, &PrintSettings::RowsPerPage);
+    bindSpin(IDC_WIDTH_PERCENT, &PrintSettings::ImageWidthPercent);
+    bindSpin(IDC_HEIGHT_PERCENT, &PrintSettings::ImageHeightPercent);
+    const auto bindCheck = [this, state](int id, int PrintSettings::*member) {
+        connect(Button(id), &QAbstractButton::toggled, this, [this, state, member](bool on) {
+            if (PrintSettings* s = state(); s && !m_bLoading)
+                s->*member = on ? 1 : 0;
+        });
+    };
+    bindCheck(IDC_SHOW_SCREEN, &PrintSettings::PrintUpper);
+    bindCheck(IDC_SHOW_WAVE, &PrintSettings::PrintWave);
+    bindCheck(IDC_SHOW_TEXT, &PrintSettings::PrintLower);
+    bindCheck(IDC_INVERT, &PrintSettings::Printing);
+    connect(m_header, &QLineEdit::textChanged, this, [this, state](const QString& t) {
+        if (PrintSettings* s = state(); s && !m_bLoading)
+            s->PrintHeader = t;
+    });
+    connect(m_footer, &QLineEdit::textChanged, this, [this, state](const QString& t) {
+        if (PrintSettings* s = state(); s && !m_bLoading)
+            s->PrintFooter = t;
+    });
+    connect(Spin(IDC_START), &QSpinBox::valueChanged, this, [this] { OnStartEndChanged(); });
+    connect(Spin(IDC_END), &QSpinBox::valueChanged, this, [this] { OnStartEndChanged(); });
+    connect(Spin(IDC_DURATION), &QSpinBox::valueChanged, this, [this](int ms) {
+        CWaveView* layers = GetActiveLayerView();
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        if (m_bLoading || !layers || !doc)
+            return;
+        layers->SetShownWidth(uint32_t(int64_t(ms) * doc->m_audio.m_nSampleRate / 1000));
+    });
+    connect(m_layers, &QComboBox::currentIndexChanged, this, [this, state](int index) {
+        if (m_bLoading || index < 0)
+            return;
+        m_nSelectedLayer = index;
+        if (PrintSettings* s = state())
+            s->PrintLayer = index;
+    });
+
+    connect(print, &QPushButton::clicked, this, [print] {
+        CQuavelonView* view = GetActiveAnalysisView();
+        if (!view)
+            return;
+        print->setEnabled(false);
+        if (PrintActionSlot())
+            PrintActionSlot()(*view);
+        else
+            OnPrintPages(*view);
+        print->setEnabled(true);
+    });
+    connect(preview, &QPushButton::clicked, this, [] {
+        CQuavelonView* view = GetActiveAnalysisView();
+        if (!view)
+            return;
+        if (PreviewActionSlot())
+            PreviewActionSlot()(*view);
+        else
+            OnPrintPreview(*view);
+    });
+    connect(setup, &QPushButton::clicked, this, [] {
+        if (CQuavelonView* view = GetActiveAnalysisView())
+            OnPageSetup(*view);
+    });
+    connect(abort, &QPushButton::clicked, this, [] {
+        if (CQuavelonView* view = GetActiveAnalysisView())
+            AbortPrinting(*view);
+    });
+}
+
+void CPagePrint::EnableRangeControls(bool on)
+{
+    Spin(IDC_START)->setEnabled(on);
+    Spin(IDC_END)->setEnabled(on);
+    m_layers->setEnabled(on);
+}
+
+void CPagePrint::OnScope(int scope)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!view || !doc)
+        return;
+    PrintSettings& s = PanePrintState(*view).s;
+    s.PrintScope = scope;
+    s.PrintScreenOnly = s.PrintWholeSound = s.PrintLayerSegments = 0;
+    const uint32_t rate = doc->m_audio.m_nSampleRate;
+    switch (scope) {
+    case 0:
+        s.PrintBegin = 0;
+        s.PrintEnd = doc->m_audio.m_nValidFrames;
+        s.RowsPerPage = 1000;
+        s.PrintWholeSound = 1;
+        EnableRangeControls(false);
+        break;
+    case 1:
+        s.PrintStartSeconds = Spin(IDC_START)->value();
+        s.PrintEndSeconds = Spin(IDC_END)->value();
+        s.PrintBegin = uint32_t(int64_t(s.PrintStartSeconds) * rate);
+        s.PrintEnd = uint32_t(int64_t(s.PrintEndSeconds) * rate);
+        s.RowsPerPage = 1000;
+        s.PrintLayerSegments = 1;
+        EnableRangeControls(true);
+        break;
+    case 2:
+        Spin(IDC_START)->setEnabled(false);
+        Spin(IDC_END)->setEnabled(false);
+        break;
+    default: {
+        int b = 0, e = 0;
+        view->GetDisplayRange(b, e);
+        s.PrintBegin = uint32_t(std::max(0, b));
+        s.PrintEnd = uint32_t(std::max(0, e));
+        s.RowsPerPage = 1;
+        s.PrintScreenOnly = 1;
+        EnableRangeControls(false);
+        break;
+    }
+    }
+    if (QAbstractButton* b = Button(IDC_ALL + scope))
+        b->setChecked(true);
+    const bool loading = m_bLoading;
+    m_bLoading = true;
+    Spin(IDC_ROWS)->setValue(s.RowsPerPage);
+    m_bLoading = loading;
+}
+
+void CPagePrint::OnStartEndChanged()
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (m_bLoading || !view || !doc)
+        return;
+    const int duration = int(doc->m_audio.m_nValidFrames / std::max<uint32_t>(1, doc->m_audio.m_nSampleRate));
+    const auto [start, end] = CorrectPrintSeconds(Spin(IDC_START)->value(), Spin(IDC_END)->value(), duration);
+    PrintSettings& s = PanePrintState(*view).s;
+    s.PrintStartSeconds = start;
+    s.PrintEndSeconds = end;
+    m_bLoading = true;
+    Spin(IDC_START)->setValue(start);
+    Spin(IDC_END)->setValue(end);
+    m_bLoading = false;
+}
+
+void CPagePrint::ShowDuration(uint32_t samples)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || !IsCreated())
+        return;
+    const bool loading = m_bLoading;
+    m_bLoading = true;
+    Spin(IDC_DURATION)->setValue(int(uint64_t(samples) * 1000 / std::max<uint32_t>(1, doc->m_audio.m_nSampleRate)));
+    m_bLoading = loading;
+}
+
+bool CPagePrint::DoDataExchange(bool save)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* layers = GetActiveLayerView();
+    if (save || !view || !doc || !layers)
+        return true; // every control stores its option when it changes
+    PrintSettings& s = PanePrintState(*view).s;
+    m_bLoading = true;
+    const bool stereo = doc->m_audio.m_nChannels > 1;
+    Button(IDC_LEFT_CHANNEL)->setEnabled(stereo);
+    Button(IDC_RIGHT_CHANNEL)->setEnabled(stereo);
+    if (QAbstractButton* b = Button(s.PrintChannel ? IDC_RIGHT_CHANNEL : IDC_LEFT_CHANNEL))
+        b->setChecked(true);
+    if (QAbstractButton* b = Button(s.PrintOrientation == 0 ? IDC_PORTRAIT : IDC_LANDSCAPE))
+        b->setChecked(true);
+    Button(s.PrintAlignH == 0 ? IDC_ALIGN_LEFT : s.PrintAlignH == 1 ? IDC_ALIGN_CENTER : IDC_ALIGN_RIGHT)->setChecked(true);
+    Button(IDC_ALIGN_UP + std::clamp(s.PrintAlignV, 0, 2))->setChecked(true);
+    const uint32_t rate = std::max<uint32_t>(1, doc->m_audio.m_nSampleRate);
+    const int duration = int(doc->m_audio.m_nValidFrames / rate);
+    Spin(IDC_START)->setRange(0, duration);
+    Spin(IDC_END)->setRange(0, duration + 1);
+    Spin(IDC_START)->setValue(s.PrintStartSeconds);
+    Spin(IDC_END)->setValue(s.PrintEndSeconds);
+    Spin(IDC_ROWS)->setValue(s.RowsPerPage);
+    Spin(IDC_WIDTH_PERCENT)->setValue(s.ImageWidthPercent);
+    Spin(IDC_HEIGHT_PERCENT)->setValue(s.ImageHeightPercent);
+    Button(IDC_SHOW_SCREEN)->setChecked(s.PrintUpper);
+    Button(IDC_SHOW_WAVE)->setChecked(s.PrintWave);
+    Button(IDC_SHOW_TEXT)->setChecked(s.PrintLower);
+    Button(IDC_INVERT)->setChecked(s.Printing);
+    Spin(IDC_DURATION)->setRange(1, int(std::clamp<int64_t>(int64_t(1000) * std::max(1, duration) * 2, 1000, 1 << 30)));
+    Spin(IDC_DURATION)->setValue(int(uint64_t(layers->m_nShownWidth) * 1000 / rate));
+
+    m_layers->clear();
+    for (int row = 0; row < CWaveView::LAYER_BUTTONS; ++row) {
+        const int layer = layers->LayerOfRow(row);
+        if (layer >= 0)
+            m_layers->addItem(layers->m_layerShortNames[size_t(layer)]);
+    }
+    m_layers->setCurrentIndex(std::min(m_nSelectedLayer, m_layers->count() - 1));
+
+    if (s.PrintFooter.isEmpty())
+        s.PrintFooter = QStringLiteral("Quavelux - V. 1.0  -  ") +
+                        QLocale::c().toString(QDateTime::currentDateTime(),
+                                              QStringLiteral("dddd, MMMM dd, yyyy 'time' hh'h' mm'm' ss's'"));
+    if (s.PrintHeader.isEmpty() && layers->GetSplitFrame())
+        s.PrintHeader = DefaultPrintHeader(layers->GetSplitFrame()->windowTitle());
+    m_footer->setText(s.PrintFooter);
+    m_header->setText(s.PrintHeader);
+    m_bLoading = false;
+    // Entering the page always starts from the shown screen.
+    OnScope(3);
+    return true;
+}
+
+bool CPagePrint::SaveScreenImage(const QString& name, int format)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    return view && ::SaveScreenImage(*view, name, format);
+}
+
+bool CPagePrint::SaveImageWithSound(const QString& base, int format, bool withSound)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    return view && ::SaveImageWithSound(*view, base, format, withSound);
+}
+
+bool CPagePrint::SaveSpectroAreaImage(const QString& name, int format)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    return view && ::SaveSpectroAreaImage(*view, name, format);
+}

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include "display/ui/pane_printing.h"
 #include <algorithm>
 
 #include "analysis/transforms.h"
@@ -296,20 +298,13 @@ void CAnalysisPane::DrawChannelPhaseCurve(uint32_t begin, uint32_t end)
 
 void CAnalysisPane::OnFilePrint()
 {
+    // The direct path: the print dialog, then the pane's pictures with the Print page's options.
     QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(PanePrintState(*this).s, printer);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QImage image = grab().toImage();
-    QPainter painter;
-    if (image.isNull() || !painter.begin(&printer))
-        return;
-    const QRect page = painter.viewport();
-    const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawImage(0, 0, image);
-    painter.end();
+    PrintPaneDirect(*this, printer);
 }
 
 void CQuavelonView::SetEegPointerHook(std::function<void(CQuavelonDoc&, uint32_t, int)> hook)

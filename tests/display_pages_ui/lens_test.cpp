@@ -1,0 +1,126 @@
+// The Lens page: its scales (sample heights, the window of samples shown, period-mark columns and
+// grab distance, bins and bands of the cross-sections), its readouts, and the page driven over a tone.
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "app/time_format.h"
+#include "display/lens_math.h"
+#include "display/ui/page_lens.h"
+#include "tests/display_pages_ui/pages_fixture.h"
+
+namespace {
+
+TEST(LensScale, SampleHeightsAndWindowOfSamples)
+{
+    struct Case {
+        int value;
+        bool eightBit;
+        int amplitude, amplitudeMax;
+        int offset;
+    };
+    const Case heights[] = {
+        {20000, false, 100, 500, 100}, // a 16-bit 20000 is 100 pixels from the middle
+        {-20000, false, 100, 500, -100},
+        {228, true, 100, 500, 20},     // 8-bit 228 is 100 above the zero code: 20 pixels at 100/500
+        {128, true, 100, 500, 0},
+        {10000, false, 0, 500, 0},
+        {200, true, 100, 0, 0},        // a zero gain range draws the middle line
+    };
+    for (const Case& c : heights)
+        EXPECT_EQ(LensSampleOffset(c.value, c.eightBit, c.amplitude, c.amplitudeMax), c.offset) << c.value;
+
+    // Span 160 on 400 pixels: 640 samples, 320 each side of the lens sample.
+    EXPECT_EQ(LensSpanSamples(160, 400), 640);
+    EXPECT_EQ(LensWindowStart(10000, 160, 400), 10000u - 320u);
+    EXPECT_EQ(LensWindowStart(100, 160, 400), 0u); // near the start the window begins at sample 0
+    EXPECT_EQ(LensColumnFirst(399, 160), 638);
+    EXPECT_EQ(LensMarkColumn(10000, 9680, 160), 200);
+    EXPECT_EQ(LensColumnSample(200, 9680, 160), 10000);
+}
+
+TEST(LensScale, PeriodMarkGrabbedWithinFourPixels)
+{
+    // Span 100: one sample per pixel. Marks at columns 50 and 200.
+    const std::vector<int32_t> marks = {1050, 1200};
+    struct Case {
+        int x, mark;
+    };
+    const Case cases[] = {{54, 0}, {46, 0}, {55, -1}, {45, -1}, {200, 1}, {120, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LensMarkUnder(marks, 1000, 100, c.x), c.mark) << c.x;
+}
+
+TEST(LensScale, CrossSectionBinsAndWaveletBands)
+{
+    EXPECT_EQ(LensSpectrumBin(0, 200, 100, 0, 512), 0);
+    EXPECT_EQ(LensSpectrumBin(199, 200, 100, 0, 512), 254);
+    EXPECT_EQ(LensSpectrumBin(0, 200, 50, 50, 512), 128); // the band starts at a quarter of the rate
+    EXPECT_EQ(LensSpectrumBin(5, 0, 100, 0, 512), -1);
+    EXPECT_EQ(LensWaveletBand(100, 200, 100, 0, 256, 100), 128);
+    EXPECT_EQ(LensWaveletBand(100, 200, 100, 0, 256, 0), -1);
+    // The band of the cursor frequency: refused, not divided by zero, when the top frequency is 0.
+    EXPECT_EQ(LensWaveletBandOfFrequency(1000, 256, 11025), 23);
+    EXPECT_EQ(LensWaveletBandOfFrequency(1000, 256, 0), -1);
+    EXPECT_EQ(LensWaveletBandOfFrequency(20000, 256, 11025), -1);
+}
+
+TEST(LensReadouts, SemitonesInTenthsAndHertz)
+{
+    EXPECT_EQ(LensFoText(125, true), QStringLiteral("12.5 St"));
+    EXPECT_EQ(LensFoText(220, false), QStringLiteral("220 Hz"));
+    EXPECT_EQ(LensFoDifferenceText(150 - 125, true, 0), QStringLiteral("2.5 St"));
+    EXPECT_EQ(LensFoDifferenceText(125 - 150, true, 0), QStringLiteral("-2.5 St"));
+    EXPECT_EQ(LensFoDifferenceText(-5, true, 1), QStringLiteral("-0.5 St"));
+    EXPECT_EQ(LensFoDifferenceText(-30, false, 0), QStringLiteral("-30 Hz"));
+}
+
+class LensTest : public PagesTest {};
+
+TEST_F(LensTest, EnteringSetsTheBarsAndFollowsThePointer)
+{
+    LoadTone(2.0, 1.0);
+    CPageLens* lens = EnterPage<CPageLens>(PAGE_LENS);
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->LensSample, 0);
+    QScrollBar* centre = lens->findChild<QScrollBar*>(QStringLiteral("IDC_1206"));
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->maximum(), int(Doc().m_audio.m_nValidFrames));
+    EXPECT_EQ(lens->findChild<QScrollBar*>(QStringLiteral("IDC_1311"))->value(), lens->WaveSpan);
+    // A mono sound hides the side button.
+    EXPECT_TRUE(lens->findChild<QPushButton*>(QStringLiteral("IDC_3150"))->isHidden());
+
+    // The pane's pointer moves the lens; with Ctrl it stays.
+    View().m_nCursorSample = 11025;
+    View().m_nCursorFrequency = 1000;
+    lens->OnAnalysisPointer(View(), PaneMouseEvent{QPoint(300, 100), {}, Qt::NoButton, Qt::NoButton, Qt::NoModifier});
+    EXPECT_EQ(lens->LensSample, 11025);
+    EXPECT_EQ(lens->LastDrawnSample, 11025);
+    EXPECT_EQ(centre->value(), 11025);
+    EXPECT_EQ(lens->FieldText(CPageLens::IDC_TIME), CQuavelonDocFormats::ShowCursorTime(11025, 22050, 0, false));
+    EXPECT_EQ(lens->FieldText(CPageLens::IDC_FFT_CURSOR), QStringLiteral("1000 Hz"));
+    EXPECT_FALSE(lens->FieldText(CPageLens::IDC_FFT_LEVEL).isEmpty());
+    View().m_nCursorSample = 500;
+    lens->OnAnalysisPointer(View(), PaneMouseEvent{QPoint(10, 100), {}, Qt::NoButton, Qt::NoButton, Qt::ControlModifier});
+    EXPECT_EQ(lens->LensSample, 11025);
+
+    // The span bar changes the window and the times.
+    lens->findChild<QScrollBar*>(QStringLiteral("IDC_1311"))->setValue(0);
+    EXPECT_EQ(lens->WaveSpan, 1); // at least one sample per 100 pixels
+}
+
+TEST_F(LensTest, StereoSideButtonAlternatesChannels)
+{
+    LoadTone(1.0, 1.0, 2);
+    CPageLens* lens = EnterPage<CPageLens>(PAGE_LENS);
+    ASSERT_NE(lens, nullptr);
+    auto* side = lens->findChild<QPushButton*>(QStringLiteral("IDC_3150"));
+    ASSERT_FALSE(side->isHidden());
+    EXPECT_EQ(side->text(), QStringLiteral("L"));
+    side->click();
+    EXPECT_EQ(side->text(), QStringLiteral("R"));
+    EXPECT_EQ(Doc().m_audio.m_nAnalysisChannel, 1u);
+    side->click();
+    EXPECT_EQ(side->text(), QStringLiteral("L"));
+}
+
+} // namespace

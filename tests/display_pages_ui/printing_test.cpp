@@ -1,0 +1,215 @@
+// Printing the panes: pages printed to PDF offscreen and read back, the captures of a page, the
+// direct path's pictures per page, an aborted job, and the Print page's controls.
+#include <QDir>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QLineEdit>
+
+#include "display/ui/page_print.h"
+#include "display/ui/pane_printing.h"
+#include "tests/display_pages_ui/pages_fixture.h"
+
+namespace {
+
+class PrintingTest : public PagesTest {
+public:
+    QString PdfPath(const char* name) { return m_dir + QLatin1Char('/') + QString::fromLatin1(name); }
+    static void ToPdf(QPrinter& printer, const QString& path)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setResolution(150);
+    }
+    // The share of dark pixels of each page rendered by pdftoppm.
+    std::vector<double> PageInk(const QString& pdf)
+    {
+        std::vector<double> ink;
+        QProcess render;
+        const QString prefix = pdf + QStringLiteral("-page");
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), pdf, prefix});
+        if (!render.waitForFinished(60000) || render.exitCode() != 0)
+            return ink;
+        QDir dir(QFileInfo(pdf).absolutePath());
+        QStringList pages = dir.entryList({QFileInfo(prefix).fileName() + QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+        for (const QString& name : pages) {
+            const QImage page(dir.filePath(name));
+            int dark = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    if (qGray(page.pixel(x, y)) < 200)
+                        ++dark;
+            ink.push_back(double(dark) / std::max(1, page.width() * page.height()));
+        }
+        return ink;
+    }
+};
+
+TEST_F(PrintingTest, WholeSoundPrintsInPagesOfCapturedPicturesAndGivesBackTheRange)
+{
+    LoadTone(3.0, 0.5);
+    PrintSettings& s = PanePrintState(View()).s;
+    s.PrintScope = 0;
+    s.RowsPerPage = 2;
+    s.PrintHeader = QStringLiteral("Header");
+    const uint32_t firstBefore = Layers().m_nFirstSample, widthBefore = Layers().m_nShownWidth;
+
+    QPrinter printer(QPrinter::HighResolution);
+    const QString pdf = PdfPath("whole.pdf");
+    ToPdf(printer, pdf);
+    const PrintJobResult r = PrintPanePages(View(), printer);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_EQ(r.pages, 3); // six stretches of 0.5 s, two a page
+    EXPECT_EQ(s.PageCount, 3);
+    EXPECT_EQ(s.PageNumber, 4);
+    EXPECT_EQ(PdfPageCount(pdf), 3);
+    EXPECT_EQ(Layers().m_nFirstSample, firstBefore);
+    EXPECT_EQ(Layers().m_nShownWidth, widthBefore);
+
+    QV_REQUIRE_TOOL("pdftoppm");
+    const std::vector<double> ink = PageInk(pdf);
+    ASSERT_EQ(ink.size(), 3u);
+    for (double share : ink)
+        EXPECT_GT(share, 0.05); // the pane pictures (black backgrounds) fill much of each page
+}
+
+TEST_F(PrintingTest, CaptureTakesAtMostEightPicturesAndCountsWhatItTook)
+{
+    LoadTone(5.0, 0.5);
+    CPanePrintState& st = PanePrintState(View());
+    st.s.PrintScope = 0;
+    st.s.RowsPerPage = 1000;
+    st.cursor = StartCapture(0, 0, Doc().m_audio.m_nValidFrames, Layers().m_nShownWidth, {});
+    EXPECT_EQ(CapturePrintImages(View()), 8);
+    EXPECT_EQ(st.s.RowsOnPage, 8);
+    for (int i = 0; i < kPrintBitmaps; ++i) {
+        EXPECT_FALSE(st.upper[i].IsEmpty()) << i;
+        EXPECT_FALSE(st.lower[i].IsEmpty()) << i;
+    }
+    EXPECT_EQ(st.upper[0].Width(), View().width());
+    // The rest of the sound: two stretches; the pictures of the previous page are not printed again.
+    EXPECT_EQ(CapturePrintImages(View()), 2);
+    EXPECT_EQ(st.s.RowsOnPage, 2);
+    EXPECT_TRUE(st.upper[2].IsEmpty());
+    EXPECT_TRUE(st.cursor.done);
+    EXPECT_EQ(st.s.Printing, 0);
+}
+
+TEST_F(PrintingTest, HighlightScopeWithoutHighlightsPrintsNothingAndScreenScopeOnePage)
+{
+    LoadTone(2.0, 0.4);
+    PrintSettings& s = PanePrintState(View()).s;
+    s.PrintScope = 2;
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, PdfPath("none.pdf"));
+    EXPECT_EQ(PrintPanePages(View(), printer).pages, 0);
+    EXPECT_EQ(Layers().m_nShownWidth, uint32_t(0.4 * 22050));
+
+    s.PrintScope = 3;
+    s.RowsPerPage = 1;
+    QPrinter screen(QPrinter::HighResolution);
+    ToPdf(screen, PdfPath("screen.pdf"));
+    EXPECT_EQ(PrintPanePages(View(), screen).pages, 1);
+    EXPECT_EQ(PdfPageCount(PdfPath("screen.pdf")), 1);
+}
+
+TEST_F(PrintingTest, AbortedJobStopsAtTheNextPageAndSaysSo)
+{
+    LoadTone(3.0, 0.5);
+    PrintSettings& s = PanePrintState(View()).s;
+    s.PrintScope = 0;
+    s.RowsPerPage = 2;
+    int asked = 0;
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, PdfPath("aborted.pdf"));
+    const PrintJobResult r = PrintPanePages(View(), printer, [&asked] { return ++asked > 1; });
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(r.pages, 1);
+    EXPECT_EQ(s.PrintAborted, 1);
+    EXPECT_TRUE(qv::MessageLog::Messages().contains(QStringLiteral("Printing was aborted.")));
+}
+
+TEST_F(PrintingTest, DirectPathPutsThreePicturesOnPortraitPagesAndTwoOnLandscape)
+{
+    LoadTone(3.0, 0.5);
+    struct Case {
+        int orientation;
+        int screenOnly, wholeSound;
+        int pages;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 2}, // six pictures, three a page
+        {1, 0, 1, 3}, // two a page
+        {1, 1, 0, 1},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        PrintSettings& s = PanePrintState(View()).s;
+        s.PrintOrientation = c.orientation;
+        s.PrintScreenOnly = c.screenOnly;
+        s.PrintWholeSound = c.wholeSound;
+        s.PrintLayerSegments = 0;
+        QPrinter printer(QPrinter::HighResolution);
+        const QString pdf = PdfPath("direct") + QString::number(k++) + QStringLiteral(".pdf");
+        ToPdf(printer, pdf);
+        EXPECT_EQ(PrintPaneDirect(View(), printer).pages, c.pages) << k;
+        EXPECT_EQ(PdfPageCount(pdf), c.pages) << k;
+        EXPECT_EQ(Layers().m_nShownWidth, uint32_t(0.5 * 22050));
+    }
+}
+
+TEST_F(PrintingTest, PrintPageEntersOnTheScreenScopeAndKeepsTypedTexts)
+{
+    LoadTone(10.0, 1.0);
+    PrintSettings& s = PanePrintState(View()).s;
+    s.PrintScope = 0;
+    CPagePrint* page = EnterPage<CPagePrint>(PAGE_PRINT);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(s.PrintScope, 3);
+    EXPECT_EQ(s.PrintScreenOnly, 1);
+    EXPECT_EQ(s.RowsPerPage, 1);
+    auto* left = page->findChild<QRadioButton*>(QStringLiteral("IDC_1397"));
+    ASSERT_NE(left, nullptr);
+    EXPECT_FALSE(left->isEnabled()); // mono
+    EXPECT_TRUE(page->findChild<QRadioButton*>(QStringLiteral("IDC_1094"))->isChecked());
+    EXPECT_TRUE(s.PrintFooter.startsWith(QStringLiteral("Quavelux - V. 1.0  -  ")));
+    EXPECT_FALSE(s.PrintHeader.contains(QLatin1Char('[')));
+
+    // Start 5, end 3: the start comes down below the end.
+    page->findChild<QRadioButton*>(QStringLiteral("IDC_1092"))->click();
+    auto* start = page->findChild<QSpinBox*>(QStringLiteral("IDC_1451"));
+    auto* end = page->findChild<QSpinBox*>(QStringLiteral("IDC_1172"));
+    end->setValue(3);
+    start->setValue(5);
+    EXPECT_EQ(start->value(), 2);
+    EXPECT_EQ(end->value(), 3);
+    EXPECT_EQ(s.PrintStartSeconds, 2);
+
+    // A footer typed by the user survives leaving and entering the page.
+    page->findChild<QLineEdit*>(QStringLiteral("IDC_1177"))->setText(QStringLiteral("my footer"));
+    EnterPage<CSetupPage>(PAGE_LENS);
+    EnterPage<CPagePrint>(PAGE_PRINT);
+    EXPECT_EQ(s.PrintFooter, QStringLiteral("my footer"));
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("IDC_1177"))->text(), QStringLiteral("my footer"));
+
+    // The Print button runs the print action on the active pane.
+    int printed = 0;
+    CPagePrint::SetPrintAction([&printed](CQuavelonView&) { ++printed; });
+    page->findChild<QPushButton*>(QStringLiteral("IDC_1294"))->click();
+    CPagePrint::SetPrintAction({});
+    EXPECT_EQ(printed, 1);
+}
+
+TEST_F(PrintingTest, StereoSoundEnablesTheChannelChoice)
+{
+    LoadTone(2.0, 1.0, 2);
+    CPagePrint* page = EnterPage<CPagePrint>(PAGE_PRINT);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->findChild<QRadioButton*>(QStringLiteral("IDC_1397"))->isEnabled());
+    EXPECT_TRUE(page->findChild<QRadioButton*>(QStringLiteral("IDC_1398"))->isEnabled());
+}
+
+} // namespace
