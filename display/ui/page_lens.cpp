@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QToolButton>
@@ -55,7 +56,8 @@ public:
     CLensDisplay(CPageLens* page, int id) : m_page(page), m_id(id)
     {
         setObjectName(IdName(id));
-        setMinimumSize(200, id == CPageLens::IDC_WAVE_DISPLAY ? 120 : 90);
+        setMinimumWidth(160);
+        setFixedHeight(id == CPageLens::IDC_WAVE_DISPLAY ? 110 : 80);
         setMouseTracking(id == CPageLens::IDC_WAVE_DISPLAY);
     }
 
@@ -125,7 +127,17 @@ void CPageLens::OnInitDialog()
     for (int i = 0; i < 5; ++i)
         *ShowMember(i) = qv::Profile::GetInt(QStringLiteral("Lens"), QString::fromLatin1(kSectionKeys[i]), *ShowMember(i));
 
-    auto* top = new QVBoxLayout(this);
+    // The sections are taller than a short sheet: they scroll rather than squeeze.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* top = new QVBoxLayout(content);
     top->setSpacing(4);
     const auto field = [](int id, int minWidth = 70) {
         auto* l = new QLabel;
@@ -250,13 +262,19 @@ void CPageLens::OnInitDialog()
         });
         return box;
     };
+    // Caption and field pairs, two to a line.
     const auto readouts = [&](QGridLayout* g, int row, std::initializer_list<std::pair<const char*, int>> items) {
-        auto* box = new QHBoxLayout;
+        auto* box = new QGridLayout;
+        box->setHorizontalSpacing(4);
+        box->setVerticalSpacing(2);
+        int k = 0;
         for (const auto& [caption, id] : items) {
-            box->addWidget(new QLabel(QString::fromUtf8(caption)));
-            box->addWidget(field(id, 60));
+            box->addWidget(new QLabel(QString::fromUtf8(caption)), k / 2, (k % 2) * 2);
+            box->addWidget(field(id, 60), k / 2, (k % 2) * 2 + 1);
+            ++k;
         }
-        box->addStretch(1);
+        box->setColumnStretch(1, 1);
+        box->setColumnStretch(3, 1);
         g->addLayout(box, row, 1);
     };
 
@@ -280,8 +298,8 @@ void CPageLens::OnInitDialog()
                                       bar(IDC_FFT_LEVEL_BAR, Qt::Vertical, 0, FftAmplitudeMax, 5, 20, "Adjust cross spectrum amplitude scale"),
                                       bar(IDC_FFT_START_BAR, Qt::Horizontal, 0, 100, 5, 20, "Adjust cross spectrum frequency maximum value"));
         radioPair(g, 2, IDC_NATURAL_SPECTRUM, IDC_SYNTHE_SPECTRUM, "Select synthesized cross spectrum", &NaturalSpectrum, &SyntheSpectrum, IDC_FFT_DISPLAY);
-        readouts(g, 3, {{"From", IDC_FFT_LEFT}, {"To", IDC_FFT_RIGHT}});
-        readouts(g, 4, {{"Cursor", IDC_FFT_CURSOR}, {"Level", IDC_FFT_LEVEL}, {"Valley", IDC_VALLEY}});
+        readouts(g, 3, {{"From", IDC_FFT_LEFT}, {"To", IDC_FFT_RIGHT}, {"Cursor", IDC_FFT_CURSOR}, {"Level", IDC_FFT_LEVEL},
+                        {"Valley", IDC_VALLEY}});
     }
     {
         QGridLayout* g = displayBlock(bodies[3], IDC_LPC_DISPLAY,
@@ -295,8 +313,8 @@ void CPageLens::OnInitDialog()
             SyntheLpc = on ? 1 : 0;
             UpdateLens();
         });
-        readouts(g, 3, {{"From", IDC_LPC_LEFT}, {"To", IDC_LPC_RIGHT}, {"Cursor", IDC_LPC_CURSOR}, {"Level", IDC_LPC_LEVEL}});
-        readouts(g, 4, {{"F1", IDC_F1}, {"F2", IDC_F2}, {"F3", IDC_F3}, {"F4", IDC_F4}});
+        readouts(g, 3, {{"From", IDC_LPC_LEFT}, {"To", IDC_LPC_RIGHT}, {"Cursor", IDC_LPC_CURSOR}, {"Level", IDC_LPC_LEVEL},
+                        {"F1", IDC_F1}, {"F2", IDC_F2}, {"F3", IDC_F3}, {"F4", IDC_F4}});
     }
     {
         QGridLayout* g = displayBlock(bodies[4], IDC_WAVELET_DISPLAY,

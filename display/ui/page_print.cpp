@@ -100,9 +100,6 @@ void CPagePrint::OnInitDialog()
     scopeGrid->addWidget(radio(scope, IDC_LAYER, "Layer selection"), 0, 1);
     scopeGrid->addWidget(radio(scope, IDC_HIGHLIGHTED, "Highlighted"), 1, 0);
     scopeGrid->addWidget(radio(scope, IDC_SCREEN, "Screen"), 1, 1);
-    Button(IDC_ALL)->setToolTip(QStringLiteral("Print all"));
-    Button(IDC_SCREEN)->setToolTip(QStringLiteral("Print screen"));
-    Button(IDC_LAYER)->setToolTip(QStringLiteral("Print segments on layer"));
     m_layers = new QComboBox;
     m_layers->setObjectName(IdName(IDC_LAYER_COMBO));
     m_layers->setToolTip(QStringLiteral("Select layer"));
@@ -115,6 +112,9 @@ void CPagePrint::OnInitDialog()
     scopeGrid->addWidget(new QLabel(QStringLiteral("Image duration [ms]")), 5, 0);
     scopeGrid->addWidget(spin(IDC_DURATION, 1, 1000), 5, 1);
     top->addWidget(scopeBox);
+    Button(IDC_ALL)->setToolTip(QStringLiteral("Print all"));
+    Button(IDC_SCREEN)->setToolTip(QStringLiteral("Print screen"));
+    Button(IDC_LAYER)->setToolTip(QStringLiteral("Print segments on layer"));
     connect(scope, &QButtonGroup::idClicked, this, [this](int id) { OnScope(id - IDC_ALL); });
 
     // Pictures on the page.

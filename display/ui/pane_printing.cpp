@@ -118,7 +118,9 @@ int CapturePrintImages(CQuavelonView& view)
     st.s.RowsOnPage = 0;
     if (!layers || !doc)
         return 0;
+    const int printing = st.s.Printing;
     st.s.Printing = 1;
+    view.setProperty("qvPrinting", true);
     const std::vector<CaptureWindow> windows = NextCaptureWindows(
         st.cursor, st.s.PrintScope, doc->m_audio.m_nValidFrames, st.highlights, PicturesPerPage(st.s));
     int taken = 0;
@@ -140,7 +142,8 @@ int CapturePrintImages(CQuavelonView& view)
         st.lower[i].Clear();
     }
     st.s.RowsOnPage = taken;
-    st.s.Printing = 0;
+    st.s.Printing = printing;
+    view.setProperty("qvPrinting", false);
     return taken;
 }
 
@@ -298,6 +301,7 @@ PrintJobResult PrintPaneDirect(CQuavelonView& view, QPrinter& printer, const std
             painter.drawRect(l.Frame());
             painter.drawText(QPoint(l.left, l.usableHeight - l.bottom + metrics.ascent()), st.s.PrintFooter);
         }
+        view.setProperty("qvPrinting", true);
         ShowRange(view, *layers, pictures[i].first, pictures[i].width);
         CScreenBitmap upper, lower;
         upper.CaptureScreenRect(view);
@@ -311,6 +315,7 @@ PrintJobResult PrintPaneDirect(CQuavelonView& view, QPrinter& printer, const std
             place = 0;
     }
     painter.end();
+    view.setProperty("qvPrinting", false);
     RestoreRange(view, *layers, saved);
     if (result.aborted)
         qv::QvMessageBox(QStringLiteral("Printing was aborted."), qv::MB_OK | qv::MB_ICONWARNING);

@@ -435,6 +435,8 @@ PanePaintContext CAnalysisPane::MakeContext() const
     }
     c.channels = &m_extraChannels;
     c.channelScalesErased = m_nChannelScalesErased;
+    // Set by the print captures: the pictures are drawn on white.
+    c.printing = property("qvPrinting").toBool();
     return c;
 }
 

@@ -73,7 +73,7 @@ TEST_F(PrintingTest, WholeSoundPrintsInPagesOfCapturedPicturesAndGivesBackTheRan
     const std::vector<double> ink = PageInk(pdf);
     ASSERT_EQ(ink.size(), 3u);
     for (double share : ink)
-        EXPECT_GT(share, 0.05); // the pane pictures (black backgrounds) fill much of each page
+        EXPECT_GT(share, 0.002); // scales, curves and the layer pictures leave ink on every page
 }
 
 TEST_F(PrintingTest, CaptureTakesAtMostEightPicturesAndCountsWhatItTook)
