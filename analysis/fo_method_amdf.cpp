@@ -2,7 +2,9 @@
 // difference between two stretches of the analysis channel is smallest.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "analysis/audio_buffer_fo.h"
@@ -13,6 +15,39 @@ namespace {
 int SampleAt(const PcmChannelView& v, int64_t frame)
 {
     return static_cast<int>(PcmSampleValue(v, frame, 1.0));
+}
+
+// Sum of |a[i] - b[i]| over n values of at most 16 bits (each difference at most 65535). Eight
+// differences at a time in 32-bit lanes, emptied into the 64-bit total before a lane could overflow,
+// so the sum is exactly the one a plain loop gives; an AVX2 copy is chosen at load time where the
+// processor has it.
+using AmdfLanes = int32_t __attribute__((vector_size(32)));
+constexpr int kLaneWidth = 8;
+constexpr int kLaneSteps = 16384; // 16384 x 65535 < 2^31
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target_clones("avx2", "default")))
+#endif
+int64_t AbsoluteDifferenceSum(const int* a, const int* b, int n)
+{
+    int64_t total = 0;
+    int i = 0;
+    while (n - i >= kLaneWidth) {
+        AmdfLanes lanes = {};
+        for (int steps = 0; steps < kLaneSteps && n - i >= kLaneWidth; ++steps, i += kLaneWidth) {
+            AmdfLanes x, y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, b + i, sizeof y);
+            const AmdfLanes d = x - y;
+            const AmdfLanes sign = d >> 31;
+            lanes += (d ^ sign) - sign;
+        }
+        for (int k = 0; k < kLaneWidth; ++k)
+            total += lanes[k];
+    }
+    for (; i < n; ++i)
+        total += std::abs(a[i] - b[i]);
+    return total;
 }
 
 // Both stretches of the lag lie inside the sound.
@@ -75,11 +110,7 @@ int AmdfLagSearch(const PcmChannelView& v, int rate, int p, const CFoSettings& s
         if (!AmdfFits(v, p, lag, n))
             continue;
         const int* a = x.data() + (int64_t(p) - lag / 2 - from);
-        const int* b = a + lag;
-        int64_t sum = 0;
-        for (int i = 0; i < n; ++i)
-            sum += std::abs(a[i] - b[i]);
-        const double d = double(sum) / n;
+        const double d = double(AbsoluteDifferenceSum(a, a + lag, n)) / n;
         if (d < best) {
             best = d;
             bestLag = lag;
@@ -90,9 +121,10 @@ int AmdfLagSearch(const PcmChannelView& v, int rate, int p, const CFoSettings& s
 
 int FoMethodAmdf(const FoMethodInput& in, CFoSettings s, CAudioBufferFo&)
 {
-    const int lag = AmdfLagSearch(in.samples, in.rate, in.position, s, 1);
+    // An unvoiced frame gives 0 whatever lag fits best, so its lags are not searched.
     if (!FoFrameVoiced(s, in.intensity, in.zeroCrossings))
         return 0;
+    const int lag = AmdfLagSearch(in.samples, in.rate, in.position, s, 1);
     return lag > 0 ? in.rate / lag : 0;
 }
 

@@ -7,6 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -15,9 +18,15 @@
 #include "analysis/tracking_selection.h"
 #include "analysis/ui/page_fzero_amdf.h"
 #include "analysis/ui/page_fzero_autocorrelation.h"
+#include "analysis/ui/page_fzero_brush.h"
+#include "analysis/ui/page_fzero_comb.h"
+#include "analysis/ui/page_fzero_harmo.h"
 #include "analysis/ui/page_fzero_method.h"
 #include "analysis/ui/page_fzero_period.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/statistics_link.h"
+#include "app/ui/wave_view.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -38,6 +47,77 @@ constexpr MethodTab kTabs[CPageFzero::kMethodPages] = {
     {"Cepstrum", "PageCepstrum"},
     {"Fo Preset", "PageFZeroNull"},
 };
+
+// The tab icons: a small drawing of what each method looks at, in the method's default curve colour.
+QIcon MethodTabIcon(int method)
+{
+    const CAnalysisPaneSettings defaults;
+    const COLORREF c = FZeroMethodColor(defaults, 0, method, 0x000000);
+    const QColor colour(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 1.6));
+    QPainterPath path;
+    switch (method) {
+    case 0: // comb: evenly spaced teeth
+        for (int x = 2; x <= 14; x += 4) {
+            path.moveTo(x, 14);
+            path.lineTo(x, 3);
+        }
+        path.moveTo(1, 14);
+        path.lineTo(15, 14);
+        break;
+    case 1: // AMDF: a dip at the period
+        path.moveTo(1, 3);
+        path.lineTo(5, 5);
+        path.lineTo(8, 14);
+        path.lineTo(11, 5);
+        path.lineTo(15, 3);
+        break;
+    case 2: // harmonic selection: a rectangle over harmonics
+        p.drawRect(QRectF(2.5, 4.5, 11, 8));
+        for (int y = 6; y <= 12; y += 3) {
+            path.moveTo(1, y);
+            path.lineTo(15, y);
+        }
+        break;
+    case 3: // autocorrelation: a decaying wave
+        path.moveTo(1, 2);
+        path.cubicTo(4, 16, 6, 12, 8, 7);
+        path.cubicTo(10, 3, 12, 12, 15, 8);
+        break;
+    case 4: // brush: strokes
+        for (int x = 1; x <= 9; x += 4) {
+            path.moveTo(x, 14);
+            path.lineTo(x + 6, 2);
+        }
+        break;
+    case 5: // period: marks on a pulse train
+        for (int x = 2; x <= 14; x += 6) {
+            path.moveTo(x, 14);
+            path.lineTo(x, 2);
+            path.moveTo(x, 8);
+            path.lineTo(x + 4, 10);
+        }
+        break;
+    case 6: // cepstrum: a peak rising from a floor
+        path.moveTo(1, 13);
+        path.lineTo(8, 13);
+        path.lineTo(10, 2);
+        path.lineTo(12, 13);
+        path.lineTo(15, 13);
+        break;
+    default: // preset: a given contour
+        path.moveTo(1, 11);
+        path.cubicTo(5, 2, 10, 2, 15, 9);
+        break;
+    }
+    p.drawPath(path);
+    p.end();
+    return QIcon(pixmap);
+}
 } // namespace
 
 CPageFzero::CPageFzero(QWidget* parent)
@@ -93,6 +173,30 @@ void CPageFzero::OnInitDialog()
     m_pAll->setToolTip(QStringLiteral("Parameter edits recompute the displayed Fo"));
     undoRow->addWidget(m_pAll);
     layout->addWidget(undo);
+    // Further methods computed per column beside the one in force (comb, autocorrelation, AMDF, brush).
+    auto* multi = new QGroupBox(QStringLiteral("Multi method"), this);
+    auto* multiRow = new QHBoxLayout(multi);
+    const struct {
+        const char* id;
+        const char* caption;
+        const char* tip;
+    } boxes[] = {{"IDC_2111", "C", "Comb"}, {"IDC_2112", "A", "Autocorrelation"}, {"IDC_2113", "M", "AMDF"},
+                 {"IDC_2115", "B", "Brush"}};
+    for (size_t i = 0; i < m_pMulti.size(); ++i) {
+        m_pMulti[i] = new QCheckBox(QString::fromLatin1(boxes[i].caption), this);
+        m_pMulti[i]->setObjectName(QString::fromLatin1(boxes[i].id));
+        m_pMulti[i]->setToolTip(QString::fromLatin1(boxes[i].tip));
+        multiRow->addWidget(m_pMulti[i]);
+        connect(m_pMulti[i], &QCheckBox::clicked, this, [this, i](bool on) {
+            CQuavelonView* view = GetActiveAnalysisView();
+            if (m_bLoading || !GetActiveQuavelonDoc() || !view)
+                return;
+            *MultiFlag(*view, i) = on ? 1 : 0;
+            view->RefreshPane();
+        });
+    }
+    multiRow->addStretch(1);
+    layout->addWidget(multi);
     layout->addWidget(new QLabel(QStringLiteral("Ctrl key down for local Fo tracking selection"), this));
 
     m_pSheet = new QTabWidget(this);
@@ -103,6 +207,15 @@ void CPageFzero::OnInitDialog()
         const QString key = QString::fromLatin1(kTabs[method].key);
         CFoMethodPage* page = nullptr;
         switch (method) {
+        case FOMETHOD_COMB:
+            page = new CPageComb(this, m_pSheet);
+            break;
+        case FOMETHOD_HARMONIC_SELECTION:
+            page = new CPageHarmo(this, m_pSheet);
+            break;
+        case FOMETHOD_BRUSH:
+            page = new CPageMulti(this, m_pSheet);
+            break;
         case FOMETHOD_AMDF:
             page = new CPageAmdf(this, m_pSheet);
             break;
@@ -120,7 +233,8 @@ void CPageFzero::OnInitDialog()
             break;
         }
         m_pages[size_t(method)] = page;
-        m_pSheet->addTab(page, caption);
+        m_pSheet->addTab(page, MethodTabIcon(method), caption);
+        m_pSheet->setTabToolTip(method, FoMethodName(method));
     }
     layout->addWidget(m_pSheet, 1);
     m_nAll = 1;
@@ -147,12 +261,17 @@ bool CPageFzero::DoDataExchange(bool save)
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc || !GetActiveAnalysisView())
         return true;
+    CQuavelonView* view = GetActiveAnalysisView();
     if (save) {
         m_nAll = m_pAll->isChecked() ? 1 : 0;
+        for (size_t i = 0; i < m_pMulti.size(); ++i)
+            *MultiFlag(*view, i) = m_pMulti[i]->isChecked() ? 1 : 0;
         return true;
     }
     const bool was = std::exchange(m_bLoading, true);
     m_pAll->setChecked(m_nAll != 0);
+    for (size_t i = 0; i < m_pMulti.size(); ++i)
+        m_pMulti[i]->setChecked(*MultiFlag(*view, i) != 0);
     m_pMethods->clear();
     for (const QString& name : FoMethodListNames())
         m_pMethods->addItem(name);
@@ -160,6 +279,9 @@ bool CPageFzero::DoDataExchange(bool save)
     m_pMethods->setCurrentIndex(global == FOMETHOD_LPC ? m_pMethods->count() - 1 : global);
     ShowCurrentMethodName(doc->m_audio.m_currentSettings.FZeroTracking);
     m_bLoading = was;
+    // Ctrl held on entry: the layer pane shows one statistics sampling period per pixel column.
+    if (CAudioBuffer::ControlKeyDown())
+        FitWidthToSampling(*doc, *view);
     // The saved tab becomes the active one; entering it runs its own exchange.
     if (m_pSheet->currentIndex() != m_nSavedTab)
         m_pSheet->setCurrentIndex(m_nSavedTab);
@@ -174,7 +296,43 @@ bool CPageFzero::OnKillActive()
         return false;
     if (m_pSheet)
         m_nSavedTab = m_pSheet->currentIndex();
+    // The tab shown is left with the page (the brush tab ends brush mode, the harmonic selection tab
+    // gives the spectrogram back).
+    if (CFoMethodPage* page = ActiveMethodPage(); page && page->IsCreated())
+        page->OnKillActive();
     return true;
+}
+
+int* CPageFzero::MultiFlag(CQuavelonView& view, size_t box)
+{
+    switch (box) {
+    case 0:
+        return &view.CompareComb;
+    case 1:
+        return &view.CompareAutocorrelation;
+    case 2:
+        return &view.CompareAmdf;
+    default:
+        return &view.CompareBrush;
+    }
+}
+
+void CPageFzero::FitWidthToSampling(CQuavelonDoc& doc, CQuavelonView& view)
+{
+    auto* statistics = Link<IStatisticsPageLink>();
+    CWaveView* layers = GetActiveLayerView();
+    const uint32_t rate = doc.m_audio.m_nSampleRate;
+    if (!statistics || !layers || rate == 0 || view.CurveWidth() <= 0)
+        return;
+    const int64_t width = int64_t(view.CurveWidth()) * rate * std::max(statistics->SamplingPeriodMs(), 0) / 1000;
+    if (width <= 0)
+        return;
+    int begin = 0, end = 0;
+    view.GetDisplayRange(begin, end);
+    if (int64_t(end) - begin == width)
+        return;
+    layers->SetShownWidth(uint32_t(std::min<int64_t>(width, UINT32_MAX)));
+    view.RefreshPane();
 }
 
 void CPageFzero::OnTabChanged(int index)

@@ -10,6 +10,8 @@ class QComboBox;
 class QLineEdit;
 class QTabWidget;
 class CFoMethodPage;
+class CQuavelonDoc;
+class CQuavelonView;
 
 class CPageFzero : public CSetupPage {
     Q_OBJECT
@@ -53,11 +55,16 @@ private:
     void OnMethodChosen(int position);
     void DeleteMethodRanges(bool screenOnly);
     void ShowCurrentMethodName(int method);
+    // The analysis pane's flag behind a "Multi method" box (0 "C", 1 "A", 2 "M", 3 "B").
+    static int* MultiFlag(CQuavelonView& view, size_t box);
+    // Sets the layer pane's shown width to one statistics sampling period per analysis column.
+    void FitWidthToSampling(CQuavelonDoc& doc, CQuavelonView& view);
 
     QTabWidget* m_pSheet = nullptr;
     QComboBox* m_pMethods = nullptr;
     QLineEdit* m_pCurrentMethod = nullptr;
     QCheckBox* m_pAll = nullptr;
+    std::array<QCheckBox*, 4> m_pMulti{};
     std::array<CFoMethodPage*, kMethodPages> m_pages{};
     int m_nShownTab = -1;
     bool m_bLoading = false;

@@ -189,6 +189,13 @@ void CCPageCepstrum::OnDefault()
     OnSetActive();
 }
 
+void CCPageCepstrum::RegisterTooltips()
+{
+    // Only "Set" has a tooltip here.
+    if (QWidget* set = findChild<QWidget*>(ControlName(1564)))
+        set->setToolTip(QStringLiteral("Test"));
+}
+
 unsigned* CCPageCepstrum::CurveColor(CQuavelonView& view)
 {
     return &view.FZeroCepstrumColor;

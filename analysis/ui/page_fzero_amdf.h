@@ -38,6 +38,7 @@ protected:
     void OnDefault() override;
     unsigned* CurveColor(CQuavelonView& view) override;
     bool RefreshesSettingsRecords() const override { return false; }
+    void RegisterTooltips() override;
     // A new Fo range recomputes the shown Fo (with "All" checked), as on the other pages.
     void OnRangeSliderReleased() override { RecomputeFZeroIfGlobal(); }
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "analysis/ui/page_fzero_harmo.h"
 #include "analysis/ui/page_fzero_method.h"
 
 #include <QRect>
@@ -28,7 +29,21 @@ void CPageFzero::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& ev
 {
     // The active method tab follows the pointer (not while Alt holds the row, nor while the annotation
     // page keeps the tab).
-    if (m_nKeepTab || (event.modifiers & Qt::AltModifier) || !view.GetDocument())
+    if (m_nKeepTab || !view.GetDocument())
+        return;
+    // The harmonic selection tab shows the rectangle in force under the pointer (Alt or not): the last
+    // range record holding the sample, else the whole sound's settings.
+    if (auto* harmo = qobject_cast<CPageHarmo*>(ActiveMethodPage()); harmo && harmo->IsCreated()) {
+        const CAudioBuffer& a = view.GetDocument()->m_audio;
+        const int64_t sample = view.m_nCursorSample;
+        const TRACKINGSELECTION* inForce = &a.m_globalSettings;
+        for (const TRACKINGSELECTION& r : a.m_trackingSelections)
+            if (r.StartIndex <= sample && sample <= r.EndIndex)
+                inForce = &r;
+        harmo->TrackSelectionRect(*inForce);
+        return;
+    }
+    if (event.modifiers & Qt::AltModifier)
         return;
     CFoMethodPage* page = ActiveMethodPage();
     if (!page || !page->IsCreated())

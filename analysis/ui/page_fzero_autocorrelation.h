@@ -21,6 +21,7 @@ protected:
     void OnDefault() override;
     unsigned* CurveColor(CQuavelonView& view) override;
     void OnRangeSliderReleased() override { RecomputeFZeroIfGlobal(); }
+    void RegisterTooltips() override {}
 
 private:
     void OnType(int type);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -301,10 +302,25 @@ void CFoMethodPage::OnInitDialog()
     button(m_ids.resetButton, QStringLiteral("Reset"), &CFoMethodPage::OnReset);
     button(m_ids.colorButton, QStringLiteral("Color"), &CFoMethodPage::OnColor);
     button(m_ids.setButton, QStringLiteral("Set"), &CFoMethodPage::OnSet);
+    if (m_ids.setButton && SetButtonHidden())
+        findChild<QWidget*>(ControlName(m_ids.setButton))->hide();
     buttons->addStretch(1);
     m_pLayout->addLayout(buttons);
     if (!m_ids.panel)
         m_pLayout->addStretch(1);
+    RegisterTooltips();
+}
+
+void CFoMethodPage::RegisterTooltips()
+{
+    // The page's main controls carry the tooltip text of their tool registration.
+    const QString text = QStringLiteral("Test");
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!w->toolTip().isEmpty() || !w->objectName().startsWith(QStringLiteral("IDC_")))
+            continue;
+        if (qobject_cast<QSlider*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            w->setToolTip(text);
+    }
 }
 
 void CFoMethodPage::SetZoom(int zoom)
@@ -322,7 +338,12 @@ void CFoMethodPage::LoadRangeSliders(CAudioBuffer& a)
 {
     if (!m_pFmin)
         return;
-    m_pFmax->setRange(kFZeroMaxBounds.lowest, Primate() ? kFZeroMaxPrimate : kFZeroMaxBounds.highest);
+    const int highest = Primate() ? kFZeroMaxPrimate : kFZeroMaxBounds.highest;
+    m_pFmax->setRange(kFZeroMaxBounds.lowest, highest);
+    // A range from a file, a default or the other mode enters the sliders within their bounds, the
+    // lowest Fo below the highest.
+    a.FZeroMax = std::clamp(a.FZeroMax, kFZeroMaxBounds.lowest, highest);
+    StoreFZeroMin(a, a.FZeroMin);
     m_pFmin->setValue(a.FZeroMin);
     m_pFmax->setValue(a.FZeroMax);
     m_pFminLabel->setText(QStringLiteral("Fmin: %1.Hz").arg(a.FZeroMin));

@@ -120,6 +120,9 @@ protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
 
+    // Gives the page's main controls (sliders, edits with spins, buttons) their tooltip; the
+    // autocorrelation, cepstrum and Fo preset tabs register fewer.
+    virtual void RegisterTooltips();
     // The page's own controls, under the common ones.
     virtual void BuildOwnControls(QVBoxLayout* layout) {}
     // Loads the page's own controls from the sound buffer (entry exchange, after the common steps).
@@ -144,6 +147,8 @@ protected:
     virtual void OnReset();
     virtual void OnColor();
     virtual void OnSet();
+    // Whether the page's "Set" button exists but is never shown.
+    virtual bool SetButtonHidden() const { return false; }
     // Whether Reset repaints the analysis pane.
     virtual bool ResetRepaints() const { return true; }
     // The method's first curve colour in the analysis pane.
@@ -208,7 +213,7 @@ private:
 };
 
 // A method page of the sheet that has no parameters here yet: entering it makes its method the
-// current one (the brush page also switches the brush mode on).
+// current one.
 class CFoMethodPlainPage : public CFoMethodPage {
     Q_OBJECT
 public:
@@ -217,6 +222,7 @@ public:
 
 protected:
     void BuildOwnControls(QVBoxLayout* layout) override;
+    void RegisterTooltips() override {}
 };
 
 // The QTimer form of a page's timer 1.

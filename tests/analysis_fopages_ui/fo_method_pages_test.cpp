@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -16,8 +18,12 @@
 
 #include "analysis/tracking_selection.h"
 #include "analysis/ui/page_fzero.h"
+#include "analysis/ui/page_fzero_brush.h"
+#include "analysis/ui/page_fzero_comb.h"
+#include "analysis/ui/page_fzero_harmo.h"
 #include "analysis/ui/page_fzero_method.h"
 #include "analysis/ui/page_fzero_period.h"
+#include "statistics/ui/page_statistics.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -102,7 +108,8 @@ TEST_F(FoMethodPagesTest, EnteringATabMakesItsMethodCurrent)
         Audio().m_bBrushMode = 1;
         ShowTab(method);
         EXPECT_EQ(Audio().m_currentSettings.FZeroTracking, method);
-        EXPECT_EQ(Audio().m_bBrushMode, 0) << method;
+        // Only the brush tab computes in brush mode.
+        EXPECT_EQ(Audio().m_bBrushMode, method == FOMETHOD_BRUSH ? 1 : 0) << method;
         EXPECT_EQ(m_page->ActiveMethodPage()->Method(), method);
     }
 }
@@ -178,8 +185,11 @@ TEST_F(FoMethodPagesTest, ResetDeletesTheMethodsRangeRecords)
     } pages[] = {{FOMETHOD_AUTOCORRELATION, "IDC_1822"},
                  {FOMETHOD_AMDF, "IDC_1558"},
                  {FOMETHOD_CEPSTRUM, "IDC_1557"},
-                 {FOMETHOD_PERIOD, "IDC_1560"}};
-    std::vector<int> methods = {3, 1, 3, 3, 6, 5, 0, 3};
+                 {FOMETHOD_PERIOD, "IDC_1560"},
+                 {FOMETHOD_COMB, "IDC_1555"},
+                 {FOMETHOD_BRUSH, "IDC_1556"},
+                 {FOMETHOD_HARMONIC_SELECTION, "IDC_1329"}};
+    std::vector<int> methods = {3, 1, 3, 3, 6, 5, 0, 3, 4, 4, 2, 7, 2};
     for (const int m : methods) {
         TRACKINGSELECTION r;
         Audio().GetAnalysisParams(r);
@@ -243,7 +253,8 @@ TEST_F(FoMethodPagesTest, StoredValuesStayInTheirRanges)
 TEST_F(FoMethodPagesTest, PreviewsDrawAtAnyCursor)
 {
     const int count = int(Audio().ValidSampleFrames());
-    for (const int method : {FOMETHOD_AUTOCORRELATION, FOMETHOD_CEPSTRUM, FOMETHOD_AMDF, FOMETHOD_PERIOD}) {
+    for (const int method :
+         {FOMETHOD_AUTOCORRELATION, FOMETHOD_CEPSTRUM, FOMETHOD_AMDF, FOMETHOD_PERIOD, FOMETHOD_COMB}) {
         CFoMethodPage* page = ShowTab(method);
         for (const int cursor : {-100, 0, count / 2, count - 3, count + 5000}) {
             page->SetCursorPosition(cursor);
@@ -254,7 +265,7 @@ TEST_F(FoMethodPagesTest, PreviewsDrawAtAnyCursor)
         page->SetCursorPosition(count / 2);
         page->DrawPreview();
         EXPECT_FALSE(page->m_lastWave.empty()) << method;
-        if (method == FOMETHOD_AUTOCORRELATION || method == FOMETHOD_CEPSTRUM)
+        if (method == FOMETHOD_AUTOCORRELATION || method == FOMETHOD_CEPSTRUM || method == FOMETHOD_COMB)
             EXPECT_FALSE(page->m_lastCurve.empty()) << method;
         if (method != FOMETHOD_CEPSTRUM)
             EXPECT_NEAR(page->m_nPreviewFo, 120, 12) << method;
@@ -346,6 +357,328 @@ TEST_F(FoMethodPagesTest, VoiceAnalysisRunsAfterThePreviewRests)
         EXPECT_EQ(field->cursorPosition(), 0) << id;
         EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->text())) << id;
     }
+}
+
+// The comb and brush "Default" buttons: the comb's values follow the primate mode (its harmonic band's
+// top of 6000 Hz is brought to its slider's end, 4000) and leave the colours; the brush's are the same
+// in both modes, reset the brush colours and keep the noise, tone and frame switches.
+TEST_F(FoMethodPagesTest, CombAndBrushDefaults)
+{
+    const struct {
+        int method;
+        const char* button;
+        bool primate;
+        int fzeroMax, maxHarmon;
+        bool coloursReset;
+    } cases[] = {{FOMETHOD_COMB, "IDC_1328", false, 400, 1000, false},
+                 {FOMETHOD_COMB, "IDC_1328", true, 4000, 4000, false},
+                 {FOMETHOD_BRUSH, "IDC_1371", false, 800, 1000, true},
+                 {FOMETHOD_BRUSH, "IDC_1371", true, 800, 1000, true}};
+    for (const auto& c : cases) {
+        m_split->m_nPrimate = c.primate ? 1 : 0;
+        CFoMethodPage* page = ShowTab(c.method);
+        Audio().MaxNbPeak = 3;
+        Audio().RetainToothWidth = 5;
+        View().FZeroColor = 0x123456;
+        View().FZeroBrushColor = 0x654321;
+        if (auto* brush = qobject_cast<CPageMulti*>(page)) {
+            brush->m_nBrushNoiseOn = 1;
+            brush->m_nBrushFramesLeft = 5;
+        }
+        page->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        SCOPED_TRACE(testing::Message() << c.method << (c.primate ? " primate" : ""));
+        EXPECT_EQ(Audio().FZeroMin, 60);
+        EXPECT_EQ(Audio().FZeroMax, c.fzeroMax);
+        EXPECT_EQ(Audio().MaxHarmon, c.maxHarmon);
+        EXPECT_EQ(Audio().MaxNbPeak, 25);
+        EXPECT_EQ(Audio().DiffMaxHarmon, 4500);
+        EXPECT_EQ(page->findChild<QSlider*>(QString::fromLatin1(c.method == FOMETHOD_COMB ? "IDC_1122" : "IDC_1409"))
+                      ->value(),
+                  c.maxHarmon);
+        EXPECT_EQ(View().FZeroColor, 0x123456u) << "the comb colour is not a default's";
+        if (c.coloursReset) {
+            EXPECT_EQ(View().FZeroBrushColor, View().m_defaults.FZeroBrushColor);
+            EXPECT_EQ(Audio().RetainToothWidth, 16);
+            auto* brush = static_cast<CPageMulti*>(page);
+            EXPECT_EQ(brush->m_nBrushNoiseOn, 1);
+            EXPECT_EQ(brush->m_nBrushFramesLeft, 5);
+        } else {
+            EXPECT_EQ(View().FZeroBrushColor, 0x654321u);
+            EXPECT_EQ(Audio().RetainToothWidth, 5) << "the comb default leaves the brush's values";
+        }
+    }
+    m_split->m_nPrimate = 0;
+}
+
+// "Interval [ms]" sets the interval and the deviation and shows it in "Dev [%]"; "Dev [%]" alone
+// changes only the deviation. The noise switch enables its edit.
+TEST_F(FoMethodPagesTest, BrushIntervalAlsoSetsTheDeviation)
+{
+    CFoMethodPage* page = ShowTab(FOMETHOD_BRUSH);
+    auto* interval = page->findChild<QSpinBox*>(QStringLiteral("IDC_2012"));
+    auto* deviation = page->findChild<QSpinBox*>(QStringLiteral("IDC_2019"));
+    ASSERT_NE(interval, nullptr);
+    ASSERT_NE(deviation, nullptr);
+    interval->setValue(120);
+    EXPECT_EQ(Audio().RetainInterval, 120);
+    EXPECT_EQ(Audio().RetainDeviation, 120);
+    EXPECT_EQ(deviation->value(), 120);
+    deviation->setValue(80);
+    EXPECT_EQ(Audio().RetainDeviation, 80);
+    EXPECT_EQ(Audio().RetainInterval, 120);
+
+    auto* noiseOn = page->findChild<QCheckBox*>(QStringLiteral("BrushNoiseOn"));
+    auto* noise = page->findChild<QSpinBox*>(QStringLiteral("IDC_2006"));
+    ASSERT_NE(noiseOn, nullptr);
+    ASSERT_NE(noise, nullptr);
+    const bool was = noiseOn->isChecked();
+    noiseOn->click();
+    EXPECT_EQ(noise->isEnabled(), !was);
+    EXPECT_EQ(static_cast<CPageMulti*>(page)->m_nBrushNoiseOn, was ? 0 : 1);
+}
+
+// Values from a file or the profile that would reach a division or size a loop enter the comb and
+// brush tabs within their bounds: no tooth width, step or interval of 0, no negative counts.
+TEST_F(FoMethodPagesTest, CombAndBrushValuesAreBoundedOnEntry)
+{
+    Audio().RetainToothWidth = 0;
+    Audio().RetainStep = 0;
+    Audio().RetainInterval = 0;
+    Audio().RetainDeviation = -4;
+    Audio().MaxNbDent = -3;
+    Audio().MaxNbPeak = 99;
+    Audio().DiffMaxHarmon = 90000;
+    Audio().MinHarmon = -50;
+    ShowTab(FOMETHOD_BRUSH);
+    EXPECT_EQ(Audio().RetainToothWidth, 1);
+    EXPECT_EQ(Audio().RetainStep, 1);
+    EXPECT_EQ(Audio().RetainInterval, 20);
+    EXPECT_EQ(Audio().RetainDeviation, 1);
+    EXPECT_EQ(Audio().MaxNbDent, 0);
+    EXPECT_EQ(Audio().MaxNbPeak, 32);
+    EXPECT_EQ(Audio().DiffMaxHarmon, 5000);
+    EXPECT_EQ(Audio().MinHarmon, 0);
+
+    Audio().DiffMaxNbDent = 1000;
+    CFoMethodPage* page = ShowTab(FOMETHOD_COMB);
+    EXPECT_EQ(Audio().DiffMaxNbDent, 32);
+    auto* teeth = page->findChild<QSpinBox*>(QStringLiteral("IDC_1154"));
+    ASSERT_NE(teeth, nullptr);
+    teeth->setValue(40);
+    EXPECT_EQ(Audio().MaxNbDent, 32);
+}
+
+// "All" decides whether a comb edit recomputes after 500 ms; a comb slider release recomputes only
+// with "All", a brush slider release and the brush's timer always.
+TEST_F(FoMethodPagesTest, CombAndBrushRecomputation)
+{
+    SetAll(false);
+    CFoMethodPage* comb = ShowTab(FOMETHOD_COMB);
+    comb->findChild<QSpinBox*>(QStringLiteral("IDC_1164"))->setValue(12);
+    EXPECT_EQ(Audio().MaxNbPeak, 12);
+    EXPECT_EQ(m_timer->starts, 0);
+    auto* harmon = comb->findChild<QSlider*>(QStringLiteral("IDC_1121"));
+    harmon->setValue(300);
+    EXPECT_EQ(Audio().MinHarmon, 300);
+    EXPECT_EQ(comb->findChild<QLabel*>(QStringLiteral("IDC_1123"))->text(), QStringLiteral("Fmin: 300.Hz"));
+    emit harmon->sliderReleased();
+    EXPECT_EQ(comb->Recomputations(), 0);
+
+    SetAll(true);
+    comb->findChild<QSpinBox*>(QStringLiteral("IDC_157"))->setValue(3);
+    EXPECT_EQ(Audio().DiffMaxNbDent, 3);
+    EXPECT_EQ(m_timer->starts, 1);
+    m_timer->Fire();
+    EXPECT_EQ(comb->Recomputations(), 1);
+
+    SetAll(false);
+    CFoMethodPage* brush = ShowTab(FOMETHOD_BRUSH);
+    emit brush->findChild<QSlider*>(QStringLiteral("IDC_1372"))->sliderReleased();
+    EXPECT_EQ(brush->Recomputations(), 1);
+    SetAll(true);
+    brush->findChild<QSpinBox*>(QStringLiteral("IDC_2017"))->setValue(20);
+    EXPECT_EQ(Audio().RetainToothWidth, 20);
+    m_timer->Fire();
+    EXPECT_EQ(brush->Recomputations(), 2);
+}
+
+// Leaving the brush tab, by another tab or by leaving the Fo page, ends brush mode.
+TEST_F(FoMethodPagesTest, LeavingTheBrushTabEndsBrushMode)
+{
+    ShowTab(FOMETHOD_BRUSH);
+    EXPECT_EQ(Audio().m_bBrushMode, 1);
+    ShowTab(FOMETHOD_AMDF);
+    EXPECT_EQ(Audio().m_bBrushMode, 0);
+    ShowTab(FOMETHOD_BRUSH);
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    EXPECT_EQ(Audio().m_bBrushMode, 0);
+}
+
+// The comb preview's full scale: 1.1 x the largest score below FZeroMax, whatever the curve holds.
+TEST(CombPreview, FullScale)
+{
+    const struct {
+        std::vector<double> curve;
+        int fzeroMax;
+        double scale;
+    } cases[] = {
+        {{}, 500, 0.0},                 // nothing computed
+        {{0, 0, 0, 0}, 4, 0.0},         // an all-zero curve draws flat
+        {{1, 5, 2, 9}, 3, 5.5},         // the score at FZeroMax is not searched
+        {{1, 5, 2, 9}, 400, 9.9},       // a curve shorter than FZeroMax: what it holds
+        {{3, 1}, 0, 0.0},               // no Fo range
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(CombFullScale(c.curve, c.fzeroMax), c.scale, 1e-9) << c.fzeroMax;
+    // A flat curve at a full scale of 0 lies on the baseline, inside the panel.
+    const std::vector<double> zeros(10, 0.0);
+    for (const PreviewCurveStep& step : PreviewCurveSteps(zeros, 0, 9, 10, 200, 100, 0.0)) {
+        EXPECT_EQ(step.y1, 0);
+        EXPECT_EQ(step.y2, 0);
+    }
+}
+
+// Entering the harmonic selection tab switches to a black-and-white spectrogram of the lowest 20 %;
+// its own reload keeps what it found; leaving gives back the spectrogram and the frame sizes found,
+// except a frame size chosen by a released slider.
+TEST_F(FoMethodPagesTest, HarmonicSelectionGivesTheSpectrogramBack)
+{
+    View().SpectroMode = 3;
+    View().SpectroFMax = 70;
+    const uint32_t frame = Audio().m_nFrameSize, frameLog = Audio().m_nFrameSizeLog2;
+    const uint32_t spectrum = Audio().m_nSpectrumSize;
+    CFoMethodPage* page = ShowTab(FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(View().SpectroMode, 1);
+    EXPECT_EQ(View().SpectroFMax, 20);
+    EXPECT_EQ(Audio().m_nSpectrumSize, Audio().m_nFrameSize);
+    page->findChild<QPushButton*>(QStringLiteral("IDC_1508"))->click(); // "Default" reloads
+    EXPECT_EQ(View().FZeroHarmoColor, View().m_defaults.FZeroHarmoColor);
+    EXPECT_EQ(static_cast<CPageHarmo*>(page)->Saved().spectroMode, 3);
+
+    // A dragged frame size is undone on leaving.
+    auto* frameSlider = page->findChild<QSlider*>(QStringLiteral("IDC_1531"));
+    ASSERT_NE(frameSlider, nullptr);
+    frameSlider->setValue(12);
+    EXPECT_EQ(Audio().m_nSpectrumSize, 4096u);
+    EXPECT_EQ(Audio().m_nFrameSize, 4096u);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("IDC_1534"))->text(), QStringLiteral("N= 4096 "));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("IDC_1535"))->text(), QStringLiteral("185 ms"));
+    auto* fmax = page->findChild<QSlider*>(QStringLiteral("IDC_1532"));
+    fmax->setValue(60);
+    EXPECT_EQ(View().SpectroFMax, 40);
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("IDC_1533"))->text(), QStringLiteral("4410 Hz"));
+    ShowTab(FOMETHOD_AMDF);
+    EXPECT_EQ(View().SpectroMode, 3);
+    EXPECT_EQ(View().SpectroFMax, 70);
+    EXPECT_EQ(Audio().m_nFrameSize, frame);
+    EXPECT_EQ(Audio().m_nFrameSizeLog2, frameLog);
+    EXPECT_EQ(Audio().m_nSpectrumSize, spectrum);
+
+    // A released one stays, as does a released upper frequency.
+    page = ShowTab(FOMETHOD_HARMONIC_SELECTION);
+    frameSlider->setValue(10);
+    emit frameSlider->sliderReleased();
+    fmax->setValue(50);
+    emit fmax->sliderReleased();
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    EXPECT_EQ(Audio().m_nFrameSize, 1024u);
+    EXPECT_EQ(Audio().m_nFrameSizeLog2, 10u);
+    EXPECT_EQ(Audio().m_nSpectrumSize, 1024u);
+    EXPECT_EQ(View().SpectroFMax, 50);
+    EXPECT_EQ(View().SpectroMode, 3);
+}
+
+// The rectangle under the pointer: its times, its band and the comb Fo at the cursor.
+TEST_F(FoMethodPagesTest, HarmonicSelectionShowsTheRectangle)
+{
+    auto* page = static_cast<CPageHarmo*>(ShowTab(FOMETHOD_HARMONIC_SELECTION));
+    TRACKINGSELECTION r = Audio().m_globalSettings;
+    r.StartIndex = kRate / 2;
+    r.EndIndex = kRate;
+    r.GenMinHarm = 80;
+    r.GenMaxHarm = 300;
+    View().m_nCursorSample = kRate;
+    page->TrackSelectionRect(r);
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("IDC_1503"))->text(), QStringLiteral("80 Hz"));
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("IDC_1502"))->text(), QStringLiteral("300 Hz"));
+    EXPECT_FALSE(page->findChild<QLineEdit*>(QStringLiteral("IDC_1504"))->text().isEmpty());
+    EXPECT_NE(page->findChild<QLineEdit*>(QStringLiteral("IDC_1504"))->text(),
+              page->findChild<QLineEdit*>(QStringLiteral("IDC_1505"))->text());
+    const QString fo = page->findChild<QLineEdit*>(QStringLiteral("IDC_1506"))->text();
+    ASSERT_TRUE(fo.endsWith(QStringLiteral(" Hz")));
+    EXPECT_NEAR(fo.chopped(3).toInt(), 120, 12);
+}
+
+// The "Multi method" boxes set the analysis pane's per-column comparison flags and show them again
+// on entry; every tab has an icon and its method's name as tooltip.
+TEST_F(FoMethodPagesTest, MultiMethodBoxesAndTabs)
+{
+    const struct {
+        const char* id;
+        int CAnalysisPaneSettings::*flag;
+    } boxes[] = {{"IDC_2111", &CAnalysisPaneSettings::CompareComb},
+                 {"IDC_2112", &CAnalysisPaneSettings::CompareAutocorrelation},
+                 {"IDC_2113", &CAnalysisPaneSettings::CompareAmdf},
+                 {"IDC_2115", &CAnalysisPaneSettings::CompareBrush}};
+    CAnalysisPaneSettings& settings = View();
+    for (const auto& b : boxes) {
+        auto* box = m_page->findChild<QCheckBox*>(QString::fromLatin1(b.id));
+        ASSERT_NE(box, nullptr) << b.id;
+        settings.*b.flag = 0;
+        box->setChecked(false);
+        box->click();
+        EXPECT_EQ(settings.*b.flag, 1) << b.id;
+        box->click();
+        EXPECT_EQ(settings.*b.flag, 0) << b.id;
+    }
+    // Leaving the page stores the boxes; entering it shows the flags.
+    m_frame->SetActivePage(PAGE_PLAY);
+    for (const auto& b : boxes) {
+        EXPECT_EQ(settings.*b.flag, 0) << b.id;
+        settings.*b.flag = 1;
+    }
+    m_frame->SetActivePage(PAGE_FZERO);
+    QApplication::processEvents();
+    for (const auto& b : boxes)
+        EXPECT_TRUE(m_page->findChild<QCheckBox*>(QString::fromLatin1(b.id))->isChecked()) << b.id;
+
+    // The comb and harmonic selection tabs keep their "Set" button out of sight.
+    for (const auto& [method, id] : {std::pair{FOMETHOD_COMB, "IDC_1556"}, std::pair{FOMETHOD_HARMONIC_SELECTION, "IDC_1563"}}) {
+        CFoMethodPage* page = ShowTab(method);
+        auto* set = page->findChild<QPushButton*>(QString::fromLatin1(id));
+        ASSERT_NE(set, nullptr) << id;
+        EXPECT_FALSE(set->isVisibleTo(page)) << id;
+    }
+    QTabWidget* sheet = m_page->Sheet();
+    ASSERT_EQ(sheet->count(), CPageFzero::kMethodPages);
+    for (int tab = 0; tab < sheet->count(); ++tab) {
+        EXPECT_FALSE(sheet->tabIcon(tab).isNull()) << tab;
+        EXPECT_EQ(sheet->tabToolTip(tab), FoMethodName(tab)) << tab;
+    }
+}
+
+// With Ctrl held on entry the layer pane shows one statistics sampling period per analysis column.
+TEST_F(FoMethodPagesTest, CtrlOnEntryFitsTheWidthToTheSampling)
+{
+    // 1 ms per column keeps the width inside the 2 s sound.
+    auto* statistics = m_frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS);
+    ASSERT_NE(statistics, nullptr);
+    statistics->m_nMsSampling = 1;
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    int begin = 0, end = 0;
+    View().GetDisplayRange(begin, end);
+    const int64_t wanted = int64_t(View().CurveWidth()) * kRate / 1000;
+    ASSERT_LT(wanted, int64_t(Audio().ValidSampleFrames()));
+    ASSERT_NE(end - begin, wanted);
+    CAudioBufferFo::SetControlKeyQuery([] { return true; });
+    m_frame->SetActivePage(PAGE_FZERO);
+    QApplication::processEvents();
+    CAudioBufferFo::SetControlKeyQuery(nullptr);
+    View().GetDisplayRange(begin, end);
+    EXPECT_NEAR(double(end - begin), double(wanted), 2.0);
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// The harmonic selection tab of the Fo page's sheet. The method takes its Fo band from a rectangle
+// the user draws over the spectrogram with Ctrl held; the tab shows the rectangle under the pointer
+// and the comb Fo at the cursor, and sets up the spectrogram for drawing it: entering the tab switches
+// the analysis pane to a black-and-white spectrogram of the lowest 20 % of the band, and leaving it
+// gives back the spectrogram settings and frame sizes it found (those chosen with a slider release
+// stay).
+#include <cstdint>
+
+#include "analysis/tracking_selection.h"
+#include "analysis/ui/page_fzero_method.h"
+
+class CPageHarmo : public CFoMethodPage {
+    Q_OBJECT
+public:
+    explicit CPageHarmo(CPageFzero* host, QWidget* parent = nullptr);
+
+    // Shows the current-range settings record's rectangle.
+    void ShowSelectionRect();
+    // Shows the rectangle of the settings in force under the pointer and the comb Fo at the analysis
+    // pane's cursor.
+    void TrackSelectionRect(TRACKINGSELECTION record);
+
+    // The spectrogram settings and frame sizes given back when the tab is left.
+    struct Remembered {
+        int spectroFMax = 100;
+        int spectroMode = 0;
+        uint32_t frameSize = 512, frameSizeLog2 = 9;
+        uint32_t spectrumSize = 256, spectrumSizeLog2 = 8;
+    };
+    const Remembered& Saved() const { return m_saved; }
+    // Whether the tab has switched the spectrogram and not yet given it back.
+    bool SpectrogramSwitched() const { return m_bSwitched; }
+
+protected:
+    void BuildOwnControls(QVBoxLayout* layout) override;
+    void LoadOwnControls(CAudioBuffer& a) override;
+    bool DoDataExchange(bool save) override;
+    void OnDefault() override;
+    unsigned* CurveColor(CQuavelonView& view) override;
+    bool SetButtonHidden() const override { return true; }
+
+private:
+    void SetFrameSizes(CAudioBuffer& a, int log2);
+    void ShowFrameSize(const CAudioBuffer& a);
+    void ShowFrequency(const CAudioBuffer& a, int percent);
+    void ShowRect(const TRACKINGSELECTION& r);
+    void OnFrameSliderReleased();
+    void OnFrequencySliderReleased();
+
+    Remembered m_saved;
+    bool m_bSwitched = false;
+    QSlider* m_pFrame = nullptr;
+    QSlider* m_pFrequency = nullptr;
+    QLabel* m_pNbPoint = nullptr;
+    QLabel* m_pLength = nullptr;
+    QLineEdit* m_pFrequencyHz = nullptr;
+    QLineEdit* m_pFoMax = nullptr;
+    QLineEdit* m_pFo = nullptr;
+    QLineEdit* m_pFoMin = nullptr;
+    QLineEdit* m_pStart = nullptr;
+    QLineEdit* m_pEnd = nullptr;
+};
