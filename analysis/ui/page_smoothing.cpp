@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -391,8 +392,17 @@ void CPageSmoothing::OnInitDialog()
         if (!m_bLoading)
             UpdateData(true);
     };
-    connect(m_pDuration, &QSpinBox::valueChanged, this, storeSpin);
-    connect(m_pCoherence, &QSpinBox::valueChanged, this, storeSpin);
+    m_pRepaintTimer = new QTimer(this);
+    m_pRepaintTimer->setSingleShot(true);
+    m_pRepaintTimer->setInterval(700);
+    connect(m_pRepaintTimer, &QTimer::timeout, this, &CPageSmoothing::RefreshPane);
+    const auto storeAndRepaintLater = [this, storeSpin] {
+        storeSpin();
+        if (!m_bLoading)
+            m_pRepaintTimer->start();
+    };
+    connect(m_pDuration, &QSpinBox::valueChanged, this, storeAndRepaintLater);
+    connect(m_pCoherence, &QSpinBox::valueChanged, this, storeAndRepaintLater);
     connect(m_pTransferLayer, &QSpinBox::valueChanged, this, [this, storeSpin] {
         storeSpin();
         if (!m_bLoading) {

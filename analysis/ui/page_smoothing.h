@@ -175,6 +175,8 @@ private:
     int m_nLockedWidth[2] = {0, 0};
     bool m_bAllBuffer = false;
     ReplaceQuestion m_askReplace;
+    // Repaints the pane 700 ms after the last typed "Duration" or "I Coherence" value.
+    class QTimer* m_pRepaintTimer = nullptr;
     // The segments the page's transfers wrote: document, layer, and each segment's times and text.
     struct WrittenSegment {
         QString start, end, text;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -206,6 +207,22 @@ TEST_F(GroomingPageTest, BandLimitRulesWithAndWithoutLock)
         EXPECT_LE(s.BandPassMaxFreq, 11025);
         EXPECT_GE(s.BandPassMinFreq, 100);
     }
+}
+
+// Ctrl on the page takes the current band width as the locked one and copies the limits into the
+// record of the last segmentation run.
+TEST_F(GroomingPageTest, CtrlCopiesTheBandLimits)
+{
+    OpenTone(150, 22050, 0.3);
+    CSegmentationData& s = Doc().m_audio.m_segmentation;
+    s.BandPassMinFreq = 600;
+    s.BandPassMaxFreq = 2600;
+    s.params.BandMinFreq = s.params.BandMaxFreq = 0;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(m_page, &press);
+    EXPECT_EQ(s.params.BandMinFreq, 600);
+    EXPECT_EQ(s.params.BandMaxFreq, 2600);
+    EXPECT_EQ(m_page->LockedWidth(), 2000);
 }
 
 // The band-pass maximum slider ends at min(rate / 2, 10000) Hz.
