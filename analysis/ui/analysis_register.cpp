@@ -149,6 +149,10 @@ void RegisterAnalysisUi()
     } smoothingKeys[] = {{"Smoothing", "Smoothin", &CPageSmoothing::m_nFoOpen},
                          {"Smoothing", "Bandpass", &CPageSmoothing::m_nBandpassOpen},
                          {"Screen", "AlignStepInMs", &CPageSmoothing::m_nAlignStepInMs}};
+    reg("Grooming", "Selection", [](const ProfileSources& s, int) {
+        const CPageGrooming* p = s.frame ? s.frame->GetPageAs<CPageGrooming>(PAGE_GROOMING) : nullptr;
+        return p ? QVariant(p->m_nSelectionOpen) : QVariant();
+    });
     for (const auto& k : smoothingKeys) {
         const auto field = k.field;
         reg(k.section, k.key, [smoothingPage, field](const ProfileSources& s, int) {

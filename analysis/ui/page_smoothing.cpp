@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/ui/fo_check_group.h"
 #include "analysis/ui/fo_smoothing_group.h"
+#include "layers/table_item.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -390,12 +392,23 @@ void CPageSmoothing::OnInitDialog()
         if (!m_bLoading)
             UpdateData(true);
     };
-    connect(m_pDuration, &QSpinBox::valueChanged, this, storeSpin);
-    connect(m_pCoherence, &QSpinBox::valueChanged, this, storeSpin);
-    connect(m_pTransferLayer, &QSpinBox::valueChanged, this, [this, storeSpin] {
+    m_pRepaintTimer = new QTimer(this);
+    m_pRepaintTimer->setSingleShot(true);
+    m_pRepaintTimer->setInterval(700);
+    connect(m_pRepaintTimer, &QTimer::timeout, this, &CPageSmoothing::RefreshPane);
+    const auto storeAndRepaintLater = [this, storeSpin] {
         storeSpin();
         if (!m_bLoading)
+            m_pRepaintTimer->start();
+    };
+    connect(m_pDuration, &QSpinBox::valueChanged, this, storeAndRepaintLater);
+    connect(m_pCoherence, &QSpinBox::valueChanged, this, storeAndRepaintLater);
+    connect(m_pTransferLayer, &QSpinBox::valueChanged, this, [this, storeSpin] {
+        storeSpin();
+        if (!m_bLoading) {
+            ForgetDeclinedLayer();
             CountScreenSegments();
+        }
     });
 }
 
@@ -583,6 +596,7 @@ void CPageSmoothing::SelectTransferLayer(CQuavelonDoc& doc, int layer)
     if (layer < 0 || layer >= kLayerCount)
         return;
     doc.m_audio.m_segmentation.settings.TransferLayer = layer;
+    ForgetDeclinedLayer();
     if (!m_pTransferLayer || GetActiveQuavelonDoc() != &doc)
         return;
     const bool loading = m_bLoading;
@@ -634,16 +648,8 @@ bool CPageSmoothing::SegmentScreenByScreen(CQuavelonDoc& doc, CQuavelonView& pan
         ComputeBandPassIntensity(audio, first, std::min(first + width, total), pane.ShownColumnCount(),
                                  pane.m_analysisView.Lpc);
     }
-    if (finished) {
-        const int layer = std::clamp(audio.m_segmentation.settings.TransferLayer, 0, kLayerCount - 1);
-        if (TransferAllScreenSegments(audio.SegmentationMarks, audio.LayerTables[layer], layer,
-                                      layers->m_layerShortNames[size_t(layer)], rate,
-                                      SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel)) ==
-            TransferResult::Transferred) {
-            doc.SetModifiedFlag();
-            layers->InvalidateLayerRow(layer);
-        }
-    }
+    if (finished)
+        TransferIntoLayer(doc, layers, true, 0, 0, true);
     layers->ScrollToSample(0);
     pane.RefreshPane();
     return finished;
@@ -666,6 +672,7 @@ void CPageSmoothing::OnSegmentation()
         doc->m_audio.m_segmentation.settings.Lock = 1;
     } else if (pane->ShownSampleRange(begin, end)) {
         RunSegmentationCommand(doc->m_audio, begin, end, pane->ShownColumnCount(), view.Lpc);
+        TransferIntoLayer(*doc, pane->GetLayerView(), false, begin, end, true);
     }
     view.SegmentationCurvesShown = curves;
     view.BandRecompute = recompute;
@@ -684,19 +691,97 @@ void CPageSmoothing::OnTransfer()
     uint32_t begin = 0, end = 0;
     if (!pane->ShownSampleRange(begin, end))
         return;
-    CAudioBuffer& audio = doc->m_audio;
+    // Asked for by hand: the question comes again even where an automatic transfer was declined.
+    ForgetDeclinedLayer();
+    TransferIntoLayer(*doc, pane->GetLayerView(), false, begin, end, false);
+    CountScreenSegments();
+}
+
+void CPageSmoothing::SetReplaceQuestion(ReplaceQuestion ask)
+{
+    m_askReplace = std::move(ask);
+}
+
+bool CPageSmoothing::WrittenByPage(const CQuavelonDoc& doc, int layer, const TABLEITEM& item) const
+{
+    if (m_written.doc != &doc || m_written.layer != layer)
+        return false;
+    return std::any_of(m_written.segments.begin(), m_written.segments.end(), [&](const WrittenSegment& w) {
+        return w.start == item.start && w.end == item.end && w.text == item.text;
+    });
+}
+
+int CPageSmoothing::TransferIntoLayer(CQuavelonDoc& doc, CWaveView* layers, bool wholeSound, uint32_t begin,
+                                      uint32_t end, bool automatic)
+{
+    CAudioBuffer& audio = doc.m_audio;
+    const uint32_t rate = audio.m_nSampleRate;
     const int layer = std::clamp(audio.m_segmentation.settings.TransferLayer, 0, kLayerCount - 1);
-    CWaveView* layers = pane->GetLayerView();
+    if (wholeSound) {
+        begin = 0;
+        end = UINT32_MAX;
+    }
+    const auto marksIn = std::count_if(audio.SegmentationMarks.begin(), audio.SegmentationMarks.end(),
+                                       [&](const SEGMENTATION& m) {
+                                           return m.position >= 0 && uint32_t(m.position) >= begin &&
+                                                  uint32_t(m.position) <= end;
+                                       });
+    if (rate == 0 || marksIn < 2)
+        return int(TransferResult::NothingToDo);
+    if (automatic && m_declined.doc == &doc && m_declined.layer == layer)
+        return int(TransferResult::Declined);
+    // The segments the transfer replaces: every one of the layer, or those starting or ending in the
+    // range (the engine's own rule).
+    CLayerTable& table = audio.LayerTables[layer];
+    const auto replaced = [&](const TABLEITEM& item) {
+        if (wholeSound)
+            return true;
+        const uint32_t s = TimeToSample(ReadTimeText(item.start), rate);
+        const uint32_t e = TimeToSample(ReadTimeText(item.end), rate);
+        return (s >= begin && s <= end) || (e >= begin && e <= end);
+    };
+    bool usersOwn = false;
+    for (int i = 0; i < table.GetSize() && !usersOwn; ++i)
+        usersOwn = replaced(table[i]) && !WrittenByPage(doc, layer, table[i]);
+    if (usersOwn) {
+        const bool yes = m_askReplace ? m_askReplace(layer)
+                                      : qv::QvMessageBox(kMsgReplaceLayerSegments.arg(layer + 1),
+                                                         qv::MB_YESNO | qv::MB_ICONQUESTION) == qv::IDYES;
+        if (!yes) {
+            if (automatic)
+                m_declined = {&doc, layer};
+            return int(TransferResult::Declined);
+        }
+    }
+    // Agreed (or only the page's own segments): they go first, so the writers find nothing to ask.
+    for (int i = table.GetSize() - 1; i >= 0; --i)
+        if (replaced(table[i]))
+            table.RemoveAt(i);
     const QString shortName = layers ? layers->m_layerShortNames[size_t(layer)] : QString();
     const QString channel = SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel);
-    if (TransferScreenSegmentsInRange(audio.SegmentationMarks, audio.LayerTables[layer], layer, shortName,
-                                      audio.m_nSampleRate, channel, begin,
-                                      end) == TransferResult::Transferred) {
-        doc->SetModifiedFlag();
-        if (layers)
-            layers->InvalidateLayerRow(layer);
+    const TransferResult result =
+        wholeSound ? TransferAllScreenSegments(audio.SegmentationMarks, table, layer, shortName, rate, channel)
+                   : TransferScreenSegmentsInRange(audio.SegmentationMarks, table, layer, shortName, rate, channel,
+                                                   begin, end);
+    if (result != TransferResult::Transferred)
+        return int(result);
+    if (m_written.doc != &doc || m_written.layer != layer) {
+        m_written.doc = &doc;
+        m_written.layer = layer;
+        m_written.segments.clear();
     }
-    CountScreenSegments();
+    std::erase_if(m_written.segments, [&](const WrittenSegment& w) {
+        return std::none_of(table.begin(), table.end(), [&](const TABLEITEM& item) {
+            return item.start == w.start && item.end == w.end && item.text == w.text;
+        });
+    });
+    for (const TABLEITEM& item : table)
+        if (replaced(item))
+            m_written.segments.push_back({item.start, item.end, item.text});
+    doc.SetModifiedFlag();
+    if (layers)
+        layers->InvalidateLayerRow(layer);
+    return int(result);
 }
 
 bool CPageSmoothing::OnAdjust()

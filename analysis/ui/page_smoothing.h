@@ -31,6 +31,11 @@ public:
     void OnSegmentation();
     // "Transfer to ->": the screen segments of the shown range into the transfer layer.
     void OnTransfer();
+    // The question asked before a transfer replaces segments of a layer that the page did not write
+    // itself (the layer's index); true replaces them. By default a Yes/No message box; tests answer
+    // it themselves.
+    using ReplaceQuestion = std::function<bool(int layer)>;
+    void SetReplaceQuestion(ReplaceQuestion ask);
     // "Default": the default settings, then a run.
     void OnDefault();
     // "All" / "Screen" under "Remove": every mark, or the marks of the shown range, go; the lock is set.
@@ -124,6 +129,15 @@ private:
     // current) when it has none.
     void ChooseTransferLayer(CQuavelonDoc& doc, CQuavelonView& pane);
     void UpdateIntensityControls();
+    // Writes the screen segments of [begin, end] (of the whole sound with wholeSound) into the
+    // transfer layer. Segments of the layer in that range that the page wrote itself are replaced
+    // silently; any other segment only when the question says yes. A "no" to an automatic transfer
+    // (after a segmentation run) holds for that layer until the transfer layer changes or the user
+    // transfers by hand.
+    int TransferIntoLayer(CQuavelonDoc& doc, class CWaveView* layers, bool wholeSound, uint32_t begin, uint32_t end,
+                          bool automatic);
+    bool WrittenByPage(const CQuavelonDoc& doc, int layer, const struct TABLEITEM& item) const;
+    void ForgetDeclinedLayer() { m_declined = {}; }
     // Loads the controls from the active document and pane.
     void LoadControls();
     void RefreshPane();
@@ -160,5 +174,22 @@ private:
     bool m_bIntensityLock[2] = {false, false};
     int m_nLockedWidth[2] = {0, 0};
     bool m_bAllBuffer = false;
+    ReplaceQuestion m_askReplace;
+    // Repaints the pane 700 ms after the last typed "Duration" or "I Coherence" value.
+    class QTimer* m_pRepaintTimer = nullptr;
+    // The segments the page's transfers wrote: document, layer, and each segment's times and text.
+    struct WrittenSegment {
+        QString start, end, text;
+    };
+    struct {
+        const CQuavelonDoc* doc = nullptr;
+        int layer = -1;
+        std::vector<WrittenSegment> segments;
+    } m_written;
+    // The layer whose automatic transfer the user declined.
+    struct {
+        const CQuavelonDoc* doc = nullptr;
+        int layer = -1;
+    } m_declined;
     CLinkOffer<ISmoothingPageLink> m_smoothingLinkOffer{this};
 };
