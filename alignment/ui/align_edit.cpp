@@ -517,11 +517,8 @@ void CAlignEdit::keyPressEvent(QKeyEvent* event)
     const int lengthBefore = DocumentLength();
     QTextEdit::keyPressEvent(event);
     // Typing, deleting and cutting relabel the segment under the caret.
-    if (bank && DocumentLength() != lengthBefore) {
-        int layer = -1, segment = -1;
-        if (CAlignedTextEdit::RelabelAtCaret(*m_model, *bank, textCursor().position(), &layer, &segment))
-            AfterLayerEdit(layer, segment);
-    }
+    if (DocumentLength() != lengthBefore)
+        RelabelCaretSegment();
 }
 
 void CAlignEdit::keyReleaseEvent(QKeyEvent* event)
@@ -571,10 +568,12 @@ void CAlignEdit::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     const bool selection = textCursor().hasSelection();
     menu.addAction(QStringLiteral("Cu&t\tCtrl+X"), this, [this] {
-        if (SelectionHoldsSegmentSeparator())
+        if (SelectionHoldsSegmentSeparator()) {
             copy();
-        else
+        } else {
             cut();
+            RelabelCaretSegment();
+        }
     })->setEnabled(selection);
     menu.addAction(QStringLiteral("&Copy\tCtrl+C"), this, [this] { copy(); })->setEnabled(selection);
     menu.addAction(QStringLiteral("&Paste\tCtrl+V"), this, [this] {
@@ -599,9 +598,15 @@ void CAlignEdit::insertFromMimeData(const QMimeData* source)
     QTextCursor cursor = textCursor();
     cursor.insertText(source->text(), BaseFormat());
     setTextCursor(cursor);
-    if (CLayerBank* bank = Bank()) {
-        int layer = -1, segment = -1;
-        if (CAlignedTextEdit::RelabelAtCaret(*m_model, *bank, cursor.position(), &layer, &segment))
-            AfterLayerEdit(layer, segment);
-    }
+    RelabelCaretSegment();
+}
+
+void CAlignEdit::RelabelCaretSegment()
+{
+    CLayerBank* bank = Bank();
+    if (!bank)
+        return;
+    int layer = -1, segment = -1;
+    if (CAlignedTextEdit::RelabelAtCaret(*m_model, *bank, textCursor().position(), &layer, &segment))
+        AfterLayerEdit(layer, segment);
 }

@@ -130,6 +130,8 @@ private:
     // a recognised group header.
     bool EditTouchesHeader(int key) const;
     void AfterLayerEdit(int layer, int segment);
+    // The segment under the caret takes the text the model holds for it.
+    void RelabelCaretSegment();
     void TakeUndoCopy();
     int DocumentLength() const;
 

@@ -20,6 +20,7 @@
 #include "alignment/ui/text_window.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
+#include "app/ui/links/playback_link.h"
 #include "layers/segment_rules.h"
 #include "tests/common/frame_fixture.h"
 
@@ -573,6 +574,46 @@ TEST_F(AlignedTextInFrame, BackspaceMergeReachesTheDocumentLayers)
     EXPECT_EQ(live[0][0].text, QStringLiteral("un deux"));
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_EQ(g_AlignedText, CAlignedTextModel::ReadForm(edit->toPlainText()));
+}
+
+// Records the ranges played instead of playing them.
+struct RecordingPlayback : IPlaybackLink {
+    std::vector<std::pair<uint32_t, uint32_t>> played;
+    void PlayRange(CQuavelonDoc*, uint32_t start, uint32_t end) override { played.push_back({start, end}); }
+    void PlayFromShownStart(CQuavelonDoc*) override {}
+    void Stop(CQuavelonDoc*) override {}
+    void FollowVideo(int64_t, uint32_t) override {}
+};
+
+TEST_F(AlignedTextInFrame, SelectingWordsShowsTheirTimeAndTheSameSelectionAgainPlaysIt)
+{
+    RecordingPlayback playback;
+    CLinkOffer<IPlaybackLink> offer(&playback);
+    CLayerBank& live = Doc().m_audio.LayerTables;
+    live[0].Add(Segment(0, "0.000", "1.000", "un"));
+    live[0].Add(Segment(0, "1.000", "2.000", "deux"));
+    live[0].Add(Segment(0, "2.000", "3.000", "trois"));
+    IAlignPageLink* align = Link<IAlignPageLink>();
+    ASSERT_NE(align, nullptr);
+    align->EnsureTextWindow();
+    align->RegenerateAlignedText();
+    auto* edit = dynamic_cast<CAlignEdit*>(align->TextWindowEdit());
+    ASSERT_NE(edit, nullptr);
+    const QString shown = edit->toPlainText();
+    const uint32_t rate = Doc().m_audio.m_nSampleRate;
+    const int a = int(shown.indexOf(QStringLiteral("deux")));
+    const int b = int(shown.indexOf(QStringLiteral("trois"))) + 2;
+    edit->SelectTimeOfTextRange(a, b);
+    EXPECT_EQ(edit->m_nSelectedRangeStart, int(rate));
+    EXPECT_EQ(edit->m_nSelectedRangeEnd, int(3 * rate));
+    EXPECT_TRUE(playback.played.empty());
+    edit->SelectTimeOfTextRange(b, a); // the same range, given either way round
+    ASSERT_EQ(playback.played.size(), 1u);
+    EXPECT_EQ(playback.played[0], std::make_pair(rate, 3 * rate));
+    // Positions after the last separator or in a line break select no time.
+    edit->SelectTimeOfTextRange(int(shown.size()) - 1, int(shown.size()));
+    edit->SelectTimeOfTextRange(0, 1);
+    EXPECT_EQ(playback.played.size(), 1u);
 }
 
 } // namespace
