@@ -31,8 +31,9 @@ int CPageAlign::AddMarker(uint32_t sample, int start, int end, int layer)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CQuavelonView* shown = doc ? doc->AnalysisView() : nullptr;
-    // Nothing is placed while the analysis pane hides its marks.
-    if (!doc || (shown && !shown->m_analysisView.SegmentationMarksShown))
+    // A mark placed with the mouse is kept even while the pane hides the marks: the user sees it
+    // once they are shown again.
+    if (!doc)
         return -1;
     SEGMENTATION mark;
     mark.position = static_cast<int32_t>(sample);

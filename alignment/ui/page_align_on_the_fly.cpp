@@ -50,7 +50,6 @@ void CPageAlign::OnTranscribeOnTheFly(bool on)
                     m_onTheFlyCheck->setChecked(m_bOnTheFly != 0);
                 return;
             }
-            doc->m_audio.CopyLayersToUndoBank();
         }
     }
     m_bOnTheFly = on ? 1 : 0;
@@ -66,6 +65,9 @@ void CPageAlign::ClearLayerTables()
     CWaveView* pane = GetActiveLayerView();
     const bool concatenate = TransferPageLink() && TransferPageLink()->OpenOptions().concat;
     if (doc && !concatenate) {
+        // The layer pane's Undo brings the layers back.
+        if (AnyLayerHoldsSegments(doc->m_audio.LayerTables))
+            doc->m_audio.CopyLayersToUndoBank();
         doc->m_audio.ClearAllLayers();
         if (pane)
             pane->RefreshLayerLists();

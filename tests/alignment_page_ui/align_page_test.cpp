@@ -20,6 +20,7 @@
 #include "app/time_format.h"
 #include "app/ui/page_index.h"
 #include "audio_io/ui/page_play.h"
+#include "platform/temp_files.h"
 #include "platform/wave_device.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
@@ -104,6 +105,8 @@ TEST_F(AlignPage, EnteringPlacesTheTextWindowOverTheUpperHalfAndLeavesThePointer
     EXPECT_EQ(window.height(), std::max(pane.height() / 2, 120));
     EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
     EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), QStringLiteral("Aligned Text LTR"));
+    // Files for the outside scripts go through the user's private folder.
+    EXPECT_EQ(m_align->m_strTempFolder, qv::PrivateTempDir());
     // Field 1258 shows the first shown time, and follows the layer pane's scrolling.
     EXPECT_EQ(Field(m_align, CPageAlign::IDC_FIRST_TIME), CQuavelonDocFormats::FormatClockTime(0, false));
     Layers().SetDisplayRange(int(kRate / 2), int(kRate * 3 / 4));
@@ -288,6 +291,20 @@ TEST_F(AlignPage, TickingOnTheFlyAsksBeforeClearingAndKeepsAnUndo)
     box->click();
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
     EXPECT_EQ(m_align->m_bOnTheFly, 1);
+}
+
+TEST_F(AlignPage, ClearKeepsTheLayersForUndo)
+{
+    ThreeWords();
+    const CLayerTable before = Doc().m_audio.LayerTables[0];
+    auto* clear = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1265"));
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
+    // The separators of the text became blanks.
+    EXPECT_FALSE(g_AlignedText.contains(CAlignedText::kSeparator));
+    Layers().UndoLayerEdit();
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), before.GetSize());
 }
 
 TEST_F(AlignPage, OneClickClosesTheWordsSinceTheLastSeparator)
