@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QSlider>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -21,6 +28,8 @@
 #include "app/ui/pane_alignment_layers.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "app/clock_format.h"
+#include "app/ui/links/transfer_link.h"
 #include "datafiles/alignment_load.h"
 #include "datafiles/file_cipher.h"
 #include "app/ui/quavelon_view.h"
@@ -28,6 +37,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/rtf_store.h"
+#include "platform/temp_files.h"
 
 namespace {
 
@@ -67,43 +77,62 @@ CPageAlign::~CPageAlign()
 
 void CPageAlign::OnInitDialog()
 {
-    auto* layout = new QVBoxLayout(this);
-    m_showButton = new QPushButton(QStringLiteral("Show"), this);
-    m_showButton->setObjectName(QStringLiteral("IDC_1507"));
-    m_showButton->setCheckable(true);
-    m_showButton->setToolTip(QStringLiteral("Show aligned text"));
-    connect(m_showButton, &QPushButton::clicked, this, [this](bool on) { ShowTextWindow(on); });
-    layout->addWidget(m_showButton);
-    // The analysis pane's AutoSave setting: the alignment is saved every three minutes under the
-    // "_Temp" names beside the current file.
-    m_autoSaveCheck = new QCheckBox(QStringLiteral("AutoSave"), this);
-    m_autoSaveCheck->setObjectName(QStringLiteral("IDC_AUTOSAVE"));
-    m_autoSaveCheck->setToolTip(QStringLiteral("Save the alignment every three minutes (_Temp files)"));
-    connect(m_autoSaveCheck, &QCheckBox::clicked, this, [](bool on) {
-        if (CQuavelonView* view = GetActiveAnalysisView())
-            view->AutoSave = on ? 1 : 0;
-        qv::Profile::WriteInt(QStringLiteral("Screen"), QStringLiteral("AutoSave"), on ? 1 : 0);
-    });
-    layout->addWidget(m_autoSaveCheck);
-    layout->addStretch(1);
+    m_strTempFolder = qv::PrivateTempDir();
+    BuildControls();
+    ClearLayerInfo();
+    m_nTextWindowPlacement = m_nLastPlacement = PLACE_UP;
 }
 
 bool CPageAlign::OnSetActive()
 {
     const bool ok = CSetupPage::OnSetActive();
-    if (!GetActiveQuavelonDoc() || !GetActiveAnalysisView() || !GetActiveLayerView())
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !view || !pane)
         return ok;
     if (m_autoSaveCheck)
-        m_autoSaveCheck->setChecked(GetActiveAnalysisView()->AutoSave != 0);
-    EnsureTextWindow();
-    ShowTextWindow(true);
+        m_autoSaveCheck->setChecked(view->AutoSave != 0);
+    // The placement radio shows the placement in use; the placement becomes the one the page had
+    // when it was left.
+    if (m_placementGroup)
+        if (QAbstractButton* radio = m_placementGroup->button(m_nTextWindowPlacement))
+            radio->setChecked(true);
+    m_nTextWindowPlacement = m_nLastPlacement;
+    if (m_onTheFlyCheck)
+        m_onTheFlyCheck->setChecked(m_bOnTheFly != 0);
+    if (QCheckBox* always = findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(IDC_SHOW_ALWAYS)))
+        always->setChecked(m_bShowAlways != 0);
+    if (m_bFirstEntry || !m_pTextWindow) {
+        m_bFirstEntry = 0;
+        EnsureTextWindow();
+    }
+    // Layer combo 1298: the Short names of all layers, the current layer selected.
+    if (m_layerCombo) {
+        const QSignalBlocker block(m_layerCombo);
+        m_layerCombo->clear();
+        for (const QString& name : pane->m_layerShortNames)
+            m_layerCombo->addItem(name);
+        m_layerCombo->setCurrentIndex(std::clamp(pane->m_nCurrentLayer, 0, m_layerCombo->count() - 1));
+    }
+    UpdateSpeedControls();
+    if (m_adjustSlider)
+        m_adjustSlider->setValue(pane->m_nAlignPercent);
+    m_nLastFirstShownMs = -1;
+    ShowFirstShownTime();
     if (ITablePageLink* table = TablePage())
         table->StartAutoSaveTimer();
+    m_bTextLoaded = 0;
+    ShowTextWindow(true);
+    WatchTextWindow();
     return ok;
 }
 
 bool CPageAlign::OnKillActive()
 {
+    m_nLastPlacement = m_nTextWindowPlacement;
+    // A labelling run ends when the user turns to another page.
+    m_bStopRequested = true;
     if (m_pTextWindow)
         m_pTextWindow->hide();
     return CSetupPage::OnKillActive();
@@ -114,12 +143,16 @@ void CPageAlign::EnsureTextWindow()
     if (m_pTextWindow)
         return;
     QWidget* owner = GetMainFrame() ? static_cast<QWidget*>(GetMainFrame()) : window();
+    // The pointer stays where it is while the window appears.
+    const QPoint mouse = QCursor::pos();
     m_pTextWindow = new CAlignDialog(owner);
-    // Over the upper half of the analysis pane.
     if (CQuavelonView* view = GetActiveAnalysisView()) {
-        const QPoint topLeft = view->mapToGlobal(QPoint(0, 0));
-        m_pTextWindow->setGeometry(topLeft.x(), topLeft.y(), std::max(view->width(), 200),
-                                   std::max(view->height() / 2, 120));
+        m_pTextWindow->setWindowTitle(view->m_bRightToLeft ? QStringLiteral("Aligned Text RTL")
+                                                           : QStringLiteral("Aligned Text LTR"));
+        // Over the upper half of the analysis pane.
+        const QRect pane(view->mapToGlobal(QPoint(0, 0)), view->size());
+        m_pTextWindow->setGeometry(pane.left(), pane.top(), std::max(pane.width(), 200),
+                                   std::max(pane.height() / 2, 120));
     }
     m_pTextWindow->SetText(g_AlignedText);
     // The window's "Rank" box numbers the aligned segments; the colours come back after.
@@ -129,6 +162,10 @@ void CPageAlign::EnsureTextWindow()
             table->WriteLayersToTextWindow();
         m_pTextWindow->Edit()->ColorizeAlignedText();
     });
+    if (m_bKaraoke)
+        SetKaraoke(true);
+    QCursor::setPos(mouse);
+    WatchTextWindow();
 }
 
 void CPageAlign::ShowTextWindow(bool show)
@@ -142,6 +179,142 @@ void CPageAlign::ShowTextWindow(bool show)
         m_showButton->setChecked(show);
         m_showButton->setText(show ? QStringLiteral("Hide") : QStringLiteral("Show"));
     }
+}
+
+QRect CPageAlign::PlacementRect(int placement) const
+{
+    constexpr int kSide = 350;
+    CMainFrame* frame = GetMainFrame();
+    auto paneRect = [](QWidget* pane) {
+        return pane ? QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size()) : QRect();
+    };
+    switch (placement) {
+    case PLACE_LEFT:
+        if (frame) {
+            const QRect f = frame->frameGeometry();
+            return QRect(f.left() - kSide, f.top(), kSide, f.height());
+        }
+        break;
+    case PLACE_UP:
+        return paneRect(GetActiveAnalysisView());
+    case PLACE_DOWN:
+        return paneRect(GetActiveLayerView());
+    case PLACE_UNDER:
+        if (frame) {
+            const QRect f = frame->frameGeometry();
+            return QRect(f.left(), f.bottom() + 1, f.width(), kSide);
+        }
+        break;
+    default:
+        break;
+    }
+    return QRect();
+}
+
+void CPageAlign::SetTextWindowPlacement(int placement)
+{
+    if (placement < PLACE_LEFT || placement > PLACE_FREE)
+        return;
+    m_nTextWindowPlacement = placement;
+    switch (placement) {
+    case PLACE_LEFT:
+    case PLACE_UNDER:
+        m_bShowSegmentInUpper = m_bSavedShowSegmentInUpper;
+        break;
+    case PLACE_UP:
+        m_bShowSegmentInUpper = 0;
+        break;
+    case PLACE_DOWN:
+        m_bSavedShowSegmentInUpper = m_bShowSegmentInUpper;
+        m_bShowSegmentInUpper = 1;
+        break;
+    default:
+        break;
+    }
+    if (m_placementGroup)
+        if (QAbstractButton* radio = m_placementGroup->button(placement))
+            radio->setChecked(true);
+    if (placement == PLACE_FREE)
+        return;
+    EnsureTextWindow();
+    const QRect rect = PlacementRect(placement);
+    if (m_pTextWindow && rect.isValid()) {
+        m_pTextWindow->setGeometry(rect);
+        ShowTextWindow(true);
+    }
+}
+
+void CPageAlign::ShowFirstShownTime()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane || doc->m_audio.m_nSampleRate == 0 || !m_firstTimeEdit)
+        return;
+    // The same text the layer pane writes into the field whenever its range changes.
+    auto* transfer = Link<ITransferPaneLink>();
+    const int section = transfer ? std::max(transfer->SectionStartSeconds(), 0) : 0;
+    ShowCursorTimeIfChanged(pane->m_nFirstSample, doc->m_audio.m_nSampleRate, uint32_t(section),
+                            doc->m_bClockTime != 0, m_nLastFirstShownMs, this, IDC_FIRST_TIME);
+}
+
+void CPageAlign::SetPlaybackSpeed(int percent)
+{
+    m_nPlaybackSpeed = std::clamp(percent, 15, 200);
+    UpdateSpeedControls();
+}
+
+void CPageAlign::ChangePlaybackSpeed(int delta)
+{
+    SetPlaybackSpeed(m_nPlaybackSpeed + delta);
+}
+
+void CPageAlign::SetKaraoke(bool on)
+{
+    const bool changed = (m_bKaraoke != 0) != on;
+    m_bKaraoke = on ? 1 : 0;
+    if (m_karaokeCheck)
+        m_karaokeCheck->setChecked(on);
+    if (m_pTextWindow && m_pTextWindow->Edit()) {
+        QPalette palette = m_pTextWindow->Edit()->palette();
+        palette.setColor(QPalette::Base, on ? QColor(228, 228, 255) : QColor(Qt::white));
+        m_pTextWindow->Edit()->setPalette(palette);
+    }
+    if (!changed)
+        return;
+    // KaraOK follows the text at normal speed; the speed chosen before comes back afterwards.
+    if (on) {
+        m_nSavedPlaybackSpeed = m_nPlaybackSpeed;
+        SetPlaybackSpeed(100);
+    } else {
+        SetPlaybackSpeed(m_nSavedPlaybackSpeed);
+    }
+}
+
+void CPageAlign::ShowSegmentInfo(int layer, int rank, int section)
+{
+    CWaveView* pane = GetActiveLayerView();
+    const QString name = pane && layer >= 0 && layer < kLayerCount ? pane->m_layerNames[size_t(layer)] : QString();
+    const QString rankText = rank == 0 ? QStringLiteral("----") : QStringLiteral("%1 ").arg(rank);
+    const QString sectionText = section == -1 ? QStringLiteral("----") : QStringLiteral("%1 ").arg(section + 1);
+    const std::pair<int, QString> fields[] = {
+        {IDC_LAYER_NAME, name}, {IDC_RANK, rankText}, {IDC_SECTION, sectionText}};
+    for (const auto& [id, text] : fields)
+        if (auto* field = findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id)))
+            field->setText(text);
+}
+
+void CPageAlign::ClearLayerInfo()
+{
+    for (int id : {int(IDC_LAYER_NAME), int(IDC_RANK), int(IDC_SECTION)})
+        if (auto* field = findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id)))
+            field->clear();
+}
+
+void CPageAlign::OnStop()
+{
+    m_bStopRequested = true;
+    if (IPlayPageLink* play = PlayPageLink())
+        play->StopDocument(GetActiveQuavelonDoc());
 }
 
 void CPageAlign::SaveTextSnapshot()

@@ -3,6 +3,7 @@
 // keeps the aligned text (alignment/aligned_text.h) in step with it: snapshots around the writers
 // that pass through the window, the text rebuilt from the layers, the text re-read from the window,
 // and the text files loaded into and saved from it.
+#include <QRect>
 #include <QString>
 #include <cstdint>
 
@@ -10,9 +11,19 @@
 #include "app/ui/links/align_link.h"
 #include "app/ui/setup_page.h"
 
+#include <functional>
+#include <vector>
+
 class CAlignDialog;
+class CQuavelonDoc;
+class QButtonGroup;
 class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSlider;
+class QTimer;
 
 class CPageAlign : public CSetupPage, public IAlignPageLink {
     Q_OBJECT
@@ -124,13 +135,168 @@ public:
     QString m_strTimeStamp; // the "<TimeStamp>" value of the text file last loaded
     int m_bTextLoaded = 0;  // a text file has been loaded into the window
 
+    // Control ids of the page (objects named "IDC_<id>").
+    enum : int {
+        IDC_FIRST_TIME = 1258,
+        IDC_SPEED = 1255,
+        IDC_SPEED_LABEL = 1263,
+        IDC_SPEED_100 = 3137,
+        IDC_KARAOKE = 1479,
+        IDC_PLAY = 1261,
+        IDC_STOP = 1260,
+        IDC_CLEAR = 1265,
+        IDC_ON_THE_FLY = 1493,
+        IDC_ERASE_SEPARATOR = 1268,
+        IDC_LAYER = 1298,
+        IDC_LAYER_NAME = 1490,
+        IDC_RANK = 1491,
+        IDC_SECTION = 1492,
+        IDC_MODE_TRANSCRIBE = 1939,
+        IDC_MODE_ALIGN = 1940,
+        IDC_SCREEN_ADJUST = 1601,
+        IDC_SCREEN_ADJUST_LABEL = 1602,
+        IDC_CLEAR_SCREEN_MARKS = 1598,
+        IDC_CLEAR_ALL_MARKS = 1599,
+        IDC_MARKER_STEP = 1703,
+        IDC_SET_MARKERS = 1270,
+        IDC_SHOW_TEXT = 1507,
+        IDC_HIDE_TEXT = 1937,
+        IDC_ENSURE_TEXT = 1466,
+        IDC_PLACE_LEFT = 1932, // 1932..1936: Left, Up, Down, Under, Free
+        IDC_SHOW_ALWAYS = 1710,
+    };
+
+    // Text-window placement (radios 1932 to 1936): 0 Left of the main frame, 1 Up (over the analysis
+    // pane), 2 Down (over the layer pane), 3 Under the main frame, 4 Free (left where it is).
+    enum Placement : int { PLACE_LEFT, PLACE_UP, PLACE_DOWN, PLACE_UNDER, PLACE_FREE };
+    void SetTextWindowPlacement(int placement);
+    void SetTextWindowDown() { SetTextWindowPlacement(PLACE_DOWN); }
+    void SetTextWindowFree() { SetTextWindowPlacement(PLACE_FREE); }
+    // The rectangle (screen coordinates) of a placement; a null rectangle for Free or without panes.
+    QRect PlacementRect(int placement) const;
+    int m_nTextWindowPlacement = PLACE_UP;
+    int m_nLastPlacement = PLACE_UP;
+    int m_bShowAlways = 1;
+    int m_bFirstEntry = 1;
+    // The layer pane's "show the selected segment in the analysis pane" state and its saved copy,
+    // which the placements exchange.
+    int m_bShowSegmentInUpper = 1;
+    int m_bSavedShowSegmentInUpper = 1;
+    // Field 1258: the time of the layer pane's first shown sample.
+    void ShowFirstShownTime();
+
+    // Playback speed (percent, 15..200) of the page's playback and the KaraOK display.
+    void ChangePlaybackSpeed(int delta);
+    void SetPlaybackSpeed(int percent);
+    int m_nPlaybackSpeed = 100;
+    int m_nSavedPlaybackSpeed = 100;
+    int m_bKaraoke = 0;
+    void SetKaraoke(bool on);
+    // The Stop command: the sound stops; a labelling run ends.
+    void OnStop();
+
+    // Playback following the text (page_align_play.cpp).
+    void OnPlay();
+    // The segment heard at playback position `position` (samples) is selected in the text window;
+    // each segment once: positions up to the end of the segment last selected select nothing new.
+    // True when a segment was selected.
+    bool TrackPlaybackInText(int64_t position);
+    double m_dLastShownEnd = 0.0;
+    int m_nKaraokeTextEnd = 0;
+    int m_nKaraokeRow = 0;
+    int m_nKaraokeNext[8] = {};
+    void ResetKaraokeTracking();
+    // Labelling: the segments of the current layer are played one by one; a click on the word that
+    // ends one labels it (m_nLabelCounter counts the labelled segments). The run ends with Escape,
+    // Stop, a key or click outside the text window, another page, or a segment that was not heard
+    // to its end.
+    int m_bLabelExisting = 0;
+    int m_nLabelCounter = 0;
+    bool m_bStopRequested = false;
+    bool m_bLabelling = false;
+    // The information fields: layer name, rank ("----" for 0) and section + 1 ("----" for -1).
+    void ShowSegmentInfo(int layer, int rank, int section);
+    void ClearLayerInfo();
+    int m_nLastSeparator = 0;
+    int m_nPrevLastSeparator = 0;
+
+    // Transcription on the fly (page_align_on_the_fly.cpp).
+    // Check 1493. Ticking it clears the layers and the text for a new transcription: when a layer
+    // holds segments, the user is asked first (No leaves everything and the box unticked), and the
+    // layers are kept in the undo bank (the layer pane's Undo brings them back).
+    void OnTranscribeOnTheFly(bool on);
+    void OnClear();
+    void RestartTranscription();
+    void ClearLayerTables();
+    void ResetTextFromWindow();
+    void OnTheFlyStep(int type);
+    // Appends segment k of n closed at the playback position to `layer`; false when none was made.
+    bool AppendTimedSegment(const QString& text, int layer, int k, int n);
+    // A click at text position p while the sound plays closes the words since the last separator.
+    void InsertSeparatorDuringPlayback(int p);
+    void OnEraseLastSeparator();
+    // Before a Play without KaraOK: the transcription goes on after the last separator, the next
+    // segment starting where the last segment of its group ends.
+    void ResumeAfterLastSegment();
+    // The playback position (samples) the on-the-fly segments end at: the analysis pane's play
+    // cursor; -1 when none.
+    int64_t PlaybackPosition() const;
+    int m_bOnTheFly = 0;
+    int m_nOnTheFlyLayer = -1;
+    int m_nOnTheFlyCount = 0;
+    int64_t m_nSegmentStart = 0;
+    int64_t m_nPrevSegmentStart = 0;
+    int64_t m_nViewStart = 0;
+    int m_nOnTheFlyGroup = 0;
+    int m_bChineseInput = 0;
+    int m_nTextMode = 0; // 0 Transcribe, 1 Align
+    QString m_strTextBackup;
+    // The group (order of the text's headers) whose header is the last to start before p; -1 none.
+    int GroupBeforePosition(int p) const;
+
+    // Segmentation marks: clearing, and the regular segmentation of the current layer.
+    void ClearScreenMarkers();
+    void ClearAllMarkers(bool ctrlHeld);
+    void ClearFreeMarkers();
+    void ResetSegmentationMarkers();
+    // "Set markers every": boundaries every m_nMarkerStepMs over the whole sound in the layer pane's
+    // current layer. A step outside 5..1000 ms is refused with a message. Returns the number of
+    // boundaries inserted (-1 refused).
+    int OnSetRegularMarkers();
+    int m_nMarkerStepMs = 100;
+
+    // The folder of the files exchanged with outside scripts: the user's private temporary folder
+    // (mode 0700), never a folder shared with other users.
+    QString m_strTempFolder;
+
 protected:
     void OnInitDialog() override;
     bool OnSetActive() override;
     bool OnKillActive() override;
 
 private:
+    void BuildControls();
+    void UpdateSpeedControls();
+    void WatchTextWindow();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Waits up to `ms` for the labelling counter to pass `index`; false when the run must end.
+    bool WaitForLabel(int index, int ms);
     QPushButton* m_showButton = nullptr;
+    QSlider* m_speedSlider = nullptr;
+    QLabel* m_speedLabel = nullptr;
+    QSlider* m_adjustSlider = nullptr;
+    QLabel* m_adjustLabel = nullptr;
+    QCheckBox* m_karaokeCheck = nullptr;
+    QCheckBox* m_onTheFlyCheck = nullptr;
+    QComboBox* m_layerCombo = nullptr;
+    QLineEdit* m_firstTimeEdit = nullptr;
+    QLineEdit* m_stepEdit = nullptr;
+    QButtonGroup* m_placementGroup = nullptr;
+    QButtonGroup* m_modeGroup = nullptr;
+    QTimer* m_karaokeTimer = nullptr;
+    QObject* m_watchedEdit = nullptr;
+    int m_nLastFirstShownMs = -1;
+    int m_bGroupExpanded[4] = {1, 1, 1, 1};
     QCheckBox* m_autoSaveCheck = nullptr;
     CLinkOffer<IAlignPageLink> m_alignLinkOffer{this};
 };

@@ -1,5 +1,7 @@
 // The Align page's segmentation marks: the marks the analysis pane places, drags and deletes with
 // the mouse, and the playback of the stretch between two marks.
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <algorithm>
 
@@ -14,6 +16,9 @@
 #include "audio_io/playback_engine.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
+#include "layers/segment_rules.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
 
 namespace {
 ITablePageLink* TablesPage()
@@ -25,6 +30,9 @@ ITablePageLink* TablesPage()
 int CPageAlign::AddMarker(uint32_t sample, int start, int end, int layer)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* shown = doc ? doc->AnalysisView() : nullptr;
+    // A mark placed with the mouse is kept even while the pane hides the marks: the user sees it
+    // once they are shown again.
     if (!doc)
         return -1;
     SEGMENTATION mark;
@@ -38,8 +46,13 @@ int CPageAlign::AddMarker(uint32_t sample, int start, int end, int layer)
     if (layer != -1)
         if (ITablePageLink* tables = TablesPage())
             if (CWaveView* layers = doc->LayerView()) {
+                // The mark handled during the layer update is the first one close to the new one.
+                if (shown)
+                    shown->DraggedMark = MarkNear(doc->m_audio.SegmentationMarks, sample);
                 tables->AddSegmentAtCursor(layers->m_nCurrentLayer, static_cast<int>(sample));
                 tables->RebuildLayerSegmentation(layers->m_nCurrentLayer, 0);
+                if (shown)
+                    shown->DraggedMark = -1;
             }
     if (CQuavelonView* view = doc->AnalysisView())
         view->update();
@@ -142,4 +155,107 @@ void CPageAlign::PlayMarkerIntervalLoop()
     do {
         again = play->PlayDocumentRangeAtSpeed(doc, doc->m_audio.m_nLoopStart, doc->m_audio.m_nLoopEnd, speed);
     } while (doc && again);
+}
+
+namespace {
+bool MarksShown(CQuavelonDoc* doc)
+{
+    CQuavelonView* view = doc ? doc->AnalysisView() : nullptr;
+    return view && view->m_analysisView.SegmentationMarksShown;
+}
+
+void RepaintMarks(CQuavelonDoc* doc)
+{
+    if (CQuavelonView* view = doc ? doc->AnalysisView() : nullptr)
+        view->update();
+}
+} // namespace
+
+void CPageAlign::ClearScreenMarkers()
+{
+    // The marks of the shown range go even while the pane hides them.
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = doc ? doc->AnalysisView() : nullptr;
+    uint32_t first = 0, last = 0;
+    if (!view || !view->GetDisplayRange(first, last))
+        return;
+    ClearSegmentationMarksInRange(doc->m_audio.SegmentationMarks, first, last);
+    RepaintMarks(doc);
+}
+
+void CPageAlign::ClearAllMarkers(bool ctrlHeld)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!MarksShown(doc))
+        return;
+    ClearSegmentationMarks(doc->m_audio.SegmentationMarks, !ctrlHeld);
+    RepaintMarks(doc);
+}
+
+void CPageAlign::ClearFreeMarkers()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!MarksShown(doc))
+        return;
+    ClearFreeSegmentationMarks(doc->m_audio.SegmentationMarks);
+    RepaintMarks(doc);
+}
+
+void CPageAlign::ResetSegmentationMarkers()
+{
+    ClearAllMarkers(false);
+}
+
+int CPageAlign::OnSetRegularMarkers()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = doc ? doc->LayerView() : nullptr;
+    if (!doc || !pane)
+        return -1;
+    CAudioBuffer& audio = doc->m_audio;
+    std::vector<int64_t> positions;
+    if (!RegularMarkerPositions(audio.m_nValidFrames, audio.m_nSampleRate, m_nMarkerStepMs, positions)) {
+        // The step is refused before anything changes.
+        qv::QvMessageBox(QStringLiteral("Please enter an integer between %1 and %2.")
+                             .arg(kMinMarkerStepMs)
+                             .arg(kMaxMarkerStepMs),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        if (m_stepEdit)
+            m_stepEdit->setFocus();
+        return -1;
+    }
+    const int layer = pane->m_nCurrentLayer;
+    if (layer < 0 || layer >= kLayerCount)
+        return -1;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ClearAllMarkers(false);
+    const uint32_t rate = audio.m_nSampleRate;
+    const QString channel = SegmentChannelText(audio.m_nChannels, audio.m_nAnalysisChannel);
+    const QString key = pane->m_layerKeys[size_t(layer)];
+    CLayerTable& table = audio.LayerTables[layer];
+    // The boundaries cut the layer's segments; an empty layer first gets one segment over the whole
+    // sound to cut.
+    if (table.IsEmpty() && audio.m_nValidFrames > 0)
+        table.Add(MakeSegment(layer, key, SecondsToTimeText(0.0),
+                              SecondsToTimeText(double(audio.m_nValidFrames) / rate), channel));
+    int inserted = 0;
+    qv::LongOperation operation;
+    for (const int64_t position : positions) {
+        if (operation.Started() && operation.Pump())
+            break;
+        if (CSegmentRules::InsertSegmentAtTime(table, layer, key, SecondsToTimeText(double(position) / rate),
+                                               channel) < 0)
+            break;
+        ++inserted;
+    }
+    table.SortAndRenumber(layer);
+    if (ITablePageLink* tables = TablesPage())
+        tables->RebuildLayerSegmentation(layer, 0);
+    pane->RefreshLayerLists();
+    pane->update();
+    if (CQuavelonView* view = doc->AnalysisView())
+        view->RefreshCurveArea();
+    doc->SetModifiedFlag();
+    QGuiApplication::restoreOverrideCursor();
+    return inserted;
 }

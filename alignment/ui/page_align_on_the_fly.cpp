@@ -1,0 +1,331 @@
+// Transcription on the fly on the Align page: while the sound plays, Return and F2..F9 close a
+// segment at the playback position, and a click into the text closes the words typed since the
+// last separator, sharing the time since the previous boundary among them. Clear prepares the
+// layers, the text and the panes for a new transcription.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <algorithm>
+
+#include "alignment/aligned_text.h"
+#include "alignment/karaoke.h"
+#include "alignment/on_the_fly.h"
+#include "alignment/segmentation_marks.h"
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/transfer_link.h"
+#include "app/ui/page_links.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
+#include "layers/segment_rules.h"
+#include "platform/message_box.h"
+
+namespace {
+const QString kClearLayersQuestion =
+    QStringLiteral("Transcribing on the fly starts from empty layers and an empty text.\n"
+                   "Clear all layers now? (Undo in the layer pane brings them back.)");
+
+bool AnyLayerHoldsSegments(const CLayerBank& bank)
+{
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        if (!bank[layer].IsEmpty())
+            return true;
+    return false;
+}
+} // namespace
+
+void CPageAlign::OnTranscribeOnTheFly(bool on)
+{
+    if (on) {
+        // Ticking the box clears every layer: never without asking, and never beyond Undo.
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        const bool concatenate = TransferPageLink() && TransferPageLink()->OpenOptions().concat;
+        if (doc && !concatenate && AnyLayerHoldsSegments(doc->m_audio.LayerTables)) {
+            if (qv::QvMessageBox(kClearLayersQuestion, qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES) {
+                if (m_onTheFlyCheck)
+                    m_onTheFlyCheck->setChecked(m_bOnTheFly != 0);
+                return;
+            }
+        }
+    }
+    m_bOnTheFly = on ? 1 : 0;
+    if (m_onTheFlyCheck)
+        m_onTheFlyCheck->setChecked(on);
+    if (on)
+        OnClear();
+}
+
+void CPageAlign::ClearLayerTables()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    const bool concatenate = TransferPageLink() && TransferPageLink()->OpenOptions().concat;
+    if (doc && !concatenate) {
+        // The layer pane's Undo brings the layers back.
+        if (AnyLayerHoldsSegments(doc->m_audio.LayerTables))
+            doc->m_audio.CopyLayersToUndoBank();
+        doc->m_audio.ClearAllLayers();
+        if (pane)
+            pane->RefreshLayerLists();
+    }
+    if (pane)
+        pane->repaint();
+    m_nSegmentStart = m_nPrevSegmentStart = m_nViewStart = 0;
+}
+
+void CPageAlign::ResetTextFromWindow()
+{
+    if (!m_pTextWindow || m_pTextWindow->IsEmpty())
+        return;
+    QString text = m_pTextWindow->Text();
+    m_strTextBackup = text;
+    text.replace(CAlignedText::kSeparator, u' ');
+    // Segment numbers "[n]" go with the blank before them.
+    for (int i = 1; i < text.size(); ++i) {
+        if (text[i] != u'[' || i + 1 >= text.size())
+            continue;
+        const QChar next = text[i + 1];
+        if (!(next.isDigit() || next.unicode() > u'\\'))
+            continue;
+        const int close = int(text.indexOf(u']', i));
+        if (close < 0)
+            break;
+        text.remove(i - 1, close - i + 2);
+        i = std::max(0, i - 2);
+    }
+    m_pTextWindow->SetText(text);
+    m_pTextWindow->SetCaret(0);
+    m_nLastSeparator = m_nPrevLastSeparator = m_nOnTheFlyGroup = 0;
+    RereadAlignedText();
+}
+
+void CPageAlign::RestartTranscription()
+{
+    ClearLayerTables();
+    ResetTextFromWindow();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (doc && pane && doc->m_audio.m_nValidFrames > 0) {
+        const uint64_t longest = uint64_t(doc->m_audio.m_nSampleRate) * uint64_t(std::max(pane->m_nDefaultDuration, 1));
+        pane->SetShownWidth(uint32_t(std::min<uint64_t>(doc->m_audio.m_nValidFrames, longest)));
+        pane->ScrollToSample(int(m_nViewStart));
+    }
+    ClearAllMarkers(false);
+    ClearLayerInfo();
+    if (pane)
+        pane->ShowAllLayers();
+}
+
+void CPageAlign::OnClear()
+{
+    RestartTranscription();
+    if (m_bOnTheFly) {
+        m_nOnTheFlyLayer = -1;
+        m_nOnTheFlyCount = 0;
+        OnTheFlyStep(0);
+    }
+    m_bLabelExisting = 0;
+    m_nLabelCounter = 0;
+}
+
+void CPageAlign::OnTheFlyStep(int type)
+{
+    CWaveView* pane = GetActiveLayerView();
+    if (!m_bOnTheFly || !pane)
+        return;
+    QString text = g_AlignedText;
+    if (type == 0)
+        text.clear();
+    const int current = pane->m_nCurrentLayer;
+    if (type == 1 && m_nOnTheFlyLayer != current && current >= 0 && current < kLayerCount) {
+        text += QStringLiteral("\n*") + pane->m_layerShortNames[size_t(current)] + QStringLiteral(": ");
+        m_nOnTheFlyLayer = current;
+    }
+    if (type == 2 && m_nOnTheFlyLayer != -1) {
+        const QString label = OnTheFlyLabel(m_nOnTheFlyCount + 1);
+        if (AppendTimedSegment(label, m_nOnTheFlyLayer, 1, 1)) {
+            ++m_nOnTheFlyCount;
+            text += label + CAlignedText::kSeparator + u' ';
+        }
+    }
+    CAlignedText::Set(text);
+    if (m_pTextWindow) {
+        m_pTextWindow->SetText(text);
+        m_pTextWindow->SetCaret(std::max(0, int(text.size()) - 1));
+    }
+}
+
+bool CPageAlign::AppendTimedSegment(const QString& text, int layer, int k, int n)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    const int64_t position = PlaybackPosition();
+    if (!doc || !pane || layer < 0 || layer >= kLayerCount || doc->m_audio.m_nSampleRate == 0 || position < 0)
+        return false;
+    const uint32_t rate = doc->m_audio.m_nSampleRate;
+    OnTheFlySegment segment;
+    const int64_t before = m_nSegmentStart;
+    if (!NextOnTheFlySegment(m_nSegmentStart, position, k, n, rate, segment))
+        return false;
+    m_nPrevSegmentStart = before;
+    // With only a section of a longer media file loaded, times count from the file's start.
+    auto* transfer = Link<ITransferPaneLink>();
+    const int64_t offset = transfer ? int64_t(std::max(transfer->SectionStartSeconds(), 0)) * rate : 0;
+    const QString channel = SegmentChannelText(doc->m_audio.m_nChannels, doc->m_audio.m_nAnalysisChannel);
+    CLayerTable& table = doc->m_audio.LayerTables[layer];
+    table.Add(MakeSegment(layer, text.trimmed(), SecondsToTimeText(double(offset + segment.start) / rate),
+                          SecondsToTimeText(double(offset + segment.end) / rate), channel));
+    table.SortAndRenumber(layer);
+    pane->m_nCurrentLayer = layer;
+    pane->RefreshLayerLists();
+    pane->update();
+    doc->SetModifiedFlag();
+    return true;
+}
+
+int CPageAlign::GroupBeforePosition(int p) const
+{
+    return ::GroupBeforePosition(g_AlignedText, CAlignedText::GroupHeaders(g_AlignedText), p);
+}
+
+void CPageAlign::InsertSeparatorDuringPlayback(int p)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane || p < 0)
+        return;
+    QString text = g_AlignedText;
+    QString attributes = g_AlignedTextAttributes;
+    if (attributes.size() != text.size())
+        attributes = QString(text.size(), u' ');
+    // Clicks before the last separator and on comments change nothing.
+    if (p < m_nLastSeparator || (p < attributes.size() && attributes[p] == u'C'))
+        return;
+    // The separator goes after the word clicked (exactly at the click for Chinese input).
+    if (!m_bChineseInput)
+        while (p < text.size() && text[p] != u' ')
+            ++p;
+    if (p >= text.size() - 1) {
+        text += QStringLiteral("    ");
+        attributes += QStringLiteral("    ");
+    }
+    text[p] = CAlignedText::kSeparator;
+    // The words since the last separator, each closed by a separator of its own.
+    const QStringList headers = CAlignedText::GroupHeaders(text);
+    int n = 0;
+    for (int i = m_nLastSeparator; i <= p; ++i)
+        n += text[i] == CAlignedText::kSeparator ? 1 : 0;
+    QString word;
+    int k = 1;
+    int group = m_nOnTheFlyGroup;
+    for (int i = m_nLastSeparator; i <= p; ++i) {
+        if (text[i] == u'*' && i + 4 < text.size() && text[i + 4] == u':') {
+            i += 4;
+            continue;
+        }
+        if (text[i] != CAlignedText::kSeparator) {
+            if (text[i] >= u' ' && attributes[i] != u'C' && word.size() < 1024)
+                word += text[i];
+            continue;
+        }
+        if (word.trimmed().isEmpty())
+            continue;
+        group = ::GroupBeforePosition(text, headers, i);
+        if (group < 0) {
+            group = m_layerCombo ? std::max(m_layerCombo->currentIndex(), 0) : 0;
+            pane->m_nCurrentLayer = group;
+        }
+        if (m_bLabelExisting) {
+            // The next segment of the current layer takes the words; past the last one the click
+            // is refused and nothing changes.
+            CLayerTable& table = doc->m_audio.LayerTables[pane->m_nCurrentLayer];
+            if (m_nLabelCounter >= table.GetSize())
+                return;
+            table[m_nLabelCounter].text = word.trimmed();
+            ++m_nLabelCounter;
+            table.SortAndRenumber(pane->m_nCurrentLayer);
+            pane->RefreshLayerLists();
+            break;
+        }
+        AppendTimedSegment(word, group, k, n);
+        word.clear();
+        ++k;
+    }
+    g_AlignedText = text;
+    g_AlignedTextAttributes = attributes;
+    if (m_pTextWindow) {
+        m_pTextWindow->SetText(text);
+        m_pTextWindow->SetCaret(p + 1);
+    }
+    m_nLastSeparator = p + 1;
+    m_nOnTheFlyGroup = group;
+    if (m_layerCombo && group >= 0 && group < m_layerCombo->count())
+        m_layerCombo->setCurrentIndex(group);
+    doc->SetModifiedFlag();
+}
+
+void CPageAlign::OnEraseLastSeparator()
+{
+    OnStop();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    QString text = g_AlignedText;
+    const int last = int(text.lastIndexOf(CAlignedText::kSeparator));
+    if (!doc || !pane || last < 0)
+        return;
+    const int group = std::max(GroupBeforePosition(last), 0);
+    text[last] = u' ';
+    g_AlignedText = text;
+    if (m_pTextWindow)
+        m_pTextWindow->SetText(text);
+    m_nPrevLastSeparator = int(text.lastIndexOf(CAlignedText::kSeparator));
+    const int layer = m_bLabelExisting ? pane->m_nCurrentLayer : group;
+    if (layer < 0 || layer >= kLayerCount)
+        return;
+    CLayerTable& table = doc->m_audio.LayerTables[layer];
+    const uint32_t rate = doc->m_audio.m_nSampleRate;
+    if (table.IsEmpty() || rate == 0 || (m_bLabelExisting && m_nLabelCounter == 0))
+        return;
+    m_nLastSeparator = std::max(m_nPrevLastSeparator + 1, 0);
+    if (m_bLabelExisting) {
+        --m_nLabelCounter;
+        table[m_nLabelCounter].text.clear();
+        m_nSegmentStart = m_nLabelCounter > 0 ? qRound64(ReadTimeText(table[m_nLabelCounter - 1].end) * rate) : 0;
+    } else {
+        // The segment the separator closed goes; the next one starts where it started.
+        m_nSegmentStart = qRound64(ReadTimeText(table[table.GetSize() - 1].start) * rate);
+        if (m_nSegmentStart == int64_t(rate / 20))
+            m_nSegmentStart = 0;
+        table.RemoveAt(table.GetSize() - 1);
+    }
+    m_nPrevSegmentStart = m_nSegmentStart;
+    pane->RefreshLayerLists();
+    pane->update();
+    pane->ScrollToSample(int(std::min<int64_t>(m_nSegmentStart, INT32_MAX)));
+}
+
+void CPageAlign::ResumeAfterLastSegment()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    const int last = int(g_AlignedText.lastIndexOf(CAlignedText::kSeparator));
+    if (!doc || !pane || last < 0) {
+        m_nLastSeparator = 0;
+        return;
+    }
+    // The next click closes the words after the last separator.
+    m_nLastSeparator = last + 1;
+    const int layer = m_bLabelExisting ? pane->m_nCurrentLayer : std::max(GroupBeforePosition(last), 0);
+    if (layer < 0 || layer >= kLayerCount || doc->m_audio.m_nSampleRate == 0)
+        return;
+    const CLayerTable& table = doc->m_audio.LayerTables[layer];
+    const int count = m_bLabelExisting ? std::min(m_nLabelCounter, table.GetSize()) : table.GetSize();
+    if (count == 0)
+        return;
+    m_nSegmentStart = qRound64(ReadTimeText(table[count - 1].end) * doc->m_audio.m_nSampleRate);
+    pane->ScrollToSample(int(std::min<int64_t>(m_nSegmentStart, INT32_MAX)));
+}

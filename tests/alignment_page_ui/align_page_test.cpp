@@ -1,0 +1,427 @@
+// The Align page in the running program: its controls and the text window's placements, the
+// playback speed and KaraOK, the text following the sound on the file device, the regular
+// segmentation, and transcription on the fly with its labelling run.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+
+#include "alignment/aligned_text.h"
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
+#include "app/time_format.h"
+#include "app/ui/page_index.h"
+#include "audio_io/ui/page_play.h"
+#include "platform/temp_files.h"
+#include "platform/wave_device.h"
+#include "tests/common/frame_fixture.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+
+constexpr uint32_t kRate = 10000;
+
+void Add(CLayerTable& table, const char* start, const char* end, const QString& text)
+{
+    TABLEITEM item;
+    item.start = QString::fromLatin1(start);
+    item.end = QString::fromLatin1(end);
+    item.text = text;
+    item.channel = QStringLiteral("M");
+    table.Add(item);
+}
+
+QString Field(QWidget* page, int id)
+{
+    auto* edit = page->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id));
+    return edit ? edit->text() : QStringLiteral("<no field %1>").arg(id);
+}
+
+class AlignPage : public DocFrameTest {
+protected:
+    void SetUp() override
+    {
+        qv::SelectOutputDevice(QStringLiteral("file:") + QString::fromStdString(testkit::TempDir()) +
+                               QStringLiteral("/played.wav"));
+        OpenFrame(QRect(0, 0, 1600, 1000));
+        if (HasFatalFailure())
+            return;
+        ShowFrame(QSize(1400, 900));
+        if (auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY))
+            play->SetVolume(100);
+        const QString sound = QDir(m_dir).filePath(QStringLiteral("words.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), testkit::Sine(220.0, 1.0, kRate), kRate, 1));
+        QString path = sound;
+        ASSERT_TRUE(Doc().OpenSoundByPath(path));
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, kRate);
+        Layers().SetDisplayRange(0, int(kRate));
+        m_align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+        ASSERT_NE(m_align, nullptr);
+        m_frame->SetActivePage(PAGE_ALIGN);
+        QApplication::processEvents();
+        ASSERT_NE(m_align->m_pTextWindow, nullptr);
+        qv::MessageLog::Clear();
+        qv::MessageLog::StartRecording();
+    }
+    void TearDown() override
+    {
+        qv::MessageLog::StopRecording();
+        DocFrameTest::TearDown();
+        qv::SelectOutputDevice(QString());
+    }
+    // Three words on layer 0 and the aligned text that shows them.
+    void ThreeWords()
+    {
+        CLayerTable& words = Doc().m_audio.LayerTables[0];
+        words.RemoveAll();
+        Add(words, "0.100", "0.400", QStringLiteral("one"));
+        Add(words, "0.400", "0.700", QStringLiteral("two"));
+        Add(words, "0.700", "0.950", QStringLiteral("three"));
+        words.SortAndRenumber(0);
+        const QString text = QStringLiteral("\n\n*") + Layers().m_layerShortNames[0] + QStringLiteral(": one$ two$ three$");
+        m_align->m_pTextWindow->SetText(text);
+        m_align->RereadAlignedText();
+        ASSERT_EQ(g_AlignedText, text);
+    }
+    QString Selected() const { return m_align->m_pTextWindow->Edit()->textCursor().selectedText(); }
+
+public:
+    CPageAlign* m_align = nullptr;
+};
+
+TEST_F(AlignPage, EnteringPlacesTheTextWindowOverTheUpperHalfAndLeavesThePointer)
+{
+    const QRect pane(View().mapToGlobal(QPoint(0, 0)), View().size());
+    const QRect window = m_align->m_pTextWindow->geometry();
+    EXPECT_EQ(window.topLeft(), pane.topLeft());
+    EXPECT_EQ(window.height(), std::max(pane.height() / 2, 120));
+    EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
+    EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), QStringLiteral("Aligned Text LTR"));
+    // Files for the outside scripts go through the user's private folder.
+    EXPECT_EQ(m_align->m_strTempFolder, qv::PrivateTempDir());
+    // Field 1258 shows the first shown time, and follows the layer pane's scrolling.
+    EXPECT_EQ(Field(m_align, CPageAlign::IDC_FIRST_TIME), CQuavelonDocFormats::FormatClockTime(0, false));
+    Layers().SetDisplayRange(int(kRate / 2), int(kRate * 3 / 4));
+    QApplication::processEvents();
+    EXPECT_EQ(Field(m_align, CPageAlign::IDC_FIRST_TIME),
+              CQuavelonDocFormats::FormatClockTime(Layers().m_nFirstSample * 1000 / kRate, false));
+    EXPECT_NE(Layers().m_nFirstSample, 0u);
+}
+
+TEST_F(AlignPage, PlacementsPutTheWindowWhereTheyName)
+{
+    const QRect frame = m_frame->frameGeometry();
+    struct Case {
+        int placement;
+        QRect rect;
+    };
+    const Case cases[] = {
+        {CPageAlign::PLACE_LEFT, QRect(frame.left() - 350, frame.top(), 350, frame.height())},
+        {CPageAlign::PLACE_UP, QRect(View().mapToGlobal(QPoint(0, 0)), View().size())},
+        {CPageAlign::PLACE_DOWN, QRect(Layers().mapToGlobal(QPoint(0, 0)), Layers().size())},
+        {CPageAlign::PLACE_UNDER, QRect(frame.left(), frame.bottom() + 1, frame.width(), 350)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placement);
+        auto* radio = m_align->findChild<QAbstractButton*>(
+            QStringLiteral("IDC_%1").arg(CPageAlign::IDC_PLACE_LEFT + c.placement));
+        ASSERT_NE(radio, nullptr);
+        radio->click();
+        EXPECT_EQ(m_align->m_nTextWindowPlacement, c.placement);
+        EXPECT_EQ(m_align->m_pTextWindow->geometry(), c.rect);
+        EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
+    }
+    // Free leaves the window where it is.
+    const QRect before = m_align->m_pTextWindow->geometry();
+    m_align->SetTextWindowPlacement(CPageAlign::PLACE_FREE);
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), before);
+    // Down keeps the segment shown in the upper pane and Left gives the saved state back.
+    m_align->m_bShowSegmentInUpper = 0;
+    m_align->SetTextWindowPlacement(CPageAlign::PLACE_DOWN);
+    EXPECT_EQ(m_align->m_bShowSegmentInUpper, 1);
+    m_align->SetTextWindowPlacement(CPageAlign::PLACE_LEFT);
+    EXPECT_EQ(m_align->m_bShowSegmentInUpper, 0);
+    // Leaving and entering the page again brings back the placement the page was left with.
+    m_frame->SetActivePage(PAGE_PLAY);
+    EXPECT_FALSE(m_align->m_pTextWindow->isVisible());
+    m_align->m_nTextWindowPlacement = CPageAlign::PLACE_UP;
+    m_frame->SetActivePage(PAGE_ALIGN);
+    EXPECT_EQ(m_align->m_nTextWindowPlacement, CPageAlign::PLACE_LEFT);
+    EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
+}
+
+TEST_F(AlignPage, PlaybackSpeedStaysInRangeAndKaraokeGivesItBack)
+{
+    struct Case {
+        int from, delta, to;
+    };
+    const Case cases[] = {{100, 5, 105}, {100, -5, 95}, {198, 5, 200}, {17, -5, 15}, {15, -100, 15}, {200, 1000, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " + " << c.delta);
+        m_align->SetPlaybackSpeed(c.from);
+        m_align->ChangePlaybackSpeed(c.delta);
+        EXPECT_EQ(m_align->m_nPlaybackSpeed, c.to);
+    }
+    m_align->SetPlaybackSpeed(60);
+    m_align->SetKaraoke(true);
+    EXPECT_EQ(m_align->m_nPlaybackSpeed, 100);
+    EXPECT_EQ(m_align->m_pTextWindow->Edit()->palette().color(QPalette::Base), QColor(228, 228, 255));
+    m_align->SetKaraoke(false);
+    EXPECT_EQ(m_align->m_nPlaybackSpeed, 60);
+    EXPECT_EQ(m_align->m_pTextWindow->Edit()->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(m_align->findChild<QLabel*>(QStringLiteral("IDC_1263"))->text(), QStringLiteral("Playback speed: 60.%"));
+}
+
+TEST_F(AlignPage, KaraokeSelectsTheSegmentHeardOnce)
+{
+    ThreeWords();
+    m_align->ResetKaraokeTracking();
+    struct Case {
+        int64_t position;
+        bool selects;
+        QString text;
+    };
+    const Case cases[] = {
+        {500, false, QString()},          // before the first word
+        {2000, true, QStringLiteral("one")},
+        {3000, false, QStringLiteral("one")}, // still in the word shown
+        {4000, false, QStringLiteral("one")}, // its end belongs to it
+        {4001, true, QStringLiteral(" two")},
+        {9000, true, QStringLiteral(" three")},
+        {9600, false, QStringLiteral(" three")}, // after the last word
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(m_align->TrackPlaybackInText(c.position), c.selects);
+        EXPECT_EQ(Selected(), c.text);
+    }
+    EXPECT_EQ(Field(m_align, CPageAlign::IDC_RANK), QStringLiteral("3 "));
+    EXPECT_EQ(Field(m_align, CPageAlign::IDC_SECTION), QStringLiteral("3 "));
+    EXPECT_DOUBLE_EQ(m_align->m_dLastShownEnd, 0.95);
+    // A layer without the Rank flag takes no part.
+    m_align->ResetKaraokeTracking();
+    Layers().m_layers[0].Rank = 0;
+    EXPECT_FALSE(m_align->TrackPlaybackInText(2000));
+}
+
+TEST_F(AlignPage, KaraokePlaybackOnTheFileDeviceWalksThroughTheWords)
+{
+    ThreeWords();
+    m_align->SetKaraoke(true);
+    // What the text window selects while the sound plays, in order, each change once.
+    QStringList seen;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString s = Selected();
+        if (!s.isEmpty() && (seen.isEmpty() || seen.back() != s))
+            seen << s;
+    });
+    watch.start();
+    m_align->OnPlay();
+    watch.stop();
+    QApplication::processEvents();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("one"), QStringLiteral(" two"), QStringLiteral(" three")}));
+}
+
+TEST_F(AlignPage, RegularMarkersCutTheCurrentLayerEveryStep)
+{
+    Layers().m_nCurrentLayer = 2;
+    auto* step = m_align->findChild<QLineEdit*>(QStringLiteral("IDC_1703"));
+    ASSERT_NE(step, nullptr);
+    // A step outside 5..1000 ms is refused before anything changes.
+    for (const char* text : {"0", "4", "1001", "abc", ""}) {
+        SCOPED_TRACE(text);
+        qv::MessageLog::Clear();
+        step->setText(QString::fromLatin1(text));
+        EXPECT_EQ(m_align->OnSetRegularMarkers(), -1);
+        EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QStringLiteral("Please enter an integer between 5 and 1000.")});
+        EXPECT_TRUE(Doc().m_audio.LayerTables[2].IsEmpty());
+    }
+    // 100 ms on one second: nine boundaries, none at 0 or at the end.
+    step->setText(QStringLiteral("100"));
+    EXPECT_EQ(m_align->OnSetRegularMarkers(), 9);
+    const CLayerTable& table = Doc().m_audio.LayerTables[2];
+    ASSERT_EQ(table.GetSize(), 10);
+    EXPECT_EQ(table[0].start, QStringLiteral("0.000"));
+    for (int i = 1; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        // (i x 1000 + 2) samples at 10 kHz: the texts keep whole milliseconds.
+        EXPECT_EQ(table[i].start, QStringLiteral("0.%1").arg(i * 100, 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(table[i - 1].end, table[i].start);
+    }
+    EXPECT_EQ(table[9].end, QStringLiteral("1.000"));
+}
+
+TEST_F(AlignPage, TickingOnTheFlyAsksBeforeClearingAndKeepsAnUndo)
+{
+    ThreeWords();
+    const CLayerTable before = Doc().m_audio.LayerTables[0];
+    auto* box = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1493"));
+    ASSERT_NE(box, nullptr);
+    // No: nothing changes and the box stays unticked.
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    box->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(m_align->m_bOnTheFly, 0);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+    EXPECT_FALSE(g_AlignedText.isEmpty());
+    // Yes: layers and text are cleared, and Undo brings the layers back.
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(m_align->m_bOnTheFly, 1);
+    EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
+    EXPECT_TRUE(g_AlignedText.isEmpty());
+    Layers().UndoLayerEdit();
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), before.GetSize());
+    // With nothing to lose no question is asked.
+    box->click();
+    Doc().m_audio.ClearAllLayers();
+    qv::MessageLog::Clear();
+    box->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_EQ(m_align->m_bOnTheFly, 1);
+}
+
+TEST_F(AlignPage, ClearKeepsTheLayersForUndo)
+{
+    ThreeWords();
+    const CLayerTable before = Doc().m_audio.LayerTables[0];
+    auto* clear = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1265"));
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
+    // The separators of the text became blanks.
+    EXPECT_FALSE(g_AlignedText.contains(CAlignedText::kSeparator));
+    Layers().UndoLayerEdit();
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), before.GetSize());
+}
+
+TEST_F(AlignPage, OneClickClosesTheWordsSinceTheLastSeparator)
+{
+    m_align->m_pTextWindow->SetText(QStringLiteral("one$ two$ three four"));
+    m_align->RereadAlignedText();
+    m_align->m_nLastSeparator = 0;
+    m_align->m_nSegmentStart = 1000;
+    View().m_nPlayCursor = 1300;
+    // The click falls inside "three": its separator goes after the word.
+    m_align->InsertSeparatorDuringPlayback(12);
+    EXPECT_EQ(g_AlignedText, QStringLiteral("one$ two$ three$four"));
+    const CLayerTable& table = Doc().m_audio.LayerTables[0];
+    ASSERT_EQ(table.GetSize(), 3);
+    const char* expected[][3] = {{"one", "0.100", "0.110"}, {"two", "0.110", "0.123"}, {"three", "0.123", "0.130"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table[i].text, QString::fromLatin1(expected[i][0]));
+        EXPECT_EQ(table[i].start, QString::fromLatin1(expected[i][1]));
+        EXPECT_EQ(table[i].end, QString::fromLatin1(expected[i][2]));
+    }
+    EXPECT_EQ(m_align->m_nSegmentStart, 1300);
+    EXPECT_EQ(m_align->m_nLastSeparator, 16);
+    // A click before the last separator changes nothing.
+    m_align->InsertSeparatorDuringPlayback(2);
+    EXPECT_EQ(table.GetSize(), 3);
+}
+
+TEST_F(AlignPage, KeysCloseNumberedSegmentsAndTheFirstStartsAt50ms)
+{
+    m_align->m_bOnTheFly = 1;
+    m_align->OnClear();
+    Layers().m_nCurrentLayer = 0;
+    m_align->m_nOnTheFlyLayer = 0;
+    View().m_nPlayCursor = 3000;
+    m_align->OnTheFlyStep(2);
+    View().m_nPlayCursor = 6000;
+    m_align->OnTheFlyStep(2);
+    const CLayerTable& table = Doc().m_audio.LayerTables[0];
+    ASSERT_EQ(table.GetSize(), 2);
+    EXPECT_EQ(table[0].text, QStringLiteral("T0001"));
+    EXPECT_EQ(table[0].start, QStringLiteral("0.050"));
+    EXPECT_EQ(table[0].end, QStringLiteral("0.300"));
+    EXPECT_EQ(table[1].text, QStringLiteral("T0002"));
+    EXPECT_EQ(table[1].start, QStringLiteral("0.300"));
+    EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$ T0002$ "));
+    // Erasing the last separator takes its segment back; the next one starts where it started.
+    m_align->OnEraseLastSeparator();
+    EXPECT_EQ(table.GetSize(), 1);
+    EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$ T0002  "));
+    EXPECT_EQ(m_align->m_nSegmentStart, 3000);
+}
+
+TEST_F(AlignPage, LabellingPastTheLastSegmentChangesNothing)
+{
+    ThreeWords();
+    const CLayerTable before = Doc().m_audio.LayerTables[0];
+    Layers().m_nCurrentLayer = 0;
+    m_align->m_bLabelExisting = 1;
+    m_align->m_nLabelCounter = 3;
+    m_align->m_pTextWindow->SetText(QStringLiteral("alpha beta"));
+    m_align->RereadAlignedText();
+    m_align->m_nLastSeparator = 0;
+    m_align->InsertSeparatorDuringPlayback(2);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+    EXPECT_EQ(m_align->m_nLabelCounter, 3);
+    // Within the layer the click labels the next segment.
+    m_align->m_nLabelCounter = 1;
+    m_align->InsertSeparatorDuringPlayback(2);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][1].text, QStringLiteral("alpha"));
+    EXPECT_EQ(m_align->m_nLabelCounter, 2);
+}
+
+TEST_F(AlignPage, TheLabellingRunEndsWhenTheUserTurnsElsewhere)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AlignPage&)> act;
+    };
+    const Case cases[] = {
+        {"click in the main frame",
+         [](AlignPage& t) {
+             QWidget* target = t.m_frame.get();
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(target, &press);
+         }},
+        {"Stop", [](AlignPage& t) { t.m_align->OnStop(); }},
+        {"another page", [](AlignPage& t) { t.m_frame->SetActivePage(PAGE_PLAY); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeWords();
+        m_frame->SetActivePage(PAGE_ALIGN);
+        Layers().m_nCurrentLayer = 0;
+        m_align->m_bLabelExisting = 1;
+        m_align->m_nLabelCounter = 0;
+        // The furthest the play cursor got: the run stops before the second word plays.
+        int64_t furthest = -1;
+        bool acted = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            furthest = std::max(furthest, View().m_nPlayCursor);
+            if (!acted && View().m_nPlayCursor > 1500) {
+                acted = true;
+                c.act(*this);
+            }
+        });
+        watch.start();
+        m_align->OnPlay();
+        watch.stop();
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(m_align->m_bLabelling);
+        EXPECT_EQ(m_align->m_nLabelCounter, 0);
+        EXPECT_LE(furthest, 4000);
+    }
+}
+
+} // namespace
