@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTextCursor>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,7 +53,14 @@ void CAlignDialog::BuildControls(bool rightToLeft)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 4, 10, 10);
     layout->setSpacing(4);
-    auto* box = new QWidget(this);
+    // The box scrolls sideways when the window is placed in a narrow strip beside the frame, so the
+    // window keeps the width its placement gives it.
+    auto* boxScroll = new QScrollArea(this);
+    boxScroll->setFrameShape(QFrame::NoFrame);
+    boxScroll->setWidgetResizable(true);
+    boxScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    boxScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* box = new QWidget(boxScroll);
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
@@ -60,7 +68,8 @@ void CAlignDialog::BuildControls(bool rightToLeft)
     auto* bottom = new QHBoxLayout();
     rows->addLayout(top);
     rows->addLayout(bottom);
-    layout->addWidget(box);
+    boxScroll->setWidget(box);
+    layout->addWidget(boxScroll);
 
     auto lineEdit = [this](int id, const QString& hint, int width) {
         auto* edit = new QLineEdit(this);
@@ -128,6 +137,7 @@ void CAlignDialog::BuildControls(bool rightToLeft)
                                                       m_layerInfo, m_rankInfo, m_sectionInfo, excelLine, listPlus})
         bottom->addWidget(w);
     bottom->addStretch(1);
+    boxScroll->setFixedHeight(box->sizeHint().height() + boxScroll->horizontalScrollBar()->sizeHint().height());
 
     m_edit = new CAlignEdit(this);
     m_edit->setObjectName(ControlName(IDC_TEXT));
