@@ -19,12 +19,15 @@ CAlignedTextModel& AlignedTextModel()
 
 void CAlignedTextModel::BuildGroupList(const QStringList& shortNames)
 {
-    m_groupEntries.clear();
-    for (const QString& name : shortNames) {
-        if (m_groupEntries.size() >= kMaxGroups)
-            break;
-        m_groupEntries.append(u'*' + name + u':');
-    }
+    QStringList headers;
+    for (const QString& name : shortNames)
+        headers.append(u'*' + name + u':');
+    SetGroupHeaders(headers);
+}
+
+void CAlignedTextModel::SetGroupHeaders(const QStringList& headers)
+{
+    m_groupEntries = headers.mid(0, kMaxGroups);
     m_strGroupList = m_groupEntries.join(QString());
 }
 

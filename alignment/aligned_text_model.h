@@ -33,6 +33,8 @@ public:
     // The group list from the layers' Short names: "*" + name + ":" per layer, in layer order, at
     // most kMaxGroups. A name whose header is not L characters long still keeps its group number.
     void BuildGroupList(const QStringList& shortNames);
+    // The group list from whole headers ("*L 1:"), as found in a text; at most kMaxGroups.
+    void SetGroupHeaders(const QStringList& headers);
 
     // Position and mapping queries.
     // Group of the header recognised at i ('*' at i, ':' at i + L - 1), -1 when there is none or it

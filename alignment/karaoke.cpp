@@ -1,47 +1,33 @@
 #include "alignment/karaoke.h"
 
-#include <array>
+#include "alignment/aligned_text_model.h"
 
 namespace {
-// The group of a header starting at i, or -1.
-int GroupAt(const QString& text, const QStringList& headers, int i, int length)
-{
-    if (text[i] != u'*' || i + length - 1 >= text.size() || text[i + length - 1] != u':')
-        return -1;
-    return int(headers.indexOf(text.mid(i, length)));
-}
+// A model over the caller's text with the headers as its groups; the text is shared, not copied.
+struct HeaderModel {
+    QString text;
+    QString attributes;
+    CAlignedTextModel model{&text, &attributes};
+    HeaderModel(const QString& t, const QStringList& headers, int headerLength, QChar separator) : text(t)
+    {
+        model.SetGroupHeaders(headers);
+        model.m_nGroupHeaderLength = headerLength;
+        model.m_chSeparator = separator;
+    }
+};
 } // namespace
 
 TextRange FindSegmentTextRange(const QString& text, const QStringList& headers, int g, int n, int headerLength,
                                QChar separator)
 {
-    std::array<int, 96> counters{};
-    int start = 0, end = 0, group = 0, headerEnd = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        if (const int found = GroupAt(text, headers, i, headerLength); found >= 0) {
-            group = found;
-            headerEnd = i + headerLength + 1;
-        }
-        if (text[i] != separator)
-            continue;
-        const int before = group < int(counters.size()) ? counters[size_t(group)]++ : -1;
-        start = end;
-        end = i + 1;
-        if (group == g && before == n)
-            return {std::max(start, headerEnd), end - 1};
-    }
+    HeaderModel m(text, headers, headerLength, separator);
+    const auto [start, end] = m.model.FindSegmentTextRange(g, n);
     return {start, end};
 }
 
 int GroupBeforePosition(const QString& text, const QStringList& headers, int p, int headerLength)
 {
-    if (p < 0 || p >= text.size())
-        return -1;
-    int group = -1;
-    for (int i = 0; i < p; ++i)
-        if (const int found = GroupAt(text, headers, i, headerLength); found >= 0)
-            group = found;
-    return group;
+    return HeaderModel(text, headers, headerLength, u'$').model.GroupBeforePosition(p);
 }
 
 bool FindHeardSegment(const std::vector<KaraokeRow>& rows, double t, double lastShownEnd, int& row, int& item)
