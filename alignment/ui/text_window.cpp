@@ -68,11 +68,10 @@ void CAlignDialog::BuildControls(bool rightToLeft)
     auto* bottom = new QHBoxLayout();
     rows->addLayout(top);
     rows->addLayout(bottom);
-    boxScroll->setWidget(box);
     layout->addWidget(boxScroll);
 
-    auto lineEdit = [this](int id, const QString& hint, int width) {
-        auto* edit = new QLineEdit(this);
+    auto lineEdit = [box](int id, const QString& hint, int width) {
+        auto* edit = new QLineEdit(box);
         edit->setObjectName(ControlName(id));
         edit->setPlaceholderText(hint);
         edit->setToolTip(hint);
@@ -80,15 +79,15 @@ void CAlignDialog::BuildControls(bool rightToLeft)
             edit->setMaximumWidth(width);
         return edit;
     };
-    auto button = [this](int id, const QString& caption, const QString& tip) {
-        auto* b = new QPushButton(caption, this);
+    auto button = [box](int id, const QString& caption, const QString& tip) {
+        auto* b = new QPushButton(caption, box);
         b->setObjectName(ControlName(id));
         b->setToolTip(tip);
         b->setAutoDefault(false);
         return b;
     };
-    auto check = [this](int id, const QString& caption, int* flag) {
-        auto* c = new QCheckBox(caption, this);
+    auto check = [box](int id, const QString& caption, int* flag) {
+        auto* c = new QCheckBox(caption, box);
         c->setObjectName(ControlName(id));
         c->setChecked(*flag != 0);
         return c;
@@ -118,7 +117,7 @@ void CAlignDialog::BuildControls(bool rightToLeft)
     auto* larger = button(IDC_LARGER, QStringLiteral("A+"), QStringLiteral("Larger text"));
     smaller->setMaximumWidth(32);
     larger->setMaximumWidth(32);
-    m_fontCombo = new QComboBox(this);
+    m_fontCombo = new QComboBox(box);
     m_fontCombo->setObjectName(ControlName(IDC_FONT));
     m_fontCombo->setToolTip(QStringLiteral("Font"));
     m_fontCombo->addItems(QFontDatabase::families());
@@ -127,7 +126,7 @@ void CAlignDialog::BuildControls(bool rightToLeft)
     m_sectionInfo = lineEdit(IDC_SECTION, QStringLiteral("Section"), 44);
     for (QLineEdit* info : {m_layerInfo, m_rankInfo, m_sectionInfo})
         info->setReadOnly(true);
-    auto* excelLine = new QSpinBox(this);
+    auto* excelLine = new QSpinBox(box);
     excelLine->setObjectName(ControlName(IDC_EXCEL_LINE));
     excelLine->setToolTip(QStringLiteral("Current line in Excel file"));
     excelLine->setRange(1, 1);
@@ -137,7 +136,8 @@ void CAlignDialog::BuildControls(bool rightToLeft)
                                                       m_layerInfo, m_rankInfo, m_sectionInfo, excelLine, listPlus})
         bottom->addWidget(w);
     bottom->addStretch(1);
-    boxScroll->setFixedHeight(box->sizeHint().height() + boxScroll->horizontalScrollBar()->sizeHint().height());
+    boxScroll->setWidget(box);
+    boxScroll->setFixedHeight(rows->sizeHint().height() + boxScroll->horizontalScrollBar()->sizeHint().height());
 
     m_edit = new CAlignEdit(this);
     m_edit->setObjectName(ControlName(IDC_TEXT));

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -233,7 +234,13 @@ void CPageFzero::OnInitDialog()
             break;
         }
         m_pages[size_t(method)] = page;
-        m_pSheet->addTab(page, MethodTabIcon(method), caption);
+        // Each tab scrolls when the setup bar is shorter than the tab, so its controls keep their
+        // sizes instead of being drawn over each other.
+        auto* scroll = new QScrollArea(m_pSheet);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        m_pSheet->addTab(scroll, MethodTabIcon(method), caption);
         m_pSheet->setTabToolTip(method, FoMethodName(method));
     }
     layout->addWidget(m_pSheet, 1);

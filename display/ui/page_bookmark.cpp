@@ -106,7 +106,7 @@ void CPageBookmark::OnInitDialog()
     QPushButton* home = push(navigation, IDC_HOME, QStringLiteral("\u2302"), "Up level HTML comment");
     QPushButton* back = push(navigation, IDC_BACK, QStringLiteral("\u25C0"), "Previous HTML comment");
     QPushButton* forward = push(navigation, IDC_FORWARD, QStringLiteral("\u25B6"), "Down level HTML comment");
-    QPushButton* search = push(navigation, IDC_SEARCH, QStringLiteral("\u23E9"), "Next HTML comment");
+    QPushButton* search = push(navigation, IDC_SEARCH, QStringLiteral("\u25B6\u25B6"), "Next HTML comment");
     grid->addLayout(navigation, 3, 0, 1, 2);
     top->addWidget(tagBox);
 
