@@ -21,10 +21,12 @@
 
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/transforms.h"
+#include "analysis/ui/page_fzero.h"
 #include "analysis/ui/page_grooming_draw.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
@@ -856,7 +858,9 @@ void CPageGrooming::OnWindowType(int index)
     CAudioBuffer& a = doc->m_audio;
     a.ProcessWindowType = index;
     a.m_currentSettings.ProcessWindowType = index;
-    if (m_bAll)
+    // The Fo page's "All" also carries the window to the whole sound, unless Ctrl keeps it local.
+    const CPageFzero* fo = GetMainFrame() ? GetMainFrame()->GetPageAs<CPageFzero>(PAGE_FZERO) : nullptr;
+    if (m_bAll || (fo && fo->m_nAll && !CtrlHeld()))
         a.m_globalSettings.ProcessWindowType = index;
     m_pPreview->update();
     LoadControls();

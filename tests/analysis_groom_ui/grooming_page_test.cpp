@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "analysis/ui/page_fzero.h"
 #include "analysis/ui/page_grooming.h"
 #include "analysis/ui/page_grooming_draw.h"
 #include "app/audio_buffer.h"
@@ -479,3 +481,34 @@ TEST_F(GroomingPageTest, LeavingClearsThePeakDisplay)
 }
 
 } // namespace
+
+// The window list carries its choice to the whole sound when the page's own "All" is on, or when the
+// Fo page's "All" is on; with both off it stays with the current range.
+TEST_F(GroomingPageTest, WindowListFollowsEitherAll)
+{
+    OpenTone(150, 22050, 0.5);
+    ShowFrame(QSize(1400, 900));
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_GROOMING));
+    CAudioBuffer& a = Doc().m_audio;
+    auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+    ASSERT_NE(fo, nullptr);
+    auto* list = Control<QComboBox>(2096);
+    ASSERT_NE(list, nullptr);
+    Control<QCheckBox>(2087)->click();
+    ASSERT_FALSE(m_page->AllOn());
+
+    const struct {
+        int foAll;
+        int choice;
+        bool global;
+    } cases[] = {{0, 4, false}, {1, 1, true}, {0, 6, false}};
+    for (const auto& c : cases) {
+        fo->m_nAll = c.foAll;
+        const int before = a.m_globalSettings.ProcessWindowType;
+        list->setCurrentIndex(c.choice);
+        emit list->activated(c.choice);
+        EXPECT_EQ(a.ProcessWindowType, c.choice);
+        EXPECT_EQ(a.m_currentSettings.ProcessWindowType, c.choice);
+        EXPECT_EQ(a.m_globalSettings.ProcessWindowType, c.global ? c.choice : before) << c.choice;
+    }
+}
