@@ -50,7 +50,10 @@ void CPageMulti::BuildOwnControls(QVBoxLayout* layout)
     grid->addWidget(m_pNoiseOn, 0, 0);
     grid->addWidget(m_pToneOn, 0, 2);
     const auto local = [this](int CPageMulti::*member) {
-        return [this, member](CAudioBuffer&, int v) { this->*member = v; };
+        return [this, member](CAudioBuffer&, int v) {
+            this->*member = v;
+            ParameterChanged();
+        };
     };
     m_pNoise = AddSpinEdit(grid, 1, 0, QStringLiteral("Noise [0.1%]"), 2006, kBrushNoiseBounds,
                            local(&CPageMulti::m_nBrushNoise), &m_pNoiseLabel);
