@@ -31,7 +31,6 @@
 #include "display/screen_columns.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
-#include "app/ui/shown_range.h"
 #include "app/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
@@ -45,9 +44,16 @@ IAlignPageLink* AlignPage()
     return Link<IAlignPageLink>();
 }
 
-// Marker interval of the screen-by-screen segmentation, ms: a screen shows interval x 0.5 x pane
-// width / 1000 seconds, 1 to 5.
+// Marker interval of the screen-by-screen segmentation when there is no Align page, ms: a screen
+// shows interval x 0.5 x pane width / 1000 seconds, 1 to 5. The Align page's "Set markers every"
+// interval is used when the page exists.
 constexpr int kScreenMarkerIntervalMs = 10;
+
+int ScreenMarkerIntervalMs()
+{
+    const IAlignPageLink* align = AlignPage();
+    return align ? align->MarkerStepMs() : kScreenMarkerIntervalMs;
+}
 
 // Shortest pause, ms.
 constexpr unsigned kMinimumPauseMs = 100;
@@ -666,8 +672,15 @@ bool CPageSmoothing::SegmentScreenByScreen(CQuavelonDoc& doc, CQuavelonView& pan
     const uint32_t total = audio.m_nValidFrames;
     if (!layers || rate == 0 || total == 0)
         return false;
-    const uint32_t width = ScreenByScreenSeconds(kScreenMarkerIntervalMs, pane.width()) * rate;
-    ShowRangeWithoutPlaying(*layers, 0, int(std::min(width, total)));
+    const uint32_t width = ScreenByScreenSeconds(ScreenMarkerIntervalMs(), pane.width()) * rate;
+    // The lower pane shows one screen from `from`. Scrolling to sample 0 would give the pane its
+    // default width back, so the start of the sound is reached from sample 1, which the pane rounds
+    // down to its step.
+    const auto showScreen = [layers, width, total](uint32_t from) {
+        layers->SetShownWidth(std::min(width, total));
+        layers->ScrollToSample(int(std::max<uint32_t>(from, 1)));
+    };
+    showScreen(0);
     audio.m_segmentation.settings.Lock = 0;
     qv::LongOperation operation;
     bool finished = true;
@@ -677,14 +690,14 @@ bool CPageSmoothing::SegmentScreenByScreen(CQuavelonDoc& doc, CQuavelonView& pan
             break;
         }
         const uint32_t shown = total > width ? std::min(first, total - width) : 0;
-        layers->ScrollToSample(int(shown));
+        showScreen(shown);
         pane.RefreshPane();
         ComputeBandPassIntensity(audio, first, std::min(first + width, total), pane.ShownColumnCount(),
                                  pane.m_analysisView.Lpc);
     }
     if (finished)
         TransferIntoLayer(doc, layers, true, 0, 0, true);
-    layers->ScrollToSample(0);
+    showScreen(0);
     pane.RefreshPane();
     return finished;
 }

@@ -6,10 +6,13 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include "alignment/ui/page_align.h"
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/ui/page_smoothing.h"
+#include "app/ui/page_index.h"
 #include "display/annotation_overlays.h"
 #include "display/ui/render_overlays.h"
 #include "display/ui/render_segmentation.h"
@@ -367,6 +370,33 @@ TEST_F(SegmentationPaneTest, SegmentationButtonShowsTheCurvesSwitch)
         button->click();
         EXPECT_EQ(View().m_analysisView.SegmentationCurvesShown, shown) << shown;
         EXPECT_EQ(button->isChecked(), shown != 0) << shown;
+    }
+}
+
+// "All buffer" with "By pixel" walks the sound in screens of the Align page's marker interval x 0.5
+// x pane width / 1000 seconds, 1 to 5 s; the lower pane is left on the first screen (a marker interval
+// of 0 gives the shortest screen, not the pane's default range).
+TEST_F(SegmentationPaneTest, ScreenByScreenTakesItsScreenFromTheAlignPage)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    align->EnsureCreated();
+    auto* step = align->findChild<QLineEdit*>(QStringLiteral("IDC_1703"));
+    ASSERT_NE(step, nullptr);
+    CPageSmoothing page;
+    page.EnsureCreated();
+    CAudioBuffer& a = Doc().m_audio;
+    a.m_segmentation.settings.ByPixel = 1;
+    page.UpdateData(false);
+    page.SetAllBuffer(true);
+    const int width = View().width();
+    const uint32_t total = a.m_nValidFrames;
+    for (const int ms : {0, 20, 40, 400}) {
+        step->setText(QString::number(ms));
+        page.OnSegmentation();
+        const uint32_t seconds = uint32_t(std::clamp(int(ms * 0.5 * width / 1000), 1, 5));
+        EXPECT_EQ(Layers().m_nShownWidth, std::min(seconds * kRate, total)) << ms << " ms, " << width << " px";
+        EXPECT_EQ(a.m_segmentation.settings.Lock, 1);
     }
 }
 
