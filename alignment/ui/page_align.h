@@ -127,6 +127,7 @@ public:
     QTextEdit* TextWindowEdit() const override;
     bool TextWindowShown() const override { return m_bTextWindowShown != 0; }
     void SetResynthesisMethod(int method) override { m_nResynthesisMethod = method; }
+    int MarkerStepMs() const override { return m_nMarkerStepMs; }
     int PauseSigma() const override { return m_nPauseSigma; }
     void SetPauseSigma(int value) override { m_nPauseSigma = value; }
     int PauseIntensity() const override { return m_nPauseIntensity; }

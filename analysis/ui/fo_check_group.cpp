@@ -172,7 +172,7 @@ void CFoCheckGroup::ShowRates(const FoCheckResult& r)
     const auto percent = [](int v) { return QStringLiteral("%1 %").arg(v); };
     m_consistencyRate->setText(percent(r.Rate(r.consistencyFailures)));
     m_transitionRate->setText(percent(r.Rate(r.transitionFailures)));
-    m_creakRate->setText(QString::number(r.Rate(r.creakFailures)));
+    m_creakRate->setText(percent(r.Rate(r.creakFailures)));
     m_windows->setText(QString::number(r.windows));
     for (QLabel* l : {m_consistencyRate, m_transitionRate, m_creakRate, m_windows})
         l->repaint();

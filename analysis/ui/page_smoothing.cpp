@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/ui/fo_check_group.h"
@@ -29,7 +31,6 @@
 #include "display/screen_columns.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
-#include "app/ui/shown_range.h"
 #include "app/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
@@ -43,9 +44,16 @@ IAlignPageLink* AlignPage()
     return Link<IAlignPageLink>();
 }
 
-// Marker interval of the screen-by-screen segmentation, ms: a screen shows interval x 0.5 x pane
-// width / 1000 seconds, 1 to 5.
+// Marker interval of the screen-by-screen segmentation when there is no Align page, ms: a screen
+// shows interval x 0.5 x pane width / 1000 seconds, 1 to 5. The Align page's "Set markers every"
+// interval is used when the page exists.
 constexpr int kScreenMarkerIntervalMs = 10;
+
+int ScreenMarkerIntervalMs()
+{
+    const IAlignPageLink* align = AlignPage();
+    return align ? align->MarkerStepMs() : kScreenMarkerIntervalMs;
+}
 
 // Shortest pause, ms.
 constexpr unsigned kMinimumPauseMs = 100;
@@ -268,8 +276,9 @@ void CPageSmoothing::OnInitDialog()
     m_pCoherence = new QSpinBox(this);
     m_pCoherence->setRange(0, 200);
     m_pByPixel = new QCheckBox(QStringLiteral("By pixel"), this);
-    m_pTransferLayer = new QSpinBox(this);
-    m_pTransferLayer->setRange(1, kLayerCount);
+    m_pTransferLayer = new QComboBox(this);
+    m_pTransferLayer->setObjectName(QStringLiteral("IDC_2202"));
+    m_pTransferLayer->setMinimumContentsLength(6);
     form->addRow(QStringLiteral("Duration"), m_pDuration);
     form->addRow(QStringLiteral("I Coherence"), m_pCoherence);
     m_pAllBuffer = new QCheckBox(QStringLiteral("All buffer"), this);
@@ -299,6 +308,8 @@ void CPageSmoothing::OnInitDialog()
         return b;
     };
     auto* segmentation = addButton(QStringLiteral("Segmentation"), QStringLiteral("segmentation"), 0, 0);
+    segmentation->setCheckable(true);
+    m_pSegmentation = segmentation;
     auto* defaults = addButton(QStringLiteral("Default"), QStringLiteral("default"), 0, 1);
     auto* transfer = addButton(QStringLiteral("Transfer to ->"), QStringLiteral("transfer"), 0, 2);
     buttons->addWidget(new QLabel(QStringLiteral("Remove"), this), 1, 0);
@@ -374,7 +385,12 @@ void CPageSmoothing::OnInitDialog()
     });
     page->addStretch(1);
 
-    connect(segmentation, &QPushButton::clicked, this, &CPageSmoothing::OnSegmentation);
+    connect(segmentation, &QPushButton::clicked, this, [this] {
+        OnSegmentation();
+        // A click toggles the button; it goes on showing the pane's switch.
+        const CQuavelonView* pane = GetActiveAnalysisView();
+        m_pSegmentation->setChecked(pane && pane->m_analysisView.SegmentationCurvesShown != 0);
+    });
     connect(transfer, &QPushButton::clicked, this, &CPageSmoothing::OnTransfer);
     connect(adjust, &QPushButton::clicked, this, &CPageSmoothing::OnAdjust);
     connect(m_pAllBuffer, &QCheckBox::clicked, this, &CPageSmoothing::SetAllBuffer);
@@ -403,13 +419,7 @@ void CPageSmoothing::OnInitDialog()
     };
     connect(m_pDuration, &QSpinBox::valueChanged, this, storeAndRepaintLater);
     connect(m_pCoherence, &QSpinBox::valueChanged, this, storeAndRepaintLater);
-    connect(m_pTransferLayer, &QSpinBox::valueChanged, this, [this, storeSpin] {
-        storeSpin();
-        if (!m_bLoading) {
-            ForgetDeclinedLayer();
-            CountScreenSegments();
-        }
-    });
+    connect(m_pTransferLayer, &QComboBox::activated, this, &CPageSmoothing::OnTransferLayerChosen);
 }
 
 bool CPageSmoothing::OnSetActive()
@@ -538,12 +548,13 @@ void CPageSmoothing::LoadControls()
     m_pDuration->setValue(s.MinSegmentDuration);
     m_pCoherence->setValue(s.CoherenceIntensity);
     m_pByPixel->setChecked(s.ByPixel != 0);
-    m_pTransferLayer->setValue(std::clamp(s.TransferLayer, 0, kLayerCount - 1) + 1);
+    FillTransferLayers(s.TransferLayer);
     m_pLock->setChecked(s.Lock != 0);
     if (CQuavelonView* pane = GetActiveAnalysisView()) {
         m_pChannel->setChecked(pane->m_analysisView.Channel != 0);
         m_pParabola->setChecked(pane->m_analysisView.Parabola != 0);
         m_pLpc->setChecked(pane->m_analysisView.Lpc != 0);
+        m_pSegmentation->setChecked(pane->m_analysisView.SegmentationCurvesShown != 0);
     }
     m_pPauseLevel->setText(QStringLiteral("Pause level: %1 dB").arg(a.m_segmentation.pauses.pauseLevel));
     if (const IAlignPageLink* align = AlignPage()) {
@@ -575,8 +586,9 @@ bool CPageSmoothing::DoDataExchange(bool save)
         return true;
     SegmentationSettings& s = doc->m_audio.m_segmentation.settings;
     if (save) {
+        // The transfer layer is stored when it is chosen: the combo lists only the shown rows, and a
+        // layer beyond them must survive a save.
         s.ByPixel = m_pByPixel->isChecked() ? 1 : 0;
-        s.TransferLayer = m_pTransferLayer->value() - 1;
         s.MinSegmentDuration = m_pDuration->value();
         s.CoherenceIntensity = m_pCoherence->value();
     } else {
@@ -599,12 +611,40 @@ void CPageSmoothing::SelectTransferLayer(CQuavelonDoc& doc, int layer)
     ForgetDeclinedLayer();
     if (!m_pTransferLayer || GetActiveQuavelonDoc() != &doc)
         return;
-    const bool loading = m_bLoading;
-    m_bLoading = true;
-    m_pTransferLayer->setValue(layer + 1);
-    m_bLoading = loading;
+    FillTransferLayers(layer);
     if (isVisible())
         CountScreenSegments();
+}
+
+void CPageSmoothing::FillTransferLayers(int layer)
+{
+    if (!m_pTransferLayer)
+        return;
+    const bool loading = std::exchange(m_bLoading, true);
+    m_pTransferLayer->clear();
+    const CSplitFrame* split = GetActiveSplitFrame();
+    const CWaveView* layers = GetActiveLayerView();
+    if (split && layers) {
+        const int count = std::clamp(split->m_nNbLayer, 0, kLayerCount);
+        for (int i = 0; i < count; ++i)
+            m_pTransferLayer->addItem(layers->m_layerShortNames[size_t(i)], i);
+    }
+    m_pTransferLayer->setCurrentIndex(m_pTransferLayer->findData(layer));
+    m_bLoading = loading;
+}
+
+void CPageSmoothing::OnTransferLayerChosen(int index)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (m_bLoading || !doc || !m_pTransferLayer || index < 0 || index >= m_pTransferLayer->count())
+        return;
+    bool ok = false;
+    const int layer = m_pTransferLayer->itemData(index).toInt(&ok);
+    if (!ok || layer < 0 || layer >= kLayerCount)
+        return;
+    doc->m_audio.m_segmentation.settings.TransferLayer = layer;
+    ForgetDeclinedLayer();
+    CountScreenSegments();
 }
 
 void CPageSmoothing::ChooseTransferLayer(CQuavelonDoc& doc, CQuavelonView& pane)
@@ -632,8 +672,15 @@ bool CPageSmoothing::SegmentScreenByScreen(CQuavelonDoc& doc, CQuavelonView& pan
     const uint32_t total = audio.m_nValidFrames;
     if (!layers || rate == 0 || total == 0)
         return false;
-    const uint32_t width = ScreenByScreenSeconds(kScreenMarkerIntervalMs, pane.width()) * rate;
-    ShowRangeWithoutPlaying(*layers, 0, int(std::min(width, total)));
+    const uint32_t width = ScreenByScreenSeconds(ScreenMarkerIntervalMs(), pane.width()) * rate;
+    // The lower pane shows one screen from `from`. Scrolling to sample 0 would give the pane its
+    // default width back, so the start of the sound is reached from sample 1, which the pane rounds
+    // down to its step.
+    const auto showScreen = [layers, width, total](uint32_t from) {
+        layers->SetShownWidth(std::min(width, total));
+        layers->ScrollToSample(int(std::max<uint32_t>(from, 1)));
+    };
+    showScreen(0);
     audio.m_segmentation.settings.Lock = 0;
     qv::LongOperation operation;
     bool finished = true;
@@ -643,14 +690,14 @@ bool CPageSmoothing::SegmentScreenByScreen(CQuavelonDoc& doc, CQuavelonView& pan
             break;
         }
         const uint32_t shown = total > width ? std::min(first, total - width) : 0;
-        layers->ScrollToSample(int(shown));
+        showScreen(shown);
         pane.RefreshPane();
         ComputeBandPassIntensity(audio, first, std::min(first + width, total), pane.ShownColumnCount(),
                                  pane.m_analysisView.Lpc);
     }
     if (finished)
         TransferIntoLayer(doc, layers, true, 0, 0, true);
-    layers->ScrollToSample(0);
+    showScreen(0);
     pane.RefreshPane();
     return finished;
 }

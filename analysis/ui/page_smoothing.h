@@ -10,6 +10,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -138,13 +139,21 @@ private:
                           bool automatic);
     bool WrittenByPage(const CQuavelonDoc& doc, int layer, const struct TABLEITEM& item) const;
     void ForgetDeclinedLayer() { m_declined = {}; }
+    // Refills the transfer-layer combo from the lower pane and selects `layer` (nothing when that
+    // layer is not among the shown rows).
+    void FillTransferLayers(int layer);
+    // A layer chosen in the combo becomes the transfer layer; the counts follow.
+    void OnTransferLayerChosen(int index);
     // Loads the controls from the active document and pane.
     void LoadControls();
     void RefreshPane();
 
-    QSpinBox* m_pTransferLayer = nullptr;
+    // Combo 2202: the short names of the lower pane's shown layer rows; the item data is the layer.
+    QComboBox* m_pTransferLayer = nullptr;
     QCheckBox* m_pByPixel = nullptr;
     QCheckBox* m_pLock = nullptr;
+    // "Segmentation" (2194): a checkable button that shows the pane's segmentation-curves switch.
+    QPushButton* m_pSegmentation = nullptr;
     QRadioButton* m_pChannel = nullptr;
     QRadioButton* m_pParabola = nullptr;
     QCheckBox* m_pLpc = nullptr;

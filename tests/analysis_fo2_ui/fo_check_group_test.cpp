@@ -134,10 +134,9 @@ TEST_F(FoCheckGroupTest, ClearRemovesTheMarksAndZeroesTheReadouts)
     ASSERT_NE(Text(group, "IDC_1640"), QStringLiteral("0"));
     group.OnClearCheck(&Doc(), &View());
     EXPECT_TRUE(Doc().m_audio.m_foCheckMarks.empty());
-    for (const char* id : {"IDC_1638", "IDC_1639"})
+    for (const char* id : {"IDC_1638", "IDC_1639", "IDC_1641"})
         EXPECT_EQ(Text(group, id), QStringLiteral("0 %"));
-    for (const char* id : {"IDC_1640", "IDC_1641"})
-        EXPECT_EQ(Text(group, id), QStringLiteral("0"));
+    EXPECT_EQ(Text(group, "IDC_1640"), QStringLiteral("0"));
 }
 
 TEST_F(FoCheckGroupTest, TheSmoothingPageHoldsTheGroup)

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
+#include "alignment/ui/page_align.h"
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/ui/page_smoothing.h"
+#include "app/ui/page_index.h"
 #include "display/annotation_overlays.h"
 #include "display/ui/render_overlays.h"
 #include "display/ui/render_segmentation.h"
@@ -294,10 +299,105 @@ TEST_F(SegmentationPaneTest, SegmentationChoosesTheFirstEmptyLayer)
     EXPECT_EQ(a.m_segmentation.settings.TransferLayer, 2);
     EXPECT_EQ(Layers().m_nCurrentLayer, 2);
     EXPECT_EQ(m_split->m_nNbLayer, 3);
+    // The layer combo lists the rows now shown and selects the chosen layer.
+    auto* combo = page.findChild<QComboBox*>(QStringLiteral("IDC_2202"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentIndex(), 2);
     // A current layer stays the transfer layer.
     Layers().m_nCurrentLayer = 5;
     page.OnSegmentation();
     EXPECT_EQ(a.m_segmentation.settings.TransferLayer, 5);
+}
+
+// The transfer layer is chosen among the short names of the shown layer rows. A choice is stored
+// and recounted; the layer pane's choice shows in the combo; a transfer layer beyond the shown rows
+// selects nothing and survives a save of the page.
+TEST_F(SegmentationPaneTest, TransferLayerComboListsTheShownRows)
+{
+    CPageSmoothing page;
+    page.EnsureCreated();
+    auto* combo = page.findChild<QComboBox*>(QStringLiteral("IDC_2202"));
+    ASSERT_NE(combo, nullptr);
+    CAudioBuffer& a = Doc().m_audio;
+    m_split->SetNbTextLayer(4);
+    Layers().m_layerShortNames[1] = QStringLiteral("Syl");
+    for (const auto& [from, to] : {std::pair{0.2, 0.4}, std::pair{0.4, 0.6}}) {
+        TABLEITEM item;
+        item.text = "s";
+        item.start = QString::number((m_begin + from * (m_end - m_begin)) / double(kRate), 'f', 3);
+        item.end = QString::number((m_begin + to * (m_end - m_begin)) / double(kRate), 'f', 3);
+        a.LayerTables[1].Add(item);
+    }
+    a.m_segmentation.settings.TransferLayer = 2;
+    page.UpdateData(false);
+    ASSERT_EQ(combo->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(combo->itemText(i), Layers().m_layerShortNames[size_t(i)]) << i;
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Syl"));
+    EXPECT_EQ(combo->currentIndex(), 2);
+
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(a.m_segmentation.settings.TransferLayer, 1);
+    EXPECT_EQ(page.LayerSegmentCount(), 2);
+
+    page.SelectTransferLayer(Doc(), 3);
+    EXPECT_EQ(a.m_segmentation.settings.TransferLayer, 3);
+    EXPECT_EQ(combo->currentIndex(), 3);
+
+    page.SelectTransferLayer(Doc(), 6);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    page.UpdateData(true);
+    EXPECT_EQ(a.m_segmentation.settings.TransferLayer, 6);
+    // Out of range: nothing is stored.
+    page.SelectTransferLayer(Doc(), kLayerCount);
+    emit combo->activated(combo->count());
+    EXPECT_EQ(a.m_segmentation.settings.TransferLayer, 6);
+}
+
+// The "Segmentation" button shows the pane's segmentation-curves switch, also after a click.
+TEST_F(SegmentationPaneTest, SegmentationButtonShowsTheCurvesSwitch)
+{
+    CPageSmoothing page;
+    page.EnsureCreated();
+    auto* button = page.findChild<QPushButton*>(QStringLiteral("segmentation"));
+    ASSERT_NE(button, nullptr);
+    for (const int shown : {1, 0}) {
+        View().m_analysisView.SegmentationCurvesShown = shown;
+        page.UpdateData(false);
+        EXPECT_EQ(button->isChecked(), shown != 0) << shown;
+        button->click();
+        EXPECT_EQ(View().m_analysisView.SegmentationCurvesShown, shown) << shown;
+        EXPECT_EQ(button->isChecked(), shown != 0) << shown;
+    }
+}
+
+// "All buffer" with "By pixel" walks the sound in screens of the Align page's marker interval x 0.5
+// x pane width / 1000 seconds, 1 to 5 s; the lower pane is left on the first screen (a marker interval
+// of 0 gives the shortest screen, not the pane's default range).
+TEST_F(SegmentationPaneTest, ScreenByScreenTakesItsScreenFromTheAlignPage)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    align->EnsureCreated();
+    auto* step = align->findChild<QLineEdit*>(QStringLiteral("IDC_1703"));
+    ASSERT_NE(step, nullptr);
+    CPageSmoothing page;
+    page.EnsureCreated();
+    CAudioBuffer& a = Doc().m_audio;
+    a.m_segmentation.settings.ByPixel = 1;
+    page.UpdateData(false);
+    page.SetAllBuffer(true);
+    const int width = View().width();
+    const uint32_t total = a.m_nValidFrames;
+    for (const int ms : {0, 20, 40, 400}) {
+        step->setText(QString::number(ms));
+        page.OnSegmentation();
+        const uint32_t seconds = uint32_t(std::clamp(int(ms * 0.5 * width / 1000), 1, 5));
+        EXPECT_EQ(Layers().m_nShownWidth, std::min(seconds * kRate, total)) << ms << " ms, " << width << " px";
+        EXPECT_EQ(a.m_segmentation.settings.Lock, 1);
+    }
 }
 
 // The intensity under the mouse is that of the analysis channel.

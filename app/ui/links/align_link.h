@@ -74,6 +74,8 @@ public:
     virtual bool TextWindowShown() const = 0;
     // The resynthesis method: 1 period-based, 2 phase vocoder, other values overlap-add.
     virtual void SetResynthesisMethod(int method) = 0;
+    // The interval of "Set markers every", ms (0 when the typed text is not a number).
+    virtual int MarkerStepMs() const = 0;
     // The spread threshold of the speech/pause labelling.
     virtual int PauseSigma() const = 0;
     // Sets the spread threshold of the speech/pause labelling.
