@@ -110,6 +110,18 @@ TEST_F(FoPresetPageTest, EnteringMakesPresetCurrentAndKeepsDisplayState)
     EXPECT_TRUE(Control(2091)->isChecked());
     for (int id : {2079, 2214, 1421})
         EXPECT_FALSE(Control(id)->isVisible()) << id;
+
+    // The panel showed the imported track last and the track is gone: entering asks for a file.
+    Load(WriteFile("good.Pitch", PitchText({150, 151})));
+    ASSERT_EQ(m_page->m_nDisplayState, 2);
+    Audio().m_presetTrack = PRAATPITCHTRACK{};
+    m_host->Sheet()->setCurrentIndex(FOMETHOD_AMDF);
+    const size_t asked = m_requests.size();
+    m_answers.push_back(m_dir + "/good.Pitch");
+    m_host->Sheet()->setCurrentIndex(FOMETHOD_PRESET);
+    EXPECT_EQ(m_requests.size(), asked + 1);
+    EXPECT_EQ(Audio().m_presetTrack.m_arrFo, (std::vector<int32_t>{150, 151}));
+    EXPECT_EQ(Audio().FZeroPreset, 2);
 }
 
 // Null and Creak set the preset, the current-range record and the display state, and the panel draws
