@@ -253,7 +253,8 @@ bool CPageFZeroNull::ImportPraatPitch()
         m_bLoading = was;
     }
     if (AllOn()) {
-        a.m_globalSettings = a.m_currentSettings;
+        // The whole sound's settings take the applied ones (the range bounds of the record stay).
+        a.GetAnalysisParams(a.m_globalSettings);
         if (CQuavelonView* view = View())
             view->RefreshPane();
     }

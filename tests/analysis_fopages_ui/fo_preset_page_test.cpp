@@ -164,6 +164,9 @@ TEST_F(FoPresetPageTest, PitchFileImportsAndPanelDrawsIt)
     EXPECT_EQ(Control<QLineEdit>(2086)->text(), QStringLiteral("three.Pitch"));
     EXPECT_EQ(Audio().FZeroPreset, 2);
     EXPECT_EQ(Audio().m_currentSettings.FZeroPreset, 2);
+    // With "All" checked the whole sound takes the track.
+    EXPECT_EQ(Audio().m_globalSettings.FZeroPreset, 2);
+    EXPECT_EQ(Audio().m_globalSettings.FZeroTracking, FOMETHOD_PRESET);
 
     Load(WriteFile("step.Pitch", PitchText({100, 100}, "0.0075")));
     EXPECT_EQ(Audio().m_presetTrack.m_nFrameStep, 7);
