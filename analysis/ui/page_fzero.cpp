@@ -24,6 +24,7 @@
 #include "analysis/ui/page_fzero_harmo.h"
 #include "analysis/ui/page_fzero_method.h"
 #include "analysis/ui/page_fzero_period.h"
+#include "analysis/ui/page_fzero_preset.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/statistics_link.h"
@@ -228,6 +229,9 @@ void CPageFzero::OnInitDialog()
             break;
         case FOMETHOD_CEPSTRUM:
             page = new CCPageCepstrum(this, m_pSheet);
+            break;
+        case FOMETHOD_PRESET:
+            page = new CPageFZeroNull(this, m_pSheet);
             break;
         default:
             page = new CFoMethodPlainPage(method, caption, key, this, m_pSheet);
