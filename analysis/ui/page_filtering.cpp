@@ -45,13 +45,13 @@ void CPageFiltering::OnInitDialog()
         auto* b = new QRadioButton(QString::fromLatin1(radios[i].caption), this);
         b->setObjectName(Id(radios[i].id));
         m_pScopes->addButton(b, i);
-        scopes->addWidget(b, i % 3, i / 3);
+        scopes->addWidget(b, i, 0);
     }
     m_pScopes->button(m_nScope)->setChecked(true);
     m_pLayers = new QComboBox(this);
     m_pLayers->setObjectName(Id(1802));
     m_pLayers->setMinimumContentsLength(12);
-    scopes->addWidget(m_pLayers, 1, 2);
+    scopes->addWidget(m_pLayers, 4, 1);
     page->addWidget(scopeBox);
 
     // The filter design's bands, ripple and attenuation.

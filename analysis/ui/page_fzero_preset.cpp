@@ -62,7 +62,7 @@ void CPageFZeroNull::BuildOwnControls(QVBoxLayout* layout)
 {
     // The preset radios (push-like) and "Load".
     auto* presets = new QGroupBox(QStringLiteral("Preset"), this);
-    auto* row = new QHBoxLayout(presets);
+    auto* row = new QGridLayout(presets);
     m_pRadios = new QButtonGroup(this);
     m_pRadios->setExclusive(true);
     const char* captions[4] = {"Null", "Creak", ".Pitch", "Visual"};
@@ -71,12 +71,11 @@ void CPageFZeroNull::BuildOwnControls(QVBoxLayout* layout)
         b->setObjectName(ControlName(kRadioIds[i]));
         b->setCheckable(true);
         m_pRadios->addButton(b, i);
-        row->addWidget(b);
+        row->addWidget(b, i / 2, i % 2);
     }
     auto* load = new QPushButton(QStringLiteral("Load"), this);
     load->setObjectName(ControlName(2112));
-    row->addWidget(load);
-    row->addStretch(1);
+    row->addWidget(load, 0, 2);
     layout->addWidget(presets);
 
     // The preview: time zoom bar, panel, Fo scale minimum bar; the read-outs under it.
