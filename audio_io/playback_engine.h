@@ -25,6 +25,8 @@
 namespace qv {
 class LongOperation;
 }
+struct SEGMENTITEM;
+struct RESYNTHESISSETTINGS;
 
 // Main toolbar command ids and their button states.
 constexpr int ID_TOOLBAR_SYNTHESIZE = 135;
@@ -155,6 +157,15 @@ public:
     // (time_stretch.h); the cursors follow the source position. A speed of 91..109 %, a sound that is
     // not mono, or one of more than 16 bits plays through PlayRange.
     void PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent);
+    // Plays frames [start, end) through the resynthesis engine (synthesis/resynthesis.h) with the
+    // parameter segments and settings given: the device loops over a ring of four quarter-second
+    // blocks of 16-bit mono output that this loop refills ahead of it, and the cursors follow the
+    // input sample being heard. Returns 1 when the playback ran, 0 when there is no sound, the range
+    // is empty, a playback runs, or the engine or the device could not start (text in the buffer's
+    // error text). Ends at the end of the output, on Escape, on a cancel request or on Stop.
+    // (resynthesized_playback.cpp)
+    int PlayResynthesized(uint32_t start, uint32_t end, const std::vector<SEGMENTITEM>& segments,
+                          const RESYNTHESISSETTINGS& settings);
     // Plays from the lower pane's first visible sample to the end of the sound, turning the lower
     // pane's pages as the cursor passes.
     void PlayFromScreenStart();
@@ -274,6 +285,7 @@ private:
     bool m_bLiveInPlace = false;
     bool m_bLiveRecording = false;
     std::vector<uint8_t> m_speedBuffer; // the stretched sound of a playback at another speed
+    WAVEHDR m_resynthHeader{};          // the looping header over the resynthesis ring
     const uint8_t* m_lockedBase = nullptr;
     uint32_t m_lockedSize = 0;
 };

@@ -48,7 +48,9 @@ enum : uint32_t {
 // Header flags. On an input header, both loop flags together make the buffer a capture ring: the
 // device wraps to the buffer's start when it reaches the end and goes on capturing until Reset,
 // never reporting MM_WIM_DATA; GetPosition counts every frame captured since Start, so the caller
-// finds the newest frames at (position mod frames in the buffer).
+// finds the newest frames at (position mod frames in the buffer). On an output header they make an
+// output ring: the device plays the buffer round and round until Reset, never reporting MM_WOM_DONE,
+// and GetPosition counts every frame taken, so the caller refills the part the device has left.
 constexpr uint32_t WHDR_DONE = 1;
 constexpr uint32_t WHDR_BEGINLOOP = 4;
 constexpr uint32_t WHDR_ENDLOOP = 8;

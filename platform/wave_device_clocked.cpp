@@ -116,7 +116,7 @@ protected:
     uint64_t m_totalFrames = 0;
     std::atomic<uint64_t> m_cursor{0};
     bool m_done = false;
-    bool m_loop = false; // an input capture ring: the cursor runs on past the buffer's end
+    bool m_loop = false; // a capture or output ring: the cursor runs on past the buffer's end
 
 private:
     void Run()
@@ -230,6 +230,8 @@ public:
         m_header = header;
         m_data = reinterpret_cast<uint8_t*>(header->lpData);
         m_totalFrames = header->dwBufferLength / m_frameBytes;
+        m_loop = m_totalFrames > 0 &&
+                 (header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP);
         m_cursor.store(0);
         m_done = false;
         if (!m_paused)
@@ -265,6 +267,7 @@ public:
         m_header = nullptr;
         m_data = nullptr;
         m_totalFrames = 0;
+        m_loop = false;
         m_cursor.store(0);
         m_done = false;
         m_paused = false;
@@ -282,6 +285,20 @@ private:
     {
         if (!m_file)
             return;
+        // An output ring: the frames wrap at the buffer's end.
+        if (m_loop) {
+            while (from < to) {
+                const uint64_t at = from % m_totalFrames;
+                const uint64_t n = std::min<uint64_t>(to - from, m_totalFrames - at);
+                WriteFrames(data, at, at + n);
+                from += n;
+            }
+            return;
+        }
+        WriteFrames(data, from, to);
+    }
+    void WriteFrames(uint8_t* data, uint64_t from, uint64_t to)
+    {
         const size_t bytes = static_cast<size_t>((to - from) * m_frameBytes);
         if (m_writeFailed || uint64_t(m_dataBytes) + bytes > 0xFFFFFFF0u) {
             m_writeFailed = true;

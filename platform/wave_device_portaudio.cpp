@@ -176,6 +176,8 @@ public:
             Pa_AbortStream(m_stream);
         m_data = reinterpret_cast<const uint8_t*>(header->lpData);
         m_total = header->dwBufferLength / m_frameBytes;
+        m_loop.store(m_total > 0 &&
+                     (header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP));
         m_cursor.store(0);
         m_done.store(false);
         m_active.store(true);
@@ -202,6 +204,7 @@ public:
             Pa_AbortStream(m_stream);
         m_active.store(false);
         m_paused.store(false);
+        m_loop.store(false);
         m_cursor.store(0);
         m_data = nullptr;
         m_total = 0;
@@ -221,7 +224,22 @@ private:
         auto* out = static_cast<uint8_t*>(output);
         const uint8_t silence = self->m_format.wBitsPerSample == 8 ? 0x80 : 0;
         unsigned long n = 0;
-        if (self->m_active.load() && !self->m_paused.load()) {
+        if (self->m_active.load() && !self->m_paused.load() && self->m_loop.load()) {
+            // An output ring: the frames wrap at the buffer's end and the cursor counts them all.
+            uint32_t cursor = self->m_cursor.load();
+            while (n < frames) {
+                const uint32_t at = cursor % self->m_total;
+                const unsigned long take =
+                    static_cast<unsigned long>(std::min<uint64_t>(frames - n, self->m_total - at));
+                std::memcpy(out + n * self->m_frameBytes, self->m_data + uint64_t(at) * self->m_frameBytes,
+                            take * self->m_frameBytes);
+                n += take;
+                cursor += static_cast<uint32_t>(take);
+            }
+            if (const uint32_t volume = GetOutputVolume(); volume != kFullOutputVolume)
+                ScaleFrames(out, out, n, self->m_format, volume);
+            self->m_cursor.store(cursor);
+        } else if (self->m_active.load() && !self->m_paused.load()) {
             const uint32_t cursor = self->m_cursor.load();
             n = static_cast<unsigned long>(std::min<uint64_t>(frames, self->m_total - cursor));
             std::memcpy(out, self->m_data + uint64_t(cursor) * self->m_frameBytes, n * self->m_frameBytes);
@@ -241,6 +259,7 @@ private:
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_loop{false}; // an output ring, played round until Reset
 };
 
 class CardIn final : public CardStream<WaveInDevice> {

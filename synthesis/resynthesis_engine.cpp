@@ -1,0 +1,230 @@
+// The block frame shared by the three methods: preparation, the accumulator, the ring, the source
+// map, the triangle windows and the Fo kept ahead of the input position.
+#include "synthesis/resynthesis_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/audio_buffer.h"
+#include "analysis/transforms.h"
+
+bool CResynthesisEngine::Prepare(CAudioBuffer& audio, const std::vector<SEGMENTITEM>& segments,
+                                 const RESYNTHESISSETTINGS& settings, uint32_t start, uint32_t end, QString* error)
+{
+    const auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const uint32_t width = audio.FrameWidth();
+    const uint32_t valid = width ? std::min<uint32_t>(audio.m_nValidFrames, audio.m_dwDataSize / width) : 0;
+    if (!audio.Samples() || valid == 0 || audio.m_nSampleRate == 0 || audio.m_nChannels == 0 ||
+        (audio.m_nBytesPerSample != 1 && audio.m_nBytesPerSample != 2))
+        return fail(QStringLiteral("There is no sound to resynthesize."));
+    end = std::min(end, valid);
+    if (start >= end)
+        return fail(QStringLiteral("The range to resynthesize is empty."));
+
+    // The frame step follows the analysis frame size, which the window tables bring up to date.
+    if (audio.BuildAnalysisWindows())
+        audio.ReleaseAnalysisWindows();
+    m_audio = &audio;
+    m_segments = segments;
+    m_settings = settings;
+    m_settings.m_nSpeedPercent = std::clamp(settings.m_nSpeedPercent, kMinSpeed, kMaxSpeed);
+    m_samples = audio.Samples();
+    m_nChannels = audio.m_nChannels;
+    m_nBytesPerSample = audio.m_nBytesPerSample;
+    m_nValidFrames = valid;
+    m_nRate = audio.m_nSampleRate;
+    m_nStep = std::max<uint32_t>(audio.m_nHop, 1);
+    m_nFrameSize = std::max<uint32_t>(audio.m_nFrameSize, 2);
+    m_nSynthRangeStart = start;
+    m_nSynthRangeEnd = end;
+
+    // The phase vocoder's frame is the analysis frame (a power of two, at most 4096).
+    m_nPvSize = 0;
+    m_nMargin = 1000;
+    if (m_settings.m_nSpeedMethod == RESYNTH_PHASE) {
+        int m = 256;
+        while (m < 4096 && uint32_t(m) < m_nFrameSize)
+            m *= 2;
+        m_nPvSize = m;
+        m_nMargin = std::max<uint32_t>(m_nMargin, uint32_t(m));
+    }
+    // A block holds at least three margins, so that a block's grains reach only into the next one.
+    m_nResynthBlockLength = std::max<uint32_t>(m_nRate / 4, 3 * m_nMargin);
+
+    m_nSynthLead = std::max<uint32_t>(m_nRate * 12 / 1000, 499);
+    if (m_nPvSize)
+        m_nSynthLead = std::max<uint32_t>(m_nSynthLead, uint32_t(m_nPvSize / 2));
+    m_nSynthInputPos = int64_t(start) + m_nSynthLead;
+    m_nSynthOutputPos = m_nSynthLead;
+    m_nSynthInputTime = double(m_nSynthInputPos);
+    m_nLastResynthBlock = -1;
+    m_bFinished = false;
+    m_nOutputEnd = 0;
+    m_nPreviousPs = 0;
+    m_nLastPauseFrame = -1000000;
+    m_grainLog.clear();
+    m_bPvPrimed = false;
+
+    const size_t ring = size_t(kRingBlocks) * m_nResynthBlockLength;
+    try {
+        m_accumulator.assign(ring, 0.0);
+        m_ring.assign(ring, 0);
+        m_sourceMap.assign(ring, 0);
+        m_frameTargets.assign(size_t(valid / m_nStep) + 1, FRAMETARGETS{});
+    } catch (const std::bad_alloc&) {
+        m_ring.clear();
+        return fail(QStringLiteral("Not enough memory for the resynthesis."));
+    }
+
+    // The Fo is computed as the input position needs it; the comb needs the level reference that
+    // the analysis pane otherwise measures when it draws.
+    m_nFZeroReadyFrame = 0;
+    if (m_settings.m_nSpeedMethod == RESYNTH_PSOLA && audio.m_nPeakLevel == 0)
+        audio.ComputePeakLevel(0, valid);
+    return true;
+}
+
+const std::vector<double>& CResynthesisEngine::Triangle(int length)
+{
+    length = std::max(length, 3);
+    if (m_triangleWindows.size() <= size_t(length))
+        m_triangleWindows.resize(size_t(length) + 1);
+    std::vector<double>& w = m_triangleWindows[size_t(length)];
+    if (w.empty()) {
+        w.resize(size_t(length));
+        FillTriangle(w.data(), length);
+    }
+    return w;
+}
+
+int CResynthesisEngine::Sample(int64_t frame) const
+{
+    if (frame < 0 || frame >= int64_t(m_nValidFrames))
+        return 0;
+    const uint8_t* p = m_samples + size_t(frame) * m_nChannels * m_nBytesPerSample;
+    if (m_nBytesPerSample == 1)
+        return (int(p[0]) - 128) * 256;
+    int16_t s;
+    std::memcpy(&s, p, 2);
+    return s;
+}
+
+void CResynthesisEngine::AddGrain(int64_t out, int64_t in, int h, double gain)
+{
+    const std::vector<double>& w = Triangle(2 * h + 1);
+    const int64_t ringSize = int64_t(m_accumulator.size());
+    for (int i = 0; i <= 2 * h; ++i) {
+        const int64_t o = out + i - h;
+        if (o < 0)
+            continue;
+        m_accumulator[size_t(o % ringSize)] += w[size_t(i)] * gain * Sample(in + i - h);
+    }
+}
+
+void CResynthesisEngine::LogGrain(int64_t out, int64_t in)
+{
+    if (m_grainLog.empty() || m_grainLog.back().first < out)
+        m_grainLog.emplace_back(out, in);
+}
+
+void CResynthesisEngine::EnsureFZero(int64_t k)
+{
+    if (k < m_nFZeroReadyFrame || !m_audio)
+        return;
+    // A window of analysis frames ahead of the position: a block's worth of input and four frame
+    // steps either side.
+    const int64_t from = std::max<int64_t>(k * m_nStep - 4 * int64_t(m_nStep), 0);
+    const int64_t to =
+        std::min<int64_t>(from + 8 * int64_t(m_nStep) + m_nResynthBlockLength + m_nFrameSize, m_nValidFrames);
+    m_audio->ComputeFrameFZero(static_cast<int>(from * m_nChannels), static_cast<int>(to * m_nChannels));
+    if (!m_settings.m_bLockMarks)
+        m_audio->DetectPeriodMarks(static_cast<int>(from), static_cast<int>(to));
+    // Frames whose whole window lies inside [from, to) are done; at the end of the sound all are.
+    m_nFZeroReadyFrame = to >= int64_t(m_nValidFrames) ? INT64_MAX
+                                                        : std::max<int64_t>(k + 1, (to - m_nFrameSize) / m_nStep);
+}
+
+void CResynthesisEngine::FinishInput(int64_t tail)
+{
+    if (m_bFinished)
+        return;
+    m_bFinished = true;
+    m_nOutputEnd = uint64_t(std::max<int64_t>(m_nSynthOutputPos + tail, 0));
+}
+
+void CResynthesisEngine::FillSourceMap(uint64_t k)
+{
+    const uint64_t n = m_nResynthBlockLength;
+    const uint64_t first = k * n;
+    uint32_t* map = m_sourceMap.data() + (k % kRingBlocks) * n;
+    // Output samples between two grain centres map linearly between their input positions.
+    size_t g = 0;
+    while (g + 1 < m_grainLog.size() && uint64_t(m_grainLog[g + 1].first) <= first)
+        ++g;
+    for (uint64_t i = 0; i < n; ++i) {
+        const int64_t o = int64_t(first + i);
+        while (g + 1 < m_grainLog.size() && m_grainLog[g + 1].first <= o)
+            ++g;
+        int64_t in = 0;
+        if (!m_grainLog.empty()) {
+            const auto& a = m_grainLog[g];
+            if (g + 1 < m_grainLog.size() && o >= a.first) {
+                const auto& b = m_grainLog[g + 1];
+                in = a.second + (b.second - a.second) * (o - a.first) / std::max<int64_t>(b.first - a.first, 1);
+            } else {
+                in = a.second + (o >= a.first ? 0 : 0);
+            }
+        }
+        map[i] = uint32_t(std::clamp<int64_t>(in, 0, m_nSynthRangeEnd));
+    }
+    // Grains before this block are no longer needed for later blocks (keep the last one as anchor).
+    if (g > 0)
+        m_grainLog.erase(m_grainLog.begin(), m_grainLog.begin() + std::ptrdiff_t(g));
+}
+
+bool CResynthesisEngine::ResynthesizeBlock(uint64_t k)
+{
+    if (m_ring.empty())
+        return false;
+    if (int64_t(k) == m_nLastResynthBlock)
+        return true;
+    if (int64_t(k) != m_nLastResynthBlock + 1)
+        return false;
+    m_nLastResynthBlock = int64_t(k);
+
+    const uint64_t n = m_nResynthBlockLength;
+    const auto clearBlock = [&](uint64_t b) {
+        std::fill_n(m_accumulator.begin() + std::ptrdiff_t((b % kRingBlocks) * n), n, 0.0);
+    };
+    if (k == 0)
+        clearBlock(0);
+    // Block k + 1 last held block k - 3; this block's grains reach into it.
+    clearBlock(k + 1);
+
+    const int64_t bound = int64_t((k + 1) * n + m_nMargin);
+    while (!m_bFinished && m_nSynthOutputPos < bound) {
+        bool more = false;
+        switch (m_settings.m_nSpeedMethod) {
+        case RESYNTH_PERIODS: more = StepByPeriods(); break;
+        case RESYNTH_PHASE: more = StepPhaseVocoder(); break;
+        default: more = StepPsola(); break;
+        }
+        if (!more)
+            break;
+    }
+
+    // The block is complete: round and clip it into the ring.
+    const double* acc = m_accumulator.data() + (k % kRingBlocks) * n;
+    int16_t* out = m_ring.data() + (k % kRingBlocks) * n;
+    for (uint64_t i = 0; i < n; ++i) {
+        const double v = std::nearbyint(acc[i]);
+        out[i] = int16_t(std::clamp(v, -32767.0, 32767.0));
+    }
+    FillSourceMap(k);
+    return true;
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The resynthesis engine: replays a range of the sound with modified Fo, intensity, duration and
+// pauses (pitch-synchronous overlap-add, psola.cpp), or at another speed only (phase vocoder,
+// phase_vocoder.cpp; period by period, period_scaling.cpp). Pages do not use this class directly:
+// synthesis/resynthesis.h is their entry point.
+//
+// Output is 16-bit mono at the sound's rate on one absolute timeline, computed in blocks of N
+// samples (a quarter of a second). Block k is output samples [kN, (k+1)N). Grains are summed in a
+// floating-point accumulator of four blocks; a block is finished once every grain that reaches into
+// it has been added, then it is rounded and clipped into the ring of four 16-bit blocks (k mod 4)
+// that a sound device loops over, and the source map gives the input sample of every output sample.
+// A block only writes into its own accumulator block and the next one, so the device may play the
+// two blocks before it while it is computed.
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include "annotation/segment_item.h"
+#include "synthesis/target_curves.h"
+
+class CAudioBuffer;
+
+// The time-scaling methods, in the order of the Align page's method buttons.
+enum ResynthesisMethod : int { RESYNTH_PSOLA = 0, RESYNTH_PERIODS = 1, RESYNTH_PHASE = 2 };
+
+// The Phase method's spectral filter (the MIDI page's filtered playback).
+enum ResynthesisFilter : int { RESYNTH_FILTER_BANDPASS = 0 };
+
+struct RESYNTHESISSETTINGS {
+    int m_nSpeedPercent = 100;      // 100 = normal; below 100 slows the speech down
+    int m_nSpeedMethod = RESYNTH_PSOLA;
+    int m_nFZeroCentre = 150;       // Hz, centre of the Fo range scaling
+    int m_nFZeroRangePercent = 100; // 100 keeps the Fo excursions as they are
+    bool m_bIgnoreParameterSegments = false; // a change of speed only
+    bool m_bLockMarks = false;               // keep the period marks (no new detection for the display)
+    // Band-pass of the Phase method.
+    bool m_bFilteredPlayback = false;
+    int m_nFilterType = RESYNTH_FILTER_BANDPASS;
+    int m_nLowCutHz = 300;
+    int m_nHighCutHz = 3400;
+    // Duration ratio of a reference transcription (reference / live), none when empty.
+    DurationRatioFn durationRatio;
+};
+
+// What the engine writes per analysis frame for the synthesis curves of the analysis pane.
+struct FRAMETARGETS {
+    int32_t nTargetFZero = 0;     // Hz
+    int32_t nTargetIntensity = 0; // dB
+    int32_t nLocalRate = 0;       // speed factor x 10, 1000 = unchanged
+    int32_t nPauseDuration = 0;   // ms, 0 = none
+};
+
+class CResynthesisEngine {
+public:
+    static constexpr int kRingBlocks = 4;
+    // Speeds outside this range are brought into it.
+    static constexpr int kMinSpeed = 10;
+    static constexpr int kMaxSpeed = 1000;
+
+    // Sets up the resynthesis of input frames [start, end) of `audio` (clamped to the sound). The
+    // segments are copied; the sound must stay in place until the engine is done with it. False with
+    // a message when there is no sound or the range is empty.
+    bool Prepare(CAudioBuffer& audio, const std::vector<SEGMENTITEM>& segments, const RESYNTHESISSETTINGS& settings,
+                 uint32_t start, uint32_t end, QString* error = nullptr);
+
+    // Computes block k (0, 1, 2, ... in order) into ring block k mod 4. Asking again for the last
+    // block computed does nothing; asking for another one than the next is refused (false).
+    bool ResynthesizeBlock(uint64_t k);
+
+    uint32_t BlockLength() const { return m_nResynthBlockLength; }
+    const int16_t* Ring() const { return m_ring.data(); }
+    int16_t* Ring() { return m_ring.data(); }
+    // Input sample frame of each ring sample (0 where nothing has been written yet).
+    const uint32_t* SourceMap() const { return m_sourceMap.data(); }
+    // True once the input has reached the range end; OutputEnd() is then the output length.
+    bool Finished() const { return m_bFinished; }
+    uint64_t OutputEnd() const { return m_nOutputEnd; }
+    int64_t LastBlock() const { return m_nLastResynthBlock; }
+    uint32_t RangeStart() const { return m_nSynthRangeStart; }
+    uint32_t RangeEnd() const { return m_nSynthRangeEnd; }
+    // The targets written per analysis frame of the sound (index = frame).
+    const std::vector<FRAMETARGETS>& FrameTargets() const { return m_frameTargets; }
+    // The triangle of `length` points (0 at both ends, 1 at the centre), built on first use.
+    const std::vector<double>& Triangle(int length);
+
+private:
+    // One step of each method: advances the input by one period (or hop) and adds its grains;
+    // false once the input is used up.
+    bool StepPsola();
+    bool StepByPeriods();
+    bool StepPhaseVocoder();
+    // Adds a grain of 2h + 1 samples centred on input frame `in` at output sample `out`.
+    void AddGrain(int64_t out, int64_t in, int h, double gain);
+    void LogGrain(int64_t out, int64_t in);
+    // Makes sure the Fo of analysis frame k is computed.
+    void EnsureFZero(int64_t k);
+    int Sample(int64_t frame) const;
+    void FinishInput(int64_t tail);
+    void FillSourceMap(uint64_t k);
+
+    CAudioBuffer* m_audio = nullptr;
+    std::vector<SEGMENTITEM> m_segments;
+    RESYNTHESISSETTINGS m_settings;
+
+    // The sound, read on the first channel.
+    const uint8_t* m_samples = nullptr;
+    uint32_t m_nChannels = 1, m_nBytesPerSample = 2, m_nValidFrames = 0, m_nRate = 22050;
+    uint32_t m_nStep = 1;      // analysis frame step
+    uint32_t m_nFrameSize = 0; // analysis frame size
+
+    uint32_t m_nResynthBlockLength = 0;
+    uint32_t m_nMargin = 1000; // grains reach at most this far past the block being finished
+    uint32_t m_nSynthRangeStart = 0, m_nSynthRangeEnd = 0;
+    uint32_t m_nSynthLead = 0;
+    int64_t m_nSynthInputPos = 0;  // input sample frame of the current grain centre
+    int64_t m_nSynthOutputPos = 0; // output sample of the next grain centre
+    double m_nSynthInputTime = 0;  // the output position mapped back to input time
+    int64_t m_nLastResynthBlock = -1;
+    bool m_bFinished = false;
+    uint64_t m_nOutputEnd = 0;
+    int m_nPreviousPs = 0;
+    int64_t m_nLastPauseFrame = -1000000;
+
+    std::vector<double> m_accumulator; // 4N
+    std::vector<int16_t> m_ring;       // 4N
+    std::vector<uint32_t> m_sourceMap; // 4N
+    std::vector<std::pair<int64_t, int64_t>> m_grainLog; // (output, input) of the grains, ascending
+    std::vector<std::vector<double>> m_triangleWindows;
+    std::vector<FRAMETARGETS> m_frameTargets;
+    int64_t m_nFZeroReadyFrame = 0; // frames below this one have their Fo computed
+
+    // Phase vocoder state, carried from block to block so that the phases run on across joins.
+    int m_nPvSize = 0;
+    std::vector<double> m_pvWindow, m_pvPrevPhase, m_pvSynthPhase, m_pvSpectrum;
+    double m_pvNorm = 1.0;
+    bool m_bPvPrimed = false;
+};
