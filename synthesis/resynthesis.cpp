@@ -8,7 +8,7 @@
 
 bool RenderResynthesis(CAudioBuffer& audio, const std::vector<SEGMENTITEM>& segments,
                        const RESYNTHESISSETTINGS& settings, uint32_t start, uint32_t end, RESYNTHESISOUTPUT& output,
-                       QString* error)
+                       QString* error, uint32_t maxSeconds)
 {
     output = RESYNTHESISOUTPUT{};
     CResynthesisEngine engine;
@@ -18,7 +18,7 @@ bool RenderResynthesis(CAudioBuffer& audio, const std::vector<SEGMENTITEM>& segm
     output.rate = audio.m_nSampleRate;
     // The output grows block by block, never beyond the cap, instead of being sized in advance from
     // the speed and the segments (which can ask for far more than the result needs).
-    const uint64_t cap = uint64_t(kMaxRenderSeconds) * audio.m_nSampleRate;
+    const uint64_t cap = std::max<uint64_t>(uint64_t(maxSeconds) * audio.m_nSampleRate, 1);
     try {
         for (uint64_t k = 0;; ++k) {
             if (!engine.ResynthesizeBlock(k))

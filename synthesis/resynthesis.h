@@ -30,11 +30,12 @@ struct RESYNTHESISOUTPUT {
     std::vector<FRAMETARGETS> frameTargets; // per analysis frame of the sound, for the synthesis curves
 };
 
-// Computes the whole output; false with a message when there is no sound, the range is empty or
-// memory is short (the output is then empty).
+// Computes the whole output, at most maxSeconds of it (the output grows block by block, so a speed
+// or a segment that asks for an enormous output costs only what is kept); false with a message when
+// there is no sound, the range is empty or memory is short (the output is then empty).
 bool RenderResynthesis(CAudioBuffer& audio, const std::vector<SEGMENTITEM>& segments,
                        const RESYNTHESISSETTINGS& settings, uint32_t start, uint32_t end, RESYNTHESISOUTPUT& output,
-                       QString* error = nullptr);
+                       QString* error = nullptr, uint32_t maxSeconds = kMaxRenderSeconds);
 
 // Streamed resynthesis: a ring of four quarter-second blocks that a sound device loops over (its
 // callback only copies), refilled ahead of the device by FeedAhead from the caller's loop.

@@ -177,7 +177,7 @@ void CResynthesisEngine::FillSourceMap(uint64_t k)
                 const auto& b = m_grainLog[g + 1];
                 in = a.second + (b.second - a.second) * (o - a.first) / std::max<int64_t>(b.first - a.first, 1);
             } else {
-                in = a.second + (o >= a.first ? 0 : 0);
+                in = a.second; // before the first grain or after the last one
             }
         }
         map[i] = uint32_t(std::clamp<int64_t>(in, 0, m_nSynthRangeEnd));
