@@ -3,7 +3,7 @@
 #include "annotation/contour_type_profile.h"
 #include "app/ui/profile_writer.h"
 
-#include "annotation/ui/page_annotation.h"
+#include "annotation/ui/page_annotation_relay.h"
 #include "annotation/ui/page_marker.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
@@ -13,10 +13,11 @@
 void RegisterAnnotationUi()
 {
     CPageRegistry::Register({PAGE_ANNOTATION, QStringLiteral("CPageAnnotation"), QStringLiteral("Annotation"),
-                             [](QWidget* parent) -> CSetupPage* { return new CPageAnnotation(parent); }});
+                             [](QWidget* parent) -> CSetupPage* { return new CPageAnnotationRelay(parent); }});
     CPageRegistry::Register({PAGE_MARKER, QStringLiteral("CPageMarker"), QStringLiteral("Highlight"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageMarker(parent); }});
 
+    RegisterContourTypeCommands();
     CCommandRegistry::Register({.id = ID_ANNOTATION,
                                 .caption = QStringLiteral("A&nnotation"),
                                 .tooltip = QStringLiteral("Annotation"),

@@ -1,9 +1,707 @@
+// The Annotation page: its controls, the contour types and labels, the modes, the list of the
+// document's contours and the buttons that act on them.
 #include "annotation/ui/page_annotation.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "annotation/contour_measures.h"
+#include "annotation/contour_pause.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/links/marker_link.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "platform/profile.h"
+
+namespace {
+
+QString Id(int id)
+{
+    return QStringLiteral("IDC_%1").arg(id);
+}
+
+template <class W> W* Named(W* widget, int id, const QString& tip = QString())
+{
+    widget->setObjectName(Id(id));
+    if (!tip.isEmpty())
+        widget->setToolTip(tip);
+    return widget;
+}
+
+QColor ToQColor(COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+COLORREF FromQColor(const QColor& c)
+{
+    return COLORREF(c.red()) | (COLORREF(c.green()) << 8) | (COLORREF(c.blue()) << 16);
+}
+
+// A list row's background: each component lightened two thirds of the way to white.
+COLORREF Lightened(COLORREF c)
+{
+    COLORREF out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int v = int((c >> shift) & 0xFF);
+        out |= COLORREF(std::min(255, v + 2 * (255 - v) / 3)) << shift;
+    }
+    return out;
+}
+
+QString ListTime(uint32_t sample, uint32_t rate)
+{
+    const uint64_t ms = rate ? uint64_t(sample) * 1000 / rate : 0;
+    return QString::asprintf("%u.%.03u s", unsigned(ms / 1000), unsigned(ms % 1000));
+}
+
+std::function<void(CQuavelonDoc&)>& SynthePlayer()
+{
+    static std::function<void(CQuavelonDoc&)> player;
+    return player;
+}
+
+} // namespace
 
 CPageAnnotation::CPageAnnotation(QWidget* parent)
     : CSetupPage(PAGE_ANNOTATION, QStringLiteral("Fo Annotation"), QStringLiteral("annotation"),
                  QStringLiteral("PageAnnotation"), parent)
 {
+    ::SetContourLabels(m_contourTypes, false);
+    ::SetDefaultContourColors(m_contourTypes);
+    m_nEuhDuration = std::clamp(qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("EuhDuration"), 250), 200, 500);
+    m_nStructureLanguage = std::clamp(qv::Profile::GetInt(QStringLiteral("Langue"), QStringLiteral("PSLangue"), 0), 0, 5);
 }
 
 CPageAnnotation::~CPageAnnotation() = default;
+
+void CPageAnnotation::SetSynthePlayer(std::function<void(CQuavelonDoc& doc)> player)
+{
+    SynthePlayer() = std::move(player);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void CPageAnnotation::OnInitDialog()
+{
+    m_nEditMode = m_nSavedEditMode = 2;
+    m_bAutoAssign = 1;
+    m_roles = OwnRoles();
+    BuildControls();
+    ShowContoursInList();
+}
+
+void CPageAnnotation::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+
+    // The twelve types: a push-like button with the current label beside a colour swatch.
+    auto* typesBox = new QGroupBox(QStringLiteral("Contours"), this);
+    auto* grid = new QGridLayout(typesBox);
+    grid->setSpacing(2);
+    auto* typeGroup = new QButtonGroup(this);
+    typeGroup->setExclusive(false);
+    for (int i = 0; i < kContourTypeCount; ++i) {
+        const CONTOURTYPEINFO& info = kContourTypeInfo[size_t(i)];
+        auto* button = Named(new QPushButton(typesBox), info.button,
+                             QStringLiteral("Select contour (Control key for color selection)"));
+        button->setCheckable(true);
+        auto* swatch = Named(new QLabel(typesBox), info.swatch);
+        swatch->setFixedSize(18, 18);
+        swatch->setAutoFillBackground(true);
+        m_typeButtons[size_t(i)] = button;
+        m_swatches[size_t(i)] = swatch;
+        grid->addWidget(button, i / 3, (i % 3) * 2);
+        grid->addWidget(swatch, i / 3, (i % 3) * 2 + 1);
+        connect(button, &QPushButton::clicked, this, [this, i] { OnContourTypeButton(i); });
+    }
+    layout->addWidget(typesBox);
+
+    auto* modes = new QHBoxLayout;
+    m_create = Named(new QPushButton(QStringLiteral("Create"), this), IDC_CREATE, QStringLiteral("Create selected contour"));
+    m_edit = Named(new QPushButton(QStringLiteral("Edit"), this), IDC_EDIT, QStringLiteral("Edit contour mode"));
+    m_create->setCheckable(true);
+    m_edit->setCheckable(true);
+    auto* del = Named(new QPushButton(QStringLiteral("Delete"), this), IDC_DELETE,
+                      QStringLiteral("Delete all contours on screen"));
+    auto* delAll = Named(new QPushButton(QStringLiteral("Del all"), this), IDC_DELETE_ALL);
+    delAll->hide();
+    auto* undo = Named(new QPushButton(QStringLiteral("Undo"), this), IDC_UNDO, QStringLiteral("Undo last change"));
+    m_auto = Named(new QPushButton(QStringLiteral("Auto"), this), IDC_AUTO,
+                   QStringLiteral("Select automatic contour assignment"));
+    m_auto->setCheckable(true);
+    m_auto->setChecked(m_bAutoAssign != 0);
+    for (QWidget* w : {static_cast<QWidget*>(m_create), static_cast<QWidget*>(m_edit), static_cast<QWidget*>(del),
+                       static_cast<QWidget*>(undo), static_cast<QWidget*>(m_auto)})
+        modes->addWidget(w);
+    layout->addLayout(modes);
+    connect(m_create, &QPushButton::clicked, this, [this] { OnCreate(); });
+    connect(m_edit, &QPushButton::clicked, this, [this] { OnEdit(); });
+    connect(del, &QPushButton::clicked, this,
+            [this] { OnDeleteOnScreen(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+    connect(delAll, &QPushButton::clicked, this, [this] { OnDeleteAll(); });
+    connect(undo, &QPushButton::clicked, this, [this] { OnUndo(); });
+    connect(m_auto, &QPushButton::clicked, this, [this] { OnAuto(); });
+
+    auto* fields = new QGridLayout;
+    m_name = Named(new QLineEdit(QStringLiteral("0"), this), IDC_NAME, QStringLiteral("Selected contour assigned name"));
+    m_name->setMaxLength(32);
+    m_legend = Named(new QLineEdit(this), IDC_LEGEND, QStringLiteral("Selected contour reference"));
+    m_legend->setReadOnly(true);
+    m_readout = Named(new QLineEdit(this), IDC_READOUT);
+    m_readout->setReadOnly(true);
+    m_level = Named(new QLineEdit(this), IDC_LEVEL, QStringLiteral("Preview"));
+    m_level->setReadOnly(true);
+    m_thickness = Named(new QSpinBox(this), IDC_THICKNESS, QStringLiteral("Select contour thickness"));
+    m_thickness->setRange(1, 25);
+    m_glissando = Named(new QSpinBox(this), IDC_GLISSANDO, QStringLiteral("Select glissando threshold"));
+    m_glissando->setRange(5, 50);
+    m_euh = Named(new QSpinBox(this), IDC_EUH, QStringLiteral("Select euh duration"));
+    m_euh->setRange(200, 500);
+    fields->addWidget(new QLabel(QStringLiteral("Name"), this), 0, 0);
+    fields->addWidget(m_name, 0, 1);
+    fields->addWidget(m_legend, 0, 2, 1, 2);
+    fields->addWidget(m_readout, 1, 0, 1, 3);
+    fields->addWidget(m_level, 1, 3);
+    fields->addWidget(new QLabel(QStringLiteral("Width"), this), 2, 0);
+    fields->addWidget(m_thickness, 2, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Glissando"), this), 2, 2);
+    fields->addWidget(m_glissando, 2, 3);
+    fields->addWidget(new QLabel(QStringLiteral("Euh [ms]"), this), 3, 0);
+    fields->addWidget(m_euh, 3, 1);
+    layout->addLayout(fields);
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) { OnChangeContourName(t); });
+    connect(m_thickness, &QSpinBox::valueChanged, this, [this](int v) {
+        if (m_bLoading || !IsContourType(m_nCurrentType))
+            return;
+        m_contourTypes.SegmentContourWidth[size_t(m_nCurrentType - SEGMENT_CONTOUR0)] = v;
+        m_nCurrentWidth = v;
+    });
+    connect(m_glissando, &QSpinBox::valueChanged, this, [this](int v) {
+        if (m_bLoading)
+            return;
+        if (IMarkerPageLink* marker = Link<IMarkerPageLink>())
+            marker->GlissandoConstant() = v;
+        ReclassifyAllContours();
+        ShowContoursInList();
+    });
+    connect(m_euh, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!m_bLoading)
+            m_nEuhDuration = v;
+    });
+
+    auto* boxes = new QHBoxLayout;
+    m_spec = Named(new QCheckBox(QStringLiteral("Spec"), this), IDC_SPEC, QStringLiteral("Use spectro intensity value"));
+    m_tobi = Named(new QCheckBox(QStringLiteral("ToBI"), this), IDC_TOBI, QStringLiteral("Use ToBI notation"));
+    m_sync = Named(new QCheckBox(QStringLiteral("Sync segment"), this), IDC_SYNC,
+                   QStringLiteral("Synchronize layer segment boudaries"));
+    auto* synthe = Named(new QPushButton(QStringLiteral("Synthe"), this), IDC_SYNTHE,
+                         QStringLiteral("Playback with contour defined morphing"));
+    boxes->addWidget(m_spec);
+    boxes->addWidget(m_tobi);
+    boxes->addWidget(m_sync);
+    boxes->addWidget(synthe);
+    layout->addLayout(boxes);
+    connect(m_spec, &QCheckBox::toggled, this, [this](bool on) { m_bSpectroIntensity = on; });
+    connect(m_tobi, &QCheckBox::clicked, this, [this](bool on) { OnToBI(on); });
+    connect(m_sync, &QCheckBox::toggled, this, [this](bool on) {
+        if (CWaveView* layers = GetActiveLayerView(); layers && !m_bLoading)
+            layers->m_bSyncSegments = on;
+    });
+    connect(synthe, &QPushButton::clicked, this, [this] { OnSynthe(); });
+
+    auto* annotate = new QHBoxLayout;
+    m_layerBox = Named(new QComboBox(this), IDC_LAYER, QStringLiteral("Select layer for contour annotation"));
+    auto* annotateButton = Named(new QPushButton(QStringLiteral("Annotate"), this), IDC_ANNOTATE,
+                                 QStringLiteral("Annotate contour in layer"));
+    m_language = Named(new QComboBox(this), IDC_LANGUAGE, QStringLiteral("Select prosodic structure language"));
+    m_language->addItems({QStringLiteral("User"), QStringLiteral("Dutch"), QStringLiteral("English"),
+                          QStringLiteral("French"), QStringLiteral("Italian"), QStringLiteral("Korean")});
+    annotate->addWidget(m_layerBox);
+    annotate->addWidget(annotateButton);
+    annotate->addWidget(m_language);
+    layout->addLayout(annotate);
+    connect(m_layerBox, &QComboBox::activated, this, [this](int i) { m_nLayerChoice = i; });
+    connect(annotateButton, &QPushButton::clicked, this, [this] { OnAnnotate(); });
+    connect(m_language, &QComboBox::activated, this, [this](int i) { m_nStructureLanguage = i; });
+
+    m_list = Named(new QTableWidget(this), IDC_LIST);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setShowGrid(true);
+    m_list->verticalHeader()->hide();
+    m_list->setMinimumHeight(160);
+    layout->addWidget(m_list, 1);
+    connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) {
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        CWaveView* layers = GetActiveLayerView();
+        if (!doc || !layers || !m_list->item(row, 1) || !m_list->item(row, 2))
+            return;
+        // The layer pane shows the row's time span.
+        const double s0 = m_list->item(row, 1)->text().section(u' ', 0, 0).toDouble();
+        const double s1 = m_list->item(row, 2)->text().section(u' ', 0, 0).toDouble();
+        layers->GoToListEntryModel(s0, s1);
+        layers->update();
+        if (CQuavelonView* view = GetActiveAnalysisView())
+            view->update();
+    });
+
+    for (int i = 0; i < kContourTypeCount; ++i)
+        RepaintSwatch(i);
+    SetContourLabels();
+}
+
+void CPageAnnotation::RepaintSwatch(int index)
+{
+    if (index < 0 || index >= kContourTypeCount || !m_swatches[size_t(index)])
+        return;
+    QPalette p = m_swatches[size_t(index)]->palette();
+    p.setColor(QPalette::Window, ToQColor(m_contourTypes.SegmentContourColor[size_t(index)]));
+    m_swatches[size_t(index)]->setPalette(p);
+    m_swatches[size_t(index)]->update();
+}
+
+bool CPageAnnotation::DoDataExchange(bool save)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    CWaveView* layers = GetActiveLayerView();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!view || !layers || !doc)
+        return true;
+    if (save) {
+        m_nSavedEditMode = m_nEditMode;
+        m_bContourEditing = 0;
+        return true;
+    }
+    m_bLoading = true;
+    m_sync->setChecked(layers->m_bSyncSegments != 0);
+    m_nContourThickness = std::clamp(m_nContourThickness, 1, 25);
+    // The layer box lists the short names of the rows shown, from the first shown layer on.
+    m_layerBox->clear();
+    for (int row = 0; row < std::max(1, layers->ShownRows()); ++row) {
+        const int layer = layers->m_nFirstShownLayer + row;
+        if (layer < CLayerPaneModel::LAYER_COUNT)
+            m_layerBox->addItem(layers->m_layerShortNames[size_t(layer)]);
+    }
+    m_layerBox->setCurrentIndex(std::clamp(m_nLayerChoice, 0, std::max(0, m_layerBox->count() - 1)));
+    m_nEditMode = m_nSavedEditMode;
+    m_auto->setChecked(m_bAutoAssign != 0);
+    m_spec->setChecked(m_bSpectroIntensity != 0);
+    m_tobi->setChecked(m_bToBI != 0);
+    m_create->setChecked(m_nEditMode == 1);
+    m_edit->setChecked(m_nEditMode == 2);
+    if (IMarkerPageLink* marker = Link<IMarkerPageLink>())
+        m_glissando->setValue(std::clamp(marker->GlissandoConstant(), 5, 50));
+    else
+        m_glissando->setValue(16);
+    m_nEuhDuration = std::clamp(m_nEuhDuration, 200, 500);
+    m_euh->setValue(m_nEuhDuration);
+    m_language->setCurrentIndex(std::clamp(m_nStructureLanguage, 0, 5));
+    m_bLoading = false;
+    SetContourLabels();
+    // The current type again (as the page's paint does), so new contours get its colour and label.
+    SelectContourType(m_nCurrentType, false);
+    ChainContourLevels();
+    ShowContoursInList();
+    m_bContourEditing = 1;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Types and labels
+
+void CPageAnnotation::SetContourLabels()
+{
+    ::SetContourLabels(m_contourTypes, m_bToBI != 0);
+    for (int i = 0; i < kContourTypeCount; ++i)
+        if (m_typeButtons[size_t(i)])
+            m_typeButtons[size_t(i)]->setText(m_contourTypes.ContourName[size_t(i)]);
+    m_roles = RolesFromLabels(m_contourTypes);
+    OnAuto();
+}
+
+void CPageAnnotation::SetDefaultContourColors()
+{
+    ::SetDefaultContourColors(m_contourTypes);
+    for (int i = 0; i < kContourTypeCount; ++i)
+        RepaintSwatch(i);
+}
+
+int CPageAnnotation::GlissandoConstant() const
+{
+    IMarkerPageLink* marker = Link<IMarkerPageLink>();
+    return marker ? marker->GlissandoConstant() : 16;
+}
+
+uint32_t CPageAnnotation::Rate() const
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    return doc && doc->m_audio.m_nSampleRate ? doc->m_audio.m_nSampleRate : 22050;
+}
+
+ContourClassifier CPageAnnotation::Classifier(CQuavelonDoc* doc) const
+{
+    ContourClassifier c;
+    c.types = &m_contourTypes;
+    c.roles = m_roles;
+    c.autoAssign = m_bAutoAssign != 0;
+    c.euhDurationMs = m_nEuhDuration;
+    c.structureLanguage = m_nStructureLanguage;
+    c.glissandoConstant = GlissandoConstant();
+    if (doc) {
+        c.rate = doc->m_audio.m_nSampleRate ? doc->m_audio.m_nSampleRate : 22050;
+        c.nominalRate = doc->m_nNominalRate > 0 ? uint32_t(doc->m_nNominalRate) : 22050;
+        CAudioBuffer* audio = &doc->m_audio;
+        const unsigned threshold = 200; // the layer pane's silence threshold
+        c.quietAfter = [audio, threshold](uint32_t position, uint32_t search, uint32_t window) -> uint32_t {
+            return QuietWindowAfter(*audio, position, search, window, threshold);
+        };
+    }
+    return c;
+}
+
+SEGMENTITEM CPageAnnotation::ClassifyContour(const SEGMENTITEM& item)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return item;
+    return Classifier(doc).Classify(doc->m_audio.m_contours, item);
+}
+
+int CPageAnnotation::ReclassifyAllContours()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (doc) {
+        Classifier(doc).ReclassifyAll(doc->m_audio.m_contours);
+        doc->SetModifiedFlag();
+    }
+    // One repaint of the pane two seconds after the last reclassification.
+    if (m_nTimerId)
+        killTimer(m_nTimerId);
+    m_nTimerId = startTimer(2000);
+    return m_nTimerId;
+}
+
+void CPageAnnotation::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_nTimerId) {
+        CSetupPage::timerEvent(event);
+        return;
+    }
+    killTimer(m_nTimerId);
+    m_nTimerId = 0;
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+}
+
+void CPageAnnotation::EnableAutoAssignment()
+{
+    CSplitFrame* split = GetActiveSplitFrame();
+    if (split && split->m_nPrimate)
+        return;
+    if (m_auto)
+        m_auto->setChecked(true);
+    OnAuto();
+}
+
+void CPageAnnotation::OnAuto()
+{
+    CSplitFrame* split = GetActiveSplitFrame();
+    if (split && split->m_nPrimate)
+        return;
+    if (m_auto)
+        m_bAutoAssign = m_auto->isChecked() ? 1 : 0;
+    for (QPushButton* b : m_typeButtons)
+        if (b)
+            b->setChecked(false);
+}
+
+void CPageAnnotation::SelectContourType(int type, bool colourDialog)
+{
+    if (!IsContourType(type))
+        return;
+    const size_t i = size_t(type - SEGMENT_CONTOUR0);
+    m_nCurrentType = type;
+    if (colourDialog && (QApplication::keyboardModifiers() & Qt::ControlModifier)) {
+        const QColor chosen = QColorDialog::getColor(ToQColor(m_contourTypes.SegmentContourColor[i]), this);
+        if (chosen.isValid())
+            m_contourTypes.SegmentContourColor[i] = FromQColor(chosen);
+    }
+    RepaintSwatch(int(i));
+    m_crCurrentColor = m_contourTypes.SegmentContourColor[i];
+    m_nCurrentWidth = m_contourTypes.SegmentContourWidth[i];
+    m_strCurrentLabel = m_contourTypes.ContourName[i];
+    m_strCurrentLegend = QString::fromUtf16(kContourTypeInfo[i].legend);
+    if (m_thickness) {
+        m_bLoading = true;
+        m_thickness->setValue(std::clamp(m_nCurrentWidth, 1, 25));
+        m_bLoading = false;
+    }
+    if (m_name)
+        m_name->setText(m_strCurrentLabel);
+    if (m_legend)
+        m_legend->setText(m_strCurrentLegend);
+    m_bContourEditing = 1;
+}
+
+void CPageAnnotation::OnContourTypeButton(int index)
+{
+    if (index < 0 || index >= kContourTypeCount)
+        return;
+    for (int k = 0; k < kContourTypeCount; ++k)
+        if (m_typeButtons[size_t(k)])
+            m_typeButtons[size_t(k)]->setChecked(k == index);
+    SelectContourType(SEGMENT_CONTOUR0 + index);
+    m_bAutoAssign = 0;
+    if (m_auto)
+        m_auto->setChecked(false);
+}
+
+void CPageAnnotation::OnChangeContourName(const QString& text)
+{
+    const QString label = text.left(4);
+    if (label.isEmpty() || !IsContourType(m_nCurrentType))
+        return;
+    const size_t i = size_t(m_nCurrentType - SEGMENT_CONTOUR0);
+    m_contourTypes.ContourName[i] = label;
+    m_strCurrentLabel = label;
+    if (m_typeButtons[i])
+        m_typeButtons[i]->setText(label);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modes and buttons
+
+void CPageAnnotation::ResetEditMode()
+{
+    m_nEditMode = 2;
+    if (m_create)
+        m_create->setChecked(false);
+    if (m_edit)
+        m_edit->setChecked(false);
+}
+
+void CPageAnnotation::OnCreate()
+{
+    ResetEditMode();
+    m_nEditMode = 1;
+    if (m_create)
+        m_create->setChecked(true);
+    m_bContourEditing = 1;
+}
+
+void CPageAnnotation::OnEdit()
+{
+    ResetEditMode();
+    m_nEditMode = 2;
+    if (m_edit)
+        m_edit->setChecked(true);
+    m_bContourEditing = 1;
+}
+
+void CPageAnnotation::ContoursChanged(CQuavelonDoc* doc, CQuavelonView* view, bool modified)
+{
+    if (doc && modified)
+        doc->SetModifiedFlag();
+    ShowContoursInList();
+    if (view)
+        view->update();
+}
+
+void CPageAnnotation::OnDeleteOnScreen(bool shift)
+{
+    ResetEditMode();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc)
+        return;
+    CAudioBuffer& audio = doc->m_audio;
+    uint32_t b = 0, e = 0;
+    if (!shift)
+        audio.GetViewSelection(b, e);
+    // Every removal takes the undo copy and marks the document; the list is refilled from the
+    // array, so it shows every contour that is left.
+    RemoveContours(audio.m_contours, b, e, shift, &audio.m_contourUndo) > 0 ? ContoursChanged(doc, view)
+                                                                            : ContoursChanged(doc, view, false);
+    if (!shift) {
+        m_nEditMode = 3;
+        m_bContourEditing = 1;
+    }
+}
+
+void CPageAnnotation::OnDeleteAll()
+{
+    OnDeleteOnScreen(true);
+}
+
+void CPageAnnotation::OnToBI(bool on)
+{
+    m_bToBI = on ? 1 : 0;
+    SetContourLabels();
+    ShowContoursInList();
+    m_bShowRules = 0;
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->update();
+}
+
+void CPageAnnotation::OnSynthe()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    // The contours are played as absolute Fo targets; a copy of their own keeps them, so the user's
+    // undo copy stays what it was.
+    std::vector<SEGMENTITEM>& live = doc->m_audio.m_contours;
+    const std::vector<SEGMENTITEM> kept = live;
+    for (SEGMENTITEM& s : live)
+        if (IsContourType(s.Type))
+            s.Type = SEGMENT_FZERO;
+    if (SynthePlayer())
+        SynthePlayer()(*doc);
+    live = kept;
+}
+
+void CPageAnnotation::OnAnnotate()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* layers = GetActiveLayerView();
+    if (!doc || !layers)
+        return;
+    const int layer = m_nLayerChoice + layers->m_nFirstShownLayer;
+    if (layer < 0 || layer >= CLayerPaneModel::LAYER_COUNT)
+        return;
+    AnnotateContourLayer(doc->m_audio.LayerTables[layer], layers->m_layerNames[size_t(layer)], layer,
+                         doc->m_audio.m_contours, m_contourTypes, Rate());
+    doc->SetModifiedFlag();
+    layers->RefreshLayerLists();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+
+void CPageAnnotation::SetContourListRow(int row, const SEGMENTITEM& item, bool update, bool highlight)
+{
+    if (!m_list || item.Type <= 9)
+        return;
+    const uint32_t rate = Rate();
+    const bool spectro = item.SpectroIntensity != 0;
+    const COLORREF light = Lightened(item.Color);
+    const COLORREF back = highlight ? (~light & 0xFFFFFFu) : light;
+    const COLORREF text = highlight ? 0xFFFFFFu : 0u;
+    const QString cells[COLUMN_COUNT] = {
+        item.Name,
+        ListTime(uint32_t(item.StartSampleIndex), rate),
+        ListTime(uint32_t(item.EndSampleIndex), rate),
+        QStringLiteral("%1 Hz").arg(uint32_t(item.StartValue)),
+        QStringLiteral("%1 Hz").arg(uint32_t(item.EndValue)),
+        ContourLevelText(item.StartIntensity, spectro),
+        ContourLevelText(item.EndIntensity, spectro),
+        ContourReadout(item, rate, GlissandoConstant()),
+        QString(),
+        QString::number(back),
+        QString::number(text),
+    };
+    if (!update) {
+        row = std::clamp(row, 0, m_list->rowCount());
+        m_list->insertRow(row);
+    }
+    if (row < 0 || row >= m_list->rowCount())
+        return;
+    for (int c = 0; c < COLUMN_COUNT; ++c) {
+        auto* cell = new QTableWidgetItem(cells[c].left(15));
+        cell->setTextAlignment(Qt::AlignCenter);
+        cell->setBackground(ToQColor(back));
+        cell->setForeground(ToQColor(text));
+        m_list->setItem(row, c, cell);
+    }
+    m_list->scrollToItem(m_list->item(row, 0));
+    m_nLastListRow = row;
+}
+
+void CPageAnnotation::ShowContourRows(int a, int b)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    const auto& items = doc->m_audio.m_contours;
+    for (int k : {a, b})
+        if (ValidContourIndex(items, k))
+            SetContourListRow(k, items[size_t(k)], true, true);
+}
+
+int CPageAnnotation::FindFirstVisibleContour() const
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc || !view)
+        return 0;
+    uint32_t first = 0, last = 0;
+    view->GetDisplayRange(first, last);
+    const auto& items = doc->m_audio.m_contours;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (IsContourType(items[i].Type) && uint32_t(items[i].StartSampleIndex) > first &&
+            uint32_t(items[i].EndSampleIndex) < last)
+            return int(i);
+    return 0;
+}
+
+void CPageAnnotation::ShowContoursInList()
+{
+    if (!m_list)
+        return;
+    m_list->clear();
+    m_list->setRowCount(0);
+    m_list->setColumnCount(COLUMN_COUNT);
+    m_list->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Start"), QStringLiteral("End"),
+                                       QStringLiteral("V1"), QStringLiteral("V2"), QStringLiteral("I1"),
+                                       QStringLiteral("I2"), QStringLiteral("Glissando"), QStringLiteral("Reserved"),
+                                       QStringLiteral("Color"), QStringLiteral("Reserved")});
+    m_bShowRules = 0;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    auto& items = doc->m_audio.m_contours;
+    SortContoursByStart(items);
+    for (const SEGMENTITEM& s : items)
+        SetContourListRow(m_list->rowCount(), s, false, false);
+    const int first = FindFirstVisibleContour();
+    if (first < m_list->rowCount() && m_list->item(first, 0))
+        m_list->scrollToItem(m_list->item(first, 0));
+}
+
+void CPageAnnotation::ClearContours()
+{
+    if (m_list)
+        m_list->setRowCount(0);
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+        doc->m_audio.m_contours.clear();
+    ShowContoursInList();
+}
+
+void CPageAnnotation::ShowSegmentSync(bool on)
+{
+    if (m_sync) {
+        m_bLoading = true;
+        m_sync->setChecked(on);
+        m_bLoading = false;
+    }
+}

@@ -1,20 +1,73 @@
 #pragma once
-// The Annotation page: prosodic contours and dependency rules.
+// The Annotation page: the twelve contour types with their colours and labels, the Create, Edit and
+// Delete modes, automatic assignment, the list of the document's contours, the contour labels
+// written into a layer, and the editing of the contours over the Fo curve of the analysis pane
+// (contour_editing.cpp).
+#include <QString>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "annotation/contour_classify.h"
 #include "annotation/contour_type_settings.h"
+#include "annotation/contour_types.h"
+#include "annotation/contours.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
 #include "app/ui/setup_page.h"
+#include "display/pane_relays.h"
 
-#include <vector>
+class CQuavelonDoc;
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
 
 class CPageAnnotation : public CSetupPage, public IAnnotationPageLink {
     Q_OBJECT
 public:
+    // Control ids of the page's dialog.
+    enum : int {
+        IDC_CREATE = 2215,
+        IDC_EDIT = 2216,
+        IDC_DELETE = 2217,
+        IDC_DELETE_ALL = 2214,
+        IDC_UNDO = 2243,
+        IDC_AUTO = 1105,
+        IDC_NAME = 2231,
+        IDC_LEGEND = 1768,
+        IDC_READOUT = 2257,
+        IDC_LEVEL = 2259,
+        IDC_THICKNESS = 2271,
+        IDC_GLISSANDO = 2473,
+        IDC_EUH = 2262,
+        IDC_SPEC = 2292,
+        IDC_TOBI = 2295,
+        IDC_LIST = 2227,
+        IDC_LAYER = 2252,
+        IDC_ANNOTATE = 2253,
+        IDC_SYNTHE = 2246,
+        IDC_SYNC = 2476,
+        IDC_STRUCTURE_OUTSIDE = 2294,
+        IDC_STRUCTURE_INSIDE = 2296,
+        IDC_STRUCTURE_THICKNESS = 2273,
+        IDC_LANGUAGE = 2254,
+    };
+    // Columns of the contour list.
+    enum : int { COLUMN_COUNT = 11 };
+
     explicit CPageAnnotation(QWidget* parent = nullptr);
     ~CPageAnnotation() override;
 
-    // Colours, widths and names of the contour types and of the prosodic structure.
+    // Colours, widths and current labels of the contour types and of the prosodic structure.
     CONTOURTYPESETTINGS m_contourTypes;
+    // The labels by which the classifier recognises each type (copied from the current labels by
+    // SetContourLabels).
+    ContourRoles m_roles = OwnRoles();
     // The hesitation duration (ms, 200..500) and the syllable spacing limits (ms).
     int m_nEuhDuration = 250;
     int m_nMinSyllableSpacing = 250;
@@ -22,15 +75,123 @@ public:
     // Rows of the per-file sheets of the last folder batch, in sheet order, for their consolidation.
     std::vector<int> m_aSheetRowCounts;
 
-    // Ctrl over the layer pane toggles SyncSegments and the page's "Sync segment" box.
-    bool OnLayerKey(CWaveView& view, int key, Qt::KeyboardModifiers modifiers) override;
-    // The analysis pane on this page (page_annotation_analysis_pane.cpp): the contours are edited
-    // with the mouse and the creation keys; the right button ends the edit.
+    // Page state.
+    int m_nEditMode = 2; // 0 none, 1 create, 2 edit, 3 delete
+    int m_nSavedEditMode = 2;
+    int m_bAutoAssign = 1;
+    int m_bToBI = 0;
+    int m_nCurrentType = SEGMENT_CONTOUR0 + CONTOUR_CDEC;
+    COLORREF m_crCurrentColor = 0;
+    int m_nCurrentWidth = kDefaultContourWidth;
+    QString m_strCurrentLabel;
+    QString m_strCurrentLegend;
+    SEGMENTITEM m_pendingItem;
+    uint32_t m_nAnchorSample = 0;
+    uint32_t m_nLastMarkSample = 0;
+    int m_nContourThickness = 12;
+    int m_nStructureWidth = 9;
+    int m_nStructureLanguage = 0;
+    int m_bShowRules = 0;
+    int m_nLayerChoice = 0;
+    int m_nLastListRow = -1;
+    // Levels are read from the spectrogram (the "Spec" box).
+    int m_bSpectroIntensity = 0;
+    // The analysis pane edits contours while this is set: set on entering the page and by its type
+    // and mode buttons, cleared on leaving it.
+    int m_bContourEditing = 0;
+    // The pane's hit while the mouse holds a contour boundary: the item ending there and the item
+    // starting there (-1 none).
+    int m_nHeld[2] = {-1, -1};
+    bool m_bHolding = false;
+    // The items under the pointer as it last moved (the Delete key's chain).
+    int m_nHit[2] = {-1, -1};
+    // Redraw timer of the whole-document reclassification (0: none running).
+    int m_nTimerId = 0;
+
+    // --- Types, labels and classification ---
+    // The current labels from the own or ToBI set (m_bToBI), shown on the type buttons, copied into
+    // the role labels; the Auto box is read again.
+    void SetContourLabels();
+    void SetDefaultContourColors();
+    SEGMENTITEM ApplyLabelType(const SEGMENTITEM& item) const { return ::ApplyLabelType(item, m_contourTypes); }
+    // The classifier with the page's and the document's settings.
+    ContourClassifier Classifier(CQuavelonDoc* doc) const;
+    SEGMENTITEM ClassifyContour(const SEGMENTITEM& item);
+    int ReclassifyAllContours();
+    void EnableAutoAssignment();
+    void OnAuto();
+    // Makes a type current; with Ctrl held (and colourDialog) its colour is chosen first.
+    void SelectContourType(int type, bool colourDialog = true);
+    void OnContourTypeButton(int index);
+    void OnChangeContourName(const QString& text);
+
+    // --- Modes and buttons ---
+    void ResetEditMode();
+    void OnCreate();
+    void OnEdit();
+    // Delete: the contours wholly inside the view selection (all with Shift).
+    void OnDeleteOnScreen(bool shift);
+    void OnDeleteAll();
+    void OnUndo() { UndoContours(); }
+    void OnToBI(bool on);
+    // Plays the selection resynthesised with the contours as Fo targets; the contours and the
+    // user's undo copy are as they were afterwards.
+    void OnSynthe();
+    // The contour labels written into the layer of the layer box.
+    void OnAnnotate();
+    // What plays the resynthesis for "Synthe" (the document's contours are its Fo targets then).
+    static void SetSynthePlayer(std::function<void(CQuavelonDoc& doc)> player);
+
+    // --- The list ---
+    void ShowContoursInList();
+    void SetContourListRow(int row, const SEGMENTITEM& item, bool update, bool highlight);
+    void ShowContourRows(int a, int b);
+    int FindFirstVisibleContour() const;
+    void ClearContours();
+
+    // --- Editing in the analysis pane (contour_editing.cpp) ---
+    int GetIntensityAtSample(CQuavelonView& view, uint32_t p);
+    void CreateTypedContour(CQuavelonView& view);
+    void AppendContourAtCursor(CQuavelonView& view);
+    void TrackPendingContour(CQuavelonView& view);
+    void FinishLastContour(CQuavelonView& view);
+    void DeleteLastContour(CQuavelonView& view);
+    // One contour over the pane's selection; 50 when an end has no usable Fo, 0 when nothing was
+    // made for another reason, 1 when an item was made.
+    int CreateContour(CQuavelonView& view, bool ctrl);
+    void SplitContourAtClick(CQuavelonView& view, int i);
+    void SelectClickedContours(CQuavelonView& view, int a, int b);
+    void DragContourBoundary(CQuavelonView& view, int a, int b);
+    void UpdateContourPair(CQuavelonView& view, int a, int b);
+    void MergeContours(CQuavelonView& view, int a, int b);
+    void SelectContourChain(CQuavelonView& view, int k);
+    // Type `index` (0..11) for the item under the pointer and its chain.
+    void AssignContourType(CQuavelonView& view, int a, int b, int index);
+    void UndoContours();
+    void ChainContourLevels();
+    void AddContourItem(uint32_t start, uint32_t end, int startFo, int endFo);
+    // Where the pane draws each contour now (pixels), for the chains.
+    std::vector<ContourScreenPoints> MeasureContours(CQuavelonView& view) const;
+
+    // Pane hooks.
+    bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
+    bool OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisMouseMove(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEvent& event) override;
+    void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
     bool AnalysisKeepsFront() const override { return true; }
     bool AnalysisEditsContours() const override { return true; }
     bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) override;
-    // What the pane asks of the page on any page (IAnnotationPageLink).
-    void UndoPaneContours() override;
+    // Ctrl over the layer pane toggles SyncSegments and the page's "Sync segment" box.
+    bool OnLayerKey(CWaveView& view, int key, Qt::KeyboardModifiers modifiers) override;
+
+    // B and N at the cursor, as the pane relays them (CPageAnnotationRelay).
+    void OnContourCreation(CreationAction action);
+    // The right button went up: a held boundary is let go and its two items classified.
+    void EndPaneEdit();
+
+    // IAnnotationPageLink.
+    void UndoPaneContours() override { UndoContours(); }
     void ShowSegmentSync(bool on) override;
     CONTOURTYPESETTINGS& ContourTypes() override { return m_contourTypes; }
     std::vector<int>& SheetRowCounts() override { return m_aSheetRowCounts; }
@@ -38,6 +199,45 @@ public:
     int& MinSyllableSpacing() override { return m_nMinSyllableSpacing; }
     int& MaxSyllableSpacing() override { return m_nMaxSyllableSpacing; }
 
+    QTableWidget* List() const { return m_list; }
+
+protected:
+    void OnInitDialog() override;
+    bool DoDataExchange(bool save) override;
+    void timerEvent(QTimerEvent* event) override;
+
 private:
+    void BuildControls();
+    void RepaintSwatch(int index);
+    void ShowReadout(const SEGMENTITEM& item, int level);
+    // The document's contours changed: modified flag, list, pane.
+    void ContoursChanged(CQuavelonDoc* doc, CQuavelonView* view, bool modified = true);
+    void RefreshList() { ShowContoursInList(); }
+    int GlissandoConstant() const;
+    uint32_t Rate() const;
+
+    std::array<QPushButton*, kContourTypeCount> m_typeButtons{};
+    std::array<QLabel*, kContourTypeCount> m_swatches{};
+    QPushButton* m_create = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_auto = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_legend = nullptr;
+    QLineEdit* m_readout = nullptr;
+    QLineEdit* m_level = nullptr;
+    QSpinBox* m_thickness = nullptr;
+    QSpinBox* m_glissando = nullptr;
+    QSpinBox* m_euh = nullptr;
+    QCheckBox* m_spec = nullptr;
+    QCheckBox* m_tobi = nullptr;
+    QCheckBox* m_sync = nullptr;
+    QComboBox* m_layerBox = nullptr;
+    QComboBox* m_language = nullptr;
+    QTableWidget* m_list = nullptr;
+    bool m_bLoading = false;
+
     CLinkOffer<IAnnotationPageLink> m_annotationLinkOffer{this};
 };
+
+// Registers the analysis pane's contour-type commands (32932, 32948 to 32958).
+void RegisterContourTypeCommands();

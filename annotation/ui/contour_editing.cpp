@@ -1,0 +1,636 @@
+// The contours edited over the Fo curve of the analysis pane while the Annotation page is in front:
+// drawn point by point with B and N, made from the selection with C, cut, joined, reshaped, retyped
+// and deleted with the mouse and the keys, and undone. The pane hands its events to the page's
+// hooks; every change repaints the pane, refills the page's list and marks the document modified.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QMenu>
+#include <QPointer>
+#include <algorithm>
+#include <cstdlib>
+
+#include "annotation/contour_measures.h"
+#include "annotation/ui/page_annotation.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/links/statistics_link.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/shell_registry.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "display/annotation_overlays.h"
+#include "display/pane_geometry.h"
+
+namespace {
+
+// The column record of a sample of the shown range [first, last].
+const SCREENCOLUMN* ColumnOf(const CQuavelonView& view, uint32_t first, uint32_t last, uint32_t p)
+{
+    const int n = view.ShownColumnCount();
+    if (n <= 0 || last <= first || view.ScreenColumns().size() == 0)
+        return nullptr;
+    const int64_t c = (int64_t(p) - int64_t(first)) * (n - 1) / (int64_t(last) - int64_t(first));
+    const size_t column = size_t(std::clamp<int64_t>(c, 0, n - 1));
+    return column < view.ScreenColumns().size() ? &view.ScreenColumns()[column] : nullptr;
+}
+
+ValueAxes AxesOf(const CQuavelonView& view, const CQuavelonDoc& doc)
+{
+    return ValueAxes{&view, view.CurveHeight(), doc.m_audio.FZeroMax,
+                     doc.m_audio.m_nSampleRate ? doc.m_audio.m_nSampleRate : 22050u, 0};
+}
+
+// The pane's pointer values at a client point (the pane keeps them on its own moves; the page's
+// drags and clicks take them here).
+void KeepPointer(CQuavelonView& view, const QPoint& p)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || view.CurveWidth() <= 0)
+        return;
+    view.MousePoint = p;
+    view.m_nCursorSample = view.PixelToSample(p.x());
+    const ValueAxes axes = AxesOf(view, *doc);
+    view.CursorFZero = view.CursorFZeroCopy = YToFZero(axes, p.y());
+    view.m_nCursorFrequency = YToSpectroFrequency(axes, p.y());
+}
+
+int SamplingStepMs()
+{
+    IStatisticsPageLink* statistics = Link<IStatisticsPageLink>();
+    return statistics ? statistics->SamplingPeriodMs() : 10;
+}
+
+} // namespace
+
+std::vector<ContourScreenPoints> CPageAnnotation::MeasureContours(CQuavelonView& view) const
+{
+    std::vector<ContourScreenPoints> points;
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc)
+        return points;
+    const PaneGeometry& g = view.Geometry();
+    const ValueAxes axes = AxesOf(view, *doc);
+    uint32_t first = 0, last = 0;
+    view.GetDisplayRange(first, last);
+    for (const SEGMENTITEM& s : doc->m_audio.m_contours) {
+        const SegmentItemPlace p = PlaceSegmentItem(g, axes, first, last, s);
+        points.push_back({p.x1 + g.LeftMargin - g.ScrollOffset, p.y1, p.x2 + g.LeftMargin - g.ScrollOffset, p.y2});
+    }
+    return points;
+}
+
+int CPageAnnotation::GetIntensityAtSample(CQuavelonView& view, uint32_t p)
+{
+    uint32_t first = 0, last = 0;
+    view.GetDisplayRange(first, last);
+    if (view.m_nCursorSample < first)
+        return 0;
+    if (m_bSpectroIntensity)
+        return view.GetSpectroLevel(p >= first ? p - first : 0, double(view.m_nCursorFrequency));
+    const SCREENCOLUMN* column = ColumnOf(view, first, last, p);
+    return column ? column->ColumnIntensity : 0;
+}
+
+void CPageAnnotation::ShowReadout(const SEGMENTITEM& item, int level)
+{
+    if (m_readout)
+        m_readout->setText(ContourReadout(item, Rate(), GlissandoConstant()));
+    if (m_level)
+        m_level->setText(ContourLevelText(level, m_bSpectroIntensity != 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Point by point: B, the pointer, B again, N
+
+void CPageAnnotation::CreateTypedContour(CQuavelonView& view)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc)
+        return;
+    OnCreate();
+    SEGMENTITEM t;
+    if (IsContourType(m_nCurrentType)) {
+        const size_t i = size_t(m_nCurrentType - SEGMENT_CONTOUR0);
+        t.Color = m_contourTypes.SegmentContourColor[i];
+        t.Width = m_contourTypes.SegmentContourWidth[i];
+        t.Deep = 60;
+        t.Name = m_contourTypes.ContourName[i];
+    }
+    t.Type = m_nCurrentType;
+    t.Start = 1;
+    t.StartSampleIndex = t.EndSampleIndex = int32_t(view.m_nCursorSample);
+    t.StartValue = t.EndValue = view.CursorFZero;
+    t.StartIntensity = t.EndIntensity = GetIntensityAtSample(view, view.m_nCursorSample);
+    t.SpectroIntensity = m_bSpectroIntensity;
+    t.Selected = 0;
+    m_pendingItem = t;
+    m_nAnchorSample = uint32_t(t.EndSampleIndex);
+    m_nLastMarkSample = uint32_t(t.StartSampleIndex);
+    doc->m_audio.m_contours.push_back(t);
+    // The item being drawn stays the last of the array (and of the list) until it is finished.
+    SetContourListRow(m_list ? m_list->rowCount() : 0, t, false, false);
+    view.update();
+}
+
+void CPageAnnotation::TrackPendingContour(CQuavelonView& view)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || doc->m_audio.m_contours.empty())
+        return;
+    SEGMENTITEM& l = doc->m_audio.m_contours.back();
+    l.Selected = 1;
+    if (IsContourType(l.Type)) {
+        const size_t i = size_t(l.Type - SEGMENT_CONTOUR0);
+        l.Color = m_contourTypes.SegmentContourColor[i];
+        l.Width = m_contourTypes.SegmentContourWidth[i];
+        l.Deep = 60;
+    }
+    const uint32_t q = std::max(view.m_nCursorSample, m_nAnchorSample);
+    l.EndValue = view.CursorFZero;
+    l.EndIntensity = GetIntensityAtSample(view, view.m_nCursorSample);
+    l.EndSampleIndex = int32_t(q);
+    if (m_list && m_list->rowCount() > 0)
+        SetContourListRow(m_list->rowCount() - 1, l, true, true);
+    ShowReadout(l, GetIntensityAtSample(view, q));
+    view.update();
+}
+
+void CPageAnnotation::AppendContourAtCursor(CQuavelonView& view)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || doc->m_audio.m_contours.empty())
+        return;
+    const int64_t step = int64_t(Rate()) * SamplingStepMs() / 1000;
+    if (std::llabs(int64_t(view.m_nCursorSample) - int64_t(m_nLastMarkSample)) < step)
+        return;
+    m_nLastMarkSample = view.m_nCursorSample;
+    auto& items = doc->m_audio.m_contours;
+    const uint32_t at = std::max(view.m_nCursorSample, m_nAnchorSample);
+    const int level = GetIntensityAtSample(view, view.m_nCursorSample);
+    SEGMENTITEM& l = items.back();
+    l.Selected = 0;
+    // The closed item ends where the next one begins.
+    l.EndSampleIndex = int32_t(at);
+    l.EndValue = view.CursorFZero;
+    l.EndIntensity = level;
+    SEGMENTITEM n = l;
+    n.Start = 0;
+    n.StartValue = n.EndValue = view.CursorFZero;
+    n.StartIntensity = n.EndIntensity = level;
+    n.SpectroIntensity = m_bSpectroIntensity;
+    n.StartSampleIndex = n.EndSampleIndex = int32_t(at);
+    m_nAnchorSample = at;
+    if (m_list && m_list->rowCount() > 0)
+        SetContourListRow(m_list->rowCount() - 1, l, true, false);
+    items.push_back(n);
+    SetContourListRow(m_list ? m_list->rowCount() : 0, n, false, false);
+    view.update();
+}
+
+void CPageAnnotation::FinishLastContour(CQuavelonView& view)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc)
+        return;
+    auto& items = doc->m_audio.m_contours;
+    if (!items.empty()) {
+        SEGMENTITEM l = items.back();
+        l.Selected = 0;
+        l = ClassifyContour(l);
+        items.back() = l;
+    }
+    ResetEditMode();
+    m_nEditMode = 2;
+    if (m_edit)
+        m_edit->setChecked(true);
+    ContoursChanged(doc, &view);
+}
+
+void CPageAnnotation::DeleteLastContour(CQuavelonView& view)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc)
+        return;
+    auto& items = doc->m_audio.m_contours;
+    if (items.empty()) {
+        ContoursChanged(doc, &view, false);
+        return;
+    }
+    doc->m_audio.m_contourUndo = items;
+    items.pop_back();
+    ContoursChanged(doc, &view);
+}
+
+// ---------------------------------------------------------------------------------------------
+// From the selection: C
+
+int CPageAnnotation::CreateContour(CQuavelonView& view, bool ctrl)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || !view.HasPaneSelection())
+        return 0;
+    const uint32_t s = std::min(view.m_nSelectionBegin, view.m_nSelectionEnd);
+    const uint32_t e = std::max(view.m_nSelectionBegin, view.m_nSelectionEnd);
+    uint32_t first = 0, last = 0;
+    view.GetDisplayRange(first, last);
+    if (s < first)
+        return 0;
+    const SCREENCOLUMN* cs = ColumnOf(view, first, last, s);
+    const SCREENCOLUMN* ce = ColumnOf(view, first, last, e);
+    if (!cs || !ce)
+        return 0;
+    int vs = cs->ColumnFZero, ve = ce->ColumnFZero;
+    if (!ctrl)
+        FitFoLine(
+            [&](uint32_t p) {
+                const SCREENCOLUMN* c = ColumnOf(view, first, last, p);
+                return c ? c->ColumnFZero : 0;
+            },
+            10, s, e, vs, ve);
+    // No usable Fo at an end: nothing is made and the undo copy stays the user's.
+    if (vs <= 50 || ve <= 50)
+        return 50;
+    SEGMENTITEM item;
+    item.Type = m_nCurrentType;
+    item.Start = 1;
+    item.Color = m_crCurrentColor;
+    item.Width = m_nCurrentWidth;
+    item.Deep = 60;
+    item.StartSampleIndex = int32_t(s);
+    item.StartValue = vs;
+    item.EndSampleIndex = int32_t(e);
+    item.EndValue = ve;
+    item.FormantWidthValue = 10;
+    item.FormantIntensityValue = 0;
+    item.StartIntensity = cs->ColumnIntensity;
+    item.EndIntensity = ce->ColumnIntensity;
+    item.SpectroIntensity = m_bSpectroIntensity;
+    item.Name = m_strCurrentLabel;
+    item = ClassifyContour(item);
+    auto& items = doc->m_audio.m_contours;
+    doc->m_audio.m_contourUndo = items;
+    items.push_back(item);
+    SortContoursByStart(items);
+    view.ClearSelection();
+    ContoursChanged(doc, &view);
+    return 1;
+}
+
+void CPageAnnotation::AddContourItem(uint32_t start, uint32_t end, int startFo, int endFo)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    SEGMENTITEM item;
+    item.Type = m_nCurrentType;
+    item.Start = 1;
+    item.Color = m_crCurrentColor;
+    item.Width = m_nCurrentWidth;
+    item.Deep = 60;
+    item.StartSampleIndex = int32_t(start);
+    item.StartValue = startFo;
+    item.EndSampleIndex = int32_t(end);
+    item.EndValue = endFo;
+    item.FormantWidthValue = 10;
+    item.StartIntensity = item.EndIntensity = 60;
+    item.SpectroIntensity = m_bSpectroIntensity;
+    item.Name = m_strCurrentLabel;
+    doc->m_audio.m_contours.push_back(item);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Split, drag, merge, chains
+
+void CPageAnnotation::SplitContourAtClick(CQuavelonView& view, int i)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || !ValidContourIndex(doc->m_audio.m_contours, i))
+        return;
+    m_bSpectroIntensity = doc->m_audio.m_contours[size_t(i)].SpectroIntensity != 0;
+    if (m_spec)
+        m_spec->setChecked(m_bSpectroIntensity != 0);
+    const ContourPointer at{view.m_nCursorSample, view.CursorFZero,
+                            GetIntensityAtSample(view, view.m_nCursorSample), m_bSpectroIntensity};
+    if (SplitContour(doc->m_audio.m_contours, i, at, &doc->m_audio.m_contourUndo))
+        doc->SetModifiedFlag();
+}
+
+void CPageAnnotation::SelectClickedContours(CQuavelonView& view, int a, int b)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || (a == -1 && b == -1))
+        return;
+    auto& items = doc->m_audio.m_contours;
+    for (int k : {a, b})
+        if (ValidContourIndex(items, k))
+            items[size_t(k)].Selected = 1;
+    view.update();
+    ShowContourRows(a, b);
+}
+
+void CPageAnnotation::DragContourBoundary(CQuavelonView& view, int a, int b)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc)
+        return;
+    auto& items = doc->m_audio.m_contours;
+    const int source = ValidContourIndex(items, a) ? a : b;
+    if (!ValidContourIndex(items, source))
+        return;
+    m_bSpectroIntensity = items[size_t(source)].SpectroIntensity != 0;
+    if (m_spec)
+        m_spec->setChecked(m_bSpectroIntensity != 0);
+    const int level = GetIntensityAtSample(view, view.m_nCursorSample);
+    const ContourPointer at{view.m_nCursorSample, view.CursorFZero, level, m_bSpectroIntensity};
+    if (!::DragContourBoundary(items, a, b, at))
+        return;
+    for (int k : {a, b})
+        if (ValidContourIndex(items, k))
+            items[size_t(k)].Selected = 1;
+    const int shown = ValidContourIndex(items, b) ? b : a;
+    ShowReadout(items[size_t(shown)], level);
+    ShowContourRows(a, b);
+    view.update();
+}
+
+void CPageAnnotation::UpdateContourPair(CQuavelonView& view, int a, int b)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || (a == -1 && b == -1))
+        return;
+    auto& items = doc->m_audio.m_contours;
+    for (int k : {a, b})
+        if (ValidContourIndex(items, k)) {
+            SEGMENTITEM item = ClassifyContour(items[size_t(k)]);
+            item.Selected = 0;
+            items[size_t(k)] = item;
+        }
+    ContoursChanged(doc, &view);
+}
+
+void CPageAnnotation::MergeContours(CQuavelonView& view, int a, int b)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (doc && ::MergeContours(doc->m_audio.m_contours, a, b, &doc->m_audio.m_contourUndo))
+        ContoursChanged(doc, &view);
+}
+
+void CPageAnnotation::SelectContourChain(CQuavelonView& view, int k)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc)
+        return;
+    if (DeleteContourChain(doc->m_audio.m_contours, MeasureContours(view), k, &doc->m_audio.m_contourUndo))
+        ContoursChanged(doc, &view);
+}
+
+void CPageAnnotation::AssignContourType(CQuavelonView& view, int a, int b, int index)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || index < 0 || index >= kContourTypeCount)
+        return;
+    auto& items = doc->m_audio.m_contours;
+    const int k = a != -1 ? a : b;
+    if (!ValidContourIndex(items, k))
+        return;
+    for (int i : ContourChain(MeasureContours(view), items, k)) {
+        SEGMENTITEM& s = items[size_t(i)];
+        s.Type = SEGMENT_CONTOUR0 + index;
+        s.Color = m_contourTypes.SegmentContourColor[size_t(index)];
+        s.Width = m_contourTypes.SegmentContourWidth[size_t(index)];
+        s.Name = m_contourTypes.ContourName[size_t(index)];
+    }
+    ContoursChanged(doc, &view);
+}
+
+void CPageAnnotation::UndoContours()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    doc->m_audio.m_contours = doc->m_audio.m_contourUndo;
+    ContoursChanged(doc, GetActiveAnalysisView());
+}
+
+void CPageAnnotation::ChainContourLevels()
+{
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+        ::ChainContourLevels(doc->m_audio.m_contours);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pane's events
+
+void CPageAnnotation::OnContourCreation(CreationAction action)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!view)
+        return;
+    switch (action) {
+    case CreationAction::StartContour:
+        CreateTypedContour(*view);
+        break;
+    case CreationAction::AppendContour:
+        AppendContourAtCursor(*view);
+        break;
+    case CreationAction::FinishContour:
+        FinishLastContour(*view);
+        EnableAutoAssignment();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CPageAnnotation::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_bContourEditing || !view.GetDocument())
+        return false;
+    switch (key) {
+    case Qt::Key_C:
+        CreateContour(view, modifiers & Qt::ControlModifier);
+        view.Creating = 0;
+        return true;
+    case Qt::Key_Delete:
+        SelectContourChain(view, m_nHit[0] != -1 ? m_nHit[0] : m_nHit[1]);
+        m_nHit[0] = m_nHit[1] = -1;
+        return true;
+    case Qt::Key_Space:
+        ResetEditMode();
+        return true;
+    case Qt::Key_Escape:
+        if (!view.Creating)
+            return false;
+        DeleteLastContour(view);
+        view.Creating = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPageAnnotation::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent& event)
+{
+    if (!m_bContourEditing || !view.GetDocument() || event.pos.x() < view.LeftMargin())
+        return false;
+    KeepPointer(view, event.pos);
+    const SegmentHit hit = view.HitTestSegmentItem(event.pos.x(), event.pos.y(), true);
+    m_nHeld[0] = m_nHeld[1] = -1;
+    // The items under the pointer: the one ending there first, the one starting there second.
+    int a = -1, b = -1;
+    switch (hit.kind) {
+    case SEGMENT_HIT_JUNCTION:
+        a = hit.first;
+        b = hit.second;
+        break;
+    case SEGMENT_HIT_END:
+        a = hit.first;
+        break;
+    case SEGMENT_HIT_GROUP_START:
+        b = hit.first;
+        break;
+    case SEGMENT_HIT_BODY:
+        a = hit.first;
+        break;
+    default:
+        break;
+    }
+    if (event.button == Qt::RightButton) {
+        if (view.Creating && !event.ctrl()) {
+            DeleteLastContour(view);
+            view.Creating = 0;
+            return true;
+        }
+        if (hit.kind == SEGMENT_HIT_JUNCTION) {
+            MergeContours(view, a, b);
+            return true;
+        }
+        return false;
+    }
+    if (event.button != Qt::LeftButton || event.ctrl() || event.shift())
+        return false;
+    if (m_nEditMode == 1) {
+        // The Begin, or Continue and End, menu at the pointer.
+        auto* menu = new QMenu(&view);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<CQuavelonView> pane(&view);
+        const auto command = [pane](int id) {
+            return [pane, id] {
+                if (pane)
+                    pane->OnCreationCommand(id, 0);
+            };
+        };
+        if (!view.Creating) {
+            menu->addAction(QStringLiteral("&Begin \tB"), menu, command(ID_SEGMENT_BEGIN));
+        } else {
+            menu->addAction(QStringLiteral("&Continue\tB"), menu, command(ID_SEGMENT_CONTINUE));
+            menu->addAction(QStringLiteral("E&nd \tN"), menu, command(ID_SEGMENT_END));
+        }
+        menu->popup(event.globalPos);
+        return true;
+    }
+    if (hit.kind == SEGMENT_HIT_NONE)
+        return false;
+    if (m_nEditMode == 3) {
+        auto* menu = new QMenu(&view);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<CQuavelonView> pane(&view);
+        const int k = a != -1 ? a : b;
+        menu->addAction(QStringLiteral("Delete"), menu, [this, pane, k] {
+            if (pane)
+                SelectContourChain(*pane, k);
+        });
+        // The contour types for the item and its chain.
+        menu->addSeparator();
+        for (int t = 0; t < kContourTypeCount; ++t)
+            menu->addAction(m_contourTypes.ContourName[size_t(t)], menu, [this, pane, a, b, t] {
+                if (pane)
+                    AssignContourType(*pane, a, b, t);
+            });
+        menu->popup(event.globalPos);
+        return true;
+    }
+    if (m_nEditMode != 2)
+        return false;
+    if (hit.kind == SEGMENT_HIT_BODY) {
+        // A click on the line cuts the item; the pane then holds the boundary of the two halves.
+        SplitContourAtClick(view, a);
+        SelectClickedContours(view, a, a + 1);
+        m_nHeld[0] = a;
+        m_nHeld[1] = a + 1;
+    } else {
+        m_nHeld[0] = a;
+        m_nHeld[1] = b;
+    }
+    m_bHolding = true;
+    return true;
+}
+
+bool CPageAnnotation::OnAnalysisMouseMove(CQuavelonView& view, const PaneMouseEvent& event)
+{
+    if (!m_bHolding || !(event.buttons & (Qt::LeftButton | Qt::RightButton)))
+        return false;
+    KeepPointer(view, event.pos);
+    DragContourBoundary(view, m_nHeld[0], m_nHeld[1]);
+    return true;
+}
+
+void CPageAnnotation::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event)
+{
+    if (!m_bContourEditing)
+        return;
+    if (view.Creating) {
+        TrackPendingContour(view);
+        return;
+    }
+    // The items under the pointer, for the Delete key.
+    const SegmentHit hit = view.HitTestSegmentItem(event.pos.x(), event.pos.y(), true);
+    m_nHit[0] = hit.kind == SEGMENT_HIT_GROUP_START ? -1 : hit.first;
+    m_nHit[1] = hit.kind == SEGMENT_HIT_JUNCTION ? hit.second : hit.kind == SEGMENT_HIT_GROUP_START ? hit.first : -1;
+}
+
+bool CPageAnnotation::OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEvent&)
+{
+    if (!m_bHolding)
+        return false;
+    m_bHolding = false;
+    UpdateContourPair(view, m_nHeld[0], m_nHeld[1]);
+    return true;
+}
+
+bool CPageAnnotation::OnAnalysisRightButtonUp(CQuavelonView& view, bool)
+{
+    // A page class that takes the pane's relays ends the edit through them.
+    if (auto* relay = dynamic_cast<IPaneToolRelay*>(this))
+        relay->OnPaneRightButtonUp();
+    view.m_nDragIndex[0] = view.m_nDragIndex[1] = -1;
+    view.Creating = 0;
+    return false;
+}
+
+void CPageAnnotation::EndPaneEdit()
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (m_bHolding && view) {
+        m_bHolding = false;
+        UpdateContourPair(*view, m_nHeld[0], m_nHeld[1]);
+    }
+}
+
+void RegisterContourTypeCommands()
+{
+    // The pane's twelve contour-type commands: the type for the item under the pointer and its chain.
+    for (int t = 0; t < kContourTypeCount; ++t)
+        CCommandRegistry::Register({.id = kContourTypeInfo[size_t(t)].command,
+                                    .caption = QString::fromUtf16(kContourTypeInfo[size_t(t)].own),
+                                    .tooltip = QString::fromUtf16(kContourTypeInfo[size_t(t)].legend).trimmed(),
+                                    .action = [t](CQuavelonDoc*) {
+                                        CMainFrame* frame = GetMainFrame();
+                                        CQuavelonView* view = GetActiveAnalysisView();
+                                        auto* page = frame ? frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION) : nullptr;
+                                        if (page && view)
+                                            page->AssignContourType(*view, page->m_nHit[0], page->m_nHit[1], t);
+                                    }});
+}

@@ -1,0 +1,358 @@
+// The contours edited over the analysis pane while the Annotation page is in front, with a known Fo
+// in every column: drawn with B and N, made from the selection with C, cut, dragged, joined,
+// deleted by chains and undone; the page's buttons; and the contours through a data file.
+#include <QCheckBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "annotation/ui/page_annotation.h"
+#include "app/ui/page_index.h"
+#include "datafiles/ui/page_transfer.h"
+#include "tests/common/scripted_analysis.h"
+#include "tests/display_ui/pane_fixture.h"
+
+namespace {
+
+// Fo is the same in every column (0: unvoiced everywhere), so a column pass of any kind shows it.
+class FlatFo : public ScriptedAnalysis {
+public:
+    explicit FlatFo(int hz) : m_hz(hz) { delay = 0; }
+    int Fo(int, const TRACKINGSELECTION&) override { return m_hz; }
+
+private:
+    int m_hz;
+};
+
+class ContourPaneTest : public PaneTest {
+public:
+    void SetUp() override
+    {
+        PaneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        LoadSamples(testkit::Silence(2.0, 22050));
+        UseFo(180);
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_ANNOTATION));
+        m_page = m_frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+        ASSERT_NE(m_page, nullptr);
+        ASSERT_TRUE(m_page->ContourTypes().ContourName[CONTOUR_CDEC] == QStringLiteral("Cdec"));
+        Paint();
+    }
+    void UseFo(int hz)
+    {
+        auto fo = std::make_unique<FlatFo>(hz);
+        fo->frames = Doc().m_audio.m_nValidFrames;
+        fo->rate = 22050;
+        View().SetColumnAnalysis(std::move(fo));
+        View().RefreshPane();
+        Paint();
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&View(), &press);
+    }
+    void MoveTo(int x, int y, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        Mouse(QEvent::MouseMove, Qt::NoButton, x, y, buttons);
+    }
+    int X(uint32_t sample) { return View().SampleToPixel(sample); }
+    std::vector<SEGMENTITEM>& Contours() { return Doc().m_audio.m_contours; }
+    std::vector<SEGMENTITEM>& Undo() { return Doc().m_audio.m_contourUndo; }
+    // Where the last paint put contour i: its start and end points.
+    SegmentItemPlace Placed(size_t i)
+    {
+        Paint();
+        for (const PlacedSegmentItem& p : View().m_placedSegmentItems)
+            if (p.list == 0 && p.index == i)
+                return p.place;
+        ADD_FAILURE() << "contour " << i << " is not drawn";
+        return {};
+    }
+    SEGMENTITEM Contour(uint32_t start, uint32_t end, int vs, int ve, int type, int first)
+    {
+        SEGMENTITEM s;
+        s.Type = SEGMENT_CONTOUR0 + type;
+        s.Name = m_page->ContourTypes().ContourName[size_t(type)];
+        s.Color = m_page->ContourTypes().SegmentContourColor[size_t(type)];
+        s.Width = 4;
+        s.Deep = 60;
+        s.Start = first;
+        s.StartSampleIndex = int32_t(start);
+        s.EndSampleIndex = int32_t(end);
+        s.StartValue = vs;
+        s.EndValue = ve;
+        return s;
+    }
+    void ClickButton(int id)
+    {
+        auto* b = m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+    }
+
+    CPageAnnotation* m_page = nullptr;
+};
+
+} // namespace
+
+TEST_F(ContourPaneTest, PointByPointWithBAndN)
+{
+    const int y1 = 250, y2 = 180, y3 = 320;
+    MoveTo(X(4410), y1);
+    const int fo1 = View().CursorFZero;
+    Key(Qt::Key_B);
+    ASSERT_EQ(Contours().size(), 1u);
+    EXPECT_EQ(View().Creating, 1);
+    EXPECT_EQ(m_page->m_nEditMode, 1);
+    // B again without moving a sampling step adds nothing.
+    Key(Qt::Key_B);
+    EXPECT_EQ(Contours().size(), 1u);
+
+    MoveTo(X(11025), y2);
+    const uint32_t turn = View().m_nCursorSample;
+    const int fo2 = View().CursorFZero;
+    EXPECT_EQ(uint32_t(Contours().back().EndSampleIndex), turn) << "the item follows the pointer";
+    EXPECT_EQ(Contours().back().Selected, 1);
+    Key(Qt::Key_B);
+    ASSERT_EQ(Contours().size(), 2u);
+    // The pointer moving back before the anchor does not pull the end before the start.
+    MoveTo(X(2000), y3);
+    EXPECT_EQ(uint32_t(Contours().back().EndSampleIndex), turn);
+    MoveTo(X(17640), y3);
+    const uint32_t end = View().m_nCursorSample;
+    Doc().SetModifiedFlag(FALSE);
+    Key(Qt::Key_N);
+    EXPECT_EQ(View().Creating, 0);
+    ASSERT_EQ(Contours().size(), 2u);
+    const SEGMENTITEM& a = Contours()[0];
+    const SEGMENTITEM& b = Contours()[1];
+    EXPECT_EQ(a.Start, 1);
+    EXPECT_EQ(b.Start, 0);
+    EXPECT_EQ(a.StartValue, fo1);
+    EXPECT_EQ(a.EndSampleIndex, b.StartSampleIndex);
+    EXPECT_EQ(a.EndValue, b.StartValue);
+    EXPECT_EQ(b.StartValue, fo2);
+    EXPECT_EQ(uint32_t(b.EndSampleIndex), end);
+    EXPECT_EQ(b.Selected, 0);
+    EXPECT_EQ(a.Deep, 60);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(m_page->m_nEditMode, 2);
+    EXPECT_EQ(m_page->m_bAutoAssign, 1);
+    EXPECT_EQ(m_page->List()->rowCount(), 2);
+
+    // Escape while a contour is open takes its last item away, and Undo brings it back.
+    MoveTo(X(22050), y1);
+    Key(Qt::Key_B);
+    ASSERT_EQ(Contours().size(), 3u);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Contours().size(), 2u);
+    EXPECT_EQ(View().Creating, 0);
+    ClickButton(CPageAnnotation::IDC_UNDO);
+    EXPECT_EQ(Contours().size(), 3u);
+}
+
+TEST_F(ContourPaneTest, FromTheSelectionWithC)
+{
+    Drag(X(4410), X(15435));
+    ASSERT_TRUE(View().HasPaneSelection());
+    const uint32_t s = View().m_nSelectionBegin, e = View().m_nSelectionEnd;
+    Doc().SetModifiedFlag(FALSE);
+    Key(Qt::Key_C);
+    ASSERT_EQ(Contours().size(), 1u);
+    const SEGMENTITEM& c = Contours()[0];
+    EXPECT_EQ(uint32_t(c.StartSampleIndex), s);
+    EXPECT_EQ(uint32_t(c.EndSampleIndex), e);
+    EXPECT_EQ(c.StartValue, 180);
+    EXPECT_EQ(c.EndValue, 180);
+    EXPECT_EQ(c.Start, 1);
+    EXPECT_EQ(c.FormantWidthValue, 10);
+    EXPECT_TRUE(Undo().empty()) << "the undo copy is the array before the contour";
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_FALSE(View().HasPaneSelection());
+
+    // Where the selection has no Fo nothing is made, and the user's undo copy stays.
+    UseFo(0);
+    Drag(X(22050), X(33075));
+    const std::vector<SEGMENTITEM> undo = Undo();
+    const std::vector<SEGMENTITEM> before = Contours();
+    EXPECT_EQ(m_page->CreateContour(View(), false), 50);
+    EXPECT_EQ(m_page->CreateContour(View(), true), 50);
+    EXPECT_EQ(Contours(), before);
+    EXPECT_EQ(Undo(), undo);
+}
+
+TEST_F(ContourPaneTest, SplitDragAndMergeWithTheMouse)
+{
+    Contours() = {Contour(4410, 22050, 150, 250, CONTOUR_CRIS, 1)};
+    Undo().clear();
+    ASSERT_EQ(m_page->m_nEditMode, 2);
+    const SegmentItemPlace p = Placed(0);
+    const int mx = (p.x1 + p.x2) / 2, my = (p.y1 + p.y2) / 2;
+    MoveTo(mx, my);
+    // A press on the line cuts it; the pane holds the new boundary while the button is down.
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, mx, my, Qt::LeftButton);
+    ASSERT_EQ(Contours().size(), 2u);
+    EXPECT_EQ(Undo().size(), 1u);
+    EXPECT_EQ(Contours()[1].Start, 0);
+    // Dragged past the end of the second half, the boundary stops at that end.
+    MoveTo(X(30000), 200, Qt::LeftButton);
+    EXPECT_EQ(Contours()[0].EndSampleIndex, 22050);
+    EXPECT_EQ(Contours()[1].StartSampleIndex, 22050);
+    MoveTo(X(8820), 220, Qt::LeftButton);
+    const uint32_t at = View().m_nCursorSample;
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, X(8820), 220, Qt::NoButton);
+    ASSERT_EQ(Contours().size(), 2u);
+    EXPECT_EQ(uint32_t(Contours()[0].EndSampleIndex), at);
+    EXPECT_EQ(uint32_t(Contours()[1].StartSampleIndex), at);
+    EXPECT_EQ(Contours()[0].Selected + Contours()[1].Selected, 0);
+    EXPECT_EQ(Contours()[0].EndValue, Contours()[1].StartValue);
+
+    // A right press on the shared boundary joins the two; the first keeps its type.
+    const int type = Contours()[0].Type;
+    const SegmentItemPlace q = Placed(0);
+    Mouse(QEvent::MouseButtonPress, Qt::RightButton, q.x2, q.y2, Qt::RightButton);
+    Mouse(QEvent::MouseButtonRelease, Qt::RightButton, q.x2, q.y2, Qt::NoButton);
+    ASSERT_EQ(Contours().size(), 1u);
+    EXPECT_EQ(Contours()[0].EndSampleIndex, 22050);
+    EXPECT_EQ(Contours()[0].EndValue, 250);
+    EXPECT_EQ(Contours()[0].Type, type);
+    EXPECT_EQ(Undo().size(), 2u);
+}
+
+TEST_F(ContourPaneTest, DeleteRemovesTheChainAndUndoBringsItBack)
+{
+    // Two contours drawn in one go each, and an isolated one.
+    Contours() = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1), Contour(6615, 11025, 200, 160, CONTOUR_CFAL, 0),
+                  Contour(11025, 15435, 160, 170, CONTOUR_CNEU, 0), Contour(22050, 30870, 150, 120, CONTOUR_CDEC, 1)};
+    const std::vector<SEGMENTITEM> all = Contours();
+    const SegmentItemPlace p = Placed(2);
+    MoveTo((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
+    Doc().SetModifiedFlag(FALSE);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(Contours().size(), 1u);
+    EXPECT_EQ(Contours()[0].StartSampleIndex, 22050);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(m_page->List()->rowCount(), 1);
+    ClickButton(CPageAnnotation::IDC_UNDO);
+    EXPECT_EQ(Contours(), all);
+    ClickButton(CPageAnnotation::IDC_UNDO);
+    EXPECT_EQ(Contours(), all) << "one level: the same state again";
+
+    // The isolated one goes alone.
+    const SegmentItemPlace q = Placed(3);
+    MoveTo((q.x1 + q.x2) / 2, (q.y1 + q.y2) / 2);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Contours().size(), 3u);
+}
+
+TEST_F(ContourPaneTest, DeleteButtonsTakeTheUndoCopyAndTheListShowsWhatIsLeft)
+{
+    const std::vector<SEGMENTITEM> all = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1),
+                                          Contour(8000, 12000, 200, 160, CONTOUR_CFAL, 1),
+                                          Contour(11000, 30000, 160, 170, CONTOUR_CNEU, 1)};
+    struct Case {
+        const char* what;
+        bool shift;
+        bool select;
+        size_t left;
+    };
+    for (const Case& c : {Case{"inside the selection", false, true, 2}, Case{"Shift: every contour", true, false, 0}}) {
+        SCOPED_TRACE(c.what);
+        Contours() = all;
+        Undo().clear();
+        m_page->ShowContoursInList();
+        View().ClearSelection();
+        if (c.select)
+            Drag(X(7000), X(20000)); // holds the second wholly, the third only in part
+        Doc().SetModifiedFlag(FALSE);
+        m_page->OnDeleteOnScreen(c.shift);
+        EXPECT_EQ(Contours().size(), c.left);
+        EXPECT_EQ(Undo(), all);
+        EXPECT_TRUE(Doc().IsModified());
+        EXPECT_EQ(size_t(m_page->List()->rowCount()), c.left) << "every contour left is listed";
+        ClickButton(CPageAnnotation::IDC_UNDO);
+        EXPECT_EQ(Contours(), all);
+    }
+}
+
+TEST_F(ContourPaneTest, SyntheKeepsTheContoursAndTheUsersUndoCopy)
+{
+    const std::vector<SEGMENTITEM> contours = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1)};
+    const std::vector<SEGMENTITEM> undo = {Contour(100, 200, 120, 120, CONTOUR_CHI, 1)};
+    Contours() = contours;
+    Undo() = undo;
+    std::vector<int> typesPlayed;
+    CPageAnnotation::SetSynthePlayer([&](CQuavelonDoc& doc) {
+        for (const SEGMENTITEM& s : doc.m_audio.m_contours)
+            typesPlayed.push_back(s.Type);
+    });
+    ClickButton(CPageAnnotation::IDC_SYNTHE);
+    CPageAnnotation::SetSynthePlayer({});
+    EXPECT_EQ(typesPlayed, std::vector<int>{SEGMENT_FZERO});
+    EXPECT_EQ(Contours(), contours);
+    EXPECT_EQ(Undo(), undo);
+}
+
+TEST_F(ContourPaneTest, TypeButtonsAutoAndTheContourTypeOfNewContours)
+{
+    // A type button makes its type current and turns automatic assignment off.
+    ClickButton(kContourTypeInfo[CONTOUR_CHI].button);
+    EXPECT_EQ(m_page->m_nCurrentType, SEGMENT_CONTOUR0 + CONTOUR_CHI);
+    EXPECT_EQ(m_page->m_bAutoAssign, 0);
+    Drag(X(4410), X(15435));
+    Key(Qt::Key_C);
+    ASSERT_EQ(Contours().size(), 1u);
+    EXPECT_EQ(Contours()[0].Name, QStringLiteral("Chi"));
+    EXPECT_EQ(Contours()[0].Type, SEGMENT_CONTOUR0 + CONTOUR_CHI);
+    // The ToBI box relabels the types.
+    auto* tobi = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_2295"));
+    ASSERT_NE(tobi, nullptr);
+    tobi->click();
+    EXPECT_EQ(m_page->ContourTypes().ContourName[CONTOUR_CDEC], QStringLiteral("L*L%"));
+    EXPECT_EQ(m_page->m_roles[CONTOUR_CDEC], QStringLiteral("L*L%"));
+    tobi->click();
+    EXPECT_EQ(m_page->ContourTypes().ContourName[CONTOUR_CDEC], QStringLiteral("Cdec"));
+}
+
+TEST_F(ContourPaneTest, AnnotateBuildsAContourLayer)
+{
+    Contours() = {Contour(22050, 33075, 150, 200, CONTOUR_CRIS, 1)};
+    Layers().m_nFirstShownLayer = 0;
+    m_page->m_nLayerChoice = 0;
+    Doc().m_audio.LayerTables[0].RemoveAll();
+    ClickButton(CPageAnnotation::IDC_ANNOTATE);
+    EXPECT_EQ(Layers().m_layerNames[0], QStringLiteral("Contour"));
+    ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 1);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("Cris"));
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][0].start, QStringLiteral("1.000"));
+}
+
+TEST_F(ContourPaneTest, ContoursDrawnOnThePaneComeBackFromTheDataFile)
+{
+    MoveTo(X(4410), 250);
+    Key(Qt::Key_B);
+    MoveTo(X(11025), 200);
+    Key(Qt::Key_B);
+    MoveTo(X(17640), 300);
+    Key(Qt::Key_N);
+    Drag(X(26460), X(35280));
+    Key(Qt::Key_C);
+    ASSERT_EQ(Contours().size(), 3u);
+    const std::vector<SEGMENTITEM> drawn = Contours();
+
+    // The pane and the page as the user sees them.
+    Paint().save(QStringLiteral("/tmp/contour_pane.png"));
+    m_page->grab().save(QStringLiteral("/tmp/annotation_page.png"));
+
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("contours.qv2"));
+    ASSERT_TRUE(transfer->WriteDataFile(path));
+    Contours().clear();
+    Undo().clear();
+    ASSERT_GT(transfer->OpenDataFile(path, 0), -1);
+    EXPECT_EQ(Contours(), drawn);
+}
