@@ -7,6 +7,7 @@
 #include "annotation/ui/page_marker.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
+#include "app/ui/links/marker_link.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 
@@ -58,4 +59,16 @@ void RegisterAnnotationUi()
             [](const CONTOURTYPESETTINGS& c) { return QVariant(int(c.ProsodicStructureBlockColor)); });
     contour(QStringLiteral("ProsodicStructureWidth"),
             [](const CONTOURTYPESETTINGS& c) { return QVariant(c.ProsodicStructureWidth); });
+
+    // The Highlight page's constants go back to the profile at exit.
+    const auto marker = [](const char* key, int& (IMarkerPageLink::*member)()) {
+        CProfileWriter::RegisterProvider(QStringLiteral("Screen"), QString::fromLatin1(key),
+                                         [member](const ProfileSources&, int) {
+                                             auto* page = Link<IMarkerPageLink>();
+                                             return page ? QVariant((page->*member)()) : QVariant();
+                                         });
+    };
+    marker("GlissandoTreshold", &IMarkerPageLink::GlissandoConstant);
+    marker("SemitoneTreshold", &IMarkerPageLink::SemitoneThreshold);
+    marker("IntensityTreshold", &IMarkerPageLink::IntensityCoefficient);
 }

@@ -14,6 +14,7 @@
 #include "app/ui/link_registry.h"
 #include "app/ui/links/playback_link.h"
 #include "app/ui/links/label_editor_link.h"
+#include "app/ui/links/marker_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -132,6 +133,9 @@ template <class Loop> void CDocumentPlayback::Run(Loop loop)
     s_playing = this;
     loop(*m_engine);
     s_playing = nullptr;
+    // A highlight being marked with Ctrl and Space ends with the playback that carried it.
+    if (auto* marker = Link<IMarkerPageLink>())
+        marker->EndHighlightMark();
     if (m_guardedFrame)
         m_guardedFrame->removeEventFilter(this);
     m_guardedFrame = nullptr;
@@ -325,6 +329,12 @@ void CDocumentPlayback::ShowCursorTime(uint32_t sample)
                                  : QStringLiteral("%1 (playing %2)").arg(NoSoundOutputText(), time);
         status->showMessage(text);
     }
+}
+
+void CDocumentPlayback::MarkHighlightDuringPlayback(uint32_t sample)
+{
+    if (auto* marker = Link<IMarkerPageLink>())
+        marker->MarkHighlightDuringPlayback(int(std::min<uint32_t>(sample, INT32_MAX)));
 }
 
 void CDocumentPlayback::SetToolbarButtonState(int commandId, int state)

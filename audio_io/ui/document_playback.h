@@ -63,6 +63,7 @@ public:
     void MovePlayCursors(int64_t from, int64_t to) override;
     void StartPlayTimer(int periodMs) override;
     void ShowCursorTime(uint32_t sample) override;
+    void MarkHighlightDuringPlayback(uint32_t sample) override;
     void SetToolbarButtonState(int commandId, int state) override;
     void ClearStepCursor() override;
     void EnableSlowControls() override;

@@ -483,6 +483,8 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
     if (c.glissandoConstant > 0)
         if (auto* marker = FramePage<IMarkerPageLink>())
             marker->GlissandoConstant() = c.glissandoConstant;
+    if (auto* marker = FramePage<IMarkerPageLink>())
+        marker->HighlightsLoaded();
     if (m_bIncludeMarkers) {
         if (c.hasBlueSegmentation)
             audio.SegmentationMarks = std::move(c.blueMarks);
