@@ -68,6 +68,7 @@ void CPageStatistics::BuildControls()
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -103,6 +104,8 @@ void CPageStatistics::BuildControls()
     }
     m_comboScopeLayer = Named(new QComboBox(scope), IDC_SCOPE_LAYER);
     m_comboScopeLayer->setToolTip(QStringLiteral("Select layer"));
+    m_comboScopeLayer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_comboScopeLayer->setMinimumContentsLength(6);
     scopeGrid->addWidget(m_comboScopeLayer, 3, 0, 1, 2);
     connect(scopeGroup, &QButtonGroup::idClicked, this, [this](int id) { m_nScope = id; });
     connect(m_comboScopeLayer, &QComboBox::activated, this, [this] {
@@ -133,7 +136,7 @@ void CPageStatistics::BuildControls()
         box->setChecked(*c.member != 0);
         int* member = c.member;
         connect(box, &QCheckBox::toggled, this, [member](bool on) { *member = on ? 1 : 0; });
-        selectGrid->addWidget(box, n / 3, n % 3);
+        selectGrid->addWidget(box, n / 2, n % 2);
         ++n;
     }
 
@@ -159,6 +162,7 @@ void CPageStatistics::BuildControls()
     m_editPeriod->setSuffix(QStringLiteral(" ms"));
     m_editPeriod->setValue(m_nMsSampling);
     m_editPeriod->setToolTip(QStringLiteral("Sampling period"));
+    m_editPeriod->setMaximumWidth(90);
     modeGrid->addWidget(m_editPeriod, 1, 1);
     connect(m_editPeriod, &QSpinBox::valueChanged, this, [this](int ms) {
         m_nMsSampling = ms;
@@ -168,6 +172,7 @@ void CPageStatistics::BuildControls()
     m_editNbSamples->setRange(2, 16);
     m_editNbSamples->setValue(m_nNbSamples);
     m_editNbSamples->setToolTip(QStringLiteral("Number of samples"));
+    m_editNbSamples->setMaximumWidth(90);
     modeGrid->addWidget(m_editNbSamples, 2, 1);
     connect(m_editNbSamples, &QSpinBox::valueChanged, this, [this](int v) { m_nNbSamples = v; });
 
@@ -175,38 +180,43 @@ void CPageStatistics::BuildControls()
     QGroupBox* save = group(IDC_GROUP_SAVE, QStringLiteral("Transfer samples  (*.wav files)"), &m_bShowSaveSample);
     save->setToolTip(QStringLiteral("Save data"));
     auto* saveGrid = new QGridLayout(save);
-    saveGrid->addWidget(new QLabel(QStringLiteral("Sampling screen duration:"), save), 0, 0, 1, 2);
+    saveGrid->addWidget(new QLabel(QStringLiteral("Sampling screen duration:"), save), 0, 0, 1, 3);
     m_labelScreen = Named(new QLabel(save), IDC_SCREEN_DURATION);
-    saveGrid->addWidget(m_labelScreen, 0, 2, 1, 2);
+    saveGrid->addWidget(m_labelScreen, 0, 3, 1, 2);
     m_editCount = Named(new QLineEdit(QStringLiteral("0"), save), IDC_SAMPLE_COUNT);
     m_editCount->setReadOnly(true);
-    saveGrid->addWidget(m_editCount, 1, 0, 1, 2);
-    saveGrid->addWidget(new QLabel(QStringLiteral("Escape key to abort"), save), 1, 2, 1, 2);
-    saveGrid->addWidget(new QLabel(QStringLiteral("Contours"), save), 2, 1);
-    saveGrid->addWidget(new QLabel(QStringLiteral("Excel"), save), 2, 2);
-    saveGrid->addWidget(new QLabel(QStringLiteral("Text"), save), 2, 3);
-    saveGrid->addWidget(new QLabel(QStringLiteral(".Pitch"), save), 2, 4);
-    saveGrid->addWidget(new QLabel(QStringLiteral("File"), save), 3, 0);
-    saveGrid->addWidget(new QLabel(QStringLiteral("Batch"), save), 4, 0);
+    saveGrid->addWidget(m_editCount, 1, 0, 1, 5);
+    saveGrid->addWidget(new QLabel(QStringLiteral("Escape key to abort"), save), 2, 0, 1, 5);
+    saveGrid->addWidget(new QLabel(QStringLiteral("Contours"), save), 3, 1);
+    saveGrid->addWidget(new QLabel(QStringLiteral("Excel"), save), 3, 2);
+    saveGrid->addWidget(new QLabel(QStringLiteral("Text"), save), 3, 3);
+    saveGrid->addWidget(new QLabel(QStringLiteral(".Pitch"), save), 3, 4);
+    saveGrid->addWidget(new QLabel(QStringLiteral("File"), save), 4, 0);
+    saveGrid->addWidget(new QLabel(QStringLiteral("Batch"), save), 5, 0);
     auto button = [&](int id, const QString& caption, int row, int col, void (CPageStatistics::*handler)()) {
         auto* b = Named(new QPushButton(caption, save), id);
+        // The buttons share the group's width rather than widen the page.
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        b->setMinimumWidth(40);
         saveGrid->addWidget(b, row, col);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
-    button(IDC_FILE_EXCEL, QStringLiteral("Excel"), 3, 2, &CPageStatistics::OnSamplesExcel);
-    button(IDC_FILE_TEXT, QStringLiteral("Text"), 3, 3, &CPageStatistics::OnSamplesText);
-    button(IDC_FILE_PRAAT, QStringLiteral("Praat"), 3, 4, &CPageStatistics::OnSamplesPraat);
+    button(IDC_FILE_EXCEL, QStringLiteral("Excel"), 4, 2, &CPageStatistics::OnSamplesExcel);
+    button(IDC_FILE_TEXT, QStringLiteral("Text"), 4, 3, &CPageStatistics::OnSamplesText);
+    button(IDC_FILE_PRAAT, QStringLiteral("Praat"), 4, 4, &CPageStatistics::OnSamplesPraat);
     // The contour batch belongs to the annotation page's folder export.
     auto* contour = Named(new QPushButton(QStringLiteral("Contour"), save), IDC_BATCH_CONTOUR);
     contour->setEnabled(false);
-    saveGrid->addWidget(contour, 4, 1);
-    button(IDC_BATCH_EXCEL, QStringLiteral("Excel"), 4, 2, &CPageStatistics::OnBatchExcel);
-    button(IDC_BATCH_TEXT, QStringLiteral("Text"), 4, 3, &CPageStatistics::OnBatchText);
-    button(IDC_BATCH_PRAAT, QStringLiteral("Praat"), 4, 4, &CPageStatistics::OnBatchPraat);
+    contour->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    contour->setMinimumWidth(40);
+    saveGrid->addWidget(contour, 5, 1);
+    button(IDC_BATCH_EXCEL, QStringLiteral("Excel"), 5, 2, &CPageStatistics::OnBatchExcel);
+    button(IDC_BATCH_TEXT, QStringLiteral("Text"), 5, 3, &CPageStatistics::OnBatchText);
+    button(IDC_BATCH_PRAAT, QStringLiteral("Praat"), 5, 4, &CPageStatistics::OnBatchPraat);
     m_editBlock = Named(new QLineEdit(QStringLiteral("0"), save), IDC_BLOCK_DURATION);
     m_editBlock->setReadOnly(true);
-    saveGrid->addWidget(m_editBlock, 5, 0, 1, 5);
+    saveGrid->addWidget(m_editBlock, 6, 0, 1, 5);
 
     // Stressed syllables: the layer roles other parts read, and the speech rate.
     QGroupBox* stress = group(IDC_GROUP_STRESS, QStringLiteral("Stressed syllables (French)"), &m_bShowStress);
@@ -214,6 +224,8 @@ void CPageStatistics::BuildControls()
     auto* stressForm = new QFormLayout(stress);
     auto roleCombo = [&](int id, const QString& caption, const QString& tip, int* member) {
         auto* combo = Named(new QComboBox(stress), id);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(6);
         combo->setToolTip(tip);
         stressForm->addRow(caption, combo);
         connect(combo, &QComboBox::activated, this, [combo, member] {

@@ -42,8 +42,9 @@ public:
     uint32_t ShownWidth() const override { return m_layers.m_nShownWidth; }
     void ShowRange(uint32_t first, uint32_t width) override
     {
-        m_layers.SetShownWidth(std::max<uint32_t>(1, width));
+        // Scrolling to the start gives the pane its default width: the width is set after.
         m_layers.ScrollToSample(int(std::min<uint32_t>(first, INT32_MAX)));
+        m_layers.SetShownWidth(std::max<uint32_t>(1, width));
         m_view.RefreshPane();
         // A pane that is hidden, or whose painting waits after a resize, has not drawn the new range:
         // its columns are then computed without painting.

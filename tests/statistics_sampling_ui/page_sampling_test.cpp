@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kRate = 22050;
+constexpr int kScopeRadio = CPageStatistics::IDC_SCOPE_BLOCK; // + the scope
+constexpr int kModeRadio = CPageStatistics::IDC_MODE_MARKERS; // + the mode
 
 class StatisticsSampling : public DocFrameTest {
 protected:
@@ -37,6 +39,10 @@ protected:
         ASSERT_NE(m_page, nullptr);
         m_page->EnsureCreated();
         m_page->m_nScreenPauseMs = 0;
+        // The groups start folded; the user unfolds them to reach their controls.
+        for (QGroupBox* box : m_page->findChildren<QGroupBox*>())
+            if (box->isCheckable())
+                box->setChecked(true);
     }
     void Open(const QString& name, double seconds)
     {
@@ -153,10 +159,10 @@ TEST_F(StatisticsSampling, LayerCombosTakeTheLayerTheyShowAndAHiddenScopeLayerIs
     emit combo->activated(combo->currentIndex());
     ASSERT_EQ(m_page->m_nScopeLayer, 20);
     ASSERT_LT(Layers().FindLayerRow(20), 0);
-    Control(CPageStatistics::IDC_SCOPE_BLOCK + SCOPE_LAYER)->click();
+    Control(kScopeRadio + SCOPE_LAYER)->click();
     const uint32_t first = Layers().m_nFirstSample, width = Layers().m_nShownWidth;
     for (int mode : {MODE_MARKERS, MODE_TIME}) {
-        Control(CPageStatistics::IDC_MODE_MARKERS + mode)->click();
+        Control(kModeRadio + mode)->click();
         qv::MessageLog::Clear();
         const QString out = QDir(m_dir).filePath(QStringLiteral("layer%1.txt").arg(mode));
         m_answers = {out};
@@ -182,26 +188,25 @@ TEST_F(StatisticsSampling, ModeRadiosMoveTheScopeToOneTheModeTakes)
         {MODE_TIME, SCOPE_SCREEN, SCOPE_SCREEN},
     };
     for (const Case& c : cases) {
-        Control(CPageStatistics::IDC_MODE_MARKERS + MODE_TIME)->click();
-        Control(CPageStatistics::IDC_SCOPE_BLOCK + c.scopeBefore)->click();
-        Control(CPageStatistics::IDC_MODE_MARKERS + c.mode)->click();
+        Control(kModeRadio + MODE_TIME)->click();
+        Control(kScopeRadio + c.scopeBefore)->click();
+        Control(kModeRadio + c.mode)->click();
         EXPECT_EQ(m_page->m_nScope, c.scopeAfter) << c.mode << " " << c.scopeBefore;
-        EXPECT_TRUE(Control(CPageStatistics::IDC_SCOPE_BLOCK + c.scopeAfter)->isChecked());
+        EXPECT_TRUE(Control(kScopeRadio + c.scopeAfter)->isChecked());
     }
     // Contours: two points per highlight, and only the Highlights radio can be chosen.
     Control<QSpinBox>(CPageStatistics::IDC_NB_SAMPLES)->setValue(5);
-    Control(CPageStatistics::IDC_MODE_MARKERS + MODE_CONTOURS)->click();
+    Control(kModeRadio + MODE_CONTOURS)->click();
     EXPECT_EQ(m_page->m_nNbSamples, 2);
     for (int scope = 0; scope < 6; ++scope)
-        EXPECT_EQ(Control(CPageStatistics::IDC_SCOPE_BLOCK + scope)->isEnabled(), scope == SCOPE_HIGHLIGHTS) << scope;
+        EXPECT_EQ(Control(kScopeRadio + scope)->isEnabled(), scope == SCOPE_HIGHLIGHTS) << scope;
 
     // The page as the user sees it, for a look at its layout.
     if (const QByteArray dir = qgetenv("QUAVELON_GRAB_DIR"); !dir.isEmpty()) {
-        for (QGroupBox* box : m_page->findChildren<QGroupBox*>())
-            if (box->isCheckable())
-                box->setChecked(true);
-        m_page->resize(420, 900);
-        m_page->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/statistics_page.png"));
+        for (int width : {320, 420}) {
+            m_page->resize(width, 900);
+            m_page->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/statistics_page_%1.png").arg(width));
+        }
     }
 }
 
