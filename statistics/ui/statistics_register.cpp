@@ -1,5 +1,7 @@
 #include "statistics/ui/statistics_register.h"
 
+#include "app/ui/main_frame.h"
+#include "app/ui/profile_writer.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 #include "statistics/ui/page_statistics.h"
@@ -20,4 +22,29 @@ void RegisterStatisticsUi()
                                 .smallToolbarPlace = 20,
                                 .menu = CommandMenu::Tools,
                                 .menuPlace = 13});
+
+    // The page's values written to the profile at exit.
+    struct Key {
+        const char* name;
+        int CPageStatistics::*member;
+    };
+    static const Key keys[] = {{"MsSampling", &CPageStatistics::m_nMsSampling},
+                               {"APILayer", &CPageStatistics::m_nApiLayer},
+                               {"WordLayer", &CPageStatistics::m_nWordLayer},
+                               {"CategoryLayer", &CPageStatistics::m_nCategoryLayer},
+                               {"TextLayer", &CPageStatistics::m_nTextLayer},
+                               {"Scope", &CPageStatistics::m_bShowScope},
+                               {"Select", &CPageStatistics::m_bShowSelect},
+                               {"Mode", &CPageStatistics::m_bShowMode},
+                               {"SaveSample", &CPageStatistics::m_bShowSaveSample},
+                               {"Stress", &CPageStatistics::m_bShowStress}};
+    for (const Key& key : keys) {
+        int CPageStatistics::*member = key.member;
+        CProfileWriter::RegisterProvider(QStringLiteral("Statistics"), QString::fromLatin1(key.name),
+                                         [member](const ProfileSources& s, int) {
+                                             auto* page = s.frame ? s.frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS)
+                                                                  : nullptr;
+                                             return page ? QVariant(page->*member) : QVariant();
+                                         });
+    }
 }
