@@ -124,3 +124,77 @@ TEST(SegmentItemDrawing, PauseLengthDoesNotDependOnTheShownStart)
         EXPECT_EQ(int(red.size()), red.back() - red.front() + 1) << c.begin; // one unbroken run
     }
 }
+
+// The rectangle a text item reports is where its text was drawn: every lit pixel lies inside it.
+TEST(TextItemDrawing, ReportedRectangleHoldsTheDrawnText)
+{
+    const struct {
+        int curveType, position, rtl;
+    } cases[] = {{TEXTCURVE_SCREEN, 50, 0}, {TEXTCURVE_SCREEN, 10, 1}, {TEXTCURVE_FZERO, 20, 0}};
+    for (const auto& c : cases) {
+        const PaneGeometry g = Geometry(c.rtl);
+        CAnalysisPaneSettings s;
+        s.FZeroPosition = 60;
+        std::vector<TEXTITEM> items(1);
+        TEXTITEM& item = items[0];
+        item.Text = QStringLiteral("Wg");
+        item.SampleIndex = int32_t(kRate / 2);
+        item.CurveType = c.curveType;
+        item.Position = c.position;
+        item.Color = 0xFFFFFF;
+        item.Font.lfHeight = -20;
+        QImage image(g.ClientWidth, g.ClientHeight, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        PanePaintContext context;
+        context.geometry = &g;
+        context.settings = &s;
+        context.begin = 0;
+        context.end = kRate;
+        {
+            QPainter painter(&image);
+            DrawTextItems(painter, context, items, TextItemStyle{});
+        }
+        const QRect rect = TextItemClientRect(g, s, 0, kRate, item);
+        ASSERT_FALSE(rect.isEmpty()) << c.curveType << " " << c.rtl;
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(0, 0, 0)) {
+                    ++lit;
+                    EXPECT_TRUE(rect.contains(x, y))
+                        << x << "," << y << " curve " << c.curveType << " rtl " << c.rtl;
+                }
+        EXPECT_GT(lit, 0) << c.curveType << " " << c.rtl;
+        EXPECT_TRUE(TextItemClientRect(g, s, 100, 100, item).isNull());
+    }
+}
+
+// The mean Fo under a label: the voiced columns under the text's width, cut at both ends of the
+// curve area.
+TEST(TextItemDrawing, MeanFZeroUnderALabel)
+{
+    const PaneGeometry g = Geometry(0);
+    std::vector<SCREENCOLUMN> columns(size_t(g.CurveWidth) + 50, SCREENCOLUMN{});
+    for (size_t k = 0; k < columns.size(); ++k)
+        columns[k].ColumnFZero = k % 4 == 3 ? 0 : int32_t(100 + k); // every fourth column unvoiced
+    const struct {
+        int column, width, mean;
+    } cases[] = {
+        {100, 8, 199},   // columns 96..103: 196, 197, 198, 200, 201, 202 (99 and 103 unvoiced)
+        {2, 10, 103},    // cut at the left edge: columns 0..6
+        {998, 10, 1095}, // cut at the curve width: columns 993..999
+        {500, 0, 0},     // no width: no column
+    };
+    for (const auto& c : cases) {
+        TEXTITEM item;
+        item.SampleIndex = int32_t((int64_t(c.column) * kRate + 999) / g.CurveWidth);
+        EXPECT_EQ(MeanFZeroUnderLabel(g, 0, kRate, item, c.width, columns.data(), columns.size()), c.mean)
+            << c.column;
+    }
+    // All columns unvoiced, or no cache: 0.
+    std::vector<SCREENCOLUMN> silent(size_t(g.CurveWidth), SCREENCOLUMN{});
+    TEXTITEM item;
+    item.SampleIndex = int32_t(kRate / 2);
+    EXPECT_EQ(MeanFZeroUnderLabel(g, 0, kRate, item, 40, silent.data(), silent.size()), 0);
+    EXPECT_EQ(MeanFZeroUnderLabel(g, 0, kRate, item, 40, nullptr, 0), 0);
+}
