@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QLocale>
+
 #include "app/time_format.h"
+#include "platform/message_box.h"
 
 using qv::ExcelAlign;
 using qv::ExcelRange;
@@ -16,6 +19,20 @@ constexpr uint32_t kTimeColumnFill = 15662468; // 132, 253, 238
 constexpr uint32_t kPauseSpanFill = 65535;     // 255, 255, 0
 constexpr int kSegmentListColumns = 8;
 constexpr int kFormattedColumns = 18; // A to R
+// Rows of a worksheet; both sheets write their rows from row 3.
+constexpr int kSheetRows = 1048576;
+constexpr int kFirstDataRow = 3;
+
+// The most rows of a block written from row 3.
+constexpr size_t kBlockRowRoom = size_t(kSheetRows - kFirstDataRow + 1);
+
+// Tells the user once that only the first items fit in the sheet.
+void ReportRowLimit(size_t items)
+{
+    qv::QvMessageBox(QStringLiteral("Number of items will be set to %1")
+                         .arg(QLocale(QLocale::English).toString(qulonglong(items))),
+                     qv::MB_OK, QStringLiteral("Table limit reached!"));
+}
 
 // Whole milliseconds of a time in seconds. Times are written with three decimals, so the nearest
 // millisecond is the one the text meant (1.005 x 1000 is 1004.99... in binary).
@@ -96,6 +113,8 @@ std::vector<XTABLEITEM> CollectTimeEntries(const LayerSheetInput& layers)
             }
         }
     }
+    // Equal keys keep the order they were collected in (layer by layer, each in table order), so the
+    // same tables always give the same sheet.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const XTABLEITEM& a, const XTABLEITEM& b) { return CompareXTableItems(a, b) < 0; });
     return entries;
@@ -103,7 +122,12 @@ std::vector<XTABLEITEM> CollectTimeEntries(const LayerSheetInput& layers)
 
 TimeAlignedTable BuildTimeAlignedTable(const LayerSheetInput& layers, const QString& baseName)
 {
-    const std::vector<XTABLEITEM> entries = CollectTimeEntries(layers);
+    std::vector<XTABLEITEM> entries = CollectTimeEntries(layers);
+    // The block is (entries + 4) rows from row 3: later times beyond the sheet's end are cut.
+    if (entries.size() + 4 > kBlockRowRoom) {
+        ReportRowLimit(kBlockRowRoom - 4);
+        entries.resize(kBlockRowRoom - 4);
+    }
     const size_t columns = size_t(3 * layers.LayerCount() + 1);
     TimeAlignedTable table;
     table.cells.assign(entries.size() + 4, std::vector<QString>(columns));
@@ -191,6 +215,10 @@ int WriteSegmentListSheet(qv::CExcelWorksheet& sheet, const LayerSheetInput& lay
                 block.push_back({QString::number(s.rank) + u' ', layers.titles.value(L), s.text + u' ',
                                  s.start, s.end, s.duration, s.channel, s.tag});
         block.emplace_back(); // the empty row after each layer
+    }
+    if (block.size() > kBlockRowRoom) {
+        ReportRowLimit(kBlockRowRoom);
+        block.resize(kBlockRowRoom);
     }
     const int rows = int(block.size());
     sheet.PutBlock(3, 1, rows, kSegmentListColumns, block);

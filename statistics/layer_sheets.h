@@ -41,11 +41,13 @@ int CompareXTableItems(const XTABLEITEM& a, const XTABLEITEM& b);
 QString TimeSheetBaseName(const QString& currentFile);
 
 // The entries of the time-aligned sheet in time order: each segment keyed by its start, and after
-// a segment that the next one of its layer does not start at, a pause keyed by its end.
+// a segment that the next one of its layer does not start at, a pause keyed by its end. Entries with
+// equal keys keep their order: layer by layer, each layer's in table order.
 std::vector<XTABLEITEM> CollectTimeEntries(const LayerSheetInput& layers);
 
 // The time-aligned block: (entries + 4) rows by (3 x layers + 1) columns, row 0 column 0 the base
-// name; lastRow is the index of the last time row used.
+// name; lastRow is the index of the last time row used. The block starts at row 3: entries that
+// would reach beyond the sheet's 1,048,576 rows are cut ("Table limit reached!" says so once).
 struct TimeAlignedTable {
     std::vector<std::vector<QString>> cells;
     int lastRow = 0;
@@ -57,5 +59,6 @@ TimeAlignedTable BuildTimeAlignedTable(const LayerSheetInput& layers, const QStr
 int WriteTimeAlignedSheet(qv::CExcelWorksheet& sheet, const LayerSheetInput& layers, const QString& baseName);
 
 // Writes the segment list: headers in row 1, from row 3 each layer's segments in table order
-// followed by an empty row. Returns the last row written (2 when there is no layer).
+// followed by an empty row. Returns the last row written (2 when there is no layer). Rows beyond
+// the sheet's 1,048,576 are cut ("Table limit reached!" says so once).
 int WriteSegmentListSheet(qv::CExcelWorksheet& sheet, const LayerSheetInput& layers);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "display/screen_columns.h"
+
 namespace {
 // The curve area on the window: right of the margin, below the scroll band, above the time band.
 QRect ClientCurveArea(const PaneGeometry& g)
@@ -106,4 +108,33 @@ void DrawTextItems(QPainter& painter, const PanePaintContext& c, std::vector<TEX
         painter.drawText(box, Qt::AlignCenter, item.Text);
     }
     painter.restore();
+}
+
+QRect TextItemClientRect(const PaneGeometry& g, const CAnalysisPaneSettings& settings, uint32_t first,
+                         uint32_t last, const TEXTITEM& item)
+{
+    if (last <= first)
+        return {};
+    const TextItemAnchor a = PlaceTextItem(g, settings, first, last, item);
+    const int x = ColumnToClientX(g, a.x);
+    return QRect(QPoint(item.Rect.left + x, item.Rect.top + a.y),
+                 QPoint(item.Rect.right + x - 1, item.Rect.bottom + a.y - 1));
+}
+
+int MeanFZeroUnderLabel(const PaneGeometry& g, uint32_t first, uint32_t last, const TEXTITEM& item,
+                        int textWidth, const SCREENCOLUMN* columns, size_t count)
+{
+    if (last <= first || !columns)
+        return 0;
+    const int c = ItemColumn(g, first, last, uint32_t(item.SampleIndex));
+    const int d = std::max(0, textWidth) / 2;
+    const int64_t from = std::max(0, c - d);
+    const int64_t to = std::min<int64_t>({int64_t(c) + d, int64_t(g.CurveWidth), int64_t(count)});
+    int64_t sum = 0, voiced = 0;
+    for (int64_t k = from; k < to; ++k)
+        if (columns[k].ColumnFZero > 0) {
+            sum += columns[k].ColumnFZero;
+            ++voiced;
+        }
+    return voiced > 0 ? int(sum / voiced) : 0;
 }

@@ -2,10 +2,11 @@
 // The annotation objects of the analysis pane: highlight bands under the curves (into the curve
 // image), and over the finished picture the segment items, the text items and the band-pass limit
 // lines. Placement comes from display/annotation_overlays.h; these units only paint.
+#include <QRect>
 #include <vector>
 
-#include "display/annotation_overlays.h"
 #include "app/ui/pane_paint_context.h"
+#include "display/annotation_overlays.h"
 
 class QPainter;
 
@@ -37,3 +38,14 @@ struct TextItemStyle {
 void DrawTextItems(QPainter& painter, const PanePaintContext& context, std::vector<TEXTITEM>& items,
                    const TextItemStyle& style);
 
+// A text item's rectangle on the window: its stored extent (as the last draw measured it) at its
+// anchor; an empty rectangle when the shown range is empty.
+QRect TextItemClientRect(const PaneGeometry& g, const CAnalysisPaneSettings& settings, uint32_t first,
+                         uint32_t last, const TEXTITEM& item);
+
+struct SCREENCOLUMN;
+// Mean Fo (Hz, truncated) of the pixel columns under a label textWidth pixels wide centred on the
+// column of its sample: the positive Fo values of columns max(0, c - d) up to, not including,
+// min(c + d, CurveWidth), d = textWidth / 2, of the `count` cached columns; 0 when none is positive.
+int MeanFZeroUnderLabel(const PaneGeometry& g, uint32_t first, uint32_t last, const TEXTITEM& item,
+                        int textWidth, const SCREENCOLUMN* columns, size_t count);
