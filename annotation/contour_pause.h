@@ -8,5 +8,5 @@ class CAudioBufferFrames;
 // of the first window whose mean absolute amplitude is below `threshold`, 0 when the search of
 // `search` samples finds none, the position itself when position + window + search reaches the end
 // of the sound.
-uint32_t QuietWindowAfter(const CAudioBufferFrames& buffer, uint32_t position, uint32_t search, uint32_t window,
-                          unsigned threshold);
+uint32_t QuietWindowAfter(const CAudioBufferFrames& buffer, uint32_t position, uint32_t search,
+                          uint32_t window, unsigned threshold);

@@ -16,18 +16,20 @@ int CompareSegmentStartUnsigned(const SEGMENTITEM* a, const SEGMENTITEM* b)
 
 void SortContoursByStart(std::vector<SEGMENTITEM>& items)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const SEGMENTITEM& a, const SEGMENTITEM& b) { return CompareSegmentStart(&a, &b) < 0; });
+    std::stable_sort(items.begin(), items.end(), [](const SEGMENTITEM& a, const SEGMENTITEM& b) {
+        return CompareSegmentStart(&a, &b) < 0;
+    });
 }
 
-bool SplitContour(std::vector<SEGMENTITEM>& items, int i, const ContourPointer& at, std::vector<SEGMENTITEM>* undo)
+bool SplitContour(std::vector<SEGMENTITEM>& items, int i, const ContourPointer& at,
+                  std::vector<SEGMENTITEM>* undo)
 {
     if (!ValidContourIndex(items, i))
         return false;
     SEGMENTITEM a = items[size_t(i)];
     SEGMENTITEM b = a;
-    const uint32_t cut =
-        std::clamp(at.sample, uint32_t(a.StartSampleIndex), std::max(uint32_t(a.StartSampleIndex), uint32_t(a.EndSampleIndex)));
+    const uint32_t cut = std::clamp(at.sample, uint32_t(a.StartSampleIndex),
+                                    std::max(uint32_t(a.StartSampleIndex), uint32_t(a.EndSampleIndex)));
     if (undo)
         *undo = items;
     if (IsContourType(a.Type)) {
@@ -89,8 +91,8 @@ bool MergeContours(std::vector<SEGMENTITEM>& items, int a, int b, std::vector<SE
     return true;
 }
 
-std::vector<int> ContourChain(const std::vector<ContourScreenPoints>& points, const std::vector<SEGMENTITEM>& items,
-                              int k)
+std::vector<int> ContourChain(const std::vector<ContourScreenPoints>& points,
+                              const std::vector<SEGMENTITEM>& items, int k)
 {
     std::vector<int> chain;
     if (!ValidContourIndex(items, k) || points.size() < items.size())
@@ -123,8 +125,8 @@ std::vector<int> ContourChain(const std::vector<ContourScreenPoints>& points, co
     return chain;
 }
 
-bool DeleteContourChain(std::vector<SEGMENTITEM>& items, const std::vector<ContourScreenPoints>& points, int k,
-                        std::vector<SEGMENTITEM>* undo)
+bool DeleteContourChain(std::vector<SEGMENTITEM>& items, const std::vector<ContourScreenPoints>& points,
+                        int k, std::vector<SEGMENTITEM>* undo)
 {
     const std::vector<int> chain = ContourChain(points, items, k);
     if (chain.empty())
@@ -133,8 +135,9 @@ bool DeleteContourChain(std::vector<SEGMENTITEM>& items, const std::vector<Conto
         *undo = items;
     for (int i : chain)
         items[size_t(i)].Selected = 1;
-    items.erase(std::remove_if(items.begin(), items.end(), [](const SEGMENTITEM& s) { return s.Selected != 0; }),
-                items.end());
+    items.erase(
+        std::remove_if(items.begin(), items.end(), [](const SEGMENTITEM& s) { return s.Selected != 0; }),
+        items.end());
     return true;
 }
 
@@ -160,8 +163,8 @@ void ChainContourLevels(std::vector<SEGMENTITEM>& items)
         items[i].StartIntensity = items[i - 1].EndIntensity;
 }
 
-void FitFoLine(const std::function<int(uint32_t)>& foAt, int count, uint32_t start, uint32_t end, int& startFo,
-               int& endFo)
+void FitFoLine(const std::function<int(uint32_t)>& foAt, int count, uint32_t start, uint32_t end,
+               int& startFo, int& endFo)
 {
     startFo = endFo = 0;
     if (!foAt || count < 1 || end < start)
@@ -169,7 +172,8 @@ void FitFoLine(const std::function<int(uint32_t)>& foAt, int count, uint32_t sta
     std::vector<double> xs, ys;
     for (int k = 0; k < count; ++k) {
         const uint32_t p =
-            count == 1 ? start : uint32_t(start + (uint64_t(end - start) * uint64_t(k)) / uint64_t(count - 1));
+            count == 1 ? start
+                       : uint32_t(start + (uint64_t(end - start) * uint64_t(k)) / uint64_t(count - 1));
         const int fo = foAt(p);
         if (fo > 70) {
             xs.push_back(double(p));
@@ -231,7 +235,8 @@ QString WithContourLabel(const QString& text, const QString& label, const CONTOU
             core = blank < 0 ? QString() : core.left(blank).trimmed();
             break;
         }
-    return core.isEmpty() ? QStringLiteral(" ") + label : QStringLiteral(" ") + core + QStringLiteral(" ") + label;
+    return core.isEmpty() ? QStringLiteral(" ") + label
+                          : QStringLiteral(" ") + core + QStringLiteral(" ") + label;
 }
 
 bool AnnotateContourLayer(CLayerTable& table, QString& name, int layer, const std::vector<SEGMENTITEM>& items,

@@ -51,11 +51,11 @@ bool MergeContours(std::vector<SEGMENTITEM>& items, int a, int b, std::vector<SE
 // The chain of item k: backward, every earlier item whose end point is the current start point
 // (the walk stops after an item that starts a contour); forward, every later item whose start point
 // is the current end point. Indexes ascending, k included; empty for an invalid k.
-std::vector<int> ContourChain(const std::vector<ContourScreenPoints>& points, const std::vector<SEGMENTITEM>& items,
-                              int k);
+std::vector<int> ContourChain(const std::vector<ContourScreenPoints>& points,
+                              const std::vector<SEGMENTITEM>& items, int k);
 // Item k with its chain, and every item marked Selected, removed. False for an invalid k.
-bool DeleteContourChain(std::vector<SEGMENTITEM>& items, const std::vector<ContourScreenPoints>& points, int k,
-                        std::vector<SEGMENTITEM>* undo);
+bool DeleteContourChain(std::vector<SEGMENTITEM>& items, const std::vector<ContourScreenPoints>& points,
+                        int k, std::vector<SEGMENTITEM>* undo);
 // Removes every contour item lying wholly inside [begin, end] (every contour item with `all`);
 // returns how many. The undo copy is taken only when something is removed.
 int RemoveContours(std::vector<SEGMENTITEM>& items, uint32_t begin, uint32_t end, bool all,

@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
 #include <algorithm>
 #include <cstdlib>
 
@@ -17,9 +17,9 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/links/statistics_link.h"
 #include "app/ui/main_frame.h"
-#include "app/ui/shell_registry.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/shell_registry.h"
 #include "display/annotation_overlays.h"
 #include "display/pane_geometry.h"
 
@@ -76,7 +76,8 @@ std::vector<ContourScreenPoints> CPageAnnotation::MeasureContours(CQuavelonView&
     view.GetDisplayRange(first, last);
     for (const SEGMENTITEM& s : doc->m_audio.m_contours) {
         const SegmentItemPlace p = PlaceSegmentItem(g, axes, first, last, s);
-        points.push_back({p.x1 + g.LeftMargin - g.ScrollOffset, p.y1, p.x2 + g.LeftMargin - g.ScrollOffset, p.y2});
+        points.push_back(
+            {p.x1 + g.LeftMargin - g.ScrollOffset, p.y1, p.x2 + g.LeftMargin - g.ScrollOffset, p.y2});
     }
     return points;
 }
@@ -588,7 +589,9 @@ void CPageAnnotation::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEven
     // The items under the pointer, for the Delete key.
     const SegmentHit hit = view.HitTestSegmentItem(event.pos.x(), event.pos.y(), true);
     m_nHit[0] = hit.kind == SEGMENT_HIT_GROUP_START ? -1 : hit.first;
-    m_nHit[1] = hit.kind == SEGMENT_HIT_JUNCTION ? hit.second : hit.kind == SEGMENT_HIT_GROUP_START ? hit.first : -1;
+    m_nHit[1] = hit.kind == SEGMENT_HIT_JUNCTION      ? hit.second
+                : hit.kind == SEGMENT_HIT_GROUP_START ? hit.first
+                                                      : -1;
 }
 
 bool CPageAnnotation::OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEvent&)
@@ -622,15 +625,18 @@ void CPageAnnotation::EndPaneEdit()
 void RegisterContourTypeCommands()
 {
     // The pane's twelve contour-type commands: the type for the item under the pointer and its chain.
-    for (int t = 0; t < kContourTypeCount; ++t)
-        CCommandRegistry::Register({.id = kContourTypeInfo[size_t(t)].command,
-                                    .caption = QString::fromUtf16(kContourTypeInfo[size_t(t)].own),
-                                    .tooltip = QString::fromUtf16(kContourTypeInfo[size_t(t)].legend).trimmed(),
-                                    .action = [t](CQuavelonDoc*) {
-                                        CMainFrame* frame = GetMainFrame();
-                                        CQuavelonView* view = GetActiveAnalysisView();
-                                        auto* page = frame ? frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION) : nullptr;
-                                        if (page && view)
-                                            page->AssignContourType(*view, page->m_nHit[0], page->m_nHit[1], t);
-                                    }});
+    for (int t = 0; t < kContourTypeCount; ++t) {
+        CommandInfo command;
+        command.id = kContourTypeInfo[size_t(t)].command;
+        command.caption = QString::fromUtf16(kContourTypeInfo[size_t(t)].own);
+        command.tooltip = QString::fromUtf16(kContourTypeInfo[size_t(t)].legend).trimmed();
+        command.action = [t](CQuavelonDoc*) {
+            CMainFrame* frame = GetMainFrame();
+            CQuavelonView* view = GetActiveAnalysisView();
+            auto* page = frame ? frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION) : nullptr;
+            if (page && view)
+                page->AssignContourType(*view, page->m_nHit[0], page->m_nHit[1], t);
+        };
+        CCommandRegistry::Register(command);
+    }
 }

@@ -86,8 +86,10 @@ CPageAnnotation::CPageAnnotation(QWidget* parent)
 {
     ::SetContourLabels(m_contourTypes, false);
     ::SetDefaultContourColors(m_contourTypes);
-    m_nEuhDuration = std::clamp(qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("EuhDuration"), 250), 200, 500);
-    m_nStructureLanguage = std::clamp(qv::Profile::GetInt(QStringLiteral("Langue"), QStringLiteral("PSLangue"), 0), 0, 5);
+    m_nEuhDuration = std::clamp(
+        qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("EuhDuration"), 250), 200, 500);
+    m_nStructureLanguage =
+        std::clamp(qv::Profile::GetInt(QStringLiteral("Langue"), QStringLiteral("PSLangue"), 0), 0, 5);
 }
 
 CPageAnnotation::~CPageAnnotation() = default;
@@ -137,21 +139,25 @@ void CPageAnnotation::BuildControls()
     layout->addWidget(typesBox);
 
     auto* modes = new QHBoxLayout;
-    m_create = Named(new QPushButton(QStringLiteral("Create"), this), IDC_CREATE, QStringLiteral("Create selected contour"));
-    m_edit = Named(new QPushButton(QStringLiteral("Edit"), this), IDC_EDIT, QStringLiteral("Edit contour mode"));
+    m_create = Named(new QPushButton(QStringLiteral("Create"), this), IDC_CREATE,
+                     QStringLiteral("Create selected contour"));
+    m_edit =
+        Named(new QPushButton(QStringLiteral("Edit"), this), IDC_EDIT, QStringLiteral("Edit contour mode"));
     m_create->setCheckable(true);
     m_edit->setCheckable(true);
     auto* del = Named(new QPushButton(QStringLiteral("Delete"), this), IDC_DELETE,
                       QStringLiteral("Delete all contours on screen"));
     auto* delAll = Named(new QPushButton(QStringLiteral("Del all"), this), IDC_DELETE_ALL);
     delAll->hide();
-    auto* undo = Named(new QPushButton(QStringLiteral("Undo"), this), IDC_UNDO, QStringLiteral("Undo last change"));
+    auto* undo =
+        Named(new QPushButton(QStringLiteral("Undo"), this), IDC_UNDO, QStringLiteral("Undo last change"));
     m_auto = Named(new QPushButton(QStringLiteral("Auto"), this), IDC_AUTO,
                    QStringLiteral("Select automatic contour assignment"));
     m_auto->setCheckable(true);
     m_auto->setChecked(m_bAutoAssign != 0);
-    for (QWidget* w : {static_cast<QWidget*>(m_create), static_cast<QWidget*>(m_edit), static_cast<QWidget*>(del),
-                       static_cast<QWidget*>(undo), static_cast<QWidget*>(m_auto)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_create), static_cast<QWidget*>(m_edit), static_cast<QWidget*>(del),
+          static_cast<QWidget*>(undo), static_cast<QWidget*>(m_auto)})
         modes->addWidget(w);
     layout->addLayout(modes);
     connect(m_create, &QPushButton::clicked, this, [this] { OnCreate(); });
@@ -163,7 +169,8 @@ void CPageAnnotation::BuildControls()
     connect(m_auto, &QPushButton::clicked, this, [this] { OnAuto(); });
 
     auto* fields = new QGridLayout;
-    m_name = Named(new QLineEdit(QStringLiteral("0"), this), IDC_NAME, QStringLiteral("Selected contour assigned name"));
+    m_name = Named(new QLineEdit(QStringLiteral("0"), this), IDC_NAME,
+                   QStringLiteral("Selected contour assigned name"));
     m_name->setMaxLength(32);
     m_legend = Named(new QLineEdit(this), IDC_LEGEND, QStringLiteral("Selected contour reference"));
     m_legend->setReadOnly(true);
@@ -210,8 +217,10 @@ void CPageAnnotation::BuildControls()
     });
 
     auto* boxes = new QHBoxLayout;
-    m_spec = Named(new QCheckBox(QStringLiteral("Spec"), this), IDC_SPEC, QStringLiteral("Use spectro intensity value"));
-    m_tobi = Named(new QCheckBox(QStringLiteral("ToBI"), this), IDC_TOBI, QStringLiteral("Use ToBI notation"));
+    m_spec = Named(new QCheckBox(QStringLiteral("Spec"), this), IDC_SPEC,
+                   QStringLiteral("Use spectro intensity value"));
+    m_tobi =
+        Named(new QCheckBox(QStringLiteral("ToBI"), this), IDC_TOBI, QStringLiteral("Use ToBI notation"));
     m_sync = Named(new QCheckBox(QStringLiteral("Sync segment"), this), IDC_SYNC,
                    QStringLiteral("Synchronize layer segment boudaries"));
     auto* synthe = Named(new QPushButton(QStringLiteral("Synthe"), this), IDC_SYNTHE,
@@ -233,7 +242,8 @@ void CPageAnnotation::BuildControls()
     m_layerBox = Named(new QComboBox(this), IDC_LAYER, QStringLiteral("Select layer for contour annotation"));
     auto* annotateButton = Named(new QPushButton(QStringLiteral("Annotate"), this), IDC_ANNOTATE,
                                  QStringLiteral("Annotate contour in layer"));
-    m_language = Named(new QComboBox(this), IDC_LANGUAGE, QStringLiteral("Select prosodic structure language"));
+    m_language =
+        Named(new QComboBox(this), IDC_LANGUAGE, QStringLiteral("Select prosodic structure language"));
     m_language->addItems({QStringLiteral("User"), QStringLiteral("Dutch"), QStringLiteral("English"),
                           QStringLiteral("French"), QStringLiteral("Italian"), QStringLiteral("Korean")});
     annotate->addWidget(m_layerBox);
@@ -309,10 +319,7 @@ bool CPageAnnotation::DoDataExchange(bool save)
     m_tobi->setChecked(m_bToBI != 0);
     m_create->setChecked(m_nEditMode == 1);
     m_edit->setChecked(m_nEditMode == 2);
-    if (IMarkerPageLink* marker = Link<IMarkerPageLink>())
-        m_glissando->setValue(std::clamp(marker->GlissandoConstant(), 5, 50));
-    else
-        m_glissando->setValue(16);
+    m_glissando->setValue(std::clamp(GlissandoConstant(), 5, 50));
     m_nEuhDuration = std::clamp(m_nEuhDuration, 200, 500);
     m_euh->setValue(m_nEuhDuration);
     m_language->setCurrentIndex(std::clamp(m_nStructureLanguage, 0, 5));
@@ -348,8 +355,9 @@ void CPageAnnotation::SetDefaultContourColors()
 
 int CPageAnnotation::GlissandoConstant() const
 {
+    // The Highlight page's constant K; one it has not set yet (0) reads as the usual 16.
     IMarkerPageLink* marker = Link<IMarkerPageLink>();
-    return marker ? marker->GlissandoConstant() : 16;
+    return marker && marker->GlissandoConstant() > 0 ? marker->GlissandoConstant() : 16;
 }
 
 uint32_t CPageAnnotation::Rate() const
@@ -540,8 +548,9 @@ void CPageAnnotation::OnDeleteOnScreen(bool shift)
         audio.GetViewSelection(b, e);
     // Every removal takes the undo copy and marks the document; the list is refilled from the
     // array, so it shows every contour that is left.
-    RemoveContours(audio.m_contours, b, e, shift, &audio.m_contourUndo) > 0 ? ContoursChanged(doc, view)
-                                                                            : ContoursChanged(doc, view, false);
+    RemoveContours(audio.m_contours, b, e, shift, &audio.m_contourUndo) > 0
+        ? ContoursChanged(doc, view)
+        : ContoursChanged(doc, view, false);
     if (!shift) {
         m_nEditMode = 3;
         m_bContourEditing = 1;
@@ -671,10 +680,10 @@ void CPageAnnotation::ShowContoursInList()
     m_list->clear();
     m_list->setRowCount(0);
     m_list->setColumnCount(COLUMN_COUNT);
-    m_list->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Start"), QStringLiteral("End"),
-                                       QStringLiteral("V1"), QStringLiteral("V2"), QStringLiteral("I1"),
-                                       QStringLiteral("I2"), QStringLiteral("Glissando"), QStringLiteral("Reserved"),
-                                       QStringLiteral("Color"), QStringLiteral("Reserved")});
+    m_list->setHorizontalHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Start"), QStringLiteral("End"), QStringLiteral("V1"),
+         QStringLiteral("V2"), QStringLiteral("I1"), QStringLiteral("I2"), QStringLiteral("Glissando"),
+         QStringLiteral("Reserved"), QStringLiteral("Color"), QStringLiteral("Reserved")});
     m_bShowRules = 0;
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)

@@ -113,7 +113,10 @@ public:
     // the role labels; the Auto box is read again.
     void SetContourLabels();
     void SetDefaultContourColors();
-    SEGMENTITEM ApplyLabelType(const SEGMENTITEM& item) const { return ::ApplyLabelType(item, m_contourTypes); }
+    SEGMENTITEM ApplyLabelType(const SEGMENTITEM& item) const
+    {
+        return ::ApplyLabelType(item, m_contourTypes);
+    }
     // The classifier with the page's and the document's settings.
     ContourClassifier Classifier(CQuavelonDoc* doc) const;
     SEGMENTITEM ClassifyContour(const SEGMENTITEM& item);

@@ -225,8 +225,9 @@ TEST_F(ContourPaneTest, SplitDragAndMergeWithTheMouse)
 TEST_F(ContourPaneTest, DeleteRemovesTheChainAndUndoBringsItBack)
 {
     // Two contours drawn in one go each, and an isolated one.
-    Contours() = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1), Contour(6615, 11025, 200, 160, CONTOUR_CFAL, 0),
-                  Contour(11025, 15435, 160, 170, CONTOUR_CNEU, 0), Contour(22050, 30870, 150, 120, CONTOUR_CDEC, 1)};
+    Contours() = {
+        Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1), Contour(6615, 11025, 200, 160, CONTOUR_CFAL, 0),
+        Contour(11025, 15435, 160, 170, CONTOUR_CNEU, 0), Contour(22050, 30870, 150, 120, CONTOUR_CDEC, 1)};
     const std::vector<SEGMENTITEM> all = Contours();
     const SegmentItemPlace p = Placed(2);
     MoveTo((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
@@ -259,7 +260,8 @@ TEST_F(ContourPaneTest, DeleteButtonsTakeTheUndoCopyAndTheListShowsWhatIsLeft)
         bool select;
         size_t left;
     };
-    for (const Case& c : {Case{"inside the selection", false, true, 2}, Case{"Shift: every contour", true, false, 0}}) {
+    for (const Case& c :
+         {Case{"inside the selection", false, true, 2}, Case{"Shift: every contour", true, false, 0}}) {
         SCOPED_TRACE(c.what);
         Contours() = all;
         Undo().clear();
@@ -355,4 +357,22 @@ TEST_F(ContourPaneTest, ContoursDrawnOnThePaneComeBackFromTheDataFile)
     Undo().clear();
     ASSERT_GT(transfer->OpenDataFile(path, 0), -1);
     EXPECT_EQ(Contours(), drawn);
+}
+
+TEST_F(ContourPaneTest, TypeCommandRetypesTheChainUnderThePointer)
+{
+    Contours() = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1),
+                  Contour(6615, 11025, 200, 160, CONTOUR_CFAL, 0),
+                  Contour(22050, 30870, 150, 120, CONTOUR_CDEC, 1)};
+    const SegmentItemPlace p = Placed(0);
+    MoveTo((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
+    Doc().SetModifiedFlag(FALSE);
+    ASSERT_TRUE(m_frame->OnCommand(kContourTypeInfo[CONTOUR_CHI].command));
+    for (size_t i : {0u, 1u}) {
+        EXPECT_EQ(Contours()[i].Type, SEGMENT_CONTOUR0 + CONTOUR_CHI) << i;
+        EXPECT_EQ(Contours()[i].Name, QStringLiteral("Chi")) << i;
+        EXPECT_EQ(Contours()[i].Color, m_page->ContourTypes().SegmentContourColor[CONTOUR_CHI]) << i;
+    }
+    EXPECT_EQ(Contours()[2].Name, QStringLiteral("Cdec")) << "not touching: another contour";
+    EXPECT_TRUE(Doc().IsModified());
 }

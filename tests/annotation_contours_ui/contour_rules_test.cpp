@@ -121,18 +121,58 @@ TEST(ContourClassification, RulesByShapeFollowingTerminalAndPause)
     const SEGMENTITEM terminal = Item(30000, 33000, 150, 110, "Cdec");
     const SEGMENTITEM fall = Item(1000, 12025, 200, 150, "Cdec");
     const Case cases[] = {
-        {"no contour in the document: the label stays", {}, Item(0, 11025, 100, 200, "Cneu"), 22050, 0, 0, "Cneu"},
-        {"rising, nothing terminal after", {terminal}, Item(40000, 51025, 100, 200, "Cneu"), 22050, 0, 0, "Cint"},
-        {"falling, nothing terminal after", {terminal}, Item(40000, 51025, 200, 100, "Cneu"), 22050, 0, 0, "Cdec"},
-        {"flat and long, nothing terminal after: kept", {terminal}, Item(40000, 62050, 150, 150, "Chi"), 22050, 0, 0,
+        {"no contour in the document: the label stays",
+         {},
+         Item(0, 11025, 100, 200, "Cneu"),
+         22050,
+         0,
+         0,
+         "Cneu"},
+        {"rising, nothing terminal after",
+         {terminal},
+         Item(40000, 51025, 100, 200, "Cneu"),
+         22050,
+         0,
+         0,
+         "Cint"},
+        {"falling, nothing terminal after",
+         {terminal},
+         Item(40000, 51025, 200, 100, "Cneu"),
+         22050,
+         0,
+         0,
+         "Cdec"},
+        {"flat and long, nothing terminal after: kept",
+         {terminal},
+         Item(40000, 62050, 150, 150, "Chi"),
+         22050,
+         0,
+         0,
          "Chi"},
-        {"flat 300 ms before a terminal: hesitation", {terminal}, Item(0, 4800, 150, 150, "Cdec"), 16000, 0, 0, "Euh"},
-        {"flat 250 ms before a terminal: neutral", {terminal}, Item(0, 4000, 150, 150, "Cdec"), 16000, 0, 0, "Cneu"},
+        {"flat 300 ms before a terminal: hesitation",
+         {terminal},
+         Item(0, 4800, 150, 150, "Cdec"),
+         16000,
+         0,
+         0,
+         "Euh"},
+        {"flat 250 ms before a terminal: neutral",
+         {terminal},
+         Item(0, 4000, 150, 150, "Cdec"),
+         16000,
+         0,
+         0,
+         "Cneu"},
         {"rising before a terminal", {terminal}, Item(0, 11025, 100, 200), 22050, 0, 0, "Cris"},
         {"falling before a terminal, no pause", {terminal}, fall, 22050, 3, 0, "Cfal"},
         {"falling before a terminal, pause, French", {terminal}, fall, 22050, 3, 12100, "Cfap"},
         {"falling before a terminal, pause, English", {terminal}, fall, 22050, 2, 12100, "Cfal"},
-        {"falling, pause, terminal starting below", {Item(30000, 33000, 140, 100, "Cdec")}, fall, 22050, 3, 12100,
+        {"falling, pause, terminal starting below",
+         {Item(30000, 33000, 140, 100, "Cdec")},
+         fall,
+         22050,
+         3,
+         12100,
          "Cfal"},
     };
     for (const Case& c : cases) {
@@ -232,8 +272,8 @@ TEST(ContourEdits, ChainsFollowTouchingItemsBackToTheFirstOfTheContour)
     // but belongs to no chain through it.
     std::vector<SEGMENTITEM> items(6);
     items[0].Start = items[1].Start = items[5].Start = 1;
-    const std::vector<ContourScreenPoints> points = {
-        {0, 10, 5, 10}, {5, 10, 20, 30}, {20, 30, 40, 20}, {40, 20, 60, 25}, {60, 25, 70, 40}, {100, 10, 120, 10}};
+    const std::vector<ContourScreenPoints> points = {{0, 10, 5, 10},   {5, 10, 20, 30},  {20, 30, 40, 20},
+                                                     {40, 20, 60, 25}, {60, 25, 70, 40}, {100, 10, 120, 10}};
     EXPECT_EQ(ContourChain(points, items, 3), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(ContourChain(points, items, 5), (std::vector<int>{5}));
     EXPECT_EQ(ContourChain(points, items, 1), (std::vector<int>{1, 2, 3, 4}));
