@@ -35,7 +35,6 @@ void Resynthesis(benchmark::State& state, int method, int speed, bool target)
     RESYNTHESISSETTINGS settings;
     settings.m_nSpeedMethod = method;
     settings.m_nSpeedPercent = speed;
-    settings.m_bLockMarks = true;
     CResynthesisEngine engine;
     uint64_t k = 0;
     const auto prepare = [&] {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/audio_buffer.h"
+#include "analysis/period_marks.h"
 #include "analysis/transforms.h"
 
 bool CResynthesisEngine::Prepare(CAudioBuffer& audio, const std::vector<SEGMENTITEM>& segments,
@@ -142,8 +143,27 @@ void CResynthesisEngine::EnsureFZero(int64_t k)
     const int64_t to =
         std::min<int64_t>(from + 8 * int64_t(m_nStep) + m_nResynthBlockLength + m_nFrameSize, m_nValidFrames);
     m_audio->ComputeFrameFZero(static_cast<int>(from * m_nChannels), static_cast<int>(to * m_nChannels));
-    if (!m_settings.m_bLockMarks)
-        m_audio->DetectPeriodMarks(static_cast<int>(from), static_cast<int>(to));
+    if (m_settings.m_bDetectPeriodMarks) {
+        // New marks for [from, to); the marks elsewhere (the user's edits among them) stay.
+        CAudioBuffer& a = *m_audio;
+        const auto foAt = [&a](int64_t sample) -> int {
+            if (a.m_nHop == 0 || !a.m_pFrameRecords || sample < 0)
+                return 0;
+            const int64_t index = sample / a.m_nHop;
+            return index < int64_t(a.m_nFrameRecords) ? a.m_pFrameRecords[index].fo : 0;
+        };
+        const std::vector<int32_t> fresh =
+            FindPeriodMarks(a.ChannelView(a.m_nAnalysisChannel), from, to, int(m_nRate), foAt);
+        std::vector<int32_t>& marks = a.m_periodMarks;
+        marks.erase(std::remove_if(marks.begin(), marks.end(),
+                                   [&](int32_t m) { return m >= from && m < to; }),
+                    marks.end());
+        marks.insert(marks.end(), fresh.begin(), fresh.end());
+        std::sort(marks.begin(), marks.end());
+        if (marks.size() > size_t(kMaxPeriodMarks))
+            marks.resize(size_t(kMaxPeriodMarks));
+        a.m_nPeriodMarks = uint32_t(marks.size());
+    }
     // Frames whose whole window lies inside [from, to) are done; at the end of the sound all are.
     m_nFZeroReadyFrame = to >= int64_t(m_nValidFrames) ? INT64_MAX
                                                         : std::max<int64_t>(k + 1, (to - m_nFrameSize) / m_nStep);

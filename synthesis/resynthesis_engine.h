@@ -33,7 +33,9 @@ struct RESYNTHESISSETTINGS {
     int m_nFZeroCentre = 150;       // Hz, centre of the Fo range scaling
     int m_nFZeroRangePercent = 100; // 100 keeps the Fo excursions as they are
     bool m_bIgnoreParameterSegments = false; // a change of speed only
-    bool m_bLockMarks = false;               // keep the period marks (no new detection for the display)
+    // Detect the period marks of the input again as it is read, for the display (the Lens page's
+    // "Lock" off). Only the marks inside the stretch just read are replaced; the others stay.
+    bool m_bDetectPeriodMarks = false;
     // Band-pass of the Phase method.
     bool m_bFilteredPlayback = false;
     int m_nFilterType = RESYNTH_FILTER_BANDPASS;

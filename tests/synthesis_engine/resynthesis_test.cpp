@@ -275,6 +275,35 @@ TEST(WholeOutput, LengthFollowsSpeedAndTimeSegments)
     }
 }
 
+// A resynthesis reads the period marks' stretch again only when asked, and then replaces only the
+// marks of the stretch it read: marks placed elsewhere stay.
+TEST(WholeOutput, PeriodMarksOutsideTheReadStretchStay)
+{
+    const int rate = 22050;
+    CAudioBuffer b;
+    testkit::FillBuffer(b, testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 2.0, rate), rate);
+    UseOpeningSettings(b);
+    const std::vector<int32_t> placed{100, 40000};
+    for (bool detect : {false, true}) {
+        b.m_periodMarks = placed;
+        b.m_nPeriodMarks = uint32_t(placed.size());
+        RESYNTHESISSETTINGS s;
+        s.m_bDetectPeriodMarks = detect;
+        RESYNTHESISOUTPUT out;
+        ASSERT_TRUE(RenderResynthesis(b, {Flat(SEGMENT_FZERO, b.m_nValidFrames, 150)}, s, 5000, 15000, out));
+        const auto& m = b.m_periodMarks;
+        EXPECT_TRUE(std::is_sorted(m.begin(), m.end()));
+        EXPECT_EQ(b.m_nPeriodMarks, m.size());
+        for (int32_t p : placed)
+            EXPECT_NE(std::find(m.begin(), m.end(), p), m.end()) << "mark " << p << " detect " << detect;
+        const auto inside = std::count_if(m.begin(), m.end(), [](int32_t p) { return p > 5000 && p < 15000; });
+        if (detect)
+            EXPECT_GT(inside, 50); // 120 Hz over 10000 samples: about 54 periods
+        else
+            EXPECT_EQ(m, placed);
+    }
+}
+
 TEST(WholeOutput, RefusesNoSoundAndEmptyRange)
 {
     CAudioBuffer empty;
