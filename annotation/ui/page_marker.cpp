@@ -198,8 +198,9 @@ void CPageMarker::OnInitDialog()
         s->setObjectName(IdName(id));
         s->setRange(low, high);
         s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-        s->setFixedWidth(18);
-        s->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; }"));
+        // Only the arrows show: the edit beside it holds the value.
+        s->setFixedWidth(26);
+        s->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; selection-color: transparent; }"));
         connect(s, &QSpinBox::valueChanged, buddy, [buddy](int v) { buddy->setText(QString::number(v)); });
         return s;
     };
@@ -527,6 +528,10 @@ bool CPageMarker::DoDataExchange(bool save)
         findChild<QLabel*>(IdName(IDC_ADJUST_TEXT))
             ->setText(QStringLiteral("Adjust = %1 %").arg(layers->m_nAlignPercent));
     }
+    // Columns 0 to 4 a third of the list wide, the colour and style columns a half.
+    const int listWidth = std::max(300, m_list->viewport()->width());
+    for (int col = 0; col < kHighlightColumnCount; ++col)
+        m_list->setColumnWidth(col, col <= HL_WIDTH ? listWidth / 3 - 1 : listWidth / 2);
     FillHighlightList();
     EnsureLimitDefinition();
     if (!m_bSectionMode) {

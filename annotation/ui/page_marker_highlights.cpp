@@ -398,7 +398,10 @@ void CPageMarker::SelectHighlightAtMouse(int position, bool ctrl)
     const double rate = doc->m_audio.m_nSampleRate ? doc->m_audio.m_nSampleRate : 1;
     const double t = position / rate;
     for (const HIGHLIGHT& h : doc->m_audio.m_highlights) {
-        if (ReadHighlightSeconds(h.StartTime) <= t && t <= ReadHighlightSeconds(h.EndTime)) {
+        // Highlights made by the analyses carry no time texts: their indexes give the span.
+        const double s = h.StartTime.isEmpty() ? uint32_t(h.StartIndex) / rate : ReadHighlightSeconds(h.StartTime);
+        const double e = h.EndTime.isEmpty() ? uint32_t(h.EndIndex) / rate : ReadHighlightSeconds(h.EndTime);
+        if (s <= t && t <= e) {
             const int i = m_cbNames->findText(h.Name, Qt::MatchFixedString);
             if (i >= 0)
                 m_cbNames->setCurrentIndex(i);

@@ -324,3 +324,25 @@ TEST_F(HighlightPage, ThePageAndThePaneWithHighlightsDraw)
             found = pane.pixelColor(x, y) == QColor(0x80, 0xFF, 0x80);
     EXPECT_TRUE(found);
 }
+
+TEST_F(HighlightPage, CtrlOverAHighlightPicksItsNameAndOverAGapTheBlankName)
+{
+    HIGHLIGHT found = Highlight(QStringLiteral("Vowel"), 2000, 3000); // made by an analysis: no time texts
+    Doc().m_audio.m_highlights = {Highlight(QStringLiteral("word"), 500, 1500)};
+    Enter();
+    Leave(); // the listed highlight now has its time texts
+    Doc().m_audio.m_highlights.push_back(found);
+    Enter();
+    ASSERT_TRUE(Doc().m_audio.m_highlights[1].StartTime.isEmpty());
+    const struct {
+        int position;
+        bool ctrl;
+        const char* name;
+    } cases[] = {
+        {1000, true, "word"}, {2500, true, "Vowel"}, {1800, true, "    "}, {1000, false, "    "},
+    };
+    for (const auto& k : cases) {
+        m_page->SelectHighlightAtMouse(k.position, k.ctrl);
+        EXPECT_EQ(m_page->Names()->currentText(), QString::fromLatin1(k.name)) << k.position;
+    }
+}
