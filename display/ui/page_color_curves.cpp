@@ -78,7 +78,9 @@ void CPageColorIntensity::OnInitDialog()
     const TwoColumns c = MakeColumns(this, QStringLiteral("Left"), QStringLiteral("Right"));
     QGridLayout* g = c.grids[0];
     AddCheck(g, 0, 0, 1170, QStringLiteral("On"), PaneInt(&S::IntensityOn));
-    AddCheck(g, 0, 1, 1171, QStringLiteral("Filled curve"), PaneInt(&S::IntensityFull));
+    QCheckBox* filled = AddCheck(g, 0, 1, 1171, QStringLiteral("Filled curve"), PaneInt(&S::IntensityFull));
+    g->removeWidget(filled);
+    g->addWidget(filled, 4, 0, 1, 2); // below the sliders, across the column, so that its caption reads
     AddSpin(g, 1, 0, 1148, QStringLiteral("Width"), 1, 8, PaneInt(&S::IntensityWidth));
     AddSlider(g, 2, 0, 1139, 1140, QStringLiteral("Size"), 0, 100, 10, PaneInt(&S::IntensitySize), Percent,
               RedrawOnRelease());
