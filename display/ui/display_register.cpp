@@ -4,6 +4,7 @@
 #include "app/ui/profile_writer.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
+#include "display/ui/display_settings_register.h"
 #include "display/ui/page_bookmark.h"
 #include "display/ui/page_color.h"
 #include "display/ui/page_color_tabs.h"
@@ -38,6 +39,8 @@ void RegisterDisplayUi()
                              [](QWidget* parent) -> CSetupPage* { return new CPageColorTime(parent); }});
     CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageColorSubglottal"), QStringLiteral("RIFF"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageColorSubglottal(parent); }});
+    RegisterDisplaySettingsMacroSteps();
+    RegisterDisplaySettingsProfileKeys();
 
     CCommandRegistry::Register({.id = ID_VIEW_REFRESH,
                                 .caption = QStringLiteral("&Refresh"),

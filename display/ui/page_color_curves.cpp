@@ -14,6 +14,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "display/ui/page_color_tabs.h"
 #include "display/ui/analysis_pane.h"
+#include "app/ui/wave_view.h"
 
 namespace {
 using S = CAnalysisPaneSettings;
@@ -77,7 +78,9 @@ void CPageColorIntensity::OnInitDialog()
     const TwoColumns c = MakeColumns(this, QStringLiteral("Left"), QStringLiteral("Right"));
     QGridLayout* g = c.grids[0];
     AddCheck(g, 0, 0, 1170, QStringLiteral("On"), PaneInt(&S::IntensityOn));
-    AddCheck(g, 0, 1, 1171, QStringLiteral("Filled curve"), PaneInt(&S::IntensityFull));
+    QCheckBox* filled = AddCheck(g, 0, 1, 1171, QStringLiteral("Filled curve"), PaneInt(&S::IntensityFull));
+    g->removeWidget(filled);
+    g->addWidget(filled, 4, 0, 1, 2); // below the sliders, across the column, so that its caption reads
     AddSpin(g, 1, 0, 1148, QStringLiteral("Width"), 1, 8, PaneInt(&S::IntensityWidth));
     AddSlider(g, 2, 0, 1139, 1140, QStringLiteral("Size"), 0, 100, 10, PaneInt(&S::IntensitySize), Percent,
               RedrawOnRelease());
@@ -96,6 +99,7 @@ void CPageColorIntensity::OnInitDialog()
     AddColor(g, 3, 0, 1150, QStringLiteral("Color"), PaneColor(&S::Intensity2Color));
 
     AddButton(c.buttons, 0, 0, 1807, QStringLiteral("Default"), [this] { OnDefault(); });
+    SetTips({1170, 1169, 1148, 1151, 1139, 1140, 1141, 1142, 1143, 1144, 1145, 1146, 1147, 1150});
 }
 
 void CPageColorIntensity::AfterLoad(CQuavelonView&, bool stereo)
@@ -157,9 +161,12 @@ void CPageColorTime::OnInitDialog()
               shared(&S::FZeroSize));
     AddSlider(g, 2, 1, 2054, 2060, QStringLiteral("Position"), 0, 100, 10, PaneInt(&S::TimePosition), Percent,
               shared(&S::FZeroPosition));
-    complemented(g, 3, 0, 2065, &S::TimeColor);
-    AddColor(g, 4, 0, 2071, QStringLiteral("Spectro color"), PaneColor(&S::TimeSpectroCombColor));
-    AddColor(g, 4, 1, 2072, QStringLiteral("Print color"), PaneColor(&S::TimePrintSpectroCombColor));
+    // The colour buttons stack under the sliders, so that their captions read in the setup bar.
+    auto* colours = new QGridLayout;
+    g->addLayout(colours, 3, 0, 1, 2);
+    complemented(colours, 0, 0, 2065, &S::TimeColor);
+    AddColor(colours, 1, 0, 2071, QStringLiteral("Spectro color"), PaneColor(&S::TimeSpectroCombColor));
+    AddColor(colours, 2, 0, 2072, QStringLiteral("Print color"), PaneColor(&S::TimePrintSpectroCombColor));
 
     g = c.grids[1];
     m_right.push_back(c.groups[1]);
@@ -169,11 +176,13 @@ void CPageColorTime::OnInitDialog()
                                 PaneInt(&S::Time2Size), Percent, shared(&S::FZero2Size)));
     m_right.push_back(AddSlider(g, 2, 1, 2056, 2062, QStringLiteral("Position"), 0, 100, 10,
                                 PaneInt(&S::Time2Position), Percent, shared(&S::FZero2Position)));
-    m_right.push_back(complemented(g, 3, 0, 2068, &S::Time2Color));
+    colours = new QGridLayout;
+    g->addLayout(colours, 3, 0, 1, 2);
+    m_right.push_back(complemented(colours, 0, 0, 2068, &S::Time2Color));
     m_right.push_back(
-        AddColor(g, 4, 0, 2073, QStringLiteral("Spectro color"), PaneColor(&S::Time2SpectroCombColor)));
+        AddColor(colours, 1, 0, 2073, QStringLiteral("Spectro color"), PaneColor(&S::Time2SpectroCombColor)));
     m_right.push_back(
-        AddColor(g, 4, 1, 2074, QStringLiteral("Print color"), PaneColor(&S::Time2PrintSpectroCombColor)));
+        AddColor(colours, 2, 0, 2074, QStringLiteral("Print color"), PaneColor(&S::Time2PrintSpectroCombColor)));
 
     auto* display = new QGroupBox(QStringLiteral("Display"), this);
     auto* displayGrid = new QGridLayout(display);
@@ -203,6 +212,7 @@ void CPageColorTime::OnInitDialog()
             },
             [this] { RedrawPane(); });
     AddButton(c.buttons, 2, 0, 2075, QStringLiteral("Default"), [this] { OnDefault(); });
+    SetTips({2051, 2052, 2066, 2069, 2053, 2054, 2055, 2056, 2059, 2060, 2061, 2062, 2065, 2068});
 }
 
 void CPageColorTime::AfterLoad(CQuavelonView&, bool stereo)
@@ -244,11 +254,11 @@ void CPageColorWave::OnInitDialog()
               RedrawOnRelease());
     AddSlider(g, 1, 1, 1189, 1199, QStringLiteral("Pos"), 0, 100, 10, PaneInt(&S::WavePosition), Percent,
               RedrawOnRelease());
-    AddSlider(g, 1, 2, 1196, 1206, QStringLiteral("Offset"), -200, 200, 20, PaneInt(&S::WaveOffset),
+    AddSlider(g, 2, 0, 1196, 1206, QStringLiteral("Offset"), -200, 200, 20, PaneInt(&S::WaveOffset),
               signedLabel, [this](int) { ApplyOffsets(true); });
     // Mono: the view's colour and the strip's; stereo: the left channel's.
     AddColor(
-        g, 2, 0, 1665, QStringLiteral("Color"),
+        g, 3, 0, 1665, QStringLiteral("Color"),
         [] {
             const CQuavelonView* view = GetActiveAnalysisView();
             const CQuavelonDoc* doc = GetActiveQuavelonDoc();
@@ -274,11 +284,27 @@ void CPageColorWave::OnInitDialog()
               RedrawOnRelease());
     AddSlider(g, 1, 1, 1191, 1201, QStringLiteral("Pos"), 0, 100, 10, PaneInt(&S::Wave2Position), Percent,
               RedrawOnRelease());
-    AddSlider(g, 1, 2, 1197, 1205, QStringLiteral("Offset"), -200, 200, 20, PaneInt(&S::Wave2Offset),
+    AddSlider(g, 2, 0, 1197, 1205, QStringLiteral("Offset"), -200, 200, 20, PaneInt(&S::Wave2Offset),
               signedLabel, [this](int) { ApplyOffsets(false); });
-    AddColor(g, 2, 0, 1666, QStringLiteral("Color"), PaneColor(&S::Wave2Color), RedrawPaneAndStrip);
+    AddColor(g, 3, 0, 1666, QStringLiteral("Color"), PaneColor(&S::Wave2Color), RedrawPaneAndStrip);
 
     AddButton(c.buttons, 0, 0, 1808, QStringLiteral("Default"), [this] { OnDefault(); });
+
+    // Each colour on its own, kept hidden: the view's, the strip's mono trace, the two channels.
+    auto* hidden = new QWidget(this);
+    hidden->setObjectName(QStringLiteral("HiddenControls"));
+    hidden->hide();
+    auto* h = new QGridLayout(hidden);
+    AddColor(h, 0, 0, 1195, QStringLiteral("View"), PaneColor(&S::WaveColor), RedrawPane);
+    AddColor(h, 0, 1, 1194, QStringLiteral("Mono"), PaneColor(&S::Wave0Color), [] {
+        if (CWaveView* layers = GetActiveLayerView()) {
+            layers->InvalidateBackingImage();
+            layers->InvalidateWaveStrip();
+        }
+    });
+    AddColor(h, 0, 2, 1192, QStringLiteral("Left"), PaneColor(&S::Wave1Color), RedrawPaneAndStrip);
+    AddColor(h, 0, 3, 1193, QStringLiteral("Right"), PaneColor(&S::Wave2Color), RedrawPaneAndStrip);
+    SetTips({1202, 1203, 1188, 1189, 1190, 1191, 1196, 1197, 1198, 1199, 1200, 1201, 1205, 1206, 1665, 1666});
 }
 
 void CPageColorWave::AfterLoad(CQuavelonView&, bool stereo)
@@ -299,15 +325,15 @@ void CPageColorWave::ApplyOffsets(bool left)
         return;
     }
     // The offsets already in the samples come out first, so that the samples carry the slider's
-    // value and not the sum of every move.
+    // value and not the sum of every move; the keeper rebuilds them from the unshifted samples, so
+    // that a sample clipped at a limit by one offset comes back by the next.
     if (stereo) {
-        audio.ShiftDcOffsetStereo(-view->WaveAppliedOffset, -view->Wave2AppliedOffset);
-        audio.ShiftDcOffsetStereo(view->WaveOffset, view->Wave2Offset);
+        m_offsets.Apply(audio, view->WaveAppliedOffset, view->Wave2AppliedOffset, view->WaveOffset,
+                        view->Wave2Offset);
         view->WaveAppliedOffset = view->WaveOffset;
         view->Wave2AppliedOffset = view->Wave2Offset;
     } else {
-        audio.ShiftDcOffset(-view->WaveAppliedOffset);
-        audio.ShiftDcOffset(view->WaveOffset);
+        m_offsets.Apply(audio, view->WaveAppliedOffset, 0, view->WaveOffset, 0);
         view->WaveAppliedOffset = view->WaveOffset;
     }
     doc->SetModifiedFlag(TRUE);
@@ -322,7 +348,17 @@ void CPageColorWave::OnDefault()
     CopyDefaults(*view,
                  {&S::WaveOn, &S::Wave2On, &S::WaveSize, &S::Wave2Size, &S::WavePosition, &S::Wave2Position},
                  {&S::WaveColor, &S::Wave0Color, &S::Wave1Color, &S::Wave2Color});
-    // The samples keep the offsets they carry; the next move starts from zero.
+    // The offsets the sliders put into the samples come out again: the sound is given back as it
+    // was, and the sliders at zero describe it.
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        doc && (view->WaveAppliedOffset || view->Wave2AppliedOffset)) {
+        CAudioBuffer& audio = doc->m_audio;
+        if (audio.m_nChannels == 2)
+            m_offsets.Restore(audio, view->WaveAppliedOffset, view->Wave2AppliedOffset);
+        else
+            m_offsets.Restore(audio, view->WaveAppliedOffset, 0);
+        doc->SetModifiedFlag(TRUE);
+    }
     view->WaveOffset = view->Wave2Offset = 0;
     view->WaveAppliedOffset = view->Wave2AppliedOffset = 0;
     Reload();

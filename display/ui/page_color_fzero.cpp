@@ -69,34 +69,41 @@ void CPageColorFZero::OnInitDialog()
     const auto sizeLabel = [this](int v) { return SizeLabel(v); };
     const auto moved = [this] { SliderMoved(); };
 
+    // Each set stacks its controls, so that every caption reads in the narrow setup bar.
     QGridLayout* g = grids[0];
     AddCheck(g, 0, 0, 1101, QStringLiteral("On"), PaneInt(&S::FZeroOn));
     AddCheck(g, 0, 1, 1103, QStringLiteral("Dotted"), PaneInt(&S::DisplayDot));
-    m_automatic = AddCheck(g, 0, 2, 1105, QStringLiteral("Automatic"), PaneInt(&S::FZeroAutomatic));
-    AddSpin(g, 1, 0, 1136, QStringLiteral("Width"), 1, 8, PaneInt(&S::FZeroWidth));
+    m_automatic = AddCheck(g, 1, 0, 1105, QStringLiteral("Automatic"), PaneInt(&S::FZeroAutomatic));
+    g->removeWidget(m_automatic);
+    g->addWidget(m_automatic, 1, 0, 1, 2); // the whole width, so that its caption reads
+    AddSpin(g, 2, 0, 1136, QStringLiteral("Width"), 1, 8, PaneInt(&S::FZeroWidth));
     AddSlider(
-        g, 2, 0, 1130, 1133, QStringLiteral("F0Max"), 0, 1000, 100, PaneInt(&S::FZeroSize), sizeLabel,
+        g, 3, 0, 1130, 1133, QStringLiteral("F0Max"), 0, 1000, 100, PaneInt(&S::FZeroSize), sizeLabel,
         [this](int v) { SliderReleased(&S::FZeroSize, &S::TimeSize, v); }, moved);
     AddSlider(
-        g, 2, 1, 1131, 1132, QStringLiteral("Position"), 0, 100, 10, PaneInt(&S::FZeroPosition), Percent,
+        g, 3, 1, 1131, 1132, QStringLiteral("Position"), 0, 100, 10, PaneInt(&S::FZeroPosition), Percent,
         [this](int v) { SliderReleased(&S::FZeroPosition, &S::TimePosition, v); }, moved);
-    AddColor(g, 3, 0, 1134, QStringLiteral("Color"), PaneColor(&S::FZeroColor));
-    AddColor(g, 3, 1, 1139, QStringLiteral("Spectro color"), PaneColor(&S::FZeroSpectroCombColor));
-    AddColor(g, 3, 2, 1140, QStringLiteral("Print color"), PaneColor(&S::FZeroPrintSpectroCombColor));
+    auto* colours = new QGridLayout;
+    g->addLayout(colours, 4, 0, 1, 2);
+    AddColor(colours, 0, 0, 1134, QStringLiteral("Color"), PaneColor(&S::FZeroColor));
+    AddColor(colours, 1, 0, 1139, QStringLiteral("Spectro color"), PaneColor(&S::FZeroSpectroCombColor));
+    AddColor(colours, 2, 0, 1140, QStringLiteral("Print color"), PaneColor(&S::FZeroPrintSpectroCombColor));
 
     g = grids[1];
     m_second = AddCheck(g, 0, 0, 1102, QStringLiteral("On"), PaneInt(&S::FZero2On));
     AddCheck(g, 0, 1, 1104, QStringLiteral("Dotted"), PaneInt(&S::DisplayDot2));
-    AddSpin(g, 1, 0, 157, QStringLiteral("Width"), 1, 8, PaneInt(&S::FZero2Width));
+    AddSpin(g, 2, 0, 157, QStringLiteral("Width"), 1, 8, PaneInt(&S::FZero2Width));
     AddSlider(
-        g, 2, 0, 149, 1080, QStringLiteral("F0Max"), 10, 1000, 100, PaneInt(&S::FZero2Size), sizeLabel,
+        g, 3, 0, 149, 1080, QStringLiteral("F0Max"), 10, 1000, 100, PaneInt(&S::FZero2Size), sizeLabel,
         [this](int v) { SliderReleased(&S::FZero2Size, &S::Time2Size, v); }, moved);
     AddSlider(
-        g, 2, 1, 150, 1081, QStringLiteral("Position"), 0, 100, 10, PaneInt(&S::FZero2Position), Percent,
+        g, 3, 1, 150, 1081, QStringLiteral("Position"), 0, 100, 10, PaneInt(&S::FZero2Position), Percent,
         [this](int v) { SliderReleased(&S::FZero2Position, &S::Time2Position, v); }, moved);
-    AddColor(g, 3, 0, 1135, QStringLiteral("Color"), PaneColor(&S::FZero2Color));
-    AddColor(g, 3, 1, 1141, QStringLiteral("Spectro color"), PaneColor(&S::FZero2SpectroCombColor));
-    AddColor(g, 3, 2, 1142, QStringLiteral("Print color"), PaneColor(&S::FZero2PrintSpectroCombColor));
+    colours = new QGridLayout;
+    g->addLayout(colours, 4, 0, 1, 2);
+    AddColor(colours, 0, 0, 1135, QStringLiteral("Color"), PaneColor(&S::FZero2Color));
+    AddColor(colours, 1, 0, 1141, QStringLiteral("Spectro color"), PaneColor(&S::FZero2SpectroCombColor));
+    AddColor(colours, 2, 0, 1142, QStringLiteral("Print color"), PaneColor(&S::FZero2PrintSpectroCombColor));
 
     // The contour thresholds that the Highlight and Annotation pages own; the glissando threshold and
     // the hesitation duration are kept hidden.
@@ -105,23 +112,24 @@ void CPageColorFZero::OnInitDialog()
     outer->addWidget(thresholds);
     QSpinBox* glissando = AddSpin(t, 0, 0, 2255, QStringLiteral("Glissando threshold"), 5, 50,
                                   PageInt(&IMarkerPageLink::GlissandoConstant), {});
-    AddSpin(t, 0, 2, 2263, QStringLiteral("Semitone constant"), 5, 50,
+    AddSpin(t, 1, 0, 2263, QStringLiteral("Semitone constant"), 5, 50,
             PageInt(&IMarkerPageLink::SemitoneThreshold), {});
-    QSpinBox* euh = AddSpin(t, 1, 0, 2257, QStringLiteral("Euh duration [ms]"), 200, 500,
+    QSpinBox* euh = AddSpin(t, 2, 0, 2257, QStringLiteral("Euh duration [ms]"), 200, 500,
                             PageInt(&IAnnotationPageLink::EuhDuration), {});
-    AddSpin(t, 1, 2, 2259, QStringLiteral("Min syl space"), 200, 300,
+    AddSpin(t, 3, 0, 2259, QStringLiteral("Min syl space"), 200, 300,
             PageInt(&IAnnotationPageLink::MinSyllableSpacing), {});
-    AddSpin(t, 1, 4, 2261, QStringLiteral("Max syl space"), 1200, 1500,
+    AddSpin(t, 4, 0, 2261, QStringLiteral("Max syl space"), 1200, 1500,
             PageInt(&IAnnotationPageLink::MaxSyllableSpacing), {});
     glissando->hide();
     euh->hide();
-    for (const int row : {0, 1})
+    for (const int row : {0, 2})
         t->itemAtPosition(row, 0)->widget()->hide(); // their captions
 
     auto* buttons = new QGridLayout;
     outer->addLayout(buttons);
     AddButton(buttons, 0, 0, 1806, QStringLiteral("Default"), [this] { OnDefault(); });
     outer->addStretch(1);
+    SetTips({1134, 1136, 1130, 1131, 1133, 1132, 157, 1135, 149, 150, 1080, 1081, 1101, 1102});
 }
 
 void CPageColorFZero::AfterLoad(CQuavelonView& view, bool stereo)

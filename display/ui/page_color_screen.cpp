@@ -9,12 +9,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <tuple>
 #include <utility>
@@ -35,6 +37,7 @@
 #include "app/ui/shown_rows.h"
 #include "app/ui/wave_view.h"
 #include "platform/long_operation.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
 
 namespace {
@@ -100,6 +103,9 @@ void RotateChannel(uint8_t* samples, size_t frames, unsigned channels, unsigned 
         rotate(reinterpret_cast<int16_t*>(samples));
 }
 } // namespace
+
+const CPageColorScreen::VoiceAgeButton CPageColorScreen::kVoiceAgeButtons[3] = {
+    {2250, "Young", "Age=Young"}, {2251, "Adult", "Age=Adult"}, {2252, "Old", "Age=Old"}};
 
 const QString CPageColorScreen::kNormalizeFilter =
     QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||");
@@ -204,13 +210,13 @@ void CPageColorScreen::OnInitDialog()
     });
     AddCheck(c, 0, 1, 1232, QStringLiteral("Play transcrption"), LayerInt(&CLayerPaneModel::m_bPlayCursor),
              {});
-    AddCheck(c, 0, 2, 1233, QStringLiteral("Lock transcription"), LayerInt(&CLayerPaneModel::m_bLock), {});
-    AddCheck(c, 0, 3, 1234, QStringLiteral("Lock aligned text"), LayerInt(&CLayerPaneModel::m_bLockText), {})
+    AddCheck(c, 1, 0, 1233, QStringLiteral("Lock transcription"), LayerInt(&CLayerPaneModel::m_bLock), {});
+    AddCheck(c, 1, 1, 1234, QStringLiteral("Lock aligned text"), LayerInt(&CLayerPaneModel::m_bLockText), {})
         ->setToolTip(QStringLiteral("Lock aligned text"));
-    AddCheck(c, 1, 0, 1239, QStringLiteral("hh:mm:ss format"),
+    AddCheck(c, 2, 0, 1239, QStringLiteral("hh:mm:ss format"),
              OwnerInt(&GetActiveQuavelonDoc, &CQuavelonDoc::m_bClockTime), redrawAll)
         ->setToolTip(QStringLiteral("Select minute / second format"));
-    AddCheck(c, 1, 1, 1240, QStringLiteral("Right to left"), PaneInt(&S::RightToLeft), [] {
+    AddCheck(c, 2, 1, 1240, QStringLiteral("Right to left"), PaneInt(&S::RightToLeft), [] {
         CQuavelonView* view = GetActiveAnalysisView();
         if (!view)
             return;
@@ -223,29 +229,29 @@ void CPageColorScreen::OnInitDialog()
             RepaintLayerRowsAndStrip();
         }
     });
-    AddCheck(c, 1, 2, 1242, QStringLiteral("Thin cursor"), PaneInt(&S::ThinCursor));
-    AddCheck(c, 1, 3, 1241, QStringLiteral("AutoSave"), PaneInt(&S::AutoSave), {});
-    AddCheck(c, 2, 0, 1243, QStringLiteral("Beep"), PaneInt(&S::Beep), {});
-    AddCheck(c, 2, 1, 1248, QStringLiteral("Black && White"), PaneInt(&S::BlackAndWhite), [this] {
+    AddCheck(c, 3, 0, 1242, QStringLiteral("Thin cursor"), PaneInt(&S::ThinCursor));
+    AddCheck(c, 3, 1, 1241, QStringLiteral("AutoSave"), PaneInt(&S::AutoSave), {});
+    AddCheck(c, 4, 0, 1243, QStringLiteral("Beep"), PaneInt(&S::Beep), {});
+    AddCheck(c, 4, 1, 1248, QStringLiteral("Black && White"), PaneInt(&S::BlackAndWhite), [this] {
         if (CQuavelonView* view = GetActiveAnalysisView())
             view->SetBlackAndWhite(view->BlackAndWhite != 0);
         Reload();
         RedrawPane();
         RepaintLayerRowsAndStrip();
     });
-    AddCheck(c, 2, 2, 1251, QStringLiteral("Layer B && W"), PaneInt(&S::LayerBlackAndWhite), [this] {
+    AddCheck(c, 5, 0, 1251, QStringLiteral("Layer B && W"), PaneInt(&S::LayerBlackAndWhite), [this] {
         if (CQuavelonView* view = GetActiveAnalysisView())
             view->SetLayerBlackAndWhite(view->LayerBlackAndWhite != 0);
         Reload();
         RedrawPane();
         RepaintLayerRowsAndStrip();
     });
-    AddCheck(c, 2, 3, 1249, QStringLiteral("Hide annotation"), PaneInt(&S::HideAnnotation), [this] {
+    AddCheck(c, 5, 1, 1249, QStringLiteral("Hide annotation"), PaneInt(&S::HideAnnotation), [this] {
         Reload();
         RedrawPane();
         RepaintLayerRowsAndStrip();
     });
-    AddCheck(c, 3, 0, 1250, QStringLiteral("Primates"),
+    AddCheck(c, 6, 0, 1250, QStringLiteral("Primates"),
              OwnerInt(&GetActiveSplitFrame, &CSplitFrame::m_nPrimate), [] {
                  // The Fo ceiling of primate calls is far above a human voice's.
                  CSplitFrame* split = GetActiveSplitFrame();
@@ -256,7 +262,7 @@ void CPageColorScreen::OnInitDialog()
                      spectro->ReapplyFoAlignment();
                  RedrawPane();
              });
-    AddCheck(c, 3, 1, 1252, QStringLiteral("Default colors"),
+    AddCheck(c, 6, 1, 1252, QStringLiteral("Default colors"),
              [] {
                  CQuavelonView* view = GetActiveAnalysisView();
                  return view ? &view->DefaultColors : nullptr;
@@ -271,7 +277,7 @@ void CPageColorScreen::OnInitDialog()
             view->SetZoomFactor(view->ScreenZoom);
         StartRepaintTimer();
     });
-    m_visible = AddSpin(z, 0, 2, 1230, QStringLiteral("Visible layers"), 1, 8,
+    m_visible = AddSpin(z, 1, 0, 1230, QStringLiteral("Visible layers"), 1, 8,
                         OwnerInt(&GetActiveSplitFrame, &CSplitFrame::m_nNbLayer), {});
     // The split frame counts its rows itself: the edit asks it for the new count.
     disconnect(m_visible, &QSpinBox::valueChanged, this, nullptr);
@@ -288,17 +294,17 @@ void CPageColorScreen::OnInitDialog()
             split->RecalcSplit();
         SetVisibleLayers(m_visible->value());
     };
-    AddSpin(z, 1, 0, 1244, QStringLiteral("Layer size"), 10, 50,
+    AddSpin(z, 2, 0, 1244, QStringLiteral("Layer size"), 10, 50,
             OwnerInt(&GetActiveSplitFrame, &CSplitFrame::m_nSizeTextLayer), relayout);
-    AddSpin(z, 1, 2, 1246, QStringLiteral("Wave size"), 0, 200,
+    AddSpin(z, 3, 0, 1246, QStringLiteral("Wave size"), 0, 200,
             OwnerInt(&GetActiveSplitFrame, &CSplitFrame::m_nSizeWave), relayout);
-    AddSpin(z, 2, 0, 1235, QStringLiteral("Delta lock"), 0, 500, LayerInt(&CLayerPaneModel::m_nDeltaLock),
+    AddSpin(z, 4, 0, 1235, QStringLiteral("Delta lock"), 0, 500, LayerInt(&CLayerPaneModel::m_nDeltaLock),
             {});
-    m_duration = AddSpin(z, 2, 2, 1237, QStringLiteral("Default duration"), 5, 250,
+    m_duration = AddSpin(z, 5, 0, 1237, QStringLiteral("Default duration"), 5, 250,
                          LayerInt(&CLayerPaneModel::m_nDefaultDuration),
                          [this] { SetDefaultDuration(m_duration->value()); });
-    AddColor(z, 3, 0, 1814, QStringLiteral("Background"), PaneColor(&S::BackgroundColor), RedrawPaneAndStrip);
-    AddColor(z, 3, 2, 1815, QStringLiteral("Thin cursor"), PaneColor(&S::ThinCursorColor),
+    AddColor(z, 6, 0, 1814, QStringLiteral("Background"), PaneColor(&S::BackgroundColor), RedrawPaneAndStrip);
+    AddColor(z, 6, 1, 1815, QStringLiteral("Thin cursor"), PaneColor(&S::ThinCursorColor),
              RedrawPaneAndStrip);
 
     auto* voice = new QGroupBox(QStringLiteral("Text to speech (selected window)"), this);
@@ -324,20 +330,28 @@ void CPageColorScreen::OnInitDialog()
     auto* buttons = new QGridLayout;
     outer->addLayout(buttons);
     AddButton(buttons, 0, 0, 1809, QStringLiteral("Default"), [this] { OnDefault(); });
-    AddButton(buttons, 1, 0, 2128, QStringLiteral("Normalize"), [this] { OnNormalize(); });
-    AddButton(buttons, 0, 1, 1971, QStringLiteral("Check for new version"), [] {
+    AddButton(buttons, 0, 1, 2128, QStringLiteral("Normalize"), [this] { OnNormalize(); });
+    AddButton(buttons, 1, 0, 1971, QStringLiteral("Check for new version"), [] {
         if (ITransferPageLink* transfer = GetMainFrame() ? TransferPageLink() : nullptr)
             transfer->CheckForUpdate();
     });
+    AddButton(buttons, 2, 0, 1829, QStringLiteral("(Re)Install"), [] {
+        // The outside speech tools are installed by the Align page's script bridge, which this build
+        // does not hold: say so instead of doing nothing.
+        qv::QvMessageBox(QStringLiteral("The speech recognition tools (Whisper) cannot be installed from "
+                                        "this program: install them with Python's package installer."),
+                         qv::MB_OK | qv::MB_ICONINFORMATION);
+    })->setToolTip(QStringLiteral("Whisper"));
     auto* progress = new QProgressBar(this);
     progress->setObjectName(QStringLiteral("IDC_1972"));
     progress->setTextVisible(false);
     QPalette blue = progress->palette();
     blue.setColor(QPalette::Highlight, QColor(0, 0, 255));
     progress->setPalette(blue);
-    buttons->addWidget(progress, 0, 2);
+    buttons->addWidget(progress, 1, 1);
     BuildHiddenControls();
     outer->addStretch(1);
+    SetTips({1225, 1226, 1227, 1228, 1230, 1232, 1233, 1235, 1237});
 }
 
 void CPageColorScreen::BuildHiddenControls()
@@ -372,13 +386,17 @@ void CPageColorScreen::BuildHiddenControls()
                 doc->m_audio.m_szGender = QString::fromLatin1(value);
             Reload();
         });
-    // Every age button gives the voice the adult age.
-    for (const auto& [id, caption, column] : {std::tuple{2250, "Young", 0}, std::tuple{2251, "Adult", 1},
-                                              std::tuple{2252, "Old", 2}})
-        connect(radio(id, caption, 2, column), &QRadioButton::clicked, this, [] {
+    // Each age button gives the voice the age it names.
+    for (const VoiceAgeButton& age : kVoiceAgeButtons) {
+        QRadioButton* button = radio(age.id, age.caption, 2, int(&age - kVoiceAgeButtons));
+        m_ages.push_back(button);
+        const QString attribute = QString::fromLatin1(age.attribute);
+        connect(button, &QRadioButton::clicked, this, [this, attribute] {
             if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
-                doc->m_audio.m_szVoiceAge = QStringLiteral("Age=Adult");
+                doc->m_audio.m_szVoiceAge = attribute;
+            Reload();
         });
+    }
 }
 
 void CPageColorScreen::ResetContourAndSegmentColours()
@@ -417,6 +435,15 @@ void CPageColorScreen::AfterLoad(CQuavelonView&, bool)
         m_male->setChecked(gender == QLatin1String("male"));
         m_female->setChecked(gender == QLatin1String("female"));
     }
+    // The age buttons show the voice's age when it is one they name.
+    const QString& age = doc->m_audio.m_szVoiceAge;
+    const bool named = std::any_of(std::begin(kVoiceAgeButtons), std::end(kVoiceAgeButtons),
+                                   [&age](const VoiceAgeButton& b) { return age == QLatin1String(b.attribute); });
+    if (named)
+        for (size_t i = 0; i < m_ages.size(); ++i) {
+            const QSignalBlocker block(m_ages[i]);
+            m_ages[i]->setChecked(age == QLatin1String(kVoiceAgeButtons[i].attribute));
+        }
 }
 
 void CPageColorScreen::SetVisibleLayers(int count)

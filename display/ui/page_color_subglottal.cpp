@@ -50,7 +50,7 @@ void PaintSwatch(QWidget* swatch, COLORREF colour)
 } // namespace
 
 CPageColorSubglottal::CPageColorSubglottal(QWidget* parent)
-    : CPageColorTab(QStringLiteral("RIFF"), QStringLiteral("PageColorIntensity"), parent)
+    : CPageColorTab(QStringLiteral("RIFF"), QStringLiteral("PageColorSubglottal"), parent)
 {
 }
 
@@ -58,7 +58,9 @@ void CPageColorSubglottal::OnInitDialog()
 {
     m_bSyncScales = 0;
     auto* outer = new QVBoxLayout(this);
-    auto* channels = new QHBoxLayout;
+    // The four channels one above the other, each across the bar's width, so that every caption
+    // and value reads in the narrow setup bar.
+    auto* channels = new QVBoxLayout;
     outer->addLayout(channels);
     const auto percent = [](int v) { return QStringLiteral("%1 %").arg(v); };
     const auto ms = [](int v) { return QStringLiteral("%1 ms").arg(v); };
@@ -68,6 +70,7 @@ void CPageColorSubglottal::OnInitDialog()
         auto* group = new QGroupBox(QStringLiteral("Ch %1").arg(n + 1), this);
         group->setObjectName(QStringLiteral("IDC_%1").arg(id.group));
         auto* g = new QGridLayout(group);
+        g->setVerticalSpacing(2);
         channels->addWidget(group);
         std::vector<QWidget*>& controls = m_groupControls[n];
         AddCheck(g, 0, 0, id.on, QStringLiteral("On"), Channel(&S::SubglottalOn, n));
@@ -77,21 +80,11 @@ void CPageColorSubglottal::OnInitDialog()
                 if (CQuavelonView* view = GetActiveAnalysisView())
                     view->DrawChannelScale(n, !view->SubglottalScaleOn[n]);
             }));
-        controls.push_back(AddSlider(g, 1, 0, id.size, id.sizeLabel, QStringLiteral("Size"), 0, 200, 10,
-                                     Channel(&S::SubglottalSize, n), percent, redraw));
-        controls.push_back(AddSlider(g, 1, 1, id.pos, id.posLabel, QStringLiteral("Pos"), 0, 100, 10,
-                                     Channel(&S::SubglottalPosition, n), percent, redraw));
-        controls.push_back(AddSlider(g, 1, 2, id.delay, id.delayLabel, QStringLiteral("Delay"), 0, 100, 10,
-                                     Channel(&S::SubglottalDelay, n), ms, redraw));
-        controls.push_back(
-            AddSpin(g, 2, 0, id.width, QStringLiteral("Width"), 1, 8, Channel(&S::SubglottalWidth, n)));
-        controls.push_back(
-            AddSpin(g, 3, 0, id.reduc, QStringLiteral("Reduc"), 1, 20, Channel(&S::CoeffReduc, n)));
         const ColorField colour = [n]() -> COLORREF* {
             CQuavelonView* view = GetActiveAnalysisView();
             return view ? &view->SubglottalColor[n] : nullptr;
         };
-        controls.push_back(AddColor(g, 4, 0, id.colour, QStringLiteral("Color"), colour, [this, n, colour] {
+        controls.push_back(AddColor(g, 0, 2, id.colour, QStringLiteral("Color"), colour, [this, n, colour] {
             if (const COLORREF* c = colour())
                 PaintSwatch(m_swatch[n], *c);
             RedrawPane();
@@ -99,12 +92,29 @@ void CPageColorSubglottal::OnInitDialog()
         m_swatch[n] = new QWidget(group);
         m_swatch[n]->setObjectName(QStringLiteral("IDC_%1").arg(kSwatchIds[n]));
         m_swatch[n]->setFixedSize(24, 16);
-        g->addWidget(m_swatch[n], 4, 1);
+        g->addWidget(m_swatch[n], 0, 3);
         controls.push_back(m_swatch[n]);
         AddLoader([this, n, colour] {
             if (const COLORREF* c = colour())
                 PaintSwatch(m_swatch[n], *c);
         });
+        QSlider* sliders[3] = {
+            AddSlider(g, 1, 0, id.size, id.sizeLabel, QStringLiteral("Size"), 0, 200, 10,
+                      Channel(&S::SubglottalSize, n), percent, redraw),
+            AddSlider(g, 1, 1, id.pos, id.posLabel, QStringLiteral("Pos"), 0, 100, 10,
+                      Channel(&S::SubglottalPosition, n), percent, redraw),
+            AddSlider(g, 1, 2, id.delay, id.delayLabel, QStringLiteral("Delay"), 0, 100, 10,
+                      Channel(&S::SubglottalDelay, n), ms, redraw)};
+        for (QSlider* slider : sliders) {
+            slider->setMinimumHeight(64);
+            controls.push_back(slider);
+        }
+        auto* spins = new QGridLayout;
+        g->addLayout(spins, 1, 3, Qt::AlignTop);
+        controls.push_back(
+            AddSpin(spins, 0, 0, id.width, QStringLiteral("Width"), 1, 8, Channel(&S::SubglottalWidth, n)));
+        controls.push_back(
+            AddSpin(spins, 1, 0, id.reduc, QStringLiteral("Reduc"), 1, 20, Channel(&S::CoeffReduc, n)));
     }
     auto* bottom = new QGridLayout;
     outer->addLayout(bottom);

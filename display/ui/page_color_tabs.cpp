@@ -140,6 +140,7 @@ QSpinBox* CPageColorTab::AddSpin(QGridLayout* grid, int row, int column, int id,
     auto* spin = new QSpinBox(this);
     spin->setObjectName(IdName(id));
     spin->setRange(min, max);
+    spin->setMinimumWidth(52); // room for four digits beside the arrows
     grid->addWidget(label, row, column);
     grid->addWidget(spin, row, column + 1);
     connect(spin, &QSpinBox::valueChanged, this, [this, field, after](int v) {
@@ -170,7 +171,10 @@ QSlider* CPageColorTab::AddSlider(QGridLayout* grid, int row, int column, int id
     auto* label = new QLineEdit(box);
     label->setObjectName(IdName(labelId));
     label->setReadOnly(true);
-    label->setMaximumWidth(64);
+    // Wide enough for the longest value ("1000 Hz", "100 ms", "-200").
+    label->setMinimumWidth(56);
+    label->setMaximumWidth(72);
+    label->setAlignment(Qt::AlignCenter);
     auto* slider = new QSlider(Qt::Vertical, box);
     slider->setObjectName(IdName(id));
     slider->setRange(min, max);
@@ -257,4 +261,11 @@ QPushButton* CPageColorTab::AddButton(QGridLayout* grid, int row, int column, in
             action();
     });
     return button;
+}
+
+void CPageColorTab::SetTips(std::initializer_list<int> ids, const QString& tip)
+{
+    for (const int id : ids)
+        if (auto* control = findChild<QWidget*>(IdName(id)))
+            control->setToolTip(tip);
 }

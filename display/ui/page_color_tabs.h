@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "app/ui/links/color_fzero_link.h"
 #include "app/ui/setup_page.h"
 #include "display/analysis_pane_settings.h"
+#include "display/wave_offsets.h"
 
 class CQuavelonDoc;
 class QRadioButton;
@@ -87,6 +89,9 @@ protected:
     QPushButton* AddButton(QGridLayout* grid, int row, int column, int id, const QString& caption,
                            Action action);
 
+    // Gives the controls of those ids the tooltip (the pages' main controls say "Test").
+    void SetTips(std::initializer_list<int> ids, const QString& tip = QStringLiteral("Test"));
+
     // Runs a loader whenever the page loads its controls (signals of the controls blocked).
     void AddLoader(std::function<void()> loader) { m_loaders.push_back(std::move(loader)); }
     bool Loading() const { return m_bLoading; }
@@ -141,6 +146,7 @@ class CPageColorWave : public CPageColorTab {
     Q_OBJECT
 public:
     explicit CPageColorWave(QWidget* parent = nullptr);
+    // Restores the family's defaults; the samples lose the offsets the sliders gave them.
     void OnDefault();
     // The offset sliders' release: the samples carry the new offsets instead of the applied ones.
     void ApplyOffsets(bool left);
@@ -151,6 +157,7 @@ protected:
 
 private:
     QCheckBox* m_second = nullptr;
+    CWaveOffsetKeeper m_offsets;
 };
 
 // Tab 3 "Screen": the general display preferences of both panes and the split frame.
@@ -175,6 +182,13 @@ public:
     static const QString kNormalizeFilter;
     // The language-lab bar's eight take colours (profile "Screen", "PlayColor0".."PlayColor7").
     static COLORREF PlayColor(int take);
+    // The hidden age buttons of the text-to-speech voice and the age attribute each one sets.
+    struct VoiceAgeButton {
+        int id;
+        const char* caption;
+        const char* attribute;
+    };
+    static const VoiceAgeButton kVoiceAgeButtons[3];
 
 protected:
     void OnInitDialog() override;
@@ -190,6 +204,7 @@ private:
     QComboBox* m_voices = nullptr;
     QRadioButton* m_male = nullptr;
     QRadioButton* m_female = nullptr;
+    std::vector<QRadioButton*> m_ages;
     QSpinBox* m_visible = nullptr;
     QSpinBox* m_duration = nullptr;
     QTimer* m_repaint = nullptr;

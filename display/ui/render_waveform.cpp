@@ -14,7 +14,8 @@ void DrawWaveform(QPainter& painter, const PanePaintContext& c, const IWaveMinMa
     const PaneGeometry& g = *c.geometry;
     const CAnalysisPaneSettings& s = *c.settings;
     const int y0 = (stereoChannel == 1 ? s.Wave2Position : s.WavePosition) * g.CurveHeight / 100;
-    const int A = g.CurveHeight * s.WaveSize / 100;
+    // The second channel of a stereo sound has a height of its own, like its baseline.
+    const int A = g.CurveHeight * (stereoChannel == 1 ? s.Wave2Size : s.WaveSize) / 100;
     const COLORREF colour =
         stereoChannel < 0 ? s.WaveColor : (stereoChannel == 0 ? s.Wave1Color : s.Wave2Color);
     const std::vector<WaveColumn> columns = ComputeWaveColumns(source, channel, c.begin, c.end, g.CurveWidth);

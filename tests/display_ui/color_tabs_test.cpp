@@ -316,13 +316,13 @@ TEST_F(ColorTabs, WaveOffsetsReplaceTheOffsetAlreadyApplied)
     Release(page, 1197, 20);
     EXPECT_EQ(View().Wave2Offset, 20);
     EXPECT_EQ(Sample(5), 1200);
-    // "Default" forgets the applied offset without taking it out of the samples.
+    // "Default" takes the applied offset out of the samples; a following offset starts from them.
     Release(page, 1196, 10);
     EXPECT_EQ(Sample(5), 1500);
     page->OnDefault();
-    EXPECT_EQ(Sample(5), 1500);
+    EXPECT_EQ(Sample(5), 1000);
     Release(page, 1196, 5);
-    EXPECT_EQ(Sample(5), 1750);
+    EXPECT_EQ(Sample(5), 1250);
 }
 
 TEST_F(ColorTabs, WaveOffsetsOfAStereoSoundMoveEachChannel)
@@ -529,11 +529,11 @@ TEST_F(ColorTabs, ScreenHiddenVoiceButtonsFollowTheGenderText)
     female->click();
     EXPECT_EQ(Doc().m_audio.m_szGender, QStringLiteral("female"));
     EXPECT_FALSE(male->isChecked());
-    // Young and Old both give the adult age.
-    for (const int id : {2250, 2252}) {
+    // Each age button gives the age it names.
+    for (const auto& [id, age] : {std::pair{2250, "Age=Young"}, std::pair{2252, "Age=Old"}}) {
         Doc().m_audio.m_szVoiceAge.clear();
         Find<QRadioButton>(screen, id)->click();
-        EXPECT_EQ(Doc().m_audio.m_szVoiceAge, QStringLiteral("Age=Adult"));
+        EXPECT_EQ(Doc().m_audio.m_szVoiceAge, QString::fromLatin1(age));
     }
 }
 
