@@ -336,6 +336,23 @@ TEST_F(AlignPage, OneClickClosesTheWordsSinceTheLastSeparator)
     EXPECT_EQ(table.GetSize(), 3);
 }
 
+TEST_F(AlignPage, AHeaderTypedBeforeTheClickClosesTheWordsOfThePreviousGroup)
+{
+    m_align->m_pTextWindow->SetText(QStringLiteral("one two\n\n*L 2: three four"));
+    m_align->RereadAlignedText();
+    m_align->m_nLastSeparator = 0;
+    m_align->m_nSegmentStart = 1000;
+    View().m_nPlayCursor = 1300;
+    m_align->InsertSeparatorDuringPlayback(int(g_AlignedText.indexOf(QStringLiteral("three"))));
+    // The words before the header are a segment of their own, not the start of "three".
+    EXPECT_TRUE(g_AlignedText.startsWith(QStringLiteral("one two$")));
+    const CLayerTable& table = Doc().m_audio.LayerTables[0];
+    ASSERT_EQ(table.GetSize(), 2);
+    EXPECT_EQ(table[0].text, QStringLiteral("one two"));
+    EXPECT_EQ(table[1].text, QStringLiteral("three"));
+    EXPECT_EQ(table[1].end, QStringLiteral("0.130"));
+}
+
 TEST_F(AlignPage, KeysCloseNumberedSegmentsAndTheFirstStartsAt50ms)
 {
     m_align->m_bOnTheFly = 1;
