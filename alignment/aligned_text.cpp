@@ -34,17 +34,16 @@ struct MERGEDITEM {
 
 // The segments of the layers that take part, merged by start time (equal starts keep layer order).
 // Pause segments ("_") stay: separator n of a group must stand for segment n of its layer.
-std::vector<MERGEDITEM> MergedSegments(const CLayerBank& tables, const AlignmentLayers& layers)
+std::vector<MERGEDITEM> MergedSegments(const CLayerBank& tables, const AlignmentLayers& layers,
+                                       const CCorpusDialect& dialect, bool* oneRow)
 {
     std::vector<MERGEDITEM> merged;
     for (int L = 0; L < kLayerCount; ++L) {
         const ALIGNMENTLAYER& layer = layers[size_t(L)];
         const CLayerTable& table = tables[L];
+        if (!CAlignedText::LayerTakesPart(table, layer, dialect, oneRow))
+            continue;
         if (table.IsEmpty() || !layer.rank)
-            continue;
-        if (layer.shortName.contains(QStringLiteral("Evt")) || layer.shortName.contains(QStringLiteral("Com")))
-            continue;
-        if (!CAlignedText::IsTextLayer(table, 2))
             continue;
         for (const TABLEITEM& segment : table) {
             int64_t ms = 0;
@@ -59,28 +58,64 @@ std::vector<MERGEDITEM> MergedSegments(const CLayerBank& tables, const Alignment
 
 } // namespace
 
+bool CAlignedText::LayerTakesPart(const CLayerTable& table, const ALIGNMENTLAYER& layer,
+                                  const CCorpusDialect& dialect, bool* oneRow)
+{
+    const QString& name = layer.shortName;
+    if (dialect.m_bCtb)
+        return name.contains(QStringLiteral("phr"));
+    if (dialect.m_bJson)
+        return name.contains(QStringLiteral("TXT"));
+    if (dialect.m_bA00) {
+        if (oneRow && !name.contains(QStringLiteral("L 3")) && !name.contains(QStringLiteral("00")))
+            *oneRow = true;
+        return true;
+    }
+    if (dialect.m_bUnine)
+        return !layer.title.contains(u'[') && !layer.title.contains(u']');
+    if (name.contains(QStringLiteral("Evt")) || name.contains(QStringLiteral("Com")))
+        return false;
+    if (dialect.m_bCgn && (name.contains(QStringLiteral("FON")) || name.contains(QStringLiteral("SEG"))))
+        return false;
+    return IsTextLayer(table, 2);
+}
+
 QString CAlignedText::BuildTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers)
+{
+    return BuildTextFromLayers(tables, layers, CCorpusDialect());
+}
+
+QString CAlignedText::BuildPlainTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers)
+{
+    return BuildPlainTextFromLayers(tables, layers, CCorpusDialect());
+}
+
+QString CAlignedText::BuildTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers,
+                                          const CCorpusDialect& dialect, bool* oneRow)
 {
     QString text;
     int previous = -1;
-    for (const MERGEDITEM& item : MergedSegments(tables, layers)) {
+    for (const MERGEDITEM& item : MergedSegments(tables, layers, dialect, oneRow)) {
         if (item.layer != previous) {
             text += QStringLiteral("\n\n*") + layers[size_t(item.layer)].shortName +
                     (item.segment->reserved1 ? QStringLiteral(": ") : QStringLiteral(":  "));
             previous = item.layer;
         }
         QString label = item.segment->text;
-        label.remove(u'\r');
-        label.remove(u'\n');
+        if (!dialect.m_bCgn) {
+            label.remove(u'\r');
+            label.remove(u'\n');
+        }
         text += label + kSeparator + u' ';
     }
     return CTextConversions::RepairImportedText(text);
 }
 
-QString CAlignedText::BuildPlainTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers)
+QString CAlignedText::BuildPlainTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers,
+                                               const CCorpusDialect& dialect)
 {
     QString text;
-    for (const MERGEDITEM& item : MergedSegments(tables, layers)) {
+    for (const MERGEDITEM& item : MergedSegments(tables, layers, dialect, nullptr)) {
         text += item.segment->text;
         text.remove(u'_');
         text.remove(u'*');
@@ -213,5 +248,18 @@ QString CAlignedText::WithoutSeparators(const QString& text)
     out.remove(kSeparator);
     for (int pass = 0; pass < 2; ++pass)
         out.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return out;
+}
+
+QString CAlignedText::PrepareTextForPlay(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if ((c == u'\n' || c == u'\r') && i > 0 && text[i - 1] != u' ' && !(c == u'\n' && text[i - 1] == u'\r'))
+            out += u' ';
+        out += c;
+    }
     return out;
 }

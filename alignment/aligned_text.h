@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "corpus/corpus_dialect.h"
 #include "datafiles/alignment_xml.h"
 #include "layers/table_item.h"
 
@@ -30,6 +31,23 @@ public:
     // without headers; '_', '*' and ':' removed, carriage returns blanked, line feeds removed, and
     // the text trimmed before each separator is added.
     static QString BuildPlainTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers);
+    // The same two builds under the conventions of the corpus the layers were imported from: a ctb
+    // file gives the text of its "phr" layers, an annotation JSON file of its "TXT" layers, an A00
+    // file of every layer (oneRow is set when a layer named neither "L 3" nor "00" takes part: the
+    // layer pane then shows a single row), a unine/unifr file of the layers whose Title holds no
+    // bracket; a CGN file also leaves out its "FON" and "SEG" layers and keeps the line breaks of
+    // its segment texts in the text with headers.
+    static QString BuildTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers,
+                                       const CCorpusDialect& dialect, bool* oneRow = nullptr);
+    static QString BuildPlainTextFromLayers(const CLayerBank& tables, const AlignmentLayers& layers,
+                                            const CCorpusDialect& dialect);
+    // Whether layer L takes part in the text under the corpus conventions (its segments and Rank
+    // flag aside).
+    static bool LayerTakesPart(const CLayerTable& table, const ALIGNMENTLAYER& layer, const CCorpusDialect& dialect,
+                               bool* oneRow = nullptr);
+    // The text before a playback that follows it: every line break whose preceding character is not
+    // a blank gets a blank before it, so that a click at the end of a line finds a blank to close.
+    static QString PrepareTextForPlay(const QString& text);
     // A layer holds text when the characters of its non-blank segment texts, blanks removed, divided by
     // one more than the number of such segments, are at least minimum.
     static bool IsTextLayer(const CLayerTable& table, int minimum);

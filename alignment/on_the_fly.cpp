@@ -1,5 +1,7 @@
 #include "alignment/on_the_fly.h"
 
+#include <algorithm>
+
 int64_t OnTheFlySegmentEnd(int64_t s, int64_t c, int k, int n)
 {
     if (s >= c || n < 1 || k < 1 || k > n)
@@ -38,4 +40,56 @@ std::vector<int64_t> OnTheFlyWordEnds(int64_t s, int64_t position, int n)
 QString OnTheFlyLabel(int count)
 {
     return QStringLiteral("T%1").arg(count, 4, 10, QLatin1Char('0'));
+}
+
+void ExpandSelectionToWord(const QString& text, QChar separator, int& start, int& end)
+{
+    constexpr int kLimit = 132;
+    const int size = int(text.size());
+    if (size == 0 || start < 0 || start > size)
+        return;
+    for (int i = start, steps = 0; steps < kLimit; ++i, ++steps) {
+        if (i >= size) {
+            end = size - 1;
+            break;
+        }
+        if (text[i] == separator) {
+            end = i;
+            break;
+        }
+    }
+    for (int i = start, steps = 0; steps < kLimit; --i, ++steps) {
+        if (i < 0) {
+            start = 0;
+            break;
+        }
+        if (i < size && text[i] == u' ') {
+            start = i + 1;
+            break;
+        }
+    }
+}
+
+int CloseGroupsBeforeHeaders(QString& text, const QString& attributes, int from, int p, QChar separator,
+                             int headerLength)
+{
+    int placed = 0;
+    const int size = int(text.size());
+    p = std::min(p, size);
+    auto comment = [&](int i) { return i < attributes.size() && attributes[i] == u'C'; };
+    for (int h = std::max(from + 1, 0); h < p; ++h) {
+        if (text[h] != u'*' || h + headerLength - 1 >= size || text[h + headerLength - 1] != u':')
+            continue;
+        int i = h - 1;
+        while (i >= from && i >= 0 && (text[i] == u' ' || text[i] == u'\n' || text[i] == u'\r' || comment(i)))
+            --i;
+        if (i < from || i < 0 || text[i] == separator)
+            continue;
+        // i is the last character of the last word before the header.
+        if (i + 1 < h) {
+            text[i + 1] = separator;
+            ++placed;
+        }
+    }
+    return placed;
 }

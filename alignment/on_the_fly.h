@@ -30,3 +30,19 @@ std::vector<int64_t> OnTheFlyWordEnds(int64_t s, int64_t position, int n);
 
 // The provisional label of the count-th key-made segment: "T0001".
 QString OnTheFlyLabel(int count);
+
+// The word around a click while transcribing on the fly: looking forward from start for at most 132
+// characters, end becomes the first separator (the last character when the text ends first;
+// unchanged when none is found within the limit); looking backward from start for at most 132
+// characters, start becomes the position after the first blank (0 at the text's beginning;
+// unchanged when no blank lies within the limit).
+void ExpandSelectionToWord(const QString& text, QChar separator, int& start, int& end);
+
+// Before a click closes the words typed since `from` up to the separator at p: every group header
+// that starts in (from, p) and is not already preceded by a separator (blanks, line breaks and
+// comment characters skipped) closes the words before it: the character after the last word before
+// the header becomes a separator, so the previous layer's last words become a segment of their own.
+// headerLength is the length of "*" + name + ":". attributes marks comments with 'C'. Returns the
+// number of separators placed.
+int CloseGroupsBeforeHeaders(QString& text, const QString& attributes, int from, int p, QChar separator,
+                             int headerLength = 5);

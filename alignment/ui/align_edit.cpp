@@ -16,6 +16,7 @@
 
 #include "alignment/aligned_text.h"
 #include "alignment/aligned_text_edit.h"
+#include "alignment/on_the_fly.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/wave_view.h"
@@ -50,7 +51,7 @@ CAlignEdit::CAlignEdit(QWidget* parent) : QTextEdit(parent), m_model(&AlignedTex
     document()->setDefaultFont(font);
     connect(document(), &QTextDocument::contentsChange, this, &CAlignEdit::OnContentsChange);
     connect(this, &CAlignEdit::TextRangeSelected, this, [this](int a, int b) {
-        if (!m_bOnTheFly)
+        if (!OnTheFly())
             SelectTimeOfTextRange(a, b);
     });
 }
@@ -380,7 +381,7 @@ void CAlignEdit::RemoveAllSeparators()
 {
     ShowAlignedText(CAlignedText::WithoutSeparators(toPlainText()));
     m_nTextMode = 1;
-    m_bOnTheFly = false;
+    SetOnTheFly(false);
 }
 
 void CAlignEdit::PasteAsText()
@@ -437,13 +438,13 @@ void CAlignEdit::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right;
 
-    if (!m_bOnTheFly && arrow && (ctrl != shift)) {
+    if (!OnTheFly() && arrow && (ctrl != shift)) {
         MoveSeparator(shift ? 1 : 0, key == Qt::Key_Right ? 1 : 0);
         event->accept();
         return;
     }
     if (ctrl && key == Qt::Key_V) {
-        if (m_bOnTheFly)
+        if (OnTheFly())
             PasteIntoSegment();
         else
             PasteAsText();
@@ -530,6 +531,12 @@ void CAlignEdit::keyReleaseEvent(QKeyEvent* event)
 
 void CAlignEdit::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton) {
+        // Play and stop by turns; the X selection is never pasted into the text.
+        event->accept();
+        emit MiddleButtonPressed();
+        return;
+    }
     QTextEdit::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
@@ -543,7 +550,15 @@ void CAlignEdit::mousePressEvent(QMouseEvent* event)
 
 void CAlignEdit::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
     QTextEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton && !(event->modifiers() & Qt::ControlModifier)) {
+        emit PlayRequested();
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     const QTextCursor cursor = textCursor();
@@ -552,18 +567,55 @@ void CAlignEdit::mouseReleaseEvent(QMouseEvent* event)
     if (s != 0)
         m_nLastClick = s;
     m_nSelectionEnd = e != 0 ? e : m_nLastClick + 1;
+    emit TextRangeSelected(s, e);
+    if (OnTheFly() && s == e) {
+        // Transcribing: a click selects the word it falls in, up to the separator that closes it.
+        int start = s, end = s;
+        ExpandSelectionToWord(toPlainText(), m_model->m_chSeparator, start, end);
+        QTextCursor word(document());
+        word.setPosition(std::clamp(start, 0, DocumentLength()));
+        word.setPosition(std::clamp(end, 0, DocumentLength()), QTextCursor::KeepAnchor);
+        setTextCursor(word);
+    }
     // Only the user's own copy puts text on the clipboard; the selection is kept as the edit's text.
     m_strText = GetSelectedText();
-    emit TextRangeSelected(s, e);
+}
+
+void CAlignEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        emit EraseLastSeparatorRequested();
+        return;
+    }
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
 }
 
 void CAlignEdit::wheelEvent(QWheelEvent* event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        // Ctrl + wheel sets the playback speed instead of zooming the text.
+        const int step = event->angleDelta().y() / 50;
+        if (step != 0)
+            emit SpeedStep(step);
+        event->accept();
+        return;
+    }
     QTextEdit::wheelEvent(event);
 }
 
 void CAlignEdit::contextMenuEvent(QContextMenuEvent* event)
 {
+    // A plain right click plays the aligned section (on release); the menu comes with Ctrl held or
+    // from the keyboard.
+    if (event->reason() == QContextMenuEvent::Mouse && !(event->modifiers() & Qt::ControlModifier)) {
+        event->accept();
+        return;
+    }
     // The edit's own menu would cut and undo behind the layers' back: the same commands as the keys.
     QMenu menu(this);
     const bool selection = textCursor().hasSelection();
@@ -577,7 +629,7 @@ void CAlignEdit::contextMenuEvent(QContextMenuEvent* event)
     })->setEnabled(selection);
     menu.addAction(QStringLiteral("&Copy\tCtrl+C"), this, [this] { copy(); })->setEnabled(selection);
     menu.addAction(QStringLiteral("&Paste\tCtrl+V"), this, [this] {
-        if (m_bOnTheFly)
+        if (OnTheFly())
             PasteIntoSegment();
         else
             PasteAsText();

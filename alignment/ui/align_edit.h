@@ -92,7 +92,11 @@ public:
     QColor m_crSeparator{255, 0, 0};
     QColor m_crGroupHeader{0, 0, 255};
     int m_nTextMode = 1;      // 0 Transcribe, 1 Align
-    bool m_bOnTheFly = false; // "Transcribe on the fly": the keys of the transcription apply
+    // "Transcribe on the fly": the keys of the transcription apply. The flag is the Align page's
+    // (ShareOnTheFlyFlag); an edit without a page keeps one of its own.
+    bool OnTheFly() const { return *m_pOnTheFly != 0; }
+    void SetOnTheFly(bool on) { *m_pOnTheFly = on ? 1 : 0; }
+    void ShareOnTheFlyFlag(int* flag) { m_pOnTheFly = flag ? flag : &m_bOwnOnTheFly; }
     bool m_bSeparatorMoved = false;
     QString m_strText; // the last selection copied from the window
     int m_nLastClick = -1;
@@ -109,12 +113,23 @@ signals:
     void TextRangeSelected(int a, int b);
     // A separator moved or a segment was relabelled or merged or split from the text.
     void LayersEditedFromText(int layer, int segment);
+    // Ctrl + wheel: the playback speed changes by step percent.
+    void SpeedStep(int step);
+    // Right button released: stop, then play the aligned section.
+    void PlayRequested();
+    // Right double click: stop, then erase the last separator.
+    void EraseLastSeparatorRequested();
+    // Middle button pressed: play or stop by turns (the page keeps whose turn it is).
+    void MiddleButtonPressed();
+    // A text selection chose a segment: its citation " {start-end})" and a line break.
+    void CitationReady(const QString& line);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -138,4 +153,6 @@ private:
     CAlignedTextModel* m_model;
     BankProvider m_bankProvider;
     int m_nSyncBlocked = 0;
+    int m_bOwnOnTheFly = 0;
+    int* m_pOnTheFly = &m_bOwnOnTheFly;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/playback_link.h"
@@ -60,6 +61,16 @@ void CAlignEdit::SelectTimeOfTextRange(int a, int b)
         pane->m_nCurrentLayer = gb;
         pane->m_nCurrentRow = pane->FindLayerRow(gb);
         pane->m_nCurrentSegment = sa;
+    }
+    // The citation of the segment chosen: its clock times, for the concordance window.
+    if (sa >= 0 && sa < (*bank)[gb].GetSize()) {
+        int64_t from = 0, to = 0;
+        CAlignmentXml::ParseTimeMs((*bank)[gb][sa].start, from);
+        CAlignmentXml::ParseTimeMs((*bank)[gb][sa].end, to);
+        const bool clock = doc->m_bClockTime != 0;
+        emit CitationReady(QStringLiteral(" {%1-%2})\n")
+                               .arg(CQuavelonDocFormats::FormatClockTime(uint32_t(std::max<int64_t>(from, 0)), clock),
+                                    CQuavelonDocFormats::FormatClockTime(uint32_t(std::max<int64_t>(to, 0)), clock)));
     }
     if (start >= 0 && start < end) {
         if (start == m_nSelectedRangeStart && end == m_nSelectedRangeEnd) {

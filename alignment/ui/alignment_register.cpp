@@ -1,5 +1,6 @@
 #include "alignment/ui/alignment_register.h"
 
+#include <tuple>
 #include <utility>
 
 #include "alignment/ui/page_align.h"
@@ -42,6 +43,49 @@ void RegisterAlignmentUi()
     // The spread thresholds of the pause labelling.
     const std::pair<const char*, int CPageAlign::*> thresholds[] = {
         {"PauseSigma", &CPageAlign::m_nPauseSigma}, {"PauseIntensity", &CPageAlign::m_nPauseIntensity}};
+    // The page's settings the profile writer stores at exit.
+    auto page = [](const ProfileSources& s) -> const CPageAlign* {
+        return s.frame ? s.frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+    };
+    const std::tuple<const char*, const char*, int CPageAlign::*> ints[] = {
+        {"Align", "WhisperModel", &CPageAlign::m_nWhisperModel},
+        {"Align", "WhisperX", &CPageAlign::m_bWhisperX},
+        {"Align", "WhisperWord", &CPageAlign::m_bWhisperWord},
+        {"Align", "WhisperInEnglish", &CPageAlign::m_bWhisperInEnglish},
+        {"Align", "NbCharacterMonth", &CPageAlign::m_nCharactersThisMonth},
+        {"Align", "CurrentMonth", &CPageAlign::m_nCurrentMonth},
+        {"Align", "UseDeepL", &CPageAlign::m_bUseDeepL},
+        {"Align", "UseLanguage", &CPageAlign::m_bUseLanguage},
+        {"Align", "UseFP32", &CPageAlign::m_bUseFP32},
+        {"Align", "TypeOnTheFly", &CPageAlign::m_nTextMode},
+        {"FZero", "TypeRalenti", &CPageAlign::m_nResynthesisMethod},
+        {"Screen", "PauseDuration", &CPageAlign::m_nPauseDurationMs},
+        {"Screen", "PausePercentage", &CPageAlign::m_nPausePercentage},
+        {"Screen", "Chinese", &CPageAlign::m_bChineseInput},
+        {"Screen", "Encode", &CPageAlign::m_bUnicodeCodes},
+    };
+    for (const auto& [section, key, field] : ints) {
+        const auto member = field;
+        CProfileWriter::RegisterProvider(QString::fromLatin1(section), QString::fromLatin1(key),
+                                         [page, member](const ProfileSources& s, int) {
+                                             const CPageAlign* p = page(s);
+                                             return p ? QVariant(p->*member) : QVariant();
+                                         });
+    }
+    const std::pair<const char*, QString CPageAlign::*> texts[] = {
+        {"SourceLanguage", &CPageAlign::m_strSourceLanguage},
+        {"TargetLanguage", &CPageAlign::m_strTargetLanguage},
+        {"WhisperLanguage", &CPageAlign::m_strWhisperLanguage},
+        {"WhisperModelName", &CPageAlign::m_strWhisperModelName},
+    };
+    for (const auto& [key, field] : texts) {
+        const auto member = field;
+        CProfileWriter::RegisterProvider(QStringLiteral("Align"), QString::fromLatin1(key),
+                                         [page, member](const ProfileSources& s, int) {
+                                             const CPageAlign* p = page(s);
+                                             return p ? QVariant(p->*member) : QVariant();
+                                         });
+    }
     for (const auto& threshold : thresholds) {
         const auto field = threshold.second;
         CProfileWriter::RegisterProvider(

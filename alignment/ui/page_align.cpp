@@ -14,12 +14,14 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "alignment/aligned_text.h"
+#include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
@@ -71,6 +73,7 @@ CPageAlign::CPageAlign(QWidget* parent)
 CPageAlign::~CPageAlign()
 {
     delete m_pTextWindow;
+    delete m_pConcordanceWindow;
     g_AlignedText.clear();
     g_AlignedTextAttributes.clear();
 }
@@ -78,6 +81,7 @@ CPageAlign::~CPageAlign()
 void CPageAlign::OnInitDialog()
 {
     m_strTempFolder = qv::PrivateTempDir();
+    ReadProfileSettings();
     BuildControls();
     ClearLayerInfo();
     m_nTextWindowPlacement = m_nLastPlacement = PLACE_UP;
@@ -106,15 +110,42 @@ bool CPageAlign::OnSetActive()
     if (m_bFirstEntry || !m_pTextWindow) {
         m_bFirstEntry = 0;
         EnsureTextWindow();
+        EnsureConcordanceWindow();
     }
-    // Layer combo 1298: the Short names of all layers, the current layer selected.
-    if (m_layerCombo) {
-        const QSignalBlocker block(m_layerCombo);
-        m_layerCombo->clear();
-        for (const QString& name : pane->m_layerShortNames)
-            m_layerCombo->addItem(name);
-        m_layerCombo->setCurrentIndex(std::clamp(pane->m_nCurrentLayer, 0, m_layerCombo->count() - 1));
+    // The mode radio and its message; the on-the-fly state is the page's own.
+    if (m_modeGroup)
+        if (QAbstractButton* radio = m_modeGroup->button(m_nTextMode))
+            radio->setChecked(true);
+    ShowModeMessage(m_nTextMode);
+    if (m_rtlCheck) {
+        const QSignalBlocker block(m_rtlCheck);
+        m_rtlCheck->setChecked(view->m_bRightToLeft != 0);
     }
+    if (m_chineseCheck)
+        m_chineseCheck->setEnabled(view->m_bRightToLeft == 0);
+    // The channel radios serve stereo sounds only.
+    if (m_channelGroup) {
+        const bool stereo = doc->m_audio.m_nChannels >= 2;
+        for (QAbstractButton* radio : m_channelGroup->buttons())
+            radio->setEnabled(stereo);
+        if (QAbstractButton* radio = m_channelGroup->button(doc->m_audio.m_nAnalysisChannel ? 1 : 0))
+            radio->setChecked(true);
+    }
+    if (QAbstractButton* method = findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(1884 + std::clamp(m_nProfileResynthesisMethod, 0, 2))))
+        method->setChecked(true);
+    m_nResynthesisMethod = m_nProfileResynthesisMethod;
+    if (auto* slow = findChild<QCheckBox*>(QStringLiteral("IDC_1902"))) {
+        const QSignalBlocker block(slow);
+        slow->setChecked(doc->m_bSlowPlayback != 0);
+    }
+    if (auto* lock = findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(IDC_LOCK))) {
+        const QSignalBlocker block(lock);
+        lock->setChecked(m_bTextEditable == 0);
+    }
+    if (m_pTextWindow)
+        m_pTextWindow->Edit()->setReadOnly(m_bTextEditable == 0);
+    m_bMiddleButtonPlays = 1;
+    FillLayerCombos();
     UpdateSpeedControls();
     if (m_adjustSlider)
         m_adjustSlider->setValue(pane->m_nAlignPercent);
@@ -124,7 +155,16 @@ bool CPageAlign::OnSetActive()
         table->StartAutoSaveTimer();
     m_bTextLoaded = 0;
     ShowTextWindow(true);
+    // The concordance window keeps the state it had.
+    ShowConcordancerList(m_bConcordanceShown != 0);
     WatchTextWindow();
+    // Timer 8: the page's refresh while it is shown.
+    if (!m_refreshTimer) {
+        m_refreshTimer = new QTimer(this);
+        connect(m_refreshTimer, &QTimer::timeout, this, [this] { OnTimer(8); });
+    }
+    m_refreshTimer->start(500);
+    m_nTimerId = 8;
     return ok;
 }
 
@@ -135,6 +175,10 @@ bool CPageAlign::OnKillActive()
     m_bStopRequested = true;
     if (m_pTextWindow)
         m_pTextWindow->hide();
+    if (m_pConcordanceWindow)
+        m_pConcordanceWindow->hide();
+    if (m_refreshTimer)
+        m_refreshTimer->stop();
     return CSetupPage::OnKillActive();
 }
 
@@ -145,10 +189,9 @@ void CPageAlign::EnsureTextWindow()
     QWidget* owner = GetMainFrame() ? static_cast<QWidget*>(GetMainFrame()) : window();
     // The pointer stays where it is while the window appears.
     const QPoint mouse = QCursor::pos();
-    m_pTextWindow = new CAlignDialog(owner);
-    if (CQuavelonView* view = GetActiveAnalysisView()) {
-        m_pTextWindow->setWindowTitle(view->m_bRightToLeft ? QStringLiteral("Aligned Text RTL")
-                                                           : QStringLiteral("Aligned Text LTR"));
+    CQuavelonView* analysis = GetActiveAnalysisView();
+    m_pTextWindow = new CAlignDialog(owner, analysis && analysis->m_bRightToLeft);
+    if (CQuavelonView* view = analysis) {
         // Over the upper half of the analysis pane.
         const QRect pane(view->mapToGlobal(QPoint(0, 0)), view->size());
         m_pTextWindow->setGeometry(pane.left(), pane.top(), std::max(pane.width(), 200),
@@ -164,6 +207,7 @@ void CPageAlign::EnsureTextWindow()
     });
     if (m_bKaraoke)
         SetKaraoke(true);
+    ConnectTextWindow();
     QCursor::setPos(mouse);
     WatchTextWindow();
 }
@@ -337,8 +381,8 @@ void CPageAlign::RegenerateAlignedText()
     CWaveView* pane = GetActiveLayerView();
     if (!m_pTextWindow || !doc || !pane)
         return;
-    const QString text =
-        CAlignedText::BuildTextFromLayers(doc->m_audio.LayerTables, AlignmentLayersOfPane(pane));
+    const QString text = BuildTextFromLayers(false);
+    m_bTextPrepared = 0;
     // The Tag flag of a layer follows its tag name.
     for (size_t L = 0; L < pane->m_tagNames.size(); ++L)
         pane->m_layers[L].Tag = (!pane->m_tagNames[L].isEmpty() && pane->m_tagNames[L] != u"*") ? 1 : 0;
@@ -365,9 +409,12 @@ void CPageAlign::RereadAlignedText()
 void CPageAlign::FollowFrameMove(bool ctrlHeld)
 {
     CMainFrame* frame = GetMainFrame();
-    if (ctrlHeld || !frame || !m_pTextWindow)
+    if (ctrlHeld || !frame)
         return;
-    m_pTextWindow->FollowFrame(frame->geometry());
+    if (m_pTextWindow)
+        m_pTextWindow->FollowFrame(frame->geometry());
+    if (m_pConcordanceWindow)
+        m_pConcordanceWindow->FollowFrame(frame->geometry());
 }
 
 bool CPageAlign::SaveTextQuiet(const QString& path)

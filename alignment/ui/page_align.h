@@ -14,7 +14,11 @@
 #include <functional>
 #include <vector>
 
+#include "corpus/corpus_dialect.h"
+
 class CAlignDialog;
+class CQueryFileDialog;
+class QTextEdit;
 class CQuavelonDoc;
 class QButtonGroup;
 class QCheckBox;
@@ -133,6 +137,106 @@ public:
     int PauseIntensity() const override { return m_nPauseIntensity; }
     void SetPauseIntensity(int value) override { m_nPauseIntensity = value; }
 
+    // The page's commands (page_align_commands.cpp).
+    // The concordance result window; null until the first page entry creates it.
+    CQueryFileDialog* m_pConcordanceWindow = nullptr;
+    int m_bConcordanceShown = 0;
+    void EnsureConcordanceWindow();
+    // Shows (true) or hides the concordance window; the Show/Hide button (1508) shows the state.
+    void ShowConcordancerList(bool show);
+    // "Right to left": the analysis pane's text direction takes the state, and the text window is
+    // made again for that direction with the same text.
+    void ApplyTextDirection(bool rightToLeft);
+    // The main frame's new height: the message area (1950) keeps its top and gets height - top - 120.
+    void ResizeControls(int newHeight);
+    // Combo 1298: the Short names of all layers; combo 2510: the layers the layer pane shows.
+    void FillLayerCombos();
+    // The page's timers: 1 the alignment autosave (every 180 s, kept running after the page is left),
+    // 6 a delayed re-read of the aligned text, 8 the page's refresh while it is shown.
+    void OnTimer(int id);
+    void StartRereadTimer(int ms = 500);
+    int m_nTimerId = 0;
+    // The text built from the layers (plain: without headers, for the writers); without a text
+    // window the text is empty. Pause segments ("_") stay in their layers.
+    QString BuildTextFromLayers(bool plain);
+    // Rebuilds the text and appends the part of a loaded text file that is not aligned yet.
+    void RegenerateTextKeepingTail(int mode);
+    // "Text": after a Yes when the text holds comments that a rebuild erases.
+    void OnGenerateText();
+    void ShowTextWindowAndRegenerate();
+    // "Synchronize": the text window's segment numbers follow the layers.
+    void OnSynchronize();
+    void SynchronizeNow() { OnSynchronize(); }
+    // "Generate intertext": the text becomes two empty lines.
+    void OnGenerateIntertext();
+    // Appends one segment [start, end) (samples) to a layer table, unsorted.
+    void AddLayerSegment(int layer, const QString& text, uint32_t start, uint32_t end, const QString& tag);
+    // The conventions of the corpus the layers were last imported from (by the file's name).
+    CCorpusDialect m_corpusDialect;
+    void SetCorpusDialectFromName(const QString& path) { m_corpusDialect.SetCorpusFlavourFromName(path); }
+    int m_bRegenerateInPlace = 1;
+    int m_bLexicalAnnotated = 0;
+    int m_bTextEditable = 1; // "Lock" shows the negation
+    // Modes (buttons 1939, 1940) and the message area that explains them.
+    void OnTranscribeMode();
+    void OnAlignMode();
+    // Before Play: a blank before every line break that lacks one (once, until the text changes).
+    void PrepareTextForPlay();
+    int m_bTextPrepared = 0;
+    // Shift+F2..F9 with on-the-fly on: the segment after the caret moves to the layer of that row.
+    bool MoveCaretSegmentToRow(int row);
+    // The middle button's next action: play (1) or stop (0).
+    int m_bMiddleButtonPlays = 1;
+    // Concordancer key words: "QRF" (Ctrl held: empties the box), "Paste", "X".
+    void OnGenerateConcordancerList(bool ctrlHeld);
+    // "Set offset": the analysis pane's selection start becomes the transcription offset (ms).
+    void OnSetOffset();
+    // The commands whose tool is not part of this program yet say so.
+    void ReportNotAvailable(const QString& what);
+    // "Load"/"Save" of the text file (1257, 1264) and of the data file (1960, 1951); the dialogs can
+    // be replaced (tests).
+    void OnLoadTextFile();
+    void OnSaveTextFile();
+    std::function<QString(bool save, const QString& filter)> m_chooseFile;
+
+    // Settings shown by the page's controls.
+    int m_nProfileResynthesisMethod = 0;
+    int m_nSegmentScope = 2;  // 0 Block, 1 Screen, 2 Buffer
+    int m_nSyllableUnit = 1;  // 0 InterSyll., 1 Syllabic
+    int m_nPauseDurationMs = 250;
+    int m_nPausePercentage = 50;
+    int m_bUnicodeCodes = 1;
+    QString m_strDelimiterPairs = QStringLiteral("[]");
+    QString m_strDialogicGroups;
+    QStringList m_arrDialogicGroups;
+    // The pieces of a ';'-separated list before each ';' (text after the last one is ignored).
+    static QStringList SplitDialogicGroups(const QString& list);
+    int m_bIncludeComments = 0;
+    int m_bIncludeTags = 0;
+    int m_bLexiqueColumn[8] = {};
+    int m_bBlue = 1;
+    // Settings of the outside transcription and translation tools.
+    int m_nWhisperModel = 3;
+    int m_bWhisperX = 0;
+    int m_bWhisperWord = 0;
+    int m_bWhisperInEnglish = 0;
+    int m_bUseLanguage = 1;
+    int m_bUseFP32 = 1;
+    int m_bUseDeepL = 1;
+    QString m_strSourceLanguage = QStringLiteral("FR");
+    QString m_strTargetLanguage = QStringLiteral("NL");
+    QString m_strWhisperLanguage = QStringLiteral("FR");
+    QString m_strWhisperModelName = QStringLiteral("medium");
+    int m_nCharactersThisMonth = 0;
+    int m_nCurrentMonth = 0;
+    int m_bPinyin = 0;
+    int m_bSegmentBySegment = 0;
+    int m_nTranslateLayer = 1;
+    int m_nWhisperOffsetMs = 0;
+    int m_nInLayerIndex = 0; // combo 2206: the layer "in layer" scans
+    // The monthly count of translated characters starts again in a new month (month 1..12).
+    static void RestartMonthlyCount(int& characters, int& storedMonth, int currentMonth);
+
     QString m_strTimeStamp; // the "<TimeStamp>" value of the text file last loaded
     int m_bTextLoaded = 0;  // a text file has been loaded into the window
 
@@ -165,6 +269,29 @@ public:
         IDC_ENSURE_TEXT = 1466,
         IDC_PLACE_LEFT = 1932, // 1932..1936: Left, Up, Down, Under, Free
         IDC_SHOW_ALWAYS = 1710,
+        IDC_SHOW_CONCORDANCE = 1508,
+        IDC_RIGHT_TO_LEFT = 1495,
+        IDC_CHINESE = 1494,
+        IDC_UNICODE = 1496,
+        IDC_MESSAGES = 1950,
+        IDC_KEY_WORDS = 2493,
+        IDC_QRF = 2494,
+        IDC_KEY_CLEAR = 2495,
+        IDC_KEY_PASTE = 2496,
+        IDC_SYNCHRONIZE = 1269,
+        IDC_GENERATE_TEXT = 1272,
+        IDC_INTERTEXT = 1274,
+        IDC_DELIMITERS = 1488,
+        IDC_DIALOGIC = 1489,
+        IDC_CHANNEL_LEFT = 1485,
+        IDC_CHANNEL_RIGHT = 1486,
+        IDC_LOCK = 1480,
+        IDC_WHISPER_LANGUAGE = 3172,
+        IDC_WHISPER_MODEL = 3174,
+        IDC_TRANSLATE_LAYER = 2510,
+        IDC_IN_LAYER_COMBO = 2206,
+        IDC_WHISPER_OFFSET = 2509,
+        IDC_PAUSE_DURATION = 1956,
     };
 
     // Text-window placement (radios 1932 to 1936): 0 Left of the main frame, 1 Up (over the analysis
@@ -297,7 +424,20 @@ private:
     QTimer* m_karaokeTimer = nullptr;
     QObject* m_watchedEdit = nullptr;
     int m_nLastFirstShownMs = -1;
-    int m_bGroupExpanded[4] = {1, 1, 1, 1};
+    int m_bGroupExpanded[8] = {};
     QCheckBox* m_autoSaveCheck = nullptr;
+    QPushButton* m_concordanceButton = nullptr;
+    QCheckBox* m_rtlCheck = nullptr;
+    QCheckBox* m_chineseCheck = nullptr;
+    QTextEdit* m_messageEdit = nullptr;
+    QTextEdit* m_keyWordEdit = nullptr;
+    QComboBox* m_translateCombo = nullptr;
+    QComboBox* m_inLayerCombo = nullptr;
+    QButtonGroup* m_channelGroup = nullptr;
+    QTimer* m_rereadTimer = nullptr;
+    QTimer* m_refreshTimer = nullptr;
+    void ConnectTextWindow();
+    void ShowModeMessage(int mode);
+    void ReadProfileSettings();
     CLinkOffer<IAlignPageLink> m_alignLinkOffer{this};
 };

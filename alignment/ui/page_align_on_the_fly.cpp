@@ -99,6 +99,7 @@ void CPageAlign::ResetTextFromWindow()
     }
     m_pTextWindow->SetText(text);
     m_pTextWindow->SetCaret(0);
+    m_bTextPrepared = 0;
     m_nLastSeparator = m_nPrevLastSeparator = m_nOnTheFlyGroup = 0;
     RereadAlignedText();
 }
@@ -199,6 +200,8 @@ void CPageAlign::InsertSeparatorDuringPlayback(int p)
     if (!doc || !pane || p < 0)
         return;
     QString text = g_AlignedText;
+    // A click past the end of the text closes the words up to the end.
+    p = std::min(p, int(text.size()));
     QString attributes = g_AlignedTextAttributes;
     if (attributes.size() != text.size())
         attributes = QString(text.size(), u' ');
@@ -214,6 +217,8 @@ void CPageAlign::InsertSeparatorDuringPlayback(int p)
         attributes += QStringLiteral("    ");
     }
     text[p] = CAlignedText::kSeparator;
+    // A header typed since the last separator closes the words of the group before it.
+    CloseGroupsBeforeHeaders(text, attributes, m_nLastSeparator, p, CAlignedText::kSeparator);
     // The words since the last separator, each closed by a separator of its own.
     const QStringList headers = CAlignedText::GroupHeaders(text);
     int n = 0;

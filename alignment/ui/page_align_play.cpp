@@ -135,6 +135,9 @@ void CPageAlign::OnPlay()
     ClearLayerInfo();
     m_bStopRequested = false;
     const uint32_t frames = doc->m_audio.m_nValidFrames;
+    // Transcribing: every line ends with a blank that a click can turn into a separator.
+    if (m_bOnTheFly || m_bLabelExisting)
+        PrepareTextForPlay();
     if (!m_bKaraoke)
         ResumeAfterLastSegment();
     if (!m_bLabelExisting) {
@@ -204,7 +207,7 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
     QTextEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
     const bool inText = edit && (watched == edit || watched == edit->viewport());
     // A click in the text while the sound plays (or a labelling run waits) closes the words up to it.
-    if (inText && watched == edit->viewport() && type == QEvent::MouseButtonRelease &&
+    if (inText && watched == edit->viewport() && type == QEvent::MouseButtonRelease && !m_bKaraoke &&
         (m_bOnTheFly || m_bLabelExisting) && (CPlaybackEngine::IsBusy() || m_bLabelling)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton)
@@ -230,6 +233,16 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
             OnTheFlyStep(2);
             if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
                 doc->SetModifiedFlag();
+            return true;
+        }
+    }
+    // Shift+F2..F9 while transcribing (no sound playing): the segment after the caret moves to the
+    // layer of that row.
+    if (inText && type == QEvent::KeyPress && !CPlaybackEngine::IsBusy() && m_bOnTheFly) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if ((keyEvent->modifiers() & Qt::ShiftModifier) && key >= Qt::Key_F2 && key <= Qt::Key_F9) {
+            MoveCaretSegmentToRow(key - Qt::Key_F2);
             return true;
         }
     }

@@ -5,6 +5,7 @@
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
 
 #include <algorithm>
@@ -126,12 +127,12 @@ void CAlignDialog::BuildControls(bool rightToLeft)
     m_sectionInfo = lineEdit(IDC_SECTION, QStringLiteral("Section"), 44);
     for (QLineEdit* info : {m_layerInfo, m_rankInfo, m_sectionInfo})
         info->setReadOnly(true);
-    auto* excelLine = new QSpinBox(box);
+    auto* excelLine = m_excelLine = new QSpinBox(box);
     excelLine->setObjectName(ControlName(IDC_EXCEL_LINE));
     excelLine->setToolTip(QStringLiteral("Current line in Excel file"));
     excelLine->setRange(1, 1);
     auto* listPlus = button(IDC_LIST_PLUS, QStringLiteral("List+"), QStringLiteral("Process the Excel list from this line"));
-    listPlus->setEnabled(false);
+    connect(listPlus, &QPushButton::clicked, this, &CAlignDialog::OnListPlus);
     for (QWidget* w : std::initializer_list<QWidget*>{noCase, exact, rank, list, track, smaller, larger, m_fontCombo,
                                                       m_layerInfo, m_rankInfo, m_sectionInfo, excelLine, listPlus})
         bottom->addWidget(w);
@@ -207,6 +208,41 @@ void CAlignDialog::BuildControls(bool rightToLeft)
             name = pane->m_layerShortNames[size_t(layer)];
         ShowSegmentInfo(name, rankNumber, section);
     });
+}
+
+void CAlignDialog::SetExcelLine(int line, int count)
+{
+    m_nExcelLineCount = std::max(count, 1);
+    // One past the count is shown too: the next List+ then starts again at 1.
+    m_excelLine->setRange(1, m_nExcelLineCount + 1);
+    m_excelLine->setValue(std::clamp(line, 1, m_nExcelLineCount + 1));
+}
+
+int CAlignDialog::ExcelLine() const
+{
+    return m_excelLine->value();
+}
+
+void CAlignDialog::OnListPlus()
+{
+    if (!m_processExcelList) {
+        qv::QvMessageBox(QStringLiteral("Processing a list of files from an Excel sheet is not available yet."),
+                         qv::MB_OK | qv::MB_ICONINFORMATION);
+        return;
+    }
+    int line = ExcelLine();
+    if (m_processExcelList(line))
+        return;
+    if (line > m_nExcelLineCount) {
+        line = 1;
+    } else {
+        const QString question = QStringLiteral("Skip current line number?");
+        const bool yes = m_askYesNo ? m_askYesNo(question)
+                                    : qv::QvMessageBox(question, qv::MB_YESNO | qv::MB_ICONQUESTION) == qv::IDYES;
+        if (!yes)
+            ++line;
+    }
+    SetExcelLine(line, m_nExcelLineCount);
 }
 
 QString CAlignDialog::Text() const

@@ -103,6 +103,17 @@ public:
     // The file the "Directory" button asks for (default: an open dialog); empty when cancelled.
     std::function<QString()> m_chooseFile;
 
+    // "List+": the Excel list of the Load/Save page is processed from the line in 1352. The processor
+    // returns true when the list goes on; without one the command says the list is not available.
+    // When it stops, a line beyond the count starts again at 1, otherwise the user chooses whether to
+    // keep the line (Yes) or skip it (No).
+    std::function<bool(int line)> m_processExcelList;
+    std::function<bool(const QString& question)> m_askYesNo;
+    int m_nExcelLineCount = 1;
+    void SetExcelLine(int line, int count);
+    int ExcelLine() const;
+    void OnListPlus();
+
     // Shows the layer, rank and section of the segment clicked.
     void ShowSegmentInfo(const QString& layer, int rank, int section);
 
@@ -129,5 +140,6 @@ private:
     QLineEdit* m_rankInfo = nullptr;
     QLineEdit* m_sectionInfo = nullptr;
     QComboBox* m_fontCombo = nullptr;
+    QSpinBox* m_excelLine = nullptr;
     std::vector<std::pair<int, int>> m_keyRanges; // the highlighted key ranges
 };

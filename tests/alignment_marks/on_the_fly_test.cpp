@@ -5,6 +5,8 @@
 #include "alignment/karaoke.h"
 #include "alignment/on_the_fly.h"
 
+#include <QString>
+
 TEST(OnTheFly, WordsClosedByOneClickShareTheElapsedTime)
 {
     struct Case {
@@ -59,6 +61,61 @@ TEST(OnTheFly, KeyMadeSegmentsAreNumbered)
     EXPECT_EQ(OnTheFlyLabel(1), QStringLiteral("T0001"));
     EXPECT_EQ(OnTheFlyLabel(42), QStringLiteral("T0042"));
     EXPECT_EQ(OnTheFlyLabel(12345), QStringLiteral("T12345"));
+}
+
+TEST(OnTheFly, AClickSelectsTheWordUpToTheSeparatorThatClosesIt)
+{
+    const QString longWord(400, u'x');
+    struct Case {
+        QString text;
+        int at;
+        int start, end;
+    };
+    const Case cases[] = {
+        {QStringLiteral("one two$ three"), 5, 4, 7},     // back to the blank, on to the separator
+        {QStringLiteral("one two$ three"), 10, 9, 13},   // no separator after: the last character
+        {QStringLiteral("word$"), 2, 0, 4},              // no blank before: the text's start
+        {longWord + QStringLiteral(" a$"), 150, 150, 150}, // neither found within 132 characters
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        int start = c.at, end = c.at;
+        ExpandSelectionToWord(c.text, u'$', start, end);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+    }
+}
+
+TEST(OnTheFly, AHeaderTypedSinceTheLastSeparatorClosesTheGroupBeforeIt)
+{
+    struct Case {
+        const char* text;
+        int from, p;
+        const char* closed;
+        int placed;
+    };
+    const Case cases[] = {
+        // The words before the new header get a separator of their own.
+        {"one$ two\n\n*L 2: three four", 4, 22, "one$ two$\n*L 2: three four", 1},
+        // A header already closed by a separator is left alone.
+        {"one$ two$ \n\n*L 2: three", 4, 20, "one$ two$ \n\n*L 2: three", 0},
+        // A header before the last separator is not looked at.
+        {"*L 1: one$ two", 10, 13, "*L 1: one$ two", 0},
+        // Two headers: each closes its group.
+        {"a b\n*L 2: c\n*L 3: d", 0, 19, "a b$*L 2: c$*L 3: d", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromLatin1(c.text);
+        const QString attributes(text.size(), u' ');
+        EXPECT_EQ(CloseGroupsBeforeHeaders(text, attributes, c.from, c.p, u'$'), c.placed);
+        EXPECT_EQ(text, QString::fromLatin1(c.closed));
+    }
+    // Comments between the words and the header are passed over.
+    QString text = QStringLiteral("w [c]\n*L 2: x");
+    QString attributes = QStringLiteral("  CCC        ");
+    EXPECT_EQ(CloseGroupsBeforeHeaders(text, attributes, 0, 12, u'$'), 1);
+    EXPECT_EQ(text, QStringLiteral("w$[c]\n*L 2: x"));
 }
 
 TEST(KaraokeText, TheRangeOfASegmentIsTheTextBeforeItsSeparator)

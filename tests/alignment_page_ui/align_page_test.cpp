@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QCursor>
 #include <QDir>
 #include <QLabel>
@@ -16,6 +18,7 @@
 
 #include "alignment/aligned_text.h"
 #include "alignment/ui/page_align.h"
+#include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
 #include "app/time_format.h"
 #include "app/ui/page_index.h"
@@ -333,6 +336,23 @@ TEST_F(AlignPage, OneClickClosesTheWordsSinceTheLastSeparator)
     EXPECT_EQ(table.GetSize(), 3);
 }
 
+TEST_F(AlignPage, AHeaderTypedBeforeTheClickClosesTheWordsOfThePreviousGroup)
+{
+    m_align->m_pTextWindow->SetText(QStringLiteral("one two\n\n*L 2: three four"));
+    m_align->RereadAlignedText();
+    m_align->m_nLastSeparator = 0;
+    m_align->m_nSegmentStart = 1000;
+    View().m_nPlayCursor = 1300;
+    m_align->InsertSeparatorDuringPlayback(int(g_AlignedText.indexOf(QStringLiteral("three"))));
+    // The words before the header are a segment of their own, not the start of "three".
+    EXPECT_TRUE(g_AlignedText.startsWith(QStringLiteral("one two$")));
+    const CLayerTable& table = Doc().m_audio.LayerTables[0];
+    ASSERT_EQ(table.GetSize(), 2);
+    EXPECT_EQ(table[0].text, QStringLiteral("one two"));
+    EXPECT_EQ(table[1].text, QStringLiteral("three"));
+    EXPECT_EQ(table[1].end, QStringLiteral("0.130"));
+}
+
 TEST_F(AlignPage, KeysCloseNumberedSegmentsAndTheFirstStartsAt50ms)
 {
     m_align->m_bOnTheFly = 1;
@@ -421,6 +441,234 @@ TEST_F(AlignPage, TheLabellingRunEndsWhenTheUserTurnsElsewhere)
         EXPECT_FALSE(m_align->m_bLabelling);
         EXPECT_EQ(m_align->m_nLabelCounter, 0);
         EXPECT_LE(furthest, 4000);
+    }
+}
+
+TEST_F(AlignPage, TheEightGroupsFoldTheirControls)
+{
+    struct Case {
+        int toggle;
+        const char* caption;
+        int inside; // a control of the group
+    };
+    const Case cases[] = {
+        {2549, "Load & save aligned files", 1257},
+        {2551, "(Re)generate text", 1269},
+        {2560, "Align on the fly", 1493},
+        {2554, "Transcribe with Whisper(X)", 3167},
+        {2556, "Translate with Google or DeepL", 3169},
+        {2558, "Concordancer key word", 2494},
+        {2561, "Annotate from Lexique3", 2037},
+        {2563, "Show/Hide Text and Concordancer windows", 1507},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        auto* toggle = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(c.toggle));
+        auto* control = m_align->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(c.inside));
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(QString(toggle->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), QString::fromUtf8(c.caption));
+        toggle->setChecked(true);
+        EXPECT_TRUE(control->isVisible());
+        toggle->setChecked(false);
+        EXPECT_FALSE(control->isVisible());
+    }
+}
+
+TEST_F(AlignPage, CommandsWithoutTheirToolSayTheyAreNotAvailable)
+{
+    ThreeWords();
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    const QString text = g_AlignedText;
+    // Whisper, translation and speech, the lexicon, band minima, the word scan, the automatic
+    // segmentations, the folder gathering, the Excel link and the selection save.
+    for (int id : {3167, 3169, 3173, 3175, 2037, 2039, 2116, 2117, 1952, 2501, 2118, 1941, 1961}) {
+        SCOPED_TRACE(id);
+        qv::MessageLog::Clear();
+        auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr);
+        button->setEnabled(true);
+        button->click();
+        ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+        EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("not available")));
+    }
+    EXPECT_EQ(Doc().m_audio.LayerTables, before);
+    EXPECT_EQ(g_AlignedText, text);
+}
+
+TEST_F(AlignPage, GenerateTextAsksBeforeErasingCommentsAndKeepsTheUnalignedTail)
+{
+    ThreeWords();
+    // A comment in the text: No leaves it as it is.
+    const QString commented = g_AlignedText + QStringLiteral(" [noise]");
+    m_align->m_pTextWindow->SetText(commented);
+    m_align->RereadAlignedText();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"))->click();
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(m_align->m_pTextWindow->Text(), commented);
+    // Yes: the text of the layers again.
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"))->click();
+    const QString built = m_align->m_pTextWindow->Text();
+    EXPECT_FALSE(built.contains(QStringLiteral("noise")));
+    EXPECT_TRUE(built.contains(QStringLiteral("three$")));
+    // A loaded text keeps what follows its last aligned word; without a load nothing is kept.
+    for (int loaded : {1, 0}) {
+        SCOPED_TRACE(loaded);
+        m_align->m_pTextWindow->SetText(QStringLiteral("one two three four five"));
+        m_align->m_bTextLoaded = loaded;
+        m_align->RegenerateTextKeepingTail(1);
+        const QString text = m_align->m_pTextWindow->Text();
+        EXPECT_TRUE(text.startsWith(built));
+        EXPECT_EQ(text.endsWith(QStringLiteral("four five")), loaded == 1) << text.toStdString();
+        EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(text));
+    }
+    // The layers keep every segment, the pauses too.
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
+}
+
+TEST_F(AlignPage, IntertextAsksBeforeReplacingTheText)
+{
+    ThreeWords();
+    const QString text = m_align->m_pTextWindow->Text();
+    auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1274"));
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    button->click();
+    EXPECT_EQ(m_align->m_pTextWindow->Text(), text);
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    button->click();
+    EXPECT_EQ(m_align->m_pTextWindow->Text(), QStringLiteral("\n\n"));
+    EXPECT_EQ(m_align->m_strTextBackup, text);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
+}
+
+TEST_F(AlignPage, RightToLeftMakesTheWindowAgainWithItsText)
+{
+    ThreeWords();
+    const QString text = m_align->m_pTextWindow->Text();
+    auto* rtl = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1495"));
+    auto* chinese = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1494"));
+    ASSERT_NE(rtl, nullptr);
+    struct Case {
+        bool on;
+        const char* title;
+    } cases[] = {{true, "Aligned Text RTL"}, {false, "Aligned Text LTR"}, {true, "Aligned Text RTL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        rtl->setChecked(c.on);
+        ASSERT_NE(m_align->m_pTextWindow, nullptr);
+        EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), QString::fromLatin1(c.title));
+        EXPECT_EQ(m_align->m_pTextWindow->Edit()->layoutDirection(), c.on ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(m_align->m_pTextWindow->Text(), text);
+        EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
+        EXPECT_EQ(View().m_bRightToLeft, c.on ? 1 : 0);
+        EXPECT_EQ(chinese->isEnabled(), !c.on);
+        // The new window's keys still reach the page.
+        m_align->m_bOnTheFly = 1;
+        EXPECT_TRUE(m_align->m_pTextWindow->Edit()->OnTheFly());
+        m_align->m_bOnTheFly = 0;
+    }
+    rtl->setChecked(false);
+}
+
+TEST_F(AlignPage, ModesSetTheOnTheFlyStateTheTextWindowReads)
+{
+    auto* edit = m_align->m_pTextWindow->Edit();
+    auto* message = m_align->findChild<QTextEdit*>(QStringLiteral("IDC_1950"));
+    ASSERT_NE(message, nullptr);
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
+    EXPECT_EQ(m_align->m_bOnTheFly, 1);
+    EXPECT_TRUE(edit->OnTheFly());
+    EXPECT_TRUE(message->toPlainText().startsWith(QStringLiteral("Transcribe mode")));
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1940"))->click();
+    EXPECT_EQ(m_align->m_bOnTheFly, 0);
+    EXPECT_FALSE(edit->OnTheFly());
+    EXPECT_TRUE(message->toPlainText().startsWith(QStringLiteral("Align mode")));
+    // The message area follows the frame's height.
+    m_align->ResizeControls(message->geometry().top() + 400);
+    EXPECT_EQ(message->height(), 280);
+}
+
+TEST_F(AlignPage, ShiftFunctionKeyMovesTheSegmentAfterTheCaretToItsRow)
+{
+    ThreeWords();
+    Layers().m_nFirstShownLayer = 0;
+    m_align->m_bOnTheFly = 1;
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(int(g_AlignedText.indexOf(QStringLiteral("two"))));
+    edit->setTextCursor(cursor);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F3, Qt::ShiftModifier);
+    QApplication::sendEvent(edit, &key);
+    ASSERT_EQ(Doc().m_audio.LayerTables[1].GetSize(), 1);
+    EXPECT_EQ(Doc().m_audio.LayerTables[1][0].text, QStringLiteral("two"));
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 2);
+    // The layers' Undo brings the segment back.
+    Layers().UndoLayerEdit();
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
+    m_align->m_bOnTheFly = 0;
+}
+
+TEST_F(AlignPage, ASelectionCitesItsSegmentAndLeavesTheClipboard)
+{
+    ThreeWords();
+    QApplication::clipboard()->setText(QStringLiteral("mine"));
+    const int two = int(g_AlignedText.indexOf(QStringLiteral("two")));
+    m_align->m_pTextWindow->Edit()->SelectTimeOfTextRange(two, two + 3);
+    ASSERT_NE(m_align->m_pConcordanceWindow, nullptr);
+    const QString citation = QStringLiteral(" {%1-%2})\n").arg(CQuavelonDocFormats::FormatClockTime(400, false),
+                                                                 CQuavelonDocFormats::FormatClockTime(700, false));
+    EXPECT_EQ(m_align->m_pConcordanceWindow->CitationText(), citation);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("mine"));
+    // Copy puts the citations there.
+    m_align->m_pConcordanceWindow->findChild<QAbstractButton*>(QStringLiteral("IDC_2166"))->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), citation);
+}
+
+TEST_F(AlignPage, KeyWordsLineBreakRunsTheSearchOnceAndTheConcordanceToggleKeepsItsState)
+{
+    auto* keys = m_align->findChild<QTextEdit*>(QStringLiteral("IDC_2493"));
+    ASSERT_NE(keys, nullptr);
+    keys->setPlainText(QStringLiteral("maison\n"));
+    QApplication::processEvents();
+    EXPECT_EQ(keys->toPlainText(), QStringLiteral("maison"));
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1); // the search says it is not available
+    // Ctrl on "QRF" empties the box.
+    m_align->OnGenerateConcordancerList(true);
+    EXPECT_TRUE(keys->toPlainText().isEmpty());
+    auto* show = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1508"));
+    show->click();
+    EXPECT_TRUE(m_align->m_pConcordanceWindow->isVisible());
+    EXPECT_EQ(show->text(), QStringLiteral("Hide"));
+    m_frame->SetActivePage(PAGE_PLAY);
+    EXPECT_FALSE(m_align->m_pConcordanceWindow->isVisible());
+    m_frame->SetActivePage(PAGE_ALIGN);
+    EXPECT_TRUE(m_align->m_pConcordanceWindow->isVisible());
+    show->click();
+    EXPECT_FALSE(m_align->m_pConcordanceWindow->isVisible());
+}
+
+TEST(AlignPageSettings, DialogicGroupsAndTheMonthlyCount)
+{
+    struct Split {
+        const char* list;
+        QStringList groups;
+    } splits[] = {{"A;B;", {QStringLiteral("A"), QStringLiteral("B")}},
+                  {"A;B;C", {QStringLiteral("A"), QStringLiteral("B")}}, // after the last ';': ignored
+                  {"A", {}},
+                  {"", {}}};
+    for (const Split& c : splits)
+        EXPECT_EQ(CPageAlign::SplitDialogicGroups(QString::fromLatin1(c.list)), c.groups) << c.list;
+    struct Month {
+        int characters, stored, now;
+        int charactersAfter, storedAfter;
+    } months[] = {{1200, 5, 5, 1200, 5}, {1200, 5, 6, 0, 6}, {1200, 0, 1, 0, 1}};
+    for (const Month& c : months) {
+        int characters = c.characters, stored = c.stored;
+        CPageAlign::RestartMonthlyCount(characters, stored, c.now);
+        EXPECT_EQ(characters, c.charactersAfter);
+        EXPECT_EQ(stored, c.storedAfter);
     }
 }
 

@@ -323,6 +323,90 @@ TEST(AlignedTextBuild, TailCommentsAndSeparatorRemoval)
     EXPECT_EQ(CAlignedText::WithoutSeparators(QStringLiteral("a$ b $ c$    d")), QStringLiteral("a b c d"));
 }
 
+TEST(AlignedTextBuild, CorpusConventionsChooseTheLayersOfTheText)
+{
+    // Layer 0 "phr" (a ctb phrase layer), 1 "TXT" (the JSON text layer), 2 "FON" (CGN phones),
+    // 3 "wrd" whose Title carries a bracket, 4 "Evt" (events). Every layer holds text.
+    AlignmentLayers layers = StandardLayers();
+    const char* names[] = {"phr", "TXT", "FON", "wrd", "Evt"};
+    CLayerBank bank;
+    for (int L = 0; L < 5; ++L) {
+        layers[size_t(L)].shortName = QString::fromLatin1(names[L]);
+        bank[L].Add(Segment(L, "0.000", "1.000", QStringLiteral("w%1w\nx").arg(L)));
+    }
+    layers[3].title = QStringLiteral("speaker [B]");
+    struct Case {
+        const char* name;
+        const char* path; // the name of the file the layers came from
+        const char* layersInText;
+        bool keepsLineBreaks;
+    } cases[] = {
+        {"no corpus", "talk.TextGrid", "0123", false}, // "Evt" stays out
+        {"CGN", "talk.awd", "013", true},              // its FON layer stays out too
+        {"ctb", "ctb/talk.TextGrid", "0", false},
+        {"JSON", "talk.json", "1", false},
+        {"A00", "A00/talk.xml", "01234", false}, // every layer
+        {"unine", "unine/talk.xml", "0124", false},  // the bracketed Title stays out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCorpusDialect dialect;
+        dialect.SetCorpusFlavourFromName(QString::fromLatin1(c.path));
+        const QString text = CAlignedText::BuildTextFromLayers(bank, layers, dialect);
+        QString present;
+        for (int L = 0; L < 5; ++L)
+            if (text.contains(QStringLiteral("w%1w").arg(L)))
+                present += QChar(u'0' + L);
+        EXPECT_EQ(present, QString::fromLatin1(c.layersInText));
+        EXPECT_EQ(text.contains(QStringLiteral("w\nx")), c.keepsLineBreaks);
+        // The plain text takes the same layers and never keeps a line break.
+        const QString plain = CAlignedText::BuildPlainTextFromLayers(bank, layers, dialect);
+        EXPECT_EQ(plain.count(CAlignedText::kSeparator), present.size());
+        EXPECT_FALSE(plain.contains(u'\n'));
+    }
+}
+
+TEST(AlignedTextBuild, A00FilesAskForOneRowUnlessTheirLayersAreNumbered)
+{
+    CLayerBank bank;
+    bank[0].Add(Segment(0, "0.000", "1.000", QStringLiteral("word")));
+    CCorpusDialect a00;
+    a00.SetCorpusFlavourFromName(QStringLiteral("A00/talk.xml"));
+    struct Case {
+        const char* names; // ';' between layers 0, 1, ...; every other layer is "00"
+        bool oneRow;
+    } cases[] = {{"L 1", true}, {"L 3", false}, {"00", false}, {"L 3;wrd", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        AlignmentLayers layers;
+        for (ALIGNMENTLAYER& layer : layers)
+            layer.shortName = QStringLiteral("00");
+        const QStringList names = QString::fromLatin1(c.names).split(u';');
+        for (int L = 0; L < names.size(); ++L)
+            layers[size_t(L)].shortName = names[L];
+        bool oneRow = false;
+        CAlignedText::BuildTextFromLayers(bank, layers, a00, &oneRow);
+        EXPECT_EQ(oneRow, c.oneRow);
+    }
+}
+
+TEST(AlignedTextBuild, TextPreparedForPlayHasABlankBeforeEveryLineBreak)
+{
+    struct Case {
+        const char* text;
+        const char* prepared;
+    } cases[] = {
+        {"one two\nthree", "one two \nthree"},
+        {"one \nthree", "one \nthree"}, // a blank already there
+        {"a\r\nb", "a \r\nb"},          // one blank for a CR LF pair
+        {"\n\n*L 1: x$", "\n \n*L 1: x$"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CAlignedText::PrepareTextForPlay(QString::fromLatin1(c.text)), QString::fromLatin1(c.prepared))
+            << c.text;
+}
+
 // Layer edits from the text ---------------------------------------------------------------------------
 
 struct EditFixture : ModelFixture {

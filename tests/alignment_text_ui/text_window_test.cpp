@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <gtest/gtest.h>
@@ -497,6 +499,95 @@ TEST_F(TextWindow, NextAndPrecStepThroughTheFilesOfAFolder)
                                                    {QStringLiteral("talk.xml"), false}, {QStringLiteral("notes.txt"), false}};
     EXPECT_EQ(CConcordanceSearch::DirectoryFiles(entries),
               (QStringList{QStringLiteral("sub"), QStringLiteral("talk.qv2"), QStringLiteral("talk.xml")}));
+}
+
+TEST_F(TextWindow, ListPlusGoesOnFromItsLineOrAsksToSkipIt)
+{
+    QStringList asked;
+    window->m_askYesNo = [&](const QString& q) {
+        asked << q;
+        return answerYes;
+    };
+    struct Case {
+        int line;
+        bool goesOn;
+        bool yes;
+        int shown; // the line shown afterwards
+        bool asks;
+    };
+    const Case cases[] = {
+        {2, true, false, 2, false}, // the list goes on: the line stays
+        {2, false, true, 2, true},  // stopped: Yes keeps the line
+        {2, false, false, 3, true}, // No skips it
+        {6, false, false, 1, false}, // beyond the count: back to 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        asked.clear();
+        int processed = -1;
+        window->m_processExcelList = [&](int line) {
+            processed = line;
+            return c.goesOn;
+        };
+        answerYes = c.yes;
+        window->SetExcelLine(c.line, 5);
+        window->findChild<QPushButton*>(QStringLiteral("IDC_1774"))->click();
+        EXPECT_EQ(processed, c.line);
+        EXPECT_EQ(window->ExcelLine(), c.shown);
+        EXPECT_EQ(asked.size(), c.asks ? 1 : 0);
+    }
+}
+
+TEST_F(TextWindow, MouseButtonsAndCtrlWheelAskThePageToPlayAndChangeSpeed)
+{
+    FillThreeSegments();
+    QStringList heard;
+    int speed = 0;
+    QObject::connect(&edit(), &CAlignEdit::SpeedStep, [&](int step) { speed += step; });
+    QObject::connect(&edit(), &CAlignEdit::PlayRequested, [&] { heard << QStringLiteral("play"); });
+    QObject::connect(&edit(), &CAlignEdit::EraseLastSeparatorRequested, [&] { heard << QStringLiteral("erase"); });
+    QObject::connect(&edit(), &CAlignEdit::MiddleButtonPressed, [&] { heard << QStringLiteral("middle"); });
+    QWidget* viewport = edit().viewport();
+    const QPointF at(20, 10);
+    auto mouse = [&](QEvent::Type type, Qt::MouseButton button) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const QString before = edit().toPlainText();
+    QApplication::clipboard()->setText(QStringLiteral("pasted"), QClipboard::Selection);
+    mouse(QEvent::MouseButtonPress, Qt::MiddleButton);
+    mouse(QEvent::MouseButtonRelease, Qt::MiddleButton);
+    mouse(QEvent::MouseButtonPress, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, Qt::RightButton);
+    mouse(QEvent::MouseButtonDblClick, Qt::RightButton);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("middle"), QStringLiteral("play"), QStringLiteral("erase")}));
+    // The middle button never pastes the selection into the text.
+    EXPECT_EQ(edit().toPlainText(), before);
+    // Ctrl + wheel: the speed by delta / 50, the text not zoomed.
+    const int height = edit().m_nCharHeight;
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_EQ(speed, 2);
+    EXPECT_EQ(edit().m_nCharHeight, height);
+}
+
+TEST_F(TextWindow, OnTheFlyAClickSelectsTheWordUpToItsSeparator)
+{
+    window->SetText(QStringLiteral("alpha beta$ gamma"));
+    int flag = 1; // the owner's on-the-fly state
+    edit().ShareOnTheFlyFlag(&flag);
+    EXPECT_TRUE(edit().OnTheFly());
+    PutCaret(7);
+    QWidget* viewport = edit().viewport();
+    const QPoint at = edit().cursorRect().center();
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_EQ(edit().textCursor().selectedText(), QStringLiteral("beta"));
+    // Leaving Align mode through the edit clears the owner's state: one flag serves both.
+    edit().RemoveAllSeparators();
+    EXPECT_EQ(flag, 0);
 }
 
 // The window of a real frame ------------------------------------------------------------------------
