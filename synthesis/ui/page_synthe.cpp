@@ -256,8 +256,15 @@ void CPageSynthe::OnInitDialog()
 
     // Playback.
     auto* play = new QHBoxLayout;
+    // Icon buttons: a short face, the command's name as the tip.
     const auto playButton = [&](int id, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
+        static const std::pair<int, const char*> faces[] = {
+            {1340, "Play >"}, {1339, "Stop"}, {1344, "Orig. >"}, {1345, "Save"}, {1348, "MIDI"}};
+        QString face = caption;
+        for (const auto& [faceId, text] : faces)
+            if (faceId == id)
+                face = QString::fromLatin1(text);
+        auto* b = new QPushButton(face, this);
         b->setObjectName(Idc(id));
         b->setToolTip(caption);
         play->addWidget(b);
@@ -314,8 +321,8 @@ void CPageSynthe::OnInitDialog()
         auto* value = new QLabel(this);
         value->setObjectName(Idc(id));
         value->setMinimumWidth(56);
-        readouts->addWidget(label, k / 5, (k % 5) * 2);
-        readouts->addWidget(value, k / 5, (k % 5) * 2 + 1);
+        readouts->addWidget(label, k / 3, (k % 3) * 2);
+        readouts->addWidget(value, k / 3, (k % 3) * 2 + 1);
         ++k;
     }
     top->addLayout(readouts);
@@ -394,7 +401,6 @@ bool CPageSynthe::DoDataExchange(bool save)
     CParameterSegmentEditor editor = Editor();
     editor.FinishSegmentDrag();
     ResetEditMode();
-    view->Creating = 0;
     view->m_nDragIndex[0] = view->m_nDragIndex[1] = -1;
     m_nDrag = 0;
     view->TimeOn = 0;
