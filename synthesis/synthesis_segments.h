@@ -12,8 +12,8 @@ constexpr int kSynthesisSegmentTypes = 10;
 struct SYNTHESISSEGMENTS {
     std::vector<SEGMENTITEM> segments;
     std::vector<SEGMENTATION> marks;
-    // FZero, FZeroRel, Intensity, Time, TimeAbs, Pause, Formant1 to Formant4.
-    std::array<COLORREF, kSynthesisSegmentTypes> colors{0x0000FF, 0xFF0000, 0x00A000, 0x800080, 0x008080,
-                                                        0x808080, 0x0080FF, 0xFF0080, 0x8000FF, 0x408000};
+    // FZero, FZeroRel, Intensity, Time, TimeAbs, Pause, Formant1 to Formant4 (0x00BBGGRR).
+    std::array<COLORREF, kSynthesisSegmentTypes> colors{0xB4B400, 0x00FF00, 0xFF8000, 0x4080FF, 0x4080FF,
+                                                        0xFD95B7, 0xD0D926, 0xB828D7, 0xFF6464, 0x0DE86A};
     bool operator==(const SYNTHESISSEGMENTS&) const = default;
 };

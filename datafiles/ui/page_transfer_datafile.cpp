@@ -87,11 +87,14 @@ DATAFILECONTENT GatherDocumentContent(CQuavelonDoc& doc, const QString& audioNam
     c.textItems = audio.m_textItems;
     c.highlights = audio.m_highlights;
     c.contours = audio.m_contours;
+    c.blueMarks = audio.SegmentationMarks;
     if (auto* synthe = FramePage<ISynthePageLink>()) {
         c.syntheSegments = synthe->SynthesisSegments().segments;
         c.syntheMarks = synthe->SynthesisSegments().marks;
+        // On the Synthesis page the document shows the synthesis marks; its own wait in the page.
+        if (const std::vector<SEGMENTATION>* own = synthe->DocumentOwnMarks())
+            c.blueMarks = *own;
     }
-    c.blueMarks = audio.SegmentationMarks;
 
     audio.RenumberTrackingSelections();
     TRACKINGSELECTION& whole = audio.m_globalSettings;
@@ -486,10 +489,15 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
     if (auto* marker = FramePage<IMarkerPageLink>())
         marker->HighlightsLoaded();
     if (m_bIncludeMarkers) {
+        // On the Synthesis page the document shows the synthesis marks; its own wait in the page.
+        std::vector<SEGMENTATION>* own = synthe ? synthe->DocumentOwnMarks() : nullptr;
         if (c.hasBlueSegmentation)
-            audio.SegmentationMarks = std::move(c.blueMarks);
-        if (c.hasSyntheSegmentation && synthe)
+            (own ? *own : audio.SegmentationMarks) = std::move(c.blueMarks);
+        if (c.hasSyntheSegmentation && synthe) {
+            if (own)
+                audio.SegmentationMarks = c.syntheMarks;
             synthe->SynthesisSegments().marks = std::move(c.syntheMarks);
+        }
     }
     if (m_bIncludeFZeroTracking && !c.trackingSelections.empty()) {
         audio.m_globalSettings = c.trackingSelections.front();

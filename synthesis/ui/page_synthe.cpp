@@ -1,5 +1,50 @@
 #include "synthesis/ui/page_synthe.h"
 
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/colour_list_ctrl.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "platform/message_box.h"
+
+namespace {
+// The type each type button selects: F0, relative F0, intensity, time, pause, F1 to F4.
+struct TypeButton {
+    int id;
+    int type;
+    const char* caption;
+};
+constexpr TypeButton kTypeButtons[] = {{232, SEGMENT_FZERO, "F0"},       {233, SEGMENT_FZERO_REL, "Hz"},
+                                       {234, SEGMENT_INTENSITY, "dB"},   {235, SEGMENT_TIME, "ms"},
+                                       {237, SEGMENT_PAUSE, "P"},        {238, SEGMENT_FORMANT1, "F1"},
+                                       {239, SEGMENT_FORMANT1 + 1, "F2"}, {240, SEGMENT_FORMANT1 + 2, "F3"},
+                                       {241, SEGMENT_FORMANT1 + 3, "F4"}};
+
+QString Idc(int id)
+{
+    return QStringLiteral("IDC_%1").arg(id);
+}
+
+bool CtrlHeldNow()
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+} // namespace
+
 CPageSynthe::CPageSynthe(QWidget* parent)
     : CSetupPage(PAGE_SYNTHE, QStringLiteral("Synthesis"), QStringLiteral("synthesis"),
                  QStringLiteral("PageSynthe"), parent)
@@ -7,3 +52,740 @@ CPageSynthe::CPageSynthe(QWidget* parent)
 }
 
 CPageSynthe::~CPageSynthe() = default;
+
+CQuavelonDoc* CPageSynthe::Doc() const
+{
+    return GetActiveQuavelonDocNoCheck();
+}
+
+CQuavelonView* CPageSynthe::View() const
+{
+    CQuavelonDoc* doc = Doc();
+    return doc ? doc->AnalysisView() : nullptr;
+}
+
+SegmentTypeStyle CPageSynthe::Style() const
+{
+    SegmentTypeStyle s;
+    s.colours = m_synthesisSegments.colors;
+    s.widths = m_nTypeWidth;
+    s.formantIntensity = m_nFormantIntensity;
+    return s;
+}
+
+CParameterSegmentEditor CPageSynthe::Editor()
+{
+    CParameterSegmentEditor e(m_synthesisSegments.segments);
+    e.m_nLastEnd = m_nLastEnd;
+    e.m_bMultiSelect = m_bMultiSelect;
+    return e;
+}
+
+void CPageSynthe::KeepEditorState(const CParameterSegmentEditor& e)
+{
+    m_nLastEnd = e.m_nLastEnd;
+    m_bMultiSelect = e.m_bMultiSelect;
+}
+
+const std::vector<SEGMENTITEM>* CPageSynthe::SynthesisSegmentItems() const
+{
+    // The segments are drawn while the page is in front, as its editing form; away from it they
+    // wait with the page.
+    return CSetupPage::Active() == this ? &m_synthesisSegments.segments : nullptr;
+}
+
+SYNTHESISSEGMENTS& CPageSynthe::SynthesisSegments()
+{
+    // While the page is in front its marks are in the document: the copy handed out is current.
+    if (m_bMarksSwapped)
+        if (CQuavelonDoc* doc = Doc())
+            m_synthesisSegments.marks = doc->m_audio.SegmentationMarks;
+    return m_synthesisSegments;
+}
+
+void CPageSynthe::OnInitDialog()
+{
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+
+    // Parameter types and their swatches.
+    auto* types = new QGridLayout;
+    int column = 0;
+    for (const TypeButton& b : kTypeButtons) {
+        QPushButton* button = new QPushButton(QString::fromLatin1(b.caption), this);
+        button->setObjectName(Idc(b.id));
+        if (b.id == 233 || b.id == 234 || b.id == 235)
+            button->setCheckable(true);
+        m_typeButtons[size_t(b.type)] = button;
+        const int type = b.type, id = b.id;
+        connect(button, &QPushButton::clicked, this, [this, type, id](bool checked) {
+            const bool ctrl = CtrlHeldNow();
+            if (ctrl) {
+                // Ctrl opens the colour chooser for the button's own type.
+                const COLORREF old = m_synthesisSegments.colors[size_t(type)];
+                const QColor chosen = QColorDialog::getColor(
+                    QColor(int(old & 0xFF), int(old >> 8 & 0xFF), int(old >> 16 & 0xFF)), this);
+                if (chosen.isValid()) {
+                    const COLORREF c =
+                        COLORREF(chosen.red()) | COLORREF(chosen.green()) << 8 | COLORREF(chosen.blue()) << 16;
+                    m_synthesisSegments.colors[size_t(type)] = c;
+                    if (type == SEGMENT_TIME)
+                        m_synthesisSegments.colors[SEGMENT_TIME_ABS] = c;
+                    RepaintSwatches();
+                }
+                return;
+            }
+            if (id == 233) {
+                m_bAutoFZero = checked;
+                return;
+            }
+            if (id == 234) {
+                m_bAutoIntensity = checked;
+                return;
+            }
+            if (id == 235)
+                m_bAutoDuration = checked;
+            if (id == 232 && m_bAutoGenerated) {
+                DeleteFZeroSegments();
+                m_bAutoGenerated = 0;
+                FillSegmentList();
+                RefreshView();
+            }
+            SelectType(type);
+            if (id != 235)
+                CreateSegment();
+        });
+        auto* swatch = new QLabel(this);
+        swatch->setFixedSize(18, 8);
+        swatch->setAutoFillBackground(true);
+        m_swatches[size_t(b.type)] = swatch;
+        types->addWidget(button, 0, column);
+        types->addWidget(swatch, 1, column, Qt::AlignHCenter);
+        ++column;
+    }
+    m_checkHz = nullptr;
+    top->addLayout(types);
+
+    // Modes, deletion and generation.
+    auto* modes = new QHBoxLayout;
+    const auto button = [&](int id, const QString& caption, bool checkable) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(Idc(id));
+        b->setCheckable(checkable);
+        modes->addWidget(b);
+        return b;
+    };
+    m_createButton = button(1341, QStringLiteral("Create"), true);
+    m_editButton = button(1342, QStringLiteral("Edit"), true);
+    m_deleteButton = button(1343, QStringLiteral("Delete"), false);
+    QPushButton* delAll = button(1037, QStringLiteral("Del all"), false);
+    QPushButton* autoButton = button(236, QStringLiteral("Auto"), false);
+    m_currentSwatch = new QLabel(this);
+    m_currentSwatch->setObjectName(Idc(1333));
+    m_currentSwatch->setFixedSize(24, 16);
+    m_currentSwatch->setAutoFillBackground(true);
+    modes->addWidget(m_currentSwatch);
+    QPushButton* colour = button(1332, QStringLiteral("Color"), false);
+    connect(m_createButton, &QPushButton::clicked, this, [this] { CreateSegment(); });
+    connect(m_editButton, &QPushButton::clicked, this, [this] { OnEditMode(); });
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { OnDeleteChecked(); });
+    connect(delAll, &QPushButton::clicked, this, [this] { DeleteAllSegments(); });
+    connect(autoButton, &QPushButton::clicked, this, [this] { AutoGenerate(); });
+    connect(colour, &QPushButton::clicked, this, [this] {
+        const int slot = m_nCurrentType == SEGMENT_TIME_ABS ? SEGMENT_TIME : m_nCurrentType;
+        const COLORREF old = m_synthesisSegments.colors[size_t(slot)];
+        const QColor chosen =
+            QColorDialog::getColor(QColor(int(old & 0xFF), int(old >> 8 & 0xFF), int(old >> 16 & 0xFF)), this);
+        if (!chosen.isValid())
+            return;
+        const COLORREF c = COLORREF(chosen.red()) | COLORREF(chosen.green()) << 8 | COLORREF(chosen.blue()) << 16;
+        m_synthesisSegments.colors[size_t(slot)] = c;
+        if (slot == SEGMENT_TIME)
+            m_synthesisSegments.colors[SEGMENT_TIME_ABS] = c;
+        RepaintSwatches();
+    });
+    top->addLayout(modes);
+
+    // Values of the generation and the transform.
+    auto* settings = new QGridLayout;
+    const auto spin = [&](int id, const QString& caption, int lo, int hi, int value, int row, int col) {
+        auto* label = new QLabel(caption, this);
+        auto* s = new QSpinBox(this);
+        s->setObjectName(Idc(id));
+        s->setRange(lo, hi);
+        s->setValue(value);
+        settings->addWidget(label, row, col);
+        settings->addWidget(s, row, col + 1);
+        return s;
+    };
+    m_widthEdit = spin(1334, QStringLiteral("Width"), 1, 20, 12, 0, 0);
+    m_formantIntensityEdit = spin(1353, QStringLiteral("dB"), 0, 60, 40, 0, 2);
+    m_fzeroCentreEdit = spin(1359, QStringLiteral("Aver. F0"), 70, 500, m_nFZeroCentre, 1, 0);
+    m_rangeEdit = spin(1361, QStringLiteral("Range"), 0, 200, m_nFZeroRangePercent, 1, 2);
+    m_rateShiftEdit = spin(1365, QStringLiteral("Rate"), -10, 10, 0, 2, 0);
+    connect(m_widthEdit, &QSpinBox::valueChanged, this, [this](int v) {
+        m_nTypeWidth[size_t(m_nCurrentType)] = v;
+        if (m_nCurrentType == SEGMENT_TIME)
+            m_nTypeWidth[SEGMENT_TIME_ABS] = v;
+    });
+    connect(m_formantIntensityEdit, &QSpinBox::valueChanged, this, [this](int v) {
+        if (IsFormantType(m_nCurrentType))
+            m_nFormantIntensity[size_t(m_nCurrentType - SEGMENT_FORMANT1)] = v;
+    });
+    connect(m_fzeroCentreEdit, &QSpinBox::valueChanged, this, [this](int v) { m_nFZeroCentre = v; });
+    connect(m_rangeEdit, &QSpinBox::valueChanged, this, [this](int v) { m_nFZeroRangePercent = v; });
+    connect(m_rateShiftEdit, &QSpinBox::valueChanged, this, [this](int v) { m_nRateShift = v; });
+    m_psola = new QRadioButton(QStringLiteral("Psola"), this);
+    m_psola->setObjectName(Idc(1355));
+    m_phase = new QRadioButton(QStringLiteral("Phase"), this);
+    m_phase->setObjectName(Idc(1356));
+    m_psola->setChecked(true);
+    connect(m_psola, &QRadioButton::toggled, this, [this](bool on) { m_nMethod = on ? 0 : 1; });
+    settings->addWidget(m_psola, 2, 2);
+    settings->addWidget(m_phase, 2, 3);
+    m_checkBoundaries = new QCheckBox(QStringLiteral("||||->X"), this);
+    m_checkBoundaries->setObjectName(Idc(1358));
+    m_checkBoundaries->setChecked(m_bShowBoundaries);
+    connect(m_checkBoundaries, &QCheckBox::toggled, this, [this](bool on) { m_bShowBoundaries = on; });
+    m_checkGliss = new QCheckBox(QStringLiteral("Gliss"), this);
+    m_checkGliss->setObjectName(Idc(1107));
+    connect(m_checkGliss, &QCheckBox::toggled, this, [this](bool on) { m_bShowGlissando = on; });
+    settings->addWidget(m_checkBoundaries, 3, 0);
+    settings->addWidget(m_checkGliss, 3, 1);
+    top->addLayout(settings);
+
+    // Playback.
+    auto* play = new QHBoxLayout;
+    // Icon buttons: a short face, the command's name as the tip.
+    const auto playButton = [&](int id, const QString& caption) {
+        static const std::pair<int, const char*> faces[] = {
+            {1340, "Play >"}, {1339, "Stop"}, {1344, "Orig. >"}, {1345, "Save"}, {1348, "MIDI"}};
+        QString face = caption;
+        for (const auto& [faceId, text] : faces)
+            if (faceId == id)
+                face = QString::fromLatin1(text);
+        auto* b = new QPushButton(face, this);
+        b->setObjectName(Idc(id));
+        b->setToolTip(caption);
+        play->addWidget(b);
+        return b;
+    };
+    connect(playButton(1340, QStringLiteral("Play synthesize sound")), &QPushButton::clicked, this,
+            [this] { OnPlaySynthesized(); });
+    connect(playButton(1339, QStringLiteral("Stop playback")), &QPushButton::clicked, this,
+            [this] { OnStopPlayback(); });
+    connect(playButton(1344, QStringLiteral("Play original sound")), &QPushButton::clicked, this,
+            [this] { OnPlayOriginal(); });
+    connect(playButton(1345, QStringLiteral("Save synthesized speech")), &QPushButton::clicked, this,
+            [this] { OnSaveSynthesizedSpeech(); });
+    connect(playButton(1348, QStringLiteral("Go to MIDI pannel")), &QPushButton::clicked, this, [] {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_MIDI);
+    });
+    top->addLayout(play);
+    auto* speed = new QHBoxLayout;
+    m_speedSlider = new QSlider(Qt::Horizontal, this);
+    m_speedSlider->setObjectName(Idc(2504));
+    m_speedSlider->setRange(15, 400);
+    m_speedSlider->setTickInterval(20);
+    m_speedSlider->setTickPosition(QSlider::TicksBelow);
+    m_speedSlider->setValue(100);
+    m_speedText = new QLabel(QStringLiteral("Speed 100%"), this);
+    m_speedText->setObjectName(Idc(2505));
+    auto* normal = new QPushButton(QStringLiteral("100"), this);
+    normal->setObjectName(Idc(2503));
+    connect(m_speedSlider, &QSlider::valueChanged, this, [this](int v) { OnSpeedChanged(v); });
+    connect(normal, &QPushButton::clicked, this, [this] {
+        m_speedSlider->setValue(100);
+        OnSpeedChanged(100);
+        if (CQuavelonDoc* doc = Doc())
+            doc->m_bSlowPlayback = 0;
+    });
+    speed->addWidget(m_speedSlider);
+    speed->addWidget(m_speedText);
+    speed->addWidget(normal);
+    top->addLayout(speed);
+
+    // Readouts: values at the cursor, the resulting values and the selected segment.
+    auto* readouts = new QGridLayout;
+    const std::pair<int, const char*> fields[] = {
+        {1329, "Time"},  {1225, "F0"},     {1226, "dB"},    {1229, "Synth F0"}, {1230, "Synth dB"},
+        {1227, "Dur."},  {1228, "Pause"},  {1241, "Freq."}, {1249, "Gliss"},    {1231, "V1"},
+        {1233, "V2"},    {1235, "Diff."},  {1232, "Start"}, {1234, "End"},      {1236, "Span"},
+        {1237, "F1"},    {1240, "F2"},     {1239, "F3"},    {1238, "F4"},       {1242, "F1 dB"},
+        {1245, "F2 dB"}, {1244, "F3 dB"},  {1243, "F4 dB"}, {1246, "F1 bw"},    {1924, "F2 bw"},
+        {1248, "F3 bw"}, {1247, "F4 bw"}};
+    int k = 0;
+    for (const auto& [id, caption] : fields) {
+        auto* label = new QLabel(QString::fromLatin1(caption), this);
+        auto* value = new QLabel(this);
+        value->setObjectName(Idc(id));
+        value->setMinimumWidth(56);
+        readouts->addWidget(label, k / 3, (k % 3) * 2);
+        readouts->addWidget(value, k / 3, (k % 3) * 2 + 1);
+        ++k;
+    }
+    top->addLayout(readouts);
+
+    // The segment list.
+    m_lstSegments = new CColorListCtrl(this);
+    m_lstSegments->setObjectName(Idc(1325));
+    m_lstSegments->setColumnCount(9);
+    m_lstSegments->setHeaderLabels({QStringLiteral("Type"), QStringLiteral("Start"), QStringLiteral("End"),
+                                    QStringLiteral("V1"), QStringLiteral("V2"), QStringLiteral("Intensity"),
+                                    QStringLiteral("Delta"), QStringLiteral("Back"), QStringLiteral("Text")});
+    m_lstSegments->m_nTextColorColumn = 8;
+    m_lstSegments->m_nBackColorColumn = 7;
+    m_lstSegments->setRootIsDecorated(false);
+    m_lstSegments->setSortingEnabled(false);
+    m_lstSegments->header()->setSectionsClickable(true);
+    m_lstSegments->header()->setDefaultAlignment(Qt::AlignCenter);
+    connect(m_lstSegments->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        // Type by text; Start and End by their numeric value; the other columns keep the order.
+        if (column > 2)
+            return;
+        auto& segs = m_synthesisSegments.segments;
+        if (column == 0)
+            std::stable_sort(segs.begin(), segs.end(), [](const SEGMENTITEM& a, const SEGMENTITEM& b) {
+                return SegmentRowTexts(a, 1)[0] < SegmentRowTexts(b, 1)[0];
+            });
+        else
+            std::stable_sort(segs.begin(), segs.end(), [column](const SEGMENTITEM& a, const SEGMENTITEM& b) {
+                return column == 1 ? uint32_t(a.StartSampleIndex) < uint32_t(b.StartSampleIndex)
+                                   : uint32_t(a.EndSampleIndex) < uint32_t(b.EndSampleIndex);
+            });
+        FillSegmentList();
+        RefreshView();
+    });
+    top->addWidget(m_lstSegments, 1);
+
+    SetDefaultSegmentColors();
+    ResetEditMode();
+    SelectType(m_nCurrentType);
+}
+
+bool CPageSynthe::DoDataExchange(bool save)
+{
+    CQuavelonDoc* doc = Doc();
+    CQuavelonView* view = View();
+    if (!doc || !view)
+        return true;
+    CAudioBuffer& audio = doc->m_audio;
+    if (!save) {
+        if (audio.m_nChannels >= 2 && m_speedSlider) {
+            m_speedSlider->setValue(100);
+            OnSpeedChanged(100);
+        }
+        view->TimeOn = 1;
+        SelectType(m_nCurrentType);
+        // The document's own marks wait in the page; the synthesis marks take their place.
+        if (!m_bMarksSwapped) {
+            m_arParkedMarks = std::move(audio.SegmentationMarks);
+            audio.SegmentationMarks = m_synthesisSegments.marks;
+            m_bMarksSwapped = true;
+        }
+        FillSegmentList();
+        ResetEditMode();
+        OnEditMode();
+        view->m_analysisView.SegmentationMarksShown = m_bShowMarks;
+        view->RefreshPane();
+        return true;
+    }
+    // The synthesis marks go back to the page and the document's own marks come back.
+    if (m_bMarksSwapped) {
+        m_synthesisSegments.marks = std::move(audio.SegmentationMarks);
+        audio.SegmentationMarks = std::move(m_arParkedMarks);
+        m_arParkedMarks.clear();
+        m_bMarksSwapped = false;
+    }
+    CParameterSegmentEditor editor = Editor();
+    editor.FinishSegmentDrag();
+    ResetEditMode();
+    view->m_nDragIndex[0] = view->m_nDragIndex[1] = -1;
+    m_nDrag = 0;
+    view->TimeOn = 0;
+    view->ShowMarkOverlay = 0;
+    m_bShowMarks = view->m_analysisView.SegmentationMarksShown;
+    view->RefreshPane();
+    return true;
+}
+
+void CPageSynthe::SetDefaultSegmentColors()
+{
+    m_synthesisSegments.colors = DefaultSegmentColours();
+    RepaintSwatches();
+}
+
+void CPageSynthe::RepaintSwatches()
+{
+    const auto paint = [](QLabel* label, COLORREF c) {
+        if (!label)
+            return;
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)));
+        label->setPalette(p);
+    };
+    for (int t = 0; t < kSynthesisSegmentTypes; ++t)
+        paint(m_swatches[size_t(t)], Style().Colour(t));
+    paint(m_currentSwatch, Style().Colour(m_nCurrentType));
+}
+
+void CPageSynthe::SelectType(int type)
+{
+    if (type < 0 || type >= kSynthesisSegmentTypes)
+        return;
+    m_nCurrentType = type;
+    RepaintSwatches();
+    if (m_widthEdit) {
+        const QSignalBlocker block(m_widthEdit);
+        m_widthEdit->setValue(m_nTypeWidth[size_t(type)]);
+    }
+    if (m_formantIntensityEdit && IsFormantType(type)) {
+        const QSignalBlocker block(m_formantIntensityEdit);
+        m_formantIntensityEdit->setValue(m_nFormantIntensity[size_t(type - SEGMENT_FORMANT1)]);
+    }
+}
+
+void CPageSynthe::SetReadout(int id, const QString& text)
+{
+    if (auto* label = findChild<QLabel*>(Idc(id)))
+        label->setText(text);
+}
+
+QString CPageSynthe::ReadoutText(int id) const
+{
+    auto* label = findChild<QLabel*>(Idc(id));
+    return label ? label->text() : QString();
+}
+
+void CPageSynthe::ShowCursorTime(uint32_t sample)
+{
+    m_nCursorSample = int(sample);
+    CQuavelonDoc* doc = Doc();
+    const uint32_t rate = doc ? doc->m_audio.m_nSampleRate : 0;
+    const uint64_t ms = rate ? uint64_t(sample) * 1000 / rate : 0;
+    SetReadout(1329, QString::asprintf("%u.%.03u s", unsigned(ms / 1000), unsigned(ms % 1000)));
+}
+
+void CPageSynthe::ShowValuesAtCursor(int column)
+{
+    // The targets at the cursor: the segments of each kind covering it.
+    CQuavelonView* view = View();
+    if (!view)
+        return;
+    const uint32_t at = uint32_t(m_nCursorSample);
+    const auto target = [&](int type, int& value) {
+        for (const SEGMENTITEM& s : m_synthesisSegments.segments) {
+            const uint32_t a = uint32_t(s.StartSampleIndex), b = uint32_t(s.EndSampleIndex);
+            if (s.Type != type || at < a || at > b)
+                continue;
+            value = b > a ? s.StartValue + int((int64_t(s.EndValue) - s.StartValue) * (at - a) / int64_t(b - a))
+                          : s.StartValue;
+            return true;
+        }
+        return false;
+    };
+    const int columnFo = view->ShownColumnFZero(column);
+    int v = 0;
+    if (target(SEGMENT_FZERO_REL, v))
+        SetReadout(1229, QString::asprintf("%i Hz", std::max(columnFo + v - 200, 0)));
+    else if (target(SEGMENT_FZERO, v))
+        SetReadout(1229, QString::asprintf("%u Hz", unsigned(v)));
+    else
+        SetReadout(1229, QString::asprintf("%u Hz", unsigned(view->CursorFZero)));
+    const auto& columns = view->ScreenColumns();
+    const int columnDb = column >= 0 && size_t(column) < columns.size() ? columns[size_t(column)].ColumnIntensity : 0;
+    SetReadout(1230, QString::asprintf("%i dB", columnDb + (target(SEGMENT_INTENSITY, v) ? v : 0)));
+    if (target(SEGMENT_TIME, v))
+        SetReadout(1227, QString::asprintf("%i %%", v));
+    if (target(SEGMENT_TIME_ABS, v))
+        SetReadout(1227, QString::asprintf("%u ms", unsigned(v)));
+    SetReadout(1228, target(SEGMENT_PAUSE, v) ? QString::asprintf("%i ms", v) : QStringLiteral(" "));
+    SetReadout(1241, QString::asprintf("%u Hz", unsigned(view->m_nCursorFrequency)));
+    static const int valueIds[] = {1237, 1240, 1239, 1238}, dbIds[] = {1242, 1245, 1244, 1243},
+                     widthIds[] = {1246, 1924, 1248, 1247};
+    for (int f = 0; f < 4; ++f) {
+        const SEGMENTITEM* found = nullptr;
+        for (const SEGMENTITEM& s : m_synthesisSegments.segments)
+            if (s.Type == SEGMENT_FORMANT1 + f && at >= uint32_t(s.StartSampleIndex) &&
+                at <= uint32_t(s.EndSampleIndex))
+                found = &s;
+        int fv = 0;
+        target(SEGMENT_FORMANT1 + f, fv);
+        SetReadout(valueIds[f], found ? QString::asprintf("%u Hz", unsigned(fv)) : QStringLiteral(" "));
+        SetReadout(dbIds[f], found ? QString::asprintf("%i dB", found->FormantIntensityValue) : QStringLiteral(" "));
+        SetReadout(widthIds[f], found ? QString::asprintf("%u Hz", unsigned(found->FormantWidthValue))
+                                      : QStringLiteral(" "));
+    }
+}
+
+void CPageSynthe::ShowSelectedSegment(int index)
+{
+    const auto& segs = m_synthesisSegments.segments;
+    if (index < 0 || size_t(index) >= segs.size())
+        return;
+    const SEGMENTITEM& s = segs[size_t(index)];
+    CQuavelonDoc* doc = Doc();
+    const uint32_t rate = doc ? doc->m_audio.m_nSampleRate : 22050;
+    const auto time = [rate](int64_t sample) {
+        const uint64_t ms = rate ? uint64_t(std::max<int64_t>(0, sample)) * 1000 / rate : 0;
+        return QString::asprintf("%u.%.03u s", unsigned(ms / 1000), unsigned(ms % 1000));
+    };
+    SetReadout(1232, time(uint32_t(s.StartSampleIndex)));
+    SetReadout(1234, time(uint32_t(s.EndSampleIndex)));
+    SetReadout(1236, time(int64_t(uint32_t(s.EndSampleIndex)) - int64_t(uint32_t(s.StartSampleIndex))));
+    switch (s.Type) {
+    case SEGMENT_FZERO:
+    case SEGMENT_FZERO_REL:
+        SetReadout(1231, QString::asprintf("%u Hz", unsigned(s.StartValue)));
+        SetReadout(1233, QString::asprintf("%u Hz", unsigned(s.EndValue)));
+        SetReadout(1235, QString::asprintf("%i Hz", s.EndValue - s.StartValue));
+        break;
+    case SEGMENT_INTENSITY:
+        SetReadout(1231, QString::asprintf("%i dB", s.StartValue));
+        SetReadout(1233, QString::asprintf("%i dB", s.EndValue));
+        SetReadout(1235, QString::asprintf("%i dB", s.EndValue - s.StartValue));
+        break;
+    case SEGMENT_TIME:
+        SetReadout(1231, QString::asprintf("%u %%", unsigned(s.StartValue)));
+        SetReadout(1233, QString::asprintf("%u %%", unsigned(s.EndValue)));
+        SetReadout(1235, QString::asprintf("%i %%", s.EndValue - s.StartValue));
+        break;
+    case SEGMENT_PAUSE:
+        for (int id : {1231, 1233, 1235, 1236})
+            SetReadout(id, QStringLiteral(" "));
+        break;
+    default:
+        break;
+    }
+}
+
+void CPageSynthe::FillSegmentList()
+{
+    if (!m_lstSegments)
+        return;
+    m_lstSegments->clear();
+    CQuavelonDoc* doc = Doc();
+    const uint32_t rate = doc ? doc->m_audio.m_nSampleRate : 22050;
+    for (const SEGMENTITEM& s : m_synthesisSegments.segments) {
+        const std::array<QString, 9> texts = SegmentRowTexts(s, rate);
+        auto* row = new QTreeWidgetItem(m_lstSegments);
+        for (int c = 0; c < 9; ++c) {
+            row->setText(c, texts[size_t(c)]);
+            row->setTextAlignment(c, Qt::AlignCenter);
+        }
+    }
+}
+
+void CPageSynthe::RefreshRow(int index)
+{
+    const auto& segs = m_synthesisSegments.segments;
+    if (!m_lstSegments || index < 0 || size_t(index) >= segs.size() || index >= m_lstSegments->topLevelItemCount())
+        return;
+    CQuavelonDoc* doc = Doc();
+    const std::array<QString, 9> texts = SegmentRowTexts(segs[size_t(index)], doc ? doc->m_audio.m_nSampleRate : 22050);
+    QTreeWidgetItem* row = m_lstSegments->topLevelItem(index);
+    for (int c = 0; c < 9; ++c)
+        row->setText(c, texts[size_t(c)]);
+}
+
+void CPageSynthe::RefreshView()
+{
+    if (CQuavelonView* view = View())
+        view->OnUpdate(nullptr);
+}
+
+void CPageSynthe::MarkModified()
+{
+    if (CQuavelonDoc* doc = Doc())
+        doc->SetModifiedFlag(TRUE);
+}
+
+void CPageSynthe::ResetEditMode()
+{
+    m_nEditMode = 0;
+    for (QPushButton* b : {m_createButton, m_editButton, m_deleteButton})
+        if (b)
+            b->setChecked(false);
+}
+
+void CPageSynthe::CreateSegment()
+{
+    ResetEditMode();
+    m_nEditMode = 1;
+    if (m_createButton)
+        m_createButton->setChecked(true);
+    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    if (m_nCurrentType == SEGMENT_TIME_ABS || (m_nCurrentType == SEGMENT_FZERO && (shift || m_bShiftRelease)))
+        RefreshView();
+}
+
+void CPageSynthe::OnEditMode()
+{
+    ResetEditMode();
+    m_nEditMode = 2;
+    if (m_editButton)
+        m_editButton->setChecked(true);
+}
+
+void CPageSynthe::UpdateTypeButtons()
+{
+    if (CQuavelonView* view = View()) {
+        view->TimeOn = 1;
+        view->ShowSegmentItems = 1;
+    }
+    if (m_typeButtons[SEGMENT_FZERO] && m_typeButtons[SEGMENT_FZERO]->isChecked()) {
+        SelectType(SEGMENT_FZERO);
+        CreateSegment();
+    }
+    SelectType(SEGMENT_TIME_ABS);
+    CreateSegment();
+}
+
+int CPageSynthe::DeleteRelativeTimeSegments()
+{
+    return Editor().RemoveType(SEGMENT_TIME);
+}
+
+int CPageSynthe::DeleteTimeSegments()
+{
+    if (m_synthesisSegments.segments.empty())
+        return 0;
+    Editor().RemoveType(SEGMENT_TIME_ABS);
+    return 1;
+}
+
+int CPageSynthe::DeleteFZeroSegments()
+{
+    return Editor().RemoveType(SEGMENT_FZERO);
+}
+
+int CPageSynthe::DeleteIntensitySegments()
+{
+    return Editor().RemoveType(SEGMENT_INTENSITY);
+}
+
+void CPageSynthe::OnDeleteChecked()
+{
+    if (m_bAutoFZero)
+        DeleteFZeroSegments();
+    if (m_bAutoDuration)
+        Editor().RemoveType(SEGMENT_TIME_ABS);
+    if (m_bAutoIntensity)
+        DeleteIntensitySegments();
+    m_bAutoGenerated = 0;
+    FillSegmentList();
+    MarkModified();
+    RefreshView();
+}
+
+void CPageSynthe::DeleteAllSegments()
+{
+    m_synthesisSegments.segments.clear();
+    if (CQuavelonDoc* doc = Doc()) {
+        // The synthesis marks: in the document while the page is in front, else the page's own.
+        if (m_bMarksSwapped)
+            doc->m_audio.SegmentationMarks.clear();
+        else
+            m_synthesisSegments.marks.clear();
+    }
+    if (CQuavelonView* view = View())
+        view->m_analysisView.SegmentationMarksShown = 1;
+    FillSegmentList();
+    MarkModified();
+    m_bAutoGenerated = 0;
+    if (CQuavelonView* view = View())
+        view->RefreshPane();
+}
+
+ResynthesisRequest CPageSynthe::Request() const
+{
+    ResynthesisRequest r;
+    r.document = Doc();
+    r.segments = &m_synthesisSegments.segments;
+    r.method = m_nMethod;
+    r.speedPercent = m_nSpeedPercent;
+    r.fzeroCentre = m_nFZeroCentre;
+    r.fzeroRangePercent = m_nFZeroRangePercent;
+    r.rateShift = m_nRateShift;
+    if (CQuavelonView* view = View()) {
+        int b = 0, e = 0;
+        view->GetSelectionSamples(b, e);
+        if (e > b) {
+            r.begin = uint32_t(b);
+            r.end = uint32_t(e);
+        } else {
+            uint32_t db = 0, de = 0;
+            view->GetDisplayRange(db, de);
+            r.begin = db;
+            r.end = de;
+        }
+    }
+    return r;
+}
+
+void CPageSynthe::OnPlaySynthesized()
+{
+    CQuavelonDoc* doc = Doc();
+    if (!doc)
+        return;
+    if (doc->m_audio.m_nChannels >= 2) {
+        qv::QvMessageBox(QStringLiteral("Cannot synthesize stereo signal!\n Please convert to mono...(Use the "
+                                    "Transfer box reload command)"));
+        return;
+    }
+    ResynthesisService().Play(Request());
+}
+
+void CPageSynthe::Synthesize()
+{
+    OnPlaySynthesized();
+}
+
+void CPageSynthe::OnStopPlayback()
+{
+    ResynthesisService().Stop();
+}
+
+void CPageSynthe::OnPlayOriginal()
+{
+    ResynthesisService().Stop();
+    CQuavelonDoc* doc = Doc();
+    CQuavelonView* view = View();
+    if (!doc || !view)
+        return;
+    view->PlayViewSelection();
+}
+
+void CPageSynthe::OnSaveSynthesizedSpeech()
+{
+    CQuavelonDoc* doc = Doc();
+    if (!doc)
+        return;
+    if (doc->m_audio.m_nChannels >= 2) {
+        qv::QvMessageBox(QStringLiteral("Cannot synthesize stereo signal!\n Please convert to mono...(Use the "
+                                    "Transfer box reload command)"));
+        return;
+    }
+    QString proposed = QFileInfo(doc->m_strSoundPath).completeBaseName();
+    proposed.remove(QStringLiteral(" SOURCE"));
+    proposed.remove(QStringLiteral(" SYNTHE"));
+    proposed += QStringLiteral(".wav");
+    DocFileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("wav");
+    request.initialName = proposed;
+    request.filter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (path.isEmpty())
+        return;
+    // Only the WAVE file is written: the data file keeps what the user last saved.
+    ResynthesisService().SaveSpeech(Request(), path);
+}
+
+void CPageSynthe::OnSpeedChanged(int percent)
+{
+    m_nSpeedPercent = percent;
+    if (m_speedText)
+        m_speedText->setText(QString::asprintf("Speed %u.%%", unsigned(percent)));
+}

@@ -2,6 +2,7 @@
 // active tool page: pages that take them are stood in for by pages that log what they are given.
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <type_traits>
 
 #include "alignment/ui/page_text.h"
 #include "analysis/ui/page_smoothing.h"
@@ -20,7 +21,11 @@ struct RelayLog {
 };
 RelayLog g_log;
 
-template <class Page> class Relaying : public Page, public IPaneToolRelay {
+// A page that takes the relays itself (the Synthesis page) has its own steps logged instead.
+struct NoExtraRelay {};
+template <class Page>
+class Relaying : public Page,
+                 public std::conditional_t<std::is_base_of_v<IPaneToolRelay, Page>, NoExtraRelay, IPaneToolRelay> {
 public:
     using Page::Page;
     void OnCreationAction(CreationAction action, uint32_t sample) override

@@ -14,4 +14,7 @@ public:
     virtual SYNTHESISSEGMENTS& SynthesisSegments() = 0;
     // Forgets the chosen morphing source and target windows.
     virtual void ForgetMorphWindows() = 0;
+    // While the page is in front the document's segmentation marks are the synthesis marks and the
+    // document's own marks wait here; null when the document holds its own marks.
+    virtual std::vector<SEGMENTATION>* DocumentOwnMarks() { return nullptr; }
 };
