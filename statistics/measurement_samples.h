@@ -61,18 +61,6 @@ struct SampleChannelUnits {
     }
 };
 
-// Rows of sampled values as cell texts under their header names.
-struct SampleTable {
-    QStringList header;
-    std::vector<QStringList> rows;
-};
-
-// Tenths of a semitone written with one decimal: -25 "-2.5", -5 "-0.5", 123 "12.3", 0 "0.0".
-QString FormatSemitoneTenths(int32_t tenths);
 // Tenths of a semitone re 100 Hz of an Fo in Hz, truncated (the Fo scale's semitone form); 0 for 0 Hz.
 int32_t FZeroToSemitoneTenths(int32_t hz);
 
-// The sample workbook's table: rank from 1, sample, time, type, duration, Fo (Hz or semitones),
-// intensity and the four channels in their physical units ("%1.2f").
-SampleTable BuildSampleTable(const std::vector<STATVALUE>& rows, const SampleChannelUnits& units,
-                             bool semitones);

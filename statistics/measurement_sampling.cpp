@@ -411,19 +411,6 @@ QString SpeechRateText(double rate)
     return QString::asprintf("%u.%.01u syl/s", t / 10, t % 10);
 }
 
-int ComputeGlissando(double t, int a, int b, int k, int& glissando, int& threshold)
-{
-    glissando = 0;
-    threshold = 0;
-    if (!(t > 0) || a <= 0 || b <= 0)
-        return 0;
-    const double interval =
-        std::abs(std::trunc(10.0 * (12.0 * std::log2(b / 100.0) - 12.0 * std::log2(a / 100.0))));
-    glissando = int(std::max(0.0, std::trunc(interval / (10.0 * t))));
-    threshold = int(std::clamp(std::trunc(k / (100.0 * t * t)), double(INT32_MIN), double(INT32_MAX)));
-    return glissando >= threshold ? 1 : 0;
-}
-
 CBufferSamplingView::CBufferSamplingView(CAudioBuffer& buffer, int curveWidth)
     : m_analysis(std::make_unique<CAudioBufferColumnAnalysis>(buffer)), m_curveWidth(std::max(2, curveWidth))
 {

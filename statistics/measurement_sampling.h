@@ -109,13 +109,6 @@ bool ComputeItemRate(const std::vector<RateSegment>& segments, uint32_t begin, u
 // "%u.%.01u syl/s" of a rate.
 QString SpeechRateText(double rate);
 
-// The glissando test of a contour of duration t seconds from Fo a to Fo b (Hz): the interval
-// i = trunc(10 x 12 x (log2(b / 100) - log2(a / 100))) tenths of a semitone, taken absolute; the
-// rate trunc(i / (10 t)) semitones per second and the threshold trunc(k / (100 t^2)), k being the
-// glissando constant. 1 when the rate reaches the threshold. A contour without duration or with an
-// unvoiced end has no glissando (0, both outputs 0).
-int ComputeGlissando(double t, int a, int b, int k, int& glissando, int& threshold);
-
 // The analysis of a sound buffer as a sampling view without panes: the columns of the shown range
 // are computed by the pane's column pass at a fixed width.
 class CBufferSamplingView final : public ISamplingView {

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "platform/codepage.h"
+#include "statistics/sample_workbook.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ QString BuildSamplesText(const std::vector<STATVALUE>& rows, const SampleChannel
         text += WithoutS(v.time) + u'\t';
         text += v.type + u'\t';
         text += WithoutS(v.durationText) + u'\t';
-        text += (semitones ? FormatSemitoneTenths(v.fzero) : QString::number(v.fzero)) + u'\t';
+        text += (semitones ? SemitoneTenthsText(v.fzero) : QString::number(v.fzero)) + u'\t';
         text += QString::number(v.intensity) + u'\t';
         for (int k = 0; k < 4; ++k)
             text += QString::asprintf(k == 2 ? "%3.2f" : "%2.2f", units.Physical(k, v.channel[k])) + u'\t';

@@ -88,11 +88,12 @@ void FinishSheet(qv::CExcelWorksheet& sheet)
 }
 
 // Saves the workbook under the target, asking before an existing file is replaced, and drops it.
-void SaveToTarget(qv::CExcelDispatch& excel, const QString& target, SampleWorkbookResult& result)
+void SaveToTarget(qv::CExcelDispatch& excel, const QString& target, bool replaceWithoutAsking,
+                  SampleWorkbookResult& result)
 {
     const QString path = qv::CExcelDispatch::XlsxPathFor(target);
     result.writtenPath = path;
-    if (QFileInfo::exists(path) &&
+    if (!replaceWithoutAsking && QFileInfo::exists(path) &&
         qv::QvMessageBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path),
                          qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES) {
         result.status = SampleWorkbookStatus::NotReplaced;
@@ -124,7 +125,7 @@ SampleWorkbookResult WriteWorkbook(qv::CExcelDispatch& excel, const QStringList&
     excel.AddWorkbook();
     result.rows = fill(*excel.Worksheet(1), columns, rows, options);
     if (!options.targetPath.isEmpty())
-        SaveToTarget(excel, options.targetPath, result);
+        SaveToTarget(excel, options.targetPath, options.replaceWithoutAsking, result);
     return result;
 }
 

@@ -37,6 +37,8 @@ struct SampleWorkbookOptions {
     std::array<double, 4> auxDigitalSpan{1, 1, 1, 1};
     // The glissando constant K (the glissando threshold is K / (100 t^2) semitones per second).
     int glissandoConstant = 16;
+    // The target is replaced without asking (the user has already agreed in a save dialog).
+    bool replaceWithoutAsking = false;
 };
 
 enum class SampleWorkbookStatus {

@@ -11,6 +11,8 @@
 #include "audio_io/ui/page_file.h"
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/page_record.h"
+#include "audio_io/ui/resynthesis_playback_service.h"
+#include "synthesis/resynthesis_service.h"
 
 namespace {
 CPageRecord* RecordPage()
@@ -22,6 +24,8 @@ CPageRecord* RecordPage()
 
 void RegisterAudioIoUi()
 {
+    // The Synthesis page plays and saves its resynthesis through the playback engine.
+    SetResynthesisService(&EngineResynthesisService());
     CPageRegistry::Register({PAGE_RECORD, QStringLiteral("CPageRecord"), QStringLiteral("Record"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageRecord(parent); }});
     CPageRegistry::Register({PAGE_PLAY, QStringLiteral("CPagePlay"), QStringLiteral("Play"),

@@ -185,6 +185,14 @@ void CDocumentPlayback::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speed
         video->StopVideo();
 }
 
+void CDocumentPlayback::PlayResynthesized(uint32_t start, uint32_t end, const std::vector<SEGMENTITEM>& segments,
+                                          const RESYNTHESISSETTINGS& settings)
+{
+    Run([start, end, &segments, &settings](CPlaybackEngine& engine) {
+        engine.PlayResynthesized(start, end, segments, settings);
+    });
+}
+
 void CDocumentPlayback::PlayBlock(int n, uint32_t origin)
 {
     // Like every loop, under the close guard: the split frame cannot go while the block plays.

@@ -45,6 +45,10 @@ public:
     void PlayFromShownStart();
     // The same at speedPercent of the normal speed, the pitch kept (CPlaybackEngine::PlayRangeAtSpeed).
     void PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent);
+    // Plays [start, end) resynthesised with the parameter segments and settings, the cursors
+    // following the input heard (CPlaybackEngine::PlayResynthesized).
+    void PlayResynthesized(uint32_t start, uint32_t end, const std::vector<SEGMENTITEM>& segments,
+                           const RESYNTHESISSETTINGS& settings);
     // Plays block n of the block table, the cursors from `origin` (CPlaybackEngine::PlayBlock).
     void PlayBlock(int n, uint32_t origin);
     // Records into the document's sample memory (record = 1) or replays it (0) with the live

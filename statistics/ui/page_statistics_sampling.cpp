@@ -255,7 +255,7 @@ bool CPageStatistics::WriteRows(int mode, const QString& path)
                 return false;
             asked = true;
         }
-        return !WriteSampleWorkbook(BuildSampleTable(m_arrStatValues, units, semitones), target, asked).isEmpty();
+        return !WriteSampleWorkbook(m_arrStatValues, units, semitones, mode == MODE_CONTOURS, target, asked).isEmpty();
     }
     if (m_bPraatOutput && (mode == MODE_TIME)) {
         PRAATPITCHOUTPUT pitch;

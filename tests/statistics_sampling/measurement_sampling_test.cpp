@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "statistics/measurement_sampling.h"
 #include "statistics/sample_text_file.h"
+#include "statistics/sample_workbook.h"
 #include "statistics/sample_workbook_call.h"
 #include "statistics/sampling_batch.h"
 #include "tests/common/signal_kit.h"
@@ -284,7 +285,7 @@ TEST(SamplingArithmetic, GlissandoOfAContour)
     };
     for (const Case& c : cases) {
         int g = -1, th = -1;
-        EXPECT_EQ(ComputeGlissando(c.t, c.a, c.b, c.k, g, th), c.result) << c.t << " " << c.a << " " << c.b;
+        EXPECT_EQ(ComputeSampleGlissando(c.t, c.a, c.b, c.k, g, th), c.result) << c.t << " " << c.a << " " << c.b;
         EXPECT_EQ(g, c.glissando) << c.t;
         EXPECT_EQ(th, c.threshold) << c.t;
     }
@@ -295,7 +296,7 @@ TEST(SampleRows, SemitoneTextsKeepTheSignOfSmallNegativeValues)
     const std::pair<int, const char*> cases[] = {{-25, "-2.5"}, {-5, "-0.5"}, {123, "12.3"}, {0, "0.0"},
                                                  {-10, "-1.0"}, {5, "0.5"},   {-123, "-12.3"}};
     for (const auto& [tenths, text] : cases)
-        EXPECT_EQ(FormatSemitoneTenths(tenths), QString::fromLatin1(text)) << tenths;
+        EXPECT_EQ(SemitoneTenthsText(tenths), QString::fromLatin1(text)) << tenths;
     EXPECT_EQ(FZeroToSemitoneTenths(0), 0);
     EXPECT_EQ(FZeroToSemitoneTenths(100), 0);
     EXPECT_EQ(FZeroToSemitoneTenths(200), 120);
@@ -373,10 +374,9 @@ TEST(SampleTextFile, AFileThatCannotBeCreatedIsReportedAndNothingIsLeftBehind)
 TEST(SampleWorkbook, TheTableIsWrittenAndAnExistingFileReplacedOnlyWhenTheUserAgrees)
 {
     QTemporaryDir dir;
-    const SampleTable table = BuildSampleTable(TwoRows(), SampleChannelUnits{}, false);
-    ASSERT_EQ(table.header.size(), table.rows.front().size());
+    const std::vector<STATVALUE> rows = TwoRows();
     const QString path = dir.filePath(QStringLiteral("take1.xls"));
-    const QString written = WriteSampleWorkbook(table, path);
+    const QString written = WriteSampleWorkbook(rows, SampleChannelUnits{}, false, false, path);
     ASSERT_EQ(written, dir.filePath(QStringLiteral("take1.xlsx")));
     qv::CExcelDispatch excel;
     ASSERT_TRUE(excel.OpenWorkbook(written));
@@ -394,9 +394,9 @@ TEST(SampleWorkbook, TheTableIsWrittenAndAnExistingFileReplacedOnlyWhenTheUserAg
     }();
     qv::MessageLog::Clear();
     qv::MessageLog::QueueAnswer(qv::IDNO);
-    SampleTable other = table;
-    other.rows.pop_back();
-    EXPECT_TRUE(WriteSampleWorkbook(other, path).isEmpty());
+    std::vector<STATVALUE> other = rows;
+    other.pop_back();
+    EXPECT_TRUE(WriteSampleWorkbook(other, SampleChannelUnits{}, false, false, path).isEmpty());
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
     QFile f(written);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -404,7 +404,9 @@ TEST(SampleWorkbook, TheTableIsWrittenAndAnExistingFileReplacedOnlyWhenTheUserAg
 
     // A folder that does not exist: the failed save is reported.
     qv::MessageLog::Clear();
-    EXPECT_TRUE(WriteSampleWorkbook(table, dir.filePath(QStringLiteral("none/x.xls"))).isEmpty());
+    EXPECT_TRUE(
+        WriteSampleWorkbook(rows, SampleChannelUnits{}, false, false, dir.filePath(QStringLiteral("none/x.xls")))
+            .isEmpty());
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
     qv::MessageLog::Clear();
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app/ui/pane_paint_context.h"
+#include "audio_io/ui/resynthesis_playback_service.h"
 #include "synthesis/resynthesis_service.h"
 #include "synthesis/ui/page_synthe.h"
 #include "tests/common/frame_fixture.h"
@@ -322,6 +323,7 @@ TEST_F(SynthesisPageTest, ResynthesisCommandsWithoutAnEngineSayItAndWriteNothing
     AnswerFileDialogsWithChosen();
     const QStringList before = QDir(m_dir).entryList(QDir::Files);
     Doc().SetModifiedFlag(FALSE);
+    SetResynthesisService(nullptr); // the program installs its engine at start-up
     for (int id : {1340, 1345}) {
         qv::MessageLog::Clear();
         m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id))->click();
@@ -362,4 +364,18 @@ TEST_F(SynthesisPageTest, ResynthesisCommandsWithoutAnEngineSayItAndWriteNothing
     EXPECT_EQ(recorder.saved, wave);
     SetResynthesisService(nullptr);
     EXPECT_FALSE(ResynthesisService().Available());
+
+    // The program's engine: Save writes the resynthesised range, 16-bit mono at the sound's rate,
+    // and leaves the data file alone.
+    SetResynthesisService(&EngineResynthesisService());
+    m_page->OnSpeedChanged(50);
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
+    QFile out(wave);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray bytes = out.readAll();
+    ASSERT_GT(bytes.size(), 44);
+    EXPECT_EQ(bytes.left(4), QByteArray("RIFF"));
+    const double seconds = double(bytes.size() - 44) / 2.0 / kRate;
+    EXPECT_NEAR(seconds, 4.0, 0.1) << "half speed doubles the two seconds";
+    EXPECT_FALSE(Doc().IsModified());
 }
