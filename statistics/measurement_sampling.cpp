@@ -43,6 +43,18 @@ std::vector<uint32_t> InScopePoints(uint32_t start, uint32_t duration, int n)
     return points;
 }
 
+namespace {
+// A row for each item (highlight or layer segment) that holds sample s, ranked by the item's index.
+void AddItemsHolding(const std::vector<LAYERSEGMENT>& items, uint32_t s, std::vector<ScopeHit>& hits)
+{
+    for (size_t j = 0; j < items.size(); ++j) {
+        const LAYERSEGMENT& item = items[j];
+        if (uint32_t(item.start) <= s && s <= uint32_t(item.end))
+            hits.push_back({int32_t(j), item.text});
+    }
+}
+} // namespace
+
 std::vector<ScopeHit> ScopeRowsAt(const SamplingInput& in, uint32_t s, int32_t rank, bool& stop)
 {
     std::vector<ScopeHit> hits;
@@ -65,11 +77,7 @@ std::vector<ScopeHit> ScopeRowsAt(const SamplingInput& in, uint32_t s, int32_t r
             stop = true;
             break;
         }
-        for (size_t j = 0; j < in.highlights.size(); ++j) {
-            const LAYERSEGMENT& h = in.highlights[j];
-            if (uint32_t(h.start) <= s && s <= uint32_t(h.end))
-                hits.push_back({int32_t(j), h.text});
-        }
+        AddItemsHolding(in.highlights, s, hits);
         break;
     case SCOPE_NOT_HIGHLIGHTED: {
         const auto& h = in.highlights;
@@ -85,11 +93,7 @@ std::vector<ScopeHit> ScopeRowsAt(const SamplingInput& in, uint32_t s, int32_t r
             stop = true;
             break;
         }
-        for (size_t j = 0; j < in.layerItems.size(); ++j) {
-            const LAYERSEGMENT& item = in.layerItems[j];
-            if (uint32_t(item.start) <= s && s <= uint32_t(item.end))
-                hits.push_back({int32_t(j), item.text});
-        }
+        AddItemsHolding(in.layerItems, s, hits);
         break;
     default:
         hits.push_back({rank, QStringLiteral("Buffer")});

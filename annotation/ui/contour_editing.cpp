@@ -253,22 +253,9 @@ int CPageAnnotation::CreateContour(CQuavelonView& view, bool ctrl)
     // No usable Fo at an end: nothing is made and the undo copy stays the user's.
     if (vs <= 50 || ve <= 50)
         return 50;
-    SEGMENTITEM item;
-    item.Type = m_nCurrentType;
-    item.Start = 1;
-    item.Color = m_crCurrentColor;
-    item.Width = m_nCurrentWidth;
-    item.Deep = 60;
-    item.StartSampleIndex = int32_t(s);
-    item.StartValue = vs;
-    item.EndSampleIndex = int32_t(e);
-    item.EndValue = ve;
-    item.FormantWidthValue = 10;
-    item.FormantIntensityValue = 0;
+    SEGMENTITEM item = NewContourItem(s, e, vs, ve);
     item.StartIntensity = cs->ColumnIntensity;
     item.EndIntensity = ce->ColumnIntensity;
-    item.SpectroIntensity = m_bSpectroIntensity;
-    item.Name = m_strCurrentLabel;
     item = ClassifyContour(item);
     auto& items = doc->m_audio.m_contours;
     doc->m_audio.m_contourUndo = items;
@@ -284,6 +271,13 @@ void CPageAnnotation::AddContourItem(uint32_t start, uint32_t end, int startFo, 
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)
         return;
+    SEGMENTITEM item = NewContourItem(start, end, startFo, endFo);
+    item.StartIntensity = item.EndIntensity = 60;
+    doc->m_audio.m_contours.push_back(item);
+}
+
+SEGMENTITEM CPageAnnotation::NewContourItem(uint32_t start, uint32_t end, int startFo, int endFo) const
+{
     SEGMENTITEM item;
     item.Type = m_nCurrentType;
     item.Start = 1;
@@ -295,10 +289,10 @@ void CPageAnnotation::AddContourItem(uint32_t start, uint32_t end, int startFo, 
     item.EndSampleIndex = int32_t(end);
     item.EndValue = endFo;
     item.FormantWidthValue = 10;
-    item.StartIntensity = item.EndIntensity = 60;
+    item.FormantIntensityValue = 0;
     item.SpectroIntensity = m_bSpectroIntensity;
     item.Name = m_strCurrentLabel;
-    doc->m_audio.m_contours.push_back(item);
+    return item;
 }
 
 // ---------------------------------------------------------------------------------------------

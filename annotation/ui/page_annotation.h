@@ -173,6 +173,8 @@ public:
     void UndoContours();
     void ChainContourLevels();
     void AddContourItem(uint32_t start, uint32_t end, int startFo, int endFo);
+    // A contour of the current type, colour, width and label from start to end (samples, Fo in Hz).
+    SEGMENTITEM NewContourItem(uint32_t start, uint32_t end, int startFo, int endFo) const;
     // Where the pane draws each contour now (pixels), for the chains.
     std::vector<ContourScreenPoints> MeasureContours(CQuavelonView& view) const;
 
