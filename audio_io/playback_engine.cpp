@@ -8,6 +8,7 @@
 #include "app/main_frame_edits.h"
 #include "audio_io/time_stretch.h"
 #include "platform/long_operation.h"
+#include "synthesis/resynthesis.h"
 
 namespace {
 std::atomic<bool> s_busy{false};
@@ -228,8 +229,17 @@ void CPlaybackEngine::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPe
 {
     const int speed = std::clamp(speedPercent, kMinPlaySpeed, kMaxPlaySpeed);
     const uint32_t bps = m_audio.m_nBytesPerSample;
-    if (PlaysAtNormalSpeed(speed) || m_audio.m_nChannels != 1 || bps == 0 || bps > 2) {
+    if (PlaysAtNormalSpeed(speed) || bps == 0 || bps > 2) {
         PlayRange(start, end);
+        return;
+    }
+    if (m_audio.m_nChannels != 1) {
+        // A stereo sound is slowed or sped up through the resynthesis engine (speed only, the
+        // parameter segments left aside), which reads it frame by frame and plays 16-bit mono.
+        RESYNTHESISSETTINGS settings;
+        settings.m_nSpeedPercent = speed;
+        settings.m_bIgnoreParameterSegments = true;
+        PlayResynthesized(start, end, {}, settings);
         return;
     }
     end = std::min(end, m_audio.m_nValidFrames ? m_audio.m_nValidFrames : m_audio.m_nFrames);

@@ -361,4 +361,38 @@ TEST(StreamedPlayback, FileDeviceHearsTheRenderedOutput)
         EXPECT_EQ(differ, 0u) << c.name;
     }
 }
+// Slow or fast playback of a stereo sound goes through the engine: the file device hears the range
+// at the new length, 16-bit mono, with the pitch kept.
+TEST(StreamedPlayback, StereoSoundAtAnotherSpeedIsResynthesized)
+{
+    const int rate = 22050;
+    const std::vector<int16_t> mono = testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.0, rate);
+    std::vector<int16_t> stereo(mono.size() * 2);
+    for (size_t i = 0; i < mono.size(); ++i)
+        stereo[2 * i] = stereo[2 * i + 1] = mono[i];
+    const QString dir = QString::fromStdString(testkit::TempDir());
+    for (int speed : {50, 200}) {
+        SCOPED_TRACE(speed);
+        CAudioBuffer b;
+        testkit::FillBuffer(b, stereo, rate, 2);
+        UseOpeningSettings(b);
+        const QString path = dir + QStringLiteral("/stereo%1.wav").arg(speed);
+        qv::SelectOutputDevice(QStringLiteral("file:") + path);
+        g_StopSound = 1;
+        CPlaybackEngine engine(b);
+        engine.PlayRangeAtSpeed(0, b.m_nValidFrames, speed);
+        qv::SelectOutputDevice(QString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray wave = f.readAll();
+        ASSERT_GT(wave.size(), 44);
+        uint16_t channels = 0;
+        std::memcpy(&channels, wave.constData() + 22, 2);
+        EXPECT_EQ(channels, 1);
+        const double heard = double(wave.size() - 44) / 2.0 / rate;
+        EXPECT_NEAR(heard, 1.0 * 100 / speed, 0.15);
+        EXPECT_FALSE(CPlaybackEngine::IsBusy());
+        EXPECT_EQ(b.m_nValidFrames, mono.size()) << "the sound keeps its length";
+    }
+}
 } // namespace
