@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/time_format.h"
+#include "common/layer_sheet_fixtures.h"
 #include "common/peer_tools.h"
 #include "common/xlsx_reader.h"
 #include "statistics/layer_sheets.h"
@@ -16,37 +17,9 @@ using qv::ExcelAlign;
 
 namespace {
 
-TABLEITEM Segment(const char* text, const char* start, const char* end, int rank = 1)
-{
-    TABLEITEM s;
-    s.rank = rank;
-    s.text = QString::fromUtf8(text);
-    s.start = QString::fromLatin1(start);
-    s.end = QString::fromLatin1(end);
-    s.duration = QString::number(ReadDecimalNumber(s.end) - ReadDecimalNumber(s.start), 'f', 3);
-    s.channel = QStringLiteral("M");
-    return s;
-}
-
-CLayerTable Table(std::initializer_list<TABLEITEM> items)
-{
-    CLayerTable t;
-    for (const TABLEITEM& s : items)
-        t.Add(s);
-    return t;
-}
-
-LayerSheetInput Input(const std::vector<const CLayerTable*>& tables)
-{
-    LayerSheetInput in;
-    in.tables = tables;
-    for (int L = 0; L < int(tables.size()); ++L) {
-        in.titles << QStringLiteral("Layer %1").arg(L);
-        in.shortNames << QStringLiteral("L%1").arg(L);
-        in.colors.push_back(0x0000FF + uint32_t(L)); // red
-    }
-    return in;
-}
+using testfix::Segment;
+using testfix::Table;
+using testfix::Input;
 
 } // namespace
 

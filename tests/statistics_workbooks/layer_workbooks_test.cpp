@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "app/time_format.h"
+#include "common/layer_sheet_fixtures.h"
 #include "common/peer_tools.h"
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
@@ -19,36 +20,12 @@ using qv::CExcelWorksheet;
 
 namespace {
 
-TABLEITEM Segment(const char* text, const char* start, const char* end, int rank = 1)
-{
-    TABLEITEM s;
-    s.rank = rank;
-    s.text = QString::fromUtf8(text);
-    s.start = QString::fromLatin1(start);
-    s.end = QString::fromLatin1(end);
-    s.duration = QString::number(ReadDecimalNumber(s.end) - ReadDecimalNumber(s.start), 'f', 3);
-    s.channel = QStringLiteral("M");
-    return s;
-}
-
-CLayerTable Table(std::initializer_list<TABLEITEM> items)
-{
-    CLayerTable t;
-    for (const TABLEITEM& s : items)
-        t.Add(s);
-    return t;
-}
+using testfix::Segment;
+using testfix::Table;
 
 LayerSheetInput Input(const std::vector<const CLayerTable*>& tables)
 {
-    LayerSheetInput in;
-    in.tables = tables;
-    for (int L = 0; L < int(tables.size()); ++L) {
-        in.titles << QStringLiteral("Layer %1").arg(L);
-        in.shortNames << QStringLiteral("L%1").arg(L);
-        in.colors.push_back(0x00FFFF - uint32_t(L));
-    }
-    return in;
+    return testfix::Input(tables, 0x00FFFF, -1);
 }
 
 // One CSV line into its fields (fields in double quotes may hold commas and doubled quotes).
