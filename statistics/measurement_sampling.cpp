@@ -185,6 +185,31 @@ uint32_t StartOfScope(const SamplingInput& in, uint32_t savedFirst)
     return 0;
 }
 
+// One sampling point: a row for every scope item holding sample s, with the values of the column
+// whose analysis frame is centred at s + columnOffset (held on screen when atScreenStart). False
+// when the scope has ended and sampling stops.
+bool SamplePoint(ISamplingView& view, const SamplingInput& in, uint32_t s, int32_t index, uint32_t columnOffset,
+                 bool atScreenStart, std::vector<STATVALUE>& rows)
+{
+    bool stop = false;
+    const std::vector<ScopeHit> hits = ScopeRowsAt(in, s, index, stop);
+    if (stop)
+        return false;
+    if (hits.empty())
+        return true;
+    STATVALUE row;
+    row.time = ClockText(in, s);
+    row.sample = int32_t(s);
+    uint32_t b0 = 0, b1 = 0;
+    view.DisplayRange(b0, b1);
+    int64_t at = int64_t(s) + columnOffset;
+    if (atScreenStart)
+        at = std::max<int64_t>(at, b0);
+    ReadColumn(view.Column(ColumnOf(at, b0, b1, view.CurveWidth())), row);
+    AddRows(rows, row, hits, in);
+    return true;
+}
+
 } // namespace
 
 SamplingOutcome SampleAtMarkers(ISamplingView& view, const SamplingInput& input)
@@ -210,20 +235,9 @@ SamplingOutcome SampleAtMarkers(ISamplingView& view, const SamplingInput& input)
         const uint32_t s = in.marks[i];
         if (MoveOnto(view, s))
             view.ShowSampleCount(uint32_t(out.rows.size() + 1));
-        bool stop = false;
-        const std::vector<ScopeHit> hits = ScopeRowsAt(in, s, int32_t(i), stop);
-        if (stop)
-            break;
-        if (hits.empty())
-            continue;
-        STATVALUE row;
-        row.time = ClockText(in, s);
-        row.sample = int32_t(s);
-        uint32_t b0 = 0, b1 = 0;
-        view.DisplayRange(b0, b1);
         // The column whose analysis frame is centred on the mark.
-        ReadColumn(view.Column(ColumnOf(int64_t(s) + half, b0, b1, view.CurveWidth())), row);
-        AddRows(out.rows, row, hits, in);
+        if (!SamplePoint(view, in, s, int32_t(i), half, false, out.rows))
+            break;
     }
     view.ShowSampleCount(uint32_t(out.rows.size()));
     return out;
@@ -260,19 +274,8 @@ SamplingOutcome SampleByTime(ISamplingView& view, const SamplingInput& input)
             view.ShowSampleCount(uint32_t(out.rows.size() + 1));
             view.Pause(300);
         }
-        bool stop = false;
-        const std::vector<ScopeHit> hits = ScopeRowsAt(in, s, int32_t(k - 1), stop);
-        if (stop)
+        if (!SamplePoint(view, in, s, int32_t(k - 1), 0, true, out.rows))
             break;
-        if (hits.empty())
-            continue;
-        STATVALUE row;
-        row.time = ClockText(in, s);
-        row.sample = int32_t(s);
-        uint32_t b0 = 0, b1 = 0;
-        view.DisplayRange(b0, b1);
-        ReadColumn(view.Column(ColumnOf(std::max(s, b0), b0, b1, view.CurveWidth())), row);
-        AddRows(out.rows, row, hits, in);
     }
     view.ShowSampleCount(uint32_t(out.rows.size()));
     return out;
