@@ -220,10 +220,7 @@ bool CPageFZeroNull::ImportPraatPitch()
     CQuavelonDoc* doc = Doc();
     if (!doc)
         return false;
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("Pitch");
-    request.filter = kPitchFilter;
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = CQuavelonDoc::AskOpenName(QStringLiteral("Pitch"), kPitchFilter);
     if (path.isEmpty()) {
         m_bCancelled = true;
         return false;

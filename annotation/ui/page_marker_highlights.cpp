@@ -248,11 +248,8 @@ void CPageMarker::SaveHighlightSounds()
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc || !m_list || RowCount() == 0)
         return;
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("wav");
-    request.filter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
-    const QString chosen = CQuavelonDoc::AskFileName(request);
+    const QString chosen = CQuavelonDoc::AskSaveName(
+        QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"));
     if (chosen.isEmpty())
         return;
     std::vector<HIGHLIGHTSOUND> spans;
@@ -279,11 +276,8 @@ void CPageMarker::SaveHighlightSounds()
 
 void CPageMarker::SaveHighlightFile()
 {
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("ght");
-    request.filter = QStringLiteral("Highlight files (*.ght) |*.ght|All Files (*.*) |*.*||");
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = CQuavelonDoc::AskSaveName(
+        QStringLiteral("ght"), QStringLiteral("Highlight files (*.ght) |*.ght|All Files (*.*) |*.*||"));
     if (path.isEmpty())
         return;
     QString error;
@@ -295,10 +289,8 @@ void CPageMarker::SaveHighlightFile()
 
 void CPageMarker::LoadHighlightFile()
 {
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("ght");
-    request.filter = QStringLiteral("Highlight files (*.ght) |*.ght|All Files (*.*) |*.*||");
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = CQuavelonDoc::AskOpenName(
+        QStringLiteral("ght"), QStringLiteral("Highlight files (*.ght) |*.ght|All Files (*.*) |*.*||"));
     if (path.isEmpty() || !m_cbNames)
         return;
     std::vector<HIGHLIGHT> definitions;

@@ -241,6 +241,29 @@ QString CQuavelonDoc::QtFilterFromProgramFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+namespace {
+DocFileDialogRequest FileRequest(bool save, const QString& extension, const QString& filter,
+                                 const QString& initialName)
+{
+    DocFileDialogRequest request;
+    request.save = save;
+    request.defaultExtension = extension;
+    request.filter = filter;
+    request.initialName = initialName;
+    return request;
+}
+} // namespace
+
+QString CQuavelonDoc::AskSaveName(const QString& extension, const QString& filter, const QString& initialName)
+{
+    return AskFileName(FileRequest(true, extension, filter, initialName));
+}
+
+QString CQuavelonDoc::AskOpenName(const QString& extension, const QString& filter, const QString& initialName)
+{
+    return AskFileName(FileRequest(false, extension, filter, initialName));
+}
+
 QString CQuavelonDoc::AskFileName(const DocFileDialogRequest& request)
 {
     if (Chooser())

@@ -57,6 +57,11 @@ public:
     // File dialogs (see DocFileDialogChooser). An empty chooser restores the real dialogs.
     static void SetFileDialogChooser(DocFileDialogChooser chooser);
     static QString AskFileName(const DocFileDialogRequest& request);
+    // The usual save (overwrite prompt) or open dialog for one file type: AskFileName filled in.
+    static QString AskSaveName(const QString& extension, const QString& filter,
+                               const QString& initialName = {});
+    static QString AskOpenName(const QString& extension, const QString& filter,
+                               const QString& initialName = {});
     static void SetDataFileWriter(DataFileWriter writer);
     // Subsystems that keep state per document install a reset here; OnNewDocument runs each one.
     using NewDocumentHook = std::function<void(CQuavelonDoc&)>;

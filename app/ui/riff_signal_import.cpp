@@ -69,10 +69,7 @@ BOOL ImportRiffSignalFile(CQuavelonDoc& doc, int n)
         view->m_nPageAfterLoad = PAGE_TRANSFER;
     if (CWaveView* layer = GetActiveLayerView())
         layer->ClearSelection();
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("psg");
-    request.filter = kSignalFilter;
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = CQuavelonDoc::AskOpenName(QStringLiteral("psg"), kSignalFilter);
     if (path.isEmpty())
         return FALSE;
     // The File page shows the signal file; the split frame takes its name.

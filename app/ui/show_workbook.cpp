@@ -24,12 +24,9 @@ void SetWorkbookOpener(std::function<void(const QString&)> opener)
 
 QString ShowWorkbook(const qv::CExcelDispatch& excel, const QString& suggestedName)
 {
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("xlsx");
-    request.initialName = suggestedName;
-    request.filter = QStringLiteral("Excel workbooks (*.xlsx) |*.xlsx|All Files (*.*) |*.*||");
-    const QString chosen = CQuavelonDoc::AskFileName(request);
+    const QString chosen = CQuavelonDoc::AskSaveName(
+        QStringLiteral("xlsx"), QStringLiteral("Excel workbooks (*.xlsx) |*.xlsx|All Files (*.*) |*.*||"),
+        suggestedName);
     if (chosen.isEmpty())
         return {};
     QString written, error;

@@ -229,10 +229,7 @@ bool CPageAvi::ReloadCurrentSoundFile()
 
 QString CPageAvi::AskMediaFile() const
 {
-    DocFileDialogRequest request;
-    request.filter = kMediaFilter;
-    request.defaultExtension = QStringLiteral("avi");
-    return CQuavelonDoc::AskFileName(request);
+    return CQuavelonDoc::AskOpenName(QStringLiteral("avi"), kMediaFilter);
 }
 
 bool CPageAvi::OpenTrialView(const QString& path)
@@ -697,9 +694,7 @@ bool CPageAvi::OnLoadMultimedia(bool convertFolder)
     // A conversion needs its format before the folder is chosen.
     if (convertFolder && !loader.ConversionFormatLocked())
         return false;
-    DocFileDialogRequest request;
-    request.filter = convertFolder ? kConvertFilter : kMediaFilter;
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = CQuavelonDoc::AskOpenName(QString(), convertFolder ? kConvertFilter : kMediaFilter);
     // A cancelled choice changes nothing: the sound stays.
     if (path.isEmpty())
         return false;

@@ -836,12 +836,9 @@ void CPageRecord::FinishDiskTake(CQuavelonDoc* doc)
     m_disk.reset();
     if (temp.isEmpty() || !QFile::exists(temp))
         return;
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("wav");
-    request.initialName = QDir(DiskFolder()).filePath(QStringLiteral("Recording.wav"));
-    request.filter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
-    const QString target = CQuavelonDoc::AskFileName(request);
+    const QString target = CQuavelonDoc::AskSaveName(
+        QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"),
+        QDir(DiskFolder()).filePath(QStringLiteral("Recording.wav")));
     if (target.isEmpty()) {
         QFile::remove(temp);
         return;

@@ -1000,10 +1000,8 @@ void CPageTransfer::OnLoadTextGrid()
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)
         return;
-    DocFileDialogRequest sound;
-    sound.defaultExtension = QStringLiteral("wav");
-    sound.filter = QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||");
-    QString soundPath = CQuavelonDoc::AskFileName(sound);
+    QString soundPath = CQuavelonDoc::AskOpenName(
+        QStringLiteral("wav"), QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||"));
     if (soundPath.isEmpty()) {
         if (doc->m_audio.m_nValidFrames == 0)
             return;

@@ -384,11 +384,9 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
                                                 qv::MB_YESNO | qv::MB_ICONQUESTION);
             soundPath.clear();
             if (answer == qv::IDYES) {
-                DocFileDialogRequest request;
-                request.defaultExtension = QStringLiteral("wav");
-                request.filter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
-                request.initialName = m_strDataFolder;
-                soundPath = CQuavelonDoc::AskFileName(request);
+                soundPath = CQuavelonDoc::AskOpenName(
+                    QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"),
+                    m_strDataFolder);
             }
             if (soundPath.isEmpty())
                 return 0;
@@ -636,11 +634,9 @@ void CPageTransfer::OnLoadDataFile()
         const QSignalBlocker block(concat);
         concat->setChecked(false);
     }
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("qv2");
-    request.filter = QStringLiteral("Quavelux files (*.qv2) |*.qv2|All Files (*.*) |*.*||");
-    request.initialName = m_strDataFolder;
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = CQuavelonDoc::AskOpenName(
+        QStringLiteral("qv2"), QStringLiteral("Quavelux files (*.qv2) |*.qv2|All Files (*.*) |*.*||"),
+        m_strDataFolder);
     if (path.isEmpty()) {
         m_bLoadCancelled = 1;
         return;

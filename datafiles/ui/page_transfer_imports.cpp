@@ -71,11 +71,7 @@ QString CompanionName(const QString& soundPath, const QString& tail)
 
 QString AskImportFile(const QString& extension, const QString& initialName, const QString& filter)
 {
-    DocFileDialogRequest request;
-    request.defaultExtension = extension;
-    request.initialName = initialName;
-    request.filter = filter;
-    return CQuavelonDoc::AskFileName(request);
+    return CQuavelonDoc::AskOpenName(extension, filter, initialName);
 }
 
 void ShowImportedFile(const QString& path)
@@ -149,10 +145,8 @@ std::function<void()> CPageTransfer::ImportHandler(int id)
 
 void CPageTransfer::OnImportJsonAnnotation()
 {
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("json");
-    request.filter = QStringLiteral("json Files (*.json) |*.json|All Files (*.*) |*.*||");
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = CQuavelonDoc::AskOpenName(
+        QStringLiteral("json"), QStringLiteral("json Files (*.json) |*.json|All Files (*.*) |*.*||"));
     if (path.isEmpty())
         return;
     CWaitCursor wait;
@@ -243,10 +237,8 @@ bool CPageTransfer::AskSoundForImport(QString& soundPath)
         if (!frame || !frame->OpenSplitFrame() || !(doc = GetActiveQuavelonDoc()))
             return false;
     }
-    DocFileDialogRequest sound;
-    sound.defaultExtension = QStringLiteral("wav");
-    sound.filter = QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||");
-    soundPath = CQuavelonDoc::AskFileName(sound);
+    soundPath = CQuavelonDoc::AskOpenName(
+        QStringLiteral("wav"), QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||"));
     if (soundPath.isEmpty()) {
         if (doc->m_audio.m_nValidFrames == 0)
             return false;

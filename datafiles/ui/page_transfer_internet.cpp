@@ -238,11 +238,8 @@ void CPageTransfer::OnDownloadInstaller()
 
 void CPageTransfer::OnVideoDownload()
 {
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("flv");
-    request.filter = QStringLiteral("Flash files (*.flv) |*.flv|All Files (*.*) |*.*||");
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = CQuavelonDoc::AskSaveName(
+        QStringLiteral("flv"), QStringLiteral("Flash files (*.flv) |*.flv|All Files (*.*) |*.*||"));
     if (path.isEmpty())
         return;
     const qv::UpdateServer server = qv::UpdateServerFromProfile();

@@ -137,10 +137,7 @@ bool CPageColorScreen::OnNormalize()
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)
         return false;
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("wav");
-    request.filter = kNormalizeFilter;
-    const QString chosen = CQuavelonDoc::AskFileName(request);
+    const QString chosen = CQuavelonDoc::AskOpenName(QStringLiteral("wav"), kNormalizeFilter);
     if (chosen.isEmpty())
         return false;
     // The batch replaces the sound: unsaved changes are offered for saving first.

@@ -35,10 +35,7 @@ const QString kEegFilter = QStringLiteral("All Files (*.*) |*.*||");
 
 QString EegFileDialog()
 {
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("eeg");
-    request.filter = kEegFilter;
-    return CQuavelonDoc::AskFileName(request);
+    return CQuavelonDoc::AskOpenName(QStringLiteral("eeg"), kEegFilter);
 }
 
 // Closes a dialog of an earlier set; the document forgets it.

@@ -732,10 +732,7 @@ bool CSelectionEEGHead::LoadMap(const QString& path)
 
 void CSelectionEEGHead::OnLoadMapping()
 {
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("map");
-    request.filter = kMapFilter;
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = CQuavelonDoc::AskOpenName(QStringLiteral("map"), kMapFilter);
     if (!path.isEmpty() && !LoadMap(path))
         qv::QvMessageBox(QStringLiteral("The electrode map %1 could not be read.").arg(path));
 }

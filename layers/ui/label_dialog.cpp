@@ -415,19 +415,12 @@ QWidget* CLabelDlg::BuildKeyboardPart()
         m_keyboard->update();
     });
     connect(saveKeys, &QPushButton::clicked, this, [this] {
-        DocFileDialogRequest request;
-        request.save = true;
-        request.defaultExtension = QStringLiteral("syl");
-        request.filter = kKeyboardFilter;
-        const QString path = CQuavelonDoc::AskFileName(request);
+        const QString path = CQuavelonDoc::AskSaveName(QStringLiteral("syl"), kKeyboardFilter);
         if (!path.isEmpty())
             SaveKeyboardTable(path);
     });
     connect(loadKeys, &QPushButton::clicked, this, [this] {
-        DocFileDialogRequest request;
-        request.defaultExtension = QStringLiteral("syl");
-        request.filter = kKeyboardFilter;
-        const QString path = CQuavelonDoc::AskFileName(request);
+        const QString path = CQuavelonDoc::AskOpenName(QStringLiteral("syl"), kKeyboardFilter);
         if (!path.isEmpty())
             LoadKeyboardTable(path);
     });

@@ -183,10 +183,8 @@ int CPageTable::LoadAlignmentFromPath(const QString& path)
 void CPageTable::OnLoadAlignment()
 {
     BusyScope busy(m_nAlignmentBusy);
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("xml");
-    request.filter = QStringLiteral("Alignment Files (*.xml) |*.xml|All Files (*.*) |*.*||");
-    QString path = CQuavelonDoc::AskFileName(request);
+    QString path = CQuavelonDoc::AskOpenName(
+        QStringLiteral("xml"), QStringLiteral("Alignment Files (*.xml) |*.xml|All Files (*.*) |*.*||"));
     if (path.isEmpty())
         return;
     m_strFileText.clear();
@@ -262,12 +260,9 @@ bool CPageTable::SaveAlignment()
         m_strTempRtfPath = stem + QStringLiteral(".rtf");
         m_strTempAviPath = stem + QStringLiteral(".avi");
     } else {
-        DocFileDialogRequest request;
-        request.save = true;
-        request.defaultExtension = QStringLiteral("xml");
-        request.initialName = GetMainFrame() ? GetMainFrame()->m_strAlignFileName : QString();
-        request.filter = QStringLiteral("Aligned Files (*.xml) |*.xml|All Files (*.*) |*.*||");
-        target = CQuavelonDoc::AskFileName(request);
+        target = CQuavelonDoc::AskSaveName(
+            QStringLiteral("xml"), QStringLiteral("Aligned Files (*.xml) |*.xml|All Files (*.*) |*.*||"),
+            GetMainFrame() ? GetMainFrame()->m_strAlignFileName : QString());
         // A cancelled dialog keeps the autosave files: they are the recovery data.
         if (target.isEmpty())
             return false;

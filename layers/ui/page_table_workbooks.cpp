@@ -130,10 +130,8 @@ void CPageTable::ExportFolderToExcel(const QString& given)
 {
     QString path = given;
     if (path.isEmpty()) {
-        DocFileDialogRequest request;
-        request.defaultExtension = QStringLiteral("qv2");
-        request.filter = QStringLiteral("Quavelon files (*.qv2) |*.qv2|All Files (*.*) |*.*||");
-        path = CQuavelonDoc::AskFileName(request);
+        path = CQuavelonDoc::AskOpenName(
+            QStringLiteral("qv2"), QStringLiteral("Quavelon files (*.qv2) |*.qv2|All Files (*.*) |*.*||"));
         if (path.isEmpty())
             return;
     }

@@ -76,19 +76,12 @@ CTagDialog::CTagDialog(CWaveView* pane) : QDialog(pane, Qt::Tool), m_pane(pane)
             OnLayerChange();
     });
     connect(load, &QPushButton::clicked, this, [this] {
-        DocFileDialogRequest request;
-        request.defaultExtension = QStringLiteral("tag");
-        request.filter = kFilter;
-        const QString path = CQuavelonDoc::AskFileName(request);
+        const QString path = CQuavelonDoc::AskOpenName(QStringLiteral("tag"), kFilter);
         if (!path.isEmpty())
             LoadTagFile(path);
     });
     connect(save, &QPushButton::clicked, this, [this] {
-        DocFileDialogRequest request;
-        request.save = true;
-        request.defaultExtension = QStringLiteral("tag");
-        request.filter = kFilter;
-        const QString path = CQuavelonDoc::AskFileName(request);
+        const QString path = CQuavelonDoc::AskSaveName(QStringLiteral("tag"), kFilter);
         if (!path.isEmpty())
             SaveTagFile(path);
     });

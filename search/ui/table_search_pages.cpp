@@ -122,11 +122,7 @@ bool CPageTableDico::LoadLexiconWorkbook(bool forceDialog)
     if (forceDialog || path.isEmpty() || !QFileInfo::exists(path)) {
         if (!forceDialog && m_bDialogCancelled)
             return !m_rows.empty();
-        DocFileDialogRequest request;
-        request.defaultExtension = QStringLiteral("xlsx");
-        request.filter = kFilter;
-        request.initialName = m_strLexiconPath;
-        path = CQuavelonDoc::AskFileName(request);
+        path = CQuavelonDoc::AskOpenName(QStringLiteral("xlsx"), kFilter, m_strLexiconPath);
         m_bDialogCancelled = path.isEmpty();
         if (path.isEmpty())
             return !m_rows.empty();

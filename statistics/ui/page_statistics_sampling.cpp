@@ -245,12 +245,9 @@ bool CPageStatistics::WriteRows(int mode, const QString& path)
         bool asked = false;
         if (target.isEmpty()) {
             // The workbook of the current sound goes where the user chooses.
-            DocFileDialogRequest request;
-            request.save = true;
-            request.defaultExtension = QStringLiteral("xlsx");
-            request.filter = QStringLiteral("Excel Files (*.xlsx) |*.xlsx|All Files (*.*) |*.*||");
-            request.initialName = QFileInfo(doc->m_strSoundPath).completeBaseName() + QStringLiteral(".xlsx");
-            target = CQuavelonDoc::AskFileName(request);
+            target = CQuavelonDoc::AskSaveName(
+                QStringLiteral("xlsx"), QStringLiteral("Excel Files (*.xlsx) |*.xlsx|All Files (*.*) |*.*||"),
+                QFileInfo(doc->m_strSoundPath).completeBaseName() + QStringLiteral(".xlsx"));
             if (target.isEmpty())
                 return false;
             asked = true;
@@ -373,10 +370,8 @@ void CPageStatistics::RunSamplingBatch()
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc || m_nSamplingMode == MODE_CONTOURS)
         return;
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("wav");
-    request.filter = QStringLiteral("Audio files (*.wav) |*.wav|All Files (*.*) |*.*||");
-    const QString chosen = CQuavelonDoc::AskFileName(request);
+    const QString chosen = CQuavelonDoc::AskOpenName(
+        QStringLiteral("wav"), QStringLiteral("Audio files (*.wav) |*.wav|All Files (*.*) |*.*||"));
     if (chosen.isEmpty())
         return;
     CWaitCursor wait;

@@ -771,12 +771,8 @@ void CPageSynthe::OnSaveSynthesizedSpeech()
     proposed.remove(QStringLiteral(" SOURCE"));
     proposed.remove(QStringLiteral(" SYNTHE"));
     proposed += QStringLiteral(".wav");
-    DocFileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = QStringLiteral("wav");
-    request.initialName = proposed;
-    request.filter = QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||");
-    const QString path = CQuavelonDoc::AskFileName(request);
+    const QString path = CQuavelonDoc::AskSaveName(
+        QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"), proposed);
     if (path.isEmpty())
         return;
     // Only the WAVE file is written: the data file keeps what the user last saved.
