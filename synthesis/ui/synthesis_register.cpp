@@ -1,5 +1,6 @@
 #include "synthesis/ui/synthesis_register.h"
 
+#include "annotation/prominence_sound.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
@@ -13,6 +14,11 @@ void RegisterSynthesisUi()
                              [](QWidget* parent) -> CSetupPage* { return new CPageSynthe(parent); }});
     CPageRegistry::Register({PAGE_MIDI, QStringLiteral("CPageMidi"), QStringLiteral("MIDI"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageMidi(parent); }});
+    // "Auto" over an empty layer places its marks around the syllable nuclei of the prominence
+    // detection.
+    CPageSynthe::SetNucleusDetector([](CQuavelonDoc& doc, uint32_t begin, uint32_t end) {
+        return DetectSyllableNuclei(doc.m_audio, begin, end);
+    });
 
     CCommandRegistry::Register(
         {.id = ID_SYNTHESIZE, .tooltip = QStringLiteral("Synthesize sound"), .action = [](CQuavelonDoc*) {}});
