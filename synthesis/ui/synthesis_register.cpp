@@ -5,6 +5,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
+#include "platform/long_operation.h"
 #include "synthesis/ui/page_midi.h"
 #include "synthesis/ui/page_synthe.h"
 
@@ -16,8 +17,11 @@ void RegisterSynthesisUi()
                              [](QWidget* parent) -> CSetupPage* { return new CPageMidi(parent); }});
     // "Auto" over an empty layer places its marks around the syllable nuclei of the prominence
     // detection.
+    // The pass over the sound can be stopped with Escape (no marks then).
     CPageSynthe::SetNucleusDetector([](CQuavelonDoc& doc, uint32_t begin, uint32_t end) {
-        return DetectSyllableNuclei(doc.m_audio, begin, end);
+        qv::LongOperation op;
+        return DetectSyllableNuclei(doc.m_audio, begin, end,
+                                    [&op](int) { return !op.Started() || !op.Pump(); });
     });
 
     CCommandRegistry::Register(
