@@ -5,6 +5,7 @@
 
 #include "annotation/ui/page_annotation_relay.h"
 #include "annotation/ui/page_marker.h"
+#include "annotation/ui/prominence_run.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
 #include "app/ui/links/marker_link.h"
@@ -19,6 +20,8 @@ void RegisterAnnotationUi()
                              [](QWidget* parent) -> CSetupPage* { return new CPageMarker(parent); }});
 
     RegisterContourTypeCommands();
+    // The prominence detection, for the page that shows its weights and counts.
+    CLinkRegistry::Offer<IProminenceLink>(&ProminenceRunner());
     CCommandRegistry::Register({.id = ID_ANNOTATION,
                                 .caption = QStringLiteral("A&nnotation"),
                                 .tooltip = QStringLiteral("Annotation"),

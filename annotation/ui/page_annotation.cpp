@@ -250,9 +250,10 @@ void CPageAnnotation::BuildControls()
     annotate->addWidget(annotateButton);
     annotate->addWidget(m_language);
     layout->addLayout(annotate);
+    BuildStructureControls(layout);
     connect(m_layerBox, &QComboBox::activated, this, [this](int i) { m_nLayerChoice = i; });
     connect(annotateButton, &QPushButton::clicked, this, [this] { OnAnnotate(); });
-    connect(m_language, &QComboBox::activated, this, [this](int i) { m_nStructureLanguage = i; });
+    connect(m_language, &QComboBox::activated, this, [this](int i) { OnSelectRuleLanguage(i); });
 
     m_list = Named(new QTableWidget(this), IDC_LIST);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -262,6 +263,10 @@ void CPageAnnotation::BuildControls()
     m_list->setMinimumHeight(160);
     layout->addWidget(m_list, 1);
     connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (m_bShowRules) {
+            OnClickRuleRow(row);
+            return;
+        }
         CQuavelonDoc* doc = GetActiveQuavelonDoc();
         CWaveView* layers = GetActiveLayerView();
         if (!doc || !layers || !m_list->item(row, 1) || !m_list->item(row, 2))
@@ -322,6 +327,7 @@ bool CPageAnnotation::DoDataExchange(bool save)
     m_glissando->setValue(std::clamp(GlissandoConstant(), 5, 50));
     m_nEuhDuration = std::clamp(m_nEuhDuration, 200, 500);
     m_euh->setValue(m_nEuhDuration);
+    m_language->setItemText(0, m_strRuleSetName);
     m_language->setCurrentIndex(std::clamp(m_nStructureLanguage, 0, 5));
     m_bLoading = false;
     SetContourLabels();
@@ -685,6 +691,9 @@ void CPageAnnotation::ShowContoursInList()
          QStringLiteral("V2"), QStringLiteral("I1"), QStringLiteral("I2"), QStringLiteral("Glissando"),
          QStringLiteral("Reserved"), QStringLiteral("Color"), QStringLiteral("Reserved")});
     m_bShowRules = 0;
+    if (m_showRules)
+        m_showRules->setChecked(false);
+    ShowRuleControls(0);
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)
         return;

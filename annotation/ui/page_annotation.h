@@ -12,6 +12,8 @@
 #include "annotation/contour_type_settings.h"
 #include "annotation/contour_types.h"
 #include "annotation/contours.h"
+#include "annotation/dependency_rules.h"
+#include "annotation/prosodic_structure.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
 #include "app/ui/setup_page.h"
@@ -56,6 +58,15 @@ public:
         IDC_STRUCTURE_INSIDE = 2296,
         IDC_STRUCTURE_THICKNESS = 2273,
         IDC_LANGUAGE = 2254,
+        IDC_SHOW_RULES = 2250,
+        IDC_RULE_CONTOUR = 2240,
+        IDC_RULE_RANK = 2255,
+        IDC_RULE_DIRECTION = 2256,
+        IDC_RULE_TARGET = 2251,
+        IDC_LOAD_RULES = 2260,
+        IDC_SAVE_RULES = 2261,
+        IDC_CHECK = 2244,
+        IDC_VALID = 2245,
     };
     // Columns of the contour list.
     enum : int { COLUMN_COUNT = 11 };
@@ -152,6 +163,44 @@ public:
     int FindFirstVisibleContour() const;
     void ClearContours();
 
+    // --- Dependency rules, prosodic structure, validation and spacing check
+    // (page_annotation_structure.cpp) ---
+    DependencyRules m_aRules;
+    DependencyRules m_aUserRules;
+    QString m_strRuleSetName = QStringLiteral("User");
+    int m_nSelectedRuleRow = -1;
+    int m_bRuleDirection = 0;
+    int m_bCheckShown = 0;
+    // The structure is drawn for the contours outside ("PS") and inside ("BP") the block.
+    int m_bStructureOutside = 1;
+    int m_bStructureInside = 1;
+    void LoadDefaultRules(int set);
+    int GetRuleRank(const QString& label) const { return ::GetRuleRank(m_aRules, label); }
+    // Shows the first rank warning of the active rules; 1 when consistent, 0 after a warning.
+    int CheckRuleRanks();
+    void SetupRuleColumns();
+    void ShowRulesInList();
+    void ShowRuleControls(int show);
+    void InsertRuleRow(int row, const DEPENDENCYITEM& rule);
+    void RebuildRulesFromList();
+    void OnShowRules(bool on);
+    void OnSelectRuleLanguage(int index);
+    void OnClickRuleRow(int row);
+    void OnRuleEditFocus(int id);
+    void OnRuleEditChanged(int id, const QString& text);
+    void OnRuleDirection(bool checked);
+    void OnLoadRules();
+    void OnSaveRules();
+    // "Valid": labels brought into line, then both records validated (one undo step).
+    void OnValid(bool ctrl);
+    void ValidateRecord(int record);
+    // "Check": the spacing marks shown, or cleared when shown.
+    void OnCheck(bool ctrl);
+    // The structure's lines for one record as the analysis pane shows the contours now; computed
+    // again only when the contours, their places, the rules or the range changed.
+    const std::vector<StructureLine>& ProsodicStructureLines(CQuavelonView& view, int record);
+    void PaintProsodicStructure(CQuavelonView& view, QPainter& painter) override;
+
     // --- Editing in the analysis pane (contour_editing.cpp) ---
     int GetIntensityAtSample(CQuavelonView& view, uint32_t p);
     void CreateTypedContour(CQuavelonView& view);
@@ -213,6 +262,9 @@ protected:
 
 private:
     void BuildControls();
+    void BuildStructureControls(class QBoxLayout* layout);
+    // Shows the rank warning of the active rules once per rule set, after the current paint.
+    void ScheduleRankCheck();
     void RepaintSwatch(int index);
     void ShowReadout(const SEGMENTITEM& item, int level);
     // The document's contours changed: modified flag, list, pane.
@@ -240,6 +292,24 @@ private:
     QComboBox* m_language = nullptr;
     QTableWidget* m_list = nullptr;
     bool m_bLoading = false;
+    QCheckBox* m_showRules = nullptr;
+    QCheckBox* m_structureOutside = nullptr;
+    QCheckBox* m_structureInside = nullptr;
+    QLineEdit* m_ruleContour = nullptr;
+    QLineEdit* m_ruleRank = nullptr;
+    QLineEdit* m_ruleTarget = nullptr;
+    QPushButton* m_ruleDirection = nullptr;
+    QPushButton* m_loadRules = nullptr;
+    QPushButton* m_saveRules = nullptr;
+    // The structure of the last paint per record, and what it was computed from.
+    struct StructureCache {
+        size_t key = 0;
+        bool valid = false;
+        std::vector<StructureLine> lines;
+    };
+    std::array<StructureCache, 2> m_structureCache;
+    QString m_strWarnedRules; // the rule file text of the set whose warning was shown
+    bool m_bRankCheckPending = false;
 
     CLinkOffer<IAnnotationPageLink> m_annotationLinkOffer{this};
 };

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/links/synthe_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
@@ -76,6 +77,9 @@ void CAnalysisPane::PaintAnnotations(QPainter& painter, const PanePaintContext& 
                 m_placedSegmentItems[k].list = listIndex;
             ++listIndex;
         }
+        // The prosodic structure stands on the contours just placed.
+        if (IAnnotationPageLink* annotation = Link<IAnnotationPageLink>())
+            annotation->PaintProsodicStructure(*this, painter);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "synthesis/ui/synthesis_register.h"
 
+#include "annotation/prominence_sound.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
+#include "platform/long_operation.h"
 #include "synthesis/ui/page_midi.h"
 #include "synthesis/ui/page_synthe.h"
 
@@ -13,6 +15,14 @@ void RegisterSynthesisUi()
                              [](QWidget* parent) -> CSetupPage* { return new CPageSynthe(parent); }});
     CPageRegistry::Register({PAGE_MIDI, QStringLiteral("CPageMidi"), QStringLiteral("MIDI"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageMidi(parent); }});
+    // "Auto" over an empty layer places its marks around the syllable nuclei of the prominence
+    // detection.
+    // The pass over the sound can be stopped with Escape (no marks then).
+    CPageSynthe::SetNucleusDetector([](CQuavelonDoc& doc, uint32_t begin, uint32_t end) {
+        qv::LongOperation op;
+        return DetectSyllableNuclei(doc.m_audio, begin, end,
+                                    [&op](int) { return !op.Started() || !op.Pump(); });
+    });
 
     CCommandRegistry::Register(
         {.id = ID_SYNTHESIZE, .tooltip = QStringLiteral("Synthesize sound"), .action = [](CQuavelonDoc*) {}});

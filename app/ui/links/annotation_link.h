@@ -5,6 +5,9 @@
 
 #include "annotation/contour_type_settings.h"
 
+class CQuavelonView;
+class QPainter;
+
 class IAnnotationPageLink {
 public:
     virtual ~IAnnotationPageLink() = default;
@@ -22,4 +25,6 @@ public:
     virtual int& MinSyllableSpacing() = 0;
     // The largest syllable spacing (ms).
     virtual int& MaxSyllableSpacing() = 0;
+    // Draws the prosodic structure over the contours the analysis pane has drawn.
+    virtual void PaintProsodicStructure(CQuavelonView& view, QPainter& painter) {}
 };
