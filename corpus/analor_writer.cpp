@@ -21,7 +21,8 @@ std::vector<uint32_t> CAnalorWriter::PointSamples(uint64_t frames, uint32_t rate
     return samples;
 }
 
-std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis, const std::function<bool()>& cancelled)
+std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
+                                                     const std::function<bool()>& cancelled)
 {
     std::vector<ANALORPOINT> points;
     if (!analysis.HasSound())
@@ -44,7 +45,8 @@ std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis, 
         const size_t count = std::min(kBlock, points.size() - base);
         ColumnPassRequest request;
         request.begin = uint32_t(std::max(0.0, double(points[base].sample) - stepSamples));
-        request.end = uint32_t(std::min(4294967295.0, double(points[base].sample) + double(count) * stepSamples));
+        request.end =
+            uint32_t(std::min(4294967295.0, double(points[base].sample) + double(count) * stepSamples));
         request.width = int(count + 1);
         if (ComputeScreenColumns(analysis, request, columns) == 0)
             break;
@@ -77,11 +79,20 @@ QString CAnalorWriter::EscapeXml(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); continue;
-        case u'<': out += QStringLiteral("&lt;"); continue;
-        case u'>': out += QStringLiteral("&gt;"); continue;
-        case u'"': out += QStringLiteral("&quot;"); continue;
-        default: break;
+        case u'&':
+            out += QStringLiteral("&amp;");
+            continue;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            continue;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            continue;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            continue;
+        default:
+            break;
         }
         char32_t code = c.unicode();
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -100,7 +111,8 @@ QString CAnalorWriter::EscapeXml(const QString& text)
     return out;
 }
 
-QString CAnalorWriter::BuildAnalorText(const CLayerBank& tables, const std::array<QString, kLayerCount>& shortNames,
+QString CAnalorWriter::BuildAnalorText(const CLayerBank& tables,
+                                       const std::array<QString, kLayerCount>& shortNames,
                                        const std::vector<ANALORPOINT>& points, uint32_t rate)
 {
     const QString nl = QStringLiteral("\r\n");
@@ -113,12 +125,16 @@ QString CAnalorWriter::BuildAnalorText(const CLayerBank& tables, const std::arra
     t += QStringLiteral("<comment>xxx</comment>") + nl;
     t += QStringLiteral("<tiers>") + nl;
     for (int L = 0; L < kLayerCount && tables[L].GetSize() > 0; ++L) {
-        t += QStringLiteral("<tier number=\"%1\" name=\"%2\">").arg(L + 1).arg(EscapeXml(shortNames[size_t(L)])) + nl;
+        t += QStringLiteral("<tier number=\"%1\" name=\"%2\">")
+                 .arg(L + 1)
+                 .arg(EscapeXml(shortNames[size_t(L)])) +
+             nl;
         for (const TABLEITEM& item : tables[L]) {
             const double span = ReadDecimalNumber(item.end) - ReadDecimalNumber(item.start) + 0.0005;
             const uint32_t ms = span > 0 ? uint32_t(std::min(span * 1000.0, 4294967295.0)) : 0;
             t += QStringLiteral("\t<interval begin=\"%1\" end =\"%2\" length=\"%3\" text=\"%4\"/>")
-                     .arg(EscapeXml(item.start), EscapeXml(item.end), FormatMilliseconds(ms), EscapeXml(item.text)) +
+                     .arg(EscapeXml(item.start), EscapeXml(item.end), FormatMilliseconds(ms),
+                          EscapeXml(item.text)) +
                  nl;
         }
         t += QStringLiteral("</tier>") + nl + nl;

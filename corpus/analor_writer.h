@@ -33,7 +33,8 @@ public:
 
     // The file's text. Layers written: 0 up to, not including, the first layer without segments (all 96
     // when none is empty), each with its segments in table order.
-    static QString BuildAnalorText(const CLayerBank& tables, const std::array<QString, kLayerCount>& shortNames,
+    static QString BuildAnalorText(const CLayerBank& tables,
+                                   const std::array<QString, kLayerCount>& shortNames,
                                    const std::vector<ANALORPOINT>& points, uint32_t rate);
 
     // Text escaped for an XML attribute value: & < > " and characters outside ASCII as references.

@@ -39,8 +39,11 @@ int ClassifyExtension(const QString& extension, int callerCode)
     const struct {
         const char16_t* part;
         int code;
-    } containing[] = {{u"textgrid", kFormatTextGrid}, {u"awd", kFormatCgn},  {u"txt", kFormatText},
-                      {u"rtf", kFormatRtf},           {u"json", kFormatJson}};
+    } containing[] = {{u"textgrid", kFormatTextGrid},
+                      {u"awd", kFormatCgn},
+                      {u"txt", kFormatText},
+                      {u"rtf", kFormatRtf},
+                      {u"json", kFormatJson}};
     for (const auto& c : containing)
         if (extension.contains(QString::fromUtf16(c.part)))
             return c.code;
@@ -88,12 +91,14 @@ void CutHitContexts(QString& left, QString& item, QString& right, bool ctsCn)
 
 QString NoSoundMessage(const QString& stem, int format)
 {
-    QString text = QStringLiteral(" No [%1wav], [%1mp3], [%1flac] or [%1wma] sound file\n could be found either in "
-                                  "the selected directory\n Please make sure that the transcription and "
-                                  "multimedia files are in the same directory!")
-                       .arg(stem);
+    QString text =
+        QStringLiteral(" No [%1wav], [%1mp3], [%1flac] or [%1wma] sound file\n could be found either in "
+                       "the selected directory\n Please make sure that the transcription and "
+                       "multimedia files are in the same directory!")
+            .arg(stem);
     if (format == kFormatTextGrid || format == kFormatCgn)
-        text += QStringLiteral("\nFor Praat formats, corresponding Textgrid and sound files must have the same name!");
+        text += QStringLiteral(
+            "\nFor Praat formats, corresponding Textgrid and sound files must have the same name!");
     return text;
 }
 

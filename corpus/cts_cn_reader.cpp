@@ -75,8 +75,8 @@ bool CCtsCnReader::IsCtsCnPath(const QString& path)
     return path.contains(QStringLiteral("CTS-CN")) || path.contains(QStringLiteral("cts-cn"));
 }
 
-QString CCtsCnReader::ParseCtsCn(const QByteArray& bytes, bool utf8, CLayerBank& tables, TRANSCRIPTIONREAD& read,
-                                 bool* notInFormat)
+QString CCtsCnReader::ParseCtsCn(const QByteArray& bytes, bool utf8, CLayerBank& tables,
+                                 TRANSCRIPTIONREAD& read, bool* notInFormat)
 {
     read = TRANSCRIPTIONREAD{};
     if (notInFormat)
@@ -127,7 +127,8 @@ QString CCtsCnReader::ParseCtsCn(const QByteArray& bytes, bool utf8, CLayerBank&
         item.text = segmentText;
         item.start = start;
         item.end = end;
-        item.duration = span >= 0.001 ? FormatMilliseconds(CTextGridReader::TruncateToMilliseconds(span)) : QString();
+        item.duration =
+            span >= 0.001 ? FormatMilliseconds(CTextGridReader::TruncateToMilliseconds(span)) : QString();
         item.channel = QStringLiteral("M");
         out[int(layer)].Add(item);
         ++segments;

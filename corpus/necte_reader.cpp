@@ -16,7 +16,7 @@ constexpr int kSymbolRows = 399;
 // What a text section holds, in file order.
 struct SECTIONITEM {
     enum Kind { Who, Anchor, Pause, Event, Text } kind;
-    QString value;     // the person id, the anchor id, the event description or the text
+    QString value;            // the person id, the anchor id, the event description or the text
     bool afterAnchor = false; // a text standing directly behind an anchor element
 };
 
@@ -71,8 +71,8 @@ QString CNecteReader::LookupNecteSymbol(const std::vector<SYMBOLITEM>& symbols, 
     return QStringLiteral(" ");
 }
 
-QString CNecteReader::ParseNecteTei(const QString& text, const std::vector<SYMBOLITEM>& symbols, bool concordance,
-                                    CLayerBank& tables, TRANSCRIPTIONREAD& read)
+QString CNecteReader::ParseNecteTei(const QString& text, const std::vector<SYMBOLITEM>& symbols,
+                                    bool concordance, CLayerBank& tables, TRANSCRIPTIONREAD& read)
 {
     read = TRANSCRIPTIONREAD{};
     QXmlStreamReader xml(text);
@@ -110,7 +110,7 @@ QString CNecteReader::ParseNecteTei(const QString& text, const std::vector<SYMBO
             if (!section && !id.isEmpty() && id.startsWith(teiId)) {
                 SECTION* s = id.endsWith(QStringLiteral("necteortho")) ? &ortho
                              : id.endsWith(QStringLiteral("phonetic")) ? &pho
-                                                                        : nullptr;
+                                                                       : nullptr;
                 if (s && !s->found) {
                     s->found = true;
                     section = s;
@@ -121,13 +121,15 @@ QString CNecteReader::ParseNecteTei(const QString& text, const std::vector<SYMBO
             if (!section)
                 continue;
             if (attributes.hasAttribute(QStringLiteral("who")))
-                section->items.push_back({SECTIONITEM::Who, attributes.value(QStringLiteral("who")).toString()});
+                section->items.push_back(
+                    {SECTIONITEM::Who, attributes.value(QStringLiteral("who")).toString()});
             if (name == u"anchor") {
                 section->items.push_back({SECTIONITEM::Anchor, id});
             } else if (name == u"pause") {
                 section->items.push_back({SECTIONITEM::Pause, QString()});
             } else if (attributes.hasAttribute(QStringLiteral("desc"))) {
-                section->items.push_back({SECTIONITEM::Event, attributes.value(QStringLiteral("desc")).toString()});
+                section->items.push_back(
+                    {SECTIONITEM::Event, attributes.value(QStringLiteral("desc")).toString()});
             }
         } else if (token == QXmlStreamReader::EndElement) {
             const QStringView name = xml.name();
@@ -153,9 +155,11 @@ QString CNecteReader::ParseNecteTei(const QString& text, const std::vector<SYMBO
     if (!ortho.found)
         return QStringLiteral("This is not a NECTE transcription: it has no orthographic text section "
                               "(an id ending in \"necteortho\").");
-    if (read.m_bMediaNamed && (read.m_strMediaName.isEmpty() || !corpus::IsSafeRelativeName(read.m_strMediaName)))
-        return read.m_strMediaName.isEmpty() ? QStringLiteral("The file names an empty sound (<audio entity>).")
-                                             : corpus::UnsafeNameMessage(read.m_strMediaName);
+    if (read.m_bMediaNamed &&
+        (read.m_strMediaName.isEmpty() || !corpus::IsSafeRelativeName(read.m_strMediaName)))
+        return read.m_strMediaName.isEmpty()
+                   ? QStringLiteral("The file names an empty sound (<audio entity>).")
+                   : corpus::UnsafeNameMessage(read.m_strMediaName);
 
     // The speaker table: each person, its phonetic layer in a phonetic file (one with a phonetic section,
     // or naming "phonetic" twice), then the event layer.
@@ -221,7 +225,8 @@ QString CNecteReader::ParseNecteTei(const QString& text, const std::vector<SYMBO
             }
             const double step = nextAnchor ? 20.0 / (2.0 * pauses + 1.0) : 0.0;
             QString codes;
-            if (i + 1 < pho.items.size() && pho.items[i + 1].kind == SECTIONITEM::Text && pho.items[i + 1].afterAnchor)
+            if (i + 1 < pho.items.size() && pho.items[i + 1].kind == SECTIONITEM::Text &&
+                pho.items[i + 1].afterAnchor)
                 codes = pho.items[i + 1].value.trimmed();
             QString symbolText;
             for (qsizetype c = 0; c < codes.size(); c += 6)

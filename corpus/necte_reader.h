@@ -32,6 +32,6 @@ public:
     // sound is that name + ".wav" beside the file). A refused file (not XML, no orthographic
     // section, too many persons, a media name outside the folder) leaves tables unchanged and
     // returns the message.
-    static QString ParseNecteTei(const QString& text, const std::vector<SYMBOLITEM>& symbols, bool concordance,
-                                 CLayerBank& tables, TRANSCRIPTIONREAD& read);
+    static QString ParseNecteTei(const QString& text, const std::vector<SYMBOLITEM>& symbols,
+                                 bool concordance, CLayerBank& tables, TRANSCRIPTIONREAD& read);
 };

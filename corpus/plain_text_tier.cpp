@@ -19,8 +19,8 @@ QString CPlainTextTier::SampleTimeText(uint64_t sample, uint32_t rate)
     return FormatMilliseconds(uint32_t(std::min<uint64_t>(ms, kMaxFileTimeMs)));
 }
 
-void CPlainTextTier::ParseTxtTier(const QString& text, uint32_t speechBegin, uint32_t speechEnd, uint32_t rate,
-                                  CLayerBank& tables, TRANSCRIPTIONREAD& read)
+void CPlainTextTier::ParseTxtTier(const QString& text, uint32_t speechBegin, uint32_t speechEnd,
+                                  uint32_t rate, CLayerBank& tables, TRANSCRIPTIONREAD& read)
 {
     read = TRANSCRIPTIONREAD{};
     read.m_aNames[0] = LAYERNAMES{QStringLiteral("TXT"), QStringLiteral("TXT"), QStringLiteral("TXT")};

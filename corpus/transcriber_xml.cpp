@@ -114,7 +114,8 @@ QString WhoSpeaker(const QString& speakerText, const QString& number)
 
 } // namespace
 
-QString CTranscriptionImports::ParseTranscriber(const QString& text, CLayerBank& tables, TRANSCRIPTIONREAD& read)
+QString CTranscriptionImports::ParseTranscriber(const QString& text, CLayerBank& tables,
+                                                TRANSCRIPTIONREAD& read)
 {
     read = TRANSCRIPTIONREAD{};
     QXmlStreamReader xml(text);
@@ -201,7 +202,8 @@ QString CTranscriptionImports::ParseTranscriber(const QString& text, CLayerBank&
         return XmlErrorMessage(xml, "Transcriber");
     if (!speakerList)
         return QStringLiteral("This is not a Transcriber file: it has no <Speakers> list.");
-    if (read.m_bMediaNamed && !read.m_strMediaName.isEmpty() && !corpus::IsSafeRelativeName(read.m_strMediaName))
+    if (read.m_bMediaNamed && !read.m_strMediaName.isEmpty() &&
+        !corpus::IsSafeRelativeName(read.m_strMediaName))
         return corpus::UnsafeNameMessage(read.m_strMediaName);
 
     const int speakerCount = int(speakers.size());
@@ -238,8 +240,8 @@ QString CTranscriptionImports::ParseTranscriber(const QString& text, CLayerBank&
                           duration, stretch.turn, channel);
         }
         if (!stretch.events.isEmpty())
-            AppendSegment(out, segments, n - 2, CollapseBlanks(stretch.events.join(u' ')), start, end, duration,
-                          stretch.turn, channel);
+            AppendSegment(out, segments, n - 2, CollapseBlanks(stretch.events.join(u' ')), start, end,
+                          duration, stretch.turn, channel);
         if (!stretch.comments.isEmpty())
             AppendSegment(out, segments, n - 1, CollapseBlanks(stretch.comments.join(u' ')), start, end,
                           duration, stretch.turn, channel);
@@ -280,7 +282,8 @@ QString CTranscriptionImports::ParseTranscriberTag(const QString& text, CLayerBa
                 read.m_bMediaNamed = true;
                 const QString href = Attribute(attributes, QLatin1String("href"));
                 if (!href.isEmpty())
-                    read.m_strMediaName = href + u'.' + Attribute(attributes, QLatin1String("mimeType")).left(3);
+                    read.m_strMediaName =
+                        href + u'.' + Attribute(attributes, QLatin1String("mimeType")).left(3);
             }
             if (name == u"Speaker") {
                 const QString id = Attribute(attributes, QLatin1String("id"));
@@ -329,8 +332,10 @@ QString CTranscriptionImports::ParseTranscriberTag(const QString& text, CLayerBa
     const int n = int(speakers.size());
     for (int i = 0; i < n; ++i) {
         const QString& entry = speakers[i];
-        read.m_aNames[size_t(i)] =
-            LAYERNAMES{entry, entry, i == n - 1 ? QStringLiteral("Evt") : entry.size() >= 4 ? entry.right(3) : entry};
+        read.m_aNames[size_t(i)] = LAYERNAMES{entry, entry,
+                                              i == n - 1          ? QStringLiteral("Evt")
+                                              : entry.size() >= 4 ? entry.right(3)
+                                                                  : entry};
     }
 
     // Turns: who speaks between which anchors, in which order.
@@ -373,7 +378,8 @@ QString CTranscriptionImports::ParseTranscriberTag(const QString& text, CLayerBa
                 layer = int(L);
             target = layer;
         }
-        const QString startText = offsets.contains(a.start) ? BoundedTimeText(offsets.value(a.start)) : QString();
+        const QString startText =
+            offsets.contains(a.start) ? BoundedTimeText(offsets.value(a.start)) : QString();
         const QString endText = offsets.contains(a.end) ? BoundedTimeText(offsets.value(a.end)) : QString();
         // A unit without the time of either anchor has no duration.
         const QString duration =

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::vector<SYMBOLITEM> symbols = {{12, QStringLiteral("a")}, {34, QStringLiteral("b")}};
     CLayerBank bank = StartBank();
     TRANSCRIPTIONREAD read;
-    const QString error =
-        CNecteReader::ParseNecteTei(CTranscriptionImports::DecodeTextBytes(bytes), symbols, concordance, bank, read);
+    const QString error = CNecteReader::ParseNecteTei(CTranscriptionImports::DecodeTextBytes(bytes), symbols,
+                                                      concordance, bank, read);
     if (!error.isEmpty()) {
         if (!(bank == StartBank()))
             __builtin_trap(); // a refused file changed the layers

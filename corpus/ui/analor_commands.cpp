@@ -34,10 +34,11 @@ bool ExportAnalor(const QString& chosen)
         if (analysis.HasSound()) {
             // Escape stops the scan; the file is still completed with the points so far.
             qv::LongOperation operation;
-            points = CAnalorWriter::SamplePoints(analysis, [&operation] { return operation.Started() && operation.Pump(); });
+            points = CAnalorWriter::SamplePoints(
+                analysis, [&operation] { return operation.Started() && operation.Pump(); });
         }
-        const QString text =
-            CAnalorWriter::BuildAnalorText(doc->m_audio.LayerTables, shortNames, points, doc->m_audio.m_nSampleRate);
+        const QString text = CAnalorWriter::BuildAnalorText(doc->m_audio.LayerTables, shortNames, points,
+                                                            doc->m_audio.m_nSampleRate);
         error = CAnalorWriter::WriteAnalorFile(path, text);
     }
     if (CQuavelonView* view = GetActiveAnalysisView())
@@ -56,7 +57,8 @@ void ExportAnalorFromMenu()
     DocFileDialogRequest request;
     request.save = true;
     request.defaultExtension = QStringLiteral("xml");
-    request.filter = QStringLiteral("Analor Files (*.xml) |*.xml|Analor Files (*.xml) |All Files (*.*) |*.*||");
+    request.filter =
+        QStringLiteral("Analor Files (*.xml) |*.xml|Analor Files (*.xml) |All Files (*.*) |*.*||");
     const QString path = CQuavelonDoc::AskFileName(request);
     if (!path.isEmpty())
         ExportAnalor(path);

@@ -95,8 +95,9 @@ bool LoadNecteSymbols()
     const QString key = QStringLiteral("SymbolTablePath");
     QString path = qv::Profile::GetString(QStringLiteral("Screen"), key);
     if (ctrl || path.isEmpty() || !QFileInfo(path).isFile())
-        path = AskOpenFile(QStringLiteral("xlsx"),
-                           QStringLiteral("Excel Files (*.xls) |*.xls|Excel Files (*.xlsx) |*.xlsx|All Files (*.*) |*.*||"));
+        path = AskOpenFile(
+            QStringLiteral("xlsx"),
+            QStringLiteral("Excel Files (*.xls) |*.xls|Excel Files (*.xlsx) |*.xlsx|All Files (*.*) |*.*||"));
     QString error;
     {
         CWaitCursor wait;
@@ -170,7 +171,8 @@ int ReadTranscriber(CQuavelonDoc& doc, const QString& path, bool quiet)
     }
     if (!quiet && read.m_bMediaNamed &&
         !OpenNamedMedia(doc, path, read.m_strMediaName,
-                        graph ? QStringList{QString()} : QStringList{QStringLiteral(".wav"), QStringLiteral(".mp3")}))
+                        graph ? QStringList{QString()}
+                              : QStringList{QStringLiteral(".wav"), QStringLiteral(".mp3")}))
         return 0;
     ApplyCorpusLayers(std::move(tables), read, path, true);
     return read.m_nLayerCount;
@@ -184,7 +186,8 @@ int ReadTextGrid(CQuavelonDoc& doc, const QString& path)
     options.m_dSoundSeconds =
         doc.m_audio.m_nSampleRate ? double(doc.m_audio.m_nValidFrames) / doc.m_audio.m_nSampleRate : 0;
     TEXTGRIDREAD textGrid;
-    if (const QString error = CTextGridReader::LoadTextGridFile(path, tables, options, textGrid); !error.isEmpty()) {
+    if (const QString error = CTextGridReader::LoadTextGridFile(path, tables, options, textGrid);
+        !error.isEmpty()) {
         ShowRefusal(path, error);
         return 0;
     }
@@ -205,8 +208,8 @@ int ReadJson(const QString& path)
         return 0;
     CLayerBank tables = doc->m_audio.LayerTables;
     JSONANNOTATIONREAD json;
-    if (const QString error =
-            CJsonAnnotation::ParseJsonAnnotation(CJsonAnnotation::DecodeFileBytes(bytes), tables, false, json);
+    if (const QString error = CJsonAnnotation::ParseJsonAnnotation(CJsonAnnotation::DecodeFileBytes(bytes),
+                                                                   tables, false, json);
         !error.isEmpty()) {
         ShowRefusal(path, error);
         return 0;
@@ -226,12 +229,13 @@ int ReadContextText(CQuavelonDoc& doc, const QString& txtPath)
     if (!ReadCorpusFile(txtPath, txt) || !ReadCorpusFile(algPath, alg))
         return 0;
     const CAudioBuffer& audio = doc.m_audio;
-    const double limit = (audio.m_nSampleRate ? double(audio.m_nValidFrames) / audio.m_nSampleRate : 0.0) - 0.1;
+    const double limit =
+        (audio.m_nSampleRate ? double(audio.m_nValidFrames) / audio.m_nSampleRate : 0.0) - 0.1;
     CLayerBank tables;
     TRANSCRIPTIONREAD read;
-    if (const QString error = CTranscriptionImports::ParseContextText(CTranscriptionImports::DecodeTextBytes(txt),
-                                                                      CTranscriptionImports::DecodeTextBytes(alg),
-                                                                      limit, tables, read);
+    if (const QString error = CTranscriptionImports::ParseContextText(
+            CTranscriptionImports::DecodeTextBytes(txt), CTranscriptionImports::DecodeTextBytes(alg), limit,
+            tables, read);
         !error.isEmpty()) {
         ShowRefusal(txtPath, error);
         return 0;
@@ -258,11 +262,13 @@ bool ReadCorpusFile(const QString& path, QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qv::QvMessageBox(QStringLiteral("The file could not be opened:\n%1").arg(path), qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(QStringLiteral("The file could not be opened:\n%1").arg(path),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     if (file.size() > CTranscriptionImports::kMaxFileBytes) {
-        qv::QvMessageBox(QString::fromLatin1(CTranscriptionImports::kFileTooLargeMessage), qv::MB_OK | qv::MB_ICONWARNING);
+        qv::QvMessageBox(QString::fromLatin1(CTranscriptionImports::kFileTooLargeMessage),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
     bytes = file.readAll();
@@ -331,14 +337,15 @@ int ImportNecteFile(const QString& path, bool quiet)
     QString error;
     {
         CWaitCursor wait;
-        error = CNecteReader::ParseNecteTei(CTranscriptionImports::DecodeTextBytes(bytes), NecteSymbols(), false,
-                                            tables, read);
+        error = CNecteReader::ParseNecteTei(CTranscriptionImports::DecodeTextBytes(bytes), NecteSymbols(),
+                                            false, tables, read);
     }
     if (!error.isEmpty()) {
         ShowRefusal(path, error);
         return 0;
     }
-    if (!quiet && read.m_bMediaNamed && !OpenNamedMedia(*doc, path, read.m_strMediaName, {QStringLiteral(".wav")}))
+    if (!quiet && read.m_bMediaNamed &&
+        !OpenNamedMedia(*doc, path, read.m_strMediaName, {QStringLiteral(".wav")}))
         return 0;
     ApplyCorpusLayers(std::move(tables), read, path, true);
     return read.m_nLayerCount;
@@ -346,8 +353,9 @@ int ImportNecteFile(const QString& path, bool quiet)
 
 void ImportNecteFromMenu()
 {
-    const QString path = AskOpenFile(QStringLiteral("xml"),
-                                     QStringLiteral("Necte Transcription Files (*.xml) |*.xml|All Files (*.*) |*.*||"));
+    const QString path =
+        AskOpenFile(QStringLiteral("xml"),
+                    QStringLiteral("Necte Transcription Files (*.xml) |*.xml|All Files (*.*) |*.*||"));
     if (!path.isEmpty())
         ImportNecteFile(path, false);
 }
@@ -362,8 +370,8 @@ int ImportTextTierFile(const QString& path)
     SpeechLimits(*doc, begin, end);
     CLayerBank tables;
     TRANSCRIPTIONREAD read;
-    CPlainTextTier::ParseTxtTier(CPlainTextTier::DecodePlainText(bytes), begin, end, doc->m_audio.m_nSampleRate,
-                                 tables, read);
+    CPlainTextTier::ParseTxtTier(CPlainTextTier::DecodePlainText(bytes), begin, end,
+                                 doc->m_audio.m_nSampleRate, tables, read);
     ApplyCorpusLayers(std::move(tables), read, path, true);
     return 1;
 }
@@ -391,8 +399,8 @@ int ImportCtsCnOrTextFile(const QString& path)
 
 void ImportCtsCnFromMenu()
 {
-    const QString path = AskOpenFile(QStringLiteral("txt"),
-                                     QStringLiteral("CTS-CN Text Files (*.txt) |*.txt|All Files (*.*) |*.*||"));
+    const QString path = AskOpenFile(
+        QStringLiteral("txt"), QStringLiteral("CTS-CN Text Files (*.txt) |*.txt|All Files (*.*) |*.*||"));
     if (!path.isEmpty())
         ImportCtsCnOrTextFile(path);
 }
@@ -484,7 +492,8 @@ int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
         plain = align->TextWindowText();
     }
     if (!ctsCn && plain.size() < 3) {
-        qv::QvMessageBox(QStringLiteral("Item not found!\nThe selected file format may not be supported\n"), qv::MB_OK);
+        qv::QvMessageBox(QStringLiteral("Item not found!\nThe selected file format may not be supported\n"),
+                         qv::MB_OK);
         if (CMainFrame* frame = GetMainFrame())
             frame->SetActivePage(PAGE_ALIGN);
         return 0;
@@ -497,15 +506,18 @@ int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
 void OpenAnnotatedFileFromMenu()
 {
     const QString path = AskOpenFile(
-        QString(), QStringLiteral("Annotated Files (*.TextGrid *.trs *.json *.txt *.xml *.qv2 *.tag) |*.TextGrid;*.textgrid;"
-                                  "*.trs;*.json;*.txt;*.xml;*.qv2;*.tag|All Files (*.*) |*.*||"));
+        QString(),
+        QStringLiteral(
+            "Annotated Files (*.TextGrid *.trs *.json *.txt *.xml *.qv2 *.tag) |*.TextGrid;*.textgrid;"
+            "*.trs;*.json;*.txt;*.xml;*.qv2;*.tag|All Files (*.*) |*.*||"));
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
     ANNOTATEDFILEREQUEST request;
     request.folder = info.absolutePath();
     request.name = info.fileName();
-    request.format = info.suffix().compare(QStringLiteral("tag"), Qt::CaseInsensitive) == 0 ? corpus::kFormatTranscriber
-                                                                                             : corpus::kFormatNone;
+    request.format = info.suffix().compare(QStringLiteral("tag"), Qt::CaseInsensitive) == 0
+                         ? corpus::kFormatTranscriber
+                         : corpus::kFormatNone;
     OpenAnnotatedFileWithMedia(request);
 }

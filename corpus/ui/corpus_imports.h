@@ -9,9 +9,10 @@
 
 // What the annotated-file opener is asked to open (a concordance hit or a row of a workbook file list).
 struct ANNOTATEDFILEREQUEST {
-    QString folder;   // the corpus folder, the annotation file's folder
-    QString name;     // the annotation file's name, without folder
-    int format = 0;   // the caller's format code (corpus::AnnotatedFormat), kept when the extension says nothing
+    QString folder; // the corpus folder, the annotation file's folder
+    QString name;   // the annotation file's name, without folder
+    int format =
+        0; // the caller's format code (corpus::AnnotatedFormat), kept when the extension says nothing
     QString left, item, right; // the hit: left context, item, right context
 };
 

@@ -37,7 +37,11 @@ TEST(AnalorWriter, PointsEveryTenMilliseconds)
         uint32_t rate;
         size_t count;
         uint32_t first;
-    } cases[] = {{22050, 22050, 99, 222}, {22049, 22050, 98, 222}, {16000, 16000, 99, 162}, {100, 22050, 0, 0}, {1000, 0, 0, 0}};
+    } cases[] = {{22050, 22050, 99, 222},
+                 {22049, 22050, 98, 222},
+                 {16000, 16000, 99, 162},
+                 {100, 22050, 0, 0},
+                 {1000, 0, 0, 0}};
     for (const auto& c : cases) {
         const std::vector<uint32_t> samples = CAnalorWriter::PointSamples(c.frames, c.rate);
         ASSERT_EQ(samples.size(), c.count) << c.frames << " " << c.rate;
@@ -57,22 +61,26 @@ TEST(AnalorWriter, LayersUpToTheFirstEmptyOneWithEscapedTexts)
     names[0] = QStringLiteral("S&\"1");
     const std::vector<ANALORPOINT> points = {{222, 120, 65}, {443, 0, 0}};
     const QString text = CAnalorWriter::BuildAnalorText(tables, names, points, 22050);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("<analor>\r\n<header>\r\n\t<program>Quavelon</program>\r\n</header>\r\n\r\n")));
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("<analor>\r\n<header>\r\n\t<program>Quavelon</program>\r\n</header>\r\n\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("</pitch>\n\n</analor>\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("<tier number=\"1\" name=\"S&amp;&quot;1\">\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral(
-        "\t<interval begin=\"0.000\" end =\"1.2346\" length=\"1.235\" text=\"a &amp; b &lt;c&gt; &quot;d&quot; "
-        "&#233;&#20320;\"/>\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\t<interval begin=\"1.250\" end =\"2.000\" length=\"0.750\" text=\"x\"/>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\t<interval begin=\"0.000\" end =\"1.2346\" length=\"1.235\" "
+                                             "text=\"a &amp; b &lt;c&gt; &quot;d&quot; "
+                                             "&#233;&#20320;\"/>\r\n")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("\t<interval begin=\"1.250\" end =\"2.000\" length=\"0.750\" text=\"x\"/>")));
     EXPECT_FALSE(text.contains(QStringLiteral("not written")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\t<point time=\"0.010 \" value=\"120\" intensity=\"65\" />\r\n")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\t<point time=\"0.010 \" value=\"120\" intensity=\"65\" />\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\t<point time=\"0.020 \" value=\"0\" intensity=\"0\" />\r\n")));
 
     // Every layer holding segments: all 96 are written.
     CLayerBank full;
     for (int L = 0; L < kLayerCount; ++L)
         full[L].Add(Item("s", "0.000", "0.100"));
-    EXPECT_TRUE(CAnalorWriter::BuildAnalorText(full, ShortNames(), {}, 22050).contains(QStringLiteral("<tier number=\"96\"")));
+    EXPECT_TRUE(CAnalorWriter::BuildAnalorText(full, ShortNames(), {}, 22050)
+                    .contains(QStringLiteral("<tier number=\"96\"")));
 }
 
 TEST(AnalorWriter, TheFileIsWellFormedXml)
@@ -83,7 +91,8 @@ TEST(AnalorWriter, TheFileIsWellFormedXml)
     const QString path = CAnalorWriter::AnalorPathFor(dir.filePath(QStringLiteral("talk.wav.xml")));
     EXPECT_EQ(path, dir.filePath(QStringLiteral("talk.xml")));
     const std::vector<ANALORPOINT> points = {{222, 100, 60}};
-    ASSERT_EQ(CAnalorWriter::WriteAnalorFile(path, CAnalorWriter::BuildAnalorText(tables, ShortNames(), points, 22050)),
+    ASSERT_EQ(CAnalorWriter::WriteAnalorFile(
+                  path, CAnalorWriter::BuildAnalorText(tables, ShortNames(), points, 22050)),
               QString());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

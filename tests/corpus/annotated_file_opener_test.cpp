@@ -91,10 +91,12 @@ TEST(AnnotatedFileOpener, NamesResolveOnlyInsideTheirFolder)
         {"dir/", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PathInsideFolder(QStringLiteral("/corpus"), QLatin1String(c.name)), QLatin1String(c.path)) << c.name;
+        EXPECT_EQ(PathInsideFolder(QStringLiteral("/corpus"), QLatin1String(c.name)), QLatin1String(c.path))
+            << c.name;
         EXPECT_EQ(IsSafeRelativeName(QLatin1String(c.name)), *c.path != '\0') << c.name;
     }
-    EXPECT_EQ(PathInsideFolder(QStringLiteral("/corpus/"), QStringLiteral("a.wav")), QStringLiteral("/corpus/a.wav"));
+    EXPECT_EQ(PathInsideFolder(QStringLiteral("/corpus/"), QStringLiteral("a.wav")),
+              QStringLiteral("/corpus/a.wav"));
     EXPECT_FALSE(IsSafeRelativeName(QStringLiteral("a") + QChar(u'\0') + QStringLiteral(".wav")));
     // The case of a name is kept.
     EXPECT_EQ(PathInsideFolder(QStringLiteral("/Corpus"), QStringLiteral("Talk.TextGrid")),
@@ -104,10 +106,12 @@ TEST(AnnotatedFileOpener, NamesResolveOnlyInsideTheirFolder)
 TEST(AnnotatedFileOpener, NoSoundMessage)
 {
     EXPECT_EQ(NoSoundMessage(QStringLiteral("talk."), kFormatJson),
-              QStringLiteral(" No [talk.wav], [talk.mp3], [talk.flac] or [talk.wma] sound file\n could be found either "
-                             "in the selected directory\n Please make sure that the transcription and multimedia files "
-                             "are in the same directory!"));
+              QStringLiteral(
+                  " No [talk.wav], [talk.mp3], [talk.flac] or [talk.wma] sound file\n could be found either "
+                  "in the selected directory\n Please make sure that the transcription and multimedia files "
+                  "are in the same directory!"));
     EXPECT_TRUE(NoSoundMessage(QStringLiteral("talk."), kFormatTextGrid)
-                    .endsWith(QStringLiteral("\nFor Praat formats, corresponding Textgrid and sound files must have the "
-                                             "same name!")));
+                    .endsWith(QStringLiteral(
+                        "\nFor Praat formats, corresponding Textgrid and sound files must have the "
+                        "same name!")));
 }

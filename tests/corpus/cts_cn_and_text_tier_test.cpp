@@ -99,17 +99,22 @@ TEST(PlainTextTier, OneSegmentOverTheSpeech)
         const char* start;
         const char* endText;
     } cases[] = {
-        {"three lines run together", QByteArray("one\r\ntwo\nthree\n"), 33075, 44100, 22050, "onetwothree", "1.500", "2.000"},
-        {"UTF-16 big-endian, odd length", QByteArray("\xFE\xFF\0A\0B\0C", 8), 0, 100, 100, "ABC", "0.000", "1.000"},
-        {"UTF-16 keeps its high bytes", QByteArray("\xFE\xFF\x4F\x60\x59\x7D", 6), 0, 10, 10, "\u4F60\u597D", "0.000", "1.000"},
-        {"long sound keeps its milliseconds", QByteArray("x"), 4432050, 4432051, 44100, "x", "100.500", "100.500"},
+        {"three lines run together", QByteArray("one\r\ntwo\nthree\n"), 33075, 44100, 22050, "onetwothree",
+         "1.500", "2.000"},
+        {"UTF-16 big-endian, odd length", QByteArray("\xFE\xFF\0A\0B\0C", 8), 0, 100, 100, "ABC", "0.000",
+         "1.000"},
+        {"UTF-16 keeps its high bytes", QByteArray("\xFE\xFF\x4F\x60\x59\x7D", 6), 0, 10, 10, "\u4F60\u597D",
+         "0.000", "1.000"},
+        {"long sound keeps its milliseconds", QByteArray("x"), 4432050, 4432051, 44100, "x", "100.500",
+         "100.500"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CLayerBank bank;
         bank[5].Add(TABLEITEM{});
         TRANSCRIPTIONREAD read;
-        CPlainTextTier::ParseTxtTier(CPlainTextTier::DecodePlainText(c.bytes), c.begin, c.end, c.rate, bank, read);
+        CPlainTextTier::ParseTxtTier(CPlainTextTier::DecodePlainText(c.bytes), c.begin, c.end, c.rate, bank,
+                                     read);
         EXPECT_EQ(read.m_aNames[0], (LAYERNAMES{"TXT", "TXT", "TXT"}));
         EXPECT_EQ(bank[5].GetSize(), 0);
         ASSERT_EQ(bank[0].GetSize(), 1);

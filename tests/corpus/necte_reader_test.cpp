@@ -22,12 +22,14 @@ const QString kPersons = QStringLiteral("<person id=\"spk1\" sex=\"m\"/>\n<perso
 
 QString Ortho(const QString& body)
 {
-    return QStringLiteral("<text id=\"tlsg01necteortho\"><body>\n") + body + QStringLiteral("\n</body></text>\n");
+    return QStringLiteral("<text id=\"tlsg01necteortho\"><body>\n") + body +
+           QStringLiteral("\n</body></text>\n");
 }
 
 QString Phonetic(const QString& body)
 {
-    return QStringLiteral("<text id=\"tlsg01phonetic\"><body>\n") + body + QStringLiteral("\n</body></text>\n");
+    return QStringLiteral("<text id=\"tlsg01phonetic\"><body>\n") + body +
+           QStringLiteral("\n</body></text>\n");
 }
 
 struct Seg {
@@ -58,10 +60,12 @@ void ExpectLayers(const CLayerBank& bank, std::initializer_list<Seg> expected)
 
 TEST(NecteReader, OrthographicUtterancesAndEventsFromTheirAnchors)
 {
-    const QString text = Tei(kPersons.left(kPersons.indexOf(u'\n') + 1),
-                             Ortho(QStringLiteral("<u who=\"spk1\"><anchor id=\"tlsg01a0040\"/>\nhello there\n"
-                                                  "<pause/>\n<event desc=\"laughs\"/>\nsecond &quot;bit&quot;\n"
-                                                  "<anchor id=\"tlsg01a0060\"/>\nthird\n<anchor id=\"tlsg01a0080\"/>\nlast\n</u>")));
+    const QString text =
+        Tei(kPersons.left(kPersons.indexOf(u'\n') + 1),
+            Ortho(QStringLiteral(
+                "<u who=\"spk1\"><anchor id=\"tlsg01a0040\"/>\nhello there\n"
+                "<pause/>\n<event desc=\"laughs\"/>\nsecond &quot;bit&quot;\n"
+                "<anchor id=\"tlsg01a0060\"/>\nthird\n<anchor id=\"tlsg01a0080\"/>\nlast\n</u>")));
     CLayerBank bank;
     TRANSCRIPTIONREAD read;
     ASSERT_EQ(CNecteReader::ParseNecteTei(text, kSymbols, false, bank, read), QString());
@@ -80,9 +84,10 @@ TEST(NecteReader, OrthographicUtterancesAndEventsFromTheirAnchors)
 
 TEST(NecteReader, PhoneticLayersFollowTheirPersons)
 {
-    const QString text = Tei(kPersons, Ortho(QStringLiteral("<u who=\"spk2\"><anchor id=\"x0000\"/>\nyes\n</u>")) +
-                                           Phonetic(QStringLiteral("<u who=\"spk2\"><anchor id=\"x0040\"/>0012  0034  0099  "
-                                                                   "<pause/><pause/><anchor id=\"x0060\"/>0034  </u>")));
+    const QString text =
+        Tei(kPersons, Ortho(QStringLiteral("<u who=\"spk2\"><anchor id=\"x0000\"/>\nyes\n</u>")) +
+                          Phonetic(QStringLiteral("<u who=\"spk2\"><anchor id=\"x0040\"/>0012  0034  0099  "
+                                                  "<pause/><pause/><anchor id=\"x0060\"/>0034  </u>")));
     CLayerBank bank;
     TRANSCRIPTIONREAD read;
     ASSERT_EQ(CNecteReader::ParseNecteTei(text, kSymbols, false, bank, read), QString());
@@ -116,7 +121,8 @@ TEST(NecteReader, RefusedFilesChangeNoLayer)
         {"no orthographic section", Tei(kPersons, Phonetic(QStringLiteral("<anchor id=\"x0000\"/>0012  ")))},
         {"not XML", QStringLiteral("<TEI.2 id=\"x\"><text id=\"xnecteortho\">")},
         {"more persons than layers", Tei(manyPersons, Ortho(QString()))},
-        {"sound outside the folder", Tei(kPersons, Ortho(QString()), QStringLiteral("<audio entity=\"../../x\"/>"))},
+        {"sound outside the folder",
+         Tei(kPersons, Ortho(QString()), QStringLiteral("<audio entity=\"../../x\"/>"))},
         {"empty sound name", Tei(kPersons, Ortho(QString()), QStringLiteral("<audio entity=\"\"/>"))},
     };
     for (const auto& c : cases) {
@@ -132,8 +138,9 @@ TEST(NecteReader, RefusedFilesChangeNoLayer)
     }
     TRANSCRIPTIONREAD read;
     CLayerBank bank;
-    ASSERT_EQ(CNecteReader::ParseNecteTei(Tei(kPersons, Ortho(QString()), QStringLiteral("<audio entity=\"tlsg01\"/>")),
-                                          kSymbols, false, bank, read),
+    ASSERT_EQ(CNecteReader::ParseNecteTei(
+                  Tei(kPersons, Ortho(QString()), QStringLiteral("<audio entity=\"tlsg01\"/>")), kSymbols,
+                  false, bank, read),
               QString());
     EXPECT_EQ(read.m_strMediaName, QStringLiteral("tlsg01"));
 }

@@ -75,7 +75,8 @@ QString ExpectedView(const CLayerBank& bank)
             const long end = std::lround(ReadDecimalNumber(item.end) * 1000);
             rows.emplace_back(start, QStringLiteral("%1\t%2\t%3\n").arg(start).arg(end).arg(label));
         }
-        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& row : rows)
             view += row.second;
     }
@@ -108,42 +109,48 @@ TEST(TranscriptionsToPraat, EveryFormatReachesPraatWithItsTiersAndBoundaries)
         {"Transcriber",
          [](CLayerBank& b, TRANSCRIPTIONREAD& r) {
              return CTranscriptionImports::ParseTranscriber(
-                 QStringLiteral("<Trans audio_filename=\"t\"><Speakers><Speaker id=\"spk1\"/><Speaker id=\"spk2\"/>"
-                                "</Speakers><Episode><Section startTime=\"0\" endTime=\"4\">"
-                                "<Turn speaker=\"spk1\" startTime=\"0\" endTime=\"2\"><Sync time=\"0\"/>one "
-                                "<Event desc=\"laugh\" type=\"noise\" extent=\"instantaneous\"/><Sync time=\"1.25\"/>two"
-                                "</Turn><Turn speaker=\"spk2\" startTime=\"2\" endTime=\"3.5\"><Sync time=\"2\"/>"
-                                "three<Comment desc=\"loud\"/></Turn></Section></Episode></Trans>"),
+                 QStringLiteral(
+                     "<Trans audio_filename=\"t\"><Speakers><Speaker id=\"spk1\"/><Speaker id=\"spk2\"/>"
+                     "</Speakers><Episode><Section startTime=\"0\" endTime=\"4\">"
+                     "<Turn speaker=\"spk1\" startTime=\"0\" endTime=\"2\"><Sync time=\"0\"/>one "
+                     "<Event desc=\"laugh\" type=\"noise\" extent=\"instantaneous\"/><Sync time=\"1.25\"/>two"
+                     "</Turn><Turn speaker=\"spk2\" startTime=\"2\" endTime=\"3.5\"><Sync time=\"2\"/>"
+                     "three<Comment desc=\"loud\"/></Turn></Section></Episode></Trans>"),
                  b, r);
          }},
         {"annotation graph",
          [](CLayerBank& b, TRANSCRIPTIONREAD& r) {
              return CTranscriptionImports::ParseTranscriberTag(
-                 QStringLiteral("<AG><Speaker id=\"a\"/><Anchor id=\"x\" offset=\"0.5\"/><Anchor id=\"y\" offset=\"1.75\"/>"
-                                "<Annotation type=\"turn\" start=\"x\" end=\"y\"><Feature name=\"speaker\">a</Feature>"
-                                "</Annotation><Annotation type=\"unit_text\" start=\"x\" end=\"y\">"
-                                "<Feature name=\"value\">hello</Feature></Annotation></AG>"),
+                 QStringLiteral(
+                     "<AG><Speaker id=\"a\"/><Anchor id=\"x\" offset=\"0.5\"/><Anchor id=\"y\" "
+                     "offset=\"1.75\"/>"
+                     "<Annotation type=\"turn\" start=\"x\" end=\"y\"><Feature name=\"speaker\">a</Feature>"
+                     "</Annotation><Annotation type=\"unit_text\" start=\"x\" end=\"y\">"
+                     "<Feature name=\"value\">hello</Feature></Annotation></AG>"),
                  b, r);
          }},
         {"context TSV",
          [](CLayerBank& b, TRANSCRIPTIONREAD& r) {
-             return CTranscriptionImports::ParseContextTsv(QStringLiteral("h\n0\t1000\ta\n1500\t2750\tb\n"), 100, b, r);
+             return CTranscriptionImports::ParseContextTsv(QStringLiteral("h\n0\t1000\ta\n1500\t2750\tb\n"),
+                                                           100, b, r);
          }},
         {"context TXT/ALG",
          [](CLayerBank& b, TRANSCRIPTIONREAD& r) {
-             return CTranscriptionImports::ParseContextText(QStringLiteral("ABC hello\r\nDEF yes\r\n"),
-                                                            QStringLiteral("1\t10\t0.5\t1.0\n12\t19\t1.25\t2\n"), 100, b,
-                                                            r);
+             return CTranscriptionImports::ParseContextText(
+                 QStringLiteral("ABC hello\r\nDEF yes\r\n"),
+                 QStringLiteral("1\t10\t0.5\t1.0\n12\t19\t1.25\t2\n"), 100, b, r);
          }},
         {"PFC",
          [](CLayerBank& b, TRANSCRIPTIONREAD& r) {
-             return CTranscriptionImports::ParsePfcText(QStringLiteral("0:1.25 AB: bonjour\n2:4 CD: oui\n"), 100, b, r);
+             return CTranscriptionImports::ParsePfcText(QStringLiteral("0:1.25 AB: bonjour\n2:4 CD: oui\n"),
+                                                        100, b, r);
          }},
         {"Santa Barbara",
          [](CLayerBank& b, TRANSCRIPTIONREAD& r) {
-             return CTranscriptionImports::ParseSantaBarbara(QStringLiteral("0.00\t1.25\tJAMIE:\tokay\n1.25\t2.00\tso\n"
-                                                                            "2.5\t3\tKEN: right\n"),
-                                                             b, r);
+             return CTranscriptionImports::ParseSantaBarbara(
+                 QStringLiteral("0.00\t1.25\tJAMIE:\tokay\n1.25\t2.00\tso\n"
+                                "2.5\t3\tKEN: right\n"),
+                 b, r);
          }},
         {"annotation JSON",
          [](CLayerBank& b, TRANSCRIPTIONREAD& r) {
@@ -164,14 +171,17 @@ TEST(TranscriptionsToPraat, EveryFormatReachesPraatWithItsTiersAndBoundaries)
         {"NECTE",
          [](CLayerBank& b, TRANSCRIPTIONREAD& r) {
              return CNecteReader::ParseNecteTei(
-                 QStringLiteral("<TEI.2 id=\"n\"><person id=\"spk1\"/><text id=\"nnecteortho\"><u who=\"spk1\">"
-                                "<anchor id=\"n0000\"/>one<pause/>two<anchor id=\"n0020\"/>three<anchor id=\"n0040\"/></u>"
-                                "</text></TEI.2>"),
+                 QStringLiteral(
+                     "<TEI.2 id=\"n\"><person id=\"spk1\"/><text id=\"nnecteortho\"><u who=\"spk1\">"
+                     "<anchor id=\"n0000\"/>one<pause/>two<anchor id=\"n0020\"/>three<anchor "
+                     "id=\"n0040\"/></u>"
+                     "</text></TEI.2>"),
                  {}, false, b, r);
          }},
         {"CTS-CN",
          [](CLayerBank& b, TRANSCRIPTIONREAD& r) {
-             return CCtsCnReader::ParseCtsCn(QByteArray("[0.00,1.50]\tA\tF\tone\n[1.50,2.75]\tB\tM\ttwo\n"), true, b, r);
+             return CCtsCnReader::ParseCtsCn(QByteArray("[0.00,1.50]\tA\tF\tone\n[1.50,2.75]\tB\tM\ttwo\n"),
+                                             true, b, r);
          }},
         {"plain text",
          [](CLayerBank& b, TRANSCRIPTIONREAD& r) {

@@ -31,12 +31,13 @@ protected:
     CLayerBank& Layers() { return Doc().m_audio.LayerTables; }
 };
 
-const QByteArray kTextGrid = "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\nxmin = 0\nxmax = 1\n"
-                             "tiers? <exists>\nsize = 1\nitem []:\n    item [1]:\n        class = \"IntervalTier\"\n"
-                             "        name = \"words\"\n        xmin = 0\n        xmax = 1\n"
-                             "        intervals: size = 2\n        intervals [1]:\n            xmin = 0\n"
-                             "            xmax = 0.5\n            text = \"the big\"\n        intervals [2]:\n"
-                             "            xmin = 0.5\n            xmax = 1\n            text = \"dog barks\"\n";
+const QByteArray kTextGrid =
+    "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\nxmin = 0\nxmax = 1\n"
+    "tiers? <exists>\nsize = 1\nitem []:\n    item [1]:\n        class = \"IntervalTier\"\n"
+    "        name = \"words\"\n        xmin = 0\n        xmax = 1\n"
+    "        intervals: size = 2\n        intervals [1]:\n            xmin = 0\n"
+    "            xmax = 0.5\n            text = \"the big\"\n        intervals [2]:\n"
+    "            xmin = 0.5\n            xmax = 1\n            text = \"dog barks\"\n";
 
 } // namespace
 
