@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "corpus/textgrid_writer.h"
+
 namespace corpus {
 
 QStringList CoralRomBatchEntries(const QStringList& entries, const QString& extension)
@@ -30,6 +32,12 @@ QString CoralRomRtfPath(const QString& path)
     if (suffix.compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0)
         return path + QStringLiteral(".rtf");
     return stem + QStringLiteral("rtf");
+}
+
+QString CoralRomTextGridPath(const QString& path)
+{
+    const QString out = CTextGridWriter::TextGridSavePath(path);
+    return out.compare(path, Qt::CaseInsensitive) == 0 ? QString() : out;
 }
 
 } // namespace corpus

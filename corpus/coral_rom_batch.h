@@ -15,4 +15,9 @@ QStringList CoralRomBatchEntries(const QStringList& entries, const QString& exte
 // own name.
 QString CoralRomRtfPath(const QString& path);
 
+// The TextGrid written for an alignment file: its name up to the first full stop with ".TextGrid".
+// Empty when that is the source itself (a folder of TextGrids chosen): the batch never writes over a
+// file it converts.
+QString CoralRomTextGridPath(const QString& path);
+
 } // namespace corpus

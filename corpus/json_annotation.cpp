@@ -1,6 +1,9 @@
 #include "corpus/json_annotation.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <cmath>
 
@@ -9,69 +12,6 @@
 #include "platform/codepage.h"
 
 namespace {
-
-// Reading position in the text; every search starts at it and moves it past what was found.
-class KeyScanner {
-public:
-    explicit KeyScanner(const QString& text) : m_text(text) {}
-
-    // Moves to just after the quoted key; false (position kept) when the key does not follow.
-    bool Find(const QString& key)
-    {
-        const QString quoted = u'"' + key + u'"';
-        const qsizetype at = m_text.indexOf(quoted, m_pos);
-        if (at < 0)
-            return false;
-        m_pos = at + quoted.size();
-        return true;
-    }
-    // The value after a key just found: a quoted string, or the bare text up to the next comma,
-    // closing brace or bracket, or line end.
-    QString Value()
-    {
-        qsizetype p = m_pos;
-        while (p < m_text.size() && (m_text[p] == u':' || m_text[p].isSpace()))
-            ++p;
-        if (p < m_text.size() && m_text[p] == u'"') {
-            const qsizetype close = FindClosingQuote(p + 1);
-            m_pos = close < 0 ? m_text.size() : close + 1;
-            return m_text.mid(p + 1, (close < 0 ? m_text.size() : close) - p - 1);
-        }
-        qsizetype e = p;
-        while (e < m_text.size() && m_text[e] != u',' && m_text[e] != u'}' && m_text[e] != u']' &&
-               m_text[e] != u'\n' && m_text[e] != u'\r')
-            ++e;
-        m_pos = e;
-        return m_text.mid(p, e - p).trimmed();
-    }
-    // A number value, truncated; false when the value holds no number.
-    bool Number(int64_t& value)
-    {
-        bool ok = false;
-        const double d = Value().toDouble(&ok);
-        if (!ok || !std::isfinite(d) || std::fabs(d) > 4.0e12)
-            return false;
-        value = static_cast<int64_t>(d);
-        return true;
-    }
-    void Reset() { m_pos = 0; }
-
-private:
-    // The quote that ends a string starting at `from`: a quote not escaped by a backslash.
-    qsizetype FindClosingQuote(qsizetype from) const
-    {
-        for (qsizetype p = from; p < m_text.size(); ++p) {
-            if (m_text[p] == u'\\')
-                ++p;
-            else if (m_text[p] == u'"')
-                return p;
-        }
-        return -1;
-    }
-
-    const QString& m_text;
-    qsizetype m_pos = 0;
-};
 
 // "s.mmm" of whole milliseconds, within 0..kMaxFileTimeMs like every time a file gives.
 QString MillisecondText(int64_t ms)
@@ -120,18 +60,58 @@ QString CJsonAnnotation::DecodeFileBytes(const QByteArray& bytes)
                                                 : qv::FromWindows1252(bytes);
 }
 
+namespace {
+
+// A JSON number as a whole number within +-4e12 (truncated); false for anything else.
+bool WholeNumber(const QJsonValue& value, int64_t& out)
+{
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > 4.0e12)
+        return false;
+    out = static_cast<int64_t>(d);
+    return true;
+}
+
+// The value of the item's label called name; null when it has none.
+QJsonValue LabelValue(const QJsonObject& item, const QString& name)
+{
+    for (const QJsonValue& label : item.value(QStringLiteral("labels")).toArray()) {
+        const QJsonObject object = label.toObject();
+        if (object.value(QStringLiteral("name")).toString() == name)
+            return object.value(QStringLiteral("value"));
+    }
+    return QJsonValue();
+}
+
+// A label text repaired as imported texts are, then cleaned of the corpus's markers.
+QString LabelText(const QJsonValue& value)
+{
+    return CJsonAnnotation::CleanJsonLabel(CTextConversions::RepairImportedText(value.toString()));
+}
+
+} // namespace
+
 QString CJsonAnnotation::ParseJsonAnnotation(const QString& source, CLayerBank& tables, bool addToLayer,
                                              JSONANNOTATIONREAD& read)
 {
     read = JSONANNOTATIONREAD{};
-    const QString text = CTextConversions::RepairImportedText(source);
-    KeyScanner scan(text);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(source.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return QStringLiteral("The annotation file is not valid JSON (at character %1: %2).")
+            .arg(parseError.offset)
+            .arg(parseError.errorString());
+    if (!document.isObject())
+        return QStringLiteral("The annotation file holds no annotation object.");
+    const QJsonObject root = document.object();
     int64_t rate = 0;
-    if (scan.Find(QStringLiteral("annotates")))
-        read.m_strSoundName = scan.Value().remove(u'"');
-    if (!scan.Find(QStringLiteral("sampleRate")) || !scan.Number(rate) || rate <= 0 || rate > 10000000)
+    if (!WholeNumber(root.value(QStringLiteral("sampleRate")), rate) || rate <= 0 || rate > 10000000)
         return QStringLiteral("The annotation file gives no sample rate.");
     read.m_nSampleRate = static_cast<int>(rate);
+    read.m_strSoundName = root.value(QStringLiteral("annotates")).toString();
+    read.m_strSoundName.remove(u'"');
 
     CLayerBank out = tables;
     if (!addToLayer)
@@ -144,74 +124,92 @@ QString CJsonAnnotation::ParseJsonAnnotation(const QString& source, CLayerBank& 
     CLayerTable& words = out[1];
     CLayerTable& prompts = out[2];
     const int firstWord = words.GetSize();
+    const QJsonArray levels = root.value(QStringLiteral("levels")).toArray();
 
-    // The prompt.
-    scan.Reset();
-    if (scan.Find(QStringLiteral("Prompt")) && scan.Find(QStringLiteral("value"))) {
-        const QString prompt = CleanJsonLabel(scan.Value());
-        if (!prompt.isEmpty()) {
-            prompts.Add(Segment(prompt, prompts.GetSize()));
-            ++read.m_nPrompts;
-        }
-    }
-
-    // Words: each item's id and its ORT label. The segment of each id is kept for the links.
-    QHash<int64_t, int> wordOfId, phoneOfId;
-    scan.Reset();
-    if (scan.Find(QStringLiteral("ORT"))) {
-        int64_t id = 0;
-        while (scan.Find(QStringLiteral("id")) && scan.Number(id) && scan.Find(QStringLiteral("ORT")) &&
-               scan.Find(QStringLiteral("value"))) {
-            const QString label = CleanJsonLabel(scan.Value());
-            if (label.isEmpty())
+    // The prompt: the first label called "Prompt" of any level's items.
+    bool promptFound = false;
+    for (const QJsonValue& level : levels) {
+        for (const QJsonValue& item : level.toObject().value(QStringLiteral("items")).toArray()) {
+            const QJsonValue value = LabelValue(item.toObject(), QStringLiteral("Prompt"));
+            if (value.isUndefined() || value.isNull())
                 continue;
-            wordOfId.insert(id, words.Add(Segment(label, words.GetSize())));
-            ++read.m_nWords;
+            const QString prompt = LabelText(value);
+            if (!prompt.isEmpty()) {
+                prompts.Add(Segment(prompt, prompts.GetSize()));
+                ++read.m_nPrompts;
+            }
+            promptFound = true;
+            break;
         }
+        if (promptFound)
+            break;
     }
 
-    // Phones: id, first sample, number of samples and MAU label.
+    // Words: the items of the level "ORT", each with its id and its ORT label. Links find words by id,
+    // so a word whose label is empty (and gives no segment) moves no other word's link.
+    QHash<int64_t, int> wordOfId, phoneOfId;
     PHONECODESWITCHES switches;
     switches.m_bJsonPhones = true;
-    scan.Reset();
-    if (scan.Find(QStringLiteral("SEGMENT"))) {
-        int64_t id = 0, start = 0, length = 0;
-        while (scan.Find(QStringLiteral("id")) && scan.Number(id) &&
-               scan.Find(QStringLiteral("sampleStart")) && scan.Number(start) &&
-               scan.Find(QStringLiteral("sampleDur")) && scan.Number(length) &&
-               scan.Find(QStringLiteral("MAU")) && scan.Find(QStringLiteral("value"))) {
-            const QString label = CTextConversions::ConvertPhoneCodesToIpa(scan.Value(), switches);
-            if (label.isEmpty())
-                continue;
-            start = std::max<int64_t>(start, 0);
-            length = std::max<int64_t>(length, 0);
-            TABLEITEM item = Segment(label, phones.GetSize());
-            item.start = MillisecondText(start * 1000 / rate);
-            item.end = MillisecondText((start + length) * 1000 / rate);
-            item.duration = MillisecondText(length * 1000 / rate);
-            phoneOfId.insert(id, phones.Add(item));
-            ++read.m_nPhones;
+    bool wordsRead = false, phonesRead = false;
+    for (const QJsonValue& levelValue : levels) {
+        const QJsonObject level = levelValue.toObject();
+        const QJsonArray items = level.value(QStringLiteral("items")).toArray();
+        if (!wordsRead && level.value(QStringLiteral("name")).toString() == QStringLiteral("ORT")) {
+            wordsRead = true;
+            for (const QJsonValue& itemValue : items) {
+                const QJsonObject item = itemValue.toObject();
+                int64_t id = 0;
+                if (!WholeNumber(item.value(QStringLiteral("id")), id))
+                    continue;
+                const QString label = LabelText(LabelValue(item, QStringLiteral("ORT")));
+                if (label.isEmpty())
+                    continue;
+                wordOfId.insert(id, words.Add(Segment(label, words.GetSize())));
+                ++read.m_nWords;
+            }
+        } else if (!phonesRead && level.value(QStringLiteral("type")).toString() == QStringLiteral("SEGMENT")) {
+            phonesRead = true;
+            for (const QJsonValue& itemValue : items) {
+                const QJsonObject item = itemValue.toObject();
+                int64_t id = 0, start = 0, length = 0;
+                if (!WholeNumber(item.value(QStringLiteral("id")), id) ||
+                    !WholeNumber(item.value(QStringLiteral("sampleStart")), start) ||
+                    !WholeNumber(item.value(QStringLiteral("sampleDur")), length))
+                    continue;
+                const QString label = CTextConversions::ConvertPhoneCodesToIpa(
+                    CTextConversions::RepairImportedText(LabelValue(item, QStringLiteral("MAU")).toString()), switches);
+                if (label.isEmpty())
+                    continue;
+                start = std::max<int64_t>(start, 0);
+                length = std::max<int64_t>(length, 0);
+                TABLEITEM segment = Segment(label, phones.GetSize());
+                segment.start = MillisecondText(start * 1000 / rate);
+                segment.end = MillisecondText((start + length) * 1000 / rate);
+                segment.duration = MillisecondText(length * 1000 / rate);
+                phoneOfId.insert(id, phones.Add(segment));
+                ++read.m_nPhones;
+            }
         }
     }
 
     // Links: a word runs from the start of its first linked phone to the end of its last one.
-    scan.Reset();
-    if (scan.Find(QStringLiteral("links"))) {
+    int lastWord = -1;
+    for (const QJsonValue& linkValue : root.value(QStringLiteral("links")).toArray()) {
+        const QJsonObject link = linkValue.toObject();
         int64_t from = 0, to = 0;
-        int lastWord = -1;
-        while (scan.Find(QStringLiteral("fromID")) && scan.Number(from) &&
-               scan.Find(QStringLiteral("toID")) && scan.Number(to)) {
-            const auto w = wordOfId.constFind(from);
-            const auto p = phoneOfId.constFind(to);
-            if (w == wordOfId.cend() || p == phoneOfId.cend())
-                continue;
-            TABLEITEM& word = words[*w];
-            const TABLEITEM& phone = phones[*p];
-            if (*w != lastWord)
-                word.start = phone.start;
-            word.end = phone.end;
-            lastWord = *w;
-        }
+        if (!WholeNumber(link.value(QStringLiteral("fromID")), from) ||
+            !WholeNumber(link.value(QStringLiteral("toID")), to))
+            continue;
+        const auto w = wordOfId.constFind(from);
+        const auto p = phoneOfId.constFind(to);
+        if (w == wordOfId.cend() || p == phoneOfId.cend())
+            continue;
+        TABLEITEM& word = words[*w];
+        const TABLEITEM& phone = phones[*p];
+        if (*w != lastWord)
+            word.start = phone.start;
+        word.end = phone.end;
+        lastWord = *w;
     }
     for (int i = firstWord; i < words.GetSize(); ++i)
         words[i].duration =

@@ -1,10 +1,9 @@
 #pragma once
 // Annotation JSON files (the per-recording annotation of a speech database): an orthographic level
 // "ORT" of words, a phonetic level "MAU" of segments with sample positions, the links from words to
-// their phones and the recording's prompt. The text is not parsed as a JSON tree: the reader looks
-// for the quoted keys in a fixed order, as the files lay them out, and every search stays inside the
-// text. Three layers are filled: the phones in IPA, the words timed by their linked phones and the
-// prompt spanning the words.
+// their phones and the recording's prompt. The file is parsed as JSON, so its layout does not
+// matter; a file that is not valid JSON is refused. Three layers are filled: the phones in IPA, the
+// words timed by their linked phones and the prompt spanning the words.
 #include <QByteArray>
 #include <QString>
 

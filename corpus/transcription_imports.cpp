@@ -121,118 +121,6 @@ QString EmptyFileMessage()
     return QStringLiteral("The file holds no text.");
 }
 
-// ---- Transcriber ----
-
-// One stretch of a turn between two synchronisation points.
-struct TURNITEM {
-    int turn = 0;
-    QString speaker;
-    QString start;
-    QString end;
-    QString text;
-    QString event;
-    QString comment;
-};
-
-// The element from startTag through endTag, searched inside [from, limit); its position in begin.
-QString ElementIn(const QString& text, const QString& startTag, const QString& endTag, qsizetype from,
-                  qsizetype limit, qsizetype& begin, qsizetype& after)
-{
-    begin = text.indexOf(startTag, from);
-    if (begin < 0 || begin >= limit)
-        return {};
-    const qsizetype close = text.indexOf(endTag, begin + startTag.size());
-    if (close < 0)
-        return {};
-    after = close + endTag.size();
-    return text.mid(begin, after - begin);
-}
-
-// The first "<Sync .../>" at or after from inside the turn.
-QString SyncElement(const QString& turn, qsizetype from, qsizetype& begin, qsizetype& after)
-{
-    return ElementIn(turn, QStringLiteral("<Sync"), QStringLiteral("/>"), from, turn.size(), begin, after);
-}
-
-QString EventText(const QString& turn, qsizetype from, qsizetype limit)
-{
-    qsizetype begin = 0, after = 0;
-    const QString element =
-        ElementIn(turn, QStringLiteral("<Event"), QStringLiteral("/>"), from, limit, begin, after);
-    if (element.isEmpty())
-        return {};
-    const QString desc = CTranscriptionImports::GetQuotedValue(element, QStringLiteral("desc="));
-    if (desc.isEmpty())
-        return {};
-    return desc + u'-' + CTranscriptionImports::GetQuotedValue(element, QStringLiteral("type=")) + u'-' +
-           CTranscriptionImports::GetQuotedValue(element, QStringLiteral("extent="));
-}
-
-QString CommentText(const QString& turn, qsizetype from, qsizetype limit)
-{
-    qsizetype begin = 0, after = 0;
-    const QString element =
-        ElementIn(turn, QStringLiteral("<Comment"), QStringLiteral("/>"), from, limit, begin, after);
-    return element.isEmpty() ? QString()
-                             : CTranscriptionImports::GetQuotedValue(element, QStringLiteral("desc="));
-}
-
-// The words from from up to the next "<Sync" (or "</Turn"), markup removed, blanks collapsed; stop is
-// where the words end.
-QString SegmentText(const QString& turn, qsizetype from, qsizetype& stop)
-{
-    stop = turn.indexOf(QStringLiteral("<Sync"), from);
-    if (stop < 0)
-        stop = turn.indexOf(QStringLiteral("</Turn"), from);
-    if (stop < 0)
-        stop = turn.size();
-    QString words;
-    bool inTag = false;
-    for (qsizetype i = from; i < stop; ++i) {
-        const QChar c = turn[i];
-        if (inTag) {
-            inTag = c != u'>';
-        } else if (c == u'<') {
-            inTag = true;
-        } else {
-            // Line breaks and tabs between words count as blanks, so that words on two lines stay apart.
-            words += (c == u'\n' || c == u'\r' || c == u'\t') ? QChar(u' ') : c;
-        }
-    }
-    words = words.trimmed();
-    QString collapsed;
-    collapsed.reserve(words.size());
-    for (const QChar c : words)
-        if (c != u' ' || collapsed.isEmpty() || collapsed.back() != u' ')
-            collapsed += c;
-    return collapsed;
-}
-
-// The speaker of a "<Who nb=k/>" element at or after from: the k-th word of the turn's speaker text.
-QString WhoSpeaker(const QString& turn, qsizetype from, const QString& speaker)
-{
-    qsizetype begin = 0, after = 0;
-    const QString element =
-        ElementIn(turn, QStringLiteral("<Who nb="), QStringLiteral("/>"), from, turn.size(), begin, after);
-    if (element.isEmpty())
-        return speaker;
-    const double k = ReadDecimalNumber(CTranscriptionImports::GetQuotedValue(element, QStringLiteral("nb=")));
-    const QStringList words = speaker.split(u' ', Qt::SkipEmptyParts);
-    return k >= 1 && k < double(words.size()) + 1 ? words[qsizetype(k) - 1] : speaker;
-}
-
-QString TrimBlanks(QString text)
-{
-    text.remove(u'\t');
-    text = RemoveLineBreaks(text);
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == u' ')
-        ++b;
-    while (e > b && text[e - 1] == u' ')
-        --e;
-    return text.mid(b, e - b);
-}
-
 // ---- PFC ----
 
 // The end of the speaker field of a line holding two colons (the second colon moved back over at most
@@ -254,60 +142,6 @@ bool PfcSpeakerField(const QString& line, qsizetype& fieldEnd, QString& name)
     return !name.isEmpty();
 }
 
-
-// ---- Annotation graph ----
-
-// The quoted value after name (searched from from): the text between the first double quote at or
-// after name and the next one. after is set past the closing quote; -1 when there is no value.
-QString QuotedValueAfter(const QString& text, const QString& name, qsizetype from, qsizetype& after)
-{
-    after = -1;
-    const qsizetype at = from < 0 || from >= text.size() ? -1 : text.indexOf(name, from);
-    const qsizetype open = at < 0 ? -1 : text.indexOf(u'"', at);
-    const qsizetype close = open < 0 ? -1 : text.indexOf(u'"', open + 1);
-    if (close < 0)
-        return {};
-    after = close + 1;
-    return text.mid(open + 1, close - open - 1);
-}
-
-// The feature text after word (searched from from): the text between the first ">" at or after word
-// and the first "<" after it; empty when any of them is missing.
-QString FeatureText(const QString& text, const QString& word, qsizetype from = 0)
-{
-    const qsizetype at = from < 0 || from >= text.size() ? -1 : text.indexOf(word, from);
-    const qsizetype gt = at < 0 ? -1 : text.indexOf(u'>', at);
-    const qsizetype lt = gt < 0 ? -1 : text.indexOf(u'<', gt + 1);
-    return lt < 0 ? QString() : text.mid(gt + 1, lt - gt - 1);
-}
-
-// The start and end anchor ids of an annotation ("end=" searched behind "start="); endAfter is set
-// past the closing quote of the end value (-1 when there is none).
-void AnnotationAnchors(const QString& annotation, QString& start, QString& end, qsizetype& endAfter)
-{
-    qsizetype startAfter = -1;
-    start = QuotedValueAfter(annotation, QStringLiteral("start="), 0, startAfter);
-    end = startAfter < 0 ? QString() : QuotedValueAfter(annotation, QStringLiteral("end="), startAfter, endAfter);
-    if (startAfter < 0)
-        endAfter = -1;
-}
-
-// Calls fn(text) for the text of every "<Annotation" element: from its 25th character up to the next
-// "</Annotation>".
-template <typename Fn> void ForEachAnnotation(const QString& text, Fn fn)
-{
-    const QString open = QStringLiteral("<Annotation");
-    const QString close = QStringLiteral("</Annotation>");
-    for (qsizetype pos = 0;;) {
-        const qsizetype at = text.indexOf(open, pos);
-        const qsizetype end = at < 0 ? -1 : text.indexOf(close, at);
-        if (end < 0)
-            return;
-        const qsizetype from = std::min(at + 24, end);
-        fn(text.mid(from, end - from));
-        pos = end + 1;
-    }
-}
 
 } // namespace
 
@@ -362,125 +196,6 @@ QString CTranscriptionImports::GetQuotedValue(const QString& text, const QString
     return text.mid(open + 1, close - open - 1);
 }
 
-QString CTranscriptionImports::ParseTranscriber(const QString& text, CLayerBank& tables,
-                                                TRANSCRIPTIONREAD& read)
-{
-    read = TRANSCRIPTIONREAD{};
-    const qsizetype mediaAt = text.indexOf(QStringLiteral("audio_filename="));
-    if (mediaAt >= 0) {
-        read.m_bMediaNamed = true;
-        read.m_strMediaName = GetQuotedValue(text, QStringLiteral("audio_filename="), mediaAt);
-    }
-    const qsizetype speakersBegin = text.indexOf(QStringLiteral("<Speakers>"));
-    const qsizetype speakersEnd = text.indexOf(QStringLiteral("</Speakers>"));
-    if (speakersBegin < 0 || speakersEnd < 0)
-        return QStringLiteral("This is not a Transcriber file: it has no <Speakers> list.");
-
-    // The speaker table: at most 94 entries with "Event" and "Comment".
-    constexpr int kSpeakerTable = 94;
-    QStringList speakers;
-    const QString speakerTag = QStringLiteral("Speaker id=");
-    for (qsizetype pos = speakersBegin; pos < speakersEnd;) {
-        const qsizetype at = text.indexOf(speakerTag, pos);
-        if (at < 0 || at >= speakersEnd)
-            break;
-        const QString element = ExtractElement(text, speakerTag, QStringLiteral(">"), at);
-        if (element.isEmpty())
-            break;
-        const QString id = GetQuotedValue(element, speakerTag);
-        if (!id.isEmpty() && !id.contains(u' ') && !speakers.contains(id) &&
-            speakers.size() < kSpeakerTable - 2)
-            speakers.append(id);
-        pos = at + element.size();
-    }
-    const int speakerCount = int(speakers.size());
-    speakers << QStringLiteral("Event") << QStringLiteral("Comment");
-    const int n = int(speakers.size());
-    for (int i = 0; i < n; ++i) {
-        const QString& entry = speakers[i];
-        QString shortName = entry;
-        if (i == n - 2)
-            shortName = QStringLiteral("Evt");
-        else if (i == n - 1)
-            shortName = QStringLiteral("Com");
-        else if (entry.size() >= 4)
-            shortName = entry.right(3);
-        NameLayer(read, i, entry, shortName);
-    }
-
-    // The stretches of every turn.
-    std::vector<TURNITEM> stretches;
-    int turnNumber = 0;
-    for (qsizetype pos = 0;;) {
-        const qsizetype turnBegin = text.indexOf(QStringLiteral("<Turn"), pos);
-        if (turnBegin < 0)
-            break;
-        const qsizetype open = text.indexOf(u'>', turnBegin);
-        const qsizetype turnClose = open < 0 ? -1 : text.indexOf(QStringLiteral("</Turn>"), open);
-        if (turnClose < 0)
-            break;
-        const QString turn = text.mid(turnBegin, turnClose + 7 - turnBegin);
-        pos = turnClose + 7;
-        ++turnNumber;
-
-        TURNITEM item;
-        item.turn = turnNumber;
-        item.speaker = GetQuotedValue(turn, QStringLiteral("speaker="));
-        item.start = GetQuotedValue(turn, QStringLiteral("startTime="));
-        const QString turnEnd = GetQuotedValue(turn, QStringLiteral("endTime="));
-        qsizetype syncBegin = 0, p = 0;
-        if (SyncElement(turn, 0, syncBegin, p).isEmpty())
-            p = open - turnBegin + 1;
-        item.speaker = WhoSpeaker(turn, p, item.speaker);
-        for (;;) {
-            qsizetype stop = 0;
-            item.text = SegmentText(turn, p, stop);
-            item.event = EventText(turn, p, stop);
-            item.comment = CommentText(turn, p, stop);
-            qsizetype after = 0;
-            const QString sync = SyncElement(turn, stop, syncBegin, after);
-            if (sync.isEmpty()) {
-                item.end = turnEnd;
-                if (!item.text.isEmpty())
-                    stretches.push_back(item);
-                break;
-            }
-            item.end = GetQuotedValue(sync, QStringLiteral("Sync"));
-            stretches.push_back(item);
-            item.start = item.end;
-            p = after;
-        }
-    }
-
-    Target target;
-    for (TURNITEM& stretch : stretches) {
-        const uint32_t startMs = CTextGridReader::TruncateToMilliseconds(ReadDecimalNumber(stretch.start));
-        const uint32_t endMs = CTextGridReader::TruncateToMilliseconds(ReadDecimalNumber(stretch.end));
-        const QString start = FormatMilliseconds(startMs), end = FormatMilliseconds(endMs);
-        const QString duration = endMs >= startMs + 1 ? FormatMilliseconds(endMs - startMs) : QString();
-        const int index = int(speakers.indexOf(stretch.speaker));
-        const int layer = index >= 0 && index < speakerCount ? index : 0;
-        const struct {
-            int layer;
-            QString text;
-        } parts[] = {{layer, TrimBlanks(stretch.text)},
-                     {n - 2, TrimBlanks(stretch.event)},
-                     {n - 1, TrimBlanks(stretch.comment)}};
-        for (const auto& part : parts) {
-            if (part.text.isEmpty())
-                continue;
-            TABLEITEM item = Segment(part.text, start, end, duration);
-            item.creation = stretch.turn;
-            item.channel = QStringLiteral("M");
-            target.Append(part.layer, item);
-        }
-    }
-    read.m_nLayerCount = n;
-    read.m_nSegments = target.segments;
-    tables = std::move(target.tables);
-    return {};
-}
-
 QString CTranscriptionImports::ParseContextTsv(const QString& text, double limitSeconds, CLayerBank& tables,
                                                TRANSCRIPTIONREAD& read)
 {
@@ -488,10 +203,22 @@ QString CTranscriptionImports::ParseContextTsv(const QString& text, double limit
     if (text.isEmpty())
         return EmptyFileMessage();
     Target target;
-    Tokenizer tokens(text);
-    QString header, startField, endField, lineText;
-    tokens.Next(u'\n', header);
-    while (tokens.Next(u'\t', startField) && tokens.Next(u'\t', endField) && tokens.Next(u'\n', lineText)) {
+    // Line by line after the header: start TAB end TAB text. Runs of TABs between the two times count as
+    // one; a line whose text is empty gives a segment of its own and never takes the next line; a line
+    // without its text field gives nothing; empty lines are passed over.
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QString& line = lines[n];
+        if (line.isEmpty())
+            continue;
+        Tokenizer fields(line);
+        QString startField, endField;
+        if (!fields.Next(u'\t', startField) || !fields.Next(u'\t', endField))
+            continue;
+        const qsizetype textBegin = fields.Position();
+        if (textBegin > line.size() || line[textBegin - 1] != u'\t')
+            continue;
+        const QString lineText = line.mid(textBegin);
         const double startMs = ReadDecimalNumber(startField), endMs = ReadDecimalNumber(endField);
         if (!(startMs / 1000 < limitSeconds) || !(endMs / 1000 < limitSeconds))
             break;
@@ -590,14 +317,12 @@ QString CTranscriptionImports::ParsePfcText(const QString& text, double limitSec
     if (text.isEmpty())
         return EmptyFileMessage();
 
-    // Speakers: only the first three lines count until one names a speaker.
+    // Speakers: every line that names one, wherever it stands in the file.
     int speakers = 0;
     {
         Tokenizer lines(text);
         QString line;
-        for (int number = 1; lines.Next(u'\n', line); ++number) {
-            if (speakers == 0 && number > 3)
-                break;
+        while (lines.Next(u'\n', line)) {
             qsizetype fieldEnd = 0;
             QString name;
             if (!PfcSpeakerField(line, fieldEnd, name) || FindTitle(read, speakers, name) >= 0)
@@ -611,14 +336,18 @@ QString CTranscriptionImports::ParsePfcText(const QString& text, double limitSec
         NameLayer(read, 0, QStringLiteral("L 1"), QStringLiteral("L 1"));
 
     Target target;
-    int current = withSpeakers ? std::min(speakers, kLayerCount - 1) : 0;
+    // A line that names no speaker in a file with speakers (one standing before the first named line,
+    // say) is read with its text after the first blank onto the current layer, the first one before
+    // any name was read: no timed line is dropped.
+    int current = 0;
     Tokenizer lines(text);
     QString line;
     while (lines.Next(u'\n', line)) {
         qsizetype fieldEnd = 0;
         QString name = QStringLiteral("L 1");
-        if (withSpeakers && !PfcSpeakerField(line, fieldEnd, name))
-            continue;
+        const bool named = withSpeakers && PfcSpeakerField(line, fieldEnd, name);
+        if (withSpeakers && !named)
+            name.clear();
         const qsizetype colon = line.indexOf(u':');
         if (colon <= 0)
             break;
@@ -628,12 +357,12 @@ QString CTranscriptionImports::ParsePfcText(const QString& text, double limitSec
         if (endField.isEmpty())
             break;
         QString lineText =
-            withSpeakers ? line.mid(fieldEnd + 2) : (blank < 0 ? QString() : line.mid(blank + 1));
+            named ? line.mid(fieldEnd + 2) : (blank < 0 ? QString() : line.mid(blank + 1));
         lineText = RemoveLineBreaks(lineText);
         if (lineText.isEmpty())
             continue;
         lineText += u' ';
-        if (const int L = FindTitle(read, withSpeakers ? speakers : 1, name); L >= 0)
+        if (const int L = name.isEmpty() ? -1 : FindTitle(read, withSpeakers ? speakers : 1, name); L >= 0)
             current = L;
         const QString startTime = BoundedTimeText(startField), endTime = BoundedTimeText(endField);
         const double start = ReadDecimalNumber(startTime), end = ReadDecimalNumber(endTime);
@@ -671,110 +400,6 @@ QString CTranscriptionImports::ParsePfcText(const QString& text, double limitSec
     return {};
 }
 
-QString CTranscriptionImports::ParseTranscriberTag(const QString& text, CLayerBank& tables,
-                                                   TRANSCRIPTIONREAD& read)
-{
-    read = TRANSCRIPTIONREAD{};
-    if (!text.contains(QStringLiteral("<Annotation")))
-        return QStringLiteral("This is not an annotation-graph file: it has no <Annotation> element.");
-    qsizetype after = 0;
-    if (const qsizetype href = text.indexOf(QStringLiteral("href=")); href >= 0) {
-        read.m_bMediaNamed = true;
-        const QString name = QuotedValueAfter(text, QStringLiteral("href="), href, after);
-        // The extension is the first three characters of the mimeType value.
-        QString extension;
-        if (const qsizetype mime = text.indexOf(QStringLiteral("mimeType=")); mime >= 0) {
-            const qsizetype open = text.indexOf(u'"', mime);
-            if (open >= 0 && text.indexOf(u'"', open + 1) >= 0)
-                extension = text.mid(open + 1, 3);
-        }
-        if (!name.isEmpty())
-            read.m_strMediaName = name + u'.' + extension;
-    }
-
-    // The speaker table: at most 94 entries with "Event".
-    constexpr int kSpeakerTable = 94;
-    QStringList speakers;
-    const QString speakerTag = QStringLiteral("Speaker id=");
-    for (qsizetype pos = 0; pos >= 0;) {
-        const QString id = QuotedValueAfter(text, speakerTag, pos, pos);
-        if (!id.isEmpty() && !speakers.contains(id) && speakers.size() < kSpeakerTable - 1)
-            speakers.append(id);
-    }
-    speakers << QStringLiteral("Event");
-    const int n = int(speakers.size());
-    for (int i = 0; i < n; ++i) {
-        const QString& entry = speakers[i];
-        NameLayer(read, i, entry, i == n - 1 ? QStringLiteral("Evt") : entry.size() >= 4 ? entry.right(3) : entry);
-    }
-
-    // Anchors: the first offset of each id.
-    QHash<QString, QString> offsets;
-    for (qsizetype pos = 0;;) {
-        const qsizetype at = text.indexOf(QStringLiteral("<Anchor"), pos);
-        const qsizetype end = at < 0 ? -1 : text.indexOf(QStringLiteral("</Anchor"), at);
-        if (end < 0)
-            break;
-        const QString element = text.mid(at, end - at);
-        pos = end + 1;
-        if (!element.contains(QStringLiteral("id=")) || !element.contains(QStringLiteral("offset=")))
-            continue;
-        const QString id = GetQuotedValue(element, QStringLiteral("id="));
-        const QString offset = GetQuotedValue(element, QStringLiteral("offset="));
-        if (!id.isEmpty() && !offset.isEmpty() && !offsets.contains(id))
-            offsets.insert(id, offset);
-    }
-
-    // Turns: who speaks between which anchors, in which order.
-    struct SPEAKERTAG {
-        QString speaker, start, end, order;
-    };
-    std::vector<SPEAKERTAG> turns;
-    ForEachAnnotation(text, [&turns](const QString& annotation) {
-        if (!annotation.contains(QStringLiteral("turn")))
-            return;
-        SPEAKERTAG turn;
-        qsizetype endAfter = -1;
-        AnnotationAnchors(annotation, turn.start, turn.end, endAfter);
-        turn.speaker = FeatureText(annotation, QStringLiteral("speaker"));
-        turn.order = FeatureText(annotation, QStringLiteral("order"));
-        if (!turn.speaker.isEmpty() && !turn.start.isEmpty() && !turn.end.isEmpty())
-            turns.push_back(std::move(turn));
-    });
-
-    // Units: each on the layer of the turn with the same anchors and order.
-    Target target;
-    target.tables = tables;
-    target.tables.RemoveAll();
-    int creation = 0, layer = 0;
-    ForEachAnnotation(text, [&](const QString& annotation) {
-        if (!annotation.contains(QStringLiteral("unit_text")))
-            return;
-        QString start, end;
-        qsizetype endAfter = -1;
-        AnnotationAnchors(annotation, start, end, endAfter);
-        const QString order = endAfter < 0 ? QString() : FeatureText(annotation, QStringLiteral("order"), endAfter);
-        const QString value = FeatureText(annotation, QStringLiteral("value"), 1);
-        const auto turn = std::find_if(turns.begin(), turns.end(), [&](const SPEAKERTAG& t) {
-            return t.start == start && t.end == end && t.order == order;
-        });
-        if (turn == turns.end() || value.isEmpty())
-            return;
-        // A speaker missing from the speaker list keeps the previous unit's layer.
-        if (const qsizetype L = speakers.indexOf(turn->speaker); L >= 0)
-            layer = int(L);
-        const QString startText = BoundedTimeText(offsets.value(start)), endText = BoundedTimeText(offsets.value(end));
-        TABLEITEM item = Segment(CTextConversions::RepairImportedText(value), startText, endText,
-                                 DurationText(ReadDecimalNumber(endText) - ReadDecimalNumber(startText)));
-        item.creation = creation++;
-        target.Append(layer, item);
-    });
-    read.m_nLayerCount = n;
-    read.m_nSegments = target.segments;
-    tables = std::move(target.tables);
-    return {};
-}
-
 QString CTranscriptionImports::ParseSantaBarbara(const QString& text, CLayerBank& tables,
                                                  TRANSCRIPTIONREAD& read)
 {
@@ -784,7 +409,16 @@ QString CTranscriptionImports::ParseSantaBarbara(const QString& text, CLayerBank
     const auto isField = [](QChar c) { return c == u'\t' || c == u' '; };
     Target target;
     target.tables = tables;
-    target.tables[0].RemoveAll();
+    // Every layer the read fills is emptied before its first new segment (layer 0 always), so that no
+    // segment of an earlier import stays mixed in with the new ones; the other layers keep theirs.
+    std::array<bool, kLayerCount> emptied{};
+    const auto emptyOnce = [&](int layer) {
+        if (!emptied[size_t(layer)]) {
+            target.tables[layer].RemoveAll();
+            emptied[size_t(layer)] = true;
+        }
+    };
+    emptyOnce(0);
     int speakers = 0, current = 0, rank = 0, timedLines = 0;
     for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
         ++rank;
@@ -815,6 +449,7 @@ QString CTranscriptionImports::ParseSantaBarbara(const QString& text, CLayerBank
         item.creation = 0;
         item.reserved2 = -1;
         item.channel = QStringLiteral("M");
+        emptyOnce(current);
         target.Append(current, item);
     }
     if (timedLines == 0)

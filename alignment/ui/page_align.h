@@ -173,7 +173,7 @@ public:
     void AddLayerSegment(int layer, const QString& text, uint32_t start, uint32_t end, const QString& tag);
     // The conventions of the corpus the layers were last imported from (by the file's name).
     CCorpusDialect m_corpusDialect;
-    void SetCorpusDialectFromName(const QString& path) { m_corpusDialect.SetCorpusFlavourFromName(path); }
+    void SetCorpusDialectFromName(const QString& path) override { m_corpusDialect.SetCorpusFlavourFromName(path); }
     int m_bRegenerateInPlace = 1;
     int m_bLexicalAnnotated = 0;
     int m_bTextEditable = 1; // "Lock" shows the negation

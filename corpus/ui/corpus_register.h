@@ -1,10 +1,14 @@
 #pragma once
-// Corpus formats: the File menu's Praat Pitch commands.
+// Corpus formats: the File menu's Praat Pitch, NECTE, CTS-CN, annotated-file and Analor commands.
 #include <QString>
 
 enum CorpusCommand : int {
     ID_LOAD_PRAAT_PITCH = 32986,
     ID_SAVE_PRAAT_PITCH = 32987,
+    ID_ANALOR_EXPORT = 32899,
+    ID_IMPORT_NECTE = 32988,
+    ID_IMPORT_CTS_CN = 32989,
+    ID_OPEN_ANNOTATED_FILE = 32990,
 };
 
 void RegisterCorpusUi();

@@ -15,6 +15,7 @@
 #include "platform/ui/wait_cursor.h"
 #include "corpus/praat_pitch_reader.h"
 #include "corpus/praat_pitch_writer.h"
+#include "corpus/ui/corpus_imports.h"
 #include "corpus/ui/corpus_register.h"
 #include "display/screen_columns.h"
 #include "app/ui/quavelon_view.h"
@@ -136,4 +137,29 @@ void RegisterCorpusUi()
                                 .action = [](CQuavelonDoc*) { SavePraatPitchFromMenu(); },
                                 .menu = CommandMenu::File,
                                 .menuPlace = 13});
+    CCommandRegistry::Register({.id = ID_IMPORT_NECTE,
+                                .caption = QStringLiteral("&NECTE file..."),
+                                .tooltip = QStringLiteral("Load a NECTE TEI transcription with its symbol workbook"),
+                                .action = [](CQuavelonDoc*) { ImportNecteFromMenu(); },
+                                .menu = CommandMenu::File,
+                                .menuPlace = 9});
+    CCommandRegistry::Register({.id = ID_IMPORT_CTS_CN,
+                                .caption = QStringLiteral("CTS-C&N or plain text file..."),
+                                .tooltip = QStringLiteral("Load a CTS-CN transcription, or a plain text as one tier"),
+                                .action = [](CQuavelonDoc*) { ImportCtsCnFromMenu(); },
+                                .menu = CommandMenu::File,
+                                .menuPlace = 9});
+    CCommandRegistry::Register({.id = ID_OPEN_ANNOTATED_FILE,
+                                .caption = QStringLiteral("Annotated file &with its sound..."),
+                                .tooltip = QStringLiteral("Open an annotation file of any format with the sound of "
+                                                          "the same name beside it"),
+                                .action = [](CQuavelonDoc*) { OpenAnnotatedFileFromMenu(); },
+                                .menu = CommandMenu::File,
+                                .menuPlace = 9});
+    CCommandRegistry::Register({.id = ID_ANALOR_EXPORT,
+                                .caption = QStringLiteral("Save as &Analor file..."),
+                                .tooltip = QStringLiteral("Save the layers with Fo and intensity as Analor XML"),
+                                .action = [](CQuavelonDoc*) { ExportAnalorFromMenu(); },
+                                .menu = CommandMenu::File,
+                                .menuPlace = 15});
 }

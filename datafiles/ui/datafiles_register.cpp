@@ -89,11 +89,11 @@ void RegisterDatafilesUi()
                                     .action = onPage(import.handler),
                                     .menu = import.menuPlace >= 0 ? CommandMenu::File : CommandMenu::None,
                                     .menuPlace = import.menuPlace});
-    // Imports and exports of other formats this system does not offer.
+    // Commands this system does not offer (the Analor export is registered by the corpus subsystem).
     const struct {
         int id;
         const char* caption;
-    } others[] = {{ID_EXPORT_ANALOR, ""}, {ID_FILE_SEND_MAIL, "Sen&d..."}};
+    } others[] = {{ID_FILE_SEND_MAIL, "Sen&d..."}};
     for (const auto& other : others)
         CCommandRegistry::Register({.id = other.id,
                                     .caption = QString::fromLatin1(other.caption),

@@ -1080,6 +1080,9 @@ int CPageTransfer::ImportTextGrid(const QString& path, bool askTiers)
     }
     audio.CopyLayersToUndoBank();
     audio.LayerTables = tables;
+    // The aligned text is built by the conventions of the corpus the file comes from.
+    if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
+        align->SetCorpusDialectFromName(path);
     for (int L = read.m_nFirstLayer; L < read.m_nFirstLayer + read.m_nTierCount && L < kLayerCount; ++L) {
         const LAYERNAMES& names = read.m_aNames[size_t(L)];
         pane->m_layerNames[size_t(L)] = names.m_strTitle;

@@ -54,8 +54,8 @@ void ConvertCoralRomFolder(CPageTransfer& page)
             table->SetSaveRange(0, doc->m_audio.m_nValidFrames);
             align->RegenerateAlignedText();
             align->SaveTextQuiet(corpus::CoralRomRtfPath(path));
-        } else {
-            page.ExportTextGrid(CTextGridWriter::TextGridSavePath(path));
+        } else if (const QString out = corpus::CoralRomTextGridPath(path); !out.isEmpty()) {
+            page.ExportTextGrid(out);
         }
     }
     qv::QvMessageBox(QStringLiteral("End of conversion"));

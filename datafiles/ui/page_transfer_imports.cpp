@@ -12,6 +12,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
 #include "app/ui/split_frame.h"
+#include "corpus/corpus_paths.h"
 #include "corpus/json_annotation.h"
 #include "corpus/transcription_imports.h"
 #include "datafiles/ui/page_transfer.h"
@@ -114,6 +115,9 @@ int RunTranscriptionImport(
     }
     if (beforeApply && !beforeApply(*doc, read))
         return 0;
+    // The aligned text is built by the conventions of the corpus the file comes from.
+    if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
+        align->SetCorpusDialectFromName(paths.front());
     if (style.showAllLayers)
         for (LAYERPROPERTIES& layer : pane->m_layers)
             layer.Rank = layer.View = 1;
@@ -176,12 +180,18 @@ int CPageTransfer::ImportJsonAnnotation(const QString& path, bool askTiers)
 
     // The sound the file annotates, beside it.
     if (!read.m_strSoundName.isEmpty()) {
-        QString sound = read.m_strSoundName;
-        sound.replace(u'\\', u'/');
-        sound = CQuavelonDoc::ResolvePathCase(m_strCorpusFolder + sound);
+        // The sound is looked for only inside the annotation file's folder.
+        QString sound = corpus::PathInsideFolder(m_strCorpusFolder, read.m_strSoundName);
+        if (sound.isEmpty()) {
+            ShowReadError(path, corpus::UnsafeNameMessage(read.m_strSoundName));
+            return 0;
+        }
+        sound = CQuavelonDoc::ResolvePathCase(sound);
         if (QFileInfo(sound).isFile() && !doc->OpenSoundByPath(sound))
             return 0;
     }
+    if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
+        align->SetCorpusDialectFromName(path);
     ApplyImportedLayers(std::move(tables), read.m_aNames, read.m_nLayerCount, askTiers, true);
     if (CSplitFrame* split = GetActiveSplitFrame())
         split->m_strSoundFileName = path;
@@ -281,12 +291,12 @@ int CPageTransfer::ImportTranscriber(const QString& path)
     const auto openMedia = [this, &path, graph](CQuavelonDoc&, const TRANSCRIPTIONREAD& read) {
         if (!read.m_bMediaNamed)
             return true;
-        const QString stem = QFileInfo(path).absolutePath() + u'/' + read.m_strMediaName;
+        const QString stem = corpus::PathInsideFolder(QFileInfo(path).absolutePath(), read.m_strMediaName);
         const QStringList extensions =
             graph ? QStringList{QString()} : QStringList{QStringLiteral(".wav"), QStringLiteral(".mp3")};
         for (const QString& extension : extensions) {
             QString media = CQuavelonDoc::ResolvePathCase(stem + extension);
-            if (read.m_strMediaName.isEmpty() || !QFileInfo(media).isFile())
+            if (stem.isEmpty() || !QFileInfo(media).isFile())
                 continue;
             if (LoadSoundFile(TRUE, media) && OnLoadSection())
                 return true;

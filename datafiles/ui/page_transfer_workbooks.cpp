@@ -19,6 +19,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
+#include "corpus/corpus_paths.h"
 #include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
 #include "platform/excel_dispatch.h"
@@ -114,7 +115,13 @@ int OpenFileListHit(CPageTransfer& page, const QString& folder, QString name)
         name.replace(QString::fromLatin1(e.from), QString::fromLatin1(e.to));
     if (name.trimmed().isEmpty())
         return 0;
-    const QString path = CQuavelonDoc::ResolvePathCase(folder + name);
+    // A name read from the workbook resolves only inside the list's folder.
+    const QString inside = corpus::PathInsideFolder(folder, name);
+    if (inside.isEmpty()) {
+        qv::QvMessageBox(corpus::UnsafeNameMessage(name), qv::MB_OK | qv::MB_ICONWARNING);
+        return 0;
+    }
+    const QString path = CQuavelonDoc::ResolvePathCase(inside);
     if (!QFileInfo::exists(path)) {
         qv::QvMessageBox(QStringLiteral("Error! File %1 not found!").arg(path),
                          qv::MB_OK | qv::MB_ICONWARNING);
@@ -231,8 +238,10 @@ int CPageTransfer::ProcessExcelDataList()
     m_bNoFileDialog = 1;
     if (name != m_strDataListSound) {
         CQuavelonDoc* doc = ShownDocument();
-        QString sound = CQuavelonDoc::ResolvePathCase(m_strListFolder + name);
-        if (!doc || !QFileInfo::exists(sound) || !doc->OpenSoundByPath(sound)) {
+        // The code names a sound inside the list's folder only.
+        const QString inside = corpus::PathInsideFolder(m_strListFolder, name);
+        QString sound = inside.isEmpty() ? QString() : CQuavelonDoc::ResolvePathCase(inside);
+        if (!doc || sound.isEmpty() || !QFileInfo::exists(sound) || !doc->OpenSoundByPath(sound)) {
             qv::QvMessageBox(QStringLiteral("Sound file not found!"), qv::MB_OK | qv::MB_ICONWARNING);
             return 0;
         }

@@ -148,16 +148,53 @@ TEST(TranscriberReader, RefusedTextsLeaveTheTablesAlone)
     }
 }
 
-TEST(TranscriberReader, UnclosedElementsEndTheScanInsideTheText)
+TEST(TranscriberReader, MalformedOrCraftedFilesAreRefusedAndChangeNoLayer)
 {
-    // A turn without its end, a Sync without "/>", a huge Who number.
-    const QString text = Trs(
-        kTwoSpeakers, QStringLiteral("<Turn speaker=\"spk1\" startTime=\"0\" endTime=\"3\"><Sync time=\"0\"/>"
-                                     "<Who nb=\"99999999999999999999\"/>a<Sync time=\"1\"</Turn><Turn"));
+    QString manySpeakers;
+    for (int i = 0; i < 95; ++i)
+        manySpeakers += QStringLiteral("<Speaker id=\"s%1\"/>").arg(i);
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        // A turn without its end, a Sync without "/>", a huge Who number.
+        {"unclosed elements",
+         Trs(kTwoSpeakers, QStringLiteral("<Turn speaker=\"spk1\" startTime=\"0\" endTime=\"3\"><Sync time=\"0\"/>"
+                                          "<Who nb=\"99999999999999999999\"/>a<Sync time=\"1\"</Turn><Turn"))},
+        {"more speakers than layers", Trs(manySpeakers, QString())},
+        {"media outside the folder",
+         Trs(kTwoSpeakers, QString()).replace(QStringLiteral("\"talk\""), QStringLiteral("\"../../etc/x\""))},
+        {"absolute media path",
+         Trs(kTwoSpeakers, QString()).replace(QStringLiteral("\"talk\""), QStringLiteral("\"/tmp/x\""))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayerBank bank = BankWithOldContent();
+        TRANSCRIPTIONREAD read;
+        EXPECT_FALSE(CTranscriptionImports::ParseTranscriber(c.text, bank, read).isEmpty());
+        EXPECT_EQ(bank, BankWithOldContent());
+    }
+}
+
+TEST(TranscriberReader, LayoutDoesNotMatterAndEventsOfAWordlessStretchAreKept)
+{
+    // Single quotes, attributes in another order, a DOCTYPE, line breaks inside tags; the last stretch
+    // holds only an event and a comment, which are kept; two speakers of one turn by Who.
+    const QString text = QStringLiteral(
+        "<?xml version='1.0' encoding='ISO-8859-1'?>\n<!DOCTYPE Trans SYSTEM 'trans-14.dtd'>\n"
+        "<Trans version='1' audio_filename='talk'><Speakers><Speaker name='A' id='a1'/>"
+        "<Speaker\n id='b2'/></Speakers><Episode><Section type='report' startTime='0' endTime='9'>"
+        "<Turn endTime='6' startTime='2' speaker='a1 b2'><Sync time='2'/><Who nb='1'/>yes <Who nb='2'/> no"
+        "<Sync time='4'/><Event extent='instantaneous' type='noise' desc='b'/><Comment desc='c &amp; d'/>"
+        "</Turn></Section></Episode></Trans>");
     CLayerBank bank;
     TRANSCRIPTIONREAD read;
     ASSERT_EQ(CTranscriptionImports::ParseTranscriber(text, bank, read), QString());
-    ExpectSegments(bank, {{0, "a", "0.000", "3.000", "3.000"}});
+    EXPECT_EQ(read.m_strMediaName, QStringLiteral("talk"));
+    ExpectSegments(bank, {{0, "yes", "2.000", "4.000", "2.000"},
+                          {1, "no", "2.000", "4.000", "2.000"},
+                          {2, "b-noise-instantaneous", "4.000", "6.000", "2.000"},
+                          {3, "c & d", "4.000", "6.000", "2.000"}});
 }
 
 TEST(TranscriberReader, ElementHelpers)
@@ -187,10 +224,14 @@ TEST(ContextTsvReader, LinesToTheFirstLayer)
          "h\n0\t1000\ta\n10000\t10040\tb\n",
          10.05 - 0.1,
          {{0, "a ", "0.000", "1.000", "1.000"}}},
-        {"empty text takes the next line",
+        {"empty text keeps its own line",
          "h\n0\t1000\t\n2000\t3000\tb\n",
          100,
-         {{0, "2000\t3000\tb ", "0.000", "1.000", "1.000"}}},
+         {{0, " ", "0.000", "1.000", "1.000"}, {0, "b ", "2.000", "3.000", "1.000"}}},
+        {"empty lines and a line without text field",
+         "h\n\n0\t1000\ta\n\n1500\t2000\n2000\t3000\tb\n",
+         100,
+         {{0, "a ", "0.000", "1.000", "1.000"}, {0, "b ", "2.000", "3.000", "1.000"}}},
         {"CRLF empty text",
          "h\r\n0\t1000\t\r\n2000\t3000\tb\r\n",
          100,
@@ -305,16 +346,43 @@ TEST(PfcReader, FilesWithoutSpeakers)
          "1.0:2.0 a\nnothing\n3.0:4.0 b\n",
          100,
          {{0, "a ", "1.0", "2.0", "1.000"}}},
-        {"speaker after line 3 is not seen",
-         "1:2 a\n2:3 b\n3:4 c\n4:5 XY: d\n",
-         100,
-         {{0, "a ", "1", "2", "1.000"},
-          {0, "b ", "2", "3", "1.000"},
-          {0, "c ", "3", "4", "1.000"},
-          {0, "XY: d ", "4", "5", "1.000"}}},
         {"limit", "1:2 a\n2:3 b\n", 2.9, {{0, "a ", "1", "2", "1.000"}}},
     };
     ExpectOneLayerCases(cases, &CTranscriptionImports::ParsePfcText, QStringLiteral("L 1"));
+}
+
+TEST(PfcReader, ASpeakerFirstNamedAfterTheThirdLineIsRead)
+{
+    // The unnamed lines before it are kept on the first layer; the named speaker's lines go to its own.
+    const QString text = QStringLiteral("1:2 a\n2:3 b\n3:4 c\n4:5 XY: d\n5:6 ZZ: e\n");
+    CLayerBank bank = BankWithOldContent();
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParsePfcText(text, 100, bank, read), QString());
+    ASSERT_EQ(read.m_nLayerCount, 2);
+    EXPECT_EQ(read.m_aNames[0].m_strTitle, QStringLiteral("XYX"));
+    EXPECT_EQ(read.m_aNames[1].m_strTitle, QStringLiteral("ZZX"));
+    ExpectSegments(bank, {{0, "a ", "1", "2", "1.000"},
+                          {0, "b ", "2", "3", "1.000"},
+                          {0, "c ", "3", "4", "1.000"},
+                          {0, "d ", "4", "5", "1.000"},
+                          {1, "e ", "5", "6", "1.000"}});
+}
+
+TEST(SantaBarbaraReader, EveryLayerItFillsIsEmptiedFirst)
+{
+    // Old segments on the layers the speakers take are gone; a layer no speaker takes keeps its own.
+    CLayerBank bank = BankWithOldContent();
+    TABLEITEM stale;
+    stale.text = QStringLiteral("stale");
+    bank[1].Add(stale);
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParseSantaBarbara(QStringLiteral("0\t1\tA: x\n1\t2\tB: y\n"), bank, read),
+              QString());
+    ASSERT_EQ(bank[1].GetSize(), 1);
+    EXPECT_EQ(bank[1][0].text, QStringLiteral("y"));
+    ASSERT_EQ(bank[0].GetSize(), 1);
+    EXPECT_EQ(bank[0][0].text, QStringLiteral("x"));
+    EXPECT_EQ(bank[3].GetSize(), 1);
 }
 
 TEST(SantaBarbaraReader, SpeakersByNameInLineOrder)
@@ -406,6 +474,17 @@ TEST(AnnotationGraphReader, UnitsGoToTheirTurnsSpeakerWithOffsetsAsWritten)
     EXPECT_FALSE(read.m_bMediaNamed);
 }
 
+TEST(AnnotationGraphReader, EventUnitsGoToTheEventLayer)
+{
+    const QString text = AnnotationGraph(
+        QString(), Annotation("T1", "turn", "a0", "a1", Feature("speaker", QStringLiteral("spk1"))) +
+                       Annotation("E1", "unit_event", "a1", "a2", Feature("desc", QStringLiteral("laugh"))));
+    CLayerBank bank;
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParseTranscriberTag(text, bank, read), QString());
+    ExpectSegments(bank, {{2, "laugh", "12.5", "14.25", "1.750"}});
+}
+
 TEST(AnnotationGraphReader, MediaNameFromHrefAndMimeType)
 {
     const struct {
@@ -438,17 +517,22 @@ TEST(AnnotationGraphReader, RefusedAndBrokenTexts)
         EXPECT_FALSE(CTranscriptionImports::ParseTranscriberTag(text, bank, read).isEmpty());
         EXPECT_EQ(bank, BankWithOldContent());
     }
-    // Elements cut short end the scans inside the text.
+    // Elements cut short, too many speakers, media outside the folder: refused, the tables as they were.
+    QString speakers;
+    for (int i = 0; i < 96; ++i)
+        speakers += QStringLiteral("<Speaker id=\"s%1\"/>").arg(i);
     const QStringList broken = {
         AnnotationGraph(QString(), QStringLiteral("<Annotation id=\"U\" type=\"unit_text\" start=\"a0")),
         QStringLiteral("<Annotation><Speaker id=\"x<Anchor id=\"a\" offset=\"1"),
         QStringLiteral("<Annotation") + QString(3000, u'<') + QStringLiteral("</Annotation>"),
+        QStringLiteral("<AG>") + speakers + QStringLiteral("<Annotation/></AG>"),
+        AnnotationGraph(QStringLiteral("<Signal mimeType=\"wav\" href=\"../up\"/>"), QStringLiteral("<Annotation/>")),
     };
     for (const QString& text : broken) {
-        CLayerBank bank;
+        CLayerBank bank = BankWithOldContent();
         TRANSCRIPTIONREAD read;
-        EXPECT_EQ(CTranscriptionImports::ParseTranscriberTag(text, bank, read), QString());
-        ExpectSegments(bank, {});
+        EXPECT_FALSE(CTranscriptionImports::ParseTranscriberTag(text, bank, read).isEmpty()) << qPrintable(text.left(60));
+        EXPECT_EQ(bank, BankWithOldContent());
     }
 }
 

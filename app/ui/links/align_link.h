@@ -89,4 +89,7 @@ public:
     virtual void AddMarkerPair(uint32_t a, uint32_t b) = 0;
     // The text window numbers the aligned segments (its "Rank" box).
     virtual bool SegmentNumbersShown() const = 0;
+    // The corpus conventions of the file the layers were imported from, told by its path, so that the
+    // aligned text is built from the layers that corpus's dialect takes.
+    virtual void SetCorpusDialectFromName(const QString& path) = 0;
 };

@@ -1,0 +1,176 @@
+#include "corpus/analor_writer.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "app/time_format.h"
+#include "display/screen_columns.h"
+
+std::vector<uint32_t> CAnalorWriter::PointSamples(uint64_t frames, uint32_t rate)
+{
+    std::vector<uint32_t> samples;
+    if (rate == 0)
+        return samples;
+    const uint64_t steps = frames * 1000 / (uint64_t(rate) * 10);
+    if (steps < 2)
+        return samples;
+    samples.reserve(size_t(steps - 1));
+    for (uint64_t i = 1; i < steps; ++i)
+        samples.push_back(uint32_t(std::min<uint64_t>(i * rate / 100 + 2, UINT32_MAX)));
+    return samples;
+}
+
+std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
+                                                     const std::function<bool()>& cancelled)
+{
+    std::vector<ANALORPOINT> points;
+    if (!analysis.HasSound())
+        return points;
+    const std::vector<uint32_t> samples = PointSamples(analysis.SampleFrames(), analysis.SampleRate());
+    for (const uint32_t s : samples)
+        points.push_back(ANALORPOINT{s, 0, 0});
+    if (points.empty())
+        return points;
+    // The column pass in blocks: column i of a block lies at the block's point i - 1.
+    constexpr size_t kBlock = 65536;
+    CScreenColumns columns;
+    if (!columns.Allocate(std::min(points.size(), kBlock) + 2))
+        return {};
+    const double stepSamples = double(analysis.SampleRate()) / 100.0;
+    size_t done = 0;
+    for (size_t base = 0; base < points.size(); base += kBlock) {
+        if (cancelled && cancelled())
+            break;
+        const size_t count = std::min(kBlock, points.size() - base);
+        ColumnPassRequest request;
+        request.begin = uint32_t(std::max(0.0, double(points[base].sample) - stepSamples));
+        request.end =
+            uint32_t(std::min(4294967295.0, double(points[base].sample) + double(count) * stepSamples));
+        request.width = int(count + 1);
+        if (ComputeScreenColumns(analysis, request, columns) == 0)
+            break;
+        for (size_t i = 0; i < count; ++i) {
+            points[base + i].fo = uint32_t(std::max(0, columns[i + 1].ColumnFZero));
+            points[base + i].intensity = uint32_t(std::max(0, columns[i + 1].ColumnIntensity));
+        }
+        done = base + count;
+    }
+    points.resize(done);
+    return points;
+}
+
+namespace {
+// Characters beyond ASCII as character references, markup kept.
+QString EscapeXmlText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        out += c.unicode() < 0x80 ? QString(c) : QStringLiteral("&#%1;").arg(c.unicode());
+    return out;
+}
+} // namespace
+
+QString CAnalorWriter::EscapeXml(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            continue;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            continue;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            continue;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            continue;
+        default:
+            break;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text[i + 1]);
+            ++i;
+        } else if (c.isSurrogate()) {
+            code = 0xFFFD;
+        }
+        if (code < 0x20 && code != u'\t' && code != u'\n' && code != u'\r')
+            continue; // no XML 1.0 form for these
+        if (code >= 0x7F || code == 0xFFFE || code == 0xFFFF)
+            out += QStringLiteral("&#%1;").arg(uint32_t(code == 0xFFFE || code == 0xFFFF ? 0xFFFD : code));
+        else
+            out += QChar(char16_t(code));
+    }
+    return out;
+}
+
+QString CAnalorWriter::BuildAnalorText(const CLayerBank& tables,
+                                       const std::array<QString, kLayerCount>& shortNames,
+                                       const std::vector<ANALORPOINT>& points, uint32_t rate)
+{
+    const QString nl = QStringLiteral("\r\n");
+    QString t;
+    t += QStringLiteral("<analor>") + nl + QStringLiteral("<header>") + nl +
+         QStringLiteral("\t<program>Quavelon</program>") + nl + QStringLiteral("</header>") + nl + nl;
+    t += QStringLiteral("<units>") + nl + QStringLiteral("\t<frequency>Hz</frequency>") + nl +
+         QStringLiteral("\t<intensity>db</intensity>") + nl + QStringLiteral("\t<time>s</time>") + nl +
+         QStringLiteral("</units>") + nl;
+    t += QStringLiteral("<comment>xxx</comment>") + nl;
+    t += QStringLiteral("<tiers>") + nl;
+    for (int L = 0; L < kLayerCount && tables[L].GetSize() > 0; ++L) {
+        t += QStringLiteral("<tier number=\"%1\" name=\"%2\">")
+                 .arg(L + 1)
+                 .arg(EscapeXml(shortNames[size_t(L)])) +
+             nl;
+        for (const TABLEITEM& item : tables[L]) {
+            const double span = ReadDecimalNumber(item.end) - ReadDecimalNumber(item.start) + 0.0005;
+            const uint32_t ms = span > 0 ? uint32_t(std::min(span * 1000.0, 4294967295.0)) : 0;
+            t += QStringLiteral("\t<interval begin=\"%1\" end =\"%2\" length=\"%3\" text=\"%4\"/>")
+                     .arg(EscapeXml(item.start), EscapeXml(item.end), FormatMilliseconds(ms),
+                          EscapeXml(item.text)) +
+                 nl;
+        }
+        t += QStringLiteral("</tier>") + nl + nl;
+    }
+    t += QStringLiteral("</tiers>") + nl + nl;
+    t += QStringLiteral("<pitch>") + nl;
+    for (const ANALORPOINT& p : points) {
+        const uint64_t ms = rate ? uint64_t(p.sample) * 1000 / rate : 0;
+        t += QStringLiteral("\t<point time=\"%1 \" value=\"%2\" intensity=\"%3\" />")
+                 .arg(FormatMilliseconds(uint32_t(std::min<uint64_t>(ms, UINT32_MAX))))
+                 .arg(p.fo)
+                 .arg(p.intensity) +
+             nl;
+    }
+    t += QStringLiteral("</pitch>\n\n</analor>\n");
+    return t;
+}
+
+QString CAnalorWriter::WriteAnalorFile(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("The Analor file could not be created:\n%1").arg(path);
+    // Every character beyond ASCII was written as a reference; any left over becomes one here too.
+    const QByteArray bytes = EscapeXmlText(text).toLatin1();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("The Analor file could not be written:\n%1").arg(path);
+    return QString();
+}
+
+QString CAnalorWriter::AnalorPathFor(const QString& chosen)
+{
+    const QFileInfo info(chosen);
+    const QString name = info.fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    const QString stem = dot < 0 ? name : name.left(dot);
+    const QString folder = chosen.left(chosen.size() - name.size());
+    return folder + stem + QStringLiteral(".xml");
+}

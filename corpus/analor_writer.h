@@ -1,0 +1,50 @@
+#pragma once
+// Analor XML: the layers of a document with an Fo and intensity track sampled every 10 ms, for the
+// Analor prosody tool. Texts and names are escaped for XML and every character outside ASCII is written
+// as a character reference, so the file is well-formed whatever the labels hold and whichever code page
+// the reading program assumes.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+#include "layers/table_item.h"
+
+class IColumnAnalysis;
+
+struct ANALORPOINT {
+    uint32_t sample = 0;    // the point's sample
+    uint32_t fo = 0;        // Hz, 0 unvoiced
+    uint32_t intensity = 0; // dB
+};
+
+class CAnalorWriter {
+public:
+    // The point samples of a sound: trunc(i x rate / 100) + 2 for i = 1 .. N - 1, N the sound's length
+    // in whole 10 ms steps.
+    static std::vector<uint32_t> PointSamples(uint64_t frames, uint32_t rate);
+
+    // The Fo and intensity at each point as the analysis pane's column pass computes them. cancelled
+    // is asked between blocks of points; when it says yes, the points so far are returned.
+    static std::vector<ANALORPOINT> SamplePoints(IColumnAnalysis& analysis,
+                                                 const std::function<bool()>& cancelled = {});
+
+    // The file's text. Layers written: 0 up to, not including, the first layer without segments (all 96
+    // when none is empty), each with its segments in table order.
+    static QString BuildAnalorText(const CLayerBank& tables,
+                                   const std::array<QString, kLayerCount>& shortNames,
+                                   const std::vector<ANALORPOINT>& points, uint32_t rate);
+
+    // Text escaped for an XML attribute value: & < > " and characters outside ASCII as references.
+    static QString EscapeXml(const QString& text);
+
+    // Writes the text (ASCII after escaping) through a temporary file renamed over path when complete.
+    // Empty on success, else the message; nothing is created or changed on failure.
+    static QString WriteAnalorFile(const QString& path, const QString& text);
+
+    // The path the export writes for a chosen one: everything from the first full stop of the file name
+    // on replaced by ".xml".
+    static QString AnalorPathFor(const QString& chosen);
+};

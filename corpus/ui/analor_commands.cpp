@@ -1,0 +1,65 @@
+// The document's Analor export: the layers with the Fo and intensity the analysis gives every 10 ms,
+// written as Analor XML.
+#include <QFileInfo>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "corpus/analor_writer.h"
+#include "corpus/ui/corpus_imports.h"
+#include "display/screen_columns.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+#include "platform/ui/wait_cursor.h"
+
+bool ExportAnalor(const QString& chosen)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane || chosen.isEmpty())
+        return false;
+    const QString path = CAnalorWriter::AnalorPathFor(chosen);
+    QString error;
+    {
+        CWaitCursor wait;
+        // The layers in time order, as the pane shows them.
+        pane->ResortLayers();
+        std::array<QString, kLayerCount> shortNames;
+        for (size_t L = 0; L < size_t(kLayerCount); ++L)
+            shortNames[L] = pane->m_layerShortNames[L];
+        std::vector<ANALORPOINT> points;
+        CAudioBufferColumnAnalysis analysis(doc->m_audio);
+        if (analysis.HasSound()) {
+            // Escape stops the scan; the file is still completed with the points so far.
+            qv::LongOperation operation;
+            points = CAnalorWriter::SamplePoints(
+                analysis, [&operation] { return operation.Started() && operation.Pump(); });
+        }
+        const QString text = CAnalorWriter::BuildAnalorText(doc->m_audio.LayerTables, shortNames, points,
+                                                            doc->m_audio.m_nSampleRate);
+        error = CAnalorWriter::WriteAnalorFile(path, text);
+    }
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+    if (!error.isEmpty()) {
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+void ExportAnalorFromMenu()
+{
+    if (!GetActiveQuavelonDoc())
+        return;
+    DocFileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("xml");
+    request.filter =
+        QStringLiteral("Analor Files (*.xml) |*.xml|Analor Files (*.xml) |All Files (*.*) |*.*||");
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (!path.isEmpty())
+        ExportAnalor(path);
+}

@@ -1,0 +1,523 @@
+#include "corpus/ui/corpus_imports.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <algorithm>
+
+#include "analysis/pause_classification.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/avi_link.h"
+#include "app/ui/links/file_link.h"
+#include "app/ui/links/table_link.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/page_links.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "corpus/annotated_file_opener.h"
+#include "corpus/corpus_dialect.h"
+#include "corpus/corpus_paths.h"
+#include "corpus/cts_cn_reader.h"
+#include "corpus/json_annotation.h"
+#include "corpus/necte_reader.h"
+#include "corpus/plain_text_tier.h"
+#include "corpus/textgrid_reader.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/ui/wait_cursor.h"
+#include "statistics/workbook_lists.h"
+
+namespace {
+
+bool CtrlKeyHeld()
+{
+    return QApplication::keyboardModifiers() & Qt::ControlModifier;
+}
+
+QString AskOpenFile(const QString& extension, const QString& filter)
+{
+    DocFileDialogRequest request;
+    request.defaultExtension = extension;
+    request.filter = filter;
+    return CQuavelonDoc::AskFileName(request);
+}
+
+// The active document, a new one opened when there is none.
+CQuavelonDoc* DocumentForImport()
+{
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+        return doc;
+    if (CMainFrame* frame = GetMainFrame())
+        frame->OpenSplitFrame();
+    return GetActiveQuavelonDoc();
+}
+
+void ShowRefusal(const QString& path, const QString& error)
+{
+    qv::QvMessageBox(QStringLiteral("%1\n%2").arg(path, error), qv::MB_OK | qv::MB_ICONWARNING);
+}
+
+// The media a transcription names, inside its folder: the first of name + each extension that exists.
+// False after "Media file not found!" when none opens.
+bool OpenNamedMedia(CQuavelonDoc& doc, const QString& transcription, const QString& name,
+                    const QStringList& extensions)
+{
+    const QString stem = corpus::PathInsideFolder(QFileInfo(transcription).absolutePath(), name);
+    for (const QString& extension : extensions) {
+        QString media = CQuavelonDoc::ResolvePathCase(stem + extension);
+        if (!stem.isEmpty() && QFileInfo(media).isFile() && doc.OpenSoundByPath(media))
+            return true;
+    }
+    qv::QvMessageBox(QStringLiteral("Media file not found!"), qv::MB_OK | qv::MB_ICONWARNING);
+    return false;
+}
+
+// The NECTE symbol table, loaded once while the program runs (again with Ctrl held).
+std::vector<SYMBOLITEM>& NecteSymbols()
+{
+    static std::vector<SYMBOLITEM> symbols;
+    return symbols;
+}
+
+bool LoadNecteSymbols()
+{
+    std::vector<SYMBOLITEM>& symbols = NecteSymbols();
+    const bool ctrl = CtrlKeyHeld();
+    if (!symbols.empty() && !ctrl)
+        return true;
+    const QString key = QStringLiteral("SymbolTablePath");
+    QString path = qv::Profile::GetString(QStringLiteral("Screen"), key);
+    if (ctrl || path.isEmpty() || !QFileInfo(path).isFile())
+        path = AskOpenFile(
+            QStringLiteral("xlsx"),
+            QStringLiteral("Excel Files (*.xls) |*.xls|Excel Files (*.xlsx) |*.xlsx|All Files (*.*) |*.*||"));
+    QString error;
+    {
+        CWaitCursor wait;
+        error = CNecteReader::LoadNecteSymbolTable(path, symbols);
+    }
+    if (!error.isEmpty()) {
+        qv::Profile::WriteString(QStringLiteral("Screen"), key, QString());
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    qv::Profile::WriteString(QStringLiteral("Screen"), key, path);
+    return true;
+}
+
+// The sound's speech limits for the plain-text tier: from half a second to the end, narrowed to the
+// speech it holds.
+void SpeechLimits(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end)
+{
+    CAudioBuffer& audio = doc.m_audio;
+    begin = audio.m_nSampleRate / 2;
+    end = audio.m_nValidFrames;
+    if (begin >= end) {
+        begin = end = 0;
+        return;
+    }
+    uint32_t outBegin = begin, outEnd = end;
+    if (FindSpeechLimits(audio, nullptr, begin, end, 10, SpeechLimitOptions{}, outBegin, outEnd)) {
+        begin = outBegin;
+        end = outEnd;
+    }
+}
+
+// Shows the Align page's text window with the hit selected, when the item is in its text.
+void ShowHit(const QString& left, const QString& item, const QString& right)
+{
+    auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr;
+    if (!align)
+        return;
+    align->EnsureTextWindow();
+    QTextEdit* edit = align->TextWindowEdit();
+    if (!edit)
+        return;
+    if (align->TextWindowEmpty())
+        align->RegenerateAlignedText();
+    const qsizetype at = FindHitInText(align->TextWindowText(), left, item, right);
+    if (at < 0)
+        return;
+    align->ShowTextWindow(true);
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(int(at));
+    cursor.setPosition(int(at + item.size()), QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+}
+
+// The transcription readers by kind, on a file's bytes, into a copy of the layers.
+int ReadTranscriber(CQuavelonDoc& doc, const QString& path, bool quiet)
+{
+    QByteArray bytes;
+    if (!ReadCorpusFile(path, bytes))
+        return 0;
+    const QString text = CTranscriptionImports::DecodeTextBytes(bytes);
+    const bool graph = path.contains(QStringLiteral(".tag"));
+    CLayerBank tables;
+    TRANSCRIPTIONREAD read;
+    const QString error = graph ? CTranscriptionImports::ParseTranscriberTag(text, tables, read)
+                                : CTranscriptionImports::ParseTranscriber(text, tables, read);
+    if (!error.isEmpty()) {
+        ShowRefusal(path, error);
+        return 0;
+    }
+    if (!quiet && read.m_bMediaNamed &&
+        !OpenNamedMedia(doc, path, read.m_strMediaName,
+                        graph ? QStringList{QString()}
+                              : QStringList{QStringLiteral(".wav"), QStringLiteral(".mp3")}))
+        return 0;
+    ApplyCorpusLayers(std::move(tables), read, path, true);
+    return read.m_nLayerCount;
+}
+
+int ReadTextGrid(CQuavelonDoc& doc, const QString& path)
+{
+    CLayerBank tables = doc.m_audio.LayerTables;
+    TEXTGRIDOPTIONS options;
+    options.m_nSampleRate = doc.m_audio.m_nSampleRate;
+    options.m_dSoundSeconds =
+        doc.m_audio.m_nSampleRate ? double(doc.m_audio.m_nValidFrames) / doc.m_audio.m_nSampleRate : 0;
+    TEXTGRIDREAD textGrid;
+    if (const QString error = CTextGridReader::LoadTextGridFile(path, tables, options, textGrid);
+        !error.isEmpty()) {
+        ShowRefusal(path, error);
+        return 0;
+    }
+    TRANSCRIPTIONREAD read;
+    read.m_nLayerCount = std::clamp(textGrid.m_nLayerCount, 0, kLayerCount);
+    read.m_aNames = textGrid.m_aNames;
+    ApplyCorpusLayers(std::move(tables), read, path, true);
+    return read.m_nLayerCount;
+}
+
+int ReadJson(const QString& path)
+{
+    QByteArray bytes;
+    if (!ReadCorpusFile(path, bytes))
+        return 0;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return 0;
+    CLayerBank tables = doc->m_audio.LayerTables;
+    JSONANNOTATIONREAD json;
+    if (const QString error = CJsonAnnotation::ParseJsonAnnotation(CJsonAnnotation::DecodeFileBytes(bytes),
+                                                                   tables, false, json);
+        !error.isEmpty()) {
+        ShowRefusal(path, error);
+        return 0;
+    }
+    TRANSCRIPTIONREAD read;
+    read.m_nLayerCount = json.m_nLayerCount;
+    for (int L = 0; L < 3; ++L)
+        read.m_aNames[size_t(L)] = json.m_aNames[L];
+    ApplyCorpusLayers(std::move(tables), read, path, true);
+    return read.m_nLayerCount;
+}
+
+int ReadContextText(CQuavelonDoc& doc, const QString& txtPath)
+{
+    const QString algPath = txtPath.left(std::max<qsizetype>(0, txtPath.size() - 3)) + QStringLiteral("alg");
+    QByteArray txt, alg;
+    if (!ReadCorpusFile(txtPath, txt) || !ReadCorpusFile(algPath, alg))
+        return 0;
+    const CAudioBuffer& audio = doc.m_audio;
+    const double limit =
+        (audio.m_nSampleRate ? double(audio.m_nValidFrames) / audio.m_nSampleRate : 0.0) - 0.1;
+    CLayerBank tables;
+    TRANSCRIPTIONREAD read;
+    if (const QString error = CTranscriptionImports::ParseContextText(
+            CTranscriptionImports::DecodeTextBytes(txt), CTranscriptionImports::DecodeTextBytes(alg), limit,
+            tables, read);
+        !error.isEmpty()) {
+        ShowRefusal(txtPath, error);
+        return 0;
+    }
+    ApplyCorpusLayers(std::move(tables), read, txtPath, true);
+    return read.m_nLayerCount;
+}
+
+int ReadAlignment(const QString& path, int rtf)
+{
+    auto* table = GetMainFrame() ? Link<ITablePageLink>() : nullptr;
+    if (!table)
+        return 0;
+    QString loaded = path;
+    const int result = table->LoadAlignmentFile(loaded, 0, rtf);
+    if (auto* align = Link<IAlignPageLink>())
+        align->SetCorpusDialectFromName(path);
+    return result < 0 ? -1 : result;
+}
+
+} // namespace
+
+bool ReadCorpusFile(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qv::QvMessageBox(QStringLiteral("The file could not be opened:\n%1").arg(path),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    if (file.size() > CTranscriptionImports::kMaxFileBytes) {
+        qv::QvMessageBox(QString::fromLatin1(CTranscriptionImports::kFileTooLargeMessage),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    bytes = file.readAll();
+    return true;
+}
+
+void ApplyCorpusLayers(CLayerBank&& tables, const TRANSCRIPTIONREAD& read, const QString& path, bool resort)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane)
+        return;
+    CAudioBuffer& audio = doc->m_audio;
+    audio.CopyLayersToUndoBank();
+    audio.LayerTables = std::move(tables);
+    const int layerCount = std::clamp(read.m_nLayerCount, 0, kLayerCount);
+    for (int L = 0; L < layerCount; ++L) {
+        const LAYERNAMES& names = read.m_aNames[size_t(L)];
+        if (names.m_strTitle.isEmpty())
+            continue;
+        pane->m_layerNames[size_t(L)] = names.m_strTitle;
+        pane->m_layerKeys[size_t(L)] = names.m_strId;
+        pane->m_layerShortNames[size_t(L)] = names.m_strShort;
+    }
+    for (LAYERPROPERTIES& layer : pane->m_layers)
+        layer.Rank = layer.View = 1;
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->SetNbTextLayer(unsigned(std::clamp(layerCount, 1, CLayerPaneModel::ROW_COUNT)));
+    pane->m_nFirstShownLayer = 0;
+    pane->m_nSegmentCounter = 1;
+    pane->RemapLayerRows();
+    if (resort)
+        pane->ResortLayers();
+    if (CQuavelonView* view = doc->AnalysisView())
+        pane->m_bLayerBlackAndWhite = view->LayerBlackAndWhite;
+    pane->RefreshLayerLists();
+    pane->update();
+    if (CMainFrame* frame = GetMainFrame()) {
+        if (auto* files = Link<IFilePageLink>())
+            files->SelectFileInTree(path);
+        if (auto* align = Link<IAlignPageLink>()) {
+            align->SetCorpusDialectFromName(path);
+            align->RegenerateAlignedText();
+        }
+        // The imported sound is heard from the document, not from a video's own track.
+        if (auto* avi = Link<IAviPageLink>())
+            avi->SetVideoSound(0);
+        frame->SetActivePage(PAGE_ALIGN);
+    }
+    doc->SetModifiedFlag(TRUE);
+}
+
+int ImportNecteFile(const QString& path, bool quiet)
+{
+    CQuavelonDoc* doc = DocumentForImport();
+    if (!doc || path.isEmpty())
+        return 0;
+    // Without its symbol table the phonetic layers cannot be read: the import stops here.
+    if (!LoadNecteSymbols())
+        return 0;
+    QByteArray bytes;
+    if (!ReadCorpusFile(path, bytes))
+        return 0;
+    CLayerBank tables;
+    TRANSCRIPTIONREAD read;
+    QString error;
+    {
+        CWaitCursor wait;
+        error = CNecteReader::ParseNecteTei(CTranscriptionImports::DecodeTextBytes(bytes), NecteSymbols(),
+                                            false, tables, read);
+    }
+    if (!error.isEmpty()) {
+        ShowRefusal(path, error);
+        return 0;
+    }
+    if (!quiet && read.m_bMediaNamed &&
+        !OpenNamedMedia(*doc, path, read.m_strMediaName, {QStringLiteral(".wav")}))
+        return 0;
+    ApplyCorpusLayers(std::move(tables), read, path, true);
+    return read.m_nLayerCount;
+}
+
+void ImportNecteFromMenu()
+{
+    const QString path =
+        AskOpenFile(QStringLiteral("xml"),
+                    QStringLiteral("Necte Transcription Files (*.xml) |*.xml|All Files (*.*) |*.*||"));
+    if (!path.isEmpty())
+        ImportNecteFile(path, false);
+}
+
+int ImportTextTierFile(const QString& path)
+{
+    CQuavelonDoc* doc = DocumentForImport();
+    QByteArray bytes;
+    if (!doc || path.isEmpty() || !ReadCorpusFile(path, bytes))
+        return 0;
+    uint32_t begin = 0, end = 0;
+    SpeechLimits(*doc, begin, end);
+    CLayerBank tables;
+    TRANSCRIPTIONREAD read;
+    CPlainTextTier::ParseTxtTier(CPlainTextTier::DecodePlainText(bytes), begin, end,
+                                 doc->m_audio.m_nSampleRate, tables, read);
+    ApplyCorpusLayers(std::move(tables), read, path, true);
+    return 1;
+}
+
+int ImportCtsCnOrTextFile(const QString& path)
+{
+    CQuavelonDoc* doc = DocumentForImport();
+    QByteArray bytes;
+    if (!doc || path.isEmpty() || !ReadCorpusFile(path, bytes))
+        return 0;
+    CLayerBank tables;
+    TRANSCRIPTIONREAD read;
+    bool notInFormat = false;
+    const QString error =
+        CCtsCnReader::ParseCtsCn(bytes, CCtsCnReader::IsCtsCnPath(path), tables, read, &notInFormat);
+    if (notInFormat)
+        return ImportTextTierFile(path);
+    if (!error.isEmpty()) {
+        ShowRefusal(path, error);
+        return 0;
+    }
+    ApplyCorpusLayers(std::move(tables), read, path, true);
+    return std::max(read.m_nLayerCount, 1);
+}
+
+void ImportCtsCnFromMenu()
+{
+    const QString path = AskOpenFile(
+        QStringLiteral("txt"), QStringLiteral("CTS-CN Text Files (*.txt) |*.txt|All Files (*.*) |*.*||"));
+    if (!path.isEmpty())
+        ImportCtsCnOrTextFile(path);
+}
+
+int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
+{
+    // The name last opened: a new hit in the same file is shown on the layers already loaded.
+    static QString lastOpened;
+    CQuavelonDoc* doc = DocumentForImport();
+    if (!doc)
+        return 0;
+    const QString edited = corpus::EditOpenName(request.name);
+    const bool ctsCn = CCtsCnReader::IsCtsCnPath(edited);
+    QString left = request.left, item = request.item, right = request.right;
+    const QString folder = request.folder;
+    const QString key = folder + u'/' + edited;
+    if (key != lastOpened) {
+        // Names from a hit resolve only inside the corpus folder.
+        const QString path = corpus::PathInsideFolder(folder, request.name);
+        QString stem, extension;
+        corpus::SplitStemAndExtension(edited, stem, extension);
+        if (path.isEmpty() || (!stem.isEmpty() && !corpus::IsSafeRelativeName(stem + u'x'))) {
+            ShowRefusal(request.name, corpus::UnsafeNameMessage(request.name));
+            return 0;
+        }
+        const int format = corpus::ClassifyExtension(extension, request.format);
+        bool soundOpened = false;
+        for (const QString& candidate : corpus::SoundCandidates(stem)) {
+            QString sound = CQuavelonDoc::ResolvePathCase(corpus::PathInsideFolder(folder, candidate));
+            if (QFileInfo(sound).isFile() && doc->OpenSoundByPath(sound)) {
+                soundOpened = true;
+                break;
+            }
+        }
+        if (!soundOpened && format != corpus::kFormatNecte) {
+            qv::QvMessageBox(corpus::NoSoundMessage(stem, format), qv::MB_OK | qv::MB_ICONWARNING);
+            return 0;
+        }
+        // The file as named, its case kept (looked up without case only when it does not exist as written).
+        const QString file = CQuavelonDoc::ResolvePathCase(path);
+        int result = 0;
+        const int exact = corpus::ReaderByExactExtension(extension);
+        switch (exact ? exact : format) {
+        case corpus::kFormatDataFile:
+            result = Link<ITransferPageLink>() && Link<ITransferPageLink>()->OpenDataFileByPath(file) ? 1 : 0;
+            break;
+        case corpus::kFormatAlignment:
+        case corpus::kFormatAlignmentXml:
+            result = ReadAlignment(file, 0);
+            break;
+        case corpus::kFormatRtf:
+            result = ReadAlignment(file, 1);
+            break;
+        case corpus::kFormatTranscriber:
+            result = ReadTranscriber(*doc, file, true);
+            break;
+        case corpus::kFormatTextGrid:
+        case corpus::kFormatCgn:
+            result = ReadTextGrid(*doc, file);
+            break;
+        case corpus::kFormatContextText:
+            result = ReadContextText(*doc, file);
+            break;
+        case corpus::kFormatNecte:
+            result = ImportNecteFile(file, true);
+            break;
+        case corpus::kFormatPlainText:
+            result = ImportTextTierFile(file);
+            break;
+        case corpus::kFormatJson:
+            result = ReadJson(file);
+            break;
+        case corpus::kFormatText:
+            result = ImportCtsCnOrTextFile(file);
+            break;
+        default:
+            return 0;
+        }
+        if (result <= 0)
+            return 0;
+        lastOpened = key;
+    }
+    auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr;
+    QString plain;
+    if (align) {
+        align->SetCorpusDialectFromName(edited);
+        align->EnsureTextWindow();
+        align->RegenerateAlignedText();
+        plain = align->TextWindowText();
+    }
+    if (!ctsCn && plain.size() < 3) {
+        qv::QvMessageBox(QStringLiteral("Item not found!\nThe selected file format may not be supported\n"),
+                         qv::MB_OK);
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_ALIGN);
+        return 0;
+    }
+    corpus::CutHitContexts(left, item, right, ctsCn);
+    ShowHit(left, item, right);
+    return 1;
+}
+
+void OpenAnnotatedFileFromMenu()
+{
+    const QString path = AskOpenFile(
+        QString(),
+        QStringLiteral(
+            "Annotated Files (*.TextGrid *.trs *.json *.txt *.xml *.qv2 *.tag) |*.TextGrid;*.textgrid;"
+            "*.trs;*.json;*.txt;*.xml;*.qv2;*.tag|All Files (*.*) |*.*||"));
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    ANNOTATEDFILEREQUEST request;
+    request.folder = info.absolutePath();
+    request.name = info.fileName();
+    request.format = info.suffix().compare(QStringLiteral("tag"), Qt::CaseInsensitive) == 0
+                         ? corpus::kFormatTranscriber
+                         : corpus::kFormatNone;
+    OpenAnnotatedFileWithMedia(request);
+}

@@ -1,0 +1,124 @@
+// Analor XML: the points of a sound, the layers written up to the first empty one, escaped texts, and a
+// file that an XML parser accepts.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+#include "common/peer_tools.h"
+#include "corpus/analor_writer.h"
+
+namespace {
+
+TABLEITEM Item(const char* text, const char* start, const char* end)
+{
+    TABLEITEM item;
+    item.text = QString::fromUtf8(text);
+    item.start = QLatin1String(start);
+    item.end = QLatin1String(end);
+    return item;
+}
+
+std::array<QString, kLayerCount> ShortNames()
+{
+    std::array<QString, kLayerCount> names;
+    for (int L = 0; L < kLayerCount; ++L)
+        names[size_t(L)] = QStringLiteral("L%1").arg(L + 1);
+    return names;
+}
+
+} // namespace
+
+TEST(AnalorWriter, PointsEveryTenMilliseconds)
+{
+    const struct {
+        uint64_t frames;
+        uint32_t rate;
+        size_t count;
+        uint32_t first;
+    } cases[] = {{22050, 22050, 99, 222},
+                 {22049, 22050, 98, 222},
+                 {16000, 16000, 99, 162},
+                 {100, 22050, 0, 0},
+                 {1000, 0, 0, 0}};
+    for (const auto& c : cases) {
+        const std::vector<uint32_t> samples = CAnalorWriter::PointSamples(c.frames, c.rate);
+        ASSERT_EQ(samples.size(), c.count) << c.frames << " " << c.rate;
+        if (c.count) {
+            EXPECT_EQ(samples.front(), c.first);
+        }
+    }
+}
+
+TEST(AnalorWriter, LayersUpToTheFirstEmptyOneWithEscapedTexts)
+{
+    CLayerBank tables;
+    tables[0].Add(Item("a & b <c> \"d\" \u00E9\u4F60", "0.000", "1.2346"));
+    tables[0].Add(Item("x", "1.250", "2.000"));
+    tables[2].Add(Item("not written", "0.000", "1.000"));
+    std::array<QString, kLayerCount> names = ShortNames();
+    names[0] = QStringLiteral("S&\"1");
+    const std::vector<ANALORPOINT> points = {{222, 120, 65}, {443, 0, 0}};
+    const QString text = CAnalorWriter::BuildAnalorText(tables, names, points, 22050);
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("<analor>\r\n<header>\r\n\t<program>Quavelon</program>\r\n</header>\r\n\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("</pitch>\n\n</analor>\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<tier number=\"1\" name=\"S&amp;&quot;1\">\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\t<interval begin=\"0.000\" end =\"1.2346\" length=\"1.235\" "
+                                             "text=\"a &amp; b &lt;c&gt; &quot;d&quot; "
+                                             "&#233;&#20320;\"/>\r\n")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("\t<interval begin=\"1.250\" end =\"2.000\" length=\"0.750\" text=\"x\"/>")));
+    EXPECT_FALSE(text.contains(QStringLiteral("not written")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\t<point time=\"0.010 \" value=\"120\" intensity=\"65\" />\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\t<point time=\"0.020 \" value=\"0\" intensity=\"0\" />\r\n")));
+
+    // Every layer holding segments: all 96 are written.
+    CLayerBank full;
+    for (int L = 0; L < kLayerCount; ++L)
+        full[L].Add(Item("s", "0.000", "0.100"));
+    EXPECT_TRUE(CAnalorWriter::BuildAnalorText(full, ShortNames(), {}, 22050)
+                    .contains(QStringLiteral("<tier number=\"96\"")));
+}
+
+TEST(AnalorWriter, TheFileIsWellFormedXml)
+{
+    QTemporaryDir dir;
+    CLayerBank tables;
+    tables[0].Add(Item("R&D <\"quoted\"> caf\u00E9 \U0001F600 \x01", "0.000", "1.000"));
+    const QString path = CAnalorWriter::AnalorPathFor(dir.filePath(QStringLiteral("talk.wav.xml")));
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("talk.xml")));
+    const std::vector<ANALORPOINT> points = {{222, 100, 60}};
+    ASSERT_EQ(CAnalorWriter::WriteAnalorFile(
+                  path, CAnalorWriter::BuildAnalorText(tables, ShortNames(), points, 22050)),
+              QString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const char c : bytes)
+        ASSERT_LT(uchar(c), 0x80u) << "the file is ASCII";
+    // Our own parser reads the text back.
+    QXmlStreamReader xml(bytes);
+    QString label;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"interval")
+            label = xml.attributes().value(QStringLiteral("text")).toString();
+    ASSERT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+    EXPECT_EQ(label, QStringLiteral("R&D <\"quoted\"> caf\u00E9 \U0001F600 "));
+    // And xmllint, the reference checker.
+    QV_REQUIRE_TOOL("xmllint");
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
+}
+
+TEST(AnalorWriter, AFailedWriteLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/sub/out.xml"));
+    EXPECT_FALSE(CAnalorWriter::WriteAnalorFile(path, QStringLiteral("<analor/>")).isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+}

@@ -1,0 +1,149 @@
+// The corpus imports in the running program: an annotated file opened with the sound of its stem, names
+// that leave the folder refused, a NECTE file without its symbol workbook, CTS-CN and plain text files,
+// and the Analor export of the document's layers.
+#include <QFile>
+#include <QProcess>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/wave_view.h"
+#include "corpus/annotated_file_opener.h"
+#include "corpus/ui/corpus_imports.h"
+#include "tests/app_ui/doc_fixture.h"
+#include "tests/common/peer_tools.h"
+
+namespace {
+
+class CorpusImports : public DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        qv::MessageLog::Clear();
+    }
+    void Write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    CLayerBank& Layers() { return Doc().m_audio.LayerTables; }
+};
+
+const QByteArray kTextGrid =
+    "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\nxmin = 0\nxmax = 1\n"
+    "tiers? <exists>\nsize = 1\nitem []:\n    item [1]:\n        class = \"IntervalTier\"\n"
+    "        name = \"words\"\n        xmin = 0\n        xmax = 1\n"
+    "        intervals: size = 2\n        intervals [1]:\n            xmin = 0\n"
+    "            xmax = 0.5\n            text = \"the big\"\n        intervals [2]:\n"
+    "            xmin = 0.5\n            xmax = 1\n            text = \"dog barks\"\n";
+
+} // namespace
+
+TEST_F(CorpusImports, AnnotatedFileOpensWithItsSoundAndKeepsTheCaseOfItsName)
+{
+    MakeWave(QStringLiteral("Talk.wav"), 1.0, 16000);
+    Write(QStringLiteral("Talk.TextGrid"), kTextGrid);
+    ANNOTATEDFILEREQUEST request;
+    request.folder = m_dir;
+    request.name = QStringLiteral("Talk.TextGrid");
+    request.format = corpus::kFormatTextGrid;
+    request.left = QStringLiteral("the big  ");
+    request.item = QStringLiteral("dog");
+    request.right = QStringLiteral(" barks");
+    ASSERT_EQ(OpenAnnotatedFileWithMedia(request), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 16000u);
+    ASSERT_EQ(Layers()[0].GetSize(), 2);
+    EXPECT_EQ(Layers()[0][1].text, QStringLiteral("dog barks"));
+    // The same file again: nothing is read, the hit is shown on the layers already loaded.
+    Layers()[0][1].text = QStringLiteral("dog barks loudly");
+    ASSERT_EQ(OpenAnnotatedFileWithMedia(request), 1);
+    EXPECT_EQ(Layers()[0][1].text, QStringLiteral("dog barks loudly"));
+}
+
+TEST_F(CorpusImports, NamesOutsideTheFolderAndMissingSoundsChangeNothing)
+{
+    MakeWave(QStringLiteral("talk.wav"), 1.0, 16000);
+    Write(QStringLiteral("talk.TextGrid"), kTextGrid);
+    TABLEITEM kept;
+    kept.text = QStringLiteral("kept");
+    Layers()[0].Add(kept);
+    const CLayerBank before = Layers();
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"../talk.TextGrid", "outside the transcription's folder"},
+        {"/etc/talk.TextGrid", "outside the transcription's folder"},
+        {"other.TextGrid", "No [other.wav], [other.mp3], [other.flac] or [other.wma] sound file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::MessageLog::Clear();
+        ANNOTATEDFILEREQUEST request;
+        request.folder = m_dir;
+        request.name = QLatin1String(c.name);
+        request.format = corpus::kFormatTextGrid;
+        EXPECT_EQ(OpenAnnotatedFileWithMedia(request), 0);
+        EXPECT_TRUE(Logged(QLatin1String(c.message))) << qv::MessageLog::Messages().join(u'|').toStdString();
+        EXPECT_EQ(Layers(), before);
+    }
+}
+
+TEST_F(CorpusImports, NecteWithoutItsSymbolWorkbookStopsWithAMessage)
+{
+    Write(QStringLiteral("n.xml"), "<TEI.2 id=\"n\"><person id=\"spk1\"/><text id=\"nnecteortho\">"
+                                   "<u who=\"spk1\"><anchor id=\"n0000\"/>hello</u></text></TEI.2>");
+    TABLEITEM kept;
+    kept.text = QStringLiteral("kept");
+    Layers()[2].Add(kept);
+    const CLayerBank before = Layers();
+    m_chosenPath.clear(); // the workbook dialog is cancelled
+    EXPECT_EQ(ImportNecteFile(Path(QStringLiteral("n.xml")), true), 0);
+    EXPECT_TRUE(Logged(QStringLiteral("Default NECTE symbol table not found!")));
+    EXPECT_EQ(Layers(), before);
+}
+
+TEST_F(CorpusImports, CtsCnAndPlainTextFiles)
+{
+    MakeWave(QStringLiteral("s.wav"), 2.0, 16000);
+    QString sound = Path(QStringLiteral("s.wav"));
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    Write(QStringLiteral("cts-cn_talk.txt"), "[0.00,1.50]\tA\tF\tone\n[1.50,1.75]\tB\tM\ttwo\n");
+    EXPECT_EQ(ImportCtsCnOrTextFile(Path(QStringLiteral("cts-cn_talk.txt"))), 2);
+    ASSERT_EQ(Layers()[0].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("two"));
+    EXPECT_EQ(GetActiveLayerView()->m_layerNames[0], QStringLiteral("XX1A"));
+    // No time pair: the whole text becomes one segment on the layer "TXT".
+    Write(QStringLiteral("plain.txt"), "a bare\ntranscription\n");
+    EXPECT_EQ(ImportCtsCnOrTextFile(Path(QStringLiteral("plain.txt"))), 1);
+    ASSERT_EQ(Layers()[0].GetSize(), 1);
+    EXPECT_EQ(Layers()[0][0].text, QStringLiteral("a baretranscription"));
+    EXPECT_EQ(Layers()[1].GetSize(), 0);
+    EXPECT_EQ(GetActiveLayerView()->m_layerNames[0], QStringLiteral("TXT"));
+}
+
+TEST_F(CorpusImports, AnalorExportOfTheDocument)
+{
+    MakeWave(QStringLiteral("a.wav"), 1.0, 22050);
+    QString sound = Path(QStringLiteral("a.wav"));
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    TABLEITEM item;
+    item.text = QStringLiteral("R&D <1>");
+    item.start = QStringLiteral("0.100");
+    item.end = QStringLiteral("0.500");
+    Layers()[0].Add(item);
+    ASSERT_TRUE(ExportAnalor(Path(QStringLiteral("a.analor.xml"))));
+    QFile f(Path(QStringLiteral("a.xml")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("<point ")), 99);
+    EXPECT_TRUE(text.contains(QStringLiteral("<point time=\"0.010 \"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("text=\"R&amp;D &lt;1&gt;\"")));
+    QV_REQUIRE_TOOL("xmllint");
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), f.fileName()});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
+}
