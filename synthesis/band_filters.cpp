@@ -296,8 +296,11 @@ std::vector<int16_t> WhisperSamples(const std::vector<int16_t>& samples, uint32_
     std::vector<double> window(n);
     for (int i = 0; i < n; ++i)
         window[size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n);
-    // Hann analysis and synthesis windows at a hop of a quarter add up to 1.5.
-    const double norm = 1.0 / 1.5;
+    // With random phases a frame's energy spreads evenly over its length (3/8 of the input's power
+    // under the analysis window), and the squared synthesis windows at a hop of a quarter add up to
+    // 1.5: the output's power is 9/16 of the input's, an amplitude of 3/4.
+    const double norm = 4.0 / 3.0;
+    std::vector<double> power(n / 2 + 1);
     std::vector<double> out(samples.size() + n, 0.0);
     std::vector<double> frame(2 * n);
     uint32_t state = seed ? seed : 1;
@@ -312,9 +315,17 @@ std::vector<int16_t> WhisperSamples(const std::vector<int16_t>& samples, uint32_
             frame[size_t(2 * i + 1)] = 0.0;
         }
         ComplexFftRadix2(frame.data(), n, -1);
+        // The envelope without the harmonics: the power averaged over a band wider than any voice's
+        // Fo (9 bins, about 390 Hz at 22050 Hz).
+        for (int k = 0; k <= n / 2; ++k)
+            power[size_t(k)] = frame[size_t(2 * k)] * frame[size_t(2 * k)] + frame[size_t(2 * k + 1)] * frame[size_t(2 * k + 1)];
         // Random phases on the positive frequencies, mirrored so the frame stays real.
         for (int k = 1; k < n / 2; ++k) {
-            const double magnitude = std::hypot(frame[size_t(2 * k)], frame[size_t(2 * k + 1)]);
+            double sum = 0.0;
+            int count = 0;
+            for (int j = std::max(1, k - 4); j <= std::min(n / 2 - 1, k + 4); ++j, ++count)
+                sum += power[size_t(j)];
+            const double magnitude = std::sqrt(sum / count);
             const double phase = 2.0 * std::numbers::pi * random();
             frame[size_t(2 * k)] = magnitude * std::cos(phase);
             frame[size_t(2 * k + 1)] = magnitude * std::sin(phase);

@@ -139,3 +139,35 @@ TEST(FilterPresets, TablesAndShownCutoffs)
 }
 
 } // namespace
+
+namespace {
+
+// Normalised autocorrelation of the middle of a signal at a lag.
+double Autocorrelation(const std::vector<int16_t>& s, int lag)
+{
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t i = s.size() / 4; i + size_t(lag) < s.size() * 3 / 4; ++i) {
+        xy += double(s[i]) * s[i + size_t(lag)];
+        xx += double(s[i]) * s[i];
+        yy += double(s[i + size_t(lag)]) * s[i + size_t(lag)];
+    }
+    return xy / std::sqrt(xx * yy + 1e-9);
+}
+
+TEST(Whisper, KeepsTheLevelAndLosesTheVoicing)
+{
+    const int rate = 22050;
+    const std::vector<int16_t> voice = testkit::HarmonicComplex(200.0, 1.0, rate);
+    const std::vector<int16_t> whisper = WhisperSamples(voice);
+    ASSERT_EQ(whisper.size(), voice.size());
+    const double gain = Rms(whisper, size_t(rate / 4)) / Rms(voice, size_t(rate / 4));
+    EXPECT_GT(gain, 0.7);
+    EXPECT_LT(gain, 1.3);
+    const int period = rate / 200;
+    EXPECT_GT(Autocorrelation(voice, period), 0.9);
+    EXPECT_LT(std::abs(Autocorrelation(whisper, period)), 0.5);
+    // The same seed gives the same sound.
+    EXPECT_EQ(WhisperSamples(voice), whisper);
+}
+
+} // namespace
