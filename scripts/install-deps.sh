@@ -19,6 +19,7 @@ BUILD_PACKAGES=(
     libssl-dev libcurl4-openssl-dev
     libxlsxwriter-dev
     zlib1g-dev
+    libfluidsynth-dev timgm6mb-soundfont
 )
 # Peer tools of the interoperability tests (xmllint, ffmpeg, sox, praat, LibreOffice, a D-Bus
 # session), and clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses
@@ -32,6 +33,7 @@ TEST_PACKAGES=(
     openssl python3-pyftpdlib
     unzip
     poppler-utils
+    python3-mido
 )
 
 want=("${BUILD_PACKAGES[@]}")

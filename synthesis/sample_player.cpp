@@ -1,0 +1,71 @@
+#include "synthesis/sample_player.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/long_operation.h"
+#include "platform/wave_device.h"
+
+namespace {
+
+void OnDeviceDone(void*, unsigned, uintptr_t instance)
+{
+    reinterpret_cast<std::atomic<int>*>(instance)->store(1);
+}
+
+} // namespace
+
+bool PlaySamples(uint32_t device, const std::vector<int16_t>& samples, uint32_t rate,
+                 const std::function<void(uint64_t heard)>& progress, QString* error)
+{
+    if (samples.empty() || rate == 0)
+        return false;
+    qv::LongOperation operation;
+    if (!operation.Started()) {
+        if (error)
+            *error = QStringLiteral("A playback is already running.");
+        return false;
+    }
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 2;
+    format.nAvgBytesPerSec = rate * 2;
+    std::atomic<int> done{0};
+    uint32_t code = 0;
+    QString text;
+    std::unique_ptr<qv::WaveOutDevice> out =
+        qv::WaveOutDevice::Open(device, format, &OnDeviceDone, reinterpret_cast<uintptr_t>(&done), &code, &text);
+    WAVEHDR header{};
+    header.lpData = const_cast<char*>(reinterpret_cast<const char*>(samples.data()));
+    header.dwBufferLength = uint32_t(std::min<size_t>(samples.size(), UINT32_MAX / 2) * 2);
+    if (out)
+        code = out->Write(&header);
+    if (!out || code != qv::MMSYSERR_NOERROR) {
+        if (error)
+            *error = text.isEmpty() ? QStringLiteral("The sound output could not be opened.") : text;
+        if (out)
+            out->Reset();
+        return false;
+    }
+    const uint64_t total = header.dwBufferLength / 2;
+    uint64_t heard = 0;
+    while (!operation.Pump() && done.load() == 0) {
+        uint32_t position = 0;
+        if (out->GetPosition(position) != qv::MMSYSERR_NOERROR)
+            break;
+        heard = std::min<uint64_t>(position, total);
+        if (progress)
+            progress(heard);
+        if (heard >= total)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    out->Reset();
+    if (progress && done.load() != 0)
+        progress(total);
+    return true;
+}

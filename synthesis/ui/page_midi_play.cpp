@@ -1,0 +1,276 @@
+// The MIDI page's runs: the notes of the shown Fo built from the analysis pane's columns, played
+// through the General MIDI synthesizer or written as a MIDI file, and the filtered playback. Every
+// sound is rendered first and played through the program's own sound output with following cursors.
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "analysis/frame_engine.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "platform/midi_synth.h"
+#include "synthesis/band_filters.h"
+#include "synthesis/midi_file.h"
+#include "synthesis/resynthesis.h"
+#include "synthesis/sample_player.h"
+#include "synthesis/ui/page_midi.h"
+
+namespace {
+
+// Moves the play cursor of both panes; -1 erases it.
+class CursorMover {
+public:
+    CursorMover(CQuavelonView* view, CWaveView* layers) : m_view(view), m_layers(layers) {}
+    void MoveTo(int64_t sample)
+    {
+        if (sample == m_last)
+            return;
+        if (m_view)
+            m_view->XorPlayCursors(m_last, sample);
+        if (m_layers)
+            m_layers->XorPlayCursors(int(m_last), int(sample));
+        m_last = sample;
+    }
+
+private:
+    CQuavelonView* m_view;
+    CWaveView* m_layers;
+    int64_t m_last = -1;
+};
+
+// Sample values of channel 0 of frames [begin, end) as 16-bit.
+std::vector<int16_t> ReadSamples(const CAudioBuffer& audio, uint32_t begin, uint32_t end)
+{
+    const PcmChannelView view = audio.ChannelView(0);
+    std::vector<int16_t> out;
+    out.reserve(end - begin);
+    for (uint32_t k = begin; k < end; ++k)
+        out.push_back(int16_t(std::clamp(PcmSampleValue(view, k, 256.0), -32768.0, 32767.0)));
+    return out;
+}
+
+} // namespace
+
+bool CPageMidi::BuildNotes()
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!view || !doc)
+        return false;
+    MIDINOTESOURCE source;
+    if (!view->GetDisplayRange(source.begin, source.end))
+        return false;
+    source.rate = doc->m_audio.m_nSampleRate;
+    const int width = std::min<int>(view->CurveWidth(), int(view->ScreenColumns().size()));
+    for (int c = 0; c < width; ++c) {
+        const SCREENCOLUMN& column = view->ScreenColumns()[size_t(c)];
+        source.columns.push_back({column.ColumnFZero, column.ColumnIntensity});
+    }
+    for (const SEGMENTATION& mark : doc->m_audio.SegmentationMarks)
+        source.marks.push_back(mark.position);
+    MIDINOTESETTINGS settings;
+    settings.measure = m_nMeasure;
+    settings.octaveShift = m_nOctaveShift;
+    settings.rule = m_nNoteRule;
+    settings.useMarkers = m_bUseMarkers != 0;
+    return BuildMidiNotes(source, settings, m_notes);
+}
+
+bool CPageMidi::SaveMidiTo(const QString& path)
+{
+    MIDIPLAYSETTINGS settings{m_nInstrument, m_nChannel, m_nTempo, m_nVolume};
+    QString error;
+    if (!SaveMidiFile(path, m_notes, settings, &error)) {
+        qv::QvMessageBox(error);
+        return false;
+    }
+    return true;
+}
+
+bool CPageMidi::PlayOrSaveMidi(bool save)
+{
+    if (m_bPlaying)
+        return false;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc || !view)
+        return false;
+    QString path;
+    if (save) {
+        DocFileDialogRequest request;
+        request.save = true;
+        request.defaultExtension = QStringLiteral("mid");
+        request.initialName = QFileInfo(doc->m_strSoundPath).completeBaseName() + QStringLiteral(".mid");
+        request.filter = QStringLiteral("MIDI Files (*.mid) |*.mid|All Files (*.*) |*.*||");
+        path = CQuavelonDoc::AskFileName(request);
+        if (path.isEmpty())
+            return false;
+    }
+    if (qv::FindGeneralMidiSoundFont().isEmpty()) {
+        qv::QvMessageBox(QStringLiteral("No MIDI device found"));
+        return false;
+    }
+    m_bPlaying = 1;
+    if (m_device)
+        m_device->setText(QFileInfo(qv::FindGeneralMidiSoundFont()).completeBaseName());
+    if (!BuildNotes()) {
+        m_bPlaying = 0;
+        return true;
+    }
+    if (save)
+        SaveMidiTo(path); // the notes are played even when the file could not be written
+
+    const MIDIPLAYSETTINGS settings{m_nInstrument, m_nChannel, m_nTempo, m_nVolume};
+    uint32_t total = 0;
+    const std::vector<MIDIEVENT> events = BuildMidiEvents(m_notes, settings, &total);
+    std::vector<qv::MidiTimedMessage> messages;
+    messages.reserve(events.size());
+    for (const MIDIEVENT& e : events)
+        messages.push_back({e.tick, e.message});
+    const uint32_t rate = doc->m_audio.m_nSampleRate ? doc->m_audio.m_nSampleRate : 22050;
+    std::vector<int16_t> samples;
+    QString error;
+    if (!qv::RenderMidiMessages(messages, total, rate, samples, &error)) {
+        qv::QvMessageBox(error);
+        m_bPlaying = 0;
+        return true;
+    }
+    uint32_t begin = 0, end = 0;
+    view->GetDisplayRange(begin, end);
+    CursorMover cursor(view, GetActiveLayerView());
+    const uint64_t totalSamples = uint64_t(std::max<uint32_t>(total, 1)) * rate / 1000;
+    if (!PlaySamples(doc->m_audio.m_nOutputDevice, samples, rate,
+                     [&](uint64_t heard) {
+                         const uint64_t h = std::min(heard, totalSamples);
+                         cursor.MoveTo(int64_t(begin) + int64_t(uint64_t(end - begin) * h / totalSamples));
+                     },
+                     &error))
+        qv::QvMessageBox(error);
+    if (!m_bUseMarkers)
+        cursor.MoveTo(-1);
+    m_bPlaying = 0;
+    return true;
+}
+
+bool CPageMidi::ScopeRange(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end) const
+{
+    begin = 0;
+    end = doc.m_audio.m_nValidFrames;
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (m_nScope == 0 && view) {
+        int b = 0, e = 0;
+        if (view->GetSelectionSamples(b, e) && e > b) {
+            begin = uint32_t(std::max(0, b));
+            end = std::min<uint32_t>(uint32_t(e), end);
+        }
+    } else if (m_nScope == 1 && view) {
+        uint32_t b = 0, e = 0;
+        if (view->GetDisplayRange(b, e)) {
+            begin = b;
+            end = std::min(e, end);
+        }
+    }
+    return end > begin;
+}
+
+bool CPageMidi::PlayFiltered()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || m_bFilteredPlayback)
+        return false;
+    uint32_t begin = 0, end = 0;
+    if (!ScopeRange(*doc, begin, end))
+        return false;
+    const uint32_t rate = doc->m_audio.m_nSampleRate;
+    std::vector<int16_t> samples;
+    std::vector<uint32_t> sourceFrames; // input frame of each output sample, when they differ
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_nFilterType == FILTERDESIGN_PHASE) {
+        // The phase vocoder at normal speed with its band-pass between the two edges.
+        RESYNTHESISSETTINGS settings;
+        settings.m_nSpeedMethod = RESYNTH_PHASE;
+        settings.m_bIgnoreParameterSegments = true;
+        settings.m_bFilteredPlayback = true;
+        settings.m_nFilterType = RESYNTH_FILTER_BANDPASS;
+        settings.m_nLowCutHz = int(m_nLowCutHz);
+        settings.m_nHighCutHz = int(std::max(m_nHighCutHz, m_nLowCutHz + 1));
+        RESYNTHESISOUTPUT output;
+        if (RenderResynthesis(doc->m_audio, {}, settings, begin, end, output, &error)) {
+            samples = std::move(output.samples);
+            sourceFrames = std::move(output.sourceFrames);
+        }
+    } else if (m_nFilterType == FILTERDESIGN_WHISPER) {
+        samples = WhisperSamples(ReadSamples(doc->m_audio, begin, end));
+    } else {
+        FILTERDESIGN design;
+        design.type = int(m_nFilterType);
+        design.pass = m_nPassType;
+        design.order = m_nFilterOrder;
+        design.rippleDb = RippleDbFromSetting(int(m_nRipple));
+        design.lowHz = m_nLowCutHz;
+        design.highHz = m_nHighCutHz;
+        design.rate = rate;
+        CIirFilter filter;
+        if (filter.Design(design, &error))
+            samples = filter.Process(ReadSamples(doc->m_audio, begin, end));
+    }
+    QApplication::restoreOverrideCursor();
+    if (samples.empty()) {
+        if (!error.isEmpty())
+            qv::QvMessageBox(error);
+        return false;
+    }
+    m_bFilteredPlayback = 1;
+    CursorMover cursor(GetActiveAnalysisView(), GetActiveLayerView());
+    PlaySamples(doc->m_audio.m_nOutputDevice, samples, rate,
+                [&](uint64_t heard) {
+                    if (heard >= samples.size())
+                        return;
+                    cursor.MoveTo(sourceFrames.size() > heard ? int64_t(sourceFrames[heard]) : int64_t(begin + heard));
+                },
+                &error);
+    cursor.MoveTo(-1);
+    m_bFilteredPlayback = 0;
+    return true;
+}
+
+void CPageMidi::ShowNoteAtPointer(uint32_t sample)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!view || !m_english)
+        return;
+    uint32_t begin = 0, end = 0;
+    if (!view->GetDisplayRange(begin, end) || end <= begin || sample < begin)
+        return;
+    const int width = std::min<int>(view->CurveWidth(), int(view->ScreenColumns().size()));
+    const int64_t column = int64_t(sample - begin) * width / int64_t(end - begin);
+    if (column < 0 || column >= width)
+        return;
+    const int32_t fzero = view->ScreenColumns()[size_t(column)].ColumnFZero;
+    QString english, french;
+    FrequencyToKey(uint32_t(std::max(0, fzero)), &english, &french);
+    m_english->setText(english);
+    m_french->setText(french);
+    if (m_time && GetActiveQuavelonDoc() && GetActiveQuavelonDoc()->m_audio.m_nSampleRate)
+        m_time->setText(QString::asprintf("%.3f s", double(sample) / GetActiveQuavelonDoc()->m_audio.m_nSampleRate));
+}
+
+void CPageMidi::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event)
+{
+    ShowNoteAtPointer(view.PixelToSample(event.pos.x()));
+}
+
+QString CPageMidi::NoteEnglishText() const
+{
+    return m_english ? m_english->text() : QString();
+}
+
+QString CPageMidi::NoteFrenchText() const
+{
+    return m_french ? m_french->text() : QString();
+}
