@@ -5,6 +5,16 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
+#include <cstdlib>
+#include <QProcess>
+#include <QPushButton>
+#include <functional>
+
+#include "app/ui/link_registry.h"
+#include "app/ui/links/screen_image_link.h"
+#include "app/ui/setup_page.h"
+#include "display/gif_writer.h"
 
 #include "display/ui/screen_image_export.h"
 #include "tests/display_pages_ui/pages_fixture.h"
@@ -73,18 +83,19 @@ TEST_F(ImageExportTest, ExistingFilesAreReplacedOnlyWhenTheQuestionSaysSo)
     EXPECT_FALSE(QImage(image).isNull());
 }
 
-TEST_F(ImageExportTest, EncoderFailureLeavesNoHalfSetAndSaysSo)
+TEST_F(ImageExportTest, FailedWriteLeavesNoHalfSetAndSaysSo)
 {
     LoadTone(3.0, 3.0);
     ShowRange();
-    // GIF needs an encoder this system may not have; when it has one, an unwritable folder fails.
-    const bool gifWriter = QImageWriter::supportedImageFormats().contains("gif");
-    const QString base = gifWriter ? In("missing/take.wav") : In("take.wav");
+    // A folder that does not exist: nothing of the set may be written anywhere.
     const QStringList before = Files();
-    EXPECT_FALSE(SaveImageWithSound(View(), base, 2, true));
+    EXPECT_FALSE(SaveImageWithSound(View(), In("missing/take.wav"), 2, true));
     EXPECT_EQ(Files(), before);
-    if (!gifWriter)
-        EXPECT_TRUE(qv::MessageLog::Messages().contains(QStringLiteral("Error saving image!")));
+    EXPECT_TRUE(qv::MessageLog::Messages().contains(QStringLiteral("Error saving image!")));
+    // An encoder that has nothing to encode leaves no file behind either.
+    EXPECT_FALSE(WriteImageFile(QImage(), In("empty.png")));
+    EXPECT_FALSE(WriteImageFile(QImage(), In("empty.gif")));
+    EXPECT_EQ(Files(), before);
 }
 
 TEST_F(ImageExportTest, ScreenImageAndSpectrogramBandKeepTheirNames)
@@ -95,16 +106,184 @@ TEST_F(ImageExportTest, ScreenImageAndSpectrogramBandKeepTheirNames)
         int format;
         const char* written;
     };
-    const Case cases[] = {{"shot", 1, "shot.png"}, {"shot.wav", 0, "shot.bmp"}, {"pic", 3, "pic.jpg"}};
+    const Case cases[] = {
+        {"shot", 1, "shot.png"}, {"shot.wav", 0, "shot.bmp"}, {"pic", 3, "pic.jpg"}, {"anim", 2, "anim.gif"}};
     for (const Case& c : cases) {
         EXPECT_TRUE(SaveScreenImage(View(), In(c.given), c.format)) << c.given;
-        EXPECT_FALSE(QImage(In(c.written)).isNull()) << c.written;
+        const QImage written(In(c.written));
+        EXPECT_FALSE(written.isNull()) << c.written;
+        EXPECT_EQ(written.size(), QSize(View().width(), View().height() + Layers().height())) << c.written;
     }
     // A name typed with its own extension keeps it, and the encoder follows it.
     EXPECT_TRUE(SaveSpectroAreaImage(View(), In("band.png"), 3));
     EXPECT_EQ(QImageReader(In("band.png")).format(), QByteArray("png"));
     EXPECT_TRUE(SaveSpectroAreaImage(View(), In("band2"), 0));
     EXPECT_FALSE(QImage(In("band2.bmp")).isNull());
+}
+
+// Pictures whose GIF, read back by Qt's reader, must give the pixels back: exactly while the picture
+// has at most 256 colours (the LZW stream crosses every code width and restarts its table many
+// times over the noise), closely for a richer one.
+TEST(GifWriter, ReadBackGivesThePicture)
+{
+    std::vector<QRgb> noisePalette;
+    for (int i = 0; i < 256; ++i)
+        noisePalette.push_back(qRgb((i * 37) & 0xFF, (i * 101) & 0xFF, (i * 53 + 7) & 0xFF));
+    struct Case {
+        const char* name;
+        int width, height;
+        std::function<QRgb(int x, int y)> pixel;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, [](int, int) { return qRgb(10, 20, 30); }, true},
+        {"stripes", 300, 7, [](int x, int) { return x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); }, true},
+        {"flat", 640, 480, [](int, int) { return qRgb(200, 100, 50); }, true},
+        {"256 colours of noise", 211, 157,
+         [&noisePalette](int x, int y) { return noisePalette[size_t((x * 7919 + y * 104729 + x * y) % 256)]; }, true},
+        {"short runs", 97, 61, [](int x, int y) { return qRgb((x / 3) % 5 * 50, y % 3 * 100, 0); }, true},
+        {"gradient", 256, 64, [](int x, int y) { return qRgb(x, y * 4, 255 - x); }, false},
+    };
+    for (const Case& c : cases) {
+        QImage image(c.width, c.height, QImage::Format_RGB32);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                image.setPixel(x, y, c.pixel(x, y));
+        const QByteArray gif = EncodeGif(image.width(), image.height(),
+                                         reinterpret_cast<const uint32_t*>(image.constBits()), size_t(image.bytesPerLine() / 4));
+        ASSERT_TRUE(gif.startsWith("GIF89a")) << c.name;
+        EXPECT_TRUE(gif.endsWith(char(0x3B))) << c.name;
+        const QImage back = QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(back.size(), image.size()) << c.name;
+        int64_t error = 0, worst = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const QRgb a = image.pixel(x, y), b = back.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                error += d;
+                worst = std::max<int64_t>(worst, d);
+            }
+        if (c.exact)
+            EXPECT_EQ(worst, 0) << c.name;
+        else
+            EXPECT_LT(double(error) / (c.width * c.height), 12.0) << c.name;
+    }
+    // Sizes a GIF cannot hold give nothing.
+    const uint32_t pixel = 0;
+    EXPECT_TRUE(EncodeGif(0, 1, &pixel, 1).isEmpty());
+    EXPECT_TRUE(EncodeGif(70000, 1, &pixel, 70000).isEmpty());
+}
+
+TEST(GifWriter, CodeWidthsFollowTheDecodersTable)
+{
+    // 258 distinct two-symbol strings and more: the stream must decode whatever the last code's width.
+    for (const size_t count : {size_t(1), size_t(2), size_t(255), size_t(256), size_t(257), size_t(510),
+                               size_t(511), size_t(512), size_t(513), size_t(5000), size_t(60000)}) {
+        std::vector<uint8_t> indexes(count);
+        for (size_t i = 0; i < count; ++i)
+            indexes[i] = uint8_t((i * 31 + i / 7) % 256);
+        std::vector<uint32_t> pixels(count);
+        for (size_t i = 0; i < count; ++i)
+            pixels[i] = 0xFF000000u | uint32_t(indexes[i]) << 16 | uint32_t(255 - indexes[i]) << 8 | indexes[i];
+        const QByteArray gif = EncodeGif(int(count), 1, pixels.data(), count);
+        const QImage back = QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(back.width(), int(count)) << count;
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(back.pixel(int(i), 0) & 0xFFFFFF, pixels[i] & 0xFFFFFF) << count << " at " << i;
+    }
+}
+
+TEST_F(ImageExportTest, GifOfThePanesIsReadByAnotherTool)
+{
+    LoadTone(1.0, 1.0);
+    ASSERT_TRUE(SaveScreenImage(View(), In("panes"), 2));
+    QV_REQUIRE_TOOL("identify");
+    QProcess identify;
+    identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h"), In("panes.gif")});
+    ASSERT_TRUE(identify.waitForFinished(30000));
+    EXPECT_EQ(identify.exitCode(), 0) << identify.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(identify.readAllStandardOutput()).trimmed(),
+              QStringLiteral("GIF %1 %2").arg(View().width()).arg(View().height() + Layers().height()));
+}
+
+// The pages that save the pictures: the Annotation page's "Image" (with the range's sound and data
+// file only while that page is in front), the Load/Save page's band image and its Ctrl rectangle.
+TEST_F(ImageExportTest, AnnotationImageButtonSavesTheRangeSetOnlyFromItsOwnPage)
+{
+    LoadTone(3.0, 3.0);
+    ShowRange();
+    IScreenImageLink* link = Link<IScreenImageLink>();
+    ASSERT_NE(link, nullptr);
+    link->SetImageFormat(1);
+    CSetupPage* annotation = EnterPage<CSetupPage>(PAGE_ANNOTATION);
+    ASSERT_NE(annotation, nullptr);
+    auto* image = annotation->findChild<QPushButton*>(QStringLiteral("IDC_2248"));
+    ASSERT_NE(image, nullptr);
+    image->click();
+    const QString stem = In("take 1.250 s 2.500 s");
+    EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".qv2")));
+    EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".wav")));
+    EXPECT_FALSE(QImage(stem + QStringLiteral(".png")).isNull());
+
+    // From another page only the picture, named after the name asked for (Ctrl).
+    EnterPage<CSetupPage>(PAGE_LENS);
+    QString offered;
+    SetSaveNameChooser([&](const QString& filters, const QString& initial, int&) {
+        offered = filters;
+        return In("chosen");
+    });
+    EXPECT_TRUE(link->SaveShownRangeImage(true));
+    SetSaveNameChooser({});
+    EXPECT_TRUE(offered.startsWith(QStringLiteral("Wave Files (*.wav)")));
+    EXPECT_FALSE(QImage(In("chosen 1.250 s 2.500 s.png")).isNull());
+    EXPECT_FALSE(QFile::exists(In("chosen 1.250 s 2.500 s.wav")));
+    EXPECT_FALSE(QFile::exists(In("chosen 1.250 s 2.500 s.qv2")));
+    link->SetImageFormat(3);
+}
+
+TEST_F(ImageExportTest, LoadSaveImageButtonAndRectangleAskForTheName)
+{
+    LoadTone(1.0, 1.0);
+    IScreenImageLink* link = Link<IScreenImageLink>();
+    ASSERT_NE(link, nullptr);
+    link->SetImageFormat(0);
+    CSetupPage* transfer = EnterPage<CSetupPage>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    struct Case {
+        const char* typed;
+        int filterChosen;
+        const char* written;
+        QByteArray format;
+    };
+    // No extension: the chosen filter's; an extension typed keeps it.
+    const Case cases[] = {{"band", 1, "band.png", "png"}, {"band2", -1, "band2.bmp", "bmp"}, {"b3.jpg", 1, "b3.jpg", "jpeg"},
+                          {"b4", 2, "b4.gif", "gif"}};
+    for (const Case& c : cases) {
+        int shown = -1;
+        SetSaveNameChooser([&](const QString& filters, const QString&, int& filter) {
+            shown = filter;
+            EXPECT_EQ(filters.split(QStringLiteral(";;")).size(), 4);
+            if (c.filterChosen >= 0)
+                filter = c.filterChosen;
+            return In(c.typed);
+        });
+        transfer->findChild<QPushButton*>(QStringLiteral("IDC_1637"))->click();
+        EXPECT_EQ(shown, 0) << c.typed; // the BMP filter comes first
+        EXPECT_EQ(QImageReader(In(c.written)).format(), c.format) << c.written;
+    }
+    // Cancel writes nothing.
+    const QStringList before = Files();
+    SetSaveNameChooser([](const QString&, const QString&, int&) { return QString(); });
+    transfer->findChild<QPushButton*>(QStringLiteral("IDC_1637"))->click();
+    EXPECT_EQ(Files(), before);
+
+    // A Ctrl rectangle on the page saves exactly that region.
+    SetSaveNameChooser([this](const QString&, const QString&, int&) { return In("region.png"); });
+    transfer->OnAnalysisRectangle(View(), QRect(View().LeftMargin() + 10, 20, 120, 50));
+    SetSaveNameChooser({});
+    EXPECT_EQ(QImage(In("region.png")).size(), QSize(120, 50));
+    link->SetImageFormat(3);
 }
 
 } // namespace

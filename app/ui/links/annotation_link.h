@@ -1,6 +1,7 @@
 #pragma once
 // What the Annotation page offers other parts of the program: the pane's contour undo and link-layers
-// box, the contour types and the row counts of a folder batch's sheets.
+// box, the contour types, the row counts of a folder batch's sheets and the reclassification of the
+// contours.
 #include <vector>
 
 #include "annotation/contour_type_settings.h"
@@ -22,4 +23,7 @@ public:
     virtual int& MinSyllableSpacing() = 0;
     // The largest syllable spacing (ms).
     virtual int& MaxSyllableSpacing() = 0;
+    // Every contour of the active document classified again (a threshold changed); the pane is
+    // repainted shortly after.
+    virtual int ReclassifyAllContours() = 0;
 };
