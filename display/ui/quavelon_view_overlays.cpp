@@ -4,12 +4,11 @@
 #include <QPainter>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/bookmark_link.h"
 #include "app/ui/links/synthe_link.h"
-#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
 #include "display/ui/analysis_pane.h"
-#include "display/ui/page_bookmark.h"
 
 namespace {
 // The active page edits the synthesis segments.
@@ -66,9 +65,8 @@ void CAnalysisPane::PaintAnnotations(QPainter& painter, const PanePaintContext& 
         style.channels = int(audio.m_nChannels);
         style.blackAndWhite = BlackAndWhite != 0;
         style.spectroMode = SpectroMode;
-        if (CMainFrame* frame = GetMainFrame())
-            if (auto* bookmark = frame->GetPageAs<CPageBookmark>(PAGE_BOOKMARK))
-                style.symbolColor = bookmark->SymbolColor;
+        if (const IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>())
+            style.symbolColor = bookmark->BookmarkSymbolColor();
         DrawTextItems(painter, context, audio.m_textItems, style);
     }
     if (ShowSegmentItems) {
