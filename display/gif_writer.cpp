@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <unordered_map>
 
 namespace {
@@ -12,14 +11,6 @@ constexpr uint32_t kMaxCode = 4095; // 12-bit codes
 uint32_t Bucket(uint32_t rgb)
 {
     return ((rgb >> 9) & 0x7C00) | ((rgb >> 6) & 0x03E0) | ((rgb >> 3) & 0x001F);
-}
-
-int Distance(uint32_t a, uint32_t b)
-{
-    const int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
-    const int dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF);
-    const int db = int(a & 0xFF) - int(b & 0xFF);
-    return dr * dr + dg * dg + db * db;
 }
 
 void PutWord(QByteArray& out, int v)
@@ -73,7 +64,9 @@ GifIndexedImage QuantizeForGif(int width, int height, const uint32_t* pixels, si
         return result;
     }
 
-    // Otherwise the most used colours of a 5-bit-per-channel reduction, each the mean of its pixels.
+    // Otherwise a median cut of the colours reduced to 5 bits per channel: the box of colours with
+    // the widest spread is halved at its weighted median until there are 256 boxes, and each box's
+    // colour is the mean of its pixels.
     constexpr size_t kBuckets = 32768;
     std::vector<uint32_t> count(kBuckets, 0);
     std::vector<std::array<uint64_t, 3>> sum(kBuckets, {0, 0, 0});
@@ -88,28 +81,67 @@ GifIndexedImage QuantizeForGif(int width, int height, const uint32_t* pixels, si
             sum[b][2] += rgb & 0xFF;
         }
     }
-    std::vector<uint32_t> used;
+    const auto channel = [](uint32_t bucket, int c) { return int(bucket >> (10 - 5 * c)) & 0x1F; };
+    std::vector<std::vector<uint32_t>> boxes(1);
     for (uint32_t b = 0; b < kBuckets; ++b)
         if (count[b])
-            used.push_back(b);
-    std::vector<uint32_t> mean(kBuckets, 0);
-    for (uint32_t b : used)
-        mean[b] = uint32_t(sum[b][0] / count[b]) << 16 | uint32_t(sum[b][1] / count[b]) << 8 |
-                  uint32_t(sum[b][2] / count[b]);
-    std::vector<uint32_t> order = used;
-    std::stable_sort(order.begin(), order.end(), [&count](uint32_t a, uint32_t b) { return count[a] > count[b]; });
-    order.resize(std::min<size_t>(order.size(), 256));
-    for (uint32_t b : order)
-        result.palette.push_back(mean[b]);
-    std::vector<uint8_t> nearest(kBuckets, 0);
-    for (uint32_t b : used) {
-        int best = 0, bestDistance = Distance(mean[b], result.palette[0]);
-        for (size_t i = 1; i < result.palette.size() && bestDistance > 0; ++i)
-            if (const int d = Distance(mean[b], result.palette[i]); d < bestDistance) {
-                best = int(i);
-                bestDistance = d;
+            boxes[0].push_back(b);
+    // The widest channel of a box and its spread.
+    const auto spread = [&channel](const std::vector<uint32_t>& box, int& axis) {
+        int best = -1;
+        for (int c = 0; c < 3; ++c) {
+            int lo = 31, hi = 0;
+            for (uint32_t b : box) {
+                lo = std::min(lo, channel(b, c));
+                hi = std::max(hi, channel(b, c));
             }
-        nearest[b] = uint8_t(best);
+            if (hi - lo > best) {
+                best = hi - lo;
+                axis = c;
+            }
+        }
+        return best;
+    };
+    while (boxes.size() < 256) {
+        size_t pick = boxes.size();
+        int pickAxis = 0, pickSpread = 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            int axis = 0;
+            const int s = boxes[i].size() > 1 ? spread(boxes[i], axis) : 0;
+            if (s > pickSpread) {
+                pick = i;
+                pickAxis = axis;
+                pickSpread = s;
+            }
+        }
+        if (pick == boxes.size())
+            break; // every box holds one colour
+        std::vector<uint32_t>& box = boxes[pick];
+        std::sort(box.begin(), box.end(),
+                  [&](uint32_t a, uint32_t b) { return channel(a, pickAxis) < channel(b, pickAxis); });
+        uint64_t total = 0;
+        for (uint32_t b : box)
+            total += count[b];
+        // The weighted median, kept inside the box so that both halves hold a colour.
+        size_t cut = 1;
+        uint64_t below = count[box[0]];
+        while (cut + 1 < box.size() && below * 2 < total)
+            below += count[box[cut++]];
+        std::vector<uint32_t> upper(box.begin() + qsizetype(cut), box.end());
+        box.resize(cut);
+        boxes.push_back(std::move(upper));
+    }
+    std::vector<uint8_t> nearest(kBuckets, 0);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        uint64_t n = 0, r = 0, g = 0, bl = 0;
+        for (uint32_t b : boxes[i]) {
+            n += count[b];
+            r += sum[b][0];
+            g += sum[b][1];
+            bl += sum[b][2];
+            nearest[b] = uint8_t(i);
+        }
+        result.palette.push_back(n ? uint32_t(r / n) << 16 | uint32_t(g / n) << 8 | uint32_t(bl / n) : 0);
     }
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = pixels + size_t(y) * stride;

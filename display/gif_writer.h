@@ -1,7 +1,7 @@
 #pragma once
 // GIF files of the pane pictures (GIF89a, one image, one 256-entry colour table, LZW-coded pixels).
-// A picture of at most 256 colours keeps them exactly; a richer one gets the 256 most used colours of
-// a 5-bit-per-channel reduction and every pixel takes the nearest of them.
+// A picture of at most 256 colours keeps them exactly; a richer one gets 256 colours by a median cut
+// of its colours reduced to 5 bits per channel.
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>

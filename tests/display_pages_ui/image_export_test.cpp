@@ -14,7 +14,6 @@
 #include "app/ui/link_registry.h"
 #include "app/ui/links/screen_image_link.h"
 #include "app/ui/setup_page.h"
-#include "display/gif_writer.h"
 
 #include "display/ui/screen_image_export.h"
 #include "tests/display_pages_ui/pages_fixture.h"
@@ -121,83 +120,14 @@ TEST_F(ImageExportTest, ScreenImageAndSpectrogramBandKeepTheirNames)
     EXPECT_FALSE(QImage(In("band2.bmp")).isNull());
 }
 
-// Pictures whose GIF, read back by Qt's reader, must give the pixels back: exactly while the picture
-// has at most 256 colours (the LZW stream crosses every code width and restarts its table many
-// times over the noise), closely for a richer one.
-TEST(GifWriter, ReadBackGivesThePicture)
-{
-    std::vector<QRgb> noisePalette;
-    for (int i = 0; i < 256; ++i)
-        noisePalette.push_back(qRgb((i * 37) & 0xFF, (i * 101) & 0xFF, (i * 53 + 7) & 0xFF));
-    struct Case {
-        const char* name;
-        int width, height;
-        std::function<QRgb(int x, int y)> pixel;
-        bool exact;
-    };
-    const Case cases[] = {
-        {"one pixel", 1, 1, [](int, int) { return qRgb(10, 20, 30); }, true},
-        {"stripes", 300, 7, [](int x, int) { return x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); }, true},
-        {"flat", 640, 480, [](int, int) { return qRgb(200, 100, 50); }, true},
-        {"256 colours of noise", 211, 157,
-         [&noisePalette](int x, int y) { return noisePalette[size_t((x * 7919 + y * 104729 + x * y) % 256)]; }, true},
-        {"short runs", 97, 61, [](int x, int y) { return qRgb((x / 3) % 5 * 50, y % 3 * 100, 0); }, true},
-        {"gradient", 256, 64, [](int x, int y) { return qRgb(x, y * 4, 255 - x); }, false},
-    };
-    for (const Case& c : cases) {
-        QImage image(c.width, c.height, QImage::Format_RGB32);
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                image.setPixel(x, y, c.pixel(x, y));
-        const QByteArray gif = EncodeGif(image.width(), image.height(),
-                                         reinterpret_cast<const uint32_t*>(image.constBits()), size_t(image.bytesPerLine() / 4));
-        ASSERT_TRUE(gif.startsWith("GIF89a")) << c.name;
-        EXPECT_TRUE(gif.endsWith(char(0x3B))) << c.name;
-        const QImage back = QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(back.size(), image.size()) << c.name;
-        int64_t error = 0, worst = 0;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                const QRgb a = image.pixel(x, y), b = back.pixel(x, y);
-                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                        std::abs(qBlue(a) - qBlue(b))});
-                error += d;
-                worst = std::max<int64_t>(worst, d);
-            }
-        if (c.exact)
-            EXPECT_EQ(worst, 0) << c.name;
-        else
-            EXPECT_LT(double(error) / (c.width * c.height), 12.0) << c.name;
-    }
-    // Sizes a GIF cannot hold give nothing.
-    const uint32_t pixel = 0;
-    EXPECT_TRUE(EncodeGif(0, 1, &pixel, 1).isEmpty());
-    EXPECT_TRUE(EncodeGif(70000, 1, &pixel, 70000).isEmpty());
-}
-
-TEST(GifWriter, CodeWidthsFollowTheDecodersTable)
-{
-    // 258 distinct two-symbol strings and more: the stream must decode whatever the last code's width.
-    for (const size_t count : {size_t(1), size_t(2), size_t(255), size_t(256), size_t(257), size_t(510),
-                               size_t(511), size_t(512), size_t(513), size_t(5000), size_t(60000)}) {
-        std::vector<uint8_t> indexes(count);
-        for (size_t i = 0; i < count; ++i)
-            indexes[i] = uint8_t((i * 31 + i / 7) % 256);
-        std::vector<uint32_t> pixels(count);
-        for (size_t i = 0; i < count; ++i)
-            pixels[i] = 0xFF000000u | uint32_t(indexes[i]) << 16 | uint32_t(255 - indexes[i]) << 8 | indexes[i];
-        const QByteArray gif = EncodeGif(int(count), 1, pixels.data(), count);
-        const QImage back = QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(back.width(), int(count)) << count;
-        for (size_t i = 0; i < count; ++i)
-            ASSERT_EQ(back.pixel(int(i), 0) & 0xFFFFFF, pixels[i] & 0xFFFFFF) << count << " at " << i;
-    }
-}
-
+// The GIF of the panes, read back by Qt's reader and by ImageMagick (the encoder itself is tested in
+// tests/display/gif_writer_test.cpp).
 TEST_F(ImageExportTest, GifOfThePanesIsReadByAnotherTool)
 {
     LoadTone(1.0, 1.0);
     ASSERT_TRUE(SaveScreenImage(View(), In("panes"), 2));
+    const QImage panes(In("panes.gif"));
+    EXPECT_EQ(panes.size(), QSize(View().width(), View().height() + Layers().height()));
     QV_REQUIRE_TOOL("identify");
     QProcess identify;
     identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h"), In("panes.gif")});
