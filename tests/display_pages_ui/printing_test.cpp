@@ -280,6 +280,7 @@ TEST_F(PrintingTest, OptionsFoldBehindTheirToggleAndTheStateIsWrittenAtExit)
     EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Print"), QStringLiteral("Screen"), -1), 0);
     toggle->click();
     EXPECT_TRUE(rows->isVisible());
+    qv::Profile::WriteInt(QStringLiteral("Print"), QStringLiteral("Screen"), 1);
 }
 
 } // namespace
