@@ -171,8 +171,8 @@ void RegisterDisplayUi()
                                 .caption = QStringLiteral("Print Pre&view"),
                                 .tooltip = QStringLiteral("Preview the pages the Print page prints"),
                                 .action = [](CQuavelonDoc*) { CPagePrint::OnPrintPreviewCommand(); },
-                                .menu = CommandMenu::File,
-                                .menuPlace = 14});
+                                .menu = CommandMenu::View,
+                                .menuPlace = 3});
     CProfileWriter::RegisterProvider(QStringLiteral("Print"), QStringLiteral("Screen"),
                                      [](const ProfileSources& s, int) -> QVariant {
                                          auto* page = s.frame ? s.frame->GetPageAs<CPagePrint>(PAGE_PRINT) : nullptr;

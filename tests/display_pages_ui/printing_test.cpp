@@ -228,7 +228,7 @@ TEST_F(PrintingTest, PreviewCommandShowsThePrintPageWithPrintDisabledMeanwhile)
     const CommandInfo* print = CCommandRegistry::Find(57607);
     ASSERT_NE(preview, nullptr);
     ASSERT_NE(print, nullptr);
-    EXPECT_EQ(preview->menu, CommandMenu::File);
+    EXPECT_EQ(preview->menu, CommandMenu::View);
     EXPECT_EQ(print->menu, CommandMenu::File);
 
     bool enabledDuring = true;
