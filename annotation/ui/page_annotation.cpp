@@ -24,6 +24,7 @@
 #include "annotation/contour_pause.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/links/marker_link.h"
+#include "app/ui/links/screen_image_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
@@ -237,6 +238,14 @@ void CPageAnnotation::BuildControls()
             layers->m_bSyncSegments = on;
     });
     connect(synthe, &QPushButton::clicked, this, [this] { OnSynthe(); });
+    // "Image": the pane's picture, with the sound and data file of the shown range (Ctrl: asks the name).
+    auto* image = Named(new QPushButton(QStringLiteral("Image"), this), 2248,
+                        QStringLiteral("Save screen image with its sound and data file"));
+    boxes->addWidget(image);
+    connect(image, &QPushButton::clicked, this, [] {
+        if (IScreenImageLink* link = Link<IScreenImageLink>())
+            link->SaveShownRangeImage(QApplication::keyboardModifiers() & Qt::ControlModifier);
+    });
 
     auto* annotate = new QHBoxLayout;
     m_layerBox = Named(new QComboBox(this), IDC_LAYER, QStringLiteral("Select layer for contour annotation"));

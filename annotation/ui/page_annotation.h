@@ -131,7 +131,7 @@ public:
     // The classifier with the page's and the document's settings.
     ContourClassifier Classifier(CQuavelonDoc* doc) const;
     SEGMENTITEM ClassifyContour(const SEGMENTITEM& item);
-    int ReclassifyAllContours();
+    int ReclassifyAllContours() override;
     void EnableAutoAssignment();
     void OnAuto();
     // Makes a type current; with Ctrl held (and colourDialog) its colour is chosen first.

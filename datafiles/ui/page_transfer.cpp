@@ -29,6 +29,7 @@
 #include "app/ui/links/avi_link.h"
 #include "app/ui/links/eeg_link.h"
 #include "app/ui/links/file_link.h"
+#include "app/ui/links/screen_image_link.h"
 #include "app/ui/links/synthe_link.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
@@ -663,7 +664,19 @@ void CPageTransfer::OnInitDialog()
         radio->setObjectName(IdName(r.id));
         images->addButton(radio, r.format);
     }
-    connect(images, &QButtonGroup::idClicked, this, [this](int format) { m_nImageFormat = format; });
+    connect(images, &QButtonGroup::idClicked, this, [this](int format) {
+        m_nImageFormat = format;
+        if (IScreenImageLink* link = Link<IScreenImageLink>())
+            link->SetImageFormat(format);
+    });
+    // The screen image save: the spectrogram band under a name asked for (the analysis display saves it).
+    AddButton(
+        nullptr, 1637, QString(), QStringLiteral("Save spectrogram image"),
+        [] {
+            if (IScreenImageLink* link = Link<IScreenImageLink>())
+                link->SaveSpectroAreaImageAs(false);
+        },
+        true);
 
     // The server login of the language lab: the main frame keeps the three values in memory; the
     // password edit is masked and nothing of it is written anywhere.

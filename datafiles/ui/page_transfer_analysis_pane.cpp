@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include "app/ui/links/align_link.h"
+#include "app/ui/links/screen_image_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_view.h"
@@ -15,6 +16,9 @@ void CPageTransfer::OnAnalysisRectangle(CQuavelonView& view, const QRect& rect)
 {
     view.CaptureRect = rect;
     view.CaptureRegionBitmap();
+    // The region is then saved as an image under a name asked for.
+    if (IScreenImageLink* link = Link<IScreenImageLink>())
+        link->SaveSpectroAreaImageAs(true);
 }
 
 bool CPageTransfer::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers)

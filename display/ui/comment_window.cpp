@@ -9,9 +9,11 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "display/comment_file.h"
 #include "display/ui/page_bookmark.h"
+#include "platform/message_box.h"
 
 CHtmlCtrl::CHtmlCtrl(QWidget* parent) : QTextBrowser(parent)
 {
@@ -88,6 +90,34 @@ void CHtmlCtrl::GoForward()
         ++m_nHistory;
 }
 
+QStringList CHtmlCtrl::CommentFiles() const
+{
+    if (m_folder.isEmpty())
+        return {};
+    // The extensions as Load takes them: ".mht" and ".html", in lower case.
+    QDir folder(m_folder);
+    folder.setFilter(QDir::Files | QDir::CaseSensitive);
+    folder.setNameFilters({QStringLiteral("*.mht"), QStringLiteral("*.html")});
+    folder.setSorting(QDir::Name);
+    QStringList names;
+    for (const QString& name : folder.entryList())
+        if (IsSafeCommentName(name))
+            names << name;
+    return names;
+}
+
+void CHtmlCtrl::GoSearch()
+{
+    const QStringList names = CommentFiles();
+    if (names.isEmpty())
+        return;
+    const qsizetype at = names.indexOf(m_current);
+    // Past a file that cannot be shown to the next one; never more than once round the folder.
+    for (qsizetype step = 1; step <= names.size(); ++step)
+        if (Navigate(names[(std::max<qsizetype>(at, -1) + step) % names.size()]))
+            return;
+}
+
 void CHtmlCtrl::GoHome()
 {
     m_current.clear();
@@ -127,12 +157,34 @@ CHtmlDialog::CHtmlDialog(CPageBookmark* owner, QWidget* parent) : QDialog(parent
             OwnerPage->OnLoad();
     });
     QMenu* help = menu->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("&Help Topics"));
+    QAction* topics = help->addAction(QStringLiteral("&Help Topics"));
+    topics->setObjectName(QStringLiteral("ID_32823"));
+    connect(topics, &QAction::triggered, this, &CHtmlDialog::OnHelpTopics);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menu);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(HtmlControl);
     resize(600, 300);
+}
+
+QString CHtmlDialog::HelpText()
+{
+    return QStringLiteral(
+        "Comments of bookmarks\n\n"
+        "A bookmark is any text on the analysis window. On the Comment page, hover it with the mouse "
+        "(keep Ctrl down to lock it), load an MHT or HTML page with File > Open or \"Load\", and link "
+        "the two with \"+\"; \"Clear\" removes the link. Hovering a linked bookmark shows its comment "
+        "here.\n\n"
+        "Comment files must lie in the same folder as the data file (.qv2) and are named without a "
+        "folder. Links inside a comment open other comment files of that folder; links to anything "
+        "else, and \"app:\" links, do nothing.\n\n"
+        "Home clears the window; the arrows go back and forward through the comments shown; the last "
+        "button shows the next comment file of the folder.");
+}
+
+void CHtmlDialog::OnHelpTopics()
+{
+    qv::QvMessageBox(HelpText(), qv::MB_OK | qv::MB_ICONINFORMATION);
 }
 
 void CHtmlDialog::resizeEvent(QResizeEvent* event)

@@ -26,11 +26,14 @@ public:
     bool Navigate(const QString& name);
     // The name shown, empty for the home page.
     const QString& Current() const { return m_current; }
-    // Browser navigation: the home page is empty; search has no page to go to.
+    // Browser navigation: the home page is empty; search goes on to the next comment file of the
+    // folder (by name, after the one shown; from the last back to the first).
     void GoBack();
     void GoForward();
     void GoHome();
-    void GoSearch() {}
+    void GoSearch();
+    // The comment files of the folder that a navigation may open, by name.
+    QStringList CommentFiles() const;
     // Silent: the browser shows no message boxes of its own (it never does; kept for the callers).
     void put_Silent(bool silent) { m_bSilent = silent; }
 
@@ -57,6 +60,9 @@ class CHtmlDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CHtmlDialog(CPageBookmark* owner, QWidget* parent = nullptr);
+    // "&Help Topics": how bookmarks, comments and the window's navigation work.
+    static QString HelpText();
+    void OnHelpTopics();
     CPageBookmark* OwnerPage = nullptr;
     CHtmlCtrl* HtmlControl = nullptr;
 

@@ -1,6 +1,9 @@
 #include "display/ui/display_register.h"
 
+#include <QApplication>
+
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
@@ -141,6 +144,40 @@ void RegisterDisplayUi()
     CCommandRegistry::Register({.id = ID_SHOW_SYNTHESIS_PAGE, .caption = QStringLiteral("S&ynthesis"), .page = PAGE_SYNTHE});
     CCommandRegistry::Register(
         {.id = ID_VIEW_LANGUAGE_LAB, .caption = QStringLiteral("&Language lab"), .page = PAGE_LANGUAGE_LAB});
+
+    // The pane's "&Delete" (its Delete key as a command): the active page deletes the item under the
+    // mouse (the Synthesis page its segments, the Annotation page selects the contour's chain).
+    CCommandRegistry::Register({.id = ID_DELETE_ITEM,
+                                .caption = QStringLiteral("&Delete \tDel"),
+                                .action = [](CQuavelonDoc*) {
+                                    CQuavelonView* view = GetActiveAnalysisView();
+                                    CSetupPage* page = CSetupPage::Active();
+                                    if (!view || !page)
+                                        return;
+                                    view->setFocus();
+                                    page->OnAnalysisKey(*view, Qt::Key_Delete, QApplication::keyboardModifiers());
+                                }});
+    // Printing of the panes (File menu) and the Print page's folded options.
+    CCommandRegistry::Register({.id = ID_FILE_PRINT,
+                                .caption = QStringLiteral("&Print...\tCtrl+P"),
+                                .tooltip = QStringLiteral("Print the analysis and layer panes"),
+                                .action = [](CQuavelonDoc*) { CPagePrint::OnFilePrintCommand(); },
+                                .menu = CommandMenu::File,
+                                .menuPlace = 14});
+    CCommandRegistry::Register({.id = ID_FILE_PRINT_DIRECT,
+                                .caption = QStringLiteral("&Print"),
+                                .action = [](CQuavelonDoc*) { CPagePrint::OnFilePrintCommand(); }});
+    CCommandRegistry::Register({.id = ID_FILE_PRINT_PREVIEW,
+                                .caption = QStringLiteral("Print Pre&view"),
+                                .tooltip = QStringLiteral("Preview the pages the Print page prints"),
+                                .action = [](CQuavelonDoc*) { CPagePrint::OnPrintPreviewCommand(); },
+                                .menu = CommandMenu::View,
+                                .menuPlace = 3});
+    CProfileWriter::RegisterProvider(QStringLiteral("Print"), QStringLiteral("Screen"),
+                                     [](const ProfileSources& s, int) -> QVariant {
+                                         auto* page = s.frame ? s.frame->GetPageAs<CPagePrint>(PAGE_PRINT) : nullptr;
+                                         return page && page->IsCreated() ? QVariant(page->m_bShowOptions) : QVariant();
+                                     });
 
     // Settings of the analysis pane.
     CProfileWriter::RegisterProvider(

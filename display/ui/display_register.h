@@ -9,6 +9,10 @@ enum DisplayCommand : int {
     ID_DISPLAY = 32838,
     ID_PRINT = 32850,
     ID_SETUP = 32967,
+    ID_DELETE_ITEM = 32829,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_DIRECT = 57608,
+    ID_FILE_PRINT_PREVIEW = 57609,
 };
 
 void RegisterDisplayUi();

@@ -159,8 +159,13 @@ void CPageBookmark::OnInitDialog()
     });
     const auto browse = [this](auto action) {
         return [this, action] {
-            if (CommentWindow)
-                action(*CommentWindow->HtmlControl);
+            if (!CommentWindow)
+                return;
+            if (CommentWindow->HtmlControl->Folder().isEmpty())
+                CommentWindow->HtmlControl->SetFolder(ResolvedFolder());
+            action(*CommentWindow->HtmlControl);
+            // What the window shows now is the comment a hover compares with.
+            LoadedComment = CommentWindow->HtmlControl->Current();
         };
     };
     connect(back, &QPushButton::clicked, this, browse([](CHtmlCtrl& c) { c.GoBack(); }));
@@ -389,22 +394,26 @@ void CPageBookmark::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent&
     uint32_t first = 0, last = 0;
     view.GetDisplayRange(first, last);
     const std::vector<TEXTITEM>& items = doc->m_audio.m_textItems;
+    // The first shown text item whose rectangle holds the pointer is the hovered tag.
     int hit = -1;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < items.size() && hit < 0; ++i) {
         const TEXTITEM& item = items[i];
         if (item.Erased || uint32_t(item.SampleIndex) < first || uint32_t(item.SampleIndex) >= last)
             continue;
-        const TextItemAnchor a = PlaceTextItem(view.Geometry(), view, first, last, item);
-        const QRect box(ColumnToClientX(view.Geometry(), a.x), a.y, std::max(8, item.Rect.right - item.Rect.left),
-                        std::max(8, item.Rect.bottom - item.Rect.top));
-        if (box.contains(event.pos))
+        if (GetTextItemRect(view, item).contains(event.pos))
             hit = int(i);
     }
-    CurrentTag = hit;
-    if (hit >= 0)
-        ShowTagComment(items[size_t(hit)].Text, items[size_t(hit)].URL);
-    else
+    if (hit < 0) {
         ShowTagComment(QString(), QString());
+        CurrentTag = -1;
+        return;
+    }
+    const TEXTITEM& item = items[size_t(hit)];
+    ShowTagText(item.Text);
+    if (hit != CurrentTag) {
+        CurrentTag = hit;
+        ShowTagComment(item.Text, item.URL);
+    }
 }
 
 bool CPageBookmark::OnSetActive()

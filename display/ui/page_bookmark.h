@@ -8,12 +8,14 @@
 #include <QString>
 #include <functional>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/bookmark_link.h"
 #include "app/ui/setup_page.h"
 
 class CHtmlDialog;
 class QLabel;
 
-class CPageBookmark : public CSetupPage {
+class CPageBookmark : public CSetupPage, public IBookmarkPageLink {
     Q_OBJECT
 public:
     enum : int {
@@ -58,6 +60,7 @@ public:
     void OnFrameMoved(bool ctrlHeld) override;
 
     CHtmlDialog* Window() const { return CommentWindow; }
+    uint32_t BookmarkSymbolColor() const override { return SymbolColor; }
 
     QString TagText;
     QString CommentFile;
@@ -81,4 +84,6 @@ private:
     void SetField(int id, const QString& text);
     void EnableLink(bool on);
     QString ResolvedFolder() const;
+
+    CLinkOffer<IBookmarkPageLink> m_bookmarkOffer{this};
 };

@@ -110,10 +110,15 @@ void CPageColorFZero::OnInitDialog()
     auto* thresholds = new QGroupBox(QStringLiteral("Contours"), this);
     auto* t = new QGridLayout(thresholds);
     outer->addWidget(thresholds);
+    // A new glissando or semitone threshold changes what every contour is: they are classified again.
+    const auto reclassify = [] {
+        if (IAnnotationPageLink* annotation = GetMainFrame() ? Link<IAnnotationPageLink>() : nullptr)
+            annotation->ReclassifyAllContours();
+    };
     QSpinBox* glissando = AddSpin(t, 0, 0, 2255, QStringLiteral("Glissando threshold"), 5, 50,
-                                  PageInt(&IMarkerPageLink::GlissandoConstant), {});
+                                  PageInt(&IMarkerPageLink::GlissandoConstant), reclassify);
     AddSpin(t, 1, 0, 2263, QStringLiteral("Semitone constant"), 5, 50,
-            PageInt(&IMarkerPageLink::SemitoneThreshold), {});
+            PageInt(&IMarkerPageLink::SemitoneThreshold), reclassify);
     QSpinBox* euh = AddSpin(t, 2, 0, 2257, QStringLiteral("Euh duration [ms]"), 200, 500,
                             PageInt(&IAnnotationPageLink::EuhDuration), {});
     AddSpin(t, 3, 0, 2259, QStringLiteral("Min syl space"), 200, 300,

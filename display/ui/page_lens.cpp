@@ -19,6 +19,9 @@
 #include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/transfer_link.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
@@ -431,14 +434,67 @@ bool CPageLens::DoDataExchange(bool save)
 
 void CPageLens::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event)
 {
-    if (event.modifiers & Qt::ControlModifier)
+    if (event.ctrl())
         return; // Ctrl freezes the lens
+    if (event.shift() && event.pos.y() == LastPointerY)
+        return; // Shift pins the time: only a move up or down reads again
+    LastPointerY = event.pos.y();
+    PointerChannel = 2;
     LensSample = int(std::min<uint32_t>(view.m_nCursorSample, INT32_MAX));
-    ShowLensTimes(view.m_nCursorSample, 0);
-    const int column = event.pos.x() - view.LeftMargin() + view.ScrollOffset();
-    if (column >= 0 && size_t(column) < view.ScreenColumns().size() && column < view.ShownColumnCount())
-        ShowCursorReadouts(view.ScreenColumns()[size_t(column)]);
+    const auto column = [&view](int x) { return x - view.LeftMargin() + view.ScrollOffset(); };
+    const auto inside = [&view](int c) {
+        return c >= 0 && size_t(c) < view.ScreenColumns().size() && c < view.ShownColumnCount();
+    };
+    if (const int c = column(event.pos.x()); inside(c)) {
+        int begin = 0, end = 0;
+        if (view.HasPaneSelection())
+            view.PixelsToSamples(view.m_rcSelection, begin, end);
+        const int left = column(std::min(view.m_rcSelection.left(), view.m_rcSelection.right()));
+        const int right = column(std::max(view.m_rcSelection.left(), view.m_rcSelection.right()));
+        if (end != begin && inside(left) && inside(right)) {
+            ShowSelectionReadouts(view.ScreenColumns()[size_t(left)], view.ScreenColumns()[size_t(right)]);
+        } else {
+            ShowLensTimes(view.m_nCursorSample, 0);
+            ShowCursorReadouts(view.ScreenColumns()[size_t(c)]);
+        }
+    }
     UpdateLens();
+}
+
+bool CPageLens::OnLayerMouseMove(CWaveView& view, const PaneMouseEvent& event)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || event.ctrl() || !IsCreated())
+        return false;
+    if (event.shift() && event.pos.y() == LastPointerY)
+        return false;
+    LastPointerY = event.pos.y();
+    const QRect strip = view.m_geometry.Strip();
+    const int64_t begin = view.m_nShownBegin, end = std::max<int64_t>(view.m_nShownEnd, begin);
+    if (strip.width() <= 0)
+        return false;
+    // The time under the pointer; on a mirrored axis it is measured from the strip's right edge.
+    const int64_t offset = view.m_bRightToLeft ? std::max(0, strip.right() + 1 - event.pos.x())
+                                               : std::max(0, event.pos.x() - strip.left());
+    const int64_t sample = begin + (end - begin) * offset / strip.width();
+    if (doc->m_audio.m_nChannels == 2) {
+        // The halves of a stereo strip; between them the channel stays what it was.
+        const int middle = strip.top() + strip.height() / 2;
+        if (event.pos.y() >= strip.top() && event.pos.y() <= middle - 3)
+            PointerChannel = 0;
+        else if (event.pos.y() >= middle + 3 && event.pos.y() <= strip.bottom())
+            PointerChannel = 1;
+    } else {
+        PointerChannel = 0;
+    }
+    LensSample = int(std::clamp<int64_t>(sample, 0, INT32_MAX));
+    // The Load/Save page's section start: the times count from the start of the file.
+    int64_t section = 0;
+    if (ITransferPaneLink* transfer = GetMainFrame() ? Link<ITransferPaneLink>() : nullptr)
+        section = int64_t(transfer->SectionStartSeconds()) * doc->m_audio.m_nSampleRate;
+    ShowLensTimes(uint32_t(std::clamp<int64_t>(sample + section, 0, UINT32_MAX)), 0);
+    UpdateLens();
+    return false;
 }
 
 void CPageLens::ShowLensTimes(uint32_t sample, uint32_t offset)
@@ -517,7 +573,10 @@ void CPageLens::UpdateLens()
     if (!doc || !view || !IsCreated())
         return;
     CAudioBuffer& a = doc->m_audio;
-    LensChannel = a.m_nAnalysisChannel > 1 ? 0 : int(a.m_nAnalysisChannel);
+    // The channel under the layer pane's pointer, else the document's current one.
+    LensChannel = PointerChannel <= 1 && a.m_nChannels > 1 ? PointerChannel
+                  : a.m_nAnalysisChannel > 1                 ? 0
+                                                            : int(a.m_nAnalysisChannel);
     const uint32_t rate = std::max<uint32_t>(1, a.m_nSampleRate);
     const uint32_t sample = uint32_t(std::max(0, LensSample));
     if (ShowWave)

@@ -48,8 +48,12 @@ public:
     void UpdateLens();
     void DrawWaveLens();
 
-    // The pane's pointer: the lens follows it unless Ctrl is held.
+    // The pane's pointer: the lens follows it unless Ctrl is held (with Shift, only when the pointer's
+    // y moved); over a selection the readouts show the differences between its edges.
     void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+    // The layer pane's pointer over its waveform strip: the lens follows the time under it, on the
+    // channel under it. The pane goes on with its own handling.
+    bool OnLayerMouseMove(CWaveView& view, const PaneMouseEvent& event) override;
 
     // The text of a readout field, for tests and the macro.
     QString FieldText(int id) const;
@@ -70,6 +74,9 @@ public:
     int NaturalSpectrum = 1, SyntheSpectrum = 0;
     int SyntheLpc = 0, SyntheWavelet = 0;
     int DraggedPeriodMark = -1;
+    // The layer pane's channel under the pointer (0, 1), 2 when the pointer is over the analysis pane.
+    int PointerChannel = 2;
+    int LastPointerY = -1;
     int ShowValue = 1, ShowWave = 1, ShowFft = 1, ShowLpc = 1, ShowWavelet = 1;
 
 protected:

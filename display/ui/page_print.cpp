@@ -13,17 +13,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/audio_buffer.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/show_controls.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "display/ui/pane_printing.h"
 #include "display/ui/screen_image_export.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 
 namespace {
 CPagePrint::PrintAction& PrintActionSlot()
@@ -32,6 +36,11 @@ CPagePrint::PrintAction& PrintActionSlot()
     return action;
 }
 CPagePrint::PrintAction& PreviewActionSlot()
+{
+    static CPagePrint::PrintAction action;
+    return action;
+}
+CPagePrint::PrintAction& FilePrintActionSlot()
 {
     static CPagePrint::PrintAction action;
     return action;
@@ -58,6 +67,51 @@ void CPagePrint::SetPrintAction(PrintAction action)
 void CPagePrint::SetPreviewAction(PrintAction action)
 {
     PreviewActionSlot() = std::move(action);
+}
+
+void CPagePrint::SetFilePrintAction(PrintAction action)
+{
+    FilePrintActionSlot() = std::move(action);
+}
+
+void CPagePrint::OnFilePrintCommand()
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!view)
+        return;
+    if (FilePrintActionSlot())
+        FilePrintActionSlot()(*view);
+    else
+        OnFilePrint(*view);
+}
+
+void CPagePrint::OnPrintPreviewCommand()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    frame->SetActivePage(PAGE_PRINT);
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!view)
+        return;
+    auto* page = frame->GetPageAs<CPagePrint>(PAGE_PRINT);
+    QAbstractButton* print = page && page->IsCreated() ? page->Button(IDC_PRINT) : nullptr;
+    if (print)
+        print->setEnabled(false);
+    if (PreviewActionSlot())
+        PreviewActionSlot()(*view);
+    else
+        OnPrintPreview(*view);
+    // The end of the print enables the button again.
+    if (print)
+        print->setEnabled(true);
+}
+
+void CPagePrint::ShowOptions(bool show)
+{
+    m_bShowOptions = show ? 1 : 0;
+    QWidget* toggle = findChild<QWidget*>(IdName(IDC_SHOW_OPTIONS));
+    ShowControlsInFrame(this, IDC_OPTIONS_FRAME, IDC_SHOW_OPTIONS, show, FoldArrowIcon(toggle, show));
 }
 
 QAbstractButton* CPagePrint::Button(int id) const
@@ -117,6 +171,21 @@ void CPagePrint::OnInitDialog()
     Button(IDC_LAYER)->setToolTip(QStringLiteral("Print segments on layer"));
     connect(scope, &QButtonGroup::idClicked, this, [this](int id) { OnScope(id - IDC_ALL); });
 
+    // The options below fold behind their toggle; the page remembers whether they are shown.
+    auto* optionsToggle = new QToolButton;
+    optionsToggle->setObjectName(IdName(IDC_SHOW_OPTIONS));
+    optionsToggle->setText(QStringLiteral("Options"));
+    optionsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    optionsToggle->setAutoRaise(true);
+    optionsToggle->setToolTip(QStringLiteral("Show or hide the page, channel and header options"));
+    top->addWidget(optionsToggle);
+    auto* options = new QWidget;
+    options->setObjectName(IdName(IDC_OPTIONS_FRAME));
+    auto* optionsLayout = new QVBoxLayout(options);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(options);
+    connect(optionsToggle, &QToolButton::clicked, this, [this] { ShowOptions(!m_bShowOptions); });
+
     // Pictures on the page.
     auto* pageBox = new QGroupBox(QStringLiteral("Page"));
     auto* pageGrid = new QGridLayout(pageBox);
@@ -137,7 +206,7 @@ void CPagePrint::OnInitDialog()
     pageGrid->addWidget(spin(IDC_WIDTH_PERCENT, 1, 100, QStringLiteral("% image horizontal dimension")), 4, 1, 1, 2);
     pageGrid->addWidget(new QLabel(QStringLiteral("Height %")), 5, 0);
     pageGrid->addWidget(spin(IDC_HEIGHT_PERCENT, 1, 100, QStringLiteral("% image vertical dimension")), 5, 1, 1, 2);
-    top->addWidget(pageBox);
+    optionsLayout->addWidget(pageBox);
 
     // Channel and what the pictures show.
     auto* showBox = new QGroupBox(QStringLiteral("Show"));
@@ -149,7 +218,7 @@ void CPagePrint::OnInitDialog()
     showGrid->addWidget(check(IDC_SHOW_WAVE, "Wave"), 1, 1);
     showGrid->addWidget(check(IDC_SHOW_TEXT, "Text"), 2, 0);
     showGrid->addWidget(check(IDC_INVERT, "Invert bitmap"), 2, 1);
-    top->addWidget(showBox);
+    optionsLayout->addWidget(showBox);
 
     auto* textBox = new QGroupBox(QStringLiteral("Header and footer"));
     auto* textGrid = new QVBoxLayout(textBox);
@@ -161,7 +230,7 @@ void CPagePrint::OnInitDialog()
     m_footer->setToolTip(QStringLiteral("Page footer text"));
     textGrid->addWidget(m_header);
     textGrid->addWidget(m_footer);
-    top->addWidget(textBox);
+    optionsLayout->addWidget(textBox);
 
     auto* buttons = new QHBoxLayout;
     const auto push = [this, buttons](int id, const char* caption) {
@@ -271,6 +340,9 @@ void CPagePrint::OnInitDialog()
         if (CQuavelonView* view = GetActiveAnalysisView())
             AbortPrinting(*view);
     });
+
+    m_bShowOptions = qv::Profile::GetInt(QStringLiteral("Print"), QStringLiteral("Screen"), 1) != 0;
+    ShowOptions(m_bShowOptions);
 }
 
 void CPagePrint::EnableRangeControls(bool on)
@@ -409,6 +481,7 @@ bool CPagePrint::DoDataExchange(bool save)
     m_footer->setText(s.PrintFooter);
     m_header->setText(s.PrintHeader);
     m_bLoading = false;
+    ShowOptions(m_bShowOptions);
     // Entering the page always starts from the shown screen.
     OnScope(3);
     return true;
@@ -430,4 +503,30 @@ bool CPagePrint::SaveSpectroAreaImage(const QString& name, int format)
 {
     CQuavelonView* view = GetActiveAnalysisView();
     return view && ::SaveSpectroAreaImage(*view, name, format);
+}
+
+bool CPagePrint::SaveShownRangeImage(bool askName)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    // The data file and the sound go with the image only from the Annotation page.
+    const bool withSound = GetMainFrame() && GetMainFrame()->GetActivePageIndex() == PAGE_ANNOTATION;
+    return view && ::SaveShownRangeImage(*view, ScreenImageFormat(), askName, withSound);
+}
+
+bool CPagePrint::SaveSpectroAreaImageAs(bool region)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!view)
+        return false;
+    return SaveImageAs(region ? view->m_regionCapture : CaptureSpectroAreaImage(*view), ScreenImageFormat());
+}
+
+void CPagePrint::SetImageFormat(int format)
+{
+    ScreenImageFormat() = std::clamp(format, 0, 3);
+}
+
+int CPagePrint::ImageFormat() const
+{
+    return ScreenImageFormat();
 }

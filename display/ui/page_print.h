@@ -30,7 +30,7 @@ public:
         IDC_INVERT = 1106, IDC_SHOW_SCREEN = 1107, IDC_SHOW_WAVE = 1108, IDC_SHOW_TEXT = 1109,
         IDC_HEADER = 1176, IDC_FOOTER = 1177,
         IDC_PREVIEW = 1293, IDC_PRINT = 1294, IDC_ABORT = 1295, IDC_SETUP = 1296,
-        IDC_LAYER_COMBO = 2616,
+        IDC_LAYER_COMBO = 2616, IDC_OPTIONS_FRAME = 2617, IDC_SHOW_OPTIONS = 2618,
     };
 
     explicit CPagePrint(QWidget* parent = nullptr);
@@ -41,6 +41,13 @@ public:
     using PrintAction = std::function<void(CQuavelonView& view)>;
     static void SetPrintAction(PrintAction action);
     static void SetPreviewAction(PrintAction action);
+    // The action of the File menu's "&Print..." (the direct path); tests print to a file.
+    static void SetFilePrintAction(PrintAction action);
+
+    // The pane's print commands: "&Print..." prints the panes directly after the print dialog;
+    // "Print Pre&view" shows this page with its Print button disabled while the preview runs.
+    static void OnFilePrintCommand();
+    static void OnPrintPreviewCommand();
 
     // Writes the image duration (samples at the sound's rate) in milliseconds into edit 1174.
     void ShowDuration(uint32_t samples);
@@ -49,8 +56,15 @@ public:
     bool SaveScreenImage(const QString& name, int format) override;
     bool SaveImageWithSound(const QString& base, int format, bool withSound) override;
     bool SaveSpectroAreaImage(const QString& name, int format) override;
+    bool SaveShownRangeImage(bool askName) override;
+    bool SaveSpectroAreaImageAs(bool region) override;
+    void SetImageFormat(int format) override;
+    int ImageFormat() const override;
 
     int m_nSelectedLayer = 0;
+    // The page's option groups are unfolded (button 2618; profile "Print", "Screen").
+    int m_bShowOptions = 0;
+    void ShowOptions(bool show);
 
 protected:
     void OnInitDialog() override;

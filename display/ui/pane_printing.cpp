@@ -363,6 +363,18 @@ void OnPrintPages(CQuavelonView& view)
     PrintPanePages(view, printer);
 }
 
+void OnFilePrint(CQuavelonView& view)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(PanePrintState(view).s, printer);
+    QPrintDialog dialog(&printer, &view);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintPaneDirect(view, printer);
+}
+
 void AbortPrinting(CQuavelonView& view)
 {
     PanePrintState(view).abortRequested = true;

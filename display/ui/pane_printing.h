@@ -59,5 +59,7 @@ void OnPageSetup(CQuavelonView& view);
 void OnPrintPreview(CQuavelonView& view);
 // The print dialog, then the framework path on the chosen printer.
 void OnPrintPages(CQuavelonView& view);
+// The print dialog, then the direct path on the chosen printer (commands "&Print..." and 57608).
+void OnFilePrint(CQuavelonView& view);
 // Asks the running print to stop before its next page.
 void AbortPrinting(CQuavelonView& view);

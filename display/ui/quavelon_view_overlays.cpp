@@ -5,6 +5,7 @@
 
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
+#include "app/ui/links/bookmark_link.h"
 #include "app/ui/links/synthe_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
@@ -65,6 +66,8 @@ void CAnalysisPane::PaintAnnotations(QPainter& painter, const PanePaintContext& 
         style.channels = int(audio.m_nChannels);
         style.blackAndWhite = BlackAndWhite != 0;
         style.spectroMode = SpectroMode;
+        if (const IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>())
+            style.symbolColor = bookmark->BookmarkSymbolColor();
         DrawTextItems(painter, context, audio.m_textItems, style);
     }
     if (ShowSegmentItems) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/ui/quavelon_view.h"
 #include "display/screen_columns.h"
 
 namespace {
@@ -75,6 +76,15 @@ void DrawSegmentItems(QPainter& painter, const PanePaintContext& c, const std::v
     painter.restore();
 }
 
+QColor TextItemColour(const TEXTITEM& item, const TextItemStyle& style)
+{
+    if (!item.Selected && style.spectroMode == 1)
+        return QColor(255, 0, 255);
+    if (item.Text == QStringLiteral("\u00B6"))
+        return ColorRefToQColor(style.symbolColor);
+    return style.blackAndWhite ? QColor(Qt::black) : ColorRefToQColor(item.Color);
+}
+
 void DrawTextItems(QPainter& painter, const PanePaintContext& c, std::vector<TEXTITEM>& items,
                    const TextItemStyle& style)
 {
@@ -98,13 +108,9 @@ void DrawTextItems(QPainter& painter, const PanePaintContext& c, std::vector<TEX
         item.Rect = TEXTITEMRECT{0, 0, measured.width(), measured.height()};
         const TextItemAnchor a = PlaceTextItem(g, *c.settings, c.begin, c.end, item);
         const QRect box(ColumnToClientX(g, a.x), a.y, measured.width(), measured.height());
-        QColor colour = style.blackAndWhite ? QColor(Qt::black) : ColorRefToQColor(item.Color);
-        if (item.Selected) {
+        if (item.Selected)
             painter.fillRect(box, Qt::white);
-        } else if (style.spectroMode == 1) {
-            colour = QColor(255, 0, 255);
-        }
-        painter.setPen(colour);
+        painter.setPen(TextItemColour(item, style));
         painter.drawText(box, Qt::AlignCenter, item.Text);
     }
     painter.restore();
@@ -137,4 +143,23 @@ int MeanFZeroUnderLabel(const PaneGeometry& g, uint32_t first, uint32_t last, co
             ++voiced;
         }
     return voiced > 0 ? int(sum / voiced) : 0;
+}
+
+QRect GetTextItemRect(CQuavelonView& view, const TEXTITEM& item)
+{
+    uint32_t first = 0, last = 0;
+    if (!view.GetDisplayRange(first, last))
+        return {};
+    return TextItemClientRect(view.Geometry(), view, first, last, item);
+}
+
+int GetMeanFZeroUnderLabel(CQuavelonView& view, const TEXTITEM& item)
+{
+    uint32_t first = 0, last = 0;
+    if (!view.GetDisplayRange(first, last))
+        return 0;
+    const int width = QFontMetrics(view.font()).boundingRect(QRect(0, 0, 4000, 4000), 0, item.Text).width();
+    const CScreenColumns& columns = view.ScreenColumns();
+    return MeanFZeroUnderLabel(view.Geometry(), first, last, item, width, columns.data(),
+                               std::min<size_t>(columns.size(), size_t(std::max(0, view.ShownColumnCount()))));
 }

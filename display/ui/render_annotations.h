@@ -2,6 +2,7 @@
 // The annotation objects of the analysis pane: highlight bands under the curves (into the curve
 // image), and over the finished picture the segment items, the text items and the band-pass limit
 // lines. Placement comes from display/annotation_overlays.h; these units only paint.
+#include <QColor>
 #include <QRect>
 #include <vector>
 
@@ -32,7 +33,12 @@ struct TextItemStyle {
     int channels = 1;
     bool blackAndWhite = false;
     int spectroMode = 0;
+    // The colour of bookmark symbols, the items that read exactly "¶" (the Bookmark page's).
+    COLORREF symbolColor = 0x00FFFF;
 };
+// The colour a text item is drawn in: its own, black in black and white, the symbol colour for a
+// bookmark symbol, magenta over a mode-1 spectrogram unless it is selected.
+QColor TextItemColour(const TEXTITEM& item, const TextItemStyle& style);
 // The text items shown over the range, on the window, each item's Rect updated to its measured
 // text size. A selected item is drawn on an opaque white background.
 void DrawTextItems(QPainter& painter, const PanePaintContext& context, std::vector<TEXTITEM>& items,
@@ -49,3 +55,9 @@ struct SCREENCOLUMN;
 // min(c + d, CurveWidth), d = textWidth / 2, of the `count` cached columns; 0 when none is positive.
 int MeanFZeroUnderLabel(const PaneGeometry& g, uint32_t first, uint32_t last, const TEXTITEM& item,
                         int textWidth, const SCREENCOLUMN* columns, size_t count);
+
+class CQuavelonView;
+// The pane's text item rectangle (TextItemClientRect over the pane's shown range).
+QRect GetTextItemRect(CQuavelonView& view, const TEXTITEM& item);
+// The pane's mean Fo under a label: the text measured with the pane's font, over its column cache.
+int GetMeanFZeroUnderLabel(CQuavelonView& view, const TEXTITEM& item);

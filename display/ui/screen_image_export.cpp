@@ -2,16 +2,20 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <vector>
 
+#include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
+#include "display/gif_writer.h"
 #include "display/image_export_names.h"
 #include "platform/message_box.h"
 
@@ -41,6 +45,28 @@ bool MayReplace(const QStringList& names)
                             qv::MB_YESNO | qv::MB_ICONWARNING) == qv::IDYES;
 }
 
+SaveNameChooser& Chooser()
+{
+    static SaveNameChooser chooser;
+    return chooser;
+}
+
+// The Save dialog (or the test's answer). filterIndex: in, the filter shown first; out, the one chosen.
+QString AskSaveName(const QString& filters, const QString& initial, int& filterIndex, bool overwritePrompt)
+{
+    if (Chooser())
+        return Chooser()(filters, initial, filterIndex);
+    const QStringList list = filters.split(QStringLiteral(";;"));
+    QString selected = list.value(filterIndex);
+    QFileDialog::Options options;
+    if (!overwritePrompt)
+        options |= QFileDialog::DontConfirmOverwrite;
+    const QString name = QFileDialog::getSaveFileName(GetActiveAnalysisView(), QString(), initial, filters,
+                                                      &selected, options);
+    filterIndex = std::max<qsizetype>(0, list.indexOf(selected));
+    return name;
+}
+
 void ReportImageError()
 {
     qv::QvMessageBox(QStringLiteral("Error saving image!"), qv::MB_OK);
@@ -51,6 +77,17 @@ void ReportImageError()
 void SetReplaceQuestion(ReplaceQuestion question)
 {
     Question() = std::move(question);
+}
+
+void SetSaveNameChooser(SaveNameChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+int& ScreenImageFormat()
+{
+    static int format = 3;
+    return format;
 }
 
 QImage CapturePanesImage(CQuavelonView& view)
@@ -84,10 +121,19 @@ bool WriteImageFile(const QImage& image, const QString& path)
         return false;
     // Encoded in memory first: an encoder that fails leaves no file behind.
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, format.constData()))
-        return false;
+    if (format == "GIF") {
+        // Qt reads GIF but writes none: our own encoder.
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        bytes = EncodeGif(rgb.width(), rgb.height(), reinterpret_cast<const uint32_t*>(rgb.constBits()),
+                          size_t(rgb.bytesPerLine() / 4));
+        if (bytes.isEmpty())
+            return false;
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, format.constData()))
+            return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return false;
@@ -168,4 +214,46 @@ bool SaveSpectroAreaImage(CQuavelonView& view, const QString& name, int format)
         return false;
     }
     return true;
+}
+
+bool SaveImageAs(const QImage& image, int format)
+{
+    if (image.isNull())
+        return false;
+    const QString filters = QStringLiteral("Bitmap image (*.bmp);;PNG image (*.png);;GIF image (*.gif);;JPEG image (*.jpg)");
+    int chosen = std::clamp(format, 0, 3);
+    QString path = AskSaveName(filters, QString(), chosen, false);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += ImageFormatExtension(std::clamp(chosen, 0, 3));
+    // The question comes from here (once), whether the name came from a dialog or not.
+    if (!MayReplace({path}))
+        return false;
+    if (!WriteImageFile(image, path)) {
+        ReportImageError();
+        return false;
+    }
+    return true;
+}
+
+bool SaveShownRangeImage(CQuavelonView& view, int format, bool askName, bool withSound)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc)
+        return false;
+    QString base = doc->m_strWaveFile;
+    if (askName) {
+        int filter = 0;
+        base = AskSaveName(QStringLiteral("Wave Files (*.wav);;All Files (*)"), base, filter, true);
+        if (base.isEmpty())
+            return false;
+        if (QFileInfo(base).suffix().isEmpty())
+            base += QStringLiteral(".wav");
+    }
+    if (base.isEmpty()) {
+        qv::QvMessageBox(QStringLiteral("The sound has no file name yet: save it first."), qv::MB_OK);
+        return false;
+    }
+    return SaveImageWithSound(view, base, format, withSound);
 }

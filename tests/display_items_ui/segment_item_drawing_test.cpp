@@ -198,3 +198,36 @@ TEST(TextItemDrawing, MeanFZeroUnderALabel)
     EXPECT_EQ(MeanFZeroUnderLabel(g, 0, kRate, item, 40, silent.data(), silent.size()), 0);
     EXPECT_EQ(MeanFZeroUnderLabel(g, 0, kRate, item, 40, nullptr, 0), 0);
 }
+
+TEST(TextItemDrawing, ColourOfAnItemAndOfABookmarkSymbol)
+{
+    struct Case {
+        const char* text;
+        bool selected, blackAndWhite;
+        int spectroMode;
+        QColor colour;
+    };
+    const QColor own(200, 10, 20), symbol(0x12, 0x34, 0x56);
+    const Case cases[] = {
+        {"a", false, false, 0, own},
+        {"a", false, true, 0, Qt::black},
+        {"\u00b6", false, false, 0, symbol},         // the bookmark symbol in the Bookmark page's colour
+        {"\u00b6", false, true, 0, symbol},          // even in black and white
+        {"\u00b6 x", false, false, 0, own},          // only a text that is exactly the symbol
+        {"a", false, false, 1, QColor(255, 0, 255)}, // magenta over a mode-1 spectrogram
+        {"\u00b6", false, false, 1, QColor(255, 0, 255)},
+        {"a", true, false, 1, own},                  // a selected item keeps its colour there
+        {"\u00b6", true, false, 1, symbol},
+    };
+    for (const Case& c : cases) {
+        TEXTITEM item;
+        item.Text = QString::fromUtf8(c.text);
+        item.Selected = c.selected;
+        item.Color = 0x14 << 16 | 0x0A << 8 | 0xC8; // RGB(200, 10, 20)
+        TextItemStyle style;
+        style.blackAndWhite = c.blackAndWhite;
+        style.spectroMode = c.spectroMode;
+        style.symbolColor = 0x56 << 16 | 0x34 << 8 | 0x12;
+        EXPECT_EQ(TextItemColour(item, style), c.colour) << c.text << " " << c.selected << c.blackAndWhite << c.spectroMode;
+    }
+}

@@ -1,5 +1,6 @@
 // The Bookmark page and its comment window: which names may be opened, reading web archives, the
 // tag/comment flow (load, link, unlink, hover), placements and showing the window.
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "display/comment_file.h"
 #include "display/ui/comment_window.h"
 #include "display/ui/page_bookmark.h"
+#include "display/ui/render_annotations.h"
 #include "tests/display_pages_ui/pages_fixture.h"
 
 namespace {
@@ -250,6 +252,62 @@ TEST_F(BookmarkTest, SymbolButtonPlacesAPilcrowAtTheNextPress)
     EXPECT_EQ(Doc().m_audio.m_textItems.back().Text, QStringLiteral("\u00b6"));
     EXPECT_EQ(Doc().m_audio.m_textItems.back().Color, COLORREF(0x00FFFF));
     EXPECT_FALSE(page->OnAnalysisMousePress(View(), press)); // one symbol per press of the button
+}
+
+TEST_F(BookmarkTest, SearchGoesOnThroughTheFolderCommentsAndHelpTopicsExplains)
+{
+    // Only ".mht" and ".html" in lower case are comment files, as Load takes them.
+    Write("UPPER.HTML", "<p>upper</p>");
+    Write("page.htm", "<p>htm</p>");
+    CHtmlCtrl ctrl;
+    ctrl.SetFolder(m_dir);
+    EXPECT_EQ(ctrl.CommentFiles(),
+              QStringList({QStringLiteral("notes.mht"), QStringLiteral("other.html"), QStringLiteral("take.html")}));
+    const char* expected[] = {"notes.mht", "other.html", "take.html", "notes.mht"};
+    for (const char* name : expected) {
+        ctrl.GoSearch();
+        EXPECT_EQ(ctrl.Current(), QString::fromLatin1(name));
+    }
+    ctrl.GoBack(); // search is a navigation like any other
+    EXPECT_EQ(ctrl.Current(), QStringLiteral("take.html"));
+    CHtmlCtrl nowhere;
+    nowhere.GoSearch(); // no folder: nothing to go to
+    EXPECT_TRUE(nowhere.Current().isEmpty());
+
+    CHtmlDialog dialog(nullptr);
+    auto* topics = dialog.findChild<QAction*>(QStringLiteral("ID_32823"));
+    ASSERT_NE(topics, nullptr);
+    topics->trigger();
+    EXPECT_TRUE(qv::MessageLog::Messages().contains(CHtmlDialog::HelpText()));
+}
+
+TEST_F(BookmarkTest, HoverTakesTheFirstTagUnderThePointerAndLoadsItsComment)
+{
+    LoadTone(1.0, 1.0);
+    AddTag("first", "take.html");
+    AddTag("second", "");
+    CPageBookmark* page = EnterPage<CPageBookmark>(PAGE_BOOKMARK);
+    ASSERT_NE(page, nullptr);
+    View().RefreshPane(); // the draw measures the items
+    QApplication::processEvents();
+    const QRect first = GetTextItemRect(View(), Doc().m_audio.m_textItems[0]);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(GetTextItemRect(View(), Doc().m_audio.m_textItems[1]).contains(first.center()));
+    const auto move = [&](QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        page->OnAnalysisPointer(View(), PaneMouseEvent{p, {}, Qt::NoButton, Qt::NoButton, m});
+    };
+    // Both items sit at the same sample: the first in the array is the tag.
+    move(first.center());
+    EXPECT_EQ(page->CurrentTag, 0);
+    EXPECT_EQ(Field(page, CPageBookmark::IDC_TAG), QStringLiteral("first"));
+    EXPECT_EQ(page->Window()->HtmlControl->Current(), QStringLiteral("take.html"));
+    // Ctrl keeps the tag while the pointer moves on.
+    move(QPoint(2, 2), Qt::ControlModifier);
+    EXPECT_EQ(page->CurrentTag, 0);
+    // Off every item: no tag, the window cleared.
+    move(QPoint(2, 2));
+    EXPECT_EQ(page->CurrentTag, -1);
+    EXPECT_TRUE(page->Window()->HtmlControl->Current().isEmpty());
 }
 
 } // namespace

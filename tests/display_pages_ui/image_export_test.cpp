@@ -5,6 +5,15 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
+#include <cstdlib>
+#include <QProcess>
+#include <QPushButton>
+#include <functional>
+
+#include "app/ui/link_registry.h"
+#include "app/ui/links/screen_image_link.h"
+#include "app/ui/setup_page.h"
 
 #include "display/ui/screen_image_export.h"
 #include "tests/display_pages_ui/pages_fixture.h"
@@ -73,18 +82,19 @@ TEST_F(ImageExportTest, ExistingFilesAreReplacedOnlyWhenTheQuestionSaysSo)
     EXPECT_FALSE(QImage(image).isNull());
 }
 
-TEST_F(ImageExportTest, EncoderFailureLeavesNoHalfSetAndSaysSo)
+TEST_F(ImageExportTest, FailedWriteLeavesNoHalfSetAndSaysSo)
 {
     LoadTone(3.0, 3.0);
     ShowRange();
-    // GIF needs an encoder this system may not have; when it has one, an unwritable folder fails.
-    const bool gifWriter = QImageWriter::supportedImageFormats().contains("gif");
-    const QString base = gifWriter ? In("missing/take.wav") : In("take.wav");
+    // A folder that does not exist: nothing of the set may be written anywhere.
     const QStringList before = Files();
-    EXPECT_FALSE(SaveImageWithSound(View(), base, 2, true));
+    EXPECT_FALSE(SaveImageWithSound(View(), In("missing/take.wav"), 2, true));
     EXPECT_EQ(Files(), before);
-    if (!gifWriter)
-        EXPECT_TRUE(qv::MessageLog::Messages().contains(QStringLiteral("Error saving image!")));
+    EXPECT_TRUE(qv::MessageLog::Messages().contains(QStringLiteral("Error saving image!")));
+    // An encoder that has nothing to encode leaves no file behind either.
+    EXPECT_FALSE(WriteImageFile(QImage(), In("empty.png")));
+    EXPECT_FALSE(WriteImageFile(QImage(), In("empty.gif")));
+    EXPECT_EQ(Files(), before);
 }
 
 TEST_F(ImageExportTest, ScreenImageAndSpectrogramBandKeepTheirNames)
@@ -95,16 +105,115 @@ TEST_F(ImageExportTest, ScreenImageAndSpectrogramBandKeepTheirNames)
         int format;
         const char* written;
     };
-    const Case cases[] = {{"shot", 1, "shot.png"}, {"shot.wav", 0, "shot.bmp"}, {"pic", 3, "pic.jpg"}};
+    const Case cases[] = {
+        {"shot", 1, "shot.png"}, {"shot.wav", 0, "shot.bmp"}, {"pic", 3, "pic.jpg"}, {"anim", 2, "anim.gif"}};
     for (const Case& c : cases) {
         EXPECT_TRUE(SaveScreenImage(View(), In(c.given), c.format)) << c.given;
-        EXPECT_FALSE(QImage(In(c.written)).isNull()) << c.written;
+        const QImage written(In(c.written));
+        EXPECT_FALSE(written.isNull()) << c.written;
+        EXPECT_EQ(written.size(), QSize(View().width(), View().height() + Layers().height())) << c.written;
     }
     // A name typed with its own extension keeps it, and the encoder follows it.
     EXPECT_TRUE(SaveSpectroAreaImage(View(), In("band.png"), 3));
     EXPECT_EQ(QImageReader(In("band.png")).format(), QByteArray("png"));
     EXPECT_TRUE(SaveSpectroAreaImage(View(), In("band2"), 0));
     EXPECT_FALSE(QImage(In("band2.bmp")).isNull());
+}
+
+// The GIF of the panes, read back by Qt's reader and by ImageMagick (the encoder itself is tested in
+// tests/display/gif_writer_test.cpp).
+TEST_F(ImageExportTest, GifOfThePanesIsReadByAnotherTool)
+{
+    LoadTone(1.0, 1.0);
+    ASSERT_TRUE(SaveScreenImage(View(), In("panes"), 2));
+    const QImage panes(In("panes.gif"));
+    EXPECT_EQ(panes.size(), QSize(View().width(), View().height() + Layers().height()));
+    QV_REQUIRE_TOOL("identify");
+    QProcess identify;
+    identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h"), In("panes.gif")});
+    ASSERT_TRUE(identify.waitForFinished(30000));
+    EXPECT_EQ(identify.exitCode(), 0) << identify.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(identify.readAllStandardOutput()).trimmed(),
+              QStringLiteral("GIF %1 %2").arg(View().width()).arg(View().height() + Layers().height()));
+}
+
+// The pages that save the pictures: the Annotation page's "Image" (with the range's sound and data
+// file only while that page is in front), the Load/Save page's band image and its Ctrl rectangle.
+TEST_F(ImageExportTest, AnnotationImageButtonSavesTheRangeSetOnlyFromItsOwnPage)
+{
+    LoadTone(3.0, 3.0);
+    ShowRange();
+    IScreenImageLink* link = Link<IScreenImageLink>();
+    ASSERT_NE(link, nullptr);
+    link->SetImageFormat(1);
+    CSetupPage* annotation = EnterPage<CSetupPage>(PAGE_ANNOTATION);
+    ASSERT_NE(annotation, nullptr);
+    auto* image = annotation->findChild<QPushButton*>(QStringLiteral("IDC_2248"));
+    ASSERT_NE(image, nullptr);
+    image->click();
+    const QString stem = In("take 1.250 s 2.500 s");
+    EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".qv2")));
+    EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".wav")));
+    EXPECT_FALSE(QImage(stem + QStringLiteral(".png")).isNull());
+
+    // From another page only the picture, named after the name asked for (Ctrl).
+    EnterPage<CSetupPage>(PAGE_LENS);
+    QString offered;
+    SetSaveNameChooser([&](const QString& filters, const QString& initial, int&) {
+        offered = filters;
+        return In("chosen");
+    });
+    EXPECT_TRUE(link->SaveShownRangeImage(true));
+    SetSaveNameChooser({});
+    EXPECT_TRUE(offered.startsWith(QStringLiteral("Wave Files (*.wav)")));
+    EXPECT_FALSE(QImage(In("chosen 1.250 s 2.500 s.png")).isNull());
+    EXPECT_FALSE(QFile::exists(In("chosen 1.250 s 2.500 s.wav")));
+    EXPECT_FALSE(QFile::exists(In("chosen 1.250 s 2.500 s.qv2")));
+    link->SetImageFormat(3);
+}
+
+TEST_F(ImageExportTest, LoadSaveImageButtonAndRectangleAskForTheName)
+{
+    LoadTone(1.0, 1.0);
+    IScreenImageLink* link = Link<IScreenImageLink>();
+    ASSERT_NE(link, nullptr);
+    link->SetImageFormat(0);
+    CSetupPage* transfer = EnterPage<CSetupPage>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    struct Case {
+        const char* typed;
+        int filterChosen;
+        const char* written;
+        QByteArray format;
+    };
+    // No extension: the chosen filter's; an extension typed keeps it.
+    const Case cases[] = {{"band", 1, "band.png", "png"}, {"band2", -1, "band2.bmp", "bmp"}, {"b3.jpg", 1, "b3.jpg", "jpeg"},
+                          {"b4", 2, "b4.gif", "gif"}};
+    for (const Case& c : cases) {
+        int shown = -1;
+        SetSaveNameChooser([&](const QString& filters, const QString&, int& filter) {
+            shown = filter;
+            EXPECT_EQ(filters.split(QStringLiteral(";;")).size(), 4);
+            if (c.filterChosen >= 0)
+                filter = c.filterChosen;
+            return In(c.typed);
+        });
+        transfer->findChild<QPushButton*>(QStringLiteral("IDC_1637"))->click();
+        EXPECT_EQ(shown, 0) << c.typed; // the BMP filter comes first
+        EXPECT_EQ(QImageReader(In(c.written)).format(), c.format) << c.written;
+    }
+    // Cancel writes nothing.
+    const QStringList before = Files();
+    SetSaveNameChooser([](const QString&, const QString&, int&) { return QString(); });
+    transfer->findChild<QPushButton*>(QStringLiteral("IDC_1637"))->click();
+    EXPECT_EQ(Files(), before);
+
+    // A Ctrl rectangle on the page saves exactly that region.
+    SetSaveNameChooser([this](const QString&, const QString&, int&) { return In("region.png"); });
+    transfer->OnAnalysisRectangle(View(), QRect(View().LeftMargin() + 10, 20, 120, 50));
+    SetSaveNameChooser({});
+    EXPECT_EQ(QImage(In("region.png")).size(), QSize(120, 50));
+    link->SetImageFormat(3);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "app/time_format.h"
+#include "app/ui/wave_view.h"
 #include "display/lens_math.h"
 #include "display/ui/page_lens.h"
 #include "tests/display_pages_ui/pages_fixture.h"
@@ -121,6 +122,73 @@ TEST_F(LensTest, StereoSideButtonAlternatesChannels)
     EXPECT_EQ(Doc().m_audio.m_nAnalysisChannel, 1u);
     side->click();
     EXPECT_EQ(side->text(), QStringLiteral("L"));
+}
+
+TEST_F(LensTest, LayerPanePointerMovesTheLensOnTheChannelUnderIt)
+{
+    LoadTone(2.0, 1.0, 2);
+    CPageLens* lens = EnterPage<CPageLens>(PAGE_LENS);
+    ASSERT_NE(lens, nullptr);
+    CWaveView& layers = Layers();
+    const QRect strip = layers.m_geometry.Strip();
+    ASSERT_GT(strip.width(), 0);
+    const int x = strip.left() + strip.width() / 4;
+    const int64_t begin = layers.m_nShownBegin, end = layers.m_nShownEnd;
+    const int expected = int(begin + (end - begin) * (x - strip.left()) / strip.width());
+    const int middle = strip.top() + strip.height() / 2;
+    struct Case {
+        int y;
+        Qt::KeyboardModifiers modifiers;
+        int sample, channel;
+    };
+    const Case cases[] = {
+        {strip.top() + 2, Qt::NoModifier, expected, 0},     // upper half: the first channel
+        {strip.bottom() - 2, Qt::NoModifier, expected, 1},   // lower half: the second
+        {middle, Qt::NoModifier, expected, 1},               // the band between keeps it
+        {strip.top() + 2, Qt::ControlModifier, expected, 1}, // Ctrl freezes the lens
+    };
+    for (const Case& c : cases) {
+        lens->LensSample = -1;
+        if (c.modifiers & Qt::ControlModifier)
+            lens->LensSample = expected;
+        const bool taken =
+            lens->OnLayerMouseMove(layers, PaneMouseEvent{QPoint(x, c.y), {}, Qt::NoButton, Qt::NoButton, c.modifiers});
+        EXPECT_FALSE(taken) << c.y; // the layer pane goes on with its own handling
+        EXPECT_EQ(lens->LensSample, c.sample) << c.y;
+        EXPECT_EQ(lens->LensChannel, c.channel) << c.y;
+    }
+    EXPECT_EQ(lens->FieldText(CPageLens::IDC_TIME), CQuavelonDocFormats::ShowCursorTime(uint32_t(expected), 22050, 0, false));
+    EXPECT_EQ(lens->LastDrawnSample, expected);
+}
+
+TEST_F(LensTest, SelectionInTheAnalysisPaneShowsItsDuration)
+{
+    LoadTone(2.0, 1.0);
+    CPageLens* lens = EnterPage<CPageLens>(PAGE_LENS);
+    ASSERT_NE(lens, nullptr);
+    const int left = View().LeftMargin() + 40, right = View().LeftMargin() + 240;
+    View().m_rcSelection = QRect(QPoint(left, 20), QPoint(right, 100));
+    View().m_bSelectionActive = 1;
+    int begin = 0, end = 0;
+    View().PixelsToSamples(View().m_rcSelection, begin, end);
+    ASSERT_NE(begin, end);
+    View().m_nCursorSample = 3000;
+    lens->OnAnalysisPointer(View(), PaneMouseEvent{QPoint(left + 50, 60), {}, Qt::NoButton, Qt::NoButton, Qt::NoModifier});
+    EXPECT_EQ(lens->FieldText(CPageLens::IDC_TIME),
+              CQuavelonDocFormats::ShowCursorTime(uint32_t(std::abs(end - begin)), 22050, 0, false));
+    EXPECT_TRUE(lens->FieldText(CPageLens::IDC_FZERO).endsWith(QStringLiteral(" Hz")));
+    EXPECT_EQ(lens->LensSample, 3000);
+
+    // Without a selection the time at the pointer; with Shift only a vertical move reads again.
+    View().m_bSelectionActive = 0;
+    View().m_rcSelection = QRect();
+    lens->OnAnalysisPointer(View(), PaneMouseEvent{QPoint(left + 50, 60), {}, Qt::NoButton, Qt::NoButton, Qt::NoModifier});
+    EXPECT_EQ(lens->FieldText(CPageLens::IDC_TIME), CQuavelonDocFormats::ShowCursorTime(3000, 22050, 0, false));
+    View().m_nCursorSample = 6000;
+    lens->OnAnalysisPointer(View(), PaneMouseEvent{QPoint(left + 90, 60), {}, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier});
+    EXPECT_EQ(lens->LensSample, 3000);
+    lens->OnAnalysisPointer(View(), PaneMouseEvent{QPoint(left + 90, 70), {}, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier});
+    EXPECT_EQ(lens->LensSample, 6000);
 }
 
 } // namespace

@@ -4,13 +4,17 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QLineEdit>
 
+#include "app/ui/profile_writer.h"
+#include "app/ui/shell_registry.h"
 #include "display/ui/page_print.h"
 #include "display/ui/pane_printing.h"
+#include "platform/profile.h"
 #include "tests/display_pages_ui/pages_fixture.h"
 
 namespace {
@@ -210,6 +214,73 @@ TEST_F(PrintingTest, StereoSoundEnablesTheChannelChoice)
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->findChild<QRadioButton*>(QStringLiteral("IDC_1397"))->isEnabled());
     EXPECT_TRUE(page->findChild<QRadioButton*>(QStringLiteral("IDC_1398"))->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintingTest, PreviewCommandShowsThePrintPageWithPrintDisabledMeanwhile)
+{
+    LoadTone(2.0, 1.0);
+    EnterPage<CSetupPage>(PAGE_LENS);
+    const CommandInfo* preview = CCommandRegistry::Find(57609);
+    const CommandInfo* print = CCommandRegistry::Find(57607);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(preview->menu, CommandMenu::View);
+    EXPECT_EQ(print->menu, CommandMenu::File);
+
+    bool enabledDuring = true;
+    int active = -1;
+    CPagePrint::SetPreviewAction([&](CQuavelonView&) {
+        active = m_frame->GetActivePageIndex();
+        auto* page = m_frame->GetPageAs<CPagePrint>(PAGE_PRINT);
+        enabledDuring = page->findChild<QPushButton*>(QStringLiteral("IDC_1294"))->isEnabled();
+    });
+    preview->action(&Doc());
+    CPagePrint::SetPreviewAction({});
+    EXPECT_EQ(active, PAGE_PRINT);
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(m_frame->GetPageAs<CPagePrint>(PAGE_PRINT)->findChild<QPushButton*>(QStringLiteral("IDC_1294"))->isEnabled());
+
+    // "&Print..." prints the panes directly: to a PDF here, one page of the shown screen.
+    const QString pdf = PdfPath("direct.pdf");
+    CPagePrint::SetFilePrintAction([this, &pdf](CQuavelonView& view) {
+        QPrinter printer(QPrinter::HighResolution);
+        ToPdf(printer, pdf);
+        PrintPaneDirect(view, printer);
+    });
+    print->action(&Doc());
+    CPagePrint::SetFilePrintAction({});
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+}
+
+TEST_F(PrintingTest, OptionsFoldBehindTheirToggleAndTheStateIsWrittenAtExit)
+{
+    LoadTone(2.0, 1.0);
+    qv::Profile::WriteInt(QStringLiteral("Print"), QStringLiteral("Screen"), 1);
+    CPagePrint* page = EnterPage<CPagePrint>(PAGE_PRINT);
+    ASSERT_NE(page, nullptr);
+    auto* toggle = page->findChild<QAbstractButton*>(QStringLiteral("IDC_2618"));
+    auto* frame = page->findChild<QWidget*>(QStringLiteral("IDC_2617"));
+    auto* rows = page->findChild<QSpinBox*>(QStringLiteral("IDC_1178"));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(page->m_bShowOptions, 1);
+    EXPECT_TRUE(rows->isVisible());
+    toggle->click();
+    EXPECT_EQ(page->m_bShowOptions, 0);
+    EXPECT_FALSE(rows->isVisible());
+    // Entering again keeps the folded state, and closing writes it.
+    EnterPage<CSetupPage>(PAGE_LENS);
+    EnterPage<CPagePrint>(PAGE_PRINT);
+    EXPECT_FALSE(rows->isVisible());
+    ASSERT_TRUE(CProfileWriter::WriteAll());
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Print"), QStringLiteral("Screen"), -1), 0);
+    toggle->click();
+    EXPECT_TRUE(rows->isVisible());
+    qv::Profile::WriteInt(QStringLiteral("Print"), QStringLiteral("Screen"), 1);
 }
 
 } // namespace

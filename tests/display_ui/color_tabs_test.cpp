@@ -282,6 +282,41 @@ TEST_F(ColorTabs, FoTabContourThresholdsBelongToTheHighlightAndAnnotationPages)
     EXPECT_TRUE(Find<QSpinBox>(page, 2263)->isVisibleTo(page));
 }
 
+TEST_F(ColorTabs, FoTabGlissandoThresholdReclassifiesTheContours)
+{
+    LoadConstant(1, 0);
+    auto* page = Enter<CPageColorFZero>("CPageColorFZero");
+    auto* annotation = m_frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    ASSERT_NE(annotation, nullptr);
+    // A rise of one semitone in 0.1 s (10 st/s), then a terminal contour. The glissando threshold is
+    // K / (100 t^2): 5 with K = 5 (the rise is heard), 50 with K = 50 (it is not).
+    SEGMENTITEM rise;
+    rise.Type = SEGMENT_CONTOUR0;
+    rise.StartSampleIndex = 2205;
+    rise.EndSampleIndex = 2205 + 2205;
+    rise.StartValue = 100;
+    rise.EndValue = 106;
+    SEGMENTITEM terminal = rise;
+    terminal.StartSampleIndex = 8820;
+    terminal.EndSampleIndex = 11025;
+    terminal.Name = annotation->m_roles[CONTOUR_CDEC];
+    Doc().m_audio.m_contours = {rise, terminal};
+    struct Case {
+        int constant;
+        int role;
+    };
+    for (const Case c : {Case{5, CONTOUR_CRIS}, Case{50, CONTOUR_CNEU}, Case{6, CONTOUR_CRIS}}) {
+        Find<QSpinBox>(page, 2255)->setValue(c.constant);
+        ASSERT_EQ(Doc().m_audio.m_contours.size(), 2u);
+        EXPECT_EQ(Doc().m_audio.m_contours[0].Name, annotation->m_roles[size_t(c.role)]) << c.constant;
+        EXPECT_EQ(Doc().m_audio.m_contours[1].Name, annotation->m_roles[CONTOUR_CDEC]) << c.constant;
+    }
+    // The semitone threshold reclassifies too (the labels stay what the glissando gives).
+    Doc().m_audio.m_contours[0].Name.clear();
+    Find<QSpinBox>(page, 2263)->setValue(Find<QSpinBox>(page, 2263)->value() == 12 ? 13 : 12);
+    EXPECT_EQ(Doc().m_audio.m_contours[0].Name, annotation->m_roles[CONTOUR_CRIS]);
+}
+
 TEST_F(ColorTabs, PointerMovesShowTheSelectionDurationOnTheRiffTab)
 {
     LoadConstant(1, 0);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "display/ui/screen_image_export.h"
 #include "app/ui/page_index.h"
 #include "audio_io/ui/document_playback.h"
 #include "datafiles/ui/page_transfer.h"
@@ -437,7 +438,15 @@ TEST_F(PaneInputTest, CtrlRectangleMakesARangeOrACopyAsThePageAsks)
     EXPECT_EQ(r.FZeroTracking, a.m_currentSettings.FZeroTracking);
 
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_TRANSFER));
+    // The region is then offered for saving as an image: the name is asked once (here: Cancel).
+    int asked = 0;
+    SetSaveNameChooser([&asked](const QString&, const QString&, int&) {
+        ++asked;
+        return QString();
+    });
     ctrlDrag(x1, 100, x1 + 120, 180);
+    SetSaveNameChooser({});
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(a.m_trackingSelections.size(), before + 1);
     EXPECT_EQ(View().CaptureRect, QRect(QPoint(x1, 100), QPoint(x1 + 120, 180)));
     EXPECT_EQ(View().m_regionCapture.size(), QSize(121, 81));

@@ -1,6 +1,7 @@
 #pragma once
 // What the Annotation page offers other parts of the program: the pane's contour undo and link-layers
-// box, the contour types and the row counts of a folder batch's sheets.
+// box, the contour types, the row counts of a folder batch's sheets and the reclassification of the
+// contours.
 #include <vector>
 
 #include "annotation/contour_type_settings.h"
@@ -27,4 +28,7 @@ public:
     virtual int& MaxSyllableSpacing() = 0;
     // Draws the prosodic structure over the contours the analysis pane has drawn.
     virtual void PaintProsodicStructure(CQuavelonView& view, QPainter& painter) {}
+    // Every contour of the active document classified again (a threshold changed); the pane is
+    // repainted shortly after.
+    virtual int ReclassifyAllContours() = 0;
 };
