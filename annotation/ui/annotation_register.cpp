@@ -19,6 +19,7 @@ void RegisterAnnotationUi()
                              [](QWidget* parent) -> CSetupPage* { return new CPageMarker(parent); }});
 
     RegisterContourTypeCommands();
+    RegisterAnnotationMacroSteps();
     CCommandRegistry::Register({.id = ID_ANNOTATION,
                                 .caption = QStringLiteral("A&nnotation"),
                                 .tooltip = QStringLiteral("Annotation"),
