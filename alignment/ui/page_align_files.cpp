@@ -62,7 +62,7 @@ QString CPageAlign::GatherLayerText(const QString& chosenFile, int layer,
     if (extension != u".qv2")
         return QString();
     QString text;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Readable, QDir::Name);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
         if (!name.toLower().contains(extension))
             continue;

@@ -127,6 +127,8 @@ public:
     // the panes call it as the selection changes and on a right click.
     void ShowBlockDuration();
     void OnPaneSelectionChanged(uint32_t begin, uint32_t end) override;
+    void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEvent& event) override;
     bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) override;
     // "Comp": the segmentation of layer B compared with that of layer A, into the group's readouts.
     void CompareSegmentations();

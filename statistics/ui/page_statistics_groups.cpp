@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -69,9 +70,22 @@ void CPageStatistics::OnPaneSelectionChanged(uint32_t, uint32_t)
     ShowBlockDuration();
 }
 
+// The pane hands the pointer over before it moves the selection, and the release before it ends
+// the drag: the readout is written once the pane is done with the event.
+void CPageStatistics::OnAnalysisPointer(CQuavelonView&, const PaneMouseEvent&)
+{
+    QTimer::singleShot(0, this, [this] { ShowBlockDuration(); });
+}
+
+bool CPageStatistics::OnAnalysisMouseRelease(CQuavelonView&, const PaneMouseEvent&)
+{
+    QTimer::singleShot(0, this, [this] { ShowBlockDuration(); });
+    return false;
+}
+
 bool CPageStatistics::OnAnalysisRightButtonUp(CQuavelonView&, bool)
 {
-    ShowBlockDuration();
+    QTimer::singleShot(0, this, [this] { ShowBlockDuration(); });
     return false;
 }
 

@@ -26,6 +26,8 @@
 #include "app/time_format.h"
 #include "app/ui/page_index.h"
 #include "audio_io/ui/page_play.h"
+#include "datafiles/ui/page_transfer.h"
+#include "platform/excel_dispatch.h"
 #include "platform/rtf_store.h"
 #include "platform/temp_files.h"
 #include "platform/wave_device.h"
@@ -757,7 +759,8 @@ TEST_F(AlignPage, GatheringTakesOnlyDataFilesOfTheChosenFolder)
     // A file that cannot be read adds no line.
     const QString text = CPageAlign::GatherLayerText(QDir(folder).filePath(QStringLiteral("x.qv2")), 0,
                                                      [&](const QString& path) -> const CLayerTable* {
-                                                         return path.endsWith(u'2') ? &words : nullptr;
+                                                         return path.endsWith(QStringLiteral("/x.qv2")) ? &words
+                                                                                                         : nullptr;
                                                      });
     EXPECT_EQ(text, QStringLiteral("a b \n"));
 }
@@ -857,6 +860,53 @@ TEST_F(AlignPage, SegmentHighlightButtonTogglesAndPlayResetsIt)
     ThreeWords();
     m_align->OnPlay();
     EXPECT_EQ(m_align->m_bSegmentHighlight, 0);
+}
+
+TEST_F(AlignPage, LinkExcelOpensTheFilesOfTheChosenRowReadingTheListOnce)
+{
+    // A TextGrid of two words beside its sound, and a file list naming it.
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    transfer->EnsureCreated();
+    CLayerTable& words = Doc().m_audio.LayerTables[0];
+    words.RemoveAll();
+    Add(words, "0.000", "0.400", QStringLiteral("bonjour"));
+    Add(words, "0.400", "1.000", QStringLiteral("monde"));
+    ASSERT_TRUE(transfer->ExportTextGrid(QDir(m_dir).filePath(QStringLiteral("words.TextGrid"))));
+    words.RemoveAll();
+    qv::CExcelDispatch excel;
+    excel.AddWorkbook();
+    const QStringList header = {"No", "NB WORDS", "TEXT FILE", "LEFT CONTEXT", "ITEM", "RIGHT CONTEXT"};
+    const QStringList hit = {"1", "2", "words.TextGrid.txt", "", "bonjour", "monde"};
+    for (int c = 0; c < header.size(); ++c) {
+        excel.Worksheet(1)->PutValue(1, c + 1, header[c]);
+        excel.Worksheet(1)->PutValue(2, c + 1, hit[c]);
+    }
+    const QString list = QDir(m_dir).filePath(QStringLiteral("hits.xlsx"));
+    ASSERT_TRUE(excel.SaveAs(list));
+    AnswerFileDialogsWithChosen();
+    m_chosen = list;
+    int chooserCalls = 0;
+    CPageTransfer::SetFileListRowChooser([&chooserCalls](const FileList&) {
+        ++chooserCalls;
+        return 1;
+    });
+    auto* link = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1941"));
+    ASSERT_NE(link, nullptr);
+    // No list yet: the workbook is asked for, then the row's files open.
+    link->click();
+    EXPECT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(chooserCalls, 1);
+    ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 2);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetAt(0).text, QStringLiteral("bonjour"));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+    // The list is kept: the next click only asks for the row.
+    Doc().m_audio.LayerTables[0].RemoveAll();
+    link->click();
+    EXPECT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(chooserCalls, 2);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 2);
+    CPageTransfer::SetFileListRowChooser({});
 }
 
 } // namespace

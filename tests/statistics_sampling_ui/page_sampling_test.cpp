@@ -279,6 +279,7 @@ TEST_F(StatisticsSampling, BlockDurationFollowsTheSelectionDraggedInThePane)
         PaneMouse(View(), QEvent::MouseMove, Qt::NoButton, (x1 + x2) / 2, Qt::LeftButton);
         PaneMouse(View(), QEvent::MouseMove, Qt::NoButton, x2, Qt::LeftButton);
         PaneMouse(View(), QEvent::MouseButtonRelease, Qt::LeftButton, x2, Qt::NoButton);
+        QApplication::processEvents();
         ASSERT_TRUE(View().HasPaneSelection());
         int b = 0, e = 0;
         View().PixelsToSamples(View().m_rcSelection, b, e);
@@ -289,6 +290,7 @@ TEST_F(StatisticsSampling, BlockDurationFollowsTheSelectionDraggedInThePane)
     // A right click lets the selection go: the readout shows an empty block.
     PaneMouse(View(), QEvent::MouseButtonPress, Qt::RightButton, 500, Qt::RightButton);
     PaneMouse(View(), QEvent::MouseButtonRelease, Qt::RightButton, 500, Qt::NoButton);
+    QApplication::processEvents();
     if (!View().HasPaneSelection())
         EXPECT_EQ(block->text(), QStringLiteral("Block duration = ") + FormatMilliseconds(0) + QStringLiteral(" s"));
 }
