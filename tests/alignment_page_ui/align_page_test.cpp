@@ -894,6 +894,7 @@ TEST_F(AlignPage, LinkExcelOpensTheFilesOfTheChosenRowReadingTheListOnce)
     auto* link = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1941"));
     ASSERT_NE(link, nullptr);
     // No list yet: the workbook is asked for, then the row's files open.
+    Doc().SetModifiedFlag(FALSE);
     link->click();
     EXPECT_EQ(m_requests.size(), 1u);
     EXPECT_EQ(chooserCalls, 1);
@@ -902,6 +903,7 @@ TEST_F(AlignPage, LinkExcelOpensTheFilesOfTheChosenRowReadingTheListOnce)
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
     // The list is kept: the next click only asks for the row.
     Doc().m_audio.LayerTables[0].RemoveAll();
+    Doc().SetModifiedFlag(FALSE);
     link->click();
     EXPECT_EQ(m_requests.size(), 1u);
     EXPECT_EQ(chooserCalls, 2);
