@@ -707,6 +707,7 @@ TEST_F(AlignPage, SelectionSavedAsDataFileIsGatheredBackFromItsFolder)
             answers.pop_front();
         return answer;
     };
+    Doc().SetModifiedFlag(FALSE);
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_2118"))->click();
     const QString line = QStringLiteral("one two three \n");
     EXPECT_EQ(m_align->m_pageEdit->toPlainText(), line + line);
