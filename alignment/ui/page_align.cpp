@@ -97,6 +97,9 @@ bool CPageAlign::OnSetActive()
         return ok;
     if (m_autoSaveCheck)
         m_autoSaveCheck->setChecked(view->AutoSave != 0);
+    // The layer pane's flags that the placements exchange, and the checks that show them.
+    m_bShowSegmentInUpper = pane->m_bRefresh;
+    m_bSavedShowSegmentInUpper = pane->m_bSaveRefresh;
     // The placement radio shows the placement in use; the placement becomes the one the page had
     // when it was left.
     if (m_placementGroup)
@@ -153,6 +156,11 @@ bool CPageAlign::OnSetActive()
     ShowFirstShownTime();
     if (ITablePageLink* table = TablePage())
         table->StartAutoSaveTimer();
+    ShowLayerPaneFlags();
+    // Layers changed on other pages while this one was away: the text is built from them again.
+    if (LayersChangedSinceSeen())
+        RegenerateAlignedText();
+    RememberLayers();
     m_bTextLoaded = 0;
     ShowTextWindow(true);
     // The concordance window keeps the state it had.
@@ -173,6 +181,12 @@ bool CPageAlign::OnKillActive()
     m_nLastPlacement = m_nTextWindowPlacement;
     // A labelling run ends when the user turns to another page.
     m_bStopRequested = true;
+    // The layers as the page leaves them; away from the page the layer pane redraws the analysis
+    // pane with its segments again.
+    RememberLayers();
+    m_bShowSegmentInUpper = 1;
+    if (CWaveView* pane = GetActiveLayerView())
+        pane->m_bRefresh = 1;
     if (m_pTextWindow)
         m_pTextWindow->hide();
     if (m_pConcordanceWindow)
@@ -274,6 +288,11 @@ void CPageAlign::SetTextWindowPlacement(int placement)
         break;
     default:
         break;
+    }
+    if (CWaveView* pane = GetActiveLayerView()) {
+        pane->m_bRefresh = m_bShowSegmentInUpper;
+        pane->m_bSaveRefresh = m_bSavedShowSegmentInUpper;
+        ShowLayerPaneFlags();
     }
     if (m_placementGroup)
         if (QAbstractButton* radio = m_placementGroup->button(placement))

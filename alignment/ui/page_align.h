@@ -28,6 +28,7 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTimer;
+class CLayerTable;
 
 class CPageAlign : public CSetupPage, public IAlignPageLink {
     Q_OBJECT
@@ -118,6 +119,9 @@ public:
     bool PlayIntervalKey(CQuavelonView& view, int key) override;
     // The rest of the page's link (alignment/ui/page_align_link.cpp).
     void EnsurePageCreated() override { EnsureCreated(); }
+    // Set when the Highlight page creates or deletes highlights.
+    void MarkTextChanged() override { m_bTextChanged = 1; }
+    int m_bTextChanged = 0;
     bool HasTextWindow() const override { return m_pTextWindow != nullptr; }
     void HideTextWindowOnly() override;
     QString TextWindowText() const override;
@@ -392,6 +396,37 @@ public:
     // boundaries inserted (-1 refused).
     int OnSetRegularMarkers();
     int m_nMarkerStepMs = 100;
+
+    // Data files and folders from the page (page_align_files.cpp).
+    // "Selec": the selection of the sound saved as a data file with its sound (a name is asked).
+    void OnSaveSelectionDataFile();
+    // "from layer": the texts of one layer of every data file of a folder, each segment followed by
+    // a blank and each file's run by a line break, saved as an RTF file. The chosen file names the
+    // folder and the extension; only ".qv2" gathers. Returns the gathered text.
+    QString OnGatherLayerFromFolder();
+    static QString GatherLayerText(const QString& chosenFile, int layer,
+                                   const std::function<const CLayerTable*(const QString& path)>& open);
+    // "Link Excel": the files named on the chosen row of the Load/Save page's file list.
+    void OnLinkExcel();
+    // "Select text layer": the colour page's Layer tab, the layers counting as seen.
+    void OnSelectTextLayer();
+    // The layers changed since the page last showed them (or since "Select text layer"): the text
+    // is built again when the page is entered.
+    static uint64_t LayersFingerprint(const CQuavelonDoc& doc);
+    void RememberLayers();
+    bool LayersChangedSinceSeen() const;
+    uint64_t m_nSeenLayers = 0;
+    bool m_bLayersSeen = false;
+    // The page's segment-highlight state (button 1481): three positions and the flag; Play resets it.
+    int m_nSegmentHighlight[3] = {-1, -1, -1};
+    int m_bSegmentHighlight = 0;
+    void ToggleSegmentHighlight();
+    void ResetSegmentHighlight();
+    // Checks 1483 ("Sound": the layer pane plays a segment chosen in it) and 1482 (the layer pane
+    // redraws the analysis pane with it) show the layer pane's flags.
+    void ShowLayerPaneFlags();
+    // The page's rich edit (1262): the target of the folder gathering.
+    QTextEdit* m_pageEdit = nullptr;
 
     // The folder of the files exchanged with outside scripts: the user's private temporary folder
     // (mode 0700), never a folder shared with other users.

@@ -251,7 +251,7 @@ void CPageAlign::BuildControls()
             if (auto* transfer = Link<ITransferPaneLink>())
                 transfer->SaveDataFileAndSoundQuick();
         });
-        notAvailable(saveSelection, "Saving the selection as a qv2 file from this page");
+        connect(saveSelection, &QPushButton::clicked, this, [this] { OnSaveSelectionDataFile(); });
         connect(loadBoth, &QPushButton::clicked, this, [this] {
             const QString path = m_chooseFile ? m_chooseFile(false, QStringLiteral("Quavelon Files (*.qv2)"))
                                               : QFileDialog::getOpenFileName(this, QString(), QString(),
@@ -265,7 +265,7 @@ void CPageAlign::BuildControls()
         grid->addWidget(saveSelection, 3, 1);
         grid->addWidget(loadBoth, 3, 2);
         auto* fromLayer = button(f, 2118, "from layer", "Gather one layer of all data files of a folder");
-        notAvailable(fromLayer, "Gathering a layer from the data files of a folder");
+        connect(fromLayer, &QPushButton::clicked, this, [this] { OnGatherLayerFromFolder(); });
         auto* lock = check(f, IDC_LOCK, "Lock", 0, "Lock aigned text");
         connect(lock, &QCheckBox::toggled, this, [this](bool locked) {
             m_bTextEditable = locked ? 0 : 1;
@@ -273,10 +273,15 @@ void CPageAlign::BuildControls()
                 m_pTextWindow->Edit()->setReadOnly(locked);
         });
         auto* excel = button(f, 1941, "Link Excel", "Open the files named on the active row of the Excel sheet");
-        notAvailable(excel, "Opening the files of an Excel sheet row from this page");
+        connect(excel, &QPushButton::clicked, this, [this] { OnLinkExcel(); });
         grid->addWidget(fromLayer, 4, 0);
         grid->addWidget(lock, 4, 1);
         grid->addWidget(excel, 4, 2);
+        // The page's own text: what "from layer" gathered.
+        m_pageEdit = Named(new QTextEdit(f), 1262, QStringLiteral("Text gathered from a folder"));
+        m_pageEdit->setAcceptRichText(false);
+        m_pageEdit->setFixedHeight(m_pageEdit->fontMetrics().height() * 3 + 12);
+        grid->addWidget(m_pageEdit, 5, 0, 1, 3);
     }
 
     // (Re)generate text, with the segmentation markers.
@@ -293,10 +298,7 @@ void CPageAlign::BuildControls()
         grid->addWidget(text, 0, 1);
         grid->addWidget(inter, 1, 0, 1, 2);
         auto* textLayer = button(f, 1275, "Select text layer", "Select algnment layer");
-        connect(textLayer, &QPushButton::clicked, this, [] {
-            if (CMainFrame* frame = GetMainFrame())
-                frame->SetActivePage(18);
-        });
+        connect(textLayer, &QPushButton::clicked, this, [this] { OnSelectTextLayer(); });
         grid->addWidget(textLayer, 2, 0, 1, 2);
         grid->addWidget(new QLabel(QStringLiteral("Delimiters"), f), 3, 0);
         auto* delimiters = Named(new QLineEdit(m_strDelimiterPairs, f), IDC_DELIMITERS,
@@ -380,10 +382,24 @@ void CPageAlign::BuildControls()
         grid->addWidget(m_chineseCheck, 4, 0);
         grid->addWidget(flagCheck(f, IDC_UNICODE, "Unicode code", &m_bUnicodeCodes, "Show Unicode codes"), 4, 1, 1, 2);
         auto* sound = check(f, 1483, "Sound", 1, "Play sound of selected segments");
+        connect(sound, &QCheckBox::toggled, this, [](bool on) {
+            if (CWaveView* pane = GetActiveLayerView())
+                pane->m_bPlayCursor = on ? 1 : 0;
+        });
         grid->addWidget(sound, 5, 0);
         auto* showUpper = check(f, 1482, "Upper", m_bShowSegmentInUpper, "Display top screen for selected segments");
         showUpper->setEnabled(false); // shows the layer pane's state only
         grid->addWidget(showUpper, 5, 1);
+        // The segment-highlight switch (no caption) and the spectral change curve of the selection.
+        auto* highlight = button(f, 1481, "", "Segment highlight on or off");
+        highlight->setFixedWidth(24);
+        connect(highlight, &QPushButton::clicked, this, [this] { ToggleSegmentHighlight(); });
+        auto* spectralChange = button(f, 1596, "Auto", "Spectral change curve of the selection");
+        notAvailable(spectralChange, "The spectral change curve of the selection");
+        auto* extras = new QHBoxLayout;
+        extras->addWidget(highlight);
+        extras->addWidget(spectralChange);
+        grid->addLayout(extras, 5, 2);
         grid->addWidget(new QLabel(QStringLiteral("Pause (ms)"), f), 6, 0);
         auto* pause = Named(new QLineEdit(QString::number(m_nPauseDurationMs), f), IDC_PAUSE_DURATION,
                             QStringLiteral("Minimum pause duration"));

@@ -133,6 +133,7 @@ void CPageAlign::OnPlay()
     if (!Link<ITablePageLink>())
         return;
     ClearLayerInfo();
+    ResetSegmentHighlight();
     m_bStopRequested = false;
     const uint32_t frames = doc->m_audio.m_nValidFrames;
     // Transcribing: every line ends with a blank that a click can turn into a separator.

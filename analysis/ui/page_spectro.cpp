@@ -1840,3 +1840,12 @@ void CPageSpectro::HandOffAfterOff()
             f->SetActivePage(index);
     });
 }
+
+void CPageSpectro::SetAlignedWithFoScale(bool on)
+{
+    EnsureCreated();
+    if (!m_checkAlign || m_checkAlign->isChecked() == on)
+        return;
+    // The check's own handler lines the scales up or gives the saved ones back.
+    m_checkAlign->setChecked(on);
+}

@@ -14,6 +14,7 @@
 #include "analysis/spectro_alignment.h"
 #include "analysis/stereo_band_filter.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/spectro_link.h"
 #include "app/ui/page_links.h"
 #include "app/ui/setup_page.h"
 
@@ -36,7 +37,7 @@ class QTimer;
 class CSectionArea;
 struct CrossSectionData;
 
-class CPageSpectro : public CSetupPage, public ISpectroPageLink {
+class CPageSpectro : public CSetupPage, public ISpectroPageLink, public ISpectroScaleLink {
     Q_OBJECT
 public:
     explicit CPageSpectro(QWidget* parent = nullptr);
@@ -79,6 +80,9 @@ public:
     // sound (after the Fo scale or the sound changed); the scales saved before the alignment stay
     // the ones unchecking brings back.
     void ReapplyFoAlignment() override;
+    // ISpectroScaleLink: the "Align with F0 scale" check for other pages.
+    bool AlignedWithFoScale() const override { return m_bAlignedWithFoScale != 0; }
+    void SetAlignedWithFoScale(bool on) override;
     // The one-letter command box: G/D scroll, P/M zoom, L play, R repaint, X print, "a-bS" shows
     // the range a..b seconds.
     void OnCommandText(const QString& text);
@@ -235,4 +239,5 @@ private:
 private:
     // Other pages find this page's services through the link registry.
     CLinkOffer<ISpectroPageLink> m_spectroLinkOffer{this};
+    CLinkOffer<ISpectroScaleLink> m_spectroScaleLinkOffer{this};
 };

@@ -22,6 +22,7 @@ void RegisterAnnotationUi()
     RegisterContourTypeCommands();
     // The prominence detection, for the page that shows its weights and counts.
     CLinkRegistry::Offer<IProminenceLink>(&ProminenceRunner());
+    RegisterAnnotationMacroSteps();
     CCommandRegistry::Register({.id = ID_ANNOTATION,
                                 .caption = QStringLiteral("A&nnotation"),
                                 .tooltip = QStringLiteral("Annotation"),

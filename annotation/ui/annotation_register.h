@@ -8,3 +8,5 @@ enum AnnotationCommand : int {
 };
 
 void RegisterAnnotationUi();
+// "Select" of the Annotation and Highlight pages in a macro shows the page.
+void RegisterAnnotationMacroSteps();

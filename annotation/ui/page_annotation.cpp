@@ -230,6 +230,13 @@ void CPageAnnotation::BuildControls()
     boxes->addWidget(m_tobi);
     boxes->addWidget(m_sync);
     boxes->addWidget(synthe);
+    m_spectroButton = Named(new QPushButton(QStringLiteral("Spectro"), this), 2247,
+                            QStringLiteral("Display underlying narrow band spectrogram (Control key down for 2nd "
+                                           "harmonic scale)"));
+    m_spectroButton->setCheckable(true);
+    boxes->addWidget(m_spectroButton);
+    connect(m_spectroButton, &QPushButton::clicked, this,
+            [this] { OnSpectro(QApplication::keyboardModifiers() & Qt::ControlModifier); });
     layout->addLayout(boxes);
     connect(m_spec, &QCheckBox::toggled, this, [this](bool on) { m_bSpectroIntensity = on; });
     connect(m_tobi, &QCheckBox::clicked, this, [this](bool on) { OnToBI(on); });
@@ -271,6 +278,8 @@ void CPageAnnotation::BuildControls()
     m_list->verticalHeader()->hide();
     m_list->setMinimumHeight(160);
     layout->addWidget(m_list, 1);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { SortContourList(column); });
     connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) {
         if (m_bShowRules) {
             OnClickRuleRow(row);
@@ -331,6 +340,7 @@ bool CPageAnnotation::DoDataExchange(bool save)
     m_auto->setChecked(m_bAutoAssign != 0);
     m_spec->setChecked(m_bSpectroIntensity != 0);
     m_tobi->setChecked(m_bToBI != 0);
+    m_spectroButton->setChecked(m_bNarrowBandShown != 0);
     m_create->setChecked(m_nEditMode == 1);
     m_edit->setChecked(m_nEditMode == 2);
     m_glissando->setValue(std::clamp(GlissandoConstant(), 5, 50));
@@ -667,9 +677,16 @@ void CPageAnnotation::ShowContourRows(int a, int b)
     if (!doc)
         return;
     const auto& items = doc->m_audio.m_contours;
-    for (int k : {a, b})
-        if (ValidContourIndex(items, k))
-            SetContourListRow(k, items[size_t(k)], true, true);
+    for (int k : {a, b}) {
+        if (!ValidContourIndex(items, k))
+            continue;
+        // A sorted list shows the contour on another row, which keeps its contour's index.
+        const int row = RowOfContour(k);
+        const QVariant key = m_list && m_list->item(row, 0) ? m_list->item(row, 0)->data(Qt::UserRole) : QVariant();
+        SetContourListRow(row, items[size_t(k)], true, true);
+        if (key.isValid() && m_list->item(row, 0))
+            m_list->item(row, 0)->setData(Qt::UserRole, key);
+    }
 }
 
 int CPageAnnotation::FindFirstVisibleContour() const

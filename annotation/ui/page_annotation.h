@@ -255,6 +255,20 @@ public:
 
     QTableWidget* List() const { return m_list; }
 
+    // The list sorted by a clicked column (page_annotation_list.cpp), in the contour view only:
+    // "Name", "I1" and "I2" by their text, "Start" to "V2" by their number, ascending; the other
+    // columns do not sort. The document's contours keep their order; each row keeps the index of
+    // its contour, which RowOfContour finds again.
+    void SortContourList(int column);
+    int RowOfContour(int index) const;
+    // "Spectro" (2247): the narrow-band spectrogram under the Fo curve on or off; with Ctrl the
+    // Fo scale of the second harmonic. Leaving it restores the pane's spectrogram mode and Fo scale.
+    void OnSpectro(bool ctrlHeld);
+    void ToggleSpectroDisplay() { OnSpectro(false); }
+    int m_bNarrowBandShown = 0;
+    int m_nSavedSpectroValue = 1; // the pane's automatic Fo scale while the narrow band is shown
+    int m_nSavedSpectroMode = 0;  // the pane's spectrogram mode while the narrow band is shown
+
 protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
@@ -291,6 +305,7 @@ private:
     QComboBox* m_layerBox = nullptr;
     QComboBox* m_language = nullptr;
     QTableWidget* m_list = nullptr;
+    QPushButton* m_spectroButton = nullptr;
     bool m_bLoading = false;
     QCheckBox* m_showRules = nullptr;
     QCheckBox* m_structureOutside = nullptr;

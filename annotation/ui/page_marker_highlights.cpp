@@ -21,6 +21,8 @@
 #include "annotation/ui/page_marker.h"
 #include "app/audio_buffer.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -134,6 +136,8 @@ void CPageMarker::CreateHighlightFromSelection()
     if (RowCount() > 0)
         m_list->scrollToItem(m_list->topLevelItem(RowCount() - 1));
     FillSectionCombo();
+    if (auto* align = Link<IAlignPageLink>())
+        align->MarkTextChanged();
     view->ClearSelection();
     view->RefreshPane();
     doc->SetModifiedFlag();
@@ -238,6 +242,8 @@ void CPageMarker::DeleteHighlightsInSelection()
     }
     highlights = std::move(kept);
     FillHighlightList();
+    if (auto* align = Link<IAlignPageLink>())
+        align->MarkTextChanged();
     StoreHighlightList();
     view->RefreshPane();
     doc->SetModifiedFlag();

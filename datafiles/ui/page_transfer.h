@@ -368,6 +368,8 @@ public:
     // Opens the annotation file and the sound of array row `row` of the file list (sheet row
     // row + 1); 0 when the row lies outside the list or nothing was opened.
     int ReadExcelFileList(int row);
+    // ITransferPaneLink: a row of the file list, the list read first when there is none.
+    int OpenFileListRow() override;
     static void RegisterWorkbookBatchCommands();
     // The chooser of a file-list row (array row from 1, 0 for none); tests install one, an empty
     // one restores the dialog.

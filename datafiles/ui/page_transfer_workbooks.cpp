@@ -293,6 +293,16 @@ int CPageTransfer::ChooseExcelFileListRow()
     return row > 0 ? ReadExcelFileList(row) : 0;
 }
 
+int CPageTransfer::OpenFileListRow()
+{
+    if (m_saFileList.rows < 1) {
+        // No list yet: the workbook is asked for, then a row of it.
+        OnExcelFileList();
+        return m_saFileList.rows < 1 ? 0 : 1;
+    }
+    return ChooseExcelFileListRow();
+}
+
 int CPageTransfer::ReadExcelFileList(int row)
 {
     if (!FileListRow(m_saFileList, row, m_strListCell))

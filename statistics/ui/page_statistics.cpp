@@ -246,6 +246,8 @@ void CPageStatistics::BuildControls()
     stressForm->addRow(QStringLiteral("Speech rate"), m_editRate);
     stressForm->addRow(new QLabel(QStringLiteral("Stress categories: ADJ ADV AUX NOM VER"), stress));
 
+    BuildMoreGroups(body, column);
+
     m_checkAutoLimit = new QCheckBox(QStringLiteral("AutoLimit"), body);
     m_checkAutoLimit->setObjectName(QStringLiteral("autoLimit"));
     m_checkAutoLimit->setToolTip(QStringLiteral("Narrow a range to where speech starts and ends"));
@@ -344,6 +346,9 @@ bool CPageStatistics::OnSetActive()
     FillLayerCombo(m_comboApi, m_nApiLayer);
     FillLayerCombo(m_comboWord, m_nWordLayer);
     FillLayerCombo(m_comboCategory, m_nCategoryLayer);
+    FillLayerCombo(m_comboText, m_nTextLayer);
+    FillLayerCombo(m_comboBatch, m_nBatchLayer);
+    FillCompareCombos();
     ShowSamplingScreenDuration();
     return true;
 }

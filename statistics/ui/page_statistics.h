@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
+class QVBoxLayout;
 namespace qv {
 class LongOperation;
 }
@@ -61,6 +62,31 @@ public:
         IDC_GROUP_MODE = 2576,
         IDC_GROUP_SAVE = 2578,
         IDC_GROUP_STRESS = 2580,
+        // The groups below the five (page_statistics_groups.cpp).
+        IDC_GROUP_COMPARE = 2582,
+        IDC_GROUP_PROMINENCE = 2584,
+        IDC_GROUP_SEGMENTATION = 2586,
+        IDC_GROUP_BATCH = 2588,
+        IDC_COMPARE_ALL = 1779,
+        IDC_COMPARE_A = 1776,
+        IDC_COMPARE_B = 1777,
+        IDC_COMPARE = 1778,
+        IDC_COMPARE_HIGHLIGHT = 1780,
+        IDC_RATE_ARROW = 2233,
+        IDC_PROM = 1762,
+        IDC_PROM_ERASE = 1772,
+        IDC_PROM_SYLL = 1773,
+        IDC_PLOT_SPAN = 2092,
+        IDC_PLOT_SPAN_LABEL = 2091,
+        IDC_SOURCE_SIZE = 32931,
+        IDC_TARGET_SIZE = 2357,
+        IDC_MIN_FREQ = 2351,
+        IDC_MAX_FREQ = 2352,
+        IDC_TEXT_LAYER = 2350,
+        IDC_SEGMENT = 1789,
+        IDC_SEGMENT_EXCEL = 1790,
+        IDC_BATCH_LAYER = 2232,
+        IDC_BATCH_SPAN = 1264,
     };
 
     explicit CPageStatistics(QWidget* parent = nullptr);
@@ -97,6 +123,35 @@ public:
     void ClearResultFields();
     // Syllables per second of the selection (or the shown range) on the IPA layer.
     void UpdateSpeechRate();
+    // "Block duration = %u.%03u s" of the analysis pane's selection into the block readout (1363);
+    // the panes call it as the selection changes and on a right click.
+    void ShowBlockDuration();
+    void OnPaneSelectionChanged(uint32_t begin, uint32_t end) override;
+    void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) override;
+    // "Comp": the segmentation of layer B compared with that of layer A, into the group's readouts.
+    void CompareSegmentations();
+    // The comparison combos: the viewed layers among the leading layers that hold segments.
+    void FillCompareCombos();
+    // The band-pass limits after a move of the lower (upper) trackbar: a multiple of 100 Hz, at
+    // least 1000 Hz below (above) the other limit.
+    static int BandPassMinAfterMove(int position, int maxFreq);
+    static int BandPassMaxAfterMove(int position, int minFreq);
+    // Prominence thresholds, the plot span, the comparison, the batch group.
+    int m_nDurationThreshold = 10, m_nDiffDurThreshold = 10, m_nIntensityThreshold = 10, m_nFZeroThreshold = 10,
+        m_nDiffFZeroThreshold = 10, m_nDeriveeThreshold = 0;
+    int m_bSyllables = 1;
+    int m_nSpan = 1;
+    int m_nPlotSpan = 3;
+    int m_nCompareLayerA = 0, m_nCompareLayerB = 1;
+    int m_bCompareAll = 1, m_bCompareHighlight = 0;
+    int m_nBatchLayer = 0;
+    int m_nSourceLogNbPoint = 8, m_nTargetLogNbPoint = 8;
+    int m_nSourceNbPoint = 256, m_nTargetNbPoint = 256;
+    unsigned m_nSourceRate = 22050, m_nTargetRate = 22050;
+    int m_nBandPassMinFreq = 500, m_nBandPassMaxFreq = 8000;
+    int m_bShowCompare = 0, m_bShowProminence = 0, m_bShowSegmentation = 0, m_bShowBatch = 0;
     // The samplers of the modes, each writing its rows to the output the flags choose; path empty
     // for a workbook chosen afterwards. False when nothing was written.
     bool SampleAtMarkers(const QString& path);
@@ -124,6 +179,9 @@ protected:
 
 private:
     void BuildControls();
+    // The comparison, prominence, automatic segmentation and batch groups, folded at first.
+    void BuildMoreGroups(QWidget* body, QVBoxLayout* column);
+    void ShowTrackbarReadouts();
     QWidget* Control(int id) const;
     void FillLayerCombo(QComboBox* combo, int layer);
     void SetCountText(uint32_t n);
@@ -148,6 +206,10 @@ private:
     QLineEdit* m_editRate = nullptr;
     QRadioButton* m_scopeRadios[6] = {};
     QRadioButton* m_modeRadios[5] = {};
+    QComboBox* m_comboCompareA = nullptr;
+    QComboBox* m_comboCompareB = nullptr;
+    QComboBox* m_comboText = nullptr;
+    QComboBox* m_comboBatch = nullptr;
     qv::LongOperation* m_pBatchOperation = nullptr; // the batch's loop, while it runs
     bool m_bInBatch = false;
     CLinkOffer<IStatisticsPageLink> m_statisticsLinkOffer{this};

@@ -14,6 +14,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <deque>
 #include <functional>
 
 #include "alignment/aligned_text.h"
@@ -23,6 +26,9 @@
 #include "app/time_format.h"
 #include "app/ui/page_index.h"
 #include "audio_io/ui/page_play.h"
+#include "datafiles/ui/page_transfer.h"
+#include "platform/excel_dispatch.h"
+#include "platform/rtf_store.h"
 #include "platform/temp_files.h"
 #include "platform/wave_device.h"
 #include "tests/common/frame_fixture.h"
@@ -481,8 +487,8 @@ TEST_F(AlignPage, CommandsWithoutTheirToolSayTheyAreNotAvailable)
     const CLayerBank before = Doc().m_audio.LayerTables;
     const QString text = g_AlignedText;
     // Whisper, translation and speech, the lexicon, band minima, the word scan, the automatic
-    // segmentations, the folder gathering, the Excel link and the selection save.
-    for (int id : {3167, 3169, 3173, 3175, 2037, 2039, 2116, 2117, 1952, 2501, 2118, 1941, 1961}) {
+    // segmentations and the spectral change curve.
+    for (int id : {3167, 3169, 3173, 3175, 2037, 2039, 2116, 2117, 1952, 2501, 1596}) {
         SCOPED_TRACE(id);
         qv::MessageLog::Clear();
         auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
@@ -670,6 +676,240 @@ TEST(AlignPageSettings, DialogicGroupsAndTheMonthlyCount)
         EXPECT_EQ(characters, c.charactersAfter);
         EXPECT_EQ(stored, c.storedAfter);
     }
+}
+
+TEST_F(AlignPage, SelectionSavedAsDataFileIsGatheredBackFromItsFolder)
+{
+    ThreeWords();
+    AnswerFileDialogsWithChosen();
+    // Two data files of the whole sound in a folder of their own, and a text file the gathering skips.
+    const QString folder = QDir(m_dir).filePath(QStringLiteral("gathered"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    View().m_bSelectionActive = 0;
+    for (const char* name : {"b.qv2", "a.qv2"}) {
+        View().m_nPlayBegin = 0;
+        View().m_nPlayEnd = kRate;
+        m_chosen = QDir(folder).filePath(QString::fromLatin1(name));
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1961"))->click();
+        ASSERT_TRUE(QFileInfo::exists(m_chosen)) << name;
+        ASSERT_TRUE(QFileInfo::exists(m_chosen.left(m_chosen.size() - 3) + QStringLiteral("wav"))) << name;
+    }
+    QFile note(QDir(folder).filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("not a data file");
+    note.close();
+    // "from layer" over layer 0: one line per data file, in name order; the RTF file gets the text.
+    const QString rtf = QDir(m_dir).filePath(QStringLiteral("layer0.rtf"));
+    std::deque<QString> answers = {QDir(folder).filePath(QStringLiteral("a.qv2")), rtf};
+    m_align->m_chooseFile = [&answers](bool, const QString&) {
+        const QString answer = answers.empty() ? QString() : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    };
+    Doc().SetModifiedFlag(FALSE);
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_2118"))->click();
+    const QString line = QStringLiteral("one two three \n");
+    EXPECT_EQ(m_align->m_pageEdit->toPlainText(), line + line);
+    QFile saved(rtf);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString body = qv::RtfStore::DecodeFileBytes(saved.readAll());
+    EXPECT_EQ(body.count(QStringLiteral("one two three")), 2) << body.toStdString();
+    // A cancelled save writes no file and keeps the gathered text in the page.
+    QFile::remove(rtf);
+    answers = {QDir(folder).filePath(QStringLiteral("a.qv2")), QString()};
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_2118"))->click();
+    EXPECT_FALSE(QFileInfo::exists(rtf));
+    EXPECT_EQ(m_align->m_pageEdit->toPlainText(), line + line);
+}
+
+TEST_F(AlignPage, GatheringTakesOnlyDataFilesOfTheChosenFolder)
+{
+    const QString folder = QDir(m_dir).filePath(QStringLiteral("mixed"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub.qv2")));
+    for (const char* name : {"x.qv2", "Y.QV2", "z.txt", "w.qv2.bak"}) {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    CLayerTable words;
+    Add(words, "0.1", "0.2", QStringLiteral("a"));
+    Add(words, "0.2", "0.3", QStringLiteral("b"));
+    struct Case {
+        const char* chosen;
+        int layer;
+        const char* opened; // the files opened, in order, separated by blanks
+        const char* text;
+    };
+    const Case cases[] = {
+        {"x.qv2", 0, "w.qv2.bak x.qv2 Y.QV2", "a b \na b \na b \n"},
+        {"z.txt", 0, "", ""},        // another extension gathers nothing
+        {"noextension", 0, "", ""},  // nor does a name without one
+        {"x.qv2", 96, "", ""},       // a layer outside the 96
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        QStringList opened;
+        const QString text = CPageAlign::GatherLayerText(
+            QDir(folder).filePath(QString::fromLatin1(c.chosen)), c.layer, [&](const QString& path) {
+                opened << QFileInfo(path).fileName();
+                return &words;
+            });
+        EXPECT_EQ(opened.join(u' '), QString::fromLatin1(c.opened));
+        EXPECT_EQ(text, QString::fromLatin1(c.text));
+    }
+    // A file that cannot be read adds no line.
+    const QString text = CPageAlign::GatherLayerText(QDir(folder).filePath(QStringLiteral("x.qv2")), 0,
+                                                     [&](const QString& path) -> const CLayerTable* {
+                                                         return path.endsWith(QStringLiteral("/x.qv2")) ? &words
+                                                                                                         : nullptr;
+                                                     });
+    EXPECT_EQ(text, QStringLiteral("a b \n"));
+}
+
+TEST_F(AlignPage, LayersChangedElsewhereRebuildTheTextAtEntryUnlessSeenThroughTheLayerTab)
+{
+    ThreeWords();
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    // Nothing changed: the text stays as the window had it.
+    EXPECT_TRUE(g_AlignedText.contains(QStringLiteral("one$ two$ three$")));
+    // A segment relabelled on another page: the text follows at entry.
+    m_frame->SetActivePage(PAGE_PLAY);
+    Doc().m_audio.LayerTables[0][1].text = QStringLiteral("deux");
+    m_frame->SetActivePage(PAGE_ALIGN);
+    EXPECT_TRUE(g_AlignedText.contains(QStringLiteral("deux")));
+    EXPECT_FALSE(g_AlignedText.contains(QStringLiteral("two")));
+    // "Select text layer" shows the colour page (its Layer tab); what the layers hold then counts
+    // as seen, so the text is not built again at the next entry.
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1275"))->click();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_COLOR);
+    Doc().m_audio.LayerTables[0][1].text = QStringLiteral("zwei");
+    m_align->OnSelectTextLayer();
+    m_frame->SetActivePage(PAGE_ALIGN);
+    EXPECT_FALSE(g_AlignedText.contains(QStringLiteral("zwei")));
+}
+
+TEST_F(AlignPage, SoundAndUpperChecksShowTheLayerPaneFlags)
+{
+    auto* sound = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1483"));
+    auto* upper = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1482"));
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(upper, nullptr);
+    // "Sound" sets whether a segment chosen in the layer pane plays.
+    sound->setChecked(false);
+    EXPECT_EQ(Layers().m_bPlayCursor, 0);
+    sound->setChecked(true);
+    EXPECT_EQ(Layers().m_bPlayCursor, 1);
+    Layers().m_bPlayCursor = 0;
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    EXPECT_FALSE(sound->isChecked());
+    // The placements exchange the layer pane's redraw flag and its saved copy; the check shows the
+    // current flag for Left and Under and the saved one for Up and Down.
+    struct Step {
+        int placement;
+        int refresh, saved;
+        bool shown;
+    };
+    Layers().m_bRefresh = 0;
+    Layers().m_bSaveRefresh = 0;
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    EXPECT_EQ(Layers().m_bRefresh, 1); // leaving the page set it again
+    m_frame->SetActivePage(PAGE_PLAY);
+    Layers().m_bRefresh = 0;
+    m_frame->SetActivePage(PAGE_ALIGN);
+    const Step steps[] = {
+        {CPageAlign::PLACE_DOWN, 1, 0, false},
+        {CPageAlign::PLACE_LEFT, 0, 0, false},
+        {CPageAlign::PLACE_UP, 0, 0, false},
+        {CPageAlign::PLACE_DOWN, 1, 0, false},
+        {CPageAlign::PLACE_UNDER, 0, 0, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.placement);
+        m_align->SetTextWindowPlacement(step.placement);
+        EXPECT_EQ(Layers().m_bRefresh, step.refresh);
+        EXPECT_EQ(Layers().m_bSaveRefresh, step.saved);
+        EXPECT_EQ(upper->isChecked(), step.shown);
+    }
+    // With both flags set at entry, Left shows the flag set and Up shows the saved one while the
+    // window covers the analysis pane.
+    m_frame->SetActivePage(PAGE_PLAY);
+    Layers().m_bSaveRefresh = 1;
+    m_frame->SetActivePage(PAGE_ALIGN);
+    m_align->SetTextWindowPlacement(CPageAlign::PLACE_LEFT);
+    EXPECT_EQ(Layers().m_bRefresh, 1);
+    EXPECT_TRUE(upper->isChecked());
+    m_align->SetTextWindowPlacement(CPageAlign::PLACE_UP);
+    EXPECT_EQ(Layers().m_bRefresh, 0);
+    EXPECT_TRUE(upper->isChecked());
+}
+
+TEST_F(AlignPage, SegmentHighlightButtonTogglesAndPlayResetsIt)
+{
+    auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1481"));
+    ASSERT_NE(button, nullptr);
+    m_align->m_nSegmentHighlight[1] = 7;
+    button->click();
+    EXPECT_EQ(m_align->m_bSegmentHighlight, 1);
+    for (int p : m_align->m_nSegmentHighlight)
+        EXPECT_EQ(p, -1);
+    button->click();
+    EXPECT_EQ(m_align->m_bSegmentHighlight, 0);
+    button->click();
+    ThreeWords();
+    m_align->OnPlay();
+    EXPECT_EQ(m_align->m_bSegmentHighlight, 0);
+}
+
+TEST_F(AlignPage, LinkExcelOpensTheFilesOfTheChosenRowReadingTheListOnce)
+{
+    // A TextGrid of two words beside its sound, and a file list naming it.
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    transfer->EnsureCreated();
+    CLayerTable& words = Doc().m_audio.LayerTables[0];
+    words.RemoveAll();
+    Add(words, "0.000", "0.400", QStringLiteral("bonjour"));
+    Add(words, "0.400", "1.000", QStringLiteral("monde"));
+    ASSERT_TRUE(transfer->ExportTextGrid(QDir(m_dir).filePath(QStringLiteral("words.TextGrid"))));
+    words.RemoveAll();
+    qv::CExcelDispatch excel;
+    excel.AddWorkbook();
+    const QStringList header = {"No", "NB WORDS", "TEXT FILE", "LEFT CONTEXT", "ITEM", "RIGHT CONTEXT"};
+    const QStringList hit = {"1", "2", "words.TextGrid.txt", "", "bonjour", "monde"};
+    for (int c = 0; c < header.size(); ++c) {
+        excel.Worksheet(1)->PutValue(1, c + 1, header[c]);
+        excel.Worksheet(1)->PutValue(2, c + 1, hit[c]);
+    }
+    const QString list = QDir(m_dir).filePath(QStringLiteral("hits.xlsx"));
+    ASSERT_TRUE(excel.SaveAs(list));
+    AnswerFileDialogsWithChosen();
+    m_chosen = list;
+    int chooserCalls = 0;
+    CPageTransfer::SetFileListRowChooser([&chooserCalls](const FileList&) {
+        ++chooserCalls;
+        return 1;
+    });
+    auto* link = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1941"));
+    ASSERT_NE(link, nullptr);
+    // No list yet: the workbook is asked for, then the row's files open.
+    Doc().SetModifiedFlag(FALSE);
+    link->click();
+    EXPECT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(chooserCalls, 1);
+    ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 2);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetAt(0).text, QStringLiteral("bonjour"));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+    // The list is kept: the next click only asks for the row.
+    Doc().m_audio.LayerTables[0].RemoveAll();
+    Doc().SetModifiedFlag(FALSE);
+    link->click();
+    EXPECT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(chooserCalls, 2);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 2);
+    CPageTransfer::SetFileListRowChooser({});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // deleted by chains and undone; the page's buttons; and the contours through a data file.
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
@@ -375,4 +376,74 @@ TEST_F(ContourPaneTest, TypeCommandRetypesTheChainUnderThePointer)
     }
     EXPECT_EQ(Contours()[2].Name, QStringLiteral("Cdec")) << "not touching: another contour";
     EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(ContourPaneTest, ClickedColumnsSortTheListAndRowsKeepTheirContours)
+{
+    std::vector<SEGMENTITEM> all = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1),
+                                    Contour(8000, 12000, 90, 160, CONTOUR_CFAL, 1),
+                                    Contour(11000, 30000, 1000, 170, CONTOUR_CNEU, 1)};
+    all[0].Name = QStringLiteral("mid");
+    all[1].Name = QStringLiteral("alpha");
+    all[2].Name = QStringLiteral("zed");
+    const struct {
+        int column;
+        const char* names; // column 0 of the rows from the top
+    } cases[] = {
+        {0, "alpha mid zed"},       // by text
+        {1, "mid alpha zed"},       // start times, by number
+        {3, "alpha mid zed"},       // 90, 150, 1000 Hz by number, not "1000" < "150" < "90"
+        {4, "alpha zed mid"},       // 160, 170, 200 Hz
+        {7, "mid alpha zed"},       // the read-out column does not sort
+        {9, "mid alpha zed"},       // nor do the colour columns
+    };
+    QTableWidget* list = m_page->List();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        Contours() = all;
+        m_page->ShowContoursInList();
+        list->horizontalHeader()->sectionClicked(c.column);
+        QStringList names;
+        for (int r = 0; r < list->rowCount(); ++r)
+            names << list->item(r, 0)->text();
+        EXPECT_EQ(names.join(u' '), QString::fromLatin1(c.names));
+        EXPECT_EQ(Contours(), all) << "the contours keep their order";
+    }
+    // After a sort, a contour shown highlighted is found on its own row.
+    Contours() = all;
+    m_page->ShowContoursInList();
+    m_page->SortContourList(0);
+    m_page->ShowContourRows(0, 2);
+    EXPECT_EQ(m_page->RowOfContour(0), 1);
+    EXPECT_EQ(list->item(1, 0)->text(), QStringLiteral("mid"));
+    EXPECT_EQ(list->item(1, 0)->foreground().color(), QColor(Qt::white));
+    EXPECT_EQ(list->item(2, 0)->text(), QStringLiteral("zed"));
+    EXPECT_EQ(list->item(2, 0)->foreground().color(), QColor(Qt::white));
+    EXPECT_EQ(list->item(0, 0)->foreground().color(), QColor(Qt::black));
+    // A sorted row keeps its contour when it is shown again, and sorting again still finds it.
+    m_page->SortContourList(1);
+    EXPECT_EQ(m_page->RowOfContour(0), 0);
+    EXPECT_EQ(m_page->RowOfContour(2), 2);
+}
+
+TEST_F(ContourPaneTest, SpectroShowsTheNarrowBandUnderTheCurveAndGivesTheScaleBack)
+{
+    View().SpectroMode = 0;
+    View().FZeroAutomatic = 0;
+    auto* spectro = m_page->findChild<QPushButton*>(QStringLiteral("IDC_2247"));
+    ASSERT_NE(spectro, nullptr);
+    spectro->click();
+    EXPECT_TRUE(spectro->isChecked());
+    EXPECT_EQ(m_page->m_bNarrowBandShown, 1);
+    EXPECT_NE(View().SpectroMode, 0);
+    EXPECT_EQ(View().AlignedWithFoScale, 1);
+    auto* align = m_frame->findChild<QCheckBox*>(QStringLiteral("IDC_1113"));
+    ASSERT_NE(align, nullptr);
+    EXPECT_TRUE(align->isChecked()) << "the Spectro page shows the alignment";
+    spectro->click();
+    EXPECT_FALSE(spectro->isChecked());
+    EXPECT_EQ(View().SpectroMode, 0);
+    EXPECT_EQ(View().FZeroAutomatic, 0);
+    EXPECT_EQ(View().AlignedWithFoScale, 0);
+    EXPECT_FALSE(align->isChecked());
 }

@@ -9,10 +9,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "annotation/highlight_list.h"
 #include "annotation/ui/highlight_table_window.h"
+#include "alignment/ui/page_align.h"
 #include "annotation/ui/page_marker.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -344,5 +346,58 @@ TEST_F(HighlightPage, CtrlOverAHighlightPicksItsNameAndOverAGapTheBlankName)
     for (const auto& k : cases) {
         m_page->SelectHighlightAtMouse(k.position, k.ctrl);
         EXPECT_EQ(m_page->Names()->currentText(), QString::fromLatin1(k.name)) << k.position;
+    }
+}
+
+TEST_F(HighlightPage, CreatingOrDeletingHighlightsMarksTheAlignedTextChanged)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    Enter();
+    m_page->m_WorkingDefinition.FZeroOn = 1;
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int changed;
+    };
+    const Step steps[] = {
+        // A selection inside an existing highlight only re-times it: no highlight is made.
+        {"create", [&] { Select(2000, 4000); m_page->CreateHighlightFromSelection(); }, 1},
+        {"retime", [&] { Select(2500, 3000); m_page->CreateHighlightFromSelection(); }, 0},
+        {"delete", [&] { Select(0, 20000); m_page->DeleteHighlightsInSelection(); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        align->m_bTextChanged = 0;
+        step.run();
+        EXPECT_EQ(align->m_bTextChanged, step.changed);
+    }
+    EXPECT_TRUE(Doc().m_audio.m_highlights.empty());
+}
+
+TEST_F(HighlightPage, AMacroSelectStepBringsTheHighlightAndAnnotationPagesBack)
+{
+    // Entering the page while a macro is recorded writes its step; replaying the text shows it.
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->OnStartMacroRecording();
+    Enter();
+    m_frame->SetActivePage(PAGE_ANNOTATION);
+    m_frame->OnStopMacroRecording();
+    EXPECT_TRUE(m_frame->m_macroText.contains(QStringLiteral("PageMarker"))) << m_frame->m_macroText.toStdString();
+    const struct {
+        const char* key;
+        const char* command;
+        int activeAfter;
+    } steps[] = {
+        {"PageMarker", "Select", PAGE_MARKER},
+        {"PageAnnotation", "Select", PAGE_ANNOTATION},
+        // Other steps under the key still reach the recording commands: the page stays.
+        {"PageMarker", "Stop", PAGE_ANNOTATION},
+        {"PageMarker", "Select", PAGE_MARKER},
+    };
+    m_frame->SetActivePage(PAGE_PLAY);
+    for (const auto& step : steps) {
+        m_frame->DispatchMacroStep(QString::fromLatin1(step.key), QString::fromLatin1(step.command), QString());
+        EXPECT_EQ(m_frame->GetActivePageIndex(), step.activeAfter) << step.key << " " << step.command;
     }
 }

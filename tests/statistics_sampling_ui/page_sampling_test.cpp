@@ -5,12 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+#include "app/time_format.h"
 #include "app/ui/page_index.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
@@ -242,3 +247,166 @@ TEST_F(StatisticsSampling, BatchSamplesEachSoundOfTheFolderFromItsOwnFile)
 }
 
 } // namespace
+
+namespace {
+
+void AddSegment(CLayerTable& table, double start, double end, const QString& text = QStringLiteral("x"))
+{
+    TABLEITEM item;
+    item.start = QString::number(start, 'f', 3);
+    item.end = QString::number(end, 'f', 3);
+    item.text = text;
+    item.channel = QStringLiteral("M");
+    table.Add(item);
+}
+
+void PaneMouse(QWidget& pane, QEvent::Type type, Qt::MouseButton button, int x, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(x, 150), pane.mapToGlobal(QPointF(x, 150)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&pane, &e);
+}
+
+} // namespace
+
+TEST_F(StatisticsSampling, BlockDurationFollowsTheSelectionDraggedInThePane)
+{
+    Open(QStringLiteral("talk.wav"), 2.0);
+    auto* block = Control<QLineEdit>(CPageStatistics::IDC_BLOCK_DURATION);
+    ASSERT_NE(block, nullptr);
+    for (const auto& [x1, x2] : {std::pair{300, 700}, std::pair{900, 400}}) {
+        SCOPED_TRACE(x1);
+        PaneMouse(View(), QEvent::MouseButtonPress, Qt::LeftButton, x1, Qt::LeftButton);
+        PaneMouse(View(), QEvent::MouseMove, Qt::NoButton, (x1 + x2) / 2, Qt::LeftButton);
+        PaneMouse(View(), QEvent::MouseMove, Qt::NoButton, x2, Qt::LeftButton);
+        PaneMouse(View(), QEvent::MouseButtonRelease, Qt::LeftButton, x2, Qt::NoButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(View().HasPaneSelection());
+        int b = 0, e = 0;
+        View().PixelsToSamples(View().m_rcSelection, b, e);
+        ASSERT_NE(b, e);
+        const uint32_t ms = uint32_t(uint64_t(std::abs(e - b)) * 1000 / kRate);
+        EXPECT_EQ(block->text(), QStringLiteral("Block duration = ") + FormatMilliseconds(ms) + QStringLiteral(" s"));
+    }
+    // A right click lets the selection go: the readout shows an empty block.
+    PaneMouse(View(), QEvent::MouseButtonPress, Qt::RightButton, 500, Qt::RightButton);
+    PaneMouse(View(), QEvent::MouseButtonRelease, Qt::RightButton, 500, Qt::NoButton);
+    QApplication::processEvents();
+    if (!View().HasPaneSelection())
+        EXPECT_EQ(block->text(), QStringLiteral("Block duration = ") + FormatMilliseconds(0) + QStringLiteral(" s"));
+}
+
+TEST_F(StatisticsSampling, CompButtonComparesTheLayersItsCombosShow)
+{
+    Open(QStringLiteral("talk.wav"), 2.0);
+    CLayerBank& bank = Doc().m_audio.LayerTables;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> a, b;
+        const char* readouts; // 1259 1251 1252 1253 1254 1258 (segments, insertions, deletions, mean, sd, identical)
+    };
+    const Case cases[] = {
+        {"identical", {{0.1, 0.5}, {0.5, 0.9}, {0.9, 1.3}}, {{0.1, 0.5}, {0.5, 0.9}, {0.9, 1.3}}, "3 0 0 0 0 3"},
+        {"one more in B", {{0.1, 0.5}}, {{0.1, 0.5}, {0.6, 0.9}}, "1 1 0 0 0 1"},
+        {"one fewer in B", {{0.1, 0.5}, {0.6, 0.9}}, {{0.1, 0.5}}, "2 0 1 0 0 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int L = 0; L < 4; ++L)
+            bank[L].RemoveAll();
+        for (const auto& [s, e] : c.a)
+            AddSegment(bank[0], s, e);
+        for (const auto& [s, e] : c.b)
+            AddSegment(bank[1], s, e);
+        AddSegment(bank[3], 0.1, 0.2); // after the empty layer 2: not offered
+        m_frame->SetActivePage(PAGE_PLAY);
+        m_frame->SetActivePage(PAGE_STATISTICS);
+        auto* a = Control<QComboBox>(CPageStatistics::IDC_COMPARE_A);
+        auto* b = Control<QComboBox>(CPageStatistics::IDC_COMPARE_B);
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(a->count(), 2);
+        ASSERT_EQ(b->count(), 2);
+        EXPECT_EQ(b->currentData().toInt(), 1);
+        a->setCurrentIndex(0);
+        emit a->activated(0);
+        Control(CPageStatistics::IDC_COMPARE)->click();
+        QStringList shown;
+        for (int id : {1259, 1251, 1252, 1253, 1254, 1258})
+            shown << Control<QLineEdit>(id)->text();
+        EXPECT_EQ(shown.join(u' '), QString::fromLatin1(c.readouts));
+    }
+    // The two combos the other way round: B is the reference.
+    auto* a = Control<QComboBox>(CPageStatistics::IDC_COMPARE_A);
+    a->setCurrentIndex(1);
+    emit a->activated(1);
+    auto* b = Control<QComboBox>(CPageStatistics::IDC_COMPARE_B);
+    b->setCurrentIndex(0);
+    emit b->activated(0);
+    Control(CPageStatistics::IDC_COMPARE)->click();
+    EXPECT_EQ(Control<QLineEdit>(1259)->text(), QStringLiteral("1"));
+    EXPECT_EQ(Control<QLineEdit>(1251)->text(), QStringLiteral("1"));
+}
+
+TEST_F(StatisticsSampling, BandPassTrackbarsKeepTheirGapAndRoundToHundreds)
+{
+    Open(QStringLiteral("talk.wav"), 1.0);
+    auto* low = Control<QSlider>(CPageStatistics::IDC_MIN_FREQ);
+    auto* high = Control<QSlider>(CPageStatistics::IDC_MAX_FREQ);
+    ASSERT_NE(low, nullptr);
+    ASSERT_NE(high, nullptr);
+    struct Step {
+        QSlider* slider;
+        int position;
+        int minFreq, maxFreq;
+    };
+    const Step steps[] = {
+        {low, 1250, 1200, 8000},  // rounded down to a multiple of 100
+        {high, 1900, 1200, 2200}, // at least 1000 Hz above the lower limit
+        {low, 3000, 1200, 2200},  // at most 1000 Hz below the upper limit
+        {high, 5555, 1200, 5500},
+        {low, 4999, 4500, 5500},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.position);
+        step.slider->setValue(step.position);
+        EXPECT_EQ(m_page->m_nBandPassMinFreq, step.minFreq);
+        EXPECT_EQ(m_page->m_nBandPassMaxFreq, step.maxFreq);
+        EXPECT_EQ(Doc().m_audio.m_profile.BandPassMinFreq, step.minFreq);
+        EXPECT_EQ(Doc().m_audio.m_profile.BandPassMaxFreq, step.maxFreq);
+        EXPECT_EQ(m_page->findChild<QLabel*>(QStringLiteral("IDC_2355"))->text(),
+                  QStringLiteral("Freq min %1 Hz").arg(step.minFreq));
+        EXPECT_EQ(m_page->findChild<QLabel*>(QStringLiteral("IDC_2356"))->text(),
+                  QStringLiteral("Freq max %1 Hz").arg(step.maxFreq));
+    }
+}
+
+TEST_F(StatisticsSampling, FoldedGroupsUnfoldAndProminenceSaysWhatItCannotDo)
+{
+    Open(QStringLiteral("talk.wav"), 1.0);
+    for (int id : {CPageStatistics::IDC_GROUP_COMPARE, CPageStatistics::IDC_GROUP_PROMINENCE,
+                   CPageStatistics::IDC_GROUP_SEGMENTATION, CPageStatistics::IDC_GROUP_BATCH}) {
+        auto* box = Control<QGroupBox>(id);
+        ASSERT_NE(box, nullptr) << id;
+        box->setChecked(false);
+    }
+    EXPECT_FALSE(Control(CPageStatistics::IDC_COMPARE)->isVisibleTo(m_page));
+    Control<QGroupBox>(CPageStatistics::IDC_GROUP_COMPARE)->setChecked(true);
+    EXPECT_TRUE(Control(CPageStatistics::IDC_COMPARE)->isVisibleTo(m_page));
+    EXPECT_FALSE(Control(CPageStatistics::IDC_PROM)->isVisibleTo(m_page));
+    Control<QGroupBox>(CPageStatistics::IDC_GROUP_PROMINENCE)->setChecked(true);
+    // Prominence detection is not in this version; a stereo sound is refused first.
+    qv::MessageLog::Clear();
+    Control(CPageStatistics::IDC_PROM)->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("not available yet")));
+    Doc().m_audio.m_nChannels = 2;
+    qv::MessageLog::Clear();
+    Control(CPageStatistics::IDC_PROM)->click();
+    Doc().m_audio.m_nChannels = 1;
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QStringLiteral("This function is not available for stereo signals!")});
+    // The thresholds and the plot span are kept.
+    Control<QSpinBox>(1235)->setValue(40);
+    EXPECT_EQ(m_page->m_nDurationThreshold, 40);
+    Control<QSlider>(CPageStatistics::IDC_PLOT_SPAN)->setValue(7);
+    EXPECT_EQ(m_page->m_nPlotSpan, 7);
+    EXPECT_EQ(m_page->findChild<QLabel*>(QStringLiteral("IDC_2091"))->text(), QStringLiteral("7 s"));
+}

@@ -28,6 +28,8 @@ public:
     virtual bool PlayIntervalKey(CQuavelonView& view, int key) = 0;
     // Builds the page's controls when it has not been shown yet.
     virtual void EnsurePageCreated() = 0;
+    // Highlights were created or deleted: the text shown with them is out of date.
+    virtual void MarkTextChanged() {}
     // Creates the text window when there is none.
     virtual void EnsureTextWindow() = 0;
     // True when the text window exists.

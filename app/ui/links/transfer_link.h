@@ -13,4 +13,7 @@ public:
     virtual int OpenDataFileByName() = 0;
     // Writes the data file and its sound again, with the page in front meanwhile.
     virtual void UpdateDataFileAndSoundInFront() = 0;
+    // Opens the files named on a row of the file list the user chooses (the list's workbook is asked
+    // for first when none was read): 1 opened, 0 nothing opened, -1 when the page keeps no file list.
+    virtual int OpenFileListRow() { return -1; }
 };

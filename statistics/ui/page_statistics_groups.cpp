@@ -1,0 +1,389 @@
+// The Statistics page's groups below the sampling ones: the comparison of two segmentations, the
+// prominence settings with the plot span, the automatic segmentation's window sizes and band-pass
+// limits, and the batch settings; and the block duration readout that follows the selection.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/time_format.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/show_controls.h"
+#include "app/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "statistics/segmentation_comparison.h"
+#include "statistics/ui/page_statistics.h"
+
+namespace {
+
+template <class W> W* Named(W* widget, int id, const QString& tip = QString())
+{
+    widget->setObjectName(QStringLiteral("IDC_%1").arg(id));
+    if (!tip.isEmpty())
+        widget->setToolTip(tip);
+    return widget;
+}
+
+void NotAvailable(const QString& what)
+{
+    qv::QvMessageBox(QStringLiteral("%1 is not available yet in this version.").arg(what),
+                     qv::MB_OK | qv::MB_ICONINFORMATION);
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void CPageStatistics::ShowBlockDuration()
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!view || !doc || !m_editBlock)
+        return;
+    int begin = 0, end = 0;
+    if (view->HasPaneSelection())
+        view->PixelsToSamples(view->m_rcSelection, begin, end);
+    const uint32_t rate = doc->m_audio.m_nSampleRate;
+    const uint64_t frames = uint64_t(std::abs(int64_t(end) - int64_t(begin)));
+    const uint64_t ms = rate ? frames * 1000 / rate : 0;
+    m_editBlock->setText(QStringLiteral("Block duration = ") +
+                         FormatMilliseconds(uint32_t(std::min<uint64_t>(ms, UINT32_MAX))) + QStringLiteral(" s"));
+}
+
+void CPageStatistics::OnPaneSelectionChanged(uint32_t, uint32_t)
+{
+    ShowBlockDuration();
+}
+
+// The pane hands the pointer over before it moves the selection, and the release before it ends
+// the drag: the readout is written once the pane is done with the event.
+void CPageStatistics::OnAnalysisPointer(CQuavelonView&, const PaneMouseEvent&)
+{
+    QTimer::singleShot(0, this, [this] { ShowBlockDuration(); });
+}
+
+bool CPageStatistics::OnAnalysisMouseRelease(CQuavelonView&, const PaneMouseEvent&)
+{
+    QTimer::singleShot(0, this, [this] { ShowBlockDuration(); });
+    return false;
+}
+
+bool CPageStatistics::OnAnalysisRightButtonUp(CQuavelonView&, bool)
+{
+    QTimer::singleShot(0, this, [this] { ShowBlockDuration(); });
+    return false;
+}
+
+int CPageStatistics::BandPassMinAfterMove(int position, int maxFreq)
+{
+    const int value = std::min(position, maxFreq - 1000);
+    return std::max(0, value / 100 * 100);
+}
+
+int CPageStatistics::BandPassMaxAfterMove(int position, int minFreq)
+{
+    const int value = std::max(position, minFreq + 1000);
+    return value / 100 * 100;
+}
+
+void CPageStatistics::FillCompareCombos()
+{
+    CWaveView* layers = GetActiveLayerView();
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!layers || !doc || !m_comboCompareA)
+        return;
+    // The layers that hold segments from layer 0 on, up to the first empty one.
+    int leading = 0;
+    while (leading < CLayerPaneModel::LAYER_COUNT && !doc->m_audio.LayerTables[leading].IsEmpty())
+        ++leading;
+    for (auto [combo, layer] : {std::pair{m_comboCompareA, m_nCompareLayerA}, {m_comboCompareB, m_nCompareLayerB}}) {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        for (int i = 0; i < leading; ++i)
+            if (layers->Layer(i).View)
+                combo->addItem(layers->m_layerShortNames[size_t(i)], i);
+        combo->setCurrentIndex(combo->findData(layer));
+    }
+}
+
+void CPageStatistics::CompareSegmentations()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc || !view)
+        return;
+    WaitCursor wait;
+    const SegmentationComparison blank;
+    for (const auto& [id, text] : ComparisonEditTexts(blank))
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id)))
+            edit->setText(QStringLiteral(" "));
+    const int a = std::clamp(m_nCompareLayerA, 0, CLayerPaneModel::LAYER_COUNT - 1);
+    const int b = std::clamp(m_nCompareLayerB, 0, CLayerPaneModel::LAYER_COUNT - 1);
+    uint32_t d0 = 0, d1 = 0;
+    view->GetDisplayRange(d0, d1);
+    const SegmentationComparison result =
+        CompareLayerSegmentations(doc->m_audio.LayerTables[a], doc->m_audio.LayerTables[b],
+                                  int(doc->m_audio.m_nSampleRate), m_bCompareAll != 0, d0, d1);
+    for (const auto& [id, text] : ComparisonEditTexts(result))
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id)))
+            edit->setText(text);
+}
+
+void CPageStatistics::ShowTrackbarReadouts()
+{
+    auto setText = [this](int id, const QString& text) {
+        if (auto* label = findChild<QLabel*>(QStringLiteral("IDC_%1").arg(id)))
+            label->setText(text);
+    };
+    m_nSourceNbPoint = 1 << std::clamp(m_nSourceLogNbPoint, 5, 14);
+    m_nTargetNbPoint = 1 << std::clamp(m_nTargetLogNbPoint, 5, 14);
+    const auto ms = [](int points, unsigned rate) { return std::max(1u, rate ? unsigned(points) * 1000u / rate : 1u); };
+    setText(2354, QStringLiteral("Source: %1 ms").arg(ms(m_nSourceNbPoint, m_nSourceRate)));
+    setText(2358, QStringLiteral("Target: %1 ms").arg(ms(m_nTargetNbPoint, m_nTargetRate)));
+    setText(2355, QStringLiteral("Freq min %1 Hz").arg(m_nBandPassMinFreq));
+    setText(2356, QStringLiteral("Freq max %1 Hz").arg(m_nBandPassMaxFreq));
+    setText(IDC_PLOT_SPAN_LABEL, QStringLiteral("%1 s").arg(m_nPlotSpan));
+}
+
+void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
+{
+    auto group = [&](int id, const QString& title, int* shown) {
+        auto* box = Named(new QGroupBox(title, body), id);
+        box->setCheckable(true);
+        column->addWidget(box);
+        connect(box, &QGroupBox::toggled, this, [this, box, shown](bool on) {
+            *shown = on ? 1 : 0;
+            ShowControlsInFrame(this, box, box, on, QIcon());
+        });
+        return box;
+    };
+    auto readout = [](QWidget* parent, int id) {
+        auto* edit = Named(new QLineEdit(QStringLiteral("0"), parent), id);
+        edit->setReadOnly(true);
+        edit->setMaximumWidth(70);
+        return edit;
+    };
+    auto push = [](QWidget* parent, int id, const QString& caption, const QString& tip = QString()) {
+        auto* b = Named(new QPushButton(caption, parent), id, tip);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        b->setMinimumWidth(40);
+        return b;
+    };
+    auto flag = [this](QWidget* parent, int id, const QString& caption, int* member) {
+        auto* box = Named(new QCheckBox(caption, parent), id);
+        box->setChecked(*member != 0);
+        connect(box, &QCheckBox::toggled, this, [member](bool on) { *member = on ? 1 : 0; });
+        return box;
+    };
+    auto layerCombo = [this](QWidget* parent, int id, int* member) {
+        auto* combo = Named(new QComboBox(parent), id);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(5);
+        connect(combo, &QComboBox::activated, this, [combo, member] {
+            const int layer = LayerOfComboEntry(combo);
+            if (layer >= 0)
+                *member = layer;
+        });
+        return combo;
+    };
+
+    // Segmentation comparison: layer B against layer A.
+    QGroupBox* compare = group(IDC_GROUP_COMPARE, QStringLiteral("Segmentation comparison"), &m_bShowCompare);
+    compare->setToolTip(QStringLiteral("Compare the segmentation of two layers"));
+    auto* cg = new QGridLayout(compare);
+    m_comboCompareA = layerCombo(compare, IDC_COMPARE_A, &m_nCompareLayerA);
+    m_comboCompareB = layerCombo(compare, IDC_COMPARE_B, &m_nCompareLayerB);
+    m_comboCompareA->setToolTip(QStringLiteral("Reference layer"));
+    m_comboCompareB->setToolTip(QStringLiteral("Layer compared with the reference"));
+    auto* comp = push(compare, IDC_COMPARE, QStringLiteral("Comp"), QStringLiteral("Compare the two segmentations"));
+    connect(comp, &QPushButton::clicked, this, &CPageStatistics::CompareSegmentations);
+    cg->addWidget(flag(compare, IDC_COMPARE_ALL, QStringLiteral("All"), &m_bCompareAll), 0, 0);
+    cg->addWidget(m_comboCompareA, 0, 1);
+    cg->addWidget(m_comboCompareB, 0, 2);
+    cg->addWidget(comp, 0, 3);
+    const std::pair<int, const char*> results[] = {
+        {1259, "NbSegment"}, {1251, "NbInsertion"}, {1252, "NbDeletion"}, {1253, "Average diff [ms]"},
+        {1254, "Standard Dev"}, {1258, "Identical"}, {1255, "< 10 ms"}, {1256, "< 20 ms"},
+        {1257, "< 50 ms"}, {1262, "< 100 ms"}, {1260, "< 200 ms"}, {1261, "< 500 ms"},
+        {1263, "> 500 ms"}};
+    int k = 0;
+    for (const auto& [id, caption] : results) {
+        const int row = 1 + k / 2, col = (k % 2) * 2;
+        cg->addWidget(new QLabel(QString::fromLatin1(caption), compare), row, col);
+        cg->addWidget(readout(compare, id), row, col + 1);
+        ++k;
+    }
+    const int below = 2 + k / 2;
+    cg->addWidget(flag(compare, IDC_COMPARE_HIGHLIGHT, QStringLiteral("Highlight"), &m_bCompareHighlight), below, 0);
+    auto* arrow = push(compare, IDC_RATE_ARROW, QStringLiteral("->"), QStringLiteral("Speech rate"));
+    connect(arrow, &QPushButton::clicked, this, &CPageStatistics::UpdateSpeechRate);
+    cg->addWidget(arrow, below, 1);
+
+    // Prominences: their detection is not part of this version; the thresholds are kept.
+    QGroupBox* prom = group(IDC_GROUP_PROMINENCE, QStringLiteral("Prominences"), &m_bShowProminence);
+    auto* pg = new QGridLayout(prom);
+    auto detect = [this] {
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        if (!doc)
+            return;
+        if (doc->m_audio.m_nChannels > 1) {
+            qv::QvMessageBox(QStringLiteral("This function is not available for stereo signals!"), qv::MB_OK);
+            return;
+        }
+        NotAvailable(QStringLiteral("The detection of prominences"));
+    };
+    auto* promButton = push(prom, IDC_PROM, QStringLiteral("Prom"), QStringLiteral("Detect prominences"));
+    connect(promButton, &QPushButton::clicked, this, detect);
+    auto* erase = push(prom, IDC_PROM_ERASE, QStringLiteral("Erase"), QStringLiteral("Erase the prominences"));
+    connect(erase, &QPushButton::clicked, this, [this] {
+        ClearResultFields();
+        if (CQuavelonView* view = GetActiveAnalysisView())
+            view->RefreshPane();
+    });
+    auto* syll = flag(prom, IDC_PROM_SYLL, QStringLiteral("Syll"), &m_bSyllables);
+    connect(syll, &QCheckBox::clicked, this, detect);
+    auto* math = push(prom, IDC_MATH, QStringLiteral("Math"), QStringLiteral("Samples for a mathematics program"));
+    connect(math, &QPushButton::clicked, this, &CPageStatistics::OnSamplesMath);
+    pg->addWidget(promButton, 0, 0);
+    pg->addWidget(erase, 0, 1);
+    pg->addWidget(syll, 0, 2);
+    pg->addWidget(math, 0, 3);
+    const struct {
+        int id;
+        const char* caption;
+        int* member;
+    } thresholds[] = {{1235, "Duration", &m_nDurationThreshold}, {1249, "DiffDur", &m_nDiffDurThreshold},
+                      {1239, "FZero", &m_nFZeroThreshold},       {1246, "DiffFZero", &m_nDiffFZeroThreshold},
+                      {1237, "Intensity", &m_nIntensityThreshold}, {1243, "Derivee", &m_nDeriveeThreshold}};
+    k = 0;
+    for (const auto& t : thresholds) {
+        auto* spin = Named(new QSpinBox(prom), t.id);
+        spin->setRange(0, 1000);
+        spin->setValue(*t.member);
+        int* member = t.member;
+        connect(spin, &QSpinBox::valueChanged, this, [member](int v) { *member = v; });
+        pg->addWidget(new QLabel(QString::fromLatin1(t.caption), prom), 1 + k / 2, (k % 2) * 2);
+        pg->addWidget(spin, 1 + k / 2, (k % 2) * 2 + 1);
+        ++k;
+    }
+    const std::pair<int, const char*> counts[] = {
+        {1230, "NbGreen"}, {1248, "NbTurq"}, {1234, "NbBlue"}, {1229, "NbRed"}, {1245, "NbSyll"}};
+    k = 0;
+    for (const auto& [id, caption] : counts) {
+        pg->addWidget(new QLabel(QString::fromLatin1(caption), prom), 4 + k / 2, (k % 2) * 2);
+        pg->addWidget(readout(prom, id), 4 + k / 2, (k % 2) * 2 + 1);
+        ++k;
+    }
+    auto* plot = Named(new QSlider(Qt::Horizontal, prom), IDC_PLOT_SPAN, QStringLiteral("Plot span"));
+    plot->setRange(1, 10);
+    plot->setTickInterval(1);
+    plot->setTickPosition(QSlider::TicksBelow);
+    plot->setValue(m_nPlotSpan);
+    auto* plotLabel = Named(new QLabel(prom), IDC_PLOT_SPAN_LABEL);
+    connect(plot, &QSlider::valueChanged, this, [this](int v) {
+        m_nPlotSpan = v;
+        ShowTrackbarReadouts();
+        if (CQuavelonView* view = GetActiveAnalysisView())
+            view->RefreshCurveArea();
+    });
+    pg->addWidget(plot, 7, 0, 1, 3);
+    pg->addWidget(plotLabel, 7, 3);
+
+    // Automatic segmentation of a text layer: its window sizes and band-pass limits are kept here.
+    QGroupBox* seg = group(IDC_GROUP_SEGMENTATION, QStringLiteral("Segmentation"), &m_bShowSegmentation);
+    auto* sg = new QGridLayout(seg);
+    auto slider = [&](int id, int low, int high, int tick, int value) {
+        auto* s = Named(new QSlider(Qt::Horizontal, seg), id);
+        s->setRange(low, high);
+        s->setTickInterval(tick);
+        s->setTickPosition(QSlider::TicksBelow);
+        s->setValue(value);
+        return s;
+    };
+    auto* source = slider(IDC_SOURCE_SIZE, 5, 14, 1, m_nSourceLogNbPoint);
+    auto* target = slider(IDC_TARGET_SIZE, 5, 14, 1, m_nTargetLogNbPoint);
+    const int top = int(std::min({m_nSourceRate / 2, m_nTargetRate / 2, 8000u}));
+    auto* maxFreq = slider(IDC_MAX_FREQ, 500, top, 500, m_nBandPassMaxFreq);
+    auto* minFreq = slider(IDC_MIN_FREQ, 300, top - 1000, 500, m_nBandPassMinFreq);
+    const std::pair<QSlider*, int> labelled[] = {{source, 2354}, {target, 2358}, {minFreq, 2355}, {maxFreq, 2356}};
+    k = 0;
+    for (const auto& [s, label] : labelled) {
+        sg->addWidget(s, k, 0, 1, 2);
+        sg->addWidget(Named(new QLabel(seg), label), k, 2);
+        ++k;
+    }
+    connect(source, &QSlider::valueChanged, this, [this](int v) {
+        m_nSourceLogNbPoint = v;
+        ShowTrackbarReadouts();
+    });
+    connect(target, &QSlider::valueChanged, this, [this](int v) {
+        m_nTargetLogNbPoint = v;
+        ShowTrackbarReadouts();
+    });
+    // Whichever limit moves keeps the 1000 Hz gap to the other.
+    connect(minFreq, &QSlider::valueChanged, this, [this, minFreq](int v) {
+        m_nBandPassMinFreq = BandPassMinAfterMove(v, m_nBandPassMaxFreq);
+        const QSignalBlocker block(minFreq);
+        minFreq->setValue(m_nBandPassMinFreq);
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+            doc->m_audio.m_profile.BandPassMinFreq = m_nBandPassMinFreq;
+        ShowTrackbarReadouts();
+    });
+    connect(maxFreq, &QSlider::valueChanged, this, [this, maxFreq](int v) {
+        m_nBandPassMaxFreq = BandPassMaxAfterMove(v, m_nBandPassMinFreq);
+        const QSignalBlocker block(maxFreq);
+        maxFreq->setValue(m_nBandPassMaxFreq);
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+            doc->m_audio.m_profile.BandPassMaxFreq = m_nBandPassMaxFreq;
+        ShowTrackbarReadouts();
+    });
+    m_comboText = layerCombo(seg, IDC_TEXT_LAYER, &m_nTextLayer);
+    m_comboText->setToolTip(QStringLiteral("Layer of the text to segment"));
+    auto* segButton = push(seg, IDC_SEGMENT, QStringLiteral("Seg"), QStringLiteral("Segment the text layer"));
+    auto* segExcel = push(seg, IDC_SEGMENT_EXCEL, QStringLiteral("Excel"),
+                          QStringLiteral("Segment the files of a folder into a workbook"));
+    connect(segButton, &QPushButton::clicked, this, [] { NotAvailable(QStringLiteral("The automatic segmentation")); });
+    connect(segExcel, &QPushButton::clicked, this,
+            [] { NotAvailable(QStringLiteral("The batch of automatic segmentation")); });
+    sg->addWidget(new QLabel(QStringLiteral("Text"), seg), k, 0);
+    sg->addWidget(m_comboText, k, 1);
+    sg->addWidget(segButton, k + 1, 0);
+    sg->addWidget(segExcel, k + 1, 1);
+
+    // Batch: the span and the layer of the folder batches.
+    QGroupBox* batch =
+        group(IDC_GROUP_BATCH, QStringLiteral("Batch (*.wav or *.qv2 files to *.xls)"), &m_bShowBatch);
+    auto* bg = new QGridLayout(batch);
+    auto* span = Named(new QSpinBox(batch), IDC_BATCH_SPAN, QStringLiteral("Span [s]"));
+    span->setRange(0, 10);
+    span->setValue(m_nSpan);
+    connect(span, &QSpinBox::valueChanged, this, [this](int v) { m_nSpan = v; });
+    m_comboBatch = layerCombo(batch, IDC_BATCH_LAYER, &m_nBatchLayer);
+    bg->addWidget(new QLabel(QStringLiteral("Span [s]"), batch), 0, 0);
+    bg->addWidget(span, 0, 1);
+    bg->addWidget(new QLabel(QStringLiteral("Layer"), batch), 1, 0);
+    bg->addWidget(m_comboBatch, 1, 1);
+
+    for (auto [box, shown] : {std::pair{compare, m_bShowCompare}, {prom, m_bShowProminence}, {seg, m_bShowSegmentation},
+                              {batch, m_bShowBatch}}) {
+        const QSignalBlocker block(box);
+        box->setChecked(shown != 0);
+        ShowControlsInFrame(this, box, box, shown != 0, QIcon());
+    }
+    ShowTrackbarReadouts();
+}
