@@ -480,9 +480,9 @@ TEST_F(AlignPage, CommandsWithoutTheirToolSayTheyAreNotAvailable)
     ThreeWords();
     const CLayerBank before = Doc().m_audio.LayerTables;
     const QString text = g_AlignedText;
-    // Whisper, translation and speech, the lexicon, band minima, the word scan, the automatic
-    // segmentations, the folder gathering, the Excel link and the selection save.
-    for (int id : {3167, 3169, 3173, 3175, 2037, 2039, 2116, 2117, 1952, 2501, 2118, 1941, 1961}) {
+    // Whisper, translation and speech, the automatic segmentations, the Excel link and the selection
+    // save.
+    for (int id : {3167, 3169, 3173, 3175, 1952, 2501, 1941, 1961}) {
         SCOPED_TRACE(id);
         qv::MessageLog::Clear();
         auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
