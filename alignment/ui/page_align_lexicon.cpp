@@ -92,10 +92,9 @@ void CPageAlign::OnAnnotate(bool ctrlHeld)
     WriteLayerProperties(*pane, layers);
     if (CSplitFrame* split = GetActiveSplitFrame())
         split->SetNbTextLayer(unsigned(std::clamp(result.shownRows, 1, 8)));
-    if (result.done) {
-        m_bLexicalAnnotated = 1;
-        doc->SetModifiedFlag();
-    }
+    // The layers of an earlier run are gone either way; new ones were made only when done.
+    m_bLexicalAnnotated = result.done ? 1 : 0;
+    doc->SetModifiedFlag();
     pane->RefreshLayerLists();
     for (int row = 0; row < 8; ++row)
         pane->UpdateLayerRowButton(row);
