@@ -20,6 +20,7 @@
 #include "datafiles/data_file_text.h"
 #include "display/ui/render_annotations.h"
 #include "platform/message_box.h"
+#include "platform/wave_device.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -52,6 +53,8 @@ class TextPage : public DocFrameTest {
 protected:
     void SetUp() override
     {
+        qv::SelectOutputDevice(QStringLiteral("file:") + QString::fromStdString(testkit::TempDir()) +
+                               QStringLiteral("/played.wav"));
         OpenFrame(QRect(0, 0, 1600, 1000));
         if (HasFatalFailure())
             return;
@@ -73,6 +76,7 @@ protected:
     {
         qv::MessageLog::StopRecording();
         DocFrameTest::TearDown();
+        qv::SelectOutputDevice(QString());
     }
     // Selects [from, to) of the text window and releases the button there, as a drag does.
     void SelectInWindow(const QString& text, int from, int to)
