@@ -95,4 +95,25 @@ void RegisterAlignmentUi()
                 return p ? QVariant(p->*field) : QVariant();
             });
     }
+
+    // The Text page's settings in "Text"; a page never shown keeps the values read last.
+    const std::pair<const char*, int CPageText::*> textInts[] = {
+        {"TextLayer", &CPageText::m_nTextLayer},
+        {"BandPassMinFreq", &CPageText::m_nBandPassMinFreq},
+        {"BandPassMaxFreq", &CPageText::m_nBandPassMaxFreq},
+        {"SourceLogBandPassNbPoint", &CPageText::m_nSourceLogNbPoint},
+        {"TargetLogBandPassNbPoint", &CPageText::m_nTargetLogNbPoint},
+        {"Segmentation", &CPageText::m_bSegmentationExpanded},
+        {"Screen", &CPageText::m_bScreenExpanded},
+        {"Navigate", &CPageText::m_bNavigateExpanded},
+    };
+    for (const auto& [key, field] : textInts) {
+        const auto member = field;
+        CProfileWriter::RegisterProvider(QStringLiteral("Text"), QString::fromLatin1(key),
+                                         [member](const ProfileSources& s, int) {
+                                             const CPageText* p =
+                                                 s.frame ? s.frame->GetPageAs<CPageText>(PAGE_TEXT) : nullptr;
+                                             return p && p->IsCreated() ? QVariant(p->*member) : QVariant();
+                                         });
+    }
 }

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "alignment/aligned_text.h"
+#include "alignment/aligned_text_files.h"
 #include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
 #include "app/ui/active_panes.h"
@@ -438,21 +439,9 @@ void CPageAlign::FollowFrameMove(bool ctrlHeld)
 
 bool CPageAlign::SaveTextQuiet(const QString& path)
 {
-    const QString text = CAlignedText::FileForm(m_pTextWindow ? m_pTextWindow->Text() : g_AlignedText);
-    const QString extension = CAlignmentLoad::Extension(path).toLower();
+    // The file takes the place of an existing one only once it is complete; other endings are refused.
     QString error;
-    bool ok = false;
-    if (extension == u"rtf") {
-        ok = qv::RtfStore::Save(path, text, &error);
-    } else if (extension == u"txt") {
-        QSaveFile file(path);
-        const QByteArray bytes = "\xEF\xBB\xBF" + text.toUtf8();
-        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-        if (!ok)
-            error = file.errorString();
-    } else {
-        error = QStringLiteral("Only .rtf and .txt text files are written.");
-    }
+    const bool ok = WriteAlignedText(path, m_pTextWindow ? m_pTextWindow->Text() : g_AlignedText, &error);
     if (!ok)
         qv::QvMessageBox(QStringLiteral("The text file %1 could not be written.\n%2").arg(path, error),
                          qv::MB_OK | qv::MB_ICONWARNING);
@@ -479,15 +468,13 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
         qv::QvMessageBox(OpenFailureMessage(path, file), qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
-    const QString extension = CAlignmentLoad::Extension(path).toLower();
-    if (extension != u"txt" && extension != u"rtf")
-        return false;
     // An empty text file loads as an empty text: the alignment save writes one for an empty window.
-    QString text = qv::RtfStore::DecodeFileBytes(file.readAll());
+    const AlignedTextRead read = ReadAlignedText(file.readAll(), AlignedTextFormatOf(path));
+    if (!read.ok)
+        return false;
     EnsureTextWindow();
-    text = CAlignedText::RemoveTimeStamp(text, m_strTimeStamp);
-    text = CAlignedText::BlankBeforeLineBreaks(text);
-    m_pTextWindow->SetText(text);
+    m_strTimeStamp = read.timeStamp;
+    m_pTextWindow->SetText(read.text);
     m_pTextWindow->Edit()->document()->setModified(false);
     // The document names the file the user has, never the deciphered copy, which is removed.
     if (CQuavelonDoc* doc = GetActiveQuavelonDoc())

@@ -12,11 +12,13 @@
 #include "app/ui/setup_page.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "corpus/corpus_dialect.h"
 
 class CAlignDialog;
+class CLexicon;
 class CQueryFileDialog;
 class QTextEdit;
 class CQuavelonDoc;
@@ -202,6 +204,17 @@ public:
     void OnLoadTextFile();
     void OnSaveTextFile();
     std::function<QString(bool save, const QString& filter)> m_chooseFile;
+
+    // "Annotate" (2037): the layers holding segments get one category layer per ticked column, from
+    // the page's lexicon (a file dialog asks for one when none is held, or with Ctrl). "List" (2039):
+    // the text rebuilt from the layers with their annotations. "Segment" (2116): free marks at the
+    // band-level minima of the whole sound. "from layer" (2118): one layer of every data file of a
+    // folder gathered into a text saved as RTF. Page_align_lexicon.cpp.
+    void OnAnnotate(bool ctrlHeld);
+    void OnListAnnotations();
+    void MarkBandMinima();
+    void OnGatherLayer();
+    std::shared_ptr<CLexicon> m_lexicon;
 
     // Settings shown by the page's controls.
     int m_nProfileResynthesisMethod = 0;

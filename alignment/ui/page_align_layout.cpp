@@ -265,7 +265,7 @@ void CPageAlign::BuildControls()
         grid->addWidget(saveSelection, 3, 1);
         grid->addWidget(loadBoth, 3, 2);
         auto* fromLayer = button(f, 2118, "from layer", "Gather one layer of all data files of a folder");
-        connect(fromLayer, &QPushButton::clicked, this, [this] { OnGatherLayerFromFolder(); });
+        connect(fromLayer, &QPushButton::clicked, this, [this] { OnGatherLayer(); });
         auto* lock = check(f, IDC_LOCK, "Lock", 0, "Lock aigned text");
         connect(lock, &QCheckBox::toggled, this, [this](bool locked) {
             m_bTextEditable = locked ? 0 : 1;
@@ -567,14 +567,16 @@ void CPageAlign::BuildControls()
         grid->addWidget(clear, 1, 2);
     }
 
-    // Annotate from Lexique3: the columns are kept; the lexicon is not reachable yet.
+    // Annotate from Lexique3: the lexical annotation, the band-level minima and the word scan.
     {
         QWidget* f = frames[G_LEXIQUE];
         auto* grid = new QGridLayout(f);
         auto* annotate = button(f, 2037, "Annotate", "Annotate word category in layer");
         auto* list = button(f, 2039, "List", "Generate text with annotation in []");
-        notAvailable(annotate, "The annotation from the Lexique 3 lexicon");
-        notAvailable(list, "The list annotated from the Lexique 3 lexicon");
+        connect(annotate, &QPushButton::clicked, this, [this] {
+            OnAnnotate(QApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+        });
+        connect(list, &QPushButton::clicked, this, [this] { OnListAnnotations(); });
         grid->addWidget(annotate, 0, 0);
         grid->addWidget(list, 0, 1);
         for (int i = 0; i < 8; ++i) {
@@ -585,14 +587,14 @@ void CPageAlign::BuildControls()
         }
         grid->addWidget(flagCheck(f, 1505, "Blue", &m_bBlue), 3, 2);
         auto* bandMinima = button(f, 2116, "Segment", "Markers at band-level minima");
-        notAvailable(bandMinima, "Markers at band-level minima");
+        connect(bandMinima, &QPushButton::clicked, this, [this] { MarkBandMinima(); });
         grid->addWidget(bandMinima, 4, 0);
         m_inLayerCombo = Named(new QComboBox(f), IDC_IN_LAYER_COMBO);
         connect(m_inLayerCombo, &QComboBox::activated, this, [this](int i) { m_nInLayerIndex = i; });
         auto* inLayer = button(f, 2117, "in layer", "Scan the words of the layer");
         connect(inLayer, &QPushButton::clicked, this, [this] {
+            // The scan of the layer's words keeps nothing: the command records the layer chosen.
             m_nInLayerIndex = std::max(m_inLayerCombo->currentIndex(), 0);
-            ReportNotAvailable(QStringLiteral("The word scan of a layer"));
         });
         grid->addWidget(m_inLayerCombo, 4, 1);
         grid->addWidget(inLayer, 4, 2);

@@ -1,9 +1,640 @@
+// The Text page: its controls in three folding groups ("Create text on screen", "Automatic
+// segmentation", "Navigate through LIMIT sections"), its entry and exit, the text window, the font,
+// style, colour and split-mode choices, and the band-pass settings kept in the profile section "Text".
 #include "alignment/ui/page_text.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/show_controls.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "alignment/band_minima.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+
+namespace {
+const QString kSection = QStringLiteral("Text");
+constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72, 96, 112, 128, 144};
+
+template <class W> W* Named(W* widget, int id, const QString& tip = QString())
+{
+    widget->setObjectName(QStringLiteral("IDC_%1").arg(id));
+    if (!tip.isEmpty())
+        widget->setToolTip(tip);
+    return widget;
+}
+
+QColor FromColorRef(COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+COLORREF ToColorRef(const QColor& c)
+{
+    return COLORREF(c.red()) | (COLORREF(c.green()) << 8) | (COLORREF(c.blue()) << 16);
+}
+} // namespace
+
+void CTextEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit leftButtonReleased();
+}
 
 CPageText::CPageText(QWidget* parent)
     : CSetupPage(PAGE_TEXT, QStringLiteral("Text"), QStringLiteral("text"), QStringLiteral("PageText"),
                  parent)
 {
+    m_logFont.lfFaceName = DefaultFaceName();
+    m_logFont.lfHeight = 36;
 }
 
 CPageText::~CPageText() = default;
+
+QString CPageText::DefaultFaceName()
+{
+    const QString wanted = QStringLiteral("Arial Unicode MS");
+    if (QFontDatabase::families().contains(wanted))
+        return wanted;
+    return QFontInfo(QFont(wanted)).family();
+}
+
+int CPageText::ClampBandPassMin(int position, int maxFreq)
+{
+    return std::min(position, maxFreq - 1000) / 100 * 100;
+}
+
+int CPageText::ClampBandPassMax(int position, int minFreq)
+{
+    return std::max(position, minFreq + 1000) / 100 * 100;
+}
+
+int CPageText::WindowMilliseconds(int logPoints, int rate)
+{
+    if (rate <= 0 || logPoints < 0 || logPoints > 30)
+        return 1;
+    return std::max(1, int((int64_t(1) << logPoints) * 1000 / rate));
+}
+
+void CPageText::OnInitDialog()
+{
+    m_bGroupMode = 0;
+    m_bLockPosition = 0;
+    m_nLockedPosition = 50;
+    m_nTextLayer = qv::Profile::GetInt(kSection, QStringLiteral("TextLayer"), 0);
+    m_nBandPassMinFreq = qv::Profile::GetInt(kSection, QStringLiteral("BandPassMinFreq"), 500);
+    m_nBandPassMaxFreq = qv::Profile::GetInt(kSection, QStringLiteral("BandPassMaxFreq"), 8000);
+    m_nSourceLogNbPoint = std::clamp(qv::Profile::GetInt(kSection, QStringLiteral("SourceLogBandPassNbPoint"), 8), 5, 14);
+    m_nTargetLogNbPoint = std::clamp(qv::Profile::GetInt(kSection, QStringLiteral("TargetLogBandPassNbPoint"), 8), 5, 14);
+    m_nSourceNbPoint = 1 << m_nSourceLogNbPoint;
+    m_nTargetNbPoint = 1 << m_nTargetLogNbPoint;
+    m_bSegmentationExpanded = qv::Profile::GetInt(kSection, QStringLiteral("Segmentation"), 0);
+    m_bScreenExpanded = qv::Profile::GetInt(kSection, QStringLiteral("Screen"), 0);
+    m_bNavigateExpanded = qv::Profile::GetInt(kSection, QStringLiteral("Navigate"), 0);
+    BuildControls();
+}
+
+void CPageText::BuildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
+    layout->setSpacing(4);
+    auto button = [](QWidget* parent, int id, const char* caption, const char* tip = nullptr) {
+        return Named(new QPushButton(QString::fromUtf8(caption), parent), id, tip ? QString::fromUtf8(tip) : QString());
+    };
+    auto notAvailable = [this](QPushButton* b, const char* what) {
+        const QString text = QString::fromUtf8(what);
+        connect(b, &QPushButton::clicked, this, [text] {
+            qv::QvMessageBox(QStringLiteral("%1 is not available yet in this version.").arg(text),
+                             qv::MB_OK | qv::MB_ICONINFORMATION);
+        });
+    };
+
+    struct Group {
+        int frame, toggle;
+        const char* caption;
+        int* flag;
+        const char* key;
+    };
+    const Group groups[] = {
+        {2568, 2566, "Create text on screen", &m_bScreenExpanded, "Screen"},
+        {2567, 2565, "Automatic segmentation", &m_bSegmentationExpanded, "Segmentation"},
+        {2570, 2569, "Navigate through LIMIT sections", &m_bNavigateExpanded, "Navigate"},
+    };
+    QWidget* frames[3] = {};
+    for (int g = 0; g < 3; ++g)
+        frames[g] = Named(new QWidget(content), groups[g].frame);
+
+    // Create text on screen.
+    {
+        QWidget* f = frames[0];
+        auto* grid = new QGridLayout(f);
+        grid->setContentsMargins(4, 2, 4, 2);
+        auto* load = button(f, IDC_LOAD, "Load", "Load text file");
+        auto* clear = button(f, IDC_CLEAR, "Clear", "Clear text window");
+        connect(load, &QPushButton::clicked, this, [this] { OnLoadText(); });
+        connect(clear, &QPushButton::clicked, this, [this] {
+            m_strSavedText.clear();
+            m_strWindowText.clear();
+        });
+        grid->addWidget(load, 0, 0);
+        grid->addWidget(clear, 0, 1);
+
+        grid->addWidget(Named(new QLabel(QStringLiteral("Font"), f), 2621), 1, 0);
+        m_fontList = Named(new QComboBox(f), IDC_FONT, QStringLiteral("Select font"));
+        QStringList families = QFontDatabase::families();
+        families.sort(Qt::CaseInsensitive);
+        families.removeDuplicates();
+        m_fontList->addItems(families);
+        const int face = m_fontList->findText(m_logFont.lfFaceName);
+        m_fontList->setCurrentIndex(std::max(face, 0));
+        connect(m_fontList, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+            m_logFont.lfFaceName = name.left(LOGFONTW::kFaceNameLength);
+            InvalidatePreview();
+        });
+        grid->addWidget(m_fontList, 1, 1, 1, 3);
+
+        grid->addWidget(new QLabel(QStringLiteral("Size"), f), 2, 0);
+        m_sizeList = Named(new QComboBox(f), IDC_SIZE, QStringLiteral("Select font size"));
+        for (int size : kSizes)
+            m_sizeList->addItem(QString::number(size));
+        m_sizeList->setCurrentIndex(11);
+        connect(m_sizeList, &QComboBox::currentTextChanged, this, [this](const QString& size) {
+            m_logFont.lfHeight = size.toInt();
+            InvalidatePreview();
+        });
+        grid->addWidget(m_sizeList, 2, 1);
+        auto* smaller = button(f, IDC_SMALLER, "-", "Smaller text on screen (Ctrl: by 32)");
+        auto* larger = button(f, IDC_LARGER, "+", "Larger text on screen (Ctrl: by 32)");
+        connect(smaller, &QPushButton::clicked, this, [this] { OnResizeItems(false); });
+        connect(larger, &QPushButton::clicked, this, [this] { OnResizeItems(true); });
+        grid->addWidget(smaller, 2, 2);
+        grid->addWidget(larger, 2, 3);
+
+        auto style = [&](int id, const char* caption, const char* tip) {
+            auto* b = button(f, id, caption, tip);
+            b->setCheckable(true);
+            connect(b, &QPushButton::toggled, this, [this] {
+                m_logFont.lfWeight = m_bold->isChecked() ? 700 : 400;
+                m_logFont.lfItalic = m_italic->isChecked() ? 1 : 0;
+                m_logFont.lfUnderline = m_underline->isChecked() ? 1 : 0;
+                InvalidatePreview();
+            });
+            return b;
+        };
+        m_bold = style(IDC_BOLD, "B", "Select bold style");
+        m_italic = style(IDC_ITALIC, "I", "Select italic style");
+        m_underline = style(IDC_UNDERLINE, "U", "Select underlined style");
+        grid->addWidget(m_bold, 3, 0);
+        grid->addWidget(m_italic, 3, 1);
+        grid->addWidget(m_underline, 3, 2);
+        auto* align = button(f, IDC_ALIGN, "Align", "Align text on screen");
+        connect(align, &QPushButton::clicked, this, [this] { OnAlignItems(); });
+        grid->addWidget(align, 3, 3);
+
+        grid->addWidget(new QLabel(QStringLiteral("On position"), f), 4, 0);
+        m_positionSpin = Named(new QSpinBox(f), IDC_POSITION, QStringLiteral("Adjust locked horizontal text position"));
+        m_positionSpin->setRange(0, 100);
+        m_positionSpin->setValue(m_nLockedPosition);
+        connect(m_positionSpin, &QSpinBox::valueChanged, this, [this](int v) { m_nLockedPosition = v; });
+        grid->addWidget(m_positionSpin, 4, 1);
+        m_lockCheck = button(f, IDC_LOCK_POSITION, "Lock", "Lock text horizontal position");
+        m_lockCheck->setCheckable(true);
+        connect(m_lockCheck, &QPushButton::toggled, this, [this](bool on) { m_bLockPosition = on ? 1 : 0; });
+        grid->addWidget(m_lockCheck, 4, 2);
+        grid->addWidget(new QLabel(QStringLiteral("Nb Playback"), f), 5, 0);
+        m_playbackSpin = Named(new QSpinBox(f), IDC_NB_PLAYBACK, QStringLiteral("Set number of playback to display text"));
+        m_playbackSpin->setRange(0, 8);
+        connect(m_playbackSpin, &QSpinBox::valueChanged, this, [this](int v) { m_nNbPlayback = v; });
+        grid->addWidget(m_playbackSpin, 5, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Ctrl to release"), f), 5, 2, 1, 2);
+
+        // Colours: the four slots; Shift changes a slot's colour.
+        m_colorGroup = new QButtonGroup(f);
+        const char* const captions[] = {"R", "1", "2", "3"};
+        const int swatchIds[] = {1254, 1257, 1259, 1261};
+        for (int s = 0; s < 4; ++s) {
+            auto* radio = button(f, IDC_BOOKMARK_COLOR_R + s, captions[s],
+                                 QStringLiteral("Select color %1 (Shift to change)").arg(s + 1).toUtf8().constData());
+            radio->setCheckable(true);
+            m_colorGroup->addButton(radio, s);
+            m_swatches[size_t(s)] = Named(new QLabel(f), swatchIds[s]);
+            m_swatches[size_t(s)]->setFixedSize(18, 18);
+            grid->addWidget(radio, 6, s);
+            grid->addWidget(m_swatches[size_t(s)], 7, s, Qt::AlignHCenter);
+        }
+        m_colorGroup->button(m_nColorSlot)->setChecked(true);
+        connect(m_colorGroup, &QButtonGroup::idClicked, this, [this](int slot) {
+            if (QApplication::keyboardModifiers() & Qt::ShiftModifier) {
+                const QColor chosen = QColorDialog::getColor(FromColorRef(m_crSlot[size_t(slot)]), this);
+                if (chosen.isValid())
+                    m_crSlot[size_t(slot)] = ToColorRef(chosen);
+            }
+            m_crCurrent = m_crSlot[size_t(slot)];
+            m_nColorSlot = slot;
+            UpdateSwatches();
+            InvalidatePreview();
+        });
+
+        auto* editAll = button(f, IDC_EDIT_ALL, "Edit all", "Select all text");
+        auto* create = button(f, IDC_CREATE, "Create", "Create text from selected section in text window");
+        auto* edit = button(f, IDC_EDIT, "Edit", "Edit selected text");
+        auto* del = button(f, IDC_DELETE, "Delete", "Delete selected text");
+        connect(editAll, &QPushButton::clicked, this, [this] { OnEditAll(); });
+        connect(create, &QPushButton::clicked, this, [this] { PrepareTextItem(m_pendingItem); });
+        connect(edit, &QPushButton::clicked, this, [this] { OnEditItem(); });
+        connect(del, &QPushButton::clicked, this, [this] { DeleteTextItem(); });
+        grid->addWidget(editAll, 8, 0);
+        grid->addWidget(create, 8, 1);
+        grid->addWidget(edit, 8, 2);
+        grid->addWidget(del, 8, 3);
+
+        m_modeGroup = new QButtonGroup(f);
+        auto* character = Named(new QRadioButton(QStringLiteral("Character"), f), IDC_CHARACTER_MODE,
+                                QStringLiteral("One item per character"));
+        auto* word = Named(new QRadioButton(QStringLiteral("Word"), f), IDC_WORD_MODE, QStringLiteral("Select word"));
+        auto* group = Named(new QRadioButton(QStringLiteral("Group"), f), IDC_GROUP_MODE,
+                            QStringLiteral("Define text as one block"));
+        m_modeGroup->addButton(character, IDC_CHARACTER_MODE);
+        m_modeGroup->addButton(word, IDC_WORD_MODE);
+        m_modeGroup->addButton(group, IDC_GROUP_MODE);
+        word->setChecked(true);
+        connect(m_modeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+            m_bCharacterMode = id == IDC_CHARACTER_MODE ? 1 : 0;
+            m_bGroupMode = id == IDC_GROUP_MODE ? 1 : 0;
+        });
+        grid->addWidget(character, 9, 0);
+        grid->addWidget(word, 9, 1);
+        grid->addWidget(group, 9, 2);
+        grid->addWidget(new QLabel(QStringLiteral("Select text and drag it in analysis  window"), f), 10, 0, 1, 4);
+
+        m_preview = Named(new QLabel(f), IDC_PREVIEW);
+        m_preview->setMinimumHeight(36);
+        m_preview->setStyleSheet(QStringLiteral("background: black;"));
+        grid->addWidget(m_preview, 11, 0, 1, 4);
+        m_textEdit = Named(new CTextEdit(f), IDC_TEXT_WINDOW, QStringLiteral("Select text in window"));
+        m_textEdit->setAcceptRichText(false);
+        m_textEdit->setMinimumHeight(110);
+        connect(m_textEdit, &CTextEdit::leftButtonReleased, this, [this] { OnTextWindowReleased(); });
+        connect(m_textEdit, &QTextEdit::textChanged, this, [this] {
+            m_strCurrentText = m_textEdit->toPlainText();
+            InvalidatePreview();
+        });
+        connect(m_textEdit, &QTextEdit::selectionChanged, this, [this] { InvalidatePreview(); });
+        grid->addWidget(m_textEdit, 12, 0, 1, 4);
+        grid->addWidget(new QLabel(QStringLiteral("Control key down to select text "), f), 13, 0, 1, 4);
+
+        grid->addWidget(Named(new QLabel(QStringLiteral("Transfer layer text"), f), 1086), 14, 0, 1, 4);
+        m_layerList = Named(new QComboBox(f), IDC_LAYER, QStringLiteral("Select layer"));
+        connect(m_layerList, &QComboBox::activated, this, [this](int index) { m_nLayer = index; });
+        grid->addWidget(m_layerList, 15, 0, 1, 2);
+        auto* up = button(f, IDC_UP, "Text from layer to screen", "Move text in selected layer on screen");
+        auto* down = button(f, IDC_DOWN, "Text from screen to layer", "Make the layer's segments of its text items");
+        connect(up, &QPushButton::clicked, this, [this] { OnLayerToScreen(); });
+        connect(down, &QPushButton::clicked, this, [this] { OnScreenToLayer(); });
+        grid->addWidget(up, 16, 0, 1, 4);
+        grid->addWidget(down, 17, 0, 1, 4);
+    }
+
+    // Automatic segmentation: the band-pass limits, the window lengths and the text layer.
+    {
+        QWidget* f = frames[1];
+        auto* grid = new QGridLayout(f);
+        grid->setContentsMargins(4, 2, 4, 2);
+        auto slider = [f](int id, int low, int high, int tick, const char* tip) {
+            auto* s = Named(new QSlider(Qt::Horizontal, f), id, QString::fromUtf8(tip));
+            s->setRange(low, high);
+            s->setTickInterval(tick);
+            s->setTickPosition(QSlider::TicksBelow);
+            return s;
+        };
+        const int ceiling = std::min(m_nSourceRate / 2, m_nTargetRate / 2) >= 8000
+                                ? 8000
+                                : std::min(m_nSourceRate / 2, m_nTargetRate / 2);
+        m_minFreqLabel = Named(new QLabel(f), IDC_MIN_FREQ_LABEL);
+        m_maxFreqLabel = Named(new QLabel(f), IDC_MAX_FREQ_LABEL);
+        m_minFreq = slider(IDC_MIN_FREQ, 300, ceiling - 1000, 500, "Select low bandwidth boundary");
+        m_maxFreq = slider(IDC_MAX_FREQ, 500, ceiling, 500, "Select high bandwidth boundary");
+        m_minFreq->setValue(m_nBandPassMinFreq);
+        m_maxFreq->setValue(m_nBandPassMaxFreq);
+        connect(m_minFreq, &QSlider::sliderMoved, this, [this](int position) {
+            m_nBandPassMinFreq = ClampBandPassMin(position, m_nBandPassMaxFreq);
+            m_minFreq->setValue(m_nBandPassMinFreq);
+            UpdateFrequencyLabels();
+        });
+        connect(m_maxFreq, &QSlider::sliderMoved, this, [this](int position) {
+            m_nBandPassMaxFreq = ClampBandPassMax(position, m_nBandPassMinFreq);
+            m_maxFreq->setValue(m_nBandPassMaxFreq);
+            UpdateFrequencyLabels();
+        });
+        grid->addWidget(m_minFreqLabel, 0, 0);
+        grid->addWidget(m_minFreq, 0, 1, 1, 2);
+        grid->addWidget(m_maxFreqLabel, 1, 0);
+        grid->addWidget(m_maxFreq, 1, 1, 1, 2);
+        m_sourceLabel = Named(new QLabel(f), IDC_SOURCE_LABEL);
+        m_targetLabel = Named(new QLabel(f), IDC_TARGET_LABEL);
+        m_sourceSlider = slider(IDC_SOURCE_LENGTH, 5, 14, 1, "Source analysis window");
+        m_targetSlider = slider(IDC_TARGET_LENGTH, 5, 14, 1, "Target analysis window");
+        m_sourceSlider->setValue(m_nSourceLogNbPoint);
+        m_targetSlider->setValue(m_nTargetLogNbPoint);
+        connect(m_sourceSlider, &QSlider::valueChanged, this, [this](int v) {
+            m_nSourceLogNbPoint = v;
+            m_nSourceNbPoint = 1 << v;
+            UpdateFrequencyLabels();
+        });
+        connect(m_targetSlider, &QSlider::valueChanged, this, [this](int v) {
+            m_nTargetLogNbPoint = v;
+            m_nTargetNbPoint = 1 << v;
+            UpdateFrequencyLabels();
+        });
+        grid->addWidget(m_sourceLabel, 2, 0);
+        grid->addWidget(m_sourceSlider, 2, 1, 1, 2);
+        grid->addWidget(m_targetLabel, 3, 0);
+        grid->addWidget(m_targetSlider, 3, 1, 1, 2);
+        grid->addWidget(Named(new QLabel(QStringLiteral("Text"), f), 2244), 4, 0);
+        m_textLayerList = Named(new QComboBox(f), IDC_TEXT_LAYER, QStringLiteral("The text layer to segment"));
+        // The list shows only the layers in view: each entry carries its layer number.
+        connect(m_textLayerList, &QComboBox::activated, this, [this](int index) {
+            const QVariant layer = m_textLayerList->itemData(index);
+            if (layer.isValid())
+                m_nTextLayer = layer.toInt();
+        });
+        grid->addWidget(m_textLayerList, 4, 1, 1, 2);
+        auto* seg = button(f, 2482, "Seg", "Automatic segmentation");
+        auto* excel = button(f, 2483, "Excel", "Automatic segmentation batch mode");
+        auto* play = button(f, 2501, "Play", "Playback selected layer displayed text");
+        auto* translate = button(f, 2500, "Translate", "Translate segmentation text");
+        auto* save = button(f, 2487, "Save", "Save segmentation");
+        auto* undo = button(f, 2488, "Undo", "Undo the segmentation");
+        notAvailable(seg, "The segmentation of a text layer through speech synthesis");
+        notAvailable(excel, "The batch segmentation over a workbook");
+        notAvailable(play, "Speaking the layer's text");
+        notAvailable(translate, "The translation of the segmentation text");
+        notAvailable(save, "Saving the segmentation from this page");
+        connect(undo, &QPushButton::clicked, this, [] {
+            if (CWaveView* pane = GetActiveLayerView()) {
+                pane->RestoreLayersFromUndo();
+                pane->RedrawLayerRows();
+            }
+        });
+        auto* sync = Named(new QCheckBox(QStringLiteral("Sync seg"), f), IDC_SYNC_SEG,
+                           QStringLiteral("Link the boundaries of the layers"));
+        connect(sync, &QCheckBox::toggled, this, [](bool on) {
+            if (CWaveView* pane = GetActiveLayerView())
+                pane->m_bSyncSegments = on ? 1 : 0;
+        });
+        grid->addWidget(sync, 7, 0);
+        // Until the segmentation through speech synthesis runs it, the pause items are offered here.
+        auto* pauses = button(f, IDC_PAUSES, "Pauses", "Fill the gaps of the shown layers with pause items \"_\"");
+        connect(pauses, &QPushButton::clicked, this, [this] { OnFillPauses(); });
+        grid->addWidget(pauses, 7, 1);
+        grid->addWidget(seg, 5, 0);
+        grid->addWidget(excel, 5, 1);
+        grid->addWidget(play, 5, 2);
+        grid->addWidget(translate, 6, 0);
+        grid->addWidget(save, 6, 1);
+        grid->addWidget(undo, 6, 2);
+    }
+
+    // Navigate through LIMIT sections.
+    {
+        QWidget* f = frames[2];
+        auto* grid = new QGridLayout(f);
+        grid->setContentsMargins(4, 2, 4, 2);
+        auto* label = Named(new QLabel(QStringLiteral("Section 1 "), f), IDC_SECTION_LABEL);
+        auto* slider = Named(new QSlider(Qt::Horizontal, f), IDC_SECTION_SLIDER, QStringLiteral("Select layer"));
+        slider->setEnabled(false);
+        grid->addWidget(label, 0, 0);
+        grid->addWidget(slider, 0, 1, 1, 4);
+        const std::pair<int, const char*> buttons[] = {{2032, "<"}, {2033, "Stop"}, {2034, "Play"},
+                                                       {2035, ">"}, {2036, "Save"}};
+        int column = 0;
+        for (const auto& [id, caption] : buttons) {
+            auto* b = button(f, id, caption);
+            notAvailable(b, "The navigation through LIMIT sections");
+            grid->addWidget(b, 1, column++);
+        }
+    }
+
+    for (int g = 0; g < 3; ++g) {
+        auto* toggle = Named(new QPushButton(QString::fromUtf8(groups[g].caption), content), groups[g].toggle);
+        toggle->setCheckable(true);
+        toggle->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 6px;"));
+        layout->addWidget(toggle);
+        layout->addWidget(frames[g]);
+        int* flag = groups[g].flag;
+        QWidget* frame = frames[g];
+        const QString key = QString::fromLatin1(groups[g].key);
+        connect(toggle, &QPushButton::toggled, this, [this, flag, frame, toggle](bool open) {
+            *flag = open ? 1 : 0;
+            ShowControlsInFrame(this, frame, toggle, open, FoldArrowIcon(toggle, open));
+        });
+        toggle->setChecked(*flag != 0);
+        ShowControlsInFrame(this, frame, toggle, *flag != 0, FoldArrowIcon(toggle, *flag != 0));
+    }
+    layout->addStretch(1);
+    scroll->setWidget(content);
+    UpdateSwatches();
+    UpdateFrequencyLabels();
+    InvalidatePreview();
+}
+
+void CPageText::UpdateSwatches()
+{
+    for (size_t s = 0; s < m_swatches.size(); ++s)
+        if (m_swatches[s])
+            m_swatches[s]->setStyleSheet(QStringLiteral("background: %1; border: 1px solid gray;")
+                                             .arg(FromColorRef(m_crSlot[s]).name()));
+}
+
+void CPageText::UpdateFrequencyLabels()
+{
+    if (!m_minFreqLabel)
+        return;
+    m_minFreqLabel->setText(QStringLiteral("Freq min %1 Hz").arg(m_nBandPassMinFreq));
+    m_maxFreqLabel->setText(QStringLiteral("Freq max %1 Hz").arg(m_nBandPassMaxFreq));
+    m_sourceLabel->setText(QStringLiteral("Source: %1 ms").arg(WindowMilliseconds(m_nSourceLogNbPoint, m_nSourceRate)));
+    m_targetLabel->setText(QStringLiteral("Target: %1 ms").arg(WindowMilliseconds(m_nTargetLogNbPoint, m_nTargetRate)));
+}
+
+void CPageText::InvalidatePreview()
+{
+    if (!m_preview || !m_textEdit)
+        return;
+    // The preview shows the selection (or the whole text) in the page font and the current colour.
+    const QTextCursor cursor = m_textEdit->textCursor();
+    const QString text = cursor.hasSelection() ? cursor.selectedText() : m_textEdit->toPlainText();
+    QFont font(m_logFont.lfFaceName);
+    font.setPixelSize(std::clamp(std::abs(m_logFont.lfHeight), 6, 28));
+    font.setBold(m_logFont.lfWeight >= 700);
+    font.setItalic(m_logFont.lfItalic != 0);
+    font.setUnderline(m_logFont.lfUnderline != 0);
+    m_preview->setFont(font);
+    m_preview->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(FromColorRef(m_crCurrent).name()));
+    m_preview->setText(QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight,
+                                                     std::max(20, m_preview->width() - 4)));
+}
+
+void CPageText::FillLayerLists()
+{
+    CWaveView* pane = GetActiveLayerView();
+    if (!pane)
+        return;
+    int rows = 1;
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        rows = std::clamp(split->m_nNbLayer, 1, kLayerCount);
+    m_layerList->clear();
+    for (int i = 0; i < rows; ++i)
+        m_layerList->addItem(pane->m_layerShortNames[size_t(i)]);
+    m_nLayer = std::clamp(m_nLayer, 0, rows - 1);
+    m_layerList->setCurrentIndex(m_nLayer);
+    m_textLayerList->clear();
+    for (int i = 0; i < kLayerCount; ++i)
+        if (pane->Layer(i).View)
+            m_textLayerList->addItem(pane->m_layerShortNames[size_t(i)], i);
+    m_textLayerList->setCurrentIndex(std::max(0, m_textLayerList->findData(m_nTextLayer)));
+}
+
+bool CPageText::DoDataExchange(bool save)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || !GetActiveAnalysisView() || !GetActiveLayerView() || !m_textEdit)
+        return true;
+    const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    if (save || ctrl) {
+        const QTextCursor cursor = m_textEdit->textCursor();
+        m_nSelStart = cursor.selectionStart();
+        m_nSelEnd = cursor.selectionEnd();
+        return true;
+    }
+    m_colorGroup->button(m_nColorSlot)->setChecked(true);
+    m_modeGroup->button(m_bCharacterMode ? IDC_CHARACTER_MODE : m_bGroupMode ? IDC_GROUP_MODE : IDC_WORD_MODE)
+        ->setChecked(true);
+    m_lockCheck->setChecked(m_bLockPosition != 0);
+    m_positionSpin->setValue(m_nLockedPosition);
+    m_playbackSpin->setValue(m_nNbPlayback);
+    FillLayerLists();
+    if (auto* sync = findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(IDC_SYNC_SEG))) {
+        const QSignalBlocker block(sync);
+        sync->setChecked(GetActiveLayerView()->m_bSyncSegments != 0);
+    }
+    UpdateSwatches();
+    UpdateFrequencyLabels();
+    if (CWaveView* pane = GetActiveLayerView())
+        pane->SaveLayersForUndo();
+    return true;
+}
+
+void CPageText::OnLoadText()
+{
+    const QString path = m_chooseFile ? m_chooseFile()
+                                      : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                     QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    m_strFileText.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qv::QvMessageBox(QStringLiteral("The file could not be read: %1\n%2").arg(path, file.errorString()),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return;
+    }
+    // The file is UTF-16LE text; a byte-order mark stays as the first (invisible) character.
+    const QByteArray bytes = file.readAll();
+    QString text;
+    text.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text.append(QChar(char16_t(uint8_t(bytes[i]) | (uint16_t(uint8_t(bytes[i + 1])) << 8))));
+    m_strFileText = text;
+    m_textEdit->setPlainText(text);
+    m_strSavedText = text;
+    m_strWindowText = text;
+}
+
+void CPageText::SaveTextWindowState()
+{
+    if (!m_textEdit)
+        return;
+    m_strSavedText = m_textEdit->toPlainText();
+    const QTextCursor cursor = m_textEdit->textCursor();
+    m_nSavedSelStart = cursor.selectionStart();
+    m_nSavedSelEnd = cursor.selectionEnd();
+    m_nSavedLine = cursor.block().blockNumber();
+}
+
+void CPageText::RestoreTextWindow()
+{
+    if (!m_textEdit)
+        return;
+    m_textEdit->setPlainText(m_strWindowText.isEmpty() ? m_strSavedText : m_strWindowText);
+    QTextCursor cursor = m_textEdit->textCursor();
+    const int length = int(m_textEdit->toPlainText().size());
+    cursor.setPosition(std::clamp(m_nSavedSelStart, 0, length));
+    cursor.setPosition(std::clamp(m_nSavedSelEnd, 0, length), QTextCursor::KeepAnchor);
+    m_textEdit->setTextCursor(cursor);
+    InvalidatePreview();
+}
+
+void CPageText::SetTextWindowText(const QString& text)
+{
+    if (m_textEdit)
+        m_textEdit->setPlainText(text);
+    InvalidatePreview();
+}
+
+void CPageText::SelectLayer(int index)
+{
+    if (m_layerList && index >= 0 && index < m_layerList->count()) {
+        const QSignalBlocker block(m_layerList);
+        m_layerList->setCurrentIndex(index);
+    }
+}
+
+void CPageText::SetAutoLimit(int flag)
+{
+    m_bAutoLimit = flag;
+}
+
+void CPageText::OnFillPauses()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    CSplitFrame* split = GetActiveSplitFrame();
+    if (!doc || !pane || !split)
+        return;
+    pane->SaveLayersForUndo();
+    FillLayerPauses(doc->m_audio.LayerTables, split->m_nNbLayer, doc->m_audio.m_nSampleRate,
+                    doc->m_audio.m_nValidFrames);
+    doc->SetModifiedFlag();
+    pane->RefreshLayerLists();
+    pane->RedrawLayerRows();
+}

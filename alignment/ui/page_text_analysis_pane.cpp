@@ -1,15 +1,62 @@
-// The Text page on the analysis pane: without Ctrl the arrows zoom (up, down) and scroll (left,
-// right) the layer pane, Home and End go to its start and back to the whole sound, and Tab plays the
-// selection; the right button ends the edit of a text item.
-#include "alignment/ui/page_text.h"
-
+// The Text page on the analysis pane: a left click places the text waiting from the text window,
+// Ctrl+click selects and deselects items, Delete and the right button delete the selected items;
+// without Ctrl the arrows zoom (up, down) and scroll (left, right) the layer pane, Home and End go to
+// its start and back to the whole sound, and Tab plays the selection.
 #include <QCheckBox>
 
+#include "alignment/ui/page_text.h"
+#include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "display/pane_relays.h"
 
+bool CPageText::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent& event)
+{
+    if (event.button != Qt::LeftButton || event.ctrl())
+        return false;
+    SetLockedTextPosition(event.pos.x(), event.pos.y());
+    if (!m_bTextPending && !m_bBookmarkPending)
+        return false;
+    m_bTextPending = 0;
+    view.unsetCursor();
+    const uint32_t sample = view.PixelToSample(event.pos.x());
+    CreateTextItem(0, int(std::min<uint32_t>(sample, INT32_MAX)), 0);
+    return true;
+}
+
+bool CPageText::OnAnalysisCtrlPress(CQuavelonView& view, const PaneMouseEvent& event)
+{
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || event.button != Qt::LeftButton)
+        return false;
+    SaveTextWindowState();
+    m_nGrabbedItem = -1;
+    const QString text = GetTextItemTextAt(event.pos.x(), event.pos.y());
+    std::vector<TEXTITEM>& items = doc->m_audio.m_textItems;
+    if (m_nGrabbedItem >= 0 && size_t(m_nGrabbedItem) < items.size()) {
+        TEXTITEM& item = items[size_t(m_nGrabbedItem)];
+        item.Selected = item.Selected ? 0 : 1;
+        if (item.Selected)
+            SetTextWindowText(text);
+    } else {
+        for (TEXTITEM& item : items)
+            item.Selected = 0;
+        RestoreTextWindow();
+    }
+    m_nGrabbedItem = -1;
+    view.unsetCursor();
+    view.RefreshPane();
+    return true;
+}
+
 bool CPageText::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers)
 {
+    if (key == Qt::Key_Delete && view.GetDocument()) {
+        for (const TEXTITEM& item : view.GetDocument()->m_audio.m_textItems)
+            if (item.Selected) {
+                DeleteTextItem();
+                return true;
+            }
+    }
     if (modifiers & Qt::ControlModifier)
         return false;
     switch (key) {
@@ -39,9 +86,16 @@ bool CPageText::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifier
     }
 }
 
-bool CPageText::OnAnalysisRightButtonUp(CQuavelonView&, bool)
+bool CPageText::OnAnalysisRightButtonUp(CQuavelonView& view, bool)
 {
-    // A page class that takes the pane's relays ends its edit; the pane redraws the layer rows.
+    // Selected items are deleted; otherwise a page class that takes the pane's relays ends its edit.
+    if (CQuavelonDoc* doc = view.GetDocument()) {
+        for (const TEXTITEM& item : doc->m_audio.m_textItems)
+            if (item.Selected) {
+                DeleteTextItem();
+                return true;
+            }
+    }
     if (auto* relay = dynamic_cast<IPaneToolRelay*>(this))
         relay->OnPaneRightButtonUp();
     return false;

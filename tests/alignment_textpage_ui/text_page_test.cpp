@@ -1,0 +1,338 @@
+// The Text page in the running program: text selected in its window and placed with a click in the
+// analysis pane, items selected with Ctrl+click and deleted, a layer's segments brought onto the
+// screen and back, the layer lists, the band-pass sliders; and the Align page's text-file, lexicon,
+// band-minima and folder commands.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextCursor>
+#include <cmath>
+
+#include "alignment/aligned_text.h"
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/page_text.h"
+#include "alignment/ui/text_window.h"
+#include "app/ui/page_index.h"
+#include "datafiles/data_file_text.h"
+#include "display/ui/render_annotations.h"
+#include "platform/message_box.h"
+#include "platform/wave_device.h"
+#include "tests/common/frame_fixture.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+constexpr uint32_t kRate = 22050;
+
+void Add(CLayerTable& table, const char* start, const char* end, const QString& text)
+{
+    TABLEITEM item;
+    item.start = QString::fromLatin1(start);
+    item.end = QString::fromLatin1(end);
+    item.text = text;
+    item.channel = QStringLiteral("M");
+    table.Add(item);
+}
+
+// Bursts: 0.3 s of 50 harmonics of 150 Hz (energy in every band) then 0.2 s of silence, four times.
+std::vector<int16_t> Bursts()
+{
+    std::vector<int16_t> samples;
+    for (int burst = 0; burst < 4; ++burst) {
+        const std::vector<int16_t> tone = testkit::HarmonicComplex(150.0, 0.3, int(kRate), 1, 50);
+        samples.insert(samples.end(), tone.begin(), tone.end());
+        samples.insert(samples.end(), size_t(kRate / 5), 0);
+    }
+    return samples;
+}
+
+class TextPage : public DocFrameTest {
+protected:
+    void SetUp() override
+    {
+        qv::SelectOutputDevice(QStringLiteral("file:") + QString::fromStdString(testkit::TempDir()) +
+                               QStringLiteral("/played.wav"));
+        OpenFrame(QRect(0, 0, 1600, 1000));
+        if (HasFatalFailure())
+            return;
+        ShowFrame(QSize(1400, 900));
+        const QString sound = QDir(m_dir).filePath(QStringLiteral("bursts.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), Bursts(), int(kRate), 1));
+        QString path = sound;
+        ASSERT_TRUE(Doc().OpenSoundByPath(path));
+        Layers().SetDisplayRange(0, int(Doc().m_audio.m_nValidFrames));
+        m_page = m_frame->GetPageAs<CPageText>(PAGE_TEXT);
+        ASSERT_NE(m_page, nullptr);
+        m_frame->SetActivePage(PAGE_TEXT);
+        QApplication::processEvents();
+        ASSERT_NE(m_page->TextWindow(), nullptr);
+        qv::MessageLog::Clear();
+        qv::MessageLog::StartRecording();
+    }
+    void TearDown() override
+    {
+        qv::MessageLog::StopRecording();
+        DocFrameTest::TearDown();
+        qv::SelectOutputDevice(QString());
+    }
+    // Selects [from, to) of the text window and releases the button there, as a drag does.
+    void SelectInWindow(const QString& text, int from, int to)
+    {
+        CTextEdit* edit = m_page->TextWindow();
+        edit->setPlainText(text);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &release);
+    }
+    void Click(const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton)
+    {
+        QWidget& pane = View();
+        const QPointF global = pane.mapToGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, button, button, modifiers);
+        QApplication::sendEvent(&pane, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, modifiers);
+        QApplication::sendEvent(&pane, &release);
+        QApplication::processEvents();
+    }
+    QPoint CurvePoint(double fraction, int yPercent = 40)
+    {
+        const PaneGeometry& g = View().Geometry();
+        return QPoint(g.LeftMargin + int(fraction * g.CurveWidth), g.CurveTop() + g.CurveHeight * yPercent / 100);
+    }
+    std::vector<TEXTITEM>& Items() { return Doc().m_audio.m_textItems; }
+    void ChooseMode(int id)
+    {
+        auto* radio = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(radio, nullptr);
+        radio->click();
+    }
+
+public:
+    CPageText* m_page = nullptr;
+};
+} // namespace
+
+TEST_F(TextPage, SelectedTextIsPlacedWhereThePaneIsClickedInEachSplitMode)
+{
+    struct Case {
+        int mode;
+        const char* text;
+        std::vector<const char*> items;
+    };
+    const Case cases[] = {
+        {CPageText::IDC_WORD_MODE, "bonjour le monde", {"bonjour", "le", "monde"}},
+        {CPageText::IDC_WORD_MODE, "two  blanks", {"two", "", "blanks"}},
+        {CPageText::IDC_CHARACTER_MODE, "abc", {"a", "b", "c"}},
+        {CPageText::IDC_GROUP_MODE, "bonjour le monde", {"bonjour le monde"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Items().clear();
+        ChooseMode(c.mode);
+        const QString text = QString::fromUtf8(c.text);
+        SelectInWindow(QStringLiteral("prefix ") + text + QStringLiteral(" suffix"), 7, 7 + int(text.size()));
+        ASSERT_EQ(m_page->m_bTextPending, 1);
+        const QPoint at = CurvePoint(0.25);
+        Click(at);
+        EXPECT_EQ(m_page->m_bTextPending, 0);
+        ASSERT_EQ(Items().size(), c.items.size());
+        const uint32_t clicked = View().PixelToSample(at.x());
+        EXPECT_EQ(uint32_t(Items()[0].SampleIndex), clicked);
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            EXPECT_EQ(Items()[i].Text, QString::fromUtf8(c.items[i]));
+            if (i > 0)
+                EXPECT_GT(Items()[i].SampleIndex, Items()[i - 1].SampleIndex);
+            EXPECT_EQ(Items()[i].Color, m_page->m_crCurrent);
+        }
+        // The same text placed again at the same sample adds nothing.
+        SelectInWindow(QStringLiteral("prefix ") + text + QStringLiteral(" suffix"), 7, 7 + int(text.size()));
+        Click(at);
+        EXPECT_EQ(Items().size(), c.items.size());
+    }
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(TextPage, CtrlClickSelectsAnItemThatDeleteAndTheRightButtonRemove)
+{
+    ChooseMode(CPageText::IDC_GROUP_MODE);
+    for (double at : {0.2, 0.5, 0.8}) {
+        SelectInWindow(QStringLiteral("word"), 0, 4);
+        Click(CurvePoint(at));
+    }
+    ASSERT_EQ(Items().size(), 3u);
+    View().repaint(); // drawing measures the items
+    ASSERT_GT(Items()[1].Rect.right, 0);
+    // Ctrl+click in the middle of the second item's box selects it and shows its text.
+    uint32_t first = 0, last = 0;
+    View().GetDisplayRange(first, last);
+    const QPoint inside = TextItemClientRect(View().Geometry(), View(), first, last, Items()[1]).center();
+    Click(inside, Qt::ControlModifier);
+    EXPECT_EQ(Items()[1].Selected, 1);
+    EXPECT_EQ(m_page->TextWindow()->toPlainText(), QStringLiteral("word"));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&View(), &del);
+    ASSERT_EQ(Items().size(), 2u);
+    EXPECT_EQ(Items()[0].SampleIndex < Items()[1].SampleIndex, true);
+    // Ctrl+click on empty space deselects every item.
+    Items()[0].Selected = 1;
+    Click(CurvePoint(0.05, 90), Qt::ControlModifier);
+    EXPECT_EQ(Items()[0].Selected, 0);
+    Items()[1].Selected = 1;
+    Click(CurvePoint(0.05, 90), Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(Items().size(), 1u);
+}
+
+TEST_F(TextPage, LayerSegmentsComeOnScreenAndItemsGoBackToTheLayer)
+{
+    CLayerTable& words = Doc().m_audio.LayerTables[0];
+    Add(words, "0.000", "0.400", QStringLiteral("starts at the first sample"));
+    Add(words, "0.500", "0.900", QStringLiteral("deux mots"));
+    Add(words, "1.000", "1.400", QStringLiteral("trois"));
+    words.SortAndRenumber(0);
+    m_page->m_nLayer = 0;
+    ChooseMode(CPageText::IDC_WORD_MODE);
+    m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_UP))->click();
+    // The first segment starts at the first shown sample: the test is strict, it is not placed.
+    ASSERT_EQ(Items().size(), 3u);
+    EXPECT_EQ(Items()[0].Text, QStringLiteral("deux"));
+    EXPECT_EQ(Items()[0].SampleIndex, int(0.7 * kRate));
+    EXPECT_EQ(Items()[1].Text, QStringLiteral("mots"));
+    EXPECT_EQ(Items()[2].SampleIndex, int(1.2 * kRate));
+
+    words.RemoveAll();
+    Items().resize(1);
+    Items()[0].SampleIndex = int(kRate);
+    Items()[0].Text = QStringLiteral("abcd");
+    m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_DOWN))->click();
+    ASSERT_EQ(words.GetSize(), 1);
+    EXPECT_EQ(words[0].start, QStringLiteral("0.940"));
+    EXPECT_EQ(words[0].end, QStringLiteral("1.060"));
+    EXPECT_EQ(words[0].text, QStringLiteral("abcd"));
+    // An item with no text stops the transfer with the limit it enforces.
+    Items()[0].Text.clear();
+    m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_DOWN))->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("20 ms")));
+    EXPECT_EQ(words.GetSize(), 1);
+}
+
+TEST_F(TextPage, TheTextLayerListNamesTheLayerChosenNotItsPosition)
+{
+    Layers().m_layers[0].View = 0;
+    Layers().m_layers[1].View = 1;
+    m_frame->SetActivePage(PAGE_ALIGN);
+    m_frame->SetActivePage(PAGE_TEXT);
+    QApplication::processEvents();
+    auto* list = m_page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_TEXT_LAYER));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), 1);
+    EXPECT_EQ(list->itemText(0), Layers().m_layerShortNames[1]);
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    EXPECT_EQ(m_page->m_nTextLayer, 1);
+}
+
+TEST(TextPageSettings, BandPassSlidersAndWindowDurations)
+{
+    EXPECT_EQ(CPageText::ClampBandPassMin(7600, 8000), 7000);
+    EXPECT_EQ(CPageText::ClampBandPassMin(1234, 8000), 1200);
+    EXPECT_EQ(CPageText::ClampBandPassMax(1500, 1000), 2000);
+    EXPECT_EQ(CPageText::ClampBandPassMax(1450, 300), 1400);
+    EXPECT_EQ(CPageText::WindowMilliseconds(5, 22050), 1);
+    EXPECT_EQ(CPageText::WindowMilliseconds(14, 22050), 743);
+}
+
+TEST_F(TextPage, AlignPageMarksBandMinimaInTheDipsOfTheBursts)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    Doc().m_audio.SegmentationMarks.clear();
+    align->MarkBandMinima();
+    const auto& marks = Doc().m_audio.SegmentationMarks;
+    ASSERT_FALSE(marks.empty());
+    for (const SEGMENTATION& mark : marks) {
+        EXPECT_EQ(mark.layer, -1);
+        const double t = double(mark.position) / kRate;
+        EXPECT_GT(std::fmod(t, 0.5), 0.29) << t;
+    }
+}
+
+TEST_F(TextPage, AlignPageAnnotatesFromALexiconFileTwiceAsOnce)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    const QString lexicon = QDir(m_dir).filePath(QStringLiteral("words.lex"));
+    {
+        QFile file(lexicon);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QString text = QStringLiteral("chat\tNOM\tSa\r\ndort\tVER\tdOR\r\n");
+        QByteArray bytes("\xFF\xFE", 2);
+        for (QChar c : text)
+            bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        file.write(bytes);
+    }
+    align->m_chooseFile = [lexicon](bool, const QString&) { return lexicon; };
+    Add(Doc().m_audio.LayerTables[0], "0.100", "0.600", QStringLiteral("chat dort"));
+    align->m_bLexiqueColumn[1] = 1;
+    align->OnAnnotate(false);
+    ASSERT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join("\n").toStdString();
+    const CLayerBank once = Doc().m_audio.LayerTables;
+    EXPECT_EQ(once[1][0].text, QStringLiteral("NOM VER "));
+    EXPECT_EQ(Layers().m_tagNames[1], QStringLiteral("*"));
+    EXPECT_EQ(Layers().m_layerShortNames[1], Layers().m_layerShortNames[0] + u'b');
+    align->OnAnnotate(false);
+    EXPECT_EQ(Doc().m_audio.LayerTables, once);
+}
+
+TEST_F(TextPage, AlignPageSavesTextFilesOnlyInTheirFormats)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    ASSERT_NE(align->m_pTextWindow, nullptr);
+    align->m_pTextWindow->SetText(QStringLiteral("*SPK: bonjour$ *INT: oui$ "));
+    const QString doc = QDir(m_dir).filePath(QStringLiteral("report.doc"));
+    {
+        QFile file(doc);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    EXPECT_FALSE(align->SaveTextQuiet(doc));
+    QFile kept(doc);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("precious"));
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    // A saved RTF text loads back without separators and names two layers from its headers.
+    const QString rtf = QDir(m_dir).filePath(QStringLiteral("text.rtf"));
+    ASSERT_TRUE(align->SaveTextQuiet(rtf));
+    QString path = rtf;
+    ASSERT_TRUE(align->LoadTextFileMaybeEnciphered(path));
+    EXPECT_FALSE(align->m_pTextWindow->Text().contains(u'$'));
+    EXPECT_EQ(Layers().m_layerShortNames[0], QStringLiteral("SPK"));
+    EXPECT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
+}
+
+TEST_F(TextPage, PausesFillTheGapsOfTheShownLayersWithAnUndo)
+{
+    CLayerTable& words = Doc().m_audio.LayerTables[0];
+    Add(words, "0.300", "0.500", QStringLiteral("un"));
+    Add(words, "0.800", "1.000", QStringLiteral("deux"));
+    words.SortAndRenumber(0);
+    m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_PAUSES))->click();
+    QStringList texts, spans;
+    for (const TABLEITEM& item : words) {
+        texts << item.text;
+        spans << item.start + u'-' + item.end;
+    }
+    EXPECT_EQ(texts, QStringList({"_", "un", "_", "deux", "_"}));
+    EXPECT_EQ(spans, QStringList({"0.000-0.300", "0.300-0.500", "0.500-0.800", "0.800-1.000", "1.000-1.300"}));
+    Layers().RestoreLayersFromUndo();
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 2);
+}
