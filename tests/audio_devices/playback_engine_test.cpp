@@ -14,6 +14,7 @@
 #include "app/audio_buffer.h"
 #include "app/main_frame_edits.h"
 #include "audio_io/playback_engine.h"
+#include "audio_io/time_stretch.h"
 #include "common/signal_kit.h"
 #include "platform/long_operation.h"
 #include "platform/wave_device.h"
@@ -847,11 +848,18 @@ TEST_F(AudioDeviceTest, PlayingAtAnotherSpeedChangesTheDurationAndKeepsThePitch)
         engine.PlayRangeAtSpeed(2000, 6000, c.speed);
         const WaveData w = ReadWave(outPath);
         ASSERT_TRUE(w.ok);
-        EXPECT_EQ(w.data.size(), c.expectedFrames * c.bytesPerSample);
+        // Near the normal speed the sound itself plays; other speeds are resynthesised, 16-bit mono,
+        // lasting the range x 100 / speed within a grain.
+        const bool own = PlaysAtNormalSpeed(c.speed);
+        const uint32_t bytes = own ? c.bytesPerSample : 2;
+        if (own)
+            EXPECT_EQ(w.data.size(), c.expectedFrames * bytes);
+        else
+            EXPECT_NEAR(double(w.data.size()) / bytes, double(c.expectedFrames), 0.03 * c.expectedFrames + 150);
         // The pitch stays: a 220 Hz sine crosses zero 440 times a second at every speed.
-        std::vector<int16_t> heard(w.data.size() / c.bytesPerSample);
+        std::vector<int16_t> heard(w.data.size() / bytes);
         for (size_t i = 0; i < heard.size(); ++i) {
-            if (c.bytesPerSample == 1)
+            if (bytes == 1)
                 heard[i] = int16_t((int(w.data[i]) - 128) * 256);
             else
                 std::memcpy(&heard[i], &w.data[i * 2], 2);
