@@ -76,7 +76,7 @@ bool CResynthesisEngine::StepPsola()
     const int64_t limit = std::min<int64_t>(m_nSynthRangeEnd, int64_t(m_nValidFrames) - 2 * h);
     while (m_nSynthInputTime < double(ip) + pa / 2.0) {
         if (ip >= limit) {
-            FinishInput(h);
+            FinishAfterGrains(h);
             return false;
         }
         AddGrain(m_nSynthOutputPos, ip, h, gain);
@@ -102,7 +102,7 @@ bool CResynthesisEngine::StepPsola()
 
     m_nSynthInputPos += std::max(pa, 1);
     if (m_nSynthInputPos >= limit) {
-        FinishInput(h);
+        FinishAfterGrains(h);
         return false;
     }
     return true;
@@ -137,7 +137,7 @@ bool CResynthesisEngine::StepMidiVoice()
     const int64_t limit = std::min<int64_t>(m_nSynthRangeEnd, int64_t(m_nValidFrames) - 2 * h);
     while (m_nSynthInputTime < double(ip) + pa / 2.0) {
         if (ip >= limit) {
-            FinishInput(h);
+            FinishAfterGrains(h);
             return false;
         }
         AddGrain(m_nSynthOutputPos, centre, h, gain);
@@ -149,7 +149,7 @@ bool CResynthesisEngine::StepMidiVoice()
     }
     m_nSynthInputPos += std::max(pa, 1);
     if (m_nSynthInputPos >= limit) {
-        FinishInput(h);
+        FinishAfterGrains(h);
         return false;
     }
     return true;

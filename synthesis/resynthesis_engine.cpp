@@ -252,6 +252,12 @@ void CResynthesisEngine::FinishInput(int64_t tail)
     m_nOutputEnd = uint64_t(std::max<int64_t>(m_nSynthOutputPos + tail, 0));
 }
 
+void CResynthesisEngine::FinishAfterGrains(int h)
+{
+    const int64_t last = m_grainLog.empty() ? m_nSynthOutputPos : m_grainLog.back().first;
+    FinishInput(last + h - m_nSynthOutputPos);
+}
+
 void CResynthesisEngine::FillSourceMap(uint64_t k)
 {
     const uint64_t n = m_nResynthBlockLength;

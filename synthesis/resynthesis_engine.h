@@ -127,6 +127,8 @@ private:
     // The frame record of the sound's analysis frame k, null outside the records.
     const FRAMEITEM* FrameRecord(int64_t k) const;
     void FinishInput(int64_t tail);
+    // The input is used up: the output ends with the right half (h samples) of the last grain added.
+    void FinishAfterGrains(int h);
     // The MIDI voice's grain centre: the middle of its locked range.
     int64_t GrainCentre() const { return (int64_t(m_settings.m_nGrainStart) + m_settings.m_nGrainEnd) / 2; }
     void FillSourceMap(uint64_t k);

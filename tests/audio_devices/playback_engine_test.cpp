@@ -843,6 +843,8 @@ TEST_F(AudioDeviceTest, PlayingAtAnotherSpeedChangesTheDurationAndKeepsThePitch)
         }
         CAudioBuffer audio;
         Adopt(audio, sound, 8000, 1, c.bytesPerSample);
+        // The analysis frames a sound of this rate gets when it is opened (the resynthesis reads its Fo).
+        audio.ResetFrameEngineForRate(8000);
         RecordingNotify notify;
         CPlaybackEngine engine(audio, &notify);
         engine.PlayRangeAtSpeed(2000, 6000, c.speed);
@@ -864,7 +866,13 @@ TEST_F(AudioDeviceTest, PlayingAtAnotherSpeedChangesTheDurationAndKeepsThePitch)
             else
                 std::memcpy(&heard[i], &w.data[i * 2], 2);
         }
-        EXPECT_NEAR(CrossingsPerSecond(heard.data(), heard.size(), 8000), 440.0, 15.0);
+        // (Measured inside the first and last grain of a resynthesised output, which fade in and out.)
+        const size_t edge = own ? 0 : 40;
+        ASSERT_GT(heard.size(), 4 * edge);
+        // At 400 % every grain comes from another period, so the output repeats at the analysed
+        // period, which the comb reads within about 4 % here.
+        const double tolerance = c.speed >= 400 ? 20.0 : 15.0;
+        EXPECT_NEAR(CrossingsPerSecond(heard.data() + edge, heard.size() - 2 * edge, 8000), 440.0, tolerance);
         // The cursor walks the source range, not the stretched one.
         ASSERT_FALSE(notify.cursors.empty());
         EXPECT_EQ(notify.cursors.front(), 2000);
