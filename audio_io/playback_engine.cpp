@@ -7,6 +7,7 @@
 
 #include "app/main_frame_edits.h"
 #include "audio_io/time_stretch.h"
+#include "synthesis/resynthesis_engine.h"
 #include "platform/long_operation.h"
 #include "synthesis/resynthesis.h"
 
@@ -136,6 +137,7 @@ int CPlaybackEngine::OpenPlayback(uint32_t start, uint32_t end)
     const uint32_t width = m_audio.FrameWidth();
     if (!m_audio.Samples() || width == 0)
         return 0;
+    EndSoundOnlyOutput();
     start = std::min(start, m_audio.m_nFrames);
     end = std::min(end, m_audio.m_nFrames);
     if (start >= end)
@@ -197,6 +199,7 @@ bool CPlaybackEngine::BeginRangePlayback(uint32_t start, uint32_t end,
     m_bPlayedToEnd = false;
     if (!m_audio.Samples() || m_audio.m_nFrames == 0)
         return false;
+    EndSoundOnlyOutput();
     if (s_busy.load()) {
         // Play pressed while a playback is paused resumes it.
         if (m_audio.m_nPlayState == PLAYSTATE_PAUSED)
@@ -233,54 +236,14 @@ void CPlaybackEngine::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPe
         PlayRange(start, end);
         return;
     }
-    if (m_audio.m_nChannels != 1) {
-        // A stereo sound is slowed or sped up through the resynthesis engine (speed only, the
-        // parameter segments left aside), which reads it frame by frame and plays 16-bit mono.
-        RESYNTHESISSETTINGS settings;
-        settings.m_nSpeedPercent = speed;
-        settings.m_bIgnoreParameterSegments = true;
-        PlayResynthesized(start, end, {}, settings);
-        return;
-    }
-    end = std::min(end, m_audio.m_nValidFrames ? m_audio.m_nValidFrames : m_audio.m_nFrames);
-    std::optional<qv::LongOperation> operation;
-    if (!BeginRangePlayback(start, end, operation))
-        return;
-
-    // The range as 16-bit samples, stretched, and back in the sound's own sample size.
-    std::vector<int16_t> source(end - start);
-    const uint8_t* p = m_audio.Samples() + size_t(start) * bps;
-    for (size_t i = 0; i < source.size(); ++i) {
-        if (bps == 1) {
-            source[i] = int16_t((int(p[i]) - 128) * 256);
-        } else {
-            std::memcpy(&source[i], p + i * 2, 2);
-        }
-    }
-    const std::vector<int16_t> stretched = TimeStretch(source, m_audio.m_nSampleRate, speed);
-    m_speedBuffer.resize(stretched.size() * bps);
-    for (size_t i = 0; i < stretched.size(); ++i) {
-        if (bps == 1)
-            m_speedBuffer[i] = uint8_t((stretched[i] >> 8) + 128);
-        else
-            std::memcpy(m_speedBuffer.data() + i * 2, &stretched[i], 2);
-    }
-    if (m_speedBuffer.empty() || m_speedBuffer.size() > UINT32_MAX) {
-        s_busy.store(false);
-        return;
-    }
-    g_StopSound = 1;
-    m_bRangeRecording = false;
-    m_dwPlayBytesRecorded = m_audio.m_whdr.dwBytesRecorded;
-    if (!OpenOutputOn(reinterpret_cast<char*>(m_speedBuffer.data()), uint32_t(m_speedBuffer.size()))) {
-        s_busy.store(false);
-        return;
-    }
-    m_audio.m_nPlayState = PLAYSTATE_PLAYING;
-    SetButton(ID_TOOLBAR_PLAY, TOOLBAR_PRESSED);
-    FollowRangePlayback(*operation, start, end, speed);
-    m_speedBuffer.clear();
-    m_speedBuffer.shrink_to_fit();
+    // Slowed or sped up through the resynthesis engine (speed only, the parameter segments left
+    // aside) by the method the Align page chooses; it reads the sound frame by frame, whatever its
+    // channels, and plays 16-bit mono.
+    RESYNTHESISSETTINGS settings;
+    settings.m_nSpeedPercent = speed;
+    settings.m_nSpeedMethod = std::clamp(m_notify->ResynthesisMethod(), int(RESYNTH_PSOLA), int(RESYNTH_PHASE));
+    settings.m_bIgnoreParameterSegments = true;
+    PlayResynthesized(start, end, {}, settings);
 }
 
 bool CPlaybackEngine::OpenOutputOn(char* data, uint32_t bytes)
@@ -642,6 +605,7 @@ void CPlaybackEngine::PlayBlock(int n, uint32_t origin)
 
 void CPlaybackEngine::StopPlayRecord()
 {
+    EndSoundOnlyOutput();
     g_StopSound = 1;
     m_bRecordStop = true;
     SetButton(ID_TOOLBAR_RECORD, TOOLBAR_RELEASED);
@@ -705,6 +669,7 @@ void CPlaybackEngine::CloseWaveDevices()
         g_RecordPaused = 0;
         SetButton(ID_TOOLBAR_RECORD, TOOLBAR_RELEASED);
     }
+    m_bSoundOnlyPlaying = false;
     if (m_out) {
         m_out->Reset();
         m_out.reset();
@@ -734,6 +699,7 @@ int CPlaybackEngine::OpenRecording(uint32_t start, uint32_t end)
     if (g_StopSound == 0 || state == PLAYSTATE_RECORDING || state == PLAYSTATE_PLAYING ||
         state == PLAYSTATE_PAUSED)
         return 1;
+    EndSoundOnlyOutput();
     m_nRecordStart = start;
     m_nRecordEnd = end;
     m_audio.BuildWaveFormat();

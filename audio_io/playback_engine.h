@@ -68,6 +68,19 @@ public:
     // After recording over a range of a sound: the lower pane shows the whole sound from sample 0.
     virtual void ShowWholeSound() {}
 
+    // Playback through the resynthesis engine. The time-scaling method the Align page's buttons
+    // choose (0 overlap-add, 1 period by period, 2 phase vocoder), and those buttons disabled while
+    // the resynthesis plays.
+    virtual int ResynthesisMethod() { return 0; }
+    virtual void EnableResynthesisMethods(bool enable) {}
+    // The Align page's text window following the segment heard: whether it is on, a fresh start,
+    // and the position heard (samples).
+    virtual bool TextTrackingOn() { return false; }
+    virtual void ResetTextTracking() {}
+    virtual void TrackPlaybackInText(int64_t position) {}
+    // A loaded video is shown, its own sound muted, to follow the resynthesis.
+    virtual void RunVideo() {}
+
     // Paging playback. The lower pane's first visible sample and visible width in samples (0: no
     // pane, nothing pages); its timer and selection inversion end before the playback.
     virtual uint32_t LowerPaneFirstSample() { return 0; }
@@ -153,16 +166,22 @@ public:
     // heard, on Escape, on a cancel request or on Stop. Returns at once when there is no sound, the
     // range is empty or a playback runs (a paused one is resumed).
     void PlayRange(uint32_t start, uint32_t end);
-    // Plays frames [start, end) at speedPercent (15..400) of the normal speed with the pitch kept
-    // (time_stretch.h); the cursors follow the source position. A speed of 91..109 %, a sound that is
-    // not mono, or one of more than 16 bits plays through PlayRange.
+    // Plays frames [start, end) at speedPercent (15..400) of the normal speed with the pitch kept:
+    // through the resynthesis engine (PlayResynthesized, the parameter segments left aside) by the
+    // method the notify interface names, as 16-bit mono. A speed of 91..109 %, or a sound of more
+    // than 16 bits, plays through PlayRange.
     void PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPercent);
     // Plays frames [start, end) through the resynthesis engine (synthesis/resynthesis.h) with the
     // parameter segments and settings given: the device loops over a ring of four quarter-second
     // blocks of 16-bit mono output that this loop refills ahead of it, and the cursors follow the
     // input sample being heard. Returns 1 when the playback ran, 0 when there is no sound, the range
     // is empty, a playback runs, or the engine or the device could not start (text in the buffer's
-    // error text). Ends at the end of the output, on Escape, on a cancel request or on Stop.
+    // error text). Ends at the end of the output, on Escape, on a cancel request or on Stop. While it
+    // plays, a zoomed upper pane scrolls and the lower pane turns its pages with the cursor, a video
+    // follows, the Align page's text follows the segment heard and its method buttons are disabled;
+    // stopped over the label editor, the next playback resumes where this one stopped.
+    // With m_bSoundOnly set, the whole output is computed first and the device started on it; the
+    // call returns at once, the sound going on until it ends, Stop or the next playback.
     // (resynthesized_playback.cpp)
     int PlayResynthesized(uint32_t start, uint32_t end, const std::vector<SEGMENTITEM>& segments,
                           const RESYNTHESISSETTINGS& settings);
@@ -232,6 +251,10 @@ public:
     bool m_bResume = false;             // the label editor continues from m_nResumePosition
     bool m_bPlayedToEnd = false;        // the last range playback was heard to its end (not Escape,
                                         // Stop or a failure): a loop plays it again
+    bool m_bSoundOnly = false;          // PlayResynthesized starts the sound and returns at once
+    // After a resynthesised playback: the range start less half a second (the start itself when it
+    // is nearer the sound's start), where a caller shows the lower pane from.
+    uint32_t m_nFirstSampleToShow = 0;
     uint32_t m_nLiveDisplaySeconds = 5; // seconds per screen of the live display (3..10)
     // What the live display shows: spectrogram mode (0 off, 1 black and white, 2 palette, 3 colour),
     // the frame length of its spectrum (a power of two), waveform, Fo, intensity and cursor.
@@ -284,8 +307,11 @@ private:
     bool m_bLiveScrolling = false;
     bool m_bLiveInPlace = false;
     bool m_bLiveRecording = false;
-    std::vector<uint8_t> m_speedBuffer; // the stretched sound of a playback at another speed
     WAVEHDR m_resynthHeader{};          // the looping header over the resynthesis ring
+    std::vector<int16_t> m_soundOnlyOutput; // the whole output a sound-only resynthesis plays
+    bool m_bSoundOnlyPlaying = false;       // that output is on the device, no loop watching it
+    // Ends a sound-only output still on the device (before another playback, on Stop).
+    void EndSoundOnlyOutput();
     const uint8_t* m_lockedBase = nullptr;
     uint32_t m_lockedSize = 0;
 };

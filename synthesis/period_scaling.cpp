@@ -18,7 +18,7 @@ bool CResynthesisEngine::StepByPeriods()
     const int64_t limit = std::min<int64_t>(m_nSynthRangeEnd, int64_t(m_nValidFrames) - 2 * h);
     while (m_nSynthInputTime < double(ip) + period / 2.0) {
         if (ip >= limit) {
-            FinishInput(h);
+            FinishAfterGrains(h);
             return false;
         }
         // Triangles two periods wide at a one-period hop add up to the input's level.
@@ -31,7 +31,7 @@ bool CResynthesisEngine::StepByPeriods()
     }
     m_nSynthInputPos += std::max(period, 1);
     if (m_nSynthInputPos >= limit) {
-        FinishInput(h);
+        FinishAfterGrains(h);
         return false;
     }
     return true;

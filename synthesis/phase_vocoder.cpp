@@ -1,8 +1,9 @@
 // Phase vocoder: frames of M samples (the analysis frame size) are taken every Ha = speed x M / 400
 // input samples and laid down every Hs = M / 4 output samples; each bin's phase advances by its
 // measured frequency over Hs. The phases live in the engine from block to block, so a block starts
-// where the previous one stopped and the joins do not click. Optional band-pass of the MIDI page's
-// filtered playback.
+// where the previous one stopped and the joins do not click. The MIDI page's filtered playback
+// passes a band (with its gain made up), or takes the magnitudes from the spectrogram image the user
+// sees, so that what is painted out of the picture is not heard.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -32,9 +33,10 @@ bool CResynthesisEngine::StepPhaseVocoder()
         m_bPvPrimed = false;
     }
     const int64_t ip = m_nSynthInputPos;
-    const int64_t limit = std::min<int64_t>(m_nSynthRangeEnd, m_nValidFrames) - B;
-    if (ip >= limit) {
-        FinishInput(B);
+    // Frames are laid down until every output sample up to the one the range's end maps to has its
+    // four overlapping frames (the last frames read a little past the range, as grains do).
+    if (m_nSynthOutputPos >= m_nPvOutputEnd + B) {
+        FinishInput(m_nPvOutputEnd - m_nSynthOutputPos);
         return false;
     }
 
@@ -45,6 +47,10 @@ bool CResynthesisEngine::StepPhaseVocoder()
 
     const double binHz = double(m_nRate) / M;
     const bool bandPass = m_settings.m_bFilteredPlayback && m_settings.m_nFilterType == RESYNTH_FILTER_BANDPASS;
+    // The spectrogram image gives each bin its magnitude at the frame's place (twice the level read).
+    const bool image = m_settings.m_bFilteredPlayback && m_settings.m_nFilterType == RESYNTH_FILTER_SPECTRO_IMAGE &&
+                       m_settings.spectroLevel;
+    const uint32_t imageAt = uint32_t(std::clamp<int64_t>(ip, 0, m_nValidFrames));
     double bandGain = 1.0;
     if (bandPass && m_settings.m_nHighCutHz > m_settings.m_nLowCutHz)
         bandGain = std::min(6, int(m_nRate) / (2 * (m_settings.m_nHighCutHz - m_settings.m_nLowCutHz)));
@@ -66,6 +72,8 @@ bool CResynthesisEngine::StepPhaseVocoder()
         if (bandPass) {
             const double hz = k * binHz;
             a = (hz < m_settings.m_nLowCutHz || hz > m_settings.m_nHighCutHz) ? 0.0 : a * bandGain;
+        } else if (image) {
+            a = 2.0 * m_settings.spectroLevel(imageAt, k * binHz);
         }
         const double ph = m_pvSynthPhase[size_t(k)];
         m_pvSpectrum[size_t(2 * k)] = a * std::cos(ph);

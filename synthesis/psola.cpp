@@ -76,7 +76,7 @@ bool CResynthesisEngine::StepPsola()
     const int64_t limit = std::min<int64_t>(m_nSynthRangeEnd, int64_t(m_nValidFrames) - 2 * h);
     while (m_nSynthInputTime < double(ip) + pa / 2.0) {
         if (ip >= limit) {
-            FinishInput(h);
+            FinishAfterGrains(h);
             return false;
         }
         AddGrain(m_nSynthOutputPos, ip, h, gain);
@@ -102,7 +102,54 @@ bool CResynthesisEngine::StepPsola()
 
     m_nSynthInputPos += std::max(pa, 1);
     if (m_nSynthInputPos >= limit) {
-        FinishInput(h);
+        FinishAfterGrains(h);
+        return false;
+    }
+    return true;
+}
+
+// The MIDI voice: the frames of the range give the pitch (and, unlocked, the level) of a sustained
+// voice made of one grain, taken from the middle of the MIDI page's locked range and repeated at the
+// frames' own periods. The speed stays at 100 %.
+bool CResynthesisEngine::StepMidiVoice()
+{
+    const int rate = int(m_nRate);
+    const int64_t ip = m_nSynthInputPos;
+    const int64_t k = ip / m_nStep;
+    EnsureFZero(k);
+    const FRAMEITEM* record = FrameRecord(k);
+    const int fo = record ? std::max(record->fo, 0) : 0;
+    const int intensity = record ? record->intensity : 0;
+    if (k >= 0 && size_t(k) < m_frameTargets.size())
+        m_frameTargets[size_t(k)] = FRAMETARGETS{fo, intensity, 0, 0};
+
+    const int unvoiced = std::clamp(rate * 12 / 1000, 5, 499);
+    int pa = unvoiced, ps = unvoiced, h = unvoiced;
+    if (fo > 0) {
+        pa = std::max(rate / fo, 1);
+        ps = std::clamp(rate / fo, 5, 499);
+        h = std::clamp((pa * 50 / 100) * 2, 5, 499);
+    }
+    const int64_t centre = GrainCentre();
+    const FRAMEITEM* source = m_settings.m_bMidiLockIntensity ? FrameRecord(centre / m_nStep) : record;
+    const double gain = std::pow(10.0, ((source ? source->intensity : 0) - 30) / 20.0);
+
+    const int64_t limit = std::min<int64_t>(m_nSynthRangeEnd, int64_t(m_nValidFrames) - 2 * h);
+    while (m_nSynthInputTime < double(ip) + pa / 2.0) {
+        if (ip >= limit) {
+            FinishAfterGrains(h);
+            return false;
+        }
+        AddGrain(m_nSynthOutputPos, centre, h, gain);
+        LogGrain(m_nSynthOutputPos, ip);
+        m_nSynthOutputPos += ps;
+        m_nSynthInputTime += double(std::max(ps, 1));
+        if (m_nSynthOutputPos >= int64_t((m_nLastResynthBlock + 1) * m_nResynthBlockLength + m_nMargin))
+            return true;
+    }
+    m_nSynthInputPos += std::max(pa, 1);
+    if (m_nSynthInputPos >= limit) {
+        FinishAfterGrains(h);
         return false;
     }
     return true;

@@ -43,6 +43,11 @@ bool CResynthesisEngine::Prepare(CAudioBuffer& audio, const std::vector<SEGMENTI
     m_nFrameSize = std::max<uint32_t>(audio.m_nFrameSize, 2);
     m_nSynthRangeStart = start;
     m_nSynthRangeEnd = end;
+    if (m_settings.m_nSpeedMethod == RESYNTH_MIDI_VOICE) {
+        m_settings.m_nGrainEnd = std::min(m_settings.m_nGrainEnd, valid);
+        if (m_settings.m_nGrainStart >= m_settings.m_nGrainEnd)
+            return fail(QStringLiteral("The locked range of the MIDI voice is empty."));
+    }
 
     // The phase vocoder's frame is the analysis frame (a power of two, at most 4096).
     m_nPvSize = 0;
@@ -57,11 +62,23 @@ bool CResynthesisEngine::Prepare(CAudioBuffer& audio, const std::vector<SEGMENTI
     // A block holds at least three margins, so that a block's grains reach only into the next one.
     m_nResynthBlockLength = std::max<uint32_t>(m_nRate / 4, 3 * m_nMargin);
 
-    m_nSynthLead = std::max<uint32_t>(m_nRate * 12 / 1000, 499);
-    if (m_nPvSize)
-        m_nSynthLead = std::max<uint32_t>(m_nSynthLead, uint32_t(m_nPvSize / 2));
-    m_nSynthInputPos = int64_t(start) + m_nSynthLead;
-    m_nSynthOutputPos = m_nSynthLead;
+    // Output sample 0 is input frame `start`. Grains reaching before either are cut (their other half
+    // overlaps the next grain), so the output starts with the range and lasts range x 100 / speed.
+    // The phase vocoder's frames start a quarter frame before, so that every output sample gets the
+    // full overlap of four frames.
+    m_nSynthLead = 0;
+    m_nSynthOutputPos = 0;
+    m_nSynthInputPos = int64_t(start);
+    m_nPvOutputEnd = 0;
+    if (m_nPvSize) {
+        // The first frame sets the phases the output keeps: it lies wholly inside the sound, or the
+        // bins of a sinusoid would start out of step and partly cancel for the whole output.
+        const int64_t back = m_nPvSize / 4;
+        const int64_t atZero = std::max<int64_t>(start, m_nPvSize / 2 + back * m_settings.m_nSpeedPercent / 100);
+        m_nSynthOutputPos = -back;
+        m_nSynthInputPos = atZero - back * m_settings.m_nSpeedPercent / 100;
+        m_nPvOutputEnd = std::max<int64_t>(int64_t(end) - atZero, 0) * 100 / m_settings.m_nSpeedPercent;
+    }
     m_nSynthInputTime = double(m_nSynthInputPos);
     m_nLastResynthBlock = -1;
     m_bFinished = false;
@@ -85,7 +102,15 @@ bool CResynthesisEngine::Prepare(CAudioBuffer& audio, const std::vector<SEGMENTI
     // The Fo is computed as the input position needs it; the comb needs the level reference that
     // the analysis pane otherwise measures when it draws.
     m_nFZeroReadyFrame = 0;
-    if (m_settings.m_nSpeedMethod == RESYNTH_PSOLA && audio.m_nPeakLevel == 0)
+    if (m_settings.m_nSpeedMethod == RESYNTH_MIDI_VOICE) {
+        // The Fo and intensity of the grain's own frame, read by the locks.
+        const int64_t centre = GrainCentre();
+        const int64_t from = std::max<int64_t>(centre - 4 * int64_t(m_nStep) - m_nFrameSize, 0);
+        const int64_t to = std::min<int64_t>(centre + 4 * int64_t(m_nStep) + m_nFrameSize, valid);
+        audio.ComputeFrameFZero(static_cast<int>(from * m_nChannels), static_cast<int>(to * m_nChannels));
+    }
+    if ((m_settings.m_nSpeedMethod == RESYNTH_PSOLA || m_settings.m_nSpeedMethod == RESYNTH_MIDI_VOICE) &&
+        audio.m_nPeakLevel == 0)
         audio.ComputePeakLevel(0, valid);
     return true;
 }
@@ -101,6 +126,45 @@ const std::vector<double>& CResynthesisEngine::Triangle(int length)
         FillTriangle(w.data(), length);
     }
     return w;
+}
+
+const FRAMEITEM* CResynthesisEngine::FrameRecord(int64_t k) const
+{
+    if (!m_audio || !m_audio->m_pFrameRecords || k < 0 || k >= int64_t(m_audio->m_nFrameRecords))
+        return nullptr;
+    return &m_audio->m_pFrameRecords[k];
+}
+
+void BridgeFZeroGaps(FRAMEITEM* frames, size_t count, size_t from, size_t to, int lockedFo)
+{
+    to = std::min(to, count);
+    if (!frames || from >= to)
+        return;
+    if (lockedFo >= 0) {
+        for (size_t j = from; j < to; ++j)
+            frames[j].fo = lockedFo;
+        return;
+    }
+    // A voiced frame followed by an unvoiced one opens a gap; the next voiced frame closes it.
+    size_t j = from;
+    while (j + 1 < to) {
+        if (frames[j].fo > 0 && frames[j + 1].fo <= 0) {
+            const size_t f = j;
+            const int e = frames[f].fo;
+            size_t d = f + 1;
+            while (d < to && frames[d].fo <= 0)
+                ++d;
+            if (d >= to)
+                break;
+            const int g = frames[d].fo;
+            const int64_t span = int64_t(d - f);
+            for (int64_t i = 0; i < span; ++i)
+                frames[f + size_t(i)].fo = int32_t(e + i * (g - e) / span);
+            j = d;
+        } else {
+            ++j;
+        }
+    }
 }
 
 int CResynthesisEngine::Sample(int64_t frame) const
@@ -143,7 +207,8 @@ void CResynthesisEngine::EnsureFZero(int64_t k)
     const int64_t to =
         std::min<int64_t>(from + 8 * int64_t(m_nStep) + m_nResynthBlockLength + m_nFrameSize, m_nValidFrames);
     m_audio->ComputeFrameFZero(static_cast<int>(from * m_nChannels), static_cast<int>(to * m_nChannels));
-    if (m_settings.m_bDetectPeriodMarks) {
+    const bool midiVoice = m_settings.m_nSpeedMethod == RESYNTH_MIDI_VOICE;
+    if (m_settings.m_bDetectPeriodMarks || midiVoice) {
         // New marks for [from, to); the marks elsewhere (the user's edits among them) stay.
         CAudioBuffer& a = *m_audio;
         const auto foAt = [&a](int64_t sample) -> int {
@@ -164,6 +229,16 @@ void CResynthesisEngine::EnsureFZero(int64_t k)
             marks.resize(size_t(kMaxPeriodMarks));
         a.m_nPeriodMarks = uint32_t(marks.size());
     }
+    if (midiVoice && (m_settings.m_bFoContinuous || m_settings.m_bMidiLockFZero) && m_audio->m_pFrameRecords) {
+        // The voice holds its pitch through unvoiced stretches, or the pitch of the grain itself.
+        int locked = -1;
+        if (m_settings.m_bMidiLockFZero) {
+            const FRAMEITEM* c = FrameRecord(GrainCentre() / m_nStep);
+            locked = c ? std::max(c->fo, 0) : 0;
+        }
+        BridgeFZeroGaps(m_audio->m_pFrameRecords, m_audio->m_nFrameRecords, size_t(from / m_nStep),
+                        size_t(to / m_nStep), locked);
+    }
     // Frames whose whole window lies inside [from, to) are done; at the end of the sound all are.
     m_nFZeroReadyFrame = to >= int64_t(m_nValidFrames) ? INT64_MAX
                                                         : std::max<int64_t>(k + 1, (to - m_nFrameSize) / m_nStep);
@@ -175,6 +250,12 @@ void CResynthesisEngine::FinishInput(int64_t tail)
         return;
     m_bFinished = true;
     m_nOutputEnd = uint64_t(std::max<int64_t>(m_nSynthOutputPos + tail, 0));
+}
+
+void CResynthesisEngine::FinishAfterGrains(int h)
+{
+    const int64_t last = m_grainLog.empty() ? m_nSynthOutputPos : m_grainLog.back().first;
+    FinishInput(last + h - m_nSynthOutputPos);
 }
 
 void CResynthesisEngine::FillSourceMap(uint64_t k)
@@ -200,7 +281,7 @@ void CResynthesisEngine::FillSourceMap(uint64_t k)
                 in = a.second; // before the first grain or after the last one
             }
         }
-        map[i] = uint32_t(std::clamp<int64_t>(in, 0, m_nSynthRangeEnd));
+        map[i] = uint32_t(std::clamp<int64_t>(in, m_nSynthRangeStart, m_nSynthRangeEnd));
     }
     // Grains before this block are no longer needed for later blocks (keep the last one as anchor).
     if (g > 0)
@@ -232,6 +313,7 @@ bool CResynthesisEngine::ResynthesizeBlock(uint64_t k)
         switch (m_settings.m_nSpeedMethod) {
         case RESYNTH_PERIODS: more = StepByPeriods(); break;
         case RESYNTH_PHASE: more = StepPhaseVocoder(); break;
+        case RESYNTH_MIDI_VOICE: more = StepMidiVoice(); break;
         default: more = StepPsola(); break;
         }
         if (!more)

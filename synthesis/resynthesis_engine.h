@@ -12,6 +12,7 @@
 // A block only writes into its own accumulator block and the next one, so the device may play the
 // two blocks before it while it is computed.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -20,12 +21,19 @@
 #include "synthesis/target_curves.h"
 
 class CAudioBuffer;
+struct FRAMEITEM;
 
-// The time-scaling methods, in the order of the Align page's method buttons.
-enum ResynthesisMethod : int { RESYNTH_PSOLA = 0, RESYNTH_PERIODS = 1, RESYNTH_PHASE = 2 };
+// The time-scaling methods, in the order of the Align page's method buttons, and the MIDI page's
+// sustained voice (one grain of its locked range repeated at the pitch and level of the frames).
+enum ResynthesisMethod : int { RESYNTH_PSOLA = 0, RESYNTH_PERIODS = 1, RESYNTH_PHASE = 2, RESYNTH_MIDI_VOICE = 3 };
 
-// The Phase method's spectral filter (the MIDI page's filtered playback).
-enum ResynthesisFilter : int { RESYNTH_FILTER_BANDPASS = 0 };
+// The Phase method's spectral filter (the MIDI page's filtered playback): a band-pass with gain
+// compensation, or the levels of the spectrogram image the user sees ("Whisper").
+enum ResynthesisFilter : int { RESYNTH_FILTER_BANDPASS = 0, RESYNTH_FILTER_SPECTRO_IMAGE = 3 };
+
+// The level (0..255 or so) of the spectrogram image at an input sample frame and a frequency, 0 off
+// the image; the interface reads it from the picture the analysis pane shows.
+using SpectroLevelFn = std::function<int(uint32_t inputFrame, double hz)>;
 
 struct RESYNTHESISSETTINGS {
     int m_nSpeedPercent = 100;      // 100 = normal; below 100 slows the speech down
@@ -36,11 +44,21 @@ struct RESYNTHESISSETTINGS {
     // Detect the period marks of the input again as it is read, for the display (the Lens page's
     // "Lock" off). Only the marks inside the stretch just read are replaced; the others stay.
     bool m_bDetectPeriodMarks = false;
-    // Band-pass of the Phase method.
+    // Filters of the Phase method: band-pass, or the spectrogram image (read through spectroLevel;
+    // without it the image mode leaves the spectrum as it is).
     bool m_bFilteredPlayback = false;
     int m_nFilterType = RESYNTH_FILTER_BANDPASS;
     int m_nLowCutHz = 300;
     int m_nHighCutHz = 3400;
+    SpectroLevelFn spectroLevel;
+    // The MIDI voice: the grain comes from the middle of input frames [m_nGrainStart, m_nGrainEnd)
+    // (an empty range computes nothing); "Fo cont." bridges the unvoiced gaps of the Fo first; the
+    // two locks take the Fo (bridging) and the intensity of the frame at the grain's centre.
+    uint32_t m_nGrainStart = 0;
+    uint32_t m_nGrainEnd = 0;
+    bool m_bFoContinuous = false;
+    bool m_bMidiLockFZero = false;
+    bool m_bMidiLockIntensity = false;
     // Duration ratio of a reference transcription (reference / live), none when empty.
     DurationRatioFn durationRatio;
 };
@@ -53,6 +71,12 @@ struct FRAMETARGETS {
     int32_t nPauseDuration = 0;   // ms, 0 = none
 };
 
+// Over frames [from, to) of `frames` (count records), rewrites the Fo: with lockedFo >= 0 every frame
+// gets lockedFo; otherwise each unvoiced gap between a voiced frame of Fo e and the next voiced frame
+// (index d, Fo g) is filled from the frame that opened it (index f) by e + j (g - e) / (d - f),
+// j = 0 .. d - f - 1, integer arithmetic. A gap still open at `to` is left as it is.
+void BridgeFZeroGaps(FRAMEITEM* frames, size_t count, size_t from, size_t to, int lockedFo = -1);
+
 class CResynthesisEngine {
 public:
     static constexpr int kRingBlocks = 4;
@@ -62,7 +86,8 @@ public:
 
     // Sets up the resynthesis of input frames [start, end) of `audio` (clamped to the sound). The
     // segments are copied; the sound must stay in place until the engine is done with it. False with
-    // a message when there is no sound or the range is empty.
+    // a message when there is no sound, the range is empty, or the MIDI voice has no locked range.
+    // Output sample 0 is input frame `start`: at the speed s the output lasts (end - start) x 100 / s.
     bool Prepare(CAudioBuffer& audio, const std::vector<SEGMENTITEM>& segments, const RESYNTHESISSETTINGS& settings,
                  uint32_t start, uint32_t end, QString* error = nullptr);
 
@@ -92,13 +117,20 @@ private:
     bool StepPsola();
     bool StepByPeriods();
     bool StepPhaseVocoder();
+    bool StepMidiVoice();
     // Adds a grain of 2h + 1 samples centred on input frame `in` at output sample `out`.
     void AddGrain(int64_t out, int64_t in, int h, double gain);
     void LogGrain(int64_t out, int64_t in);
     // Makes sure the Fo of analysis frame k is computed.
     void EnsureFZero(int64_t k);
     int Sample(int64_t frame) const;
+    // The frame record of the sound's analysis frame k, null outside the records.
+    const FRAMEITEM* FrameRecord(int64_t k) const;
     void FinishInput(int64_t tail);
+    // The input is used up: the output ends with the right half (h samples) of the last grain added.
+    void FinishAfterGrains(int h);
+    // The MIDI voice's grain centre: the middle of its locked range.
+    int64_t GrainCentre() const { return (int64_t(m_settings.m_nGrainStart) + m_settings.m_nGrainEnd) / 2; }
     void FillSourceMap(uint64_t k);
 
     CAudioBuffer* m_audio = nullptr;
@@ -134,6 +166,7 @@ private:
 
     // Phase vocoder state, carried from block to block so that the phases run on across joins.
     int m_nPvSize = 0;
+    int64_t m_nPvOutputEnd = 0; // the output sample that the range's end maps to
     std::vector<double> m_pvWindow, m_pvPrevPhase, m_pvSynthPhase, m_pvSpectrum;
     double m_pvNorm = 1.0;
     bool m_bPvPrimed = false;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "alignment/ui/page_align.h"
+#include "alignment/ui/page_align_playback_link.h"
 #include "alignment/ui/page_text.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/profile_writer.h"
@@ -13,7 +14,11 @@
 void RegisterAlignmentUi()
 {
     CPageRegistry::Register({PAGE_ALIGN, QStringLiteral("CPageAlign"), QStringLiteral("Align"),
-                             [](QWidget* parent) -> CSetupPage* { return new CPageAlign(parent); }});
+                             [](QWidget* parent) -> CSetupPage* {
+                                 auto* page = new CPageAlign(parent);
+                                 OfferAlignPlaybackLink(page);
+                                 return page;
+                             }});
     CPageRegistry::Register({PAGE_TEXT, QStringLiteral("CPageText"), QStringLiteral("Text"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageText(parent); }});
 

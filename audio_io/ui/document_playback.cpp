@@ -12,6 +12,7 @@
 #include <bit>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/align_playback_link.h"
 #include "app/ui/links/playback_link.h"
 #include "app/ui/links/label_editor_link.h"
 #include "app/ui/links/marker_link.h"
@@ -188,9 +189,16 @@ void CDocumentPlayback::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speed
 void CDocumentPlayback::PlayResynthesized(uint32_t start, uint32_t end, const std::vector<SEGMENTITEM>& segments,
                                           const RESYNTHESISSETTINGS& settings)
 {
+    // A loaded video runs with the resynthesis (the cursor moves its picture) and goes back to the
+    // start of the range when it ends.
+    CPageAvi* video = CPlaybackEngine::IsBusy() ? nullptr : VideoPage();
+    if (video)
+        video->SeekVideoToPosition(start, end, 1.0);
     Run([start, end, &segments, &settings](CPlaybackEngine& engine) {
         engine.PlayResynthesized(start, end, segments, settings);
     });
+    if (video && video == VideoPage() && !m_engine->m_bSoundOnly)
+        video->StopVideo();
 }
 
 void CDocumentPlayback::PlayBlock(int n, uint32_t origin)
@@ -474,6 +482,47 @@ void CDocumentPlayback::ShowWholeSound()
     const uint64_t width = uint64_t(std::max(layer->m_nDefaultDuration, 0)) * audio.m_nSampleRate;
     const uint32_t frames = std::min<uint32_t>(audio.m_nValidFrames, INT32_MAX);
     ShowRangeWithoutPlaying(*layer, 0, int(std::min<uint64_t>(width, frames)));
+}
+
+// ---- a resynthesised playback ----
+
+int CDocumentPlayback::ResynthesisMethod()
+{
+    const IAlignPlaybackLink* align = Link<IAlignPlaybackLink>();
+    return align ? align->ResynthesisMethod() : 0;
+}
+
+void CDocumentPlayback::EnableResynthesisMethods(bool enable)
+{
+    if (IAlignPlaybackLink* align = Link<IAlignPlaybackLink>())
+        align->EnableMethodButtons(enable);
+}
+
+bool CDocumentPlayback::TextTrackingOn()
+{
+    const IAlignPlaybackLink* align = Link<IAlignPlaybackLink>();
+    return align && align->TextTrackingOn();
+}
+
+void CDocumentPlayback::ResetTextTracking()
+{
+    if (IAlignPlaybackLink* align = Link<IAlignPlaybackLink>())
+        align->ResetTextTracking();
+}
+
+void CDocumentPlayback::TrackPlaybackInText(int64_t position)
+{
+    if (IAlignPlaybackLink* align = Link<IAlignPlaybackLink>())
+        align->TrackPlaybackInText(position);
+}
+
+void CDocumentPlayback::RunVideo()
+{
+    // The video shows its pictures; what is heard is the resynthesis, not the video's own sound.
+    if (CPageAvi* video = VideoPage()) {
+        video->SetVideoSound(0);
+        video->RunVideo();
+    }
 }
 
 // ---- the live display of a recording ----

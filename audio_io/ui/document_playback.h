@@ -90,6 +90,12 @@ public:
     void ShowElapsedTime(uint64_t samples) override;
     void UpdateLevelMeters(const uint8_t* data, uint32_t bytes) override;
     void EndLiveDisplay() override;
+    int ResynthesisMethod() override;
+    void EnableResynthesisMethods(bool enable) override;
+    bool TextTrackingOn() override;
+    void ResetTextTracking() override;
+    void TrackPlaybackInText(int64_t position) override;
+    void RunVideo() override;
     // Draws the frames that arrived since the last draw; `force` draws at once, else at most every
     // 100 ms (each draw rebuilds the waveform summary of the growing sound).
     void FlushLiveDisplay(bool force);

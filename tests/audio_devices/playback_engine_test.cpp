@@ -14,6 +14,7 @@
 #include "app/audio_buffer.h"
 #include "app/main_frame_edits.h"
 #include "audio_io/playback_engine.h"
+#include "audio_io/time_stretch.h"
 #include "common/signal_kit.h"
 #include "platform/long_operation.h"
 #include "platform/wave_device.h"
@@ -842,21 +843,36 @@ TEST_F(AudioDeviceTest, PlayingAtAnotherSpeedChangesTheDurationAndKeepsThePitch)
         }
         CAudioBuffer audio;
         Adopt(audio, sound, 8000, 1, c.bytesPerSample);
+        // The analysis frames a sound of this rate gets when it is opened (the resynthesis reads its Fo).
+        audio.ResetFrameEngineForRate(8000);
         RecordingNotify notify;
         CPlaybackEngine engine(audio, &notify);
         engine.PlayRangeAtSpeed(2000, 6000, c.speed);
         const WaveData w = ReadWave(outPath);
         ASSERT_TRUE(w.ok);
-        EXPECT_EQ(w.data.size(), c.expectedFrames * c.bytesPerSample);
+        // Near the normal speed the sound itself plays; other speeds are resynthesised, 16-bit mono,
+        // lasting the range x 100 / speed within a grain.
+        const bool own = PlaysAtNormalSpeed(c.speed);
+        const uint32_t bytes = own ? c.bytesPerSample : 2;
+        if (own)
+            EXPECT_EQ(w.data.size(), c.expectedFrames * bytes);
+        else
+            EXPECT_NEAR(double(w.data.size()) / bytes, double(c.expectedFrames), 0.03 * c.expectedFrames + 150);
         // The pitch stays: a 220 Hz sine crosses zero 440 times a second at every speed.
-        std::vector<int16_t> heard(w.data.size() / c.bytesPerSample);
+        std::vector<int16_t> heard(w.data.size() / bytes);
         for (size_t i = 0; i < heard.size(); ++i) {
-            if (c.bytesPerSample == 1)
+            if (bytes == 1)
                 heard[i] = int16_t((int(w.data[i]) - 128) * 256);
             else
                 std::memcpy(&heard[i], &w.data[i * 2], 2);
         }
-        EXPECT_NEAR(CrossingsPerSecond(heard.data(), heard.size(), 8000), 440.0, 15.0);
+        // (Measured inside the first and last grain of a resynthesised output, which fade in and out.)
+        const size_t edge = own ? 0 : 40;
+        ASSERT_GT(heard.size(), 4 * edge);
+        // At 400 % every grain comes from another period, so the output repeats at the analysed
+        // period, which the comb reads within about 4 % here.
+        const double tolerance = c.speed >= 400 ? 20.0 : 15.0;
+        EXPECT_NEAR(CrossingsPerSecond(heard.data() + edge, heard.size() - 2 * edge, 8000), 440.0, tolerance);
         // The cursor walks the source range, not the stretched one.
         ASSERT_FALSE(notify.cursors.empty());
         EXPECT_EQ(notify.cursors.front(), 2000);

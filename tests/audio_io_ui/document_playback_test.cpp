@@ -1,8 +1,10 @@
 // Playback in the running program: the toolbar's Play, Stop and Pause and the Play page's button
 // play the document's selection on the file device, with the play cursor of both panes following.
+#include <QAbstractButton>
 #include <QAction>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -35,6 +37,7 @@
 #include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
 #include "platform/wave_device.h"
+#include "synthesis/resynthesis.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
@@ -750,3 +753,63 @@ TEST_F(DocumentPlaybackTest, PlayPagesRecordTakesTheSelectionInPlaceTurningTheLo
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
     EXPECT_EQ(CDocumentPlayback::For(&Doc())->LiveDisplay(), nullptr);
 }
+
+// Slow playback goes through the resynthesis engine by the method chosen on the Align page: the file
+// device hears exactly what that method renders, and the Align page's method buttons are off while
+// it plays and on again afterwards.
+TEST_F(DocumentPlaybackTest, SlowPlaybackUsesTheAlignPagesMethodAndHoldsItsButtons)
+{
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    const char* ids[] = {"IDC_1884", "IDC_1885", "IDC_1886"};
+    std::vector<QAbstractButton*> buttons;
+    for (const char* id : ids) {
+        buttons.push_back(m_frame->findChild<QAbstractButton*>(QString::fromLatin1(id)));
+        ASSERT_NE(buttons.back(), nullptr) << id;
+    }
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    struct Case {
+        int method;
+        int speed;
+    };
+    for (const Case c : {Case{RESYNTH_PHASE, 50}, Case{RESYNTH_PERIODS, 200}, Case{RESYNTH_PSOLA, 50}}) {
+        SCOPED_TRACE(c.method);
+        buttons[size_t(c.method)]->click();
+        RESYNTHESISSETTINGS settings;
+        settings.m_nSpeedMethod = c.method;
+        settings.m_nSpeedPercent = c.speed;
+        settings.m_bIgnoreParameterSegments = true;
+        RESYNTHESISOUTPUT expected;
+        ASSERT_TRUE(RenderResynthesis(Doc().m_audio, {}, settings, 2000, 6000, expected));
+
+        QFile::remove(m_out);
+        int enabledWhilePlaying = 0, polls = 0;
+        QTimer timer;
+        timer.setInterval(15);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!CPlaybackEngine::IsBusy())
+                return;
+            ++polls;
+            for (QAbstractButton* b : buttons)
+                enabledWhilePlaying += b->isEnabled();
+        });
+        timer.start();
+        CDocumentPlayback::For(&Doc())->PlayRangeAtSpeed(2000, 6000, c.speed);
+        timer.stop();
+
+        const std::vector<uint8_t> heard = WaveDataBytes(m_out);
+        // The device may run a poll past the end, where the ring holds silence.
+        ASSERT_GE(heard.size(), expected.samples.size() * 2);
+        EXPECT_EQ(std::memcmp(heard.data(), expected.samples.data(), expected.samples.size() * 2), 0);
+        EXPECT_TRUE(std::all_of(heard.begin() + std::ptrdiff_t(expected.samples.size() * 2), heard.end(),
+                                [](uint8_t v) { return v == 0; }));
+        EXPECT_GT(polls, 0);
+        EXPECT_EQ(enabledWhilePlaying, 0);
+        for (QAbstractButton* b : buttons)
+            EXPECT_TRUE(b->isEnabled());
+        EXPECT_FALSE(CPlaybackEngine::IsBusy());
+        EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+    }
+}
+

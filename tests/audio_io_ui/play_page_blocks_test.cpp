@@ -361,14 +361,17 @@ TEST_F(PlayPageBlocksTest, SpeedControlsAndSlowPlaybackOfTheSelection)
     }
     EXPECT_TRUE(slider->isEnabled());
 
-    // Half speed plays the selection twice as long into the file device.
+    // Half speed plays the selection twice as long into the file device (resynthesised, 16-bit mono,
+    // within a grain of the exact length).
     const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    const auto framesPlayed = [&] { return double(QFile(played).size() - 44) / 2.0; };
+    const auto nearLength = [](double frames) { return 0.03 * frames + 150.0; };
     QFile::remove(played);
     uint32_t b = 0, e = 0;
     Select(2000, 3000, b, e);
     m_page->SetSpeed(50);
     m_page->PlaySlowCommand();
-    EXPECT_EQ(QFile(played).size(), 44 + qint64(e - b) * 2 * 2);
+    EXPECT_NEAR(framesPlayed(), double(e - b) * 2, nearLength(double(e - b) * 2));
 
     // "100" gives normal speed with the slow switch off, and the controls are off with it.
     m_page->findChild<QPushButton*>(QStringLiteral("IDC_2258"))->click();
@@ -401,7 +404,10 @@ TEST_F(PlayPageBlocksTest, SpeedControlsAndSlowPlaybackOfTheSelection)
         engine.m_nResumePosition = r.position;
         QFile::remove(played);
         m_page->PlaySlowCommand();
-        EXPECT_EQ(QFile(played).size(), 44 + r.bytes);
+        if (r.speed == 100)
+            EXPECT_EQ(QFile(played).size(), 44 + r.bytes);
+        else
+            EXPECT_NEAR(framesPlayed(), double(r.bytes) / 2, nearLength(double(r.bytes) / 2));
     }
 }
 

@@ -7,10 +7,14 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <numeric>
+#include <thread>
 
 #include "app/audio_buffer.h"
+#include "app/frame_item.h"
 #include "app/wave_file.h"
 #include "audio_io/playback_engine.h"
 #include "synthesis/resynthesis.h"
@@ -395,4 +399,440 @@ TEST(StreamedPlayback, StereoSoundAtAnotherSpeedIsResynthesized)
         EXPECT_EQ(b.m_nValidFrames, mono.size()) << "the sound keeps its length";
     }
 }
+
+// ---- Where the output starts, how long it lasts ----
+
+// Output sample 0 is the first sample of the range: in bypass the range comes back from its very
+// first sample, and at another speed the output lasts the range x 100 / speed, a short range too.
+TEST(WholeOutput, StartsAtTheRangeAndLastsRangeOverSpeed)
+{
+    const int rate = 8000;
+    CAudioBuffer b;
+    testkit::FillBuffer(b, testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 2.0, rate), rate);
+    UseOpeningSettings(b);
+    const uint32_t start = 5000, end = 9000;
+    RESYNTHESISOUTPUT out;
+    ASSERT_TRUE(RenderResynthesis(b, {}, RESYNTHESISSETTINGS{}, start, end, out));
+    const std::vector<int16_t> in = Channel0(b);
+    ASSERT_GE(out.samples.size(), size_t(end - start - 200));
+    size_t differ = 0;
+    for (size_t i = 0; i + 200 < end - start; ++i)
+        differ += out.samples[i] != in[start + i];
+    EXPECT_EQ(differ, 0u);
+    EXPECT_NEAR(double(out.sourceFrames[0]), double(start), 100.0);
+
+    struct Case {
+        int method, speed;
+    };
+    for (const Case c : {Case{RESYNTH_PSOLA, 50}, Case{RESYNTH_PSOLA, 200}, Case{RESYNTH_PERIODS, 50},
+                         Case{RESYNTH_PHASE, 50}, Case{RESYNTH_PHASE, 200}}) {
+        RESYNTHESISSETTINGS s;
+        s.m_nSpeedMethod = c.method;
+        s.m_nSpeedPercent = c.speed;
+        ASSERT_TRUE(RenderResynthesis(b, {}, s, start, end, out));
+        const double expected = double(end - start) * 100 / c.speed;
+        EXPECT_NEAR(double(out.samples.size()), expected, 0.03 * expected + 150)
+            << "method " << c.method << " speed " << c.speed;
+        // The source map stays inside the range and walks it from its start.
+        EXPECT_NEAR(double(out.sourceFrames.front()), double(start), 150.0) << c.method;
+        EXPECT_TRUE(std::all_of(out.sourceFrames.begin(), out.sourceFrames.end(),
+                                [&](uint32_t f) { return f >= start && f <= end; }))
+            << c.method;
+    }
+}
+
+// ---- The MIDI voice ----
+
+// The period (in samples) with the strongest normalised autocorrelation between minLag and maxLag.
+int StrongestPeriod(const std::vector<int16_t>& v, size_t from, size_t length, int minLag, int maxLag)
+{
+    int best = 0;
+    double bestScore = -2.0;
+    for (int lag = minLag; lag <= maxLag; ++lag) {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (size_t i = from; i < from + length && i + lag < v.size(); ++i) {
+            xy += double(v[i]) * v[i + size_t(lag)];
+            xx += double(v[i]) * v[i];
+            yy += double(v[i + size_t(lag)]) * v[i + size_t(lag)];
+        }
+        const double score = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : -1.0;
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+TEST(BridgeFZeroGaps, FillsGapsBetweenVoicedFramesOrLocksTheFo)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> fo;
+        size_t from, to;
+        int locked;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases{
+        {"one gap", {100, 0, 0, 0, 140, 140}, 0, 6, -1, {100, 110, 120, 130, 140, 140}},
+        {"falling, integer steps", {200, 0, 0, 100}, 0, 4, -1, {200, 167, 134, 100}},
+        {"two gaps", {100, 0, 120, 0, 0, 90}, 0, 6, -1, {100, 110, 120, 110, 100, 90}},
+        {"a gap still open at the end stays", {100, 0, 0}, 0, 3, -1, {100, 0, 0}},
+        {"leading unvoiced frames stay", {0, 0, 100, 100}, 0, 4, -1, {0, 0, 100, 100}},
+        {"only inside the range", {100, 0, 140, 0, 180}, 2, 5, -1, {100, 0, 140, 160, 180}},
+        {"locked", {100, 0, 140, 0}, 1, 3, 77, {100, 77, 77, 0}},
+        {"range past the records", {100, 0, 120}, 0, 50, -1, {100, 110, 120}},
+    };
+    for (const Case& c : cases) {
+        std::vector<FRAMEITEM> frames(c.fo.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i].fo = c.fo[i];
+        BridgeFZeroGaps(frames.data(), frames.size(), c.from, c.to, c.locked);
+        std::vector<int> got;
+        for (const FRAMEITEM& f : frames)
+            got.push_back(f.fo);
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
+// The voice sings the pitch of the range's frames with the grain of the locked range: a 200 Hz
+// melody over the grain of a 100 Hz vowel comes out at 200 Hz. An empty locked range computes
+// nothing.
+TEST(MidiVoice, RepeatsTheLockedGrainAtThePitchOfTheFrames)
+{
+    const int rate = 16000;
+    std::vector<int16_t> sound = testkit::Vowel(200.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.0, rate, 9000.0);
+    const std::vector<int16_t> grain = testkit::Vowel(100.0, {{400, 60}, {2000, 100}}, 1.0, rate, 9000.0);
+    sound.insert(sound.end(), grain.begin(), grain.end());
+    CAudioBuffer b;
+    testkit::FillBuffer(b, sound, rate);
+    UseOpeningSettings(b);
+
+    RESYNTHESISSETTINGS s;
+    s.m_nSpeedMethod = RESYNTH_MIDI_VOICE;
+    s.m_nGrainStart = uint32_t(rate * 1.4);
+    s.m_nGrainEnd = uint32_t(rate * 1.6);
+    RESYNTHESISOUTPUT out;
+    QString error;
+    ASSERT_TRUE(RenderResynthesis(b, {}, s, 0, uint32_t(rate), out, &error)) << qPrintable(error);
+    EXPECT_NEAR(double(out.samples.size()), double(rate), 0.05 * rate);
+    const int period = StrongestPeriod(out.samples, size_t(rate / 4), size_t(rate / 4), rate / 400, rate / 60);
+    EXPECT_NEAR(double(rate) / period, 200.0, 8.0);
+    EXPECT_GT(Rms(out.samples), 100.0);
+    // The frames written for the display carry the analysed Fo and no local rate.
+    const auto voiced = std::count_if(out.frameTargets.begin(), out.frameTargets.end(), [](const FRAMETARGETS& t) {
+        return std::abs(t.nTargetFZero - 200) <= 10 && t.nLocalRate == 0;
+    });
+    EXPECT_GT(voiced, 20);
+
+    s.m_nGrainEnd = s.m_nGrainStart;
+    EXPECT_FALSE(RenderResynthesis(b, {}, s, 0, uint32_t(rate), out, &error));
+    EXPECT_TRUE(out.samples.empty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// With "Fo cont." the unvoiced gaps of the range take the Fo bridged across them, so the voice does
+// not fall back to the 12 ms grains of unvoiced frames there; with the Fo locked every frame takes the
+// grain's own Fo.
+TEST(MidiVoice, FoContinuousAndLockedFoRewriteTheFrames)
+{
+    const int rate = 16000;
+    std::vector<int16_t> sound = testkit::Vowel(160.0, {{700, 80}, {1200, 90}}, 0.5, rate, 9000.0);
+    sound.insert(sound.end(), size_t(rate / 5), int16_t(0)); // 200 ms of silence
+    const std::vector<int16_t> tail = testkit::Vowel(120.0, {{700, 80}, {1200, 90}}, 0.6, rate, 9000.0);
+    sound.insert(sound.end(), tail.begin(), tail.end());
+    struct Case {
+        const char* name;
+        bool continuous, lockFo;
+        int gapFoMin, gapFoMax; // Fo of the frames in the middle of the silence
+    };
+    for (const Case c : {Case{"plain", false, false, 0, 0}, Case{"Fo cont.", true, false, 118, 162},
+                         Case{"locked Fo", false, true, 110, 130}}) {
+        CAudioBuffer b;
+        testkit::FillBuffer(b, sound, rate);
+        UseOpeningSettings(b);
+        RESYNTHESISSETTINGS s;
+        s.m_nSpeedMethod = RESYNTH_MIDI_VOICE;
+        s.m_nGrainStart = uint32_t(rate * 0.9);
+        s.m_nGrainEnd = uint32_t(rate * 1.1); // inside the 120 Hz vowel
+        s.m_bFoContinuous = c.continuous;
+        s.m_bMidiLockFZero = c.lockFo;
+        RESYNTHESISOUTPUT out;
+        ASSERT_TRUE(RenderResynthesis(b, {}, s, 0, b.m_nValidFrames, out)) << c.name;
+        const uint32_t middle = uint32_t(rate * 0.6) / b.m_nHop;
+        ASSERT_LT(middle, b.m_nFrameRecords);
+        const int fo = b.m_pFrameRecords[middle].fo;
+        EXPECT_GE(fo, c.gapFoMin) << c.name;
+        EXPECT_LE(fo, c.gapFoMax) << c.name;
+    }
+}
+
+// ---- The phase vocoder's spectrogram-image filter ----
+
+// Goertzel power of frequency hz over v[from, from + n).
+double PowerAt(const std::vector<int16_t>& v, size_t from, size_t n, double hz, int rate)
+{
+    const double w = 2.0 * M_PI * hz / rate, k = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = from; i < from + n && i < v.size(); ++i) {
+        const double s0 = v[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+// The image gives every bin its magnitude: what the picture shows dark is heard, what it shows blank
+// is silent, whatever the sound holds there. The level is read at the frame's input position.
+TEST(PhaseVocoder, SpectrogramImageSetsTheMagnitudes)
+{
+    const int rate = 16000;
+    std::vector<int16_t> sound = testkit::Sine(3000.0, 1.0, rate, 6000.0);
+    const std::vector<int16_t> low = testkit::Sine(500.0, 1.0, rate, 6000.0);
+    for (size_t i = 0; i < sound.size(); ++i)
+        sound[i] = int16_t(sound[i] / 2 + low[i] / 2);
+    CAudioBuffer b;
+    testkit::FillBuffer(b, sound, rate);
+    UseOpeningSettings(b);
+    uint32_t lowest = UINT32_MAX, highest = 0;
+    struct Case {
+        const char* name;
+        SpectroLevelFn level;
+        bool silent;
+    };
+    const std::vector<Case> cases{
+        {"blank picture", [](uint32_t, double) { return 0; }, true},
+        {"dark below 1 kHz",
+         [&](uint32_t at, double hz) {
+             lowest = std::min(lowest, at);
+             highest = std::max(highest, at);
+             return hz < 1000.0 ? 4000 : 0;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        RESYNTHESISSETTINGS s;
+        s.m_nSpeedMethod = RESYNTH_PHASE;
+        s.m_bFilteredPlayback = true;
+        s.m_nFilterType = RESYNTH_FILTER_SPECTRO_IMAGE;
+        s.spectroLevel = c.level;
+        RESYNTHESISOUTPUT out;
+        ASSERT_TRUE(RenderResynthesis(b, {}, s, 4000, 12000, out)) << c.name;
+        ASSERT_GT(out.samples.size(), 6000u);
+        if (c.silent) {
+            EXPECT_EQ(Rms(out.samples), 0.0) << c.name;
+            continue;
+        }
+        EXPECT_GT(Rms(out.samples), 20.0);
+        const double below = PowerAt(out.samples, 2000, 2048, 500.0, rate);
+        const double above = PowerAt(out.samples, 2000, 2048, 3000.0, rate);
+        EXPECT_GT(below, 1000.0 * above) << "below " << below << " above " << above;
+        // The frames read the picture where they take the sound: within the range and a frame.
+        EXPECT_GE(lowest + 1024, 4000u);
+        EXPECT_LE(highest, 12000u + 1024);
+    }
+    // Without a picture to read, the image mode leaves the sound as it is.
+    RESYNTHESISSETTINGS s;
+    s.m_nSpeedMethod = RESYNTH_PHASE;
+    s.m_bFilteredPlayback = true;
+    s.m_nFilterType = RESYNTH_FILTER_SPECTRO_IMAGE;
+    RESYNTHESISOUTPUT plain;
+    ASSERT_TRUE(RenderResynthesis(b, {}, s, 4000, 12000, plain));
+    EXPECT_GT(PowerAt(plain.samples, 2000, 2048, 3000.0, rate), 0.1 * PowerAt(plain.samples, 2000, 2048, 500.0, rate));
+}
+
+// ---- Playback through the engine with the panes following ----
+
+// Stands in for the panes and the Align page: a zoomed upper pane of 4000 columns showing 1000, a
+// lower pane 2000 samples wide, text tracking on, a label editor under the pointer when asked.
+struct FollowingNotify : IPlaybackNotify {
+    uint32_t lowerFirst = 0;
+    std::vector<uint32_t> lowerPages;
+    std::vector<int> upperOffsets;
+    std::vector<int64_t> cursors, tracked;
+    std::vector<bool> methodsEnabled;
+    int trackingResets = 0, videoRuns = 0;
+    bool overLabel = false;
+    int labelContinue = -1;
+    std::function<void(int64_t)> onCursor;
+    uint32_t soundFrames = 0;
+
+    void MovePlayCursors(int64_t, int64_t to) override
+    {
+        if (to < 0)
+            return;
+        cursors.push_back(to);
+        if (onCursor)
+            onCursor(to);
+    }
+    uint32_t LowerPaneFirstSample() override { return lowerFirst; }
+    uint32_t LowerPaneWidth() override { return 2000; }
+    bool ScrollLowerPaneTo(uint32_t first) override
+    {
+        lowerFirst = first;
+        lowerPages.push_back(first);
+        return false;
+    }
+    bool GetUpperPaneGeometry(UpperPaneGeometry& g) override
+    {
+        g.begin = 0;
+        g.end = soundFrames;
+        g.curveWidth = 4000;
+        g.visibleWidth = 1000;
+        g.zoom = 4;
+        g.scrollOffset = 0;
+        g.maxScrollOffset = 3000;
+        return true;
+    }
+    void SetUpperPaneScroll(int offset) override { upperOffsets.push_back(offset); }
+    void EnableResynthesisMethods(bool enable) override { methodsEnabled.push_back(enable); }
+    bool TextTrackingOn() override { return true; }
+    void ResetTextTracking() override { ++trackingResets; }
+    void TrackPlaybackInText(int64_t position) override { tracked.push_back(position); }
+    void RunVideo() override { ++videoRuns; }
+    bool IsCursorOverLabelDlg() override { return overLabel; }
+    void SetLabelDlgPlaying(bool c) override { labelContinue = c ? 1 : 0; }
+};
+
+class FollowingPlayback : public ::testing::Test {
+protected:
+    static constexpr int kRate = 8000;
+    void SetUp() override
+    {
+        testkit::FillBuffer(b, testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.0, kRate), kRate);
+        UseOpeningSettings(b);
+        notify.soundFrames = b.m_nValidFrames;
+        path = QString::fromStdString(testkit::TempDir()) + "/following.wav";
+        QFile::remove(path);
+        qv::SelectOutputDevice(QStringLiteral("file:") + path);
+        g_StopSound = 1;
+    }
+    void TearDown() override
+    {
+        qv::SelectOutputDevice(QString());
+        g_StopSound = 1;
+    }
+    std::vector<int16_t> Heard() const
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray data = f.readAll().mid(44);
+        std::vector<int16_t> v(size_t(data.size() / 2));
+        std::memcpy(v.data(), data.constData(), v.size() * 2);
+        return v;
+    }
+    CAudioBuffer b;
+    FollowingNotify notify;
+    QString path;
+};
+
+// The lower pane turns its pages as the cursor passes them (the last one pulled back to end at the
+// sound's end), the zoomed upper pane scrolls a visible width at a time and comes back to its own
+// offset, the text follows from a fresh start, the video runs, and the Align page's method buttons
+// are off while it plays.
+TEST_F(FollowingPlayback, PanesTextAndMethodButtonsFollowThePlayback)
+{
+    CPlaybackEngine engine(b, &notify);
+    RESYNTHESISSETTINGS s;
+    s.m_nSpeedPercent = 200;
+    s.m_bIgnoreParameterSegments = true;
+    ASSERT_EQ(engine.PlayResynthesized(0, b.m_nValidFrames, {}, s), 1);
+    EXPECT_TRUE(engine.m_bPlayedToEnd);
+    // Pages by whole widths (a late poll may pass more than one at once), rising to the last one.
+    const auto wholePages = [](const auto& v, int width) {
+        return std::is_sorted(v.begin(), v.end()) &&
+               std::all_of(v.begin(), v.end(), [width](auto x) { return x > 0 && int(x) % width == 0; });
+    };
+    ASSERT_FALSE(notify.lowerPages.empty());
+    EXPECT_TRUE(wholePages(notify.lowerPages, 2000));
+    EXPECT_EQ(notify.lowerPages.back(), 6000u);
+    ASSERT_GE(notify.upperOffsets.size(), 2u);
+    EXPECT_EQ(notify.upperOffsets.back(), 0) << "the pane's own offset comes back";
+    const std::vector<int> turned(notify.upperOffsets.begin(), notify.upperOffsets.end() - 1);
+    EXPECT_TRUE(wholePages(turned, 1000));
+    EXPECT_EQ(turned.back(), 3000);
+    EXPECT_EQ(notify.trackingResets, 1);
+    ASSERT_GT(notify.tracked.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(notify.tracked.begin(), notify.tracked.end()));
+    EXPECT_GT(notify.tracked.back(), 4000);
+    EXPECT_EQ(notify.videoRuns, 1);
+    EXPECT_EQ(notify.methodsEnabled, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(engine.m_bResume);
+    EXPECT_EQ(engine.m_nFirstSampleToShow, 0u);
+    EXPECT_FALSE(CPlaybackEngine::IsBusy());
+}
+
+// Stopped with the pointer over the label editor, the next playback resumes at the input sample
+// being heard; stopped elsewhere, it starts again from the range start.
+TEST_F(FollowingPlayback, StopOverTheLabelEditorKeepsTheResumePosition)
+{
+    for (bool over : {true, false}) {
+        SCOPED_TRACE(over);
+        notify = FollowingNotify{};
+        notify.soundFrames = b.m_nValidFrames;
+        notify.overLabel = over;
+        notify.onCursor = [](int64_t at) {
+            if (at > 3000)
+                g_StopSound = 1;
+        };
+        CPlaybackEngine engine(b, &notify);
+        RESYNTHESISSETTINGS s;
+        s.m_nSpeedPercent = 50;
+        s.m_bIgnoreParameterSegments = true;
+        ASSERT_EQ(engine.PlayResynthesized(1000, b.m_nValidFrames, {}, s), 1);
+        EXPECT_FALSE(engine.m_bPlayedToEnd);
+        EXPECT_EQ(engine.m_bResume, over);
+        EXPECT_EQ(notify.labelContinue, over ? 1 : 0);
+        if (over) {
+            EXPECT_GT(engine.m_nResumePosition, 3000u);
+            EXPECT_LT(engine.m_nResumePosition, 4500u);
+        } else {
+            EXPECT_EQ(engine.m_nResumePosition, 1000u);
+        }
+        EXPECT_EQ(notify.methodsEnabled, (std::vector<bool>{false, true}));
+    }
+}
+
+// Sound only: the call starts the whole output and returns at once, the machine free; the device
+// plays the rendered output to its end. A failed preparation gives the method buttons back.
+TEST_F(FollowingPlayback, SoundOnlyStartsTheOutputAndReturns)
+{
+    RESYNTHESISSETTINGS s;
+    s.m_nSpeedPercent = 200;
+    RESYNTHESISOUTPUT rendered;
+    ASSERT_TRUE(RenderResynthesis(b, {}, s, 2000, 6000, rendered));
+    CPlaybackEngine engine(b, &notify);
+    engine.m_bSoundOnly = true;
+    ASSERT_EQ(engine.PlayResynthesized(2000, 6000, {}, s), 1);
+    EXPECT_FALSE(CPlaybackEngine::IsBusy());
+    EXPECT_TRUE(notify.cursors.empty()) << "no loop follows a sound-only output";
+    // Wait for the device to play it all (a quarter of a second of output).
+    uint32_t at = 0;
+    for (int i = 0; i < 400 && engine.GetDevicePosition(at) && at < rendered.samples.size(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(at, rendered.samples.size());
+    engine.CloseWaveDevices();
+    EXPECT_EQ(Heard(), rendered.samples);
+
+    // A new playback ends a sound-only output still running.
+    engine.m_bSoundOnly = true;
+    ASSERT_EQ(engine.PlayResynthesized(0, b.m_nValidFrames, {}, s), 1);
+    engine.m_bSoundOnly = false;
+    notify.methodsEnabled.clear();
+    EXPECT_EQ(engine.PlayResynthesized(0, 0, {}, s), 0); // an empty range plays nothing
+    engine.m_bSoundOnly = false;
+    ASSERT_EQ(engine.PlayResynthesized(0, 2000, {}, s), 1);
+    EXPECT_EQ(notify.methodsEnabled, (std::vector<bool>{false, true}));
+
+    // The MIDI voice with an empty locked range cannot be prepared.
+    RESYNTHESISSETTINGS midi;
+    midi.m_nSpeedMethod = RESYNTH_MIDI_VOICE;
+    notify.methodsEnabled.clear();
+    EXPECT_EQ(engine.PlayResynthesized(0, 2000, {}, midi), 0);
+    EXPECT_EQ(notify.methodsEnabled, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(CPlaybackEngine::IsBusy());
+    EXPECT_FALSE(b.m_szMmError.isEmpty());
+}
 } // namespace
+
