@@ -115,6 +115,12 @@ int SynthCallback(short* wav, int count, espeak_EVENT* events)
             ev.kind = qv::SpeechEvent::Word;
             ev.position = TextIndex(*ctx, e->text_position);
             ev.length = std::max(0, TextIndex(*ctx, e->text_position + e->length) - ev.position);
+            // The synthesiser counts the punctuation after a word into it; the word is its letters.
+            while (ev.length > 0 && ev.position + ev.length <= ctx->text.size() &&
+                   ctx->text[ev.position + ev.length - 1].isPunct())
+                --ev.length;
+            if (ev.length == 0)
+                continue; // a boundary with no word (the end of the text)
             break;
         case espeakEVENT_SENTENCE:
             ev.kind = qv::SpeechEvent::Sentence;
@@ -183,7 +189,8 @@ bool SpeakToMemory(const QString& voice, const QString& text, int rateShift, Spe
     ctx.cancel = cancel;
     out.rate = uint32_t(g_speechRate);
     const QByteArray utf8 = text.toUtf8();
-    unsigned flags = espeakCHARS_UTF8;
+    // A pause at the end, as the synthesiser's own program gives its text.
+    unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
     if (text.contains(QLatin1String("<mark"), Qt::CaseInsensitive))
         flags |= espeakSSML;
     g_context = &ctx;

@@ -48,7 +48,8 @@ void SetTimes(TABLEITEM& item, uint32_t startMs, uint32_t endMs)
 
 QVector<char32_t> CodePoints(const QString& s)
 {
-    return QVector<char32_t>(s.toUcs4().begin(), s.toUcs4().end());
+    const QList<uint> ucs4 = s.toUcs4();
+    return QVector<char32_t>(ucs4.begin(), ucs4.end());
 }
 
 // Symbols the synthesiser writes differently from the tables: the IPA script g.
@@ -95,6 +96,9 @@ QString SpeechPhoneLabel(const std::vector<PHONESYNTHE>& phones, size_t k, const
         label += PhoneToIpa(*table, id, next, joins);
         if (joins && i + 1 < cps.size()) {
             i += 2;
+        } else if (i + 1 < cps.size() && cps[i + 1] == U'\u02D0' &&
+                   (label.endsWith(u':') || label.endsWith(QChar(0x02D0)))) {
+            i += 2; // the label already shows the length that the mark after it gives
         } else {
             joinsNext = joins;
             ++i;
@@ -271,7 +275,7 @@ void BuildSpeechLayers(CLayerBank& bank, const SPEECHEVENTS& events, const SPEEC
             SetTimes(lead, 0, firstStart);
             groups.InsertAt(0, lead);
             TABLEITEM tail = groups[groups.GetSize() - 1];
-            if (tail.text != kPause) {
+            if (tail.text != kPause && TextMs(tail.end) < request.soundMs) {
                 const uint32_t from = TextMs(tail.end);
                 tail.text = kPause;
                 SetTimes(tail, from, std::max(from, request.soundMs));

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <future>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/file_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -92,8 +94,14 @@ bool CTextToSpeech::SpeakText(CQuavelonDoc& doc, const SPEAKTEXTREQUEST& request
                              qv::MB_OK | qv::MB_ICONWARNING);
             return false;
         }
+        // The sound is opened as any WAVE file is (the displays reset, a modified sound offered for
+        // saving first), staying on the page that asked for the speech.
         QString opened = path;
-        const bool loaded = doc.OpenSoundByPath(opened);
+        CQuavelonView* view = doc.AnalysisView();
+        const int page = main ? main->GetActivePageIndex() : -1;
+        if (view && page >= 0)
+            view->m_nPageAfterLoad = page;
+        const bool loaded = doc.OpenSoundFile(opened, FALSE);
         if (temporary)
             QFile::remove(path);
         if (!loaded)
@@ -113,6 +121,10 @@ bool CTextToSpeech::SpeakText(CQuavelonDoc& doc, const SPEAKTEXTREQUEST& request
         if (main) {
             main->m_strSoundFileName = mainSound;
             main->m_strDataFileName = mainData;
+            // The File page shows the current file again, not the removed temporary one.
+            if (temporary && !mainSound.isEmpty())
+                if (IFilePageLink* files = Link<IFilePageLink>())
+                    files->RebuildTree(mainSound);
         }
         doc.SetModifiedFlag(TRUE);
     }

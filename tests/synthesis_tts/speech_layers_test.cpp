@@ -174,3 +174,37 @@ TEST(SpeechLayers, TimesAreWrittenInMilliseconds)
     for (const auto& [ms, text] : cases)
         EXPECT_EQ(LayerTimeFromMs(ms), QString::fromLatin1(text)) << ms;
 }
+
+// Phones reported as IPA text: a table of IPA code points relabels their symbols, any other table
+// (or none) leaves the IPA as reported.
+TEST(SpeechLayers, PhonesReportedAsIpa)
+{
+    struct Case {
+        const char* language;
+        const char* ipa;
+        int next;
+        const char* label;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"language=809", "iː", -1, "i:", false},  // the label already shows the length
+        {"language=809", "ɐ", -1, "ɐ", false},    // a symbol the table does not list stays
+        {"language=809", "ɪ", -1, "ı", false},
+        {"language=809", "ɡ", -1, "g", false},    // the IPA script g is the table's g
+        {"language=401", "a", 0x2D0, "a:", true}, // joins the next phone
+        {"language=401", "aː", -1, "a:", false},  // or the length mark within the phone
+        {"language=409", "oʊ", -1, "oʊ", false},  // a table of another voice's phone numbers
+        {"language=c04", "ma", -1, "ma", false},  // no table
+        {"language=809", "_", -1, "_", false},    // a pause
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.ipa);
+        PHONESYNTHE p;
+        p.Ipa = QString::fromUtf8(c.ipa);
+        p.PhoneId = int(p.Ipa.toUcs4().value(0));
+        p.NextPhoneId = c.next;
+        bool joins = !c.joins;
+        EXPECT_EQ(SpeechPhoneLabel({p}, 0, QString::fromLatin1(c.language), joins), QString::fromUtf8(c.label));
+        EXPECT_EQ(joins, c.joins);
+    }
+}

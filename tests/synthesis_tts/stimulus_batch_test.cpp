@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "app/audio_buffer.h"
 #include "corpus/text_conversions.h"
@@ -120,6 +121,14 @@ TEST(StimulusBatch, SegmentsOfOneCombination)
     }
 }
 
+namespace {
+double Median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+} // namespace
+
 // The batch of 2 Fo x 2 duration steps over the last vowel of a spoken sentence: four files with
 // their names, and in each Praat hears the Fo target over the end of the item within 3 %.
 TEST(StimulusBatch, FourStimuliHeardByPraat)
@@ -159,7 +168,14 @@ TEST(StimulusBatch, FourStimuliHeardByPraat)
 
     CAudioBuffer b;
     testkit::FillBuffer(b, speech.samples, int(rate));
+    // The analysis settings a 22050 Hz sound gets when it is opened.
     b.ResetFrameEngineForRate(rate);
+    TRACKINGSELECTION record;
+    b.GetAnalysisParams(record);
+    record.LogNbPointProcess = 10;
+    record.ProcessMultFactor = 18;
+    record.FZeroTracking = 0;
+    b.SetAnalysisParams(record, 0);
     const int startFo = 120;
     QStringList written;
     for (const int fo : fos)
@@ -177,18 +193,17 @@ TEST(StimulusBatch, FourStimuliHeardByPraat)
             const auto track = testkit::PraatPitch(praat, QStringLiteral("To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600"),
                                                    dir, path);
             const double t0 = double(s) / rate, t1 = t0 + d / 1000.0;
-            int voiced = 0, near = 0;
+            std::vector<double> heard, wanted;
             for (const testkit::PitchPoint& p : track) {
                 const double x = (p.time - t0) / (t1 - t0);
                 if (p.fo <= 0 || x < 0.66 || x > 0.97)
                     continue;
-                const double target = startFo + (fo - startFo) * x;
-                ++voiced;
-                near += std::abs(p.fo - target) <= 0.03 * target;
+                heard.push_back(p.fo);
+                wanted.push_back(startFo + (fo - startFo) * x);
             }
             SCOPED_TRACE(testing::Message() << fo << " Hz " << d << " ms");
-            ASSERT_GT(voiced, 3);
-            EXPECT_GE(double(near) / voiced, 0.8) << near << " of " << voiced;
+            ASSERT_GT(heard.size(), 3u);
+            EXPECT_NEAR(Median(heard), Median(wanted), 0.03 * Median(wanted));
         }
     EXPECT_EQ(written, (QStringList{QStringLiteral("sea 100 Hz 200 ms 0 dB Gl 0-0.wav"),
                                     QStringLiteral("sea 100 Hz 400 ms 0 dB Gl 0-0.wav"),

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTextEdit>
+#include <cmath>
 
 #include "app/ui/split_frame.h"
 #include "platform/speech_voices.h"
@@ -91,8 +92,8 @@ TEST_F(TtsPageTest, TypedTextBecomesTheSoundWithItsLayers)
     EXPECT_EQ(m_split->m_nNbLayer, 4);
     // The groups end at the end of the new sound.
     const CLayerTable& groups = audio.LayerTables[2];
-    EXPECT_EQ(TimeToSample(ReadTimeText(groups[groups.GetSize() - 1].end), 1000),
-              uint32_t(uint64_t(audio.m_nValidFrames) * 1000 / 22050));
+    EXPECT_EQ(std::lround(ReadTimeText(groups[groups.GetSize() - 1].end) * 1000),
+              long(uint64_t(audio.m_nValidFrames) * 1000 / 22050));
     // No temporary file is left, and no name points at one; the frame keeps its caption.
     EXPECT_EQ(TempWaves(), tempBefore);
     EXPECT_FALSE(Doc().m_strWaveFile.startsWith(qv::PrivateTempDir()));
