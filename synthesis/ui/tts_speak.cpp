@@ -126,7 +126,9 @@ bool CTextToSpeech::SpeakText(CQuavelonDoc& doc, const SPEAKTEXTREQUEST& request
                 if (IFilePageLink* files = Link<IFilePageLink>())
                     files->RebuildTree(mainSound);
         }
-        doc.SetModifiedFlag(TRUE);
+        // Speech is made again from its text at will: it does not ask to be saved before the next
+        // text replaces it.
+        doc.SetModifiedFlag(FALSE);
     }
 
     SPEECHEVENTS collected;

@@ -99,7 +99,7 @@ TEST_F(TtsPageTest, TypedTextBecomesTheSoundWithItsLayers)
     EXPECT_FALSE(Doc().m_strWaveFile.startsWith(qv::PrivateTempDir()));
     EXPECT_FALSE(Doc().m_strSoundPath.startsWith(qv::PrivateTempDir()));
     EXPECT_EQ(m_split->windowTitle(), title);
-    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_FALSE(Doc().IsModified()); // the next text replaces it without asking
     EXPECT_EQ(m_page->m_strSpeechText, QStringLiteral("Hello there, my good friend."));
     EXPECT_FALSE(m_page->m_speechEvents.m_PhoneEvents.empty());
 }
