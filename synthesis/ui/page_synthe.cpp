@@ -359,6 +359,8 @@ void CPageSynthe::OnInitDialog()
     });
     top->addWidget(m_lstSegments, 1);
 
+    BuildSpeechControls(top);
+
     SetDefaultSegmentColors();
     ResetEditMode();
     SelectType(m_nCurrentType);

@@ -14,6 +14,7 @@
 #include "display/pane_relays.h"
 #include "synthesis/parameter_segments.h"
 #include "synthesis/resynthesis_service.h"
+#include "synthesis/speech_layers.h"
 #include "synthesis/synthesis_segments.h"
 
 class CColorListCtrl;
@@ -25,6 +26,8 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class QTextEdit;
+class QVBoxLayout;
 
 class CPageSynthe : public CSetupPage, public ISynthePageLink, public IPaneToolRelay {
     Q_OBJECT
@@ -89,6 +92,21 @@ public:
     void OnDeleteChecked();
     void OnEditMode();
     void OnSpeedChanged(int percent);
+
+    // Text to speech (page_synthe_tts.cpp). "Synthe" speaks the edit's selection, or its whole text,
+    // into the active document with phone, word, sentence and bookmark layers 0 to 3; "Text" loads
+    // a text file into the edit and speaks it; Enter in the edit speaks too.
+    void OnSpeakText();
+    void OnLoadSpeechText();
+    void OnSegmentBySpeech();
+    // Stimulus continua from a batch file; Ctrl held skips the speaking of each block's text.
+    void OnBatchSynthesis();
+    // Writes the last stimulus computed by the batch as a WAVE file; false after a message.
+    bool SaveStimulus(const QString& path);
+    QTextEdit* SpeechTextEdit() const { return m_speechText; }
+    // The text last spoken and its timing events.
+    QString m_strSpeechText;
+    SPEECHEVENTS m_speechEvents;
 
     // The segment-editing entry points the analysis pane drives (page_synthe_analysis_pane.cpp).
     void StartSegmentAtCursor();
@@ -161,6 +179,8 @@ private:
     ResynthesisRequest Request() const;
     CParameterSegmentEditor Editor();
     void KeepEditorState(const CParameterSegmentEditor& editor);
+    void BuildSpeechControls(QVBoxLayout* top);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The drag begun by a left press: 0 none, 1 a start, end or boundary, 2 a time segment.
     int m_nDrag = 0;
     // Tab was pressed over the pane: the next drag of a time segment takes all on screen.
@@ -190,4 +210,8 @@ private:
     QRadioButton* m_phase = nullptr;
     QSlider* m_speedSlider = nullptr;
     QLabel* m_speedText = nullptr;
+    QTextEdit* m_speechText = nullptr;
+    // The last stimulus of the batch: 16-bit mono at m_nStimulusRate.
+    std::vector<int16_t> m_stimulusSamples;
+    uint32_t m_nStimulusRate = 0;
 };

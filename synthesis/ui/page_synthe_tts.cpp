@@ -1,0 +1,114 @@
+// The Synthesis page's text-to-speech group: the text edit, "Synthe", "Text", "Segment", Enter in
+// the edit, and the batch of stimulus continua.
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "app/ui/colour_list_ctrl.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
+#include "platform/message_box.h"
+#include "platform/rtf_store.h"
+#include "synthesis/ui/page_synthe.h"
+#include "synthesis/ui/tts_speak.h"
+
+void CPageSynthe::BuildSpeechControls(QVBoxLayout* top)
+{
+    auto* group = new QGroupBox(QStringLiteral("Text To Speech"), this);
+    auto* layout = new QVBoxLayout(group);
+    m_speechText = new QTextEdit(group);
+    m_speechText->setObjectName(QStringLiteral("IDC_2244"));
+    m_speechText->setAcceptRichText(false);
+    m_speechText->setMaximumHeight(70);
+    m_speechText->installEventFilter(this);
+    layout->addWidget(m_speechText);
+    auto* buttons = new QHBoxLayout;
+    const auto add = [&](int id, const QString& caption, const QString& tip, auto handler) {
+        auto* b = new QPushButton(caption, group);
+        b->setObjectName(QStringLiteral("IDC_%1").arg(id));
+        b->setToolTip(tip);
+        connect(b, &QPushButton::clicked, this, handler);
+        buttons->addWidget(b);
+    };
+    add(2245, QStringLiteral("Synthe"), QStringLiteral("Speak the text (or its selection) into the sound"),
+        [this] { OnSpeakText(); });
+    add(2246, QStringLiteral("Text"), QStringLiteral("Load a text file and speak it"), [this] { OnLoadSpeechText(); });
+    add(2247, QStringLiteral("Segment"), QStringLiteral("Speak the target's selected segment onto the target"),
+        [this] { OnSegmentBySpeech(); });
+    add(1367, QStringLiteral("Batch"), QStringLiteral("Stimulus continua from a batch file (Ctrl: do not speak)"),
+        [this] { OnBatchSynthesis(); });
+    layout->addLayout(buttons);
+    top->addWidget(group);
+}
+
+bool CPageSynthe::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter speaks the text as it stands before the key; the edit then adds its line break.
+    if (watched == m_speechText && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            OnSpeakText();
+    }
+    return CSetupPage::eventFilter(watched, event);
+}
+
+void CPageSynthe::OnSpeakText()
+{
+    CQuavelonDoc* doc = Doc();
+    if (!doc || !m_speechText)
+        return;
+    const QTextCursor cursor = m_speechText->textCursor();
+    const QString text = cursor.hasSelection() ? cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n'))
+                                               : m_speechText->toPlainText();
+    // An empty text speaks nothing and leaves the sound and the layers as they are.
+    if (text.trimmed().isEmpty())
+        return;
+    m_strSpeechText = text;
+    ResynthesisService().Stop();
+    SPEAKTEXTREQUEST request;
+    request.text = text;
+    request.rateShift = m_nRateShift;
+    if (!CTextToSpeech::SpeakText(*doc, request, &m_speechEvents))
+        return;
+    // The parameter segments belonged to the sound just replaced.
+    m_synthesisSegments.segments.clear();
+    FillSegmentList();
+    if (CWaveView* pane = doc->LayerView())
+        pane->ScrollLayersBy(-1);
+    RefreshView();
+}
+
+void CPageSynthe::OnLoadSpeechText()
+{
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("rtf");
+    request.filter = QStringLiteral("Text files (*.rtf) |*.rtf|All Files (*.*) |*.*||");
+    const QString path = CQuavelonDoc::AskFileName(request);
+    if (path.isEmpty() || !m_speechText)
+        return;
+    QString text, error;
+    // A file that cannot be read leaves the edit's text as it was.
+    if (!qv::RtfStore::Load(path, text, &error)) {
+        qv::QvMessageBox(QStringLiteral("The text file cannot be read:\n%1\n%2").arg(path, error),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return;
+    }
+    m_speechText->setPlainText(text);
+    m_speechText->selectAll();
+    OnSpeakText();
+}
+
+void CPageSynthe::OnSegmentBySpeech()
+{
+    qv::QvMessageBox(QStringLiteral("Segment by speech is not available yet: it needs the transfer of "
+                                    "annotations between two recordings."),
+                     qv::MB_OK | qv::MB_ICONINFORMATION);
+}

@@ -1,0 +1,210 @@
+// Layers from recorded speech events: phones with their joins and stress tags, words between their
+// boundaries with pauses cut out, pause-delimited word groups, bookmarks; and the conditions under
+// which each layer is rebuilt or left alone.
+#include <gtest/gtest.h>
+
+#include "synthesis/speech_layers.h"
+
+namespace {
+
+PHONESYNTHE Phone(int id, int start, int duration, int next = 0, int stress = 0)
+{
+    PHONESYNTHE p;
+    p.PhoneId = id;
+    p.Start = start;
+    p.Duration = duration;
+    p.NextPhoneId = next;
+    p.Stress = stress;
+    return p;
+}
+
+using Lines = std::vector<std::string>;
+
+// Texts and times of a layer as "text start-end" lines.
+Lines Rows(const CLayerTable& t)
+{
+    Lines out;
+    for (const TABLEITEM& i : t.Items())
+        out.push_back((i.text + QLatin1Char('|') + i.start + QLatin1Char('-') + i.end).toStdString());
+    return out;
+}
+
+SPEECHLAYERREQUEST Request(const char* language, uint32_t soundMs = 800)
+{
+    SPEECHLAYERREQUEST r;
+    r.text = QStringLiteral("ab cd");
+    r.language = QString::fromLatin1(language);
+    r.phoneLayer = 0;
+    r.wordLayer = 1;
+    r.sentenceLayer = 2;
+    r.bookmarkLayer = 3;
+    r.soundMs = soundMs;
+    return r;
+}
+
+// "ab cd" in the English (United States) small ids: pause, a(10) b(17), pause, c(30) d(19), with
+// word boundaries at 100 and 400 ms.
+SPEECHEVENTS TwoWords(bool finalPause)
+{
+    SPEECHEVENTS e;
+    e.m_PhoneEvents = {Phone(7, 0, 100), Phone(10, 100, 100, 0, 1), Phone(17, 200, 100), Phone(7, 300, 100),
+                       Phone(30, 400, 100, 0, 2), Phone(19, 500, 100)};
+    if (finalPause)
+        e.m_PhoneEvents.push_back(Phone(7, 600, 100));
+    e.m_WordEvents = {{0, 2, 100}, {3, 2, 400}};
+    return e;
+}
+
+} // namespace
+
+TEST(SpeechLayers, PhonesWordsGroupsAndBookmarks)
+{
+    CLayerBank bank;
+    SPEECHEVENTS e = TwoWords(true);
+    e.m_BookmarkEvents = {{QStringLiteral("here"), 250}};
+    std::vector<int> reset;
+    BuildSpeechLayers(bank, e, Request("language=409"), [&](int layer) { reset.push_back(layer); });
+    EXPECT_EQ(reset, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(Rows(bank[0]), (Lines{"_|0.000-0.100", "ɑ|0.100-0.200", "b|0.200-0.300", "_|0.300-0.400",
+                                    "k|0.400-0.500", "d|0.500-0.600", "_|0.600-0.700"}));
+    EXPECT_EQ(bank[0][1].tag, QStringLiteral("S"));
+    EXPECT_EQ(bank[0][4].tag, QStringLiteral("E"));
+    EXPECT_EQ(bank[0][2].tag, QString());
+    EXPECT_EQ(bank[0][6].rank, 7);
+    EXPECT_EQ(bank[0][1].duration, QStringLiteral("0.100"));
+    EXPECT_EQ(bank[0][1].channel, QStringLiteral("M"));
+    EXPECT_EQ(bank[0][1].reserved2, -1);
+    // Each word from its own boundary to the next, the last to the last phone, cut at the pauses.
+    EXPECT_EQ(Rows(bank[1]),
+              (Lines{"_|0.000-0.100", "ab|0.100-0.300", "_|0.300-0.400", "cd|0.400-0.600", "_|0.600-0.700"}));
+    EXPECT_EQ(bank[1][1].duration, QStringLiteral("0.200"));
+    EXPECT_EQ(Rows(bank[2]), (Lines{"_|0.000-0.100", "ab |0.100-0.300", "cd |0.400-0.600", "_|0.600-0.800"}));
+    EXPECT_EQ(Rows(bank[3]), (Lines{"here|0.250-0.750"}));
+    EXPECT_EQ(bank[3][0].duration, QStringLiteral("0.500"));
+}
+
+TEST(SpeechLayers, EdgeCasesOfTheEvents)
+{
+    struct Case {
+        const char* what;
+        SPEECHEVENTS events;
+        SPEECHLAYERREQUEST request;
+        int layer;
+        Lines rows;
+    };
+    SPEECHEVENTS join;
+    join.m_PhoneEvents = {Phone('a', 0, 100, 0x2D0), Phone(0x2D0, 100, 50), Phone('b', 150, 50)};
+    SPEECHEVENTS pauses;
+    pauses.m_PhoneEvents = {Phone(7, 0, 100), Phone(7, 100, 100), Phone(7, 200, 100), Phone(10, 300, 100)};
+    pauses.m_WordEvents = {{0, 2, 300}};
+    SPEECHEVENTS noPhones;
+    noPhones.m_WordEvents = {{0, 2, 100}, {3, 2, 400}};
+    const Case cases[] = {
+        {"a language without a table gives empty labels with their times", TwoWords(true), Request("language=c04"), 0,
+         {"|0.000-0.100", "|0.100-0.200", "|0.200-0.300", "|0.300-0.400", "|0.400-0.500", "|0.500-0.600",
+          "|0.600-0.700"}},
+        {"a joined phone adds its duration and gets no item", join, Request("language=401"), 0,
+         {"a:|0.000-0.150", "b|0.150-0.200"}},
+        {"three pauses in a row become two", pauses, Request("language=409"), 0,
+         {"_|0.000-0.200", "_|0.200-0.300", "ɑ|0.300-0.400"}},
+        {"a last word without a pause after it loses its group", TwoWords(false), Request("language=409"), 2,
+         {"_|0.000-0.100", "ab |0.100-0.300", "_|0.300-0.800"}},
+        {"a voice without phoneme events still gets words to the sound's end", noPhones, Request("language=409"), 1,
+         {"_|0.000-0.100", "ab|0.100-0.400", "cd|0.400-0.800"}},
+        {"and its words make one group", noPhones, Request("language=409"), 2,
+         {"_|0.000-0.100", "ab cd |0.100-0.800"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLayerBank bank;
+        BuildSpeechLayers(bank, c.events, c.request);
+        EXPECT_EQ(Rows(bank[c.layer]), c.rows);
+    }
+    // The joined record keeps its own rank; the one after the joined phone keeps its position too.
+    CLayerBank bank;
+    BuildSpeechLayers(bank, join, Request("language=401"));
+    EXPECT_EQ(bank[0][0].rank, 1);
+    EXPECT_EQ(bank[0][1].rank, 3);
+}
+
+TEST(SpeechLayers, LayersNotRequestedOrWithoutTheirConditionsStay)
+{
+    TABLEITEM kept;
+    kept.text = QStringLiteral("x");
+    kept.start = QStringLiteral("0.200");
+    kept.end = QStringLiteral("0.300");
+    struct Case {
+        const char* what;
+        int phone, word, sentence, bookmark;
+        Lines phones, words, groups, marks;
+    };
+    const Lines x{"x|0.200-0.300"};
+    const Case cases[] = {
+        {"no word layer: the groups are not rebuilt but get their leading and trailing pauses", 0, -1, 2, 3,
+         {"ɑ|0.000-0.100"}, x, {"_|0.000-0.200", "x|0.200-0.300", "_|0.300-0.800"}, x},
+        {"no phone layer: only the groups' pauses", -1, 1, 2, 3, x, x,
+         {"_|0.000-0.200", "x|0.200-0.300", "_|0.300-0.800"}, x},
+        {"nothing requested", -1, -1, -1, -1, x, x, x, x},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLayerBank bank;
+        for (int L = 0; L < 4; ++L)
+            bank[L].Add(kept);
+        SPEECHEVENTS e;
+        e.m_PhoneEvents = {Phone(10, 0, 100)};
+        e.m_WordEvents = {{0, 2, 50}};
+        e.m_BookmarkEvents = {{QStringLiteral("m"), 10}};
+        SPEECHLAYERREQUEST r = Request("language=409");
+        r.phoneLayer = c.phone;
+        r.wordLayer = c.word;
+        r.sentenceLayer = c.sentence;
+        r.bookmarkLayer = c.bookmark;
+        BuildSpeechLayers(bank, e, r);
+        EXPECT_EQ(Rows(bank[0]), c.phones);
+        EXPECT_EQ(Rows(bank[1]), c.words);
+        EXPECT_EQ(Rows(bank[2]), c.groups);
+        EXPECT_EQ(Rows(bank[3]), c.marks);
+    }
+}
+
+TEST(SpeechLayers, TimesAreWrittenInMilliseconds)
+{
+    const std::pair<uint32_t, const char*> cases[] = {{0, "0.000"}, {5, "0.005"}, {1234, "1.234"}, {60000, "60.000"}};
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(LayerTimeFromMs(ms), QString::fromLatin1(text)) << ms;
+}
+
+// Phones reported as IPA text: a table of IPA code points relabels their symbols, any other table
+// (or none) leaves the IPA as reported.
+TEST(SpeechLayers, PhonesReportedAsIpa)
+{
+    struct Case {
+        const char* language;
+        const char* ipa;
+        int next;
+        const char* label;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"language=809", "iː", -1, "i:", false},  // the label already shows the length
+        {"language=809", "ɐ", -1, "ɐ", false},    // a symbol the table does not list stays
+        {"language=809", "ɪ", -1, "ı", false},
+        {"language=809", "ɡ", -1, "g", false},    // the IPA script g is the table's g
+        {"language=401", "a", 0x2D0, "a:", true}, // joins the next phone
+        {"language=401", "aː", -1, "a:", false},  // or the length mark within the phone
+        {"language=409", "oʊ", -1, "oʊ", false},  // a table of another voice's phone numbers
+        {"language=c04", "ma", -1, "ma", false},  // no table
+        {"language=809", "_", -1, "_", false},    // a pause
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.ipa);
+        PHONESYNTHE p;
+        p.Ipa = QString::fromUtf8(c.ipa);
+        p.PhoneId = int(p.Ipa.toUcs4().value(0));
+        p.NextPhoneId = c.next;
+        bool joins = !c.joins;
+        EXPECT_EQ(SpeechPhoneLabel({p}, 0, QString::fromLatin1(c.language), joins), QString::fromUtf8(c.label));
+        EXPECT_EQ(joins, c.joins);
+    }
+}

@@ -1,0 +1,230 @@
+// The Synthesis page's text-to-speech group in a running frame: typed text becomes the document's
+// sound with phone, word, sentence and bookmark layers; a selection, Enter, a loaded text file;
+// failures that leave the sound, the layers and the text as they were; the batch's refusals.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTextEdit>
+#include <cmath>
+
+#include "app/ui/split_frame.h"
+#include "platform/speech_voices.h"
+#include "platform/temp_files.h"
+#include "synthesis/ui/page_synthe.h"
+#include "synthesis/ui/tts_speak.h"
+#include "tests/common/frame_fixture.h"
+
+namespace {
+constexpr int kRate = 22050;
+
+class TtsPageTest : public DocFrameTest {
+public:
+    void SetUp() override
+    {
+        OpenFrame(QRect(0, 0, 1700, 1000));
+        if (HasFatalFailure())
+            return;
+        ShowFrame(QSize(1600, 1000));
+        m_sound = QDir(m_dir).filePath(QStringLiteral("voice.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(m_sound.toStdString(), testkit::HarmonicComplex(200.0, 2.0, kRate), kRate));
+        QString path = m_sound;
+        ASSERT_TRUE(Doc().OpenSoundByPath(path));
+        m_page = m_frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE);
+        ASSERT_NE(m_page, nullptr);
+        m_frame->SetActivePage(PAGE_SYNTHE);
+        QApplication::processEvents();
+        const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+        for (size_t i = 0; i < voices.size(); ++i)
+            if (voices[i].language == QLatin1String("en-us"))
+                Doc().m_audio.m_nLanguageIndex = int(i);
+        CTextToSpeech::SetPlaysAloud(false);
+        Doc().SetModifiedFlag(FALSE);
+        qv::MessageLog::Clear();
+        qv::MessageLog::StartRecording();
+    }
+    void TearDown() override
+    {
+        qv::MessageLog::StopRecording();
+        CTextToSpeech::SetPlaysAloud(true);
+        DocFrameTest::TearDown();
+    }
+    QTextEdit* Edit() { return m_page->SpeechTextEdit(); }
+    void Click(int id) { m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id))->click(); }
+    QStringList Texts(int layer)
+    {
+        QStringList out;
+        for (const TABLEITEM& i : Doc().m_audio.LayerTables[layer].Items())
+            out << i.text;
+        return out;
+    }
+    QStringList Words()
+    {
+        QStringList w = Texts(1);
+        w.removeAll(QStringLiteral("_"));
+        return w;
+    }
+    QStringList TempWaves() { return QDir(qv::PrivateTempDir()).entryList({QStringLiteral("*.wav")}, QDir::Files); }
+
+    QString m_sound;
+    CPageSynthe* m_page = nullptr;
+};
+} // namespace
+
+TEST_F(TtsPageTest, TypedTextBecomesTheSoundWithItsLayers)
+{
+    const QStringList tempBefore = TempWaves();
+    const QString title = m_split->windowTitle();
+    Edit()->setPlainText(QStringLiteral("Hello there, my good friend."));
+    Click(2245);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    const CAudioBuffer& audio = Doc().m_audio;
+    EXPECT_EQ(audio.m_nSampleRate, 22050u);
+    EXPECT_EQ(audio.m_nChannels, 1u);
+    EXPECT_NE(audio.m_nValidFrames, uint32_t(2 * kRate));
+    EXPECT_GT(audio.m_nValidFrames, uint32_t(kRate / 2));
+    EXPECT_EQ(Words(), (QStringList{"Hello", "there", "my", "good", "friend"}));
+    EXPECT_GT(Texts(0).size(), 10);
+    EXPECT_FALSE(Texts(2).isEmpty());
+    EXPECT_EQ(m_split->m_nNbLayer, 4);
+    // The groups end at the end of the new sound.
+    const CLayerTable& groups = audio.LayerTables[2];
+    EXPECT_EQ(std::lround(ReadTimeText(groups[groups.GetSize() - 1].end) * 1000),
+              long(uint64_t(audio.m_nValidFrames) * 1000 / 22050));
+    // No temporary file is left, and no name points at one; the frame keeps its caption.
+    EXPECT_EQ(TempWaves(), tempBefore);
+    EXPECT_FALSE(Doc().m_strWaveFile.startsWith(qv::PrivateTempDir()));
+    EXPECT_FALSE(Doc().m_strSoundPath.startsWith(qv::PrivateTempDir()));
+    EXPECT_EQ(m_split->windowTitle(), title);
+    EXPECT_FALSE(Doc().IsModified()); // the next text replaces it without asking
+    EXPECT_EQ(m_page->m_strSpeechText, QStringLiteral("Hello there, my good friend."));
+    EXPECT_FALSE(m_page->m_speechEvents.m_PhoneEvents.empty());
+}
+
+TEST_F(TtsPageTest, SelectionEnterAndLoadedText)
+{
+    // A selection speaks only the selected characters.
+    Edit()->setPlainText(QStringLiteral("one two three"));
+    QTextCursor c = Edit()->textCursor();
+    c.setPosition(4);
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    Edit()->setTextCursor(c);
+    Click(2245);
+    EXPECT_EQ(Words(), QStringList{QStringLiteral("two")});
+
+    // Enter speaks the text as it stood before the key.
+    Edit()->setPlainText(QStringLiteral("good morning"));
+    Edit()->moveCursor(QTextCursor::End);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Edit(), &enter);
+    EXPECT_EQ(Words(), (QStringList{"good", "morning"}));
+    EXPECT_EQ(m_page->m_strSpeechText, QStringLiteral("good morning"));
+
+    // "Text" loads a file into the edit and speaks all of it.
+    const QString file = QDir(m_dir).filePath(QStringLiteral("speech.rtf"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi loaded words here}");
+    f.close();
+    m_chosen = file;
+    AnswerFileDialogsWithChosen();
+    Click(2246);
+    EXPECT_EQ(Words(), (QStringList{"loaded", "words", "here"}));
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("rtf"));
+}
+
+TEST_F(TtsPageTest, FailuresLeaveSoundLayersAndTextAsTheyWere)
+{
+    TABLEITEM item;
+    item.text = QStringLiteral("kept");
+    item.start = QStringLiteral("0.100");
+    item.end = QStringLiteral("0.200");
+    for (int L = 0; L < 4; ++L)
+        Doc().m_audio.LayerTables[L].Add(item);
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    const CLayerBank layers = Doc().m_audio.LayerTables;
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool message;
+    };
+    const Case cases[] = {
+        {"empty text", [&] { Edit()->setPlainText(QStringLiteral("  ")); Click(2245); }, false},
+        {"a voice outside the list",
+         [&] {
+             const int index = Doc().m_audio.m_nLanguageIndex;
+             Doc().m_audio.m_nLanguageIndex = int(Doc().m_audio.m_voices.size());
+             Edit()->setPlainText(QStringLiteral("hello"));
+             Click(2245);
+             Doc().m_audio.m_nLanguageIndex = index;
+         },
+         true},
+        {"a text file that cannot be read",
+         [&] {
+             Edit()->setPlainText(QStringLiteral("as it was"));
+             m_chosen = QDir(m_dir).filePath(QStringLiteral("missing.rtf"));
+             AnswerFileDialogsWithChosen();
+             Click(2246);
+             EXPECT_EQ(Edit()->toPlainText(), QStringLiteral("as it was"));
+         },
+         true},
+        {"Segment is not available yet", [&] { Click(2247); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::MessageLog::Clear();
+        c.act();
+        EXPECT_EQ(qv::MessageLog::Messages().size(), c.message ? 1 : 0);
+        EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
+        EXPECT_TRUE(Doc().m_audio.LayerTables == layers);
+    }
+    EXPECT_TRUE(qv::MessageLog::Messages().front().contains(QStringLiteral("not available yet")));
+}
+
+TEST_F(TtsPageTest, BatchRefusesWhatItCannotRun)
+{
+    const auto write = [&](const char* name, const char* content) {
+        const QString path = QDir(m_dir).filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    };
+    struct Case {
+        const char* what;
+        QString file; // empty: the dialog is cancelled
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cancelled dialog", QString(), nullptr},
+        {"a step of 0", write("zero.txt", "<StartFZero>100</StartFZero><EndFZero>200</EndFZero><StepFZero>0</StepFZero>"
+                                          "<Save>Yes</Save><SaveFileName>z</SaveFileName>"),
+         "step of 0 or less"},
+        {"no text and no selected item", write("none.txt", "<StartFZero>100</StartFZero><EndFZero>200</EndFZero>"
+                                                           "<StepFZero>50</StepFZero><SaveFileName>n</SaveFileName>"),
+         "Plese define a text or select an item first and retry!"},
+    };
+    const QStringList before = QDir(m_dir).entryList({QStringLiteral("*.wav")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::MessageLog::Clear();
+        m_chosen = c.file;
+        AnswerFileDialogsWithChosen();
+        Edit()->setPlainText(QStringLiteral("left over"));
+        Click(1367);
+        if (c.message) {
+            ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+            EXPECT_TRUE(qv::MessageLog::Messages().front().contains(QString::fromLatin1(c.message)))
+                << qPrintable(qv::MessageLog::Messages().front());
+        } else {
+            EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+        }
+        EXPECT_TRUE(Edit()->toPlainText().isEmpty()); // the batch empties the edit first
+        EXPECT_EQ(QDir(m_dir).entryList({QStringLiteral("*.wav")}), before);
+    }
+}
