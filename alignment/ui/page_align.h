@@ -413,12 +413,6 @@ public:
     // Data files and folders from the page (page_align_files.cpp).
     // "Selec": the selection of the sound saved as a data file with its sound (a name is asked).
     void OnSaveSelectionDataFile();
-    // "from layer": the texts of one layer of every data file of a folder, each segment followed by
-    // a blank and each file's run by a line break, saved as an RTF file. The chosen file names the
-    // folder and the extension; only ".qv2" gathers. Returns the gathered text.
-    QString OnGatherLayerFromFolder();
-    static QString GatherLayerText(const QString& chosenFile, int layer,
-                                   const std::function<const CLayerTable*(const QString& path)>& open);
     // "Link Excel": the files named on the chosen row of the Load/Save page's file list.
     void OnLinkExcel();
     // "Select text layer": the colour page's Layer tab, the layers counting as seen.

@@ -49,67 +49,6 @@ void CPageAlign::OnSaveSelectionDataFile()
         frame->SetActivePage(PAGE_ALIGN);
 }
 
-QString CPageAlign::GatherLayerText(const QString& chosenFile, int layer,
-                                    const std::function<const CLayerTable*(const QString& path)>& open)
-{
-    const qsizetype slash = std::max(chosenFile.lastIndexOf(u'/'), chosenFile.lastIndexOf(u'\\'));
-    if (slash < 0 || layer < 0 || layer >= kLayerCount)
-        return QString();
-    const QString folder = chosenFile.left(slash + 1);
-    const qsizetype dot = chosenFile.lastIndexOf(u'.');
-    const QString extension = dot > slash ? chosenFile.mid(dot).toLower() : QString();
-    // Only data files are gathered: another extension gives an empty text.
-    if (extension != u".qv2")
-        return QString();
-    QString text;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names) {
-        if (!name.toLower().contains(extension))
-            continue;
-        const CLayerTable* table = open(folder + name);
-        if (!table)
-            continue;
-        for (const TABLEITEM& item : *table)
-            text += item.text + u' ';
-        text += u'\n';
-    }
-    return text;
-}
-
-QString CPageAlign::OnGatherLayerFromFolder()
-{
-    const QString filter = QStringLiteral("QV2 Files (*.qv2);;All Files (*)");
-    const QString chosen =
-        m_chooseFile ? m_chooseFile(false, filter) : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
-    ITransferPageLink* transfer = TransferPageLink();
-    if (chosen.isEmpty() || !transfer)
-        return QString();
-    if (m_inLayerCombo && m_inLayerCombo->currentIndex() >= 0)
-        m_nInLayerIndex = m_inLayerCombo->currentIndex();
-    const int layer = m_nInLayerIndex;
-    const QString text = GatherLayerText(chosen, layer, [transfer, layer](const QString& path) -> const CLayerTable* {
-        // Each file is read into the active document in turn; its layer is read from there.
-        if (!transfer->OpenDataFile(path, 1))
-            return nullptr;
-        CQuavelonDoc* doc = GetActiveQuavelonDoc();
-        return doc ? &doc->m_audio.LayerTables[layer] : nullptr;
-    });
-    if (m_pageEdit)
-        m_pageEdit->setPlainText(text);
-    const QString rtfFilter = QStringLiteral("RTF Files (*.rtf);;All Files (*)");
-    QString path = m_chooseFile ? m_chooseFile(true, rtfFilter)
-                                : QFileDialog::getSaveFileName(this, QString(), QString(), rtfFilter);
-    if (path.isEmpty())
-        return text;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".rtf");
-    QString error;
-    if (!qv::RtfStore::Save(path, text, &error))
-        qv::QvMessageBox(QStringLiteral("The text file %1 could not be written.\n%2").arg(path, error),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-    return text;
-}
-
 void CPageAlign::OnLinkExcel()
 {
     auto* transfer = Link<ITransferPaneLink>();

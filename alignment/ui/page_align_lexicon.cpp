@@ -149,8 +149,10 @@ void CPageAlign::OnGatherLayer()
     {
         const CWaitCursor wait;
         // The data files are read on their own: the open document and its unsaved work stay.
-        text = GatherLayerText(info.absolutePath(), layer, &unreadable);
+        text = ::GatherLayerText(info.absolutePath(), layer, &unreadable);
     }
+    if (m_pageEdit)
+        m_pageEdit->setPlainText(text);
     const QString rtfFilter = QStringLiteral("RTF Files (*.rtf)");
     QString target = m_chooseFile ? m_chooseFile(true, rtfFilter)
                                   : QFileDialog::getSaveFileName(this, QString(), info.absolutePath(), rtfFilter);

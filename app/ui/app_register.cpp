@@ -27,7 +27,7 @@ void RegisterAppUi()
         {ID_FILE_OPEN, "&Open...\tCtrl+O", "", "Open", "open", -1, 33, CommandMenu::File, 1},
         {ID_FILE_SAVE, "&Save\tCtrl+S", "", "", "", -1, -1, CommandMenu::File, 2},
         {ID_FILE_SAVE_AS, "Save &As...", "", "", "", -1, -1, CommandMenu::File, 3},
-        {ID_APP_EXIT, "E&xit", "", "", "", -1, -1, CommandMenu::File, 15},
+        {ID_APP_EXIT, "E&xit", "", "", "", -1, -1, CommandMenu::File, 20},
         {ID_APP_ABOUT, "&About Quavelon...", "Help", "Help", "help", 33, 30, CommandMenu::Help, 0},
         {ID_SETUP_TOGGLE, "", "Hide", "Hide", "hide", 35, 32, CommandMenu::None, -1},
         {ID_MACRO_START, "&Start recording", "", "", "", -1, -1, CommandMenu::Macro, 0},

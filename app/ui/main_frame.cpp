@@ -109,7 +109,7 @@ std::vector<int> MenuSeparators(CommandMenu menu)
 {
     switch (menu) {
     case CommandMenu::File:
-        return {5, 14};
+        return {5, 18};
     case CommandMenu::Edit:
         return {1, 6, 14, 20};
     case CommandMenu::Tools:

@@ -55,7 +55,7 @@ void RegisterDatafilesUi()
                                 .caption = QStringLiteral("Save &as alignment file...(XML)"),
                                 .action = onPage(&CPageTransfer::SaveAlignmentFile),
                                 .menu = CommandMenu::File,
-                                .menuPlace = 10});
+                                .menuPlace = 13});
     CCommandRegistry::Register({.id = ID_LOAD_DATA_FILE,
                                 .caption = QStringLiteral("&Data file..."),
                                 .action = onPage(&CPageTransfer::OnLoadDataFile),
@@ -70,7 +70,7 @@ void RegisterDatafilesUi()
                                 .caption = QStringLiteral("Save as &TextGrid file..."),
                                 .action = onPage(&CPageTransfer::OnSaveTextGrid),
                                 .menu = CommandMenu::File,
-                                .menuPlace = 11});
+                                .menuPlace = 14});
     // Transcriptions of other tools.
     // Only the Transcriber import has a place in the File menu; the others are reached by id.
     const struct {

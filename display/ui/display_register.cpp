@@ -163,7 +163,7 @@ void RegisterDisplayUi()
                                 .tooltip = QStringLiteral("Print the analysis and layer panes"),
                                 .action = [](CQuavelonDoc*) { CPagePrint::OnFilePrintCommand(); },
                                 .menu = CommandMenu::File,
-                                .menuPlace = 14});
+                                .menuPlace = 19});
     CCommandRegistry::Register({.id = ID_FILE_PRINT_DIRECT,
                                 .caption = QStringLiteral("&Print"),
                                 .action = [](CQuavelonDoc*) { CPagePrint::OnFilePrintCommand(); }});

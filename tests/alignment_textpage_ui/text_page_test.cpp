@@ -152,9 +152,12 @@ TEST_F(TextPage, SelectedTextIsPlacedWhereThePaneIsClickedInEachSplitMode)
                 EXPECT_GT(Items()[i].SampleIndex, Items()[i - 1].SampleIndex);
             EXPECT_EQ(Items()[i].Color, m_page->m_crCurrent);
         }
-        // The same text placed again at the same sample adds nothing.
+        // The same text placed again at the same sample and height adds nothing (the height is held:
+        // the offscreen pane may settle its size between the two clicks).
         SelectInWindow(QStringLiteral("prefix ") + text + QStringLiteral(" suffix"), 7, 7 + int(text.size()));
+        m_page->m_bLockPosition = 1;
         Click(at);
+        m_page->m_bLockPosition = 0;
         EXPECT_EQ(Items().size(), c.items.size());
     }
     EXPECT_TRUE(Doc().IsModified());

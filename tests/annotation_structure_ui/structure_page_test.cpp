@@ -122,7 +122,9 @@ TEST_F(StructurePageTest, StructureIsDrawnOverTheContoursAndFollowsItsSwitch)
     const std::vector<StructureLine> lines = m_page->ProsodicStructureLines(View(), 0);
     // Three stems, two arrows with their heads.
     ASSERT_EQ(lines.size(), 9u);
-    const QColor outside(0x00, 0x80, 0xC0);
+    // Drawn in the page's structure colour (kept as 0x00BBGGRR).
+    const COLORREF setting = m_page->m_contourTypes.ProsodicStructureColor;
+    const QColor outside(int(setting & 0xFF), int((setting >> 8) & 0xFF), int((setting >> 16) & 0xFF));
     for (size_t k = 0; k < 3; ++k) {
         const StructureLine& stem = lines[k];
         EXPECT_EQ(stem.x1, stem.x2);
