@@ -1,5 +1,6 @@
 #include "corpus/transcription_imports.h"
 
+#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -144,6 +145,21 @@ bool PfcSpeakerField(const QString& line, qsizetype& fieldEnd, QString& name)
 
 
 } // namespace
+
+bool CTranscriptionImports::ReadFileBytes(const QString& path, QByteArray& bytes, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("The file could not be opened:\n%1").arg(path);
+        return false;
+    }
+    if (file.size() > kMaxFileBytes) {
+        error = QString::fromLatin1(kFileTooLargeMessage);
+        return false;
+    }
+    bytes = file.readAll();
+    return true;
+}
 
 QString CTranscriptionImports::DecodeTextBytes(const QByteArray& bytes)
 {

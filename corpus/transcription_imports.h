@@ -33,6 +33,9 @@ public:
     // kFileTooLargeMessage before it is read).
     static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
     static constexpr const char* kFileTooLargeMessage = "File size too large, not enough memory!";
+    // The whole file's bytes; false with the message to show when it cannot be opened or is larger
+    // than kMaxFileBytes.
+    static bool ReadFileBytes(const QString& path, QByteArray& bytes, QString& error);
 
     // The bytes of an 8-bit text file as text, cut at the first zero character: UTF-8 when the bytes
     // are well-formed UTF-8, Windows-1252 otherwise; a file with a UTF-16 byte-order mark is read as

@@ -3,6 +3,7 @@
 
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
+#include "statistics/workbook_lists.h"
 
 void CPageAlign::HideTextWindowOnly()
 {
@@ -57,4 +58,27 @@ void CPageAlign::SetTextWindowTitle(const QString& title)
 QTextEdit* CPageAlign::TextWindowEdit() const
 {
     return m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
+}
+
+void CPageAlign::ShowHitInTextWindow(const QString& left, const QString& item, const QString& right)
+{
+    EnsureTextWindow();
+    QTextEdit* edit = TextWindowEdit();
+    if (!edit)
+        return;
+    if (TextWindowEmpty())
+        RegenerateAlignedText();
+    const qsizetype at = FindHitInText(TextWindowText(), left, item, right);
+    if (at < 0)
+        return;
+    ShowTextWindow(true);
+    // The item without the blanks that may trail it in a list cell.
+    qsizetype length = item.size();
+    while (length > 0 && item[length - 1].isSpace())
+        --length;
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(int(at));
+    cursor.setPosition(int(at + length), QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
 }

@@ -109,6 +109,10 @@ public:
     void DeleteTextItem();
     void OnEditItem();
     void OnEditAll();
+    // Edit on the item at index i: its playback count cleared or set, or the item made again from
+    // its text (it then moves to the end of the array). True when the item is still at index i;
+    // an item that cannot be made again stays as it was.
+    bool EditItemAt(std::vector<TEXTITEM>& items, size_t i);
     void OnAlignItems();
     void OnResizeItems(bool larger);
     // The layer transfer: the segments of layer m_nLayer inside the shown range become items; the items

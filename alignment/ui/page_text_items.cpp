@@ -220,25 +220,8 @@ void CPageText::OnEditItem()
                 ++i;
                 continue;
             }
-            m_editItem = items[i];
-            switch (EditActionFor(items[i], m_nNbPlayback)) {
-            case TextItemEditAction::ClearPlayback:
-                items[i].NbPlayback = 0;
-                items[i].Selected = 0;
+            if (EditItemAt(items, i))
                 ++i;
-                break;
-            case TextItemEditAction::SetPlayback:
-                items[i].NbPlayback = m_nNbPlayback;
-                items[i].Selected = 0;
-                ++i;
-                break;
-            case TextItemEditAction::Recreate:
-                items.erase(items.begin() + qsizetype(i));
-                PrepareTextItem(m_pendingItem);
-                m_strCurrentText = m_editItem.Text;
-                CreateTextItem(2, m_editItem.SampleIndex, m_editItem.Position);
-                break;
-            }
         }
     }
     for (TEXTITEM& item : items)
@@ -246,6 +229,32 @@ void CPageText::OnEditItem()
     doc->SetModifiedFlag();
     if (CQuavelonView* view = GetActiveAnalysisView())
         view->RefreshPane();
+}
+
+bool CPageText::EditItemAt(std::vector<TEXTITEM>& items, size_t i)
+{
+    m_editItem = items[i];
+    switch (EditActionFor(items[i], m_nNbPlayback)) {
+    case TextItemEditAction::ClearPlayback:
+        items[i].NbPlayback = 0;
+        items[i].Selected = 0;
+        return true;
+    case TextItemEditAction::SetPlayback:
+        items[i].NbPlayback = m_nNbPlayback;
+        items[i].Selected = 0;
+        return true;
+    case TextItemEditAction::Recreate:
+        items.erase(items.begin() + qsizetype(i));
+        PrepareTextItem(m_pendingItem);
+        m_strCurrentText = m_editItem.Text;
+        if (CreateTextItem(2, m_editItem.SampleIndex, m_editItem.Position) == 0) {
+            // Not made again (the pane shows no range): the item stays as it was.
+            items.insert(items.begin() + qsizetype(i), m_editItem);
+            return true;
+        }
+        return false;
+    }
+    return true;
 }
 
 void CPageText::OnEditAll()
@@ -256,31 +265,9 @@ void CPageText::OnEditAll()
     std::vector<TEXTITEM>& items = doc->m_audio.m_textItems;
     // Every item present at the start is handled once; a re-created one moves to the end.
     size_t remaining = items.size();
-    for (size_t i = 0; remaining > 0 && i < items.size(); --remaining) {
-        m_editItem = items[i];
-        switch (EditActionFor(items[i], m_nNbPlayback)) {
-        case TextItemEditAction::ClearPlayback:
-            items[i].NbPlayback = 0;
-            items[i].Selected = 0;
+    for (size_t i = 0; remaining > 0 && i < items.size(); --remaining)
+        if (EditItemAt(items, i))
             ++i;
-            break;
-        case TextItemEditAction::SetPlayback:
-            items[i].NbPlayback = m_nNbPlayback;
-            items[i].Selected = 0;
-            ++i;
-            break;
-        case TextItemEditAction::Recreate:
-            items.erase(items.begin() + qsizetype(i));
-            PrepareTextItem(m_pendingItem);
-            m_strCurrentText = m_editItem.Text;
-            if (CreateTextItem(2, m_editItem.SampleIndex, m_editItem.Position) == 0) {
-                // Not made again (the pane shows no range): the item stays as it was.
-                items.insert(items.begin() + qsizetype(i), m_editItem);
-                ++i;
-            }
-            break;
-        }
-    }
     doc->SetModifiedFlag();
     if (CQuavelonView* view = GetActiveAnalysisView())
         view->RefreshPane();

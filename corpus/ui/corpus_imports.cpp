@@ -133,24 +133,8 @@ void SpeechLimits(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end)
 // Shows the Align page's text window with the hit selected, when the item is in its text.
 void ShowHit(const QString& left, const QString& item, const QString& right)
 {
-    auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr;
-    if (!align)
-        return;
-    align->EnsureTextWindow();
-    QTextEdit* edit = align->TextWindowEdit();
-    if (!edit)
-        return;
-    if (align->TextWindowEmpty())
-        align->RegenerateAlignedText();
-    const qsizetype at = FindHitInText(align->TextWindowText(), left, item, right);
-    if (at < 0)
-        return;
-    align->ShowTextWindow(true);
-    QTextCursor cursor(edit->document());
-    cursor.setPosition(int(at));
-    cursor.setPosition(int(at + item.size()), QTextCursor::KeepAnchor);
-    edit->setTextCursor(cursor);
-    edit->ensureCursorVisible();
+    if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
+        align->ShowHitInTextWindow(left, item, right);
 }
 
 // The transcription readers by kind, on a file's bytes, into a copy of the layers.
@@ -260,19 +244,11 @@ int ReadAlignment(const QString& path, int rtf)
 
 bool ReadCorpusFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qv::QvMessageBox(QStringLiteral("The file could not be opened:\n%1").arg(path),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
-    if (file.size() > CTranscriptionImports::kMaxFileBytes) {
-        qv::QvMessageBox(QString::fromLatin1(CTranscriptionImports::kFileTooLargeMessage),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
-    bytes = file.readAll();
-    return true;
+    QString error;
+    if (CTranscriptionImports::ReadFileBytes(path, bytes, error))
+        return true;
+    qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+    return false;
 }
 
 void ApplyCorpusLayers(CLayerBank&& tables, const TRANSCRIPTIONREAD& read, const QString& path, bool resort)

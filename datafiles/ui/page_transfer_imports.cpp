@@ -26,19 +26,11 @@ namespace {
 // The whole file's bytes; false (after a message) when it cannot be read.
 bool ReadWholeFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qv::QvMessageBox(QStringLiteral("The file could not be opened:\n%1").arg(path),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
-    if (file.size() > CTranscriptionImports::kMaxFileBytes) {
-        qv::QvMessageBox(QString::fromLatin1(CTranscriptionImports::kFileTooLargeMessage),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
-    bytes = file.readAll();
-    return true;
+    QString error;
+    if (CTranscriptionImports::ReadFileBytes(path, bytes, error))
+        return true;
+    qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+    return false;
 }
 
 bool ReadTextFile(const QString& path, QString& text)

@@ -165,25 +165,8 @@ int OpenFileListHit(CPageTransfer& page, const QString& folder, QString name)
 // Shows the text window with the hit selected, when the item is in its text.
 void ShowHitInTextWindow(const QString& left, const QString& item, const QString& right)
 {
-    CMainFrame* frame = GetMainFrame();
-    auto* align = frame ? Link<IAlignPageLink>() : nullptr;
-    if (!align)
-        return;
-    align->EnsureTextWindow();
-    QTextEdit* edit = align->TextWindowEdit();
-    if (!edit)
-        return;
-    if (align->TextWindowEmpty())
-        align->RegenerateAlignedText();
-    const qsizetype at = FindHitInText(align->TextWindowText(), left, item, right);
-    if (at < 0)
-        return;
-    align->ShowTextWindow(true);
-    QTextCursor cursor(edit->document());
-    cursor.setPosition(int(at));
-    cursor.setPosition(int(at + item.trimmed().size()), QTextCursor::KeepAnchor);
-    edit->setTextCursor(cursor);
-    edit->ensureCursorVisible();
+    if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
+        align->ShowHitInTextWindow(left, item, right);
 }
 
 } // namespace
