@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTextEdit>
 #include <cmath>
@@ -68,6 +69,15 @@ public:
         return w;
     }
     QStringList TempWaves() { return QDir(qv::PrivateTempDir()).entryList({QStringLiteral("*.wav")}, QDir::Files); }
+    // The private temporary folder is per user, and other test programs running beside this one put
+    // their own files there: this program gets a temporary root of its own before anything asks
+    // for the folder.
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir root;
+        if (root.isValid())
+            qputenv("TMPDIR", QFile::encodeName(root.path()));
+    }
 
     QString m_sound;
     CPageSynthe* m_page = nullptr;
