@@ -3,12 +3,11 @@
 // before allocation when it would not fit, and the explicit-range variant places its layers.
 #include <gtest/gtest.h>
 
-#include <espeak-ng/speak_lib.h>
-
+#include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "common/signal_kit.h"
+#include "platform/speech_voices.h"
 #include "synthesis/dtw_transfer.h"
 
 namespace {
@@ -163,39 +162,29 @@ TEST(DtwTransfer, SlowerWordsMapOntoTheFasterOnes)
     }
 }
 
-// One sentence spoken by eSpeak NG at a rate, with the sample of each word's start.
+// One sentence spoken by eSpeak NG at a rate step, with the sample of each word's start.
 struct Spoken {
     std::vector<int16_t> samples;
     std::vector<uint32_t> words;
 };
 
-Spoken* g_spoken = nullptr;
-
-int Collect(short* wav, int count, espeak_EVENT* events)
+bool Speak(const char* text, int rateShift, Spoken& out, int& rate)
 {
-    if (wav && count > 0)
-        g_spoken->samples.insert(g_spoken->samples.end(), wav, wav + count);
-    for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e)
-        if (e->type == espeakEVENT_WORD)
-            g_spoken->words.push_back(uint32_t(e->sample));
-    return 0;
-}
-
-bool Speak(const char* text, int wordsPerMinute, Spoken& out, int& rate)
-{
-    static std::once_flag once;
-    static int initRate = -1;
-    std::call_once(once, [] { initRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 500, nullptr, 0); });
-    if (initRate <= 0 || espeak_SetVoiceByName("en") != EE_OK)
+    std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    const auto english = std::find_if(voices.begin(), voices.end(), [](const qv::SpeechVoice& v) {
+        return v.language == u"en" || v.language.startsWith(u"en-");
+    });
+    if (english == voices.end())
         return false;
-    rate = initRate;
-    espeak_SetSynthCallback(Collect);
-    espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
-    g_spoken = &out;
-    const espeak_ERROR result = espeak_Synth(text, strlen(text) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-    espeak_Synchronize();
-    g_spoken = nullptr;
-    return result == EE_OK && !out.samples.empty();
+    qv::SpeechOutput spoken;
+    if (!qv::SpeakToMemory(english->identifier, QString::fromUtf8(text), rateShift, spoken) || spoken.rate == 0)
+        return false;
+    rate = int(spoken.rate);
+    out.samples = std::move(spoken.samples);
+    for (const qv::SpeechEvent& e : spoken.events)
+        if (e.kind == qv::SpeechEvent::Word)
+            out.words.push_back(uint32_t(int64_t(e.timeMs) * spoken.rate / 1000));
+    return !out.samples.empty();
 }
 
 TEST(DtwTransfer, WordBoundariesOfASlowRenderingLandOnTheFastOne)
@@ -203,8 +192,8 @@ TEST(DtwTransfer, WordBoundariesOfASlowRenderingLandOnTheFastOne)
     const char* sentence = "The quick brown fox jumps over the lazy dog while seven tired sailors watch the harbour lights.";
     Spoken slow, fast;
     int rate = 0;
-    ASSERT_TRUE(Speak(sentence, 110, slow, rate)) << "eSpeak NG could not speak";
-    ASSERT_TRUE(Speak(sentence, 220, fast, rate));
+    ASSERT_TRUE(Speak(sentence, -4, slow, rate)) << "eSpeak NG could not speak";
+    ASSERT_TRUE(Speak(sentence, 2, fast, rate));
     ASSERT_EQ(slow.words.size(), fast.words.size());
     ASSERT_GE(slow.words.size(), 15u);
 
