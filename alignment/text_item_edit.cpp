@@ -74,6 +74,25 @@ void ResizeTextItems(std::vector<TEXTITEM>& items, bool larger, bool ctrl)
     }
 }
 
+void MoveSelectedTextItems(std::vector<TEXTITEM>& items, const std::vector<TEXTITEM>& origin, int dx, int dy,
+                           uint32_t first, uint32_t last, int curveWidth, int curveHeight, bool locked,
+                           int lockedPosition)
+{
+    if (items.size() != origin.size() || curveWidth <= 0 || last <= first)
+        return;
+    const int64_t samples = int64_t(dx) * int64_t(last - first) / curveWidth;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].Selected)
+            continue;
+        const int64_t moved = std::clamp<int64_t>(int64_t(origin[i].SampleIndex) + samples, 0, INT32_MAX);
+        items[i].SampleIndex = int32_t(moved);
+        if (locked)
+            items[i].Position = lockedPosition;
+        else if (items[i].CurveType == TEXTCURVE_SCREEN && curveHeight > 0)
+            items[i].Position = origin[i].Position + int32_t(int64_t(dy) * 100 / curveHeight);
+    }
+}
+
 int64_t SegmentMiddleSample(double start, double end, uint32_t rate)
 {
     return int64_t(double(rate) * (start + (end - start) * 0.5));

@@ -43,6 +43,14 @@ TextItemEditAction EditActionFor(const TEXTITEM& item, int playbackCount);
 // height rather than the cell height) is kept.
 void ResizeTextItems(std::vector<TEXTITEM>& items, bool larger, bool ctrl);
 
+// Dragging the selected items with the pointer: each selected item's sample moves by dx x (last -
+// first) / curveWidth samples (never below 0); its position becomes the locked position when the lock
+// is on, else a Screen item's position moves by dy x 100 / curveHeight percent. origin holds the items
+// as they were when the drag began, so a drag applied again and again never accumulates rounding.
+void MoveSelectedTextItems(std::vector<TEXTITEM>& items, const std::vector<TEXTITEM>& origin, int dx, int dy,
+                           uint32_t first, uint32_t last, int curveWidth, int curveHeight, bool locked,
+                           int lockedPosition);
+
 // Layer to screen: the sample in the middle of a segment, trunc(rate x (start + (end - start) / 2)),
 // and whether the segment lies strictly inside the displayed range (rate x start above first, rate x
 // end below last).

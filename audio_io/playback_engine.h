@@ -80,6 +80,9 @@ public:
     virtual void TrackPlaybackInText(int64_t position) {}
     // A loaded video is shown, its own sound muted, to follow the resynthesis.
     virtual void RunVideo() {}
+    // The text items of the upper pane from this sample on are drawn grey (the part not heard yet);
+    // -1 gives every item its own colour again.
+    virtual void GreyTextItemsFrom(int64_t sample) {}
 
     // Paging playback. The lower pane's first visible sample and visible width in samples (0: no
     // pane, nothing pages); its timer and selection inversion end before the playback.

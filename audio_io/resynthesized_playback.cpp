@@ -137,6 +137,7 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
     if (tracking)
         m_notify->ResetTextTracking();
     m_notify->RunVideo();
+    m_notify->GreyTextItemsFrom(0);
 
     uint32_t p = start;
     bool reachedEnd = false, interrupted = false;
@@ -174,6 +175,7 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
         if (x != 0 && x != p) {
             m_notify->ShowCursorTime(x);
             m_notify->MovePlayCursors(p, x);
+            m_notify->GreyTextItemsFrom(x);
             p = x;
             if (zoomed) {
                 pages.Follow(p);
@@ -223,6 +225,7 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
         p = end;
     }
     m_notify->MovePlayCursors(p, -1);
+    m_notify->GreyTextItemsFrom(-1);
 
     // Stopped with the pointer over the label editor, well before the end: the next playback goes
     // on from the input sample that was being heard.

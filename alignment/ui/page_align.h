@@ -204,6 +204,8 @@ public:
     // be replaced (tests).
     void OnLoadTextFile();
     void OnSaveTextFile();
+    // "Lock" (1480): the text becomes read-only; locking a modified text asks whether to save it.
+    void OnLockText(bool locked);
     std::function<QString(bool save, const QString& filter)> m_chooseFile;
 
     // "Annotate" (2037): the layers holding segments get one category layer per ticked column, from

@@ -529,6 +529,39 @@ void CPageAlign::OnSaveTextFile()
         m_chooseFile ? m_chooseFile(true, filter) : QFileDialog::getSaveFileName(this, QString(), suggested, filter);
     if (path.isEmpty())
         return;
-    if (SaveTextQuiet(path) && doc)
-        doc->m_strTextFilePath = path;
+    if (SaveTextQuiet(path)) {
+        if (doc)
+            doc->m_strTextFilePath = path;
+        if (m_pTextWindow)
+            m_pTextWindow->Edit()->document()->setModified(false);
+    }
+}
+
+void CPageAlign::OnLockText(bool locked)
+{
+    m_bTextEditable = locked ? 0 : 1;
+    if (!m_pTextWindow)
+        return;
+    m_pTextWindow->Edit()->setReadOnly(locked);
+    if (!locked)
+        return;
+    RereadAlignedText();
+    if (!m_pTextWindow->Edit()->document()->isModified())
+        return;
+    if (qv::QvMessageBox(QStringLiteral("Save aligned text modifications?"),
+                         qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
+        return;
+    // The text goes back to the plain file it came from without a dialog; an enciphered source, or a
+    // text that has no file yet, is saved through the dialog instead, so that plain text never lands
+    // over an enciphered file.
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    ITransferPageLink* transfer = TransferPageLink();
+    const QString path = doc ? doc->m_strTextFilePath : QString();
+    const bool crypted = transfer && transfer->OpenOptions().crypted;
+    if (path.isEmpty() || crypted) {
+        OnSaveTextFile();
+        return;
+    }
+    if (SaveTextQuiet(path))
+        m_pTextWindow->Edit()->document()->setModified(false);
 }

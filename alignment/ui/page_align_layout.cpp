@@ -267,11 +267,7 @@ void CPageAlign::BuildControls()
         auto* fromLayer = button(f, 2118, "from layer", "Gather one layer of all data files of a folder");
         connect(fromLayer, &QPushButton::clicked, this, [this] { OnGatherLayer(); });
         auto* lock = check(f, IDC_LOCK, "Lock", 0, "Lock aigned text");
-        connect(lock, &QCheckBox::toggled, this, [this](bool locked) {
-            m_bTextEditable = locked ? 0 : 1;
-            if (m_pTextWindow)
-                m_pTextWindow->Edit()->setReadOnly(locked);
-        });
+        connect(lock, &QCheckBox::toggled, this, [this](bool locked) { OnLockText(locked); });
         auto* excel = button(f, 1941, "Link Excel", "Open the files named on the active row of the Excel sheet");
         connect(excel, &QPushButton::clicked, this, [this] { OnLinkExcel(); });
         grid->addWidget(fromLayer, 4, 0);

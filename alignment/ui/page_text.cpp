@@ -24,27 +24,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "alignment/band_minima.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/links/transfer_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
-#include "alignment/band_minima.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 
 namespace {
 const QString kSection = QStringLiteral("Text");
 constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72, 96, 112, 128, 144};
-
-template <class W> W* Named(W* widget, int id, const QString& tip = QString())
-{
-    widget->setObjectName(QStringLiteral("IDC_%1").arg(id));
-    if (!tip.isEmpty())
-        widget->setToolTip(tip);
-    return widget;
-}
 
 QColor FromColorRef(COLORREF c)
 {
@@ -399,7 +392,14 @@ void CPageText::BuildControls()
         notAvailable(excel, "The batch segmentation over a workbook");
         notAvailable(play, "Speaking the layer's text");
         notAvailable(translate, "The translation of the segmentation text");
-        notAvailable(save, "Saving the segmentation from this page");
+        connect(save, &QPushButton::clicked, this, [] {
+            // The data file and its sound are written again, then the layers as saved become the
+            // state Undo goes back to.
+            if (auto* transfer = Link<ITransferPaneLink>())
+                transfer->UpdateDataFileAndSoundInFront();
+            if (CWaveView* pane = GetActiveLayerView())
+                pane->SaveLayersForUndo();
+        });
         connect(undo, &QPushButton::clicked, this, [] {
             if (CWaveView* pane = GetActiveLayerView()) {
                 pane->RestoreLayersFromUndo();
@@ -425,25 +425,7 @@ void CPageText::BuildControls()
         grid->addWidget(undo, 6, 2);
     }
 
-    // Navigate through LIMIT sections.
-    {
-        QWidget* f = frames[2];
-        auto* grid = new QGridLayout(f);
-        grid->setContentsMargins(4, 2, 4, 2);
-        auto* label = Named(new QLabel(QStringLiteral("Section 1 "), f), IDC_SECTION_LABEL);
-        auto* slider = Named(new QSlider(Qt::Horizontal, f), IDC_SECTION_SLIDER, QStringLiteral("Select layer"));
-        slider->setEnabled(false);
-        grid->addWidget(label, 0, 0);
-        grid->addWidget(slider, 0, 1, 1, 4);
-        const std::pair<int, const char*> buttons[] = {{2032, "<"}, {2033, "Stop"}, {2034, "Play"},
-                                                       {2035, ">"}, {2036, "Save"}};
-        int column = 0;
-        for (const auto& [id, caption] : buttons) {
-            auto* b = button(f, id, caption);
-            notAvailable(b, "The navigation through LIMIT sections");
-            grid->addWidget(b, 1, column++);
-        }
-    }
+    BuildSectionControls(frames[2]);
 
     for (int g = 0; g < 3; ++g) {
         auto* toggle = Named(new QPushButton(QString::fromUtf8(groups[g].caption), content), groups[g].toggle);
@@ -549,6 +531,7 @@ bool CPageText::DoDataExchange(bool save)
     }
     UpdateSwatches();
     UpdateFrequencyLabels();
+    ShowSectionsOnEntry();
     if (CWaveView* pane = GetActiveLayerView())
         pane->SaveLayersForUndo();
     return true;

@@ -2,9 +2,11 @@
 // The Text page: texts placed on the analysis display as text items (created from the text window,
 // edited, aligned, resized and deleted), a layer's segments brought onto the screen as items and
 // back, the band-pass settings of the segmentation and the choice of its text layer.
+#include <QPoint>
 #include <QTextEdit>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "alignment/text_item.h"
 #include "app/ui/link_registry.h"
@@ -47,6 +49,8 @@ public:
     // arrows, Home and End zoom and scroll, Tab plays.
     bool OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent& event) override;
     bool OnAnalysisCtrlPress(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisMouseMove(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEvent& event) override;
     bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
     bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) override;
     // The "link layers" box follows the layer pane (ITextPageLink).
@@ -126,6 +130,19 @@ public:
     void SetTextWindowText(const QString& text);
     void SelectLayer(int index);
     void SetAutoLimit(int flag);
+    // "Navigate through LIMIT sections": the slider, the label and the five buttons, and their state
+    // on entry (the Highlight page rebuilds its sections).
+    void BuildSectionControls(QWidget* frame);
+    void ShowSectionsOnEntry();
+    void ShowSectionPosition(int section);
+    // A control named by its id ("IDC_<id>"), with its tooltip.
+    template <class W> static W* Named(W* widget, int id, const QString& tip = QString())
+    {
+        widget->setObjectName(QStringLiteral("IDC_%1").arg(id));
+        if (!tip.isEmpty())
+            widget->setToolTip(tip);
+        return widget;
+    }
 
     // The split mode and the items' settings.
     int m_bCharacterMode = 0;
@@ -140,6 +157,15 @@ public:
     int m_bTextPending = 0; // a text was selected in the window and waits for a click in the pane
     int m_nEditedItem = -1;
     int m_nGrabbedItem = -1;
+    // A Ctrl press on an item starts a drag of the selected items: where it began, the items as they
+    // were, whether the pointer has moved yet, and whether the release deselects the item (a plain
+    // Ctrl+click on a selected item).
+    bool m_bItemDragPending = false;
+    bool m_bItemDragged = false;
+    bool m_bDeselectOnRelease = false;
+    int m_nPressedItem = -1;
+    QPoint m_itemDragStart;
+    std::vector<TEXTITEM> m_itemsAtDragStart;
     TEXTITEM m_pendingItem;
     TEXTITEM m_editItem;
     LOGFONTW m_logFont;

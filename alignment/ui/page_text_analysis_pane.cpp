@@ -1,12 +1,15 @@
 // The Text page on the analysis pane: a left click places the text waiting from the text window,
-// Ctrl+click selects and deselects items, Delete and the right button delete the selected items;
-// without Ctrl the arrows zoom (up, down) and scroll (left, right) the layer pane, Home and End go to
-// its start and back to the whole sound, and Tab plays the selection.
+// Ctrl+click selects and deselects items, a Ctrl drag from an item moves the selected items, Delete
+// and the right button delete the selected items; without Ctrl the arrows zoom (up, down) and scroll
+// (left, right) the layer pane, Home and End go to its start and back to the whole sound, and Tab
+// plays the selection.
 #include <QCheckBox>
 
+#include "alignment/text_item_edit.h"
 #include "alignment/ui/page_text.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "display/pane_geometry.h"
 #include "display/pane_relays.h"
 
 bool CPageText::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent& event)
@@ -30,19 +33,74 @@ bool CPageText::OnAnalysisCtrlPress(CQuavelonView& view, const PaneMouseEvent& e
         return false;
     SaveTextWindowState();
     m_nGrabbedItem = -1;
+    m_bItemDragPending = false;
     const QString text = GetTextItemTextAt(event.pos.x(), event.pos.y());
     std::vector<TEXTITEM>& items = doc->m_audio.m_textItems;
     if (m_nGrabbedItem >= 0 && size_t(m_nGrabbedItem) < items.size()) {
+        // An item under the pointer is selected at once; a selected one is deselected at the release
+        // unless the pointer drags the selection away.
         TEXTITEM& item = items[size_t(m_nGrabbedItem)];
-        item.Selected = item.Selected ? 0 : 1;
-        if (item.Selected)
-            SetTextWindowText(text);
+        m_bDeselectOnRelease = item.Selected != 0;
+        item.Selected = 1;
+        SetTextWindowText(text);
+        m_bItemDragPending = true;
+        m_bItemDragged = false;
+        m_nPressedItem = m_nGrabbedItem;
+        m_itemDragStart = event.pos;
+        m_itemsAtDragStart = items;
     } else {
         for (TEXTITEM& item : items)
             item.Selected = 0;
         RestoreTextWindow();
+        view.unsetCursor();
     }
     m_nGrabbedItem = -1;
+    view.RefreshPane();
+    return true;
+}
+
+bool CPageText::OnAnalysisMouseMove(CQuavelonView& view, const PaneMouseEvent& event)
+{
+    if (!m_bItemDragPending)
+        return false;
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc || !(event.buttons & Qt::LeftButton) ||
+        doc->m_audio.m_textItems.size() != m_itemsAtDragStart.size()) {
+        m_bItemDragPending = false;
+        return false;
+    }
+    const QPoint d = event.pos - m_itemDragStart;
+    if (!m_bItemDragged && d.manhattanLength() < 4)
+        return true;
+    m_bItemDragged = true;
+    uint32_t first = 0, last = 0;
+    if (!view.GetDisplayRange(first, last))
+        return true;
+    const PaneGeometry& g = view.Geometry();
+    MoveSelectedTextItems(doc->m_audio.m_textItems, m_itemsAtDragStart, d.x(), d.y(), first, last,
+                          g.CurveWidth, g.CurveBottom() - g.CurveTop(), m_bLockPosition != 0,
+                          m_nLockedPosition);
+    view.RefreshPane();
+    return true;
+}
+
+bool CPageText::OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEvent& event)
+{
+    if (!m_bItemDragPending || event.button != Qt::LeftButton)
+        return false;
+    m_bItemDragPending = false;
+    m_itemsAtDragStart.clear();
+    CQuavelonDoc* doc = view.GetDocument();
+    if (!doc)
+        return true;
+    if (m_bItemDragged) {
+        doc->SetModifiedFlag();
+        RestoreTextWindow();
+    } else if (m_bDeselectOnRelease && m_nPressedItem >= 0 &&
+               size_t(m_nPressedItem) < doc->m_audio.m_textItems.size()) {
+        doc->m_audio.m_textItems[size_t(m_nPressedItem)].Selected = 0;
+    }
+    m_nPressedItem = -1;
     view.unsetCursor();
     view.RefreshPane();
     return true;

@@ -849,6 +849,59 @@ void CPageMarker::ShowSection(int section)
         layers->SetDisplayRange(m_nSectionStart, m_nSectionEnd);
 }
 
+void CPageMarker::PrepareSectionsFromOutside()
+{
+    // Another page asks: the list is made and, while this page is not in front, filled from the
+    // document's highlights (what it held when the page was left was stored back then).
+    EnsureCreated();
+    if (CSetupPage::Active() != this) {
+        const int current = m_nCurrentSection;
+        FillHighlightList();
+        m_nCurrentSection = current;
+    }
+    FillSectionCombo();
+}
+
+int CPageMarker::RebuildSections()
+{
+    PrepareSectionsFromOutside();
+    return int(m_Sections.size());
+}
+
+void CPageMarker::GoToSection(int section)
+{
+    if (!m_sectionSlider || !GetActiveQuavelonDoc() || !GetActiveLayerView() || !GetActiveAnalysisView())
+        return;
+    if (section < 0 || size_t(section) >= m_Sections.size() || section == m_nCurrentSection)
+        return;
+    m_nCurrentSection = section;
+    SetSectionText(m_nCurrentSection);
+    const QSignalBlocker block(m_sectionSlider);
+    m_sectionSlider->setValue(m_nCurrentSection);
+    ShowSection(m_nCurrentSection);
+}
+
+void CPageMarker::StepSection(int delta)
+{
+    // Stepping from another page turns LIMIT mode on, as the page's own buttons do with its box.
+    PrepareSectionsFromOutside();
+    if (!m_sectionSlider)
+        return;
+    if (!m_bSectionMode) {
+        m_bSectionMode = 1;
+        if (QCheckBox* limit = Check(IDC_LIMIT))
+            limit->setChecked(true);
+        ApplySectionMode();
+    }
+    if (m_Sections.empty() && delta > 0)
+        return;
+    m_nCurrentSection = std::clamp(m_nCurrentSection + delta, 0, std::max(0, int(m_Sections.size()) - 1));
+    SetSectionText(m_nCurrentSection);
+    const QSignalBlocker block(m_sectionSlider);
+    m_sectionSlider->setValue(m_nCurrentSection);
+    ShowSection(m_nCurrentSection);
+}
+
 void CPageMarker::OnSectionSliderReleased(int position)
 {
     if (!m_bSectionMode || !GetActiveQuavelonDoc() || !GetActiveLayerView() || !GetActiveAnalysisView())

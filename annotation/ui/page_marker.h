@@ -143,6 +143,11 @@ public:
     int& SemitoneThreshold() override { return m_nSemitoneThreshold; }
     int& IntensityCoefficient() override { return m_nIntensityCoefficient; }
     void HighlightsLoaded() override;
+    int RebuildSections() override;
+    int CurrentSection() const override { return m_nCurrentSection; }
+    void GoToSection(int section) override;
+    void StepSection(int delta) override;
+    void PlayCurrentSection() override { PlaySelectedHighlight(); }
 
     // Pane hooks: on the analysis pane a selection plays at the slow speed, the page stays in front
     // after a drag begun on another page, and the pointer drives the measures.
@@ -210,6 +215,7 @@ private:
     QString ChannelText(CQuavelonDoc& doc);
     void WriteLookColumns(int row, bool withStyle);
     void ShowSection(int section);
+    void PrepareSectionsFromOutside();
     void SetSectionText(int section);
     void OnFeatureClicked(int id);
     void PaintSwatches();

@@ -225,6 +225,9 @@ public:
     uint32_t m_nPlayBegin = 0;
     uint32_t m_nPlayEnd = 0;
     int64_t m_nPlayCursor = -1; // sample of the play cursor, -1 none
+    // While resynthesised speech plays, the text items from this sample on are drawn grey, so that
+    // each one takes its colour as it is heard; -1 draws every item in its own colour.
+    int64_t m_nTextItemsGreyFrom = -1;
     // The two segment cursor lines: the start and end samples of the segment the layer pane holds
     // under the mouse; -1 none.
     int64_t m_nSegmentCursorA = -1;

@@ -516,6 +516,16 @@ void CDocumentPlayback::TrackPlaybackInText(int64_t position)
         align->TrackPlaybackInText(position);
 }
 
+void CDocumentPlayback::GreyTextItemsFrom(int64_t sample)
+{
+    if (CQuavelonView* view = AnalysisView()) {
+        if (view->m_nTextItemsGreyFrom == sample)
+            return;
+        view->m_nTextItemsGreyFrom = sample;
+        view->update();
+    }
+}
+
 void CDocumentPlayback::RunVideo()
 {
     // The video shows its pictures; what is heard is the resynthesis, not the video's own sound.

@@ -96,6 +96,7 @@ public:
     void ResetTextTracking() override;
     void TrackPlaybackInText(int64_t position) override;
     void RunVideo() override;
+    void GreyTextItemsFrom(int64_t sample) override;
     // Draws the frames that arrived since the last draw; `force` draws at once, else at most every
     // 100 ms (each draw rebuilds the waveform summary of the growing sound).
     void FlushLiveDisplay(bool force);

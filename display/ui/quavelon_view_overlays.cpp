@@ -66,6 +66,7 @@ void CAnalysisPane::PaintAnnotations(QPainter& painter, const PanePaintContext& 
         style.channels = int(audio.m_nChannels);
         style.blackAndWhite = BlackAndWhite != 0;
         style.spectroMode = SpectroMode;
+        style.greyFrom = m_nTextItemsGreyFrom;
         if (const IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>())
             style.symbolColor = bookmark->BookmarkSymbolColor();
         DrawTextItems(painter, context, audio.m_textItems, style);

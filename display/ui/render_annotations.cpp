@@ -78,6 +78,8 @@ void DrawSegmentItems(QPainter& painter, const PanePaintContext& c, const std::v
 
 QColor TextItemColour(const TEXTITEM& item, const TextItemStyle& style)
 {
+    if (style.greyFrom >= 0 && item.SampleIndex >= style.greyFrom)
+        return QColor(0xC8, 0xC8, 0xC8);
     if (!item.Selected && style.spectroMode == 1)
         return QColor(255, 0, 255);
     if (item.Text == QStringLiteral("\u00B6"))

@@ -35,9 +35,12 @@ struct TextItemStyle {
     int spectroMode = 0;
     // The colour of bookmark symbols, the items that read exactly "¶" (the Bookmark page's).
     COLORREF symbolColor = 0x00FFFF;
+    // Items whose sample is at or after this one are drawn grey (0xC8C8C8); -1: none.
+    int64_t greyFrom = -1;
 };
 // The colour a text item is drawn in: its own, black in black and white, the symbol colour for a
-// bookmark symbol, magenta over a mode-1 spectrogram unless it is selected.
+// bookmark symbol, magenta over a mode-1 spectrogram unless it is selected; grey while playback has
+// not reached it yet.
 QColor TextItemColour(const TEXTITEM& item, const TextItemStyle& style);
 // The text items shown over the range, on the window, each item's Rect updated to its measured
 // text size. A selected item is drawn on an opaque white background.

@@ -744,6 +744,41 @@ TEST_F(AlignPage, LayersChangedElsewhereRebuildTheTextAtEntryUnlessSeenThroughTh
     EXPECT_FALSE(g_AlignedText.contains(QStringLiteral("zwei")));
 }
 
+TEST_F(AlignPage, LockingAModifiedTextAsksToSaveItToItsFile)
+{
+    ThreeWords();
+    auto* lock = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1480"));
+    ASSERT_NE(lock, nullptr);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("aligned.txt"));
+    Doc().m_strTextFilePath = path;
+    QTextDocument* text = m_align->m_pTextWindow->Edit()->document();
+    struct Case {
+        bool modified;
+        int answer;
+        bool asked, written;
+    };
+    for (const Case c : {Case{false, qv::IDYES, false, false}, Case{true, qv::IDNO, true, false},
+                         Case{true, qv::IDYES, true, true}}) {
+        QFile::remove(path);
+        lock->setChecked(false);
+        text->setModified(c.modified);
+        qv::MessageLog::Clear();
+        qv::MessageLog::QueueAnswer(c.answer);
+        lock->setChecked(true);
+        EXPECT_TRUE(m_align->m_pTextWindow->Edit()->isReadOnly());
+        EXPECT_EQ(qv::MessageLog::Messages().contains(QStringLiteral("Save aligned text modifications?")),
+                  c.asked)
+            << c.modified << c.answer;
+        EXPECT_EQ(QFileInfo::exists(path), c.written) << c.modified << c.answer;
+    }
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(saved.readAll()).simplified().contains(QStringLiteral("one two three")));
+    EXPECT_FALSE(text->isModified());
+    lock->setChecked(false);
+    EXPECT_FALSE(m_align->m_pTextWindow->Edit()->isReadOnly());
+}
+
 TEST_F(AlignPage, SoundAndUpperChecksShowTheLayerPaneFlags)
 {
     auto* sound = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1483"));

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QSlider>
 #include <QTextCursor>
 #include <cmath>
 
@@ -16,6 +18,7 @@
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/page_text.h"
 #include "alignment/ui/text_window.h"
+#include "annotation/highlight.h"
 #include "app/ui/page_index.h"
 #include "datafiles/data_file_text.h"
 #include "display/ui/render_annotations.h"
@@ -191,6 +194,96 @@ TEST_F(TextPage, CtrlClickSelectsAnItemThatDeleteAndTheRightButtonRemove)
     Items()[1].Selected = 1;
     Click(CurvePoint(0.05, 90), Qt::NoModifier, Qt::RightButton);
     EXPECT_EQ(Items().size(), 1u);
+}
+
+TEST_F(TextPage, CtrlDragFromAnItemMovesEverySelectedItem)
+{
+    ChooseMode(CPageText::IDC_GROUP_MODE);
+    for (double at : {0.2, 0.5}) {
+        SelectInWindow(QStringLiteral("word"), 0, 4);
+        Click(CurvePoint(at));
+    }
+    ASSERT_EQ(Items().size(), 2u);
+    View().repaint();
+    uint32_t first = 0, last = 0;
+    View().GetDisplayRange(first, last);
+    const QPoint second = TextItemClientRect(View().Geometry(), View(), first, last, Items()[1]).center();
+    Items()[0].Selected = 1;
+    const std::vector<TEXTITEM> before = Items();
+    Doc().SetModifiedFlag(FALSE);
+    // A Ctrl press on the second item, a drag of 100 pixels right and 30 down, then the release.
+    QWidget& pane = View();
+    const QPoint to = second + QPoint(100, 30);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(second), pane.mapToGlobal(QPointF(second)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(&pane, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), pane.mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(&pane, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), pane.mapToGlobal(QPointF(to)),
+                        Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(&pane, &release);
+    QApplication::processEvents();
+    const PaneGeometry& g = View().Geometry();
+    const int64_t step = int64_t(100) * int64_t(last - first) / g.CurveWidth;
+    const int dy = 30 * 100 / (g.CurveBottom() - g.CurveTop());
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(Items()[i].SampleIndex, before[i].SampleIndex + step) << i;
+        EXPECT_EQ(Items()[i].Position, before[i].Position + dy) << i;
+        EXPECT_EQ(Items()[i].Selected, 1) << i;
+    }
+    EXPECT_TRUE(Doc().IsModified());
+    // A Ctrl+click without moving on a selected item deselects it and moves nothing.
+    const QPoint moved = TextItemClientRect(View().Geometry(), View(), first, last, Items()[1]).center();
+    const int32_t kept = Items()[1].SampleIndex;
+    Click(moved, Qt::ControlModifier);
+    EXPECT_EQ(Items()[1].Selected, 0);
+    EXPECT_EQ(Items()[1].SampleIndex, kept);
+}
+
+TEST_F(TextPage, TheArrowsStepTheLayerPaneThroughTheLimitSections)
+{
+    // Three LIMIT highlights end three sections: 0 to 0.5 s, 0.55 to 1.2 s and 1.25 to 1.9 s.
+    for (const auto& [start, end] : {std::pair{0.5, 0.55}, std::pair{1.2, 1.25}, std::pair{1.9, 1.95}}) {
+        HIGHLIGHT limit;
+        limit.Name = QStringLiteral("LIMIT");
+        limit.StartIndex = int32_t(start * kRate);
+        limit.EndIndex = int32_t(end * kRate);
+        Doc().m_audio.m_highlights.push_back(limit);
+    }
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_TEXT);
+    auto* slider = m_page->findChild<QSlider*>(QStringLiteral("IDC_2031"));
+    auto* label = m_page->findChild<QLabel*>(QStringLiteral("IDC_2030"));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(slider->maximum(), 2);
+    const auto press = [this](int id) {
+        m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id))->click();
+        QApplication::processEvents();
+    };
+    const auto shownStart = [this] {
+        uint32_t first = 0, last = 0;
+        View().GetDisplayRange(first, last);
+        return first;
+    };
+    struct Step {
+        int button;
+        int section;
+        uint32_t start;
+    };
+    const Step steps[] = {{2035, 1, uint32_t(0.55 * kRate)},
+                          {2035, 2, uint32_t(1.25 * kRate)},
+                          {2035, 2, uint32_t(1.25 * kRate)},
+                          {2032, 1, uint32_t(0.55 * kRate)},
+                          {2032, 0, 0u},
+                          {2032, 0, 0u}};
+    for (const Step& step : steps) {
+        press(step.button);
+        EXPECT_EQ(slider->value(), step.section) << step.button;
+        EXPECT_EQ(label->text(), QStringLiteral("Section %1 ").arg(step.section + 1));
+        EXPECT_NEAR(double(shownStart()), double(step.start), kRate * 0.02) << step.section;
+    }
 }
 
 TEST_F(TextPage, LayerSegmentsComeOnScreenAndItemsGoBackToTheLayer)

@@ -649,7 +649,7 @@ struct FollowingNotify : IPlaybackNotify {
     uint32_t lowerFirst = 0;
     std::vector<uint32_t> lowerPages;
     std::vector<int> upperOffsets;
-    std::vector<int64_t> cursors, tracked;
+    std::vector<int64_t> cursors, tracked, greyFrom;
     std::vector<bool> methodsEnabled;
     int trackingResets = 0, videoRuns = 0;
     bool overLabel = false;
@@ -690,6 +690,7 @@ struct FollowingNotify : IPlaybackNotify {
     void ResetTextTracking() override { ++trackingResets; }
     void TrackPlaybackInText(int64_t position) override { tracked.push_back(position); }
     void RunVideo() override { ++videoRuns; }
+    void GreyTextItemsFrom(int64_t sample) override { greyFrom.push_back(sample); }
     bool IsCursorOverLabelDlg() override { return overLabel; }
     void SetLabelDlgPlaying(bool c) override { labelContinue = c ? 1 : 0; }
 };
@@ -757,6 +758,12 @@ TEST_F(FollowingPlayback, PanesTextAndMethodButtonsFollowThePlayback)
     EXPECT_TRUE(std::is_sorted(notify.tracked.begin(), notify.tracked.end()));
     EXPECT_GT(notify.tracked.back(), 4000);
     EXPECT_EQ(notify.videoRuns, 1);
+    // The text items go grey at the start and take their colours as the playback reaches them; at
+    // the end every item has its own colour again.
+    ASSERT_GT(notify.greyFrom.size(), 3u);
+    EXPECT_EQ(notify.greyFrom.front(), 0);
+    EXPECT_EQ(notify.greyFrom.back(), -1);
+    EXPECT_TRUE(std::is_sorted(notify.greyFrom.begin(), notify.greyFrom.end() - 1));
     EXPECT_EQ(notify.methodsEnabled, (std::vector<bool>{false, true}));
     EXPECT_FALSE(engine.m_bResume);
     EXPECT_EQ(engine.m_nFirstSampleToShow, 0u);

@@ -17,4 +17,14 @@ public:
     // The data file reader replaced the document's highlights: the definition table (when the page's
     // Update box is on) and the list follow.
     virtual void HighlightsLoaded() {}
+
+    // The LIMIT sections (the spans between highlights named LIMIT), stepped through from the Text
+    // page: the sections rebuilt from the highlight list (their count returned), the current one,
+    // showing a section in the layer pane (nothing for an index outside the list), a step of -1 or +1
+    // in LIMIT mode, and playing the current section or the selected highlight.
+    virtual int RebuildSections() { return 0; }
+    virtual int CurrentSection() const { return 0; }
+    virtual void GoToSection(int section) {}
+    virtual void StepSection(int delta) {}
+    virtual void PlayCurrentSection() {}
 };
