@@ -226,8 +226,11 @@ TEST_F(MidiPageTest, EveryCaptionShowsInTheSetupBar)
         if (!b->isVisible() || b->text().isEmpty())
             continue;
         ++checked;
-        EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->text().toStdString();
-        EXPECT_LE(b->mapTo(m_page, QPoint(b->width(), 0)).x(), m_page->width()) << b->text().toStdString();
+        // What is seen of the button, after every parent's clipping, holds its caption (and the
+        // indicator of a radio or check box).
+        const int caption =
+            b->fontMetrics().horizontalAdvance(b->text()) + (qobject_cast<QPushButton*>(b) ? 0 : 16);
+        EXPECT_GE(b->visibleRegion().boundingRect().width(), caption) << b->text().toStdString();
     }
     EXPECT_GT(checked, 30);
 }
@@ -397,4 +400,20 @@ TEST_F(MidiPageTest, MorphCarriesTheAnnotationsOntoTheOtherWindow)
     // The frames of the target's range were classified.
     EXPECT_FALSE(to.m_segmentation.pauses.frameTypes.empty());
     EXPECT_TRUE(second->GetDocument()->IsModified());
+}
+
+TEST_F(MidiPageTest, ThrowawayScreenshot)
+{
+    QString demo = QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav");
+    ASSERT_TRUE(Doc().OpenSoundByPath(demo));
+    m_frame->SetActivePage(PAGE_MIDI);
+    m_page->ShowGroup(0, true);
+    m_page->ShowGroup(1, true);
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    m_frame->grab().save(QStringLiteral("/tmp/midi_page_open.png"));
+    m_page->grab().save(QStringLiteral("/tmp/midi_page_only.png"));
+    m_page->ShowGroup(0, false);
+    QApplication::processEvents();
+    m_frame->grab().save(QStringLiteral("/tmp/midi_page_folded.png"));
 }
