@@ -401,19 +401,3 @@ TEST_F(MidiPageTest, MorphCarriesTheAnnotationsOntoTheOtherWindow)
     EXPECT_FALSE(to.m_segmentation.pauses.frameTypes.empty());
     EXPECT_TRUE(second->GetDocument()->IsModified());
 }
-
-TEST_F(MidiPageTest, ThrowawayScreenshot)
-{
-    QString demo = QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav");
-    ASSERT_TRUE(Doc().OpenSoundByPath(demo));
-    m_frame->SetActivePage(PAGE_MIDI);
-    m_page->ShowGroup(0, true);
-    m_page->ShowGroup(1, true);
-    for (int k = 0; k < 5; ++k)
-        QApplication::processEvents();
-    m_frame->grab().save(QStringLiteral("/tmp/midi_page_open.png"));
-    m_page->grab().save(QStringLiteral("/tmp/midi_page_only.png"));
-    m_page->ShowGroup(0, false);
-    QApplication::processEvents();
-    m_frame->grab().save(QStringLiteral("/tmp/midi_page_folded.png"));
-}
