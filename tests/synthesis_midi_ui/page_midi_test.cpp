@@ -204,6 +204,21 @@ TEST_F(MidiPageTest, MarkersGreyTheMeasureAndPointerReadsTheNote)
 }
 
 namespace {
+// The width of a widget left after every parent's clipping, in the horizontal only (the bottom of a
+// tall page may lie below the window without hiding any caption's end).
+int VisibleWidth(QWidget* w)
+{
+    const QWidget* top = w->window();
+    int left = w->mapTo(top, QPoint(0, 0)).x(), right = left + w->width();
+    for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
+        const int x = p->mapTo(top, QPoint(0, 0)).x();
+        left = std::max(left, x);
+        right = std::min(right, x + p->width());
+    }
+    right = std::min(right, top->width());
+    return std::max(0, right - left);
+}
+
 void SelectSamples(CQuavelonView& view, uint32_t begin, uint32_t end)
 {
     view.m_nSelectionBegin = begin;
@@ -230,7 +245,7 @@ TEST_F(MidiPageTest, EveryCaptionShowsInTheSetupBar)
         // indicator of a radio or check box).
         const int caption =
             b->fontMetrics().horizontalAdvance(b->text()) + (qobject_cast<QPushButton*>(b) ? 0 : 16);
-        EXPECT_GE(b->visibleRegion().boundingRect().width(), caption) << b->text().toStdString();
+        EXPECT_GE(VisibleWidth(b), caption) << b->text().toStdString();
     }
     EXPECT_GT(checked, 30);
 }
