@@ -6,8 +6,21 @@
 
 #include "platform/long_operation.h"
 #include "platform/wave_device.h"
+#include "synthesis/resynthesis.h"
 
 namespace {
+
+WAVEFORMATEX MonoFormat(uint32_t rate)
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 2;
+    format.nAvgBytesPerSec = rate * 2;
+    return format;
+}
 
 void OnDeviceDone(void*, unsigned, uintptr_t instance)
 {
@@ -27,13 +40,7 @@ bool PlaySamples(uint32_t device, const std::vector<int16_t>& samples, uint32_t 
             *error = QStringLiteral("A playback is already running.");
         return false;
     }
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = rate * 2;
+    const WAVEFORMATEX format = MonoFormat(rate);
     std::atomic<int> done{0};
     uint32_t code = 0;
     QString text;
@@ -67,5 +74,58 @@ bool PlaySamples(uint32_t device, const std::vector<int16_t>& samples, uint32_t 
     out->Reset();
     if (progress && done.load() != 0)
         progress(total);
+    return true;
+}
+
+bool PlayStream(uint32_t device, CResynthesisStream& stream, uint32_t rate,
+                const std::function<void(uint32_t inputFrame)>& progress, QString* error)
+{
+    if (rate == 0)
+        return false;
+    qv::LongOperation operation;
+    if (!operation.Started()) {
+        if (error)
+            *error = QStringLiteral("A playback is already running.");
+        return false;
+    }
+    std::atomic<int> done{0};
+    uint32_t code = 0;
+    QString text;
+    std::unique_ptr<qv::WaveOutDevice> out = qv::WaveOutDevice::Open(
+        device, MonoFormat(rate), &OnDeviceDone, reinterpret_cast<uintptr_t>(&done), &code, &text);
+    WAVEHDR header{};
+    header.lpData = reinterpret_cast<char*>(stream.RingData());
+    const CResynthesisEngine& engine = stream.Engine();
+    if (engine.Finished() && engine.OutputEnd() <= stream.RingSamples()) {
+        // The whole output fits the ring: it plays once and ends by itself.
+        header.dwBufferLength = uint32_t(std::max<uint64_t>(engine.OutputEnd(), 1)) * 2;
+    } else {
+        header.dwBufferLength = stream.RingSamples() * 2;
+        header.dwFlags = qv::WHDR_BEGINLOOP | qv::WHDR_ENDLOOP;
+    }
+    if (out)
+        code = out->Write(&header);
+    if (!out || code != qv::MMSYSERR_NOERROR) {
+        if (error)
+            *error = text.isEmpty() ? QStringLiteral("The sound output could not be opened.") : text;
+        if (out)
+            out->Reset();
+        return false;
+    }
+    uint64_t played = 0;
+    uint32_t last = 0;
+    while (!operation.Pump() && done.load() == 0) {
+        uint32_t position = 0;
+        if (out->GetPosition(position) != qv::MMSYSERR_NOERROR)
+            break;
+        played += uint32_t(position - last);
+        last = position;
+        if (stream.Done(played) || !stream.FeedAhead(played))
+            break;
+        if (progress)
+            progress(stream.SourceAt(played));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    out->Reset();
     return true;
 }

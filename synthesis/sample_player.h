@@ -14,3 +14,11 @@
 // open; true once the playback ran (to its end or stopped).
 bool PlaySamples(uint32_t device, const std::vector<int16_t>& samples, uint32_t rate,
                  const std::function<void(uint64_t heard)>& progress, QString* error = nullptr);
+
+class CResynthesisStream;
+
+// Plays a started resynthesis stream: the device loops over the stream's ring while this loop
+// refills it ahead of the device, and reports the input frame being heard. Ends at the end of the
+// output, on Escape or a stop request. Same results as PlaySamples.
+bool PlayStream(uint32_t device, CResynthesisStream& stream, uint32_t rate,
+                const std::function<void(uint32_t inputFrame)>& progress, QString* error = nullptr);

@@ -89,6 +89,8 @@ public:
     // The Edit menu's Cut and Paste while the page is in front: a block of sound is cut or pasted.
     virtual void CutBlockCommand() {}
     virtual void PasteBlockCommand() {}
+    // Replaces the analysis pane's selection by the selected block, `times` times (the MIDI page's Copy).
+    virtual void ReplaceSelectionWithBlock(int times) {}
     // Plays samples [start, end) of a document at speedPercent of the normal speed, the pitch kept;
     // true when the stretch was heard to its end.
     virtual bool PlayDocumentRangeAtSpeed(CQuavelonDoc* doc, uint32_t start, uint32_t end, int speedPercent)

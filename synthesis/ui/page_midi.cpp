@@ -1,5 +1,6 @@
 #include "synthesis/ui/page_midi.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,10 +19,12 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/show_controls.h"
 #include "app/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/midi_synth.h"
+#include "platform/profile.h"
 #include "synthesis/band_filters.h"
 #include "synthesis/midi_file.h"
 
@@ -89,7 +92,11 @@ void CPageMidi::OnInitDialog()
 {
     auto* top = new QVBoxLayout(this);
 
+    // "MIDI playback": a checkable group that folds to its title.
     auto* midi = new QGroupBox(QStringLiteral("MIDI playback"));
+    midi->setObjectName(QStringLiteral("IDC_2593"));
+    midi->setCheckable(true);
+    m_midiGroup = midi;
     auto* grid = new QGridLayout(midi);
     auto* play = Button(QStringLiteral("Play"), QStringLiteral("midiPlay"), QStringLiteral("MIDI playback"));
     auto* stop = Button(QStringLiteral("Stop"), QStringLiteral("midiStop"), QStringLiteral("Stop playback"));
@@ -100,53 +107,63 @@ void CPageMidi::OnInitDialog()
     m_device = new QLineEdit;
     m_device->setReadOnly(true);
     m_device->setObjectName(QStringLiteral("midiDevice"));
-    grid->addWidget(m_device, 0, 3, 1, 2);
+    grid->addWidget(m_device, 1, 0, 1, 3);
 
     m_instrument = new QComboBox;
     m_instrument->setObjectName(QStringLiteral("midiInstrument"));
     m_instrument->setToolTip(QStringLiteral("Select MIDI playback instruments"));
+    m_instrument->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_instrument->setMinimumContentsLength(12);
     for (int i = 0; i < 128; ++i)
         m_instrument->addItem(QString::fromLatin1(kGeneralMidiInstruments[i]), i);
-    grid->addWidget(m_instrument, 1, 0, 1, 3);
+    grid->addWidget(m_instrument, 2, 0, 1, 3);
 
-    auto* rules = new QHBoxLayout;
+    // The radios stand two to a row so that every caption shows in the narrow bar.
+    auto* rules = new QGridLayout;
     m_rules = new QButtonGroup(this);
-    Radio(m_rules, 0, QStringLiteral("Last"), QStringLiteral("ruleLast"), rules)
-        ->setToolTip(QStringLiteral("Use last value of glissando for MIDI notes"));
-    Radio(m_rules, 1, QStringLiteral("2/3"), QStringLiteral("ruleTwoThirds"), rules)
-        ->setToolTip(QStringLiteral("Use two third value of glissando for MIDI notes"));
-    Radio(m_rules, 2, QStringLiteral("Average"), QStringLiteral("ruleAverage"), rules)
-        ->setToolTip(QStringLiteral("Use average value of glissando for MIDI notes"));
-    Radio(m_rules, 3, QStringLiteral("Marker"), QStringLiteral("ruleMarker"), rules);
-    grid->addLayout(rules, 2, 0, 1, 5);
+    const auto radioAt = [](QGridLayout* g, QRadioButton* r, int i, int perRow) {
+        g->removeWidget(r);
+        g->addWidget(r, i / perRow, i % perRow);
+    };
+    radioAt(rules, Radio(m_rules, 0, QStringLiteral("Last"), QStringLiteral("ruleLast"), rules), 0, 2);
+    radioAt(rules, Radio(m_rules, 1, QStringLiteral("2/3"), QStringLiteral("ruleTwoThirds"), rules), 1, 2);
+    radioAt(rules, Radio(m_rules, 2, QStringLiteral("Average"), QStringLiteral("ruleAverage"), rules), 2, 2);
+    radioAt(rules, Radio(m_rules, 3, QStringLiteral("Marker"), QStringLiteral("ruleMarker"), rules), 3, 2);
+    m_rules->button(0)->setToolTip(QStringLiteral("Use last value of glissando for MIDI notes"));
+    m_rules->button(1)->setToolTip(QStringLiteral("Use two third value of glissando for MIDI notes"));
+    m_rules->button(2)->setToolTip(QStringLiteral("Use average value of glissando for MIDI notes"));
+    grid->addLayout(rules, 3, 0, 1, 3);
 
     m_markers = new QCheckBox(QStringLiteral("Markers"));
     m_markers->setObjectName(QStringLiteral("midiMarkers"));
     m_markers->setToolTip(QStringLiteral("Use markers for MIDI notes"));
-    grid->addWidget(m_markers, 3, 0);
+    grid->addWidget(m_markers, 4, 0);
     m_measure = new QSpinBox;
     m_measure->setRange(10, 2000);
+    m_measure->setSuffix(QStringLiteral(" ms"));
     m_measure->setObjectName(QStringLiteral("midiMeasure"));
     m_measure->setToolTip(QStringLiteral("Select time span for MIDI notes"));
-    grid->addWidget(m_measure, 3, 1);
+    grid->addWidget(m_measure, 4, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Octave")), 5, 0);
     m_octave = new QSpinBox;
     m_octave->setRange(-5, 5);
     m_octave->setObjectName(QStringLiteral("midiOctave"));
     m_octave->setToolTip(QStringLiteral("Select playbackoctave"));
-    grid->addWidget(m_octave, 3, 2);
+    grid->addWidget(m_octave, 5, 1, 1, 2);
 
     m_tempo = Slider(Qt::Horizontal, 10, 300, 20, QStringLiteral("midiTempo"));
     m_tempo->setToolTip(QStringLiteral("Select playback tempo"));
     m_tempoLabel = new QLabel;
-    grid->addWidget(m_tempoLabel, 4, 0);
-    grid->addWidget(m_tempo, 4, 1, 1, 2);
+    grid->addWidget(m_tempoLabel, 6, 0);
+    grid->addWidget(m_tempo, 6, 1, 1, 2);
     m_volume = Slider(Qt::Horizontal, 0, 100, 10, QStringLiteral("midiVolume"));
     m_volume->setToolTip(QStringLiteral("Select playback volume"));
     m_volumeLabel = new QLabel;
-    grid->addWidget(m_volumeLabel, 4, 3);
-    grid->addWidget(m_volume, 4, 4);
+    grid->addWidget(m_volumeLabel, 7, 0);
+    grid->addWidget(m_volume, 7, 1, 1, 2);
 
     m_time = new QLabel;
+    m_time->setObjectName(QStringLiteral("noteTime"));
     m_time->setToolTip(QStringLiteral("Display time position of the cursor"));
     m_english = new QLabel;
     m_english->setObjectName(QStringLiteral("noteEnglish"));
@@ -154,23 +171,83 @@ void CPageMidi::OnInitDialog()
     m_french = new QLabel;
     m_french->setObjectName(QStringLiteral("noteFrench"));
     m_french->setToolTip(QStringLiteral("Display value of notes (French scale)"));
-    grid->addWidget(m_time, 5, 0);
-    grid->addWidget(m_english, 5, 1);
-    grid->addWidget(m_french, 5, 2);
+    grid->addWidget(m_time, 8, 0);
+    grid->addWidget(m_english, 8, 1);
+    grid->addWidget(m_french, 8, 2);
+    m_spectroScale = new QCheckBox(QStringLiteral("Spectro scale"));
+    m_spectroScale->setObjectName(QStringLiteral("midiSpectroScale"));
+    m_spectroScale->setToolTip(QStringLiteral("Use spectrogram frequency scale for notes"));
+    grid->addWidget(m_spectroScale, 9, 0, 1, 3);
     top->addWidget(midi);
 
+    // The sound tools: the notes' second Play, the way to the Synthesis page, the block copy and the
+    // sustained voice.
+    auto* tools = new QGroupBox;
+    tools->setObjectName(QStringLiteral("midiTools"));
+    auto* tgrid = new QGridLayout(tools);
+    auto* play2 =
+        Button(QStringLiteral("Play"), QStringLiteral("midiPlay2"), QStringLiteral("MIDI playback"));
+    auto* toSynthe = Button(QStringLiteral("To synthe"), QStringLiteral("midiToSynthe"), QString());
+    tgrid->addWidget(play2, 0, 0);
+    tgrid->addWidget(toSynthe, 0, 1, 1, 2);
+    auto* copy = Button(QStringLiteral("Copy"), QStringLiteral("midiCopy"), QString());
+    m_repeat = Slider(Qt::Horizontal, 1, 50, 5, QStringLiteral("midiRepeat"));
+    m_repeatLabel = new QLabel;
+    m_repeatLabel->setObjectName(QStringLiteral("midiRepeatLabel"));
+    tgrid->addWidget(copy, 1, 0);
+    tgrid->addWidget(m_repeat, 1, 1, 1, 2);
+    tgrid->addWidget(m_repeatLabel, 2, 0, 1, 3);
+    m_generate = Button(QStringLiteral("Generate"), QStringLiteral("midiGenerate"), QString());
+    auto* toolStop =
+        Button(QStringLiteral("Stop"), QStringLiteral("midiToolStop"), QStringLiteral("Stop playback"));
+    auto* toolSave = Button(QStringLiteral("Save"), QStringLiteral("midiToolSave"),
+                            QStringLiteral("Save synthesized speech"));
+    tgrid->addWidget(m_generate, 3, 0);
+    tgrid->addWidget(toolStop, 3, 1);
+    tgrid->addWidget(toolSave, 3, 2);
+    auto* sine =
+        Button(QStringLiteral("Sine"), QStringLiteral("midiSine"), QStringLiteral("Sine wave generation"));
+    tgrid->addWidget(sine, 4, 0);
+    m_syntheCheck = new QCheckBox(QStringLiteral("Synthe"));
+    m_syntheCheck->setObjectName(QStringLiteral("midiSynthe"));
+    m_lockCheck = new QCheckBox(QStringLiteral("Lock"));
+    m_lockCheck->setObjectName(QStringLiteral("midiLock"));
+    m_lockCheck->setToolTip(QStringLiteral("Ctrl+click: lock the selection as the voice's grain range"));
+    tgrid->addWidget(m_syntheCheck, 4, 1);
+    tgrid->addWidget(m_lockCheck, 4, 2);
+    m_lockFo = new QCheckBox(QStringLiteral("Fo"));
+    m_lockFo->setObjectName(QStringLiteral("midiLockFo"));
+    m_lockInt = new QCheckBox(QStringLiteral("Int"));
+    m_lockInt->setObjectName(QStringLiteral("midiLockInt"));
+    m_foCont = new QCheckBox(QStringLiteral("Fo cont."));
+    m_foCont->setObjectName(QStringLiteral("midiFoCont"));
+    tgrid->addWidget(m_lockFo, 5, 0);
+    tgrid->addWidget(m_lockInt, 5, 1);
+    tgrid->addWidget(m_foCont, 5, 2);
+    top->addWidget(tools);
+
     auto* filtering = new QGroupBox(QStringLiteral("Filtering"));
+    filtering->setObjectName(QStringLiteral("IDC_2595"));
+    filtering->setCheckable(true);
+    m_filterGroup = filtering;
     auto* fgrid = new QGridLayout(filtering);
-    auto* types = new QHBoxLayout;
+    auto* types = new QGridLayout;
     m_filterTypes = new QButtonGroup(this);
-    Radio(m_filterTypes, 0, QStringLiteral("Phase"), QStringLiteral("filterPhase"), types)
-        ->setToolTip(QStringLiteral("Use phase voloder"));
-    Radio(m_filterTypes, 1, QStringLiteral("Butterworth"), QStringLiteral("filterButterworth"), types)
-        ->setToolTip(QStringLiteral("Use Butterworth filter"));
-    Radio(m_filterTypes, 2, QStringLiteral("Tchebytcheff"), QStringLiteral("filterChebyshev"), types)
-        ->setToolTip(QStringLiteral("Use Tchebycheff filter"));
-    Radio(m_filterTypes, 3, QStringLiteral("Whisper"), QStringLiteral("filterWhisper"), types)
-        ->setToolTip(QStringLiteral("Use spectral devoicing"));
+    radioAt(types, Radio(m_filterTypes, 0, QStringLiteral("Phase"), QStringLiteral("filterPhase"), types), 0,
+            2);
+    radioAt(
+        types,
+        Radio(m_filterTypes, 1, QStringLiteral("Butterworth"), QStringLiteral("filterButterworth"), types), 1,
+        2);
+    radioAt(types,
+            Radio(m_filterTypes, 2, QStringLiteral("Tchebytcheff"), QStringLiteral("filterChebyshev"), types),
+            2, 2);
+    radioAt(types, Radio(m_filterTypes, 3, QStringLiteral("Whisper"), QStringLiteral("filterWhisper"), types),
+            3, 2);
+    m_filterTypes->button(0)->setToolTip(QStringLiteral("Use phase voloder"));
+    m_filterTypes->button(1)->setToolTip(QStringLiteral("Use Butterworth filter"));
+    m_filterTypes->button(2)->setToolTip(QStringLiteral("Use Tchebycheff filter"));
+    m_filterTypes->button(3)->setToolTip(QStringLiteral("Use spectral devoicing"));
     fgrid->addLayout(types, 0, 0, 1, 4);
     auto* passes = new QHBoxLayout;
     m_passTypes = new QButtonGroup(this);
@@ -189,9 +266,11 @@ void CPageMidi::OnInitDialog()
     m_ripple->setRange(1, 60);
     m_ripple->setObjectName(QStringLiteral("filterRipple"));
     m_ripple->setToolTip(QStringLiteral("Select filter ripple value (in dB)"));
-    fgrid->addWidget(new QLabel(QStringLiteral("Order")), 2, 0);
+    m_orderLabel = new QLabel(QStringLiteral("Order"));
+    m_rippleLabel = new QLabel(QStringLiteral("Ripple"));
+    fgrid->addWidget(m_orderLabel, 2, 0);
     fgrid->addWidget(m_order, 2, 1);
-    fgrid->addWidget(new QLabel(QStringLiteral("Ripple")), 2, 2);
+    fgrid->addWidget(m_rippleLabel, 2, 2);
     fgrid->addWidget(m_ripple, 2, 3);
     m_low = Slider(Qt::Horizontal, 0, 11025, 500, QStringLiteral("filterLow"));
     m_low->setToolTip(QStringLiteral("Select filter low cutoff frequency"));
@@ -201,33 +280,68 @@ void CPageMidi::OnInitDialog()
     m_lowLabel->setObjectName(QStringLiteral("filterLowLabel"));
     m_highLabel = new QLabel;
     m_highLabel->setObjectName(QStringLiteral("filterHighLabel"));
-    fgrid->addWidget(m_lowLabel, 3, 0);
-    fgrid->addWidget(m_low, 3, 1, 1, 3);
-    fgrid->addWidget(m_highLabel, 4, 0);
-    fgrid->addWidget(m_high, 4, 1, 1, 3);
+    fgrid->addWidget(m_lowLabel, 3, 0, 1, 4);
+    fgrid->addWidget(m_low, 4, 0, 1, 4);
+    fgrid->addWidget(m_highLabel, 5, 0, 1, 4);
+    fgrid->addWidget(m_high, 6, 0, 1, 4);
     m_preset = Slider(Qt::Horizontal, 0, 1, 5, QStringLiteral("filterPreset"));
     m_presetLabel = new QLabel;
     m_presetLabel->setObjectName(QStringLiteral("filterPresetLabel"));
-    fgrid->addWidget(m_presetLabel, 5, 0);
-    fgrid->addWidget(m_preset, 5, 1, 1, 3);
+    fgrid->addWidget(m_presetLabel, 7, 0, 1, 4);
+    fgrid->addWidget(m_preset, 8, 0, 1, 4);
     auto* scopes = new QHBoxLayout;
     m_scopes = new QButtonGroup(this);
     Radio(m_scopes, 0, QStringLiteral("Block"), QStringLiteral("scopeBlock"), scopes);
     Radio(m_scopes, 1, QStringLiteral("Screen"), QStringLiteral("scopeScreen"), scopes);
     Radio(m_scopes, 2, QStringLiteral("Buffer"), QStringLiteral("scopeBuffer"), scopes);
-    fgrid->addLayout(scopes, 6, 0, 1, 4);
+    fgrid->addLayout(scopes, 9, 0, 1, 4);
     auto* fplay = Button(QStringLiteral("Play"), QStringLiteral("filterPlay"), QStringLiteral("Playback filtered sound"));
     auto* fstop = Button(QStringLiteral("Stop"), QStringLiteral("filterStop"), QStringLiteral("Stop playback"));
-    fgrid->addWidget(fplay, 7, 0);
-    fgrid->addWidget(fstop, 7, 1);
+    m_filterSave =
+        Button(QStringLiteral("Save"), QStringLiteral("filterSave"), QStringLiteral("Save filtered sound"));
+    fgrid->addWidget(fplay, 10, 0);
+    fgrid->addWidget(fstop, 10, 1);
+    fgrid->addWidget(m_filterSave, 10, 2);
+    m_dynamic = new QCheckBox(QStringLiteral("Dynamic"));
+    m_dynamic->setObjectName(QStringLiteral("filterDynamic"));
+    m_dynamic->setToolTip(QStringLiteral("Select dynamic filtering"));
+    fgrid->addWidget(m_dynamic, 10, 3);
     top->addWidget(filtering);
     top->addStretch(1);
 
     connect(play, &QPushButton::clicked, this, [this] { PlayOrSaveMidi(false); });
+    connect(play2, &QPushButton::clicked, this, [this] { PlayOrSaveMidi(false); });
     connect(save, &QPushButton::clicked, this, [this] { PlayOrSaveMidi(true); });
     connect(stop, &QPushButton::clicked, this, [] { qv::LongOperation::RequestCancel(); });
     connect(fstop, &QPushButton::clicked, this, [] { qv::LongOperation::RequestCancel(); });
+    connect(toolStop, &QPushButton::clicked, this, [] { qv::LongOperation::RequestCancel(); });
     connect(fplay, &QPushButton::clicked, this, [this] { PlayFiltered(); });
+    connect(m_filterSave, &QPushButton::clicked, this, [this] { SaveFiltered(); });
+    connect(toolSave, &QPushButton::clicked, this, [this] { SaveSynthesized(); });
+    connect(toSynthe, &QPushButton::clicked, this, [] {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_SYNTHE);
+    });
+    connect(copy, &QPushButton::clicked, this, [this] { CopyBlock(); });
+    connect(m_generate, &QPushButton::clicked, this, [this] { PlayGenerated(); });
+    connect(sine, &QPushButton::clicked, this, [this] { PlayMidiVoice(); });
+    connect(m_syntheCheck, &QCheckBox::toggled, this, [this](bool on) { m_bSynthe = on; });
+    connect(m_lockCheck, &QCheckBox::clicked, this,
+            [this](bool on) { OnLock(on, QApplication::keyboardModifiers() & Qt::ControlModifier); });
+    connect(m_lockFo, &QCheckBox::toggled, this, [this](bool on) { m_bMidiLockFZero = on; });
+    connect(m_lockInt, &QCheckBox::toggled, this, [this](bool on) { m_bMidiLockIntensity = on; });
+    connect(m_foCont, &QCheckBox::toggled, this, [this](bool on) { m_bFoContinuous = on; });
+    connect(m_spectroScale, &QCheckBox::toggled, this, [this](bool on) { m_bSpectroScale = on; });
+    connect(m_dynamic, &QCheckBox::toggled, this, [this](bool on) {
+        m_bDynamicFilter = on;
+        m_filterSave->setEnabled(!on);
+    });
+    connect(midi, &QGroupBox::toggled, this, [this](bool on) { ShowGroup(0, on); });
+    connect(filtering, &QGroupBox::toggled, this, [this](bool on) { ShowGroup(1, on); });
+    connect(m_repeat, &QSlider::valueChanged, this, [this](int v) {
+        m_nBlockRepeat = uint32_t(std::clamp(v, 1, 50));
+        UpdateLabels();
+    });
     connect(m_instrument, &QComboBox::currentIndexChanged, this, [this](int i) { m_nInstrument = std::max(0, i); });
     connect(m_rules, &QButtonGroup::idClicked, this, [this](int id) { m_nNoteRule = id; });
     connect(m_scopes, &QButtonGroup::idClicked, this, [this](int id) { m_nScope = id; });
@@ -266,6 +380,9 @@ void CPageMidi::OnInitDialog()
         m_nPresetIndex = v;
         OnPassType(m_nPassType);
     });
+    m_bMidiGroupOpen = qv::Profile::GetInt(QStringLiteral("Midi"), QStringLiteral("Midi"), 0);
+    m_bFilterGroupOpen = qv::Profile::GetInt(QStringLiteral("Midi"), QStringLiteral("Filter"), 0);
+    m_generate->setEnabled(false);
     DoDataExchange(false);
 }
 
@@ -292,6 +409,18 @@ bool CPageMidi::DoDataExchange(bool save)
     if (auto* r = m_passTypes->button(m_nPassType))
         r->setChecked(true);
     m_markers->setChecked(m_bUseMarkers);
+    m_repeat->setValue(int(m_nBlockRepeat));
+    m_syntheCheck->setChecked(m_bSynthe);
+    m_lockCheck->setChecked(m_bLock);
+    m_lockFo->setChecked(m_bMidiLockFZero);
+    m_lockInt->setChecked(m_bMidiLockIntensity);
+    m_foCont->setChecked(m_bFoContinuous);
+    m_spectroScale->setChecked(m_bSpectroScale);
+    m_dynamic->setChecked(m_bDynamicFilter);
+    m_filterSave->setEnabled(!m_bDynamicFilter);
+    m_generate->setEnabled(m_nGrainEnd > m_nGrainStart);
+    ShowGroup(0, m_bMidiGroupOpen);
+    ShowGroup(1, m_bFilterGroupOpen);
     m_measure->setEnabled(!m_bUseMarkers);
     m_measure->setValue(int(m_nMeasure));
     m_octave->setValue(m_nOctaveShift);
@@ -310,6 +439,7 @@ void CPageMidi::UpdateLabels()
     if (!m_tempoLabel)
         return;
     m_tempoLabel->setText(QString::asprintf("Tempo: %u %%", m_nTempo));
+    m_repeatLabel->setText(QString::asprintf("Total duration %u ms", m_nBlockRepeat));
     m_volumeLabel->setText(QString::asprintf("Vol: %u %%", m_nVolume));
     // Each label names the edge its slider sets.
     m_lowLabel->setText(QString::asprintf("Low: %u Hz", m_nLowCutHz));
@@ -323,10 +453,14 @@ void CPageMidi::OnFilterType(int type)
         return;
     const bool iir = m_nFilterType == FILTERDESIGN_BUTTERWORTH || m_nFilterType == FILTERDESIGN_CHEBYSHEV;
     m_order->setEnabled(iir);
+    m_orderLabel->setEnabled(iir);
     m_ripple->setEnabled(m_nFilterType == FILTERDESIGN_CHEBYSHEV);
+    m_rippleLabel->setEnabled(m_nFilterType == FILTERDESIGN_CHEBYSHEV);
     const bool edges = m_nFilterType != FILTERDESIGN_WHISPER;
     m_low->setEnabled(edges && m_nPassType != 0);
+    m_lowLabel->setEnabled(edges && m_nPassType != 0);
     m_high->setEnabled(edges && m_nPassType != 2);
+    m_highLabel->setEnabled(edges && m_nPassType != 2);
 }
 
 void CPageMidi::OnPassType(int pass)
@@ -353,4 +487,31 @@ void CPageMidi::OnPassType(int pass)
     m_presetLabel->setText(QString::asprintf(format, PresetCutoffHz(presets[size_t(m_nPresetIndex)], rate)));
     OnFilterType(int(m_nFilterType));
     UpdateLabels();
+}
+
+void CPageMidi::ShowGroup(int group, bool open)
+{
+    QGroupBox* box = qobject_cast<QGroupBox*>(group == 0 ? m_midiGroup.data() : m_filterGroup.data());
+    if (!box)
+        return;
+    (group == 0 ? m_bMidiGroupOpen : m_bFilterGroupOpen) = open ? 1 : 0;
+    qv::Profile::WriteInt(QStringLiteral("Midi"),
+                          group == 0 ? QStringLiteral("Midi") : QStringLiteral("Filter"), open ? 1 : 0);
+    ShowControlsInFrame(this, box, box, open, QIcon());
+}
+
+void CPageMidi::OnLock(bool checked, bool ctrl)
+{
+    m_bLock = checked ? 1 : 0;
+    int b = 0, e = 0;
+    CQuavelonView* view = GetActiveAnalysisView();
+    const bool selection = view && view->GetSelectionSamples(b, e) && e > b;
+    if (checked && ctrl && m_nGrainEnd <= m_nGrainStart && selection) {
+        m_nGrainStart = uint32_t(std::max(0, b));
+        m_nGrainEnd = uint32_t(e);
+    } else {
+        m_nGrainStart = m_nGrainEnd = 0;
+    }
+    if (m_generate)
+        m_generate->setEnabled(m_nGrainEnd > m_nGrainStart);
 }

@@ -18,6 +18,7 @@ class QSlider;
 class QSpinBox;
 class CQuavelonDoc;
 class CQuavelonView;
+struct RESYNTHESISSETTINGS;
 
 // The 128 General MIDI program names, in program order.
 extern const char* const kGeneralMidiInstruments[128];
@@ -47,7 +48,21 @@ public:
     uint32_t m_nRipple = 30; // tenths of a dB
     int m_nPresetIndex = 0;
     int m_bFilteredPlayback = 0;
+    int m_bDynamicFilter = 0; // "Dynamic": the filtered sound streams block by block (no Save then)
     int m_bPlaying = 0;
+    // The sound tools: repeat count of "Copy", the "Synthe" check, the locked range of the sustained
+    // voice ("Lock" with Ctrl takes the analysis pane's selection), the voice's locks and the Fo bridge.
+    uint32_t m_nBlockRepeat = 10;
+    int m_bSynthe = 0;
+    int m_bLock = 0;
+    uint32_t m_nGrainStart = 0, m_nGrainEnd = 0;
+    int m_bMidiLockFZero = 0;
+    int m_bMidiLockIntensity = 0;
+    int m_bFoContinuous = 1;
+    int m_bSpectroScale = 0; // the readout reads the spectrogram's scale instead of the Fo
+    // Folded state of the two groups (profile section "Midi", keys "Midi" and "Filter").
+    int m_bMidiGroupOpen = 0;
+    int m_bFilterGroupOpen = 0;
 
     std::vector<MIDINOTE> m_notes;
 
@@ -65,6 +80,25 @@ public:
     // The pass-type commands: set the edges the type fixes and the preset readout.
     void OnPassType(int pass);
     void OnFilterType(int type);
+    // "Lock": with `ctrl` and no locked range the analysis pane's selection becomes the locked range
+    // and "Generate" is enabled; otherwise the locked range is cleared and "Generate" disabled.
+    void OnLock(bool checked, bool ctrl);
+    // "Generate": the locked range played through the resynthesis engine.
+    bool PlayGenerated();
+    // "Sine": the selection played as a sustained voice, one grain of the locked range (or of the
+    // selection's middle) repeated at the pitch and level of the frames.
+    bool PlayMidiVoice();
+    // "Copy": the selection replaced by the Play page's selected block, m_nBlockRepeat times.
+    void CopyBlock();
+    // "Save" of the Filtering group: the filtered sound of the scope as a WAVE file, with the
+    // panes' image beside it; false (with a message) when nothing was written.
+    bool SaveFilteredTo(const QString& path);
+    bool SaveFiltered();
+    // "Save" of the sound tools: the shown range resynthesised with the Synthesis page's parameter
+    // segments as a WAVE file, with the panes' image beside it.
+    bool SaveSynthesized();
+    // Folds or unfolds a group (0 "MIDI playback", 1 "Filtering") and stores the state.
+    void ShowGroup(int group, bool open);
 
     // What the readouts show (for the panes and tests).
     QString NoteEnglishText() const;
@@ -80,6 +114,12 @@ private:
     void UpdateFilterControls();
     // The samples [begin, end) of the scope; false when there is no sound.
     bool ScopeRange(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end) const;
+    // The filtered sound of [begin, end) rendered at once, with the input frame of each output sample
+    // when they differ; false (with the text) when nothing could be rendered.
+    bool RenderFiltered(CQuavelonDoc& doc, uint32_t begin, uint32_t end, std::vector<int16_t>& samples,
+                        std::vector<uint32_t>& sourceFrames, QString& error) const;
+    // The Phase method's settings for the filter type chosen.
+    RESYNTHESISSETTINGS FilterSettings(CQuavelonDoc& doc) const;
 
     QPointer<QComboBox> m_instrument;
     QPointer<QSpinBox> m_measure, m_octave, m_order, m_ripple;
@@ -88,6 +128,11 @@ private:
     QPointer<QLabel> m_tempoLabel, m_volumeLabel, m_lowLabel, m_highLabel, m_presetLabel;
     QPointer<QLabel> m_english, m_french, m_time;
     QPointer<QLineEdit> m_device;
+    QPointer<QPushButton> m_generate, m_filterSave;
+    QPointer<QLabel> m_repeatLabel, m_orderLabel, m_rippleLabel;
+    QPointer<QSlider> m_repeat;
+    QPointer<QCheckBox> m_syntheCheck, m_lockCheck, m_lockFo, m_lockInt, m_foCont, m_spectroScale, m_dynamic;
+    QPointer<QWidget> m_midiGroup, m_filterGroup;
     QButtonGroup* m_rules = nullptr;
     QButtonGroup* m_scopes = nullptr;
     QButtonGroup* m_filterTypes = nullptr;

@@ -8,6 +8,10 @@
 
 #include "analysis/frame_engine.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/screen_image_link.h"
+#include "app/ui/links/synthe_link.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
@@ -16,6 +20,7 @@
 #include "synthesis/band_filters.h"
 #include "synthesis/midi_file.h"
 #include "synthesis/resynthesis.h"
+#include "synthesis/resynthesis_service.h"
 #include "synthesis/sample_player.h"
 #include "synthesis/ui/page_midi.h"
 
@@ -177,6 +182,50 @@ bool CPageMidi::ScopeRange(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end) co
     return end > begin;
 }
 
+RESYNTHESISSETTINGS CPageMidi::FilterSettings(CQuavelonDoc& doc) const
+{
+    // The phase vocoder at normal speed with its band-pass between the two edges.
+    RESYNTHESISSETTINGS settings;
+    settings.m_nSpeedMethod = RESYNTH_PHASE;
+    settings.m_bIgnoreParameterSegments = true;
+    settings.m_bFilteredPlayback = true;
+    settings.m_nFilterType = RESYNTH_FILTER_BANDPASS;
+    const uint32_t nyquist = std::max<uint32_t>(doc.m_audio.m_nSampleRate / 2, 2);
+    settings.m_nLowCutHz = int(std::min(m_nLowCutHz, nyquist - 1));
+    settings.m_nHighCutHz =
+        int(std::clamp<uint32_t>(m_nHighCutHz, uint32_t(settings.m_nLowCutHz) + 1, nyquist));
+    return settings;
+}
+
+bool CPageMidi::RenderFiltered(CQuavelonDoc& doc, uint32_t begin, uint32_t end, std::vector<int16_t>& samples,
+                               std::vector<uint32_t>& sourceFrames, QString& error) const
+{
+    samples.clear();
+    sourceFrames.clear();
+    if (m_nFilterType == FILTERDESIGN_PHASE) {
+        RESYNTHESISOUTPUT output;
+        if (RenderResynthesis(doc.m_audio, {}, FilterSettings(doc), begin, end, output, &error)) {
+            samples = std::move(output.samples);
+            sourceFrames = std::move(output.sourceFrames);
+        }
+    } else if (m_nFilterType == FILTERDESIGN_WHISPER) {
+        samples = WhisperSamples(ReadSamples(doc.m_audio, begin, end));
+    } else {
+        FILTERDESIGN design;
+        design.type = int(m_nFilterType);
+        design.pass = m_nPassType;
+        design.order = m_nFilterOrder;
+        design.rippleDb = RippleDbFromSetting(int(m_nRipple));
+        design.lowHz = m_nLowCutHz;
+        design.highHz = m_nHighCutHz;
+        design.rate = doc.m_audio.m_nSampleRate;
+        CIirFilter filter;
+        if (filter.Design(design, &error))
+            samples = filter.Process(ReadSamples(doc.m_audio, begin, end));
+    }
+    return !samples.empty();
+}
+
 bool CPageMidi::PlayFiltered()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
@@ -186,39 +235,32 @@ bool CPageMidi::PlayFiltered()
     if (!ScopeRange(*doc, begin, end))
         return false;
     const uint32_t rate = doc->m_audio.m_nSampleRate;
+    QString error;
+    CursorMover cursor(GetActiveAnalysisView(), GetActiveLayerView());
+    if (m_bDynamicFilter && m_nFilterType == FILTERDESIGN_PHASE) {
+        // "Dynamic": the filtered sound is computed block by block while it plays.
+        CResynthesisStream stream;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool started = stream.Start(doc->m_audio, {}, FilterSettings(*doc), begin, end, &error);
+        QApplication::restoreOverrideCursor();
+        if (!started) {
+            qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The filtered sound could not be computed.")
+                                             : error);
+            return false;
+        }
+        m_bFilteredPlayback = 1;
+        if (!PlayStream(
+                doc->m_audio.m_nOutputDevice, stream, rate,
+                [&](uint32_t frame) { cursor.MoveTo(std::min(frame, end)); }, &error))
+            qv::QvMessageBox(error);
+        cursor.MoveTo(-1);
+        m_bFilteredPlayback = 0;
+        return true;
+    }
     std::vector<int16_t> samples;
     std::vector<uint32_t> sourceFrames; // input frame of each output sample, when they differ
-    QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (m_nFilterType == FILTERDESIGN_PHASE) {
-        // The phase vocoder at normal speed with its band-pass between the two edges.
-        RESYNTHESISSETTINGS settings;
-        settings.m_nSpeedMethod = RESYNTH_PHASE;
-        settings.m_bIgnoreParameterSegments = true;
-        settings.m_bFilteredPlayback = true;
-        settings.m_nFilterType = RESYNTH_FILTER_BANDPASS;
-        settings.m_nLowCutHz = int(m_nLowCutHz);
-        settings.m_nHighCutHz = int(std::max(m_nHighCutHz, m_nLowCutHz + 1));
-        RESYNTHESISOUTPUT output;
-        if (RenderResynthesis(doc->m_audio, {}, settings, begin, end, output, &error)) {
-            samples = std::move(output.samples);
-            sourceFrames = std::move(output.sourceFrames);
-        }
-    } else if (m_nFilterType == FILTERDESIGN_WHISPER) {
-        samples = WhisperSamples(ReadSamples(doc->m_audio, begin, end));
-    } else {
-        FILTERDESIGN design;
-        design.type = int(m_nFilterType);
-        design.pass = m_nPassType;
-        design.order = m_nFilterOrder;
-        design.rippleDb = RippleDbFromSetting(int(m_nRipple));
-        design.lowHz = m_nLowCutHz;
-        design.highHz = m_nHighCutHz;
-        design.rate = rate;
-        CIirFilter filter;
-        if (filter.Design(design, &error))
-            samples = filter.Process(ReadSamples(doc->m_audio, begin, end));
-    }
+    RenderFiltered(*doc, begin, end, samples, sourceFrames, error);
     QApplication::restoreOverrideCursor();
     if (samples.empty()) {
         if (!error.isEmpty())
@@ -226,7 +268,6 @@ bool CPageMidi::PlayFiltered()
         return false;
     }
     m_bFilteredPlayback = 1;
-    CursorMover cursor(GetActiveAnalysisView(), GetActiveLayerView());
     PlaySamples(doc->m_audio.m_nOutputDevice, samples, rate,
                 [&](uint64_t heard) {
                     if (heard >= samples.size())
@@ -237,6 +278,157 @@ bool CPageMidi::PlayFiltered()
     cursor.MoveTo(-1);
     m_bFilteredPlayback = 0;
     return true;
+}
+
+namespace {
+
+// Writes the panes' picture beside a saved sound, in the image format of the Load/Save page.
+void SaveImageBeside(const QString& soundPath)
+{
+    if (IScreenImageLink* image = Link<IScreenImageLink>())
+        image->SaveScreenImage(soundPath, image->ImageFormat());
+}
+
+QString AskWaveName(const CQuavelonDoc& doc, const QString& suffix)
+{
+    return CQuavelonDoc::AskSaveName(
+        QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"),
+        QFileInfo(doc.m_strSoundPath).completeBaseName() + suffix + QStringLiteral(".wav"));
+}
+
+} // namespace
+
+bool CPageMidi::SaveFilteredTo(const QString& path)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    uint32_t begin = 0, end = 0;
+    if (!doc || path.isEmpty() || !ScopeRange(*doc, begin, end))
+        return false;
+    RESYNTHESISOUTPUT output;
+    output.rate = doc->m_audio.m_nSampleRate;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool rendered = RenderFiltered(*doc, begin, end, output.samples, output.sourceFrames, error);
+    QApplication::restoreOverrideCursor();
+    if (!rendered) {
+        qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The filtered sound could not be computed.")
+                                         : error);
+        return false;
+    }
+    if (!SaveResynthesisWave(path, output, &error)) {
+        qv::QvMessageBox(error);
+        return false;
+    }
+    SaveImageBeside(path);
+    return true;
+}
+
+bool CPageMidi::SaveFiltered()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || m_bDynamicFilter)
+        return false;
+    const QString path = AskWaveName(*doc, QStringLiteral(" FILTER"));
+    return !path.isEmpty() && SaveFilteredTo(path);
+}
+
+bool CPageMidi::SaveSynthesized()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc || !view)
+        return false;
+    ResynthesisRequest request;
+    request.document = doc;
+    if (!view->GetDisplayRange(request.begin, request.end) || request.end <= request.begin)
+        return false;
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>())
+        request.segments = &synthe->SynthesisSegments().segments;
+    const QString path = AskWaveName(*doc, QString());
+    if (path.isEmpty() || !ResynthesisService().SaveSpeech(request, path))
+        return false;
+    SaveImageBeside(path);
+    return true;
+}
+
+void CPageMidi::CopyBlock()
+{
+    if (IPlayPageLink* play = Link<IPlayPageLink>())
+        play->ReplaceSelectionWithBlock(int(std::clamp<uint32_t>(m_nBlockRepeat, 1, 50)));
+}
+
+namespace {
+
+// Renders [begin, end) through the engine and plays it with following cursors.
+bool RenderAndPlay(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& segments,
+                   const RESYNTHESISSETTINGS& settings, uint32_t begin, uint32_t end)
+{
+    RESYNTHESISOUTPUT output;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool rendered = RenderResynthesis(doc.m_audio, segments, settings, begin, end, output, &error);
+    QApplication::restoreOverrideCursor();
+    if (!rendered || output.samples.empty()) {
+        qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The sound could not be resynthesized.") : error);
+        return false;
+    }
+    CursorMover cursor(GetActiveAnalysisView(), GetActiveLayerView());
+    const uint32_t rate = doc.m_audio.m_nSampleRate;
+    if (!PlaySamples(
+            doc.m_audio.m_nOutputDevice, output.samples, rate,
+            [&](uint64_t heard) {
+                if (heard < output.sourceFrames.size())
+                    cursor.MoveTo(int64_t(output.sourceFrames[heard]));
+            },
+            &error))
+        qv::QvMessageBox(error);
+    cursor.MoveTo(-1);
+    return true;
+}
+
+} // namespace
+
+bool CPageMidi::PlayGenerated()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || m_nGrainEnd <= m_nGrainStart)
+        return false;
+    const uint32_t end = std::min(m_nGrainEnd, doc->m_audio.m_nValidFrames);
+    if (end <= m_nGrainStart)
+        return false;
+    std::vector<SEGMENTITEM> segments;
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>())
+        segments = synthe->SynthesisSegments().segments;
+    RESYNTHESISSETTINGS settings;
+    settings.m_nSpeedMethod = RESYNTH_PSOLA;
+    return RenderAndPlay(*doc, segments, settings, m_nGrainStart, end);
+}
+
+bool CPageMidi::PlayMidiVoice()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc || !view)
+        return false;
+    int b = 0, e = 0;
+    if (!view->GetSelectionSamples(b, e) || e <= b) {
+        qv::QvMessageBox(QStringLiteral("Please select the range of the sound to play as a voice."));
+        return false;
+    }
+    const uint32_t begin = uint32_t(std::max(0, b));
+    const uint32_t end = std::min<uint32_t>(uint32_t(e), doc->m_audio.m_nValidFrames);
+    if (end <= begin)
+        return false;
+    RESYNTHESISSETTINGS settings;
+    settings.m_nSpeedMethod = RESYNTH_MIDI_VOICE;
+    // The grain comes from the locked range, or from the selection itself when none is locked.
+    const bool locked = m_nGrainEnd > m_nGrainStart;
+    settings.m_nGrainStart = locked ? m_nGrainStart : begin;
+    settings.m_nGrainEnd = locked ? m_nGrainEnd : end;
+    settings.m_bFoContinuous = m_bFoContinuous != 0;
+    settings.m_bMidiLockFZero = m_bMidiLockFZero != 0;
+    settings.m_bMidiLockIntensity = m_bMidiLockIntensity != 0;
+    return RenderAndPlay(*doc, {}, settings, begin, end);
 }
 
 void CPageMidi::ShowNoteAtPointer(uint32_t sample)
@@ -251,9 +443,11 @@ void CPageMidi::ShowNoteAtPointer(uint32_t sample)
     const int64_t column = int64_t(sample - begin) * width / int64_t(end - begin);
     if (column < 0 || column >= width)
         return;
-    const int32_t fzero = view->ScreenColumns()[size_t(column)].ColumnFZero;
+    // The Fo drawn in that column, or the spectrogram's frequency under the pointer.
+    const int32_t hz =
+        m_bSpectroScale ? view->m_nCursorFrequency : view->ScreenColumns()[size_t(column)].ColumnFZero;
     QString english, french;
-    FrequencyToKey(uint32_t(std::max(0, fzero)), &english, &french);
+    FrequencyToKey(uint32_t(std::max(0, hz)), &english, &french);
     m_english->setText(english);
     m_french->setText(french);
     if (m_time && GetActiveQuavelonDoc() && GetActiveQuavelonDoc()->m_audio.m_nSampleRate)

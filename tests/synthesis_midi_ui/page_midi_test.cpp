@@ -5,16 +5,23 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 
 #include "app/ui/pane_paint_context.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/midi_synth.h"
+#include "platform/profile.h"
 #include "platform/wave_device.h"
 #include "synthesis/band_filters.h"
+#include "synthesis/ui/dtw_morph.h"
 #include "synthesis/ui/page_midi.h"
 #include "tests/common/frame_fixture.h"
 
@@ -194,4 +201,218 @@ TEST_F(MidiPageTest, MarkersGreyTheMeasureAndPointerReadsTheNote)
     m_page->ShowNoteAtPointer(kRate / 2);
     EXPECT_EQ(m_page->NoteEnglishText(), QStringLiteral("A  0"));
     EXPECT_EQ(m_page->NoteFrenchText(), QStringLiteral("La   0"));
+}
+
+namespace {
+// The width of a widget left after every parent's clipping, in the horizontal only (the bottom of a
+// tall page may lie below the window without hiding any caption's end).
+int VisibleWidth(QWidget* w)
+{
+    const QWidget* top = w->window();
+    int left = w->mapTo(top, QPoint(0, 0)).x(), right = left + w->width();
+    for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
+        const int x = p->mapTo(top, QPoint(0, 0)).x();
+        left = std::max(left, x);
+        right = std::min(right, x + p->width());
+    }
+    right = std::min(right, top->width());
+    return std::max(0, right - left);
+}
+
+void SelectSamples(CQuavelonView& view, uint32_t begin, uint32_t end)
+{
+    view.m_nSelectionBegin = begin;
+    view.m_nSelectionEnd = end;
+    view.m_bSelectionActive = 1;
+    view.UpdateSelectionRect();
+}
+} // namespace
+
+TEST_F(MidiPageTest, EveryCaptionShowsInTheSetupBar)
+{
+    // The page as the sheet shows it: no radio, check or button is narrower than its caption.
+    ASSERT_TRUE(m_page->isVisible());
+    m_page->findChild<QGroupBox*>(QStringLiteral("IDC_2593"))->setChecked(true);
+    m_page->ShowGroup(0, true);
+    m_page->ShowGroup(1, true);
+    QApplication::processEvents();
+    int checked = 0;
+    for (QAbstractButton* b : m_page->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        ++checked;
+        // What is seen of the button, after every parent's clipping, holds its caption (and the
+        // indicator of a radio or check box).
+        const int caption =
+            b->fontMetrics().horizontalAdvance(b->text()) + (qobject_cast<QPushButton*>(b) ? 0 : 16);
+        EXPECT_GE(VisibleWidth(b), caption) << b->text().toStdString();
+    }
+    EXPECT_GT(checked, 30);
+}
+
+TEST_F(MidiPageTest, GroupsFoldAndRememberTheirState)
+{
+    auto* midi = m_page->findChild<QGroupBox*>(QStringLiteral("IDC_2593"));
+    auto* filtering = m_page->findChild<QGroupBox*>(QStringLiteral("IDC_2595"));
+    ASSERT_TRUE(midi && filtering);
+    m_page->ShowGroup(0, true);
+    m_page->ShowGroup(1, true);
+    QApplication::processEvents();
+    ASSERT_TRUE(Child<QSlider>("midiTempo")->isVisible());
+    midi->setChecked(false); // the user folds the group by its title
+    QApplication::processEvents();
+    EXPECT_FALSE(Child<QSlider>("midiTempo")->isVisible());
+    EXPECT_TRUE(midi->isVisible());
+    EXPECT_EQ(m_page->m_bMidiGroupOpen, 0);
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Midi"), QStringLiteral("Midi"), -1), 0);
+    EXPECT_TRUE(Child<QSlider>("filterLow")->isVisible());
+    filtering->setChecked(false);
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Midi"), QStringLiteral("Filter"), -1), 0);
+    // Entering the page again keeps both folded; unfolding brings the controls back.
+    m_page->UpdateData(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(Child<QSlider>("midiTempo")->isVisible());
+    EXPECT_FALSE(Child<QSlider>("filterLow")->isVisible());
+    midi->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(Child<QSlider>("midiTempo")->isVisible());
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Midi"), QStringLiteral("Midi"), -1), 1);
+}
+
+TEST_F(MidiPageTest, DynamicFilteringStreamsAndDisablesSave)
+{
+    auto* dynamic = Child<QCheckBox>("filterDynamic");
+    auto* save = Child<QPushButton>("filterSave");
+    ASSERT_TRUE(dynamic && save);
+    dynamic->setChecked(true);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(m_page->SaveFiltered());
+    // Streamed, the band-passed sound plays to its end.
+    m_page->m_nScope = 1;
+    Layers().SetDisplayRange(0, kRate / 2);
+    m_page->OnFilterType(FILTERDESIGN_PHASE);
+    m_page->OnPassType(FILTERPASS_BAND);
+    m_page->m_nLowCutHz = 150;
+    m_page->m_nHighCutHz = 3000;
+    const QString out = CaptureOutput(QStringLiteral("dynamic.wav"));
+    EXPECT_TRUE(m_page->PlayFiltered());
+    EXPECT_EQ(m_page->m_bFilteredPlayback, 0);
+    qsizetype samples = 0;
+    EXPECT_GT(Peak(out, &samples), 300);
+    EXPECT_GE(samples, qsizetype(kRate / 2) - 4096);
+    dynamic->setChecked(false);
+    EXPECT_TRUE(save->isEnabled());
+}
+
+TEST_F(MidiPageTest, FilteredSoundSavesWithTheImageBesideIt)
+{
+    m_page->m_nScope = 1;
+    Layers().SetDisplayRange(0, kRate / 2);
+    m_page->OnFilterType(FILTERDESIGN_BUTTERWORTH);
+    m_page->OnPassType(FILTERPASS_BAND);
+    m_page->m_nLowCutHz = 150;
+    m_page->m_nHighCutHz = 3000;
+    const QString path = QDir(m_dir).filePath(QStringLiteral("filtered.wav"));
+    ASSERT_TRUE(m_page->SaveFilteredTo(path));
+    EXPECT_GT(Peak(path), 300);
+    // The panes' picture lies beside the sound, in one of the image formats.
+    const QStringList images = QDir(m_dir).entryList({QStringLiteral("filtered.*")}, QDir::Files);
+    EXPECT_EQ(images.size(), 2) << images.join(QLatin1Char(' ')).toStdString();
+    // A folder that does not exist: a message, no file.
+    EXPECT_FALSE(m_page->SaveFilteredTo(QDir(m_dir).filePath(QStringLiteral("missing/f.wav"))));
+    EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
+}
+
+TEST_F(MidiPageTest, LockTakesTheSelectionForGenerateAndTheVoice)
+{
+    auto* generate = Child<QPushButton>("midiGenerate");
+    ASSERT_TRUE(generate);
+    EXPECT_FALSE(generate->isEnabled());
+    SelectSamples(View(), kRate / 4, kRate / 2);
+    // Without Ctrl the lock stores nothing.
+    m_page->OnLock(true, false);
+    EXPECT_EQ(m_page->m_nGrainEnd, 0u);
+    EXPECT_FALSE(generate->isEnabled());
+    m_page->OnLock(true, true);
+    EXPECT_EQ(m_page->m_nGrainStart, uint32_t(kRate / 4));
+    EXPECT_EQ(m_page->m_nGrainEnd, uint32_t(kRate / 2));
+    EXPECT_TRUE(generate->isEnabled());
+    const QString generated = CaptureOutput(QStringLiteral("generated.wav"));
+    EXPECT_TRUE(m_page->PlayGenerated());
+    qsizetype samples = 0;
+    EXPECT_GT(Peak(generated, &samples), 300);
+    EXPECT_GE(samples, qsizetype(kRate / 4) - 4096);
+
+    // The voice over a wider selection, its grain from the locked range.
+    SelectSamples(View(), 0, kRate);
+    const QString voice = CaptureOutput(QStringLiteral("voice_out.wav"));
+    EXPECT_TRUE(m_page->PlayMidiVoice());
+    EXPECT_GT(Peak(voice, &samples), 300);
+    EXPECT_GE(samples, qsizetype(kRate / 2));
+
+    // A second Ctrl+Lock with a range stored clears it.
+    m_page->OnLock(true, true);
+    EXPECT_EQ(m_page->m_nGrainEnd, 0u);
+    EXPECT_FALSE(generate->isEnabled());
+    EXPECT_FALSE(m_page->PlayGenerated());
+}
+
+TEST_F(MidiPageTest, ToSyntheShowsTheSynthesisPage)
+{
+    auto* toSynthe = Child<QPushButton>("midiToSynthe");
+    ASSERT_TRUE(toSynthe);
+    toSynthe->click();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), int(PAGE_SYNTHE));
+}
+
+TEST_F(MidiPageTest, MorphCarriesTheAnnotationsOntoTheOtherWindow)
+{
+    // The same recording in a second window: every annotation lands where it was.
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
+    QString path = QDir(m_dir).filePath(QStringLiteral("voice.wav"));
+    ASSERT_TRUE(second->GetDocument()->OpenSoundByPath(path));
+    second->GetLayerView()->SetDisplayRange(0, kRate);
+    CAudioBuffer& from = Doc().m_audio;
+    from.SegmentationMarks = {{5000, 0, 0, -1, -1, 0}, {11000, 0, 0, -1, -1, 0}};
+    from.m_highlights.resize(1);
+    from.m_highlights[0].Name = QStringLiteral("H");
+    from.m_highlights[0].StartIndex = 4000;
+    from.m_highlights[0].EndIndex = 9000;
+    TABLEITEM segment;
+    segment.text = QStringLiteral("a");
+    segment.start = QStringLiteral("0.250");
+    segment.end = QStringLiteral("0.500");
+    from.LayerTables[0].Add(segment);
+    Layers().m_layerNames[0] = QStringLiteral("Words");
+    Layers().m_layerShortNames[0] = QStringLiteral("W");
+    Layers().Layer(0).Color = 0x123456;
+
+    EXPECT_FALSE(OnMorphButton(m_split, nullptr));
+    EXPECT_TRUE(
+        qv::MessageLog::Messages().contains(QStringLiteral("Please define the source and target windows")));
+    EXPECT_FALSE(OnMorphButton(m_split, m_split));
+    EXPECT_TRUE(
+        qv::MessageLog::Messages().contains(QStringLiteral("Source and destination windows are the same!")));
+
+    ASSERT_TRUE(OnMorphButton(m_split, second));
+    CAudioBuffer& to = second->GetDocument()->m_audio;
+    ASSERT_EQ(to.SegmentationMarks.size(), 2u);
+    EXPECT_EQ(to.SegmentationMarks[0].position, 5000);
+    EXPECT_EQ(to.SegmentationMarks[1].position, 11000);
+    ASSERT_EQ(to.m_highlights.size(), 1u);
+    EXPECT_EQ(to.m_highlights[0].StartIndex, 4000);
+    EXPECT_EQ(to.m_highlights[0].EndIndex, 9000);
+    ASSERT_EQ(to.LayerTables[0].GetSize(), 1);
+    EXPECT_EQ(to.LayerTables[0][0].start, QStringLiteral("0.250"));
+    EXPECT_EQ(to.LayerTables[0][0].end, QStringLiteral("0.500"));
+    // The layer's properties came along, rank 0.
+    CWaveView& pane = *second->GetLayerView();
+    EXPECT_EQ(pane.m_layerNames[0], QStringLiteral("Words"));
+    EXPECT_EQ(pane.m_layerShortNames[0], QStringLiteral("W"));
+    EXPECT_EQ(pane.Layer(0).Color, 0x123456u);
+    EXPECT_EQ(pane.Layer(0).Rank, 0);
+    // The frames of the target's range were classified.
+    EXPECT_FALSE(to.m_segmentation.pauses.frameTypes.empty());
+    EXPECT_TRUE(second->GetDocument()->IsModified());
 }
