@@ -48,7 +48,10 @@ bool Fail(QString* error, const QString& text)
 
 QString SecondsText(int64_t sample, uint32_t rate)
 {
-    const int64_t ms = std::max<int64_t>(0, sample) * 1000 / std::max<uint32_t>(rate, 1);
+    // Rounded to the nearest millisecond, so that a time read from its text and carried unchanged
+    // reads back as the same text.
+    const int64_t r = std::max<uint32_t>(rate, 1);
+    const int64_t ms = (std::max<int64_t>(0, sample) * 1000 + r / 2) / r;
     return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 

@@ -305,7 +305,7 @@ void CPageMidi::OnInitDialog()
     m_dynamic = new QCheckBox(QStringLiteral("Dynamic"));
     m_dynamic->setObjectName(QStringLiteral("filterDynamic"));
     m_dynamic->setToolTip(QStringLiteral("Select dynamic filtering"));
-    fgrid->addWidget(m_dynamic, 10, 3);
+    fgrid->addWidget(m_dynamic, 11, 0, 1, 4);
     top->addWidget(filtering);
     top->addStretch(1);
 

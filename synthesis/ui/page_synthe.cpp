@@ -360,6 +360,7 @@ void CPageSynthe::OnInitDialog()
     top->addWidget(m_lstSegments, 1);
 
     BuildSpeechControls(top);
+    BuildMorphControls(top);
 
     SetDefaultSegmentColors();
     ResetEditMode();

@@ -17,6 +17,8 @@
 #include "synthesis/speech_layers.h"
 #include "synthesis/synthesis_segments.h"
 
+class CSplitFrame;
+
 class CColorListCtrl;
 class CQuavelonDoc;
 class QAbstractButton;
@@ -45,6 +47,9 @@ public:
     // Whether a morphing source and target window are chosen (a new current file forgets both).
     int m_bMorphSource = 0;
     int m_bMorphTarget = 0;
+    // The windows the checks chose; a window closed meanwhile reads as none.
+    QPointer<CSplitFrame> m_pSourceWindow;
+    QPointer<CSplitFrame> m_pTargetWindow;
 
     int m_nEditMode = 0; // 0 none, 1 Create, 2 Edit
     int m_nCurrentType = SEGMENT_FZERO;
@@ -160,7 +165,7 @@ public:
 
     const std::vector<SEGMENTITEM>* SynthesisSegmentItems() const override;
     SYNTHESISSEGMENTS& SynthesisSegments() override;
-    void ForgetMorphWindows() override { m_bMorphSource = m_bMorphTarget = 0; }
+    void ForgetMorphWindows() override;
     std::vector<SEGMENTATION>* DocumentOwnMarks() override { return m_bMarksSwapped ? &m_arParkedMarks : nullptr; }
 
 protected:
@@ -180,6 +185,10 @@ private:
     CParameterSegmentEditor Editor();
     void KeepEditorState(const CParameterSegmentEditor& editor);
     void BuildSpeechControls(QVBoxLayout* top);
+    // The morphing group: "Source" and "Target" take the active window and show its file name, "->"
+    // carries the source's annotations onto the target.
+    void BuildMorphControls(QVBoxLayout* top);
+    void ChooseMorphWindow(bool source, bool checked);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The drag begun by a left press: 0 none, 1 a start, end or boundary, 2 a time segment.
     int m_nDrag = 0;

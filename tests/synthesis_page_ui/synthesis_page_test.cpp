@@ -379,3 +379,32 @@ TEST_F(SynthesisPageTest, ResynthesisCommandsWithoutAnEngineSayItAndWriteNothing
     EXPECT_NEAR(seconds, 4.0, 0.1) << "half speed doubles the two seconds";
     EXPECT_FALSE(Doc().IsModified());
 }
+
+TEST_F(SynthesisPageTest, SourceAndTargetChecksChooseTheWindowsOfTheTransfer)
+{
+    Enter();
+    auto* source = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1105"));
+    auto* target = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1106"));
+    auto* morph = m_page->findChild<QPushButton*>(QStringLiteral("IDC_1040"));
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(morph, nullptr);
+    // Nothing chosen, then one window chosen twice: the two refusals, and nothing else happens.
+    morph->click();
+    EXPECT_EQ(qv::MessageLog::Messages(),
+              QStringList{QStringLiteral("Please define the source and target windows")});
+    source->setChecked(true);
+    target->setChecked(true);
+    EXPECT_EQ(m_page->m_bMorphSource, 1);
+    EXPECT_EQ(m_page->m_bMorphTarget, 1);
+    EXPECT_EQ(m_page->m_pSourceWindow, m_page->m_pTargetWindow);
+    qv::MessageLog::Clear();
+    morph->click();
+    EXPECT_EQ(qv::MessageLog::Messages(),
+              QStringList{QStringLiteral("Source and destination windows are the same!")});
+    // A new current file forgets both windows and clears the checks.
+    m_page->ForgetMorphWindows();
+    EXPECT_FALSE(source->isChecked());
+    EXPECT_FALSE(target->isChecked());
+    EXPECT_EQ(m_page->m_pSourceWindow, nullptr);
+}
