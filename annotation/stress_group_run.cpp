@@ -244,15 +244,18 @@ StressScanResult ScanStressGroups(CLayerTable& ipa, CLayerTable& words, CLayerTa
         if (h.Name.isEmpty() || int64_t(v.end) - v.start < int64_t(rate) * 50 / 1000)
             continue;
         hl.push_back(h);
+        if (hl.size() < 2)
+            continue;
+        // The pair as it was before the checks insert or remove a stress.
+        const HIGHLIGHT P = hl[hl.size() - 2];
+        const HIGHLIGHT L = hl.back();
         const QString message = CheckGaps(hl, ipa, words, s, env);
-        if (message.isEmpty() || !s.StopOnError || hl.size() < 2)
+        if (message.isEmpty() || !s.StopOnError)
             continue;
         const ScanAnswer a = env.ask ? env.ask(message + QStringLiteral("\nContinue?")) : ScanAnswer::Yes;
         if (a == ScanAnswer::Cancel)
             s.StopOnError = 0;
         else if (a == ScanAnswer::No) {
-            const HIGHLIGHT& P = hl[hl.size() - 2];
-            const HIGHLIGHT& L = hl.back();
             r.showFrom = int64_t(uint32_t(P.StartIndex)) - rate / 4;
             r.showWidth = int64_t(uint32_t(L.EndIndex)) + rate / 2 - uint32_t(P.StartIndex);
             break;

@@ -197,6 +197,8 @@ public:
         auto* page = dynamic_cast<CPageAnnotation*>(Link<IAnnotationPageLink>());
         CQuavelonView* view = GetActiveAnalysisView();
         if (page) {
+            if (m_settings.AutoProsodicStructure)
+                page->m_nEditMode = 0; // the pane no longer makes or edits contours at a click
             std::vector<SEGMENTITEM>& items = audio.m_contours;
             items.clear();
             for (const StressContour& c : r.contours) {
@@ -227,8 +229,10 @@ public:
         // The panes: the span of a refused gap, the layer rows of the three roles.
         layers->m_nCurrentLayer = -1;
         layers->SortLayerSegments();
-        if (r.showWidth > 0)
-            layers->ScrollToSample(int(std::clamp<int64_t>(r.showFrom, 0, INT32_MAX)));
+        if (r.showWidth > 0) {
+            const int64_t from = std::clamp<int64_t>(r.showFrom, 0, INT32_MAX);
+            layers->SetDisplayRange(int(from), int(std::clamp<int64_t>(from + r.showWidth, from, INT32_MAX)));
+        }
         if (CSplitFrame* frame = GetActiveSplitFrame())
             frame->SetNbTextLayer(unsigned(std::min(8, std::max({ipaLayer, wordLayer, categoryLayer}) + 1)));
         if (view)

@@ -131,14 +131,14 @@ TEST(StressGroupRun, HighlightsForCategoriesAndThePauseStress)
 
 TEST(StressGroupRun, ClashesAuxiliariesAndThePauseLength)
 {
-    { // With a minimum gap of 400 ms the two stresses clash: the pause stress stays.
+    { // With a minimum gap of 350 ms the two stresses (300 ms apart) clash: the pause stress stays.
         Utterance u;
-        u.settings.MinStressGap = 400;
+        u.settings.MinStressGap = 350;
         EXPECT_EQ(Names(u.Scan().highlights), (QStringList{"250"}));
     }
     { // The same gap unchecked keeps both.
         Utterance u;
-        u.settings.MinStressGap = 400;
+        u.settings.MinStressGap = 350;
         u.settings.CheckMinStressGap = 0;
         EXPECT_EQ(Names(u.Scan().highlights), (QStringList{"NOM", "250"}));
     }
@@ -153,6 +153,55 @@ TEST(StressGroupRun, ClashesAuxiliariesAndThePauseLength)
         u.categories[4].end = QStringLiteral("1.150");
         EXPECT_EQ(Names(u.Scan().highlights), (QStringList{"NOM", "VER"}));
     }
+}
+
+TEST(StressGroupRun, LongGroupGetsAStressOnTheWordBetween)
+{
+    // Stresses 0.55 s and then 1.5 s apart: the second gap is too long and 2.7 times the mean, so
+    // the longest stressed vowel of the word between them becomes a stress of its own.
+    Utterance u;
+    u.ipa = Layer({{"_", "0.000", "0.100"},
+                   {"ʃ", "0.100", "0.300"},
+                   {"a", "0.300", "0.500"},
+                   {"v", "0.500", "0.800"},
+                   {"i", "0.800", "1.100"},
+                   {"l", "1.100", "1.500"},
+                   {"ə", "1.500", "1.800"},
+                   {"s", "1.800", "2.300"},
+                   {"a", "2.300", "2.600"}},
+                  0);
+    u.words = Layer({{"_", "0.000", "0.100"},
+                     {"chat", "0.100", "0.500"},
+                     {"vient", "0.500", "1.100"},
+                     {"le", "1.100", "1.800"},
+                     {"soir", "1.800", "2.600"},
+                     {"_", "2.600", "2.800"}},
+                    1);
+    u.categories = Layer({{"_", "0.000", "0.100"},
+                          {"NOM", "0.100", "0.500"},
+                          {"VER", "0.500", "1.100"},
+                          {"DET", "1.100", "1.800"},
+                          {"NOM", "1.800", "2.600"},
+                          {"_", "2.600", "2.800"}},
+                         2);
+    u.settings.StopOnError = 1;
+    u.env.ask = [&u](const QString& q) {
+        u.questions << q;
+        return ScanAnswer::No;
+    };
+    const StressScanResult r = u.Scan();
+    EXPECT_EQ(Names(r.highlights), (QStringList{"NOM", "VER", "NOM", "NOM"}));
+    ASSERT_EQ(r.highlights.size(), 4u);
+    EXPECT_EQ(r.highlights[2].StartIndex, 15000);
+    EXPECT_EQ(r.highlights[2].EndIndex, 18000);
+    EXPECT_EQ(r.highlights[2].RecordIndex, 6);
+    EXPECT_EQ(r.highlights[2].FZeroColor, 0x7ABCF7u); // RGB(247,188,122)
+    EXPECT_EQ(r.highlights[3].FZeroColor, 0x00FF40u);
+    EXPECT_EQ(u.questions, QStringList{QStringLiteral(
+                               "Stress group exceeds 1250 ms \"vient soir\" (1.100s-2.300s)\nContinue?")});
+    // "No": the span from a quarter second before the earlier stress to a quarter second after.
+    EXPECT_EQ(r.showFrom, 5500);
+    EXPECT_EQ(r.showWidth, 23000);
 }
 
 TEST(StressGroupRun, CategoryLayerRebuiltFromTheLexicon)
@@ -281,9 +330,13 @@ TEST(StressGroupRun, VowelGlissando)
     EXPECT_TRUE(VowelGlissando(0.2, 100, 200, 0, 16, 1, g, t));
     EXPECT_EQ(g, 60);
     EXPECT_EQ(t, 4);
-    // No Fo (below 70 Hz): the intensity difference alone.
+    // No Fo (below 70 Hz): no glissando, whatever the intensity difference.
     EXPECT_FALSE(VowelGlissando(0.2, 60, 200, 3, 16, 1, g, t));
-    EXPECT_EQ(g, 3);
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(t, 4);
+    // The intensity difference counts with its coefficient.
+    EXPECT_TRUE(VowelGlissando(0.2, 100, 200, 3, 16, 2, g, t));
+    EXPECT_EQ(g, 66);
     // No duration: nothing measured and no division by zero.
     EXPECT_FALSE(VowelGlissando(0.0, 100, 200, 3, 16, 1, g, t));
     EXPECT_EQ(g, 0);
