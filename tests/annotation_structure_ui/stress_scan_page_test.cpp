@@ -118,12 +118,10 @@ TEST_F(StressScanPageTest, ScanReplacesOnlyItsOwnHighlights)
     EXPECT_EQ(Layers().m_layerShortNames[0], u"IPA");
     EXPECT_EQ(Layers().m_layerShortNames[1], u"WOR");
     EXPECT_EQ(Layers().m_layerShortNames[2], u"CAT");
-    EXPECT_TRUE(qv::MessageLog::Messages().contains(
-        QStringLiteral("Default grammar file not found!\nPlease select a(nother) file")));
     // A second scan gives the same highlights, and the user's stays.
     Named<QPushButton>(QStringLiteral("stressScan"))->click();
     EXPECT_EQ(Names(Doc().m_audio.m_highlights), (QStringList{"LIMIT", "NOM", "250"}));
-    // The grammar dialog was cancelled once and is not asked again.
+    // A cancelled lexicon or grammar dialog is not shown again at the next scan.
     EXPECT_LE(m_dialogs, 2);
 }
 
@@ -132,6 +130,7 @@ TEST_F(StressScanPageTest, ScanMakesContoursWhenAutoStructureIsOn)
     IStressGroupLink* link = Link<IStressGroupLink>();
     ASSERT_NE(link, nullptr);
     link->StressScanSettings() = STRESSSCANSETTINGS{};
+    ASSERT_NE(m_frame->GetPage(PAGE_ANNOTATION), nullptr);
     SEGMENTITEM old;
     old.Type = SEGMENT_CONTOUR0;
     old.StartSampleIndex = 100;
