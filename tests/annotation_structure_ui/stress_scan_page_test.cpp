@@ -158,8 +158,10 @@ TEST_F(StressScanPageTest, GrammarReportAndGrammarFile)
     const QString report = dir.filePath(QStringLiteral("groups.txt"));
     const QString grammar = dir.filePath(QStringLiteral("new.gra"));
     int asked = 0;
-    CQuavelonDoc::SetFileDialogChooser(
-        [&](const DocFileDialogRequest&) { return ++asked == 1 ? report : grammar; });
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) {
+        ++asked;
+        return asked == 1 ? report : asked == 2 ? grammar : QString();
+    });
     link->ExportStressGroupsAndGrammar(0, 1, 2);
     QFile r(report);
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));
