@@ -68,60 +68,64 @@ void AddStressScanControls(CPageStatistics* page, QGroupBox* box, QFormLayout* f
     });
     grid->addWidget(scanButton, 0, 0);
     grid->addWidget(grammarButton, 0, 1);
-    if (!link) {
-        scanButton->setEnabled(false);
-        grammarButton->setEnabled(false);
-        return;
-    }
-    STRESSSCANSETTINGS& s = link->StressScanSettings();
-    auto flag = [&](const QString& name, const QString& caption, const QString& tip, int* member,
+    // The settings live with the scan; the controls reach them at each change, so that they work
+    // whenever the link is offered.
+    using Member = int STRESSSCANSETTINGS::*;
+    const STRESSSCANSETTINGS initial = link ? link->StressScanSettings() : STRESSSCANSETTINGS{};
+    auto store = [](Member member, int value) {
+        if (IStressGroupLink* l = Link<IStressGroupLink>())
+            l->StressScanSettings().*member = value;
+    };
+    auto flag = [&](const QString& name, const QString& caption, const QString& tip, Member member,
                     bool rescan) {
         auto* check = new QCheckBox(caption, box);
         check->setObjectName(name);
         check->setToolTip(tip);
-        check->setChecked(*member != 0);
-        QObject::connect(check, &QCheckBox::clicked, page, [member, rescan, scan](bool on) {
-            *member = on ? 1 : 0;
+        check->setChecked(initial.*member != 0);
+        QObject::connect(check, &QCheckBox::clicked, page, [member, rescan, scan, store](bool on) {
+            store(member, on ? 1 : 0);
             if (rescan)
                 scan();
         });
         return check;
     };
-    auto slider = [&](const QString& name, int low, int high, int* member) {
-        auto* label = new QLabel(QStringLiteral("%1 ms").arg(*member), box);
+    auto slider = [&](const QString& name, int low, int high, Member member) {
+        auto* label = new QLabel(QStringLiteral("%1 ms").arg(initial.*member), box);
         auto* s = new QSlider(Qt::Horizontal, box);
         s->setObjectName(name);
         s->setRange(low, high);
         s->setSingleStep(10);
         s->setPageStep(50);
-        s->setValue(std::clamp(*member, low, high));
-        QObject::connect(s, &QSlider::valueChanged, page, [member, label](int v) {
-            *member = v;
+        s->setValue(std::clamp(initial.*member, low, high));
+        QObject::connect(s, &QSlider::valueChanged, page, [member, label, store](int v) {
+            store(member, v);
             label->setText(QStringLiteral("%1 ms").arg(v));
         });
         // The scan runs again once the slider is let go.
         QObject::connect(s, &QSlider::sliderReleased, page, scan);
         return std::pair{s, label};
     };
-    auto [minSlider, minLabel] = slider(QStringLiteral("stressMinGap"), 100, 500, &s.MinStressGap);
-    auto [maxSlider, maxLabel] = slider(QStringLiteral("stressMaxGap"), 500, 2000, &s.MaxStressGap);
+    auto [minSlider, minLabel] =
+        slider(QStringLiteral("stressMinGap"), 100, 500, &STRESSSCANSETTINGS::MinStressGap);
+    auto [maxSlider, maxLabel] =
+        slider(QStringLiteral("stressMaxGap"), 500, 2000, &STRESSSCANSETTINGS::MaxStressGap);
     grid->addWidget(flag(QStringLiteral("stressCheckMin"), QStringLiteral("Min"),
-                         QStringLiteral("Check the minimum gap between stresses"), &s.CheckMinStressGap,
-                         true),
+                         QStringLiteral("Check the minimum gap between stresses"),
+                         &STRESSSCANSETTINGS::CheckMinStressGap, true),
                     1, 0);
     grid->addWidget(minSlider, 1, 1);
     grid->addWidget(minLabel, 1, 2);
     grid->addWidget(flag(QStringLiteral("stressCheckMax"), QStringLiteral("Max"),
-                         QStringLiteral("Check the maximum gap between stresses"), &s.CheckMaxStressGap,
-                         true),
+                         QStringLiteral("Check the maximum gap between stresses"),
+                         &STRESSSCANSETTINGS::CheckMaxStressGap, true),
                     2, 0);
     grid->addWidget(maxSlider, 2, 1);
     grid->addWidget(maxLabel, 2, 2);
     grid->addWidget(flag(QStringLiteral("stressAutoPS"), QStringLiteral("Auto PS"),
                          QStringLiteral("Stresses become contours of a prosodic structure"),
-                         &s.AutoProsodicStructure, false),
+                         &STRESSSCANSETTINGS::AutoProsodicStructure, false),
                     3, 0);
     grid->addWidget(flag(QStringLiteral("stressStopOnError"), QStringLiteral("Stop on error"),
-                         QStringLiteral("Ask at each gap problem"), &s.StopOnError, false),
+                         QStringLiteral("Ask at each gap problem"), &STRESSSCANSETTINGS::StopOnError, false),
                     3, 1, 1, 2);
 }
