@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -52,6 +53,12 @@ public:
         ASSERT_TRUE(m_frame->SetActivePage(PAGE_STATISTICS));
         m_page = m_frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS);
         ASSERT_NE(m_page, nullptr);
+        // The stress and prominence groups unfolded (a folded group's controls are disabled).
+        for (int id : {int(CPageStatistics::IDC_GROUP_STRESS), int(CPageStatistics::IDC_GROUP_PROMINENCE)}) {
+            auto* group = m_page->findChild<QGroupBox*>(QStringLiteral("IDC_%1").arg(id));
+            ASSERT_NE(group, nullptr);
+            group->setChecked(true);
+        }
         qv::MessageLog::Clear();
         qv::MessageLog::StartRecording();
         // No lexicon and no grammar file: their dialogs are cancelled.
