@@ -6,6 +6,7 @@
 #include "annotation/ui/page_annotation_relay.h"
 #include "annotation/ui/page_marker.h"
 #include "annotation/ui/prominence_run.h"
+#include "annotation/ui/stress_group_runner.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
 #include "app/ui/links/marker_link.h"
@@ -22,6 +23,8 @@ void RegisterAnnotationUi()
     RegisterContourTypeCommands();
     // The prominence detection, for the page that shows its weights and counts.
     CLinkRegistry::Offer<IProminenceLink>(&ProminenceRunner());
+    // The stress-group scan and grammar, for the page that holds the layer roles.
+    CLinkRegistry::Offer<IStressGroupLink>(&StressGroupRunner());
     RegisterAnnotationMacroSteps();
     CCommandRegistry::Register({.id = ID_ANNOTATION,
                                 .caption = QStringLiteral("A&nnotation"),

@@ -528,6 +528,13 @@ void CPageAnnotation::OnCheck(bool ctrl)
     std::stable_sort(audio.m_highlights.begin(), audio.m_highlights.end(), [](const HIGHLIGHT& a, const HIGHLIGHT& b) {
         return uint32_t(a.StartIndex) < uint32_t(b.StartIndex);
     });
+    // The last gap that is too long: the pane's selection starts where that stretch begins.
+    if (view && spacing.maxSelectionStart >= 0) {
+        const PaneGeometry& g = view->Geometry();
+        view->m_nSelectionBegin = uint32_t(std::min<int64_t>(spacing.maxSelectionStart, UINT32_MAX));
+        view->m_rcSelection =
+            QRect(QPoint(0, g.CurveTop()), QPoint(10, std::max(g.CurveTop(), g.CurveBottom())));
+    }
     marker->HighlightsLoaded();
     m_bCheckShown = 1;
     if (m_bShowRules)

@@ -24,6 +24,7 @@
 #include "corpus/text_conversions.h"
 #include "platform/profile.h"
 #include "statistics/measurement_sampling.h"
+#include "statistics/ui/page_statistics_stress.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ void CPageStatistics::BuildControls()
     m_editRate->setReadOnly(true);
     stressForm->addRow(QStringLiteral("Speech rate"), m_editRate);
     stressForm->addRow(new QLabel(QStringLiteral("Stress categories: ADJ ADV AUX NOM VER"), stress));
+    AddStressScanControls(this, stress, stressForm, m_editBlock);
 
     BuildMoreGroups(body, column);
 

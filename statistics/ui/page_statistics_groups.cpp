@@ -15,9 +15,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/prominence_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
@@ -234,27 +237,45 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
     connect(arrow, &QPushButton::clicked, this, &CPageStatistics::UpdateSpeechRate);
     cg->addWidget(arrow, below, 1);
 
-    // Prominences: their detection is not part of this version; the thresholds are kept.
+    // Prominences: the detection runs through the annotation's prominence link; its weights are
+    // the five spin boxes and its class counts go into the readouts below them.
     QGroupBox* prom = group(IDC_GROUP_PROMINENCE, QStringLiteral("Prominences"), &m_bShowProminence);
     auto* pg = new QGridLayout(prom);
-    auto detect = [this] {
-        CQuavelonDoc* doc = GetActiveQuavelonDoc();
-        if (!doc)
+    auto showCounts = [this](const std::array<QString, 5>& texts) {
+        const int ids[5] = {1245, 1229, 1234, 1248, 1230}; // NbSyll, NbRed, NbBlue, NbTurq, NbGreen
+        for (int i = 0; i < 5; ++i)
+            if (auto* edit = findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(ids[i])))
+                edit->setText(texts[size_t(i)]);
+    };
+    auto detect = [this, showCounts] {
+        IProminenceLink* link = Link<IProminenceLink>();
+        if (!link || !GetActiveQuavelonDoc())
             return;
-        if (doc->m_audio.m_nChannels > 1) {
-            qv::QvMessageBox(QStringLiteral("This function is not available for stereo signals!"), qv::MB_OK);
+        PROMINENCEWEIGHTS weights;
+        weights.Duration = m_nDurationThreshold;
+        weights.DiffDur = m_nDiffDurThreshold;
+        weights.Intensity = m_nIntensityThreshold;
+        weights.FZero = m_nFZeroThreshold;
+        weights.DiffFZero = m_nDiffFZeroThreshold;
+        std::array<int, 5> counts{};
+        if (!link->DetectProminences(weights, m_bSyllables != 0, counts))
             return;
-        }
-        NotAvailable(QStringLiteral("The detection of prominences"));
+        std::array<QString, 5> texts;
+        for (size_t i = 0; i < 5; ++i)
+            texts[i] = QString::asprintf("%u", unsigned(std::max(0, counts[i])));
+        showCounts(texts);
     };
     auto* promButton = push(prom, IDC_PROM, QStringLiteral("Prom"), QStringLiteral("Detect prominences"));
     connect(promButton, &QPushButton::clicked, this, detect);
     auto* erase = push(prom, IDC_PROM_ERASE, QStringLiteral("Erase"), QStringLiteral("Erase the prominences"));
-    connect(erase, &QPushButton::clicked, this, [this] {
-        ClearResultFields();
+    connect(erase, &QPushButton::clicked, this, [this, showCounts] {
+        if (IProminenceLink* link = Link<IProminenceLink>())
+            link->ClearProminenceHighlights();
+        showCounts({});
         if (CQuavelonView* view = GetActiveAnalysisView())
             view->RefreshPane();
     });
+    // The box stores its state first (its toggled signal), then runs the detection.
     auto* syll = flag(prom, IDC_PROM_SYLL, QStringLiteral("Syll"), &m_bSyllables);
     connect(syll, &QCheckBox::clicked, this, detect);
     auto* math = push(prom, IDC_MATH, QStringLiteral("Math"), QStringLiteral("Samples for a mathematics program"));

@@ -1,0 +1,131 @@
+#include "statistics/ui/page_statistics_stress.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <algorithm>
+
+#include "app/ui/link_registry.h"
+#include "app/ui/links/stress_group_link.h"
+#include "statistics/ui/page_statistics.h"
+
+namespace {
+
+bool CtrlHeld()
+{
+    return QApplication::keyboardModifiers() & Qt::ControlModifier;
+}
+
+} // namespace
+
+void AddStressScanControls(CPageStatistics* page, QGroupBox* box, QFormLayout* form, QLineEdit* status)
+{
+    IStressGroupLink* link = Link<IStressGroupLink>();
+    auto* grid = new QGridLayout;
+    form->addRow(grid);
+    QPointer<QLineEdit> statusEdit = status;
+    auto scan = [page, statusEdit] {
+        IStressGroupLink* l = Link<IStressGroupLink>();
+        if (!l)
+            return;
+        l->ScanStressGroups(page->m_nApiLayer, page->m_nWordLayer, page->m_nCategoryLayer,
+                            [statusEdit](const QString& text) {
+                                if (statusEdit)
+                                    statusEdit->setText(text);
+                            });
+    };
+    auto* scanButton = new QPushButton(QStringLiteral("Scan"), box);
+    scanButton->setObjectName(QStringLiteral("stressScan"));
+    scanButton->setToolTip(
+        QStringLiteral("Locate stressed syllables (Ctrl: load the lexicon and the grammar again)"));
+    QObject::connect(scanButton, &QPushButton::clicked, page, [scan] {
+        if (CtrlHeld()) {
+            if (IStressGroupLink* l = Link<IStressGroupLink>())
+                l->ReloadLexiconAndGrammar();
+            return;
+        }
+        scan();
+    });
+    auto* grammarButton = new QPushButton(QStringLiteral("Grammar"), box);
+    grammarButton->setObjectName(QStringLiteral("stressGrammar"));
+    grammarButton->setToolTip(QStringLiteral(
+        "Categories of the stress groups by grammar (Ctrl: stress-group report and a new grammar)"));
+    QObject::connect(grammarButton, &QPushButton::clicked, page, [page] {
+        IStressGroupLink* l = Link<IStressGroupLink>();
+        if (!l)
+            return;
+        if (CtrlHeld())
+            l->ExportStressGroupsAndGrammar(page->m_nApiLayer, page->m_nWordLayer, page->m_nCategoryLayer);
+        else
+            l->MatchStressGroupsToGrammar(page->m_nApiLayer, page->m_nWordLayer, page->m_nCategoryLayer);
+    });
+    grid->addWidget(scanButton, 0, 0);
+    grid->addWidget(grammarButton, 0, 1);
+    // The settings live with the scan; the controls reach them at each change, so that they work
+    // whenever the link is offered.
+    using Member = int STRESSSCANSETTINGS::*;
+    const STRESSSCANSETTINGS initial = link ? link->StressScanSettings() : STRESSSCANSETTINGS{};
+    auto store = [](Member member, int value) {
+        if (IStressGroupLink* l = Link<IStressGroupLink>())
+            l->StressScanSettings().*member = value;
+    };
+    auto flag = [&](const QString& name, const QString& caption, const QString& tip, Member member,
+                    bool rescan) {
+        auto* check = new QCheckBox(caption, box);
+        check->setObjectName(name);
+        check->setToolTip(tip);
+        check->setChecked(initial.*member != 0);
+        QObject::connect(check, &QCheckBox::clicked, page, [member, rescan, scan, store](bool on) {
+            store(member, on ? 1 : 0);
+            if (rescan)
+                scan();
+        });
+        return check;
+    };
+    auto slider = [&](const QString& name, int low, int high, Member member) {
+        auto* label = new QLabel(QStringLiteral("%1 ms").arg(initial.*member), box);
+        auto* s = new QSlider(Qt::Horizontal, box);
+        s->setObjectName(name);
+        s->setRange(low, high);
+        s->setSingleStep(10);
+        s->setPageStep(50);
+        s->setValue(std::clamp(initial.*member, low, high));
+        QObject::connect(s, &QSlider::valueChanged, page, [member, label, store](int v) {
+            store(member, v);
+            label->setText(QStringLiteral("%1 ms").arg(v));
+        });
+        // The scan runs again once the slider is let go.
+        QObject::connect(s, &QSlider::sliderReleased, page, scan);
+        return std::pair{s, label};
+    };
+    auto [minSlider, minLabel] =
+        slider(QStringLiteral("stressMinGap"), 100, 500, &STRESSSCANSETTINGS::MinStressGap);
+    auto [maxSlider, maxLabel] =
+        slider(QStringLiteral("stressMaxGap"), 500, 2000, &STRESSSCANSETTINGS::MaxStressGap);
+    grid->addWidget(flag(QStringLiteral("stressCheckMin"), QStringLiteral("Min"),
+                         QStringLiteral("Check the minimum gap between stresses"),
+                         &STRESSSCANSETTINGS::CheckMinStressGap, true),
+                    1, 0);
+    grid->addWidget(minSlider, 1, 1);
+    grid->addWidget(minLabel, 1, 2);
+    grid->addWidget(flag(QStringLiteral("stressCheckMax"), QStringLiteral("Max"),
+                         QStringLiteral("Check the maximum gap between stresses"),
+                         &STRESSSCANSETTINGS::CheckMaxStressGap, true),
+                    2, 0);
+    grid->addWidget(maxSlider, 2, 1);
+    grid->addWidget(maxLabel, 2, 2);
+    grid->addWidget(flag(QStringLiteral("stressAutoPS"), QStringLiteral("Auto PS"),
+                         QStringLiteral("Stresses become contours of a prosodic structure"),
+                         &STRESSSCANSETTINGS::AutoProsodicStructure, false),
+                    3, 0);
+    grid->addWidget(flag(QStringLiteral("stressStopOnError"), QStringLiteral("Stop on error"),
+                         QStringLiteral("Ask at each gap problem"), &STRESSSCANSETTINGS::StopOnError, false),
+                    3, 1, 1, 2);
+}

@@ -1,0 +1,204 @@
+// The Statistics page's stress-group controls and prominence buttons, driven through their
+// controls: the scan replaces only its own highlights, the grammar report and grammar file, and
+// "Prom" with "Erase" through the prominence link.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "annotation/stress_group_scan.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/stress_group_link.h"
+#include "app/ui/page_index.h"
+#include "platform/message_box.h"
+#include "statistics/ui/page_statistics.h"
+#include "tests/display_ui/pane_fixture.h"
+
+namespace {
+
+CLayerTable Layer(std::initializer_list<std::pair<const char*, double>> items, double start, int layer)
+{
+    CLayerTable t;
+    for (const auto& [text, end] : items) {
+        TABLEITEM i;
+        i.text = QString::fromUtf8(text);
+        i.start = QString::asprintf("%.3f", start);
+        i.end = QString::asprintf("%.3f", end);
+        i.layer = layer;
+        t.Add(i);
+        start = end;
+    }
+    return t;
+}
+
+QStringList Names(const std::vector<HIGHLIGHT>& hl)
+{
+    QStringList out;
+    for (const HIGHLIGHT& h : hl)
+        out << h.Name;
+    return out;
+}
+
+class StressScanPageTest : public PaneTest {
+public:
+    void SetUp() override
+    {
+        PaneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        LoadSamples(testkit::Silence(1.5, 10000), 10000);
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_STATISTICS));
+        m_page = m_frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS);
+        ASSERT_NE(m_page, nullptr);
+        // The stress and prominence groups unfolded (a folded group's controls are disabled).
+        for (int id : {int(CPageStatistics::IDC_GROUP_STRESS), int(CPageStatistics::IDC_GROUP_PROMINENCE)}) {
+            auto* group = m_page->findChild<QGroupBox*>(QStringLiteral("IDC_%1").arg(id));
+            ASSERT_NE(group, nullptr);
+            group->setChecked(true);
+        }
+        qv::MessageLog::Clear();
+        qv::MessageLog::StartRecording();
+        // No lexicon and no grammar file: their dialogs are cancelled.
+        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest&) {
+            ++m_dialogs;
+            return m_answer;
+        });
+        CAudioBuffer& a = Doc().m_audio;
+        a.LayerTables[0] = Layer({{"_", 0.1},
+                                  {"l", 0.15},
+                                  {"ə", 0.2},
+                                  {"ʃ", 0.3},
+                                  {"a1", 0.5},
+                                  {"m", 0.6},
+                                  {"a", 0.8},
+                                  {"ʒ", 0.9}},
+                                 0.0, 0);
+        a.LayerTables[1] =
+            Layer({{"_", 0.1}, {"le", 0.2}, {"chat", 0.5}, {"mange", 0.9}, {"_", 1.3}}, 0.0, 1);
+        a.LayerTables[2] = Layer({{"_", 0.1}, {"DET", 0.2}, {"NOM", 0.5}, {"VER", 0.9}, {"_", 1.3}}, 0.0, 2);
+        m_page->m_nApiLayer = 0;
+        m_page->m_nWordLayer = 1;
+        m_page->m_nCategoryLayer = 2;
+    }
+    void TearDown() override
+    {
+        CQuavelonDoc::SetFileDialogChooser({});
+        qv::MessageLog::StopRecording();
+        PaneTest::TearDown();
+    }
+    template <class W> W* Named(const QString& name)
+    {
+        auto* w = m_page->findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+
+    CPageStatistics* m_page = nullptr;
+    int m_dialogs = 0;
+    QString m_answer;
+};
+
+} // namespace
+
+TEST_F(StressScanPageTest, ScanReplacesOnlyItsOwnHighlights)
+{
+    IStressGroupLink* link = Link<IStressGroupLink>();
+    ASSERT_NE(link, nullptr);
+    link->StressScanSettings() = STRESSSCANSETTINGS{};
+    auto* autoPS = Named<QCheckBox>(QStringLiteral("stressAutoPS"));
+    ASSERT_TRUE(autoPS->isChecked());
+    autoPS->click(); // highlights instead of contours
+    EXPECT_EQ(link->StressScanSettings().AutoProsodicStructure, 0);
+
+    HIGHLIGHT user;
+    user.Name = QStringLiteral("LIMIT");
+    user.StartIndex = 0;
+    user.EndIndex = 14000;
+    Doc().m_audio.m_highlights = {user};
+    Doc().m_audio.m_contours.clear();
+
+    Named<QPushButton>(QStringLiteral("stressScan"))->click();
+    EXPECT_EQ(Names(Doc().m_audio.m_highlights), (QStringList{"LIMIT", "NOM", "250"}));
+    EXPECT_EQ(Layers().m_layerShortNames[0], u"IPA");
+    EXPECT_EQ(Layers().m_layerShortNames[1], u"WOR");
+    EXPECT_EQ(Layers().m_layerShortNames[2], u"CAT");
+    // A second scan gives the same highlights, and the user's stays.
+    Named<QPushButton>(QStringLiteral("stressScan"))->click();
+    EXPECT_EQ(Names(Doc().m_audio.m_highlights), (QStringList{"LIMIT", "NOM", "250"}));
+    // A cancelled lexicon or grammar dialog is not shown again at the next scan.
+    EXPECT_LE(m_dialogs, 2);
+}
+
+TEST_F(StressScanPageTest, ScanMakesContoursWhenAutoStructureIsOn)
+{
+    IStressGroupLink* link = Link<IStressGroupLink>();
+    ASSERT_NE(link, nullptr);
+    link->StressScanSettings() = STRESSSCANSETTINGS{};
+    ASSERT_NE(m_frame->GetPage(PAGE_ANNOTATION), nullptr);
+    SEGMENTITEM old;
+    old.Type = SEGMENT_CONTOUR0;
+    old.StartSampleIndex = 100;
+    old.EndSampleIndex = 200;
+    Doc().m_audio.m_contours = {old};
+    Named<QPushButton>(QStringLiteral("stressScan"))->click();
+    // Silence has no Fo: only the stress before the pause becomes a contour, as a terminal one.
+    ASSERT_EQ(Doc().m_audio.m_contours.size(), 1u);
+    EXPECT_EQ(Doc().m_audio.m_contours[0].StartSampleIndex, 6000);
+    EXPECT_EQ(Doc().m_audio.m_contours[0].EndSampleIndex, 8000);
+    // One undo step back to the user's contours.
+    ASSERT_EQ(Doc().m_audio.m_contourUndo.size(), 1u);
+    EXPECT_EQ(Doc().m_audio.m_contourUndo[0].StartSampleIndex, 100);
+}
+
+TEST_F(StressScanPageTest, GrammarReportAndGrammarFile)
+{
+    IStressGroupLink* link = Link<IStressGroupLink>();
+    ASSERT_NE(link, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Stress digits on the vowels of "chat" and "mange".
+    CAudioBuffer& a = Doc().m_audio;
+    a.LayerTables[0][6].text = QStringLiteral("a1");
+    const QString report = dir.filePath(QStringLiteral("groups.txt"));
+    const QString grammar = dir.filePath(QStringLiteral("new.gra"));
+    int asked = 0;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) {
+        ++asked;
+        return asked == 1 ? report : asked == 2 ? grammar : QString();
+    });
+    link->ExportStressGroupsAndGrammar(0, 1, 2);
+    QFile r(report);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(r.readAll());
+    EXPECT_TRUE(text.endsWith(QStringLiteral("0.100 0.500 1\r\n0.500 0.900 1\r\n"))) << text.toStdString();
+    QFile g(grammar);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g.readAll(), QByteArray("/DETNOM/\n/VER/\n"));
+
+    // Matching with that grammar: "chat" may be a verb or a noun; the grammar settles it.
+    a.LayerTables[2][2].text = QStringLiteral("VER");
+    link->MatchStressGroupsToGrammar(0, 1, 2);
+    // Without a lexicon every word is a noun, "le" included: no pattern matches, nothing changes.
+    EXPECT_EQ(a.LayerTables[2][2].text, u"VER");
+}
+
+TEST_F(StressScanPageTest, PromAndEraseThroughTheLink)
+{
+    auto* prom = m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(CPageStatistics::IDC_PROM));
+    auto* erase =
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(CPageStatistics::IDC_PROM_ERASE));
+    auto* syll = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_1245"));
+    ASSERT_TRUE(prom && erase && syll);
+    HIGHLIGHT user;
+    user.Name = QStringLiteral("Mine");
+    Doc().m_audio.m_highlights = {user};
+    prom->click();
+    EXPECT_FALSE(qv::MessageLog::Messages().join(u' ').contains(u"not available yet"));
+    EXPECT_EQ(syll->text(), u"0"); // silence: no syllable
+    erase->click();
+    EXPECT_TRUE(syll->text().isEmpty());
+    EXPECT_EQ(Names(Doc().m_audio.m_highlights), (QStringList{"Mine"}));
+}
