@@ -46,12 +46,13 @@ bool Fail(QString* error, const QString& text)
     return false;
 }
 
-QString SecondsText(int64_t sample, uint32_t rate)
+// A sample as seconds with three decimals. Layer segments round to the nearest millisecond, so that
+// a time read from its text and carried unchanged reads back as the same text; highlight times are
+// truncated, as the Highlight page writes them.
+QString SecondsText(int64_t sample, uint32_t rate, bool rounded = false)
 {
-    // Rounded to the nearest millisecond, so that a time read from its text and carried unchanged
-    // reads back as the same text.
     const int64_t r = std::max<uint32_t>(rate, 1);
-    const int64_t ms = (std::max<int64_t>(0, sample) * 1000 + r / 2) / r;
+    const int64_t ms = (std::max<int64_t>(0, sample) * 1000 + (rounded ? r / 2 : 0)) / r;
     return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
@@ -83,9 +84,9 @@ void ClearTargetLayers(DTWANNOTATIONS& target, const DTWSOUND& sound, bool clear
 TABLEITEM MovedSegment(const TABLEITEM& item, int64_t start, int64_t end, uint32_t rate)
 {
     TABLEITEM moved = item;
-    moved.start = SecondsText(start, rate);
-    moved.end = SecondsText(end, rate);
-    moved.duration = SecondsText(end - start, rate);
+    moved.start = SecondsText(start, rate, true);
+    moved.end = SecondsText(end, rate, true);
+    moved.duration = SecondsText(end - start, rate, true);
     return moved;
 }
 
