@@ -120,8 +120,6 @@ bool CPageAlign::TranscribeRange(QString* failure)
     } else if (begin > 100 || end < frames) {
         first = begin;
         last = end;
-        if (begin <= 100 && end >= frames)
-            first = 0;
     } else {
         first = begin <= 100 ? 0 : begin;
         last = frames;
@@ -150,8 +148,10 @@ bool CPageAlign::TranscribeRange(QString* failure)
         if (!RunRecogniser(audio, first, last, settings, result, &error))
             return report(error);
     }
-    // The layers before the transcription stay in the undo bank.
-    audio.UndoLayerTables = audio.LayerTables;
+    // The layers before the transcription stay in the undo bank (a stretch-by-stretch run keeps the
+    // layers from before its first stretch there).
+    if (!failure)
+        audio.UndoLayerTables = audio.LayerTables;
     m_strWhisperLanguage = m_strWhisperLanguage.toUpper();
     const QString label = RecogniserLayerLabel(settings);
     NameLayer(*pane, layers.segmentLayer, label);
