@@ -34,6 +34,7 @@ TEST_PACKAGES=(
     unzip
     poppler-utils
     python3-mido
+    pocketsphinx pocketsphinx-en-us
 )
 
 want=("${BUILD_PACKAGES[@]}")

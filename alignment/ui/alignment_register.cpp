@@ -82,6 +82,8 @@ void RegisterAlignmentUi()
         {"TargetLanguage", &CPageAlign::m_strTargetLanguage},
         {"WhisperLanguage", &CPageAlign::m_strWhisperLanguage},
         {"WhisperModelName", &CPageAlign::m_strWhisperModelName},
+        {"RecogniserCommand", &CPageAlign::m_strRecogniserCommand},
+        {"ToolsFolder", &CPageAlign::m_strToolsFolder},
     };
     for (const auto& [key, field] : texts) {
         const auto member = field;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "alignment/recogniser_bridge.h"
 #include "corpus/corpus_dialect.h"
 
 class CAlignDialog;
@@ -198,6 +199,39 @@ public:
     void OnGenerateConcordancerList(bool ctrlHeld);
     // "Set offset": the analysis pane's selection start becomes the transcription offset (ms).
     void OnSetOffset();
+    // Outside tools (page_align_tools.cpp). "Transcribe" (3167): the folder batch with Ctrl, else the
+    // stretch-by-stretch run when "Segment" (1515) is ticked, else TranscribeRange: the pane's
+    // selection, the shown range of a zoomed sound, or the whole sound goes through the configured
+    // recogniser into layers. With failure set, a failure is written there instead of shown. True
+    // when the layers received the results.
+    void OnTranscribe(bool ctrlHeld);
+    bool TranscribeRange(QString* failure = nullptr);
+    void SegmentAndTranscribe();
+    void TranscribeFolder();
+    qv::tools::RecogniserSettings CurrentRecogniserSettings() const;
+    // "Translate" (3169): layer m_nTranslateLayer through the translation script into a new layer
+    // after it; the layers are changed only when every segment was translated.
+    void OnTranslate();
+    // "G-TTS" (3173) speaks the text layer's segments inside the selection through the speech
+    // script; "Save TTS" (3175) saves the last sound it made.
+    void OnSpeakTextLayer();
+    void OnSaveSpokenText();
+    QByteArray m_lastSpokenAudio;
+    // "Align text" (3176): the text window's text (or the text layer's segments) aligned with the
+    // recording through speech synthesis and DTW.
+    void OnAlignTextBySynthesis();
+    // "Tools" (3177): the settings of the outside tools and how to install them.
+    void ShowToolSettings();
+    // The refresh after the layers changed.
+    void FinishLayerChange();
+    // The program's scripts folder (setting "ToolsFolder", else found beside the program).
+    QString ToolsFolder() const;
+    static QString DeepLKeyFile();
+    QString m_strRecogniserCommand; // "Align"/"RecogniserCommand"; empty: whisper
+    QString m_strToolsFolder;       // "Align"/"ToolsFolder"; empty: found beside the program
+    QString m_strLastTranscription; // the plain text of the last transcription
+    uint32_t m_nTranscribeStart = 0, m_nTranscribeEnd = 0;
+    int m_nTranslationCount = 0;
     // The commands whose tool is not part of this program yet say so.
     void ReportNotAvailable(const QString& what);
     // "Load"/"Save" of the text file (1257, 1264) and of the data file (1960, 1951); the dialogs can

@@ -103,6 +103,9 @@ void CPageAlign::ReadProfileSettings()
     m_strTargetLanguage = qv::Profile::GetString(align, QStringLiteral("TargetLanguage"), m_strTargetLanguage);
     m_strWhisperLanguage = qv::Profile::GetString(align, QStringLiteral("WhisperLanguage"), m_strWhisperLanguage);
     m_strWhisperModelName = qv::Profile::GetString(align, QStringLiteral("WhisperModelName"), m_strWhisperModelName);
+    m_strRecogniserCommand =
+        qv::Profile::GetString(align, QStringLiteral("RecogniserCommand"), m_strRecogniserCommand);
+    m_strToolsFolder = qv::Profile::GetString(align, QStringLiteral("ToolsFolder"), m_strToolsFolder);
     m_nCharactersThisMonth = getInt(align, "NbCharacterMonth", 0);
     m_nCurrentMonth = getInt(align, "CurrentMonth", 0);
     RestartMonthlyCount(m_nCharactersThisMonth, m_nCurrentMonth, QDate::currentDate().month());

@@ -408,7 +408,10 @@ void CPageAlign::BuildControls()
         });
         grid->addWidget(pause, 6, 1);
         auto* autoSegment = button(f, 1952, "Auto segment", "Segment the sound automatically");
-        notAvailable(autoSegment, "The automatic segmentation for transcription");
+        connect(autoSegment, &QPushButton::clicked, this, [this] {
+            OnTranscribeMode();
+            SegmentAndTranscribe();
+        });
         grid->addWidget(autoSegment, 6, 2);
         auto* scope = new QButtonGroup(f);
         const char* scopes[] = {"Block", "Screen", "Buffer"};
@@ -433,12 +436,14 @@ void CPageAlign::BuildControls()
         grid->addWidget(segment, 8, 2);
     }
 
-    // Transcribe with Whisper(X): the settings are kept; the outside tool is not reachable yet.
+    // Transcribe with Whisper(X) or the configured recogniser; align a text through speech synthesis.
     {
         QWidget* f = frames[G_WHISPER];
         auto* grid = new QGridLayout(f);
-        auto* run = button(f, 3167, "Transcribe", "Transcribe with selected options");
-        notAvailable(run, "Transcription with Whisper");
+        auto* run =
+            button(f, 3167, "Transcribe", "Transcribe with selected options (Ctrl: every sound of a folder)");
+        connect(run, &QPushButton::clicked, this,
+                [this] { OnTranscribe(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier); });
         grid->addWidget(run, 0, 0);
         auto* kind = new QButtonGroup(f);
         const std::tuple<int, const char*, const char*> kinds[] = {
@@ -485,6 +490,16 @@ void CPageAlign::BuildControls()
         connect(setOffset, &QPushButton::clicked, this, [this] { OnSetOffset(); });
         grid->addWidget(offset, 4, 0);
         grid->addWidget(setOffset, 4, 1);
+        auto* alignText =
+            button(f, 3176, "Align text",
+                   "Align the text window's text (or the text layer) with the recording through speech "
+                   "synthesis");
+        connect(alignText, &QPushButton::clicked, this, [this] { OnAlignTextBySynthesis(); });
+        auto* tools =
+            button(f, 3177, "Tools", "Recogniser command, scripts folder and how to install the tools");
+        connect(tools, &QPushButton::clicked, this, [this] { ShowToolSettings(); });
+        grid->addWidget(alignText, 5, 0);
+        grid->addWidget(tools, 5, 1);
     }
 
     // Translate with Google or DeepL.
@@ -520,9 +535,9 @@ void CPageAlign::BuildControls()
         auto* translate = button(f, 3169, "Translate", "Translate the layer");
         auto* tts = button(f, 3173, "G-TTS", "Speak the text");
         auto* saveTts = button(f, 3175, "Save TTS", "Save the spoken text");
-        notAvailable(translate, "Translation");
-        notAvailable(tts, "Text to speech through the translation service");
-        notAvailable(saveTts, "Saving the speech of the translation service");
+        connect(translate, &QPushButton::clicked, this, [this] { OnTranslate(); });
+        connect(tts, &QPushButton::clicked, this, [this] { OnSpeakTextLayer(); });
+        connect(saveTts, &QPushButton::clicked, this, [this] { OnSaveSpokenText(); });
         grid->addWidget(translate, 2, 0);
         grid->addWidget(tts, 2, 1);
         grid->addWidget(saveTts, 2, 2);

@@ -2,6 +2,7 @@
 // segmentation", "Navigate through LIMIT sections"), its entry and exit, the text window, the font,
 // style, colour and split-mode choices, and the band-pass settings kept in the profile section "Text".
 #include "alignment/ui/page_text.h"
+#include "alignment/ui/tts_align_command.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -388,7 +389,14 @@ void CPageText::BuildControls()
         auto* translate = button(f, 2500, "Translate", "Translate segmentation text");
         auto* save = button(f, 2487, "Save", "Save segmentation");
         auto* undo = button(f, 2488, "Undo", "Undo the segmentation");
-        notAvailable(seg, "The segmentation of a text layer through speech synthesis");
+        connect(seg, &QPushButton::clicked, this, [this] {
+            TTSALIGNREQUEST request;
+            request.spans = ActiveLayerSpans(m_nTextLayer);
+            request.bandMinHz = m_nBandPassMinFreq;
+            request.bandMaxHz = m_nBandPassMaxFreq;
+            request.fftSize = 1 << std::clamp(m_nTargetLogNbPoint, 6, 14);
+            AlignTextOnActiveDocument(request);
+        });
         notAvailable(excel, "The batch segmentation over a workbook");
         notAvailable(play, "Speaking the layer's text");
         notAvailable(translate, "The translation of the segmentation text");

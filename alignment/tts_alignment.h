@@ -1,0 +1,59 @@
+#pragma once
+// Segmentation of a recording from its written text: each text segment is spoken by eSpeak NG into
+// memory, with its phone, word and sentence events turned into layers (synthesis/speech_layers.h);
+// the synthesis is aligned with the recorded stretch by dynamic time warping over mel-band levels
+// (synthesis/dtw_transfer.h), each recording framed at its own sampling rate; and the units'
+// boundaries are carried over onto the recording: phones to layer 0, words to layer 1, sentences to
+// layer 2 of the result. The recording's own layers are not touched: the result is a separate bank
+// that the caller puts in place (after asking).
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "analysis/frame_engine.h"
+#include "layers/table_item.h"
+
+struct TTSALIGNSETTINGS {
+    QString voice;       // eSpeak NG voice identifier or name
+    int rateShift = 0;   // speaking rate step of the synthesis
+    int stepMs = 10;     // DTW frame step
+    int fftSize = 256;   // band analysis points
+    int bandMinHz = 500; // the bands used by the distance
+    int bandMaxHz = 8000;
+    int pauseGapMs = 100; // a stretch of the recording standing still this long moves an edge boundary
+    double maxSegmentSeconds = 10.0;
+    uint32_t minSamples = 50; // shorter units are dropped
+};
+
+// One text segment of the recording: its text and its range in sample frames.
+struct TTSTEXTSPAN {
+    QString text;
+    uint32_t begin = 0, end = 0;
+};
+
+struct TTSALIGNRESULT {
+    CLayerBank layers; // 0 phones, 1 words, 2 sentences (times of the recording)
+    int segmentsAligned = 0;
+    int segmentsSkipped = 0; // pauses and texts of punctuation only
+    QString warning;         // a segment over the length limit ended the run early
+};
+
+// The text as spoken: the characters . , : ; ? ( ) [ ] / \ removed.
+QString StripTextForSynthesis(const QString& text);
+
+// [begin, end) narrowed to the speech it holds: the first and last 10 ms windows whose level is
+// within 35 dB of the loudest window of the range (and above a floor of -60 dB full scale).
+void NarrowToSpeech(const PcmChannelView& view, uint32_t rate, uint32_t& begin, uint32_t& end);
+
+// Aligns every span with its synthesis. False with a message when nothing could be done (unknown
+// voice, no sound, a failed analysis); a segment over the length limit stops the run with a warning
+// in the result and true. cancel is asked before each segment.
+bool AlignTextBySynthesis(const PcmChannelView& speech, uint32_t rate, const std::vector<TTSTEXTSPAN>& spans,
+                          const TTSALIGNSETTINGS& settings, TTSALIGNRESULT& result, QString* error,
+                          const std::function<bool()>& cancel = {});
+
+// Spans from the segments of a text layer (times turned into samples at rate); pause items "_" are
+// kept (they are skipped by the alignment).
+std::vector<TTSTEXTSPAN> SpansFromLayer(const CLayerTable& layer, uint32_t rate);

@@ -1,0 +1,407 @@
+// The Align page's outside tools: transcription of the shown or selected range through the
+// configured recogniser, stretch by stretch and over a folder of sound files; translation of a layer
+// through a script; and the settings of the tools with the guidance to install them.
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "alignment/recogniser_bridge.h"
+#include "alignment/transcription_batch.h"
+#include "alignment/translation_bridge.h"
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
+#include "app/audio_buffer.h"
+#include "app/time_format.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "app/wave_file.h"
+#include "datafiles/data_file_text.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+#include "platform/ui/wait_cursor.h"
+
+using namespace qv::tools;
+
+namespace {
+
+// Names a layer in the lower pane (Title, ID, Short and TagName).
+void NameLayer(CWaveView& pane, int layer, const QString& label)
+{
+    if (layer < 0 || layer >= kLayerCount)
+        return;
+    pane.m_layerNames[size_t(layer)] = label;
+    pane.m_layerKeys[size_t(layer)] = label;
+    pane.m_layerShortNames[size_t(layer)] = label;
+    pane.m_tagNames[size_t(layer)] = label;
+}
+
+int LastNonEmptyLayer(const CLayerBank& bank)
+{
+    for (int L = kLayerCount - 1; L >= 0; --L)
+        if (!bank[L].IsEmpty())
+            return L;
+    return -1;
+}
+
+} // namespace
+
+QString CPageAlign::ToolsFolder() const
+{
+    if (!m_strToolsFolder.isEmpty())
+        return m_strToolsFolder;
+    // The program's own scripts: beside the program, or in the source tree of a build folder.
+    const QString app = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {app + QStringLiteral("/tools"), app + QStringLiteral("/../share/quavelon/tools"),
+          app + QStringLiteral("/../resources/tools"), app + QStringLiteral("/../../resources/tools")})
+        if (QFileInfo(candidate).isDir())
+            return QDir(candidate).canonicalPath();
+    return QString();
+}
+
+RecogniserSettings CPageAlign::CurrentRecogniserSettings() const
+{
+    RecogniserSettings s;
+    s.mode = m_bWhisperWord        ? RecogniserMode::Word
+             : m_bWhisperInEnglish ? RecogniserMode::English
+             : m_bWhisperX         ? RecogniserMode::WhisperX
+                                   : RecogniserMode::Whisper;
+    s.fp32 = m_bUseFP32 != 0;
+    s.language = m_strWhisperLanguage;
+    s.model = m_strWhisperModelName;
+    s.command = m_strRecogniserCommand;
+    return s;
+}
+
+void CPageAlign::OnTranscribe(bool ctrlHeld)
+{
+    if (ctrlHeld)
+        TranscribeFolder();
+    else if (m_bSegmentBySegment)
+        SegmentAndTranscribe();
+    else
+        TranscribeRange();
+}
+
+bool CPageAlign::TranscribeRange(QString* failure)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc || !pane || !doc->m_audio.HasSound())
+        return false;
+    auto report = [failure](const QString& text) {
+        if (failure)
+            *failure = text;
+        else
+            qv::QvMessageBox(text, qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    };
+    CAudioBuffer& audio = doc->m_audio;
+    const uint32_t frames = audio.m_nValidFrames;
+    // The range: a stretch of the segment-by-segment run, the pane's selection, the shown range when
+    // the sound is zoomed, else the sound from the shown start (from 0 when that is within 100 samples).
+    uint32_t begin = 0, end = frames;
+    if (view)
+        view->GetDisplayRange(begin, end);
+    uint32_t first = 0, last = frames;
+    if (m_bSegmentBySegment && m_nTranscribeEnd > m_nTranscribeStart) {
+        first = m_nTranscribeStart;
+        last = m_nTranscribeEnd;
+    } else if (view && view->HasPaneSelection()) {
+        audio.GetViewSelection(first, last);
+    } else if (begin > 100 || end < frames) {
+        first = begin;
+        last = end;
+    } else {
+        first = begin <= 100 ? 0 : begin;
+        last = frames;
+    }
+    last = std::min(last, frames);
+    if (last <= first)
+        return report(QStringLiteral("There is no sound to transcribe in the chosen range."));
+
+    const RecogniserSettings settings = CurrentRecogniserSettings();
+    RecogniserLayers layers;
+    QString error;
+    if (!ChooseRecogniserLayers(settings.mode, LastNonEmptyLayer(audio.LayerTables), m_bSegmentBySegment != 0,
+                                layers, &error))
+        return report(error);
+    if (layers.replacesSegmentLayer && !audio.LayerTables[layers.segmentLayer].IsEmpty() && !failure &&
+        qv::QvMessageBox(QStringLiteral("Layer %1 holds %2 segments.\nReplace them with the transcription?")
+                             .arg(layers.segmentLayer + 1)
+                             .arg(audio.LayerTables[layers.segmentLayer].GetSize()),
+                         qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
+        return false;
+
+    RecogniserResult result;
+    {
+        const CWaitCursor wait;
+        m_nTranscribeStart = first;
+        if (!RunRecogniser(audio, first, last, settings, result, &error))
+            return report(error);
+    }
+    // The layers before the transcription stay in the undo bank (a stretch-by-stretch run keeps the
+    // layers from before its first stretch there).
+    if (!failure)
+        audio.UndoLayerTables = audio.LayerTables;
+    m_strWhisperLanguage = m_strWhisperLanguage.toUpper();
+    const QString label = RecogniserLayerLabel(settings);
+    NameLayer(*pane, layers.segmentLayer, label);
+    if (layers.wordLayer >= 0)
+        NameLayer(*pane, layers.wordLayer, (label + QStringLiteral("-w")).left(31));
+    StoreRecogniserResult(audio.LayerTables, layers, result);
+    m_strLastTranscription = result.text;
+    FinishLayerChange();
+    return true;
+}
+
+void CPageAlign::FinishLayerChange()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane)
+        return;
+    m_bOnTheFly = 0;
+    pane->ResortLayers();
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->SetNbTextLayer(unsigned(std::clamp(LastNonEmptyLayer(doc->m_audio.LayerTables) + 1, 1, 8)));
+    pane->RefreshLayerLists();
+    for (int row = 0; row < 8; ++row)
+        pane->UpdateLayerRowButton(row);
+    pane->RedrawLayerRows();
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+    doc->SetModifiedFlag();
+    FillLayerCombos();
+    if (m_pTextWindow || m_bTextWindowShown)
+        RegenerateAlignedText();
+}
+
+void CPageAlign::SegmentAndTranscribe()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane || !doc->m_audio.HasSound())
+        return;
+    CAudioBuffer& audio = doc->m_audio;
+    // The stretches: the segments of layer 1 when it holds any, else the speech between the pauses
+    // of the chosen scope. They are kept aside in memory: no other layer is used as scratch space.
+    std::vector<std::pair<uint32_t, uint32_t>> stretches;
+    const uint32_t rate = audio.m_nSampleRate;
+    if (!audio.LayerTables[0].IsEmpty()) {
+        for (const TABLEITEM& item : audio.LayerTables[0])
+            if (item.text != u"_")
+                stretches.push_back({TimeToSample(ReadTimeText(item.start), rate),
+                                     TimeToSample(ReadTimeText(item.end), rate)});
+        if (qv::QvMessageBox(QStringLiteral("Warning! All trancriptions on Layer %1 will be erased!").arg(1),
+                             qv::MB_YESNO | qv::MB_ICONWARNING) != qv::IDYES)
+            return;
+    } else {
+        uint32_t begin = 0, end = audio.m_nValidFrames;
+        CQuavelonView* view = GetActiveAnalysisView();
+        if (m_nSegmentScope == 0 && view && view->HasPaneSelection())
+            audio.GetViewSelection(begin, end);
+        else if (m_nSegmentScope == 1 && view)
+            view->GetDisplayRange(begin, end);
+        stretches = FindSpeechStretches(audio.ChannelView(audio.m_nAnalysisChannel), rate, begin, end,
+                                        m_nPauseDurationMs, m_nPausePercentage);
+    }
+    if (stretches.empty()) {
+        qv::QvMessageBox(
+            QStringLiteral("No speech stretch was found between two pauses: nothing to transcribe."),
+            qv::MB_OK | qv::MB_ICONINFORMATION);
+        return;
+    }
+    audio.UndoLayerTables = audio.LayerTables;
+    audio.LayerTables[0].RemoveAll();
+    const int saved = m_bSegmentBySegment;
+    m_bSegmentBySegment = 1;
+    qv::LongOperation operation;
+    QStringList failures;
+    int done = 0;
+    for (const auto& [s, e] : stretches) {
+        if (operation.Started() && operation.Pump())
+            break;
+        m_nTranscribeStart = s;
+        m_nTranscribeEnd = e;
+        QString failure;
+        if (TranscribeRange(&failure))
+            ++done;
+        else if (!failure.isEmpty())
+            failures << QStringLiteral("%1 - %2 s: %3")
+                            .arg(FormatMilliseconds(uint32_t(uint64_t(s) * 1000 / rate)),
+                                 FormatMilliseconds(uint32_t(uint64_t(e) * 1000 / rate)),
+                                 failure.section(u'\n', 0, 0));
+    }
+    m_bSegmentBySegment = saved;
+    m_nTranscribeStart = m_nTranscribeEnd = 0;
+    FinishLayerChange();
+    if (!failures.isEmpty())
+        qv::QvMessageBox(QStringLiteral("%1 of %2 stretches were transcribed. These failed:\n%3")
+                             .arg(done)
+                             .arg(stretches.size())
+                             .arg(failures.mid(0, 10).join(u'\n')),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+}
+
+void CPageAlign::TranscribeFolder()
+{
+    const QString filter = QStringLiteral("Sound Files (*.wav *.WAV);;All Files (*)");
+    const QString chosen = m_chooseFile ? m_chooseFile(false, filter)
+                                        : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    if (chosen.isEmpty())
+        return;
+    const QStringList sounds = ListBatchSounds(chosen);
+    if (sounds.isEmpty()) {
+        qv::QvMessageBox(
+            QStringLiteral("The folder batch transcribes .wav files: %1 is not one.").arg(chosen),
+            qv::MB_OK | qv::MB_ICONWARNING);
+        return;
+    }
+    const RecogniserSettings settings = CurrentRecogniserSettings();
+    qv::LongOperation operation;
+    QStringList report;
+    int saved = 0;
+    for (const QString& sound : sounds) {
+        if (operation.Started() && operation.Pump()) {
+            report << QStringLiteral("Stopped by Escape.");
+            break;
+        }
+        const QString name = QFileInfo(sound).fileName();
+        // Each sound is read into a buffer of its own: the open document is left as it is.
+        CAudioBuffer buffer;
+        CWave wave;
+        wave.SetShowMessages(false);
+        if (!wave.Load(sound, buffer) || buffer.m_nValidFrames == 0) {
+            report << QStringLiteral("%1: not a PCM WAVE file the program reads.").arg(name);
+            continue;
+        }
+        RecogniserLayers layers;
+        QString error;
+        ChooseRecogniserLayers(settings.mode, -1, false, layers, nullptr);
+        RecogniserResult result;
+        {
+            const CWaitCursor wait;
+            if (!RunRecogniser(buffer, 0, buffer.m_nValidFrames, settings, result, &error)) {
+                report << QStringLiteral("%1: %2").arg(name, error.section(u'\n', 0, 0));
+                continue;
+            }
+        }
+        CLayerBank bank;
+        StoreRecogniserResult(bank, layers, result);
+        const BatchOutputs out = BatchOutputsFor(sound);
+        if (QFileInfo::exists(out.dataFile)) {
+            const int answer = qv::QvMessageBox(
+                QStringLiteral("%1 exists already.\nReplace it with the transcription of %2?")
+                    .arg(out.dataFile, name),
+                qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
+            if (answer == qv::IDCANCEL) {
+                report << QStringLiteral("Stopped before %1.").arg(name);
+                break;
+            }
+            if (answer != qv::IDYES) {
+                report << QStringLiteral("%1: kept the existing data file.").arg(name);
+                continue;
+            }
+        }
+        std::vector<QString> titles(static_cast<size_t>(kLayerCount));
+        titles[size_t(layers.segmentLayer)] = RecogniserLayerLabel(settings);
+        if (layers.wordLayer >= 0)
+            titles[size_t(layers.wordLayer)] = RecogniserLayerLabel(settings) + QStringLiteral("-w");
+        DATAFILECONTENT content;
+        content.audioFilename = out.wave.isEmpty() ? name : QFileInfo(out.wave).fileName();
+        content.units = qv::datafile::CollectLayerUnits(bank, titles);
+        content.hasSegmentation = !content.units.empty();
+        if (!qv::datafile::WriteDataFile(out.dataFile, content, buffer.m_nValidFrames, buffer.m_nSampleRate,
+                                         QDateTime::currentDateTime(), {}, error)) {
+            report << QStringLiteral("%1: %2").arg(name, error);
+            continue;
+        }
+        ++saved;
+    }
+    QString text = QStringLiteral("%1 of %2 sound files transcribed and saved as data files beside them.")
+                       .arg(saved)
+                       .arg(sounds.size());
+    if (!report.isEmpty())
+        text += QLatin1Char('\n') + report.mid(0, 12).join(u'\n');
+    qv::QvMessageBox(text, qv::MB_OK | qv::MB_ICONINFORMATION);
+}
+
+QString CPageAlign::DeepLKeyFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/deeplkey.txt");
+}
+
+void CPageAlign::OnTranslate()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane)
+        return;
+    const int t = m_nTranslateLayer;
+    TranslationSettings s;
+    s.deepL = m_bUseDeepL != 0;
+    s.source = m_strSourceLanguage;
+    s.target = m_strTargetLanguage;
+    s.toolsFolder = ToolsFolder();
+    if (!m_bUseDeepL && m_strTargetLanguage == u"ZH")
+        s.target = QStringLiteral("YUE");
+    if (s.deepL && !IsPinyinRequest(s)) {
+        QFile key(DeepLKeyFile());
+        if (key.open(QIODevice::ReadOnly))
+            s.deepLKey = QString::fromUtf8(key.readAll()).trimmed();
+    }
+    m_bPinyin = IsPinyinRequest(s) ? 1 : 0;
+    QString error;
+    if (!CheckTranslationTools(s, &error)) {
+        if (s.deepL && s.deepLKey.isEmpty())
+            error += QStringLiteral("\nThe key is read from %1 (readable by you only).").arg(DeepLKeyFile());
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return;
+    }
+    // The work is done on a copy of the layers: a failed run leaves them, and their names, unchanged.
+    CLayerBank bank = doc->m_audio.LayerTables;
+    if (!OpenLayerAfter(bank, t, &error)) {
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return;
+    }
+    ++m_nTranslationCount;
+    int bytes = 0;
+    bool ok = false;
+    {
+        const CWaitCursor wait;
+        qv::LongOperation operation;
+        ok = TranslateLayer(bank, t, t + 1, s, &bytes, &error,
+                            [&operation] { return operation.Started() && operation.Pump(); });
+    }
+    if (!ok) {
+        qv::QvMessageBox(error + QStringLiteral("\nThe layers are unchanged."),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return;
+    }
+    doc->m_audio.UndoLayerTables = doc->m_audio.LayerTables;
+    doc->m_audio.LayerTables = bank;
+    for (int m = kLayerCount - 2; m >= t + 1; --m) {
+        pane->m_layerNames[size_t(m + 1)] = pane->m_layerNames[size_t(m)];
+        pane->m_layerKeys[size_t(m + 1)] = pane->m_layerKeys[size_t(m)];
+        pane->m_layerShortNames[size_t(m + 1)] = pane->m_layerShortNames[size_t(m)];
+        pane->m_tagNames[size_t(m + 1)] = pane->m_tagNames[size_t(m)];
+    }
+    NameLayer(*pane, t + 1, TranslationLayerLabel(s.deepL, m_strTargetLanguage));
+    if (s.deepL && !m_bPinyin) {
+        RestartMonthlyCount(m_nCharactersThisMonth, m_nCurrentMonth, QDate::currentDate().month());
+        m_nCharactersThisMonth += bytes;
+        if (m_keyWordEdit)
+            m_keyWordEdit->setPlainText(QStringLiteral("%1 Char/This month").arg(m_nCharactersThisMonth));
+    }
+    FinishLayerChange();
+}

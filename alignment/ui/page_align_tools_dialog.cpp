@@ -1,0 +1,200 @@
+// The Align page's speech commands and the settings of its outside tools: the text aligned with the
+// recording through speech synthesis, the text layer spoken through the speech script and its sound
+// saved, and the dialog that sets the recogniser command and the scripts folder and says how to
+// install the tools (nothing is downloaded or installed by the program).
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "alignment/aligned_text.h"
+#include "alignment/tool_runner.h"
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
+#include "alignment/ui/tts_align_command.h"
+#include "app/audio_buffer.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+#include "platform/ui/wait_cursor.h"
+
+using namespace qv::tools;
+
+namespace {
+
+const char* const kInstallGuidance = R"(<p><b>Speech recognition.</b> The program runs the recogniser named
+below with the arguments of the Whisper command-line tool (the sound, <tt>--model</tt>,
+<tt>--output_dir</tt>, and <tt>--language=</tt>, <tt>--word_timestamps=True</tt>, <tt>--task translate</tt>
+as chosen) and reads the files it writes: <tt>audio.txt</tt>, <tt>audio.tsv</tt> and, for words,
+<tt>audio.json</tt>.</p>
+<ul>
+<li>Offline, from the system's packages: <tt>sudo apt install pocketsphinx pocketsphinx-en-us</tt>, then
+press "pocketsphinx" below (English only).</li>
+<li>Whisper or WhisperX: install them with your system's or Python's package manager in an environment
+of your own (for example a virtual environment), then enter the command (e.g. <tt>whisper</tt> or its
+full path) below.</li>
+</ul>
+<p><b>Translation and speech.</b> The scripts <tt>TranslateGoogle.py</tt>, <tt>TranslateDeepL.py</tt>,
+<tt>ConvertToPinyin.py</tt> and <tt>SpeechTTSGoogle.py</tt> are taken from the scripts folder below only,
+run by <tt>python3</tt>. A DeepL key is read from <tt>%1</tt> (make it readable by you only) and given to the
+script in the environment variable <tt>DEEPL_AUTH_KEY</tt>.</p>
+<p>The program never downloads or installs anything itself.</p>)";
+
+} // namespace
+
+void CPageAlign::ShowToolSettings()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Outside tools"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* form = new QFormLayout;
+    auto* command = new QLineEdit(m_strRecogniserCommand, &dialog);
+    command->setObjectName(QStringLiteral("RecogniserCommand"));
+    command->setPlaceholderText(QStringLiteral("whisper"));
+    auto* adapter = new QPushButton(QStringLiteral("pocketsphinx"), &dialog);
+    adapter->setToolTip(QStringLiteral("Use the offline recogniser of the system's packages"));
+    connect(adapter, &QPushButton::clicked, &dialog, [this, command] {
+        const QString script = QDir(ToolsFolder()).filePath(QStringLiteral("pocketsphinx_words.py"));
+        command->setText(QStringLiteral("python3 \"%1\"").arg(script));
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(command, 1);
+    row->addWidget(adapter);
+    form->addRow(QStringLiteral("Recogniser"), row);
+    auto* folder = new QLineEdit(m_strToolsFolder, &dialog);
+    folder->setObjectName(QStringLiteral("ToolsFolder"));
+    folder->setPlaceholderText(ToolsFolder());
+    auto* browse = new QPushButton(QStringLiteral("..."), &dialog);
+    connect(browse, &QPushButton::clicked, &dialog, [&dialog, folder] {
+        const QString chosen = QFileDialog::getExistingDirectory(&dialog, QString(), folder->text());
+        if (!chosen.isEmpty())
+            folder->setText(chosen);
+    });
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(folder, 1);
+    row2->addWidget(browse);
+    form->addRow(QStringLiteral("Scripts folder"), row2);
+    layout->addLayout(form);
+    auto* guidance = new QTextBrowser(&dialog);
+    guidance->setHtml(QString::fromUtf8(kInstallGuidance).arg(DeepLKeyFile().toHtmlEscaped()));
+    guidance->setMinimumSize(520, 260);
+    layout->addWidget(guidance);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_strRecogniserCommand = command->text().trimmed();
+    m_strToolsFolder = folder->text().trimmed();
+}
+
+void CPageAlign::OnAlignTextBySynthesis()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || !doc->m_audio.HasSound())
+        return;
+    TTSALIGNREQUEST request;
+    // A typed text in the text window is aligned with the selection (or the whole sound); without one
+    // the segments of the text layer are.
+    QString text =
+        m_pTextWindow ? CAlignedText::WithoutSeparators(m_pTextWindow->Text()).simplified() : QString();
+    if (!text.isEmpty()) {
+        uint32_t begin = 0, end = doc->m_audio.m_nValidFrames;
+        CQuavelonView* view = GetActiveAnalysisView();
+        if (view && view->HasPaneSelection())
+            doc->m_audio.GetViewSelection(begin, end);
+        request.spans.push_back({text, begin, end});
+    } else {
+        request.spans = ActiveLayerSpans(m_nTranslateLayer);
+    }
+    if (AlignTextOnActiveDocument(request))
+        RegenerateAlignedText();
+}
+
+void CPageAlign::OnSpeakTextLayer()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || m_nTranslateLayer < 0 || m_nTranslateLayer >= kLayerCount)
+        return;
+    const QString script = QDir(ToolsFolder()).filePath(QStringLiteral("SpeechTTSGoogle.py"));
+    if (!QFileInfo(script).isFile()) {
+        qv::QvMessageBox(
+            QStringLiteral("The speech script SpeechTTSGoogle.py was not found in the scripts folder:\n%1\n"
+                           "(Tools button: scripts folder and installation.)")
+                .arg(ToolsFolder()),
+            qv::MB_OK | qv::MB_ICONWARNING);
+        return;
+    }
+    ToolRunFolder folder;
+    if (!folder.IsValid() ||
+        !folder.WriteFile(QStringLiteral("targetlang.txt"), m_strSourceLanguage.toUtf8()))
+        return;
+    uint32_t selBegin = 0, selEnd = doc->m_audio.m_nValidFrames;
+    doc->m_audio.GetViewSelection(selBegin, selEnd);
+    const uint32_t rate = doc->m_audio.m_nSampleRate;
+    const ToolCommand command{QStringLiteral("python3"), {script}};
+    qv::LongOperation operation;
+    const CWaitCursor wait;
+    int spoken = 0;
+    for (const TABLEITEM& item : doc->m_audio.LayerTables[m_nTranslateLayer]) {
+        if (operation.Started() && operation.Pump())
+            break;
+        if (item.text == u"_")
+            continue;
+        const uint32_t s = TimeToSample(ReadTimeText(item.start), rate),
+                       e = TimeToSample(ReadTimeText(item.end), rate);
+        if (s < selBegin || e > selEnd)
+            continue;
+        const QByteArray u = item.text.toUtf8();
+        if (u.isEmpty())
+            break;
+        folder.WriteFile(QStringLiteral("audio.txt"), u);
+        folder.Expect(QStringLiteral("ttsaudio.mp3"));
+        const ToolRunResult run = RunTool(command, folder.Path(), {}, 120000);
+        bool ok = false;
+        const QByteArray audio = folder.ReadFresh(QStringLiteral("ttsaudio.mp3"), &ok);
+        if (!run.Succeeded() || !ok) {
+            qv::QvMessageBox(QStringLiteral("The segment \"%1\" could not be spoken.\n%2")
+                                 .arg(item.text, run.Succeeded()
+                                                     ? QStringLiteral("The script wrote no sound.")
+                                                     : run.Describe(command)),
+                             qv::MB_OK | qv::MB_ICONWARNING);
+            break;
+        }
+        m_lastSpokenAudio = audio;
+        ++spoken;
+    }
+}
+
+void CPageAlign::OnSaveSpokenText()
+{
+    if (m_lastSpokenAudio.isEmpty())
+        return;
+    const QString filter = QStringLiteral("mp3 Files (*.mp3);;All Files (*.*)");
+    QString path = m_chooseFile
+                       ? m_chooseFile(true, filter)
+                       : QFileDialog::getSaveFileName(
+                             this, QString(), m_strSourceLanguage + QStringLiteral("_ttsaudio.mp3"), filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".mp3");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_lastSpokenAudio) != m_lastSpokenAudio.size() ||
+        !file.commit())
+        qv::QvMessageBox(QStringLiteral("The file could not be saved:\n%1").arg(path),
+                         qv::MB_OK | qv::MB_ICONERROR);
+}

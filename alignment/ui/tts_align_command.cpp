@@ -1,0 +1,105 @@
+#include "alignment/ui/tts_align_command.h"
+
+#include "alignment/band_minima.h"
+#include "app/audio_buffer.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+#include "platform/speech_voices.h"
+#include "platform/ui/wait_cursor.h"
+
+std::vector<TTSTEXTSPAN> ActiveLayerSpans(int layer)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc || layer < 0 || layer >= kLayerCount)
+        return {};
+    return SpansFromLayer(doc->m_audio.LayerTables[layer], doc->m_audio.m_nSampleRate);
+}
+
+bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane || !doc->m_audio.HasSound())
+        return false;
+    if (request.spans.empty()) {
+        qv::QvMessageBox(QStringLiteral("Error: Selected Text layer is empty!"),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    CAudioBuffer& audio = doc->m_audio;
+    // The document's synthesis voice.
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    const int index = audio.m_nLanguageIndex;
+    if (index < 0 || size_t(index) >= voices.size()) {
+        qv::QvMessageBox(
+            QStringLiteral("Language or voice not installed!\nChoose one of the installed voices on the "
+                           "Screen page."),
+            qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    TTSALIGNSETTINGS settings;
+    settings.voice = voices[size_t(index)].identifier.isEmpty() ? voices[size_t(index)].name
+                                                                : voices[size_t(index)].identifier;
+    settings.bandMinHz = request.bandMinHz;
+    settings.bandMaxHz = request.bandMaxHz;
+    settings.fftSize = request.fftSize;
+    settings.stepMs = request.stepMs;
+    settings.pauseGapMs = request.pauseGapMs;
+
+    bool holdsSegments = false;
+    for (int L = 0; L < 3; ++L)
+        holdsSegments |= !audio.LayerTables[L].IsEmpty();
+    if (holdsSegments &&
+        qv::QvMessageBox(
+            QStringLiteral("The phones, words and sentences of the text go to layers 1, 2 and 3, which "
+                           "hold segments now.\nReplace them? (The Undo of the layers brings them back.)"),
+            qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
+        return false;
+
+    TTSALIGNRESULT result;
+    QString error;
+    bool ok = false;
+    {
+        const CWaitCursor wait;
+        qv::LongOperation operation;
+        ok = AlignTextBySynthesis(audio.ChannelView(audio.m_nAnalysisChannel), audio.m_nSampleRate,
+                                  request.spans, settings, result, &error,
+                                  [&operation] { return operation.Started() && operation.Pump(); });
+    }
+    if (!ok) {
+        qv::QvMessageBox(error + QStringLiteral("\nThe layers are unchanged."),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
+    audio.UndoLayerTables = audio.LayerTables;
+    for (int L = 0; L < 3; ++L)
+        audio.LayerTables[L].Copy(result.layers[L]);
+    FillLayerPauses(audio.LayerTables, 3, audio.m_nSampleRate, audio.m_nValidFrames);
+    const char* names[] = {"Phone", "Word", "Sentence"};
+    for (int L = 0; L < 3; ++L) {
+        const QString name = QString::fromLatin1(names[L]);
+        pane->m_layerNames[size_t(L)] = name;
+        pane->m_layerKeys[size_t(L)] = name;
+        pane->m_layerShortNames[size_t(L)] = name;
+        pane->m_tagNames[size_t(L)] = name;
+        pane->Layer(L).Rank = 0;
+    }
+    pane->ResortLayers();
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->SetNbTextLayer(3);
+    pane->RefreshLayerLists();
+    for (int row = 0; row < 8; ++row)
+        pane->UpdateLayerRowButton(row);
+    pane->RedrawLayerRows();
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+    doc->SetModifiedFlag();
+    if (!result.warning.isEmpty())
+        qv::QvMessageBox(result.warning, qv::MB_OK | qv::MB_ICONWARNING);
+    return true;
+}

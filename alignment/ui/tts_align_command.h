@@ -1,0 +1,24 @@
+#pragma once
+// The alignment of a written text with the active document's recording through eSpeak NG and
+// dynamic time warping (alignment/tts_alignment.h), as the Text page's "Seg" button and the Align
+// page's "Align text" button run it: phones, words and sentences go to layers 1 to 3 (after asking
+// when they hold segments; the old layers stay in the undo bank).
+#include <QString>
+#include <vector>
+
+#include "alignment/tts_alignment.h"
+
+struct TTSALIGNREQUEST {
+    std::vector<TTSTEXTSPAN> spans;
+    int bandMinHz = 500, bandMaxHz = 8000;
+    int fftSize = 256;
+    int stepMs = 10;
+    int pauseGapMs = 100;
+};
+
+// The segments of a layer of the active document as spans; empty when the layer has none.
+std::vector<TTSTEXTSPAN> ActiveLayerSpans(int layer);
+
+// Runs the alignment on the active document. False when nothing was changed (no document, no text,
+// the user said No, or the alignment failed: a message was shown).
+bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request);

@@ -1,0 +1,150 @@
+// Alignment of a text with a recording through its synthesis: eSpeak NG speech of a known text, at
+// 16 kHz and at 44.1 kHz and a little slower than the synthesis, is aligned with its own text; the
+// word boundaries land within 50 ms of the speech's own word events. Also the text stripping, the
+// narrowing to the speech, the skipped pause and punctuation segments and the length limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "alignment/tts_alignment.h"
+#include "common/signal_kit.h"
+#include "platform/speech_voices.h"
+
+namespace {
+
+QString EnglishVoice()
+{
+    for (const qv::SpeechVoice& v : qv::ListSpeechVoices())
+        if (v.language == u"en-us" || v.language == u"en")
+            return v.identifier;
+    return {};
+}
+
+PcmChannelView View(const std::vector<int16_t>& s)
+{
+    PcmChannelView v;
+    v.data = reinterpret_cast<const uint8_t*>(s.data());
+    v.frames = uint32_t(s.size());
+    return v;
+}
+
+// Linear interpolation to another rate (enough for speech that is only compared with itself).
+std::vector<int16_t> Resample(const std::vector<int16_t>& in, int from, int to)
+{
+    const size_t n = size_t(double(in.size()) * to / from);
+    std::vector<int16_t> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double x = double(i) * from / to;
+        const size_t k = std::min(size_t(x), in.size() - 1);
+        const double f = x - double(k);
+        const double b = k + 1 < in.size() ? in[k + 1] : in[k];
+        out[i] = int16_t(std::lround(in[k] * (1 - f) + b * f));
+    }
+    return out;
+}
+
+TEST(TtsAlignment, TextStrippingAndSpeechLimits)
+{
+    EXPECT_EQ(StripTextForSynthesis("Hello, (big) world: [yes]/no\\ ok?."), "Hello big world yesno ok");
+    const int rate = 16000;
+    std::vector<int16_t> s = testkit::Silence(0.5, rate);
+    const std::vector<int16_t> tone = testkit::Sine(220, 1.0, rate);
+    s.insert(s.end(), tone.begin(), tone.end());
+    const std::vector<int16_t> tail = testkit::Silence(0.3, rate);
+    s.insert(s.end(), tail.begin(), tail.end());
+    uint32_t b = 0, e = uint32_t(s.size());
+    NarrowToSpeech(View(s), rate, b, e);
+    EXPECT_NEAR(double(b) / rate, 0.5, 0.011);
+    EXPECT_NEAR(double(e) / rate, 1.5, 0.011);
+    // Silence only: the range stays.
+    const std::vector<int16_t> quiet = testkit::Silence(1.0, rate);
+    b = 0;
+    e = uint32_t(quiet.size());
+    NarrowToSpeech(View(quiet), rate, b, e);
+    EXPECT_EQ(b, 0u);
+    EXPECT_EQ(e, quiet.size());
+}
+
+TEST(TtsAlignment, PausesPunctuationAndOverlongSegments)
+{
+    const QString voice = EnglishVoice();
+    ASSERT_FALSE(voice.isEmpty()) << "no English eSpeak NG voice";
+    qv::SpeechOutput spoken;
+    ASSERT_TRUE(qv::SpeakToMemory(voice, "Good morning", 0, spoken));
+    std::vector<int16_t> s = spoken.samples;
+    const std::vector<int16_t> pad = testkit::Silence(11.0, int(spoken.rate));
+    s.insert(s.end(), pad.begin(), pad.end());
+    const uint32_t n = uint32_t(spoken.samples.size());
+    const std::vector<TTSTEXTSPAN> spans = {{"_", 0, 10},
+                                            {"?.;", 0, 10},
+                                            {"Good morning.", 0, n},
+                                            {"far too long", n, uint32_t(s.size())},
+                                            {"never reached", 0, n}};
+    TTSALIGNSETTINGS settings;
+    settings.voice = voice;
+    TTSALIGNRESULT result;
+    QString error;
+    ASSERT_TRUE(AlignTextBySynthesis(View(s), spoken.rate, spans, settings, result, &error))
+        << error.toStdString();
+    EXPECT_EQ(result.segmentsSkipped, 2);
+    EXPECT_EQ(result.segmentsAligned, 1);
+    EXPECT_TRUE(result.warning.contains("Speech segment 4 is too long")) << result.warning.toStdString();
+    ASSERT_EQ(result.layers[1].GetSize(), 2);
+    EXPECT_EQ(result.layers[1][0].text, "Good");
+    EXPECT_FALSE(result.layers[0].IsEmpty());
+    for (int k = 0; k < 3; ++k)
+        for (const TABLEITEM& item : result.layers[k]) {
+            EXPECT_EQ(item.layer, k);
+            EXPECT_LE(ReadTimeText(item.end), double(n) / spoken.rate + 1e-9);
+        }
+    settings.voice = "no-such-voice";
+    EXPECT_FALSE(
+        AlignTextBySynthesis(View(s), spoken.rate, {{"Good morning", 0, n}}, settings, result, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(TtsAlignment, WordBoundariesLandOnTheSpeechAt16And44kHz)
+{
+    const QString voice = EnglishVoice();
+    ASSERT_FALSE(voice.isEmpty()) << "no English eSpeak NG voice";
+    const QString text =
+        QStringLiteral("The quick brown fox jumps over the lazy dog while seven tired sailors watch "
+                       "the harbour lights.");
+    // The "recording": the same text a little slower than the synthesis, with a pause before it.
+    qv::SpeechOutput recording;
+    ASSERT_TRUE(qv::SpeakToMemory(voice, text, -2, recording));
+    std::vector<double> wordMs;
+    for (const qv::SpeechEvent& e : recording.events)
+        if (e.kind == qv::SpeechEvent::Word)
+            wordMs.push_back(300.0 + e.timeMs);
+    ASSERT_GE(wordMs.size(), 15u);
+    std::vector<int16_t> speech22 = testkit::Silence(0.3, int(recording.rate));
+    speech22.insert(speech22.end(), recording.samples.begin(), recording.samples.end());
+
+    for (const int rate : {16000, 44100}) {
+        const std::vector<int16_t> speech = Resample(speech22, int(recording.rate), rate);
+        TTSALIGNSETTINGS settings;
+        settings.voice = voice;
+        TTSALIGNRESULT result;
+        QString error;
+        ASSERT_TRUE(AlignTextBySynthesis(View(speech), uint32_t(rate), {{text, 0, uint32_t(speech.size())}},
+                                         settings, result, &error))
+            << error.toStdString();
+        const CLayerTable& words = result.layers[1];
+        ASSERT_GE(words.GetSize(), int(wordMs.size()) - 1) << rate;
+        int close = 0;
+        for (double expected : wordMs) {
+            double best = 1e9;
+            for (const TABLEITEM& w : words)
+                best = std::min(best, std::abs(ReadTimeText(w.start) * 1000.0 - expected));
+            close += best <= 50.0;
+        }
+        EXPECT_GE(double(close), 0.9 * double(wordMs.size()))
+            << rate << " Hz: " << close << " of " << wordMs.size();
+        EXPECT_FALSE(result.layers[0].IsEmpty());
+        EXPECT_FALSE(result.layers[2].IsEmpty());
+    }
+}
+
+} // namespace
