@@ -54,8 +54,9 @@ TEST(WorkbookBatchList, NamesCannotLeaveTheFolder)
     for (const auto& c : cases) {
         const QString path = ResolveListedPath(corpus, QString::fromLatin1(c.name));
         EXPECT_EQ(!path.isEmpty(), c.inside) << c.name << " -> " << path.toStdString();
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             EXPECT_TRUE(path.startsWith(corpus + u'/')) << c.name;
+        }
     }
     EXPECT_EQ(BatchOutputBeside(QStringLiteral("/c/take.1.wav"), QStringLiteral(".qv2")),
               QStringLiteral("/c/take.1.qv2"));
