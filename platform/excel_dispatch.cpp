@@ -56,6 +56,8 @@ uint8_t LxwAlign(ExcelAlign a)
         return LXW_ALIGN_CENTER;
     case ExcelAlign::Right:
         return LXW_ALIGN_RIGHT;
+    case ExcelAlign::Left:
+        return LXW_ALIGN_LEFT;
     case ExcelAlign::General:
         break;
     }

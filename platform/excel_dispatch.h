@@ -19,7 +19,7 @@
 namespace qv {
 
 // Horizontal alignments, by the spreadsheet's own constants.
-enum class ExcelAlign : int { General = 1, Center = -4108, Right = -4152 };
+enum class ExcelAlign : int { General = 1, Center = -4108, Right = -4152, Left = -4131 };
 
 // A rectangle of cells, rows and columns from 1, both ends included.
 struct ExcelRange {

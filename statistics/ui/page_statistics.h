@@ -87,6 +87,8 @@ public:
         IDC_SEGMENT_EXCEL = 1790,
         IDC_BATCH_LAYER = 2232,
         IDC_BATCH_SPAN = 1264,
+        IDC_BATCH_CONTOURS = 2589, // "Contour": folder transfer of contour measurements
+        IDC_BATCH_PATTERNS = 2590, // "Patterns": training patterns of a folder
     };
 
     explicit CPageStatistics(QWidget* parent = nullptr);

@@ -27,6 +27,7 @@
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "statistics/segmentation_comparison.h"
+#include "statistics/ui/contour_batches.h"
 #include "statistics/ui/page_statistics.h"
 
 namespace {
@@ -399,6 +400,15 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
     bg->addWidget(span, 0, 1);
     bg->addWidget(new QLabel(QStringLiteral("Layer"), batch), 1, 0);
     bg->addWidget(m_comboBatch, 1, 1);
+    auto* contours =
+        push(batch, IDC_BATCH_CONTOURS, QStringLiteral("Contour"),
+             QStringLiteral("Contour measurements of every data file of a folder into one workbook"));
+    auto* patterns = push(batch, IDC_BATCH_PATTERNS, QStringLiteral("Patterns"),
+                          QStringLiteral("Contour patterns and training files of a folder of data files"));
+    connect(contours, &QPushButton::clicked, this, [this] { RunContourFolderTransfer(m_editBlock); });
+    connect(patterns, &QPushButton::clicked, this, [this] { RunContourTrainingBatch(m_editBlock); });
+    bg->addWidget(contours, 2, 0);
+    bg->addWidget(patterns, 2, 1);
 
     for (auto [box, shown] : {std::pair{compare, m_bShowCompare}, {prom, m_bShowProminence}, {seg, m_bShowSegmentation},
                               {batch, m_bShowBatch}}) {

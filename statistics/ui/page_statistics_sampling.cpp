@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -17,15 +18,16 @@
 #include "app/ui/riff_signal_import.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
-#include "app/time_format.h"
 #include "corpus/praat_pitch_writer.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
+#include "statistics/contour_pattern_scoring.h"
 #include "statistics/measurement_sampling.h"
 #include "statistics/sample_text_file.h"
 #include "statistics/sample_workbook_call.h"
 #include "statistics/sampling_batch.h"
+#include "statistics/ui/contour_batches.h"
 #include "statistics/ui/page_statistics.h"
 
 namespace {
@@ -271,8 +273,15 @@ bool CPageStatistics::WriteRows(int mode, const QString& path)
         }
         return true;
     }
-    if (m_bMathOutput && mode == MODE_IN_SCOPE)
-        return false; // the contour pattern scoring takes these rows
+    if (m_bMathOutput && mode == MODE_IN_SCOPE) {
+        // The contour pattern scoring takes these rows, weighted by the prominence thresholds.
+        PatternScoreWeights weights;
+        weights.duration = m_nDurationThreshold;
+        weights.fzero = m_nFZeroThreshold;
+        weights.derivee = m_nDeriveeThreshold;
+        weights.intensity = m_nIntensityThreshold;
+        return ScoreSampledPatterns(this, m_arrStatValues, std::max(1, m_nNbSamples), weights);
+    }
     const QString error =
         WriteSamplesText(path, BuildSamplesText(m_arrStatValues, units, semitones, QDateTime::currentDateTime()));
     if (!error.isEmpty()) {
