@@ -331,7 +331,7 @@ NetTransferResult Perform(const QString& url, const NetLogin& login, qint64 maxB
     if (request && !request->commands.isEmpty()) {
         for (const QByteArray& command : request->commands)
             commands = curl_slist_append(commands, command.constData());
-        curl_easy_setopt(curl, CURLOPT_QUOTE, commands);
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands); // after the change into the folder
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     }
 
