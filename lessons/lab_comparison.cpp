@@ -320,8 +320,9 @@ SEGMENT MeasureSegment(std::span<const LABFRAME> frames, int s, int e, int N, ui
     return seg;
 }
 
-std::vector<SEGMENT> BuildModelSegments(std::span<const LABFRAME> frames, const std::vector<HIGHLIGHT>& highlights,
-                                        int64_t a, int64_t b, int H, int N, uint32_t rate)
+std::vector<SEGMENT> BuildModelSegments(std::span<const LABFRAME> frames,
+                                        const std::vector<HIGHLIGHT>& highlights, int64_t a, int64_t b, int H,
+                                        int N, uint32_t rate)
 {
     std::vector<SEGMENT> segments;
     if (H <= 0)
@@ -385,10 +386,14 @@ QString BuildTeachingFileText(const std::vector<SEGMENT>& segments, const QStrin
         text += crlf;
         text += quoted(QStringLiteral("Segment="), QString::number(i)) + crlf;
         const std::pair<const char*, int32_t> fields[] = {
-            {"FirstReferenceIndex=", s.FirstReferenceIndex}, {"LastReferenceIndex=", s.LastReferenceIndex},
-            {"StartIndex=", s.StartIndex},                   {"EndIndex=", s.EndIndex},
-            {"PercentVoicing=", s.PercentVoicing},           {"NbZero=", s.NbZero},
-            {"StopIndex=", s.StopIndex},                     {"Intensity=", s.Intensity},
+            {"FirstReferenceIndex=", s.FirstReferenceIndex},
+            {"LastReferenceIndex=", s.LastReferenceIndex},
+            {"StartIndex=", s.StartIndex},
+            {"EndIndex=", s.EndIndex},
+            {"PercentVoicing=", s.PercentVoicing},
+            {"NbZero=", s.NbZero},
+            {"StopIndex=", s.StopIndex},
+            {"Intensity=", s.Intensity},
         };
         for (const auto& [key, value] : fields)
             text += quoted(QLatin1String(key), QString::number(uint32_t(value))) + crlf;

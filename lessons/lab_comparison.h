@@ -87,8 +87,9 @@ int64_t AlignModelStudent(const std::vector<LABVECTOR>& model, const std::vector
 // Measures of frames [s, e) (frames of N samples; the spectrum of each gets the tilt).
 SEGMENT MeasureSegment(std::span<const LABFRAME> frames, int s, int e, int N, uint32_t rate);
 // One SEGMENT per highlight over samples [a, b) with frame step H.
-std::vector<SEGMENT> BuildModelSegments(std::span<const LABFRAME> frames, const std::vector<HIGHLIGHT>& highlights,
-                                        int64_t a, int64_t b, int H, int N, uint32_t rate);
+std::vector<SEGMENT> BuildModelSegments(std::span<const LABFRAME> frames,
+                                        const std::vector<HIGHLIGHT>& highlights, int64_t a, int64_t b, int H,
+                                        int N, uint32_t rate);
 // One highlight per segment (StartIndex x H .. EndIndex x H, SpectroColor 0x80FFFF, SpectroOn 1).
 std::vector<HIGHLIGHT> SegmentsAsHighlights(const std::vector<SEGMENT>& segments, int H);
 

@@ -14,8 +14,9 @@ QString LessonSoundPath(const QString& dataPath)
     return dataPath + QStringLiteral(".wav");
 }
 
-bool SaveLessonFile(const QString& dataPath, const LESSONSOUND& sound, const std::vector<HIGHLIGHT>& highlights,
-                    const std::vector<TEXTITEM>& textItems, QString& error)
+bool SaveLessonFile(const QString& dataPath, const LESSONSOUND& sound,
+                    const std::vector<HIGHLIGHT>& highlights, const std::vector<TEXTITEM>& textItems,
+                    QString& error)
 {
     const QString soundPath = LessonSoundPath(dataPath);
     WAVEFORMATEX format{};
@@ -34,8 +35,8 @@ bool SaveLessonFile(const QString& dataPath, const LESSONSOUND& sound, const std
     content.audioFilename = QFileInfo(soundPath).fileName();
     content.highlights = highlights;
     content.textItems = textItems;
-    return qv::datafile::WriteDataFile(dataPath, content, sound.Frames(), sound.rate, QDateTime::currentDateTime(),
-                                       QStringView(), error);
+    return qv::datafile::WriteDataFile(dataPath, content, sound.Frames(), sound.rate,
+                                       QDateTime::currentDateTime(), QStringView(), error);
 }
 
 bool LoadLessonFile(const QString& dataPath, LESSONSOUND& sound, std::vector<HIGHLIGHT>& highlights,

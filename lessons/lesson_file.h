@@ -12,8 +12,9 @@ QString LessonSoundPath(const QString& dataPath);
 
 // Writes the joined lesson: the WAVE file beside the data file, then the data file naming it, each
 // through a temporary file that replaces the old one only when complete. False with the reason.
-bool SaveLessonFile(const QString& dataPath, const LESSONSOUND& sound, const std::vector<HIGHLIGHT>& highlights,
-                    const std::vector<TEXTITEM>& textItems, QString& error);
+bool SaveLessonFile(const QString& dataPath, const LESSONSOUND& sound,
+                    const std::vector<HIGHLIGHT>& highlights, const std::vector<TEXTITEM>& textItems,
+                    QString& error);
 
 // Reads a lesson data file and its sound (the file the data file names, looked for only in the data
 // file's folder, else LessonSoundPath). False with the reason, out untouched, when either cannot be

@@ -129,7 +129,8 @@ int CLessonRecords::ParseLessonLimits(const LESSONSOUND& model, const std::vecto
 
 int CLessonRecords::CountModelItems() const
 {
-    return int(std::count_if(m_Records.begin(), m_Records.end(), [](const RECORD& r) { return r.take == 0; }));
+    return int(
+        std::count_if(m_Records.begin(), m_Records.end(), [](const RECORD& r) { return r.take == 0; }));
 }
 
 int CLessonRecords::GetLastTake(int item) const
@@ -171,8 +172,8 @@ void CLessonRecords::SortRecords()
                      [](const RECORD& a, const RECORD& b) { return SortKey(a) < SortKey(b); });
 }
 
-bool CLessonRecords::StoreStudentTake(const LESSONSOUND& sound, int32_t start, int32_t end, int item, int take,
-                                      const std::vector<HIGHLIGHT>& highlights,
+bool CLessonRecords::StoreStudentTake(const LESSONSOUND& sound, int32_t start, int32_t end, int item,
+                                      int take, const std::vector<HIGHLIGHT>& highlights,
                                       const std::vector<TEXTITEM>& textItems)
 {
     if (take < 1 || start < 0 || end < start || uint32_t(end) > sound.Frames())
@@ -184,8 +185,10 @@ bool CLessonRecords::StoreStudentTake(const LESSONSOUND& sound, int32_t start, i
     std::copy_n(sound.samples.constData() + int64_t(start) * frameBytes, copy.size(), copy.data());
 
     // The take's annotations replace those of an earlier recording of the same take.
-    std::erase_if(m_TextItems, [&](const TEXTITEM& t) { return Tagged(t.RecordIndex, t.NbImitation, item, take); });
-    std::erase_if(m_Highlights, [&](const HIGHLIGHT& h) { return Tagged(h.RecordIndex, h.NbImitation, item, take); });
+    std::erase_if(m_TextItems,
+                  [&](const TEXTITEM& t) { return Tagged(t.RecordIndex, t.NbImitation, item, take); });
+    std::erase_if(m_Highlights,
+                  [&](const HIGHLIGHT& h) { return Tagged(h.RecordIndex, h.NbImitation, item, take); });
     for (TEXTITEM t : textItems) {
         t.RecordIndex = item;
         t.NbImitation = take;
@@ -237,8 +240,10 @@ bool CLessonRecords::DeleteTake(int item, int take)
             --r.take;
     SortRecords();
     // The annotations follow their takes: those of the deleted take go, the later ones move down.
-    std::erase_if(m_TextItems, [&](const TEXTITEM& t) { return Tagged(t.RecordIndex, t.NbImitation, item, take); });
-    std::erase_if(m_Highlights, [&](const HIGHLIGHT& h) { return Tagged(h.RecordIndex, h.NbImitation, item, take); });
+    std::erase_if(m_TextItems,
+                  [&](const TEXTITEM& t) { return Tagged(t.RecordIndex, t.NbImitation, item, take); });
+    std::erase_if(m_Highlights,
+                  [&](const HIGHLIGHT& h) { return Tagged(h.RecordIndex, h.NbImitation, item, take); });
     for (TEXTITEM& t : m_TextItems)
         if (t.RecordIndex == item && t.NbImitation > take)
             --t.NbImitation;
@@ -249,7 +254,8 @@ bool CLessonRecords::DeleteTake(int item, int take)
 }
 
 bool CLessonRecords::CopyRecordInto(int item, int take, LESSONSOUND& target, uint32_t maxFrames,
-                                    std::vector<HIGHLIGHT>* highlights, std::vector<TEXTITEM>* textItems) const
+                                    std::vector<HIGHLIGHT>* highlights,
+                                    std::vector<TEXTITEM>* textItems) const
 {
     const RECORD* r = FindRecord(item, take);
     if (!r || r->rate != target.rate || r->bytesPerSample != target.bytesPerSample ||
@@ -344,7 +350,8 @@ bool CLessonRecords::BuildJoinedLesson(const HIGHLIGHT& templ, bool textLesson, 
         const QString name = LimitNameForTake(r->take);
         if (!name.isEmpty())
             limit.Name = name;
-        limit.StartIndex = int32_t(textLesson ? std::max<int64_t>(offset, pauseEnd - out.rate / 20) : pauseEnd - pause);
+        limit.StartIndex =
+            int32_t(textLesson ? std::max<int64_t>(offset, pauseEnd - out.rate / 20) : pauseEnd - pause);
         limit.EndIndex = int32_t(pauseEnd);
         limit.StartTime = SecondsText(limit.StartIndex, out.rate);
         limit.EndTime = SecondsText(limit.EndIndex, out.rate);

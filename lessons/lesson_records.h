@@ -18,10 +18,10 @@
 
 // One model item (take 0) or one student take, with its own sound.
 struct RECORD {
-    QString name;        // empty for model items; " " for stored takes
-    int32_t start = 0;   // first frame of the stretch in the sound it was cut from
-    int32_t end = 0;     // frame after the stretch
-    int32_t pause = 0;   // frames of silence that follow it in a saved lesson
+    QString name;      // empty for model items; " " for stored takes
+    int32_t start = 0; // first frame of the stretch in the sound it was cut from
+    int32_t end = 0;   // frame after the stretch
+    int32_t pause = 0; // frames of silence that follow it in a saved lesson
     uint32_t rate = 0;
     uint32_t bytesPerSample = 0;
     uint32_t channels = 0;

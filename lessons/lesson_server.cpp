@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUrl>
 
 #include "platform/message_box.h"
@@ -65,10 +65,12 @@ QString ServerFolderUrl(const LESSONSERVER& server)
     if (address.isEmpty())
         return {};
     for (QChar c : address)
-        if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u':' || c == u'[' || c == u']' || c == u'_'))
+        if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u':' || c == u'[' || c == u']' ||
+              c == u'_'))
             return {};
     QString url = QStringLiteral("ftp://") + address + u'/';
-    for (const QString& part : server.directory.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+    for (const QString& part :
+         server.directory.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
         if (part == u"..")
             return {};
         url += QString::fromLatin1(QUrl::toPercentEncoding(part)) + u'/';
@@ -99,12 +101,14 @@ bool ListServerFiles(const LESSONSERVER& server, QStringList& names)
 bool GetServerFile(const LESSONSERVER& server, const QString& name, QString* localPath)
 {
     if (!IsSafeServerName(name)) {
-        ShowError(QStringLiteral("Could not get file from server!\nThe name \"%1\" is not a plain file name.").arg(name));
+        ShowError(QStringLiteral("Could not get file from server!\nThe name \"%1\" is not a plain file name.")
+                      .arg(name));
         return false;
     }
     if (server.localDirectory.isEmpty() || !QFileInfo(server.localDirectory).isDir()) {
-        ShowError(QStringLiteral("Could not get file from server!\nThe local directory \"%1\" does not exist.")
-                      .arg(server.localDirectory));
+        ShowError(
+            QStringLiteral("Could not get file from server!\nThe local directory \"%1\" does not exist.")
+                .arg(server.localDirectory));
         return false;
     }
     const QString path = QDir(server.localDirectory).absoluteFilePath(name);
@@ -159,9 +163,8 @@ bool SendServerFile(const LESSONSERVER& server, const QString& name, const QByte
         ShowError(QStringLiteral("User file could not be sent to server!"));
         return false;
     }
-    if (listed.contains(name) &&
-        qv::QvMessageBox(QStringLiteral("File exists on server. Replace?"), qv::MB_YESNO | qv::MB_ICONQUESTION) !=
-            qv::IDYES)
+    if (listed.contains(name) && qv::QvMessageBox(QStringLiteral("File exists on server. Replace?"),
+                                                  qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
         return false;
     const qv::NetTransferResult r = qv::FtpUpload(FileUrl(server, name), Login(server), data);
     if (!r.ok) {

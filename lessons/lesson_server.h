@@ -12,7 +12,7 @@
 #include <QStringList>
 
 struct LESSONSERVER {
-    QString address;        // host, host:port, or an "ftp://" address
+    QString address; // host, host:port, or an "ftp://" address
     QString user;
     QString password;       // kept in memory only
     QString directory;      // the user's folder on the server

@@ -10,7 +10,8 @@
 #include "platform/profile.h"
 
 namespace {
-constexpr uint32_t kDefaultPlayColors[8] = {0xff, 0xffff, 0xff00ff, 0xff0000, 0xffff00, 0xff, 0x80ff, 0xbc4080};
+constexpr uint32_t kDefaultPlayColors[8] = {0xff,     0xffff, 0xff00ff, 0xff0000,
+                                            0xffff00, 0xff,   0x80ff,   0xbc4080};
 }
 
 CPageLanguageLab* CDialogBar_ZRK::Lab()
@@ -25,9 +26,8 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
     setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     // The bar's own copy of the take colours (read only).
     for (int i = 0; i < 8; ++i)
-        m_crPlayColor[size_t(i)] = uint32_t(qv::Profile::GetInt(QStringLiteral("Screen"),
-                                                                QStringLiteral("PlayColor%1").arg(i),
-                                                                int(kDefaultPlayColors[i])));
+        m_crPlayColor[size_t(i)] = uint32_t(qv::Profile::GetInt(
+            QStringLiteral("Screen"), QStringLiteral("PlayColor%1").arg(i), int(kDefaultPlayColors[i])));
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
     int column = 0;
@@ -110,7 +110,8 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
                 lab.PlayTake();
         });
         const uint32_t c = m_crPlayColor[size_t(i)];
-        take->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF));
+        take->setStyleSheet(
+            QStringLiteral("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF));
         take->setMaximumWidth(28);
     }
     add(QStringLiteral("Erase"), IDC_ZRK_ERASE, [this](CPageLanguageLab& lab) {

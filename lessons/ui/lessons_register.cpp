@@ -42,18 +42,16 @@ void RegisterLessonsUi()
                                 .smallToolbarCaption = QStringLiteral("Tool"),
                                 .icon = QStringLiteral("tools"),
                                 .smallToolbarPlace = 35});
-    CCommandRegistry::Register({.id = ID_LESSON_OPEN,
-                                .caption = QStringLiteral("&Open Qv2"),
-                                .action = [](CQuavelonDoc*) {
-                                    if (CPageLanguageLab* lab = LanguageLabPage())
-                                        lab->LoadLesson();
-                                }});
-    CCommandRegistry::Register({.id = ID_LESSON_SAVE,
-                                .caption = QStringLiteral("&Save Qv2"),
-                                .action = [](CQuavelonDoc*) {
-                                    if (CPageLanguageLab* lab = LanguageLabPage())
-                                        lab->SaveLesson();
-                                }});
+    CCommandRegistry::Register(
+        {.id = ID_LESSON_OPEN, .caption = QStringLiteral("&Open Qv2"), .action = [](CQuavelonDoc*) {
+             if (CPageLanguageLab* lab = LanguageLabPage())
+                 lab->LoadLesson();
+         }});
+    CCommandRegistry::Register(
+        {.id = ID_LESSON_SAVE, .caption = QStringLiteral("&Save Qv2"), .action = [](CQuavelonDoc*) {
+             if (CPageLanguageLab* lab = LanguageLabPage())
+                 lab->SaveLesson();
+         }});
 
     CDockBarRegistry::Register({QStringLiteral("DialogBarZRK"),
                                 [](QWidget* parent) -> QDockWidget* { return new CDialogBar_ZRK(parent); }});

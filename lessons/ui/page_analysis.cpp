@@ -136,13 +136,16 @@ void CPageAnalysis::OnInitDialog()
         m_strModelFile = QDir(m_strModelDirectory).filePath(m_comboModelFiles->itemText(i));
     });
     modelGrid->addWidget(m_comboModelFiles, 0, 0, 1, 3);
-    modelGrid->addWidget(button(QStringLiteral("Prec."), IDC_TOOLS_PREVIOUS, model, [this] { OnPreviousModel(); }), 1, 0);
-    modelGrid->addWidget(button(QStringLiteral("Load"), IDC_TOOLS_LOAD, model, [this] { OnLoadModel(); }), 1, 1);
-    modelGrid->addWidget(button(QStringLiteral("Next"), IDC_TOOLS_NEXT, model, [this] { OnNextModel(); }), 1, 2);
-    modelGrid->addWidget(button(QStringLiteral("Play"), IDC_TOOLS_PLAY_MODEL, model, [this] { OnPlayModel(false); }),
-                         2, 0);
-    modelGrid->addWidget(button(QStringLiteral("Slow"), IDC_TOOLS_SLOW_MODEL, model, [this] { OnPlayModel(true); }),
-                         2, 1);
+    modelGrid->addWidget(
+        button(QStringLiteral("Prec."), IDC_TOOLS_PREVIOUS, model, [this] { OnPreviousModel(); }), 1, 0);
+    modelGrid->addWidget(button(QStringLiteral("Load"), IDC_TOOLS_LOAD, model, [this] { OnLoadModel(); }), 1,
+                         1);
+    modelGrid->addWidget(button(QStringLiteral("Next"), IDC_TOOLS_NEXT, model, [this] { OnNextModel(); }), 1,
+                         2);
+    modelGrid->addWidget(
+        button(QStringLiteral("Play"), IDC_TOOLS_PLAY_MODEL, model, [this] { OnPlayModel(false); }), 2, 0);
+    modelGrid->addWidget(
+        button(QStringLiteral("Slow"), IDC_TOOLS_SLOW_MODEL, model, [this] { OnPlayModel(true); }), 2, 1);
     modelGrid->addWidget(button(QStringLiteral("Stop"), IDC_TOOLS_STOP_MODEL, model,
                                 [this] {
                                     if (IPlayPageLink* play = PlayPageLink(); play && ModelWindow())
@@ -166,13 +169,14 @@ void CPageAnalysis::OnInitDialog()
 
     auto* student = new QGroupBox(QStringLiteral("Student"), this);
     auto* studentGrid = new QGridLayout(student);
-    studentGrid->addWidget(button(QStringLiteral("Record"), IDC_TOOLS_RECORD, student, [this] { OnRepeat(); }), 0, 0);
-    studentGrid->addWidget(button(QStringLiteral("Play"), IDC_TOOLS_PLAY_STUDENT, student,
-                                  [this] { OnPlayStudent(false); }),
-                           0, 1);
-    studentGrid->addWidget(button(QStringLiteral("Slow"), IDC_TOOLS_SLOW_STUDENT, student,
-                                  [this] { OnPlayStudent(true); }),
-                           0, 2);
+    studentGrid->addWidget(
+        button(QStringLiteral("Record"), IDC_TOOLS_RECORD, student, [this] { OnRepeat(); }), 0, 0);
+    studentGrid->addWidget(
+        button(QStringLiteral("Play"), IDC_TOOLS_PLAY_STUDENT, student, [this] { OnPlayStudent(false); }), 0,
+        1);
+    studentGrid->addWidget(
+        button(QStringLiteral("Slow"), IDC_TOOLS_SLOW_STUDENT, student, [this] { OnPlayStudent(true); }), 0,
+        2);
     studentGrid->addWidget(button(QStringLiteral("Stop"), IDC_TOOLS_STOP_STUDENT, student,
                                   [this] {
                                       if (IPlayPageLink* play = PlayPageLink(); play && StudentWindow())
@@ -184,10 +188,13 @@ void CPageAnalysis::OnInitDialog()
     auto* seg = new QGroupBox(QStringLiteral("Segmentation"), this);
     auto* segGrid = new QGridLayout(seg);
     segGrid->addWidget(button(QStringLiteral("Set"), IDC_TOOLS_SET, seg, [this] { OnSetModel(); }), 0, 0);
-    segGrid->addWidget(button(QStringLiteral("Segment"), IDC_TOOLS_SEGMENT, seg, [this] { OnSegment(); }), 0, 1);
+    segGrid->addWidget(button(QStringLiteral("Segment"), IDC_TOOLS_SEGMENT, seg, [this] { OnSegment(); }), 0,
+                       1);
     segGrid->addWidget(button(QStringLiteral("Align"), IDC_TOOLS_ALIGN, seg, [this] { OnAlign(); }), 0, 2);
-    segGrid->addWidget(button(QStringLiteral("Clear"), IDC_TOOLS_CLEAR, seg, [this] { OnClearSegmentation(); }), 0, 3);
-    segGrid->addWidget(button(QStringLiteral("Save"), IDC_TOOLS_SAVE, seg, [this] { OnSaveTeaching(); }), 1, 0);
+    segGrid->addWidget(
+        button(QStringLiteral("Clear"), IDC_TOOLS_CLEAR, seg, [this] { OnClearSegmentation(); }), 0, 3);
+    segGrid->addWidget(button(QStringLiteral("Save"), IDC_TOOLS_SAVE, seg, [this] { OnSaveTeaching(); }), 1,
+                       0);
     m_result = new QPlainTextEdit(seg);
     m_result->setObjectName(IdName(IDC_TOOLS_RESULT));
     m_result->setReadOnly(true);
@@ -207,8 +214,8 @@ void CPageAnalysis::OnSetModel()
     CQuavelonDoc& doc = *window->GetDocument();
     const std::vector<double> samples = DocSamples(doc);
     const std::vector<LABFRAME> frames = MeasureFrames(doc, samples);
-    m_segments = BuildModelSegments(frames, doc.m_audio.m_highlights, 0, int64_t(samples.size()), kStep, kFrame,
-                                    doc.m_audio.m_nSampleRate);
+    m_segments = BuildModelSegments(frames, doc.m_audio.m_highlights, 0, int64_t(samples.size()), kStep,
+                                    kFrame, doc.m_audio.m_nSampleRate);
     m_result->setPlainText(QStringLiteral("%1 model segments").arg(m_segments.size()));
 }
 
@@ -226,7 +233,8 @@ void CPageAnalysis::OnSegment()
         begin = 0;
         end = int(samples.size());
     }
-    const std::vector<LABVECTOR> curve = ComputeSpectralChangeCurve(samples, doc.m_audio.m_nSampleRate, begin, end);
+    const std::vector<LABVECTOR> curve =
+        ComputeSpectralChangeCurve(samples, doc.m_audio.m_nSampleRate, begin, end);
     view->m_featureArrays[0].clear();
     for (const LABVECTOR& v : curve)
         view->m_featureArrays[0].push_back({v.position, v.value});
@@ -255,7 +263,8 @@ void CPageAnalysis::OnAlign()
     }
     const std::vector<double> m = DocSamples(*model->GetDocument());
     const std::vector<double> s = DocSamples(*student->GetDocument());
-    m_aModelVectors = ComputeItemFrameVectors(m, model->GetDocument()->m_audio.m_nSampleRate, 0, int64_t(m.size()));
+    m_aModelVectors =
+        ComputeItemFrameVectors(m, model->GetDocument()->m_audio.m_nSampleRate, 0, int64_t(m.size()));
     m_aStudentVectors =
         ComputeItemFrameVectors(s, student->GetDocument()->m_audio.m_nSampleRate, 0, int64_t(s.size()));
     m_nAlignTotal = AlignModelStudent(m_aModelVectors, m_aStudentVectors, m_anAlignPath);
@@ -284,11 +293,12 @@ bool CPageAnalysis::SaveTeachingTo(const QString& path)
     if (m_segments.empty())
         return false;
     CSplitFrame* window = ModelWindow();
-    const QString textFile = window ? QFileInfo(window->GetDocument()->m_strSoundPath).completeBaseName() +
-                                          QStringLiteral(".txt")
-                                    : QString();
+    const QString textFile =
+        window ? QFileInfo(window->GetDocument()->m_strSoundPath).completeBaseName() + QStringLiteral(".txt")
+               : QString();
     QString error;
-    if (!WriteTeachingFile(path, BuildTeachingFileText(m_segments, textFile, QDateTime::currentDateTime()), error)) {
+    if (!WriteTeachingFile(path, BuildTeachingFileText(m_segments, textFile, QDateTime::currentDateTime()),
+                           error)) {
         qv::QvMessageBox(error);
         return false;
     }
@@ -340,8 +350,8 @@ void CPageAnalysis::OnRepeat()
     if (!a.ResizeToSeconds(seconds))
         return;
     a.ClearSamples();
-    const uint32_t frames = std::min<uint32_t>(seconds * a.m_nSampleRate,
-                                               uint32_t(a.m_samples.size() / std::max<uint32_t>(a.FrameWidth(), 1)));
+    const uint32_t frames = std::min<uint32_t>(
+        seconds * a.m_nSampleRate, uint32_t(a.m_samples.size() / std::max<uint32_t>(a.FrameWidth(), 1)));
     a.m_nValidFrames = frames;
     a.m_dwDataSize = frames * a.FrameWidth();
     if (IPlayPageLink* play = PlayPageLink())
@@ -351,8 +361,8 @@ void CPageAnalysis::OnRepeat()
 
 void CPageAnalysis::OnSelectModelDirectory()
 {
-    const QString path = CQuavelonDoc::AskOpenName(QStringLiteral("alg"),
-                                                   QStringLiteral("Model Files (*.alg) |*.alg|All Files (*.*) |*.*||"));
+    const QString path = CQuavelonDoc::AskOpenName(
+        QStringLiteral("alg"), QStringLiteral("Model Files (*.alg) |*.alg|All Files (*.*) |*.*||"));
     if (!path.isEmpty())
         FillModelList(QFileInfo(path).absolutePath());
 }

@@ -34,7 +34,8 @@
 
 namespace {
 
-constexpr uint32_t kDefaultPlayColors[8] = {0xff, 0xffff, 0xff00ff, 0xff0000, 0xffff00, 0xff, 0x80ff, 0xbc4080};
+constexpr uint32_t kDefaultPlayColors[8] = {0xff,     0xffff, 0xff00ff, 0xff0000,
+                                            0xffff00, 0xff,   0x80ff,   0xbc4080};
 constexpr uint32_t kLightColors[3] = {0xFF, 0x8CFF, 0xFF00}; // red, orange, green (COLORREF)
 double g_countDownScale = 1.0;
 
@@ -59,7 +60,8 @@ LESSONSOUND SoundOf(CQuavelonDoc& doc, uint32_t maxFrames = UINT32_MAX)
     const uint64_t held = a.m_samples.size() / std::max<uint32_t>(a.FrameWidth(), 1);
     const uint64_t frames = std::min<uint64_t>({a.m_nValidFrames, held, maxFrames});
     if (a.Samples() && frames)
-        s.samples = QByteArray(reinterpret_cast<const char*>(a.Samples()), qsizetype(frames * a.FrameWidth()));
+        s.samples =
+            QByteArray(reinterpret_cast<const char*>(a.Samples()), qsizetype(frames * a.FrameWidth()));
     return s;
 }
 
@@ -106,9 +108,8 @@ QWidget* CPageLanguageLab::Control(int id) const
 void CPageLanguageLab::OnInitDialog()
 {
     for (int i = 0; i < 8; ++i)
-        m_crPlayColor[size_t(i)] = uint32_t(qv::Profile::GetInt(QStringLiteral("Screen"),
-                                                                QStringLiteral("PlayColor%1").arg(i),
-                                                                int(kDefaultPlayColors[i])));
+        m_crPlayColor[size_t(i)] = uint32_t(qv::Profile::GetInt(
+            QStringLiteral("Screen"), QStringLiteral("PlayColor%1").arg(i), int(kDefaultPlayColors[i])));
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -133,18 +134,19 @@ void CPageLanguageLab::OnInitDialog()
     save->setToolTip(QStringLiteral("Save lesson file (*.qv2)"));
     lessonGrid->addWidget(load, 0, 0);
     lessonGrid->addWidget(save, 0, 1);
-    lessonGrid->addWidget(button(QStringLiteral("Text"), IDC_LAB_TEXT_LESSON, lessonBox, [this] { LoadTextLesson(); }),
-                          0, 2);
+    lessonGrid->addWidget(
+        button(QStringLiteral("Text"), IDC_LAB_TEXT_LESSON, lessonBox, [this] { LoadTextLesson(); }), 0, 2);
     layout->addWidget(lessonBox);
 
     // Items: navigation and the item slider.
     m_groupItem = new QGroupBox(QStringLiteral("Item 1 "), body);
     m_groupItem->setObjectName(IdName(IDC_LAB_ITEM_GROUP));
     auto* itemGrid = new QGridLayout(m_groupItem);
-    itemGrid->addWidget(button(QStringLiteral("Prec"), IDC_LAB_PREV, m_groupItem, [this] {
-                            ShowPreviousItem();
-                            ActivateLessonFrame();
-                        }),
+    itemGrid->addWidget(button(QStringLiteral("Prec"), IDC_LAB_PREV, m_groupItem,
+                               [this] {
+                                   ShowPreviousItem();
+                                   ActivateLessonFrame();
+                               }),
                         0, 0);
     m_sliderItem = new QSlider(Qt::Horizontal, m_groupItem);
     m_sliderItem->setObjectName(IdName(IDC_LAB_ITEM_SLIDER));
@@ -155,19 +157,22 @@ void CPageLanguageLab::OnInitDialog()
     });
     connect(m_sliderItem, &QSlider::sliderReleased, this, [this] { ReshowCurrentItem(); });
     itemGrid->addWidget(m_sliderItem, 0, 1);
-    itemGrid->addWidget(button(QStringLiteral("Next"), IDC_LAB_NEXT, m_groupItem, [this] {
-                            ShowNextItem();
-                            ActivateLessonFrame();
-                        }),
+    itemGrid->addWidget(button(QStringLiteral("Next"), IDC_LAB_NEXT, m_groupItem,
+                               [this] {
+                                   ShowNextItem();
+                                   ActivateLessonFrame();
+                               }),
                         0, 2);
     layout->addWidget(m_groupItem);
 
     // Listen, record, play; the count-down light; the takes.
     auto* takeBox = new QGroupBox(QStringLiteral("Listen  Record   Play"), body);
     auto* takeGrid = new QGridLayout(takeBox);
-    takeGrid->addWidget(button(QStringLiteral("Listen"), IDC_LAB_LISTEN, takeBox, [this] { PlayCurrentItem(); }), 0, 0);
+    takeGrid->addWidget(
+        button(QStringLiteral("Listen"), IDC_LAB_LISTEN, takeBox, [this] { PlayCurrentItem(); }), 0, 0);
     takeGrid->addWidget(button(QStringLiteral("Rec"), IDC_LAB_REC, takeBox, [this] { RecordTake(); }), 0, 1);
-    takeGrid->addWidget(button(QStringLiteral("Play"), IDC_LAB_PLAY_TAKE, takeBox, [this] { PlayTake(); }), 0, 2);
+    takeGrid->addWidget(button(QStringLiteral("Play"), IDC_LAB_PLAY_TAKE, takeBox, [this] { PlayTake(); }), 0,
+                        2);
     takeGrid->addWidget(button(QStringLiteral("Stop"), IDC_LAB_STOP, takeBox,
                                [this] {
                                    if (IPlayPageLink* play = PlayPageLink())
@@ -185,7 +190,8 @@ void CPageLanguageLab::OnInitDialog()
     takeGrid->addWidget(button(QStringLiteral("L && L"), IDC_LAB_LISTEN_PLAY, takeBox,
                                [this] {
                                    PlayCurrentItem();
-                                   m_nTakeCount = m_lesson.GetLastTake(m_nShownItem < 0 ? m_nCurrentItem : m_nShownItem);
+                                   m_nTakeCount =
+                                       m_lesson.GetLastTake(m_nShownItem < 0 ? m_nCurrentItem : m_nShownItem);
                                    if (m_nTakeCount)
                                        PlayTake();
                                    ActivateLessonFrame();
@@ -196,7 +202,8 @@ void CPageLanguageLab::OnInitDialog()
     m_light->setFixedSize(20, 20);
     m_light->setAutoFillBackground(true);
     takeGrid->addWidget(m_light, 1, 2);
-    takeGrid->addWidget(button(QStringLiteral("Erase"), IDC_LAB_ERASE, takeBox, [this] { DeleteSelectedTake(); }), 1, 3);
+    takeGrid->addWidget(
+        button(QStringLiteral("Erase"), IDC_LAB_ERASE, takeBox, [this] { DeleteSelectedTake(); }), 1, 3);
     auto* takes = new QHBoxLayout();
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < 8; ++i) {
@@ -268,7 +275,8 @@ void CPageLanguageLab::OnInitDialog()
         serverGrid->addWidget(e, row, 1, 1, 3);
         return e;
     };
-    edit(IDC_LAB_ADDRESS, QStringLiteral("ftp address"), 0, [this](const QString& t) { m_strServerAddress = t; });
+    edit(IDC_LAB_ADDRESS, QStringLiteral("ftp address"), 0,
+         [this](const QString& t) { m_strServerAddress = t; });
     edit(IDC_LAB_USER, QStringLiteral("User ID"), 1, [](const QString& t) {
         if (CMainFrame* main = GetMainFrame())
             main->m_strServerUser = t;
@@ -282,7 +290,8 @@ void CPageLanguageLab::OnInitDialog()
         if (CMainFrame* main = GetMainFrame())
             main->m_strServerFolder = t;
     });
-    edit(IDC_LAB_LOCAL, QStringLiteral("Local directory"), 4, [this](const QString& t) { m_strLocalDirectory = t; });
+    edit(IDC_LAB_LOCAL, QStringLiteral("Local directory"), 4,
+         [this](const QString& t) { m_strLocalDirectory = t; });
     QLineEdit* base = edit(IDC_LAB_FILE_BASE, QStringLiteral("User file"), 5, [this](const QString& t) {
         m_strFileBase = t;
         m_nFileCounter = 1;
@@ -290,18 +299,20 @@ void CPageLanguageLab::OnInitDialog()
             counter->setText(QStringLiteral("1"));
     });
     base->setText(m_strFileBase);
-    QLineEdit* counter = edit(IDC_LAB_FILE_COUNTER, QStringLiteral("Counter"), 6, [this](const QString& t) {
-        m_nFileCounter = std::max(0, t.toInt());
-    });
+    QLineEdit* counter = edit(IDC_LAB_FILE_COUNTER, QStringLiteral("Counter"), 6,
+                              [this](const QString& t) { m_nFileCounter = std::max(0, t.toInt()); });
     counter->setText(QStringLiteral("1"));
     m_comboServerFiles = new QComboBox(serverBox);
     m_comboServerFiles->setObjectName(IdName(IDC_LAB_SERVER_FILES));
     serverGrid->addWidget(m_comboServerFiles, 7, 0, 1, 4);
-    serverGrid->addWidget(button(QStringLiteral("List"), IDC_LAB_LIST, serverBox, [this] { ListServerFiles(); }), 8, 0);
-    serverGrid->addWidget(button(QStringLiteral("Get"), IDC_LAB_GET, serverBox, [this] { GetServerFile(); }), 8, 1);
-    serverGrid->addWidget(button(QStringLiteral("Delete"), IDC_LAB_DELETE, serverBox, [this] { DeleteServerFile(); }),
-                          8, 2);
-    serverGrid->addWidget(button(QStringLiteral("Send"), IDC_LAB_SEND, serverBox, [this] { SendUserFile(); }), 8, 3);
+    serverGrid->addWidget(
+        button(QStringLiteral("List"), IDC_LAB_LIST, serverBox, [this] { ListServerFiles(); }), 8, 0);
+    serverGrid->addWidget(button(QStringLiteral("Get"), IDC_LAB_GET, serverBox, [this] { GetServerFile(); }),
+                          8, 1);
+    serverGrid->addWidget(
+        button(QStringLiteral("Delete"), IDC_LAB_DELETE, serverBox, [this] { DeleteServerFile(); }), 8, 2);
+    serverGrid->addWidget(button(QStringLiteral("Send"), IDC_LAB_SEND, serverBox, [this] { SendUserFile(); }),
+                          8, 3);
     layout->addWidget(serverBox);
     layout->addWidget(button(QStringLiteral("Exit ZRK"), IDC_LAB_EXIT, body, [] {
         if (CMainFrame* main = GetMainFrame())
@@ -389,7 +400,8 @@ void CPageLanguageLab::ArrangeLessonFrames()
     }
     CSplitFrame* active = main->MDIGetActive();
     if (!m_pModelFrame || std::find(frames.begin(), frames.end(), m_pModelFrame.data()) == frames.end())
-        m_pModelFrame = active && std::find(frames.begin(), frames.end(), active) != frames.end() ? active : frames[0];
+        m_pModelFrame =
+            active && std::find(frames.begin(), frames.end(), active) != frames.end() ? active : frames[0];
     if (!m_pStudentFrame || m_pStudentFrame == m_pModelFrame ||
         std::find(frames.begin(), frames.end(), m_pStudentFrame.data()) == frames.end())
         m_pStudentFrame = frames[0] == m_pModelFrame ? frames[1] : frames[0];
@@ -421,8 +433,8 @@ void CPageLanguageLab::ActivateStudentFrame()
 
 void CPageLanguageLab::LoadLesson()
 {
-    const QString path = CQuavelonDoc::AskOpenName(QStringLiteral("qv2"),
-                                                   QStringLiteral("Lesson Files (*.qv2) |*.qv2|All Files (*.*) |*.*||"));
+    const QString path = CQuavelonDoc::AskOpenName(
+        QStringLiteral("qv2"), QStringLiteral("Lesson Files (*.qv2) |*.qv2|All Files (*.*) |*.*||"));
     if (!path.isEmpty())
         LoadLessonFromPath(path);
 }
@@ -636,10 +648,18 @@ void CPageLanguageLab::RecordTake()
         play->RecordIntoDocumentRange(student, 1, 0, uint32_t(width));
     SetRecordLight(0);
 
+    // The take keeps its whole width; what a stopped recording did not fill stays silent.
     const int take = m_lesson.NextTakeNumber(m_nCurrentItem);
-    if (!m_lesson.StoreStudentTake(SoundOf(*student, uint32_t(width)), 0,
-                                   int32_t(std::min<uint32_t>(uint32_t(width), SoundOf(*student, uint32_t(width)).Frames())),
-                                   m_nCurrentItem, take, a.m_highlights, a.m_textItems)) {
+    LESSONSOUND recorded;
+    recorded.rate = a.m_nSampleRate;
+    recorded.bytesPerSample = a.m_nBytesPerSample;
+    recorded.channels = a.m_nChannels;
+    const size_t held = a.m_samples.size() / std::max<uint32_t>(a.FrameWidth(), 1);
+    const size_t frames = std::min<size_t>(size_t(width), held);
+    recorded.samples =
+        QByteArray(reinterpret_cast<const char*>(a.Samples()), qsizetype(frames * a.FrameWidth()));
+    if (!m_lesson.StoreStudentTake(recorded, 0, int32_t(frames), m_nCurrentItem, take, a.m_highlights,
+                                   a.m_textItems)) {
         qv::QvMessageBox(QStringLiteral("Not enough memory!"));
         return;
     }
@@ -705,8 +725,8 @@ void CPageLanguageLab::SaveLesson()
 {
     if (m_lesson.m_Records.empty())
         return;
-    const QString path = CQuavelonDoc::AskSaveName(QStringLiteral("qv2"),
-                                                   QStringLiteral("Lesson Files (*.qv2) |*.qv2|All Files (*.*) |*.*||"));
+    const QString path = CQuavelonDoc::AskSaveName(
+        QStringLiteral("qv2"), QStringLiteral("Lesson Files (*.qv2) |*.qv2|All Files (*.*) |*.*||"));
     if (!path.isEmpty())
         SaveLessonToPath(path);
 }
@@ -730,8 +750,8 @@ bool CPageLanguageLab::SaveLessonToPath(const QString& path)
 
 void CPageLanguageLab::LoadTextLesson()
 {
-    const QString path = CQuavelonDoc::AskOpenName(QStringLiteral("rtf"),
-                                                   QStringLiteral("Text files (*.rtf) |*.rtf|All Files (*.*) |*.*||"));
+    const QString path = CQuavelonDoc::AskOpenName(
+        QStringLiteral("rtf"), QStringLiteral("Text files (*.rtf) |*.rtf|All Files (*.*) |*.*||"));
     if (!path.isEmpty())
         LoadTextLessonFromPath(path);
 }
@@ -812,7 +832,8 @@ void CPageLanguageLab::GetServerFile()
     if (ext != u"wav" && ext != u"qv2")
         return;
     // A fetched file is opened only when the user asks for it.
-    if (qv::QvMessageBox(QStringLiteral("Open %1 now?").arg(path), qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
+    if (qv::QvMessageBox(QStringLiteral("Open %1 now?").arg(path), qv::MB_YESNO | qv::MB_ICONQUESTION) !=
+        qv::IDYES)
         return;
     if (ext == u"qv2") {
         LoadLessonFromPath(path);
@@ -843,12 +864,14 @@ void CPageLanguageLab::SendUserFile()
         return;
     }
     if (m_lesson.m_Records.empty()) {
-        qv::QvMessageBox(QStringLiteral("User file could not be sent to server!\nThere is no lesson to send."),
-                         qv::MB_OK, QStringLiteral("Server access error"));
+        qv::QvMessageBox(
+            QStringLiteral("User file could not be sent to server!\nThere is no lesson to send."), qv::MB_OK,
+            QStringLiteral("Server access error"));
         return;
     }
     // The student's work is written to the private temporary folder, then sent sound first.
-    const QString folder = qv::PrivateTempDir() + QStringLiteral("send-") + QString::number(qint64(QDateTime::currentMSecsSinceEpoch())) + u'/';
+    const QString folder = qv::PrivateTempDir() + QStringLiteral("send-") +
+                           QString::number(qint64(QDateTime::currentMSecsSinceEpoch())) + u'/';
     QDir().mkpath(folder);
     const QString dataPath = folder + UserFileName() + QStringLiteral(".qv2");
     bool sent = SaveLessonToPath(dataPath);
@@ -856,7 +879,8 @@ void CPageLanguageLab::SendUserFile()
         if (!sent)
             break;
         QFile f(file);
-        sent = f.open(QIODevice::ReadOnly) && SendServerFile(Server(), QFileInfo(file).fileName(), f.readAll(), listed);
+        sent = f.open(QIODevice::ReadOnly) &&
+               SendServerFile(Server(), QFileInfo(file).fileName(), f.readAll(), listed);
     }
     QDir(folder).removeRecursively();
     if (sent) {

@@ -44,7 +44,7 @@ enum LanguageLabControl : int {
     IDC_LAB_SPEED = 1730,
     IDC_LAB_SPEED_TEXT = 1731,
     IDC_LAB_LIGHT = 2151,
-    IDC_LAB_TAKE1 = 2134, // .. 2141
+    IDC_LAB_TAKE1 = 2134,   // .. 2141
     IDC_LAB_SWATCH1 = 2142, // .. 2149
     IDC_LAB_COMB = 2237,
     IDC_LAB_MORPHING = 1488,

@@ -59,9 +59,9 @@ TEST(LabBands, BandsReachingTheLastBinAreZeroAndTiltFollowsFrequency)
     // Band 0 (0..200 Hz) at 125 Hz a bin: bin 0 weighs 0, bin 1 (125 Hz) 0.75.
     EXPECT_EQ(BandEnergy(flat, 128, 8000, kLanguageLabBands[0]), 37);
     EXPECT_EQ(BandEnergy(flat, 128, 2000, kLanguageLabBands[19]), 0);
-    EXPECT_EQ(SpectralTilt(8000, 10, 80), 0);    // 1000 Hz
-    EXPECT_EQ(SpectralTilt(8000, 20, 80), 6);    // 2000 Hz: trunc(4.95 x 1.301)
-    EXPECT_EQ(SpectralTilt(8000, 40, 80), 7);    // 4000 Hz: trunc(4.95 x 1.602)
+    EXPECT_EQ(SpectralTilt(8000, 10, 80), 0); // 1000 Hz
+    EXPECT_EQ(SpectralTilt(8000, 20, 80), 6); // 2000 Hz: trunc(4.95 x 1.301)
+    EXPECT_EQ(SpectralTilt(8000, 40, 80), 7); // 4000 Hz: trunc(4.95 x 1.602)
     const auto bands = ComputeFrameBands(flat, 128, 8000);
     const auto cepstrum = ComputeFrameCepstrum(bands);
     EXPECT_EQ(cepstrum.size(), size_t(kLabCepstrumCount));
@@ -113,7 +113,8 @@ TEST(LabChange, QuietFramesHaveNoChangeAndAToneChangeShows)
     std::copy(b.begin(), b.end(), x.begin() + 2048);
     std::vector<double> withSilence = x;
     withSilence.insert(withSilence.end(), 2048, 0.0);
-    const std::vector<LABVECTOR> curve = ComputeSpectralChangeCurve(withSilence, rate, 0, int64_t(withSilence.size()));
+    const std::vector<LABVECTOR> curve =
+        ComputeSpectralChangeCurve(withSilence, rate, 0, int64_t(withSilence.size()));
     ASSERT_EQ(curve.size(), withSilence.size() / 64);
     int peak = 0;
     for (size_t k = 0; k + 1 < curve.size(); ++k) {
@@ -174,7 +175,8 @@ TEST(TeachingFile, LayoutAndUtf16Bytes)
     const QDateTime when(QDate(2026, 12, 16), QTime(9, 5, 7));
     const QString text = BuildTeachingFileText({a, b}, QStringLiteral("lesson.txt"), when);
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 2 + 3 + 2 * 30 + 1); // two empty lines, three header lines, two segments, the last line end
+    ASSERT_EQ(lines.size(),
+              2 + 3 + 2 * 30 + 1); // two empty lines, three header lines, two segments, the last line end
     EXPECT_EQ(lines[0], QString());
     EXPECT_EQ(lines[2], u"Teaching version=\"1.0\"");
     EXPECT_EQ(lines[3], u"CreationDate=\"Wednesday, December 16, 2026 time 09h 05m 07s\" ");

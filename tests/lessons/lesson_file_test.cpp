@@ -1,7 +1,7 @@
 // A lesson saved to disk (data file and WAVE) loads back into the same items and takes; sox reads
 // its sound; a bad lesson file gives a reason and no lesson.
-#include "lessons/lesson_file.h"
 #include "common/peer_tools.h"
+#include "lessons/lesson_file.h"
 
 #include <QFile>
 #include <QProcess>
@@ -39,8 +39,8 @@ TEST(LessonFile, SaveLoadRoundTripAndSoxReadsTheSound)
 {
     QTemporaryDir dir;
     CLessonRecords lesson;
-    ASSERT_EQ(lesson.ParseLessonLimits(Noise(8000, 8000), {Limit("LIMIT", 3000, 3400), Limit("LIMIT", 7000, 7200)},
-                                       {}),
+    ASSERT_EQ(lesson.ParseLessonLimits(Noise(8000, 8000),
+                                       {Limit("LIMIT", 3000, 3400), Limit("LIMIT", 7000, 7200)}, {}),
               1);
     ASSERT_TRUE(lesson.StoreStudentTake(Noise(2000, 8000), 0, 1500, 1, 1));
     LESSONSOUND joined;

@@ -90,8 +90,8 @@ protected:
         WriteFile(Remote(QStringLiteral("ab")), "short name");
         const QString script = nettest::WriteScript(m_scripts, QStringLiteral("ftp.py"), LessonFtpScript());
         m_ftp = std::make_unique<nettest::LocalServer>();
-        ASSERT_TRUE(m_ftp->Start(python, {script, m_root.path(), QStringLiteral("student"),
-                                          QStringLiteral("pw-L4b")}))
+        ASSERT_TRUE(m_ftp->Start(
+            python, {script, m_root.path(), QStringLiteral("student"), QStringLiteral("pw-L4b")}))
             << m_ftp->Output().toStdString();
         m_server.address = QStringLiteral("127.0.0.1:%1").arg(m_ftp->Port());
         m_server.user = QStringLiteral("student");
@@ -99,7 +99,10 @@ protected:
         m_server.directory = QStringLiteral("student1");
         m_server.localDirectory = m_local.path();
     }
-    QString Remote(const QString& name) const { return QDir(m_root.path()).filePath(QStringLiteral("student1/") + name); }
+    QString Remote(const QString& name) const
+    {
+        return QDir(m_root.path()).filePath(QStringLiteral("student1/") + name);
+    }
     QString Local(const QString& name) const { return QDir(m_local.path()).filePath(name); }
 
     QTemporaryDir m_root, m_scripts, m_local;
@@ -172,7 +175,8 @@ TEST_F(LessonServerTest, DeleteAndSend)
     EXPECT_FALSE(QFile::exists(Remote(QStringLiteral("lesson1.qv2"))));
     EXPECT_FALSE(DeleteServerFile(m_server, QStringLiteral("lesson1.qv2")));
     ASSERT_FALSE(m_messages.m_shown.empty());
-    EXPECT_TRUE(m_messages.m_shown.back().text.startsWith(QStringLiteral("Could not delete file from server!")));
+    EXPECT_TRUE(
+        m_messages.m_shown.back().text.startsWith(QStringLiteral("Could not delete file from server!")));
 
     m_messages.m_shown.clear();
     ASSERT_TRUE(SendServerFile(m_server, QStringLiteral("MyFile1.qv2"), "take data", {}));

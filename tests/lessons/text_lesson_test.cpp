@@ -1,9 +1,9 @@
 // Text lessons: the lines that make items, the displayed text without tags, the speech text with
 // its real encoding, and one spoken model record per line.
+#include "common/peer_tools.h"
 #include "lessons/text_lesson.h"
 #include "platform/rtf_store.h"
 #include "platform/speech_voices.h"
-#include "common/peer_tools.h"
 
 #include <QTemporaryDir>
 
@@ -44,7 +44,8 @@ TEST(TextLesson, EveryLineBecomesAModelRecordOfItsOwn)
         voice = voices.front().identifier;
     CLessonRecords lesson;
     QString error;
-    const QStringList lines = TextLessonLines(QStringLiteral("one two\nthree <emphasis>four</emphasis>\nfive"));
+    const QStringList lines =
+        TextLessonLines(QStringLiteral("one two\nthree <emphasis>four</emphasis>\nfive"));
     ASSERT_EQ(BuildTextLessonRecords(lines, voice, lesson, &error), 3) << error.toStdString();
     ASSERT_EQ(lesson.m_Records.size(), 3u);
     for (int i = 0; i < 3; ++i) {
