@@ -85,7 +85,8 @@ int CLessonRecords::ParseLessonLimits(const LESSONSOUND& model, const std::vecto
         r.name = QString();
         r.start = int32_t(cut);
         r.end = int32_t(end);
-        r.pause = std::max<int32_t>(0, h.EndIndex - h.StartIndex);
+        // The pause is the part of the limit that lies in the sound.
+        r.pause = int32_t(std::max<int64_t>(0, std::min<int64_t>(uint32_t(h.EndIndex), frames) - end));
         r.rate = model.rate;
         r.bytesPerSample = model.bytesPerSample;
         r.channels = model.channels;

@@ -73,12 +73,12 @@ TEST(LessonCut, CutsItemsAndTakesByTheirLimits)
         {"other names, letter case and take 9 cut nothing",
          {Limit("limit", 50, 60), Limit("9LIMIT", 70, 80), Limit("Word", 80, 90), Limit("LIMIT", 100, 120)},
          {{0, 0, 0, 100, 20}}},
-        {"a limit past the sound's end stops at the end",
-         {Limit("LIMIT", 5000, 6000)},
-         {{0, 0, 0, 1000, 1000}}},
+        {"a limit past the sound's end stops at the end, without a pause",
+         {Limit("LIMIT", 900, 6000), Limit("LIMIT", 5000, 6000)},
+         {{0, 0, 0, 900, 100}, {1, 0, 1000, 1000, 0}}},
         {"a limit before the previous one's end makes an empty record",
          {Limit("LIMIT", 400, 500), Limit("LIMIT", 100, 200)},
-         {{0, 0, 0, 400, 100}, {1, 0, 500, 500, 100}}},
+         {{0, 0, 0, 400, 100}, {1, 0, 500, 500, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
