@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace qv {
@@ -227,6 +229,8 @@ void GlobalInit()
 
 struct Sink {
     QByteArray* data = nullptr;
+    const QByteArray* upload = nullptr; // the bytes an upload sends
+    qint64 sent = 0;
     qint64 limit = 0;
     bool tooLarge = false;
     const NetProgress* progress = nullptr;
@@ -245,6 +249,16 @@ size_t Write(char* bytes, size_t size, size_t count, void* user)
     return n;
 }
 
+size_t Read(char* bytes, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<Sink*>(user);
+    const qint64 room = qint64(size * count);
+    const qint64 n = std::min(room, qint64(sink->upload->size()) - sink->sent);
+    std::memcpy(bytes, sink->upload->constData() + sink->sent, size_t(n));
+    sink->sent += n;
+    return size_t(n);
+}
+
 int Progress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
 {
     auto* sink = static_cast<Sink*>(user);
@@ -255,8 +269,15 @@ int Progress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl
     return 0;
 }
 
+// Extra steps of one FTP request: an upload of bytes, or server commands after the login.
+struct FtpRequest {
+    const QByteArray* upload = nullptr;
+    QList<QByteArray> commands;
+};
+
 NetTransferResult Perform(const QString& url, const NetLogin& login, qint64 maxBytes,
-                          const NetProgress& progress, const char* listCommand, CURLcode* codeOut = nullptr)
+                          const NetProgress& progress, const char* listCommand, CURLcode* codeOut = nullptr,
+                          const FtpRequest* request = nullptr)
 {
     GlobalInit();
     NetTransferResult result;
@@ -297,6 +318,22 @@ NetTransferResult Perform(const QString& url, const NetLogin& login, qint64 maxB
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Quavelon");
     if (listCommand)
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, listCommand);
+    if (url.startsWith(QLatin1String("ftp:"), Qt::CaseInsensitive))
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_slist* commands = nullptr;
+    if (request && request->upload) {
+        sink.upload = request->upload;
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Read);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &sink);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(request->upload->size()));
+    }
+    if (request && !request->commands.isEmpty()) {
+        for (const QByteArray& command : request->commands)
+            commands = curl_slist_append(commands, command.constData());
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands); // after the change into the folder
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    }
 
     const CURLcode code = curl_easy_perform(curl);
     if (codeOut)
@@ -308,6 +345,7 @@ NetTransferResult Perform(const QString& url, const NetLogin& login, qint64 maxB
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     const bool http = url.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
     curl_easy_cleanup(curl);
+    curl_slist_free_all(commands);
     password.fill('\0');
 
     result.tooLarge = sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
@@ -324,7 +362,7 @@ NetTransferResult Perform(const QString& url, const NetLogin& login, qint64 maxB
             result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
     } else if (http && (status < 200 || status >= 300)) {
         result.error = QStringLiteral("The server answered %1.").arg(status);
-    } else if (result.expectedSize >= 0 && result.expectedSize != result.data.size()) {
+    } else if (!request && result.expectedSize >= 0 && result.expectedSize != result.data.size()) {
         result.error = QStringLiteral("The transfer ended early: %1 of %2 bytes arrived.")
                            .arg(result.data.size())
                            .arg(result.expectedSize);
@@ -363,6 +401,29 @@ NetTransferResult NetGet(const QString& url, const NetLogin& login, qint64 maxBy
                          const NetProgress& progress)
 {
     return Perform(url, login, maxBytes, progress, nullptr);
+}
+
+NetTransferResult FtpUpload(const QString& url, const NetLogin& login, const QByteArray& data)
+{
+    FtpRequest request;
+    request.upload = &data;
+    return Perform(url, login, 1 << 20, {}, nullptr, nullptr, &request);
+}
+
+NetTransferResult FtpDeleteFile(const QString& folderUrl, const NetLogin& login, const QString& name)
+{
+    QString folder = folderUrl;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    FtpRequest request;
+    // A name cannot carry a second command: line breaks end the request.
+    if (name.contains(u'\r') || name.contains(u'\n')) {
+        NetTransferResult refused;
+        refused.error = QStringLiteral("The file name is not valid.");
+        return refused;
+    }
+    request.commands.append("DELE " + name.toUtf8());
+    return Perform(folder, login, 1 << 20, {}, nullptr, nullptr, &request);
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // FTP and HTTP transfers through libcurl, for the update check and the downloads of the Load/Save
-// page. Every transfer is bounded: the caller gives the most bytes it accepts, and a transfer that
+// page and the language lab's lesson server. FTP sessions switch to TLS when the server offers it.
+// Every transfer is bounded: the caller gives the most bytes it accepts, and a transfer that
 // delivers fewer bytes than the server announced is a failure, never a complete file. The login
 // is passed to libcurl apart from the address and appears in no message.
 #include <QByteArray>
@@ -51,5 +52,12 @@ NetTransferResult FtpListFolder(const QString& url, const NetLogin& login, qint6
 // Fetches one file over HTTP(S) or FTP(S) into memory, at most maxBytes of it.
 NetTransferResult NetGet(const QString& url, const NetLogin& login, qint64 maxBytes,
                          const NetProgress& progress = {});
+
+// Sends data as one file to an FTP server (url "ftp://host[:port]/folder/name"), replacing a file of
+// that name; the folder must exist.
+NetTransferResult FtpUpload(const QString& url, const NetLogin& login, const QByteArray& data);
+
+// Deletes the file `name` in an FTP folder (url "ftp://host[:port]/folder/").
+NetTransferResult FtpDeleteFile(const QString& folderUrl, const NetLogin& login, const QString& name);
 
 } // namespace qv

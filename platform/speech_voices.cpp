@@ -191,7 +191,8 @@ bool SpeakToMemory(const QString& voice, const QString& text, int rateShift, Spe
     const QByteArray utf8 = text.toUtf8();
     // A pause at the end, as the synthesiser's own program gives its text.
     unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
-    if (text.contains(QLatin1String("<mark"), Qt::CaseInsensitive))
+    // Marks, and texts that declare themselves XML, are read as SSML.
+    if (text.contains(QLatin1String("<mark"), Qt::CaseInsensitive) || text.startsWith(QLatin1String("<?xml")))
         flags |= espeakSSML;
     g_context = &ctx;
     const espeak_ERROR r =

@@ -45,8 +45,8 @@ struct SpeechOutput {
 int SpeechWordsPerMinute(int rateShift);
 
 // Speaks text with the voice named by its identifier (or name) at the given rate step into memory.
-// Texts that hold "<mark" are read as SSML so that their marks give events. False with a reason
-// when the voice is unknown or the synthesiser fails; the output is then empty. Another thread may
+// Texts that hold "<mark" or start with "<?xml" are read as SSML so that their marks give events. False with
+// a reason when the voice is unknown or the synthesiser fails; the output is then empty. Another thread may
 // set *cancel to stop the synthesis early. Phoneme events of pauses have an empty name.
 bool SpeakToMemory(const QString& voice, const QString& text, int rateShift, SpeechOutput& out,
                    QString* error = nullptr, const std::atomic<bool>* cancel = nullptr);

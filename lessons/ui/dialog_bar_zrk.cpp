@@ -1,12 +1,135 @@
 #include "lessons/ui/dialog_bar_zrk.h"
 
+#include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include "app/ui/main_frame.h"
+#include "lessons/ui/page_language_lab.h"
+#include "platform/profile.h"
+
+namespace {
+constexpr uint32_t kDefaultPlayColors[8] = {0xff,     0xffff, 0xff00ff, 0xff0000,
+                                            0xffff00, 0xff,   0x80ff,   0xbc4080};
+}
+
+CPageLanguageLab* CDialogBar_ZRK::Lab()
+{
+    CMainFrame* main = GetMainFrame();
+    return main ? main->GetPageAs<CPageLanguageLab>(PAGE_LANGUAGE_LAB) : nullptr;
+}
 
 CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("Language lab"), parent)
 {
     setObjectName(QStringLiteral("LanguageLabBar"));
-    auto* body = new QLabel(QStringLiteral("Quavelon ZRK"), this);
-    body->setMargin(6);
-    setWidget(body);
     setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    // The bar's own copy of the take colours (read only).
+    for (int i = 0; i < 8; ++i)
+        m_crPlayColor[size_t(i)] = uint32_t(qv::Profile::GetInt(
+            QStringLiteral("Screen"), QStringLiteral("PlayColor%1").arg(i), int(kDefaultPlayColors[i])));
+    auto* body = new QWidget(this);
+    auto* grid = new QGridLayout(body);
+    int column = 0;
+    // Every command works on the language-lab page's lesson; without the page it does nothing.
+    auto add = [this, body, grid, &column](const QString& caption, int id, auto handler) {
+        auto* b = new QPushButton(caption, body);
+        b->setObjectName(QStringLiteral("IDC_%1").arg(id));
+        connect(b, &QPushButton::clicked, this, [handler] {
+            if (CPageLanguageLab* lab = Lab(); lab && lab->IsCreated())
+                handler(*lab);
+        });
+        grid->addWidget(b, 0, column++);
+        return b;
+    };
+    add(QStringLiteral("Load"), IDC_ZRK_LOAD, [this](CPageLanguageLab& lab) {
+        lab.LoadLesson();
+        SyncItemSlider();
+    });
+    add(QStringLiteral("Save"), IDC_ZRK_SAVE, [](CPageLanguageLab& lab) { lab.SaveLesson(); });
+    add(QStringLiteral("<"), IDC_ZRK_PREVIOUS, [this](CPageLanguageLab& lab) {
+        lab.ShowPreviousItem();
+        SyncItemSlider();
+    });
+    m_item = new QSlider(Qt::Horizontal, body);
+    m_item->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_ITEM));
+    m_item->setRange(0, 0);
+    m_item->setMinimumWidth(80);
+    grid->addWidget(m_item, 0, column++);
+    m_itemText = new QLabel(QStringLiteral("N: 1 "), body);
+    m_itemText->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_ITEM_TEXT));
+    grid->addWidget(m_itemText, 0, column++);
+    // Moving the slider shows only the model of the item.
+    connect(m_item, &QSlider::valueChanged, this, [this](int v) {
+        m_itemText->setText(QStringLiteral("N: %1 ").arg(v + 1));
+        if (CPageLanguageLab* lab = Lab(); lab && lab->IsCreated()) {
+            lab->m_nCurrentItem = v;
+            lab->ShowItem(v, 0);
+        }
+    });
+    connect(m_item, &QSlider::sliderReleased, this, [] {
+        if (CPageLanguageLab* lab = Lab(); lab && lab->IsCreated())
+            lab->RefreshItemDisplay();
+    });
+    add(QStringLiteral(">"), IDC_ZRK_NEXT, [this](CPageLanguageLab& lab) {
+        lab.ShowNextItem();
+        SyncItemSlider();
+    });
+    add(QStringLiteral("Listen"), IDC_ZRK_LISTEN, [](CPageLanguageLab& lab) {
+        lab.ShowItem(lab.m_nCurrentItem, 0);
+        lab.PlayCurrentItem();
+    });
+    add(QStringLiteral("Rec"), IDC_ZRK_RECORD, [](CPageLanguageLab& lab) { lab.RecordTake(); });
+    add(QStringLiteral("Stop"), IDC_ZRK_STOP, [](CPageLanguageLab& lab) {
+        if (QWidget* stop = lab.Control(IDC_LAB_STOP))
+            QMetaObject::invokeMethod(stop, "click");
+    });
+    add(QStringLiteral("Play"), IDC_ZRK_PLAY, [](CPageLanguageLab& lab) { lab.PlayTake(); });
+    add(QStringLiteral("L && R"), IDC_ZRK_LISTEN_RECORD, [](CPageLanguageLab& lab) {
+        lab.ShowItem(lab.m_nCurrentItem, 0);
+        lab.PlayCurrentItem();
+        lab.RecordTake();
+    });
+    add(QStringLiteral("L && L"), IDC_ZRK_LISTEN_PLAY, [](CPageLanguageLab& lab) {
+        lab.ShowItem(lab.m_nCurrentItem, 0);
+        lab.PlayCurrentItem();
+        lab.m_nTakeCount = lab.m_lesson.GetLastTake(lab.m_nCurrentItem);
+        if (lab.m_nTakeCount)
+            lab.PlayTake();
+    });
+    add(QStringLiteral("R && L"), IDC_ZRK_RECORD_PLAY, [](CPageLanguageLab& lab) {
+        lab.RecordTake();
+        lab.m_nTakeCount = lab.m_lesson.GetLastTake(lab.m_nCurrentItem);
+        if (lab.m_nTakeCount)
+            lab.PlayTake();
+    });
+    for (int i = 0; i < 8; ++i) {
+        QPushButton* take = add(QString::number(i + 1), IDC_ZRK_TAKE1 + i, [this, i](CPageLanguageLab& lab) {
+            m_nSelectedTake = i + 1;
+            if (lab.ShowItem(lab.m_nCurrentItem, i + 1))
+                lab.PlayTake();
+        });
+        const uint32_t c = m_crPlayColor[size_t(i)];
+        take->setStyleSheet(
+            QStringLiteral("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF));
+        take->setMaximumWidth(28);
+    }
+    add(QStringLiteral("Erase"), IDC_ZRK_ERASE, [this](CPageLanguageLab& lab) {
+        lab.m_nSelectedTake = m_nSelectedTake;
+        lab.DeleteSelectedTake();
+    });
+    grid->setColumnStretch(column, 1);
+    setWidget(body);
+}
+
+void CDialogBar_ZRK::SyncItemSlider()
+{
+    CPageLanguageLab* lab = Lab();
+    if (!lab)
+        return;
+    const QSignalBlocker block(m_item);
+    m_item->setRange(0, std::max(lab->m_lesson.CountModelItems() - 1, 0));
+    m_item->setTickInterval(1);
+    m_item->setValue(lab->m_nCurrentItem);
+    m_itemText->setText(QStringLiteral("N: %1 ").arg(lab->m_nCurrentItem + 1));
 }

@@ -1,11 +1,26 @@
 #include "lessons/ui/lessons_register.h"
 
+#include "app/ui/main_frame.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 #include "lessons/ui/dialog_bar_zrk.h"
 #include "lessons/ui/page_analysis.h"
 #include "lessons/ui/page_language_lab.h"
 #include "lessons/ui/page_teach.h"
+
+namespace {
+
+// The language-lab page with its controls made, for the commands that work on its lesson.
+CPageLanguageLab* LanguageLabPage()
+{
+    CMainFrame* main = GetMainFrame();
+    CPageLanguageLab* lab = main ? main->GetPageAs<CPageLanguageLab>(PAGE_LANGUAGE_LAB) : nullptr;
+    if (lab)
+        lab->EnsureCreated();
+    return lab;
+}
+
+} // namespace
 
 void RegisterLessonsUi()
 {
@@ -27,12 +42,16 @@ void RegisterLessonsUi()
                                 .smallToolbarCaption = QStringLiteral("Tool"),
                                 .icon = QStringLiteral("tools"),
                                 .smallToolbarPlace = 35});
-    CCommandRegistry::Register({.id = ID_LESSON_OPEN,
-                                .caption = QStringLiteral("&Open Qv2"),
-                                .action = [](CQuavelonDoc*) { CommandNotImplemented(); }});
-    CCommandRegistry::Register({.id = ID_LESSON_SAVE,
-                                .caption = QStringLiteral("&Save Qv2"),
-                                .action = [](CQuavelonDoc*) { CommandNotImplemented(); }});
+    CCommandRegistry::Register(
+        {.id = ID_LESSON_OPEN, .caption = QStringLiteral("&Open Qv2"), .action = [](CQuavelonDoc*) {
+             if (CPageLanguageLab* lab = LanguageLabPage())
+                 lab->LoadLesson();
+         }});
+    CCommandRegistry::Register(
+        {.id = ID_LESSON_SAVE, .caption = QStringLiteral("&Save Qv2"), .action = [](CQuavelonDoc*) {
+             if (CPageLanguageLab* lab = LanguageLabPage())
+                 lab->SaveLesson();
+         }});
 
     CDockBarRegistry::Register({QStringLiteral("DialogBarZRK"),
                                 [](QWidget* parent) -> QDockWidget* { return new CDialogBar_ZRK(parent); }});

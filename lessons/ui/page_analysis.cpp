@@ -1,8 +1,410 @@
 #include "lessons/ui/page_analysis.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/ui/link_registry.h"
+#include "app/ui/links/table_link.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_links.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
+#include "lessons/ui/page_language_lab.h"
+#include "platform/message_box.h"
+
+namespace {
+
+constexpr int kStep = 64;
+constexpr int kFrame = 128;
+
+QString IdName(int id)
+{
+    return QStringLiteral("IDC_%1").arg(id);
+}
+
+CPageLanguageLab* Lab()
+{
+    CMainFrame* main = GetMainFrame();
+    return main ? main->GetPageAs<CPageLanguageLab>(PAGE_LANGUAGE_LAB) : nullptr;
+}
+
+// The analysis frames of a sound for the segment measures: every 64 samples a 128-sample frame with
+// its Fo (from the frame engine's records when the sound was analysed), zero crossings, intensity and
+// dB spectrum.
+std::vector<LABFRAME> MeasureFrames(CQuavelonDoc& doc, const std::vector<double>& samples)
+{
+    std::vector<LABFRAME> frames;
+    const CAudioBuffer& a = doc.m_audio;
+    for (size_t start = 0; start + kFrame <= samples.size(); start += kStep) {
+        LABFRAME f;
+        const std::span<const double> frame(samples.data() + start, kFrame);
+        f.spectrum = DftFrameSpectrum(frame, f.intensity);
+        for (size_t i = 1; i < frame.size(); ++i)
+            f.zeroCrossings += (frame[i - 1] < 0) != (frame[i] < 0);
+        if (a.m_pFrameRecords && a.m_nHop) {
+            const size_t record = start / a.m_nHop;
+            if (record < a.m_nFrameRecords)
+                f.fo = a.m_pFrameRecords[record].fo;
+        }
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+std::vector<double> DocSamples(CQuavelonDoc& doc)
+{
+    const CAudioBuffer& a = doc.m_audio;
+    const size_t held = a.m_samples.size() / std::max<uint32_t>(a.FrameWidth(), 1);
+    const size_t frames = std::min<size_t>(a.m_nValidFrames, held);
+    return MonoSamples(std::span<const uint8_t>(a.Samples(), frames * a.FrameWidth()), a.m_nBytesPerSample,
+                       a.m_nChannels);
+}
+
+void Activate(CSplitFrame* frame)
+{
+    if (CMainFrame* main = GetMainFrame(); main && frame)
+        main->MdiArea()->setActiveSubWindow(frame);
+}
+
+} // namespace
+
 CPageAnalysis::CPageAnalysis(QWidget* parent)
     : CSetupPage(PAGE_ANALYSIS, QStringLiteral("Tools"), QStringLiteral("tools"), QStringLiteral(""), parent)
 {
 }
 
 CPageAnalysis::~CPageAnalysis() = default;
+
+QWidget* CPageAnalysis::Control(int id) const
+{
+    return findChild<QWidget*>(IdName(id));
+}
+
+CSplitFrame* CPageAnalysis::ModelWindow() const
+{
+    CPageLanguageLab* lab = Lab();
+    return lab ? lab->m_pModelFrame.data() : nullptr;
+}
+
+CSplitFrame* CPageAnalysis::StudentWindow() const
+{
+    CPageLanguageLab* lab = Lab();
+    return lab ? lab->m_pStudentFrame.data() : nullptr;
+}
+
+void CPageAnalysis::OnInitDialog()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto button = [this](const QString& caption, int id, QWidget* parent, auto handler) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(IdName(id));
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+
+    auto* files = new QGroupBox(QStringLiteral("File directory"), this);
+    auto* filesGrid = new QGridLayout(files);
+    auto* dirText = new QLabel(QStringLiteral("Current directory"), files);
+    dirText->setObjectName(IdName(IDC_TOOLS_DIRECTORY_TEXT));
+    filesGrid->addWidget(dirText, 0, 0, 1, 3);
+    filesGrid->addWidget(button(QStringLiteral("Select directory"), IDC_TOOLS_DIRECTORY, files,
+                                [this] { OnSelectModelDirectory(); }),
+                         1, 0, 1, 3);
+    layout->addWidget(files);
+
+    auto* model = new QGroupBox(QStringLiteral("Model"), this);
+    auto* modelGrid = new QGridLayout(model);
+    m_comboModelFiles = new QComboBox(model);
+    m_comboModelFiles->setObjectName(IdName(IDC_TOOLS_MODEL_FILES));
+    m_comboModelFiles->setToolTip(QStringLiteral("Model files (*.alg)"));
+    connect(m_comboModelFiles, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i < 0)
+            return;
+        m_nModelFile = i;
+        m_strModelFile = QDir(m_strModelDirectory).filePath(m_comboModelFiles->itemText(i));
+    });
+    modelGrid->addWidget(m_comboModelFiles, 0, 0, 1, 3);
+    modelGrid->addWidget(
+        button(QStringLiteral("Prec."), IDC_TOOLS_PREVIOUS, model, [this] { OnPreviousModel(); }), 1, 0);
+    modelGrid->addWidget(button(QStringLiteral("Load"), IDC_TOOLS_LOAD, model, [this] { OnLoadModel(); }), 1,
+                         1);
+    modelGrid->addWidget(button(QStringLiteral("Next"), IDC_TOOLS_NEXT, model, [this] { OnNextModel(); }), 1,
+                         2);
+    modelGrid->addWidget(
+        button(QStringLiteral("Play"), IDC_TOOLS_PLAY_MODEL, model, [this] { OnPlayModel(false); }), 2, 0);
+    modelGrid->addWidget(
+        button(QStringLiteral("Slow"), IDC_TOOLS_SLOW_MODEL, model, [this] { OnPlayModel(true); }), 2, 1);
+    modelGrid->addWidget(button(QStringLiteral("Stop"), IDC_TOOLS_STOP_MODEL, model,
+                                [this] {
+                                    if (IPlayPageLink* play = PlayPageLink(); play && ModelWindow())
+                                        play->StopDocument(ModelWindow()->GetDocument());
+                                }),
+                         2, 2);
+    auto* speed = new QSlider(Qt::Vertical, model);
+    speed->setObjectName(IdName(IDC_TOOLS_SPEED));
+    speed->setRange(15, 200);
+    speed->setValue(m_nSpeedMax - 100);
+    auto* speedText = new QLineEdit(model);
+    speedText->setObjectName(IdName(IDC_TOOLS_SPEED_TEXT));
+    speedText->setReadOnly(true);
+    speedText->setText(QStringLiteral("%1 %").arg(m_nSpeedMax - speed->value()));
+    // The top of the slider gives the lowest speed.
+    connect(speed, &QSlider::valueChanged, this,
+            [this, speedText](int v) { speedText->setText(QStringLiteral("%1 %").arg(m_nSpeedMax - v)); });
+    modelGrid->addWidget(speed, 0, 3, 3, 1);
+    modelGrid->addWidget(speedText, 3, 3);
+    layout->addWidget(model);
+
+    auto* student = new QGroupBox(QStringLiteral("Student"), this);
+    auto* studentGrid = new QGridLayout(student);
+    studentGrid->addWidget(
+        button(QStringLiteral("Record"), IDC_TOOLS_RECORD, student, [this] { OnRepeat(); }), 0, 0);
+    studentGrid->addWidget(
+        button(QStringLiteral("Play"), IDC_TOOLS_PLAY_STUDENT, student, [this] { OnPlayStudent(false); }), 0,
+        1);
+    studentGrid->addWidget(
+        button(QStringLiteral("Slow"), IDC_TOOLS_SLOW_STUDENT, student, [this] { OnPlayStudent(true); }), 0,
+        2);
+    studentGrid->addWidget(button(QStringLiteral("Stop"), IDC_TOOLS_STOP_STUDENT, student,
+                                  [this] {
+                                      if (IPlayPageLink* play = PlayPageLink(); play && StudentWindow())
+                                          play->StopDocument(StudentWindow()->GetDocument());
+                                  }),
+                           0, 3);
+    layout->addWidget(student);
+
+    auto* seg = new QGroupBox(QStringLiteral("Segmentation"), this);
+    auto* segGrid = new QGridLayout(seg);
+    segGrid->addWidget(button(QStringLiteral("Set"), IDC_TOOLS_SET, seg, [this] { OnSetModel(); }), 0, 0);
+    segGrid->addWidget(button(QStringLiteral("Segment"), IDC_TOOLS_SEGMENT, seg, [this] { OnSegment(); }), 0,
+                       1);
+    segGrid->addWidget(button(QStringLiteral("Align"), IDC_TOOLS_ALIGN, seg, [this] { OnAlign(); }), 0, 2);
+    segGrid->addWidget(
+        button(QStringLiteral("Clear"), IDC_TOOLS_CLEAR, seg, [this] { OnClearSegmentation(); }), 0, 3);
+    segGrid->addWidget(button(QStringLiteral("Save"), IDC_TOOLS_SAVE, seg, [this] { OnSaveTeaching(); }), 1,
+                       0);
+    m_result = new QPlainTextEdit(seg);
+    m_result->setObjectName(IdName(IDC_TOOLS_RESULT));
+    m_result->setReadOnly(true);
+    segGrid->addWidget(m_result, 2, 0, 1, 4);
+    layout->addWidget(seg);
+    layout->addStretch(1);
+}
+
+void CPageAnalysis::OnSetModel()
+{
+    CSplitFrame* window = ModelWindow();
+    if (!window)
+        window = GetMainFrame() ? GetMainFrame()->MDIGetActive() : nullptr;
+    if (!window)
+        return;
+    Activate(window);
+    CQuavelonDoc& doc = *window->GetDocument();
+    const std::vector<double> samples = DocSamples(doc);
+    const std::vector<LABFRAME> frames = MeasureFrames(doc, samples);
+    m_segments = BuildModelSegments(frames, doc.m_audio.m_highlights, 0, int64_t(samples.size()), kStep,
+                                    kFrame, doc.m_audio.m_nSampleRate);
+    m_result->setPlainText(QStringLiteral("%1 model segments").arg(m_segments.size()));
+}
+
+void CPageAnalysis::OnSegment()
+{
+    CSplitFrame* window = GetMainFrame() ? GetMainFrame()->MDIGetActive() : nullptr;
+    if (!window || !window->GetAnalysisView())
+        return;
+    CQuavelonView* view = window->GetAnalysisView();
+    CQuavelonDoc& doc = *window->GetDocument();
+    int begin = 0, end = 0;
+    view->GetSelectionSamples(begin, end);
+    const std::vector<double> samples = DocSamples(doc);
+    if (end <= begin) {
+        begin = 0;
+        end = int(samples.size());
+    }
+    const std::vector<LABVECTOR> curve =
+        ComputeSpectralChangeCurve(samples, doc.m_audio.m_nSampleRate, begin, end);
+    view->m_featureArrays[0].clear();
+    for (const LABVECTOR& v : curve)
+        view->m_featureArrays[0].push_back({v.position, v.value});
+    view->RefreshPane();
+}
+
+void CPageAnalysis::OnClearSegmentation()
+{
+    for (CSplitFrame* window : {ModelWindow(), StudentWindow()})
+        if (window && window->GetAnalysisView()) {
+            for (auto& array : window->GetAnalysisView()->m_featureArrays)
+                array.clear();
+            window->GetAnalysisView()->RefreshPane();
+        }
+    m_anAlignPath.clear();
+    m_result->clear();
+}
+
+void CPageAnalysis::OnAlign()
+{
+    CSplitFrame* model = ModelWindow();
+    CSplitFrame* student = StudentWindow();
+    if (!model || !student) {
+        m_result->setPlainText(QStringLiteral("Open the language lab's model and student windows first."));
+        return;
+    }
+    const std::vector<double> m = DocSamples(*model->GetDocument());
+    const std::vector<double> s = DocSamples(*student->GetDocument());
+    m_aModelVectors =
+        ComputeItemFrameVectors(m, model->GetDocument()->m_audio.m_nSampleRate, 0, int64_t(m.size()));
+    m_aStudentVectors =
+        ComputeItemFrameVectors(s, student->GetDocument()->m_audio.m_nSampleRate, 0, int64_t(s.size()));
+    m_nAlignTotal = AlignModelStudent(m_aModelVectors, m_aStudentVectors, m_anAlignPath);
+    QString text = QStringLiteral("Model frames %1, student frames %2, total distance %3\nPath:")
+                       .arg(m_aModelVectors.size())
+                       .arg(m_aStudentVectors.size())
+                       .arg(m_nAlignTotal);
+    for (uint32_t q : m_anAlignPath)
+        text += u' ' + QString::number(q);
+    m_result->setPlainText(text);
+}
+
+void CPageAnalysis::OnSaveTeaching()
+{
+    if (m_segments.empty())
+        return;
+    const QString path = CQuavelonDoc::AskSaveName(
+        QStringLiteral("seg"),
+        QStringLiteral("Aligned Files (*.seg) |*.seg|Aligned Files (*.seg) |*.alg|All Files (*.*) |*.*||"));
+    if (!path.isEmpty())
+        SaveTeachingTo(path);
+}
+
+bool CPageAnalysis::SaveTeachingTo(const QString& path)
+{
+    if (m_segments.empty())
+        return false;
+    CSplitFrame* window = ModelWindow();
+    const QString textFile =
+        window ? QFileInfo(window->GetDocument()->m_strSoundPath).completeBaseName() + QStringLiteral(".txt")
+               : QString();
+    QString error;
+    if (!WriteTeachingFile(path, BuildTeachingFileText(m_segments, textFile, QDateTime::currentDateTime()),
+                           error)) {
+        qv::QvMessageBox(error);
+        return false;
+    }
+    return true;
+}
+
+void CPageAnalysis::OnPlayModel(bool slow)
+{
+    CSplitFrame* window = ModelWindow();
+    IPlayPageLink* play = PlayPageLink();
+    if (!window || !play)
+        return;
+    Activate(window);
+    CQuavelonDoc* doc = window->GetDocument();
+    auto* speed = qobject_cast<QSlider*>(Control(IDC_TOOLS_SPEED));
+    const int percent = slow && speed ? m_nSpeedMax - speed->value() : 100;
+    if (percent != 100)
+        play->PlayDocumentRangeAtSpeed(doc, 0, doc->m_audio.m_nValidFrames, percent);
+    else
+        play->PlayDocumentRange(doc, 0, doc->m_audio.m_nValidFrames);
+}
+
+void CPageAnalysis::OnPlayStudent(bool slow)
+{
+    CSplitFrame* window = StudentWindow();
+    IPlayPageLink* play = PlayPageLink();
+    if (!window || !play)
+        return;
+    Activate(window);
+    CQuavelonDoc* doc = window->GetDocument();
+    auto* speed = qobject_cast<QSlider*>(Control(IDC_TOOLS_SPEED));
+    const int percent = slow && speed ? m_nSpeedMax - speed->value() : 100;
+    if (percent != 100)
+        play->PlayDocumentRangeAtSpeed(doc, 0, doc->m_audio.m_nValidFrames, percent);
+    else
+        play->PlayDocumentRange(doc, 0, doc->m_audio.m_nValidFrames);
+}
+
+void CPageAnalysis::OnRepeat()
+{
+    CSplitFrame* window = StudentWindow();
+    if (!window)
+        return;
+    Activate(window);
+    CQuavelonDoc* doc = window->GetDocument();
+    CAudioBuffer& a = doc->m_audio;
+    const uint32_t seconds = uint32_t(std::clamp(m_nRepeatSeconds, 1, 60));
+    // The recording stays inside the memory just reallocated for it.
+    if (!a.ResizeToSeconds(seconds))
+        return;
+    a.ClearSamples();
+    const uint32_t frames = std::min<uint32_t>(
+        seconds * a.m_nSampleRate, uint32_t(a.m_samples.size() / std::max<uint32_t>(a.FrameWidth(), 1)));
+    a.m_nValidFrames = frames;
+    a.m_dwDataSize = frames * a.FrameWidth();
+    if (IPlayPageLink* play = PlayPageLink())
+        play->RecordIntoDocumentRange(doc, 1, 0, frames);
+    window->RedrawPanes();
+}
+
+void CPageAnalysis::OnSelectModelDirectory()
+{
+    const QString path = CQuavelonDoc::AskOpenName(
+        QStringLiteral("alg"), QStringLiteral("Model Files (*.alg) |*.alg|All Files (*.*) |*.*||"));
+    if (!path.isEmpty())
+        FillModelList(QFileInfo(path).absolutePath());
+}
+
+void CPageAnalysis::FillModelList(const QString& directory)
+{
+    m_strModelDirectory = directory;
+    if (auto* label = qobject_cast<QLabel*>(Control(IDC_TOOLS_DIRECTORY_TEXT)))
+        label->setText(directory);
+    m_comboModelFiles->clear();
+    m_comboModelFiles->addItems(QDir(directory).entryList({QStringLiteral("*.alg")},
+                                                          QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot));
+    if (m_comboModelFiles->count() > 0)
+        m_comboModelFiles->setCurrentIndex(0);
+}
+
+void CPageAnalysis::OnPreviousModel()
+{
+    if (m_comboModelFiles->currentIndex() > 0)
+        m_comboModelFiles->setCurrentIndex(m_comboModelFiles->currentIndex() - 1);
+}
+
+void CPageAnalysis::OnNextModel()
+{
+    if (m_comboModelFiles->currentIndex() + 1 < m_comboModelFiles->count())
+        m_comboModelFiles->setCurrentIndex(m_comboModelFiles->currentIndex() + 1);
+}
+
+void CPageAnalysis::OnLoadModel()
+{
+    if (m_comboModelFiles->count() == 0)
+        return;
+    m_comboModelFiles->setCurrentIndex(m_nModelFile);
+    Activate(ModelWindow());
+    auto* tables = Link<ITablePageLink>();
+    if (!tables || m_strModelFile.isEmpty())
+        return;
+    QString path = m_strModelFile;
+    tables->LoadAlignmentFile(path, 0, 0);
+    if (CSplitFrame* window = ModelWindow()) {
+        const CAudioBuffer& a = window->GetDocument()->m_audio;
+        if (a.m_nSampleRate)
+            m_nRepeatSeconds = int(a.m_nValidFrames / a.m_nSampleRate) + 1;
+    }
+}

@@ -1,5 +1,97 @@
 #include "lessons/ui/page_language_lab.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/page_links.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "lessons/lesson_file.h"
+#include "lessons/text_lesson.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/speech_voices.h"
+#include "platform/temp_files.h"
+
+namespace {
+
+constexpr uint32_t kDefaultPlayColors[8] = {0xff,     0xffff, 0xff00ff, 0xff0000,
+                                            0xffff00, 0xff,   0x80ff,   0xbc4080};
+constexpr uint32_t kLightColors[3] = {0xFF, 0x8CFF, 0xFF00}; // red, orange, green (COLORREF)
+double g_countDownScale = 1.0;
+
+QColor FromColorRef(uint32_t c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+QString IdName(int id)
+{
+    return QStringLiteral("IDC_%1").arg(id);
+}
+
+// The valid frames of a document's sound in the engine's form.
+LESSONSOUND SoundOf(CQuavelonDoc& doc, uint32_t maxFrames = UINT32_MAX)
+{
+    LESSONSOUND s;
+    CAudioBuffer& a = doc.m_audio;
+    s.rate = a.m_nSampleRate;
+    s.bytesPerSample = a.m_nBytesPerSample;
+    s.channels = a.m_nChannels;
+    const uint64_t held = a.m_samples.size() / std::max<uint32_t>(a.FrameWidth(), 1);
+    const uint64_t frames = std::min<uint64_t>({a.m_nValidFrames, held, maxFrames});
+    if (a.Samples() && frames)
+        s.samples =
+            QByteArray(reinterpret_cast<const char*>(a.Samples()), qsizetype(frames * a.FrameWidth()));
+    return s;
+}
+
+// Makes sound the document's whole sound; false (the document unchanged) when it cannot be held.
+bool PutSound(CQuavelonDoc& doc, const LESSONSOUND& sound)
+{
+    CZeroedBlock<uint8_t> block;
+    const size_t bytes = std::max<size_t>(size_t(sound.samples.size()), sound.FrameBytes());
+    if (!block.Resize(bytes))
+        return false;
+    std::copy_n(sound.samples.constData(), sound.samples.size(), block.data());
+    if (!doc.m_audio.AdoptSamples(std::move(block), sound.rate, sound.channels, sound.bytesPerSample))
+        return false;
+    doc.OnSoundLoaded();
+    return true;
+}
+
+void Redraw(CSplitFrame* frame)
+{
+    if (frame)
+        frame->RedrawPanes();
+}
+
+} // namespace
+
+void CPageLanguageLab::SetCountDownScaleForTest(double scale)
+{
+    g_countDownScale = scale;
+}
+
 CPageLanguageLab::CPageLanguageLab(QWidget* parent)
     : CSetupPage(PAGE_LANGUAGE_LAB, QStringLiteral("                Quavelon ZRK                       "),
                  QStringLiteral("langlab"), QStringLiteral("PageLanguageLab"), parent)
@@ -7,3 +99,798 @@ CPageLanguageLab::CPageLanguageLab(QWidget* parent)
 }
 
 CPageLanguageLab::~CPageLanguageLab() = default;
+
+QWidget* CPageLanguageLab::Control(int id) const
+{
+    return findChild<QWidget*>(IdName(id));
+}
+
+void CPageLanguageLab::OnInitDialog()
+{
+    for (int i = 0; i < 8; ++i)
+        m_crPlayColor[size_t(i)] = uint32_t(qv::Profile::GetInt(
+            QStringLiteral("Screen"), QStringLiteral("PlayColor%1").arg(i), int(kDefaultPlayColors[i])));
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    scroll->setWidget(body);
+    auto* layout = new QVBoxLayout(body);
+
+    auto button = [this](const QString& caption, int id, QWidget* parent, auto handler) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(IdName(id));
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+
+    // Lesson: load, save, text lessons.
+    auto* lessonBox = new QGroupBox(QStringLiteral("  Load                        Save"), body);
+    auto* lessonGrid = new QGridLayout(lessonBox);
+    auto* load = button(QStringLiteral("Load"), IDC_LAB_LOAD, lessonBox, [this] { LoadLesson(); });
+    load->setToolTip(QStringLiteral("Load lesson file (*.qv2)"));
+    auto* save = button(QStringLiteral("Save"), IDC_LAB_SAVE, lessonBox, [this] { SaveLesson(); });
+    save->setToolTip(QStringLiteral("Save lesson file (*.qv2)"));
+    lessonGrid->addWidget(load, 0, 0);
+    lessonGrid->addWidget(save, 0, 1);
+    lessonGrid->addWidget(
+        button(QStringLiteral("Text"), IDC_LAB_TEXT_LESSON, lessonBox, [this] { LoadTextLesson(); }), 0, 2);
+    layout->addWidget(lessonBox);
+
+    // Items: navigation and the item slider.
+    m_groupItem = new QGroupBox(QStringLiteral("Item 1 "), body);
+    m_groupItem->setObjectName(IdName(IDC_LAB_ITEM_GROUP));
+    auto* itemGrid = new QGridLayout(m_groupItem);
+    itemGrid->addWidget(button(QStringLiteral("Prec"), IDC_LAB_PREV, m_groupItem,
+                               [this] {
+                                   ShowPreviousItem();
+                                   ActivateLessonFrame();
+                               }),
+                        0, 0);
+    m_sliderItem = new QSlider(Qt::Horizontal, m_groupItem);
+    m_sliderItem->setObjectName(IdName(IDC_LAB_ITEM_SLIDER));
+    m_sliderItem->setRange(0, 3);
+    connect(m_sliderItem, &QSlider::valueChanged, this, [this](int v) {
+        m_nCurrentItem = v;
+        UpdateCaptions();
+    });
+    connect(m_sliderItem, &QSlider::sliderReleased, this, [this] { ReshowCurrentItem(); });
+    itemGrid->addWidget(m_sliderItem, 0, 1);
+    itemGrid->addWidget(button(QStringLiteral("Next"), IDC_LAB_NEXT, m_groupItem,
+                               [this] {
+                                   ShowNextItem();
+                                   ActivateLessonFrame();
+                               }),
+                        0, 2);
+    layout->addWidget(m_groupItem);
+
+    // Listen, record, play; the count-down light; the takes.
+    auto* takeBox = new QGroupBox(QStringLiteral("Listen  Record   Play"), body);
+    auto* takeGrid = new QGridLayout(takeBox);
+    takeGrid->addWidget(
+        button(QStringLiteral("Listen"), IDC_LAB_LISTEN, takeBox, [this] { PlayCurrentItem(); }), 0, 0);
+    takeGrid->addWidget(button(QStringLiteral("Rec"), IDC_LAB_REC, takeBox, [this] { RecordTake(); }), 0, 1);
+    takeGrid->addWidget(button(QStringLiteral("Play"), IDC_LAB_PLAY_TAKE, takeBox, [this] { PlayTake(); }), 0,
+                        2);
+    takeGrid->addWidget(button(QStringLiteral("Stop"), IDC_LAB_STOP, takeBox,
+                               [this] {
+                                   if (IPlayPageLink* play = PlayPageLink())
+                                       for (CQuavelonDoc* d : {ModelDoc(), StudentDoc()})
+                                           if (d)
+                                               play->StopDocument(d);
+                               }),
+                        0, 3);
+    takeGrid->addWidget(button(QStringLiteral("L && R"), IDC_LAB_LISTEN_RECORD, takeBox,
+                               [this] {
+                                   PlayCurrentItem();
+                                   RecordTake();
+                               }),
+                        1, 0);
+    takeGrid->addWidget(button(QStringLiteral("L && L"), IDC_LAB_LISTEN_PLAY, takeBox,
+                               [this] {
+                                   PlayCurrentItem();
+                                   m_nTakeCount =
+                                       m_lesson.GetLastTake(m_nShownItem < 0 ? m_nCurrentItem : m_nShownItem);
+                                   if (m_nTakeCount)
+                                       PlayTake();
+                                   ActivateLessonFrame();
+                               }),
+                        1, 1);
+    m_light = new QLabel(body);
+    m_light->setObjectName(IdName(IDC_LAB_LIGHT));
+    m_light->setFixedSize(20, 20);
+    m_light->setAutoFillBackground(true);
+    takeGrid->addWidget(m_light, 1, 2);
+    takeGrid->addWidget(
+        button(QStringLiteral("Erase"), IDC_LAB_ERASE, takeBox, [this] { DeleteSelectedTake(); }), 1, 3);
+    auto* takes = new QHBoxLayout();
+    auto* group = new QButtonGroup(this);
+    for (int i = 0; i < 8; ++i) {
+        auto* take = new QRadioButton(QString::number(i + 1), takeBox);
+        take->setObjectName(IdName(IDC_LAB_TAKE1 + i));
+        QPalette p = take->palette();
+        p.setColor(QPalette::WindowText, FromColorRef(m_crPlayColor[size_t(i)]));
+        take->setPalette(p);
+        group->addButton(take, i + 1);
+        m_takeButtons[size_t(i)] = take;
+        takes->addWidget(take);
+    }
+    connect(group, &QButtonGroup::idClicked, this, [this](int take) {
+        m_nSelectedTake = take;
+        ShowItem(m_nCurrentItem, take);
+        PlayTake();
+    });
+    takeGrid->addLayout(takes, 2, 0, 1, 4);
+    layout->addWidget(takeBox);
+
+    // Extent, delay, speed, analysis of takes.
+    auto* settings = new QGroupBox(body);
+    auto* settingsGrid = new QGridLayout(settings);
+    auto slider = [this, settings](int id, int textId, int lo, int hi, int value) {
+        auto* s = new QSlider(Qt::Horizontal, settings);
+        s->setObjectName(IdName(id));
+        s->setRange(lo, hi);
+        s->setValue(value);
+        auto* l = new QLabel(settings);
+        l->setObjectName(IdName(textId));
+        return std::pair{s, l};
+    };
+    auto [extent, extentText] = slider(IDC_LAB_EXTENT, IDC_LAB_EXTENT_TEXT, 0, 200, 160);
+    connect(extent, &QSlider::valueChanged, this, [this](int v) {
+        m_nExtent = v;
+        m_dRecordExtent = v / 100.0;
+        UpdateCaptions();
+    });
+    auto [delay, delayText] = slider(IDC_LAB_DELAY, IDC_LAB_DELAY_TEXT, 0, 5, m_nDelay);
+    connect(delay, &QSlider::valueChanged, this, [this](int v) {
+        m_nDelay = v;
+        UpdateCaptions();
+    });
+    auto [speed, speedText] = slider(IDC_LAB_SPEED, IDC_LAB_SPEED_TEXT, 15, 200, 100);
+    connect(speed, &QSlider::valueChanged, this, [speedText = speedText](int v) {
+        speedText->setText(QStringLiteral("Playback speed: %1.%").arg(v));
+    });
+    settingsGrid->addWidget(extentText, 0, 0);
+    settingsGrid->addWidget(extent, 0, 1);
+    settingsGrid->addWidget(delayText, 1, 0);
+    settingsGrid->addWidget(delay, 1, 1);
+    settingsGrid->addWidget(speedText, 2, 0);
+    settingsGrid->addWidget(speed, 2, 1);
+    auto* comb = new QCheckBox(QStringLiteral("Comb"), settings);
+    comb->setObjectName(IdName(IDC_LAB_COMB));
+    connect(comb, &QCheckBox::toggled, this, [this](bool on) { m_bCombForTakes = on; });
+    settingsGrid->addWidget(comb, 3, 0);
+    layout->addWidget(settings);
+
+    // The teacher's server.
+    auto* serverBox = new QGroupBox(QStringLiteral("Server"), body);
+    auto* serverGrid = new QGridLayout(serverBox);
+    auto edit = [this, serverBox, serverGrid](int id, const QString& label, int row, auto store) {
+        auto* e = new QLineEdit(serverBox);
+        e->setObjectName(IdName(id));
+        e->setMaxLength(260);
+        connect(e, &QLineEdit::textChanged, this, store);
+        serverGrid->addWidget(new QLabel(label, serverBox), row, 0);
+        serverGrid->addWidget(e, row, 1, 1, 3);
+        return e;
+    };
+    edit(IDC_LAB_ADDRESS, QStringLiteral("ftp address"), 0,
+         [this](const QString& t) { m_strServerAddress = t; });
+    edit(IDC_LAB_USER, QStringLiteral("User ID"), 1, [](const QString& t) {
+        if (CMainFrame* main = GetMainFrame())
+            main->m_strServerUser = t;
+    });
+    QLineEdit* password = edit(IDC_LAB_PASSWORD, QStringLiteral("Password"), 2, [](const QString& t) {
+        if (CMainFrame* main = GetMainFrame())
+            main->m_strServerPassword = t;
+    });
+    password->setEchoMode(QLineEdit::Password);
+    edit(IDC_LAB_DIRECTORY, QStringLiteral("Directory"), 3, [](const QString& t) {
+        if (CMainFrame* main = GetMainFrame())
+            main->m_strServerFolder = t;
+    });
+    edit(IDC_LAB_LOCAL, QStringLiteral("Local directory"), 4,
+         [this](const QString& t) { m_strLocalDirectory = t; });
+    QLineEdit* base = edit(IDC_LAB_FILE_BASE, QStringLiteral("User file"), 5, [this](const QString& t) {
+        m_strFileBase = t;
+        m_nFileCounter = 1;
+        if (auto* counter = qobject_cast<QLineEdit*>(Control(IDC_LAB_FILE_COUNTER)))
+            counter->setText(QStringLiteral("1"));
+    });
+    base->setText(m_strFileBase);
+    QLineEdit* counter = edit(IDC_LAB_FILE_COUNTER, QStringLiteral("Counter"), 6,
+                              [this](const QString& t) { m_nFileCounter = std::max(0, t.toInt()); });
+    counter->setText(QStringLiteral("1"));
+    m_comboServerFiles = new QComboBox(serverBox);
+    m_comboServerFiles->setObjectName(IdName(IDC_LAB_SERVER_FILES));
+    serverGrid->addWidget(m_comboServerFiles, 7, 0, 1, 4);
+    serverGrid->addWidget(
+        button(QStringLiteral("List"), IDC_LAB_LIST, serverBox, [this] { ListServerFiles(); }), 8, 0);
+    serverGrid->addWidget(button(QStringLiteral("Get"), IDC_LAB_GET, serverBox, [this] { GetServerFile(); }),
+                          8, 1);
+    serverGrid->addWidget(
+        button(QStringLiteral("Delete"), IDC_LAB_DELETE, serverBox, [this] { DeleteServerFile(); }), 8, 2);
+    serverGrid->addWidget(button(QStringLiteral("Send"), IDC_LAB_SEND, serverBox, [this] { SendUserFile(); }),
+                          8, 3);
+    layout->addWidget(serverBox);
+    layout->addWidget(button(QStringLiteral("Exit ZRK"), IDC_LAB_EXIT, body, [] {
+        if (CMainFrame* main = GetMainFrame())
+            main->SetActivePage(PAGE_TRANSFER);
+    }));
+    layout->addStretch(1);
+
+    m_nCurrentItem = 0;
+    m_nShownItem = m_nShownTake = -1;
+    m_nSelectedTake = 1;
+    m_lesson.FreeRecords();
+    SetRecordLight(0);
+    EnableTakeButtons(0);
+    UpdateCaptions();
+}
+
+void CPageLanguageLab::UpdateCaptions()
+{
+    if (m_groupItem)
+        m_groupItem->setTitle(QStringLiteral("Item %1 ").arg(m_nCurrentItem + 1));
+    if (auto* l = qobject_cast<QLabel*>(Control(IDC_LAB_EXTENT_TEXT)))
+        l->setText(QStringLiteral("Extent %1 %").arg(m_nExtent));
+    if (auto* l = qobject_cast<QLabel*>(Control(IDC_LAB_DELAY_TEXT)))
+        l->setText(QStringLiteral("Delay %1 s").arg(m_nDelay));
+}
+
+bool CPageLanguageLab::DoDataExchange(bool save)
+{
+    if (save)
+        return true;
+    ArrangeLessonFrames();
+    m_nExtent = int(m_dRecordExtent * 100);
+    if (auto* s = qobject_cast<QSlider*>(Control(IDC_LAB_EXTENT)))
+        s->setValue(m_nExtent);
+    if (auto* s = qobject_cast<QSlider*>(Control(IDC_LAB_SPEED))) {
+        const int speed = PlayPageLink() ? PlayPageLink()->Speed() : 100;
+        s->setValue(speed);
+        if (auto* l = qobject_cast<QLabel*>(Control(IDC_LAB_SPEED_TEXT)))
+            l->setText(QStringLiteral("Playback speed %1.%").arg(speed));
+    }
+    SetItemCount(std::max(m_lesson.CountModelItems(), 4));
+    UpdateCaptions();
+    return true;
+}
+
+CQuavelonDoc* CPageLanguageLab::ModelDoc() const
+{
+    return m_pModelFrame ? m_pModelFrame->GetDocument() : nullptr;
+}
+
+CQuavelonDoc* CPageLanguageLab::StudentDoc() const
+{
+    return m_pStudentFrame ? m_pStudentFrame->GetDocument() : nullptr;
+}
+
+void CPageLanguageLab::ArrangeLessonFrames()
+{
+    CMainFrame* main = GetMainFrame();
+    if (!main)
+        return;
+    // Windows beyond two are closed, the active one first, but never one holding unsaved work.
+    auto openFrames = [main] {
+        std::vector<CSplitFrame*> frames = main->SplitFrames();
+        std::erase_if(frames, [](CSplitFrame* f) { return f->isHidden(); });
+        return frames;
+    };
+    for (int guard = 0; guard < 64; ++guard) {
+        const std::vector<CSplitFrame*> frames = openFrames();
+        if (frames.size() <= 2)
+            break;
+        CSplitFrame* closing = nullptr;
+        CSplitFrame* active = main->MDIGetActive();
+        if (active && !active->isHidden() && active->GetDocument() && !active->GetDocument()->IsModified())
+            closing = active;
+        for (CSplitFrame* f : frames)
+            if (!closing && f->GetDocument() && !f->GetDocument()->IsModified())
+                closing = f;
+        if (!closing || !closing->close())
+            break;
+    }
+    std::vector<CSplitFrame*> frames = openFrames();
+    while (frames.size() < 2) {
+        main->OpenSplitFrame();
+        frames = openFrames();
+    }
+    CSplitFrame* active = main->MDIGetActive();
+    if (!m_pModelFrame || std::find(frames.begin(), frames.end(), m_pModelFrame.data()) == frames.end())
+        m_pModelFrame =
+            active && std::find(frames.begin(), frames.end(), active) != frames.end() ? active : frames[0];
+    if (!m_pStudentFrame || m_pStudentFrame == m_pModelFrame ||
+        std::find(frames.begin(), frames.end(), m_pStudentFrame.data()) == frames.end())
+        m_pStudentFrame = frames[0] == m_pModelFrame ? frames[1] : frames[0];
+    m_pModelFrame->setWindowTitle(QStringLiteral("Model"));
+    m_pStudentFrame->setWindowTitle(QStringLiteral("Student"));
+    m_pModelFrame->SetNbTextLayer(1);
+    // The student's sound has the model's format.
+    CAudioBuffer& model = ModelDoc()->m_audio;
+    CAudioBuffer& student = StudentDoc()->m_audio;
+    if (student.m_nSampleRate != model.m_nSampleRate || student.m_nChannels != model.m_nChannels ||
+        student.m_nBytesPerSample != model.m_nBytesPerSample)
+        student.SetFormatAndAllocate(model.m_nDevice, model.m_nSampleRate, model.m_nChannels,
+                                     model.m_nBytesPerSample, std::max<uint32_t>(model.m_nSeconds, 1));
+    main->TileChildren(true);
+    ActivateLessonFrame();
+}
+
+void CPageLanguageLab::ActivateLessonFrame()
+{
+    if (CMainFrame* main = GetMainFrame(); main && m_pModelFrame)
+        main->MdiArea()->setActiveSubWindow(m_pModelFrame);
+}
+
+void CPageLanguageLab::ActivateStudentFrame()
+{
+    if (CMainFrame* main = GetMainFrame(); main && m_pStudentFrame)
+        main->MdiArea()->setActiveSubWindow(m_pStudentFrame);
+}
+
+void CPageLanguageLab::LoadLesson()
+{
+    const QString path = CQuavelonDoc::AskOpenName(
+        QStringLiteral("qv2"), QStringLiteral("Lesson Files (*.qv2) |*.qv2|All Files (*.*) |*.*||"));
+    if (!path.isEmpty())
+        LoadLessonFromPath(path);
+}
+
+bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
+{
+    if (!m_pModelFrame || !m_pStudentFrame)
+        ArrangeLessonFrames();
+    if (!ModelDoc() || !StudentDoc())
+        return false;
+    LESSONSOUND sound;
+    std::vector<HIGHLIGHT> highlights;
+    std::vector<TEXTITEM> texts;
+    QString error;
+    // A lesson that cannot be read is reported and the lesson shown so far stays.
+    if (!LoadLessonFile(path, sound, highlights, texts, error)) {
+        qv::QvMessageBox(QStringLiteral("Error in ZRK file!\n") + error);
+        return false;
+    }
+    const bool hasLimit = std::any_of(highlights.begin(), highlights.end(),
+                                      [](const HIGHLIGHT& h) { return h.Name == u"LIMIT"; });
+    if (!hasLimit) {
+        const uint32_t frames = sound.Frames();
+        if (frames == 0) {
+            qv::QvMessageBox(QStringLiteral("Error in ZRK file!"));
+            return false;
+        }
+        // A model without limits becomes a one-item lesson ending 0.1 s before the sound's end.
+        HIGHLIGHT limit;
+        limit.Name = QStringLiteral("LIMIT");
+        limit.StartIndex = int32_t(frames > sound.rate / 5 ? frames - sound.rate / 5 : 0);
+        limit.EndIndex = int32_t(frames > sound.rate / 10 ? frames - sound.rate / 10 : frames);
+        highlights.push_back(limit);
+    }
+    CLessonRecords lesson;
+    if (!lesson.ParseLessonLimits(sound, highlights, texts, &error)) {
+        qv::QvMessageBox(QStringLiteral("Error in ZRK file!\n") + error);
+        return false;
+    }
+    m_lesson = std::move(lesson);
+    m_bLessonText = 0;
+    m_nCurrentItem = 0;
+    m_nShownItem = -1;
+    m_nShownTake = 0;
+    SetItemCount(m_lesson.CountModelItems());
+    ReshowCurrentItem();
+    return true;
+}
+
+int CPageLanguageLab::ShowItem(int item, int take)
+{
+    if (item < 0 || !m_lesson.FindRecord(item, take) || !ModelDoc() || !StudentDoc())
+        return 0;
+    CSplitFrame* target = take >= 1 ? m_pStudentFrame.data() : m_pModelFrame.data();
+    CQuavelonDoc* doc = target->GetDocument();
+    if (take == 0) {
+        // The student frame is emptied for a new item.
+        CQuavelonDoc* student = StudentDoc();
+        student->m_audio.m_highlights.clear();
+        student->m_audio.m_textItems.clear();
+        student->m_audio.ClearSamples();
+        Redraw(m_pStudentFrame);
+    }
+    m_nShownItem = item;
+    m_nShownTake = take;
+    LESSONSOUND sound;
+    sound.rate = doc->m_audio.m_nSampleRate;
+    sound.bytesPerSample = doc->m_audio.m_nBytesPerSample;
+    sound.channels = doc->m_audio.m_nChannels;
+    const RECORD* record = m_lesson.FindRecord(item, take);
+    // The lesson's format becomes the documents' format.
+    sound.rate = record->rate;
+    sound.bytesPerSample = record->bytesPerSample;
+    sound.channels = record->channels;
+    std::vector<HIGHLIGHT> highlights;
+    std::vector<TEXTITEM> texts;
+    if (!m_lesson.CopyRecordInto(item, take, sound, 0, &highlights, &texts) || !PutSound(*doc, sound))
+        return 0;
+    doc->m_audio.m_highlights = highlights;
+    doc->m_audio.m_textItems = texts;
+    m_nItemStart = 0;
+    m_nItemEnd = int32_t(sound.Frames());
+    if (CMainFrame* main = GetMainFrame())
+        main->MdiArea()->setActiveSubWindow(target);
+    Redraw(target);
+    return 1;
+}
+
+int CPageLanguageLab::ShowPreviousItem()
+{
+    if (m_nCurrentItem <= 0)
+        return 0;
+    --m_nCurrentItem;
+    ReshowCurrentItem();
+    return 1;
+}
+
+int CPageLanguageLab::ShowNextItem()
+{
+    if (m_nCurrentItem + 1 >= m_lesson.CountModelItems())
+        return 0;
+    ++m_nCurrentItem;
+    ReshowCurrentItem();
+    return 1;
+}
+
+void CPageLanguageLab::ReshowCurrentItem()
+{
+    ShowItem(m_nCurrentItem, 0);
+    RefreshItemDisplay();
+    m_nTakeCount = m_lesson.GetLastTake(m_nCurrentItem);
+    if (m_nTakeCount)
+        ShowItem(m_nCurrentItem, m_nTakeCount); // the last take beside the model
+    if (m_sliderItem) {
+        const QSignalBlocker block(m_sliderItem);
+        m_sliderItem->setValue(m_nCurrentItem);
+    }
+    UpdateCaptions();
+    ActivateLessonFrame();
+}
+
+void CPageLanguageLab::RefreshItemDisplay()
+{
+    m_nTakeCount = m_lesson.GetLastTake(m_nCurrentItem);
+    EnableTakeButtons(m_nTakeCount);
+}
+
+void CPageLanguageLab::SetItemCount(int n)
+{
+    if (!m_sliderItem)
+        return;
+    const QSignalBlocker block(m_sliderItem);
+    m_sliderItem->setRange(0, std::max(n - 1, 0));
+    m_sliderItem->setTickInterval(1);
+    m_sliderItem->setValue(m_nCurrentItem);
+    UpdateCaptions();
+}
+
+void CPageLanguageLab::EnableTakeButtons(int n)
+{
+    for (int i = 0; i < 8; ++i) {
+        QAbstractButton* b = m_takeButtons[size_t(i)];
+        if (!b)
+            continue;
+        b->setEnabled(i < n);
+        b->setAutoExclusive(false);
+        b->setChecked(n > 0 && i == n - 1);
+        b->setAutoExclusive(true);
+    }
+}
+
+void CPageLanguageLab::SetRecordLight(int state)
+{
+    m_nRecordLight = state;
+    if (!m_light)
+        return;
+    QPalette p = m_light->palette();
+    if (state >= 0 && state <= 2)
+        p.setColor(QPalette::Window, FromColorRef(kLightColors[state]));
+    m_light->setPalette(p);
+    m_light->repaint();
+}
+
+void CPageLanguageLab::Wait(int ms)
+{
+    const int scaled = int(ms * g_countDownScale);
+    if (scaled <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(scaled, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void CPageLanguageLab::RecordTake()
+{
+    CQuavelonDoc* student = StudentDoc();
+    if (!ModelDoc() || !student)
+        return;
+    int32_t start = 0, end = 0;
+    m_lesson.FindModelRecord(m_nCurrentItem, start, end);
+    const int32_t length = end - start;
+    // Without a model there is nothing to imitate: no empty take is stored.
+    if (length <= 0) {
+        qv::QvMessageBox(QStringLiteral("Please load a model file (qv2 or wav format)"));
+        return;
+    }
+    const RECORD* model = m_lesson.FindRecord(m_nCurrentItem, 0);
+    const int32_t width = TakeWidth(length, m_dRecordExtent);
+    CAudioBuffer& a = student->m_audio;
+    if (!a.SetFormatAndAllocate(a.m_nDevice, model->rate, model->channels, model->bytesPerSample,
+                                uint32_t(width) / model->rate + 1)) {
+        qv::QvMessageBox(QStringLiteral("Not enough memory!"));
+        return;
+    }
+    a.m_highlights.clear();
+    a.m_textItems.clear();
+    a.ClearSamples();
+    a.m_nValidFrames = uint32_t(width);
+    a.m_dwDataSize = uint32_t(width) * a.FrameWidth();
+    ActivateStudentFrame();
+    Redraw(m_pStudentFrame);
+
+    // Count-down: orange for the last second, green while recording, red afterwards.
+    if (m_nDelay >= 1) {
+        Wait((m_nDelay - 1) * 1000);
+        SetRecordLight(1);
+        Wait(1000);
+    }
+    SetRecordLight(2);
+    if (IPlayPageLink* play = PlayPageLink())
+        play->RecordIntoDocumentRange(student, 1, 0, uint32_t(width));
+    SetRecordLight(0);
+
+    // The take keeps its whole width; what a stopped recording did not fill stays silent.
+    const int take = m_lesson.NextTakeNumber(m_nCurrentItem);
+    LESSONSOUND recorded;
+    recorded.rate = a.m_nSampleRate;
+    recorded.bytesPerSample = a.m_nBytesPerSample;
+    recorded.channels = a.m_nChannels;
+    const size_t held = a.m_samples.size() / std::max<uint32_t>(a.FrameWidth(), 1);
+    const size_t frames = std::min<size_t>(size_t(width), held);
+    recorded.samples =
+        QByteArray(reinterpret_cast<const char*>(a.Samples()), qsizetype(frames * a.FrameWidth()));
+    if (!m_lesson.StoreStudentTake(recorded, 0, int32_t(frames), m_nCurrentItem, take, a.m_highlights,
+                                   a.m_textItems)) {
+        qv::QvMessageBox(QStringLiteral("Not enough memory!"));
+        return;
+    }
+    m_nTakeCount = take;
+    EnableTakeButtons(take);
+    m_nSelectedTake = m_nShownTake = take;
+    ShowItem(m_nCurrentItem, take);
+    student->SetModifiedFlag(TRUE);
+    Redraw(m_pStudentFrame);
+}
+
+bool CPageLanguageLab::PlayCurrentItem()
+{
+    CQuavelonDoc* model = ModelDoc();
+    IPlayPageLink* play = PlayPageLink();
+    if (!model || !play)
+        return false;
+    ActivateLessonFrame();
+    play->StopDocument(model);
+    const int speed = play->Speed();
+    const uint32_t frames = model->m_audio.m_nValidFrames;
+    if (speed != 100)
+        return play->PlayDocumentRangeAtSpeed(model, 0, frames, speed);
+    play->PlayDocumentRange(model, 0, frames);
+    return true;
+}
+
+void CPageLanguageLab::PlayTake()
+{
+    CQuavelonDoc* student = StudentDoc();
+    IPlayPageLink* play = PlayPageLink();
+    if (!student || !play)
+        return;
+    ActivateStudentFrame();
+    m_nItemStart = 0;
+    play->StopDocument(student);
+    const int speed = play->Speed();
+    const uint32_t frames = student->m_audio.m_nValidFrames;
+    if (speed != 100)
+        play->PlayDocumentRangeAtSpeed(student, 0, frames, speed);
+    else
+        play->PlayDocumentRange(student, 0, frames);
+}
+
+void CPageLanguageLab::DeleteSelectedTake()
+{
+    if (m_lesson.m_Records.empty() || !m_lesson.DeleteTake(m_nCurrentItem, m_nSelectedTake))
+        return;
+    m_nTakeCount = m_lesson.GetLastTake(m_nCurrentItem);
+    if (m_nTakeCount == 0 && StudentDoc()) {
+        StudentDoc()->m_audio.ClearSamples();
+        StudentDoc()->m_audio.m_highlights.clear();
+        Redraw(m_pStudentFrame);
+    } else {
+        m_nSelectedTake = std::min(m_nSelectedTake, m_nTakeCount);
+        ShowItem(m_nCurrentItem, m_nTakeCount);
+    }
+    EnableTakeButtons(m_nTakeCount);
+    ActivateLessonFrame();
+}
+
+void CPageLanguageLab::SaveLesson()
+{
+    if (m_lesson.m_Records.empty())
+        return;
+    const QString path = CQuavelonDoc::AskSaveName(
+        QStringLiteral("qv2"), QStringLiteral("Lesson Files (*.qv2) |*.qv2|All Files (*.*) |*.*||"));
+    if (!path.isEmpty())
+        SaveLessonToPath(path);
+}
+
+bool CPageLanguageLab::SaveLessonToPath(const QString& path)
+{
+    if (m_lesson.m_Records.empty())
+        return false;
+    LESSONSOUND joined;
+    std::vector<HIGHLIGHT> highlights;
+    std::vector<TEXTITEM> texts;
+    QString error;
+    HIGHLIGHT templ = m_lesson.LimitTemplate();
+    if (!m_lesson.BuildJoinedLesson(templ, m_bLessonText != 0, joined, highlights, texts, &error) ||
+        !SaveLessonFile(path, joined, highlights, texts, error)) {
+        qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The lesson could not be saved.") : error);
+        return false;
+    }
+    return true;
+}
+
+void CPageLanguageLab::LoadTextLesson()
+{
+    const QString path = CQuavelonDoc::AskOpenName(
+        QStringLiteral("rtf"), QStringLiteral("Text files (*.rtf) |*.rtf|All Files (*.*) |*.*||"));
+    if (!path.isEmpty())
+        LoadTextLessonFromPath(path);
+}
+
+bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
+{
+    if (!m_pModelFrame || !m_pStudentFrame)
+        ArrangeLessonFrames();
+    QString text;
+    QString error;
+    if (!ReadTextLessonFile(path, text, &error)) {
+        qv::QvMessageBox(error);
+        return false;
+    }
+    m_strLessonSoundPath = path;
+    if (m_strLessonSoundPath.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive))
+        m_strLessonSoundPath.replace(m_strLessonSoundPath.size() - 4, 4, QStringLiteral(".wav"));
+    m_strLessonText = text;
+    const QStringList lines = TextLessonLines(text);
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    if (voices.empty()) {
+        qv::QvMessageBox(QStringLiteral("Language or voice not installed!"));
+        return false;
+    }
+    // The voice of the user's language when there is one.
+    const QString language = QLocale().name().left(2).toLower();
+    QString voice = voices.front().identifier;
+    for (const qv::SpeechVoice& v : voices)
+        if (v.language.startsWith(language)) {
+            voice = v.identifier;
+            break;
+        }
+    CLessonRecords lesson;
+    if (BuildTextLessonRecords(lines, voice, lesson, &error) == 0) {
+        qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The text holds no line to speak.") : error);
+        return false;
+    }
+    m_lesson = std::move(lesson);
+    m_bLessonText = 1;
+    m_nCurrentItem = 0;
+    SetItemCount(m_lesson.CountModelItems());
+    ReshowCurrentItem();
+    return true;
+}
+
+LESSONSERVER CPageLanguageLab::Server() const
+{
+    LESSONSERVER s;
+    s.address = m_strServerAddress;
+    if (CMainFrame* main = GetMainFrame()) {
+        s.user = main->m_strServerUser;
+        s.password = main->m_strServerPassword;
+        s.directory = main->m_strServerFolder;
+    }
+    s.localDirectory = m_strLocalDirectory;
+    return s;
+}
+
+void CPageLanguageLab::ListServerFiles()
+{
+    m_comboServerFiles->clear();
+    QStringList names;
+    ::ListServerFiles(Server(), names);
+    m_comboServerFiles->addItems(names);
+    if (!names.isEmpty())
+        m_comboServerFiles->setCurrentIndex(0);
+}
+
+void CPageLanguageLab::GetServerFile()
+{
+    if (m_comboServerFiles->currentIndex() < 0)
+        return;
+    const QString name = m_comboServerFiles->currentText();
+    QString path;
+    if (!::GetServerFile(Server(), name, &path))
+        return;
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext != u"wav" && ext != u"qv2")
+        return;
+    // A fetched file is opened only when the user asks for it.
+    if (qv::QvMessageBox(QStringLiteral("Open %1 now?").arg(path), qv::MB_YESNO | qv::MB_ICONQUESTION) !=
+        qv::IDYES)
+        return;
+    if (ext == u"qv2") {
+        LoadLessonFromPath(path);
+    } else if (CQuavelonDoc* doc = ModelDoc()) {
+        QString sound = path;
+        if (!doc->OpenSoundByPath(sound))
+            qv::QvMessageBox(QStringLiteral("Audio file could not be loaded!"));
+    }
+}
+
+void CPageLanguageLab::DeleteServerFile()
+{
+    if (m_comboServerFiles->currentIndex() < 0)
+        return;
+    ::DeleteServerFile(Server(), m_comboServerFiles->currentText());
+    ListServerFiles();
+}
+
+void CPageLanguageLab::SendUserFile()
+{
+    if (m_comboServerFiles->count() == 0)
+        ListServerFiles();
+    QStringList listed;
+    for (int i = 0; i < m_comboServerFiles->count(); ++i)
+        listed.append(m_comboServerFiles->itemText(i));
+    if (m_strFileBase.isEmpty()) {
+        qv::QvMessageBox(QStringLiteral("Please enter a user file name"));
+        return;
+    }
+    if (m_lesson.m_Records.empty()) {
+        qv::QvMessageBox(
+            QStringLiteral("User file could not be sent to server!\nThere is no lesson to send."), qv::MB_OK,
+            QStringLiteral("Server access error"));
+        return;
+    }
+    // The student's work is written to the private temporary folder, then sent sound first.
+    const QString folder = qv::PrivateTempDir() + QStringLiteral("send-") +
+                           QString::number(qint64(QDateTime::currentMSecsSinceEpoch())) + u'/';
+    QDir().mkpath(folder);
+    const QString dataPath = folder + UserFileName() + QStringLiteral(".qv2");
+    bool sent = SaveLessonToPath(dataPath);
+    for (const QString& file : {LessonSoundPath(dataPath), dataPath}) {
+        if (!sent)
+            break;
+        QFile f(file);
+        sent = f.open(QIODevice::ReadOnly) &&
+               SendServerFile(Server(), QFileInfo(file).fileName(), f.readAll(), listed);
+    }
+    QDir(folder).removeRecursively();
+    if (sent) {
+        ++m_nFileCounter;
+        if (auto* counter = qobject_cast<QLineEdit*>(Control(IDC_LAB_FILE_COUNTER))) {
+            const QSignalBlocker block(counter);
+            counter->setText(QString::number(m_nFileCounter));
+        }
+    }
+    ListServerFiles();
+    if (CMainFrame* main = GetMainFrame())
+        main->SetActivePage(PAGE_LANGUAGE_LAB);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Text lessons: a written text whose non-empty lines are the items of a lesson. Each line is spoken
+// by the speech synthesiser into the item's model sound; markup tags in angle brackets go to the
+// synthesiser and are left out of the line shown on the display.
+#include <QString>
+#include <QStringList>
+
+#include "lessons/lesson_records.h"
+
+// The lines of text (split at line feeds) that hold a character above the blank.
+QStringList TextLessonLines(const QString& text);
+// The line without its tags ("<...>") and without line feeds and carriage returns.
+QString DisplayedLessonLine(const QString& line);
+// What the synthesiser is given for a line: an XML declaration naming the encoding in which the
+// text is handed over (UTF-8), CR LF, and the line as written.
+QString TextLessonSpeechText(const QString& line);
+
+// Reads a text lesson file (RTF, or plain text). False with the reason when it cannot be read.
+bool ReadTextLessonFile(const QString& path, QString& text, QString* error = nullptr);
+
+// Speaks every line with the voice into a model record of its own (item i, take 0, its sound from
+// frame 0), with one text item per spoken word at the word's start, tagged with its item. Lines the
+// synthesiser cannot speak make no record; error then gets the reason. Returns the number of
+// records made.
+int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLessonRecords& records,
+                           QString* error = nullptr);
