@@ -114,6 +114,50 @@ void CLexiconList::JoinTextLexicon(std::vector<LEXITEM>& items, const QString& l
     }
 }
 
+QString CLexiconList::AddLexiconFields(const QString& text, const FieldLookup& lookup)
+{
+    static const QString kDelimiters = QStringLiteral(" /<>{}[]()$#@%&*,:;.?!~");
+    QString out;
+    QString word;
+    int braces = 0;
+    // A word directly followed by braces has its fields already.
+    const auto flush = [&](bool annotated) {
+        if (word.isEmpty())
+            return;
+        out += word;
+        std::array<QString, 8> fields;
+        if (!annotated && lookup && lookup(word, fields)) {
+            QStringList known;
+            for (const QString& f : fields)
+                if (!f.isEmpty() && f != u"?")
+                    known << f;
+            if (!known.isEmpty())
+                out += u'{' + known.join(u'|') + u'}';
+        }
+        word.clear();
+    };
+    for (QChar c : text) {
+        if (braces > 0) {
+            out += c;
+            if (c == u'{')
+                ++braces;
+            else if (c == u'}')
+                --braces;
+            continue;
+        }
+        if (kDelimiters.contains(c)) {
+            flush(c == u'{');
+            out += c;
+            if (c == u'{')
+                ++braces;
+        } else {
+            word += c;
+        }
+    }
+    flush(false);
+    return out;
+}
+
 int CLexiconList::CompareLexItems(const LEXITEM& a, const LEXITEM& b)
 {
     const int c = QString::compare(a.word, b.word, Qt::CaseSensitive);

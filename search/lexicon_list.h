@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "layers/table_item.h"
@@ -42,6 +43,13 @@ public:
     // skipped. A record whose lower-case word equals a line's first field takes that line's next
     // five fields (missing ones empty); the last matching line wins.
     static void JoinTextLexicon(std::vector<LEXITEM>& items, const QString& lexiconText);
+
+    // The Tables page's "add fields" of a segment text: each word (a run between the delimiters
+    // " /<>{}[]()$#@%&*,:;.?!~") that lookup finds is followed by "{" + its known fields (those not
+    // "?" nor empty) joined by "|" + "}"; the words not found and every delimiter stay as they were.
+    // Text already inside braces is kept as it is, so that running it again adds nothing.
+    using FieldLookup = std::function<bool(const QString& word, std::array<QString, 8>& fields)>;
+    static QString AddLexiconFields(const QString& text, const FieldLookup& lookup);
 
     // Sorts by word, code unit by code unit (equal words keep their order).
     static void SortLexItems(std::vector<LEXITEM>& items);

@@ -63,22 +63,22 @@ void SetConcordanceHitOpener(ConcordanceHitOpener opener)
     HitOpener() = std::move(opener);
 }
 
-CQueryFileDialog* CQueryFileDialog::Instance()
+CConcordanceWindow* CConcordanceWindow::Instance()
 {
-    static QPointer<CQueryFileDialog> window;
+    static QPointer<CConcordanceWindow> window;
     if (!window)
-        window = new CQueryFileDialog(GetMainFrame());
+        window = new CConcordanceWindow(GetMainFrame());
     return window;
 }
 
-void CQueryFileDialog::ShowWindow()
+void CConcordanceWindow::ShowWindow()
 {
-    CQueryFileDialog* w = Instance();
+    CConcordanceWindow* w = Instance();
     w->show();
     w->raise();
 }
 
-CQueryFileDialog::CQueryFileDialog(QWidget* parent) : QDialog(parent, Qt::Window)
+CConcordanceWindow::CConcordanceWindow(QWidget* parent) : QDialog(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ConcordanceWindow"));
     setWindowTitle(QStringLiteral("Concordancer"));
@@ -120,7 +120,7 @@ CQueryFileDialog::CQueryFileDialog(QWidget* parent) : QDialog(parent, Qt::Window
         bar->addWidget(b);
         switch (id) {
         case IDC_LIST:
-            connect(b, &QPushButton::clicked, this, &CQueryFileDialog::OnList);
+            connect(b, &QPushButton::clicked, this, &CConcordanceWindow::OnList);
             break;
         case IDC_LOAD:
             connect(b, &QPushButton::clicked, this, [this] { LoadQueryFile(); });
@@ -188,8 +188,8 @@ CQueryFileDialog::CQueryFileDialog(QWidget* parent) : QDialog(parent, Qt::Window
 
     connect(build, &QPushButton::clicked, this, [this] { BuildConcordanceDatabase(); });
     connect(loadDb, &QPushButton::clicked, this, [this] { LoadConcordanceDatabase(); });
-    connect(search, &QPushButton::clicked, this, &CQueryFileDialog::SearchCorpus);
-    connect(m_editSearch, &QLineEdit::returnPressed, this, &CQueryFileDialog::SearchCorpus);
+    connect(search, &QPushButton::clicked, this, &CConcordanceWindow::SearchCorpus);
+    connect(m_editSearch, &QLineEdit::returnPressed, this, &CConcordanceWindow::SearchCorpus);
     connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) { OnClickList(row); });
     connect(m_list, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const int row = m_list->rowAt(p.y());
@@ -197,12 +197,12 @@ CQueryFileDialog::CQueryFileDialog(QWidget* parent) : QDialog(parent, Qt::Window
             m_list->selectRow(row);
         OnRClickList();
     });
-    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CQueryFileDialog::OnColumnClick);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CConcordanceWindow::OnColumnClick);
     SetResultButtons(false);
     resize(1000, 520);
 }
 
-QString CQueryFileDialog::CounterText(int id) const
+QString CConcordanceWindow::CounterText(int id) const
 {
     switch (id) {
     case IDC_FILES:
@@ -216,7 +216,7 @@ QString CQueryFileDialog::CounterText(int id) const
     }
 }
 
-void CQueryFileDialog::SetResultButtons(bool results)
+void CConcordanceWindow::SetResultButtons(bool results)
 {
     m_bResults = results;
     for (QPushButton* b : m_resultButtons)
@@ -227,7 +227,7 @@ void CQueryFileDialog::SetResultButtons(bool results)
     m_list->setHorizontalHeaderLabels(results ? kResultHeaders : kListHeaders);
 }
 
-QString CQueryFileDialog::SoundStem(const QString& name)
+QString CConcordanceWindow::SoundStem(const QString& name)
 {
     QString stem = name;
     static const char* const kSuffixes[] = {".w+p_anon.textgrid.txt",
@@ -251,7 +251,7 @@ QString CQueryFileDialog::SoundStem(const QString& name)
     return stem;
 }
 
-int CQueryFileDialog::HasSoundFile(const QString& name) const
+int CConcordanceWindow::HasSoundFile(const QString& name) const
 {
     const QString plain = CQueryFile::SafeFileName(name);
     if (plain.isEmpty() || m_strCorpusFolder.isEmpty())
@@ -269,7 +269,7 @@ int CQueryFileDialog::HasSoundFile(const QString& name) const
     return 0;
 }
 
-void CQueryFileDialog::ShowRows()
+void CConcordanceWindow::ShowRows()
 {
     m_list->setRowCount(0);
     m_list->setRowCount(int(m_rows.size()));
@@ -306,7 +306,7 @@ void CQueryFileDialog::ShowRows()
     }
 }
 
-void CQueryFileDialog::BuildConcordanceDatabase(const QString& givenFolder)
+void CConcordanceWindow::BuildConcordanceDatabase(const QString& givenFolder)
 {
     const int choice = m_comboFormat->currentIndex();
     const int code = CConcordanceDatabase::CodeOfChoice(choice);
@@ -375,7 +375,7 @@ void CQueryFileDialog::BuildConcordanceDatabase(const QString& givenFolder)
     }
 }
 
-bool CQueryFileDialog::LoadConcordanceDatabase(const QString& givenPath)
+bool CConcordanceWindow::LoadConcordanceDatabase(const QString& givenPath)
 {
     QString path = givenPath;
     if (path.isEmpty())
@@ -397,7 +397,7 @@ bool CQueryFileDialog::LoadConcordanceDatabase(const QString& givenPath)
     return true;
 }
 
-void CQueryFileDialog::OnList()
+void CConcordanceWindow::OnList()
 {
     m_rows.clear();
     for (size_t i = 0; i < m_arrWaveFileText.size(); ++i) {
@@ -421,7 +421,7 @@ void CQueryFileDialog::OnList()
     m_counterWords->setText(QStringLiteral("%1 words").arg(words));
 }
 
-void CQueryFileDialog::SearchCorpus()
+void CConcordanceWindow::SearchCorpus()
 {
     const QString key = m_editSearch->text();
     if (key.trimmed().isEmpty()) {
@@ -455,7 +455,7 @@ void CQueryFileDialog::SearchCorpus()
     m_editSearch->setText(key.trimmed());
 }
 
-void CQueryFileDialog::OnClickList(int row)
+void CConcordanceWindow::OnClickList(int row)
 {
     if (row < 0 || row >= int(m_rows.size()))
         return;
@@ -478,7 +478,7 @@ void CQueryFileDialog::OnClickList(int row)
     activateWindow();
 }
 
-void CQueryFileDialog::OnRClickList()
+void CConcordanceWindow::OnRClickList()
 {
     const QList<QTableWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
@@ -492,7 +492,7 @@ void CQueryFileDialog::OnRClickList()
         item->setText(m_rows[size_t(row)].notes);
 }
 
-void CQueryFileDialog::OnColumnClick(int column)
+void CConcordanceWindow::OnColumnClick(int column)
 {
     if (column < 0 || column > 7)
         return;
@@ -510,7 +510,7 @@ void CQueryFileDialog::OnColumnClick(int column)
     ShowRows();
 }
 
-bool CQueryFileDialog::SaveQueryFile(const QString& givenPath)
+bool CConcordanceWindow::SaveQueryFile(const QString& givenPath)
 {
     QString path = givenPath;
     if (path.isEmpty()) {
@@ -531,7 +531,7 @@ bool CQueryFileDialog::SaveQueryFile(const QString& givenPath)
     return true;
 }
 
-bool CQueryFileDialog::LoadQueryFile(const QString& givenPath)
+bool CConcordanceWindow::LoadQueryFile(const QString& givenPath)
 {
     QString path = givenPath;
     if (path.isEmpty())
@@ -560,7 +560,7 @@ bool CQueryFileDialog::LoadQueryFile(const QString& givenPath)
     return true;
 }
 
-bool CQueryFileDialog::OnTxt(const QString& givenPath)
+bool CConcordanceWindow::OnTxt(const QString& givenPath)
 {
     QString path = givenPath;
     if (path.isEmpty())

@@ -30,7 +30,7 @@ using ConcordanceHitOpener = std::function<int(const CONCORDANCEHITREQUEST&)>;
 // The wiring file gives the window the corpus subsystem's opener.
 void SetConcordanceHitOpener(ConcordanceHitOpener opener);
 
-class CQueryFileDialog : public QDialog {
+class CConcordanceWindow : public QDialog {
     Q_OBJECT
 public:
     enum : int {
@@ -55,10 +55,10 @@ public:
         IDC_PROGRESS = 2475,
         IDC_FILE_NAME = 2493,
     };
-    explicit CQueryFileDialog(QWidget* parent = nullptr);
+    explicit CConcordanceWindow(QWidget* parent = nullptr);
 
     // The one window of the program, created on first use.
-    static CQueryFileDialog* Instance();
+    static CConcordanceWindow* Instance();
     static void ShowWindow();
 
     // Builds the database of a folder: the folder of a file the user picks (folder given: no dialog),

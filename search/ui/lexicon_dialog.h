@@ -2,6 +2,7 @@
 // The lexicon entry popup: a small window over the analysis pane showing the workbook's fields of the
 // word last clicked, its text made smaller or larger with two buttons.
 #include <QDialog>
+#include <array>
 
 class QTextEdit;
 class CPageTableDico;

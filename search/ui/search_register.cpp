@@ -14,7 +14,7 @@ void RegisterSearchUi()
     CCommandRegistry::Register({.id = ID_CONCORDANCER,
                                 .caption = QStringLiteral("&Concordancer..."),
                                 .tooltip = QStringLiteral("Build, load and search a concordancer database"),
-                                .action = [](CQuavelonDoc*) { CQueryFileDialog::ShowWindow(); },
+                                .action = [](CQuavelonDoc*) { CConcordanceWindow::ShowWindow(); },
                                 .menu = CommandMenu::Tools,
                                 .menuPlace = 25});
 }

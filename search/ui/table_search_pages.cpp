@@ -98,6 +98,9 @@ CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
     auto* grammar = new QPushButton(QStringLiteral("Grammar"), this);
     grammar->setObjectName(QStringLiteral("GrammarLoad"));
     grammar->setToolTip(QStringLiteral("Load the grammar file (Ctrl: choose another)"));
+    auto* addFields = new QPushButton(QStringLiteral("Add fields"), this);
+    addFields->setObjectName(QStringLiteral("IDC_1279"));
+    addFields->setToolTip(QStringLiteral("Add fields from the lexicon to the segments of the current layer"));
     auto* saveGrammar = new QPushButton(QStringLiteral("Save grammar"), this);
     saveGrammar->setObjectName(QStringLiteral("GrammarSave"));
     m_source = new QLabel(QStringLiteral("No lexicon"), this);
@@ -106,6 +109,7 @@ CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
     head->addWidget(text);
     head->addWidget(grammar);
     head->addWidget(saveGrammar);
+    head->addWidget(addFields);
     head->addWidget(m_source, 1);
     layout->addLayout(head);
     m_listLexicon = MakeList(
@@ -122,6 +126,10 @@ CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
             LoadLexiconTextFile(path);
     });
     connect(grammar, &QPushButton::clicked, this, [this] { LoadGrammarFile(CtrlHeld()); });
+    connect(addFields, &QPushButton::clicked, this, [this] {
+        if (CWaveView* pane = GetActiveLayerView())
+            AddLexiconFieldsToSegments(pane->m_nCurrentLayer);
+    });
     connect(saveGrammar, &QPushButton::clicked, this, &CPageTableDico::SaveGrammarFile);
     connect(m_listLexicon, &QTableWidget::cellClicked, this, [this](int row, int) { OnClickList(row); });
 }
@@ -340,6 +348,31 @@ QString CPageTableDico::ShowLexiconEntry(const QString& word)
     }
     m_pLexiconDialog->ShowEntry(CLexiconDialog::EntryText(word, fields), m_nEntryFontHeight);
     return QString();
+}
+
+int CPageTableDico::AddLexiconFieldsToSegments(int layer)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane || layer < 0 || layer >= kLayerCount || !LoadLexiconWorkbook(false))
+        return -1;
+    const CLexiconList::FieldLookup lookup = [this](const QString& word, std::array<QString, 8>& fields) {
+        return m_cells.ReadLexiconFields(word, fields);
+    };
+    pane->SaveLayersForUndo();
+    int changed = 0;
+    for (TABLEITEM& item : doc->m_audio.LayerTables[layer]) {
+        const QString text = CLexiconList::AddLexiconFields(item.text, lookup);
+        if (text != item.text) {
+            item.text = text;
+            ++changed;
+        }
+    }
+    if (changed) {
+        doc->SetModifiedFlag(TRUE);
+        pane->ResortLayers();
+    }
+    return changed;
 }
 
 bool CPageTableDico::LoadGrammarFile(bool forceDialog)

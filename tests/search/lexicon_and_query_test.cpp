@@ -78,6 +78,23 @@ TEST(LexiconList, RankedLayersJoinedToTheTextLexiconAndSorted)
     EXPECT_EQ(items[3].fields[1], "");
 }
 
+TEST(LexiconList, AddFieldsKeepsTheDelimiters)
+{
+    const CLexiconList::FieldLookup lookup = [](const QString& word, std::array<QString, 8>& fields) {
+        fields.fill(QStringLiteral("?"));
+        if (word == u"chat") {
+            fields[0] = QStringLiteral("Sa");
+            fields[1] = QStringLiteral("NOM");
+            return true;
+        }
+        return word == u"le"; // found, but no field known
+    };
+    const QString once = CLexiconList::AddLexiconFields(QStringLiteral("le chat, (le) chien."), lookup);
+    EXPECT_EQ(once, QStringLiteral("le chat{Sa|NOM}, (le) chien."));
+    EXPECT_EQ(CLexiconList::AddLexiconFields(once, lookup), once) << "a second run adds nothing";
+    EXPECT_EQ(CLexiconList::AddLexiconFields(QString(), lookup), QString());
+}
+
 TEST(LexiconCells, LookupsOverAWorksheet)
 {
     qv::CExcelWorksheet sheet(QStringLiteral("Sheet1"));

@@ -130,6 +130,13 @@ TEST_F(SearchPages, LexiconPageListsRankedWordsAndShowsTheEntryOfAClickedWord)
     EXPECT_EQ(lex->Categories(), QStringList{"Sa"});
     EXPECT_EQ(lex->ReadLexiconFields(QStringLiteral("homme")), 1);
     EXPECT_EQ(lex->Field(1), "Om");
+
+    // Add fields: the words of layer 0 found in the lexicon take their fields, the text keeps its
+    // delimiters.
+    EXPECT_EQ(lex->AddLexiconFieldsToSegments(0), 1);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("le chat{Sa|NOM|x}"));
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][2].text, QStringLiteral("l'homme")) << "not a headword";
+    EXPECT_EQ(lex->AddLexiconFieldsToSegments(-1), -1);
 }
 
 TEST_F(SearchPages, QueryPageRunsTheCriteriaAndSelectsAResultsSegment)
@@ -183,7 +190,7 @@ TEST_F(SearchPages, ConcordancerBuildsSearchesOpensHitsAndSavesQueryFiles)
     write("bad.textgrid", "garbage");
     QFile::copy(QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav"), folder + "one.wav");
 
-    CQueryFileDialog window;
+    CConcordanceWindow window;
     window.BuildConcordanceDatabase(folder);
     ASSERT_EQ(window.Records().size(), 2u);
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
@@ -198,8 +205,8 @@ TEST_F(SearchPages, ConcordancerBuildsSearchesOpensHitsAndSavesQueryFiles)
     window.SearchBox()->setText(QStringLiteral("chat"));
     window.SearchCorpus();
     ASSERT_EQ(window.Rows().size(), 2u);
-    EXPECT_EQ(window.CounterText(CQueryFileDialog::IDC_OCCURRENCES), "2 occurrence(s)");
-    EXPECT_EQ(window.CounterText(CQueryFileDialog::IDC_FILES), "2 files searched");
+    EXPECT_EQ(window.CounterText(CConcordanceWindow::IDC_OCCURRENCES), "2 occurrence(s)");
+    EXPECT_EQ(window.CounterText(CConcordanceWindow::IDC_FILES), "2 files searched");
     EXPECT_EQ(window.Rows()[0].leftContext, "le");
     EXPECT_EQ(window.Rows()[1].rightContext, "& un chien");
 
@@ -224,7 +231,7 @@ TEST_F(SearchPages, ConcordancerBuildsSearchesOpensHitsAndSavesQueryFiles)
     const QString query = folder + "chat  [corpus].xml";
     ASSERT_TRUE(window.SaveQueryFile(query));
     const std::vector<QUERYFILEROW> saved = window.Rows();
-    CQueryFileDialog other;
+    CConcordanceWindow other;
     ASSERT_TRUE(other.LoadQueryFile(query));
     EXPECT_EQ(other.Rows(), saved);
     EXPECT_EQ(other.CorpusFolder(), QDir::cleanPath(folder) + u'/');
@@ -242,7 +249,7 @@ TEST_F(SearchPages, ConcordancerBuildsSearchesOpensHitsAndSavesQueryFiles)
 
     // The database saved and loaded again lists the same files.
     ASSERT_TRUE(CConcordanceDatabase::SaveWft(folder + "db.wft", window.Records()));
-    CQueryFileDialog third;
+    CConcordanceWindow third;
     ASSERT_TRUE(third.LoadConcordanceDatabase(folder + "db.wft"));
     EXPECT_EQ(third.Records(), window.Records());
 }
