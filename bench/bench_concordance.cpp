@@ -40,7 +40,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 }
 
 // The corpus folder, generated once.
-const QString& Corpus()
+QString Corpus()
 {
     static QTemporaryDir dir;
     static const bool made = [] {
