@@ -97,6 +97,7 @@ TEST_F(SearchPages, LexiconPageListsRankedWordsAndShowsTheEntryOfAClickedWord)
     ASSERT_NE(lex, nullptr);
     lex->SetLexiconText(QStringLiteral("chat\tNOM\tSa\nhomme\tNOM\tOm\n"));
     Sheet()->setCurrentIndex(CPageTable::LEXICON_PAGE);
+    lex->FillLexiconList(true); // what entering the page does when the frame is shown
     QTableWidget* list = lex->List();
     ASSERT_EQ(list->rowCount(), 5) << "only the ranked layer 0: le, chat, dort, l', homme";
     QStringList words;
