@@ -11,7 +11,7 @@
 
 #include "annotation/contour_measures.h"
 #include "annotation/contours.h"
-#include "annotation/grammar_file.h"
+#include "search/grammar_file.h"
 #include "annotation/stress_group_grammar.h"
 #include "annotation/stress_group_scan.h"
 #include "annotation/ui/page_annotation.h"
@@ -339,7 +339,7 @@ private:
                 return;
         }
         QString text, error;
-        if (!ReadGrammarFile(path, text, error)) {
+        if (!CGrammarFile::Load(path, text, &error)) {
             qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
             return;
         }
@@ -355,7 +355,7 @@ private:
         if (path.isEmpty())
             return;
         QString error;
-        if (!WriteGrammarFile(path, m_grammar, error))
+        if (!CGrammarFile::Save(path, m_grammar, &error))
             qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
         else
             m_strGrammarPath = path;

@@ -7,12 +7,14 @@
 #include "annotation/ui/annotation_register.h"
 #include "app/ui/app_commands.h"
 #include "audio_io/ui/audio_io_register.h"
+#include "corpus/ui/corpus_imports.h"
 #include "corpus/ui/corpus_register.h"
 #include "datafiles/ui/datafiles_register.h"
 #include "display/ui/display_register.h"
 #include "eeg/ui/eeg_register.h"
 #include "layers/ui/layers_register.h"
 #include "lessons/ui/lessons_register.h"
+#include "search/ui/concordance_window.h"
 #include "search/ui/search_register.h"
 #include "statistics/ui/statistics_register.h"
 #include "synthesis/ui/synthesis_register.h"
@@ -33,6 +35,11 @@ void RegisterAllSubsystems()
         RegisterLessonsUi();
         RegisterCorpusUi();
         RegisterSearchUi();
+        // The concordancer opens its hits through the corpus subsystem's annotated-file opener.
+        SetConcordanceHitOpener([](const CONCORDANCEHITREQUEST& hit) {
+            return OpenAnnotatedFileWithMedia(
+                {hit.folder, hit.name, hit.format, hit.left, hit.item, hit.right});
+        });
         RegisterEegUi();
         return true;
     }();

@@ -1,6 +1,8 @@
 #include "search/ui/search_register.h"
 
 #include "app/ui/inner_page_registry.h"
+#include "app/ui/shell_registry.h"
+#include "search/ui/concordance_window.h"
 #include "search/ui/table_search_pages.h"
 
 void RegisterSearchUi()
@@ -9,4 +11,10 @@ void RegisterSearchUi()
                                   [](QWidget* parent) -> QWidget* { return new CPageTableDico(parent); }});
     CInnerPageRegistry::Register({QStringLiteral("CPageTable"), 1, QStringLiteral("Query"),
                                   [](QWidget* parent) -> QWidget* { return new CPageTableQuery(parent); }});
+    CCommandRegistry::Register({.id = ID_CONCORDANCER,
+                                .caption = QStringLiteral("&Concordancer..."),
+                                .tooltip = QStringLiteral("Build, load and search a concordancer database"),
+                                .action = [](CQuavelonDoc*) { CConcordanceWindow::ShowWindow(); },
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 25});
 }

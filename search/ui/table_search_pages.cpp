@@ -1,74 +1,150 @@
 #include "search/ui/table_search_pages.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/wave_view.h"
+#include "corpus/transcription_imports.h"
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
+#include "search/grammar_file.h"
+#include "search/ui/lexicon_dialog.h"
 
 const QString CPageTableDico::kFilter =
-    QStringLiteral("Excel workbooks (*.xlsx) |*.xlsx|All Files (*.*) |*.*||");
+    QStringLiteral("Excel Files (*.xlsx) |*.xlsx|Excel Files (*.xls) |*.xls|All Files (*.*) |*.*||");
 
 namespace {
+
 const QString kAbsentCategory = QStringLiteral("NOM");
 
-bool WordLess(const QStringList& row, const QString& word)
+bool CtrlHeld()
 {
-    return QString::compare(row.value(0), word, Qt::CaseSensitive) < 0;
+    return QApplication::keyboardModifiers() & Qt::ControlModifier;
 }
-bool LessWord(const QString& word, const QStringList& row)
+
+QTableWidget* MakeList(QWidget* parent, int id, const QStringList& headers)
 {
-    return QString::compare(word, row.value(0), Qt::CaseSensitive) < 0;
+    auto* list = new QTableWidget(0, int(headers.size()), parent);
+    list->setObjectName(QStringLiteral("IDC_%1").arg(id));
+    list->setHorizontalHeaderLabels(headers);
+    list->verticalHeader()->setVisible(false);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setShowGrid(true);
+    list->horizontalHeader()->setStretchLastSection(true);
+    return list;
 }
+
+void SetRow(QTableWidget* list, int row, const QStringList& cells)
+{
+    for (int c = 0; c < cells.size(); ++c) {
+        auto* item = new QTableWidgetItem(cells[c]);
+        if (c != 1)
+            item->setTextAlignment(Qt::AlignCenter);
+        list->setItem(row, c, item);
+    }
+}
+
+QString CellText(const QTableWidget* list, int row, int column)
+{
+    const QTableWidgetItem* item = list->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// Brings a layer into the rows shown by the layer pane.
+void ShowLayerInPane(CWaveView* pane, int layer)
+{
+    if (!pane)
+        return;
+    if (layer < pane->m_nFirstShownLayer || layer >= pane->m_nFirstShownLayer + CWaveView::LAYER_BUTTONS) {
+        pane->m_nFirstShownLayer = std::min(layer, kLayerCount - CWaveView::LAYER_BUTTONS);
+        pane->RemapLayerRows();
+    }
+}
+
 } // namespace
 
 CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PageTableDico"));
     auto* layout = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
     auto* load = new QPushButton(QStringLiteral("Load"), this);
     load->setObjectName(QStringLiteral("LexiconLoad"));
     load->setToolTip(QStringLiteral("Load the lexicon workbook (Ctrl: choose another)"));
+    auto* text = new QPushButton(QStringLiteral("Lex"), this);
+    text->setObjectName(QStringLiteral("LexiconText"));
+    text->setToolTip(
+        QStringLiteral("Load a text lexicon (.lex, tab-separated) and list the words with its fields"));
+    auto* grammar = new QPushButton(QStringLiteral("Grammar"), this);
+    grammar->setObjectName(QStringLiteral("GrammarLoad"));
+    grammar->setToolTip(QStringLiteral("Load the grammar file (Ctrl: choose another)"));
+    auto* addFields = new QPushButton(QStringLiteral("Add fields"), this);
+    addFields->setObjectName(QStringLiteral("IDC_1279"));
+    addFields->setToolTip(QStringLiteral("Add fields from the lexicon to the segments of the current layer"));
+    auto* saveGrammar = new QPushButton(QStringLiteral("Save grammar"), this);
+    saveGrammar->setObjectName(QStringLiteral("GrammarSave"));
     m_source = new QLabel(QStringLiteral("No lexicon"), this);
     m_source->setObjectName(QStringLiteral("LexiconSource"));
-    auto* head = new QHBoxLayout;
     head->addWidget(load);
+    head->addWidget(text);
+    head->addWidget(grammar);
+    head->addWidget(saveGrammar);
+    head->addWidget(addFields);
     head->addWidget(m_source, 1);
     layout->addLayout(head);
-    auto* fields = new QFormLayout;
-    static const char* const kFieldNames[FIELD_COUNT] = {"Word",   "Category", "Phonetic", "Field 4",
-                                                         "Field 5", "Field 6",  "Field 7",  "Field 8"};
-    for (int i = 0; i < FIELD_COUNT; ++i) {
-        auto* edit = new QLineEdit(QStringLiteral("?"), this);
-        edit->setObjectName(QStringLiteral("LexiconField%1").arg(i + 1));
-        edit->setReadOnly(true);
-        fields->addRow(QString::fromLatin1(kFieldNames[i]), edit);
-        m_fields[size_t(i)] = edit;
-    }
-    layout->addLayout(fields);
-    m_categories = new QListWidget(this);
-    m_categories->setObjectName(QStringLiteral("LexiconCategories"));
-    layout->addWidget(m_categories, 1);
-    connect(load, &QPushButton::clicked, this, [this] {
-        LoadLexiconWorkbook(QApplication::keyboardModifiers() & Qt::ControlModifier);
+    m_listLexicon = MakeList(
+        this, IDC_LEXICON_LIST,
+        {"N", "Lex", "Layer", "Rank", "Section", "Field 1", "Field 2", "Field 3", "Field 4", "Field 5"});
+    layout->addWidget(m_listLexicon, 1);
+    m_fields.fill(QStringLiteral("?"));
+
+    connect(load, &QPushButton::clicked, this, [this] { LoadLexiconWorkbook(CtrlHeld()); });
+    connect(text, &QPushButton::clicked, this, [this] {
+        const QString path = CQuavelonDoc::AskOpenName(
+            QStringLiteral("lex"), QStringLiteral("Lexicon Files (*.lex) |*.lex|All Files (*.*) |*.*||"));
+        if (!path.isEmpty())
+            LoadLexiconTextFile(path);
     });
+    connect(grammar, &QPushButton::clicked, this, [this] { LoadGrammarFile(CtrlHeld()); });
+    connect(addFields, &QPushButton::clicked, this, [this] {
+        if (CWaveView* pane = GetActiveLayerView())
+            AddLexiconFieldsToSegments(pane->m_nCurrentLayer);
+    });
+    connect(saveGrammar, &QPushButton::clicked, this, &CPageTableDico::SaveGrammarFile);
+    connect(m_listLexicon, &QTableWidget::cellClicked, this, [this](int row, int) { OnClickList(row); });
+}
+
+CPageTableDico::~CPageTableDico()
+{
+    delete m_pLexiconDialog;
 }
 
 void CPageTableDico::SetLexiconRows(std::vector<QStringList> rows)
 {
-    // The look-ups are binary searches: the rows are put in order of their word.
+    int columns = 0;
+    for (const QStringList& row : rows)
+        columns = std::max(columns, int(row.size()));
+    m_cells.SetCells(rows, columns);
     std::stable_sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) {
         return QString::compare(a.value(0), b.value(0), Qt::CaseSensitive) < 0;
     });
@@ -98,7 +174,7 @@ bool CPageTableDico::ReadLexiconWorkbook(const QString& path)
                 row.clear();
                 current = key.first;
             }
-            if (key.second > FIELD_COUNT)
+            if (key.second > FIELD_COUNT + 1)
                 continue;
             while (row.size() < key.second - 1)
                 row.append(QString());
@@ -108,6 +184,7 @@ bool CPageTableDico::ReadLexiconWorkbook(const QString& path)
             rows.push_back(row);
     }
     SetLexiconRows(std::move(rows));
+    m_bLexiconMissing = false;
     m_strLexiconPath = path;
     m_source->setText(QFileInfo(path).fileName() + QStringLiteral(": ") + m_source->text());
     return true;
@@ -115,7 +192,6 @@ bool CPageTableDico::ReadLexiconWorkbook(const QString& path)
 
 bool CPageTableDico::LoadLexiconWorkbook(bool forceDialog)
 {
-    // The rows held are those of the default workbook: it is read once.
     if (!forceDialog && !m_rows.empty())
         return true;
     QString path = m_strLexiconPath;
@@ -124,8 +200,10 @@ bool CPageTableDico::LoadLexiconWorkbook(bool forceDialog)
             return !m_rows.empty();
         path = CQuavelonDoc::AskOpenName(QStringLiteral("xlsx"), kFilter, m_strLexiconPath);
         m_bDialogCancelled = path.isEmpty();
-        if (path.isEmpty())
+        if (path.isEmpty()) {
+            m_bLexiconMissing = m_rows.empty();
             return !m_rows.empty();
+        }
     }
     ReadLexiconWorkbook(path);
     return !m_rows.empty();
@@ -133,8 +211,14 @@ bool CPageTableDico::LoadLexiconWorkbook(bool forceDialog)
 
 std::pair<size_t, size_t> CPageTableDico::RowsOf(const QString& word) const
 {
-    const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), word, WordLess);
-    const auto last = std::upper_bound(first, m_rows.end(), word, LessWord);
+    const auto less = [](const QStringList& row, const QString& w) {
+        return QString::compare(row.value(0), w, Qt::CaseSensitive) < 0;
+    };
+    const auto greater = [](const QString& w, const QStringList& row) {
+        return QString::compare(w, row.value(0), Qt::CaseSensitive) < 0;
+    };
+    const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), word, less);
+    const auto last = std::upper_bound(first, m_rows.end(), word, greater);
     return {size_t(first - m_rows.begin()), size_t(last - m_rows.begin())};
 }
 
@@ -142,7 +226,6 @@ bool CPageTableDico::LookupWordCategories(const QString& word)
 {
     if (m_rows.empty())
         return false;
-    m_categories->clear();
     const auto [first, last] = RowsOf(word);
     QStringList categories;
     for (size_t i = first; i < last; ++i) {
@@ -152,60 +235,482 @@ bool CPageTableDico::LookupWordCategories(const QString& word)
     }
     if (categories.isEmpty())
         categories.append(kAbsentCategory);
-    m_categories->addItems(categories);
+    m_categories = categories;
     return true;
-}
-
-QStringList CPageTableDico::Categories() const
-{
-    QStringList out;
-    for (int i = 0; i < m_categories->count(); ++i)
-        out << m_categories->item(i)->text();
-    return out;
 }
 
 int CPageTableDico::ReadLexiconFields(const QString& word)
 {
-    for (QLineEdit* field : m_fields)
-        field->setText(QStringLiteral("?"));
+    m_fields.fill(QStringLiteral("?"));
     const auto [first, last] = RowsOf(word);
     if (first == last)
         return 0;
     const QStringList& row = m_rows[first];
     for (int i = 0; i < FIELD_COUNT && i < row.size(); ++i)
-        m_fields[size_t(i)]->setText(row[i]);
+        m_fields[size_t(i)] = row[i];
     return 1;
 }
 
 QString CPageTableDico::Field(int index) const
 {
-    return index >= 0 && index < FIELD_COUNT ? m_fields[size_t(index)]->text() : QString();
+    return index >= 0 && index < FIELD_COUNT ? m_fields[size_t(index)] : QString();
 }
+
+void CPageTableDico::SetLexiconText(const QString& text)
+{
+    m_strLexiconText = text;
+    m_bListBuilt = false;
+    m_arrLexItems.clear();
+}
+
+bool CPageTableDico::LoadLexiconTextFile(const QString& path)
+{
+    QByteArray bytes;
+    QString error;
+    if (!CTranscriptionImports::ReadFileBytes(path, bytes, error)) {
+        qv::QvMessageBox(error);
+        return false;
+    }
+    SetLexiconText(CTranscriptionImports::DecodeTextBytes(bytes));
+    FillLexiconList(true);
+    return true;
+}
+
+void CPageTableDico::FillLexiconList(bool force)
+{
+    if (!force && m_bListBuilt && !m_arrLexItems.empty())
+        return;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane)
+        return;
+    const CWaitCursor wait;
+    std::array<bool, kLayerCount> ranked{};
+    for (int i = 0; i < kLayerCount; ++i)
+        ranked[size_t(i)] = pane->Layer(i).Rank != 0;
+    m_arrLexItems = CLexiconList::CollectLexItems(doc->m_audio.LayerTables, ranked, false);
+    CLexiconList::JoinTextLexicon(m_arrLexItems, m_strLexiconText);
+    // The text lexicon stays for later builds (a rebuild after a layer change keeps its fields).
+    CLexiconList::SortLexItems(m_arrLexItems);
+    m_listLexicon->setRowCount(0);
+    m_listLexicon->setRowCount(int(m_arrLexItems.size()));
+    for (int r = 0; r < int(m_arrLexItems.size()); ++r) {
+        const LEXITEM& item = m_arrLexItems[size_t(r)];
+        QStringList cells = {QString::number(r + 1), item.word, pane->m_layerKeys[size_t(item.layer)],
+                             item.rank, item.segment};
+        for (const QString& f : item.fields)
+            cells << f;
+        SetRow(m_listLexicon, r, cells);
+    }
+    m_bListBuilt = true;
+}
+
+void CPageTableDico::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (CMainFrame* frame = GetMainFrame())
+        frame->RecordMacroStep(QStringLiteral("PageDico"), QStringLiteral("Select"), QString());
+    FillLexiconList(true);
+    if (m_nSelectedRow >= 0 && m_nSelectedRow < m_listLexicon->rowCount())
+        m_listLexicon->selectRow(m_nSelectedRow);
+}
+
+void CPageTableDico::OnClickList(int row)
+{
+    m_nSelectedRow = row;
+    if (row < 0 || row >= m_listLexicon->rowCount())
+        return;
+    ShowLexiconEntry(CellText(m_listLexicon, row, 1));
+    CWaveView* pane = GetActiveLayerView();
+    if (!pane)
+        return;
+    const int segment = CellText(m_listLexicon, row, 4).toInt();
+    const auto it =
+        std::find(pane->m_layerKeys.begin(), pane->m_layerKeys.end(), CellText(m_listLexicon, row, 2));
+    if (it == pane->m_layerKeys.end())
+        return;
+    const int layer = int(it - pane->m_layerKeys.begin());
+    ShowLayerInPane(pane, layer);
+    pane->SetCurrentLayerItem(layer, segment);
+}
+
+QString CPageTableDico::ShowLexiconEntry(const QString& word)
+{
+    if (m_bLexiconMissing)
+        return QString();
+    if (!LoadLexiconWorkbook(false))
+        return QString();
+    std::array<QString, CLexiconCells::kFieldCount> fields;
+    m_cells.ReadLexiconFields(word, fields);
+    if (!m_pLexiconDialog) {
+        m_pLexiconDialog = new CLexiconDialog(this);
+        m_pLexiconDialog->show();
+    }
+    m_pLexiconDialog->ShowEntry(CLexiconDialog::EntryText(word, fields), m_nEntryFontHeight);
+    return QString();
+}
+
+int CPageTableDico::AddLexiconFieldsToSegments(int layer)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* pane = GetActiveLayerView();
+    if (!doc || !pane || layer < 0 || layer >= kLayerCount || !LoadLexiconWorkbook(false))
+        return -1;
+    const CLexiconList::FieldLookup lookup = [this](const QString& word, std::array<QString, 8>& fields) {
+        return m_cells.ReadLexiconFields(word, fields);
+    };
+    pane->SaveLayersForUndo();
+    int changed = 0;
+    for (TABLEITEM& item : doc->m_audio.LayerTables[layer]) {
+        const QString text = CLexiconList::AddLexiconFields(item.text, lookup);
+        if (text != item.text) {
+            item.text = text;
+            ++changed;
+        }
+    }
+    if (changed) {
+        doc->SetModifiedFlag(TRUE);
+        pane->ResortLayers();
+    }
+    return changed;
+}
+
+bool CPageTableDico::LoadGrammarFile(bool forceDialog)
+{
+    if (forceDialog)
+        m_bGrammarLoaded = false;
+    if (m_bGrammarLoaded)
+        return true;
+    static const QString kMissing =
+        QStringLiteral("Default grammar file not found!\nPlease select a(nother) file");
+    static const QString kFilterGra = QStringLiteral("Grammar files (*.gra) |*.gra|All Files (*.*) |*.*||");
+    QString path = m_strGrammarPath;
+    if (forceDialog || path.isEmpty() || !QFileInfo::exists(path)) {
+        qv::QvMessageBox(kMissing);
+        path = CQuavelonDoc::AskOpenName(QStringLiteral("gra"), kFilterGra, m_strGrammarPath);
+        if (!path.isEmpty())
+            m_strGrammarPath = path;
+    }
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        qv::QvMessageBox(kMissing);
+        m_strGrammarPath.clear();
+        return false;
+    }
+    QString grammar;
+    QString error;
+    if (!CGrammarFile::Load(path, grammar, &error))
+        return false;
+    m_strGrammar = grammar;
+    m_bGrammarLoaded = true;
+    return true;
+}
+
+void CPageTableDico::SaveGrammarFile()
+{
+    QString name;
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+        name = QFileInfo(doc->m_strWaveFile).completeBaseName();
+    const QString path = CQuavelonDoc::AskSaveName(
+        QStringLiteral("gra"), QStringLiteral("Grammar files (*.gra) |*.gra|All Files (*.*) |*.*||"),
+        name.isEmpty() ? QString() : name + QStringLiteral(".gra"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!CGrammarFile::Save(path, m_strGrammar, &error))
+        qv::QvMessageBox(QStringLiteral("The grammar could not be written: %1\n%2").arg(path, error));
+}
+
+// The query page.
 
 CPageTableQuery::CPageTableQuery(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PageTableQuery"));
     auto* layout = new QVBoxLayout(this);
-    m_caption = new QLabel(this);
-    m_caption->setObjectName(QStringLiteral("QueryLayerCaption"));
-    layout->addWidget(m_caption);
-    m_results = new QTableWidget(0, 4, this);
-    m_results->setObjectName(QStringLiteral("QueryResults"));
-    m_results->setHorizontalHeaderLabels(
-        {QStringLiteral("N"), QStringLiteral("Text"), QStringLiteral("Start [s]"), QStringLiteral("End [s]")});
-    m_results->verticalHeader()->setVisible(false);
-    m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(m_results, 1);
+    auto* grid = new QGridLayout;
+    m_checkLayer = new QCheckBox(QStringLiteral("Layer"), this);
+    m_checkLayer->setObjectName(QStringLiteral("IDC_%1").arg(IDC_USE_LAYER));
+    m_editLayer = new QLineEdit(this);
+    m_editLayer->setObjectName(QStringLiteral("IDC_%1").arg(IDC_LAYER_EDIT));
+    m_editLayer->setReadOnly(true);
+    m_spinLayer = new QSpinBox(this);
+    m_spinLayer->setObjectName(QStringLiteral("IDC_%1").arg(IDC_LAYER_SPIN));
+    m_spinLayer->setRange(1, kLayerCount);
+    m_editLayer->setEnabled(false);
+    m_spinLayer->setEnabled(false);
+    grid->addWidget(m_checkLayer, 0, 0);
+    grid->addWidget(m_editLayer, 0, 1);
+    grid->addWidget(m_spinLayer, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Entry"), this), 1, 0);
+    m_richEntry = new QLineEdit(this);
+    m_richEntry->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ENTRY));
+    m_richEntry->setMaxLength(260);
+    grid->addWidget(m_richEntry, 1, 1);
+    m_checkExact = new QCheckBox(QStringLiteral("Xct"), this);
+    m_checkExact->setObjectName(QStringLiteral("IDC_%1").arg(IDC_EXACT));
+    m_checkExact->setToolTip(QStringLiteral("Whole word"));
+    grid->addWidget(m_checkExact, 1, 2);
+    m_checkMin = new QCheckBox(this);
+    m_checkMin->setObjectName(QStringLiteral("IDC_%1").arg(IDC_USE_MIN));
+    m_checkMin->setChecked(true);
+    m_sliderMin = new QSlider(Qt::Horizontal, this);
+    m_sliderMin->setObjectName(QStringLiteral("IDC_%1").arg(IDC_MIN_SLIDER));
+    m_labelMin = new QLabel(this);
+    m_checkMax = new QCheckBox(this);
+    m_checkMax->setObjectName(QStringLiteral("IDC_%1").arg(IDC_USE_MAX));
+    m_checkMax->setChecked(true);
+    m_sliderMax = new QSlider(Qt::Horizontal, this);
+    m_sliderMax->setObjectName(QStringLiteral("IDC_%1").arg(IDC_MAX_SLIDER));
+    m_labelMax = new QLabel(this);
+    for (QSlider* s : {m_sliderMin, m_sliderMax}) {
+        s->setRange(0, 5000);
+        s->setTickInterval(500);
+        s->setTickPosition(QSlider::TicksBelow);
+    }
+    m_sliderMin->setValue(m_nMinDur);
+    m_sliderMax->setValue(m_nMaxDur);
+    grid->addWidget(m_checkMin, 2, 0);
+    grid->addWidget(m_sliderMin, 2, 1);
+    grid->addWidget(m_labelMin, 2, 2);
+    grid->addWidget(m_checkMax, 3, 0);
+    grid->addWidget(m_sliderMax, 3, 1);
+    grid->addWidget(m_labelMax, 3, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Logical"), this), 4, 0);
+    m_comboLogical = new QComboBox(this);
+    m_comboLogical->setObjectName(QStringLiteral("IDC_%1").arg(IDC_LOGICAL));
+    m_comboLogical->addItems({"OR", "AND", "NOR", "NOT"});
+    grid->addWidget(m_comboLogical, 4, 1);
+    layout->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    const std::pair<int, const char*> kButtons[] = {{IDC_ADD, "Add"},     {IDC_DELETE, "Delete"},
+                                                    {IDC_EDIT, "Edit"},   {IDC_RESULT, "Result"},
+                                                    {IDC_CLEAR, "Clear"}, {IDC_RESET, "Reset"}};
+    for (const auto& [id, caption] : kButtons) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QStringLiteral("IDC_%1").arg(id));
+        buttons->addWidget(b);
+        switch (id) {
+        case IDC_ADD:
+            connect(b, &QPushButton::clicked, this, &CPageTableQuery::OnAdd);
+            break;
+        case IDC_DELETE:
+            connect(b, &QPushButton::clicked, this, &CPageTableQuery::OnDelete);
+            break;
+        case IDC_EDIT:
+            connect(b, &QPushButton::clicked, this, &CPageTableQuery::OnEdit);
+            break;
+        case IDC_RESULT:
+            connect(b, &QPushButton::clicked, this, &CPageTableQuery::RunQuery);
+            break;
+        case IDC_CLEAR:
+            connect(b, &QPushButton::clicked, this, &CPageTableQuery::OnClear);
+            break;
+        default:
+            break;
+        }
+    }
+    layout->addLayout(buttons);
+    auto* criteriaBox = new QLabel(QStringLiteral("Search criteria"), this);
+    layout->addWidget(criteriaBox);
+    m_listCriteria = MakeList(this, IDC_CRITERIA, {"N", "Layer", "Entry", "Min dur", "Max dur", "Logical"});
+    layout->addWidget(m_listCriteria, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Results"), this));
+    m_listResults = MakeList(this, IDC_RESULTS, {"N", "Layer", "Rank", "Reference"});
+    layout->addWidget(m_listResults, 2);
+
+    connect(m_checkLayer, &QCheckBox::toggled, this, [this](bool on) {
+        m_editLayer->setEnabled(on);
+        m_spinLayer->setEnabled(on);
+    });
+    connect(m_checkMin, &QCheckBox::toggled, this, [this](bool on) {
+        m_sliderMin->setEnabled(on);
+        m_labelMin->setEnabled(on);
+    });
+    connect(m_checkMax, &QCheckBox::toggled, this, [this](bool on) {
+        m_sliderMax->setEnabled(on);
+        m_labelMax->setEnabled(on);
+    });
+    connect(m_sliderMin, &QSlider::valueChanged, this, [this](int v) {
+        m_nMinDur = std::min(v, m_nMaxDur);
+        if (m_nMinDur != v)
+            m_sliderMin->setValue(m_nMinDur);
+        UpdateDurationLabels();
+    });
+    connect(m_sliderMax, &QSlider::valueChanged, this, [this](int v) {
+        m_nMaxDur = std::max(v, m_nMinDur);
+        if (m_nMaxDur != v)
+            m_sliderMax->setValue(m_nMaxDur);
+        UpdateDurationLabels();
+    });
+    connect(m_spinLayer, &QSpinBox::valueChanged, this, [this](int v) {
+        const int layer = v - 1;
+        SetLayer(layer, LayerTitles()[size_t(layer)]);
+        ShowLayerInPane(GetActiveLayerView(), layer);
+    });
+    connect(m_richEntry, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_nCriteriaRow < 0 || m_nCriteriaRow >= m_listCriteria->rowCount())
+            return;
+        QString entry = text;
+        entry.remove(u'\r');
+        entry.remove(u'\n');
+        if (m_checkExact->isChecked())
+            entry = u'*' + entry + u'*';
+        m_listCriteria->item(m_nCriteriaRow, 2)->setText(entry);
+    });
+    connect(m_listCriteria, &QTableWidget::cellClicked, this, [this](int row, int) { OnClickCriteria(row); });
+    connect(m_listResults, &QTableWidget::cellClicked, this, [this](int row, int) { OnClickResult(row); });
+    UpdateDurationLabels();
     SetLayer(0, QString());
+}
+
+void CPageTableQuery::UpdateDurationLabels()
+{
+    m_labelMin->setText(QStringLiteral("Min dur: %1 ms").arg(m_nMinDur));
+    m_labelMax->setText(QStringLiteral("Max dur: %1 ms").arg(m_nMaxDur));
+}
+
+std::array<QString, kLayerCount> CPageTableQuery::LayerTitles() const
+{
+    std::array<QString, kLayerCount> titles;
+    const CWaveView* pane = GetActiveLayerView();
+    for (int i = 0; i < kLayerCount; ++i)
+        titles[size_t(i)] = pane ? pane->m_layerNames[size_t(i)] : QStringLiteral("Layer %1").arg(i + 1);
+    return titles;
 }
 
 void CPageTableQuery::SetLayer(int layer, const QString& title)
 {
-    m_nLayer = layer;
-    m_caption->setText(title.isEmpty() ? QStringLiteral("Layer %1").arg(layer + 1) : title);
+    m_nLayer = std::clamp(layer, 0, kLayerCount - 1);
+    m_editLayer->setText(title.isEmpty() ? QStringLiteral("Layer %1").arg(m_nLayer + 1) : title);
+    const QSignalBlocker block(m_spinLayer);
+    m_spinLayer->setValue(m_nLayer + 1);
 }
 
 QString CPageTableQuery::LayerCaption() const
 {
-    return m_caption->text();
+    return m_editLayer->text();
+}
+
+void CPageTableQuery::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (CWaveView* pane = GetActiveLayerView()) {
+        SetLayer(m_nLayer, pane->m_layerNames[size_t(m_nLayer)]);
+    }
+}
+
+bool CPageTableQuery::IsMarked(int row) const
+{
+    const QTableWidgetItem* item = m_listCriteria->item(row, 0);
+    return item && item->data(Qt::UserRole).toBool();
+}
+
+void CPageTableQuery::SetMark(int row, bool marked)
+{
+    for (int c = 0; c < m_listCriteria->columnCount(); ++c)
+        if (QTableWidgetItem* item = m_listCriteria->item(row, c)) {
+            item->setData(Qt::UserRole, marked);
+            item->setBackground(marked ? QColor(Qt::yellow) : QColor(Qt::white));
+        }
+}
+
+void CPageTableQuery::OnAdd()
+{
+    const int n = m_listCriteria->rowCount();
+    const QUERYCRITERION c = CTableQuery::MakeCriterion(
+        m_checkLayer->isChecked(), LayerTitles()[size_t(m_nLayer)], m_richEntry->text(),
+        m_checkExact->isChecked(), m_checkMin->isChecked(), m_nMinDur, m_checkMax->isChecked(), m_nMaxDur,
+        m_comboLogical->currentIndex());
+    m_listCriteria->insertRow(n);
+    SetRow(m_listCriteria, n, {QString::number(n + 1), c.layer, c.entry, c.minimum, c.maximum, c.logical});
+    m_listCriteria->scrollToBottom();
+    for (int r = 0; r < m_listCriteria->rowCount(); ++r)
+        SetMark(r, r == n);
+    RunQuery();
+}
+
+void CPageTableQuery::OnDelete()
+{
+    for (int r = m_listCriteria->rowCount() - 1; r >= 0; --r)
+        if (IsMarked(r))
+            m_listCriteria->removeRow(r);
+    for (int r = 0; r < m_listCriteria->rowCount(); ++r) {
+        m_listCriteria->item(r, 0)->setText(QString::number(r + 1));
+        SetMark(r, false);
+    }
+    m_nCriteriaRow = -1;
+    RunQuery();
+}
+
+void CPageTableQuery::OnEdit()
+{
+    const QUERYCRITERION c = CTableQuery::MakeCriterion(
+        m_checkLayer->isChecked(), LayerTitles()[size_t(m_nLayer)], m_richEntry->text(),
+        m_checkExact->isChecked(), m_checkMin->isChecked(), m_nMinDur, m_checkMax->isChecked(), m_nMaxDur,
+        m_comboLogical->currentIndex());
+    for (int r = 0; r < m_listCriteria->rowCount(); ++r) {
+        if (!IsMarked(r))
+            continue;
+        m_listCriteria->item(r, 1)->setText(m_checkLayer->isChecked() ? c.layer : QString());
+        m_listCriteria->item(r, 2)->setText(c.entry);
+        m_listCriteria->item(r, 3)->setText(c.minimum);
+        m_listCriteria->item(r, 4)->setText(c.maximum);
+        m_listCriteria->item(r, 5)->setText(c.logical);
+    }
+}
+
+void CPageTableQuery::OnClear()
+{
+    m_listCriteria->setRowCount(0);
+    m_listResults->setRowCount(0);
+    m_arrResults.clear();
+    m_nCriteriaRow = -1;
+}
+
+void CPageTableQuery::RunQuery()
+{
+    std::vector<QUERYCRITERION> criteria;
+    for (int r = 0; r < m_listCriteria->rowCount(); ++r)
+        criteria.push_back({CellText(m_listCriteria, r, 1), CellText(m_listCriteria, r, 2),
+                            CellText(m_listCriteria, r, 3), CellText(m_listCriteria, r, 4),
+                            CellText(m_listCriteria, r, 5)});
+    m_arrResults.clear();
+    const CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (doc)
+        m_arrResults = CTableQuery::RunQuery(doc->m_audio.LayerTables, LayerTitles(), criteria);
+    const auto titles = LayerTitles();
+    m_listResults->setRowCount(0);
+    m_listResults->setRowCount(int(m_arrResults.size()));
+    for (int r = 0; r < int(m_arrResults.size()); ++r) {
+        const QUERYENTRY& e = m_arrResults[size_t(r)];
+        SetRow(m_listResults, r,
+               {QString::number(r + 1), titles[size_t(e.layer)], QString::number(e.rank),
+                QString::number(e.reference)});
+    }
+}
+
+void CPageTableQuery::OnClickCriteria(int row)
+{
+    if (row < 0 || row >= m_listCriteria->rowCount())
+        return;
+    SetMark(row, !IsMarked(row));
+    m_listCriteria->clearSelection();
+    m_nCriteriaRow = row;
+    const auto titles = LayerTitles();
+    const auto it = std::find(titles.begin(), titles.end(), CellText(m_listCriteria, row, 1));
+    ShowLayerInPane(GetActiveLayerView(), it == titles.end() ? 0 : int(it - titles.begin()));
+}
+
+void CPageTableQuery::OnClickResult(int row)
+{
+    if (row < 0 || row >= int(m_arrResults.size()))
+        return;
+    m_listResults->selectRow(row);
+    const QUERYENTRY& e = m_arrResults[size_t(row)];
+    CWaveView* pane = GetActiveLayerView();
+    if (!pane)
+        return;
+    ShowLayerInPane(pane, e.layer);
+    // The result names its segment by its index in the layer's table.
+    pane->SetCurrentLayerItem(e.layer, e.segment);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The two search pages of the Tables page's inner sheet, after its eight layer lists: "Lex", the
-// lexicon page, whose workbook rows give the categories and fields of a word, and "Query", the query
-// page over one layer. The layer pane reads the lexicon page's categories for its Annotate menu and
-// gives the query page the layer clicked while the page is shown.
+// lexicon page, which lists the words of the ranked layers with the fields of a text lexicon and holds
+// the lexicon workbook whose rows give the categories and fields of a word, and "Query", the query
+// page, which selects segments by layer, text, duration and logical label. The layer pane reads the
+// lexicon page's categories for its Annotate menu and gives the query page the layer clicked while the
+// page is shown.
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -11,56 +13,103 @@
 #include "app/ui/link_registry.h"
 #include "app/ui/links/lexicon_link.h"
 #include "app/ui/links/table_query_link.h"
+#include "search/lexicon_list.h"
+#include "search/table_query.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class QSlider;
+class QSpinBox;
 class QTableWidget;
+class CLexiconDialog;
 
 class CPageTableDico : public QWidget, public ILexiconLink {
     Q_OBJECT
 public:
     explicit CPageTableDico(QWidget* parent = nullptr);
+    ~CPageTableDico() override;
 
     static constexpr int FIELD_COUNT = 8;
     static const QString kFilter;
+    enum : int { IDC_LEXICON_LIST = 1879 };
 
     // Opens the lexicon workbook: the rows held stay (the default workbook is read once); without
     // rows the workbook read last is read again, or a file dialog asks for one; forceDialog (Ctrl)
-    // always asks. A dialog cancelled while no rows are held asks again only with Ctrl. The first
-    // sheet's rows are kept, sorted by their first cell, for the look-ups. A workbook that cannot be
-    // read is reported and leaves the rows as they were. True when rows are held afterwards.
+    // always asks. A dialog cancelled while no rows are held asks again only with Ctrl. A workbook
+    // that cannot be read is reported and leaves the rows as they were. True when rows are held.
     bool LoadLexiconWorkbook(bool forceDialog) override;
     // Reads the workbook at path (no dialog); false, after a message, when it cannot be read.
     bool ReadLexiconWorkbook(const QString& path);
-    // The rows of a lexicon: field 0 the word, field 1 its category (the first three characters are
-    // the word class, such as "VER" or "NOM"), field 2 its phonetic form with hyphens between
-    // syllables, then further fields. They are sorted here by the word.
+    // The rows of a lexicon (field 0 the word, field 1 its category, field 2 its phonetic form, ...),
+    // sorted here by the word for the Annotate and Align look-ups; the same rows are the cell store
+    // of the entry popup's fields.
     void SetLexiconRows(std::vector<QStringList> rows);
     int RowCount() const { return int(m_rows.size()); }
 
-    // Binary search of word: the category list takes the categories of its rows, each once, or "NOM"
-    // when the word is absent. With no lexicon held there is nothing to look into: false and the list
-    // stays as it was; otherwise true.
+    // Annotate's look-up: the categories of the word's rows (column 2), each once, or "NOM" when the
+    // word is absent; false with no lexicon held (the list then stays as it was).
     bool LookupWordCategories(const QString& word) override;
-    QStringList Categories() const override;
-    // The eight fields take "?", then the fields of the word's first row; non-zero when found.
+    QStringList Categories() const override { return m_categories; }
+    // The eight fields take "?", then the cells of the word's first row; non-zero when found.
     int ReadLexiconFields(const QString& word) override;
     QString Field(int index) const override;
-    // A Qt layout gives the lists the page's height; kept for the callers that resize pages.
-    void ResizeList(int height) {}
 
+    // The workbook's cells as the lexicon page keeps them, with the grammatical-category look-up of
+    // the stress groups (first three characters of column 3).
+    const CLexiconCells& Cells() const { return m_cells; }
+
+    // The text lexicon (tab-separated lines) joined to the list at its next build.
+    void SetLexiconText(const QString& text);
+    bool LoadLexiconTextFile(const QString& path);
+    // Builds the list of the words of the ranked layers (once, until forced or a text lexicon is set).
+    void FillLexiconList(bool force = false);
+    const std::vector<LEXITEM>& LexItems() const { return m_arrLexItems; }
+    QTableWidget* List() const { return m_listLexicon; }
+    // A click on a row: the entry popup for its word, its segment selected in the layer pane.
+    void OnClickList(int row);
+
+    // Adds the workbook's fields of every word of a layer's segments after the word, keeping the
+    // text's delimiters; nothing without a lexicon or for a layer outside 0..95. The segments
+    // changed, or -1 when nothing could be done.
+    int AddLexiconFieldsToSegments(int layer);
+
+    // The lexicon entry popup of a word: the workbook's eight fields. Always returns an empty text.
+    QString ShowLexiconEntry(const QString& word);
+    CLexiconDialog* EntryDialog() const { return m_pLexiconDialog; }
+    int m_nEntryFontHeight = 220; // twips
+    void OnEntryDialogClosed() { m_pLexiconDialog = nullptr; }
+
+    // The grammar (".gra"): read once from its file (Ctrl: choose another), saved through a dialog.
+    bool LoadGrammarFile(bool forceDialog);
+    void SaveGrammarFile();
+    QString m_strGrammar;
+    bool m_bGrammarLoaded = false;
+    QString m_strGrammarPath;
+
+    void ResizeList(int) {}
     QString m_strLexiconPath;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    // The rows holding word: [first, last).
     std::pair<size_t, size_t> RowsOf(const QString& word) const;
     std::vector<QStringList> m_rows;
-    bool m_bDialogCancelled = false; // a dialog cancelled without a workbook held asks again only with Ctrl
-    QListWidget* m_categories = nullptr;
-    std::array<QLineEdit*, FIELD_COUNT> m_fields{};
+    CLexiconCells m_cells;
+    bool m_bDialogCancelled = false;
+    bool m_bLexiconMissing = false;
+    QStringList m_categories;
+    std::array<QString, FIELD_COUNT> m_fields;
     QLabel* m_source = nullptr;
+    QTableWidget* m_listLexicon = nullptr;
+    std::vector<LEXITEM> m_arrLexItems;
+    QString m_strLexiconText;
+    bool m_bListBuilt = false;
+    int m_nSelectedRow = -1;
+    CLexiconDialog* m_pLexiconDialog = nullptr;
     CLinkOffer<ILexiconLink> m_lexiconLinkOffer{this};
 };
 
@@ -69,17 +118,73 @@ class CPageTableQuery : public QWidget, public ITableQueryLink {
 public:
     explicit CPageTableQuery(QWidget* parent = nullptr);
 
-    // The layer the query runs over; its caption shows the layer's Title.
+    enum : int {
+        IDC_CRITERIA = 1908,
+        IDC_RESULTS = 1909,
+        IDC_ENTRY = 1912,
+        IDC_LOGICAL = 1913,
+        IDC_RESULT = 1914,
+        IDC_CLEAR = 1915,
+        IDC_RESET = 1916,
+        IDC_MIN_SLIDER = 1917,
+        IDC_ADD = 1919,
+        IDC_LAYER_EDIT = 1920,
+        IDC_LAYER_SPIN = 1921,
+        IDC_DELETE = 1922,
+        IDC_EDIT = 1924,
+        IDC_USE_LAYER = 1925,
+        IDC_EXACT = 1926,
+        IDC_USE_MIN = 1911,
+        IDC_USE_MAX = 1923,
+        IDC_MAX_SLIDER = 150,
+    };
+
+    // The layer the next criterion names, with its title for the layer box.
     void SetLayer(int layer, const QString& title) override;
     int Layer() const { return m_nLayer; }
     QString LayerCaption() const;
-    QTableWidget* ResultList() const { return m_results; }
-    // A Qt layout gives the result list the page's height; kept for the callers that resize pages.
-    void ResizeList(int height) {}
+    QTableWidget* ResultList() const { return m_listResults; }
+    QTableWidget* CriteriaList() const { return m_listCriteria; }
+    void ResizeList(int) {}
+
+    // The buttons.
+    void OnAdd();
+    void OnDelete();
+    void OnEdit();
+    void OnClear();
+    void RunQuery();
+    // A click on a criteria row toggles its mark; on a result row selects its segment.
+    void OnClickCriteria(int row);
+    void OnClickResult(int row);
+    const std::vector<QUERYENTRY>& Results() const { return m_arrResults; }
+    bool IsMarked(int row) const;
+
+    QCheckBox* m_checkLayer = nullptr;
+    QCheckBox* m_checkExact = nullptr;
+    QCheckBox* m_checkMin = nullptr;
+    QCheckBox* m_checkMax = nullptr;
+    QLineEdit* m_richEntry = nullptr;
+    QComboBox* m_comboLogical = nullptr;
+    QSlider* m_sliderMin = nullptr;
+    QSlider* m_sliderMax = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void SetMark(int row, bool marked);
+    void UpdateDurationLabels();
+    std::array<QString, kLayerCount> LayerTitles() const;
     int m_nLayer = 0;
-    QLabel* m_caption = nullptr;
-    QTableWidget* m_results = nullptr;
+    int m_nMinDur = 100;
+    int m_nMaxDur = 5000;
+    int m_nCriteriaRow = -1;
+    QLineEdit* m_editLayer = nullptr;
+    QSpinBox* m_spinLayer = nullptr;
+    QLabel* m_labelMin = nullptr;
+    QLabel* m_labelMax = nullptr;
+    QTableWidget* m_listCriteria = nullptr;
+    QTableWidget* m_listResults = nullptr;
+    std::vector<QUERYENTRY> m_arrResults;
     CLinkOffer<ITableQueryLink> m_queryLinkOffer{this};
 };

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "annotation/grammar_file.h"
+#include "search/grammar_file.h"
 #include "annotation/stress_group_run.h"
 
 namespace {
@@ -345,25 +345,25 @@ TEST(StressGroupRun, VowelGlissando)
 
 TEST(GrammarFile, PlainRichTextAndSafeWriting)
 {
-    EXPECT_EQ(GrammarTextFromBytes("/ADJNOM/\r\n/VER/\r\n"), u"/ADJNOM/\n/VER/\n");
-    EXPECT_EQ(GrammarTextFromBytes(
+    EXPECT_EQ(CGrammarFile::DecodeGrammar("/ADJNOM/\r\n/VER/\r\n"), u"/ADJNOM/\n/VER/\n");
+    EXPECT_EQ(CGrammarFile::DecodeGrammar(
                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 /ADJNOM/\\par\r\n/V\\'c9R/\\par}"),
               QString::fromUtf8("/ADJNOM/\n/VÉR/\n"));
-    EXPECT_EQ(GrammarTextFromBytes("{\\rtf1 /\\u233?t\\u233?/\\par}"), QString::fromUtf8("/été/\n"));
+    EXPECT_EQ(CGrammarFile::DecodeGrammar("{\\rtf1 /\\u233?t\\u233?/\\par}"), QString::fromUtf8("/été/\n"));
     // Broken rich text gives what text it holds and never fails.
-    EXPECT_EQ(GrammarTextFromBytes("{\\rtf1 {{{/A/\\"), u"/A/");
+    EXPECT_EQ(CGrammarFile::DecodeGrammar("{\\rtf1 {{{/A/\\"), u"/A/");
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("g.gra"));
     QString error, text;
-    ASSERT_TRUE(WriteGrammarFile(path, QStringLiteral("/DETNOM/\n/VÉR/\n"), error)) << error.toStdString();
-    ASSERT_TRUE(ReadGrammarFile(path, text, error));
+    ASSERT_TRUE(CGrammarFile::Save(path, QStringLiteral("/DETNOM/\n/VÉR/\n"), &error)) << error.toStdString();
+    ASSERT_TRUE(CGrammarFile::Load(path, text, &error));
     EXPECT_EQ(text, QString::fromUtf8("/DETNOM/\n/VÉR/\n"));
-    EXPECT_FALSE(ReadGrammarFile(dir.filePath(QStringLiteral("none.gra")), text, error));
+    EXPECT_FALSE(CGrammarFile::Load(dir.filePath(QStringLiteral("none.gra")), text, &error));
     EXPECT_FALSE(error.isEmpty());
     // A file that cannot be written leaves nothing half written behind.
     const QString blocked = dir.filePath(QStringLiteral("missing/g.gra"));
-    EXPECT_FALSE(WriteGrammarFile(blocked, QStringLiteral("/A/\n"), error));
+    EXPECT_FALSE(CGrammarFile::Save(blocked, QStringLiteral("/A/\n"), &error));
     EXPECT_FALSE(QFile::exists(blocked));
 }

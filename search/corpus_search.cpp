@@ -1,0 +1,88 @@
+#include "search/corpus_search.h"
+
+QString CCorpusSearch::PaddedKey(const QString& key, bool noBlankCorpus)
+{
+    if (noBlankCorpus)
+        return key.trimmed();
+    if (key.endsWith(u'\''))
+        return u' ' + key.trimmed();
+    return u' ' + key.trimmed() + u' ';
+}
+
+CORPUSSEARCHRESULT CCorpusSearch::Search(const std::vector<WAVEFILETEXT>& records, const QString& key,
+                                         const CORPUSSEARCHOPTIONS& options)
+{
+    CORPUSSEARCHRESULT result;
+    result.files = int(records.size());
+    const QString padded = PaddedKey(key, options.noBlankCorpus);
+    const QString item = key.trimmed();
+    if (item.isEmpty())
+        return result;
+    const qsizetype step = options.noBlankCorpus ? 2 : 1;
+    QString text;
+    for (const WAVEFILETEXT& record : records) {
+        const int count = record.words.trimmed().toInt();
+        if (count <= 0)
+            continue;
+        result.words += count;
+        if (options.noBlankCorpus) {
+            text = record.text;
+        } else {
+            text.resize(0);
+            text.reserve(record.text.size() + 2);
+            text += u' ';
+            text += record.text;
+            text += u' ';
+        }
+        const qsizetype L = text.size();
+        qsizetype x = 0;
+        while (true) {
+            const qsizetype p = text.indexOf(padded, x);
+            if (p < 0)
+                break;
+            if (int(result.rows.size()) >= kMaxRows) {
+                result.truncated = true;
+                return result;
+            }
+            // The occurrence as the user typed it: the padding blanks belong to the contexts.
+            const qsizetype itemStart = options.noBlankCorpus ? p : p + 1;
+            const qsizetype itemEnd = itemStart + item.size();
+            const qsizetype s = std::max<qsizetype>(0, itemStart - options.leftChars);
+            QString left = text.mid(s, itemStart - s);
+            if (s > 0) {
+                const qsizetype blank = left.indexOf(u' ');
+                if (blank >= 0)
+                    left = left.mid(blank);
+            }
+            const qsizetype e = std::min<qsizetype>(L, itemEnd + options.rightChars);
+            QString right = text.mid(itemEnd, e - itemEnd);
+            if (e < L) {
+                const qsizetype blank = right.lastIndexOf(u' ');
+                if (blank > 0)
+                    right = right.left(blank);
+            }
+            result.rows.push_back({QString::number(result.rows.size() + 1), record.words, record.name,
+                                   left.trimmed().isEmpty() ? QString() : left.trimmed(), item,
+                                   right.trimmed()});
+            x = p + step;
+        }
+    }
+    return result;
+}
+
+QString CCorpusSearch::TextExport(const std::vector<CONCORDANCEROW>& rows)
+{
+    QString out =
+        QStringLiteral("No\tNb Words\tFileName\t                         Left context                       "
+                       " item \t\t            Right context\r\n");
+    const auto line = [&out](const CONCORDANCEROW& r) {
+        QString left = r.left;
+        left = left.size() > 60 ? left.right(60) : QString(60 - left.size(), u' ') + left;
+        out += r.number + u'\t' + r.words + u'\t' + r.name + u'\t' + left + u' ' + r.item + u' ' +
+               r.right.left(60) + QStringLiteral("\r\n");
+    };
+    line(CONCORDANCEROW{});
+    for (const CONCORDANCEROW& r : rows)
+        line(r);
+    return out;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The concordance search: a word or phrase looked up in the running texts of the concordance database,
+// every occurrence listed with its left and right context, its file and the file's word count.
+#include <QString>
+#include <vector>
+
+#include "search/concordance_database.h"
+
+// One occurrence (a row of the result list).
+struct CONCORDANCEROW {
+    QString number; // occurrence number from 1
+    QString words;  // the file's word count
+    QString name;   // the file's name
+    QString left, item, right;
+    bool operator==(const CONCORDANCEROW&) const = default;
+};
+
+struct CORPUSSEARCHOPTIONS {
+    int leftChars = 40;         // width of the left context in characters
+    int rightChars = 40;        // width of the right context
+    bool noBlankCorpus = false; // CTS-CN and A00 texts: no blanks between words
+};
+
+struct CORPUSSEARCHRESULT {
+    std::vector<CONCORDANCEROW> rows;
+    int files = 0;          // records searched
+    qint64 words = 0;       // their word counts summed
+    bool truncated = false; // more occurrences than kMaxRows
+};
+
+class CCorpusSearch {
+public:
+    static constexpr int kMaxRows = 127999;
+
+    // The key as searched: outside no-blank corpora a blank before it, and a blank after it unless it
+    // ends with an apostrophe (an elided form, found at the start of the next word).
+    static QString PaddedKey(const QString& key, bool noBlankCorpus);
+
+    // Every occurrence of key in the records, in record order. Words are whole words: the texts are
+    // searched with a blank added at both ends, so that the first and last words of a text are found.
+    // A record counting no word is passed over. The left context is at most leftChars characters
+    // before the occurrence, starting after a blank; the right context at most rightChars after it,
+    // ending before a blank (the end of the text when none). At most kMaxRows occurrences.
+    static CORPUSSEARCHRESULT Search(const std::vector<WAVEFILETEXT>& records, const QString& key,
+                                     const CORPUSSEARCHOPTIONS& options);
+
+    // The tab-separated text export: a header line, then one line per row (lines end with CR LF);
+    // the left context is made exactly 60 characters wide (blanks in front, or cut in front), the
+    // right context cut to 60.
+    static QString TextExport(const std::vector<CONCORDANCEROW>& rows);
+};

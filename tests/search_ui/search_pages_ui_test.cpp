@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <memory>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/splash.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "layers/ui/page_table.h"
+#include "platform/excel_dispatch.h"
+#include "platform/message_box.h"
+#include "search/ui/concordance_window.h"
+#include "search/ui/lexicon_dialog.h"
+#include "search/ui/table_search_pages.h"
+
+namespace {
+
+TABLEITEM Seg(const char* text, const char* start, const char* end, int creation)
+{
+    TABLEITEM t;
+    t.text = QString::fromUtf8(text);
+    t.start = QString::fromLatin1(start);
+    t.end = QString::fromLatin1(end);
+    t.creation = creation;
+    t.channel = QStringLiteral("M");
+    return t;
+}
+
+class SearchPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CSplashWnd::EnableSplash(false);
+        qv::MessageLog::Clear();
+        qv::MessageLog::StartRecording();
+        m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1400, 900));
+        m_split = m_frame->OpenSplitFrame();
+        ASSERT_NE(m_split, nullptr);
+        QString demo = QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav");
+        ASSERT_TRUE(Doc().OpenSoundByPath(demo));
+        Doc().m_audio.EmptyAllLayerBanks();
+        CLayerTable& words = Doc().m_audio.LayerTables[0];
+        words.Add(Seg("le chat", "0.100", "0.400", 5));
+        words.Add(Seg("dort", "0.400", "0.600", 6));
+        words.Add(Seg("l'homme", "0.600", "0.700", 7));
+        Doc().m_audio.LayerTables[0].SortAndRenumber(0);
+        Doc().m_audio.LayerTables[1].Add(Seg("chat noir", "0.000", "1.000", 9));
+        Doc().m_audio.LayerTables[1].SortAndRenumber(1);
+        for (int i = 1; i < kLayerCount; ++i)
+            Pane().Layer(i).Rank = 0;
+        Pane().Layer(0).Rank = 1;
+        qv::MessageLog::Clear();
+    }
+    void TearDown() override
+    {
+        CQuavelonDoc::SetFileDialogChooser({});
+        SetConcordanceHitOpener({});
+        if (m_split && m_split->GetDocument())
+            m_split->GetDocument()->SetModifiedFlag(FALSE);
+        m_frame.reset();
+        QApplication::processEvents();
+        qv::MessageLog::StopRecording();
+        qv::MessageLog::Clear();
+    }
+    CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
+    CWaveView& Pane() { return *m_split->GetLayerView(); }
+    CPageTable* Tables()
+    {
+        auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+        page->EnsureCreated();
+        return page;
+    }
+    QTabWidget* Sheet() { return Tables()->findChild<QTabWidget*>(QStringLiteral("TableSheet")); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CMainFrame> m_frame;
+    CSplitFrame* m_split = nullptr;
+};
+
+} // namespace
+
+TEST_F(SearchPages, LexiconPageListsRankedWordsAndShowsTheEntryOfAClickedWord)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* lex = qobject_cast<CPageTableDico*>(Tables()->InnerPage(CPageTable::LEXICON_PAGE));
+    ASSERT_NE(lex, nullptr);
+    lex->SetLexiconText(QStringLiteral("chat\tNOM\tSa\nhomme\tNOM\tOm\n"));
+    Sheet()->setCurrentIndex(CPageTable::LEXICON_PAGE);
+    lex->FillLexiconList(true); // what entering the page does when the frame is shown
+    QTableWidget* list = lex->List();
+    ASSERT_EQ(list->rowCount(), 5) << "only the ranked layer 0: le, chat, dort, l', homme";
+    QStringList words;
+    for (int r = 0; r < list->rowCount(); ++r)
+        words << list->item(r, 1)->text();
+    EXPECT_EQ(words, (QStringList{"chat", "dort", "homme", "l'", "le"}));
+    EXPECT_EQ(list->item(0, 5)->text(), "NOM");
+    EXPECT_EQ(list->item(2, 6)->text(), "Om");
+    EXPECT_EQ(list->item(2, 4)->text(), "2") << "the segment index of l'homme";
+
+    // The workbook gives the popup's fields; a click selects the word's segment.
+    std::vector<QStringList> rows = {
+        {"chat", "Sa", "NOM", "x"}, {"homme", "Om", "NOM", "y"}, {"zzz", "z", "ADV", "last"}};
+    lex->SetLexiconRows(rows);
+    lex->OnClickList(2);
+    ASSERT_NE(lex->EntryDialog(), nullptr);
+    EXPECT_TRUE(lex->EntryDialog()->Text().startsWith(
+        QStringLiteral("Item:  \thomme\nField1:\tOm\nField2:\tNOM\nField3:\ty\nField4:\t?")))
+        << lex->EntryDialog()->Text().toStdString();
+    EXPECT_EQ(Pane().m_nCurrentLayer, 0);
+    EXPECT_EQ(Pane().m_nCurrentSegment, 2);
+    // Two steps larger: the next entry keeps the size; the last row of the sheet is found.
+    lex->EntryDialog()->OnLarger();
+    lex->EntryDialog()->OnLarger();
+    EXPECT_EQ(lex->m_nEntryFontHeight, 260);
+    lex->ShowLexiconEntry(QStringLiteral("zzz"));
+    EXPECT_EQ(lex->EntryDialog()->FontHeightTwips(), 260);
+    EXPECT_TRUE(lex->EntryDialog()->Text().contains(QStringLiteral("Field3:\tlast")));
+    // The look-ups the layer pane uses keep working.
+    EXPECT_TRUE(lex->LookupWordCategories(QStringLiteral("chat")));
+    EXPECT_EQ(lex->Categories(), QStringList{"Sa"});
+    EXPECT_EQ(lex->ReadLexiconFields(QStringLiteral("homme")), 1);
+    EXPECT_EQ(lex->Field(1), "Om");
+
+    // Add fields: the words of layer 0 found in the lexicon take their fields, the text keeps its
+    // delimiters.
+    EXPECT_EQ(lex->AddLexiconFieldsToSegments(0), 1);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("le chat{Sa|NOM|x}"));
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][2].text, QStringLiteral("l'homme")) << "not a headword";
+    EXPECT_EQ(lex->AddLexiconFieldsToSegments(-1), -1);
+}
+
+TEST_F(SearchPages, QueryPageRunsTheCriteriaAndSelectsAResultsSegment)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* query = qobject_cast<CPageTableQuery*>(Tables()->InnerPage(CPageTable::QUERY_PAGE));
+    ASSERT_NE(query, nullptr);
+    Sheet()->setCurrentIndex(CPageTable::QUERY_PAGE);
+    query->m_richEntry->setText(QStringLiteral("chat"));
+    query->OnAdd();
+    ASSERT_EQ(query->CriteriaList()->rowCount(), 1);
+    EXPECT_EQ(query->CriteriaList()->item(0, 1)->text(), " ");
+    EXPECT_EQ(query->CriteriaList()->item(0, 3)->text(), "100 ms");
+    EXPECT_TRUE(query->IsMarked(0));
+    ASSERT_EQ(query->Results().size(), 2u) << "layer 0's 'le chat' (300 ms) and layer 1's 'chat noir' (1 s)";
+    // AND with a maximum of 500 ms keeps the short one.
+    query->m_richEntry->clear();
+    query->m_comboLogical->setCurrentIndex(QUERY_AND);
+    query->m_sliderMax->setValue(500);
+    query->OnAdd();
+    ASSERT_EQ(query->Results().size(), 1u);
+    EXPECT_EQ(query->Results()[0].layer, 0);
+    EXPECT_EQ(query->ResultList()->item(0, 3)->text(), "5") << "the creation number";
+    // The slider cannot take the minimum above the maximum.
+    query->m_sliderMin->setValue(800);
+    EXPECT_EQ(query->m_sliderMin->value(), 500);
+
+    query->OnClickResult(0);
+    EXPECT_EQ(Pane().m_nCurrentLayer, 0);
+    EXPECT_EQ(Pane().m_nCurrentSegment, 0) << "the segment's index, not its creation number";
+
+    // Delete removes the marked row and runs again.
+    query->OnDelete();
+    EXPECT_EQ(query->CriteriaList()->rowCount(), 1);
+    EXPECT_EQ(query->Results().size(), 2u);
+    query->OnClear();
+    EXPECT_EQ(query->CriteriaList()->rowCount(), 0);
+    EXPECT_EQ(query->ResultList()->rowCount(), 0);
+}
+
+TEST_F(SearchPages, ConcordancerBuildsSearchesOpensHitsAndSavesQueryFiles)
+{
+    const QString folder = m_dir.path() + u'/';
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(folder + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("one.txt", "le chat dort sur la table");
+    write("two.txt", "un chat & un chien");
+    write("bad.textgrid", "garbage");
+    QFile::copy(QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav"), folder + "one.wav");
+
+    CConcordanceWindow window;
+    window.BuildConcordanceDatabase(folder);
+    ASSERT_EQ(window.Records().size(), 2u);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("bad.textgrid")));
+    EXPECT_EQ(window.List()->rowCount(), 2) << "the file list";
+    EXPECT_EQ(window.List()->item(0, 7)->text(), "yes");
+    EXPECT_EQ(window.List()->item(1, 7)->text(), "no");
+
+    qv::MessageLog::Clear();
+    window.SearchCorpus();
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{"Please enter search text in box!"});
+    window.SearchBox()->setText(QStringLiteral("chat"));
+    window.SearchCorpus();
+    ASSERT_EQ(window.Rows().size(), 2u);
+    EXPECT_EQ(window.CounterText(CConcordanceWindow::IDC_OCCURRENCES), "2 occurrence(s)");
+    EXPECT_EQ(window.CounterText(CConcordanceWindow::IDC_FILES), "2 files searched");
+    EXPECT_EQ(window.Rows()[0].leftContext, "le");
+    EXPECT_EQ(window.Rows()[1].rightContext, "& un chien");
+
+    std::vector<CONCORDANCEHITREQUEST> opened;
+    SetConcordanceHitOpener([&](const CONCORDANCEHITREQUEST& r) {
+        opened.push_back(r);
+        return 1;
+    });
+    window.OnClickList(0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].folder, folder);
+    EXPECT_EQ(opened[0].name, "one.txt");
+    EXPECT_EQ(opened[0].format, 14);
+    EXPECT_EQ(opened[0].item, "chat");
+
+    window.NotesBox()->setPlainText(QStringLiteral("a note & more"));
+    window.OnRClickList();
+    EXPECT_EQ(window.Rows()[0].notes, "a note & more");
+    window.OnColumnClick(2);
+    EXPECT_EQ(window.Rows()[0].fileName, "one.txt");
+
+    const QString query = folder + "chat  [corpus].xml";
+    ASSERT_TRUE(window.SaveQueryFile(query));
+    const std::vector<QUERYFILEROW> saved = window.Rows();
+    CConcordanceWindow other;
+    ASSERT_TRUE(other.LoadQueryFile(query));
+    EXPECT_EQ(other.Rows(), saved);
+    EXPECT_EQ(other.CorpusFolder(), QDir::cleanPath(folder) + u'/');
+
+    // A query file naming a folder elsewhere opens its hits from its own folder.
+    QFile f(folder + "elsewhere.xml");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<QueryFile><Folder>/etc/</Folder><Line><FileName>../../passwd</FileName></Line></QueryFile>");
+    f.close();
+    ASSERT_TRUE(other.LoadQueryFile(folder + "elsewhere.xml"));
+    EXPECT_EQ(other.CorpusFolder(), QDir::cleanPath(folder) + u'/');
+    opened.clear();
+    other.OnClickList(0);
+    EXPECT_TRUE(opened.empty()) << "a name with a folder part is not opened";
+
+    // The database saved and loaded again lists the same files.
+    ASSERT_TRUE(CConcordanceDatabase::SaveWft(folder + "db.wft", window.Records()));
+    CConcordanceWindow third;
+    ASSERT_TRUE(third.LoadConcordanceDatabase(folder + "db.wft"));
+    EXPECT_EQ(third.Records(), window.Records());
+}
