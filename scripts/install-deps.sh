@@ -34,6 +34,7 @@ TEST_PACKAGES=(
     unzip
     poppler-utils
     python3-mido
+    python3-numpy
 )
 
 want=("${BUILD_PACKAGES[@]}")
