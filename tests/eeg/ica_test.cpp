@@ -224,11 +224,19 @@ TEST(EegIca, DecompositionRebuildsTheMatrix)
 
 TEST(EegIca, DecompositionAgreesWithNumPy)
 {
-    QProcess probe;
-    probe.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import numpy")});
-    const bool haveNumPy =
-        probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-    QV_REQUIRE_PEER(haveNumPy, "python3 with NumPy");
+    // The first interpreter that has NumPy: the one on the path, else the system's (the path may
+    // lead to another installation of Python).
+    QString interpreter;
+    for (const QString& candidate : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+        QProcess probe;
+        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import numpy")});
+        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0) {
+            interpreter = candidate;
+            break;
+        }
+    }
+    QV_REQUIRE_PEER(!interpreter.isEmpty(), "python3 with NumPy");
 
     const size_t m = 12, n = 7;
     const IcaMatrix a = RandomMatrix(m, n, 11);
@@ -240,9 +248,8 @@ TEST(EegIca, DecompositionAgreesWithNumPy)
     }
     // NumPy's singular values (descending) and right singular vectors, one row each.
     QProcess python;
-    python.start(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"), QStringLiteral("import sys, numpy as np\n"
+    python.start(interpreter, {QStringLiteral("-c"),
+                               QStringLiteral("import sys, numpy as np\n"
                                               "a = np.loadtxt(sys.stdin)\n"
                                               "u, s, vt = np.linalg.svd(a, full_matrices=False)\n"
                                               "print(' '.join(repr(float(x)) for x in s))\n"
