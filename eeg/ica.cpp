@@ -169,10 +169,33 @@ std::vector<std::vector<double>> EegIndependentComponents(const std::vector<std:
         const IcaMatrix s = RunIca(x, d, c, k, nullptr, error);
         if (s.size() != d)
             return {};
+        // The order and sign of the components come from the random start alone. They are shown
+        // strongest first (by the variance they carry back into the channels) and each with the
+        // sign of the channel that carries it most, so that a correlation map is not turned
+        // negative by chance.
+        CentreColumns(x);
+        std::vector<double> energy(k, 0.0), sign(k, 1.0);
+        for (size_t j = 0; j < k; ++j) {
+            double strongest = 0.0;
+            for (size_t i = 0; i < c; ++i) {
+                double covariance = 0.0;
+                for (size_t t = 0; t < d; ++t)
+                    covariance += x[t][i] * s[t][j];
+                covariance /= double(d);
+                energy[j] += covariance * covariance;
+                if (std::abs(covariance) > std::abs(strongest))
+                    strongest = covariance;
+            }
+            sign[j] = strongest < 0.0 ? -1.0 : 1.0;
+        }
+        std::vector<size_t> order(k);
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return energy[a] > energy[b]; });
         std::vector<std::vector<double>> components(k, std::vector<double>(d));
         for (size_t t = 0; t < d; ++t)
             for (size_t j = 0; j < k; ++j)
-                components[j][t] = s[t][j] * 3.0;
+                components[j][t] = s[t][order[j]] * sign[order[j]] * 3.0;
         return components;
     } catch (const std::bad_alloc&) {
         SetError(error, kMemoryError);

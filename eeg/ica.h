@@ -28,7 +28,8 @@ IcaMatrix FastIcaFixedPoint(size_t n, const IcaMatrix& z, size_t samples, QStrin
 IcaMatrix RunIca(const IcaMatrix& x, size_t samples, size_t channels, size_t components,
                  IcaMatrix* whitening = nullptr, QString* error = nullptr);
 
-// The independent components of EEG channel blocks (each at least `rows` values): min(count,
+// The independent components of EEG channel blocks (each at least `rows` values), strongest first and
+// each signed like the channel that carries it most: min(count,
 // channels) blocks of `rows` values, each component times 3 so that it is drawn at the scale of the
 // channels. Empty when there are no channels or rows, or the channels cannot be separated (`error`
 // says why).

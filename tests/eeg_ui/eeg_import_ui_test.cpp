@@ -1125,11 +1125,11 @@ TEST_F(EegImportTest, TracksAreCountedAndLabelledFromTheChannelField)
             drawn.append(track.label);
         return drawn;
     };
-    EXPECT_EQ(labels(), (QStringList{"E1", "E2", "E3", "E4", "E5"}));
+    EXPECT_EQ(labels(), (QStringList{"E1.txt", "E2.txt", "E3.txt", "E4.txt", "E5.txt"}));
     auto* channel = Head().findChild<QSpinBox*>(QStringLiteral("IDC_2365"));
     ASSERT_NE(channel, nullptr);
     channel->setValue(3);
-    EXPECT_EQ(labels(), (QStringList{"E4", "E5"}));
+    EXPECT_EQ(labels(), (QStringList{"E4.txt", "E5.txt"}));
 
     channel->setValue(0);
     auto* field = Head().findChild<QSpinBox*>(QStringLiteral("IDC_2458"));
