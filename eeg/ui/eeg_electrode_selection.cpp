@@ -295,6 +295,8 @@ void CSelectionEEGHead::LayOutHead()
 {
     // Buttons and labels stand at their template positions, scaled to the area; the centres, the
     // outline around them and the cells of the map follow.
+    if (!m_head || !m_buttons.back())
+        return; // a resize before the electrodes exist
     const eeg::HeadLayout layout = eeg::HeadLayoutFor(m_head->width(), m_head->height());
     m_centres.clear();
     m_outline = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
