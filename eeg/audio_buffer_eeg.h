@@ -7,6 +7,6 @@ class CAudioBufferEeg : public virtual CAudioBufferCore {
 public:
     // Replaces the two channels of a 16-bit stereo sound by its two independent components (scaled
     // by 3000, saturated to 16 bits); the lower pane redraws and clears its selection. Other formats
-    // are left as they are.
+    // are left as they are; a sound that cannot be separated is reported and left as it is.
     void SeparateStereoByIca();
 };

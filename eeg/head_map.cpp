@@ -110,6 +110,31 @@ void EegComponentCorrelation(const std::vector<double>& reference,
     }
 }
 
+HeadPoint HeadLayout::Pixel(double unitX, double unitY) const
+{
+    return {left + int(unitX * kHeadPixelsPerUnitX * scale), top + int(unitY * kHeadPixelsPerUnitY * scale)};
+}
+
+int HeadLayout::Width(double units) const
+{
+    return std::max(1, int(units * kHeadPixelsPerUnitX * scale));
+}
+
+int HeadLayout::Height(double units) const
+{
+    return std::max(1, int(units * kHeadPixelsPerUnitY * scale));
+}
+
+HeadLayout HeadLayoutFor(int width, int height)
+{
+    const double wide = kHeadUnitsWide * kHeadPixelsPerUnitX, high = kHeadUnitsHigh * kHeadPixelsPerUnitY;
+    HeadLayout layout;
+    layout.scale = std::max(0.0, std::min(width / wide, height / high));
+    layout.left = std::max(0, int((width - wide * layout.scale) / 2));
+    layout.top = std::max(0, int((height - high * layout.scale) / 2));
+    return layout;
+}
+
 bool HeadEllipse::Contains(int x, int y) const
 {
     const double a = (right - left) / 2.0, b = (bottom - top) / 2.0;

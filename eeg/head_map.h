@@ -65,6 +65,24 @@ struct HeadEllipse {
     bool Contains(int x, int y) const;
 };
 
+// Where the head picture stands in an area of width x height pixels: the electrode positions are
+// dialog template units (kHeadUnitsWide x kHeadUnitsHigh), drawn at kHeadPixelsPerUnitX/Y pixels per
+// unit at scale 1. The picture keeps that shape at the largest scale the area allows, centred.
+constexpr int kHeadUnitsWide = 420;
+constexpr int kHeadUnitsHigh = 310;
+constexpr double kHeadPixelsPerUnitX = 1.5;
+constexpr double kHeadPixelsPerUnitY = 1.625;
+struct HeadLayout {
+    double scale = 1.0;
+    int left = 0, top = 0;
+    // The pixel of a point given in template units.
+    HeadPoint Pixel(double unitX, double unitY) const;
+    // A length in template units, across or down, in pixels (at least 1).
+    int Width(double units) const;
+    int Height(double units) const;
+};
+HeadLayout HeadLayoutFor(int width, int height);
+
 // The colour of the lines of the head map (cell boundaries and the outline).
 constexpr uint32_t kHeadMapLine = 0xFEFEFE;
 

@@ -2,198 +2,203 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <numeric>
 
 namespace {
 
-using Matrix = std::vector<std::vector<double>>;
+const QString kMemoryError = QStringLiteral("Error allocating memory!");
 
-// Eigen decomposition of a symmetric matrix by cyclic Jacobi rotations: a = v diag(values) v^T.
-void SymmetricEigen(Matrix a, std::vector<double>& values, Matrix& v)
+void SetError(QString* error, const QString& text)
 {
-    const size_t m = a.size();
-    v.assign(m, std::vector<double>(m, 0.0));
-    for (size_t i = 0; i < m; ++i)
-        v[i][i] = 1.0;
-    for (int sweep = 0; sweep < 100; ++sweep) {
-        double off = 0.0;
-        for (size_t p = 0; p < m; ++p)
-            for (size_t q = p + 1; q < m; ++q)
-                off += a[p][q] * a[p][q];
-        if (off < 1e-22)
-            break;
-        for (size_t p = 0; p < m; ++p) {
-            for (size_t q = p + 1; q < m; ++q) {
-                if (std::abs(a[p][q]) < 1e-300)
-                    continue;
-                const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
-                const double t =
-                    (theta >= 0 ? 1.0 : -1.0) / (std::abs(theta) + std::sqrt(theta * theta + 1.0));
-                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-                for (size_t k = 0; k < m; ++k) {
-                    const double akp = a[k][p], akq = a[k][q];
-                    a[k][p] = c * akp - s * akq;
-                    a[k][q] = s * akp + c * akq;
-                }
-                for (size_t k = 0; k < m; ++k) {
-                    const double apk = a[p][k], aqk = a[q][k];
-                    a[p][k] = c * apk - s * aqk;
-                    a[q][k] = s * apk + c * aqk;
-                }
-                for (size_t k = 0; k < m; ++k) {
-                    const double vkp = v[k][p], vkq = v[k][q];
-                    v[k][p] = c * vkp - s * vkq;
-                    v[k][q] = s * vkp + c * vkq;
-                }
-            }
-        }
-    }
-    values.resize(m);
-    for (size_t i = 0; i < m; ++i)
-        values[i] = a[i][i];
+    if (error)
+        *error = text;
 }
 
-// w <- (w w^T)^(-1/2) w: keeps the unmixing rows orthonormal.
-void SymmetricDecorrelate(Matrix& w)
+// Symmetric decorrelation: W = U diag(1/s) U^T W for W = U diag(s) V^T, that is (W W^T)^(-1/2) W,
+// which keeps the unmixing rows orthonormal. False when the decomposition fails or W is singular.
+bool SymmetricDecorrelate(IcaMatrix& w, QString* error)
 {
-    const size_t k = w.size(), m = w[0].size();
-    Matrix wwt(k, std::vector<double>(k, 0.0));
-    for (size_t i = 0; i < k; ++i)
-        for (size_t j = 0; j < k; ++j)
-            for (size_t c = 0; c < m; ++c)
-                wwt[i][j] += w[i][c] * w[j][c];
-    std::vector<double> values;
-    Matrix v;
-    SymmetricEigen(wwt, values, v);
-    Matrix inv(k, std::vector<double>(k, 0.0));
-    for (size_t i = 0; i < k; ++i)
-        for (size_t j = 0; j < k; ++j)
-            for (size_t e = 0; e < k; ++e)
-                inv[i][j] += v[i][e] * v[j][e] / std::sqrt(std::max(values[e], 1e-300));
-    Matrix out(k, std::vector<double>(m, 0.0));
-    for (size_t i = 0; i < k; ++i)
-        for (size_t j = 0; j < k; ++j)
-            for (size_t c = 0; c < m; ++c)
-                out[i][c] += inv[i][j] * w[j][c];
-    w = out;
+    const size_t n = w.size();
+    IcaMatrix u = w;
+    IcaVector s;
+    IcaMatrix v;
+    if (!SingularValueDecomposition(u, n, n, s, v, error))
+        return false;
+    for (double value : s)
+        if (!(value > 0.0)) {
+            SetError(error, QStringLiteral("The unmixing matrix is singular."));
+            return false;
+        }
+    VectorInverse(s);
+    w = MatrixMultiply(MatrixMultiply(MatrixMultiply(u, DiagonalMatrix(s)), MatrixTranspose(u)), w);
+    return true;
 }
 
 } // namespace
 
-std::vector<double> RunIca(const std::vector<double>& data, size_t n, size_t m, size_t components, int option)
+IcaMatrix FastIcaFixedPoint(size_t n, const IcaMatrix& z, size_t samples, QString* error, int* iterations)
 {
-    (void)option;
-    if (n < 2 || m == 0 || components == 0 || components > m || data.size() < n * m)
-        return {};
-    // Centre and whiten.
-    std::vector<double> mean(m, 0.0);
-    for (size_t i = 0; i < n; ++i)
-        for (size_t c = 0; c < m; ++c)
-            mean[c] += data[i * m + c];
-    for (double& x : mean)
-        x /= double(n);
-    Matrix cov(m, std::vector<double>(m, 0.0));
-    for (size_t i = 0; i < n; ++i)
-        for (size_t a = 0; a < m; ++a)
-            for (size_t b = a; b < m; ++b)
-                cov[a][b] += (data[i * m + a] - mean[a]) * (data[i * m + b] - mean[b]);
-    for (size_t a = 0; a < m; ++a)
-        for (size_t b = a; b < m; ++b)
-            cov[b][a] = cov[a][b] = cov[a][b] / double(n);
-    std::vector<double> values;
-    Matrix vectors;
-    SymmetricEigen(cov, values, vectors);
-    // Keep the strongest directions.
-    std::vector<size_t> order(m);
-    for (size_t i = 0; i < m; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return values[x] > values[y]; });
-    Matrix whitening(components, std::vector<double>(m, 0.0));
-    for (size_t k = 0; k < components; ++k) {
-        const double value = values[order[k]];
-        if (!(value > 1e-12))
+    if (iterations)
+        *iterations = 0;
+    try {
+        IcaMatrix w = MatrixCreate(n, n);
+        RandomFill(w, kIcaSeed);
+        if (!SymmetricDecorrelate(w, error))
             return {};
-        for (size_t c = 0; c < m; ++c)
-            whitening[k][c] = vectors[c][order[k]] / std::sqrt(value);
-    }
-    std::vector<double> z(n * components, 0.0);
-    for (size_t i = 0; i < n; ++i)
-        for (size_t k = 0; k < components; ++k) {
-            double s = 0.0;
-            for (size_t c = 0; c < m; ++c)
-                s += whitening[k][c] * (data[i * m + c] - mean[c]);
-            z[i * components + k] = s;
+        IcaMatrix zt = MatrixTranspose(z);
+        MatrixDivide(zt, double(samples));
+        double change = 1000.0;
+        int i = 0;
+        while (change > kIcaTolerance && i < kIcaMaxIterations) {
+            IcaMatrix g = MatrixMultiply(w, z);
+            for (IcaVector& row : g)
+                for (double& x : row)
+                    x = std::tanh(x);
+            // The expectation of z g(w.z), and the mean derivative of g per component.
+            const IcaMatrix p = MatrixMultiply(g, zt);
+            MatrixOneMinusSquare(g);
+            const IcaVector means = RowMeans(g);
+            IcaMatrix next = MatrixSubtract(p, MatrixMultiply(DiagonalMatrix(means), w));
+            if (!SymmetricDecorrelate(next, error))
+                return {};
+            // Each row's turn since the last step: |w_new . w_old| is 1 when the row stands still (up
+            // to its sign). The worst row decides, so no component stops half separated.
+            const IcaMatrix turn = MatrixMultiply(next, MatrixTranspose(w));
+            change = 0.0;
+            for (size_t r = 0; r < n; ++r)
+                change = std::max(change, std::abs(std::abs(turn[r][r]) - 1.0));
+            w = std::move(next);
+            ++i;
         }
+        if (iterations)
+            *iterations = i;
+        return w;
+    } catch (const std::bad_alloc&) {
+        SetError(error, kMemoryError);
+        return {};
+    }
+}
 
-    // Fixed-point iteration from a fixed start, so that a run is reproducible.
-    const size_t k = components;
-    Matrix w(k, std::vector<double>(k, 0.0));
-    for (size_t i = 0; i < k; ++i)
-        for (size_t j = 0; j < k; ++j)
-            w[i][j] = i == j ? 1.0 : 0.1 * double(i + j + 1) / double(k);
-    SymmetricDecorrelate(w);
-    std::vector<double> y(k);
-    for (int iteration = 0; iteration < 200; ++iteration) {
-        Matrix next(k, std::vector<double>(k, 0.0));
-        std::vector<double> meanDerivative(k, 0.0);
-        for (size_t i = 0; i < n; ++i) {
-            const double* zi = &z[i * k];
-            for (size_t r = 0; r < k; ++r) {
-                double s = 0.0;
-                for (size_t c = 0; c < k; ++c)
-                    s += w[r][c] * zi[c];
-                const double g = std::tanh(s);
-                meanDerivative[r] += 1.0 - g * g;
-                for (size_t c = 0; c < k; ++c)
-                    next[r][c] += g * zi[c];
+IcaMatrix RunIca(const IcaMatrix& x, size_t samples, size_t channels, size_t components, IcaMatrix* whitening,
+                 QString* error)
+{
+    if (samples < 2 || channels == 0 || components == 0 || components > channels || x.size() < samples) {
+        SetError(error, QStringLiteral("There are too few samples or channels to separate."));
+        return {};
+    }
+    for (size_t t = 0; t < samples; ++t)
+        if (x[t].size() < channels) {
+            SetError(error, QStringLiteral("There are too few samples or channels to separate."));
+            return {};
+        }
+    try {
+        // Centring, then the covariance C = X^T X / d.
+        IcaMatrix xc(x.begin(), x.begin() + std::ptrdiff_t(samples));
+        for (IcaVector& row : xc)
+            row.resize(channels);
+        CentreColumns(xc);
+        const IcaMatrix xt = MatrixTranspose(xc);
+        MatrixDivide(xc, double(samples));
+        IcaMatrix c = MatrixMultiply(xt, xc);
+        xc.clear();
+
+        // Principal directions: C = U diag(s) V^T.
+        IcaVector s;
+        IcaMatrix v;
+        if (!SingularValueDecomposition(c, channels, channels, s, v, error))
+            return {};
+        // The strongest directions first: the decomposition leaves them in no order, and taking
+        // fewer components than channels must keep the signal, not the noise.
+        std::vector<size_t> order(channels);
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return s[a] > s[b]; });
+        const double strongest = s[order[0]];
+        IcaVector scale(components);
+        for (size_t k = 0; k < components; ++k) {
+            scale[k] = s[order[k]];
+            if (!(strongest > 0.0) || !(scale[k] > strongest * 1e-12) || !std::isfinite(scale[k])) {
+                SetError(error,
+                         QStringLiteral("The channels do not hold %1 independent signals.").arg(components));
+                return {};
             }
         }
-        for (size_t r = 0; r < k; ++r)
-            for (size_t c = 0; c < k; ++c)
-                next[r][c] = next[r][c] / double(n) - meanDerivative[r] / double(n) * w[r][c];
-        SymmetricDecorrelate(next);
-        double change = 0.0;
-        for (size_t r = 0; r < k; ++r) {
-            double dot = 0.0;
-            for (size_t c = 0; c < k; ++c)
-                dot += next[r][c] * w[r][c];
-            change = std::max(change, std::abs(std::abs(dot) - 1.0));
-        }
-        w = next;
-        if (change < 1e-9)
-            break;
+        VectorInverseSqrt(scale);
+        // K = diag(1/sqrt(s)) U^T, its first `components` rows.
+        IcaMatrix k = MatrixCreate(components, channels);
+        for (size_t r = 0; r < components; ++r)
+            for (size_t j = 0; j < channels; ++j)
+                k[r][j] = scale[r] * c[j][order[r]];
+        c.clear();
+
+        // Whitened data, then the unmixing matrix.
+        const IcaMatrix z = MatrixMultiply(k, xt);
+        const IcaMatrix w = FastIcaFixedPoint(components, z, samples, error);
+        if (w.empty())
+            return {};
+        if (whitening)
+            *whitening = MatrixTranspose(k);
+        // S = (W K X^T)^T: the components in time.
+        return MatrixTranspose(MatrixMultiply(w, z));
+    } catch (const std::bad_alloc&) {
+        SetError(error, kMemoryError);
+        return {};
     }
-    std::vector<double> out(n * k, 0.0);
-    for (size_t i = 0; i < n; ++i)
-        for (size_t r = 0; r < k; ++r) {
-            double s = 0.0;
-            for (size_t c = 0; c < k; ++c)
-                s += w[r][c] * z[i * k + c];
-            out[i * k + r] = s;
-        }
-    return out;
 }
 
 std::vector<std::vector<double>> EegIndependentComponents(const std::vector<std::vector<double>>& channels,
-                                                          int rows, int count)
+                                                          int rows, int count, QString* error)
 {
     const size_t c = channels.size();
-    if (c == 0 || rows < 2 || count < 1)
+    if (c == 0 || rows < 2 || count < 1) {
+        SetError(error, QStringLiteral("There are too few samples or channels to separate."));
         return {};
+    }
     const size_t d = size_t(rows);
     for (const std::vector<double>& channel : channels)
-        if (channel.size() < d)
+        if (channel.size() < d) {
+            SetError(error, QStringLiteral("There are too few samples or channels to separate."));
             return {};
+        }
     const size_t k = std::min(size_t(count), c);
-    std::vector<double> x(d * c);
-    for (size_t t = 0; t < d; ++t)
-        for (size_t i = 0; i < c; ++i)
-            x[t * c + i] = channels[i][t];
-    const std::vector<double> s = RunIca(x, d, c, k, 0);
-    if (s.size() != d * k)
+    try {
+        IcaMatrix x = MatrixCreate(d, c);
+        for (size_t t = 0; t < d; ++t)
+            for (size_t i = 0; i < c; ++i)
+                x[t][i] = channels[i][t];
+        const IcaMatrix s = RunIca(x, d, c, k, nullptr, error);
+        if (s.size() != d)
+            return {};
+        // The order and sign of the components come from the random start alone. They are shown
+        // strongest first (by the variance they carry back into the channels) and each with the
+        // sign of the channel that carries it most, so that a correlation map is not turned
+        // negative by chance.
+        CentreColumns(x);
+        std::vector<double> energy(k, 0.0), sign(k, 1.0);
+        for (size_t j = 0; j < k; ++j) {
+            double strongest = 0.0;
+            for (size_t i = 0; i < c; ++i) {
+                double covariance = 0.0;
+                for (size_t t = 0; t < d; ++t)
+                    covariance += x[t][i] * s[t][j];
+                covariance /= double(d);
+                energy[j] += covariance * covariance;
+                if (std::abs(covariance) > std::abs(strongest))
+                    strongest = covariance;
+            }
+            sign[j] = strongest < 0.0 ? -1.0 : 1.0;
+        }
+        std::vector<size_t> order(k);
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return energy[a] > energy[b]; });
+        std::vector<std::vector<double>> components(k, std::vector<double>(d));
+        for (size_t t = 0; t < d; ++t)
+            for (size_t j = 0; j < k; ++j)
+                components[j][t] = s[t][order[j]] * sign[order[j]] * 3.0;
+        return components;
+    } catch (const std::bad_alloc&) {
+        SetError(error, kMemoryError);
         return {};
-    std::vector<std::vector<double>> components(k, std::vector<double>(d));
-    for (size_t t = 0; t < d; ++t)
-        for (size_t j = 0; j < k; ++j)
-            components[j][t] = s[t * k + j] * 3.0;
-    return components;
+    }
 }

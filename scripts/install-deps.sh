@@ -35,6 +35,7 @@ TEST_PACKAGES=(
     poppler-utils
     python3-mido
     pocketsphinx pocketsphinx-en-us
+    python3-numpy
 )
 
 want=("${BUILD_PACKAGES[@]}")

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
@@ -215,6 +216,13 @@ bool ImportEegFolder(CQuavelonDoc& doc, bool withDialogs)
     return true;
 }
 
+namespace {
+// Parses the selected files of one side, averages their trials and keeps the blocks (and, for one
+// channel of the first side, fills the trial dialog).
+void ReadSideTables(CQuavelonDoc& doc, CEegDocState& state, EegSide& side, int s,
+                    const std::vector<int>& selection);
+} // namespace
+
 void ReadEegTextTable(CQuavelonDoc& doc, int mode)
 {
     if (mode < 1 || mode > 4)
@@ -252,6 +260,25 @@ void ReadEegTextTable(CQuavelonDoc& doc, int mode)
         state.componentsShown = false;
     }
 
+    // A table or block that cannot be allocated ends the reading at once, without redisplay.
+    try {
+        ReadSideTables(doc, state, side, s, selection);
+    } catch (const std::bad_alloc&) {
+        qv::QvMessageBox(QStringLiteral("Enough memory could not be allocated!"));
+        return;
+    }
+    side.read = true;
+    FillSoundFromEegMeans(doc);
+    RepaintPanes();
+    doc.SetModifiedFlag(FALSE);
+}
+
+namespace {
+
+void ReadSideTables(CQuavelonDoc& doc, CEegDocState& state, EegSide& side, int s,
+                    const std::vector<int>& selection)
+{
+    const int n = static_cast<int>(selection.size());
     for (int i = 0; i < n; ++i) {
         const int file = selection[size_t(i)];
         const eeg::EegTable table = eeg::ParseEegTable(state.texts[size_t(file)]);
@@ -297,11 +324,9 @@ void ReadEegTextTable(CQuavelonDoc& doc, int mode)
                 state.traces1.push_back(side.means[size_t(i)]);
         }
     }
-    side.read = true;
-    FillSoundFromEegMeans(doc);
-    RepaintPanes();
-    doc.SetModifiedFlag(FALSE);
 }
+
+} // namespace
 
 void ImportEegFromLoadSavePage()
 {
@@ -481,10 +506,11 @@ bool SeparateEegComponents(CQuavelonDoc& doc)
     if (channels.empty())
         return false;
     CWaitCursor wait;
+    QString error;
     std::vector<std::vector<double>> components =
-        EegIndependentComponents(channels, state.samples, std::max(state.icaCount, 1));
+        EegIndependentComponents(channels, state.samples, std::max(state.icaCount, 1), &error);
     if (components.empty()) {
-        qv::QvMessageBox(QStringLiteral("The EEG channels could not be separated into components."));
+        qv::QvMessageBox(QStringLiteral("The EEG channels could not be separated into components. ") + error);
         return false;
     }
     state.components = std::move(components);
@@ -585,100 +611,4 @@ void ClearSoundSamples(CQuavelonDoc& doc)
     const size_t bytes = size_t(doc.m_audio.m_nValidFrames) * doc.m_audio.m_nChannels * doc.m_audio.m_nBytesPerSample;
     if (doc.m_audio.Samples() && bytes > 0)
         std::memset(doc.m_audio.Samples(), 0, std::min(bytes, doc.m_audio.m_samples.size()));
-}
-
-void PaintEegTracks(CQuavelonView& view, QPainter& painter)
-{
-    CQuavelonDoc* doc = view.GetDocument();
-    if (!doc || !doc->m_bEegLoaded)
-        return;
-    CEegDocState& state = EegStateOf(*doc);
-    const CSelectionEEGHead* head = state.head;
-    state.readouts = {};
-    if (!state.tracksShown || state.samples <= 0)
-        return;
-    const PaneGeometry& g = view.Geometry();
-    const int columns = g.CurveWidth, left = g.LeftMargin, height = g.CurveHeight;
-    if (columns < 2 || height <= 0)
-        return;
-    painter.setClipRect(QRect(left, 0, columns, g.CurveBottom()));
-    // Over the power map's spectrogram the pens are inverted.
-    const bool inverted = head && head->m_bPowerMap;
-    const auto pen = [&](int colour) {
-        const uint32_t c = state.trackColours[size_t(colour)];
-        QColor q(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-        if (inverted)
-            q = QColor(255 - q.red(), 255 - q.green(), 255 - q.blue());
-        painter.setPen(QPen(q, 1));
-    };
-    uint32_t begin = 0, end = 0;
-    view.GetDisplayRange(begin, end);
-    const double ratio =
-        doc->m_audio.m_nSampleRate > 0 ? double(doc->m_nFreqSamplingEEG) / doc->m_audio.m_nSampleRate : 1.0;
-    int y = eeg::kFirstTrackY;
-    const auto draw = [&](const std::vector<double>& block, const QString& label,
-                          eeg::EegTrackSpacing spacing, int labelWidth) {
-        y += spacing.advance;
-        QPolygon line;
-        eeg::EegTrackReadout readout{y, label.trimmed(), std::vector<double>(size_t(columns), 0.0)};
-        for (int i = 1; i < columns; ++i) {
-            const int n = eeg::EegTrackSample(i, columns, begin, end, ratio,
-                                              std::min(state.samples, int(block.size())));
-            const double v = n < int(block.size()) ? block[size_t(n)] : 0.0;
-            readout.values[size_t(i)] = v;
-            line << QPoint(left + i, eeg::EegTrackRow(y, v, spacing.unit));
-        }
-        state.readouts.tracks.push_back(std::move(readout));
-        painter.drawPolyline(line);
-        painter.drawText(QRect(left, y - 24, label.size() * labelWidth, 24), Qt::AlignLeft | Qt::AlignTop,
-                         label);
-    };
-
-    // The channels read for each group (a single channel of group 1 brings its trials).
-    const int c1 =
-        state.componentsShown ? static_cast<int>(state.components.size()) : state.sides[0].selected;
-    const int c2 = state.sides[1].selected;
-    const EegSide& one = state.sides[0];
-    const EegSide& two = state.sides[1];
-    if (c1 == 1 && !state.componentsShown) {
-        // The trials of the single channel.
-        pen(kTrial1Colour);
-        const eeg::EegTrackSpacing spacing = eeg::EegTrackSpacingFor(height, true);
-        for (int t = std::max(one.channel, 0); t < static_cast<int>(state.traces1.size()); ++t)
-            draw(state.traces1[size_t(t)], doc->m_eegTrialNames.value(t), spacing, 27);
-        return;
-    }
-    if (c1 <= 1 && c2 <= 0)
-        return;
-    const eeg::EegTrackSpacing spacing1 = eeg::EegTrackSpacingFor(height, one.trial != 0);
-    pen(state.componentsShown ? kIca1Colour : kChannel1Colour);
-    for (int i = std::max(one.channel, 0); i < c1; ++i) {
-        const std::vector<std::vector<double>>& blocks =
-            state.componentsShown ? state.components : state.traces1;
-        if (size_t(i) >= blocks.size())
-            break;
-        QString label;
-        if (state.componentsShown)
-            label = QStringLiteral("  ICA ") + QString::number(i + 1);
-        else {
-            label = QLatin1Char(' ') +
-                    doc->m_eegChannelNames.value(one.selection.size() > size_t(i) ? one.selection[size_t(i)]
-                                                                                  : -1) +
-                    QLatin1Char(' ');
-            // The trial field counts from 0; the label gives the trial's own number, as its name does.
-            if (one.trial != 0)
-                label += QStringLiteral(" Trial ") + QString::number(one.trial + 1);
-        }
-        draw(blocks[size_t(i)], label, spacing1, 18);
-    }
-    pen(state.componentsShown ? kIca2Colour : kChannel2Colour);
-    for (int i = std::max(two.channel, 0); i < c2 && size_t(i) < two.means.size(); ++i) {
-        QString label =
-            QLatin1Char(' ') +
-            doc->m_eegChannelNames.value(two.selection.size() > size_t(i) ? two.selection[size_t(i)] : -1) +
-            QLatin1Char(' ');
-        if (two.trial != 0)
-            label += QStringLiteral(" Trial ") + QString::number(two.trial + 1);
-        draw(two.means[size_t(i)], label, spacing1, 18);
-    }
 }

@@ -144,9 +144,5 @@ void OnEegPointer(CQuavelonDoc& doc, uint32_t sample, int frequency);
 // rebuilt sound's two channels; otherwise the curve is the truncated mean of the curves of every
 // trial, each made from that trial's values of both sides. False for a document without EEG.
 bool ComputeChannelPhaseDifference(CQuavelonView& view, bool singleTake);
-// The tracks of an EEG document over the analysis pane, while they are shown: the trials of a single
-// channel, or the channels (or components) of group 1 and the channels of group 2, each labelled,
-// from the channel fields on; inverted over the power map's spectrogram.
-void PaintEegTracks(CQuavelonView& view, QPainter& painter);
 // Silences the display sound.
 void ClearSoundSamples(CQuavelonDoc& doc);

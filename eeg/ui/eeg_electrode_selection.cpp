@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QWidget>
+#include <climits>
 
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
@@ -31,9 +32,6 @@
 
 namespace {
 
-// Dialog template units to pixels.
-constexpr double kUnitX = 1.5;
-constexpr double kUnitY = 1.625;
 constexpr int kFirstButtonId = 1106;
 constexpr int kFirstLabelId = 2369;
 // Map files larger than this are not maps.
@@ -51,6 +49,11 @@ public:
     {
         setObjectName(QStringLiteral("HeadArea"));
     }
+    QSize sizeHint() const override
+    {
+        return {int(eeg::kHeadUnitsWide * eeg::kHeadPixelsPerUnitX),
+                int(eeg::kHeadUnitsHigh * eeg::kHeadPixelsPerUnitY)};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -58,6 +61,8 @@ protected:
         QPainter painter(this);
         m_dialog->PaintHead(painter);
     }
+    // The electrodes, their labels and the map follow the area's size.
+    void resizeEvent(QResizeEvent*) override { m_dialog->LayOutHead(); }
 
 private:
     CSelectionEEGHead* m_dialog;
@@ -85,24 +90,18 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
     // The head: 75 electrode buttons with their labels at the 10-20 positions.
     auto* head = new HeadCanvas(this);
     m_head = head;
-    head->setFixedSize(int(420 * kUnitX), int(310 * kUnitY));
-    m_outline = {head->width(), head->height(), 0, 0};
+    // The head grows and shrinks with the dialog, down to half its usual size.
+    head->setMinimumSize(head->sizeHint() / 2);
+    head->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     for (int i = 0; i < eeg::kElectrodeCount; ++i) {
         const eeg::ElectrodeSite& site = eeg::kElectrodeSites[size_t(i)];
         auto* button = new QCheckBox(head);
         button->setObjectName(QStringLiteral("IDC_%1").arg(kFirstButtonId + i));
         button->setToolTip(QString::fromLatin1(site.name));
-        button->move(int(site.buttonX * kUnitX), int(site.buttonY * kUnitY));
         auto* label = new QLabel(head);
         label->setObjectName(QStringLiteral("IDC_%1").arg(kFirstLabelId + i));
-        label->setGeometry(int(site.labelX * kUnitX), int(site.labelY * kUnitY) - 4, int(23 * kUnitX),
-                           int(8 * kUnitY));
         m_buttons[size_t(i)] = button;
         m_labels[size_t(i)] = label;
-        const eeg::HeadPoint centre{button->x() + kIndicatorHalf, button->y() + kIndicatorHalf};
-        m_centres.push_back(centre);
-        m_outline = {std::min(m_outline.left, centre.x), std::min(m_outline.top, centre.y),
-                     std::max(m_outline.right, centre.x), std::max(m_outline.bottom, centre.y)};
         ELECTRODE e;
         e.index = i;
         e.buttonId = kFirstButtonId + i;
@@ -112,9 +111,9 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
         connect(button, &QCheckBox::clicked, this,
                 [this, i] { OnElectrodeClick(kFirstButtonId + i, QApplication::keyboardModifiers()); });
     }
-    m_outline = {m_outline.left - kOutlineMargin, m_outline.top - kOutlineMargin,
-                 m_outline.right + kOutlineMargin, m_outline.bottom + kOutlineMargin};
-    layout->addWidget(head);
+    head->resize(head->sizeHint());
+    LayOutHead();
+    layout->addWidget(head, 1);
 
     // The fields and commands.
     auto* side = new QGridLayout;
@@ -286,9 +285,40 @@ CSelectionEEGHead::CSelectionEEGHead(CQuavelonDoc* doc, QWidget* parent) : QDial
         m_buttonTracks->setText(m_bTracksShown ? QStringLiteral("Hide EEG tracks")
                                                : QStringLiteral("Show EEG tracks"));
         const QString map = m_pDoc->m_strElectrode;
-        if (!map.isEmpty() && QFile::exists(map))
-            LoadMap(map);
+        // The map of the last session; one that is gone or unreadable is reported, not ignored.
+        if (!map.isEmpty() && !LoadMap(map))
+            qv::QvMessageBox(QStringLiteral("The electrode map %1 could not be read.").arg(map));
     }
+}
+
+void CSelectionEEGHead::LayOutHead()
+{
+    // Buttons and labels stand at their template positions, scaled to the area; the centres, the
+    // outline around them and the cells of the map follow.
+    if (!m_head || !m_buttons.back())
+        return; // a resize before the electrodes exist
+    const eeg::HeadLayout layout = eeg::HeadLayoutFor(m_head->width(), m_head->height());
+    m_centres.clear();
+    m_outline = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int i = 0; i < eeg::kElectrodeCount; ++i) {
+        const eeg::ElectrodeSite& site = eeg::kElectrodeSites[size_t(i)];
+        QCheckBox* button = m_buttons[size_t(i)];
+        button->adjustSize();
+        const eeg::HeadPoint corner = layout.Pixel(site.buttonX, site.buttonY);
+        button->move(corner.x, corner.y);
+        const eeg::HeadPoint labelCorner = layout.Pixel(site.labelX, site.labelY);
+        m_labels[size_t(i)]->setGeometry(labelCorner.x, labelCorner.y - 4, std::max(layout.Width(23), 24),
+                                         std::max(layout.Height(8), fontMetrics().height()));
+        const eeg::HeadPoint centre{corner.x + kIndicatorHalf, corner.y + kIndicatorHalf};
+        m_centres.push_back(centre);
+        m_outline = {std::min(m_outline.left, centre.x), std::min(m_outline.top, centre.y),
+                     std::max(m_outline.right, centre.x), std::max(m_outline.bottom, centre.y)};
+    }
+    const int margin = std::max(2, int(kOutlineMargin * layout.scale));
+    m_outline = {m_outline.left - margin, m_outline.top - margin, m_outline.right + margin,
+                 m_outline.bottom + margin};
+    m_cells.clear();
+    m_head->update();
 }
 
 void CSelectionEEGHead::RepaintLabel(int index)
@@ -483,7 +513,7 @@ void CSelectionEEGHead::PaintHead(QPainter& painter)
         return;
     }
     const int width = m_head->width(), height = m_head->height();
-    if (m_cells.empty())
+    if (m_cells.empty() || m_cells.size() != size_t(width) * size_t(height))
         m_cells = eeg::NearestSiteCells(m_centres, width, height);
     std::vector<bool> checked(m_buttons.size());
     for (size_t i = 0; i < m_buttons.size(); ++i)

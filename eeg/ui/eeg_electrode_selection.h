@@ -92,6 +92,8 @@ public:
     void OnShowList2() {}
     // Shows the map (power map or computed similarity) or the electrode buttons, and repaints.
     void UpdateHeadMap();
+    // Places the electrodes and labels for the head area's size, and the map's cells with them.
+    void LayOutHead();
     // Paints the head area: the outline under the buttons, or the map of the document's values.
     void PaintHead(QPainter& painter);
     // Electrode centres in pixels of the head area, in table order, and the head outline.

@@ -6,6 +6,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "eeg/ui/eeg_document.h"
+#include "eeg/ui/eeg_track_painter.h"
 
 namespace {
 // The EEG import as the Load Save page starts it.

@@ -1030,3 +1030,128 @@ TEST_F(EegImportTest, ValueReadoutsFollowTheTrackUnderThePointer)
     EXPECT_TRUE(value->text().isEmpty());
     EXPECT_TRUE(label->text().isEmpty());
 }
+
+// The head map at two window sizes: the electrodes move with the area, and every pixel of the map
+// inside the head takes the colour of its nearest electrode, found here by brute force.
+TEST_F(EegImportTest, HeadMapCellsAreTheNearestElectrodesAtEverySize)
+{
+    WriteSet();
+    ASSERT_TRUE(Import());
+    std::vector<int>& values = State().headMapValues;
+    values.clear();
+    for (int i = 0; i < eeg::kElectrodeCount; ++i) {
+        Head().Button(i)->setChecked(true);
+        values.push_back(i * 3); // every electrode its own palette entry
+    }
+    Head().m_bPowerMap = 1;
+    Head().UpdateHeadMap();
+
+    const auto check = [&](const QSize& size) {
+        SCOPED_TRACE(size.width());
+        Head().HeadArea()->resize(size);
+        ASSERT_EQ(Head().HeadArea()->size(), size);
+        const std::vector<eeg::HeadPoint>& centres = Head().ElectrodeCentres();
+        // The electrodes stand at their template positions scaled to the area.
+        const eeg::HeadLayout layout = eeg::HeadLayoutFor(size.width(), size.height());
+        const eeg::HeadPoint fz =
+            layout.Pixel(eeg::kElectrodeSites[14].buttonX, eeg::kElectrodeSites[14].buttonY);
+        EXPECT_EQ(Head().Button(14)->pos(), QPoint(fz.x, fz.y));
+        const QImage map = Head().HeadArea()->grab().toImage();
+        ASSERT_EQ(map.size(), size);
+        const auto nearest = [&](int x, int y) {
+            long long best = -1;
+            int owner = -1;
+            for (int i = 0; i < int(centres.size()); ++i) {
+                const long long dx = x - centres[size_t(i)].x, dy = y - centres[size_t(i)].y;
+                if (best < 0 || dx * dx + dy * dy < best) {
+                    best = dx * dx + dy * dy;
+                    owner = i;
+                }
+            }
+            return owner;
+        };
+        int checked = 0, wrong = 0;
+        for (int y = 1; y + 1 < size.height(); y += 3)
+            for (int x = 1; x + 1 < size.width(); x += 3) {
+                // Pixels on a cell boundary or the outline carry the line colour: skip them.
+                const int owner = nearest(x, y);
+                if (nearest(x + 1, y) != owner || nearest(x, y + 1) != owner || nearest(x - 1, y) != owner ||
+                    nearest(x, y - 1) != owner)
+                    continue;
+                const eeg::HeadEllipse& outline = Head().HeadOutline();
+                if (!outline.Contains(x, y) || !outline.Contains(x + 1, y) || !outline.Contains(x, y + 1) ||
+                    !outline.Contains(x - 1, y) || !outline.Contains(x, y - 1))
+                    continue;
+                const QRgb p = map.pixel(x, y);
+                const uint32_t colour = uint32_t(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
+                ++checked;
+                wrong += colour != GetSpectroPaletteColor(values[size_t(owner)]) ? 1 : 0;
+            }
+        EXPECT_GT(checked, size.width() * size.height() / 30);
+        EXPECT_EQ(wrong, 0);
+    };
+    const QSize usual = Head().HeadArea()->sizeHint();
+    check(usual);
+    check(QSize(usual.width() * 3 / 2, usual.height() * 3 / 2));
+    check(QSize(usual.width() * 3 / 4, usual.height()));
+}
+
+// The tracks drawn over the pane, counted and labelled from what the pointer reads: the channel field
+// is the first track shown; components are labelled by their number in the component colour.
+TEST_F(EegImportTest, TracksAreCountedAndLabelledFromTheChannelField)
+{
+    ShowFrame(QSize(1600, 1000));
+    const int rows = 600;
+    std::vector<std::pair<int, QString>> group;
+    const int electrodes[5] = {10, 12, 14, 16, 18};
+    for (int i = 0; i < 5; ++i) {
+        QByteArray text;
+        for (int t = 0; t < rows; ++t)
+            text +=
+                QByteArray::number(10.0 * std::sin(t * 0.05 * (i + 1)) + ((t / (7 + 3 * i)) % 2 ? 4 : -4)) +
+                '\n';
+        const QString name = QStringLiteral("E%1").arg(i + 1);
+        Write(EegPath(name + QStringLiteral(".txt")), text);
+        group.emplace_back(electrodes[i], name);
+    }
+    ReadGroups(QStringLiteral("E1.txt"), group);
+    ASSERT_EQ(State().traces1.size(), 5u);
+    ShowWholeSound();
+    const auto labels = [&] {
+        View().RefreshPane();
+        (void)View().grab();
+        QStringList drawn;
+        for (const eeg::EegTrackReadout& track : State().readouts.tracks)
+            drawn.append(track.label);
+        return drawn;
+    };
+    EXPECT_EQ(labels(), (QStringList{"E1.txt", "E2.txt", "E3.txt", "E4.txt", "E5.txt"}));
+    auto* channel = Head().findChild<QSpinBox*>(QStringLiteral("IDC_2365"));
+    ASSERT_NE(channel, nullptr);
+    channel->setValue(3);
+    EXPECT_EQ(labels(), (QStringList{"E4.txt", "E5.txt"}));
+
+    channel->setValue(0);
+    auto* field = Head().findChild<QSpinBox*>(QStringLiteral("IDC_2458"));
+    auto* ica = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2457"));
+    ASSERT_TRUE(field && ica);
+    field->setValue(4);
+    ica->click();
+    ASSERT_EQ(State().components.size(), 4u);
+    EXPECT_EQ(labels(), (QStringList{"ICA 1", "ICA 2", "ICA 3", "ICA 4"}));
+    // The tracks stand H/24 apart, the first one step below the top.
+    const eeg::EegTrackSpacing spacing = eeg::EegTrackSpacingFor(View().Geometry().CurveHeight, false);
+    ASSERT_EQ(State().readouts.tracks.size(), 4u);
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(State().readouts.tracks[k].y, eeg::kFirstTrackY + int(k + 1) * spacing.advance);
+}
+
+TEST_F(EegImportTest, MissingElectrodeMapOfTheLastSessionIsReported)
+{
+    WriteSet();
+    Doc().m_strElectrode = EegPath("gone.map");
+    ASSERT_TRUE(Import());
+    EXPECT_TRUE(qv::MessageLog::Messages().contains(
+        QStringLiteral("The electrode map %1 could not be read.").arg(EegPath("gone.map"))));
+    EXPECT_EQ(Head().m_bMapLoaded, 0);
+}
