@@ -7,22 +7,8 @@
 
 #include "audio_io/playback_engine.h"
 #include "platform/long_operation.h"
+#include "platform/pcm16_format.h"
 #include "synthesis/resynthesis.h"
-
-namespace {
-// The output of the resynthesis: 16-bit mono at the sound's rate, whatever the sound's format.
-WAVEFORMATEX MonoFormat(uint32_t rate)
-{
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = rate * 2;
-    return format;
-}
-} // namespace
 
 void CPlaybackEngine::EndSoundOnlyOutput()
 {
@@ -98,8 +84,9 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
     uint32_t code = 0;
     QString text;
     m_outputDone.store(0);
-    m_out = qv::WaveOutDevice::Open(m_audio.m_nOutputDevice, MonoFormat(m_audio.m_nSampleRate),
-                                    &CPlaybackEngine::OutputCallback, reinterpret_cast<uintptr_t>(this), &code, &text);
+    m_out = qv::WaveOutDevice::Open(m_audio.m_nOutputDevice, Pcm16MonoFormat(m_audio.m_nSampleRate),
+                                    &CPlaybackEngine::OutputCallback, reinterpret_cast<uintptr_t>(this),
+                                    &code, &text);
     if (m_out)
         code = m_out->Write(&m_resynthHeader);
     if (!m_out || code != qv::MMSYSERR_NOERROR)

@@ -5,26 +5,30 @@
 #include <thread>
 
 #include "platform/long_operation.h"
+#include "platform/pcm16_format.h"
 #include "platform/wave_device.h"
 #include "synthesis/resynthesis.h"
 
 namespace {
 
-WAVEFORMATEX MonoFormat(uint32_t rate)
-{
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = rate * 2;
-    return format;
-}
-
 void OnDeviceDone(void*, unsigned, uintptr_t instance)
 {
     reinterpret_cast<std::atomic<int>*>(instance)->store(1);
+}
+
+// Hands the buffer to an opened output; false with the reason (the device's own text when it gave
+// one) when the device did not open or refused the buffer.
+bool StartOutput(qv::WaveOutDevice* out, WAVEHDR& header, uint32_t code, const QString& text, QString* error)
+{
+    if (out)
+        code = out->Write(&header);
+    if (out && code == qv::MMSYSERR_NOERROR)
+        return true;
+    if (error)
+        *error = text.isEmpty() ? QStringLiteral("The sound output could not be opened.") : text;
+    if (out)
+        out->Reset();
+    return false;
 }
 
 } // namespace
@@ -40,7 +44,7 @@ bool PlaySamples(uint32_t device, const std::vector<int16_t>& samples, uint32_t 
             *error = QStringLiteral("A playback is already running.");
         return false;
     }
-    const WAVEFORMATEX format = MonoFormat(rate);
+    const WAVEFORMATEX format = Pcm16MonoFormat(rate);
     std::atomic<int> done{0};
     uint32_t code = 0;
     QString text;
@@ -49,15 +53,8 @@ bool PlaySamples(uint32_t device, const std::vector<int16_t>& samples, uint32_t 
     WAVEHDR header{};
     header.lpData = const_cast<char*>(reinterpret_cast<const char*>(samples.data()));
     header.dwBufferLength = uint32_t(std::min<size_t>(samples.size(), UINT32_MAX / 2) * 2);
-    if (out)
-        code = out->Write(&header);
-    if (!out || code != qv::MMSYSERR_NOERROR) {
-        if (error)
-            *error = text.isEmpty() ? QStringLiteral("The sound output could not be opened.") : text;
-        if (out)
-            out->Reset();
+    if (!StartOutput(out.get(), header, code, text, error))
         return false;
-    }
     const uint64_t total = header.dwBufferLength / 2;
     uint64_t heard = 0;
     while (!operation.Pump() && done.load() == 0) {
@@ -92,7 +89,7 @@ bool PlayStream(uint32_t device, CResynthesisStream& stream, uint32_t rate,
     uint32_t code = 0;
     QString text;
     std::unique_ptr<qv::WaveOutDevice> out = qv::WaveOutDevice::Open(
-        device, MonoFormat(rate), &OnDeviceDone, reinterpret_cast<uintptr_t>(&done), &code, &text);
+        device, Pcm16MonoFormat(rate), &OnDeviceDone, reinterpret_cast<uintptr_t>(&done), &code, &text);
     WAVEHDR header{};
     header.lpData = reinterpret_cast<char*>(stream.RingData());
     const CResynthesisEngine& engine = stream.Engine();
@@ -103,15 +100,8 @@ bool PlayStream(uint32_t device, CResynthesisStream& stream, uint32_t rate,
         header.dwBufferLength = stream.RingSamples() * 2;
         header.dwFlags = qv::WHDR_BEGINLOOP | qv::WHDR_ENDLOOP;
     }
-    if (out)
-        code = out->Write(&header);
-    if (!out || code != qv::MMSYSERR_NOERROR) {
-        if (error)
-            *error = text.isEmpty() ? QStringLiteral("The sound output could not be opened.") : text;
-        if (out)
-            out->Reset();
+    if (!StartOutput(out.get(), header, code, text, error))
         return false;
-    }
     uint64_t played = 0;
     uint32_t last = 0;
     while (!operation.Pump() && done.load() == 0) {

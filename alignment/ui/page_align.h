@@ -188,6 +188,9 @@ public:
     // Modes (buttons 1939, 1940) and the message area that explains them.
     void OnTranscribeMode();
     void OnAlignMode();
+    // "Segment" (2501): both selections cleared, the layer pane back at the start, the whole sound
+    // segmented and transcribed, then the text window shown in Align mode.
+    void OnAutoSegmentWholeSound();
     // Before Play: a blank before every line break that lacks one (once, until the text changes).
     void PrepareTextForPlay();
     int m_bTextPrepared = 0;

@@ -432,7 +432,7 @@ void CPageAlign::BuildControls()
         grid->addWidget(inter, 8, 0);
         grid->addWidget(syllabic, 8, 1);
         auto* segment = button(f, 2501, "Segment", "Segment, then label the segments with clicks");
-        notAvailable(segment, "The automatic segmentation of the Text page");
+        connect(segment, &QPushButton::clicked, this, [this] { OnAutoSegmentWholeSound(); });
         grid->addWidget(segment, 8, 2);
     }
 

@@ -1,6 +1,7 @@
 // The Align page's outside tools: transcription of the shown or selected range through the
 // configured recogniser, stretch by stretch and over a folder of sound files; translation of a layer
 // through a script; and the settings of the tools with the guidance to install them.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -183,6 +184,23 @@ void CPageAlign::FinishLayerChange()
     FillLayerCombos();
     if (m_pTextWindow || m_bTextWindowShown)
         RegenerateAlignedText();
+}
+
+void CPageAlign::OnAutoSegmentWholeSound()
+{
+    if (CWaveView* pane = GetActiveLayerView()) {
+        pane->ClearSelection();
+        pane->ScrollToSample(0);
+    }
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->ClearSelection();
+    m_nSegmentScope = 2;
+    if (auto* buffer = findChild<QAbstractButton*>(QStringLiteral("IDC_1955")))
+        buffer->setChecked(true);
+    OnTranscribeMode();
+    SegmentAndTranscribe();
+    ShowTextWindow(true);
+    OnAlignMode();
 }
 
 void CPageAlign::SegmentAndTranscribe()

@@ -11,7 +11,6 @@
 
 #include "annotation/contour_measures.h"
 #include "annotation/contours.h"
-#include "search/grammar_file.h"
 #include "annotation/stress_group_grammar.h"
 #include "annotation/stress_group_scan.h"
 #include "annotation/ui/page_annotation.h"
@@ -28,6 +27,7 @@
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "search/grammar_file.h"
 
 namespace {
 

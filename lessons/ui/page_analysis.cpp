@@ -307,23 +307,16 @@ bool CPageAnalysis::SaveTeachingTo(const QString& path)
 
 void CPageAnalysis::OnPlayModel(bool slow)
 {
-    CSplitFrame* window = ModelWindow();
-    IPlayPageLink* play = PlayPageLink();
-    if (!window || !play)
-        return;
-    Activate(window);
-    CQuavelonDoc* doc = window->GetDocument();
-    auto* speed = qobject_cast<QSlider*>(Control(IDC_TOOLS_SPEED));
-    const int percent = slow && speed ? m_nSpeedMax - speed->value() : 100;
-    if (percent != 100)
-        play->PlayDocumentRangeAtSpeed(doc, 0, doc->m_audio.m_nValidFrames, percent);
-    else
-        play->PlayDocumentRange(doc, 0, doc->m_audio.m_nValidFrames);
+    PlayWindow(ModelWindow(), slow);
 }
 
 void CPageAnalysis::OnPlayStudent(bool slow)
 {
-    CSplitFrame* window = StudentWindow();
+    PlayWindow(StudentWindow(), slow);
+}
+
+void CPageAnalysis::PlayWindow(CSplitFrame* window, bool slow)
+{
     IPlayPageLink* play = PlayPageLink();
     if (!window || !play)
         return;

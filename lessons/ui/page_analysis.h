@@ -70,6 +70,8 @@ public:
     bool SaveTeachingTo(const QString& path);
     void OnPlayModel(bool slow);
     void OnPlayStudent(bool slow);
+    // Plays a whole window, at the speed slider's rate when slow.
+    void PlayWindow(CSplitFrame* window, bool slow);
     void OnRepeat();
     void OnSelectModelDirectory();
     void FillModelList(const QString& directory);

@@ -339,11 +339,20 @@ void CPageLanguageLab::UpdateCaptions()
         l->setText(QStringLiteral("Delay %1 s").arg(m_nDelay));
 }
 
+bool CPageLanguageLab::OnSetActive()
+{
+    EnsureCreated();
+    // The sheet's creation pass activates every page before the main window shows: no window is
+    // opened then.
+    if (CMainFrame* main = GetMainFrame(); main && main->isVisible())
+        ArrangeLessonFrames();
+    return CSetupPage::OnSetActive();
+}
+
 bool CPageLanguageLab::DoDataExchange(bool save)
 {
     if (save)
         return true;
-    ArrangeLessonFrames();
     m_nExtent = int(m_dRecordExtent * 100);
     if (auto* s = qobject_cast<QSlider*>(Control(IDC_LAB_EXTENT)))
         s->setValue(m_nExtent);

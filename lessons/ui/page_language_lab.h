@@ -151,6 +151,9 @@ public:
 protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
+    // Entering the page arranges the model and student windows; a refresh of the controls from
+    // elsewhere (UpdateData) leaves the windows alone.
+    bool OnSetActive() override;
 
 private:
     CQuavelonDoc* ModelDoc() const;

@@ -197,7 +197,8 @@ CConcordanceWindow::CConcordanceWindow(QWidget* parent) : QDialog(parent, Qt::Wi
             m_list->selectRow(row);
         OnRClickList();
     });
-    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CConcordanceWindow::OnColumnClick);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &CConcordanceWindow::OnColumnClick);
     SetResultButtons(false);
     resize(1000, 520);
 }

@@ -486,8 +486,8 @@ TEST_F(AlignPage, CommandsWithoutTheirToolSayTheyAreNotAvailable)
     ThreeWords();
     const CLayerBank before = Doc().m_audio.LayerTables;
     const QString text = g_AlignedText;
-    // Whisper, translation and speech, the automatic segmentations and the spectral change curve.
-    for (int id : {3167, 3169, 3173, 3175, 1952, 2501, 1596}) {
+    // The spectral change curve.
+    for (int id : {1596}) {
         SCOPED_TRACE(id);
         qv::MessageLog::Clear();
         auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));

@@ -13,6 +13,7 @@
 #include "app/wave_file.h"
 #include "common/signal_kit.h"
 #include "platform/speech_voices.h"
+#include "tests/common/peer_tools.h"
 
 using namespace qv::tools;
 
@@ -244,8 +245,7 @@ TEST(RunRecogniser, FailuresGiveTheirMessagesAndASucceedingRunIsRead)
 
 TEST(RunRecogniser, PocketsphinxTranscribesSpokenWordsInOrderInsideTheSpeech)
 {
-    if (QStandardPaths::findExecutable("pocketsphinx_continuous").isEmpty())
-        GTEST_SKIP() << "pocketsphinx is not installed (scripts/install-deps.sh --test)";
+    QV_REQUIRE_TOOL("pocketsphinx_continuous");
     QString voice;
     for (const qv::SpeechVoice& v : qv::ListSpeechVoices())
         if (v.language == u"en-us" || v.language == u"en") {

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "search/grammar_file.h"
 #include "annotation/stress_group_run.h"
+#include "search/grammar_file.h"
 
 namespace {
 

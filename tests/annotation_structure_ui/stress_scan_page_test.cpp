@@ -176,7 +176,7 @@ TEST_F(StressScanPageTest, GrammarReportAndGrammarFile)
     EXPECT_TRUE(text.endsWith(QStringLiteral("0.100 0.500 1\r\n0.500 0.900 1\r\n"))) << text.toStdString();
     QFile g(grammar);
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-    EXPECT_EQ(g.readAll(), QByteArray("/DETNOM/\n/VER/\n"));
+    EXPECT_EQ(g.readAll(), QByteArray("/DETNOM/\r\n/VER/\r\n"));
 
     // Matching with that grammar: "chat" may be a verb or a noun; the grammar settles it.
     a.LayerTables[2][2].text = QStringLiteral("VER");

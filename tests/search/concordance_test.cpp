@@ -11,6 +11,7 @@
 #include "search/concordance_database.h"
 #include "search/corpus_search.h"
 #include "search/query_file.h"
+#include "tests/common/peer_tools.h"
 
 namespace {
 
@@ -211,12 +212,8 @@ TEST(QueryFile, SaveLoadEqualEscapedAndAcceptedByXmllint)
     EXPECT_EQ(loaded.rows, rows);
     EXPECT_TRUE(loaded.folder.isEmpty());
 
+    QV_REQUIRE_TOOL("xmllint");
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "xmllint missing";
-        GTEST_SKIP() << "xmllint not installed";
-    }
     QProcess lint;
     lint.start(xmllint, {QStringLiteral("--noout"), path});
     ASSERT_TRUE(lint.waitForFinished(30000));

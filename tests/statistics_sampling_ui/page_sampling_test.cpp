@@ -379,7 +379,7 @@ TEST_F(StatisticsSampling, BandPassTrackbarsKeepTheirGapAndRoundToHundreds)
     }
 }
 
-TEST_F(StatisticsSampling, FoldedGroupsUnfoldAndProminenceSaysWhatItCannotDo)
+TEST_F(StatisticsSampling, FoldedGroupsUnfoldAndProminenceRefusesStereo)
 {
     Open(QStringLiteral("talk.wav"), 1.0);
     for (int id : {CPageStatistics::IDC_GROUP_COMPARE, CPageStatistics::IDC_GROUP_PROMINENCE,
@@ -393,11 +393,7 @@ TEST_F(StatisticsSampling, FoldedGroupsUnfoldAndProminenceSaysWhatItCannotDo)
     EXPECT_TRUE(Control(CPageStatistics::IDC_COMPARE)->isVisibleTo(m_page));
     EXPECT_FALSE(Control(CPageStatistics::IDC_PROM)->isVisibleTo(m_page));
     Control<QGroupBox>(CPageStatistics::IDC_GROUP_PROMINENCE)->setChecked(true);
-    // Prominence detection is not in this version; a stereo sound is refused first.
-    qv::MessageLog::Clear();
-    Control(CPageStatistics::IDC_PROM)->click();
-    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
-    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("not available yet")));
+    // Prominence detection runs on a mono sound and refuses a stereo one.
     Doc().m_audio.m_nChannels = 2;
     qv::MessageLog::Clear();
     Control(CPageStatistics::IDC_PROM)->click();
