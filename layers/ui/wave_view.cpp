@@ -1082,8 +1082,9 @@ void CLayerPane::PaintPane(QPainter& painter)
 {
     m_bDrawingInProgress = 1;
     SyncModel();
-    const QRect all(0, 0, m_geometry.clientWidth, m_geometry.clientHeight);
-    painter.fillRect(all, MarginColour());
+    // The whole widget first: the pane paints opaquely, and a geometry not yet laid out for a new
+    // size must not leave an earlier picture showing.
+    painter.fillRect(rect(), MarginColour());
     m_nShownBegin = m_nFirstSample;
     m_nShownEnd = m_nFirstSample + m_nShownWidth;
     const QRect strip = m_geometry.Strip();
