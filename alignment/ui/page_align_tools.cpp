@@ -15,6 +15,7 @@
 #include "alignment/translation_bridge.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
+#include "alignment/ui/tts_align_command.h"
 #include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
@@ -171,16 +172,8 @@ void CPageAlign::FinishLayerChange()
     if (!doc || !pane)
         return;
     m_bOnTheFly = 0;
-    pane->ResortLayers();
-    if (CSplitFrame* split = GetActiveSplitFrame())
-        split->SetNbTextLayer(unsigned(std::clamp(LastNonEmptyLayer(doc->m_audio.LayerTables) + 1, 1, 8)));
-    pane->RefreshLayerLists();
-    for (int row = 0; row < 8; ++row)
-        pane->UpdateLayerRowButton(row);
-    pane->RedrawLayerRows();
-    if (CQuavelonView* view = GetActiveAnalysisView())
-        view->RefreshPane();
-    doc->SetModifiedFlag();
+    ShowRewrittenLayers(*doc, *pane,
+                        unsigned(std::clamp(LastNonEmptyLayer(doc->m_audio.LayerTables) + 1, 1, 8)));
     FillLayerCombos();
     if (m_pTextWindow || m_bTextWindowShown)
         RegenerateAlignedText();

@@ -89,17 +89,22 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
         pane->m_tagNames[size_t(L)] = name;
         pane->Layer(L).Rank = 0;
     }
-    pane->ResortLayers();
-    if (CSplitFrame* split = GetActiveSplitFrame())
-        split->SetNbTextLayer(3);
-    pane->RefreshLayerLists();
-    for (int row = 0; row < 8; ++row)
-        pane->UpdateLayerRowButton(row);
-    pane->RedrawLayerRows();
-    if (CQuavelonView* view = GetActiveAnalysisView())
-        view->RefreshPane();
-    doc->SetModifiedFlag();
+    ShowRewrittenLayers(*doc, *pane, 3);
     if (!result.warning.isEmpty())
         qv::QvMessageBox(result.warning, qv::MB_OK | qv::MB_ICONWARNING);
     return true;
+}
+
+void ShowRewrittenLayers(CQuavelonDoc& doc, CWaveView& pane, unsigned rows)
+{
+    pane.ResortLayers();
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        split->SetNbTextLayer(rows);
+    pane.RefreshLayerLists();
+    for (int row = 0; row < 8; ++row)
+        pane.UpdateLayerRowButton(row);
+    pane.RedrawLayerRows();
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+    doc.SetModifiedFlag();
 }

@@ -19,6 +19,13 @@ struct TTSALIGNREQUEST {
 // The segments of a layer of the active document as spans; empty when the layer has none.
 std::vector<TTSTEXTSPAN> ActiveLayerSpans(int layer);
 
+class CQuavelonDoc;
+class CWaveView;
+
+// After a tool rewrote layers of the active window: the layers re-sorted, `rows` layer rows shown,
+// the lists, row buttons and both panes drawn again, and the document marked modified.
+void ShowRewrittenLayers(CQuavelonDoc& doc, CWaveView& pane, unsigned rows);
+
 // Runs the alignment on the active document. False when nothing was changed (no document, no text,
 // the user said No, or the alignment failed: a message was shown).
 bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request);
