@@ -121,6 +121,10 @@ void CPageLanguageLab::OnInitDialog()
     auto button = [this](const QString& caption, int id, QWidget* parent, auto handler) {
         auto* b = new QPushButton(caption, parent);
         b->setObjectName(IdName(id));
+        // Four buttons share a row of the setup bar: they take their share of its width rather
+        // than their natural width, so the page needs no sideways scrolling.
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        b->setMinimumWidth(36);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
@@ -157,12 +161,16 @@ void CPageLanguageLab::OnInitDialog()
     });
     connect(m_sliderItem, &QSlider::sliderReleased, this, [this] { ReshowCurrentItem(); });
     itemGrid->addWidget(m_sliderItem, 0, 1);
+    itemGrid->setColumnStretch(1, 1);
     itemGrid->addWidget(button(QStringLiteral("Next"), IDC_LAB_NEXT, m_groupItem,
                                [this] {
                                    ShowNextItem();
                                    ActivateLessonFrame();
                                }),
                         0, 2);
+    for (int id : {IDC_LAB_PREV, IDC_LAB_NEXT})
+        if (QWidget* b = Control(id))
+            b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(m_groupItem);
 
     // Listen, record, play; the count-down light; the takes.
@@ -204,7 +212,7 @@ void CPageLanguageLab::OnInitDialog()
     takeGrid->addWidget(m_light, 1, 2);
     takeGrid->addWidget(
         button(QStringLiteral("Erase"), IDC_LAB_ERASE, takeBox, [this] { DeleteSelectedTake(); }), 1, 3);
-    auto* takes = new QHBoxLayout();
+    auto* takes = new QGridLayout();
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < 8; ++i) {
         auto* take = new QRadioButton(QString::number(i + 1), takeBox);
@@ -214,7 +222,7 @@ void CPageLanguageLab::OnInitDialog()
         take->setPalette(p);
         group->addButton(take, i + 1);
         m_takeButtons[size_t(i)] = take;
-        takes->addWidget(take);
+        takes->addWidget(take, i / 4, i % 4);
     }
     connect(group, &QButtonGroup::idClicked, this, [this](int take) {
         m_nSelectedTake = take;
