@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -224,6 +225,7 @@ void CPageMidi::OnInitDialog()
     tgrid->addWidget(m_lockFo, 5, 0);
     tgrid->addWidget(m_lockInt, 5, 1);
     tgrid->addWidget(m_foCont, 5, 2);
+    tgrid->addWidget(CreateGrainWindow(), 6, 0, 1, 3);
     top->addWidget(tools);
 
     auto* filtering = new QGroupBox(QStringLiteral("Filtering"));
@@ -419,6 +421,17 @@ bool CPageMidi::DoDataExchange(bool save)
     m_dynamic->setChecked(m_bDynamicFilter);
     m_filterSave->setEnabled(!m_bDynamicFilter);
     m_generate->setEnabled(m_nGrainEnd > m_nGrainStart);
+    // The grain window's scroll bars: the locked cursor over the whole sound, the window percent and
+    // the value (shown reversed).
+    {
+        const QSignalBlocker b3(m_cursorBar), b4(m_percentBar), b5(m_valueBar);
+        const uint32_t frames = doc ? doc->m_audio.m_nValidFrames : 0;
+        m_cursorBar->setRange(0, int(std::min<uint32_t>(frames, INT32_MAX)));
+        m_cursorBar->setPageStep(std::max(1, int(std::min<uint32_t>(frames / 32, INT32_MAX))));
+        m_cursorBar->setValue(int(std::min<uint32_t>(m_nLockedCursor, INT32_MAX)));
+        m_percentBar->setValue(m_nWindowPercent);
+        m_valueBar->setValue(m_nWindowMax - m_nWindowValue);
+    }
     ShowGroup(0, m_bMidiGroupOpen);
     ShowGroup(1, m_bFilterGroupOpen);
     m_measure->setEnabled(!m_bUseMarkers);
@@ -441,9 +454,11 @@ void CPageMidi::UpdateLabels()
     m_tempoLabel->setText(QString::asprintf("Tempo: %u %%", m_nTempo));
     m_repeatLabel->setText(QString::asprintf("Total duration %u ms", m_nBlockRepeat));
     m_volumeLabel->setText(QString::asprintf("Vol: %u %%", m_nVolume));
-    // Each label names the edge its slider sets.
-    m_lowLabel->setText(QString::asprintf("Low: %u Hz", m_nLowCutHz));
-    m_highLabel->setText(QString::asprintf("High: %u Hz", m_nHighCutHz));
+    // Each label names the edge its slider sets; the edge that is the cut-off of a low-pass ("High
+    // cut") or of a high-pass ("Low cut") says so.
+    m_lowLabel->setText(QString::asprintf(m_nPassType == 2 ? "Low cut: %u Hz" : "Low: %u Hz", m_nLowCutHz));
+    m_highLabel->setText(
+        QString::asprintf(m_nPassType == 0 ? "High cut: %u Hz" : "High: %u Hz", m_nHighCutHz));
 }
 
 void CPageMidi::OnFilterType(int type)
