@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -91,7 +92,17 @@ CPageMidi::~CPageMidi() = default;
 
 void CPageMidi::OnInitDialog()
 {
-    auto* top = new QVBoxLayout(this);
+    // The groups stand in a scrolled column: unfolded together they are taller than a small bar.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    auto* top = new QVBoxLayout(body);
 
     // "MIDI playback": a checkable group that folds to its title.
     auto* midi = new QGroupBox(QStringLiteral("MIDI playback"));
@@ -301,9 +312,12 @@ void CPageMidi::OnInitDialog()
     auto* fstop = Button(QStringLiteral("Stop"), QStringLiteral("filterStop"), QStringLiteral("Stop playback"));
     m_filterSave =
         Button(QStringLiteral("Save"), QStringLiteral("filterSave"), QStringLiteral("Save filtered sound"));
-    fgrid->addWidget(fplay, 10, 0);
-    fgrid->addWidget(fstop, 10, 1);
-    fgrid->addWidget(m_filterSave, 10, 2);
+    // The three buttons share the group's width, so the row asks no more room than they need.
+    auto* fbuttons = new QHBoxLayout;
+    fbuttons->addWidget(fplay);
+    fbuttons->addWidget(fstop);
+    fbuttons->addWidget(m_filterSave);
+    fgrid->addLayout(fbuttons, 10, 0, 1, 4);
     m_dynamic = new QCheckBox(QStringLiteral("Dynamic"));
     m_dynamic->setObjectName(QStringLiteral("filterDynamic"));
     m_dynamic->setToolTip(QStringLiteral("Select dynamic filtering"));
@@ -466,6 +480,8 @@ void CPageMidi::OnFilterType(int type)
     m_nFilterType = uint32_t(std::clamp(type, 0, 3));
     if (!m_order)
         return;
+    if (auto* r = m_filterTypes->button(int(m_nFilterType)))
+        r->setChecked(true);
     const bool iir = m_nFilterType == FILTERDESIGN_BUTTERWORTH || m_nFilterType == FILTERDESIGN_CHEBYSHEV;
     m_order->setEnabled(iir);
     m_orderLabel->setEnabled(iir);
@@ -491,6 +507,8 @@ void CPageMidi::OnPassType(int pass)
     m_nPresetIndex = std::clamp(m_nPresetIndex, 0, int(presets.size()) - 1);
     if (!m_preset)
         return;
+    if (auto* r = m_passTypes->button(m_nPassType))
+        r->setChecked(true);
     {
         const QSignalBlocker b(m_preset), b1(m_low), b2(m_high);
         m_preset->setRange(0, int(presets.size()) - 1);
