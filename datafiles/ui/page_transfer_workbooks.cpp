@@ -200,6 +200,8 @@ void CPageTransfer::OnExcelDataList()
     m_nDataListRow = 0;
     qv::ResetEscape();
     m_strDataListSound.clear();
+    // The aligned-text window's List+ works through the list from now on.
+    m_bNoFileDialog = m_nDataListRows > 0 ? 1 : 0;
 }
 
 int CPageTransfer::ProcessExcelDataList()
@@ -241,6 +243,15 @@ int CPageTransfer::ProcessExcelDataList()
     }
     ShowHitInTextWindow(m_strDataListLeft, m_strDataListKey, m_strDataListRight);
     return 1;
+}
+
+int CPageTransfer::ProcessDataListLine(int line, int& rows)
+{
+    rows = m_nDataListRows;
+    if (!m_bNoFileDialog || m_nDataListRows <= 0)
+        return -1;
+    m_nDataListRow = std::max(0, line - 1);
+    return ProcessExcelDataList();
 }
 
 void CPageTransfer::OnExcelFileList()
