@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTextEdit>
 
 #include "alignment/aligned_text_files.h"
 #include "alignment/band_minima.h"

@@ -2,6 +2,7 @@
 // following the segment heard (KaraOK), and the labelling run that plays the segments of the current
 // layer one by one while the user clicks the word that ends each of them.
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>

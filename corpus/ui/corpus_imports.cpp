@@ -9,6 +9,7 @@
 
 #include "analysis/pause_classification.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/imported_layers.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
 #include "app/ui/links/avi_link.h"
@@ -253,48 +254,12 @@ bool ReadCorpusFile(const QString& path, QByteArray& bytes)
 
 void ApplyCorpusLayers(CLayerBank&& tables, const TRANSCRIPTIONREAD& read, const QString& path, bool resort)
 {
-    CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    CWaveView* pane = GetActiveLayerView();
-    if (!doc || !pane)
-        return;
-    CAudioBuffer& audio = doc->m_audio;
-    audio.CopyLayersToUndoBank();
-    audio.LayerTables = std::move(tables);
-    const int layerCount = std::clamp(read.m_nLayerCount, 0, kLayerCount);
-    for (int L = 0; L < layerCount; ++L) {
-        const LAYERNAMES& names = read.m_aNames[size_t(L)];
-        if (names.m_strTitle.isEmpty())
-            continue;
-        pane->m_layerNames[size_t(L)] = names.m_strTitle;
-        pane->m_layerKeys[size_t(L)] = names.m_strId;
-        pane->m_layerShortNames[size_t(L)] = names.m_strShort;
-    }
-    for (LAYERPROPERTIES& layer : pane->m_layers)
-        layer.Rank = layer.View = 1;
-    if (CSplitFrame* split = GetActiveSplitFrame())
-        split->SetNbTextLayer(unsigned(std::clamp(layerCount, 1, CLayerPaneModel::ROW_COUNT)));
-    pane->m_nFirstShownLayer = 0;
-    pane->m_nSegmentCounter = 1;
-    pane->RemapLayerRows();
-    if (resort)
-        pane->ResortLayers();
-    if (CQuavelonView* view = doc->AnalysisView())
-        pane->m_bLayerBlackAndWhite = view->LayerBlackAndWhite;
-    pane->RefreshLayerLists();
-    pane->update();
-    if (CMainFrame* frame = GetMainFrame()) {
-        if (auto* files = Link<IFilePageLink>())
-            files->SelectFileInTree(path);
-        if (auto* align = Link<IAlignPageLink>()) {
-            align->SetCorpusDialectFromName(path);
-            align->RegenerateAlignedText();
-        }
-        // The imported sound is heard from the document, not from a video's own track.
-        if (auto* avi = Link<IAviPageLink>())
-            avi->SetVideoSound(0);
-        frame->SetActivePage(PAGE_ALIGN);
-    }
-    doc->SetModifiedFlag(TRUE);
+    IMPORTLAYERSTYLE style;
+    style.resort = resort;
+    style.showAllLayers = true;
+    style.resetSegmentCounter = true;
+    style.sourcePath = path;
+    ApplyImportedLayersToActiveDocument(std::move(tables), read.m_aNames, read.m_nLayerCount, style);
 }
 
 int ImportNecteFile(const QString& path, bool quiet)

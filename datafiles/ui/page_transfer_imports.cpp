@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/imported_layers.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
 #include "app/ui/links/avi_link.h"
@@ -193,42 +194,11 @@ int CPageTransfer::ImportJsonAnnotation(const QString& path, bool askTiers)
 void CPageTransfer::ApplyImportedLayers(CLayerBank&& tables, std::span<const LAYERNAMES> names,
                                         int layerCount, bool askTiers, bool resort)
 {
-    CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    CWaveView* pane = GetActiveLayerView();
-    if (!doc || !pane)
-        return;
-    CAudioBuffer& audio = doc->m_audio;
-    audio.CopyLayersToUndoBank();
-    audio.LayerTables = std::move(tables);
-    layerCount = std::clamp(layerCount, 0, kLayerCount);
-    for (int L = 0; L < layerCount && L < int(names.size()); ++L) {
-        if (names[size_t(L)].m_strTitle.isEmpty())
-            continue;
-        pane->m_layerNames[size_t(L)] = names[size_t(L)].m_strTitle;
-        pane->m_layerKeys[size_t(L)] = names[size_t(L)].m_strId;
-        pane->m_layerShortNames[size_t(L)] = names[size_t(L)].m_strShort;
-    }
+    IMPORTLAYERSTYLE style;
+    style.resort = resort;
     if (askTiers)
-        AskTiersToRetain(*pane, layerCount);
-    if (CSplitFrame* split = GetActiveSplitFrame())
-        split->SetNbTextLayer(unsigned(std::clamp(layerCount, 1, CLayerPaneModel::ROW_COUNT)));
-    pane->m_nFirstShownLayer = 0;
-    pane->RemapLayerRows();
-    if (resort)
-        pane->ResortLayers();
-    if (CQuavelonView* view = doc->AnalysisView())
-        pane->m_bLayerBlackAndWhite = view->LayerBlackAndWhite;
-    pane->RefreshLayerLists();
-    pane->update();
-    if (CMainFrame* frame = GetMainFrame()) {
-        if (auto* align = Link<IAlignPageLink>())
-            align->RegenerateAlignedText();
-        // The imported sound is heard from the document, not from a video's own track.
-        if (auto* avi = Link<IAviPageLink>())
-            avi->SetVideoSound(0);
-        frame->SetActivePage(PAGE_ALIGN);
-    }
-    doc->SetModifiedFlag(TRUE);
+        style.afterNames = [](CWaveView& pane, int n) { AskTiersToRetain(pane, n); };
+    ApplyImportedLayersToActiveDocument(std::move(tables), names, layerCount, style);
 }
 
 bool CPageTransfer::AskSoundForImport(QString& soundPath)

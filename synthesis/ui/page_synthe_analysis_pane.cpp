@@ -5,6 +5,7 @@
 // Align page (any time segments go, as they were made for the old marks).
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSpinBox>
 #include <algorithm>
 
 #include "app/ui/colour_list_ctrl.h"

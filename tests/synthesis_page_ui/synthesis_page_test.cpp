@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include "app/ui/pane_paint_context.h"
 #include "audio_io/ui/resynthesis_playback_service.h"

@@ -1,6 +1,7 @@
 // Layers from recorded speech events: phones with their joins and stress tags, words between their
 // boundaries with pauses cut out, pause-delimited word groups, bookmarks; and the conditions under
 // which each layer is rebuilt or left alone.
+#include <QList>
 #include <gtest/gtest.h>
 
 #include "synthesis/speech_layers.h"
