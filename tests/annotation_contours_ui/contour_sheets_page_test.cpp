@@ -79,11 +79,13 @@ TEST_F(ContourSheetsPage, ExcelWritesTheContourTableInStartOrder)
     EXPECT_EQ(sheet.Value(1, 16), QStringLiteral("Text"));
     // The list sorts the contours by start: the rise comes first, on sheet row 3.
     EXPECT_EQ(sheet.Value(3, 1), QStringLiteral("Cris"));
-    EXPECT_EQ(sheet.Value(3, 3), QStringLiteral("0.000"));
+    // Times are stored as numbers (formatted "0.000").
+    EXPECT_TRUE(sheet.IsNumber(3, 3));
+    EXPECT_DOUBLE_EQ(sheet.Number(3, 3), 0.0);
     EXPECT_EQ(sheet.Value(3, 9), QStringLiteral("0 "));   // 100 Hz: 0 semitones
     EXPECT_EQ(sheet.Value(3, 10), QStringLiteral("12 ")); // 200 Hz: an octave
     EXPECT_EQ(sheet.Value(4, 1), QStringLiteral("Cfal"));
-    EXPECT_EQ(sheet.Value(4, 4), QStringLiteral("1.500"));
+    EXPECT_DOUBLE_EQ(sheet.Number(4, 4), 1.5);
     EXPECT_TRUE(sheet.Value(5, 1).isEmpty());
     EXPECT_EQ(items.front().StartSampleIndex, 0);
 

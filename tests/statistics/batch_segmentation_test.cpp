@@ -70,9 +70,11 @@ TEST(BatchSegmentation, TheTranscriptionLiesOverTheSpeechAndIsAlignedIntoThreeLa
     BatchRowOutcome outcome;
     ASSERT_TRUE(SegmentBatchSound(audio, QStringLiteral("Good morning my friend"), settings, outcome));
     EXPECT_FALSE(outcome.segmented);
-    // The speech starts near 0.6 s and ends near its end; one segment on layer 0, the others empty.
+    // The speech starts near 0.6 s and ends before the padding (the synthesis has a quiet tail of its
+    // own); one segment on layer 0, the others empty.
     EXPECT_NEAR(outcome.speechStart / double(rate), 0.6, 0.1);
-    EXPECT_NEAR(outcome.speechEnd / double(rate), double(s.size()) / rate - 0.6, 0.15);
+    EXPECT_LE(outcome.speechEnd, s.size() - size_t(0.5 * rate));
+    EXPECT_GT(outcome.speechEnd, outcome.speechStart + uint32_t(rate));
     ASSERT_EQ(audio.LayerTables[0].GetSize(), 1);
     EXPECT_EQ(audio.LayerTables[0][0].text, QStringLiteral("Good morning my friend"));
     EXPECT_EQ(audio.LayerTables[0][0].start, BatchTranscriptSegment(outcome.speechStart, 0, rate, {}).start);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <gtest/gtest.h>
 
 #include "app/ui/main_frame.h"
@@ -113,6 +114,10 @@ TEST_F(SegmentationBatch, ThreeRowsOneMissingGiveTwoSegmentedDataFiles)
     m_page->m_bAutoLimit = 0;
     auto* excel = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1790"));
     ASSERT_NE(excel, nullptr);
+    // The Segmentation group unfolded.
+    auto* group = qobject_cast<QGroupBox*>(excel->parentWidget());
+    ASSERT_NE(group, nullptr);
+    group->setChecked(true);
     excel->click();
 
     EXPECT_EQ(m_page->m_bAutoLimit, 0);
