@@ -1,13 +1,19 @@
 // The Annotation page's workbooks on a real frame: "Excel" writes the contour table of the
 // document's contours in the list's order; Ctrl with "Check" writes the check table and keeps the
 // relabelling (with the labels before it as the undo step) only once the table is written.
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/page_index.h"
 #include "app/ui/show_workbook.h"
+#include "datafiles/data_file_text.h"
 #include "platform/excel_dispatch.h"
+#include "statistics/ui/page_statistics.h"
 #include "tests/display_ui/pane_fixture.h"
 
 namespace {
@@ -56,6 +62,20 @@ public:
         return excel;
     }
     QString Path(const char* name) const { return QDir(m_dir).filePath(QString::fromLatin1(name)); }
+    // A data file with its one-second WAVE sound beside it.
+    void WriteDataFile(const char* base, const std::vector<SEGMENTITEM>& contours)
+    {
+        const QString name = QString::fromLatin1(base);
+        ASSERT_TRUE(
+            testkit::WriteWave16(Path(base).toStdString() + ".wav", std::vector<int16_t>(16000, 0), 16000));
+        DATAFILECONTENT content;
+        content.audioFilename = name + QStringLiteral(".wav");
+        content.contours = contours;
+        QString error;
+        ASSERT_TRUE(qv::datafile::WriteDataFile(Path(base) + QStringLiteral(".qv2"), content, 16000, 16000,
+                                                QDateTime::currentDateTime(), QString(), error))
+            << error.toStdString();
+    }
 
     CPageAnnotation* m_page = nullptr;
     QStringList m_opened;
@@ -152,4 +172,50 @@ TEST_F(ContourSheetsPage, ACheckTableWithoutASentenceSaysSoAndChangesNothing)
     EXPECT_TRUE(qv::MessageLog::Messages().front().contains(QStringLiteral("terminal declarative")));
     EXPECT_TRUE(m_requests.empty());
     EXPECT_EQ(items, before);
+}
+
+// The Statistics page's "Contour" runs the folder transfer on the Annotation page: the readable data
+// files become one consolidated sheet, the unreadable one is named, the status edit tells the count;
+// with the rule view shown the contours of each file keep their stored order.
+TEST_F(ContourSheetsPage, FolderTransferFromTheStatisticsPage)
+{
+    WriteDataFile(
+        "a1", {Contour(11200, 16000, 150, 90, CONTOUR_CDEC), Contour(1600, 3200, 100, 150, CONTOUR_CRIS)});
+    {
+        QFile broken(Path("a2.qv2"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("{\\rtf1 <QuavelonData><Contour> cut");
+    }
+    WriteDataFile("a3", {Contour(0, 1600, 120, 120, CONTOUR_CNEU)});
+    auto* statistics = m_frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS);
+    ASSERT_NE(statistics, nullptr);
+    statistics->EnsureCreated();
+    auto* contour = statistics->findChild<QAbstractButton*>(QStringLiteral("IDC_2589"));
+    ASSERT_NE(contour, nullptr);
+    qobject_cast<QGroupBox*>(contour->parentWidget())->setChecked(true);
+
+    for (const bool rules : {false, true}) {
+        SCOPED_TRACE(rules ? "rule view" : "contour view");
+        if (rules)
+            m_page->ShowRulesInList();
+        else
+            m_page->ShowContoursInList();
+        m_opened.clear();
+        qv::MessageLog::Clear();
+        m_answers = {Path("a1.qv2"), Path(rules ? "rules.xlsx" : "folder.xlsx")};
+        contour->click();
+        ASSERT_EQ(m_opened.size(), 1);
+        EXPECT_EQ(m_page->m_aSheetRowCounts.size(), 2u);
+        EXPECT_EQ(m_page->findChild<QLineEdit*>(QStringLiteral("IDC_2257"))->text(),
+                  QStringLiteral("Data of 2 files transferred in Excel"));
+        ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+        EXPECT_TRUE(qv::MessageLog::Messages().front().contains(QStringLiteral("a2.qv2")));
+        qv::CExcelDispatch book;
+        ASSERT_TRUE(book.OpenWorkbook(m_opened.front()));
+        ASSERT_EQ(book.WorksheetCount(), 1);
+        EXPECT_EQ(book.Worksheet(1)->Name(), QStringLiteral("Consolidate"));
+        EXPECT_EQ(book.Worksheet(1)->Value(4, 1), QStringLiteral("a1"));
+        EXPECT_EQ(book.Worksheet(1)->Value(4, 2),
+                  rules ? QStringLiteral("  Cdec ") : QStringLiteral("  Cris "));
+    }
 }
