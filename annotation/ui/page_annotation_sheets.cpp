@@ -244,7 +244,8 @@ void CPageAnnotation::GenerateContourTrainingData()
             const QString& path = files[i];
             ShowStatus(QStringLiteral("N %1: %2").arg(i + 1).arg(QFileInfo(path).fileName()));
             CQuavelonDoc* active = GetActiveQuavelonDoc();
-            if (!active || transfer->OpenDataFile(path, TRUE) == 0) {
+            // A data file read gives true (its count of layers may be 0: a file of contours only).
+            if (!active || !transfer->OpenDataFileByPath(path)) {
                 failed << QFileInfo(path).fileName();
                 continue;
             }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -218,4 +219,34 @@ TEST_F(ContourSheetsPage, FolderTransferFromTheStatisticsPage)
         EXPECT_EQ(book.Worksheet(1)->Value(4, 2),
                   rules ? QStringLiteral("  Cdec ") : QStringLiteral("  Cris "));
     }
+}
+
+// "B": the contour patterns of a folder's data files, read one after another into the document
+// (16 kHz: 19 time steps of 153 bins); the summary workbook and the three training files of the
+// sizes their layout gives, for the three contours whose labels name a class.
+TEST_F(ContourSheetsPage, TrainingFilesOfAFolderFromTheBButton)
+{
+    WriteDataFile("a1",
+                  {Contour(1600, 3200, 100, 150, CONTOUR_CRIS), Contour(4800, 8000, 150, 90, CONTOUR_CDEC)});
+    WriteDataFile("a3",
+                  {Contour(0, 1600, 120, 120, CONTOUR_CNEU), Contour(2000, 3000, 120, 120, CONTOUR_CINS)});
+    QString sound = Path("a3.wav");
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    ASSERT_EQ(Doc().m_audio.m_nSampleRate, 16000u);
+    m_answers = {Path("a1.qv2"), Path("summary.xlsx"), Path("x.bin"), Path("y.bin"), Path("f.bin")};
+    qv::MessageLog::Clear();
+    auto* b = m_page->findChild<QPushButton*>(QStringLiteral("IDC_2249"));
+    ASSERT_NE(b, nullptr);
+    b->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    ASSERT_EQ(m_opened.size(), 1); // the summary; the pattern table only without the FZero file
+    const int n = 3;
+    EXPECT_EQ(QFileInfo(Path("x.bin")).size(), n * 19 * 153 + 6);
+    EXPECT_EQ(QFileInfo(Path("y.bin")).size(), n + 2);
+    EXPECT_EQ(QFileInfo(Path("f.bin")).size(), 8 * n + 12);
+    qv::CExcelDispatch summary;
+    ASSERT_TRUE(summary.OpenWorkbook(m_opened.front()));
+    EXPECT_EQ(summary.Worksheet(1)->Value(2, 1), QStringLiteral("a1.qv2"));
+    EXPECT_EQ(summary.Worksheet(1)->Value(3, 4), QStringLiteral(" Cneu "));
+    EXPECT_TRUE(m_page->findChild<QLineEdit*>(QStringLiteral("IDC_2257"))->text().isEmpty());
 }
