@@ -210,6 +210,12 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
                 SegmentBatchSound(audio, transcript, settings, outcome, [&op] { return op.Pump(); });
             doc->SetModifiedFlag();
             ShowBatchRow();
+            if (!ok && op.Cancelled()) {
+                // Escape during the alignment: the row is not done and the batch ends.
+                mark(row, QStringLiteral("Stopped"));
+                stopped = true;
+                break;
+            }
             if (!ok) {
                 mark(row, QStringLiteral("Segmentation error: ") + outcome.error);
                 if (variant.textPage)
