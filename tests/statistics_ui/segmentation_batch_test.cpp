@@ -19,6 +19,7 @@
 #include "platform/message_box.h"
 #include "platform/speech_voices.h"
 #include "statistics/ui/page_statistics.h"
+#include "statistics/ui/segmentation_batch.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -182,4 +183,24 @@ TEST_F(SegmentationBatch, NamesLeavingTheListsFolderAreNotOpened)
     ASSERT_TRUE(back.OpenWorkbook(m_opened.front()));
     EXPECT_EQ(back.Worksheet(1)->Value(1, 3), QStringLiteral("Sound file not found"));
     EXPECT_EQ(back.Worksheet(1)->Value(2, 3), QStringLiteral("Sound file not found"));
+}
+
+// Shift on the Text page: no alignment, and each sound is played from its start to its speech end
+// before it is saved.
+TEST_F(SegmentationBatch, ShiftPlaysEachSoundToItsSpeechEnd)
+{
+    Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
+    const QString list = WriteWorkbook(QStringLiteral("list.xlsx"), {{"one.wav", "good morning"}});
+    std::vector<uint32_t> played;
+    SetSegmentationBatchPlayer([&](uint32_t end) { played.push_back(end); });
+    m_answers = {list};
+    const int saved = m_page->BatchSegmentFromWorkbook(true, false, true);
+    SetSegmentationBatchPlayer({});
+    EXPECT_EQ(saved, 1);
+    ASSERT_EQ(played.size(), 1u);
+    const uint32_t rate = Doc().m_audio.m_nSampleRate;
+    // The speech ends before the half second of silence that follows it.
+    EXPECT_LE(played.front(), Doc().m_audio.m_nValidFrames - rate / 2);
+    EXPECT_GT(played.front(), rate / 2);
+    EXPECT_EQ(DataFileLayer(Path(QStringLiteral("one.qv2")), 0), (QStringList{"good morning"}));
 }
