@@ -200,8 +200,10 @@ void CPageTransfer::OnExcelDataList()
     m_nDataListRow = 0;
     qv::ResetEscape();
     m_strDataListSound.clear();
-    // The aligned-text window's List+ works through the list from now on.
+    // The aligned-text window's List+ works through the list from now on, from its first row.
     m_bNoFileDialog = m_nDataListRows > 0 ? 1 : 0;
+    if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
+        align->ShowExcelListLine(1, m_nDataListRows);
 }
 
 int CPageTransfer::ProcessExcelDataList()
@@ -211,6 +213,9 @@ int CPageTransfer::ProcessExcelDataList()
         return 0;
     }
     ++m_nDataListRow;
+    // The window's line box names the row List+ opens next.
+    if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
+        align->ShowExcelListLine(m_nDataListRow + 1, m_nDataListRows);
     const QString code = DataListCell(m_saDataList, m_nDataListRow, 2);
     if (code.isEmpty()) {
         qv::QvMessageBox(QStringLiteral("Excel data list finished or aborted!"), qv::MB_OK);

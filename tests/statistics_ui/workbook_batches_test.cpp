@@ -223,9 +223,10 @@ TEST_F(WorkbookBatches, ListPlusOfTheTextWindowOpensTheDataListRowByRow)
     auto* listPlus = window->findChild<QAbstractButton*>(QStringLiteral("IDC_1774"));
     ASSERT_NE(listPlus, nullptr);
 
+    window->SetExcelLine(3, 5);
     m_page->OnExcelDataList();
     ASSERT_EQ(m_page->m_nDataListRows, 2);
-    window->SetExcelLine(1, 2);
+    EXPECT_EQ(window->ExcelLine(), 1); // a new list starts at its first row
     listPlus->click();
     EXPECT_EQ(m_page->m_nDataListRow, 1);
     EXPECT_EQ(m_page->m_strDataListKey, QStringLiteral("trois"));
