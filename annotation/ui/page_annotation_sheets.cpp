@@ -1,10 +1,8 @@
 // The Annotation page's workbooks: the contour table ("Excel"), the check table (Ctrl with "Check"),
 // the folder transfer of contour measurements and the training patterns of a folder ("B").
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 
 #include "annotation/contour_sheets.h"
@@ -15,7 +13,6 @@
 #include "app/ui/links/align_link.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
-#include "app/ui/quavelon_view.h"
 #include "app/ui/show_workbook.h"
 #include "app/ui/wave_view.h"
 #include "platform/excel_dispatch.h"
@@ -220,8 +217,8 @@ void CPageAnnotation::GenerateContourTrainingData()
     const ContourPatternParams params = ComputeContourPatternParams(rate);
     if (params.horSize <= 0)
         return;
-    // The data file reader parses alignments through the aligned-text window: it is made first and
-    // kept hidden.
+    // The aligned-text window takes the text of each file read: it is made first and kept hidden, so
+    // that the run does not open it over the panes.
     if (IAlignPageLink* align = Link<IAlignPageLink>(); align && !align->HasTextWindow()) {
         align->EnsureTextWindow();
         align->HideTextWindowOnly();
