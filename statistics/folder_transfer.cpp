@@ -110,7 +110,7 @@ FolderTransferResult TransferFolderToWorkbook(qv::CExcelDispatch& excel, const Q
     bool firstSheetFree = true;
     for (int i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];
-        if (progress && !progress(result.transferred, result.total, path)) {
+        if (progress && !progress(i, result.total, path)) {
             result.cancelled = true;
             break;
         }
