@@ -398,8 +398,10 @@ void CPageText::BuildControls()
             request.fftSize = 1 << std::clamp(m_nTargetLogNbPoint, 6, 14);
             AlignTextOnActiveDocument(request);
         });
-        connect(excel, &QPushButton::clicked, this, [] {
+        connect(excel, &QPushButton::clicked, this, [this] {
             const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
+            // The batch narrows every sound to its speech.
+            SetAutoLimit(1);
             if (auto* statistics = Link<IStatisticsPageLink>())
                 statistics->BatchSegmentFromWorkbook(true, keys & Qt::ControlModifier,
                                                      keys & Qt::ShiftModifier);
