@@ -63,6 +63,7 @@ public:
     // The text built from the active document's layers put into the window and re-read from it.
     void RegenerateAlignedText() override;
     void ShowHitInTextWindow(const QString& left, const QString& item, const QString& right) override;
+    void ShowExcelListLine(int line, int count) override;
     void RegenerateShownAlignedText() override;
     void ResetTextCaret() override;
     // Empties the aligned text, then RegenerateAlignedText.

@@ -27,6 +27,7 @@
 
 #include "alignment/band_minima.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/links/statistics_link.h"
 #include "app/ui/links/transfer_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -397,7 +398,14 @@ void CPageText::BuildControls()
             request.fftSize = 1 << std::clamp(m_nTargetLogNbPoint, 6, 14);
             AlignTextOnActiveDocument(request);
         });
-        notAvailable(excel, "The batch segmentation over a workbook");
+        connect(excel, &QPushButton::clicked, this, [this] {
+            const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
+            // The batch narrows every sound to its speech.
+            SetAutoLimit(1);
+            if (auto* statistics = Link<IStatisticsPageLink>())
+                statistics->BatchSegmentFromWorkbook(true, keys & Qt::ControlModifier,
+                                                     keys & Qt::ShiftModifier);
+        });
         notAvailable(play, "Speaking the layer's text");
         notAvailable(translate, "The translation of the segmentation text");
         connect(save, &QPushButton::clicked, this, [] {

@@ -489,7 +489,9 @@ void CPageAnnotation::ValidateRecord(int record)
 
 void CPageAnnotation::OnCheck(bool ctrl)
 {
-    (void)ctrl; // the check table export is not part of this page yet
+    // With Ctrl the check table is written first; the check below then runs as usual.
+    if (ctrl)
+        ExportCheckTable();
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CQuavelonView* view = GetActiveAnalysisView();
     IMarkerPageLink* marker = Link<IMarkerPageLink>();

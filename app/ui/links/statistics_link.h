@@ -8,4 +8,7 @@ public:
     // The "AutoLimit" flag: whether the speech-limit search narrows a range (off: the range is kept).
     virtual bool AutoLimit() const = 0;
     virtual void SetAutoLimit(bool on) = 0;
+    // The batch automatic segmentation over a workbook list, with the Text page's rules (and its Ctrl
+    // and Shift variants) or the Statistics page's own; the number of sounds saved.
+    virtual int BatchSegmentFromWorkbook(bool textPage, bool ctrl, bool shift) { return 0; }
 };
