@@ -6,6 +6,10 @@
 
 #include "search/concordance_database.h"
 
+namespace qv {
+class CExcelWorksheet;
+}
+
 // One occurrence (a row of the result list).
 struct CONCORDANCEROW {
     QString number; // occurrence number from 1
@@ -48,4 +52,10 @@ public:
     // the left context is made exactly 60 characters wide (blanks in front, or cut in front), the
     // right context cut to 60.
     static QString TextExport(const std::vector<CONCORDANCEROW>& rows);
+
+    // The workbook export on a worksheet: headers "No", "NB WORDS", "TEXT FILE", "LEFT CONTEXT",
+    // "ITEM", "RIGHT CONTEXT" in A1..F1 (centred), row 2 empty, occurrence r in row 2 + r; every
+    // other row from 3 filled light grey-blue over A..F, the names and left contexts right-aligned,
+    // the items centred, the columns fitted. Returns the last row of the block (2 without occurrences).
+    static int WriteWorkbook(qv::CExcelWorksheet& sheet, const std::vector<CONCORDANCEROW>& rows);
 };

@@ -481,22 +481,26 @@ TEST_F(AlignPage, TheEightGroupsFoldTheirControls)
     }
 }
 
-TEST_F(AlignPage, CommandsWithoutTheirToolSayTheyAreNotAvailable)
+// "Auto" (1596) draws the spectral change curve of the selection over the curves and marks both ends
+// of the selection with a free mark; the layers and the text stay as they were.
+TEST_F(AlignPage, AutoDrawsTheSpectralChangeCurveOfTheSelection)
 {
     ThreeWords();
     const CLayerBank before = Doc().m_audio.LayerTables;
     const QString text = g_AlignedText;
-    // The spectral change curve.
-    for (int id : {1596}) {
-        SCOPED_TRACE(id);
-        qv::MessageLog::Clear();
-        auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
-        ASSERT_NE(button, nullptr);
-        button->setEnabled(true);
-        button->click();
-        ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
-        EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("not available")));
-    }
+    const size_t marks = Doc().m_audio.SegmentationMarks.size();
+    qv::MessageLog::Clear();
+    auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1596"));
+    ASSERT_NE(button, nullptr);
+    button->setEnabled(true);
+    button->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_FALSE(View().m_featureArrays[0].empty());
+    ASSERT_EQ(Doc().m_audio.SegmentationMarks.size(), marks + 2);
+    EXPECT_EQ(Doc().m_audio.SegmentationMarks.front().layer, -1);
+    // The curve's points step by 64 samples from the start of the range.
+    if (View().m_featureArrays[0].size() > 1)
+        EXPECT_EQ(View().m_featureArrays[0][1].Sample - View().m_featureArrays[0][0].Sample, 64);
     EXPECT_EQ(Doc().m_audio.LayerTables, before);
     EXPECT_EQ(g_AlignedText, text);
 }
@@ -635,10 +639,16 @@ TEST_F(AlignPage, KeyWordsLineBreakRunsTheSearchOnceAndTheConcordanceToggleKeeps
 {
     auto* keys = m_align->findChild<QTextEdit*>(QStringLiteral("IDC_2493"));
     ASSERT_NE(keys, nullptr);
+    // The search runs in the concordancer; with no database held it asks for a corpus file first
+    // (cancelled here), then lists nothing.
+    m_chosen.clear();
+    AnswerFileDialogsWithChosen();
     keys->setPlainText(QStringLiteral("maison\n"));
     QApplication::processEvents();
     EXPECT_EQ(keys->toPlainText(), QStringLiteral("maison"));
-    EXPECT_EQ(qv::MessageLog::Messages().size(), 1); // the search says it is not available
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_FALSE(m_requests.back().save) << "the corpus file of a new database";
     // Ctrl on "QRF" empties the box.
     m_align->OnGenerateConcordancerList(true);
     EXPECT_TRUE(keys->toPlainText().isEmpty());
