@@ -554,7 +554,7 @@ void CPageTransfer::OnInitDialog()
         if (i >= 0)
             m_nConcordFormat = i;
     });
-    g->addWidget(m_comboConcordFormat, 0, 0, 1, 4);
+    g->addWidget(m_comboConcordFormat, 0, 0, 1, 2);
     const struct {
         int id;
         const char* caption;
@@ -600,10 +600,11 @@ void CPageTransfer::OnInitDialog()
         concordSearch->setText(concordancer->SearchText());
     };
     connect(concordSearch, &QLineEdit::returnPressed, this, runSearch);
-    g->addWidget(concordSearch, 2, 0, 1, 3);
+    // Beside the format, so that the group keeps its two rows.
+    g->addWidget(concordSearch, 0, 2);
     g->addWidget(AddButton(w, 1684, QStringLiteral("Search"),
                            QStringLiteral("Search the concordancer database"), runSearch),
-                 2, 3);
+                 0, 3);
 
     // C-ORAL-ROM and alignment files.
     g = group(GROUP_CORAL_ROM, 1044, QStringLiteral("C-ORAL-ROM (*.xml)"));

@@ -451,11 +451,11 @@ void CConcordanceWindow::ShowRows()
         const int widths[] = {w / 20,     w / 20,     w / 12 - 1, 4 * w / 12, std::max(40, w / 10),
                               4 * w / 12, 2 * w / 10, w / 20};
         for (int c = 0; c < 8; ++c)
-            m_list->setColumnWidth(c, widths[c]);
+            m_list->setColumnWidth(c, std::max(widths[c], m_list->horizontalHeader()->sectionSizeHint(c)));
     } else {
         const int widths[] = {w / 20, w / 20, w / 6 - 1, 10 * w / 12, w / 20, w / 20, w / 20, 2 * w / 12};
         for (int c = 0; c < 8; ++c)
-            m_list->setColumnWidth(c, widths[c]);
+            m_list->setColumnWidth(c, std::max(widths[c], m_list->horizontalHeader()->sectionSizeHint(c)));
     }
 }
 
