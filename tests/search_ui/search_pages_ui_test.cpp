@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -311,6 +314,15 @@ TEST_F(SearchPages, PagesReachTheConcordancerThroughItsLink)
     qrf->click();
     EXPECT_EQ(window->List()->rowCount(), 2) << "the file list";
     EXPECT_EQ(window->List()->horizontalHeaderItem(3)->text(), "Text");
+    // The List button of the Align page's citation window lists them too.
+    window->SearchWith(QStringLiteral("chat"), 0, false, false);
+    ASSERT_EQ(window->List()->horizontalHeaderItem(3)->text(), "Left context");
+    align->findChild<QPushButton*>(QStringLiteral("IDC_1508"))->click(); // Show: the citation window
+    QWidget* citations = m_frame->findChild<QWidget*>(QStringLiteral("CQueryFileDialog"));
+    ASSERT_NE(citations, nullptr);
+    citations->findChild<QPushButton*>(QStringLiteral("IDC_2165"))->click();
+    EXPECT_EQ(window->List()->horizontalHeaderItem(3)->text(), "Text");
+    citations->hide();
 
     // The workbook of the occurrences.
     window->SearchWith(QStringLiteral("chat"), 0, false, false);
@@ -516,4 +528,44 @@ TEST_F(SearchPages, AccentPhrasesDoNotRedirectTheLexiconLookups)
     EXPECT_EQ(qv::MessageLog::Messages(),
               QStringList{"Default Accent Phrase file not found!\nPlease select a(nother) file"});
     EXPECT_EQ(lex->AccentPhrases().RowCount(), 2);
+}
+
+// At the default window size every control of the Query and Lex pages gets at least the room its
+// text needs (the Query page scrolls rather than squeezing them).
+TEST(SearchPagesLayout, ControlsAreReadableAtTheDefaultWindowSize)
+{
+    CSplashWnd::EnableSplash(false);
+    auto frame = std::make_unique<CMainFrame>();
+    CSplitFrame* split = frame->OpenSplitFrame();
+    ASSERT_NE(split, nullptr);
+    frame->show();
+    ASSERT_TRUE(frame->SetActivePage(PAGE_TABLE));
+    auto* tables = frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    tables->EnsureCreated();
+    auto* sheet = tables->findChild<QTabWidget*>(QStringLiteral("TableSheet"));
+    ASSERT_NE(sheet, nullptr);
+    for (int index : {int(CPageTable::QUERY_PAGE), int(CPageTable::LEXICON_PAGE)}) {
+        sheet->setCurrentIndex(index);
+        for (int k = 0; k < 10; ++k)
+            QApplication::processEvents();
+        QWidget* page = tables->InnerPage(index);
+        ASSERT_NE(page, nullptr);
+        int checked = 0;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(page))
+                continue;
+            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w) &&
+                !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QSlider*>(w))
+                continue;
+            if (w->objectName().startsWith(QStringLiteral("qt_")) ||
+                (w->parentWidget() && qobject_cast<QAbstractItemView*>(w->parentWidget()->parentWidget())))
+                continue; // the parts of composed controls and of the lists
+            const QSize need = w->minimumSizeHint();
+            EXPECT_GE(w->height(), need.height()) << w->objectName().toStdString() << " on page " << index;
+            EXPECT_GE(w->width(), need.width()) << w->objectName().toStdString() << " on page " << index;
+            ++checked;
+        }
+        EXPECT_GE(checked, index == CPageTable::QUERY_PAGE ? 20 : 7);
+    }
+    split->GetDocument()->SetModifiedFlag(FALSE);
 }
