@@ -17,7 +17,7 @@
 
 #include "alignment/recogniser_bridge.h"
 #include "corpus/corpus_dialect.h"
-#include "search/chinese_input_link.h"
+#include "search/search_align_link.h"
 
 class CAlignDialog;
 class CLexicon;
@@ -34,7 +34,7 @@ class QSlider;
 class QTimer;
 class CLayerTable;
 
-class CPageAlign : public CSetupPage, public IAlignPageLink, public IChineseInputLink {
+class CPageAlign : public CSetupPage, public IAlignPageLink, public ISearchAlignLink {
     Q_OBJECT
 public:
     explicit CPageAlign(QWidget* parent = nullptr);
@@ -439,6 +439,8 @@ public:
     int m_nOnTheFlyGroup = 0;
     int m_bChineseInput = 0;
     bool ChineseInput() const override { return m_bChineseInput != 0; }
+    // The lexicon and query pages' result click: the segment's text selected in the text window.
+    void SelectSegmentText(int layer, int segment) override;
     int m_nTextMode = 0; // 0 Transcribe, 1 Align
     QString m_strTextBackup;
     // The group (order of the text's headers) whose header is the last to start before p; -1 none.
@@ -527,5 +529,5 @@ private:
     void ShowModeMessage(int mode);
     void ReadProfileSettings();
     CLinkOffer<IAlignPageLink> m_alignLinkOffer{this};
-    CLinkOffer<IChineseInputLink> m_chineseLinkOffer{this};
+    CLinkOffer<ISearchAlignLink> m_searchAlignLinkOffer{this};
 };

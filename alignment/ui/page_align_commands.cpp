@@ -128,6 +128,14 @@ void CPageAlign::ReportNotAvailable(const QString& what)
                      qv::MB_OK | qv::MB_ICONINFORMATION);
 }
 
+void CPageAlign::SelectSegmentText(int layer, int segment)
+{
+    CAlignEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
+    if (!edit || !m_pTextWindow->isVisible() || !edit->Model().HasSegment(layer, segment))
+        return;
+    edit->SelectSegmentText(layer, segment);
+}
+
 int CPageAlign::OnSpectralChangeCurve()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();

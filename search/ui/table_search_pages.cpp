@@ -29,8 +29,8 @@
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
-#include "search/chinese_input_link.h"
 #include "search/grammar_file.h"
+#include "search/search_align_link.h"
 #include "search/ui/lexicon_dialog.h"
 
 const QString CPageTableDico::kFilter =
@@ -335,9 +335,9 @@ void CPageTableDico::FillLexiconList(bool force)
     for (int i = 0; i < kLayerCount; ++i)
         ranked[size_t(i)] = pane->Layer(i).Rank != 0;
     // With the Align page's Chinese input every character is a word.
-    const IChineseInputLink* chinese = Link<IChineseInputLink>();
+    const ISearchAlignLink* align = Link<ISearchAlignLink>();
     m_arrLexItems =
-        CLexiconList::CollectLexItems(doc->m_audio.LayerTables, ranked, chinese && chinese->ChineseInput());
+        CLexiconList::CollectLexItems(doc->m_audio.LayerTables, ranked, align && align->ChineseInput());
     CLexiconList::JoinTextLexicon(m_arrLexItems, m_strLexiconText);
     // The text lexicon stays for later builds (a rebuild after a layer change keeps its fields).
     CLexiconList::SortLexItems(m_arrLexItems);
@@ -386,6 +386,8 @@ void CPageTableDico::OnClickList(int row)
         return;
     const int layer = int(it - pane->m_layerKeys.begin());
     ShowLayerInPane(pane, layer);
+    if (ISearchAlignLink* align = Link<ISearchAlignLink>())
+        align->SelectSegmentText(layer, segment);
     pane->SetCurrentLayerItem(layer, segment);
 }
 
@@ -860,5 +862,7 @@ void CPageTableQuery::OnClickResult(int row)
         return;
     ShowLayerInPane(pane, e.layer);
     // The result names its segment by its index in the layer's table.
+    if (ISearchAlignLink* align = Link<ISearchAlignLink>())
+        align->SelectSegmentText(e.layer, e.segment);
     pane->SetCurrentLayerItem(e.layer, e.segment);
 }

@@ -24,6 +24,7 @@
 #include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
 #include "app/time_format.h"
+#include "app/ui/link_registry.h"
 #include "app/ui/page_index.h"
 #include "audio_io/ui/page_play.h"
 #include "datafiles/ui/page_transfer.h"
@@ -31,6 +32,7 @@
 #include "platform/rtf_store.h"
 #include "platform/temp_files.h"
 #include "platform/wave_device.h"
+#include "search/search_align_link.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -915,3 +917,19 @@ TEST_F(AlignPage, LinkExcelOpensTheFilesOfTheChosenRowReadingTheListOnce)
 }
 
 } // namespace
+
+// The lexicon and query pages' result click selects the segment's text in the text window; a segment
+// the text does not show selects nothing.
+TEST_F(AlignPage, SearchResultsSelectTheirSegmentsText)
+{
+    ThreeWords();
+    ISearchAlignLink* link = Link<ISearchAlignLink>();
+    ASSERT_NE(link, nullptr);
+    link->SelectSegmentText(0, 1);
+    EXPECT_TRUE(Selected().contains(QStringLiteral("two"))) << Selected().toStdString();
+    EXPECT_FALSE(Selected().contains(QStringLiteral("one")));
+    m_align->m_pTextWindow->Edit()->moveCursor(QTextCursor::Start);
+    link->SelectSegmentText(0, 7);
+    link->SelectSegmentText(5, 0);
+    EXPECT_TRUE(Selected().isEmpty());
+}

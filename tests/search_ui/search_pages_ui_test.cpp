@@ -28,8 +28,8 @@
 #include "layers/ui/page_table.h"
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
-#include "search/chinese_input_link.h"
 #include "search/concordance_link.h"
+#include "search/search_align_link.h"
 #include "search/ui/concordance_window.h"
 #include "search/ui/lexicon_dialog.h"
 #include "search/ui/table_search_pages.h"
@@ -419,7 +419,7 @@ TEST_F(SearchPages, LexiconListWorkbookChineseWordsAndThePopupFollowingTheFrame)
     EXPECT_EQ(excel.Worksheet(1)->Value(1, 1), "Lex");
 
     // Chinese input: every character is a word.
-    ASSERT_NE(Link<IChineseInputLink>(), nullptr);
+    ASSERT_NE(Link<ISearchAlignLink>(), nullptr);
     auto* chinese = m_frame->GetPage(PAGE_ALIGN)->findChild<QCheckBox*>(QStringLiteral("IDC_1494"));
     Doc().m_audio.LayerTables[0].RemoveAll();
     Doc().m_audio.LayerTables[0].Add(Seg("你好", "0.100", "0.400", 1));
