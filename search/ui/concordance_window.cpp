@@ -785,13 +785,18 @@ bool CConcordanceWindow::OnExcel(const QString& path)
 int CConcordanceWindow::OnDump()
 {
     m_strFolder = m_strCorpusFolder;
-    qv::LongOperation operation;
-    if (!operation.Started())
+    // The opener loads and plays each occurrence with long operations of its own, so the dump holds
+    // none: it watches Escape between the rows and refuses to start again while it runs.
+    static bool s_running = false;
+    if (s_running)
         return 0;
+    s_running = true;
+    qv::ResetEscape();
     int opened = 0;
     const int count = std::min(m_nRowCount, int(m_rows.size()));
     for (int i = 0; i < count; ++i) {
-        if (operation.Pump())
+        QApplication::processEvents();
+        if (qv::EscapeSeen())
             break;
         // A row without a file name ends the dump.
         if (CQueryFile::SafeFileName(m_rows[size_t(i)].fileName).isEmpty())
@@ -805,5 +810,6 @@ int CConcordanceWindow::OnDump()
         if (IScreenImageLink* image = Link<IScreenImageLink>())
             image->SaveShownRangeImage(false);
     }
+    s_running = false;
     return opened;
 }

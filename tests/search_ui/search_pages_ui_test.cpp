@@ -27,6 +27,7 @@
 #include "app/ui/wave_view.h"
 #include "layers/ui/page_table.h"
 #include "platform/excel_dispatch.h"
+#include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "search/concordance_link.h"
 #include "search/search_align_link.h"
@@ -385,6 +386,16 @@ TEST_F(SearchPages, DumpOpensEveryOccurrenceAndSavesItsImage)
     EXPECT_EQ(opened[1].left, window.Rows()[1].leftContext);
     const QStringList images = QDir(folder).entryList({"talk*.bmp", "talk*.png", "talk*.gif", "talk*.jpg"});
     EXPECT_FALSE(images.isEmpty()) << QDir(folder).entryList().join(u' ').toStdString();
+    // Escape pressed while an occurrence opens stops the dump after that row.
+    opened.clear();
+    SetConcordanceHitOpener([&](const CONCORDANCEHITREQUEST& r) {
+        opened.push_back(r);
+        qv::SignalEscape();
+        return 1;
+    });
+    EXPECT_EQ(window.OnDump(), 1);
+    EXPECT_EQ(opened.size(), 1u);
+    qv::ResetEscape();
 }
 
 // The lexicon page's list workbook (the Tables page's Excel button while the page is shown), the
