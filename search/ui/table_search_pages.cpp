@@ -366,6 +366,10 @@ void CPageTableDico::showEvent(QShowEvent* event)
     if (CMainFrame* frame = GetMainFrame())
         frame->RecordMacroStep(QStringLiteral("PageDico"), QStringLiteral("Select"), QString());
     FillLexiconList(true);
+    // The list comes back scrolled as it was at the last click, with that row selected.
+    if (m_nFirstVisibleRow >= 0 && m_nFirstVisibleRow < m_listLexicon->rowCount())
+        m_listLexicon->scrollToItem(m_listLexicon->item(m_nFirstVisibleRow, 0),
+                                    QAbstractItemView::PositionAtTop);
     if (m_nSelectedRow >= 0 && m_nSelectedRow < m_listLexicon->rowCount())
         m_listLexicon->selectRow(m_nSelectedRow);
 }
@@ -373,6 +377,7 @@ void CPageTableDico::showEvent(QShowEvent* event)
 void CPageTableDico::OnClickList(int row)
 {
     m_nSelectedRow = row;
+    m_nFirstVisibleRow = std::max(0, m_listLexicon->rowAt(0));
     if (row < 0 || row >= m_listLexicon->rowCount())
         return;
     ShowLexiconEntry(CellText(m_listLexicon, row, 1));

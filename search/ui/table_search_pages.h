@@ -126,6 +126,7 @@ private:
     QString m_strLexiconText;
     bool m_bListBuilt = false;
     int m_nSelectedRow = -1;
+    int m_nFirstVisibleRow = 0; // the top row when a row was last clicked
     CLexiconDialog* m_pLexiconDialog = nullptr;
     CLinkOffer<ILexiconLink> m_lexiconLinkOffer{this};
 };
