@@ -109,7 +109,7 @@ CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
     grammar->setObjectName(QStringLiteral("GrammarLoad"));
     grammar->setToolTip(QStringLiteral("Load the grammar file (Ctrl: choose another)"));
     auto* addFields = new QPushButton(QStringLiteral("Add fields"), this);
-    addFields->setObjectName(QStringLiteral("IDC_1279"));
+    addFields->setObjectName(QStringLiteral("LexiconAddFields"));
     addFields->setToolTip(QStringLiteral("Add fields from the lexicon to the segments of the current layer"));
     auto* saveGrammar = new QPushButton(QStringLiteral("Save grammar"), this);
     saveGrammar->setObjectName(QStringLiteral("GrammarSave"));
@@ -122,7 +122,7 @@ CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
     head->addWidget(grammar, 1, 0);
     head->addWidget(saveGrammar, 1, 1);
     auto* accents = new QPushButton(QStringLiteral("AP"), this);
-    accents->setObjectName(QStringLiteral("IDC_1792"));
+    accents->setObjectName(QStringLiteral("AccentPhraseLoad"));
     accents->setToolTip(QStringLiteral("Load the accent-phrase workbook (Ctrl: choose another)"));
     connect(accents, &QPushButton::clicked, this, [this] { LoadAccentPhraseWorkbook(CtrlHeld()); });
     head->addWidget(accents, 1, 2);
