@@ -114,3 +114,28 @@ int CCorpusSearch::WriteWorkbook(qv::CExcelWorksheet& sheet, const std::vector<C
     sheet.AutoFitColumns(1, 6);
     return last;
 }
+
+int CCorpusSearch::ItemColumnWidth(int keyLength, QChar firstCharacter, int screenWidth)
+{
+    const int L = std::max(0, keyLength);
+    int b = 0;
+    if (L <= 2)
+        b = 2 * L;
+    else if (L == 3)
+        b = 3;
+    else if (L <= 7)
+        b = 7 * L / 10;
+    else if (L <= 11)
+        b = 65 * L / 100;
+    else if (L <= 15)
+        b = 60 * L / 100;
+    else if (L <= 23)
+        b = 45 * L / 100;
+    else if (L <= 31)
+        b = 40 * L / 100;
+    else
+        b = 35 * L / 100;
+    if (firstCharacter.unicode() >= u'A')
+        b = (b / 2) * 3;
+    return int(qint64(b) * screenWidth / 80);
+}

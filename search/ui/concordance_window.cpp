@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -448,8 +449,15 @@ void CConcordanceWindow::ShowRows()
     }
     const int w = std::max(600, m_list->viewport()->width());
     if (m_bResults) {
-        const int widths[] = {w / 20,     w / 20,     w / 12 - 1, 4 * w / 12, std::max(40, w / 10),
-                              4 * w / 12, 2 * w / 10, w / 20};
+        // The item column takes the width of the key (the search box's, or the first row's item).
+        const QString key = m_rows.empty() || !m_editSearch->text().trimmed().isEmpty()
+                                ? m_editSearch->text().trimmed()
+                                : m_rows.front().item;
+        const int screenWidth = screen() ? screen()->geometry().width() : 1280;
+        const int item = std::clamp(CCorpusSearch::ItemColumnWidth(
+                                        int(key.size()), key.isEmpty() ? QChar() : key.front(), screenWidth),
+                                    40, w / 3);
+        const int widths[] = {w / 20, w / 20, w / 12 - 1, 4 * w / 12, item, 4 * w / 12, 2 * w / 10, w / 20};
         for (int c = 0; c < 8; ++c)
             m_list->setColumnWidth(c, std::max(widths[c], m_list->horizontalHeader()->sectionSizeHint(c)));
     } else {

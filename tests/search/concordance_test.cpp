@@ -291,3 +291,21 @@ TEST(CorpusSearch, WorkbookExport)
     EXPECT_EQ(empty.Worksheet(1)->Value(1, 5), "ITEM");
     EXPECT_TRUE(empty.Worksheet(1)->Value(3, 1).isEmpty());
 }
+
+// The item column's width by the key's length and first character, on a 1600-pixel screen.
+TEST(CorpusSearch, ItemColumnWidthTable)
+{
+    const struct {
+        int length;
+        char16_t first;
+        int width;
+    } cases[] = {
+        {0, u' ', 0},    {2, u'1', 80},   {2, u'a', 120},  {3, u'9', 60},        {3, u'c', 60},
+        {4, u'c', 60},   {7, u'-', 80},   {8, u'-', 100},  {11, u'-', 140},      {12, u'-', 140},
+        {15, u'-', 180}, {16, u'-', 140}, {23, u'-', 200}, {24, u'-', 180},      {31, u'-', 240},
+        {32, u'-', 220}, {40, u'-', 280}, {40, u'z', 420}, {20, u'\u00e9', 240},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CCorpusSearch::ItemColumnWidth(c.length, QChar(c.first), 1600), c.width)
+            << c.length << " " << char(c.first);
+}
