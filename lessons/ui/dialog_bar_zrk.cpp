@@ -1,17 +1,45 @@
 #include "lessons/ui/dialog_bar_zrk.h"
 
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
+#include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
 #include "lessons/ui/page_language_lab.h"
 #include "platform/profile.h"
 
 namespace {
 constexpr uint32_t kDefaultPlayColors[8] = {0xff,     0xffff, 0xff00ff, 0xff0000,
                                             0xffff00, 0xff,   0x80ff,   0xbc4080};
+
+bool ChooseColourWithDialog(uint32_t& colour)
+{
+    const QColor chosen = QColorDialog::getColor(
+        QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
+    if (!chosen.isValid())
+        return false;
+    colour = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+    return true;
+}
+bool (*g_chooseColour)(uint32_t&) = &ChooseColourWithDialog;
+
+QString ColourStyle(uint32_t c)
+{
+    return QStringLiteral("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
+}
+} // namespace
+
+void CDialogBar_ZRK::SetColorChooserForTest(bool (*chooser)(uint32_t& colour))
+{
+    g_chooseColour = chooser ? chooser : &ChooseColourWithDialog;
 }
 
 CPageLanguageLab* CDialogBar_ZRK::Lab()
@@ -80,10 +108,7 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         lab.PlayCurrentItem();
     });
     add(QStringLiteral("Rec"), IDC_ZRK_RECORD, [](CPageLanguageLab& lab) { lab.RecordTake(); });
-    add(QStringLiteral("Stop"), IDC_ZRK_STOP, [](CPageLanguageLab& lab) {
-        if (QWidget* stop = lab.Control(IDC_LAB_STOP))
-            QMetaObject::invokeMethod(stop, "click");
-    });
+    add(QStringLiteral("Stop"), IDC_ZRK_STOP, [](CPageLanguageLab& lab) { lab.OnStopActive(); });
     add(QStringLiteral("Play"), IDC_ZRK_PLAY, [](CPageLanguageLab& lab) { lab.PlayTake(); });
     add(QStringLiteral("L && R"), IDC_ZRK_LISTEN_RECORD, [](CPageLanguageLab& lab) {
         lab.ShowItem(lab.m_nCurrentItem, 0);
@@ -103,20 +128,61 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         if (lab.m_nTakeCount)
             lab.PlayTake();
     });
+    add(QStringLiteral("Analyze"), IDC_ZRK_ANALYZE, [](CPageLanguageLab& lab) {
+        // The shown item through the resynthesis, at the playback speed.
+        lab.ActivateLessonFrame();
+        lab.OnSynthe();
+    });
     for (int i = 0; i < 8; ++i) {
         QPushButton* take = add(QString::number(i + 1), IDC_ZRK_TAKE1 + i, [this, i](CPageLanguageLab& lab) {
             m_nSelectedTake = i + 1;
+            // Ctrl chooses the bar's colour of the take instead.
+            if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
+                if (g_chooseColour(m_crPlayColor[size_t(i)]))
+                    if (auto* b = findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(IDC_ZRK_TAKE1 + i)))
+                        b->setStyleSheet(ColourStyle(m_crPlayColor[size_t(i)]));
+                if (CQuavelonView* view = GetActiveAnalysisView())
+                    view->RefreshPane();
+                return;
+            }
             if (lab.ShowItem(lab.m_nCurrentItem, i + 1))
                 lab.PlayTake();
         });
-        const uint32_t c = m_crPlayColor[size_t(i)];
-        take->setStyleSheet(
-            QStringLiteral("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF));
+        take->setStyleSheet(ColourStyle(m_crPlayColor[size_t(i)]));
         take->setMaximumWidth(28);
     }
     add(QStringLiteral("Erase"), IDC_ZRK_ERASE, [this](CPageLanguageLab& lab) {
         lab.m_nSelectedTake = m_nSelectedTake;
         lab.DeleteSelectedTake();
+    });
+    // Playback speed of the active window, in percent.
+    auto* speed = new QSlider(Qt::Horizontal, body);
+    speed->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPEED));
+    speed->setRange(15, 200);
+    speed->setValue(100);
+    speed->setMinimumWidth(60);
+    grid->addWidget(speed, 0, column++);
+    m_speedText = new QLabel(QStringLiteral("Playback speed: 100.%"), body);
+    m_speedText->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPEED_TEXT));
+    grid->addWidget(m_speedText, 0, column++);
+    connect(speed, &QSlider::valueChanged, this, [this](int v) {
+        m_speedText->setText(QStringLiteral("Playback speed: %1.%").arg(v));
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+            doc->m_audio.m_nSpeed = v;
+    });
+    // The spectrogram of the active window over the item's range.
+    auto* spectro = new QCheckBox(QStringLiteral("Spectro"), body);
+    spectro->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPECTRO));
+    grid->addWidget(spectro, 0, column++);
+    connect(spectro, &QCheckBox::toggled, this, [](bool on) {
+        CQuavelonView* view = GetActiveAnalysisView();
+        if (!view)
+            return;
+        view->SpectroMode = on ? 1 : 0;
+        CPageLanguageLab* lab = Lab();
+        if (CWaveView* pane = GetActiveLayerView(); pane && lab && lab->m_nItemEnd > lab->m_nItemStart)
+            pane->SetDisplayRange(lab->m_nItemStart, lab->m_nItemEnd);
+        view->RefreshPane();
     });
     grid->setColumnStretch(column, 1);
     setWidget(body);

@@ -28,6 +28,8 @@ enum DialogBarZrkControl : int {
     IDC_ZRK_ERASE = 1862,
     IDC_ZRK_RECORD_PLAY = 2124,
     IDC_ZRK_TAKE1 = 1941, // .. 1948
+    IDC_ZRK_SPECTRO = 1846,
+    IDC_ZRK_ANALYZE = 1861,
 };
 
 class CDialogBar_ZRK : public QDockWidget {
@@ -45,4 +47,8 @@ private:
     static CPageLanguageLab* Lab();
     QSlider* m_item = nullptr;
     QLabel* m_itemText = nullptr;
+    QLabel* m_speedText = nullptr;
+    // The colour dialog of a take button (replaced by tests); false when cancelled.
+public:
+    static void SetColorChooserForTest(bool (*chooser)(uint32_t& colour));
 };

@@ -2,13 +2,21 @@
 // closing unsaved work, a lesson file loads into items, takes are recorded from the program's input
 // device (a file device here) and stored, and a saved lesson loads back.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "common/peer_tools.h"
 #include "lessons/lesson_file.h"
 #include "lessons/ui/page_language_lab.h"
+#include "platform/speech_voices.h"
 #include "platform/wave_device.h"
+#include "synthesis/ui/tts_speak.h"
 #include "tests/common/frame_fixture.h"
 
 namespace {
@@ -61,6 +69,26 @@ public:
             SaveLessonFile(path, sound, {Limit("LIMIT", 4000, 5000), Limit("LIMIT", 7000, 8000)}, {}, error))
             << error.toStdString();
         return path;
+    }
+    // A lesson of one item: 0.5 s of a 150 Hz harmonic sound followed by its limit.
+    QString WriteToneLesson()
+    {
+        std::vector<int16_t> tone = testkit::HarmonicComplex(150.0, 0.5, kRate);
+        tone.resize(tone.size() + kRate / 5, 0);
+        LESSONSOUND sound;
+        sound.rate = kRate;
+        sound.samples = QByteArray(reinterpret_cast<const char*>(tone.data()), qsizetype(tone.size() * 2));
+        const QString path = QDir(m_dir).filePath(QStringLiteral("tone.qv2"));
+        QString error;
+        EXPECT_TRUE(SaveLessonFile(path, sound, {Limit("LIMIT", 4000, 5000)}, {}, error))
+            << error.toStdString();
+        return path;
+    }
+    void SetCheck(int id, bool on)
+    {
+        auto* c = qobject_cast<QCheckBox*>(m_page->Control(id));
+        ASSERT_NE(c, nullptr);
+        c->setChecked(on);
     }
     CPageLanguageLab* m_page = nullptr;
 };
@@ -146,4 +174,97 @@ TEST_F(LanguageLabPageTest, ABadLessonFileIsReportedAndTheProgramGoesOn)
     ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
     EXPECT_TRUE(qv::MessageLog::Messages().back().startsWith(QStringLiteral("Error in ZRK file!")));
     EXPECT_EQ(m_page->m_lesson.CountModelItems(), 2); // the lesson shown stays
+}
+
+TEST_F(LanguageLabPageTest, AMorphedTakeGetsTheModelsFoAndDurations)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    ASSERT_TRUE(m_page->LoadLessonFromPath(WriteToneLesson()));
+    const QString input = QDir(m_dir).filePath(QStringLiteral("input.wav"));
+    ASSERT_TRUE(
+        testkit::WriteWave16(input.toStdString(), testkit::HarmonicComplex(220.0, 1.0, kRate), kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + input);
+    m_page->m_nDelay = 0;
+
+    SetCheck(IDC_LAB_MORPHING, true);
+    m_page->RecordTake();
+    ASSERT_EQ(m_page->m_lesson.GetLastTake(0), 1);
+    const std::vector<SEGMENTITEM> segments = m_page->m_lesson.SegmentsOf(0, 1);
+    ASSERT_FALSE(segments.empty());
+    EXPECT_EQ(m_page->m_morphSegments, segments); // the shown take plays with its morphing
+    int fzero = 0, time = 0;
+    for (const SEGMENTITEM& s : segments) {
+        EXPECT_LE(uint32_t(s.EndSampleIndex), 6400u); // inside the 0.8 s take
+        if (s.Type == SEGMENT_FZERO) {
+            ++fzero;
+            EXPECT_NEAR(s.StartValue, 150, 15);
+        } else if (s.Type == SEGMENT_TIME) {
+            ++time;
+        }
+    }
+    EXPECT_GT(fzero, 0);
+    EXPECT_GT(time, 0);
+    // The regular anchors stay on the model.
+    EXPECT_FALSE(m_page->m_pModelFrame->GetDocument()->m_audio.SegmentationMarks.empty());
+
+    // Only the Fo: no time segments.
+    SetCheck(IDC_LAB_MORPH_FZERO, true);
+    m_page->RecordTake();
+    ASSERT_EQ(m_page->m_lesson.GetLastTake(0), 2);
+    for (const SEGMENTITEM& s : m_page->m_lesson.SegmentsOf(0, 2))
+        EXPECT_EQ(s.Type, SEGMENT_FZERO);
+
+    // Without "Morphing" a take is stored as recorded.
+    SetCheck(IDC_LAB_MORPH_FZERO, false);
+    SetCheck(IDC_LAB_MORPHING, false);
+    m_page->RecordTake();
+    ASSERT_EQ(m_page->m_lesson.GetLastTake(0), 3);
+    EXPECT_TRUE(m_page->m_lesson.SegmentsOf(0, 3).empty());
+    EXPECT_TRUE(m_page->m_morphSegments.empty());
+
+    // The first take keeps its morphing when it is shown again; deleting it renumbers the others.
+    ASSERT_EQ(m_page->ShowItem(0, 1), 1);
+    EXPECT_EQ(m_page->m_morphSegments, segments);
+    m_page->m_nSelectedTake = 1;
+    m_page->DeleteSelectedTake();
+    EXPECT_EQ(m_page->m_lesson.GetLastTake(0), 2);
+    EXPECT_TRUE(m_page->m_lesson.SegmentsOf(0, 2).empty());
+}
+
+TEST_F(LanguageLabPageTest, SynthesisSegmentSpeaksTheSelectedSegmentAndMorphsItOntoTheRecording)
+{
+    QV_REQUIRE_PEER(!qv::ListSpeechVoices().empty(), "an eSpeak NG voice");
+    CTextToSpeech::SetPlaysAloud(false);
+    // The recording: 0.8 s of a harmonic sound with the segment "hello" on layer 0, selected.
+    CQuavelonDoc* doc = m_split->GetDocument();
+    testkit::FillBuffer(doc->m_audio, testkit::HarmonicComplex(140.0, 0.8, 22050), 22050);
+    doc->OnSoundLoaded();
+    TABLEITEM hello;
+    hello.text = QStringLiteral("hello");
+    hello.start = QStringLiteral("0.000");
+    hello.end = QStringLiteral("0.800");
+    doc->m_audio.LayerTables[0].Add(hello);
+    CWaveView* pane = m_split->GetLayerView();
+    ASSERT_NE(pane, nullptr);
+    pane->m_nCurrentLayer = 0;
+    pane->m_nCurrentSegment = 0;
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SYNTHE));
+    QWidget* synthe = m_frame->GetPage(PAGE_SYNTHE);
+    auto* segment = synthe->findChild<QPushButton*>(QStringLiteral("IDC_2247"));
+    ASSERT_NE(segment, nullptr);
+    segment->click();
+
+    // A second window holds the spoken segment; the lab took it as its student, the recording as
+    // its model, and morphed the speech toward the recording.
+    ASSERT_EQ(m_page->m_pModelFrame.data(), m_split);
+    ASSERT_NE(m_page->m_pStudentFrame, nullptr);
+    ASSERT_NE(m_page->m_pStudentFrame.data(), m_split);
+    EXPECT_GT(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, 0u);
+    EXPECT_EQ(m_page->m_bMorphing, 1);
+    EXPECT_FALSE(m_page->m_morphSegments.empty());
+    // The selected layer was kept in the layer after it.
+    ASSERT_EQ(doc->m_audio.LayerTables[1].GetSize(), 1);
+    EXPECT_EQ(doc->m_audio.LayerTables[1][0].text, QStringLiteral("hello"));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
 }
