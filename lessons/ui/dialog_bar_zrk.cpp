@@ -180,8 +180,10 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
             return;
         view->SpectroMode = on ? 1 : 0;
         CPageLanguageLab* lab = Lab();
-        if (CWaveView* pane = GetActiveLayerView(); pane && lab && lab->m_nItemEnd > lab->m_nItemStart)
-            pane->SetDisplayRange(lab->m_nItemStart, lab->m_nItemEnd);
+        if (CWaveView* pane = GetActiveLayerView(); pane && lab && lab->m_nItemEnd > lab->m_nItemStart) {
+            pane->SetShownWidth(uint32_t(lab->m_nItemEnd - lab->m_nItemStart));
+            pane->ScrollToSample(lab->m_nItemStart);
+        }
         view->RefreshPane();
     });
     grid->setColumnStretch(column, 1);

@@ -460,6 +460,12 @@ void CPageLanguageLab::ArrangeLessonFrames()
         student.SetFormatAndAllocate(model.m_nDevice, model.m_nSampleRate, model.m_nChannels,
                                      model.m_nBytesPerSample, std::max<uint32_t>(model.m_nSeconds, 1));
     main->TileChildren(true);
+    // The model stands above the student, whatever order the tiling took.
+    if (m_pModelFrame->geometry().top() > m_pStudentFrame->geometry().top()) {
+        const QRect upper = m_pStudentFrame->geometry();
+        m_pStudentFrame->setGeometry(m_pModelFrame->geometry());
+        m_pModelFrame->setGeometry(upper);
+    }
     ActivateLessonFrame();
 }
 
@@ -583,8 +589,10 @@ int CPageLanguageLab::ShowItem(int item, int take)
     if (CMainFrame* main = GetMainFrame())
         main->MdiArea()->setActiveSubWindow(target);
     ResetSynthesisForLesson();
-    if (CWaveView* pane = target->GetLayerView())
-        pane->SetDisplayRange(0, int(sound.Frames()));
+    if (CWaveView* pane = target->GetLayerView()) {
+        pane->SetShownWidth(sound.Frames());
+        pane->ScrollToSample(0);
+    }
     Redraw(target);
     return 1;
 }
@@ -723,8 +731,10 @@ void CPageLanguageLab::RecordTake()
     m_nTakeCount = take;
     EnableTakeButtons(take);
     m_nSelectedTake = m_nShownTake = take;
-    if (CWaveView* pane = m_pStudentFrame->GetLayerView())
-        pane->SetDisplayRange(0, width);
+    if (CWaveView* pane = m_pStudentFrame->GetLayerView()) {
+        pane->SetShownWidth(uint32_t(width));
+        pane->ScrollToSample(0);
+    }
     // The take is aligned with the model and, with "Morphing", given its melody and rhythm.
     MorphStudentToModel(1);
     LESSONSOUND recorded;

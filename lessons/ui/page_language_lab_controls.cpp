@@ -374,7 +374,8 @@ void CPageLanguageLab::ShowModelRangeInLayerPane()
         return;
     ActivateLessonFrame();
     // The item's sound starts at sample 0 of the model window.
-    pane->SetDisplayRange(0, end - start);
+    pane->SetShownWidth(uint32_t(end - start));
+    pane->ScrollToSample(0);
 }
 
 void CPageLanguageLab::BuildCommentControls(QVBoxLayout* layout, QWidget* body)
