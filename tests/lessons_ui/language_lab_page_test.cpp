@@ -268,3 +268,89 @@ TEST_F(LanguageLabPageTest, SynthesisSegmentSpeaksTheSelectedSegmentAndMorphsItO
     EXPECT_EQ(doc->m_audio.LayerTables[1][0].text, QStringLiteral("hello"));
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
 }
+
+TEST_F(LanguageLabPageTest, BlockModeRecordsAndInsertsOverTheSelection)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    ASSERT_TRUE(m_page->LoadLessonFromPath(WriteToneLesson()));
+    CSplitFrame* model = m_page->m_pModelFrame;
+    CQuavelonDoc* doc = model->GetDocument();
+    const uint32_t frames = doc->m_audio.m_nValidFrames;
+    ASSERT_EQ(frames, 4000u);
+    const QString input = QDir(m_dir).filePath(QStringLiteral("input.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(input.toStdString(), testkit::Sine(500.0, 1.0, kRate), kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + input);
+    m_page->ActivateLessonFrame();
+    const auto select = [&](int begin, int end, uint32_t& b, uint32_t& e) {
+        CWaveView& pane = *model->GetLayerView();
+        pane.m_bSelectionActive = 1;
+        pane.m_nSelectLeft = pane.LeftMargin();
+        pane.m_nSelectRight = pane.LeftMargin() + 1;
+        pane.MoveSelection(begin, end, 0);
+        model->GetAnalysisView()->m_bSelectionActive = true; // a block is defined, as after a drag
+        int ib = 0, ie = 0;
+        model->GetAnalysisView()->GetSelectionSamples(ib, ie);
+        b = uint32_t(ib);
+        e = uint32_t(ie);
+    };
+    const auto silent = [&](uint32_t b, uint32_t e) {
+        const auto* s = reinterpret_cast<const int16_t*>(doc->m_audio.Samples());
+        return std::all_of(s + b, s + e, [](int16_t v) { return v == 0; });
+    };
+    uint32_t b = 0, e = 0;
+    select(1000, 2000, b, e);
+    ASSERT_LT(b, e);
+    // Insert: silence of the selection's length at its start, then the recording over it.
+    QMetaObject::invokeMethod(m_page->Control(IDC_LAB_INSERT), "click");
+    EXPECT_EQ(doc->m_audio.m_nValidFrames, frames + (e - b));
+    EXPECT_FALSE(silent(b, e));
+    EXPECT_TRUE(doc->IsModified());
+
+    // Buffer mode is a choice of the radio buttons; Block mode records over the selection only.
+    QMetaObject::invokeMethod(m_page->Control(IDC_LAB_BUFFER), "click");
+    EXPECT_EQ(m_page->m_nPlayMode, 1);
+    QMetaObject::invokeMethod(m_page->Control(IDC_LAB_BLOCK), "click");
+    EXPECT_EQ(m_page->m_nPlayMode, 0);
+    doc->m_audio.SilenceRange(0, doc->m_audio.m_nValidFrames);
+    select(3000, 3500, b, e);
+    QMetaObject::invokeMethod(m_page->Control(IDC_LAB_RECORD_BLOCK), "click");
+    EXPECT_FALSE(silent(b, e));
+    EXPECT_TRUE(silent(0, b));
+    EXPECT_TRUE(silent(e, doc->m_audio.m_nValidFrames));
+}
+
+TEST_F(LanguageLabPageTest, ToolsPageKeepsTheModelAndShowsItsSegmentsAgain)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    ASSERT_TRUE(m_page->LoadLessonFromPath(WriteToneLesson()));
+    m_page->ActivateLessonFrame();
+    CQuavelonDoc* doc = m_page->m_pModelFrame->GetDocument();
+    HIGHLIGHT vowel;
+    vowel.Name = QStringLiteral("a");
+    vowel.StartIndex = 500;
+    vowel.EndIndex = 3000;
+    doc->m_audio.m_highlights = {vowel};
+    const QByteArray before(reinterpret_cast<const char*>(doc->m_audio.Samples()),
+                            qsizetype(doc->m_audio.m_nValidFrames) * 2);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ANALYSIS));
+    QWidget* tools = m_frame->GetPage(PAGE_ANALYSIS);
+    const auto click = [tools](int id) {
+        auto* b = tools->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+    };
+    // Show does nothing before Model has kept a sound.
+    click(1461);
+    EXPECT_EQ(doc->m_audio.m_highlights.size(), 1u);
+    click(1458);
+    doc->m_audio.SilenceRange(0, doc->m_audio.m_nValidFrames);
+    click(1461);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(doc->m_audio.Samples()), before.size()), before);
+    ASSERT_EQ(doc->m_audio.m_highlights.size(), 2u); // the segment shown as a highlight
+    EXPECT_EQ(doc->m_audio.m_highlights[1].SpectroColor, 0x80FFFFu);
+    // Set measures the whole sound again and forgets the kept one.
+    click(1464);
+    const size_t shown = doc->m_audio.m_highlights.size();
+    click(1461);
+    EXPECT_EQ(doc->m_audio.m_highlights.size(), shown);
+}
