@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -225,6 +228,21 @@ void CPageLanguageLab::OnInitDialog()
         takes->addWidget(take, i / 4, i % 4);
     }
     connect(group, &QButtonGroup::idClicked, this, [this](int take) {
+        // Ctrl chooses the page's colour of the take instead.
+        if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
+            uint32_t& c = m_crPlayColor[size_t(take - 1)];
+            const QColor chosen = QColorDialog::getColor(FromColorRef(c), this);
+            if (chosen.isValid()) {
+                c = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+                QAbstractButton* b = m_takeButtons[size_t(take - 1)];
+                QPalette p = b->palette();
+                p.setColor(QPalette::WindowText, chosen);
+                b->setPalette(p);
+            }
+            if (CQuavelonView* view = GetActiveAnalysisView())
+                view->RefreshPane();
+            return;
+        }
         m_nSelectedTake = take;
         ShowItem(m_nCurrentItem, take);
         PlayTake();
@@ -267,6 +285,12 @@ void CPageLanguageLab::OnInitDialog()
     settingsGrid->addWidget(
         button(QStringLiteral("100"), IDC_LAB_SPEED_100, settings, [speed = speed] { speed->setValue(100); }),
         2, 2);
+    auto* takeCount = new QSpinBox(settings);
+    takeCount->setObjectName(IdName(IDC_LAB_TAKE_COUNT));
+    takeCount->setRange(1, 10);
+    takeCount->setPrefix(QStringLiteral("Takes "));
+    connect(takeCount, &QSpinBox::valueChanged, this, [this](int v) { m_nTakeCount = v; });
+    settingsGrid->addWidget(takeCount, 3, 1);
     auto* comb = new QCheckBox(QStringLiteral("Comb"), settings);
     comb->setObjectName(IdName(IDC_LAB_COMB));
     connect(comb, &QCheckBox::toggled, this, [this](bool on) { m_bCombForTakes = on; });
@@ -396,6 +420,10 @@ bool CPageLanguageLab::DoDataExchange(bool save)
     if (auto* c = qobject_cast<QCheckBox*>(Control(IDC_LAB_MORPHING))) {
         const QSignalBlocker block(c);
         c->setChecked(m_bMorphing != 0);
+    }
+    if (auto* count = qobject_cast<QSpinBox*>(Control(IDC_LAB_TAKE_COUNT))) {
+        const QSignalBlocker block(count);
+        count->setValue(std::clamp(m_nTakeCount, 1, 10));
     }
     SetItemCount(std::max(m_lesson.CountModelItems(), 4));
     UpdateCaptions();

@@ -87,6 +87,7 @@ enum LanguageLabControl : int {
     IDC_LAB_MOINS1 = 1738,
     IDC_LAB_MOINS2 = 1739,
     IDC_LAB_COMMENT_BOX = 1444,
+    IDC_LAB_TAKE_COUNT = 1787,
 };
 
 class CPageLanguageLab : public CSetupPage, public ILanguageLabLink {
