@@ -5,13 +5,17 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSlider>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "lessons/ui/page_language_lab.h"
 #include "platform/profile.h"
@@ -133,6 +137,26 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         lab.ActivateLessonFrame();
         lab.OnSynthe();
     });
+    add(QStringLiteral("T"), IDC_ZRK_TARGET, [](CPageLanguageLab&) {
+        ActivateMorphWindow(false);
+    })->setToolTip(QStringLiteral("The Synthesis page's target window"));
+    add(QStringLiteral("S"), IDC_ZRK_SOURCE, [](CPageLanguageLab&) {
+        ActivateMorphWindow(true);
+    })->setToolTip(QStringLiteral("The Synthesis page's source window"));
+    add(QStringLiteral("T+S"), IDC_ZRK_BOTH, [](CPageLanguageLab&) {
+        CMainFrame* main = GetMainFrame();
+        CSplitFrame* before = main ? main->MDIGetActive() : nullptr;
+        ActivateMorphWindow(false);
+        ActivateMorphWindow(true);
+        if (main && before) {
+            main->MdiArea()->setActiveSubWindow(before);
+            if (CPageLanguageLab* lab = Lab(); lab && lab->m_nItemEnd > lab->m_nItemStart)
+                if (CWaveView* pane = before->GetLayerView()) {
+                    pane->SetShownWidth(uint32_t(lab->m_nItemEnd - lab->m_nItemStart));
+                    pane->ScrollToSample(lab->m_nItemStart);
+                }
+        }
+    })->setToolTip(QStringLiteral("Both windows of the Synthesis page"));
     for (int i = 0; i < 8; ++i) {
         QPushButton* take = add(QString::number(i + 1), IDC_ZRK_TAKE1 + i, [this, i](CPageLanguageLab& lab) {
             m_nSelectedTake = i + 1;
@@ -188,6 +212,22 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
     });
     grid->setColumnStretch(column, 1);
     setWidget(body);
+}
+
+void CDialogBar_ZRK::ActivateMorphWindow(bool source)
+{
+    CMainFrame* main = GetMainFrame();
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    CSplitFrame* frame = synthe ? synthe->MorphWindow(source) : nullptr;
+    if (!main || !frame)
+        return;
+    main->MdiArea()->setActiveSubWindow(frame);
+    main->SetActivePage(PAGE_SYNTHE);
+    CPageLanguageLab* lab = Lab();
+    if (CWaveView* pane = frame->GetLayerView(); pane && lab && lab->m_nItemEnd > lab->m_nItemStart) {
+        pane->SetShownWidth(uint32_t(lab->m_nItemEnd - lab->m_nItemStart));
+        pane->ScrollToSample(lab->m_nItemStart);
+    }
 }
 
 void CDialogBar_ZRK::SyncItemSlider()

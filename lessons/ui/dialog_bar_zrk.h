@@ -30,6 +30,9 @@ enum DialogBarZrkControl : int {
     IDC_ZRK_TAKE1 = 1941, // .. 1948
     IDC_ZRK_SPECTRO = 1846,
     IDC_ZRK_ANALYZE = 1861,
+    IDC_ZRK_TARGET = 1872,
+    IDC_ZRK_SOURCE = 1873,
+    IDC_ZRK_BOTH = 1874,
 };
 
 class CDialogBar_ZRK : public QDockWidget {
@@ -45,6 +48,9 @@ public:
 
 private:
     static CPageLanguageLab* Lab();
+    // Activates the Synthesis page's target (false) or source window, shows that page and the item's
+    // range in the window's layer pane.
+    static void ActivateMorphWindow(bool source);
     QSlider* m_item = nullptr;
     QLabel* m_itemText = nullptr;
     QLabel* m_speedText = nullptr;

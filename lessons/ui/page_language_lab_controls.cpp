@@ -206,6 +206,9 @@ void CPageLanguageLab::OnSpectroCheck(bool on)
     CQuavelonView* view = GetActiveAnalysisView();
     if (!view)
         return;
+    // The active window becomes the source of the Synthesis page's morphing.
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>())
+        synthe->SetMorphWindow(true, GetActiveSplitFrame());
     view->SpectroMode = on ? 1 : 0;
     view->RefreshPane();
 }
@@ -325,10 +328,11 @@ void CPageLanguageLab::OnMorphPlay()
 
 void CPageLanguageLab::OnMap()
 {
-    // The model window is the source of the annotation transfer, the student window its target.
-    if (!m_pModelFrame || !m_pStudentFrame)
-        return;
-    MorphFrames(0);
+    // The Synthesis page's morphing runs from the model window to the student window.
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>()) {
+        synthe->SetMorphWindow(true, m_pModelFrame);
+        synthe->SetMorphWindow(false, m_pStudentFrame);
+    }
 }
 
 void CPageLanguageLab::OnSpeedChanged(int percent, bool entering)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
@@ -221,6 +222,13 @@ TEST_F(LanguageLabPageTest, AMorphedTakeGetsTheModelsFoAndDurations)
     ASSERT_EQ(m_page->m_lesson.GetLastTake(0), 3);
     EXPECT_TRUE(m_page->m_lesson.SegmentsOf(0, 3).empty());
     EXPECT_TRUE(m_page->m_morphSegments.empty());
+
+    // Map: the Synthesis page morphs from the model window to the student window.
+    QMetaObject::invokeMethod(m_page->Control(IDC_LAB_MAP), "click");
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    ASSERT_NE(synthe, nullptr);
+    EXPECT_EQ(synthe->MorphWindow(true), m_page->m_pModelFrame.data());
+    EXPECT_EQ(synthe->MorphWindow(false), m_page->m_pStudentFrame.data());
 
     // The first take keeps its morphing when it is shown again; deleting it renumbers the others.
     ASSERT_EQ(m_page->ShowItem(0, 1), 1);
