@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -282,15 +283,19 @@ void CPageLanguageLab::OnInitDialog()
     settingsGrid->addWidget(delay, 1, 1);
     settingsGrid->addWidget(speedText, 2, 0);
     settingsGrid->addWidget(speed, 2, 1);
-    settingsGrid->addWidget(
-        button(QStringLiteral("100"), IDC_LAB_SPEED_100, settings, [speed = speed] { speed->setValue(100); }),
-        2, 2);
+    for (QSlider* s : {extent, delay, speed})
+        s->setMinimumWidth(40);
     auto* takeCount = new QSpinBox(settings);
     takeCount->setObjectName(IdName(IDC_LAB_TAKE_COUNT));
     takeCount->setRange(1, 10);
     takeCount->setPrefix(QStringLiteral("Takes "));
     connect(takeCount, &QSpinBox::valueChanged, this, [this](int v) { m_nTakeCount = v; });
     settingsGrid->addWidget(takeCount, 3, 1);
+    QPushButton* normal =
+        button(QStringLiteral("100"), IDC_LAB_SPEED_100, settings, [speed = speed] { speed->setValue(100); });
+    normal->setToolTip(QStringLiteral("Normal playback speed"));
+    normal->setFixedWidth(48);
+    settingsGrid->addWidget(normal, 4, 0);
     auto* comb = new QCheckBox(QStringLiteral("Comb"), settings);
     comb->setObjectName(IdName(IDC_LAB_COMB));
     connect(comb, &QCheckBox::toggled, this, [this](bool on) { m_bCombForTakes = on; });
@@ -326,33 +331,32 @@ void CPageLanguageLab::OnInitDialog()
         if (CMainFrame* main = GetMainFrame())
             main->m_strServerFolder = t;
     });
-    QLineEdit* local = edit(IDC_LAB_LOCAL, QStringLiteral("Local directory"), 4,
-                            [this](const QString& t) { m_strLocalDirectory = t; });
-    serverGrid->removeWidget(local);
-    serverGrid->addWidget(local, 4, 1, 1, 2);
-    serverGrid->addWidget(button(QStringLiteral("Browse"), IDC_LAB_BROWSE, serverBox, [this] { OnBrowse(); }),
-                          4, 3);
-    QLineEdit* base = edit(IDC_LAB_FILE_BASE, QStringLiteral("User file"), 5, [this](const QString& t) {
+    edit(IDC_LAB_LOCAL, QStringLiteral("Local directory"), 4,
+         [this](const QString& t) { m_strLocalDirectory = t; });
+    QPushButton* browse = button(QStringLiteral("Browse"), IDC_LAB_BROWSE, serverBox, [this] { OnBrowse(); });
+    browse->setToolTip(QStringLiteral("Choose a file of the local directory"));
+    serverGrid->addWidget(browse, 5, 2, 1, 2);
+    QLineEdit* base = edit(IDC_LAB_FILE_BASE, QStringLiteral("User file"), 6, [this](const QString& t) {
         m_strFileBase = t;
         m_nFileCounter = 1;
         if (auto* counter = qobject_cast<QLineEdit*>(Control(IDC_LAB_FILE_COUNTER)))
             counter->setText(QStringLiteral("1"));
     });
     base->setText(m_strFileBase);
-    QLineEdit* counter = edit(IDC_LAB_FILE_COUNTER, QStringLiteral("Counter"), 6,
+    QLineEdit* counter = edit(IDC_LAB_FILE_COUNTER, QStringLiteral("Counter"), 7,
                               [this](const QString& t) { m_nFileCounter = std::max(0, t.toInt()); });
     counter->setText(QStringLiteral("1"));
     m_comboServerFiles = new QComboBox(serverBox);
     m_comboServerFiles->setObjectName(IdName(IDC_LAB_SERVER_FILES));
-    serverGrid->addWidget(m_comboServerFiles, 7, 0, 1, 4);
+    serverGrid->addWidget(m_comboServerFiles, 8, 0, 1, 4);
     serverGrid->addWidget(
-        button(QStringLiteral("List"), IDC_LAB_LIST, serverBox, [this] { ListServerFiles(); }), 8, 0);
+        button(QStringLiteral("List"), IDC_LAB_LIST, serverBox, [this] { ListServerFiles(); }), 9, 0);
     serverGrid->addWidget(button(QStringLiteral("Get"), IDC_LAB_GET, serverBox, [this] { GetServerFile(); }),
-                          8, 1);
+                          9, 1);
     serverGrid->addWidget(
-        button(QStringLiteral("Delete"), IDC_LAB_DELETE, serverBox, [this] { DeleteServerFile(); }), 8, 2);
+        button(QStringLiteral("Delete"), IDC_LAB_DELETE, serverBox, [this] { DeleteServerFile(); }), 9, 2);
     serverGrid->addWidget(button(QStringLiteral("Send"), IDC_LAB_SEND, serverBox, [this] { SendUserFile(); }),
-                          8, 3);
+                          9, 3);
     layout->addWidget(serverBox);
     layout->addWidget(button(QStringLiteral("Exit ZRK"), IDC_LAB_EXIT, body, [] {
         if (CMainFrame* main = GetMainFrame())
