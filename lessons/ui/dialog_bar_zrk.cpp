@@ -63,15 +63,16 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
     int column = 0;
+    int row = 0;
     // Every command works on the language-lab page's lesson; without the page it does nothing.
-    auto add = [this, body, grid, &column](const QString& caption, int id, auto handler) {
+    auto add = [this, body, grid, &column, &row](const QString& caption, int id, auto handler) {
         auto* b = new QPushButton(caption, body);
         b->setObjectName(QStringLiteral("IDC_%1").arg(id));
         connect(b, &QPushButton::clicked, this, [handler] {
             if (CPageLanguageLab* lab = Lab(); lab && lab->IsCreated())
                 handler(*lab);
         });
-        grid->addWidget(b, 0, column++);
+        grid->addWidget(b, row, column++);
         return b;
     };
     add(QStringLiteral("Load"), IDC_ZRK_LOAD, [this](CPageLanguageLab& lab) {
@@ -137,6 +138,11 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         lab.ActivateLessonFrame();
         lab.OnSynthe();
     });
+    // The windows of the Synthesis page, the takes and the display settings take a second row, so
+    // that the bar never widens the main window.
+    grid->setColumnStretch(column, 1);
+    row = 1;
+    column = 0;
     add(QStringLiteral("T"), IDC_ZRK_TARGET, [](CPageLanguageLab&) {
         ActivateMorphWindow(false);
     })->setToolTip(QStringLiteral("The Synthesis page's target window"));
@@ -185,10 +191,10 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
     speed->setRange(15, 200);
     speed->setValue(100);
     speed->setMinimumWidth(60);
-    grid->addWidget(speed, 0, column++);
+    grid->addWidget(speed, row, column++);
     m_speedText = new QLabel(QStringLiteral("Playback speed: 100.%"), body);
     m_speedText->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPEED_TEXT));
-    grid->addWidget(m_speedText, 0, column++);
+    grid->addWidget(m_speedText, row, column++);
     connect(speed, &QSlider::valueChanged, this, [this](int v) {
         m_speedText->setText(QStringLiteral("Playback speed: %1.%").arg(v));
         if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
@@ -197,7 +203,7 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
     // The spectrogram of the active window over the item's range.
     auto* spectro = new QCheckBox(QStringLiteral("Spectro"), body);
     spectro->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPECTRO));
-    grid->addWidget(spectro, 0, column++);
+    grid->addWidget(spectro, row, column++);
     connect(spectro, &QCheckBox::toggled, this, [](bool on) {
         CQuavelonView* view = GetActiveAnalysisView();
         if (!view)
