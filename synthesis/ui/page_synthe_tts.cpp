@@ -176,6 +176,15 @@ void CPageSynthe::OnSegmentBySpeech()
     ResynthesisService().Stop();
     if (!CTextToSpeech::SpeakText(*sourceDoc, request))
         return;
+    // The recording shows the selected segment, so that the morphing aligns the speech with that
+    // stretch rather than with whatever part of the recording was on screen.
+    const uint32_t rate = targetDoc->m_audio.m_nSampleRate;
+    const uint32_t segStart = TimeToSample(ReadTimeText(saved[segment].start), rate);
+    const uint32_t segEnd = TimeToSample(ReadTimeText(saved[segment].end), rate);
+    if (segEnd > segStart) {
+        targetPane->SetShownWidth(segEnd - segStart);
+        targetPane->ScrollToSample(int(segStart));
+    }
     // The language lab morphs the speech (its student) toward the recording (its model).
     if (ILanguageLabLink* lab = Link<ILanguageLabLink>()) {
         lab->SetLessonFrames(source, target);

@@ -243,14 +243,19 @@ TEST_F(LanguageLabPageTest, SynthesisSegmentSpeaksTheSelectedSegmentAndMorphsItO
 {
     QV_REQUIRE_PEER(!qv::ListSpeechVoices().empty(), "an eSpeak NG voice");
     CTextToSpeech::SetPlaysAloud(false);
-    // The recording: 0.8 s of a harmonic sound with the segment "hello" on layer 0, selected.
+    // The recording: 0.8 s of a harmonic sound between silences, under the segment "hello" on
+    // layer 0, selected.
     CQuavelonDoc* doc = m_split->GetDocument();
-    testkit::FillBuffer(doc->m_audio, testkit::HarmonicComplex(140.0, 0.8, 22050), 22050);
+    std::vector<int16_t> recording = testkit::Silence(1.0, 22050);
+    const std::vector<int16_t> voiced = testkit::HarmonicComplex(140.0, 0.8, 22050);
+    recording.insert(recording.end(), voiced.begin(), voiced.end());
+    recording.resize(recording.size() + 22050, 0);
+    testkit::FillBuffer(doc->m_audio, recording, 22050);
     doc->OnSoundLoaded();
     TABLEITEM hello;
     hello.text = QStringLiteral("hello");
-    hello.start = QStringLiteral("0.000");
-    hello.end = QStringLiteral("0.800");
+    hello.start = QStringLiteral("1.000");
+    hello.end = QStringLiteral("1.800");
     doc->m_audio.LayerTables[0].Add(hello);
     CWaveView* pane = m_split->GetLayerView();
     ASSERT_NE(pane, nullptr);
@@ -271,6 +276,11 @@ TEST_F(LanguageLabPageTest, SynthesisSegmentSpeaksTheSelectedSegmentAndMorphsItO
     EXPECT_GT(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, 0u);
     EXPECT_EQ(m_page->m_bMorphing, 1);
     EXPECT_FALSE(m_page->m_morphSegments.empty());
+    // The recording shows the segment the speech was aligned with.
+    uint32_t begin = 0, end = 0;
+    m_split->GetAnalysisView()->GetDisplayRange(begin, end);
+    EXPECT_EQ(begin, 22050u);
+    EXPECT_EQ(end, 39690u);
     // The selected layer was kept in the layer after it.
     ASSERT_EQ(doc->m_audio.LayerTables[1].GetSize(), 1);
     EXPECT_EQ(doc->m_audio.LayerTables[1][0].text, QStringLiteral("hello"));
