@@ -209,6 +209,9 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         if (!view)
             return;
         view->SpectroMode = on ? 1 : 0;
+        // The short-window spectrum of 128 points.
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && on)
+            doc->m_audio.m_nSpectrumSize = 128;
         CPageLanguageLab* lab = Lab();
         if (CWaveView* pane = GetActiveLayerView(); pane && lab && lab->m_nItemEnd > lab->m_nItemStart) {
             pane->SetShownWidth(uint32_t(lab->m_nItemEnd - lab->m_nItemStart));

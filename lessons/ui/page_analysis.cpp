@@ -300,6 +300,8 @@ void CPageAnalysis::OnSpectro(bool on)
     if (!window || !window->GetAnalysisView())
         return;
     window->GetAnalysisView()->SpectroMode = on ? 1 : 0;
+    // The spectrogram of a voice reads best with the short frame.
+    OnHighPitch(window, on);
     window->GetAnalysisView()->RefreshPane();
 }
 
