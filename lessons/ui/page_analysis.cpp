@@ -243,6 +243,7 @@ void CPageAnalysis::OnSetModel()
     const std::vector<LABFRAME> frames = MeasureFrames(doc, samples);
     m_segments = BuildModelSegments(frames, doc.m_audio.m_highlights, 0, int64_t(samples.size()), kStep,
                                     kFrame, doc.m_audio.m_nSampleRate);
+    doc.m_audio.ComputeFZeroRange(FZERORANGE{1, 0, int32_t(std::min<size_t>(samples.size(), INT32_MAX))});
     m_result->setPlainText(QStringLiteral("%1 model segments").arg(m_segments.size()));
     m_bModelSet = 0;
 }
@@ -269,6 +270,9 @@ void CPageAnalysis::OnSetModelSelection()
     }
     const std::vector<LABFRAME> measured = MeasureFrames(doc, samples);
     m_segments = BuildModelSegments(measured, a.m_highlights, begin, end, kStep, kFrame, a.m_nSampleRate);
+    // The Fo of the selection, for the pane's curve.
+    a.ComputeFZeroRange(FZERORANGE{1, begin, end});
+    window->RedrawPanes();
     if (m_result)
         m_result->setPlainText(QStringLiteral("%1 model segments").arg(m_segments.size()));
 }
