@@ -9,4 +9,7 @@ public:
     // Selects the text of segment `segment` of layer `layer` in the aligned-text window, when the
     // window shows that segment.
     virtual void SelectSegmentText(int layer, int segment) = 0;
+    // The concordancer listed its files: the layer pane plays the segments chosen in it ("Sound"),
+    // and the Align page is shown.
+    virtual void ShowConcordanceFileList() {}
 };

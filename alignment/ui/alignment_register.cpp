@@ -6,6 +6,7 @@
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/page_align_playback_link.h"
 #include "alignment/ui/page_text.h"
+#include "alignment/ui/tts_align_command.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/setup_page.h"
@@ -13,6 +14,7 @@
 
 void RegisterAlignmentUi()
 {
+    OfferTextSegmentationLink();
     CPageRegistry::Register({PAGE_ALIGN, QStringLiteral("CPageAlign"), QStringLiteral("Align"),
                              [](QWidget* parent) -> CSetupPage* {
                                  auto* page = new CPageAlign(parent);

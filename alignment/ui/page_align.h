@@ -442,6 +442,7 @@ public:
     bool ChineseInput() const override { return m_bChineseInput != 0; }
     // The lexicon and query pages' result click: the segment's text selected in the text window.
     void SelectSegmentText(int layer, int segment) override;
+    void ShowConcordanceFileList() override;
     int m_nTextMode = 0; // 0 Transcribe, 1 Align
     QString m_strTextBackup;
     // The group (order of the text's headers) whose header is the last to start before p; -1 none.

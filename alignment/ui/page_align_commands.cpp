@@ -136,6 +136,16 @@ void CPageAlign::SelectSegmentText(int layer, int segment)
     edit->SelectSegmentText(layer, segment);
 }
 
+void CPageAlign::ShowConcordanceFileList()
+{
+    if (CWaveView* pane = GetActiveLayerView())
+        pane->m_bPlayCursor = 1;
+    m_bConcordanceShown = 1;
+    if (CMainFrame* frame = GetMainFrame())
+        frame->SetActivePage(PAGE_ALIGN);
+    ShowLayerPaneFlags();
+}
+
 int CPageAlign::OnSpectralChangeCurve()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();

@@ -3,6 +3,8 @@
 #include "alignment/band_minima.h"
 #include "app/audio_buffer.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/text_segmentation_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
@@ -107,4 +109,27 @@ void ShowRewrittenLayers(CQuavelonDoc& doc, CWaveView& pane, unsigned rows)
     if (CQuavelonView* view = GetActiveAnalysisView())
         view->RefreshPane();
     doc.SetModifiedFlag();
+}
+
+namespace {
+
+class CTextSegmentationService : public ITextSegmentationLink {
+public:
+    bool SegmentTextLayer(int textLayer, int bandMinHz, int bandMaxHz, int fftSize) override
+    {
+        TTSALIGNREQUEST request;
+        request.spans = ActiveLayerSpans(textLayer);
+        request.bandMinHz = bandMinHz;
+        request.bandMaxHz = bandMaxHz;
+        request.fftSize = fftSize;
+        return AlignTextOnActiveDocument(request);
+    }
+};
+
+} // namespace
+
+void OfferTextSegmentationLink()
+{
+    static CTextSegmentationService service;
+    static CLinkOffer<ITextSegmentationLink> offer{&service};
 }

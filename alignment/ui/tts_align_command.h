@@ -29,3 +29,6 @@ void ShowRewrittenLayers(CQuavelonDoc& doc, CWaveView& pane, unsigned rows);
 // Runs the alignment on the active document. False when nothing was changed (no document, no text,
 // the user said No, or the alignment failed: a message was shown).
 bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request);
+
+// Offers the segmentation of a text layer (ITextSegmentationLink) for the program's lifetime.
+void OfferTextSegmentationLink();

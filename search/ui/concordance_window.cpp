@@ -36,6 +36,7 @@
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
 #include "search/concordance_link.h"
+#include "search/search_align_link.h"
 
 namespace {
 
@@ -590,6 +591,8 @@ void CConcordanceWindow::OnList()
         words += r.words.toLongLong();
     m_counterFiles->setText(QStringLiteral("%1 searched files").arg(m_arrWaveFileText.size()));
     m_counterWords->setText(QStringLiteral("%1 words").arg(words));
+    if (ISearchAlignLink* align = Link<ISearchAlignLink>())
+        align->ShowConcordanceFileList();
 }
 
 void CConcordanceWindow::SearchCorpus()

@@ -71,6 +71,7 @@ public:
         IDC_COMPARE_A = 1776,
         IDC_COMPARE_B = 1777,
         IDC_COMPARE = 1778,
+        IDC_ACCENT_PHRASES = 1792,
         IDC_COMPARE_HIGHLIGHT = 1780,
         IDC_RATE_ARROW = 2233,
         IDC_PROM = 1762,
@@ -137,6 +138,9 @@ public:
     bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) override;
     // "Comp": the segmentation of layer B compared with that of layer A, into the group's readouts.
     void CompareSegmentations();
+    // "Seg": the text layer segmented by its synthesis with the page's band-pass limits and target
+    // window, then, with "Auto PS" on, the stress-group scan over the new layers.
+    void SegmentTextLayer();
     // The comparison combos: the viewed layers among the leading layers that hold segments.
     void FillCompareCombos();
     // The band-pass limits after a move of the lower (upper) trackbar: a multiple of 100 Hz, at

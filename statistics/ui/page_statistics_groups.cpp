@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -21,7 +22,10 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
+#include "app/ui/links/lexicon_link.h"
 #include "app/ui/links/prominence_link.h"
+#include "app/ui/links/stress_group_link.h"
+#include "app/ui/links/text_segmentation_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
@@ -40,12 +44,6 @@ template <class W> W* Named(W* widget, int id, const QString& tip = QString())
     if (!tip.isEmpty())
         widget->setToolTip(tip);
     return widget;
-}
-
-void NotAvailable(const QString& what)
-{
-    qv::QvMessageBox(QStringLiteral("%1 is not available yet in this version.").arg(what),
-                     qv::MB_OK | qv::MB_ICONINFORMATION);
 }
 
 struct WaitCursor {
@@ -223,10 +221,18 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
     m_comboCompareB->setToolTip(QStringLiteral("Layer compared with the reference"));
     auto* comp = push(compare, IDC_COMPARE, QStringLiteral("Comp"), QStringLiteral("Compare the two segmentations"));
     connect(comp, &QPushButton::clicked, this, &CPageStatistics::CompareSegmentations);
+    // The accent-phrase workbook is held by the Tables page's lexicon page.
+    auto* accentPhrases = push(compare, IDC_ACCENT_PHRASES, QStringLiteral("AP"),
+                               QStringLiteral("Load the accent-phrase workbook"));
+    connect(accentPhrases, &QPushButton::clicked, this, [] {
+        if (auto* lexicon = Link<ILexiconLink>())
+            lexicon->LoadAccentPhraseWorkbook(false);
+    });
     cg->addWidget(flag(compare, IDC_COMPARE_ALL, QStringLiteral("All"), &m_bCompareAll), 0, 0);
     cg->addWidget(m_comboCompareA, 0, 1);
     cg->addWidget(m_comboCompareB, 0, 2);
     cg->addWidget(comp, 0, 3);
+    cg->addWidget(accentPhrases, 0, 4);
     const std::pair<int, const char*> results[] = {
         {1259, "NbSegment"}, {1251, "NbInsertion"}, {1252, "NbDeletion"}, {1253, "Average diff [ms]"},
         {1254, "Standard Dev"}, {1258, "Identical"}, {1255, "< 10 ms"}, {1256, "< 20 ms"},
@@ -386,7 +392,7 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
     auto* segButton = push(seg, IDC_SEGMENT, QStringLiteral("Seg"), QStringLiteral("Segment the text layer"));
     auto* segExcel = push(seg, IDC_SEGMENT_EXCEL, QStringLiteral("Excel"),
                           QStringLiteral("Segment the files of a folder into a workbook"));
-    connect(segButton, &QPushButton::clicked, this, [] { NotAvailable(QStringLiteral("The automatic segmentation")); });
+    connect(segButton, &QPushButton::clicked, this, &CPageStatistics::SegmentTextLayer);
     connect(segExcel, &QPushButton::clicked, this, [this] { BatchSegmentFromWorkbook(); });
     sg->addWidget(new QLabel(QStringLiteral("Text"), seg), k, 0);
     sg->addWidget(m_comboText, k, 1);
@@ -429,4 +435,20 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
         ShowControlsInFrame(this, box, box, shown != 0, QIcon());
     }
     ShowTrackbarReadouts();
+}
+
+void CPageStatistics::SegmentTextLayer()
+{
+    ITextSegmentationLink* segmentation = Link<ITextSegmentationLink>();
+    if (!segmentation || !segmentation->SegmentTextLayer(m_nTextLayer, m_nBandPassMinFreq, m_nBandPassMaxFreq,
+                                                         1 << std::clamp(m_nTargetLogNbPoint, 6, 14)))
+        return;
+    IStressGroupLink* stress = Link<IStressGroupLink>();
+    if (!stress || !stress->StressScanSettings().AutoProsodicStructure)
+        return;
+    QPointer<QLineEdit> status = m_editBlock;
+    stress->ScanStressGroups(m_nApiLayer, m_nWordLayer, m_nCategoryLayer, [status](const QString& text) {
+        if (status)
+            status->setText(text);
+    });
 }

@@ -1,5 +1,6 @@
 #include "statistics/ui/segmentation_batch.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/statistics_link.h"
+#include "app/ui/links/stress_group_link.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -223,6 +225,13 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
                 qv::QvMessageBox(QStringLiteral("Segmentation error"), qv::MB_OK | qv::MB_ICONWARNING);
                 break;
             }
+            // With the automatic prosodic structure on, Ctrl held as a row is segmented reloads the
+            // lexicon and the grammar the stress-group scan reads.
+            if (!variant.ctrl && !variant.shift)
+                if (IStressGroupLink* stress = Link<IStressGroupLink>())
+                    if (stress->StressScanSettings().AutoProsodicStructure &&
+                        (QApplication::queryKeyboardModifiers() & Qt::ControlModifier))
+                        stress->ReloadLexiconAndGrammar();
             if (variant.textPage && variant.shift && !variant.ctrl) {
                 PauseFor(op, 20);
                 PlayToSpeechEnd(doc, outcome.speechEnd);

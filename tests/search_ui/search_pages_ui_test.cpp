@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,7 @@ TEST_F(SearchPages, ConcordancerBuildsSearchesOpensHitsAndSavesQueryFiles)
     write("bad.textgrid", "garbage");
     QFile::copy(QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav"), folder + "one.wav");
 
+    Pane().m_bPlayCursor = 0;
     CConcordanceWindow window;
     window.BuildConcordanceDatabase(folder);
     ASSERT_EQ(window.Records().size(), 2u);
@@ -210,6 +212,9 @@ TEST_F(SearchPages, ConcordancerBuildsSearchesOpensHitsAndSavesQueryFiles)
     EXPECT_EQ(window.List()->rowCount(), 2) << "the file list";
     EXPECT_EQ(window.List()->item(0, 7)->text(), "yes");
     EXPECT_EQ(window.List()->item(1, 7)->text(), "no");
+    // Listing the files shows the Align page, with the layer pane playing the segments chosen in it.
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+    EXPECT_EQ(Pane().m_bPlayCursor, 1);
 
     qv::MessageLog::Clear();
     window.SearchCorpus();
@@ -539,6 +544,29 @@ TEST_F(SearchPages, AccentPhrasesDoNotRedirectTheLexiconLookups)
     EXPECT_EQ(qv::MessageLog::Messages(),
               QStringList{"Default Accent Phrase file not found!\nPlease select a(nother) file"});
     EXPECT_EQ(lex->AccentPhrases().RowCount(), 2);
+}
+
+// The Statistics page's "AP" loads the accent-phrase workbook into the lexicon page's store.
+TEST_F(SearchPages, TheStatisticsPageLoadsTheAccentPhrases)
+{
+    const QString book = m_dir.path() + "/phrases.xlsx";
+    qv::CExcelDispatch excel;
+    excel.AddWorkbook();
+    excel.Worksheet(1)->PutValue(1, 1, QStringLiteral("le chat"));
+    ASSERT_TRUE(excel.SaveAs(book));
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return book; });
+    auto* lex = qobject_cast<CPageTableDico*>(Tables()->InnerPage(CPageTable::LEXICON_PAGE));
+    ASSERT_NE(lex, nullptr);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_STATISTICS));
+    auto* button = m_frame->findChild<QPushButton*>(QStringLiteral("IDC_1792"));
+    ASSERT_NE(button, nullptr);
+    // The comparison group unfolded.
+    auto* group = qobject_cast<QGroupBox*>(button->parentWidget());
+    ASSERT_NE(group, nullptr);
+    group->setChecked(true);
+    button->click();
+    EXPECT_EQ(lex->AccentPhrases().RowCount(), 1);
+    EXPECT_EQ(lex->AccentPhrases().Cell(0, 0), "le chat");
 }
 
 // At the default window size every control of the Query and Lex pages gets at least the room its

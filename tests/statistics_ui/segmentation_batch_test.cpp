@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <gtest/gtest.h>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/stress_group_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -18,6 +20,7 @@
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/speech_voices.h"
+#include "statistics/batch_segmentation.h"
 #include "statistics/ui/page_statistics.h"
 #include "statistics/ui/segmentation_batch.h"
 #include "tests/common/frame_fixture.h"
@@ -203,4 +206,37 @@ TEST_F(SegmentationBatch, ShiftPlaysEachSoundToItsSpeechEnd)
     EXPECT_LE(played.front(), Doc().m_audio.m_nValidFrames - rate / 2);
     EXPECT_GT(played.front(), rate / 2);
     EXPECT_EQ(DataFileLayer(Path(QStringLiteral("one.qv2")), 0), (QStringList{"good morning"}));
+}
+
+// "Seg" on the open document: the text layer's sentence becomes phones, words and sentences.
+TEST_F(SegmentationBatch, SegSegmentsTheTextLayerOfTheOpenDocument)
+{
+    Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
+    const int language = Doc().m_audio.m_nLanguageIndex;
+    QString sound = Path(QStringLiteral("one.wav"));
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    Doc().m_audio.m_nLanguageIndex = language;
+    CAudioBuffer& audio = Doc().m_audio;
+    audio.LayerTables[3].Add(
+        BatchTranscriptSegment(0, audio.m_nValidFrames, audio.m_nSampleRate, QStringLiteral("good morning")));
+    m_page->m_nTextLayer = 3;
+    // Without "Auto PS" no stress-group scan follows.
+    if (IStressGroupLink* stress = Link<IStressGroupLink>())
+        stress->StressScanSettings().AutoProsodicStructure = 0;
+    auto* seg = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1789"));
+    ASSERT_NE(seg, nullptr);
+    qv::MessageLog::Clear();
+    // The Segmentation group unfolded.
+    auto* group = qobject_cast<QGroupBox*>(seg->parentWidget());
+    ASSERT_NE(group, nullptr);
+    group->setChecked(true);
+    seg->click();
+    QStringList words;
+    for (const TABLEITEM& item : audio.LayerTables[1])
+        if (item.text != QStringLiteral("_"))
+            words << item.text;
+    EXPECT_EQ(words, (QStringList{"good", "morning"}))
+        << qv::MessageLog::Messages().join(u'\n').toStdString();
+    EXPECT_FALSE(audio.LayerTables[0].IsEmpty());
+    EXPECT_EQ(audio.LayerTables[3].GetCount(), 1) << "the text layer is kept";
 }
