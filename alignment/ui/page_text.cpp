@@ -398,8 +398,8 @@ void CPageText::BuildControls()
             AlignTextOnActiveDocument(request);
         });
         notAvailable(excel, "The batch segmentation over a workbook");
-        notAvailable(play, "Speaking the layer's text");
-        notAvailable(translate, "The translation of the segmentation text");
+        connect(play, &QPushButton::clicked, this, [this] { OnSpeakLayer(); });
+        connect(translate, &QPushButton::clicked, this, [this] { OnTranslate(); });
         connect(save, &QPushButton::clicked, this, [] {
             // The data file and its sound are written again, then the layers as saved become the
             // state Undo goes back to.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "alignment/text_mapping_link.h"
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/ui/fo_check_group.h"
 #include "analysis/ui/fo_smoothing_group.h"
@@ -372,6 +373,17 @@ void CPageSmoothing::OnInitDialog()
     pauses->addWidget(new QLabel(QStringLiteral("Time resolution"), this), 3, 0);
     pauses->addWidget(step, 3, 1);
 
+    // The text-to-speech mapping tools share the part: a speech window and a synthesis window, with
+    // the step above as their time resolution.
+    if (ITextMappingLink* mapping = Link<ITextMappingLink>()) {
+        auto* mappingBox = new QGroupBox(QStringLiteral("Text to speech mapping"), this);
+        mappingBox->setObjectName(QStringLiteral("TextMappingBox"));
+        auto* mappingLayout = new QVBoxLayout(mappingBox);
+        mappingLayout->addWidget(
+            mapping->CreateTextMappingControls(mappingBox, [this] { return m_nAlignStepInMs; }));
+        layout->addWidget(mappingBox);
+    }
+
     QWidget* foPart = foldingPart("IDC_2588", "IDC_2589", QStringLiteral("F0 postprocessing"), &m_nFoOpen);
     auto* foLayout = new QVBoxLayout(foPart);
     foLayout->setContentsMargins(0, 0, 0, 0);
@@ -433,6 +445,8 @@ bool CPageSmoothing::OnSetActive()
     m_bIntensityLock[0] = m_bIntensityLock[1] = false;
     const bool ok = CSetupPage::OnSetActive();
     CountScreenSegments();
+    if (ITextMappingLink* mapping = Link<ITextMappingLink>())
+        mapping->RefreshTextMappingControls();
     CQuavelonView::SetColumnListener([this](const SCREENCOLUMN& column) { ShowCursorIntensity(column); });
     return ok;
 }
@@ -1014,4 +1028,10 @@ bool CPageSmoothing::OnSpeechLimits()
     pane->UpdateSelectionRect();
     pane->RefreshCurveArea();
     return true;
+}
+
+void CPageSmoothing::MapTextToSpeech()
+{
+    if (ITextMappingLink* mapping = Link<ITextMappingLink>())
+        mapping->MapTextToSpeech();
 }

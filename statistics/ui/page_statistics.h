@@ -117,6 +117,7 @@ public:
     int SamplingPeriodMs() const override { return m_nMsSampling; }
     bool AutoLimit() const override { return m_bAutoLimit != 0; }
     void SetAutoLimit(bool on) override;
+    void ShowStatusText(const QString& text) override;
 
     // --- Operations ---
     // Samples of one screen of time sampling (one step per curve column); shows "%u.%.03u s".
