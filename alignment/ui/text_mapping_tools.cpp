@@ -175,6 +175,18 @@ bool CTextMappingTools::WindowsReady(bool withSynthesis)
 
 bool CTextMappingTools::LoadSpeechDataFile()
 {
+    // The page that asked is shown again once the sound is in (loading a sound shows the Play page).
+    CMainFrame* main = GetMainFrame();
+    const int page = main ? main->GetActivePageIndex() : -1;
+    struct ShowPageAgain {
+        CMainFrame* main;
+        int page;
+        ~ShowPageAgain()
+        {
+            if (main && page >= 0)
+                main->SetActivePage(page);
+        }
+    } again{main, page};
     Activate(m_pSpeechFrame);
     ITransferPageLink* transfer = TransferPageLink();
     if (!transfer)

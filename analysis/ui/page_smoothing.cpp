@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -193,7 +194,15 @@ void CPageSmoothing::OnInitDialog()
 {
     // Two folding parts: "Bandpass intensity" (band intensity, segmentation, pauses) and
     // "F0 postprocessing" (the Fo quality check); each header button folds or unfolds its part.
-    auto* page = new QVBoxLayout(this);
+    // The page scrolls when the setup bar is shorter than its controls, instead of squeezing them.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* page = new QVBoxLayout(content);
     const auto foldingPart = [&](const char* toggleId, const char* partId, const QString& caption,
                                  int* open) {
         auto* toggle = new QToolButton(this);
@@ -396,6 +405,7 @@ void CPageSmoothing::OnInitDialog()
         step->setValue(m_nAlignStepInMs);
     });
     page->addStretch(1);
+    scroll->setWidget(content);
 
     connect(segmentation, &QPushButton::clicked, this, [this] {
         OnSegmentation();
