@@ -258,6 +258,36 @@ TEST_F(TextTools, TextPagePlaySpeaksTheSegmentsInsideTheSelectionAndTranslateCop
     EXPECT_EQ(Doc().m_audio.UndoLayerTables, ready);
 }
 
+TEST_F(TextTools, SpeakingTheTextLayerTakesItsLanguageAndOnlySegmentsWhoseSpeechIsSelected)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"The cat sat on the mat.", "A dog ran in the park."}));
+    m_split->SetNbTextLayer(2);
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    align->m_strToolsFolder = QStringLiteral(QUAVELON_SOURCE_DIR "/tests/alignment_tools/tools");
+    // The sentences on layer 2, named as a transcription in English; each segment reaches 0.3 s into
+    // the silence after its speech.
+    CLayerTable& layer = Doc().m_audio.LayerTables[1];
+    for (size_t i = 0; i < m_spans.size(); ++i)
+        layer.Add(Item(i == 0 ? "first" : "second", uint32_t(uint64_t(m_spans[i].first) * 1000 / m_rate),
+                       uint32_t(uint64_t(m_spans[i].second) * 1000 / m_rate) + 300));
+    Layers().m_layerShortNames[1] = QStringLiteral("W-EN");
+    align->OnEngineGoogle();
+    align->FillLayerCombos();
+    align->findChild<QComboBox*>(QStringLiteral("IDC_2510"))->setCurrentIndex(1);
+    // The selection ends between the end of the first sentence's speech and the end of its segment.
+    Select(View(), 0, m_spans[0].second + m_rate / 10);
+    Click(align, QStringLiteral("IDC_3173"));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    EXPECT_EQ(QString::fromUtf8(align->m_lastSpokenAudio), "en:first");
+    // The whole sound: the second one is the last spoken.
+    View().m_bSelectionActive = 0;
+    View().UpdateSelectionRect();
+    Click(align, QStringLiteral("IDC_3173"));
+    EXPECT_EQ(QString::fromUtf8(align->m_lastSpokenAudio), "en:second");
+}
+
 TEST_F(TextTools, StretchByStretchTranscriptionWorksOnLayerOne)
 {
     QString path = QDir(m_dir).filePath(QStringLiteral("hum.wav"));
