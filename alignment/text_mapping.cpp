@@ -182,15 +182,20 @@ bool MapSegmentsByDtw(const DTWSOUND& source, const DTWSOUND& target, int stepMs
         if (units.IsEmpty())
             continue;
         CLayerTable& out = to[l];
+        // Two units inside one source frame could swap places by their offsets within it: each unit
+        // starts no earlier than the one before it.
+        int64_t lastStart = -1;
         for (const TABLEITEM& unit : units) {
             const int64_t s = int64_t(ReadTimeText(unit.start) * source.rate);
             const int64_t e = int64_t(ReadTimeText(unit.end) * source.rate);
             if (s < int64_t(source.begin))
                 continue;
-            const int64_t ts = MapSourceSample(alignment, s, true);
+            int64_t ts = MapSourceSample(alignment, s, true);
             const int64_t te = MapSourceSample(alignment, std::min<int64_t>(e, source.end), true);
             if (ts < 0 || te < 0)
                 continue;
+            ts = std::max(ts, lastStart);
+            lastStart = ts;
             TABLEITEM moved = unit;
             moved.layer = l;
             SetTimes(moved, ts, std::max(ts, te), target.rate);

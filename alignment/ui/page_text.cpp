@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -397,7 +398,10 @@ void CPageText::BuildControls()
             request.fftSize = 1 << std::clamp(m_nTargetLogNbPoint, 6, 14);
             AlignTextOnActiveDocument(request);
         });
-        notAvailable(excel, "The batch segmentation over a workbook");
+        connect(excel, &QPushButton::clicked, this, [this] {
+            const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+            BatchSegmentFromWorkbook(keys & Qt::ControlModifier, keys & Qt::ShiftModifier);
+        });
         connect(play, &QPushButton::clicked, this, [this] { OnSpeakLayer(); });
         connect(translate, &QPushButton::clicked, this, [this] { OnTranslate(); });
         connect(save, &QPushButton::clicked, this, [] {

@@ -345,11 +345,11 @@ int CTextMappingTools::OnSegmentation(bool mappingOnly)
             CAudioBuffer& synthesis = m_pSynthesisFrame->GetDocument()->m_audio;
             if (!synthesis.HasSound())
                 break;
-            // The pause opening the synthesis is not part of the unit.
-            if (!mappingOnly && !synthesis.LayerTables[1].IsEmpty() && !synthesis.LayerTables[2].IsEmpty()) {
-                synthesis.LayerTables[1].RemoveAt(0);
-                synthesis.LayerTables[2].RemoveAt(0);
-            }
+            // The pause opening the synthesis is not part of the unit (a word or phone is kept).
+            if (!mappingOnly)
+                for (int k : {1, 2})
+                    if (!synthesis.LayerTables[k].IsEmpty() && synthesis.LayerTables[k][0].text == u"_")
+                        synthesis.LayerTables[k].RemoveAt(0);
             // The transcription layer keeps its own segments.
             CLayerBank units = synthesis.LayerTables;
             units[L].RemoveAll();
