@@ -92,13 +92,13 @@ void CPageAlign::OnSourceLanguage()
     const QString name = m_translateCombo->currentText();
     if (name.size() <= 2)
         return;
-    m_strSourceLanguage = LayerLanguageCode(name);
-    const int entry = m_sourceCombo->findText(m_strSourceLanguage, Qt::MatchFixedString);
-    if (entry >= 0) {
-        const QSignalBlocker block(m_sourceCombo);
-        m_sourceCombo->setCurrentIndex(entry);
-        m_strSourceLanguage = m_sourceCombo->currentText();
-    }
+    // Only a code of the engine's list becomes the source: a layer named "L 1" names no language.
+    const int entry = m_sourceCombo->findText(LayerLanguageCode(name), Qt::MatchFixedString);
+    if (entry < 0)
+        return;
+    const QSignalBlocker block(m_sourceCombo);
+    m_sourceCombo->setCurrentIndex(entry);
+    m_strSourceLanguage = m_sourceCombo->currentText();
     m_strSourceLanguageCopy = m_strSourceLanguage;
 }
 

@@ -196,11 +196,15 @@ TEST_F(TextTools, EnginesListTheirLanguagesAndTheTextLayerNamesTheSource)
     EXPECT_EQ(align->m_nTranslateLayer, 1);
     EXPECT_EQ(source->currentText(), "de");
     EXPECT_EQ(align->m_strSourceLanguageCopy, "de");
-    // A name whose code is in no list leaves the source as it was.
-    Layers().m_layerShortNames[1] = QStringLiteral("Words");
+    // A name whose code is in no list leaves the source as it was, also when a translation run
+    // finds no source chosen.
+    Layers().m_layerShortNames[1] = QStringLiteral("L 2");
     align->FillLayerCombos();
     layers->setCurrentIndex(1);
     align->OnTextLayer();
+    EXPECT_EQ(align->m_strSourceLanguage, "de");
+    source->setCurrentIndex(-1);
+    align->OnSourceLanguage();
     EXPECT_EQ(align->m_strSourceLanguage, "de");
 }
 
