@@ -419,6 +419,9 @@ TEST_F(TextTools, PausesAreCalibratedAndPlacedInTheTranscription)
     for (int i = 1; i < layer.GetSize(); ++i)
         EXPECT_LE(ReadTimeText(layer[i - 1].start), ReadTimeText(layer[i].start));
     EXPECT_EQ(speech.m_audio.UndoLayerTables[0].GetSize(), 2);
+    // "<>": the synthesis language is chosen on the colour page's Screen tab.
+    Click(tools, QStringLiteral("TextMap_2212"));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_COLOR);
 }
 
 TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
