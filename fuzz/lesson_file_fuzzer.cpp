@@ -1,5 +1,6 @@
 // libFuzzer harness: a lesson file (a data file and its WAVE sound) read, cut into items and takes by
-// its limit highlights, joined again as a saved lesson and cut once more.
+// its limit highlights (its layers, contours, marks and Fo ranges following the items), joined again as
+// a saved lesson and cut once more.
 //
 // Input layout: u16 little-endian n, then n bytes of the WAVE file, then the data file's bytes.
 //
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<HIGHLIGHT> highlights;
     std::vector<TEXTITEM> texts;
     QString error;
-    if (!LoadLessonFile(path, sound, highlights, texts, error)) {
+    LESSONEXTRAS extras;
+    if (!LoadLessonFile(path, sound, highlights, texts, error, &extras)) {
         QVFUZZ_CHECK(sound.rate == 4321 && sound.samples.isEmpty() && !error.isEmpty());
         qvfuzz::EndInput();
         return 0;
@@ -41,6 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QVFUZZ_CHECK(r.sound.size() == qsizetype(r.end - r.start) * qsizetype(sound.FrameBytes()));
             QVFUZZ_CHECK(r.pause >= 0);
         }
+        // The file's layers, contours, marks and Fo ranges follow their items and join again.
+        lesson.CopyLessonExtras(extras);
+        for (const auto& layer : lesson.m_LayerItems)
+            for (const TABLEITEMEX& t : layer)
+                QVFUZZ_CHECK(t.take == 0 && lesson.FindRecord(t.itemNumber, 0) != nullptr);
+        LESSONEXTRAS joinedExtras;
+        lesson.JoinedExtras(false, joinedExtras);
         LESSONSOUND joined;
         std::vector<HIGHLIGHT> limits;
         std::vector<TEXTITEM> moved;

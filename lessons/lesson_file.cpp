@@ -5,7 +5,27 @@
 #include <QFileInfo>
 
 #include "app/wave_file.h"
+#include "datafiles/alignment_xml.h"
 #include "datafiles/data_file_text.h"
+#include "layers/layer_pane_model.h"
+
+namespace {
+
+// The layer names a lesson's layers are written and read with.
+AlignmentLayers DefaultLayers()
+{
+    const CLayerPaneModel pane;
+    AlignmentLayers layers;
+    for (size_t L = 0; L < size_t(kLayerCount); ++L) {
+        layers[L].title = pane.m_layerNames[L];
+        layers[L].id = pane.m_layerKeys[L];
+        layers[L].shortName = pane.m_layerShortNames[L];
+        layers[L].tagName = pane.m_tagNames[L];
+    }
+    return layers;
+}
+
+} // namespace
 
 QString LessonSoundPath(const QString& dataPath)
 {
@@ -16,7 +36,7 @@ QString LessonSoundPath(const QString& dataPath)
 
 bool SaveLessonFile(const QString& dataPath, const LESSONSOUND& sound,
                     const std::vector<HIGHLIGHT>& highlights, const std::vector<TEXTITEM>& textItems,
-                    QString& error)
+                    QString& error, const LESSONEXTRAS* extras)
 {
     const QString soundPath = LessonSoundPath(dataPath);
     WAVEFORMATEX format{};
@@ -35,12 +55,31 @@ bool SaveLessonFile(const QString& dataPath, const LESSONSOUND& sound,
     content.audioFilename = QFileInfo(soundPath).fileName();
     content.highlights = highlights;
     content.textItems = textItems;
+    QString body;
+    if (extras) {
+        content.contours = extras->contours;
+        content.blueMarks = extras->marks;
+        // The whole sound's record comes first, then the ranges.
+        TRACKINGSELECTION whole;
+        whole.StartIndex = 0;
+        whole.EndIndex = int32_t(sound.Frames());
+        content.trackingSelections.push_back(whole);
+        content.trackingSelections.insert(content.trackingSelections.end(),
+                                          extras->trackingSelections.begin(),
+                                          extras->trackingSelections.end());
+        // The layers follow the data text as the alignment body.
+        ALIGNMENTWRITE options;
+        options.fullFile = false;
+        options.sampleRate = sound.rate;
+        options.now = QDateTime::currentDateTime();
+        body = CAlignmentXml::WriteAlignment(extras->layers, DefaultLayers(), options).fileText;
+    }
     return qv::datafile::WriteDataFile(dataPath, content, sound.Frames(), sound.rate,
-                                       QDateTime::currentDateTime(), QStringView(), error);
+                                       QDateTime::currentDateTime(), body, error);
 }
 
 bool LoadLessonFile(const QString& dataPath, LESSONSOUND& sound, std::vector<HIGHLIGHT>& highlights,
-                    std::vector<TEXTITEM>& textItems, QString& error)
+                    std::vector<TEXTITEM>& textItems, QString& error, LESSONEXTRAS* extras)
 {
     DATAFILECONTENT content;
     if (qv::datafile::ReadDataFile(dataPath, content, error) != qv::datafile::DataFileRead::Read)
@@ -86,7 +125,28 @@ bool LoadLessonFile(const QString& dataPath, LESSONSOUND& sound, std::vector<HIG
     sound.channels = wfx.nChannels;
     bytes.truncate(bytes.size() - bytes.size() % qsizetype(sound.FrameBytes()));
     sound.samples = bytes;
+    LESSONEXTRAS read;
+    if (extras && !content.alignmentBody.isEmpty()) {
+        ALIGNMENTREAD layers;
+        layers.layers = DefaultLayers();
+        const QString layerError =
+            CAlignmentXml::ReadAlignment(content.alignmentBody, ALIGNMENTREADOPTIONS(), layers);
+        if (!layerError.isEmpty()) {
+            error = layerError;
+            return false;
+        }
+        read.layers = std::move(layers.tables);
+    }
     highlights = content.highlights;
     textItems = content.textItems;
+    if (extras) {
+        read.contours = content.contours;
+        read.marks = content.blueMarks;
+        // The first Fo record is the whole sound's setting, not a range.
+        read.trackingSelections = content.trackingSelections;
+        if (!read.trackingSelections.empty())
+            read.trackingSelections.erase(read.trackingSelections.begin());
+        *extras = std::move(read);
+    }
     return true;
 }

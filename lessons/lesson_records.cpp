@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "app/time_format.h"
+
 namespace {
 
 int SortKey(const RECORD& r)
@@ -50,6 +52,26 @@ int32_t TakeWidth(int32_t itemFrames, double extent)
 {
     const double width = double(std::max(itemFrames, 0)) * extent;
     return width >= double(INT32_MAX) ? INT32_MAX : int32_t(width);
+}
+
+std::vector<SEGMENTITEM> CLessonRecords::SegmentsOf(int item, int take) const
+{
+    std::vector<SEGMENTITEM> out;
+    for (const SEGMENTITEM& s : m_SegmentItems)
+        if (Tagged(s.RecordIndex, s.NbImitation, item, take))
+            out.push_back(s);
+    return out;
+}
+
+void CLessonRecords::SetSegments(int item, int take, const std::vector<SEGMENTITEM>& segments)
+{
+    std::erase_if(m_SegmentItems,
+                  [&](const SEGMENTITEM& s) { return Tagged(s.RecordIndex, s.NbImitation, item, take); });
+    for (SEGMENTITEM s : segments) {
+        s.RecordIndex = item;
+        s.NbImitation = take;
+        m_SegmentItems.push_back(s);
+    }
 }
 
 void CLessonRecords::FreeRecords()
@@ -245,9 +267,14 @@ bool CLessonRecords::DeleteTake(int item, int take)
                   [&](const TEXTITEM& t) { return Tagged(t.RecordIndex, t.NbImitation, item, take); });
     std::erase_if(m_Highlights,
                   [&](const HIGHLIGHT& h) { return Tagged(h.RecordIndex, h.NbImitation, item, take); });
+    std::erase_if(m_SegmentItems,
+                  [&](const SEGMENTITEM& s) { return Tagged(s.RecordIndex, s.NbImitation, item, take); });
     for (TEXTITEM& t : m_TextItems)
         if (t.RecordIndex == item && t.NbImitation > take)
             --t.NbImitation;
+    for (SEGMENTITEM& s : m_SegmentItems)
+        if (s.RecordIndex == item && s.NbImitation > take)
+            --s.NbImitation;
     for (HIGHLIGHT& h : m_Highlights)
         if (h.RecordIndex == item && h.NbImitation > take)
             --h.NbImitation;
@@ -367,4 +394,145 @@ bool CLessonRecords::BuildJoinedLesson(const HIGHLIGHT& templ, bool textLesson, 
     });
     joined = std::move(out);
     return true;
+}
+
+namespace {
+
+// The text of a segment time in frames of a sound at rate: whole milliseconds, "%u.%-03.3u".
+QString FrameTimeText(int64_t frames, uint32_t rate)
+{
+    const int64_t ms = rate ? std::max<int64_t>(frames, 0) * 1000 / rate : 0;
+    return FormatMilliseconds(uint32_t(std::min<int64_t>(ms, UINT32_MAX)));
+}
+
+// A segment's times moved by `shift` frames (its texts read at rate).
+TABLEITEM ShiftedSegment(const TABLEITEM& t, int64_t shift, uint32_t rate)
+{
+    TABLEITEM moved = t;
+    const int64_t start = int64_t(ReadDecimalNumber(t.start) * rate) + shift;
+    const int64_t end = int64_t(ReadDecimalNumber(t.end) * rate) + shift;
+    moved.start = FrameTimeText(start, rate);
+    moved.end = FrameTimeText(end, rate);
+    moved.duration = FormatSegmentDuration(ReadDecimalNumber(moved.start), ReadDecimalNumber(moved.end));
+    return moved;
+}
+
+void ShiftTracking(TRACKINGSELECTION& t, int64_t shift)
+{
+    t.StartIndex = int32_t(t.StartIndex + shift);
+    t.EndIndex = int32_t(t.EndIndex + shift);
+    t.ZRKStartSampleIndex = int32_t(t.ZRKStartSampleIndex + shift);
+    t.ZRKEndSampleIndex = int32_t(t.ZRKEndSampleIndex + shift);
+}
+
+} // namespace
+
+void CLessonRecords::CopyLessonExtras(const LESSONEXTRAS& extras)
+{
+    for (const RECORD& r : m_Records) {
+        const int64_t cut = r.start, end = r.end;
+        for (const SEGMENTITEM& s : extras.contours)
+            if (uint32_t(cut) <= uint32_t(s.StartSampleIndex) &&
+                uint32_t(s.EndSampleIndex) <= uint32_t(end)) {
+                SEGMENTITEM copy = s;
+                copy.RecordIndex = r.item;
+                copy.NbImitation = r.take;
+                copy.StartSampleIndex -= int32_t(cut);
+                copy.EndSampleIndex -= int32_t(cut);
+                m_SegmentItems.push_back(copy);
+            }
+        // A mark at the end of an item belongs to no item.
+        for (const SEGMENTATION& m : extras.marks)
+            if (uint32_t(cut) <= uint32_t(m.position) && uint32_t(m.position) < uint32_t(end)) {
+                SEGMENTATION copy = m;
+                copy.value1 = r.item;
+                copy.value2 = r.take;
+                copy.position -= int32_t(cut);
+                m_Segmentations.push_back(copy);
+            }
+        for (const TRACKINGSELECTION& t : extras.trackingSelections)
+            if (cut <= t.StartIndex && t.EndIndex <= end) {
+                TRACKINGSELECTION copy = t;
+                copy.RecordIndex = r.item;
+                copy.NbImitation = r.take;
+                ShiftTracking(copy, -cut);
+                m_TrackingSelections.push_back(copy);
+            }
+        if (r.take != 0 || r.rate == 0)
+            continue;
+        for (int layer = 0; layer < kLayerCount; ++layer) {
+            const CLayerTable& table = extras.layers[layer];
+            for (int i = 0; i < table.GetSize(); ++i) {
+                const TABLEITEM& t = table[i];
+                const double start = ReadDecimalNumber(t.start) * r.rate;
+                const double stop = ReadDecimalNumber(t.end) * r.rate;
+                if (cut <= start && stop <= end)
+                    m_LayerItems[size_t(layer)].push_back(
+                        TABLEITEMEX{ShiftedSegment(t, -cut, r.rate), r.item, 0});
+            }
+        }
+    }
+}
+
+void CLessonRecords::ExtrasOf(int item, int take, LESSONEXTRAS& out) const
+{
+    out = LESSONEXTRAS{};
+    for (const SEGMENTITEM& s : m_SegmentItems)
+        if (Tagged(s.RecordIndex, s.NbImitation, item, take) && s.Type >= SEGMENT_CONTOUR0)
+            out.contours.push_back(s);
+    for (const SEGMENTATION& m : m_Segmentations)
+        if (Tagged(m.value1, m.value2, item, take))
+            out.marks.push_back(m);
+    for (const TRACKINGSELECTION& t : m_TrackingSelections)
+        if (Tagged(t.RecordIndex, t.NbImitation, item, take))
+            out.trackingSelections.push_back(t);
+    if (take != 0)
+        return;
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        for (const TABLEITEMEX& t : m_LayerItems[size_t(layer)])
+            if (t.itemNumber == item)
+                out.layers[layer].Add(t.item);
+}
+
+void CLessonRecords::JoinedExtras(bool textLesson, LESSONEXTRAS& out) const
+{
+    out = LESSONEXTRAS{};
+    std::vector<const RECORD*> order;
+    for (const RECORD& r : m_Records)
+        order.push_back(&r);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const RECORD* a, const RECORD* b) { return SortKey(*a) < SortKey(*b); });
+    int64_t offset = 0;
+    for (const RECORD* r : order) {
+        const int64_t frameBytes = int64_t(r->bytesPerSample) * r->channels;
+        const int64_t frames = frameBytes ? int64_t(r->sound.size()) / frameBytes : 0;
+        for (const SEGMENTITEM& s : m_SegmentItems)
+            if (Tagged(s.RecordIndex, s.NbImitation, r->item, r->take)) {
+                SEGMENTITEM moved = s;
+                moved.StartSampleIndex += int32_t(offset);
+                moved.EndSampleIndex += int32_t(offset);
+                // Contours only: a take's morphing is made again when it is recorded.
+                if (moved.Type >= SEGMENT_CONTOUR0)
+                    out.contours.push_back(moved);
+            }
+        for (const SEGMENTATION& m : m_Segmentations)
+            if (Tagged(m.value1, m.value2, r->item, r->take)) {
+                SEGMENTATION moved = m;
+                moved.position += int32_t(offset);
+                out.marks.push_back(moved);
+            }
+        for (const TRACKINGSELECTION& t : m_TrackingSelections)
+            if (Tagged(t.RecordIndex, t.NbImitation, r->item, r->take)) {
+                TRACKINGSELECTION moved = t;
+                ShiftTracking(moved, offset);
+                out.trackingSelections.push_back(moved);
+            }
+        // Layers 0..3 are rebuilt from the model items' segments at their place in the joined sound.
+        if (r->take == 0)
+            for (int layer = 0; layer < 4; ++layer)
+                for (const TABLEITEMEX& t : m_LayerItems[size_t(layer)])
+                    if (t.itemNumber == r->item)
+                        out.layers[layer].Add(ShiftedSegment(t.item, offset, r->rate));
+        offset += frames + (textLesson ? 0 : r->pause);
+    }
 }

@@ -9,12 +9,17 @@
 // only; the language-lab page puts the records into its two frames.
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "alignment/text_item.h"
+#include "analysis/tracking_selection.h"
 #include "annotation/highlight.h"
+#include "annotation/segment_item.h"
+#include "layers/boundary_marks.h"
+#include "layers/table_item.h"
 
 // One model item (take 0) or one student take, with its own sound.
 struct RECORD {
@@ -40,6 +45,23 @@ struct LESSONSOUND {
     uint32_t Frames() const { return FrameBytes() ? uint32_t(samples.size()) / FrameBytes() : 0; }
 };
 
+// A layer segment of a model item: the segment with its item and take (always 0). Its times are
+// relative to the start of the item's sound.
+struct TABLEITEMEX {
+    TABLEITEM item;
+    int32_t itemNumber = 0;
+    int32_t take = 0;
+};
+
+// The annotations of a model sound besides its highlights and text items: contours, free marks, Fo
+// analysis ranges and layers.
+struct LESSONEXTRAS {
+    std::vector<SEGMENTITEM> contours;
+    std::vector<SEGMENTATION> marks;
+    std::vector<TRACKINGSELECTION> trackingSelections;
+    CLayerBank layers;
+};
+
 // The most takes an item keeps; a further recording replaces the last.
 inline constexpr int kMaxTakes = 8;
 
@@ -56,6 +78,29 @@ public:
     // The page's tagged copies of the model's annotations, positions relative to their record.
     std::vector<HIGHLIGHT> m_Highlights;
     std::vector<TEXTITEM> m_TextItems;
+    // Segments over the Fo display (the morphing of a take, contours), tagged by their RecordIndex
+    // and NbImitation.
+    std::vector<SEGMENTITEM> m_SegmentItems;
+    // Free marks (tagged by value1 = item, value2 = take) and Fo analysis ranges of the records.
+    std::vector<SEGMENTATION> m_Segmentations;
+    std::vector<TRACKINGSELECTION> m_TrackingSelections;
+    // The model items' layer segments, one array per layer.
+    std::array<std::vector<TABLEITEMEX>, kLayerCount> m_LayerItems;
+
+    // Cuts the extras of the model sound along the records made by ParseLessonLimits: each one lying
+    // in a record (a mark at its end belongs to none) is tagged and moved to the record's start; the
+    // layer segments lying wholly in a model item go to m_LayerItems.
+    void CopyLessonExtras(const LESSONEXTRAS& extras);
+    // The extras of (item, take) as a document takes them (the layers only for take 0).
+    void ExtrasOf(int item, int take, LESSONEXTRAS& out) const;
+    // The extras of the joined lesson that BuildJoinedLesson lays out: every record's annotations
+    // moved to its place, layers 0..3 rebuilt from the model items' segments.
+    void JoinedExtras(bool textLesson, LESSONEXTRAS& out) const;
+
+    // The segments of (item, take), positions relative to its record.
+    std::vector<SEGMENTITEM> SegmentsOf(int item, int take) const;
+    // Replaces the segments of (item, take).
+    void SetSegments(int item, int take, const std::vector<SEGMENTITEM>& segments);
 
     void FreeRecords();
     // Cuts model (its highlights) into records; the annotations inside each record are tagged with

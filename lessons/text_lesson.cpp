@@ -1,5 +1,8 @@
 #include "lessons/text_lesson.h"
 
+#include "app/time_format.h"
+#include "synthesis/speech_layers.h"
+
 #include <algorithm>
 
 #include "platform/rtf_store.h"
@@ -85,7 +88,51 @@ int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLess
             t.Text = word;
             records.m_TextItems.push_back(t);
         }
+        // The speech layers of the line become the item's layer segments.
+        CLayerBank bank;
+        SPEECHLAYERREQUEST layers;
+        layers.text = spoken;
+        layers.phoneLayer = 0;
+        layers.wordLayer = 1;
+        layers.sentenceLayer = 2;
+        layers.bookmarkLayer = 3;
+        layers.soundMs = uint32_t(uint64_t(out.samples.size()) * 1000 / out.rate);
+        BuildSpeechLayers(bank, SpeechEventsFromOutput(out), layers);
+        for (int layer = 0; layer < 4; ++layer)
+            for (int k = 0; k < bank[layer].GetSize(); ++k)
+                records.m_LayerItems[size_t(layer)].push_back(TABLEITEMEX{bank[layer][k], i, 0});
     }
     records.SortRecords();
     return made;
+}
+
+std::vector<TEXTITEM> PlaceLessonLetters(const QString& shown, const std::vector<TABLEITEM>& words,
+                                         uint32_t rate, double framesPerPixel,
+                                         const std::function<int(QChar)>& widthOf, int item)
+{
+    std::vector<TEXTITEM> out;
+    if (words.empty())
+        return out;
+    const size_t last = words.size() - 1;
+    size_t seg = 0;
+    int64_t advance = 0;
+    for (const QChar c : shown) {
+        if (c == u' ' && seg != last) {
+            ++seg;
+            advance = 0;
+            continue;
+        }
+        if (words[seg].text == u"_" && seg != last)
+            ++seg;
+        const int64_t start = int64_t(ReadDecimalNumber(words[seg].start) * rate);
+        TEXTITEM t;
+        t.SampleIndex = int32_t(start + advance);
+        t.Position = 20;
+        t.RecordIndex = item;
+        t.NbImitation = 0;
+        t.Text = QString(c);
+        out.push_back(t);
+        advance += int64_t(double(widthOf ? widthOf(c) : 0) * 2.5 * framesPerPixel);
+    }
+    return out;
 }

@@ -4,6 +4,8 @@
 // synthesiser and are left out of the line shown on the display.
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 #include "lessons/lesson_records.h"
 
@@ -19,8 +21,18 @@ QString TextLessonSpeechText(const QString& line);
 bool ReadTextLessonFile(const QString& path, QString& text, QString* error = nullptr);
 
 // Speaks every line with the voice into a model record of its own (item i, take 0, its sound from
-// frame 0), with one text item per spoken word at the word's start, tagged with its item. Lines the
+// frame 0), with one text item per spoken word at the word's start, tagged with its item, and the
+// speech layers (phones 0, words 1, sentences 2, bookmarks 3) as the item's layer segments. Lines the
 // synthesiser cannot speak make no record; error then gets the reason. Returns the number of
 // records made.
 int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLessonRecords& records,
                            QString* error = nullptr);
+
+// The displayed line letter by letter over the word layer (layer 1) of its item: a blank moves to the
+// next segment (unless on the last) and gets no item; a letter starts at its segment's start (a pause
+// segment "_" that is not the last is skipped once) plus the advance of the letters before it in the
+// word, each advancing by its drawn width x 2.5 x framesPerPixel frames. widthOf gives a letter's
+// drawn width in pixels. Nothing without a word segment.
+std::vector<TEXTITEM> PlaceLessonLetters(const QString& shown, const std::vector<TABLEITEM>& words,
+                                         uint32_t rate, double framesPerPixel,
+                                         const std::function<int(QChar)>& widthOf, int item);

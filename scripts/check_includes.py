@@ -2,8 +2,8 @@
 """Checks the include rules that keep the subsystems apart.
 
 - A file under X/ui/ includes only X/, X/ui/, app/ui/, engine folders and platform/; never another
-  subsystem's ui/ folder. app/ui/wiring.cpp and the split frame, which holds the two panes, are the
-  exceptions.
+  subsystem's ui/ folder. app/ui/wiring.cpp, which registers every subsystem (and the split
+  frame's pane factories), is the exception.
 - The two panes (display/ui/quavelon_view*, layers/ui/wave_view*) include no page header.
 - No include circle runs through two subsystems: each .h is joined with its .cpp into one unit, the
   shell (app/) and platform/ are left out, and every strongly connected group of units must lie in
@@ -23,7 +23,7 @@ from collections import defaultdict
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 SUBSYSTEMS = ["app", "analysis", "display", "audio_io", "layers", "datafiles", "alignment", "annotation",
               "synthesis", "statistics", "corpus", "search", "lessons", "eeg", "platform"]
-SHELL_EXCEPTIONS = {"app/ui/wiring.cpp", "app/ui/split_frame.cpp", "app/ui/split_frame.h"}
+SHELL_EXCEPTIONS = {"app/ui/wiring.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 PANE = re.compile(r'^(display/ui/quavelon_view[^/]*|layers/ui/wave_view[^/]*)$')
 PAGE_HEADER = re.compile(r'(^|/)page_[^/]*\.h$')

@@ -5,7 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
-bash scripts/build.sh -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=ON
+# Without debug information: it nearly doubles the compile time of many files and slows every link,
+# and a test run reports failures by message, not through a debugger.
+bash scripts/build.sh -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 export QT_QPA_PLATFORM=offscreen
 (cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
 bash scripts/fuzz_check.sh

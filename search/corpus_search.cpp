@@ -1,5 +1,7 @@
 #include "search/corpus_search.h"
 
+#include "platform/excel_dispatch.h"
+
 QString CCorpusSearch::PaddedKey(const QString& key, bool noBlankCorpus)
 {
     if (noBlankCorpus)
@@ -85,4 +87,55 @@ QString CCorpusSearch::TextExport(const std::vector<CONCORDANCEROW>& rows)
     for (const CONCORDANCEROW& r : rows)
         line(r);
     return out;
+}
+
+int CCorpusSearch::WriteWorkbook(qv::CExcelWorksheet& sheet, const std::vector<CONCORDANCEROW>& rows)
+{
+    static const char* const kHeaders[] = {"No",           "NB WORDS", "TEXT FILE",
+                                           "LEFT CONTEXT", "ITEM",     "RIGHT CONTEXT"};
+    for (int c = 0; c < 6; ++c)
+        sheet.PutValue(1, c + 1, QString::fromLatin1(kHeaders[c]));
+    sheet.SetHorizontalAlignment({1, 1, 1, 6}, qv::ExcelAlign::Center);
+    // Row 2 stands for the empty row 0 of the results; occurrence r lands in row 2 + r.
+    const int n = int(rows.size()) + 1;
+    std::vector<std::vector<QString>> block;
+    block.reserve(rows.size());
+    for (const CONCORDANCEROW& r : rows)
+        block.push_back({r.number, r.words, r.name, r.left, r.item, r.right});
+    if (!block.empty())
+        sheet.PutBlock(3, 1, int(block.size()), 6, block);
+    const int last = n + 1;
+    for (int row = 3; row < n + 3; row += 2)
+        sheet.SetInteriorColor({row, 1, row, 6}, 0xE1DAD0);
+    if (last >= 2) {
+        sheet.SetHorizontalAlignment({2, 3, last, 5}, qv::ExcelAlign::Center);
+        sheet.SetHorizontalAlignment({2, 3, last, 4}, qv::ExcelAlign::Right);
+    }
+    sheet.AutoFitColumns(1, 6);
+    return last;
+}
+
+int CCorpusSearch::ItemColumnWidth(int keyLength, QChar firstCharacter, int screenWidth)
+{
+    const int L = std::max(0, keyLength);
+    int b = 0;
+    if (L <= 2)
+        b = 2 * L;
+    else if (L == 3)
+        b = 3;
+    else if (L <= 7)
+        b = 7 * L / 10;
+    else if (L <= 11)
+        b = 65 * L / 100;
+    else if (L <= 15)
+        b = 60 * L / 100;
+    else if (L <= 23)
+        b = 45 * L / 100;
+    else if (L <= 31)
+        b = 40 * L / 100;
+    else
+        b = 35 * L / 100;
+    if (firstCharacter.unicode() >= u'A')
+        b = (b / 2) * 3;
+    return int(qint64(b) * screenWidth / 80);
 }

@@ -6,6 +6,10 @@
 
 #include "search/concordance_database.h"
 
+namespace qv {
+class CExcelWorksheet;
+}
+
 // One occurrence (a row of the result list).
 struct CONCORDANCEROW {
     QString number; // occurrence number from 1
@@ -48,4 +52,17 @@ public:
     // the left context is made exactly 60 characters wide (blanks in front, or cut in front), the
     // right context cut to 60.
     static QString TextExport(const std::vector<CONCORDANCEROW>& rows);
+
+    // Width in pixels of the "Item" column of the occurrences for a key of keyLength characters on a
+    // screen screenWidth pixels wide: b from the key's length (2L up to 2, 3 at 3, 7L/10 up to 7,
+    // 65L/100 up to 11, 60L/100 up to 15, 45L/100 up to 23, 40L/100 up to 31, 35L/100 beyond; every
+    // division truncated), made 3 x (b / 2) when the key starts at or above "A", then b x screenWidth
+    // / 80.
+    static int ItemColumnWidth(int keyLength, QChar firstCharacter, int screenWidth);
+
+    // The workbook export on a worksheet: headers "No", "NB WORDS", "TEXT FILE", "LEFT CONTEXT",
+    // "ITEM", "RIGHT CONTEXT" in A1..F1 (centred), row 2 empty, occurrence r in row 2 + r; every
+    // other row from 3 filled light grey-blue over A..F, the names and left contexts right-aligned,
+    // the items centred, the columns fitted. Returns the last row of the block (2 without occurrences).
+    static int WriteWorkbook(qv::CExcelWorksheet& sheet, const std::vector<CONCORDANCEROW>& rows);
 };

@@ -271,3 +271,21 @@ bool CLexiconCells::LookupWordCategories(const QString& word, QStringList& categ
         categories.append(Cell(r, 2).left(3));
     return true;
 }
+
+int CLexiconList::WriteLexiconListSheet(qv::CExcelWorksheet& sheet, const std::vector<LEXITEM>& items,
+                                        const std::array<QString, kLayerCount>& shortNames)
+{
+    static const char* const kHeaders[] = {"Lex", "Speaker", "Rank", "Reference"};
+    for (int c = 0; c < 4; ++c)
+        sheet.PutValue(1, c + 1, QString::fromLatin1(kHeaders[c]));
+    std::vector<std::vector<QString>> block;
+    block.reserve(items.size());
+    for (const LEXITEM& item : items) {
+        const QString speaker =
+            item.layer >= 0 && item.layer < kLayerCount ? shortNames[size_t(item.layer)] : QString();
+        block.push_back({item.word, speaker, item.rank, item.segment});
+    }
+    if (!block.empty())
+        sheet.PutBlock(3, 1, int(block.size()), 4, block);
+    return block.empty() ? 1 : 2 + int(block.size());
+}

@@ -54,6 +54,12 @@ public:
     // Sorts by word, code unit by code unit (equal words keep their order).
     static void SortLexItems(std::vector<LEXITEM>& items);
     static int CompareLexItems(const LEXITEM& a, const LEXITEM& b);
+
+    // The lexicon-list workbook: "Lex", "Speaker", "Rank", "Reference" in A1..D1, row 2 empty, then
+    // one row per record: the word, the short name of its layer, its rank and its segment index.
+    // Returns the last row written.
+    static int WriteLexiconListSheet(qv::CExcelWorksheet& sheet, const std::vector<LEXITEM>& items,
+                                     const std::array<QString, kLayerCount>& shortNames);
 };
 
 // The cells of a lexicon workbook: rows of cells from A1, column 1 the headwords, columns 2..9 the

@@ -56,6 +56,11 @@ uint32_t WaveRate(const QString& path)
 
 bool ReadContourDataFile(const QString& path, ContourFileData& data, QString& error)
 {
+    return ReadContourDataFileOrdered(path, data, error, true);
+}
+
+bool ReadContourDataFileOrdered(const QString& path, ContourFileData& data, QString& error, bool sortByStart)
+{
     DATAFILECONTENT content;
     if (qv::datafile::ReadDataFile(path, content, error) != qv::datafile::DataFileRead::Read)
         return false;
@@ -77,7 +82,8 @@ bool ReadContourDataFile(const QString& path, ContourFileData& data, QString& er
     ContourFileData read;
     read.rate = rate;
     read.contours = std::move(content.contours);
-    SortContoursByStart(read.contours);
+    if (sortByStart)
+        SortContoursByStart(read.contours);
     qv::datafile::UnitsToLayers(content.units, read.layers);
     data = std::move(read);
     return true;
@@ -104,7 +110,7 @@ FolderTransferResult TransferFolderToWorkbook(qv::CExcelDispatch& excel, const Q
     bool firstSheetFree = true;
     for (int i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];
-        if (progress && !progress(result.transferred, result.total, path)) {
+        if (progress && !progress(i, result.total, path)) {
             result.cancelled = true;
             break;
         }

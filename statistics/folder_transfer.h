@@ -33,7 +33,9 @@ struct ContourFileData {
     uint32_t rate = 0;
 };
 
-// Reads a data file and the rate of its WAVE sound (beside it): false with the reason.
+// Reads a data file and the rate of its WAVE sound (beside it): false with the reason. The contours
+// are sorted by start, or keep their stored order without sortByStart.
+bool ReadContourDataFileOrdered(const QString& path, ContourFileData& data, QString& error, bool sortByStart);
 bool ReadContourDataFile(const QString& path, ContourFileData& data, QString& error);
 
 // The "File" column of a data file: its lower-cased name without ".qv2".

@@ -18,6 +18,7 @@
 #include "alignment/recogniser_bridge.h"
 #include "alignment/tools_install_link.h"
 #include "corpus/corpus_dialect.h"
+#include "search/search_align_link.h"
 
 class CAlignDialog;
 class CLexicon;
@@ -34,7 +35,7 @@ class QSlider;
 class QTimer;
 class CLayerTable;
 
-class CPageAlign : public CSetupPage, public IAlignPageLink, public IToolInstallLink {
+class CPageAlign : public CSetupPage, public IAlignPageLink, public ISearchAlignLink, public IToolInstallLink {
     Q_OBJECT
 public:
     explicit CPageAlign(QWidget* parent = nullptr);
@@ -64,6 +65,7 @@ public:
     // The text built from the active document's layers put into the window and re-read from it.
     void RegenerateAlignedText() override;
     void ShowHitInTextWindow(const QString& left, const QString& item, const QString& right) override;
+    void ShowExcelListLine(int line, int count) override;
     void RegenerateShownAlignedText() override;
     void ResetTextCaret() override;
     // Empties the aligned text, then RegenerateAlignedText.
@@ -253,6 +255,9 @@ public:
     int m_nTranslationCount = 0;
     // The commands whose tool is not part of this program yet say so.
     void ReportNotAvailable(const QString& what);
+    // "Auto" (1596): the spectral change curve of the selection (the whole sound without one), drawn
+    // over the curves, with a free segmentation mark at each end of the range. The curve's points.
+    int OnSpectralChangeCurve();
     // "Load"/"Save" of the text file (1257, 1264) and of the data file (1960, 1951); the dialogs can
     // be replaced (tests).
     void OnLoadTextFile();
@@ -454,6 +459,9 @@ public:
     int64_t m_nViewStart = 0;
     int m_nOnTheFlyGroup = 0;
     int m_bChineseInput = 0;
+    bool ChineseInput() const override { return m_bChineseInput != 0; }
+    // The lexicon and query pages' result click: the segment's text selected in the text window.
+    void SelectSegmentText(int layer, int segment) override;
     int m_nTextMode = 0; // 0 Transcribe, 1 Align
     QString m_strTextBackup;
     // The group (order of the text's headers) whose header is the last to start before p; -1 none.
@@ -548,4 +556,5 @@ private:
     void ReadProfileSettings();
     CLinkOffer<IAlignPageLink> m_alignLinkOffer{this};
     CLinkOffer<IToolInstallLink> m_toolInstallOffer{this};
+    CLinkOffer<ISearchAlignLink> m_searchAlignLinkOffer{this};
 };

@@ -23,6 +23,7 @@
 
 #include "alignment/aligned_text.h"
 #include "alignment/aligned_text_model.h"
+#include "alignment/segmentation_marks.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
@@ -36,8 +37,10 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "lessons/lab_comparison.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "search/concordance_link.h"
 
 namespace {
 
@@ -127,6 +130,49 @@ void CPageAlign::ReportNotAvailable(const QString& what)
                      qv::MB_OK | qv::MB_ICONINFORMATION);
 }
 
+void CPageAlign::SelectSegmentText(int layer, int segment)
+{
+    CAlignEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
+    if (!edit || !m_pTextWindow->isVisible() || !edit->Model().HasSegment(layer, segment))
+        return;
+    edit->SelectSegmentText(layer, segment);
+}
+
+int CPageAlign::OnSpectralChangeCurve()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = doc ? doc->AnalysisView() : nullptr;
+    if (!doc || !view || doc->m_audio.m_nSampleRate == 0)
+        return 0;
+    const CAudioBuffer& a = doc->m_audio;
+    const size_t held = a.m_samples.size() / std::max<uint32_t>(a.FrameWidth(), 1);
+    const size_t frames = std::min<size_t>(a.m_nValidFrames, held);
+    const std::vector<double> samples = MonoSamples(
+        std::span<const uint8_t>(a.Samples(), frames * a.FrameWidth()), a.m_nBytesPerSample, a.m_nChannels);
+    uint32_t begin = 0, end = 0;
+    doc->m_audio.GetViewSelection(begin, end);
+    if (end <= begin || end > samples.size()) {
+        begin = 0;
+        end = uint32_t(samples.size());
+    }
+    if (end <= begin)
+        return 0;
+    // A free mark at each end of the range.
+    for (const uint32_t position : {begin, end}) {
+        SEGMENTATION mark;
+        mark.position = int32_t(std::min<uint32_t>(position, uint32_t(INT32_MAX)));
+        mark.layer = -1;
+        AddSegmentationMark(doc->m_audio.SegmentationMarks, mark);
+    }
+    const std::vector<LABVECTOR> curve = ComputeSpectralChangeCurve(samples, a.m_nSampleRate, begin, end);
+    view->m_featureArrays[0].clear();
+    for (const LABVECTOR& v : curve)
+        view->m_featureArrays[0].push_back({v.position, v.value});
+    view->ShowMarkOverlay = 1;
+    view->RefreshPane();
+    return int(curve.size());
+}
+
 // ---- the text window's company: the concordance window, the direction, the edit's signals ----
 
 void CPageAlign::EnsureConcordanceWindow()
@@ -135,7 +181,11 @@ void CPageAlign::EnsureConcordanceWindow()
         return;
     QWidget* owner = GetMainFrame() ? static_cast<QWidget*>(GetMainFrame()) : window();
     m_pConcordanceWindow = new CQueryFileDialog(owner);
-    m_pConcordanceWindow->m_onList = [this] { ReportNotAvailable(QStringLiteral("The concordancer over folders")); };
+    // The List command lists the files of the concordancer's database, in the concordancer's window.
+    m_pConcordanceWindow->m_onList = [] {
+        if (IConcordanceLink* concordancer = Link<IConcordanceLink>())
+            concordancer->ListConcordanceFiles();
+    };
     if (CQuavelonView* view = GetActiveAnalysisView()) {
         // Over the lower half of the analysis pane.
         const QRect pane(view->mapToGlobal(QPoint(0, 0)), view->size());
@@ -493,12 +543,18 @@ void CPageAlign::OnGenerateConcordancerList(bool ctrlHeld)
         m_keyWordEdit->clear();
         return;
     }
-    if (m_keyWordEdit->toPlainText().trimmed().isEmpty()) {
-        EnsureConcordanceWindow();
-        m_pConcordanceWindow->OnList();
+    IConcordanceLink* concordancer = Link<IConcordanceLink>();
+    if (!concordancer) {
+        ReportNotAvailable(QStringLiteral("The concordancer"));
         return;
     }
-    ReportNotAvailable(QStringLiteral("The concordancer search of key words"));
+    const QString keys = m_keyWordEdit->toPlainText().trimmed();
+    if (keys.isEmpty()) {
+        concordancer->ListConcordanceFiles();
+        return;
+    }
+    // The key words are searched over any format, without text or workbook export.
+    concordancer->SearchCorpus(keys, 0, false, false);
 }
 
 void CPageAlign::OnSetOffset()

@@ -391,7 +391,7 @@ void CPageAlign::BuildControls()
         highlight->setFixedWidth(24);
         connect(highlight, &QPushButton::clicked, this, [this] { ToggleSegmentHighlight(); });
         auto* spectralChange = button(f, 1596, "Auto", "Spectral change curve of the selection");
-        notAvailable(spectralChange, "The spectral change curve of the selection");
+        connect(spectralChange, &QPushButton::clicked, this, [this] { OnSpectralChangeCurve(); });
         auto* extras = new QHBoxLayout;
         extras->addWidget(highlight);
         extras->addWidget(spectralChange);

@@ -60,6 +60,12 @@ QTextEdit* CPageAlign::TextWindowEdit() const
     return m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
 }
 
+void CPageAlign::ShowExcelListLine(int line, int count)
+{
+    if (m_pTextWindow)
+        m_pTextWindow->SetExcelLine(line, count);
+}
+
 void CPageAlign::ShowHitInTextWindow(const QString& left, const QString& item, const QString& right)
 {
     EnsureTextWindow();

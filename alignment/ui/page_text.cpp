@@ -14,7 +14,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,6 +27,7 @@
 
 #include "alignment/band_minima.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/links/statistics_link.h"
 #include "app/ui/links/transfer_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -126,14 +126,6 @@ void CPageText::BuildControls()
     auto button = [](QWidget* parent, int id, const char* caption, const char* tip = nullptr) {
         return Named(new QPushButton(QString::fromUtf8(caption), parent), id, tip ? QString::fromUtf8(tip) : QString());
     };
-    auto notAvailable = [this](QPushButton* b, const char* what) {
-        const QString text = QString::fromUtf8(what);
-        connect(b, &QPushButton::clicked, this, [text] {
-            qv::QvMessageBox(QStringLiteral("%1 is not available yet in this version.").arg(text),
-                             qv::MB_OK | qv::MB_ICONINFORMATION);
-        });
-    };
-
     struct Group {
         int frame, toggle;
         const char* caption;
@@ -399,8 +391,12 @@ void CPageText::BuildControls()
             AlignTextOnActiveDocument(request);
         });
         connect(excel, &QPushButton::clicked, this, [this] {
-            const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
-            BatchSegmentFromWorkbook(keys & Qt::ControlModifier, keys & Qt::ShiftModifier);
+            const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
+            // The batch narrows every sound to its speech.
+            SetAutoLimit(1);
+            if (auto* statistics = Link<IStatisticsPageLink>())
+                statistics->BatchSegmentFromWorkbook(true, keys & Qt::ControlModifier,
+                                                     keys & Qt::ShiftModifier);
         });
         connect(play, &QPushButton::clicked, this, [this] { OnSpeakLayer(); });
         connect(translate, &QPushButton::clicked, this, [this] { OnTranslate(); });

@@ -143,12 +143,6 @@ public:
     // Yes; the layers before stay in the undo bank. False when nothing was copied.
     bool DuplicateLayerPair(int a, int b);
     void OnTranslate() { DuplicateLayerPair(1, 2); }
-    // "Excel" (2483): every sound listed in a workbook (column A, inside the workbook's folder) is
-    // segmented from its transcription (column B, or a ".txt" file named there) and saved as a data
-    // file beside it; the open document and the workbook are left as they are. Ctrl: the single
-    // segment over the speech only. Shift: the single segment, and each sound is heard to its speech
-    // end with two seconds after it. Returns the number of data files written (-1: no workbook).
-    int BatchSegmentFromWorkbook(bool ctrl, bool shift);
     // "Navigate through LIMIT sections": the slider, the label and the five buttons, and their state
     // on entry (the Highlight page rebuilds its sections).
     void BuildSectionControls(QWidget* frame);

@@ -1,14 +1,7 @@
 // The Text page's segmentation commands that work on the text layer as a whole: speaking its
 // segments and copying a pair of layers for their translation.
 #include <QComboBox>
-#include <QDateTime>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QThread>
 
-#include "alignment/text_segmentation_batch.h"
-#include "alignment/transcription_batch.h"
 #include "alignment/tts_alignment.h"
 #include "alignment/ui/page_text.h"
 #include "alignment/ui/tts_align_command.h"
@@ -18,14 +11,10 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
-#include "app/wave_file.h"
-#include "datafiles/data_file_text.h"
-#include "platform/excel_dispatch.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/speech_voices.h"
 #include "platform/ui/wait_cursor.h"
-#include "statistics/workbook_batch_list.h"
 #include "synthesis/sample_player.h"
 
 void CPageText::SetTextLayer(int layer)
@@ -126,129 +115,4 @@ bool CPageText::DuplicateLayerPair(int a, int b)
     }
     ShowRewrittenLayers(*doc, *pane, unsigned(std::min(b + 3, 8)));
     return true;
-}
-
-int CPageText::BatchSegmentFromWorkbook(bool ctrl, bool shift)
-{
-    SetAutoLimit(1);
-    const QString workbook = CQuavelonDoc::AskOpenName(
-        QStringLiteral("xlsx"), QStringLiteral("Excel Files (*.xlsx) |*.xlsx|All Files (*.*) |*.*||"));
-    if (workbook.isEmpty())
-        return -1;
-    qv::CExcelDispatch excel;
-    QString error;
-    const qv::CExcelWorksheet* sheet = excel.OpenWorkbook(workbook, &error) ? excel.Worksheet(1) : nullptr;
-    if (!sheet) {
-        qv::QvMessageBox(QStringLiteral("The workbook could not be read:\n%1\n%2").arg(workbook, error),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-        return -1;
-    }
-    const std::vector<BatchListRow> rows = ReadBatchList(*sheet, true);
-    const QString folder = QFileInfo(workbook).absolutePath();
-    const bool align = !ctrl && !shift;
-    TTSALIGNSETTINGS settings;
-    if (align) {
-        CQuavelonDoc* doc = GetActiveQuavelonDoc();
-        settings.voice = doc ? DocumentVoice(*doc) : QString();
-        if (settings.voice.isEmpty())
-            return 0;
-        settings.bandMinHz = m_nBandPassMinFreq;
-        settings.bandMaxHz = m_nBandPassMaxFreq;
-        settings.fftSize = 1 << std::clamp(m_nTargetLogNbPoint, 6, 14);
-    }
-    QStringList report;
-    int written = 0, listed = 0;
-    qv::LongOperation operation;
-    for (const BatchListRow& row : rows) {
-        if (operation.Started() && operation.Pump()) {
-            report << QStringLiteral("Stopped by Escape.");
-            break;
-        }
-        QString text, textFile;
-        if (!BatchTranscription(folder, row.transcript, text, textFile, &error)) {
-            report << QStringLiteral("Row %1: %2").arg(row.row).arg(error);
-            continue;
-        }
-        if (text.isEmpty() || row.sound.trimmed().isEmpty())
-            continue;
-        ++listed;
-        const QString sound = ResolveListedPath(folder, row.sound.trimmed());
-        CAudioBuffer buffer;
-        CWave wave;
-        wave.SetShowMessages(false);
-        if (sound.isEmpty() || !QFileInfo(sound).isFile() || !wave.Load(sound, buffer) ||
-            buffer.m_nValidFrames == 0) {
-            report << QStringLiteral(
-                          "Row %1: %2 is not a sound file of the workbook's folder the program reads.")
-                          .arg(row.row)
-                          .arg(row.sound);
-            continue;
-        }
-        CLayerBank layers;
-        bool ok = false;
-        {
-            const CWaitCursor wait;
-            ok = SegmentSoundFromText(buffer, text, align, settings, layers, &error);
-        }
-        if (!ok) {
-            report
-                << QStringLiteral("Row %1 (%2): %3").arg(row.row).arg(row.sound, error.section(u'\n', 0, 0));
-            continue;
-        }
-        if (shift) {
-            // The sound heard to its speech end, then two seconds before the next one.
-            const uint32_t end = std::min(buffer.m_nValidFrames,
-                                          TimeToSample(ReadTimeText(layers[0][0].end), buffer.m_nSampleRate));
-            const PcmChannelView view = buffer.ChannelView(buffer.m_nAnalysisChannel);
-            std::vector<int16_t> samples(end);
-            for (uint32_t p = 0; p < end; ++p)
-                samples[p] = int16_t(std::clamp(PcmSampleValue(view, p, 256.0), -32768.0, 32767.0));
-            const CQuavelonDoc* doc = GetActiveQuavelonDoc();
-            PlaySamples(doc ? doc->m_audio.m_nOutputDevice : 0, samples, buffer.m_nSampleRate, {}, nullptr);
-            QElapsedTimer pause;
-            pause.start();
-            while (pause.elapsed() < 2000 && !(operation.Started() && operation.Pump()))
-                QThread::msleep(10);
-        }
-        const qv::tools::BatchOutputs out = qv::tools::BatchOutputsFor(sound);
-        if (QFileInfo::exists(out.dataFile)) {
-            const int answer =
-                qv::QvMessageBox(QStringLiteral("%1 exists already.\nReplace it with the segmentation of %2?")
-                                     .arg(out.dataFile, row.sound),
-                                 qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
-            if (answer == qv::IDCANCEL) {
-                report << QStringLiteral("Stopped before %1.").arg(row.sound);
-                break;
-            }
-            if (answer != qv::IDYES) {
-                report << QStringLiteral("%1: kept the existing data file.").arg(row.sound);
-                continue;
-            }
-        }
-        std::vector<QString> titles(static_cast<size_t>(kLayerCount));
-        if (align) {
-            titles[0] = QStringLiteral("Phone");
-            titles[1] = QStringLiteral("Word");
-            titles[2] = QStringLiteral("Sentence");
-        } else {
-            titles[0] = QStringLiteral("Text");
-        }
-        DATAFILECONTENT content;
-        content.audioFilename = QFileInfo(sound).fileName();
-        content.units = qv::datafile::CollectLayerUnits(layers, titles);
-        content.hasSegmentation = !content.units.empty();
-        if (!qv::datafile::WriteDataFile(out.dataFile, content, buffer.m_nValidFrames, buffer.m_nSampleRate,
-                                         QDateTime::currentDateTime(), {}, error)) {
-            report << QStringLiteral("%1: %2").arg(row.sound, error);
-            continue;
-        }
-        ++written;
-    }
-    QString text = QStringLiteral("%1 of %2 listed sounds segmented and saved as data files beside them.")
-                       .arg(written)
-                       .arg(listed);
-    if (!report.isEmpty())
-        text += QLatin1Char('\n') + report.mid(0, 12).join(u'\n');
-    qv::QvMessageBox(text, qv::MB_OK | qv::MB_ICONINFORMATION);
-    return written;
 }

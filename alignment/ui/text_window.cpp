@@ -1,6 +1,8 @@
 #include "alignment/ui/text_window.h"
 
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_view.h"
@@ -225,13 +227,26 @@ int CAlignDialog::ExcelLine() const
 
 void CAlignDialog::OnListPlus()
 {
-    if (!m_processExcelList) {
+    // Without a handler of its own the window works through the Load Save page's data list; the line
+    // box then shows the next row.
+    std::function<bool(int)> process = m_processExcelList;
+    ITransferPaneLink* transfer = Link<ITransferPaneLink>();
+    if (!process && transfer && transfer->HasDataList())
+        process = [this, transfer](int line) {
+            int count = 0;
+            const bool done = transfer->ProcessDataListLine(line, count) > 0;
+            m_nExcelLineCount = std::max(count, 1);
+            if (done)
+                SetExcelLine(line + 1, m_nExcelLineCount);
+            return done;
+        };
+    if (!process) {
         qv::QvMessageBox(QStringLiteral("Processing a list of files from an Excel sheet is not available yet."),
                          qv::MB_OK | qv::MB_ICONINFORMATION);
         return;
     }
     int line = ExcelLine();
-    if (m_processExcelList(line))
+    if (process(line))
         return;
     if (line > m_nExcelLineCount) {
         line = 1;

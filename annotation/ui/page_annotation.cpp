@@ -156,10 +156,17 @@ void CPageAnnotation::BuildControls()
                    QStringLiteral("Select automatic contour assignment"));
     m_auto->setCheckable(true);
     m_auto->setChecked(m_bAutoAssign != 0);
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_create), static_cast<QWidget*>(m_edit), static_cast<QWidget*>(del),
-          static_cast<QWidget*>(undo), static_cast<QWidget*>(m_auto)})
+    auto* excel = Named(new QPushButton(QStringLiteral("Excel"), this), IDC_EXCEL,
+                        QStringLiteral("Contour table to Excel (Control key with Check: check table)"));
+    auto* batch = Named(new QPushButton(QStringLiteral("B"), this), IDC_BATCH,
+                        QStringLiteral("Contour patterns and training files of a folder of data files"));
+    batch->setMaximumWidth(32);
+    for (QWidget* w : {static_cast<QWidget*>(m_create), static_cast<QWidget*>(m_edit),
+                       static_cast<QWidget*>(del), static_cast<QWidget*>(undo), static_cast<QWidget*>(m_auto),
+                       static_cast<QWidget*>(excel), static_cast<QWidget*>(batch)})
         modes->addWidget(w);
+    connect(excel, &QPushButton::clicked, this, [this] { ExportContourTable(); });
+    connect(batch, &QPushButton::clicked, this, [this] { GenerateContourTrainingData(); });
     layout->addLayout(modes);
     connect(m_create, &QPushButton::clicked, this, [this] { OnCreate(); });
     connect(m_edit, &QPushButton::clicked, this, [this] { OnEdit(); });

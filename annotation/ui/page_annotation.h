@@ -67,6 +67,8 @@ public:
         IDC_SAVE_RULES = 2261,
         IDC_CHECK = 2244,
         IDC_VALID = 2245,
+        IDC_EXCEL = 2242,
+        IDC_BATCH = 2249,
     };
     // Columns of the contour list.
     enum : int { COLUMN_COUNT = 11 };
@@ -254,6 +256,22 @@ public:
     int& MaxSyllableSpacing() override { return m_nMaxSyllableSpacing; }
 
     QTableWidget* List() const { return m_list; }
+
+    // --- Workbooks (page_annotation_sheets.cpp) ---
+    // "Excel": the contour table of the document's contours, in the list's order.
+    void ExportContourTable();
+    // Ctrl with "Check": the check table. The contours relabelled from their sentences are stored,
+    // with the labels before as the undo step, only once the table was written; true then.
+    bool ExportCheckTable();
+    // The contour measurements of every data file of a chosen folder into one consolidated workbook.
+    void TransferFilesToExcel() override;
+    // "B": the contour patterns of every data file of a chosen folder, their summary, the three
+    // training files and (without the FZero file) the pattern table.
+    void GenerateContourTrainingData() override;
+    // The status edit (2257) shows text at once.
+    void ShowStatus(const QString& text);
+    // The list as the exports read it: the rule view keeps the stored order, the contour view sorts.
+    void RefreshListForExport();
 
     // The list sorted by a clicked column (page_annotation_list.cpp), in the contour view only:
     // "Name", "I1" and "I2" by their text, "Start" to "V2" by their number, ascending; the other

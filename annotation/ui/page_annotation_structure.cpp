@@ -98,10 +98,16 @@ void CPageAnnotation::BuildStructureControls(QBoxLayout* layout)
                         QStringLiteral("Validate all contours according to selected dependency rules"));
     m_structureOutside->setChecked(m_bStructureOutside != 0);
     m_structureInside->setChecked(m_bStructureInside != 0);
+    // The checks on one row and the two commands below them, so that every caption shows in the bar.
     for (QWidget* w : {static_cast<QWidget*>(m_structureOutside), static_cast<QWidget*>(m_structureInside),
-                       static_cast<QWidget*>(m_showRules), static_cast<QWidget*>(check), static_cast<QWidget*>(valid)})
+                       static_cast<QWidget*>(m_showRules)})
         row->addWidget(w);
+    row->addStretch(1);
     layout->addLayout(row);
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(check);
+    commands->addWidget(valid);
+    layout->addLayout(commands);
 
     auto* rules = new QHBoxLayout;
     m_ruleContour = Named(new QLineEdit(this), IDC_RULE_CONTOUR, QStringLiteral("Enter contour name"));
@@ -483,7 +489,9 @@ void CPageAnnotation::ValidateRecord(int record)
 
 void CPageAnnotation::OnCheck(bool ctrl)
 {
-    (void)ctrl; // the check table export is not part of this page yet
+    // With Ctrl the check table is written first; the check below then runs as usual.
+    if (ctrl)
+        ExportCheckTable();
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CQuavelonView* view = GetActiveAnalysisView();
     IMarkerPageLink* marker = Link<IMarkerPageLink>();

@@ -16,6 +16,7 @@
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/alignment_sound_link.h"
 #include "app/ui/links/lexicon_link.h"
 #include "app/ui/links/marker_link.h"
 #include "app/ui/quavelon_doc.h"
@@ -197,8 +198,22 @@ public:
         auto* page = dynamic_cast<CPageAnnotation*>(Link<IAnnotationPageLink>());
         CQuavelonView* view = GetActiveAnalysisView();
         if (page) {
-            if (m_settings.AutoProsodicStructure)
-                page->m_nEditMode = 0; // the pane no longer makes or edits contours at a click
+            if (m_settings.AutoProsodicStructure) {
+                // The Annotation page starts a typed contour and drops it again, which ends any
+                // contour the user was drawing; its undo copy stays the user's. Then the pane no
+                // longer makes or edits contours at a click.
+                if (view) {
+                    const std::vector<SEGMENTITEM> undo = audio.m_contourUndo;
+                    page->CreateTypedContour(*view);
+                    page->DeleteLastContour(*view);
+                    audio.m_contourUndo = undo;
+                }
+                page->ResetEditMode();
+                page->m_nEditMode = 0;
+                // The scan changes no sample: the next alignment save may keep the sound file.
+                if (IAlignmentSoundLink* sound = Link<IAlignmentSoundLink>())
+                    sound->SetKeepSoundFile(1);
+            }
             std::vector<SEGMENTITEM>& items = audio.m_contours;
             items.clear();
             for (const StressContour& c : r.contours) {

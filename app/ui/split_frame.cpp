@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "app/ui/main_frame.h"
+#include "app/ui/pane_factory.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
 #include "app/ui/setup_page.h"
-#include "display/ui/analysis_pane.h"
-#include "layers/ui/layer_pane.h"
+#include "app/ui/shell_registry.h"
+#include "app/ui/wave_view.h"
 #include "platform/profile.h"
 
 namespace {
@@ -108,8 +110,15 @@ bool CSplitFrame::CreatePanes()
 {
     m_bSplitterReady = 0;
     m_wndSplitter = new CSplitterWnd2(this);
-    m_pAnalysisView = new CAnalysisPane(m_pDocument.get(), m_wndSplitter);
-    m_pLayerView = new CLayerPane(m_pDocument.get(), m_wndSplitter);
+    // The panes come from the factories the wiring registered (run here when nothing else ran it).
+    RegisterAllSubsystems();
+    const PaneFactories& make = GetPaneFactories();
+    if (!make.analysis || !make.layers)
+        return false;
+    m_pAnalysisView = make.analysis(m_pDocument.get(), m_wndSplitter);
+    m_pLayerView = make.layers(m_pDocument.get(), m_wndSplitter);
+    if (!m_pAnalysisView || !m_pLayerView)
+        return false;
     m_pAnalysisView->SetLayerView(m_pLayerView);
     m_pLayerView->SetSplitFrame(this);
     m_wndSplitter->addWidget(m_pAnalysisView);

@@ -6,12 +6,15 @@
 #include "analysis/ui/analysis_register.h"
 #include "annotation/ui/annotation_register.h"
 #include "app/ui/app_commands.h"
+#include "app/ui/pane_factory.h"
 #include "audio_io/ui/audio_io_register.h"
 #include "corpus/ui/corpus_imports.h"
 #include "corpus/ui/corpus_register.h"
 #include "datafiles/ui/datafiles_register.h"
+#include "display/ui/analysis_pane.h"
 #include "display/ui/display_register.h"
 #include "eeg/ui/eeg_register.h"
+#include "layers/ui/layer_pane.h"
 #include "layers/ui/layers_register.h"
 #include "lessons/ui/lessons_register.h"
 #include "search/ui/concordance_window.h"
@@ -22,6 +25,13 @@
 void RegisterAllSubsystems()
 {
     static const bool registered = [] {
+        // The split frame's two panes, known to it only by their faces.
+        SetPaneFactories({[](CQuavelonDoc* document, QWidget* parent) -> CQuavelonView* {
+                              return new CAnalysisPane(document, parent);
+                          },
+                          [](CQuavelonDoc* document, QWidget* parent) -> CWaveView* {
+                              return new CLayerPane(document, parent);
+                          }});
         RegisterAppUi();
         RegisterAudioIoUi();
         RegisterAnalysisUi();

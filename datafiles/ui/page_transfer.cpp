@@ -34,16 +34,17 @@
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
 #include "app/ui/shell_registry.h"
+#include "app/ui/show_controls.h"
 #include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
 #include "corpus/textgrid_reader.h"
 #include "corpus/textgrid_writer.h"
 #include "datafiles/current_file_names.h"
-#include "app/ui/quavelon_view.h"
-#include "app/ui/show_controls.h"
-#include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "search/concordance_link.h"
 
 namespace {
 
@@ -553,7 +554,7 @@ void CPageTransfer::OnInitDialog()
         if (i >= 0)
             m_nConcordFormat = i;
     });
-    g->addWidget(m_comboConcordFormat, 0, 0, 1, 4);
+    g->addWidget(m_comboConcordFormat, 0, 0, 1, 2);
     const struct {
         int id;
         const char* caption;
@@ -565,16 +566,45 @@ void CPageTransfer::OnInitDialog()
     column = 0;
     for (const auto& b : concord)
         g->addWidget(AddButton(w, b.id, QString::fromLatin1(b.caption), QString::fromLatin1(b.tip),
-                               b.id == 1688 ? std::function<void()>([] {
+                               b.id == 1688   ? std::function<void()>([] {
                                    if (IEegImportLink* eeg = Link<IEegImportLink>())
                                        eeg->ImportEegFromLoadSavePage();
                                })
-                               : b.id == 1644 ? std::function<void()>([] {
-                                   if (ITablePageLink* table = Link<ITablePageLink>())
-                                       table->ExportLayersToExcel();
-                               })
-                                            : std::function<void()>([] { CommandNotImplemented(); })),
+                                 : b.id == 1644 ? std::function<void()>([] {
+                                     if (ITablePageLink* table = Link<ITablePageLink>())
+                                         table->ExportLayersToExcel();
+                                 })
+                                 : b.id == 1710 ? std::function<void()>([this] {
+                                     // The concordancer window builds the database of a folder
+                                     // with the format chosen here.
+                                     if (IConcordanceLink* concordancer = Link<IConcordanceLink>())
+                                         concordancer->BuildConcordanceDatabase(m_nConcordFormat);
+                                 })
+                                 : b.id == 2495 ? std::function<void()>([] {
+                                     if (IConcordanceLink* concordancer = Link<IConcordanceLink>())
+                                         concordancer->LoadConcordanceDatabase();
+                                 })
+                                                : std::function<void()>([] { CommandNotImplemented(); })),
                      1, column++);
+    // The search text (2124) and its search, run in the concordancer window with the format above and
+    // the Text and Excel export choices.
+    auto* concordSearch = new QLineEdit(w);
+    concordSearch->setObjectName(IdName(2124));
+    concordSearch->setPlaceholderText(QStringLiteral("Search text"));
+    concordSearch->setToolTip(QStringLiteral("Word or phrase to search in the concordancer database"));
+    const auto runSearch = [this, concordSearch] {
+        IConcordanceLink* concordancer = Link<IConcordanceLink>();
+        if (!concordancer)
+            return;
+        concordancer->SearchCorpus(concordSearch->text(), m_nConcordFormat, m_bTextMode != 0, m_bExcel != 0);
+        concordSearch->setText(concordancer->SearchText());
+    };
+    connect(concordSearch, &QLineEdit::returnPressed, this, runSearch);
+    // Beside the format, so that the group keeps its two rows.
+    g->addWidget(concordSearch, 0, 2);
+    g->addWidget(AddButton(w, 1684, QStringLiteral("Search"),
+                           QStringLiteral("Search the concordancer database"), runSearch),
+                 0, 3);
 
     // C-ORAL-ROM and alignment files.
     g = group(GROUP_CORAL_ROM, 1044, QStringLiteral("C-ORAL-ROM (*.xml)"));

@@ -370,6 +370,8 @@ public:
     int ReadExcelFileList(int row);
     // ITransferPaneLink: a row of the file list, the list read first when there is none.
     int OpenFileListRow() override;
+    int ProcessDataListLine(int line, int& rows) override;
+    bool HasDataList() const override { return m_bNoFileDialog && m_nDataListRows > 0; }
     static void RegisterWorkbookBatchCommands();
     // The chooser of a file-list row (array row from 1, 0 for none); tests install one, an empty
     // one restores the dialog.

@@ -200,6 +200,10 @@ void CPageTransfer::OnExcelDataList()
     m_nDataListRow = 0;
     qv::ResetEscape();
     m_strDataListSound.clear();
+    // The aligned-text window's List+ works through the list from now on, from its first row.
+    m_bNoFileDialog = m_nDataListRows > 0 ? 1 : 0;
+    if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
+        align->ShowExcelListLine(1, m_nDataListRows);
 }
 
 int CPageTransfer::ProcessExcelDataList()
@@ -209,6 +213,9 @@ int CPageTransfer::ProcessExcelDataList()
         return 0;
     }
     ++m_nDataListRow;
+    // The window's line box names the row List+ opens next.
+    if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
+        align->ShowExcelListLine(m_nDataListRow + 1, m_nDataListRows);
     const QString code = DataListCell(m_saDataList, m_nDataListRow, 2);
     if (code.isEmpty()) {
         qv::QvMessageBox(QStringLiteral("Excel data list finished or aborted!"), qv::MB_OK);
@@ -241,6 +248,15 @@ int CPageTransfer::ProcessExcelDataList()
     }
     ShowHitInTextWindow(m_strDataListLeft, m_strDataListKey, m_strDataListRight);
     return 1;
+}
+
+int CPageTransfer::ProcessDataListLine(int line, int& rows)
+{
+    rows = m_nDataListRows;
+    if (!m_bNoFileDialog || m_nDataListRows <= 0)
+        return -1;
+    m_nDataListRow = std::max(0, line - 1);
+    return ProcessExcelDataList();
 }
 
 void CPageTransfer::OnExcelFileList()

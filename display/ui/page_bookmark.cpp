@@ -208,6 +208,13 @@ QRect CPageBookmark::PlacementRect(int placement) const
     }
 }
 
+void CPageBookmark::ShowCommentWindow(bool show)
+{
+    ShowAlways = show ? 1 : 0;
+    if (CommentWindow)
+        CommentWindow->setVisible(show);
+}
+
 void CPageBookmark::SetPlacement(int placement, bool fromOutside)
 {
     if (fromOutside)

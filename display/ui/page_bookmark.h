@@ -39,6 +39,8 @@ public:
     void SetCommentInView() { SetPlacement(1, true); }
     void SetCommentInWave() { SetPlacement(2, true); }
     void SetCommentLeftOfMain() { SetPlacement(3, true); }
+    void PlaceCommentWindowAt(int placement) override { SetPlacement(placement, true); }
+    void ShowCommentWindow(bool show) override;
     void ShowTagText(const QString& text);
     void ShowTagComment(const QString& text, const QString& commentFile);
     void LoadComment(const QString& fileName);

@@ -760,8 +760,21 @@ int CAnalysisPane::TimeCurveSet() const
 
 void CAnalysisPane::paintEvent(QPaintEvent*)
 {
-    if (DrawSuspended || InDraw)
+    if (InDraw)
         return;
+    if (DrawSuspended) {
+        // While a series of size changes waits for its last, the pane shows its last picture and
+        // the background colour around it: it paints opaquely, so nothing may be left from
+        // whatever lay there before (a new empty window would show black).
+        QPainter painter(this);
+        painter.fillRect(rect(), ColorRefToQColor(BackgroundColor));
+        if (m_bBackingValid) {
+            painter.drawImage(0, 0, m_marginImage);
+            painter.drawImage(QPoint(m_geometry.LeftMargin, 0), m_curveImage,
+                              QRect(m_geometry.ScrollOffset, 0, m_curveImage.width(), m_curveImage.height()));
+        }
+        return;
+    }
     InDrawGuard guard(InDraw);
     QPainter painter(this);
     // The active page paints its own marks over the finished picture, on every way out.

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/alignment_sound_link.h"
 #include "app/ui/links/layer_dialogs_link.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/pane_alignment_layers.h"
@@ -24,7 +25,10 @@ namespace qv {
 class CExcelWorksheet;
 }
 
-class CPageTable : public CSetupPage, public ITablePageLink, public ILayerDialogsLink {
+class CPageTable : public CSetupPage,
+                   public ITablePageLink,
+                   public ILayerDialogsLink,
+                   public IAlignmentSoundLink {
     Q_OBJECT
 public:
     explicit CPageTable(QWidget* parent = nullptr);
@@ -171,6 +175,10 @@ public:
     QString m_strLoadedPath;
     QString m_strTempXmlPath, m_strTempRtfPath, m_strTempWavPath, m_strTempAviPath;
     int m_bAutoSaveArmed = 0;
+    // The next save keeps an existing sound file (set by the stress-group scan, cleared by each save).
+    int m_bKeepSoundFile = 0;
+    void SetKeepSoundFile(int on) override { m_bKeepSoundFile = on ? 1 : 0; }
+    int KeepSoundFile() const override { return m_bKeepSoundFile; }
     int m_nAutoSaveInterval = 180000;
     int m_nAlignmentBusy = 0;
     QTimer* m_pAutoSaveTimer = nullptr;
@@ -301,4 +309,5 @@ public:
 private:
     CLinkOffer<ITablePageLink> m_tableLinkOffer{this};
     CLinkOffer<ILayerDialogsLink> m_layerDialogsLinkOffer{this};
+    CLinkOffer<IAlignmentSoundLink> m_alignmentSoundLinkOffer{this};
 };

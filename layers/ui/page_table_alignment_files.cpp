@@ -225,6 +225,9 @@ bool CPageTable::SaveAlignment()
     const int scroll = align->TextWindowScrollPosition();
 
     const bool autoSave = m_bAutoSaveArmed && AutoSaveSettingOn();
+    // An existing sound file is kept by the autosave and by the save after a change of annotations only.
+    const bool keepSound = autoSave || m_bKeepSoundFile;
+    m_bKeepSoundFile = 0;
     // The recovery file holds the whole alignment, whatever range a save of a selection left: the
     // save range comes back afterwards for the page's other users.
     struct RangeScope {
@@ -304,7 +307,7 @@ bool CPageTable::SaveAlignment()
 
     if (!m_bSaveSelection) {
         const QString wav = WithLastThree(m_strAlignmentPath, QStringLiteral("wav"));
-        if (!(autoSave && QFileInfo::exists(wav))) {
+        if (!(keepSound && QFileInfo::exists(wav))) {
             doc->m_strLastError.clear();
             doc->WriteWaveFile(wav);
             ok = doc->m_strLastError.isEmpty() && ok;
@@ -349,6 +352,7 @@ bool CPageTable::SaveAlignment()
 void CPageTable::OnSaveAlignment()
 {
     m_bAutoSaveArmed = 0;
+    m_bKeepSoundFile = 0; // the user's save writes the sound
     SaveAlignment();
     m_bAutoSaveArmed = AutoSaveSettingOn() ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
+#include "app/ui/links/lexicon_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/page_links.h"
@@ -110,6 +111,12 @@ int CPageTable::ExportFileToExcel(qv::CExcelWorksheet& sheet, const QString& cur
 
 void CPageTable::ExportSpeakersToExcel()
 {
+    // Entering the lexicon page leaves no target layer: the button then writes the lexicon list.
+    if (ActiveInnerPage() == LEXICON_PAGE)
+        if (ILexiconLink* lexicon = Link<ILexiconLink>()) {
+            lexicon->ExportLexiconListToExcel();
+            return;
+        }
     const LayerSheetInput layers = ShownLayers();
     if (layers.LargestSegmentCount() == 0)
         return;

@@ -1,17 +1,49 @@
 #include "lessons/ui/dialog_bar_zrk.h"
 
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSlider>
 
+#include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
 #include "lessons/ui/page_language_lab.h"
 #include "platform/profile.h"
 
 namespace {
 constexpr uint32_t kDefaultPlayColors[8] = {0xff,     0xffff, 0xff00ff, 0xff0000,
                                             0xffff00, 0xff,   0x80ff,   0xbc4080};
+
+bool ChooseColourWithDialog(uint32_t& colour)
+{
+    const QColor chosen = QColorDialog::getColor(
+        QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
+    if (!chosen.isValid())
+        return false;
+    colour = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+    return true;
+}
+bool (*g_chooseColour)(uint32_t&) = &ChooseColourWithDialog;
+
+QString ColourStyle(uint32_t c)
+{
+    return QStringLiteral("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
+}
+} // namespace
+
+void CDialogBar_ZRK::SetColorChooserForTest(bool (*chooser)(uint32_t& colour))
+{
+    g_chooseColour = chooser ? chooser : &ChooseColourWithDialog;
 }
 
 CPageLanguageLab* CDialogBar_ZRK::Lab()
@@ -31,15 +63,16 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
     int column = 0;
+    int row = 0;
     // Every command works on the language-lab page's lesson; without the page it does nothing.
-    auto add = [this, body, grid, &column](const QString& caption, int id, auto handler) {
+    auto add = [this, body, grid, &column, &row](const QString& caption, int id, auto handler) {
         auto* b = new QPushButton(caption, body);
         b->setObjectName(QStringLiteral("IDC_%1").arg(id));
         connect(b, &QPushButton::clicked, this, [handler] {
             if (CPageLanguageLab* lab = Lab(); lab && lab->IsCreated())
                 handler(*lab);
         });
-        grid->addWidget(b, 0, column++);
+        grid->addWidget(b, row, column++);
         return b;
     };
     add(QStringLiteral("Load"), IDC_ZRK_LOAD, [this](CPageLanguageLab& lab) {
@@ -80,10 +113,7 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         lab.PlayCurrentItem();
     });
     add(QStringLiteral("Rec"), IDC_ZRK_RECORD, [](CPageLanguageLab& lab) { lab.RecordTake(); });
-    add(QStringLiteral("Stop"), IDC_ZRK_STOP, [](CPageLanguageLab& lab) {
-        if (QWidget* stop = lab.Control(IDC_LAB_STOP))
-            QMetaObject::invokeMethod(stop, "click");
-    });
+    add(QStringLiteral("Stop"), IDC_ZRK_STOP, [](CPageLanguageLab& lab) { lab.OnStopActive(); });
     add(QStringLiteral("Play"), IDC_ZRK_PLAY, [](CPageLanguageLab& lab) { lab.PlayTake(); });
     add(QStringLiteral("L && R"), IDC_ZRK_LISTEN_RECORD, [](CPageLanguageLab& lab) {
         lab.ShowItem(lab.m_nCurrentItem, 0);
@@ -103,23 +133,110 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         if (lab.m_nTakeCount)
             lab.PlayTake();
     });
+    add(QStringLiteral("Analyze"), IDC_ZRK_ANALYZE, [](CPageLanguageLab& lab) {
+        // The shown item through the resynthesis, at the playback speed.
+        lab.ActivateLessonFrame();
+        lab.OnSynthe();
+    });
+    // The windows of the Synthesis page, the takes and the display settings take a second row, so
+    // that the bar never widens the main window.
+    grid->setColumnStretch(column, 1);
+    row = 1;
+    column = 0;
+    add(QStringLiteral("T"), IDC_ZRK_TARGET, [](CPageLanguageLab&) {
+        ActivateMorphWindow(false);
+    })->setToolTip(QStringLiteral("The Synthesis page's target window"));
+    add(QStringLiteral("S"), IDC_ZRK_SOURCE, [](CPageLanguageLab&) {
+        ActivateMorphWindow(true);
+    })->setToolTip(QStringLiteral("The Synthesis page's source window"));
+    add(QStringLiteral("T+S"), IDC_ZRK_BOTH, [](CPageLanguageLab&) {
+        CMainFrame* main = GetMainFrame();
+        CSplitFrame* before = main ? main->MDIGetActive() : nullptr;
+        ActivateMorphWindow(false);
+        ActivateMorphWindow(true);
+        if (main && before) {
+            main->MdiArea()->setActiveSubWindow(before);
+            if (CPageLanguageLab* lab = Lab(); lab && lab->m_nItemEnd > lab->m_nItemStart)
+                if (CWaveView* pane = before->GetLayerView()) {
+                    pane->SetShownWidth(uint32_t(lab->m_nItemEnd - lab->m_nItemStart));
+                    pane->ScrollToSample(lab->m_nItemStart);
+                }
+        }
+    })->setToolTip(QStringLiteral("Both windows of the Synthesis page"));
     for (int i = 0; i < 8; ++i) {
         QPushButton* take = add(QString::number(i + 1), IDC_ZRK_TAKE1 + i, [this, i](CPageLanguageLab& lab) {
             m_nSelectedTake = i + 1;
+            // Ctrl chooses the bar's colour of the take instead.
+            if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
+                if (g_chooseColour(m_crPlayColor[size_t(i)]))
+                    if (auto* b = findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(IDC_ZRK_TAKE1 + i)))
+                        b->setStyleSheet(ColourStyle(m_crPlayColor[size_t(i)]));
+                if (CQuavelonView* view = GetActiveAnalysisView())
+                    view->RefreshPane();
+                return;
+            }
             if (lab.ShowItem(lab.m_nCurrentItem, i + 1))
                 lab.PlayTake();
         });
-        const uint32_t c = m_crPlayColor[size_t(i)];
-        take->setStyleSheet(
-            QStringLiteral("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF));
+        take->setStyleSheet(ColourStyle(m_crPlayColor[size_t(i)]));
         take->setMaximumWidth(28);
     }
     add(QStringLiteral("Erase"), IDC_ZRK_ERASE, [this](CPageLanguageLab& lab) {
         lab.m_nSelectedTake = m_nSelectedTake;
         lab.DeleteSelectedTake();
     });
+    // Playback speed of the active window, in percent.
+    auto* speed = new QSlider(Qt::Horizontal, body);
+    speed->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPEED));
+    speed->setRange(15, 200);
+    speed->setValue(100);
+    speed->setMinimumWidth(60);
+    grid->addWidget(speed, row, column++);
+    m_speedText = new QLabel(QStringLiteral("Playback speed: 100.%"), body);
+    m_speedText->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPEED_TEXT));
+    grid->addWidget(m_speedText, row, column++);
+    connect(speed, &QSlider::valueChanged, this, [this](int v) {
+        m_speedText->setText(QStringLiteral("Playback speed: %1.%").arg(v));
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+            doc->m_audio.m_nSpeed = v;
+    });
+    // The spectrogram of the active window over the item's range.
+    auto* spectro = new QCheckBox(QStringLiteral("Spectro"), body);
+    spectro->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPECTRO));
+    grid->addWidget(spectro, row, column++);
+    connect(spectro, &QCheckBox::toggled, this, [](bool on) {
+        CQuavelonView* view = GetActiveAnalysisView();
+        if (!view)
+            return;
+        view->SpectroMode = on ? 1 : 0;
+        // The short-window spectrum of 128 points.
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && on)
+            doc->m_audio.m_nSpectrumSize = 128;
+        CPageLanguageLab* lab = Lab();
+        if (CWaveView* pane = GetActiveLayerView(); pane && lab && lab->m_nItemEnd > lab->m_nItemStart) {
+            pane->SetShownWidth(uint32_t(lab->m_nItemEnd - lab->m_nItemStart));
+            pane->ScrollToSample(lab->m_nItemStart);
+        }
+        view->RefreshPane();
+    });
     grid->setColumnStretch(column, 1);
     setWidget(body);
+}
+
+void CDialogBar_ZRK::ActivateMorphWindow(bool source)
+{
+    CMainFrame* main = GetMainFrame();
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    CSplitFrame* frame = synthe ? synthe->MorphWindow(source) : nullptr;
+    if (!main || !frame)
+        return;
+    main->MdiArea()->setActiveSubWindow(frame);
+    main->SetActivePage(PAGE_SYNTHE);
+    CPageLanguageLab* lab = Lab();
+    if (CWaveView* pane = frame->GetLayerView(); pane && lab && lab->m_nItemEnd > lab->m_nItemStart) {
+        pane->SetShownWidth(uint32_t(lab->m_nItemEnd - lab->m_nItemStart));
+        pane->ScrollToSample(lab->m_nItemStart);
+    }
 }
 
 void CDialogBar_ZRK::SyncItemSlider()

@@ -28,6 +28,11 @@ enum DialogBarZrkControl : int {
     IDC_ZRK_ERASE = 1862,
     IDC_ZRK_RECORD_PLAY = 2124,
     IDC_ZRK_TAKE1 = 1941, // .. 1948
+    IDC_ZRK_SPECTRO = 1846,
+    IDC_ZRK_ANALYZE = 1861,
+    IDC_ZRK_TARGET = 1872,
+    IDC_ZRK_SOURCE = 1873,
+    IDC_ZRK_BOTH = 1874,
 };
 
 class CDialogBar_ZRK : public QDockWidget {
@@ -43,6 +48,13 @@ public:
 
 private:
     static CPageLanguageLab* Lab();
+    // Activates the Synthesis page's target (false) or source window, shows that page and the item's
+    // range in the window's layer pane.
+    static void ActivateMorphWindow(bool source);
     QSlider* m_item = nullptr;
     QLabel* m_itemText = nullptr;
+    QLabel* m_speedText = nullptr;
+    // The colour dialog of a take button (replaced by tests); false when cancelled.
+public:
+    static void SetColorChooserForTest(bool (*chooser)(uint32_t& colour));
 };

@@ -1,5 +1,6 @@
 #include "lessons/ui/page_analysis.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -167,6 +168,21 @@ void CPageAnalysis::OnInitDialog()
     modelGrid->addWidget(speedText, 3, 3);
     layout->addWidget(model);
 
+    const auto check = [this](const QString& caption, int id, QWidget* parent, auto handler) {
+        auto* c = new QCheckBox(caption, parent);
+        c->setObjectName(IdName(id));
+        connect(c, &QCheckBox::toggled, this, handler);
+        return c;
+    };
+    modelGrid->addWidget(check(QStringLiteral("High pitch"), IDC_TOOLS_HIGH_PITCH_MODEL, model,
+                               [this](bool on) {
+                                   m_bHighPitch1 = on ? 1 : 0;
+                                   OnHighPitch(ModelWindow(), on);
+                               }),
+                         3, 0);
+    modelGrid->addWidget(
+        check(QStringLiteral("Spectro"), IDC_TOOLS_SPECTRO, model, [this](bool on) { OnSpectro(on); }), 3, 1);
+
     auto* student = new QGroupBox(QStringLiteral("Student"), this);
     auto* studentGrid = new QGridLayout(student);
     studentGrid->addWidget(
@@ -183,6 +199,12 @@ void CPageAnalysis::OnInitDialog()
                                           play->StopDocument(StudentWindow()->GetDocument());
                                   }),
                            0, 3);
+    studentGrid->addWidget(check(QStringLiteral("High pitch"), IDC_TOOLS_HIGH_PITCH_STUDENT, student,
+                                 [this](bool on) {
+                                     m_bHighPitch2 = on ? 1 : 0;
+                                     OnHighPitch(StudentWindow(), on);
+                                 }),
+                           1, 0);
     layout->addWidget(student);
 
     auto* seg = new QGroupBox(QStringLiteral("Segmentation"), this);
@@ -195,6 +217,11 @@ void CPageAnalysis::OnInitDialog()
         button(QStringLiteral("Clear"), IDC_TOOLS_CLEAR, seg, [this] { OnClearSegmentation(); }), 0, 3);
     segGrid->addWidget(button(QStringLiteral("Save"), IDC_TOOLS_SAVE, seg, [this] { OnSaveTeaching(); }), 1,
                        0);
+    segGrid->addWidget(
+        button(QStringLiteral("Model"), IDC_TOOLS_MODEL_SELECTION, seg, [this] { OnSetModelSelection(); }), 1,
+        1);
+    segGrid->addWidget(button(QStringLiteral("Show"), IDC_TOOLS_SHOW_MODEL, seg, [this] { OnShowModel(); }),
+                       1, 2);
     m_result = new QPlainTextEdit(seg);
     m_result->setObjectName(IdName(IDC_TOOLS_RESULT));
     m_result->setReadOnly(true);
@@ -216,7 +243,84 @@ void CPageAnalysis::OnSetModel()
     const std::vector<LABFRAME> frames = MeasureFrames(doc, samples);
     m_segments = BuildModelSegments(frames, doc.m_audio.m_highlights, 0, int64_t(samples.size()), kStep,
                                     kFrame, doc.m_audio.m_nSampleRate);
+    doc.m_audio.ComputeFZeroRange(FZERORANGE{1, 0, int32_t(std::min<size_t>(samples.size(), INT32_MAX))});
     m_result->setPlainText(QStringLiteral("%1 model segments").arg(m_segments.size()));
+    m_bModelSet = 0;
+}
+
+void CPageAnalysis::OnSetModelSelection()
+{
+    CSplitFrame* window = GetMainFrame() ? GetMainFrame()->MDIGetActive() : nullptr;
+    if (!window || !window->GetAnalysisView())
+        return;
+    CQuavelonDoc& doc = *window->GetDocument();
+    CAudioBuffer& a = doc.m_audio;
+    const uint32_t frames = a.ReadableFrames();
+    if (frames == 0)
+        return;
+    m_savedModel = QByteArray(reinterpret_cast<const char*>(a.Samples()), qsizetype(frames) * a.FrameWidth());
+    m_nSavedModelFrames = frames;
+    m_bModelSet = 1;
+    int begin = 0, end = 0;
+    window->GetAnalysisView()->GetSelectionSamples(begin, end);
+    const std::vector<double> samples = DocSamples(doc);
+    if (end <= begin) {
+        begin = 0;
+        end = int(samples.size());
+    }
+    const std::vector<LABFRAME> measured = MeasureFrames(doc, samples);
+    m_segments = BuildModelSegments(measured, a.m_highlights, begin, end, kStep, kFrame, a.m_nSampleRate);
+    // The Fo of the selection, for the pane's curve.
+    a.ComputeFZeroRange(FZERORANGE{1, begin, end});
+    window->RedrawPanes();
+    if (m_result)
+        m_result->setPlainText(QStringLiteral("%1 model segments").arg(m_segments.size()));
+}
+
+void CPageAnalysis::OnShowModel()
+{
+    CSplitFrame* window = GetMainFrame() ? GetMainFrame()->MDIGetActive() : nullptr;
+    if (!m_bModelSet || !window || !window->GetAnalysisView())
+        return;
+    CQuavelonDoc& doc = *window->GetDocument();
+    CAudioBuffer& a = doc.m_audio;
+    // The kept sound goes back, never past the sample memory held now.
+    const size_t bytes = std::min<size_t>(size_t(m_savedModel.size()), a.m_samples.size());
+    std::copy_n(reinterpret_cast<const uint8_t*>(m_savedModel.constData()), bytes, a.Samples());
+    const std::vector<HIGHLIGHT> shown = SegmentsAsHighlights(m_segments, kStep);
+    a.m_highlights.insert(a.m_highlights.end(), shown.begin(), shown.end());
+    window->RedrawPanes();
+    int begin = 0, end = 0;
+    window->GetAnalysisView()->GetSelectionSamples(begin, end);
+    if (end > begin)
+        if (IPlayPageLink* play = PlayPageLink())
+            play->PlayDocumentRange(&doc, uint32_t(begin), uint32_t(end));
+}
+
+void CPageAnalysis::OnSpectro(bool on)
+{
+    m_bSpectro = on ? 1 : 0;
+    CSplitFrame* window = GetMainFrame() ? GetMainFrame()->MDIGetActive() : nullptr;
+    if (!window || !window->GetAnalysisView())
+        return;
+    window->GetAnalysisView()->SpectroMode = on ? 1 : 0;
+    // The spectrogram of a voice reads best with the short frame.
+    OnHighPitch(window, on);
+    window->GetAnalysisView()->RefreshPane();
+}
+
+void CPageAnalysis::OnHighPitch(CSplitFrame* window, bool on)
+{
+    // A high voice needs a shorter analysis frame: 64 samples, else 128.
+    if (!window || !window->GetDocument())
+        return;
+    CAudioBuffer& a = window->GetDocument()->m_audio;
+    TRACKINGSELECTION record = a.m_globalSettings;
+    a.GetAnalysisParams(record);
+    record.LogNbPointProcess = on ? 6 : 7;
+    record.NbPointProcess = on ? 64 : 128;
+    a.SetAnalysisParams(record, 0);
+    window->RedrawPanes();
 }
 
 void CPageAnalysis::OnSegment()

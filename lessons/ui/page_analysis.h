@@ -2,6 +2,7 @@
 // The Tools page: the model/student comparison between the language lab's two windows (model
 // segments and their measures, the spectral change curve, the alignment of the student's frames with
 // the model's) and the teaching file of the model's segment measures.
+#include <QByteArray>
 #include <QPointer>
 #include <vector>
 
@@ -39,6 +40,10 @@ enum AnalysisToolsControl : int {
     IDC_TOOLS_DIRECTORY_TEXT = 1655,
     IDC_TOOLS_SPEED = 1656,
     IDC_TOOLS_SPEED_TEXT = 1657,
+    IDC_TOOLS_MODEL_SELECTION = 1458,
+    IDC_TOOLS_SPECTRO = 1658,
+    IDC_TOOLS_HIGH_PITCH_MODEL = 1659,
+    IDC_TOOLS_HIGH_PITCH_STUDENT = 1660,
 };
 
 class CPageAnalysis : public CSetupPage {
@@ -57,12 +62,25 @@ public:
     std::vector<LABVECTOR> m_aStudentVectors;
     std::vector<uint32_t> m_anAlignPath;
     int64_t m_nAlignTotal = 0;
+    // The model's sound saved by Model (1458), which Model (1461) puts back.
+    int m_bModelSet = 0;
+    QByteArray m_savedModel;
+    uint32_t m_nSavedModelFrames = 0;
+    int m_bSpectro = 0, m_bHighPitch1 = 0, m_bHighPitch2 = 0;
 
     // The two windows: those of the language lab (model above, student below); null when missing.
     CSplitFrame* ModelWindow() const;
     CSplitFrame* StudentWindow() const;
 
     void OnSetModel();
+    // Model (1458): the active window's sound is kept and the model segments measured over its
+    // selection; Model (1461) puts the kept sound back, shows the segments as highlights and plays the
+    // selection.
+    void OnSetModelSelection();
+    void OnShowModel();
+    // The Spectro and High pitch checks: the spectrogram, and the short analysis frame for high voices.
+    void OnSpectro(bool on);
+    void OnHighPitch(CSplitFrame* window, bool on);
     void OnSegment();
     void OnClearSegmentation();
     void OnAlign();

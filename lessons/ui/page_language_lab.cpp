@@ -2,13 +2,17 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -16,9 +20,13 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/ui/active_panes.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/bookmark_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
@@ -31,6 +39,7 @@
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "platform/temp_files.h"
+#include "synthesis/resynthesis_service.h"
 
 namespace {
 
@@ -141,6 +150,7 @@ void CPageLanguageLab::OnInitDialog()
     lessonGrid->addWidget(
         button(QStringLiteral("Text"), IDC_LAB_TEXT_LESSON, lessonBox, [this] { LoadTextLesson(); }), 0, 2);
     layout->addWidget(lessonBox);
+    BuildPlayControls(layout, body);
 
     // Items: navigation and the item slider.
     m_groupItem = new QGroupBox(QStringLiteral("Item 1 "), body);
@@ -181,14 +191,8 @@ void CPageLanguageLab::OnInitDialog()
     takeGrid->addWidget(button(QStringLiteral("Rec"), IDC_LAB_REC, takeBox, [this] { RecordTake(); }), 0, 1);
     takeGrid->addWidget(button(QStringLiteral("Play"), IDC_LAB_PLAY_TAKE, takeBox, [this] { PlayTake(); }), 0,
                         2);
-    takeGrid->addWidget(button(QStringLiteral("Stop"), IDC_LAB_STOP, takeBox,
-                               [this] {
-                                   if (IPlayPageLink* play = PlayPageLink())
-                                       for (CQuavelonDoc* d : {ModelDoc(), StudentDoc()})
-                                           if (d)
-                                               play->StopDocument(d);
-                               }),
-                        0, 3);
+    takeGrid->addWidget(
+        button(QStringLiteral("Stop"), IDC_LAB_STOP_TAKE, takeBox, [this] { OnStopActive(); }), 0, 3);
     takeGrid->addWidget(button(QStringLiteral("L && R"), IDC_LAB_LISTEN_RECORD, takeBox,
                                [this] {
                                    PlayCurrentItem();
@@ -225,6 +229,21 @@ void CPageLanguageLab::OnInitDialog()
         takes->addWidget(take, i / 4, i % 4);
     }
     connect(group, &QButtonGroup::idClicked, this, [this](int take) {
+        // Ctrl chooses the page's colour of the take instead.
+        if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
+            uint32_t& c = m_crPlayColor[size_t(take - 1)];
+            const QColor chosen = QColorDialog::getColor(FromColorRef(c), this);
+            if (chosen.isValid()) {
+                c = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+                QAbstractButton* b = m_takeButtons[size_t(take - 1)];
+                QPalette p = b->palette();
+                p.setColor(QPalette::WindowText, chosen);
+                b->setPalette(p);
+            }
+            if (CQuavelonView* view = GetActiveAnalysisView())
+                view->RefreshPane();
+            return;
+        }
         m_nSelectedTake = take;
         ShowItem(m_nCurrentItem, take);
         PlayTake();
@@ -256,20 +275,34 @@ void CPageLanguageLab::OnInitDialog()
         UpdateCaptions();
     });
     auto [speed, speedText] = slider(IDC_LAB_SPEED, IDC_LAB_SPEED_TEXT, 15, 200, 100);
-    connect(speed, &QSlider::valueChanged, this, [speedText = speedText](int v) {
-        speedText->setText(QStringLiteral("Playback speed: %1.%").arg(v));
-    });
+    speed->setTickInterval(10);
+    connect(speed, &QSlider::valueChanged, this, [this](int v) { OnSpeedChanged(v, false); });
     settingsGrid->addWidget(extentText, 0, 0);
     settingsGrid->addWidget(extent, 0, 1);
     settingsGrid->addWidget(delayText, 1, 0);
     settingsGrid->addWidget(delay, 1, 1);
     settingsGrid->addWidget(speedText, 2, 0);
     settingsGrid->addWidget(speed, 2, 1);
+    for (QSlider* s : {extent, delay, speed})
+        s->setMinimumWidth(40);
+    auto* takeCount = new QSpinBox(settings);
+    takeCount->setObjectName(IdName(IDC_LAB_TAKE_COUNT));
+    takeCount->setRange(1, 10);
+    takeCount->setPrefix(QStringLiteral("Takes "));
+    connect(takeCount, &QSpinBox::valueChanged, this, [this](int v) { m_nTakeCount = v; });
+    settingsGrid->addWidget(takeCount, 3, 1);
+    QPushButton* normal =
+        button(QStringLiteral("100"), IDC_LAB_SPEED_100, settings, [speed = speed] { speed->setValue(100); });
+    normal->setToolTip(QStringLiteral("Normal playback speed"));
+    normal->setFixedWidth(48);
+    settingsGrid->addWidget(normal, 4, 0);
     auto* comb = new QCheckBox(QStringLiteral("Comb"), settings);
     comb->setObjectName(IdName(IDC_LAB_COMB));
     connect(comb, &QCheckBox::toggled, this, [this](bool on) { m_bCombForTakes = on; });
     settingsGrid->addWidget(comb, 3, 0);
     layout->addWidget(settings);
+    BuildMorphControls(layout, body);
+    BuildCommentControls(layout, body);
 
     // The teacher's server.
     auto* serverBox = new QGroupBox(QStringLiteral("Server"), body);
@@ -300,27 +333,30 @@ void CPageLanguageLab::OnInitDialog()
     });
     edit(IDC_LAB_LOCAL, QStringLiteral("Local directory"), 4,
          [this](const QString& t) { m_strLocalDirectory = t; });
-    QLineEdit* base = edit(IDC_LAB_FILE_BASE, QStringLiteral("User file"), 5, [this](const QString& t) {
+    QPushButton* browse = button(QStringLiteral("Browse"), IDC_LAB_BROWSE, serverBox, [this] { OnBrowse(); });
+    browse->setToolTip(QStringLiteral("Choose a file of the local directory"));
+    serverGrid->addWidget(browse, 5, 2, 1, 2);
+    QLineEdit* base = edit(IDC_LAB_FILE_BASE, QStringLiteral("User file"), 6, [this](const QString& t) {
         m_strFileBase = t;
         m_nFileCounter = 1;
         if (auto* counter = qobject_cast<QLineEdit*>(Control(IDC_LAB_FILE_COUNTER)))
             counter->setText(QStringLiteral("1"));
     });
     base->setText(m_strFileBase);
-    QLineEdit* counter = edit(IDC_LAB_FILE_COUNTER, QStringLiteral("Counter"), 6,
+    QLineEdit* counter = edit(IDC_LAB_FILE_COUNTER, QStringLiteral("Counter"), 7,
                               [this](const QString& t) { m_nFileCounter = std::max(0, t.toInt()); });
     counter->setText(QStringLiteral("1"));
     m_comboServerFiles = new QComboBox(serverBox);
     m_comboServerFiles->setObjectName(IdName(IDC_LAB_SERVER_FILES));
-    serverGrid->addWidget(m_comboServerFiles, 7, 0, 1, 4);
+    serverGrid->addWidget(m_comboServerFiles, 8, 0, 1, 4);
     serverGrid->addWidget(
-        button(QStringLiteral("List"), IDC_LAB_LIST, serverBox, [this] { ListServerFiles(); }), 8, 0);
+        button(QStringLiteral("List"), IDC_LAB_LIST, serverBox, [this] { ListServerFiles(); }), 9, 0);
     serverGrid->addWidget(button(QStringLiteral("Get"), IDC_LAB_GET, serverBox, [this] { GetServerFile(); }),
-                          8, 1);
+                          9, 1);
     serverGrid->addWidget(
-        button(QStringLiteral("Delete"), IDC_LAB_DELETE, serverBox, [this] { DeleteServerFile(); }), 8, 2);
+        button(QStringLiteral("Delete"), IDC_LAB_DELETE, serverBox, [this] { DeleteServerFile(); }), 9, 2);
     serverGrid->addWidget(button(QStringLiteral("Send"), IDC_LAB_SEND, serverBox, [this] { SendUserFile(); }),
-                          8, 3);
+                          9, 3);
     layout->addWidget(serverBox);
     layout->addWidget(button(QStringLiteral("Exit ZRK"), IDC_LAB_EXIT, body, [] {
         if (CMainFrame* main = GetMainFrame())
@@ -352,8 +388,12 @@ bool CPageLanguageLab::OnSetActive()
     EnsureCreated();
     // The sheet's creation pass activates every page before the main window shows: no window is
     // opened then.
-    if (CMainFrame* main = GetMainFrame(); main && main->isVisible())
+    if (CMainFrame* main = GetMainFrame(); main && main->isVisible()) {
         ArrangeLessonFrames();
+        // The comment window waits hidden until the Comment group shows it.
+        if (IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>())
+            bookmark->ShowCommentWindow(false);
+    }
     return CSetupPage::OnSetActive();
 }
 
@@ -365,10 +405,29 @@ bool CPageLanguageLab::DoDataExchange(bool save)
     if (auto* s = qobject_cast<QSlider*>(Control(IDC_LAB_EXTENT)))
         s->setValue(m_nExtent);
     if (auto* s = qobject_cast<QSlider*>(Control(IDC_LAB_SPEED))) {
-        const int speed = PlayPageLink() ? PlayPageLink()->Speed() : 100;
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        const int speed = std::clamp(doc ? doc->m_audio.m_nSpeed : 100, 15, 200);
+        const QSignalBlocker block(s);
         s->setValue(speed);
-        if (auto* l = qobject_cast<QLabel*>(Control(IDC_LAB_SPEED_TEXT)))
-            l->setText(QStringLiteral("Playback speed %1.%").arg(speed));
+        OnSpeedChanged(speed, true);
+    }
+    for (auto [id, member] :
+         {std::pair<int, int CPageLanguageLab::*>{IDC_LAB_MORPHING, &CPageLanguageLab::m_bMorphing},
+          std::pair<int, int CPageLanguageLab::*>{IDC_LAB_MORPH_FZERO, &CPageLanguageLab::m_bMorphFZero},
+          std::pair<int, int CPageLanguageLab::*>{IDC_LAB_MORPH_TIME, &CPageLanguageLab::m_bMorphTime},
+          std::pair<int, int CPageLanguageLab::*>{IDC_LAB_COMB, &CPageLanguageLab::m_bCombForTakes}})
+        if (auto* c = qobject_cast<QCheckBox*>(Control(id))) {
+            const QSignalBlocker block(c);
+            c->setChecked(this->*member != 0);
+        }
+    m_bMorphing = (m_bMorphFZero || m_bMorphTime) ? 1 : 0;
+    if (auto* c = qobject_cast<QCheckBox*>(Control(IDC_LAB_MORPHING))) {
+        const QSignalBlocker block(c);
+        c->setChecked(m_bMorphing != 0);
+    }
+    if (auto* count = qobject_cast<QSpinBox*>(Control(IDC_LAB_TAKE_COUNT))) {
+        const QSignalBlocker block(count);
+        count->setValue(std::clamp(m_nTakeCount, 1, 10));
     }
     SetItemCount(std::max(m_lesson.CountModelItems(), 4));
     UpdateCaptions();
@@ -433,6 +492,12 @@ void CPageLanguageLab::ArrangeLessonFrames()
         student.SetFormatAndAllocate(model.m_nDevice, model.m_nSampleRate, model.m_nChannels,
                                      model.m_nBytesPerSample, std::max<uint32_t>(model.m_nSeconds, 1));
     main->TileChildren(true);
+    // The model stands above the student, whatever order the tiling took.
+    if (m_pModelFrame->geometry().top() > m_pStudentFrame->geometry().top()) {
+        const QRect upper = m_pStudentFrame->geometry();
+        m_pStudentFrame->setGeometry(m_pModelFrame->geometry());
+        m_pModelFrame->setGeometry(upper);
+    }
     ActivateLessonFrame();
 }
 
@@ -467,7 +532,11 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
     std::vector<TEXTITEM> texts;
     QString error;
     // A lesson that cannot be read is reported and the lesson shown so far stays.
-    if (!LoadLessonFile(path, sound, highlights, texts, error)) {
+    LESSONEXTRAS extras;
+    // The aligned-text window belongs to another sound than the lesson's items.
+    if (IAlignPageLink* align = Link<IAlignPageLink>(); align && align->HasTextWindow())
+        align->HideTextWindowOnly();
+    if (!LoadLessonFile(path, sound, highlights, texts, error, &extras)) {
         qv::QvMessageBox(QStringLiteral("Error in ZRK file!\n") + error);
         return false;
     }
@@ -491,6 +560,7 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
         qv::QvMessageBox(QStringLiteral("Error in ZRK file!\n") + error);
         return false;
     }
+    lesson.CopyLessonExtras(extras);
     m_lesson = std::move(lesson);
     m_bLessonText = 0;
     m_nCurrentItem = 0;
@@ -511,6 +581,7 @@ int CPageLanguageLab::ShowItem(int item, int take)
         // The student frame is emptied for a new item.
         CQuavelonDoc* student = StudentDoc();
         student->m_audio.m_highlights.clear();
+        student->m_audio.SegmentationMarks.clear();
         student->m_audio.m_textItems.clear();
         student->m_audio.ClearSamples();
         Redraw(m_pStudentFrame);
@@ -532,10 +603,28 @@ int CPageLanguageLab::ShowItem(int item, int take)
         return 0;
     doc->m_audio.m_highlights = highlights;
     doc->m_audio.m_textItems = texts;
+    // Contours and Fo ranges of the record; a model item also brings its layer segments.
+    LESSONEXTRAS extras;
+    m_lesson.ExtrasOf(item, take, extras);
+    doc->m_audio.m_contours = extras.contours;
+    doc->m_audio.m_trackingSelections = extras.trackingSelections;
+    doc->m_audio.RenumberTrackingSelections();
+    if (take == 0) {
+        doc->m_audio.LayerTables = extras.layers;
+        if (CWaveView* pane = target->GetLayerView())
+            pane->ResortLayers();
+    }
+    // A take plays and shows with its morphing; a new model item has none yet.
+    m_morphSegments = take >= 1 ? m_lesson.SegmentsOf(item, take) : std::vector<SEGMENTITEM>{};
     m_nItemStart = 0;
     m_nItemEnd = int32_t(sound.Frames());
     if (CMainFrame* main = GetMainFrame())
         main->MdiArea()->setActiveSubWindow(target);
+    ResetSynthesisForLesson();
+    if (CWaveView* pane = target->GetLayerView()) {
+        pane->SetShownWidth(sound.Frames());
+        pane->ScrollToSample(0);
+    }
     Redraw(target);
     return 1;
 }
@@ -570,6 +659,7 @@ void CPageLanguageLab::ReshowCurrentItem()
         m_sliderItem->setValue(m_nCurrentItem);
     }
     UpdateCaptions();
+    ShowModelRangeInLayerPane();
     ActivateLessonFrame();
 }
 
@@ -646,8 +736,11 @@ void CPageLanguageLab::RecordTake()
         qv::QvMessageBox(QStringLiteral("Not enough memory!"));
         return;
     }
+    // The take is analysed with the Fo method chosen for takes, at its default settings.
+    a.ResetMethodDefaults(TakeFoMethod());
     a.m_highlights.clear();
     a.m_textItems.clear();
+    a.SegmentationMarks.clear();
     a.ClearSamples();
     a.m_nValidFrames = uint32_t(width);
     a.m_dwDataSize = uint32_t(width) * a.FrameWidth();
@@ -667,6 +760,15 @@ void CPageLanguageLab::RecordTake()
 
     // The take keeps its whole width; what a stopped recording did not fill stays silent.
     const int take = m_lesson.NextTakeNumber(m_nCurrentItem);
+    m_nTakeCount = take;
+    EnableTakeButtons(take);
+    m_nSelectedTake = m_nShownTake = take;
+    if (CWaveView* pane = m_pStudentFrame->GetLayerView()) {
+        pane->SetShownWidth(uint32_t(width));
+        pane->ScrollToSample(0);
+    }
+    // The take is aligned with the model and, with "Morphing", given its melody and rhythm.
+    MorphStudentToModel(1);
     LESSONSOUND recorded;
     recorded.rate = a.m_nSampleRate;
     recorded.bytesPerSample = a.m_nBytesPerSample;
@@ -680,9 +782,7 @@ void CPageLanguageLab::RecordTake()
         qv::QvMessageBox(QStringLiteral("Not enough memory!"));
         return;
     }
-    m_nTakeCount = take;
-    EnableTakeButtons(take);
-    m_nSelectedTake = m_nShownTake = take;
+    m_lesson.SetSegments(m_nCurrentItem, take, m_morphSegments);
     ShowItem(m_nCurrentItem, take);
     student->SetModifiedFlag(TRUE);
     Redraw(m_pStudentFrame);
@@ -696,7 +796,7 @@ bool CPageLanguageLab::PlayCurrentItem()
         return false;
     ActivateLessonFrame();
     play->StopDocument(model);
-    const int speed = play->Speed();
+    const int speed = model->m_audio.m_nSpeed;
     const uint32_t frames = model->m_audio.m_nValidFrames;
     if (speed != 100)
         return play->PlayDocumentRangeAtSpeed(model, 0, frames, speed);
@@ -713,12 +813,22 @@ void CPageLanguageLab::PlayTake()
     ActivateStudentFrame();
     m_nItemStart = 0;
     play->StopDocument(student);
-    const int speed = play->Speed();
+    const int speed = student->m_audio.m_nSpeed;
     const uint32_t frames = student->m_audio.m_nValidFrames;
-    if (speed != 100)
+    if (!m_morphSegments.empty() && ResynthesisService().Available()) {
+        // A morphed take is heard with the model's melody and rhythm.
+        ResynthesisRequest request;
+        request.document = student;
+        request.begin = 0;
+        request.end = frames;
+        request.segments = &m_morphSegments;
+        request.speedPercent = speed;
+        ResynthesisService().Play(request);
+    } else if (speed != 100) {
         play->PlayDocumentRangeAtSpeed(student, 0, frames, speed);
-    else
+    } else {
         play->PlayDocumentRange(student, 0, frames);
+    }
 }
 
 void CPageLanguageLab::DeleteSelectedTake()
@@ -757,8 +867,10 @@ bool CPageLanguageLab::SaveLessonToPath(const QString& path)
     std::vector<TEXTITEM> texts;
     QString error;
     HIGHLIGHT templ = m_lesson.LimitTemplate();
+    LESSONEXTRAS extras;
+    m_lesson.JoinedExtras(m_bLessonText != 0, extras);
     if (!m_lesson.BuildJoinedLesson(templ, m_bLessonText != 0, joined, highlights, texts, &error) ||
-        !SaveLessonFile(path, joined, highlights, texts, error)) {
+        !SaveLessonFile(path, joined, highlights, texts, error, &extras)) {
         qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The lesson could not be saved.") : error);
         return false;
     }
@@ -805,6 +917,29 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
     if (BuildTextLessonRecords(lines, voice, lesson, &error) == 0) {
         qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The text holds no line to speak.") : error);
         return false;
+    }
+    // The line is shown letter by letter at the times of its spoken words, each letter advancing by
+    // its drawn width on the model pane.
+    QFont font = m_pModelFrame && m_pModelFrame->GetAnalysisView() ? m_pModelFrame->GetAnalysisView()->font()
+                                                                   : QFont();
+    font.setPixelSize(20);
+    const QFontMetrics metrics(font);
+    const int paneWidth = std::max(
+        m_pModelFrame && m_pModelFrame->GetAnalysisView() ? m_pModelFrame->GetAnalysisView()->width() : 0,
+        100);
+    for (const RECORD& r : lesson.m_Records) {
+        std::vector<TABLEITEM> words;
+        for (const TABLEITEMEX& w : lesson.m_LayerItems[1])
+            if (w.itemNumber == r.item)
+                words.push_back(w.item);
+        if (words.empty() || r.item < 0 || r.item >= lines.size())
+            continue;
+        const double framesPerPixel = double(r.end - r.start) / paneWidth;
+        std::vector<TEXTITEM> letters = PlaceLessonLetters(
+            DisplayedLessonLine(lines[r.item]), words, r.rate, framesPerPixel,
+            [&metrics](QChar c) { return metrics.horizontalAdvance(c); }, r.item);
+        std::erase_if(lesson.m_TextItems, [&r](const TEXTITEM& t) { return t.RecordIndex == r.item; });
+        lesson.m_TextItems.insert(lesson.m_TextItems.end(), letters.begin(), letters.end());
     }
     m_lesson = std::move(lesson);
     m_bLessonText = 1;

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <array>
 
+#include "app/ui/link_registry.h"
 #include "app/ui/setup_page.h"
+#include "lessons/language_lab_link.h"
 #include "lessons/lesson_records.h"
 #include "lessons/lesson_server.h"
 
@@ -62,9 +64,33 @@ enum LanguageLabControl : int {
     IDC_LAB_SEND = 1727,
     IDC_LAB_SERVER_FILES = 1728,
     IDC_LAB_EXIT = 2155,
+    IDC_LAB_ALIGNED = 1712,
+    IDC_LAB_SOUND = 1720,
+    IDC_LAB_TEXT_FILE = 1721,
+    IDC_LAB_SPECTRO = 1040,
+    IDC_LAB_SPECTRO_CHECK = 1719,
+    IDC_LAB_INSERT = 1714,
+    IDC_LAB_SYNTHE = 1717,
+    IDC_LAB_BLOCK = 1485,
+    IDC_LAB_BUFFER = 1486,
+    IDC_LAB_SPEED_100 = 2156,
+    IDC_LAB_STOP_TAKE = 1740,
+    IDC_LAB_MORPH = 1755,
+    IDC_LAB_MORPH_FZERO = 2234,
+    IDC_LAB_MORPH_TIME = 2235,
+    IDC_LAB_COMPARISON = 2236,
+    IDC_LAB_MAPPING = 2153,
+    IDC_LAB_MAP = 2150,
+    IDC_LAB_COMMENT = 1487,
+    IDC_LAB_COMMENT_SHOW = 1484,
+    IDC_LAB_COMMENT_IN = 1480, // .. 1483 "In", "Up", "Down", "Out"
+    IDC_LAB_MOINS1 = 1738,
+    IDC_LAB_MOINS2 = 1739,
+    IDC_LAB_COMMENT_BOX = 1444,
+    IDC_LAB_TAKE_COUNT = 1787,
 };
 
-class CPageLanguageLab : public CSetupPage {
+class CPageLanguageLab : public CSetupPage, public ILanguageLabLink {
     Q_OBJECT
 public:
     explicit CPageLanguageLab(QWidget* parent = nullptr);
@@ -74,6 +100,8 @@ public:
     // a drag begun on another page.
     bool AnalysisPlaysSelection(bool empty) const override { return !empty; }
     bool AnalysisKeepsFront() const override { return true; }
+    // The morph display: the model's Fo that a morphed take is given, over the student's pane.
+    void PaintAnalysisOverlay(CQuavelonView& view, QPainter& painter) override;
 
     // --- Lesson engine (the page's records and the two frames) ---
     CLessonRecords m_lesson;
@@ -92,6 +120,14 @@ public:
     std::array<uint32_t, 8> m_crPlayColor{};
     int m_nPlayMode = 0;
     int m_bMorphing = 0;
+    int m_bMorphFZero = 0;
+    int m_bMorphTime = 0;
+    int m_bShowComment = 1;
+    // The morph display is on in both lesson panes.
+    int m_bMorphDisplay = 0;
+    // The Fo and time segments that give the student's shown sound the model's Fo and durations; its
+    // resynthesised playback plays them.
+    std::vector<SEGMENTITEM> m_morphSegments;
     int m_bCombForTakes = 0;
     double m_dRecordExtent = 1.6;
     int m_nExtent = 100;
@@ -121,10 +157,41 @@ public:
     void EnableTakeButtons(int n);
 
     // Takes.
+    // The Fo method of the takes: 0 (Spectral Comb) with m_bCombForTakes, else 3 (Autocorrelation).
+    int TakeFoMethod() const;
     void RecordTake();
     bool PlayCurrentItem();
     void PlayTake();
     void DeleteSelectedTake();
+    // Aligns the shown take with the model item and, with "Morphing" checked, gives it the model's
+    // Fo ("F0") and durations ("T") for its resynthesised playback; nothing without a take or for a
+    // model item over 10 s.
+    void MorphStudentToModel(int flag);
+    // ILanguageLabLink
+    void SetLessonFrames(CSplitFrame* student, CSplitFrame* model) override;
+    void SetMorphing(int on) override { m_bMorphing = on; }
+    bool MorphFrames(int flag) override;
+
+    // Playback and recording of the active window: Block mode works on the selection, Buffer mode
+    // on the whole buffer.
+    void OnRecord();
+    void OnInsert();
+    void OnPlay();
+    void OnStopActive();
+    void OnSynthe();
+    void OnMorphPlay();
+    void OnMap();
+    void OnSpectroToggle();
+    void OnSpectroCheck(bool on);
+    void OnAligned();
+    void OnSound();
+    void OnTextFile();
+    void OnBrowse();
+    void OnSpeedChanged(int percent, bool entering);
+    void OnCommentPlace(int place);
+    void OnShowComment(bool on);
+    void ShowModelRangeInLayerPane();
+    void ResetSynthesisForLesson();
 
     // Saving: asks for the file, SaveLessonToPath writes it.
     void SaveLesson();
@@ -162,9 +229,16 @@ private:
     void UpdateCaptions();
     void Wait(int ms);
 
+    // The active window's document, analysis pane and layer pane (null when none).
+    CQuavelonDoc* ActiveDoc() const;
+    void BuildPlayControls(class QVBoxLayout* layout, QWidget* body);
+    void BuildMorphControls(class QVBoxLayout* layout, QWidget* body);
+    void BuildCommentControls(class QVBoxLayout* layout, QWidget* body);
+
     QComboBox* m_comboServerFiles = nullptr;
     QSlider* m_sliderItem = nullptr;
     QGroupBox* m_groupItem = nullptr;
     QLabel* m_light = nullptr;
     std::array<QAbstractButton*, 8> m_takeButtons{};
+    CLinkOffer<ILanguageLabLink> m_labOffer{this};
 };

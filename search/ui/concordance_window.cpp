@@ -10,20 +10,32 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/screen_image_link.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/show_workbook.h"
+#include "platform/excel_dispatch.h"
+#include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
+#include "search/concordance_link.h"
 
 namespace {
 
@@ -31,6 +43,26 @@ ConcordanceHitOpener& HitOpener()
 {
     static ConcordanceHitOpener opener;
     return opener;
+}
+
+ConcordanceRowChooser& RowChooser()
+{
+    static ConcordanceRowChooser chooser;
+    return chooser;
+}
+
+// The user picks an occurrence of the workbook's rows in a list.
+int AskOccurrenceRow(QWidget* parent, const std::vector<QUERYFILEROW>& rows)
+{
+    QStringList items;
+    for (const QUERYFILEROW& r : rows)
+        items << QStringLiteral("%1  %2  %3 [%4] %5")
+                     .arg(r.rank, r.fileName, r.leftContext, r.item, r.rightContext);
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(parent, QStringLiteral("Concordancer"),
+                              QStringLiteral("Open the files of the row:"), items, 0, false, &ok);
+    return ok ? int(items.indexOf(chosen)) : -1;
 }
 
 const QStringList kResultHeaders = {"No",   "Nb Words",      "Filename", "Left context",
@@ -56,11 +88,61 @@ int HitFormatOfName(const QString& name)
     return 0;
 }
 
+std::vector<CONCORDANCEROW> ConcordanceRows(const std::vector<QUERYFILEROW>& rows)
+{
+    std::vector<CONCORDANCEROW> out;
+    out.reserve(rows.size());
+    for (const QUERYFILEROW& r : rows)
+        out.push_back({r.rank, r.nbWords, r.fileName, r.leftContext, r.item, r.rightContext});
+    return out;
+}
+
+// The window's service to the pages, offered for the program's lifetime.
+class CConcordanceService : public IConcordanceLink {
+public:
+    void ShowConcordanceWindow() override { CConcordanceWindow::ShowWindow(); }
+    void BuildConcordanceDatabase(int formatChoice) override
+    {
+        CConcordanceWindow* w = CConcordanceWindow::Instance();
+        CConcordanceWindow::ShowWindow();
+        if (formatChoice >= 0 && formatChoice < w->FormatBox()->count())
+            w->FormatBox()->setCurrentIndex(formatChoice);
+        w->BuildConcordanceDatabase();
+    }
+    bool LoadConcordanceDatabase() override
+    {
+        CConcordanceWindow::ShowWindow();
+        return CConcordanceWindow::Instance()->LoadConcordanceDatabase();
+    }
+    void SearchCorpus(const QString& key, int formatChoice, bool textExport, bool excelExport) override
+    {
+        CConcordanceWindow::ShowWindow();
+        CConcordanceWindow::Instance()->SearchWith(key, formatChoice, textExport, excelExport);
+    }
+    void ListConcordanceFiles() override
+    {
+        CConcordanceWindow::ShowWindow();
+        CConcordanceWindow::Instance()->OnList();
+    }
+    QString SearchText() const override { return CConcordanceWindow::Instance()->SearchBox()->text(); }
+};
+
 } // namespace
+
+void CConcordanceWindow::OfferLink()
+{
+    static CConcordanceService service;
+    static CLinkOffer<IConcordanceLink> offer{&service};
+}
 
 void SetConcordanceHitOpener(ConcordanceHitOpener opener)
 {
     HitOpener() = std::move(opener);
+}
+
+void SetConcordanceRowChooser(ConcordanceRowChooser chooser)
+{
+    RowChooser() = std::move(chooser);
 }
 
 CConcordanceWindow* CConcordanceWindow::Instance()
@@ -133,9 +215,17 @@ CConcordanceWindow::CConcordanceWindow(QWidget* parent) : QDialog(parent, Qt::Wi
             connect(b, &QPushButton::clicked, this, [this] { OnTxt(); });
             m_resultButtons.push_back(b);
             break;
+        case IDC_EXCEL:
+            connect(b, &QPushButton::clicked, this, [this] { OnExcel(); });
+            m_resultButtons.push_back(b);
+            break;
+        case IDC_DUMP:
+            b->setToolTip(
+                QStringLiteral("Open every occurrence and save its image with its sound (Esc stops)"));
+            connect(b, &QPushButton::clicked, this, [this] { OnDump(); });
+            m_resultButtons.push_back(b);
+            break;
         default:
-            // The workbook export and the image of every occurrence are not offered here.
-            b->setVisible(false);
             break;
         }
     }
@@ -151,6 +241,7 @@ CConcordanceWindow::CConcordanceWindow(QWidget* parent) : QDialog(parent, Qt::Wi
     }
     m_largeFont = new QCheckBox(QStringLiteral("Large font"), this);
     m_largeFont->setObjectName(QStringLiteral("IDC_%1").arg(IDC_LARGE_FONT));
+    connect(m_largeFont, &QCheckBox::toggled, this, &CConcordanceWindow::OnLargeFont);
     bar->addWidget(m_largeFont);
     layout->addLayout(bar);
 
@@ -199,8 +290,70 @@ CConcordanceWindow::CConcordanceWindow(QWidget* parent) : QDialog(parent, Qt::Wi
     });
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &CConcordanceWindow::OnColumnClick);
+    // A size change cuts the contexts anew one second later, when the width changed.
+    m_resizeTimer = new QTimer(this);
+    m_resizeTimer->setSingleShot(true);
+    m_resizeTimer->setInterval(1000);
+    connect(m_resizeTimer, &QTimer::timeout, this, &CConcordanceWindow::OnResizeTimer);
     SetResultButtons(false);
     resize(1000, 520);
+}
+
+void CConcordanceWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_rcPrevWindow = m_rcWindow;
+    m_rcWindow = frameGeometry();
+    if (isVisible())
+        m_resizeTimer->start();
+}
+
+void CConcordanceWindow::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // A move records the place without starting the timer; the width stays that of the last size.
+    m_rcWindow.moveTopLeft(frameGeometry().topLeft());
+    m_rcPrevWindow.moveTopLeft(frameGeometry().topLeft());
+}
+
+void CConcordanceWindow::OnResizeTimer()
+{
+    m_resizeTimer->stop();
+    if (m_rcPrevWindow.isNull() || m_rcPrevWindow.width() == m_rcWindow.width())
+        return;
+    m_rcPrevWindow = m_rcWindow;
+    // Only the occurrences of a search are cut again; a query file's rows keep their texts, and a
+    // search run again would lose the notes written since, so it runs only while no note is written.
+    if (!m_bSearched || m_strLastKey.trimmed().isEmpty() || m_arrWaveFileText.empty())
+        return;
+    for (const QUERYFILEROW& r : m_rows)
+        if (!r.notes.trimmed().isEmpty())
+            return;
+    const bool text = std::exchange(m_bTextExport, false);
+    const bool excel = std::exchange(m_bExcelExport, false);
+    m_editSearch->setText(m_strLastKey.trimmed());
+    SearchCorpus();
+    m_bTextExport = text;
+    m_bExcelExport = excel;
+}
+
+void CConcordanceWindow::OnLargeFont(bool large)
+{
+    QFont font = this->font();
+    if (large)
+        font.setPixelSize(16);
+    m_list->setFont(font);
+    m_list->resizeRowsToContents();
+}
+
+void CConcordanceWindow::SearchWith(const QString& key, int formatChoice, bool textExport, bool excelExport)
+{
+    if (formatChoice >= 0 && formatChoice < m_comboFormat->count())
+        m_comboFormat->setCurrentIndex(formatChoice);
+    m_editSearch->setText(key);
+    m_bTextExport = textExport;
+    m_bExcelExport = excelExport;
+    SearchCorpus();
 }
 
 QString CConcordanceWindow::CounterText(int id) const
@@ -296,20 +449,36 @@ void CConcordanceWindow::ShowRows()
     }
     const int w = std::max(600, m_list->viewport()->width());
     if (m_bResults) {
-        const int widths[] = {w / 20,     w / 20,     w / 12 - 1, 4 * w / 12, std::max(40, w / 10),
-                              4 * w / 12, 2 * w / 10, w / 20};
+        // The item column takes the width of the key (the search box's, or the first row's item).
+        const QString key = m_rows.empty() || !m_editSearch->text().trimmed().isEmpty()
+                                ? m_editSearch->text().trimmed()
+                                : m_rows.front().item;
+        const int screenWidth = screen() ? screen()->geometry().width() : 1280;
+        const int item = std::clamp(CCorpusSearch::ItemColumnWidth(
+                                        int(key.size()), key.isEmpty() ? QChar() : key.front(), screenWidth),
+                                    40, w / 3);
+        const int widths[] = {w / 20, w / 20, w / 12 - 1, 4 * w / 12, item, 4 * w / 12, 2 * w / 10, w / 20};
         for (int c = 0; c < 8; ++c)
-            m_list->setColumnWidth(c, widths[c]);
+            m_list->setColumnWidth(c, std::max(widths[c], m_list->horizontalHeader()->sectionSizeHint(c)));
     } else {
         const int widths[] = {w / 20, w / 20, w / 6 - 1, 10 * w / 12, w / 20, w / 20, w / 20, 2 * w / 12};
         for (int c = 0; c < 8; ++c)
-            m_list->setColumnWidth(c, widths[c]);
+            m_list->setColumnWidth(c, std::max(widths[c], m_list->horizontalHeader()->sectionSizeHint(c)));
     }
 }
 
 void CConcordanceWindow::BuildConcordanceDatabase(const QString& givenFolder)
 {
     const int choice = m_comboFormat->currentIndex();
+    // While the occurrences of the search in the box are shown as a workbook, with the same format,
+    // Build opens the files of a row the user chooses among them instead.
+    if (givenFolder.isEmpty() && m_bWorkbookShown && m_bSearched && !m_rows.empty() &&
+        m_editSearch->text().trimmed() == m_strWorkbookKey && choice == m_nWorkbookChoice) {
+        const int row = RowChooser() ? RowChooser()(m_rows) : AskOccurrenceRow(this, m_rows);
+        if (row >= 0 && row < int(m_rows.size()))
+            OnClickList(row);
+        return;
+    }
     const int code = CConcordanceDatabase::CodeOfChoice(choice);
     QString folder = givenFolder;
     QString extension = QStringLiteral("*");
@@ -413,6 +582,7 @@ void CConcordanceWindow::OnList()
     }
     m_nRowCount = 0;
     m_nSelectedRow = -1;
+    m_bSearched = false;
     SetResultButtons(false);
     ShowRows();
     qint64 words = 0;
@@ -454,6 +624,12 @@ void CConcordanceWindow::SearchCorpus()
     m_counterWords->setText(QStringLiteral("%1 words").arg(result.words));
     m_counterOccurrences->setText(QStringLiteral("%1 occurrence(s)").arg(m_rows.size()));
     m_editSearch->setText(key.trimmed());
+    m_bSearched = true;
+    m_bWorkbookShown = false;
+    if (m_bTextExport)
+        OnTxt();
+    if (m_bExcelExport)
+        OnExcel();
 }
 
 void CConcordanceWindow::OnClickList(int row)
@@ -474,8 +650,14 @@ void CConcordanceWindow::OnClickList(int row)
         qv::QvMessageBox(QStringLiteral("Selected file format not supported!"));
         format = CConcordanceDatabase::CodeOfChoice(m_comboFormat->currentIndex());
     }
+    const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    const QString folder = m_strCorpusFolder.isEmpty() ? m_strFolder : m_strCorpusFolder;
     if (HitOpener())
-        HitOpener()({m_strCorpusFolder, name, format, r.leftContext, r.item, r.rightContext});
+        HitOpener()({folder, name, format, r.leftContext, r.item, r.rightContext});
+    // Ctrl: the occurrence is annotated next, on the Fo annotation page.
+    if (ctrl)
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_ANNOTATION);
     activateWindow();
 }
 
@@ -551,6 +733,8 @@ bool CConcordanceWindow::LoadQueryFile(const QString& givenPath)
     m_strCorpusFolder = CQueryFile::SafeCorpusFolder(QFileInfo(path).absolutePath(), file.folder);
     setWindowTitle(QStringLiteral("Query file list in ") + QDir::toNativeSeparators(m_strCorpusFolder));
     m_rows = std::move(file.rows);
+    m_bSearched = false;
+    m_strFolder = QFileInfo(path).absolutePath() + u'/';
     m_nRowCount = int(m_rows.size());
     m_nSelectedRow = -1;
     m_counterFiles->clear();
@@ -569,14 +753,71 @@ bool CConcordanceWindow::OnTxt(const QString& givenPath)
                                          QStringLiteral("Text Files (*.txt) |*.txt|All Files (*.*) |*.*||"));
     if (path.isEmpty())
         return false;
-    std::vector<CONCORDANCEROW> rows;
-    for (const QUERYFILEROW& r : m_rows)
-        rows.push_back({r.rank, r.nbWords, r.fileName, r.leftContext, r.item, r.rightContext});
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(CCorpusSearch::TextExport(rows).toUtf8()) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(CCorpusSearch::TextExport(ConcordanceRows(m_rows)).toUtf8()) < 0 || !file.commit()) {
         qv::QvMessageBox(QStringLiteral("The text could not be written: %1").arg(path));
         return false;
     }
     return true;
+}
+
+bool CConcordanceWindow::OnExcel(const QString& path)
+{
+    if (!m_bResults)
+        return false;
+    qv::CExcelDispatch excel;
+    {
+        const CWaitCursor wait;
+        excel.Start();
+        excel.SetStandardFont(QStringLiteral("Arial Unicode MS"), 12.0);
+        excel.AddWorkbook();
+        CCorpusSearch::WriteWorkbook(*excel.Worksheet(1), ConcordanceRows(m_rows));
+    }
+    if (path.isEmpty()) {
+        const QString item = m_rows.empty() ? m_editSearch->text().trimmed() : m_rows.front().item;
+        const bool shown = !ShowWorkbook(excel, m_strCorpusFolder + item + QStringLiteral(".xlsx")).isEmpty();
+        m_bWorkbookShown = shown && m_bSearched;
+        m_strWorkbookKey = m_editSearch->text().trimmed();
+        m_nWorkbookChoice = m_comboFormat->currentIndex();
+        return shown;
+    }
+    QString error;
+    if (!excel.SaveAs(path, nullptr, &error)) {
+        qv::QvMessageBox(QStringLiteral("The workbook could not be written: %1\n%2").arg(path, error));
+        return false;
+    }
+    return true;
+}
+
+int CConcordanceWindow::OnDump()
+{
+    m_strFolder = m_strCorpusFolder;
+    // The opener loads and plays each occurrence with long operations of its own, so the dump holds
+    // none: it watches Escape between the rows and refuses to start again while it runs.
+    static bool s_running = false;
+    if (s_running)
+        return 0;
+    s_running = true;
+    qv::ResetEscape();
+    int opened = 0;
+    const int count = std::min(m_nRowCount, int(m_rows.size()));
+    for (int i = 0; i < count; ++i) {
+        QApplication::processEvents();
+        if (qv::EscapeSeen())
+            break;
+        // A row without a file name ends the dump.
+        if (CQueryFile::SafeFileName(m_rows[size_t(i)].fileName).isEmpty())
+            break;
+        OnClickList(i);
+        ++opened;
+        // The image is saved as the Annotation page's "Image" saves it: with the shown range's
+        // sound and data file.
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_ANNOTATION);
+        if (IScreenImageLink* image = Link<IScreenImageLink>())
+            image->SaveShownRangeImage(false);
+    }
+    s_running = false;
+    return opened;
 }

@@ -4,6 +4,7 @@
 // in its corpus file with its sound (click), and the list is sorted by any column, saved as a query
 // file and loaded again, or exported as text.
 #include <QDialog>
+#include <QRect>
 #include <functional>
 #include <vector>
 
@@ -18,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTextEdit;
+class QTimer;
 
 // What opening an occurrence asks of the annotated-file opener.
 struct CONCORDANCEHITREQUEST {
@@ -29,6 +31,10 @@ struct CONCORDANCEHITREQUEST {
 using ConcordanceHitOpener = std::function<int(const CONCORDANCEHITREQUEST&)>;
 // The wiring file gives the window the corpus subsystem's opener.
 void SetConcordanceHitOpener(ConcordanceHitOpener opener);
+// Chooses a row of the occurrences written to the workbook (index from 0, -1 for none); the default
+// asks the user in a list. Tests install their own.
+using ConcordanceRowChooser = std::function<int(const std::vector<QUERYFILEROW>&)>;
+void SetConcordanceRowChooser(ConcordanceRowChooser chooser);
 
 class CConcordanceWindow : public QDialog {
     Q_OBJECT
@@ -60,6 +66,8 @@ public:
     // The one window of the program, created on first use.
     static CConcordanceWindow* Instance();
     static void ShowWindow();
+    // Offers the window's service to the pages (IConcordanceLink) for the program's lifetime.
+    static void OfferLink();
 
     // Builds the database of a folder: the folder of a file the user picks (folder given: no dialog),
     // with the format of the combo; unreadable files are reported and skipped; the records are then
@@ -82,6 +90,15 @@ public:
     bool LoadQueryFile(const QString& path = QString());
     // Writes the occurrences as tab-separated text (path given: no dialog).
     bool OnTxt(const QString& path = QString());
+    // Writes the occurrences as a workbook, shown to the user (path given: saved there, not shown).
+    bool OnExcel(const QString& path = QString());
+    // Opens every occurrence in turn with its sound and saves the image of the panes with the
+    // shown range's sound and data file; Escape stops. The rows opened.
+    int OnDump();
+    // "Large font": the list's text at 16 pixels, or back to the window's font.
+    void OnLargeFont(bool large);
+    // Searches key with a format choice and the export options (the pages' way in).
+    void SearchWith(const QString& key, int formatChoice, bool textExport, bool excelExport);
 
     // 1 when a sound of the name's stem (".wav", ".flac", ".wma", ".mp3") is in the corpus folder.
     int HasSoundFile(const QString& name) const;
@@ -97,6 +114,19 @@ public:
     QString CounterText(int id) const;
     int m_nRowCount = 0;
     int m_nSelectedRow = -1;
+    bool m_bTextExport = false;  // the next search writes its occurrences as text
+    bool m_bExcelExport = false; // the next search writes its occurrences as a workbook
+    QString m_strFolder;         // folder of the last query file, or the corpus folder Dump used
+    // The window's rectangle now and at the previous size change (screen coordinates).
+    QRect m_rcWindow;
+    QRect m_rcPrevWindow;
+    // Runs when the resize timer finds a new width (the search again, contexts cut to the new
+    // column widths).
+    void OnResizeTimer();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ShowRows();
@@ -118,4 +148,10 @@ private:
     QLineEdit* m_counterOccurrences = nullptr;
     QCheckBox* m_largeFont = nullptr;
     std::vector<QPushButton*> m_resultButtons;
+    QTimer* m_resizeTimer = nullptr;
+    bool m_bSearched = false; // the rows are the occurrences of a search (not a query file)
+    // The occurrences were shown as a workbook: the key and the format choice of that search.
+    bool m_bWorkbookShown = false;
+    QString m_strWorkbookKey;
+    int m_nWorkbookChoice = -1;
 };

@@ -1,14 +1,17 @@
 #include "search/ui/lexicon_dialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <array>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_view.h"
 #include "search/ui/table_search_pages.h"
 
@@ -35,9 +38,45 @@ CLexiconDialog::CLexiconDialog(CPageTableDico* page) : QDialog(page, Qt::Tool), 
     connect(smaller, &QPushButton::clicked, this, &CLexiconDialog::OnSmaller);
     connect(larger, &QPushButton::clicked, this, &CLexiconDialog::OnLarger);
     resize(320, 260);
-    // The window opens 50 pixels right of and below the analysis pane's top-left corner.
+    // The window opens 50 pixels right of and below the analysis pane's top-left corner, and follows
+    // the pane when the main frame moves.
     if (CQuavelonView* view = GetActiveAnalysisView())
         move(view->mapToGlobal(QPoint(50, 50)));
+    OnMove();
+    if (CMainFrame* frame = GetMainFrame())
+        frame->installEventFilter(this);
+}
+
+void CLexiconDialog::OnMove()
+{
+    if (CQuavelonView* view = GetActiveAnalysisView()) {
+        m_paneTopLeft = view->mapToGlobal(QPoint(0, 0));
+        m_bPaneRecorded = true;
+    }
+}
+
+void CLexiconDialog::FollowFrameMove(bool ctrlHeld)
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!view)
+        return;
+    const QPoint now = view->mapToGlobal(QPoint(0, 0));
+    if (!ctrlHeld && m_bPaneRecorded && now != m_paneTopLeft)
+        move(pos() + (now - m_paneTopLeft));
+    OnMove();
+}
+
+void CLexiconDialog::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    OnMove();
+}
+
+bool CLexiconDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move && watched == GetMainFrame())
+        FollowFrameMove(QApplication::keyboardModifiers() & Qt::ControlModifier);
+    return QDialog::eventFilter(watched, event);
 }
 
 QString CLexiconDialog::EntryText(const QString& word, const std::array<QString, 8>& fields)

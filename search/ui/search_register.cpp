@@ -7,6 +7,7 @@
 
 void RegisterSearchUi()
 {
+    CConcordanceWindow::OfferLink();
     CInnerPageRegistry::Register({QStringLiteral("CPageTable"), 0, QStringLiteral("Lex"),
                                   [](QWidget* parent) -> QWidget* { return new CPageTableDico(parent); }});
     CInnerPageRegistry::Register({QStringLiteral("CPageTable"), 1, QStringLiteral("Query"),

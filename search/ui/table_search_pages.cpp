@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -18,14 +20,17 @@
 #include <algorithm>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/show_workbook.h"
 #include "app/ui/wave_view.h"
 #include "corpus/transcription_imports.h"
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
 #include "search/grammar_file.h"
+#include "search/search_align_link.h"
 #include "search/ui/lexicon_dialog.h"
 
 const QString CPageTableDico::kFilter =
@@ -51,6 +56,10 @@ QTableWidget* MakeList(QWidget* parent, int id, const QStringList& headers)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setShowGrid(true);
     list->horizontalHeader()->setStretchLastSection(true);
+    // Narrow columns, so that a list at the sheet's width shows most of them at once.
+    list->horizontalHeader()->setDefaultSectionSize(72);
+    list->setColumnWidth(0, 40);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
     return list;
 }
 
@@ -87,7 +96,8 @@ CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PageTableDico"));
     auto* layout = new QVBoxLayout(this);
-    auto* head = new QHBoxLayout;
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* head = new QGridLayout;
     auto* load = new QPushButton(QStringLiteral("Load"), this);
     load->setObjectName(QStringLiteral("LexiconLoad"));
     load->setToolTip(QStringLiteral("Load the lexicon workbook (Ctrl: choose another)"));
@@ -99,18 +109,24 @@ CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
     grammar->setObjectName(QStringLiteral("GrammarLoad"));
     grammar->setToolTip(QStringLiteral("Load the grammar file (Ctrl: choose another)"));
     auto* addFields = new QPushButton(QStringLiteral("Add fields"), this);
-    addFields->setObjectName(QStringLiteral("IDC_1279"));
+    addFields->setObjectName(QStringLiteral("LexiconAddFields"));
     addFields->setToolTip(QStringLiteral("Add fields from the lexicon to the segments of the current layer"));
     auto* saveGrammar = new QPushButton(QStringLiteral("Save grammar"), this);
     saveGrammar->setObjectName(QStringLiteral("GrammarSave"));
     m_source = new QLabel(QStringLiteral("No lexicon"), this);
     m_source->setObjectName(QStringLiteral("LexiconSource"));
-    head->addWidget(load);
-    head->addWidget(text);
-    head->addWidget(grammar);
-    head->addWidget(saveGrammar);
-    head->addWidget(addFields);
-    head->addWidget(m_source, 1);
+    // Two rows of three buttons, then the lexicon held, so that each caption shows at the sheet's width.
+    head->addWidget(load, 0, 0);
+    head->addWidget(text, 0, 1);
+    head->addWidget(addFields, 0, 2);
+    head->addWidget(grammar, 1, 0);
+    head->addWidget(saveGrammar, 1, 1);
+    auto* accents = new QPushButton(QStringLiteral("AP"), this);
+    accents->setObjectName(QStringLiteral("AccentPhraseLoad"));
+    accents->setToolTip(QStringLiteral("Load the accent-phrase workbook (Ctrl: choose another)"));
+    connect(accents, &QPushButton::clicked, this, [this] { LoadAccentPhraseWorkbook(CtrlHeld()); });
+    head->addWidget(accents, 1, 2);
+    head->addWidget(m_source, 2, 0, 1, 3);
     layout->addLayout(head);
     m_listLexicon = MakeList(
         this, IDC_LEXICON_LIST,
@@ -187,6 +203,36 @@ bool CPageTableDico::ReadLexiconWorkbook(const QString& path)
     m_bLexiconMissing = false;
     m_strLexiconPath = path;
     m_source->setText(QFileInfo(path).fileName() + QStringLiteral(": ") + m_source->text());
+    return true;
+}
+
+bool CPageTableDico::LoadAccentPhraseWorkbook(bool forceDialog)
+{
+    QString path = m_strAccentPhrasePath;
+    if (forceDialog || path.isEmpty() || !QFileInfo::exists(path)) {
+        const QString chosen =
+            CQuavelonDoc::AskOpenName(QStringLiteral("xlsx"), kFilter, m_strAccentPhrasePath);
+        if (!chosen.isEmpty())
+            path = chosen;
+    }
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        qv::QvMessageBox(
+            QStringLiteral("Default Accent Phrase file not found!\nPlease select a(nother) file"));
+        m_bAccentPhraseMissing = true;
+        m_strAccentPhrasePath.clear();
+        return false;
+    }
+    const CWaitCursor wait;
+    qv::CExcelDispatch excel;
+    QString error;
+    if (!excel.OpenWorkbook(path, &error) || !excel.Worksheet(1)) {
+        qv::QvMessageBox(QStringLiteral("The accent phrases could not be read: %1\n%2").arg(path, error));
+        return false;
+    }
+    m_accentPhrases.ReadWorksheet(*excel.Worksheet(1), true);
+    m_strAccentPhrasePath = path;
+    m_bAccentPhraseMissing = false;
+    m_source->setText(QStringLiteral("%1 accent phrases").arg(m_accentPhrases.RowCount()));
     return true;
 }
 
@@ -288,12 +334,20 @@ void CPageTableDico::FillLexiconList(bool force)
     std::array<bool, kLayerCount> ranked{};
     for (int i = 0; i < kLayerCount; ++i)
         ranked[size_t(i)] = pane->Layer(i).Rank != 0;
-    m_arrLexItems = CLexiconList::CollectLexItems(doc->m_audio.LayerTables, ranked, false);
+    // With the Align page's Chinese input every character is a word.
+    const ISearchAlignLink* align = Link<ISearchAlignLink>();
+    m_arrLexItems =
+        CLexiconList::CollectLexItems(doc->m_audio.LayerTables, ranked, align && align->ChineseInput());
     CLexiconList::JoinTextLexicon(m_arrLexItems, m_strLexiconText);
     // The text lexicon stays for later builds (a rebuild after a layer change keeps its fields).
     CLexiconList::SortLexItems(m_arrLexItems);
     m_listLexicon->setRowCount(0);
     m_listLexicon->setRowCount(int(m_arrLexItems.size()));
+    // The words are drawn in the face of layer 0's font (normal weight, 12 pixels), so that the
+    // layer's script shows as it does in the pane; the other columns keep the page's font.
+    QFont wordFont(pane->Layer(0).FontFace);
+    wordFont.setPixelSize(12);
+    wordFont.setWeight(QFont::Normal);
     for (int r = 0; r < int(m_arrLexItems.size()); ++r) {
         const LEXITEM& item = m_arrLexItems[size_t(r)];
         QStringList cells = {QString::number(r + 1), item.word, pane->m_layerKeys[size_t(item.layer)],
@@ -301,6 +355,7 @@ void CPageTableDico::FillLexiconList(bool force)
         for (const QString& f : item.fields)
             cells << f;
         SetRow(m_listLexicon, r, cells);
+        m_listLexicon->item(r, 1)->setFont(wordFont);
     }
     m_bListBuilt = true;
 }
@@ -311,6 +366,10 @@ void CPageTableDico::showEvent(QShowEvent* event)
     if (CMainFrame* frame = GetMainFrame())
         frame->RecordMacroStep(QStringLiteral("PageDico"), QStringLiteral("Select"), QString());
     FillLexiconList(true);
+    // The list comes back scrolled as it was at the last click, with that row selected.
+    if (m_nFirstVisibleRow >= 0 && m_nFirstVisibleRow < m_listLexicon->rowCount())
+        m_listLexicon->scrollToItem(m_listLexicon->item(m_nFirstVisibleRow, 0),
+                                    QAbstractItemView::PositionAtTop);
     if (m_nSelectedRow >= 0 && m_nSelectedRow < m_listLexicon->rowCount())
         m_listLexicon->selectRow(m_nSelectedRow);
 }
@@ -318,6 +377,7 @@ void CPageTableDico::showEvent(QShowEvent* event)
 void CPageTableDico::OnClickList(int row)
 {
     m_nSelectedRow = row;
+    m_nFirstVisibleRow = std::max(0, m_listLexicon->rowAt(0));
     if (row < 0 || row >= m_listLexicon->rowCount())
         return;
     ShowLexiconEntry(CellText(m_listLexicon, row, 1));
@@ -331,7 +391,52 @@ void CPageTableDico::OnClickList(int row)
         return;
     const int layer = int(it - pane->m_layerKeys.begin());
     ShowLayerInPane(pane, layer);
+    if (ISearchAlignLink* align = Link<ISearchAlignLink>())
+        align->SelectSegmentText(layer, segment);
     pane->SetCurrentLayerItem(layer, segment);
+}
+
+bool CPageTableDico::WriteLexiconListWorkbook(const QString& path)
+{
+    // The list is built first when its records are empty (the page may never have been shown).
+    if (m_arrLexItems.empty())
+        FillLexiconList(true);
+    std::array<QString, kLayerCount> shortNames;
+    if (const CWaveView* pane = GetActiveLayerView())
+        for (int i = 0; i < kLayerCount; ++i)
+            shortNames[size_t(i)] = pane->m_layerShortNames[size_t(i)];
+    qv::CExcelDispatch excel;
+    {
+        const CWaitCursor wait;
+        excel.Start();
+        excel.SetStandardFont(QStringLiteral("Arial Unicode MS"), 12.0);
+        excel.AddWorkbook();
+        CLexiconList::WriteLexiconListSheet(*excel.Worksheet(1), m_arrLexItems, shortNames);
+    }
+    if (path.isEmpty()) {
+        QString name = QStringLiteral("Lexicon");
+        if (const CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && !doc->m_strWaveFile.isEmpty())
+            name = QFileInfo(doc->m_strWaveFile).completeBaseName() + QStringLiteral("_Lexicon");
+        return !ShowWorkbook(excel, name + QStringLiteral(".xlsx")).isEmpty();
+    }
+    QString error;
+    if (!excel.SaveAs(path, nullptr, &error)) {
+        qv::QvMessageBox(QStringLiteral("The workbook could not be written: %1\n%2").arg(path, error));
+        return false;
+    }
+    return true;
+}
+
+void CPageTableDico::FollowFrameMove(bool ctrlHeld)
+{
+    if (m_pLexiconDialog)
+        m_pLexiconDialog->FollowFrameMove(ctrlHeld);
+}
+
+void CPageTableDico::OnMove()
+{
+    if (m_pLexiconDialog)
+        m_pLexiconDialog->OnMove();
 }
 
 QString CPageTableDico::ShowLexiconEntry(const QString& word)
@@ -425,14 +530,33 @@ void CPageTableDico::SaveGrammarFile()
 CPageTableQuery::CPageTableQuery(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PageTableQuery"));
-    auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    m_checkLayer = new QCheckBox(QStringLiteral("Layer"), this);
+    // The criteria controls stand in the "Search criteria" frame, one setting a line, so that every
+    // caption and value stays readable at the setup sheet's width: the layer, the entry, each
+    // duration limit with its value above its slider, the logical label; the buttons in two rows.
+    // In a short sheet the page scrolls rather than squeezing its controls.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("QueryScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* frame = new QGroupBox(QStringLiteral("Search criteria"), content);
+    frame->setObjectName(QStringLiteral("IDC_1085"));
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    grid->setColumnStretch(1, 1);
+    m_checkLayer = new QCheckBox(QStringLiteral("Layer"), frame);
     m_checkLayer->setObjectName(QStringLiteral("IDC_%1").arg(IDC_USE_LAYER));
-    m_editLayer = new QLineEdit(this);
+    m_checkLayer->setToolTip(QStringLiteral("Search the chosen layer only (otherwise every layer)"));
+    m_editLayer = new QLineEdit(frame);
     m_editLayer->setObjectName(QStringLiteral("IDC_%1").arg(IDC_LAYER_EDIT));
     m_editLayer->setReadOnly(true);
-    m_spinLayer = new QSpinBox(this);
+    m_spinLayer = new QSpinBox(frame);
     m_spinLayer->setObjectName(QStringLiteral("IDC_%1").arg(IDC_LAYER_SPIN));
     m_spinLayer->setRange(1, kLayerCount);
     m_editLayer->setEnabled(false);
@@ -440,56 +564,78 @@ CPageTableQuery::CPageTableQuery(QWidget* parent) : QWidget(parent)
     grid->addWidget(m_checkLayer, 0, 0);
     grid->addWidget(m_editLayer, 0, 1);
     grid->addWidget(m_spinLayer, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Entry"), this), 1, 0);
-    m_richEntry = new QLineEdit(this);
+    grid->addWidget(new QLabel(QStringLiteral("Entry"), frame), 1, 0);
+    m_richEntry = new QLineEdit(frame);
     m_richEntry->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ENTRY));
     m_richEntry->setMaxLength(260);
+    m_richEntry->setPlaceholderText(QStringLiteral("text to look for (empty: any)"));
     grid->addWidget(m_richEntry, 1, 1);
-    m_checkExact = new QCheckBox(QStringLiteral("Xct"), this);
+    m_checkExact = new QCheckBox(QStringLiteral("Xct"), frame);
     m_checkExact->setObjectName(QStringLiteral("IDC_%1").arg(IDC_EXACT));
     m_checkExact->setToolTip(QStringLiteral("Whole word"));
     grid->addWidget(m_checkExact, 1, 2);
-    m_checkMin = new QCheckBox(this);
+    m_checkMin = new QCheckBox(frame);
     m_checkMin->setObjectName(QStringLiteral("IDC_%1").arg(IDC_USE_MIN));
     m_checkMin->setChecked(true);
-    m_sliderMin = new QSlider(Qt::Horizontal, this);
+    m_checkMin->setToolTip(QStringLiteral("Use the minimum duration (otherwise 0 ms)"));
+    m_sliderMin = new QSlider(Qt::Horizontal, frame);
     m_sliderMin->setObjectName(QStringLiteral("IDC_%1").arg(IDC_MIN_SLIDER));
-    m_labelMin = new QLabel(this);
-    m_checkMax = new QCheckBox(this);
+    m_labelMin = new QLabel(frame);
+    m_labelMin->setObjectName(QStringLiteral("IDC_1918"));
+    m_checkMax = new QCheckBox(frame);
     m_checkMax->setObjectName(QStringLiteral("IDC_%1").arg(IDC_USE_MAX));
     m_checkMax->setChecked(true);
-    m_sliderMax = new QSlider(Qt::Horizontal, this);
+    m_checkMax->setToolTip(QStringLiteral("Use the maximum duration (otherwise 99999 ms)"));
+    m_sliderMax = new QSlider(Qt::Horizontal, frame);
     m_sliderMax->setObjectName(QStringLiteral("IDC_%1").arg(IDC_MAX_SLIDER));
-    m_labelMax = new QLabel(this);
-    for (QSlider* s : {m_sliderMin, m_sliderMax}) {
-        s->setRange(0, 5000);
-        s->setTickInterval(500);
-        s->setTickPosition(QSlider::TicksBelow);
+    m_labelMax = new QLabel(frame);
+    m_labelMax->setObjectName(QStringLiteral("IDC_1084"));
+    for (QSlider* slider : {m_sliderMin, m_sliderMax}) {
+        slider->setRange(0, 5000);
+        slider->setTickInterval(500);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setMinimumWidth(120);
     }
     m_sliderMin->setValue(m_nMinDur);
     m_sliderMax->setValue(m_nMaxDur);
     grid->addWidget(m_checkMin, 2, 0);
-    grid->addWidget(m_sliderMin, 2, 1);
-    grid->addWidget(m_labelMin, 2, 2);
-    grid->addWidget(m_checkMax, 3, 0);
-    grid->addWidget(m_sliderMax, 3, 1);
-    grid->addWidget(m_labelMax, 3, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Logical"), this), 4, 0);
-    m_comboLogical = new QComboBox(this);
+    grid->addWidget(m_labelMin, 2, 1, 1, 2);
+    grid->addWidget(m_sliderMin, 3, 0, 1, 3);
+    grid->addWidget(m_checkMax, 4, 0);
+    grid->addWidget(m_labelMax, 4, 1, 1, 2);
+    grid->addWidget(m_sliderMax, 5, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Logical"), frame), 6, 0);
+    m_comboLogical = new QComboBox(frame);
     m_comboLogical->setObjectName(QStringLiteral("IDC_%1").arg(IDC_LOGICAL));
     m_comboLogical->addItems({"OR", "AND", "NOR", "NOT"});
-    grid->addWidget(m_comboLogical, 4, 1);
-    layout->addLayout(grid);
+    grid->addWidget(m_comboLogical, 6, 1);
+    auto* sel = new QCheckBox(QStringLiteral("Sel"), frame);
+    sel->setObjectName(QStringLiteral("IDC_1910"));
+    sel->setToolTip(QStringLiteral("Remove the selection highlight of the criteria row clicked last"));
+    grid->addWidget(sel, 6, 2);
 
-    auto* buttons = new QHBoxLayout;
-    const std::pair<int, const char*> kButtons[] = {{IDC_ADD, "Add"},     {IDC_DELETE, "Delete"},
-                                                    {IDC_EDIT, "Edit"},   {IDC_RESULT, "Result"},
-                                                    {IDC_CLEAR, "Clear"}, {IDC_RESET, "Reset"}};
-    for (const auto& [id, caption] : kButtons) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QStringLiteral("IDC_%1").arg(id));
-        buttons->addWidget(b);
-        switch (id) {
+    auto* buttons = new QGridLayout;
+    buttons->setHorizontalSpacing(4);
+    buttons->setVerticalSpacing(2);
+    const struct {
+        int id;
+        const char* caption;
+        const char* tip;
+    } kButtons[] = {{IDC_ADD, "Add", "Add a criterion from the settings above and run the query"},
+                    {IDC_DELETE, "Delete", "Delete the marked criteria and run the query"},
+                    {IDC_EDIT, "Edit", "Rewrite the marked criteria from the settings above"},
+                    {IDC_RESULT, "Result", "Run the query"},
+                    {IDC_CLEAR, "Clear", "Delete every criterion and result"},
+                    {IDC_RESET, "Reset", ""}};
+    int place = 0;
+    for (const auto& button : kButtons) {
+        auto* b = new QPushButton(QString::fromLatin1(button.caption), frame);
+        b->setObjectName(QStringLiteral("IDC_%1").arg(button.id));
+        if (*button.tip)
+            b->setToolTip(QString::fromLatin1(button.tip));
+        buttons->addWidget(b, place / 3, place % 3);
+        ++place;
+        switch (button.id) {
         case IDC_ADD:
             connect(b, &QPushButton::clicked, this, &CPageTableQuery::OnAdd);
             break;
@@ -509,14 +655,23 @@ CPageTableQuery::CPageTableQuery(QWidget* parent) : QWidget(parent)
             break;
         }
     }
-    layout->addLayout(buttons);
-    auto* criteriaBox = new QLabel(QStringLiteral("Search criteria"), this);
-    layout->addWidget(criteriaBox);
-    m_listCriteria = MakeList(this, IDC_CRITERIA, {"N", "Layer", "Entry", "Min dur", "Max dur", "Logical"});
+    grid->addLayout(buttons, 7, 0, 1, 3);
+    layout->addWidget(frame);
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_listCriteria =
+        MakeList(content, IDC_CRITERIA, {"N", "Layer", "Entry", "Min dur", "Max dur", "Logical"});
+    m_listCriteria->setMinimumHeight(110);
     layout->addWidget(m_listCriteria, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Results"), this));
-    m_listResults = MakeList(this, IDC_RESULTS, {"N", "Layer", "Rank", "Reference"});
+    layout->addWidget(new QLabel(QStringLiteral("Results"), content));
+    m_listResults = MakeList(content, IDC_RESULTS, {"N", "Layer", "Rank", "Reference"});
+    m_listResults->setMinimumHeight(130);
     layout->addWidget(m_listResults, 2);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    connect(sel, &QCheckBox::toggled, this, [this] {
+        if (m_nCriteriaRow >= 0 && m_nCriteriaRow < m_listCriteria->rowCount())
+            m_listCriteria->clearSelection();
+    });
 
     connect(m_checkLayer, &QCheckBox::toggled, this, [this](bool on) {
         m_editLayer->setEnabled(on);
@@ -712,5 +867,7 @@ void CPageTableQuery::OnClickResult(int row)
         return;
     ShowLayerInPane(pane, e.layer);
     // The result names its segment by its index in the layer's table.
+    if (ISearchAlignLink* align = Link<ISearchAlignLink>())
+        align->SelectSegmentText(e.layer, e.segment);
     pane->SetCurrentLayerItem(e.layer, e.segment);
 }

@@ -70,6 +70,14 @@ public:
     QTableWidget* List() const { return m_listLexicon; }
     // A click on a row: the entry popup for its word, its segment selected in the layer pane.
     void OnClickList(int row);
+    // The lexicon-list workbook, shown to the user (path given: saved there instead). False when
+    // nothing was written.
+    void ExportLexiconListToExcel() override { WriteLexiconListWorkbook(QString()); }
+    bool WriteLexiconListWorkbook(const QString& path);
+    // The entry popup follows the analysis pane when the main frame moves (Ctrl: it stays, and the
+    // places are recorded again).
+    void FollowFrameMove(bool ctrlHeld);
+    void OnMove();
 
     // Adds the workbook's fields of every word of a layer's segments after the word, keeping the
     // text's delimiters; nothing without a lexicon or for a layer outside 0..95. The segments
@@ -92,6 +100,13 @@ public:
     void ResizeList(int) {}
     QString m_strLexiconPath;
 
+    // The accent-phrase workbook (column A of its first sheet), read into a store of its own: the
+    // lexicon look-ups keep answering from the lexicon. forceDialog (Ctrl) always asks for the file;
+    // a missing file is reported. True when the phrases are held.
+    bool LoadAccentPhraseWorkbook(bool forceDialog) override;
+    const CLexiconCells& AccentPhrases() const { return m_accentPhrases; }
+    QString m_strAccentPhrasePath;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -99,6 +114,8 @@ private:
     std::pair<size_t, size_t> RowsOf(const QString& word) const;
     std::vector<QStringList> m_rows;
     CLexiconCells m_cells;
+    CLexiconCells m_accentPhrases;
+    bool m_bAccentPhraseMissing = false;
     bool m_bDialogCancelled = false;
     bool m_bLexiconMissing = false;
     QStringList m_categories;
@@ -109,6 +126,7 @@ private:
     QString m_strLexiconText;
     bool m_bListBuilt = false;
     int m_nSelectedRow = -1;
+    int m_nFirstVisibleRow = 0; // the top row when a row was last clicked
     CLexiconDialog* m_pLexiconDialog = nullptr;
     CLinkOffer<ILexiconLink> m_lexiconLinkOffer{this};
 };

@@ -20,6 +20,7 @@
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/links/prominence_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -29,6 +30,7 @@
 #include "statistics/segmentation_comparison.h"
 #include "statistics/ui/contour_batches.h"
 #include "statistics/ui/page_statistics.h"
+#include "statistics/ui/segmentation_batch.h"
 
 namespace {
 
@@ -52,6 +54,11 @@ struct WaitCursor {
 };
 
 } // namespace
+
+int CPageStatistics::BatchSegmentFromWorkbook(bool textPage, bool ctrl, bool shift)
+{
+    return RunWorkbookSegmentationBatch({.textPage = textPage, .ctrl = ctrl, .shift = shift});
+}
 
 void CPageStatistics::ShowBlockDuration()
 {
@@ -380,8 +387,7 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
     auto* segExcel = push(seg, IDC_SEGMENT_EXCEL, QStringLiteral("Excel"),
                           QStringLiteral("Segment the files of a folder into a workbook"));
     connect(segButton, &QPushButton::clicked, this, [] { NotAvailable(QStringLiteral("The automatic segmentation")); });
-    connect(segExcel, &QPushButton::clicked, this,
-            [] { NotAvailable(QStringLiteral("The batch of automatic segmentation")); });
+    connect(segExcel, &QPushButton::clicked, this, [this] { BatchSegmentFromWorkbook(); });
     sg->addWidget(new QLabel(QStringLiteral("Text"), seg), k, 0);
     sg->addWidget(m_comboText, k, 1);
     sg->addWidget(segButton, k + 1, 0);
@@ -405,8 +411,14 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
              QStringLiteral("Contour measurements of every data file of a folder into one workbook"));
     auto* patterns = push(batch, IDC_BATCH_PATTERNS, QStringLiteral("Patterns"),
                           QStringLiteral("Contour patterns and training files of a folder of data files"));
-    connect(contours, &QPushButton::clicked, this, [this] { RunContourFolderTransfer(m_editBlock); });
-    connect(patterns, &QPushButton::clicked, this, [this] { RunContourTrainingBatch(m_editBlock); });
+    connect(contours, &QPushButton::clicked, this, [] {
+        if (auto* annotation = Link<IAnnotationPageLink>())
+            annotation->TransferFilesToExcel();
+    });
+    connect(patterns, &QPushButton::clicked, this, [] {
+        if (auto* annotation = Link<IAnnotationPageLink>())
+            annotation->GenerateContourTrainingData();
+    });
     bg->addWidget(contours, 2, 0);
     bg->addWidget(patterns, 2, 1);
 

@@ -66,7 +66,18 @@ bool MorphSourceToTarget(CSplitFrame& source, CSplitFrame& target, int clearFlag
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const DTWSOUND sourceSound = ShownSound(source);
     const DTWSOUND targetSound = ShownSound(target);
+    // Both spectra are computed alike: the source takes the target's FFT order, and the band analysis
+    // of both runs with that many points (the frame steps follow from it).
+    const uint32_t order = std::clamp<uint32_t>(to->m_audio.m_nFrameSizeLog2, 2, 16);
+    if (from->m_audio.m_nFrameSizeLog2 != order || from->m_audio.m_nFrameSize != (1u << order)) {
+        from->m_audio.ReleaseAnalysisWindows();
+        from->m_audio.m_nFrameSizeLog2 = order;
+        from->m_audio.m_nFrameSize = 1u << order;
+        if (CQuavelonView* view = source.GetAnalysisView())
+            view->RefreshPane();
+    }
     DTWSETTINGS settings;
+    settings.fftSize = int(1u << order);
     settings.bandMinHz = from->m_audio.m_segmentation.BandPassMinFreq;
     settings.bandMaxHz = from->m_audio.m_segmentation.BandPassMaxFreq;
     ClassifyRange(*from, sourceSound, settings.fftSize);

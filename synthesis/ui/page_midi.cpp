@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -90,7 +92,17 @@ CPageMidi::~CPageMidi() = default;
 
 void CPageMidi::OnInitDialog()
 {
-    auto* top = new QVBoxLayout(this);
+    // The groups stand in a scrolled column: unfolded together they are taller than a small bar.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    auto* top = new QVBoxLayout(body);
 
     // "MIDI playback": a checkable group that folds to its title.
     auto* midi = new QGroupBox(QStringLiteral("MIDI playback"));
@@ -224,6 +236,7 @@ void CPageMidi::OnInitDialog()
     tgrid->addWidget(m_lockFo, 5, 0);
     tgrid->addWidget(m_lockInt, 5, 1);
     tgrid->addWidget(m_foCont, 5, 2);
+    tgrid->addWidget(CreateGrainWindow(), 6, 0, 1, 3);
     top->addWidget(tools);
 
     auto* filtering = new QGroupBox(QStringLiteral("Filtering"));
@@ -299,9 +312,12 @@ void CPageMidi::OnInitDialog()
     auto* fstop = Button(QStringLiteral("Stop"), QStringLiteral("filterStop"), QStringLiteral("Stop playback"));
     m_filterSave =
         Button(QStringLiteral("Save"), QStringLiteral("filterSave"), QStringLiteral("Save filtered sound"));
-    fgrid->addWidget(fplay, 10, 0);
-    fgrid->addWidget(fstop, 10, 1);
-    fgrid->addWidget(m_filterSave, 10, 2);
+    // The three buttons share the group's width, so the row asks no more room than they need.
+    auto* fbuttons = new QHBoxLayout;
+    fbuttons->addWidget(fplay);
+    fbuttons->addWidget(fstop);
+    fbuttons->addWidget(m_filterSave);
+    fgrid->addLayout(fbuttons, 10, 0, 1, 4);
     m_dynamic = new QCheckBox(QStringLiteral("Dynamic"));
     m_dynamic->setObjectName(QStringLiteral("filterDynamic"));
     m_dynamic->setToolTip(QStringLiteral("Select dynamic filtering"));
@@ -419,6 +435,17 @@ bool CPageMidi::DoDataExchange(bool save)
     m_dynamic->setChecked(m_bDynamicFilter);
     m_filterSave->setEnabled(!m_bDynamicFilter);
     m_generate->setEnabled(m_nGrainEnd > m_nGrainStart);
+    // The grain window's scroll bars: the locked cursor over the whole sound, the window percent and
+    // the value (shown reversed).
+    {
+        const QSignalBlocker b3(m_cursorBar), b4(m_percentBar), b5(m_valueBar);
+        const uint32_t frames = doc ? doc->m_audio.m_nValidFrames : 0;
+        m_cursorBar->setRange(0, int(std::min<uint32_t>(frames, INT32_MAX)));
+        m_cursorBar->setPageStep(std::max(1, int(std::min<uint32_t>(frames / 32, INT32_MAX))));
+        m_cursorBar->setValue(int(std::min<uint32_t>(m_nLockedCursor, INT32_MAX)));
+        m_percentBar->setValue(m_nWindowPercent);
+        m_valueBar->setValue(m_nWindowMax - m_nWindowValue);
+    }
     ShowGroup(0, m_bMidiGroupOpen);
     ShowGroup(1, m_bFilterGroupOpen);
     m_measure->setEnabled(!m_bUseMarkers);
@@ -441,9 +468,11 @@ void CPageMidi::UpdateLabels()
     m_tempoLabel->setText(QString::asprintf("Tempo: %u %%", m_nTempo));
     m_repeatLabel->setText(QString::asprintf("Total duration %u ms", m_nBlockRepeat));
     m_volumeLabel->setText(QString::asprintf("Vol: %u %%", m_nVolume));
-    // Each label names the edge its slider sets.
-    m_lowLabel->setText(QString::asprintf("Low: %u Hz", m_nLowCutHz));
-    m_highLabel->setText(QString::asprintf("High: %u Hz", m_nHighCutHz));
+    // Each label names the edge its slider sets; the edge that is the cut-off of a low-pass ("High
+    // cut") or of a high-pass ("Low cut") says so.
+    m_lowLabel->setText(QString::asprintf(m_nPassType == 2 ? "Low cut: %u Hz" : "Low: %u Hz", m_nLowCutHz));
+    m_highLabel->setText(
+        QString::asprintf(m_nPassType == 0 ? "High cut: %u Hz" : "High: %u Hz", m_nHighCutHz));
 }
 
 void CPageMidi::OnFilterType(int type)
@@ -451,6 +480,8 @@ void CPageMidi::OnFilterType(int type)
     m_nFilterType = uint32_t(std::clamp(type, 0, 3));
     if (!m_order)
         return;
+    if (auto* r = m_filterTypes->button(int(m_nFilterType)))
+        r->setChecked(true);
     const bool iir = m_nFilterType == FILTERDESIGN_BUTTERWORTH || m_nFilterType == FILTERDESIGN_CHEBYSHEV;
     m_order->setEnabled(iir);
     m_orderLabel->setEnabled(iir);
@@ -476,6 +507,8 @@ void CPageMidi::OnPassType(int pass)
     m_nPresetIndex = std::clamp(m_nPresetIndex, 0, int(presets.size()) - 1);
     if (!m_preset)
         return;
+    if (auto* r = m_passTypes->button(m_nPassType))
+        r->setChecked(true);
     {
         const QSignalBlocker b(m_preset), b1(m_low), b2(m_high);
         m_preset->setRange(0, int(presets.size()) - 1);

@@ -13,7 +13,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QFrame;
 class QPushButton;
+class QScrollBar;
 class QSlider;
 class QSpinBox;
 class CQuavelonDoc;
@@ -60,6 +62,19 @@ public:
     int m_bMidiLockIntensity = 0;
     int m_bFoContinuous = 1;
     int m_bSpectroScale = 0; // the readout reads the spectrogram's scale instead of the Fo
+    // The pointer and the grain window: the last cursor sample (with its flag and channel, stored by
+    // the panes' pointer moves), the window [cursor - a, cursor + a] around the cursor that the
+    // scroll bars copy into the locked range, the locked cursor of the scroll bar under the window,
+    // and the window's values (the half width a is the window frame's width in dialog units times
+    // m_nWindowPercent / 100 samples).
+    uint32_t m_nCursorSample = 0;
+    int m_bCursorSet = 0;
+    int m_nCursorChannel = 0;
+    uint32_t m_nSelectionStart = 0, m_nSelectionEnd = 0;
+    uint32_t m_nLockedCursor = 0;
+    int m_nWindowMax = 500;
+    int m_nWindowValue = 100;
+    int m_nWindowPercent = 160;
     // Folded state of the two groups (profile section "Midi", keys "Midi" and "Filter").
     int m_bMidiGroupOpen = 0;
     int m_bFilterGroupOpen = 0;
@@ -77,6 +92,18 @@ public:
     bool PlayFiltered();
     // The readout of the note under a sample of the shown range.
     void ShowNoteAtPointer(uint32_t sample);
+    // The cursor readouts: the time of `sample` (of the locked cursor while Lock is on) and the
+    // times of the grain window's edges around it; the window becomes the stored selection pair.
+    void ShowCursorPosition(uint32_t sample);
+    // Called after each cursor move; nothing to do.
+    void OnCursorMoved() {}
+    // The grain window's scroll bars: the locked cursor (1896), the window percent (1894) and the
+    // value (1895, shown reversed). The first two copy the window into the locked range.
+    void OnCursorScroll(int position);
+    void OnWindowPercentScroll(int position);
+    void OnWindowValueScroll(int position);
+    // The half width of the grain window in samples.
+    uint32_t WindowHalfWidth() const;
     // The pass-type commands: set the edges the type fixes and the preset readout.
     void OnPassType(int pass);
     void OnFilterType(int type);
@@ -108,9 +135,14 @@ protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
     void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+    bool OnLayerMouseMove(CWaveView& view, const PaneMouseEvent& event) override;
 
 private:
     void UpdateLabels();
+    // The grain window: frame 1893 with its scroll bars and readouts 1897-1899.
+    QWidget* CreateGrainWindow();
+    // The window around the cursor copied into the locked range ("Generate" follows it).
+    void LockWindow();
     void UpdateFilterControls();
     // The samples [begin, end) of the scope; false when there is no sound.
     bool ScopeRange(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end) const;
@@ -133,6 +165,10 @@ private:
     QPointer<QSlider> m_repeat;
     QPointer<QCheckBox> m_syntheCheck, m_lockCheck, m_lockFo, m_lockInt, m_foCont, m_spectroScale, m_dynamic;
     QPointer<QWidget> m_midiGroup, m_filterGroup;
+    QPointer<QFrame> m_grainFrame;
+    QPointer<QScrollBar> m_cursorBar, m_percentBar, m_valueBar;
+    QPointer<QLabel> m_windowStart, m_windowCursor, m_windowEnd;
+    int m_nLastPointerY = -1;
     QButtonGroup* m_rules = nullptr;
     QButtonGroup* m_scopes = nullptr;
     QButtonGroup* m_filterTypes = nullptr;

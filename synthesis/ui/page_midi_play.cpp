@@ -454,11 +454,6 @@ void CPageMidi::ShowNoteAtPointer(uint32_t sample)
         m_time->setText(QString::asprintf("%.3f s", double(sample) / GetActiveQuavelonDoc()->m_audio.m_nSampleRate));
 }
 
-void CPageMidi::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event)
-{
-    ShowNoteAtPointer(view.PixelToSample(event.pos.x()));
-}
-
 QString CPageMidi::NoteEnglishText() const
 {
     return m_english ? m_english->text() : QString();

@@ -164,6 +164,8 @@ public:
     void OnCreationAction(CreationAction action, uint32_t cursorSample) override;
 
     const std::vector<SEGMENTITEM>* SynthesisSegmentItems() const override;
+    CSplitFrame* MorphWindow(bool source) const override;
+    void SetMorphWindow(bool source, CSplitFrame* frame) override;
     SYNTHESISSEGMENTS& SynthesisSegments() override;
     void ForgetMorphWindows() override;
     std::vector<SEGMENTATION>* DocumentOwnMarks() override { return m_bMarksSwapped ? &m_arParkedMarks : nullptr; }

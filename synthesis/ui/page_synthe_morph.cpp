@@ -65,6 +65,23 @@ void CPageSynthe::ChooseMorphWindow(bool source, bool checked)
         }
 }
 
+CSplitFrame* CPageSynthe::MorphWindow(bool source) const
+{
+    return source ? m_pSourceWindow.data() : m_pTargetWindow.data();
+}
+
+void CPageSynthe::SetMorphWindow(bool source, CSplitFrame* frame)
+{
+    (source ? m_bMorphSource : m_bMorphTarget) = frame ? 1 : 0;
+    (source ? m_pSourceWindow : m_pTargetWindow) = frame;
+    if (auto* name = findChild<QLabel*>(QStringLiteral("IDC_%1").arg(source ? 11050 : 11060)))
+        name->setText(FrameName(frame));
+    if (auto* check = findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(source ? 1105 : 1106))) {
+        const QSignalBlocker block(check);
+        check->setChecked(frame != nullptr);
+    }
+}
+
 void CPageSynthe::ForgetMorphWindows()
 {
     m_bMorphSource = m_bMorphTarget = 0;

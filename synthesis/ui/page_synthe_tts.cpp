@@ -6,15 +6,20 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "app/ui/colour_list_ctrl.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "lessons/language_lab_link.h"
 #include "platform/message_box.h"
 #include "platform/rtf_store.h"
 #include "synthesis/ui/page_synthe.h"
@@ -108,7 +113,88 @@ void CPageSynthe::OnLoadSpeechText()
 
 void CPageSynthe::OnSegmentBySpeech()
 {
-    qv::QvMessageBox(QStringLiteral("Segment by speech is not available yet: it needs the transfer of "
-                                    "annotations between two recordings."),
-                     qv::MB_OK | qv::MB_ICONINFORMATION);
+    CMainFrame* main = GetMainFrame();
+    if (!main)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorBack {
+        ~CursorBack() { QGuiApplication::restoreOverrideCursor(); }
+    } cursorBack;
+    // Two windows: the first becomes the target (the recording), a new one the source (the speech).
+    const auto openFrames = [main] {
+        std::vector<CSplitFrame*> frames = main->SplitFrames();
+        std::erase_if(frames, [](CSplitFrame* f) { return f->isHidden(); });
+        return frames;
+    };
+    if (openFrames().size() < 2) {
+        if (openFrames().empty())
+            main->OpenSplitFrame();
+        m_pTargetWindow = main->MDIGetActive();
+        CSplitFrame* opened = main->OpenSplitFrame();
+        m_pSourceWindow = opened != m_pTargetWindow ? opened : nullptr;
+    }
+    CSplitFrame* source = m_pSourceWindow;
+    CSplitFrame* target = m_pTargetWindow;
+    if (!source || !target) {
+        qv::QvMessageBox(QStringLiteral("Please define the source and target windows"));
+        return;
+    }
+    if (source == target) {
+        qv::QvMessageBox(QStringLiteral("Source and destination windows are the same!"));
+        return;
+    }
+    main->MdiArea()->setActiveSubWindow(target);
+    main->TileChildren(false);
+    source->SetNbTextLayer(1);
+    target->SetNbTextLayer(2);
+    CWaveView* targetPane = target->GetLayerView();
+    CQuavelonDoc* targetDoc = target->GetDocument();
+    CQuavelonDoc* sourceDoc = source->GetDocument();
+    const int layer = targetPane ? targetPane->m_nCurrentLayer : -1;
+    const int segment = targetPane ? targetPane->m_nCurrentSegment : -1;
+    if (!targetDoc || !sourceDoc || layer < 0 || layer >= kLayerCount || segment < 0 ||
+        segment >= targetDoc->m_audio.LayerTables[layer].GetSize()) {
+        qv::QvMessageBox(QStringLiteral("Please select an item in the navigation window!"));
+        return;
+    }
+    const QString text = targetDoc->m_audio.LayerTables[layer][segment].text;
+    targetPane->Layer(layer).Rank = 0;
+    const CLayerTable saved = targetDoc->m_audio.LayerTables[layer];
+    main->MdiArea()->setActiveSubWindow(source);
+    source->RedrawPanes();
+    target->RedrawPanes();
+    // The segment's text becomes the source's sound; no layers are built for it.
+    if (text.trimmed().isEmpty())
+        return;
+    m_strSpeechText = text;
+    SPEAKTEXTREQUEST request;
+    request.text = text;
+    request.collect = false;
+    request.phoneLayer = 0;
+    request.wordLayer = request.sentenceLayer = request.bookmarkLayer = -1;
+    request.rateShift = m_nRateShift;
+    ResynthesisService().Stop();
+    if (!CTextToSpeech::SpeakText(*sourceDoc, request))
+        return;
+    // The recording shows the selected segment, so that the morphing aligns the speech with that
+    // stretch rather than with whatever part of the recording was on screen.
+    const uint32_t rate = targetDoc->m_audio.m_nSampleRate;
+    const uint32_t segStart = TimeToSample(ReadTimeText(saved[segment].start), rate);
+    const uint32_t segEnd = TimeToSample(ReadTimeText(saved[segment].end), rate);
+    if (segEnd > segStart) {
+        targetPane->SetShownWidth(segEnd - segStart);
+        targetPane->ScrollToSample(int(segStart));
+    }
+    // The language lab morphs the speech (its student) toward the recording (its model).
+    if (ILanguageLabLink* lab = Link<ILanguageLabLink>()) {
+        lab->SetLessonFrames(source, target);
+        lab->SetMorphing(1);
+        lab->MorphFrames(1);
+    }
+    if (layer + 1 < kLayerCount)
+        targetDoc->m_audio.LayerTables[layer + 1] = saved;
+    source->RedrawPanes();
+    target->RedrawPanes();
+    source->SetNbTextLayer(1);
+    target->SetNbTextLayer(2);
 }

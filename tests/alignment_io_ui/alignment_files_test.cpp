@@ -18,6 +18,8 @@
 #include "alignment/aligned_text.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/alignment_sound_link.h"
 #include "audio_io/ui/page_file.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/file_cipher.h"
@@ -526,4 +528,32 @@ TEST_F(AlignmentFiles, ALoadedTextNamesTheLayersAfterItsGroupHeaders)
     m_transfer->m_bCrypted = 0;
     EXPECT_EQ(Doc().m_strTextFilePath, enciphered);
     EXPECT_FALSE(QFile::exists(path)); // the copy read is gone
+}
+
+// The keep-sound flag offered through the link: the next save keeps a sound file that exists and
+// clears the flag; the save button clears it first, so the user's save writes the sound.
+TEST_F(AlignmentFiles, KeepSoundFlagSparesAnExistingSoundOnce)
+{
+    IAlignmentSoundLink* link = Link<IAlignmentSoundLink>();
+    ASSERT_NE(link, nullptr);
+    const QString xml = Path(QStringLiteral("k.xml"));
+    const QString wav = Path(QStringLiteral("k.wav"));
+    WriteBytes(wav, "kept");
+    link->SetKeepSoundFile(1);
+    EXPECT_EQ(link->KeepSoundFile(), 1);
+    m_answers = {xml};
+    ASSERT_TRUE(m_table->SaveAlignment()) << Logged().toStdString();
+    EXPECT_EQ(Bytes(wav), QByteArray("kept"));
+    EXPECT_EQ(link->KeepSoundFile(), 0);
+    // Once cleared, the next save writes the sound.
+    m_answers = {xml};
+    ASSERT_TRUE(m_table->SaveAlignment());
+    EXPECT_TRUE(Bytes(wav).startsWith("RIFF"));
+    // The button writes it even with the flag set.
+    WriteBytes(wav, "kept");
+    link->SetKeepSoundFile(1);
+    m_answers = {xml};
+    m_table->OnSaveAlignment();
+    EXPECT_TRUE(Bytes(wav).startsWith("RIFF"));
+    EXPECT_EQ(link->KeepSoundFile(), 0);
 }

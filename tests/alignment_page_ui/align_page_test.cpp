@@ -24,6 +24,7 @@
 #include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
 #include "app/time_format.h"
+#include "app/ui/link_registry.h"
 #include "app/ui/page_index.h"
 #include "audio_io/ui/page_play.h"
 #include "datafiles/ui/page_transfer.h"
@@ -31,6 +32,7 @@
 #include "platform/rtf_store.h"
 #include "platform/temp_files.h"
 #include "platform/wave_device.h"
+#include "search/search_align_link.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -481,22 +483,26 @@ TEST_F(AlignPage, TheEightGroupsFoldTheirControls)
     }
 }
 
-TEST_F(AlignPage, CommandsWithoutTheirToolSayTheyAreNotAvailable)
+// "Auto" (1596) draws the spectral change curve of the selection over the curves and marks both ends
+// of the selection with a free mark; the layers and the text stay as they were.
+TEST_F(AlignPage, AutoDrawsTheSpectralChangeCurveOfTheSelection)
 {
     ThreeWords();
     const CLayerBank before = Doc().m_audio.LayerTables;
     const QString text = g_AlignedText;
-    // The spectral change curve.
-    for (int id : {1596}) {
-        SCOPED_TRACE(id);
-        qv::MessageLog::Clear();
-        auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
-        ASSERT_NE(button, nullptr);
-        button->setEnabled(true);
-        button->click();
-        ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
-        EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("not available")));
-    }
+    const size_t marks = Doc().m_audio.SegmentationMarks.size();
+    qv::MessageLog::Clear();
+    auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1596"));
+    ASSERT_NE(button, nullptr);
+    button->setEnabled(true);
+    button->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_FALSE(View().m_featureArrays[0].empty());
+    ASSERT_EQ(Doc().m_audio.SegmentationMarks.size(), marks + 2);
+    EXPECT_EQ(Doc().m_audio.SegmentationMarks.front().layer, -1);
+    // The curve's points step by 64 samples from the start of the range.
+    if (View().m_featureArrays[0].size() > 1)
+        EXPECT_EQ(View().m_featureArrays[0][1].Sample - View().m_featureArrays[0][0].Sample, 64);
     EXPECT_EQ(Doc().m_audio.LayerTables, before);
     EXPECT_EQ(g_AlignedText, text);
 }
@@ -635,10 +641,16 @@ TEST_F(AlignPage, KeyWordsLineBreakRunsTheSearchOnceAndTheConcordanceToggleKeeps
 {
     auto* keys = m_align->findChild<QTextEdit*>(QStringLiteral("IDC_2493"));
     ASSERT_NE(keys, nullptr);
+    // The search runs in the concordancer; with no database held it asks for a corpus file first
+    // (cancelled here), then lists nothing.
+    m_chosen.clear();
+    AnswerFileDialogsWithChosen();
     keys->setPlainText(QStringLiteral("maison\n"));
     QApplication::processEvents();
     EXPECT_EQ(keys->toPlainText(), QStringLiteral("maison"));
-    EXPECT_EQ(qv::MessageLog::Messages().size(), 1); // the search says it is not available
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_FALSE(m_requests.back().save) << "the corpus file of a new database";
     // Ctrl on "QRF" empties the box.
     m_align->OnGenerateConcordancerList(true);
     EXPECT_TRUE(keys->toPlainText().isEmpty());
@@ -905,3 +917,19 @@ TEST_F(AlignPage, LinkExcelOpensTheFilesOfTheChosenRowReadingTheListOnce)
 }
 
 } // namespace
+
+// The lexicon and query pages' result click selects the segment's text in the text window; a segment
+// the text does not show selects nothing.
+TEST_F(AlignPage, SearchResultsSelectTheirSegmentsText)
+{
+    ThreeWords();
+    ISearchAlignLink* link = Link<ISearchAlignLink>();
+    ASSERT_NE(link, nullptr);
+    link->SelectSegmentText(0, 1);
+    EXPECT_TRUE(Selected().contains(QStringLiteral("two"))) << Selected().toStdString();
+    EXPECT_FALSE(Selected().contains(QStringLiteral("one")));
+    m_align->m_pTextWindow->Edit()->moveCursor(QTextCursor::Start);
+    link->SelectSegmentText(0, 7);
+    link->SelectSegmentText(5, 0);
+    EXPECT_TRUE(Selected().isEmpty());
+}

@@ -17,8 +17,6 @@
 #include "analysis/ui/page_smoothing.h"
 #include "app/time_format.h"
 #include "app/ui/page_index.h"
-#include "datafiles/data_file_text.h"
-#include "platform/excel_dispatch.h"
 #include "platform/speech_voices.h"
 #include "synthesis/ui/tts_speak.h"
 #include "tests/common/frame_fixture.h"
@@ -457,79 +455,4 @@ TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
     // Cancelling the data-file dialog maps nothing.
     m_chosen.clear();
     EXPECT_EQ(tools->MapTextToSpeech(), -1);
-}
-
-TEST_F(TextTools, WorkbookBatchSegmentsEachListedSoundBesideItAndKeepsTheSources)
-{
-    const int voice = EnglishVoice();
-    ASSERT_GE(voice, 0);
-    Doc().m_audio.m_nLanguageIndex = voice;
-    const qv::SpeechVoice v = qv::ListSpeechVoices()[size_t(voice)];
-    auto speak = [&](const QString& name, const QString& text) {
-        qv::SpeechOutput out;
-        ASSERT_TRUE(qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier, text, 0, out));
-        std::vector<int16_t> samples(size_t(out.rate / 4), 0);
-        samples.insert(samples.end(), out.samples.begin(), out.samples.end());
-        ASSERT_TRUE(testkit::WriteWave16(QDir(m_dir).filePath(name).toStdString(), samples, int(out.rate)));
-    };
-    ASSERT_NO_FATAL_FAILURE(speak("one.wav", "The cat sat on the mat."));
-    ASSERT_NO_FATAL_FAILURE(speak("two.wav", "A dog ran in the park."));
-    QFile words(QDir(m_dir).filePath("two.txt"));
-    ASSERT_TRUE(words.open(QIODevice::WriteOnly));
-    words.write("\xEF\xBB\xBF"
-                "A dog ran\r\nin the park.");
-    words.close();
-    qv::CExcelDispatch excel;
-    excel.AddWorkbook();
-    qv::CExcelWorksheet& sheet = *excel.Worksheet(1);
-    const char* cells[][2] = {{"Column1", "Column2"},
-                              {"one.wav", "The cat sat on the mat."},
-                              {"two.wav", "two.txt"},
-                              {"../outside.wav", "a text"},
-                              {"missing.wav", "a text"}};
-    for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 2; ++c)
-            sheet.PutValue(r + 1, c + 1, QString::fromLatin1(cells[r][c]));
-    const QString book = QDir(m_dir).filePath("list.xlsx");
-    ASSERT_TRUE(excel.SaveAs(book));
-    QFile source(QDir(m_dir).filePath("one.wav"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray sourceBytes = source.readAll();
-    source.close();
-
-    auto* text = m_frame->GetPageAs<CPageText>(PAGE_TEXT);
-    AnswerFileDialogsWithChosen();
-    m_chosen = book;
-    qv::MessageLog::Clear();
-    EXPECT_EQ(text->BatchSegmentFromWorkbook(false, false), 2);
-    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
-    const QString report = qv::MessageLog::Messages()[0];
-    EXPECT_TRUE(report.startsWith("2 of 4 listed sounds")) << report.toStdString();
-    EXPECT_TRUE(report.contains("Row 4")) << report.toStdString();
-    EXPECT_TRUE(report.contains("Row 5")) << report.toStdString();
-    EXPECT_EQ(text->m_bAutoLimit, 1);
-    for (const char* name : {"one.qv2", "two.qv2"}) {
-        QString body, error;
-        ASSERT_TRUE(qv::datafile::LoadDataFile(QDir(m_dir).filePath(name), body, error)) << name;
-        EXPECT_TRUE(body.contains("Word")) << name;
-        EXPECT_TRUE(body.contains(name[0] == 'o' ? "cat" : "park")) << name;
-    }
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    EXPECT_EQ(source.readAll(), sourceBytes); // a WAVE source is never written over
-    source.close();
-
-    // Ctrl: the single segment only; an existing data file is replaced only after a Yes.
-    qv::MessageLog::Clear();
-    qv::MessageLog::QueueAnswer(qv::IDNO);
-    qv::MessageLog::QueueAnswer(qv::IDYES);
-    EXPECT_EQ(text->BatchSegmentFromWorkbook(true, false), 1);
-    QString body, error;
-    ASSERT_TRUE(qv::datafile::LoadDataFile(QDir(m_dir).filePath("one.qv2"), body, error));
-    EXPECT_TRUE(body.contains("Word")); // kept: the first question was answered No
-    ASSERT_TRUE(qv::datafile::LoadDataFile(QDir(m_dir).filePath("two.qv2"), body, error));
-    EXPECT_FALSE(body.contains("Word"));
-    EXPECT_TRUE(body.contains("A dog ran in the park."));
-    // No workbook chosen: nothing happens.
-    m_chosen.clear();
-    EXPECT_EQ(text->BatchSegmentFromWorkbook(false, false), -1);
 }

@@ -6,8 +6,8 @@
 
 #include "annotation/contour_sheets.h"
 #include "annotation/contour_types.h"
+#include "common/csv_workbook.h"
 #include "common/peer_tools.h"
-#include "csv_fixture.h"
 #include "layers/table_item.h"
 #include "platform/excel_dispatch.h"
 
@@ -300,16 +300,16 @@ TEST(ContourSheetsInLibreOffice, CsvMatchesCellByCell)
         << error.toStdString();
     ASSERT_TRUE(table.SaveAs(dir.filePath(QStringLiteral("table.xlsx")), nullptr, &error))
         << error.toStdString();
-    ASSERT_TRUE(batchfix::ConvertToCsv(dir.path(), {dir.filePath(QStringLiteral("measures.xlsx")),
-                                                    dir.filePath(QStringLiteral("table.xlsx"))}));
-    const std::vector<QStringList> m = batchfix::ReadCsv(dir.filePath(QStringLiteral("measures.csv")));
+    ASSERT_TRUE(testfix::ConvertToCsv(dir.path(), {dir.filePath(QStringLiteral("measures.xlsx")),
+                                                   dir.filePath(QStringLiteral("table.xlsx"))}));
+    const std::vector<QStringList> m = testfix::ReadCsv(dir.filePath(QStringLiteral("measures.csv")));
     ASSERT_GE(m.size(), 7u);
     EXPECT_EQ(m[0].mid(0, 11), L({"File", "Contour", "Nb ", "Time  [s]", "F0 [Hz]  ", "Int [dB] ",
                                   "Dur [ms] ", "Fmin [Hz]", "Fmax [Hz]", "Diff [Hz]", "L0"}));
     EXPECT_EQ(m[3].mid(0, 11),
               L({"take1", "  Cris ", "1 ", "0.100", "100 ", "60 ", "200 ", "100 ", "150 ", "50 ", "a "}));
     EXPECT_EQ(m[6].mid(0, 6), L({"take1", "  Cris ", "1 ", "0.600", "200 ", "62 "}));
-    const std::vector<QStringList> t = batchfix::ReadCsv(dir.filePath(QStringLiteral("table.csv")));
+    const std::vector<QStringList> t = testfix::ReadCsv(dir.filePath(QStringLiteral("table.csv")));
     ASSERT_GE(t.size(), 3u);
     EXPECT_EQ(t[2].mid(0, 16), L({"Cris", "12", "0.100", "0.300", "100 ", "150 ", "0.200", "50", "0 ", "7 ",
                                   "60 ", "62 ", "2 ", "35//4", "8750.000", "a"}));

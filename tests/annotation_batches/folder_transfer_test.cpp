@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/csv_workbook.h"
 #include "common/peer_tools.h"
 #include "common/signal_kit.h"
-#include "csv_fixture.h"
 #include "datafiles/data_file_text.h"
 #include "platform/excel_dispatch.h"
 #include "statistics/folder_transfer.h"
@@ -158,8 +158,8 @@ TEST(FolderTransfer, ConsolidatesReadableFilesAndNamesTheOthers)
     QString error;
     const QString book = dir.filePath(QStringLiteral("folder.xlsx"));
     ASSERT_TRUE(excel.SaveAs(book, nullptr, &error)) << error.toStdString();
-    ASSERT_TRUE(batchfix::ConvertToCsv(tmp.path(), {book}));
-    const std::vector<QStringList> csv = batchfix::ReadCsv(dir.filePath(QStringLiteral("folder.csv")));
+    ASSERT_TRUE(testfix::ConvertToCsv(tmp.path(), {book}));
+    const std::vector<QStringList> csv = testfix::ReadCsv(dir.filePath(QStringLiteral("folder.csv")));
     ASSERT_GE(csv.size(), 16u);
     EXPECT_EQ(csv[3].mid(0, 10),
               (QStringList{"a1", "  Cris ", "1 ", "0.100", "100 ", "50 ", "100 ", "100 ", "150 ", "50 "}));

@@ -5,23 +5,13 @@
 
 #include "annotation/stress_group_grammar.h"
 #include "annotation/stress_group_layers.h"
+#include "tests/annotation_structure/stress_group_fixtures.h"
 
 namespace {
 
-constexpr uint32_t kRate = 10000;
-
-CLayerTable Layer(std::initializer_list<std::tuple<const char*, const char*, const char*>> items)
-{
-    CLayerTable t;
-    for (const auto& [text, start, end] : items) {
-        TABLEITEM i;
-        i.text = QString::fromUtf8(text);
-        i.start = QString::fromLatin1(start);
-        i.end = QString::fromLatin1(end);
-        t.Add(i);
-    }
-    return t;
-}
+using stressfix::kRate;
+using stressfix::Layer;
+using stressfix::Texts;
 
 // "le petit chat dort": two groups, "le petit chat" stressed on "chat", "dort" on itself.
 struct Utterance {
@@ -57,14 +47,6 @@ QStringList Lexicon(const QString& word)
     if (word == u"dort")
         return {"NOM", "VER"};
     return {};
-}
-
-QStringList Texts(const CLayerTable& t)
-{
-    QStringList out;
-    for (const TABLEITEM& i : t)
-        out << i.text;
-    return out;
 }
 
 } // namespace

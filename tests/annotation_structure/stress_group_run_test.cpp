@@ -8,32 +8,13 @@
 
 #include "annotation/stress_group_run.h"
 #include "search/grammar_file.h"
+#include "tests/annotation_structure/stress_group_fixtures.h"
 
 namespace {
 
-constexpr uint32_t kRate = 10000;
-
-CLayerTable Layer(std::initializer_list<std::tuple<const char*, const char*, const char*>> items, int layer)
-{
-    CLayerTable t;
-    for (const auto& [text, start, end] : items) {
-        TABLEITEM i;
-        i.text = QString::fromUtf8(text);
-        i.start = QString::fromLatin1(start);
-        i.end = QString::fromLatin1(end);
-        i.layer = layer;
-        t.Add(i);
-    }
-    return t;
-}
-
-QStringList Texts(const CLayerTable& t)
-{
-    QStringList out;
-    for (int i = 0; i < t.GetSize(); ++i)
-        out << t[i].text;
-    return out;
-}
+using stressfix::kRate;
+using stressfix::Layer;
+using stressfix::Texts;
 
 QStringList Names(const std::vector<HIGHLIGHT>& hl)
 {
@@ -75,9 +56,7 @@ struct Utterance {
     {
         settings.AutoProsodicStructure = 0;
         env.rate = kRate;
-        env.isVowel = [](const QString& t) {
-            return !t.isEmpty() && QStringLiteral("aeiouəɛy").contains(t[0]);
-        };
+        env.isVowel = stressfix::IsVowel;
         env.lookup = [](const QString& word, QStringList& out) {
             static const QMap<QString, QStringList> lexicon = {
                 {QStringLiteral("le"), {QStringLiteral("DET")}},

@@ -3,36 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "annotation/stress_group_scan.h"
+#include "tests/annotation_structure/stress_group_fixtures.h"
 
 namespace {
 
-constexpr uint32_t kRate = 10000;
+using stressfix::kRate;
+using stressfix::Layer;
 
-CLayerTable Layer(std::initializer_list<std::tuple<const char*, const char*, const char*>> items)
-{
-    CLayerTable t;
-    for (const auto& [text, start, end] : items) {
-        TABLEITEM i;
-        i.text = QString::fromUtf8(text);
-        i.start = QString::fromLatin1(start);
-        i.end = QString::fromLatin1(end);
-        t.Add(i);
-    }
-    return t;
-}
+using stressfix::IsVowel;
 
-bool Vowel(const QString& text)
-{
-    static const QString vowels = QStringLiteral("aeiouɔəɛy");
-    return !text.isEmpty() && vowels.contains(text[0]);
-}
-
+// The texts of a table with their times.
 QStringList Texts(const CLayerTable& t)
 {
-    QStringList out;
-    for (const TABLEITEM& i : t)
-        out << i.text + u'@' + i.start + u'-' + i.end;
-    return out;
+    return stressfix::Texts(t, true);
 }
 
 HIGHLIGHT At(const char* name, int start, int end)
@@ -80,17 +63,17 @@ TEST(StressGroupScan, StressedVowelOfAWord)
                                    {"ə", "0.420", "0.505"},
                                    {"a", "0.505", "0.700"}});
     // The last vowel is a schwa after another vowel: the stress is on that one.
-    StressedVowel v = FindStressedVowel(words, 1, ipa, 0, kRate, Vowel);
+    StressedVowel v = FindStressedVowel(words, 1, ipa, 0, kRate, IsVowel);
     EXPECT_EQ(v.index, 4);
     EXPECT_EQ(v.vowels, 3);
     EXPECT_EQ(v.start, 2500u);
     EXPECT_EQ(v.end, 3500u);
-    v = FindStressedVowel(words, 2, ipa, 4, kRate, Vowel);
+    v = FindStressedVowel(words, 2, ipa, 4, kRate, IsVowel);
     EXPECT_EQ(v.index, 7);
     EXPECT_EQ(v.vowels, 1);
     // No vowel in the word, or no word: none.
-    EXPECT_EQ(FindStressedVowel(words, 0, ipa, 0, kRate, Vowel).index, -1);
-    EXPECT_EQ(FindStressedVowel(words, 9, ipa, 0, kRate, Vowel).index, -1);
+    EXPECT_EQ(FindStressedVowel(words, 0, ipa, 0, kRate, IsVowel).index, -1);
+    EXPECT_EQ(FindStressedVowel(words, 9, ipa, 0, kRate, IsVowel).index, -1);
 }
 
 TEST(StressGroupScan, LayersGetTheirPauses)

@@ -1,6 +1,7 @@
 // The Statistics page's stress-group controls and prominence buttons, driven through their
 // controls: the scan replaces only its own highlights, the grammar report and grammar file, and
 // "Prom" with "Erase" through the prominence link.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,9 @@
 #include <QTemporaryDir>
 
 #include "annotation/stress_group_scan.h"
+#include "annotation/ui/page_annotation.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/alignment_sound_link.h"
 #include "app/ui/links/stress_group_link.h"
 #include "app/ui/page_index.h"
 #include "platform/message_box.h"
@@ -151,6 +154,46 @@ TEST_F(StressScanPageTest, ScanMakesContoursWhenAutoStructureIsOn)
     // One undo step back to the user's contours.
     ASSERT_EQ(Doc().m_audio.m_contourUndo.size(), 1u);
     EXPECT_EQ(Doc().m_audio.m_contourUndo[0].StartSampleIndex, 100);
+}
+
+// A scan in the automatic mode ends the contour the user was drawing on the Annotation page (no
+// edit mode is left on, the user's undo copy stays) and lets the next alignment save keep the
+// sound file, through the Tables page's link.
+TEST_F(StressScanPageTest, AutoStructureScanEndsTheDrawingAndKeepsTheSoundFile)
+{
+    IStressGroupLink* link = Link<IStressGroupLink>();
+    ASSERT_NE(link, nullptr);
+    link->StressScanSettings() = STRESSSCANSETTINGS{};
+    ASSERT_NE(m_frame->GetPage(PAGE_TABLE), nullptr);
+    auto* annotation = m_frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    ASSERT_NE(annotation, nullptr);
+    IAlignmentSoundLink* sound = Link<IAlignmentSoundLink>();
+    ASSERT_NE(sound, nullptr);
+    sound->SetKeepSoundFile(0);
+    annotation->OnCreate();
+    ASSERT_EQ(annotation->m_nEditMode, 1);
+    Doc().m_audio.m_contours.clear();
+    SEGMENTITEM earlier;
+    earlier.StartSampleIndex = 10;
+    earlier.EndSampleIndex = 20;
+    Doc().m_audio.m_contourUndo = {earlier};
+
+    Named<QPushButton>(QStringLiteral("stressScan"))->click();
+    EXPECT_EQ(annotation->m_nEditMode, 0);
+    auto* create = annotation->findChild<QAbstractButton*>(
+        QStringLiteral("IDC_%1").arg(int(CPageAnnotation::IDC_CREATE)));
+    ASSERT_NE(create, nullptr);
+    EXPECT_FALSE(create->isChecked());
+    EXPECT_EQ(sound->KeepSoundFile(), 1);
+    // The scan's contour replaced an empty list: one undo step gives that empty list back.
+    ASSERT_EQ(Doc().m_audio.m_contours.size(), 1u);
+    EXPECT_TRUE(Doc().m_audio.m_contourUndo.empty());
+
+    // In the highlight mode the flag is left alone.
+    sound->SetKeepSoundFile(0);
+    link->StressScanSettings().AutoProsodicStructure = 0;
+    Named<QPushButton>(QStringLiteral("stressScan"))->click();
+    EXPECT_EQ(sound->KeepSoundFile(), 0);
 }
 
 TEST_F(StressScanPageTest, GrammarReportAndGrammarFile)

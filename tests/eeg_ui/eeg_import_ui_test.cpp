@@ -1155,3 +1155,39 @@ TEST_F(EegImportTest, MissingElectrodeMapOfTheLastSessionIsReported)
         QStringLiteral("The electrode map %1 could not be read.").arg(EegPath("gone.map"))));
     EXPECT_EQ(Head().m_bMapLoaded, 0);
 }
+
+// "Align time scales" of the electrode selection: with the EEG window alone it says that two windows
+// are needed; beside a second window, the one showing the longer span takes the shorter span at its
+// own rate.
+TEST_F(EegImportTest, AlignTimeScalesNeedsTwoWindowsAndGivesTheShorterSpan)
+{
+    ShowCzTrials();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* align = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_1181"));
+    ASSERT_NE(align, nullptr);
+    EXPECT_EQ(align->text(), QStringLiteral("Align time scales"));
+    align->click();
+    ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_EQ(qv::MessageLog::Messages().last(),
+              QStringLiteral("You need two windows to apply this function!"));
+
+    // A second window showing two seconds of sound at 11025 Hz.
+    const QString path = QDir(m_dir).filePath(QStringLiteral("speech.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(200.0, 2.0, 11025), 11025));
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
+    QString opened = path;
+    ASSERT_TRUE(second->GetDocument()->OpenSoundByPath(opened));
+    CWaveView& layers2 = *second->GetLayerView();
+    layers2.m_nFirstSample = layers2.m_nShownBegin = 0;
+    layers2.m_nShownWidth = layers2.m_nShownEnd = 22050;
+    uint32_t begin = 0, end = 0;
+    ASSERT_TRUE(View().GetDisplayRange(begin, end));
+    const double eegSeconds = double(end - begin) / Doc().m_audio.m_nSampleRate;
+    ASSERT_LT(eegSeconds, 2.0);
+    qv::MessageLog::Clear();
+    align->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+    second->GetAnalysisView()->GetDisplayRange(begin, end);
+    EXPECT_NEAR(double(end - begin), eegSeconds * 11025, 2.0);
+}

@@ -102,3 +102,104 @@ TEST(LessonFile, BadFilesGiveAReason)
     EXPECT_FALSE(LoadLessonFile(path, sound, highlights, texts, error));
     EXPECT_EQ(sound.rate, 1234u);
 }
+
+namespace {
+
+TABLEITEM Segment(const char* text, const char* start, const char* end)
+{
+    TABLEITEM t;
+    t.text = QString::fromLatin1(text);
+    t.start = QString::fromLatin1(start);
+    t.end = QString::fromLatin1(end);
+    return t;
+}
+
+} // namespace
+
+TEST(LessonFile, LayersContoursMarksAndFoRangesFollowTheirItemsThroughSaveAndLoad)
+{
+    // Two items at 8000 Hz: [0, 3000) and [3400, 7000).
+    LESSONEXTRAS extras;
+    extras.layers[0].Add(Segment("a", "0.100", "0.200")); // item 0
+    extras.layers[0].Add(Segment("b", "0.300", "0.400")); // lies across item 0's limit: no item
+    extras.layers[1].Add(Segment("c", "0.500", "0.600")); // item 1, 0.075 s after its start
+    extras.layers[5].Add(Segment("d", "0.450", "0.800")); // item 1, a layer above 3
+    SEGMENTITEM contour;
+    contour.Type = SEGMENT_CONTOUR0;
+    contour.StartSampleIndex = 4000;
+    contour.EndSampleIndex = 5000;
+    extras.contours = {contour};
+    SEGMENTATION atEnd, inside;
+    atEnd.position = 3000; // the end of item 0: no item
+    inside.position = 3500;
+    extras.marks = {atEnd, inside};
+    TRACKINGSELECTION range;
+    range.StartIndex = 100;
+    range.EndIndex = 2000;
+    range.ZRKStartSampleIndex = 100;
+    range.ZRKEndSampleIndex = 2000;
+    extras.trackingSelections = {range};
+
+    CLessonRecords lesson;
+    ASSERT_EQ(lesson.ParseLessonLimits(Noise(8000, 8000),
+                                       {Limit("LIMIT", 3000, 3400), Limit("LIMIT", 7000, 7200)}, {}),
+              1);
+    lesson.CopyLessonExtras(extras);
+    ASSERT_EQ(lesson.m_LayerItems[0].size(), 1u);
+    EXPECT_EQ(lesson.m_LayerItems[0][0].item.start, QStringLiteral("0.100"));
+    ASSERT_EQ(lesson.m_LayerItems[1].size(), 1u);
+    EXPECT_EQ(lesson.m_LayerItems[1][0].itemNumber, 1);
+    EXPECT_EQ(lesson.m_LayerItems[1][0].item.start, QStringLiteral("0.075")); // relative to its item
+    EXPECT_EQ(lesson.m_LayerItems[1][0].item.end, QStringLiteral("0.175"));
+    EXPECT_EQ(lesson.m_LayerItems[5].size(), 1u);
+    ASSERT_EQ(lesson.m_Segmentations.size(), 1u);
+    EXPECT_EQ(lesson.m_Segmentations[0].position, 100);
+    EXPECT_EQ(lesson.m_Segmentations[0].value1, 1);
+
+    LESSONEXTRAS shown;
+    lesson.ExtrasOf(1, 0, shown);
+    ASSERT_EQ(shown.contours.size(), 1u);
+    EXPECT_EQ(shown.contours[0].StartSampleIndex, 600);
+    EXPECT_EQ(shown.layers[1].GetSize(), 1);
+    lesson.ExtrasOf(0, 0, shown);
+    ASSERT_EQ(shown.trackingSelections.size(), 1u);
+    EXPECT_EQ(shown.layers[0].GetSize(), 1);
+
+    // A take of item 0 goes between the two items of the saved sound; item 1's annotations follow it.
+    ASSERT_TRUE(lesson.StoreStudentTake(Noise(1600, 8000), 0, 1600, 0, 1));
+    LESSONEXTRAS joinedExtras;
+    lesson.JoinedExtras(false, joinedExtras);
+    LESSONSOUND joined;
+    std::vector<HIGHLIGHT> highlights;
+    std::vector<TEXTITEM> texts;
+    ASSERT_TRUE(lesson.BuildJoinedLesson(lesson.LimitTemplate(), false, joined, highlights, texts));
+    // Item 1 starts at 3000 + 400 (its pause) + 1600 + 160 (the take and its pause) = 5160.
+    ASSERT_EQ(joinedExtras.layers[1].GetSize(), 1);
+    EXPECT_EQ(joinedExtras.layers[1][0].start, QStringLiteral("0.720")); // (5160 + 600) / 8000
+    EXPECT_EQ(joinedExtras.layers[5].GetSize(), 0);                      // only layers 0..3 are rebuilt
+    ASSERT_EQ(joinedExtras.contours.size(), 1u);
+    EXPECT_EQ(joinedExtras.contours[0].StartSampleIndex, 5760);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("extras.qv2"));
+    QString error;
+    ASSERT_TRUE(SaveLessonFile(path, joined, highlights, texts, error, &joinedExtras)) << error.toStdString();
+    LESSONSOUND loaded;
+    std::vector<HIGHLIGHT> loadedHighlights;
+    std::vector<TEXTITEM> loadedTexts;
+    LESSONEXTRAS loadedExtras;
+    ASSERT_TRUE(LoadLessonFile(path, loaded, loadedHighlights, loadedTexts, error, &loadedExtras))
+        << error.toStdString();
+    CLessonRecords again;
+    ASSERT_EQ(again.ParseLessonLimits(loaded, loadedHighlights, loadedTexts), 1);
+    again.CopyLessonExtras(loadedExtras);
+    EXPECT_EQ(again.CountModelItems(), 2);
+    EXPECT_EQ(again.GetLastTake(0), 1);
+    ASSERT_EQ(again.m_LayerItems[1].size(), 1u);
+    EXPECT_EQ(again.m_LayerItems[1][0].itemNumber, 1);
+    EXPECT_EQ(again.m_LayerItems[1][0].item.start, QStringLiteral("0.075"));
+    EXPECT_EQ(again.m_LayerItems[0].size(), 1u);
+    ASSERT_EQ(again.m_SegmentItems.size(), 1u);
+    EXPECT_EQ(again.m_SegmentItems[0].StartSampleIndex, 600);
+    EXPECT_EQ(again.m_TrackingSelections.size(), 1u);
+}

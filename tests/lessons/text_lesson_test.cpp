@@ -65,4 +65,46 @@ TEST(TextLesson, EveryLineBecomesAModelRecordOfItsOwn)
             four = t.RecordIndex == 1;
     }
     EXPECT_TRUE(four);
+    // Each item holds its speech layers: phones on layer 0, one word segment per word on layer 1.
+    int words[3] = {0, 0, 0};
+    for (const TABLEITEMEX& w : lesson.m_LayerItems[1]) {
+        ASSERT_TRUE(w.itemNumber >= 0 && w.itemNumber < 3);
+        EXPECT_EQ(w.take, 0);
+        words[w.itemNumber] += w.item.text != u"_" ? 1 : 0;
+    }
+    EXPECT_EQ(words[0], 2);
+    EXPECT_EQ(words[1], 2);
+    EXPECT_EQ(words[2], 1);
+    EXPECT_FALSE(lesson.m_LayerItems[0].empty());
+}
+
+TEST(TextLesson, LettersFollowTheWordSegments)
+{
+    const auto segment = [](const char* text, const char* start, const char* end) {
+        TABLEITEM t;
+        t.text = QString::fromLatin1(text);
+        t.start = QString::fromLatin1(start);
+        t.end = QString::fromLatin1(end);
+        return t;
+    };
+    // "ab cd" over: "ab" at 0.1 s, a pause "_" at 0.3 s, "cd" at 0.5 s; every letter 4 pixels wide,
+    // 10 frames a pixel: each letter advances by 4 x 2.5 x 10 = 100 frames.
+    const std::vector<TABLEITEM> words{segment("ab", "0.100", "0.300"), segment("_", "0.300", "0.500"),
+                                       segment("cd", "0.500", "0.700")};
+    const auto width = [](QChar) { return 4; };
+    std::vector<TEXTITEM> letters = PlaceLessonLetters(QStringLiteral("ab cd"), words, 1000, 10.0, width, 2);
+    ASSERT_EQ(letters.size(), 4u); // the blank gets no item
+    const int32_t at[4] = {100, 200, 500, 600};
+    const char* text[4] = {"a", "b", "c", "d"};
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(letters[k].SampleIndex, at[k]) << k;
+        EXPECT_EQ(letters[k].Text, QString::fromLatin1(text[k]));
+        EXPECT_EQ(letters[k].RecordIndex, 2);
+    }
+    // A blank on the last segment is placed like a letter.
+    letters = PlaceLessonLetters(QStringLiteral("a b"), {segment("a", "0.000", "0.100")}, 1000, 10.0, width, 0);
+    ASSERT_EQ(letters.size(), 3u);
+    EXPECT_EQ(letters[1].Text, QStringLiteral(" "));
+    EXPECT_EQ(letters[2].SampleIndex, 200);
+    EXPECT_TRUE(PlaceLessonLetters(QStringLiteral("ab"), {}, 1000, 10.0, width, 0).empty());
 }

@@ -2,13 +2,22 @@
 // closing unsaved work, a lesson file loads into items, takes are recorded from the program's input
 // device (a file device here) and stored, and a saved lesson loads back.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/synthe_link.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "common/peer_tools.h"
 #include "lessons/lesson_file.h"
 #include "lessons/ui/page_language_lab.h"
+#include "platform/speech_voices.h"
 #include "platform/wave_device.h"
+#include "synthesis/ui/tts_speak.h"
 #include "tests/common/frame_fixture.h"
 
 namespace {
@@ -61,6 +70,26 @@ public:
             SaveLessonFile(path, sound, {Limit("LIMIT", 4000, 5000), Limit("LIMIT", 7000, 8000)}, {}, error))
             << error.toStdString();
         return path;
+    }
+    // A lesson of one item: 0.5 s of a 150 Hz harmonic sound followed by its limit.
+    QString WriteToneLesson()
+    {
+        std::vector<int16_t> tone = testkit::HarmonicComplex(150.0, 0.5, kRate);
+        tone.resize(tone.size() + kRate / 5, 0);
+        LESSONSOUND sound;
+        sound.rate = kRate;
+        sound.samples = QByteArray(reinterpret_cast<const char*>(tone.data()), qsizetype(tone.size() * 2));
+        const QString path = QDir(m_dir).filePath(QStringLiteral("tone.qv2"));
+        QString error;
+        EXPECT_TRUE(SaveLessonFile(path, sound, {Limit("LIMIT", 4000, 5000)}, {}, error))
+            << error.toStdString();
+        return path;
+    }
+    void SetCheck(int id, bool on)
+    {
+        auto* c = qobject_cast<QCheckBox*>(m_page->Control(id));
+        ASSERT_NE(c, nullptr);
+        c->setChecked(on);
     }
     CPageLanguageLab* m_page = nullptr;
 };
@@ -146,4 +175,200 @@ TEST_F(LanguageLabPageTest, ABadLessonFileIsReportedAndTheProgramGoesOn)
     ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
     EXPECT_TRUE(qv::MessageLog::Messages().back().startsWith(QStringLiteral("Error in ZRK file!")));
     EXPECT_EQ(m_page->m_lesson.CountModelItems(), 2); // the lesson shown stays
+}
+
+TEST_F(LanguageLabPageTest, AMorphedTakeGetsTheModelsFoAndDurations)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    ASSERT_TRUE(m_page->LoadLessonFromPath(WriteToneLesson()));
+    const QString input = QDir(m_dir).filePath(QStringLiteral("input.wav"));
+    ASSERT_TRUE(
+        testkit::WriteWave16(input.toStdString(), testkit::HarmonicComplex(220.0, 1.0, kRate), kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + input);
+    m_page->m_nDelay = 0;
+
+    SetCheck(IDC_LAB_MORPHING, true);
+    m_page->RecordTake();
+    ASSERT_EQ(m_page->m_lesson.GetLastTake(0), 1);
+    const std::vector<SEGMENTITEM> segments = m_page->m_lesson.SegmentsOf(0, 1);
+    ASSERT_FALSE(segments.empty());
+    EXPECT_EQ(m_page->m_morphSegments, segments); // the shown take plays with its morphing
+    int fzero = 0, time = 0;
+    for (const SEGMENTITEM& s : segments) {
+        EXPECT_LE(uint32_t(s.EndSampleIndex), 6400u); // inside the 0.8 s take
+        if (s.Type == SEGMENT_FZERO) {
+            ++fzero;
+            EXPECT_NEAR(s.StartValue, 150, 15);
+        } else if (s.Type == SEGMENT_TIME) {
+            ++time;
+        }
+    }
+    EXPECT_GT(fzero, 0);
+    EXPECT_GT(time, 0);
+    // The regular anchors stay on the model.
+    EXPECT_FALSE(m_page->m_pModelFrame->GetDocument()->m_audio.SegmentationMarks.empty());
+
+    // Only the Fo: no time segments.
+    SetCheck(IDC_LAB_MORPH_FZERO, true);
+    m_page->RecordTake();
+    ASSERT_EQ(m_page->m_lesson.GetLastTake(0), 2);
+    for (const SEGMENTITEM& s : m_page->m_lesson.SegmentsOf(0, 2))
+        EXPECT_EQ(s.Type, SEGMENT_FZERO);
+
+    // Without "Morphing" a take is stored as recorded.
+    SetCheck(IDC_LAB_MORPH_FZERO, false);
+    SetCheck(IDC_LAB_MORPHING, false);
+    m_page->RecordTake();
+    ASSERT_EQ(m_page->m_lesson.GetLastTake(0), 3);
+    EXPECT_TRUE(m_page->m_lesson.SegmentsOf(0, 3).empty());
+    EXPECT_TRUE(m_page->m_morphSegments.empty());
+
+    // Map: the Synthesis page morphs from the model window to the student window.
+    QMetaObject::invokeMethod(m_page->Control(IDC_LAB_MAP), "click");
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    ASSERT_NE(synthe, nullptr);
+    EXPECT_EQ(synthe->MorphWindow(true), m_page->m_pModelFrame.data());
+    EXPECT_EQ(synthe->MorphWindow(false), m_page->m_pStudentFrame.data());
+
+    // The first take keeps its morphing when it is shown again; deleting it renumbers the others.
+    ASSERT_EQ(m_page->ShowItem(0, 1), 1);
+    EXPECT_EQ(m_page->m_morphSegments, segments);
+    m_page->m_nSelectedTake = 1;
+    m_page->DeleteSelectedTake();
+    EXPECT_EQ(m_page->m_lesson.GetLastTake(0), 2);
+    EXPECT_TRUE(m_page->m_lesson.SegmentsOf(0, 2).empty());
+}
+
+TEST_F(LanguageLabPageTest, SynthesisSegmentSpeaksTheSelectedSegmentAndMorphsItOntoTheRecording)
+{
+    QV_REQUIRE_PEER(!qv::ListSpeechVoices().empty(), "an eSpeak NG voice");
+    CTextToSpeech::SetPlaysAloud(false);
+    // The recording: 0.8 s of a harmonic sound between silences, under the segment "hello" on
+    // layer 0, selected.
+    CQuavelonDoc* doc = m_split->GetDocument();
+    std::vector<int16_t> recording = testkit::Silence(1.0, 22050);
+    const std::vector<int16_t> voiced = testkit::HarmonicComplex(140.0, 0.8, 22050);
+    recording.insert(recording.end(), voiced.begin(), voiced.end());
+    recording.resize(recording.size() + 22050, 0);
+    testkit::FillBuffer(doc->m_audio, recording, 22050);
+    doc->OnSoundLoaded();
+    TABLEITEM hello;
+    hello.text = QStringLiteral("hello");
+    hello.start = QStringLiteral("1.000");
+    hello.end = QStringLiteral("1.800");
+    doc->m_audio.LayerTables[0].Add(hello);
+    CWaveView* pane = m_split->GetLayerView();
+    ASSERT_NE(pane, nullptr);
+    pane->m_nCurrentLayer = 0;
+    pane->m_nCurrentSegment = 0;
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SYNTHE));
+    QWidget* synthe = m_frame->GetPage(PAGE_SYNTHE);
+    auto* segment = synthe->findChild<QPushButton*>(QStringLiteral("IDC_2247"));
+    ASSERT_NE(segment, nullptr);
+    segment->click();
+
+    // A second window holds the spoken segment; the lab took it as its student, the recording as
+    // its model, and morphed the speech toward the recording.
+    ASSERT_EQ(m_page->m_pModelFrame.data(), m_split);
+    ASSERT_NE(m_page->m_pStudentFrame, nullptr);
+    ASSERT_NE(m_page->m_pStudentFrame.data(), m_split);
+    EXPECT_GT(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, 0u);
+    EXPECT_EQ(m_page->m_bMorphing, 1);
+    EXPECT_FALSE(m_page->m_morphSegments.empty());
+    // The recording shows the segment the speech was aligned with.
+    uint32_t begin = 0, end = 0;
+    m_split->GetAnalysisView()->GetDisplayRange(begin, end);
+    EXPECT_EQ(begin, 22050u);
+    EXPECT_EQ(end, 39690u);
+    // The selected layer was kept in the layer after it.
+    ASSERT_EQ(doc->m_audio.LayerTables[1].GetSize(), 1);
+    EXPECT_EQ(doc->m_audio.LayerTables[1][0].text, QStringLiteral("hello"));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+}
+
+TEST_F(LanguageLabPageTest, BlockModeRecordsAndInsertsOverTheSelection)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    ASSERT_TRUE(m_page->LoadLessonFromPath(WriteToneLesson()));
+    CSplitFrame* model = m_page->m_pModelFrame;
+    CQuavelonDoc* doc = model->GetDocument();
+    const uint32_t frames = doc->m_audio.m_nValidFrames;
+    ASSERT_EQ(frames, 4000u);
+    const QString input = QDir(m_dir).filePath(QStringLiteral("input.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(input.toStdString(), testkit::Sine(500.0, 1.0, kRate), kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + input);
+    m_page->ActivateLessonFrame();
+    const auto select = [&](int begin, int end, uint32_t& b, uint32_t& e) {
+        CWaveView& pane = *model->GetLayerView();
+        pane.m_bSelectionActive = 1;
+        pane.m_nSelectLeft = pane.LeftMargin();
+        pane.m_nSelectRight = pane.LeftMargin() + 1;
+        pane.MoveSelection(begin, end, 0);
+        model->GetAnalysisView()->m_bSelectionActive = true; // a block is defined, as after a drag
+        int ib = 0, ie = 0;
+        model->GetAnalysisView()->GetSelectionSamples(ib, ie);
+        b = uint32_t(ib);
+        e = uint32_t(ie);
+    };
+    const auto silent = [&](uint32_t b, uint32_t e) {
+        const auto* s = reinterpret_cast<const int16_t*>(doc->m_audio.Samples());
+        return std::all_of(s + b, s + e, [](int16_t v) { return v == 0; });
+    };
+    uint32_t b = 0, e = 0;
+    select(1000, 2000, b, e);
+    ASSERT_LT(b, e);
+    // Insert: silence of the selection's length at its start, then the recording over it.
+    QMetaObject::invokeMethod(m_page->Control(IDC_LAB_INSERT), "click");
+    EXPECT_EQ(doc->m_audio.m_nValidFrames, frames + (e - b));
+    EXPECT_FALSE(silent(b, e));
+    EXPECT_TRUE(doc->IsModified());
+
+    // Buffer mode is a choice of the radio buttons; Block mode records over the selection only.
+    QMetaObject::invokeMethod(m_page->Control(IDC_LAB_BUFFER), "click");
+    EXPECT_EQ(m_page->m_nPlayMode, 1);
+    QMetaObject::invokeMethod(m_page->Control(IDC_LAB_BLOCK), "click");
+    EXPECT_EQ(m_page->m_nPlayMode, 0);
+    doc->m_audio.SilenceRange(0, doc->m_audio.m_nValidFrames);
+    select(3000, 3500, b, e);
+    QMetaObject::invokeMethod(m_page->Control(IDC_LAB_RECORD_BLOCK), "click");
+    EXPECT_FALSE(silent(b, e));
+    EXPECT_TRUE(silent(0, b));
+    EXPECT_TRUE(silent(e, doc->m_audio.m_nValidFrames));
+}
+
+TEST_F(LanguageLabPageTest, ToolsPageKeepsTheModelAndShowsItsSegmentsAgain)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    ASSERT_TRUE(m_page->LoadLessonFromPath(WriteToneLesson()));
+    m_page->ActivateLessonFrame();
+    CQuavelonDoc* doc = m_page->m_pModelFrame->GetDocument();
+    HIGHLIGHT vowel;
+    vowel.Name = QStringLiteral("a");
+    vowel.StartIndex = 500;
+    vowel.EndIndex = 3000;
+    doc->m_audio.m_highlights = {vowel};
+    const QByteArray before(reinterpret_cast<const char*>(doc->m_audio.Samples()),
+                            qsizetype(doc->m_audio.m_nValidFrames) * 2);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ANALYSIS));
+    QWidget* tools = m_frame->GetPage(PAGE_ANALYSIS);
+    const auto click = [tools](int id) {
+        auto* b = tools->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+    };
+    // Show does nothing before Model has kept a sound.
+    click(1461);
+    EXPECT_EQ(doc->m_audio.m_highlights.size(), 1u);
+    click(1458);
+    doc->m_audio.SilenceRange(0, doc->m_audio.m_nValidFrames);
+    click(1461);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(doc->m_audio.Samples()), before.size()), before);
+    ASSERT_EQ(doc->m_audio.m_highlights.size(), 2u); // the segment shown as a highlight
+    EXPECT_EQ(doc->m_audio.m_highlights[1].SpectroColor, 0x80FFFFu);
+    // Set measures the whole sound again and forgets the kept one.
+    click(1464);
+    const size_t shown = doc->m_audio.m_highlights.size();
+    click(1461);
+    EXPECT_EQ(doc->m_audio.m_highlights.size(), shown);
 }

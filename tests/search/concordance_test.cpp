@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "../corpus/textgrid_fixtures.h"
+#include "platform/excel_dispatch.h"
 #include "search/concordance_database.h"
 #include "search/corpus_search.h"
 #include "search/query_file.h"
@@ -252,4 +253,59 @@ TEST(QueryFile, MissingNotesFoldersAndBadInput)
     EXPECT_EQ(CQueryFile::SafeFileName(QStringLiteral("a.trs")), "a.trs");
     EXPECT_EQ(CQueryFile::SafeFileName(QStringLiteral("../a.trs")), "");
     EXPECT_EQ(CQueryFile::SafeFileName(QStringLiteral("..")), "");
+}
+
+// The workbook of the occurrences: headers, row 2 empty, occurrence r in row 2 + r, the alternate
+// fills over A..F, and the alignments of the name, context and item columns.
+TEST(CorpusSearch, WorkbookExport)
+{
+    std::vector<CONCORDANCEROW> rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back(
+            {QString::number(i), "12", "one.txt", QStringLiteral("left %1").arg(i), "chat", "right"});
+    qv::CExcelDispatch excel;
+    excel.AddWorkbook();
+    qv::CExcelWorksheet& sheet = *excel.Worksheet(1);
+    EXPECT_EQ(CCorpusSearch::WriteWorkbook(sheet, rows), 5);
+    const QStringList headers = {"No", "NB WORDS", "TEXT FILE", "LEFT CONTEXT", "ITEM", "RIGHT CONTEXT"};
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(sheet.Value(1, c + 1), headers[c]);
+        EXPECT_EQ(sheet.Style(1, c + 1).align, qv::ExcelAlign::Center);
+        EXPECT_TRUE(sheet.Value(2, c + 1).isEmpty());
+    }
+    EXPECT_EQ(sheet.Value(3, 4), "left 1");
+    EXPECT_EQ(sheet.Value(5, 1), "3");
+    EXPECT_TRUE(sheet.IsNumber(5, 2)) << "numeric text becomes a number";
+    EXPECT_EQ(sheet.Value(6, 1), "") << "nothing after the last occurrence";
+    EXPECT_EQ(sheet.Style(3, 1).fill, 0xE1DAD0u);
+    EXPECT_EQ(sheet.Style(5, 6).fill, 0xE1DAD0u);
+    EXPECT_FALSE(sheet.Style(4, 1).fill.has_value());
+    EXPECT_EQ(sheet.Style(3, 3).align, qv::ExcelAlign::Right);
+    EXPECT_EQ(sheet.Style(4, 4).align, qv::ExcelAlign::Right);
+    EXPECT_EQ(sheet.Style(5, 5).align, qv::ExcelAlign::Center);
+
+    // No occurrence: the headers and the empty row 2 alone.
+    qv::CExcelDispatch empty;
+    empty.AddWorkbook();
+    EXPECT_EQ(CCorpusSearch::WriteWorkbook(*empty.Worksheet(1), {}), 2);
+    EXPECT_EQ(empty.Worksheet(1)->Value(1, 5), "ITEM");
+    EXPECT_TRUE(empty.Worksheet(1)->Value(3, 1).isEmpty());
+}
+
+// The item column's width by the key's length and first character, on a 1600-pixel screen.
+TEST(CorpusSearch, ItemColumnWidthTable)
+{
+    const struct {
+        int length;
+        char16_t first;
+        int width;
+    } cases[] = {
+        {0, u' ', 0},    {2, u'1', 80},   {2, u'a', 120},  {3, u'9', 60},        {3, u'c', 60},
+        {4, u'c', 60},   {7, u'-', 80},   {8, u'-', 100},  {11, u'-', 140},      {12, u'-', 140},
+        {15, u'-', 180}, {16, u'-', 140}, {23, u'-', 200}, {24, u'-', 180},      {31, u'-', 240},
+        {32, u'-', 220}, {40, u'-', 280}, {40, u'z', 420}, {20, u'\u00e9', 240},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CCorpusSearch::ItemColumnWidth(c.length, QChar(c.first), 1600), c.width)
+            << c.length << " " << char(c.first);
 }

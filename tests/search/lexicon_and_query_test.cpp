@@ -78,6 +78,38 @@ TEST(LexiconList, RankedLayersJoinedToTheTextLexiconAndSorted)
     EXPECT_EQ(items[3].fields[1], "");
 }
 
+// The lexicon-list workbook: the four headers, row 2 empty, one row per record with its layer's short
+// name; numeric words stay values as the spreadsheet reads them.
+TEST(LexiconList, ListWorkbook)
+{
+    std::vector<LEXITEM> items(3);
+    items[0] = {"chat", 0, "4", "0", {}};
+    items[1] = {"12", 2, "7", "3", {}};
+    items[2] = {"dort", 95, "1", "1", {}};
+    std::array<QString, kLayerCount> shortNames;
+    shortNames[0] = "L 1";
+    shortNames[2] = "L 3";
+    shortNames[95] = "L96";
+    qv::CExcelDispatch excel;
+    excel.AddWorkbook();
+    qv::CExcelWorksheet& sheet = *excel.Worksheet(1);
+    EXPECT_EQ(CLexiconList::WriteLexiconListSheet(sheet, items, shortNames), 5);
+    EXPECT_EQ(sheet.Value(1, 1), "Lex");
+    EXPECT_EQ(sheet.Value(1, 2), "Speaker");
+    EXPECT_EQ(sheet.Value(1, 3), "Rank");
+    EXPECT_EQ(sheet.Value(1, 4), "Reference");
+    EXPECT_TRUE(sheet.Value(2, 1).isEmpty());
+    EXPECT_EQ(sheet.Value(3, 1), "chat");
+    EXPECT_EQ(sheet.Value(4, 2), "L 3");
+    EXPECT_EQ(sheet.Value(4, 4), "3");
+    EXPECT_EQ(sheet.Value(5, 2), "L96");
+    EXPECT_EQ(sheet.UsedColumns(), 4);
+    qv::CExcelDispatch empty;
+    empty.AddWorkbook();
+    EXPECT_EQ(CLexiconList::WriteLexiconListSheet(*empty.Worksheet(1), {}, shortNames), 1);
+    EXPECT_EQ(empty.Worksheet(1)->UsedRows(), 1);
+}
+
 TEST(LexiconList, AddFieldsKeepsTheDelimiters)
 {
     const CLexiconList::FieldLookup lookup = [](const QString& word, std::array<QString, 8>& fields) {

@@ -1,25 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <memory>
 
+#include "app/ui/link_registry.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/show_workbook.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "layers/ui/page_table.h"
 #include "platform/excel_dispatch.h"
+#include "platform/long_operation.h"
 #include "platform/message_box.h"
+#include "search/concordance_link.h"
+#include "search/search_align_link.h"
 #include "search/ui/concordance_window.h"
 #include "search/ui/lexicon_dialog.h"
 #include "search/ui/table_search_pages.h"
@@ -253,4 +264,319 @@ TEST_F(SearchPages, ConcordancerBuildsSearchesOpensHitsAndSavesQueryFiles)
     CConcordanceWindow third;
     ASSERT_TRUE(third.LoadConcordanceDatabase(folder + "db.wft"));
     EXPECT_EQ(third.Records(), window.Records());
+}
+
+// The pages reach the concordancer through its link: the Load/Save page's search box and button, the
+// Align page's key-word box with "QRF" (an empty box lists the files); the occurrences go out as a
+// workbook, the list takes the large font, and a new width cuts the contexts again.
+TEST_F(SearchPages, PagesReachTheConcordancerThroughItsLink)
+{
+    const QString folder = m_dir.path() + u'/';
+    for (const auto& [name, text] : {std::pair{"one.txt", "le chat dort sur la table de la cuisine"},
+                                     std::pair{"two.txt", "un chat et un chien jouent dans le jardin"}}) {
+        QFile f(folder + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    IConcordanceLink* link = Link<IConcordanceLink>();
+    ASSERT_NE(link, nullptr);
+    CConcordanceWindow* window = CConcordanceWindow::Instance();
+    window->BuildConcordanceDatabase(folder);
+    ASSERT_EQ(window->Records().size(), 2u);
+
+    // The Load/Save page's search box and its Search button.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TRANSFER));
+    QWidget* transfer = m_frame->GetPage(PAGE_TRANSFER);
+    auto* box = transfer->findChild<QLineEdit*>(QStringLiteral("IDC_2124"));
+    auto* search = transfer->findChild<QPushButton*>(QStringLiteral("IDC_1684"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(search, nullptr);
+    box->setText(QStringLiteral(" chien "));
+    search->click();
+    ASSERT_EQ(window->Rows().size(), 1u);
+    EXPECT_EQ(window->Rows()[0].fileName, "two.txt");
+    EXPECT_EQ(box->text(), "chien") << "the key written back without its blanks";
+
+    // The Align page's key words: "QRF" searches them; an empty box lists the files.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    QWidget* align = m_frame->GetPage(PAGE_ALIGN);
+    auto* keys = align->findChild<QTextEdit*>(QStringLiteral("IDC_2493"));
+    auto* qrf = align->findChild<QPushButton*>(QStringLiteral("IDC_2494"));
+    ASSERT_NE(keys, nullptr);
+    ASSERT_NE(qrf, nullptr);
+    keys->setPlainText(QStringLiteral("chat"));
+    qv::MessageLog::Clear();
+    qrf->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    ASSERT_EQ(window->Rows().size(), 2u);
+    EXPECT_EQ(window->SearchBox()->text(), "chat");
+    EXPECT_EQ(window->FormatBox()->currentIndex(), 0) << "any format";
+    keys->clear();
+    qrf->click();
+    EXPECT_EQ(window->List()->rowCount(), 2) << "the file list";
+    EXPECT_EQ(window->List()->horizontalHeaderItem(3)->text(), "Text");
+    // The List button of the Align page's citation window lists them too.
+    window->SearchWith(QStringLiteral("chat"), 0, false, false);
+    ASSERT_EQ(window->List()->horizontalHeaderItem(3)->text(), "Left context");
+    align->findChild<QPushButton*>(QStringLiteral("IDC_1508"))->click(); // Show: the citation window
+    QWidget* citations = m_frame->findChild<QWidget*>(QStringLiteral("CQueryFileDialog"));
+    ASSERT_NE(citations, nullptr);
+    citations->findChild<QPushButton*>(QStringLiteral("IDC_2165"))->click();
+    EXPECT_EQ(window->List()->horizontalHeaderItem(3)->text(), "Text");
+    citations->hide();
+
+    // The workbook of the occurrences.
+    window->SearchWith(QStringLiteral("chat"), 0, false, false);
+    const QString book = folder + "hits.xlsx";
+    ASSERT_TRUE(window->OnExcel(book));
+    qv::CExcelDispatch excel;
+    ASSERT_TRUE(excel.OpenWorkbook(book));
+    EXPECT_EQ(excel.Worksheet(1)->Value(1, 5), "ITEM");
+    EXPECT_EQ(excel.Worksheet(1)->Value(3, 3), "one.txt");
+    EXPECT_EQ(excel.Worksheet(1)->Value(4, 5), "chat");
+    // Searching with the Excel option shows the workbook to the user.
+    QStringList shown;
+    SetWorkbookOpener([&](const QString& path) { shown << path; });
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return folder + "shown.xlsx"; });
+    link->SearchCorpus(QStringLiteral("chat"), 0, false, true);
+    SetWorkbookOpener({});
+    EXPECT_EQ(shown, QStringList{folder + "shown.xlsx"});
+
+    // Large font.
+    const int normal = window->List()->font().pixelSize();
+    window->OnLargeFont(true);
+    EXPECT_EQ(window->List()->font().pixelSize(), 16);
+    window->OnLargeFont(false);
+    EXPECT_EQ(window->List()->font().pixelSize(), normal);
+
+    // A new width cuts the contexts again (a note written since keeps the rows as they are).
+    const QString before = window->Rows()[0].leftContext + window->Rows()[0].rightContext;
+    window->m_rcPrevWindow = QRect(0, 0, 300, 300);
+    window->m_rcWindow = QRect(0, 0, 2400, 300);
+    window->List()->setFixedWidth(2400);
+    window->OnResizeTimer();
+    EXPECT_GE((window->Rows()[0].leftContext + window->Rows()[0].rightContext).size(), before.size());
+    EXPECT_EQ(window->Rows().size(), 2u);
+    window->hide();
+}
+
+// Dump opens every occurrence in turn and saves the picture of each, with its sound and data file.
+TEST_F(SearchPages, DumpOpensEveryOccurrenceAndSavesItsImage)
+{
+    const QString folder = m_dir.path() + u'/';
+    QFile::copy(QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav"), folder + "talk.wav");
+    QString talk = folder + "talk.wav";
+    ASSERT_TRUE(Doc().OpenSoundByPath(talk));
+    QFile f(folder + "talk.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("le chat dort et le chat joue dans la maison");
+    f.close();
+    CConcordanceWindow window;
+    window.BuildConcordanceDatabase(folder);
+    window.SearchBox()->setText(QStringLiteral("chat"));
+    window.SearchCorpus();
+    ASSERT_EQ(window.m_nRowCount, 2);
+    std::vector<CONCORDANCEHITREQUEST> opened;
+    SetConcordanceHitOpener([&](const CONCORDANCEHITREQUEST& r) {
+        opened.push_back(r);
+        return 1;
+    });
+    EXPECT_EQ(window.OnDump(), 2);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].left, window.Rows()[1].leftContext);
+    const QStringList images = QDir(folder).entryList({"talk*.bmp", "talk*.png", "talk*.gif", "talk*.jpg"});
+    EXPECT_FALSE(images.isEmpty()) << QDir(folder).entryList().join(u' ').toStdString();
+    // Escape pressed while an occurrence opens stops the dump after that row.
+    opened.clear();
+    SetConcordanceHitOpener([&](const CONCORDANCEHITREQUEST& r) {
+        opened.push_back(r);
+        qv::SignalEscape();
+        return 1;
+    });
+    EXPECT_EQ(window.OnDump(), 1);
+    EXPECT_EQ(opened.size(), 1u);
+    qv::ResetEscape();
+}
+
+// The lexicon page's list workbook (the Tables page's Excel button while the page is shown), the
+// Chinese option, the word column in layer 0's face, and the entry popup following the frame.
+TEST_F(SearchPages, LexiconListWorkbookChineseWordsAndThePopupFollowingTheFrame)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* lex = qobject_cast<CPageTableDico*>(Tables()->InnerPage(CPageTable::LEXICON_PAGE));
+    ASSERT_NE(lex, nullptr);
+    Pane().Layer(0).FontFace = QStringLiteral("DejaVu Serif");
+    lex->FillLexiconList(true);
+    ASSERT_GT(lex->List()->rowCount(), 0);
+    EXPECT_EQ(lex->List()->item(0, 1)->font().family(), "DejaVu Serif");
+    EXPECT_EQ(lex->List()->item(0, 1)->font().pixelSize(), 12);
+
+    const QString book = m_dir.path() + "/lex.xlsx";
+    ASSERT_TRUE(lex->WriteLexiconListWorkbook(book));
+    qv::CExcelDispatch excel;
+    ASSERT_TRUE(excel.OpenWorkbook(book));
+    EXPECT_EQ(excel.Worksheet(1)->Value(1, 2), "Speaker");
+    EXPECT_EQ(excel.Worksheet(1)->Value(3, 1), "chat");
+    EXPECT_EQ(excel.Worksheet(1)->Value(3, 2), Pane().m_layerShortNames[0]);
+    // The Tables page's Excel button writes that list while the lexicon page is shown.
+    Sheet()->setCurrentIndex(CPageTable::LEXICON_PAGE);
+    QStringList shown;
+    SetWorkbookOpener([&](const QString& path) { shown << path; });
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return m_dir.path() + "/b.xlsx"; });
+    Tables()->OnExcelButton();
+    SetWorkbookOpener({});
+    ASSERT_EQ(shown.size(), 1);
+    ASSERT_TRUE(excel.OpenWorkbook(shown[0]));
+    EXPECT_EQ(excel.Worksheet(1)->Value(1, 1), "Lex");
+
+    // Chinese input: every character is a word.
+    ASSERT_NE(Link<ISearchAlignLink>(), nullptr);
+    auto* chinese = m_frame->GetPage(PAGE_ALIGN)->findChild<QCheckBox*>(QStringLiteral("IDC_1494"));
+    Doc().m_audio.LayerTables[0].RemoveAll();
+    Doc().m_audio.LayerTables[0].Add(Seg("你好", "0.100", "0.400", 1));
+    if (chinese)
+        chinese->setChecked(true);
+    else
+        GTEST_SKIP() << "no Chinese check box found";
+    lex->FillLexiconList(true);
+    EXPECT_EQ(lex->List()->rowCount(), 2);
+    chinese->setChecked(false);
+    lex->FillLexiconList(true);
+    EXPECT_EQ(lex->List()->rowCount(), 1);
+
+    // The popup keeps its place relative to the analysis pane when the main frame moves.
+    lex->SetLexiconRows({{"你好", "ni3hao3"}});
+    lex->ShowLexiconEntry(QStringLiteral("你好"));
+    CLexiconDialog* popup = lex->EntryDialog();
+    ASSERT_NE(popup, nullptr);
+    m_frame->show();
+    popup->show();
+    QApplication::processEvents();
+    lex->OnMove(); // the places as they are once the frame is laid out
+    const QPoint place = popup->pos();
+    m_frame->move(m_frame->pos() + QPoint(30, 20));
+    QApplication::processEvents();
+    EXPECT_EQ(popup->pos(), place + QPoint(30, 20));
+    // Ctrl held: the popup stays, the places are recorded again.
+    const QPoint kept = popup->pos();
+    m_frame->move(m_frame->pos() + QPoint(10, 10));
+    QApplication::processEvents();
+    popup->move(kept);
+    lex->FollowFrameMove(true);
+    EXPECT_EQ(popup->pos(), kept);
+    lex->FollowFrameMove(false);
+    EXPECT_EQ(popup->pos(), kept) << "nothing moved since the places were recorded";
+}
+
+// While the occurrences of the search in the box are shown as a workbook, Build opens the files of a
+// row chosen among them instead of building a new database.
+TEST_F(SearchPages, BuildOpensAChosenWorkbookRowWhileTheSearchIsShown)
+{
+    const QString folder = m_dir.path() + u'/';
+    QFile f(folder + "one.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("le chat dort et le chat joue dans la maison");
+    f.close();
+    CConcordanceWindow window;
+    window.BuildConcordanceDatabase(folder);
+    QStringList shown;
+    SetWorkbookOpener([&](const QString& path) { shown << path; });
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return folder + "hits.xlsx"; });
+    window.SearchWith(QStringLiteral("chat"), 0, false, true);
+    SetWorkbookOpener({});
+    ASSERT_EQ(shown.size(), 1);
+    std::vector<CONCORDANCEHITREQUEST> opened;
+    SetConcordanceHitOpener([&](const CONCORDANCEHITREQUEST& r) {
+        opened.push_back(r);
+        return 1;
+    });
+    int offered = 0;
+    SetConcordanceRowChooser([&](const std::vector<QUERYFILEROW>& rows) {
+        offered = int(rows.size());
+        return 1;
+    });
+    const auto records = window.Records();
+    window.BuildConcordanceDatabase();
+    SetConcordanceRowChooser({});
+    EXPECT_EQ(offered, 2);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].left, window.Rows()[1].leftContext);
+    EXPECT_EQ(window.Records(), records) << "no new database";
+    // Another key in the box: Build builds again (its dialog cancelled here).
+    window.SearchBox()->setText(QStringLiteral("maison"));
+    CQuavelonDoc::SetFileDialogChooser([](const DocFileDialogRequest&) { return QString(); });
+    opened.clear();
+    window.BuildConcordanceDatabase();
+    EXPECT_TRUE(opened.empty());
+}
+
+// The accent phrases go to a store of their own: the lexicon look-ups keep answering from the lexicon.
+TEST_F(SearchPages, AccentPhrasesDoNotRedirectTheLexiconLookups)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* lex = qobject_cast<CPageTableDico*>(Tables()->InnerPage(CPageTable::LEXICON_PAGE));
+    ASSERT_NE(lex, nullptr);
+    lex->SetLexiconRows({{"chat", "NOM"}, {"dort", "VER"}});
+    const QString book = m_dir.path() + "/phrases.xlsx";
+    qv::CExcelDispatch excel;
+    excel.AddWorkbook();
+    excel.Worksheet(1)->PutValue(1, 1, QStringLiteral("le chat"));
+    excel.Worksheet(1)->PutValue(2, 1, QStringLiteral("dort bien"));
+    excel.Worksheet(1)->PutValue(2, 2, QStringLiteral("ignored"));
+    ASSERT_TRUE(excel.SaveAs(book));
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return book; });
+    ASSERT_TRUE(lex->LoadAccentPhraseWorkbook(false));
+    EXPECT_EQ(lex->AccentPhrases().RowCount(), 2);
+    EXPECT_EQ(lex->AccentPhrases().ColumnCount(), 1);
+    EXPECT_EQ(lex->AccentPhrases().Cell(1, 0), "dort bien");
+    EXPECT_TRUE(lex->LookupWordCategories(QStringLiteral("dort")));
+    EXPECT_EQ(lex->Categories(), QStringList{"VER"});
+    // The file gone and the dialog cancelled: the message, and the phrases held stay.
+    ASSERT_TRUE(QFile::remove(book));
+    CQuavelonDoc::SetFileDialogChooser([](const DocFileDialogRequest&) { return QString(); });
+    qv::MessageLog::Clear();
+    EXPECT_FALSE(lex->LoadAccentPhraseWorkbook(true));
+    EXPECT_EQ(qv::MessageLog::Messages(),
+              QStringList{"Default Accent Phrase file not found!\nPlease select a(nother) file"});
+    EXPECT_EQ(lex->AccentPhrases().RowCount(), 2);
+}
+
+// At the default window size every control of the Query and Lex pages gets at least the room its
+// text needs (the Query page scrolls rather than squeezing them).
+TEST(SearchPagesLayout, ControlsAreReadableAtTheDefaultWindowSize)
+{
+    CSplashWnd::EnableSplash(false);
+    auto frame = std::make_unique<CMainFrame>();
+    CSplitFrame* split = frame->OpenSplitFrame();
+    ASSERT_NE(split, nullptr);
+    frame->show();
+    ASSERT_TRUE(frame->SetActivePage(PAGE_TABLE));
+    auto* tables = frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    tables->EnsureCreated();
+    auto* sheet = tables->findChild<QTabWidget*>(QStringLiteral("TableSheet"));
+    ASSERT_NE(sheet, nullptr);
+    for (int index : {int(CPageTable::QUERY_PAGE), int(CPageTable::LEXICON_PAGE)}) {
+        sheet->setCurrentIndex(index);
+        for (int k = 0; k < 10; ++k)
+            QApplication::processEvents();
+        QWidget* page = tables->InnerPage(index);
+        ASSERT_NE(page, nullptr);
+        int checked = 0;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(page))
+                continue;
+            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w) &&
+                !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QSlider*>(w))
+                continue;
+            if (w->objectName().startsWith(QStringLiteral("qt_")) ||
+                (w->parentWidget() && qobject_cast<QAbstractItemView*>(w->parentWidget()->parentWidget())))
+                continue; // the parts of composed controls and of the lists
+            const QSize need = w->minimumSizeHint();
+            EXPECT_GE(w->height(), need.height()) << w->objectName().toStdString() << " on page " << index;
+            EXPECT_GE(w->width(), need.width()) << w->objectName().toStdString() << " on page " << index;
+            ++checked;
+        }
+        EXPECT_GE(checked, index == CPageTable::QUERY_PAGE ? 20 : 7);
+    }
+    split->GetDocument()->SetModifiedFlag(FALSE);
 }

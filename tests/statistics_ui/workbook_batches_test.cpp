@@ -207,3 +207,35 @@ TEST_F(WorkbookBatches, FileListOpensTheChosenHitWithItsSound)
     EXPECT_TRUE(align->m_bTextWindowShown);
     EXPECT_EQ(align->m_pTextWindow->Edit()->textCursor().selectedText(), QStringLiteral("bonjour"));
 }
+
+// The aligned-text window's List+ works through the loaded data list: its line box names the row
+// opened next; past the end the list's message is shown and the box starts again at 1.
+TEST_F(WorkbookBatches, ListPlusOfTheTextWindowOpensTheDataListRowByRow)
+{
+    m_chosen = WriteWorkbook(QStringLiteral("list.xlsx"), {{"1", "ABCDEFGH", "un deux", "trois", "quatre"},
+                                                           {"2", "ABCDEFGH", "a", "b", "c"}});
+    WriteSound(QStringLiteral("EFG-R00ABC00H.wma"), 0.5);
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    align->EnsureTextWindow();
+    CAlignDialog* window = align->m_pTextWindow;
+    ASSERT_NE(window, nullptr);
+    auto* listPlus = window->findChild<QAbstractButton*>(QStringLiteral("IDC_1774"));
+    ASSERT_NE(listPlus, nullptr);
+
+    window->SetExcelLine(3, 5);
+    m_page->OnExcelDataList();
+    ASSERT_EQ(m_page->m_nDataListRows, 2);
+    EXPECT_EQ(window->ExcelLine(), 1); // a new list starts at its first row
+    listPlus->click();
+    EXPECT_EQ(m_page->m_nDataListRow, 1);
+    EXPECT_EQ(m_page->m_strDataListKey, QStringLiteral("trois"));
+    EXPECT_EQ(window->ExcelLine(), 2);
+    listPlus->click();
+    EXPECT_EQ(m_page->m_strDataListKey, QStringLiteral("b"));
+    EXPECT_EQ(window->ExcelLine(), 3);
+    qv::MessageLog::Clear();
+    listPlus->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().contains(QStringLiteral("Excel data list finished or aborted!")));
+    EXPECT_EQ(window->ExcelLine(), 1);
+}

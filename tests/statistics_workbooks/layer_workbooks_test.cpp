@@ -2,12 +2,10 @@
 // the workbooks we write as LibreOffice reads them: each converted to CSV matches cell by cell.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app/time_format.h"
+#include "common/csv_workbook.h"
 #include "common/layer_sheet_fixtures.h"
 #include "common/peer_tools.h"
 #include "platform/excel_dispatch.h"
@@ -20,53 +18,13 @@ using qv::CExcelWorksheet;
 
 namespace {
 
+using testfix::ReadCsv;
 using testfix::Segment;
 using testfix::Table;
 
 LayerSheetInput Input(const std::vector<const CLayerTable*>& tables)
 {
     return testfix::Input(tables, 0x00FFFF, -1);
-}
-
-// One CSV line into its fields (fields in double quotes may hold commas and doubled quotes).
-QStringList CsvFields(const QString& line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar ch = line[i];
-        if (quoted) {
-            if (ch == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (ch == u'"') {
-                quoted = false;
-            } else {
-                field += ch;
-            }
-        } else if (ch == u'"') {
-            quoted = true;
-        } else if (ch == u',') {
-            fields << field;
-            field.clear();
-        } else {
-            field += ch;
-        }
-    }
-    fields << field;
-    return fields;
-}
-
-std::vector<QStringList> ReadCsv(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<QStringList> rows;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-        rows.push_back(CsvFields(QString(line).remove(u'\r')));
-    return rows;
 }
 
 // The CSV matches the expected rows cell by cell; every other cell is empty.
@@ -181,16 +139,7 @@ TEST(WorkbooksInLibreOffice, SheetsConvertToTheExpectedCells)
 
     const QStringList files{save(segments, "segments.xlsx"), save(times, "times.xlsx"),
                             save(samples, "samples.xlsx")};
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(
-        QStandardPaths::findExecutable(QStringLiteral("soffice")),
-        QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                    QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                    QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
-                    dir.path()} +
-            files);
-    ASSERT_TRUE(process.waitForFinished(240000));
+    ASSERT_TRUE(testfix::ConvertToCsv(dir.path(), files));
 
     ExpectCsv(ReadCsv(dir.filePath(QStringLiteral("segments.csv"))),
               {{"Rank", "Layer", "Text", "Start [s]", "End [s]", "Duration [s]", "Channel", "  Tag  "},

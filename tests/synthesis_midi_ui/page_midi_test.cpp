@@ -5,13 +5,16 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 
+#include "app/time_format.h"
 #include "app/ui/pane_paint_context.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
@@ -415,4 +418,108 @@ TEST_F(MidiPageTest, MorphCarriesTheAnnotationsOntoTheOtherWindow)
     // The frames of the target's range were classified.
     EXPECT_FALSE(to.m_segmentation.pauses.frameTypes.empty());
     EXPECT_TRUE(second->GetDocument()->IsModified());
+}
+
+// The edge a pass type makes the cut-off says so: "High cut" on the upper edge of a low-pass, "Low
+// cut" on the lower edge of a high-pass; a band-pass names its edges "Low" and "High".
+TEST_F(MidiPageTest, CutOffEdgesAreLabelledByThePassType)
+{
+    m_page->m_nLowCutHz = 300;
+    m_page->m_nHighCutHz = 3000;
+    m_page->OnPassType(FILTERPASS_LOW);
+    EXPECT_EQ(Child<QLabel>("filterHighLabel")->text(), QStringLiteral("High cut: 3000 Hz"));
+    EXPECT_EQ(Child<QLabel>("filterLowLabel")->text(), QStringLiteral("Low: 0 Hz"));
+    m_page->OnPassType(FILTERPASS_BAND);
+    Child<QSlider>("filterLow")->setValue(400);
+    EXPECT_EQ(Child<QLabel>("filterLowLabel")->text(), QStringLiteral("Low: 400 Hz"));
+    EXPECT_EQ(Child<QLabel>("filterHighLabel")->text(), QStringLiteral("High: 3000 Hz"));
+    m_page->OnPassType(FILTERPASS_HIGH);
+    EXPECT_EQ(Child<QLabel>("filterLowLabel")->text(), QStringLiteral("Low cut: 400 Hz"));
+    EXPECT_EQ(Child<QLabel>("filterHighLabel")->text(), QStringLiteral("High: 11025 Hz"));
+}
+
+// The cursor readouts show the cursor's time and the edges of the window around it, which stay on
+// the sound; the scroll bars move a locked cursor, widen the window and copy it into the locked range
+// that "Generate" plays; the layer pane's pointer moves the cursor too.
+TEST_F(MidiPageTest, CursorWindowReadoutsAndItsScrollBars)
+{
+    auto* before = Child<QLabel>("IDC_1897");
+    auto* at = Child<QLabel>("IDC_1898");
+    auto* after = Child<QLabel>("IDC_1899");
+    auto* cursorBar = Child<QScrollBar>("IDC_1896");
+    auto* percentBar = Child<QScrollBar>("IDC_1894");
+    auto* valueBar = Child<QScrollBar>("IDC_1895");
+    ASSERT_TRUE(before && at && after && cursorBar && percentBar && valueBar);
+    ASSERT_NE(Child<QFrame>("IDC_1893"), nullptr);
+    const auto time = [](uint32_t s) { return CQuavelonDocFormats::ShowCursorTime(s, kRate, 0, false); };
+    // The scroll bars as the page set them: the whole sound, the window percent, the reversed value.
+    EXPECT_EQ(cursorBar->maximum(), kRate);
+    EXPECT_EQ(percentBar->value(), 160);
+    EXPECT_EQ(valueBar->value(), 400);
+    const uint32_t a = m_page->WindowHalfWidth();
+    ASSERT_GT(a, 0u);
+    ASSERT_LT(a, uint32_t(kRate / 4));
+
+    m_page->ShowCursorPosition(kRate / 2);
+    EXPECT_EQ(at->text(), time(kRate / 2));
+    EXPECT_EQ(before->text(), time(kRate / 2 - a));
+    EXPECT_EQ(after->text(), time(kRate / 2 + a));
+    // At the ends the window stops at the cursor.
+    m_page->ShowCursorPosition(0);
+    EXPECT_EQ(before->text(), time(0));
+    m_page->ShowCursorPosition(kRate - 1);
+    EXPECT_EQ(after->text(), time(kRate - 1));
+
+    // The cursor bar locks the cursor and the window around it; Lock then holds the readout there.
+    auto* generate = Child<QPushButton>("midiGenerate");
+    cursorBar->setValue(8000);
+    EXPECT_EQ(m_page->m_nLockedCursor, 8000u);
+    EXPECT_EQ(m_page->m_nGrainStart, 8000u - a);
+    EXPECT_EQ(m_page->m_nGrainEnd, 8000u + a);
+    EXPECT_TRUE(generate->isEnabled());
+    m_page->m_bLock = 1;
+    m_page->ShowCursorPosition(100);
+    EXPECT_EQ(at->text(), time(8000));
+    // Twice the percent, twice the window.
+    percentBar->setValue(320);
+    EXPECT_EQ(m_page->m_nWindowPercent, 320);
+    EXPECT_NEAR(double(m_page->m_nGrainEnd - m_page->m_nGrainStart), 4.0 * a, 4.0);
+    m_page->m_bLock = 0;
+    valueBar->setValue(300);
+    EXPECT_EQ(m_page->m_nWindowValue, 200);
+
+    // The layer pane's pointer over the middle of the strip.
+    Layers().SetDisplayRange(0, kRate);
+    const QRect strip = Layers().m_geometry.Strip();
+    ASSERT_GT(strip.width(), 0);
+    const QPoint middle(strip.left() + strip.width() / 2, strip.center().y());
+    EXPECT_FALSE(static_cast<CLayerPaneHooks*>(m_page)->OnLayerMouseMove(
+        Layers(), PaneMouseEvent{middle, {}, Qt::NoButton, Qt::NoButton, {}}));
+    EXPECT_EQ(m_page->m_bCursorSet, 1);
+    EXPECT_NEAR(double(m_page->m_nCursorSample), kRate / 2.0, kRate / double(strip.width()) + 1);
+    EXPECT_EQ(at->text(), time(m_page->m_nCursorSample));
+}
+
+// The transfer computes both spectra alike: the source takes the target's FFT order, and identical
+// recordings still transfer unchanged.
+TEST_F(MidiPageTest, MorphGivesTheSourceTheTargetsFftOrder)
+{
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
+    QString path = QDir(m_dir).filePath(QStringLiteral("voice.wav"));
+    ASSERT_TRUE(second->GetDocument()->OpenSoundByPath(path));
+    second->GetLayerView()->SetDisplayRange(0, kRate);
+    CAudioBuffer& to = second->GetDocument()->m_audio;
+    to.m_nFrameSizeLog2 = 10;
+    to.m_nFrameSize = 1024;
+    CAudioBuffer& from = Doc().m_audio;
+    from.m_nFrameSizeLog2 = 9;
+    from.m_nFrameSize = 512;
+    from.SegmentationMarks = {{7000, 0, 0, -1, -1, 0}};
+    ASSERT_TRUE(OnMorphButton(m_split, second));
+    EXPECT_EQ(from.m_nFrameSizeLog2, 10u);
+    EXPECT_EQ(from.m_nFrameSize, 1024u);
+    EXPECT_EQ(to.m_nFrameSizeLog2, 10u);
+    ASSERT_EQ(to.SegmentationMarks.size(), 1u);
+    EXPECT_EQ(to.SegmentationMarks[0].position, 7000);
 }

@@ -183,7 +183,7 @@ TEST_F(TtsPageTest, FailuresLeaveSoundLayersAndTextAsTheyWere)
              EXPECT_EQ(Edit()->toPlainText(), QStringLiteral("as it was"));
          },
          true},
-        {"Segment is not available yet", [&] { Click(2247); }, true},
+        {"Segment without a selected segment", [&] { Click(2247); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,7 +193,7 @@ TEST_F(TtsPageTest, FailuresLeaveSoundLayersAndTextAsTheyWere)
         EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
         EXPECT_TRUE(Doc().m_audio.LayerTables == layers);
     }
-    EXPECT_TRUE(qv::MessageLog::Messages().front().contains(QStringLiteral("not available yet")));
+    EXPECT_EQ(qv::MessageLog::Messages().front(), QStringLiteral("Please select an item in the navigation window!"));
 }
 
 TEST_F(TtsPageTest, BatchRefusesWhatItCannotRun)

@@ -61,6 +61,8 @@ public:
     // A concordance or list hit: the text window shown with the item between its left and right
     // contexts selected (the window's text is built from the layers first when it is empty).
     virtual void ShowHitInTextWindow(const QString& left, const QString& item, const QString& right) = 0;
+    // The window's line box of a workbook list shows `line` of `count` rows (nothing without a window).
+    virtual void ShowExcelListLine(int line, int count) {}
     // Empties the aligned text, then RegenerateAlignedText.
     virtual void ClearAndRegenerateText() = 0;
     // The aligned text takes the window's text.

@@ -31,4 +31,10 @@ public:
     // Every contour of the active document classified again (a threshold changed); the pane is
     // repainted shortly after.
     virtual int ReclassifyAllContours() = 0;
+    // The folder transfer of contour measurements into one consolidated workbook (the Statistics
+    // page's "Contour").
+    virtual void TransferFilesToExcel() {}
+    // The contour patterns and training files of a folder of data files (the Statistics page's
+    // "Patterns", the Annotation page's "B").
+    virtual void GenerateContourTrainingData() {}
 };

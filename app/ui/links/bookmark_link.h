@@ -7,4 +7,8 @@ public:
     virtual ~IBookmarkPageLink() = default;
     // The colour (0x00BBGGRR) of bookmark symbols, the text items that read exactly "¶".
     virtual uint32_t BookmarkSymbolColor() const = 0;
+    // The comment window placed (0 in the page, 1 over the upper pane, 2 over the lower pane, 3 left of
+    // the main window) and shown, or shown or hidden where it is (the language lab's Comment group).
+    virtual void PlaceCommentWindowAt(int placement) {}
+    virtual void ShowCommentWindow(bool show) {}
 };

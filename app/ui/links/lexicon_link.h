@@ -17,4 +17,9 @@ public:
     virtual int ReadLexiconFields(const QString& word) = 0;
     // Field index (0 the word, 1 its category, 2 its phonetic form) of the last reading.
     virtual QString Field(int index) const = 0;
+    // The lexicon-list workbook (every word record of the list, built first when empty), shown to the
+    // user; the Tables page's Excel button writes it while the lexicon page is shown.
+    virtual void ExportLexiconListToExcel() {}
+    // Reads the accent-phrase workbook (forceDialog: a file dialog asks even when one is known).
+    virtual bool LoadAccentPhraseWorkbook(bool forceDialog) { return false; }
 };

@@ -12,4 +12,7 @@ public:
     virtual void SetAutoLimit(bool on) = 0;
     // Shows a long run's progress in the page's status field (1363); an empty text clears it.
     virtual void ShowStatusText(const QString& text) {}
+    // The batch automatic segmentation over a workbook list, with the Text page's rules (and its Ctrl
+    // and Shift variants) or the Statistics page's own; the number of sounds saved.
+    virtual int BatchSegmentFromWorkbook(bool textPage, bool ctrl, bool shift) { return 0; }
 };

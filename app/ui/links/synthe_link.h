@@ -5,6 +5,8 @@
 
 #include "synthesis/synthesis_segments.h"
 
+class CSplitFrame;
+
 class ISynthePageLink {
 public:
     virtual ~ISynthePageLink() = default;
@@ -14,6 +16,10 @@ public:
     virtual SYNTHESISSEGMENTS& SynthesisSegments() = 0;
     // Forgets the chosen morphing source and target windows.
     virtual void ForgetMorphWindows() = 0;
+    // The chosen morphing source (source true) or target window, null when none; and choosing one (the
+    // language lab names its model and student windows).
+    virtual CSplitFrame* MorphWindow(bool source) const { return nullptr; }
+    virtual void SetMorphWindow(bool source, CSplitFrame* frame) {}
     // While the page is in front the document's segmentation marks are the synthesis marks and the
     // document's own marks wait here; null when the document holds its own marks.
     virtual std::vector<SEGMENTATION>* DocumentOwnMarks() { return nullptr; }

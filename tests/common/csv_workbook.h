@@ -5,9 +5,10 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <ostream>
 #include <vector>
 
-namespace batchfix {
+namespace testfix {
 
 // One CSV line into its fields (fields in double quotes may hold commas and doubled quotes).
 inline QStringList CsvFields(const QString& line)
@@ -39,6 +40,7 @@ inline QStringList CsvFields(const QString& line)
     return fields;
 }
 
+// The rows of a CSV file, without the empty rows at its end; empty when it cannot be read.
 inline std::vector<QStringList> ReadCsv(const QString& path)
 {
     QFile file(path);
@@ -68,9 +70,8 @@ inline bool ConvertToCsv(const QString& dir, const QStringList& files)
     return process.waitForFinished(240000) && process.exitCode() == 0;
 }
 
-} // namespace batchfix
+} // namespace testfix
 
-#include <ostream>
 // Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os)
 {

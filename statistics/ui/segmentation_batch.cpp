@@ -1,0 +1,264 @@
+#include "statistics/ui/segmentation_batch.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <cstdint>
+
+#include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/statistics_link.h"
+#include "app/ui/page_links.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/show_workbook.h"
+#include "app/ui/wave_view.h"
+#include "platform/excel_dispatch.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+#include "platform/speech_voices.h"
+#include "platform/ui/wait_cursor.h"
+#include "statistics/batch_segmentation.h"
+#include "statistics/workbook_batch_list.h"
+
+namespace {
+
+std::function<void(uint32_t)>& Player()
+{
+    static std::function<void(uint32_t)> player;
+    return player;
+}
+
+// The Statistics page's AutoLimit is on while the batch runs and gets its value back however the
+// batch ends.
+class AutoLimitOn {
+public:
+    AutoLimitOn() : m_link(Link<IStatisticsPageLink>())
+    {
+        if (m_link) {
+            m_saved = m_link->AutoLimit();
+            m_link->SetAutoLimit(true);
+        }
+    }
+    ~AutoLimitOn()
+    {
+        if (m_link)
+            m_link->SetAutoLimit(m_saved);
+    }
+    AutoLimitOn(const AutoLimitOn&) = delete;
+    AutoLimitOn& operator=(const AutoLimitOn&) = delete;
+
+private:
+    IStatisticsPageLink* m_link;
+    bool m_saved = false;
+};
+
+// Waits ms milliseconds with the events pumped; false when Escape ended the wait.
+bool PauseFor(qv::LongOperation& op, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (op.Pump())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void PlayToSpeechEnd(CQuavelonDoc* doc, uint32_t end)
+{
+    if (Player()) {
+        Player()(end);
+        return;
+    }
+    if (IPlayPageLink* play = Link<IPlayPageLink>())
+        play->PlayDocumentRange(doc, 0, end);
+}
+
+// Both panes show the document's new sound and layers.
+void ShowBatchRow()
+{
+    if (CWaveView* pane = GetActiveLayerView()) {
+        pane->ResortLayers();
+        pane->RefreshLayerLists();
+        pane->update();
+    }
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->RefreshPane();
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
+} // namespace
+
+void SetSegmentationBatchPlayer(std::function<void(uint32_t end)> player)
+{
+    Player() = std::move(player);
+}
+
+int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return 0;
+    // Every listed sound is opened into this document: its changes are saved or discarded first.
+    if (!doc->AskSaveChanges())
+        return 0;
+    const QString listPath = CQuavelonDoc::AskOpenName(
+        QStringLiteral("xls"),
+        QStringLiteral("Excel Files (*.xlsx) |*.xlsx|Excel Files (*.xls) |*.xls|All Files (*.*) |*.*||"));
+    if (listPath.isEmpty())
+        return 0;
+    const QString folder = QFileInfo(listPath).absolutePath();
+    qv::CExcelDispatch excel;
+    QString error;
+    if (!excel.OpenWorkbook(listPath, &error)) {
+        qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+        return 0;
+    }
+    qv::CExcelWorksheet& sheet = *excel.Worksheet(1);
+    const std::vector<BatchListRow> rows = ReadBatchList(sheet, variant.textPage);
+    if (rows.empty()) {
+        qv::QvMessageBox(QStringLiteral("The list names no sound file in its first column."),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return 0;
+    }
+    const bool segment = !variant.textPage || (!variant.ctrl && !variant.shift);
+    BatchSegmentationSettings settings;
+    settings.riseDb = variant.textPage ? 6 : 10;
+    settings.segment = segment;
+    if (segment) {
+        const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+        const int index = doc->m_audio.m_nLanguageIndex;
+        if (index < 0 || size_t(index) >= voices.size()) {
+            qv::QvMessageBox(
+                QStringLiteral("Language or voice not installed!\nChoose one of the installed voices on the "
+                               "Screen page."),
+                qv::MB_OK | qv::MB_ICONWARNING);
+            return 0;
+        }
+        const qv::SpeechVoice& voice = voices[size_t(index)];
+        settings.tts.voice = voice.identifier.isEmpty() ? voice.name : voice.identifier;
+    }
+
+    // Rows that fail are marked in the first column after the list's own.
+    const int markColumn = std::max(3, sheet.UsedColumns() + 1);
+    int marked = 0;
+    const auto mark = [&](const BatchListRow& row, const QString& why) {
+        sheet.PutText(row.row, markColumn, why);
+        ++marked;
+    };
+
+    int saved = 0, failedOpenings = 0;
+    bool stopped = false;
+    AutoLimitOn autoLimit;
+    {
+        CWaitCursor wait;
+        qv::LongOperation op;
+        if (!op.Started())
+            return 0;
+        for (const BatchListRow& row : rows) {
+            if (op.Pump()) {
+                stopped = true;
+                break;
+            }
+            QString transcript = variant.textPage ? row.transcript.trimmed() : row.transcript;
+            if (transcript.isEmpty()) {
+                mark(row, QStringLiteral("No transcription"));
+                if (variant.textPage)
+                    continue;
+                break;
+            }
+            if (variant.textPage && transcript.contains(QStringLiteral(".txt"))) {
+                const QString textPath = ResolveListedPath(folder, transcript);
+                if (textPath.isEmpty() ||
+                    !ReadTranscriptFile(CQuavelonDoc::ResolvePathCase(textPath), transcript)) {
+                    mark(row, QStringLiteral("Error reading file"));
+                    qv::QvMessageBox(QStringLiteral("Error reading file"), qv::MB_OK | qv::MB_ICONWARNING);
+                    stopped = true;
+                    break;
+                }
+            }
+            // The batch's own changes of the row before never need saving.
+            doc->SetModifiedFlag(FALSE);
+            const QString inside = ResolveListedPath(folder, row.sound);
+            QString sound = inside.isEmpty() ? QString() : CQuavelonDoc::ResolvePathCase(inside);
+            if (sound.isEmpty() || !QFileInfo(sound).isFile() || !doc->OpenSoundByPath(sound)) {
+                mark(row, QStringLiteral("Sound file not found"));
+                if (++failedOpenings > 10) {
+                    if (variant.textPage)
+                        qv::QvMessageBox(QStringLiteral("Sound file not found!"),
+                                         qv::MB_OK | qv::MB_ICONWARNING);
+                    break;
+                }
+                continue;
+            }
+            failedOpenings = 0;
+            doc = GetActiveQuavelonDoc();
+            if (!doc)
+                break;
+            CAudioBuffer& audio = doc->m_audio;
+            BatchRowOutcome outcome;
+            const bool ok =
+                SegmentBatchSound(audio, transcript, settings, outcome, [&op] { return op.Pump(); });
+            doc->SetModifiedFlag();
+            ShowBatchRow();
+            if (!ok && op.Cancelled()) {
+                // Escape during the alignment: the row is not done and the batch ends.
+                mark(row, QStringLiteral("Stopped"));
+                stopped = true;
+                break;
+            }
+            if (!ok) {
+                mark(row, QStringLiteral("Segmentation error: ") + outcome.error);
+                if (variant.textPage)
+                    continue;
+                qv::QvMessageBox(QStringLiteral("Segmentation error"), qv::MB_OK | qv::MB_ICONWARNING);
+                break;
+            }
+            if (variant.textPage && variant.shift && !variant.ctrl) {
+                PauseFor(op, 20);
+                PlayToSpeechEnd(doc, outcome.speechEnd);
+                PauseFor(op, 20);
+                PauseFor(op, 2000);
+            }
+            const uint32_t frames = audio.m_nValidFrames;
+            const QString wave = BatchOutputBeside(sound, QStringLiteral(".wav"));
+            // A WAVE source is the sound the data file refers to: the batch changes no sample, so it
+            // is never written over.
+            const bool waveKept = SameFile(wave, sound);
+            if (!waveKept && !doc->SaveSampleRangeAsWave(0, frames, wave)) {
+                mark(row, QStringLiteral("Not saved: ") + wave);
+                continue;
+            }
+            const QString data = BatchOutputBeside(sound, QStringLiteral(".qv2"));
+            if (!doc->SaveRangeDataFile(0, frames, data)) {
+                mark(row, QStringLiteral("Not saved: ") + data);
+                continue;
+            }
+            ++saved;
+        }
+    }
+    if (marked > 0 || stopped) {
+        QString text =
+            QStringLiteral("%1 of %2 sound files segmented and saved.").arg(saved).arg(rows.size());
+        if (stopped)
+            text += QStringLiteral("\nThe batch was stopped.");
+        if (marked > 0)
+            text += QStringLiteral("\nThe rows not done are marked in column %1 of the list.")
+                        .arg(qv::ExcelColumnLetters(markColumn));
+        qv::QvMessageBox(text, qv::MB_OK | qv::MB_ICONINFORMATION);
+    }
+    if (marked > 0) {
+        const QFileInfo info(listPath);
+        ShowWorkbook(excel, info.dir().filePath(info.completeBaseName() + QStringLiteral("_batch.xlsx")));
+    }
+    return saved;
+}

@@ -1,0 +1,206 @@
+// The batch automatic segmentation over a workbook list on a real frame: a three-row list over
+// eSpeak NG recordings, one of them missing, gives two segmented data files beside their sounds,
+// leaves the WAVE sources as they were, marks the missing row in the list it offers back and gives
+// the AutoLimit flag its value back; the Text page's rules (header row, text files, Ctrl: the single
+// segment only) and an unreadable text file that ends the batch.
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <gtest/gtest.h>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
+#include "app/ui/show_workbook.h"
+#include "datafiles/data_file_text.h"
+#include "platform/excel_dispatch.h"
+#include "platform/message_box.h"
+#include "platform/speech_voices.h"
+#include "statistics/ui/page_statistics.h"
+#include "statistics/ui/segmentation_batch.h"
+#include "tests/common/frame_fixture.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+
+class SegmentationBatch : public DocFrameTest {
+protected:
+    void SetUp() override
+    {
+        OpenFrame(QRect(0, 0, 1600, 1000));
+        if (HasFatalFailure())
+            return;
+        AnswerFileDialogsFromQueue();
+        SetWorkbookOpener([this](const QString& path) { m_opened << path; });
+        m_page = m_frame->GetPageAs<CPageStatistics>(PAGE_STATISTICS);
+        ASSERT_NE(m_page, nullptr);
+        m_page->EnsureCreated();
+        // The document speaks English.
+        const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+        for (size_t i = 0; i < voices.size(); ++i)
+            if (voices[i].language == u"en-us" || voices[i].language == u"en") {
+                Doc().m_audio.m_nLanguageIndex = int(i);
+                m_voice = voices[i].identifier;
+                break;
+            }
+        ASSERT_FALSE(m_voice.isEmpty()) << "no English eSpeak NG voice";
+    }
+    void TearDown() override
+    {
+        SetWorkbookOpener({});
+        DocFrameTest::TearDown();
+    }
+    QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
+    QString WriteWorkbook(const QString& name, const std::vector<QStringList>& rows)
+    {
+        qv::CExcelDispatch excel;
+        excel.AddWorkbook();
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < rows[size_t(r)].size(); ++c)
+                excel.Worksheet(1)->PutValue(r + 1, c + 1, rows[size_t(r)][c]);
+        const QString path = Path(name);
+        EXPECT_TRUE(excel.SaveAs(path));
+        return path;
+    }
+    // The text spoken with half a second of silence on both sides, as a 16-bit WAVE file.
+    void Speak(const QString& name, const QString& text)
+    {
+        qv::SpeechOutput spoken;
+        ASSERT_TRUE(qv::SpeakToMemory(m_voice, text, 0, spoken));
+        std::vector<int16_t> s = testkit::Silence(0.5, int(spoken.rate));
+        s.insert(s.end(), spoken.samples.begin(), spoken.samples.end());
+        const std::vector<int16_t> tail = testkit::Silence(0.5, int(spoken.rate));
+        s.insert(s.end(), tail.begin(), tail.end());
+        ASSERT_TRUE(testkit::WriteWave16(Path(name).toStdString(), s, int(spoken.rate), 1));
+    }
+    // The words of a written data file (its second layer, pauses left out).
+    QStringList DataFileLayer(const QString& path, int layer)
+    {
+        DATAFILECONTENT content;
+        QString error;
+        EXPECT_EQ(qv::datafile::ReadDataFile(path, content, error), qv::datafile::DataFileRead::Read)
+            << error.toStdString();
+        CLayerBank layers;
+        qv::datafile::UnitsToLayers(content.units, layers);
+        QStringList texts;
+        for (const TABLEITEM& item : layers[layer])
+            if (item.text != QStringLiteral("_"))
+                texts << item.text;
+        return texts;
+    }
+    QByteArray Bytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    CPageStatistics* m_page = nullptr;
+    QString m_voice;
+    QStringList m_opened;
+};
+
+} // namespace
+
+TEST_F(SegmentationBatch, ThreeRowsOneMissingGiveTwoSegmentedDataFiles)
+{
+    Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
+    Speak(QStringLiteral("three.wav"), QStringLiteral("thank you very much"));
+    const QByteArray source = Bytes(Path(QStringLiteral("one.wav")));
+    const QString list = WriteWorkbook(
+        QStringLiteral("list.xlsx"),
+        {{"one.wav", "good morning"}, {"two.wav", "see you later"}, {"three.wav", "thank you very much"}});
+    m_answers = {list, Path(QStringLiteral("marked.xlsx"))};
+    m_page->m_bAutoLimit = 0;
+    auto* excel = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1790"));
+    ASSERT_NE(excel, nullptr);
+    // The Segmentation group unfolded.
+    auto* group = qobject_cast<QGroupBox*>(excel->parentWidget());
+    ASSERT_NE(group, nullptr);
+    group->setChecked(true);
+    excel->click();
+
+    EXPECT_EQ(m_page->m_bAutoLimit, 0);
+    EXPECT_EQ(DataFileLayer(Path(QStringLiteral("one.qv2")), 1), (QStringList{"good", "morning"}));
+    EXPECT_EQ(DataFileLayer(Path(QStringLiteral("three.qv2")), 1),
+              (QStringList{"thank", "you", "very", "much"}));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("two.qv2"))));
+    // The WAVE source is the data file's sound, as it was.
+    EXPECT_EQ(Bytes(Path(QStringLiteral("one.wav"))), source);
+    // The document holds the last sound with its segmentation.
+    EXPECT_EQ(QFileInfo(Doc().m_strWaveFile).fileName(), QStringLiteral("three.wav"));
+    EXPECT_FALSE(Doc().m_audio.LayerTables[1].IsEmpty());
+
+    // The missing row stays in the list, marked in column C.
+    ASSERT_EQ(m_opened.size(), 1);
+    qv::CExcelDispatch back;
+    ASSERT_TRUE(back.OpenWorkbook(m_opened.front()));
+    const qv::CExcelWorksheet& sheet = *back.Worksheet(1);
+    EXPECT_EQ(sheet.Value(2, 1), QStringLiteral("two.wav"));
+    EXPECT_EQ(sheet.Value(2, 3), QStringLiteral("Sound file not found"));
+    EXPECT_TRUE(sheet.Value(1, 3).isEmpty());
+    EXPECT_TRUE(sheet.Value(3, 3).isEmpty());
+    EXPECT_TRUE(qv::MessageLog::Messages().join(u'|').contains(QStringLiteral("2 of 3 sound files")));
+}
+
+TEST_F(SegmentationBatch, TextPageRulesHeaderTextFilesAndTheSingleSegmentWithCtrl)
+{
+    Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
+    QFile text(Path(QStringLiteral("words.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("good\r\nmorning\n");
+    text.close();
+    const QString list =
+        WriteWorkbook(QStringLiteral("list.xlsx"), {{"Column1", "Column2"}, {"one.wav", "words.txt"}});
+    m_answers = {list};
+    EXPECT_EQ(m_page->BatchSegmentFromWorkbook(true, true, false), 1);
+    EXPECT_EQ(DataFileLayer(Path(QStringLiteral("one.qv2")), 0), (QStringList{"good morning"}));
+    EXPECT_TRUE(DataFileLayer(Path(QStringLiteral("one.qv2")), 1).isEmpty());
+    EXPECT_TRUE(m_opened.isEmpty()); // nothing marked, nothing offered back
+
+    // A text file that cannot be read ends the batch with its message; AutoLimit comes back.
+    QFile::remove(Path(QStringLiteral("one.qv2")));
+    const QString bad =
+        WriteWorkbook(QStringLiteral("bad.xlsx"), {{"one.wav", "gone.txt"}, {"one.wav", "good morning"}});
+    m_answers = {bad, Path(QStringLiteral("bad_marked.xlsx"))};
+    m_page->m_bAutoLimit = 0;
+    qv::MessageLog::Clear();
+    EXPECT_EQ(m_page->BatchSegmentFromWorkbook(true, true, false), 0);
+    EXPECT_TRUE(qv::MessageLog::Messages().contains(QStringLiteral("Error reading file")));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("one.qv2"))));
+    EXPECT_EQ(m_page->m_bAutoLimit, 0);
+}
+
+TEST_F(SegmentationBatch, NamesLeavingTheListsFolderAreNotOpened)
+{
+    const QString list =
+        WriteWorkbook(QStringLiteral("list.xlsx"), {{"../outside.wav", "text"}, {"/etc/passwd", "text"}});
+    m_answers = {list, Path(QStringLiteral("marked.xlsx"))};
+    EXPECT_EQ(m_page->BatchSegmentFromWorkbook(false, false, false), 0);
+    ASSERT_EQ(m_opened.size(), 1);
+    qv::CExcelDispatch back;
+    ASSERT_TRUE(back.OpenWorkbook(m_opened.front()));
+    EXPECT_EQ(back.Worksheet(1)->Value(1, 3), QStringLiteral("Sound file not found"));
+    EXPECT_EQ(back.Worksheet(1)->Value(2, 3), QStringLiteral("Sound file not found"));
+}
+
+// Shift on the Text page: no alignment, and each sound is played from its start to its speech end
+// before it is saved.
+TEST_F(SegmentationBatch, ShiftPlaysEachSoundToItsSpeechEnd)
+{
+    Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
+    const QString list = WriteWorkbook(QStringLiteral("list.xlsx"), {{"one.wav", "good morning"}});
+    std::vector<uint32_t> played;
+    SetSegmentationBatchPlayer([&](uint32_t end) { played.push_back(end); });
+    m_answers = {list};
+    const int saved = m_page->BatchSegmentFromWorkbook(true, false, true);
+    SetSegmentationBatchPlayer({});
+    EXPECT_EQ(saved, 1);
+    ASSERT_EQ(played.size(), 1u);
+    const uint32_t rate = Doc().m_audio.m_nSampleRate;
+    // The speech ends before the half second of silence that follows it.
+    EXPECT_LE(played.front(), Doc().m_audio.m_nValidFrames - rate / 2);
+    EXPECT_GT(played.front(), rate / 2);
+    EXPECT_EQ(DataFileLayer(Path(QStringLiteral("one.qv2")), 0), (QStringList{"good morning"}));
+}
