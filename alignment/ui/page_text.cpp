@@ -388,7 +388,10 @@ void CPageText::BuildControls()
             request.bandMinHz = m_nBandPassMinFreq;
             request.bandMaxHz = m_nBandPassMaxFreq;
             request.fftSize = 1 << std::clamp(m_nTargetLogNbPoint, 6, 14);
-            AlignTextOnActiveDocument(request);
+            // After the segmentation no layer is the current one.
+            if (AlignTextOnActiveDocument(request))
+                if (CWaveView* pane = GetActiveLayerView())
+                    pane->m_nCurrentLayer = -1;
         });
         connect(excel, &QPushButton::clicked, this, [this] {
             const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
