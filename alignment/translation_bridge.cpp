@@ -19,6 +19,46 @@ QString TranslationScript(const TranslationSettings& settings)
     return settings.deepL ? QStringLiteral("TranslateDeepL.py") : QStringLiteral("TranslateGoogle.py");
 }
 
+namespace {
+
+const char* const kGoogleLanguages =
+    "af,am,ar,as,az,ba,be,bg,bn,bo,br,bs,ca,cs,cy,da,de,el,en,es,et,eu,fa,fi,fo,fr,gl,gu,ha,haw,he,hi,hr,ht,"
+    "hu,hy,"
+    "id,is,it,ja,jw,ka,kk,km,kn,ko,la,lb,ln,lo,lt,lv,mg,mi,mk,ml,mn,mr,ms,mt,my,ne,nl,nn,no,oc,pa,pl,ps,pt,"
+    "ro,"
+    "ru,sa,sd,si,sk,sl,sn,so,sq,sr,su,sv,sw,ta,te,tg,th,tk,tl,tr,tt,uk,ur,uz,vi,yi,yo,yue,zh";
+const char* const kDeepLSources =
+    "AR,BG,CS,DA,DE,EL,EN,ES,ET,FI,FR,HU,ID,IT,JA,KO,LT,LV,NB,NL,PL,PT,RO,RU,SK,SL,SV,TR,UK,XX,ZH";
+const char* const kDeepLTargets = "AR,BG,CS,DA,DE,EL,EN-GB,EN-US,ES,ET,FI,FR,HU,ID,IT,JA,KO,LT,LV,NB,NL,PL,"
+                                  "PT-BR,PT-PT,PY,RO,RU,SK,SL,SV,TR,UK,ZH";
+
+} // namespace
+
+QStringList TranslationLanguages(bool deepL, bool target)
+{
+    if (deepL)
+        return QString::fromLatin1(target ? kDeepLTargets : kDeepLSources).split(u',');
+    QStringList codes = QString::fromLatin1(kGoogleLanguages).split(u',');
+    if (target)
+        codes.insert(codes.indexOf(QStringLiteral("ro")), QStringLiteral("py"));
+    return codes;
+}
+
+int FindLanguageEntry(const QStringList& codes, const QString& remembered)
+{
+    if (remembered.isEmpty())
+        return -1;
+    for (int i = 0; i < codes.size(); ++i)
+        if (codes[i].startsWith(remembered, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+QString LayerLanguageCode(const QString& shortName)
+{
+    return shortName.size() >= 2 ? shortName.right(2) : QString();
+}
+
 QString TranslationLayerLabel(bool deepL, const QString& target)
 {
     return ((deepL ? QStringLiteral("D-") : QStringLiteral("G-")) + target).left(63);

@@ -7,6 +7,7 @@
 // (UTF-8, no byte-order mark). A DeepL access key is handed to the script in the environment
 // variable DEEPL_AUTH_KEY, never written beside the exchange files.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "layers/table_item.h"
@@ -27,6 +28,16 @@ struct TranslationSettings {
 bool IsPinyinRequest(const TranslationSettings& settings);
 // The script of the request: "ConvertToPinyin.py", "TranslateDeepL.py" or "TranslateGoogle.py".
 QString TranslationScript(const TranslationSettings& settings);
+// The language codes an engine offers, in the order they are listed: Google's in lower case (its
+// target list adds "py" between "pt" and "ro"), DeepL's in upper case ("XX" as a source lets the
+// engine find the language; "PY" as a target with "ZH" as source is pinyin).
+QStringList TranslationLanguages(bool deepL, bool target);
+// The entry that shows a remembered code: the first that begins with it, case ignored; -1 when none
+// does or the code is empty.
+int FindLanguageEntry(const QStringList& codes, const QString& remembered);
+// The language a text layer names: the last two characters of its short name (for example the
+// "W-FR" label of a transcription); empty for a shorter name.
+QString LayerLanguageCode(const QString& shortName);
 // The name of the translated layer: "D-" or "G-" and the target, at most 63 characters.
 QString TranslationLayerLabel(bool deepL, const QString& target);
 // The text a script gave back, tidied: " ," and " ." become ", " and ". ", line ends go; in pinyin

@@ -82,7 +82,8 @@ int64_t MappedSample(const DTWALIGNMENT& a, int64_t sourceSample)
 
 bool AlignTextBySynthesis(const PcmChannelView& speech, uint32_t rate, const std::vector<TTSTEXTSPAN>& spans,
                           const TTSALIGNSETTINGS& settings, TTSALIGNRESULT& result, QString* error,
-                          const std::function<bool()>& cancel)
+                          const std::function<bool()>& cancel,
+                          const std::function<void(size_t segment, const QString& text)>& progress)
 {
     result = TTSALIGNRESULT();
     auto fail = [error](const QString& why) {
@@ -120,6 +121,8 @@ bool AlignTextBySynthesis(const PcmChannelView& speech, uint32_t rate, const std
                     .arg(settings.maxSegmentSeconds);
             break;
         }
+        if (progress)
+            progress(n, text);
         NarrowToSpeech(speech, rate, begin, end);
 
         qv::SpeechOutput spoken;

@@ -49,10 +49,12 @@ void NarrowToSpeech(const PcmChannelView& view, uint32_t rate, uint32_t& begin, 
 
 // Aligns every span with its synthesis. False with a message when nothing could be done (unknown
 // voice, no sound, a failed analysis); a segment over the length limit stops the run with a warning
-// in the result and true. cancel is asked before each segment.
+// in the result and true. cancel is asked before each segment; progress receives the text of each
+// segment as it is spoken (its number counted from 0).
 bool AlignTextBySynthesis(const PcmChannelView& speech, uint32_t rate, const std::vector<TTSTEXTSPAN>& spans,
                           const TTSALIGNSETTINGS& settings, TTSALIGNRESULT& result, QString* error,
-                          const std::function<bool()>& cancel = {});
+                          const std::function<bool()>& cancel = {},
+                          const std::function<void(size_t segment, const QString& text)>& progress = {});
 
 // Spans from the segments of a text layer (times turned into samples at rate); pause items "_" are
 // kept (they are skipped by the alignment).

@@ -3,18 +3,51 @@
 #include <tuple>
 #include <utility>
 
+#include "alignment/text_mapping_link.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/page_align_playback_link.h"
 #include "alignment/ui/page_text.h"
+#include "alignment/ui/text_mapping_tools.h"
 #include "alignment/ui/tts_align_command.h"
+#include "app/ui/link_registry.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 
+namespace {
+
+// The text-mapping tools of the Bandpass intensity page: the page asks for their controls, and the
+// commands work through the controls made last.
+class CTextMappingLink : public ITextMappingLink {
+public:
+    QWidget* CreateTextMappingControls(QWidget* parent, std::function<int()> stepMs) override
+    {
+        m_tools = new CTextMappingTools(parent, std::move(stepMs));
+        return m_tools;
+    }
+    void RefreshTextMappingControls() override
+    {
+        if (m_tools)
+            m_tools->RefreshControls();
+    }
+    void MapTextToSpeech() override
+    {
+        if (m_tools)
+            m_tools->MapTextToSpeech();
+    }
+
+private:
+    QPointer<CTextMappingTools> m_tools;
+};
+
+} // namespace
+
 void RegisterAlignmentUi()
 {
     OfferTextSegmentationLink();
+    static CTextMappingLink s_textMapping;
+    static CLinkOffer<ITextMappingLink> s_textMappingOffer{&s_textMapping};
     CPageRegistry::Register({PAGE_ALIGN, QStringLiteral("CPageAlign"), QStringLiteral("Align"),
                              [](QWidget* parent) -> CSetupPage* {
                                  auto* page = new CPageAlign(parent);

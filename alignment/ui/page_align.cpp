@@ -109,6 +109,8 @@ bool CPageAlign::OnSetActive()
     m_nTextWindowPlacement = m_nLastPlacement;
     if (m_onTheFlyCheck)
         m_onTheFlyCheck->setChecked(m_bOnTheFly != 0);
+    // The engine's lists show the remembered languages.
+    ApplyEngine(m_bUseDeepL != 0);
     if (QCheckBox* always = findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(IDC_SHOW_ALWAYS)))
         always->setChecked(m_bShowAlways != 0);
     if (m_bFirstEntry || !m_pTextWindow) {

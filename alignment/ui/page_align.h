@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "alignment/recogniser_bridge.h"
+#include "alignment/tools_install_link.h"
 #include "corpus/corpus_dialect.h"
 #include "search/search_align_link.h"
 
@@ -34,7 +35,7 @@ class QSlider;
 class QTimer;
 class CLayerTable;
 
-class CPageAlign : public CSetupPage, public IAlignPageLink, public ISearchAlignLink {
+class CPageAlign : public CSetupPage, public IAlignPageLink, public ISearchAlignLink, public IToolInstallLink {
     Q_OBJECT
 public:
     explicit CPageAlign(QWidget* parent = nullptr);
@@ -217,6 +218,18 @@ public:
     // "Translate" (3169): layer m_nTranslateLayer through the translation script into a new layer
     // after it; the layers are changed only when every segment was translated.
     void OnTranslate();
+    // The engine buttons "G" (2511) and "D" (2512): the Translate button's caption, the flag, and the
+    // engine's language lists in the source (3170) and target (3171) combos, each showing the
+    // remembered language (no selection when the list lacks it).
+    void OnEngineGoogle();
+    void OnEngineDeepL();
+    // Combo 2510: the text layer to translate or speak (the layer shown in that row); when the last
+    // two characters of its name are a code of the source list, that language becomes the source.
+    void OnTextLayer();
+    // Combos 3170 and 3171: the chosen code and its copy. Without a source chosen, the text layer's
+    // code is taken when its name is longer than two characters.
+    void OnSourceLanguage();
+    void OnTargetLanguage();
     // "G-TTS" (3173) speaks the text layer's segments inside the selection through the speech
     // script; "Save TTS" (3175) saves the last sound it made.
     void OnSpeakTextLayer();
@@ -227,6 +240,9 @@ public:
     void OnAlignTextBySynthesis();
     // "Tools" (3177): the settings of the outside tools and how to install them.
     void ShowToolSettings();
+    // The Screen page's "(Re)Install": the same settings and installation guidance; nothing is
+    // downloaded, installed or copied by the program.
+    void InstallPythonTools() override { ShowToolSettings(); }
     // The refresh after the layers changed.
     void FinishLayerChange();
     // The program's scripts folder (setting "ToolsFolder", else found beside the program).
@@ -287,6 +303,10 @@ public:
     int m_bUseDeepL = 1;
     QString m_strSourceLanguage = QStringLiteral("FR");
     QString m_strTargetLanguage = QStringLiteral("NL");
+    // The copies follow the combos; Google's lists select them, text to speech speaks in the source
+    // copy and the translated layer is named after the target copy.
+    QString m_strSourceLanguageCopy = QStringLiteral("FR");
+    QString m_strTargetLanguageCopy = QStringLiteral("NL");
     QString m_strWhisperLanguage = QStringLiteral("FR");
     QString m_strWhisperModelName = QStringLiteral("medium");
     int m_nCharactersThisMonth = 0;
@@ -523,6 +543,11 @@ private:
     QTextEdit* m_messageEdit = nullptr;
     QTextEdit* m_keyWordEdit = nullptr;
     QComboBox* m_translateCombo = nullptr;
+    QComboBox* m_sourceCombo = nullptr;
+    QComboBox* m_targetCombo = nullptr;
+    QPushButton* m_translateButton = nullptr;
+    class QAbstractButton* m_engineButton[2] = {}; // Google, DeepL
+    void ApplyEngine(bool deepL);
     QComboBox* m_inLayerCombo = nullptr;
     QButtonGroup* m_channelGroup = nullptr;
     QTimer* m_rereadTimer = nullptr;
@@ -531,5 +556,6 @@ private:
     void ShowModeMessage(int mode);
     void ReadProfileSettings();
     CLinkOffer<IAlignPageLink> m_alignLinkOffer{this};
+    CLinkOffer<IToolInstallLink> m_toolInstallOffer{this};
     CLinkOffer<ISearchAlignLink> m_searchAlignLinkOffer{this};
 };

@@ -105,6 +105,8 @@ void CPageAlign::ReadProfileSettings()
     m_bUseDeepL = getInt(align, "UseDeepL", m_bUseDeepL);
     m_strSourceLanguage = qv::Profile::GetString(align, QStringLiteral("SourceLanguage"), m_strSourceLanguage);
     m_strTargetLanguage = qv::Profile::GetString(align, QStringLiteral("TargetLanguage"), m_strTargetLanguage);
+    m_strSourceLanguageCopy = m_strSourceLanguage;
+    m_strTargetLanguageCopy = m_strTargetLanguage;
     m_strWhisperLanguage = qv::Profile::GetString(align, QStringLiteral("WhisperLanguage"), m_strWhisperLanguage);
     m_strWhisperModelName = qv::Profile::GetString(align, QStringLiteral("WhisperModelName"), m_strWhisperModelName);
     m_strRecogniserCommand =
@@ -308,12 +310,18 @@ void CPageAlign::FillLayerCombos()
     if (m_translateCombo) {
         const QSignalBlocker block(m_translateCombo);
         m_translateCombo->clear();
+        // Each entry carries its layer: the text layer is the layer shown in that row, whatever row
+        // the layer pane starts with.
         for (int r = 0; r < rows; ++r) {
             const int layer = std::clamp(pane->m_nFirstShownLayer + r, 0, kLayerCount - 1);
-            m_translateCombo->addItem(pane->m_layerShortNames[size_t(layer)]);
+            m_translateCombo->addItem(pane->m_layerShortNames[size_t(layer)], layer);
         }
-        m_nTranslateLayer = std::clamp(m_nTranslateLayer, 0, rows - 1);
-        m_translateCombo->setCurrentIndex(m_nTranslateLayer);
+        int entry = m_translateCombo->findData(m_nTranslateLayer);
+        if (entry < 0) {
+            entry = std::clamp(m_nTranslateLayer - pane->m_nFirstShownLayer, 0, rows - 1);
+            m_nTranslateLayer = m_translateCombo->itemData(entry).toInt();
+        }
+        m_translateCombo->setCurrentIndex(entry);
     }
     if (m_inLayerCombo) {
         const QSignalBlocker block(m_inLayerCombo);

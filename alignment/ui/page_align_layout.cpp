@@ -507,32 +507,37 @@ void CPageAlign::BuildControls()
         QWidget* f = frames[G_TRANSLATE];
         auto* grid = new QGridLayout(f);
         m_translateCombo = Named(new QComboBox(f), IDC_TRANSLATE_LAYER, QStringLiteral("Select text layer to translate"));
-        connect(m_translateCombo, &QComboBox::activated, this, [this](int i) { m_nTranslateLayer = i; });
-        auto* source = Named(new QComboBox(f), 3170, QStringLiteral("Select source language"));
-        auto* target = Named(new QComboBox(f), 3171, QStringLiteral("Select target language (PY for PinYin)"));
-        const QStringList languages = QString::fromLatin1(kWhisperLanguages).toUpper().split(u',');
-        for (auto [combo, value] : {std::pair{source, &m_strSourceLanguage}, std::pair{target, &m_strTargetLanguage}}) {
-            combo->addItems(languages);
-            combo->setCurrentIndex(std::max(combo->findText(*value), 0));
-            QString* field = value;
-            connect(combo, &QComboBox::currentTextChanged, this, [field](const QString& t) { *field = t; });
-        }
+        connect(m_translateCombo, &QComboBox::activated, this, [this] { OnTextLayer(); });
+        m_sourceCombo = Named(new QComboBox(f), 3170, QStringLiteral("Select source language"));
+        m_targetCombo =
+            Named(new QComboBox(f), 3171, QStringLiteral("Select target language (PY for PinYin)"));
+        connect(m_sourceCombo, &QComboBox::activated, this, [this] { OnSourceLanguage(); });
+        connect(m_targetCombo, &QComboBox::activated, this, [this] { OnTargetLanguage(); });
         grid->addWidget(m_translateCombo, 0, 0);
-        grid->addWidget(source, 0, 1);
-        grid->addWidget(target, 0, 2);
+        grid->addWidget(m_sourceCombo, 0, 1);
+        grid->addWidget(m_targetCombo, 0, 2);
         auto* engines = new QButtonGroup(f);
         auto* google = Named(new QRadioButton(QStringLiteral("G"), f), 2511, QStringLiteral("Select Google engine"));
         auto* deepl = Named(new QRadioButton(QStringLiteral("D"), f), 2512,
                             QStringLiteral("Select DeepL engine (requires a key)"));
         engines->addButton(google, 0);
         engines->addButton(deepl, 1);
-        (m_bUseDeepL ? deepl : google)->setChecked(true);
-        connect(engines, &QButtonGroup::idClicked, this, [this](int id) { m_bUseDeepL = id; });
+        m_engineButton[0] = google;
+        m_engineButton[1] = deepl;
+        connect(google, &QRadioButton::clicked, this, [this] { OnEngineGoogle(); });
+        connect(deepl, &QRadioButton::clicked, this, [this] { OnEngineDeepL(); });
         grid->addWidget(google, 1, 0);
         grid->addWidget(deepl, 1, 1);
         grid->addWidget(flagCheck(f, 1511, "Pinyin", &m_bPinyin, "Translate into pinyin (Chinese source language only)"),
                         1, 2);
         auto* translate = button(f, 3169, "Translate", "Translate the layer");
+        m_translateButton = translate;
+        // Both engines' lists are built once, then the stored engine's stays.
+        const bool storedDeepL = m_bUseDeepL != 0;
+        OnEngineGoogle();
+        OnEngineDeepL();
+        if (!storedDeepL)
+            OnEngineGoogle();
         auto* tts = button(f, 3173, "G-TTS", "Speak the text");
         auto* saveTts = button(f, 3175, "Save TTS", "Save the spoken text");
         connect(translate, &QPushButton::clicked, this, [this] { OnTranslate(); });

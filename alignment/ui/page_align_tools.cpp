@@ -5,20 +5,25 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "alignment/recogniser_bridge.h"
 #include "alignment/transcription_batch.h"
 #include "alignment/translation_bridge.h"
 #include "alignment/ui/page_align.h"
+#include "alignment/ui/page_text.h"
 #include "alignment/ui/text_window.h"
 #include "alignment/ui/tts_align_command.h"
 #include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
@@ -42,6 +47,20 @@ void NameLayer(CWaveView& pane, int layer, const QString& label)
     pane.m_layerKeys[size_t(layer)] = label;
     pane.m_layerShortNames[size_t(layer)] = label;
     pane.m_tagNames[size_t(layer)] = label;
+}
+
+// Waits ms milliseconds while the program goes on answering; false when Escape or a stop request
+// ended the wait.
+bool WaitPumping(qv::LongOperation& operation, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (operation.Started() && operation.Pump())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 int LastNonEmptyLayer(const CLayerBank& bank)
@@ -203,6 +222,12 @@ void CPageAlign::SegmentAndTranscribe()
     if (!doc || !pane || !doc->m_audio.HasSound())
         return;
     CAudioBuffer& audio = doc->m_audio;
+    // Layer 1 receives the transcriptions: it becomes the current layer, and the Text page's text
+    // layer is layer 1 too.
+    pane->m_nCurrentLayer = 0;
+    if (CMainFrame* frame = GetMainFrame())
+        if (CPageText* text = frame->GetPageAs<CPageText>(PAGE_TEXT))
+            text->SetTextLayer(0);
     // The stretches: the segments of layer 1 when it holds any, else the speech between the pauses
     // of the chosen scope. They are kept aside in memory: no other layer is used as scratch space.
     std::vector<std::pair<uint32_t, uint32_t>> stretches;
@@ -282,7 +307,9 @@ void CPageAlign::TranscribeFolder()
     QStringList report;
     int saved = 0;
     for (const QString& sound : sounds) {
-        if (operation.Started() && operation.Pump()) {
+        // A second between two files, the program answering meanwhile; Escape ends the batch.
+        const bool first = &sound == &sounds.front();
+        if ((operation.Started() && operation.Pump()) || (!first && !WaitPumping(operation, 1000))) {
             report << QStringLiteral("Stopped by Escape.");
             break;
         }
@@ -358,13 +385,15 @@ void CPageAlign::OnTranslate()
     CWaveView* pane = GetActiveLayerView();
     if (!doc || !pane)
         return;
+    // The source language follows the combo, or the text layer's name when none is chosen.
+    OnSourceLanguage();
     const int t = m_nTranslateLayer;
     TranslationSettings s;
     s.deepL = m_bUseDeepL != 0;
     s.source = m_strSourceLanguage;
     s.target = m_strTargetLanguage;
     s.toolsFolder = ToolsFolder();
-    if (!m_bUseDeepL && m_strTargetLanguage == u"ZH")
+    if (!m_bUseDeepL && m_strTargetLanguageCopy == u"ZH")
         s.target = QStringLiteral("YUE");
     if (s.deepL && !IsPinyinRequest(s)) {
         QFile key(DeepLKeyFile());
@@ -407,7 +436,7 @@ void CPageAlign::OnTranslate()
         pane->m_layerShortNames[size_t(m + 1)] = pane->m_layerShortNames[size_t(m)];
         pane->m_tagNames[size_t(m + 1)] = pane->m_tagNames[size_t(m)];
     }
-    NameLayer(*pane, t + 1, TranslationLayerLabel(s.deepL, m_strTargetLanguage));
+    NameLayer(*pane, t + 1, TranslationLayerLabel(s.deepL, m_strTargetLanguageCopy));
     if (s.deepL && !m_bPinyin) {
         RestartMonthlyCount(m_nCharactersThisMonth, m_nCurrentMonth, QDate::currentDate().month());
         m_nCharactersThisMonth += bytes;

@@ -138,9 +138,11 @@ void CPageAlign::OnSpeakTextLayer()
             qv::MB_OK | qv::MB_ICONWARNING);
         return;
     }
+    // The text layer's language, when its name carries one, is the language spoken.
+    OnTextLayer();
     ToolRunFolder folder;
     if (!folder.IsValid() ||
-        !folder.WriteFile(QStringLiteral("targetlang.txt"), m_strSourceLanguage.toUtf8()))
+        !folder.WriteFile(QStringLiteral("targetlang.txt"), m_strSourceLanguageCopy.toUtf8()))
         return;
     uint32_t selBegin = 0, selEnd = doc->m_audio.m_nValidFrames;
     doc->m_audio.GetViewSelection(selBegin, selEnd);
@@ -154,8 +156,10 @@ void CPageAlign::OnSpeakTextLayer()
             break;
         if (item.text == u"_")
             continue;
-        const uint32_t s = TimeToSample(ReadTimeText(item.start), rate),
-                       e = TimeToSample(ReadTimeText(item.end), rate);
+        // The segment's speech, without the silence around it, must lie inside the selection.
+        uint32_t s = TimeToSample(ReadTimeText(item.start), rate),
+                 e = TimeToSample(ReadTimeText(item.end), rate);
+        NarrowSegmentToSpeech(*doc, s, e);
         if (s < selBegin || e > selEnd)
             continue;
         const QByteArray u = item.text.toUtf8();
@@ -184,10 +188,11 @@ void CPageAlign::OnSaveSpokenText()
     if (m_lastSpokenAudio.isEmpty())
         return;
     const QString filter = QStringLiteral("mp3 Files (*.mp3);;All Files (*.*)");
-    QString path = m_chooseFile
-                       ? m_chooseFile(true, filter)
-                       : QFileDialog::getSaveFileName(
-                             this, QString(), m_strSourceLanguage + QStringLiteral("_ttsaudio.mp3"), filter);
+    QString path =
+        m_chooseFile
+            ? m_chooseFile(true, filter)
+            : QFileDialog::getSaveFileName(this, QString(),
+                                           m_strSourceLanguageCopy + QStringLiteral("_ttsaudio.mp3"), filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

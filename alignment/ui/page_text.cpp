@@ -126,14 +126,6 @@ void CPageText::BuildControls()
     auto button = [](QWidget* parent, int id, const char* caption, const char* tip = nullptr) {
         return Named(new QPushButton(QString::fromUtf8(caption), parent), id, tip ? QString::fromUtf8(tip) : QString());
     };
-    auto notAvailable = [this](QPushButton* b, const char* what) {
-        const QString text = QString::fromUtf8(what);
-        connect(b, &QPushButton::clicked, this, [text] {
-            qv::QvMessageBox(QStringLiteral("%1 is not available yet in this version.").arg(text),
-                             qv::MB_OK | qv::MB_ICONINFORMATION);
-        });
-    };
-
     struct Group {
         int frame, toggle;
         const char* caption;
@@ -396,7 +388,10 @@ void CPageText::BuildControls()
             request.bandMinHz = m_nBandPassMinFreq;
             request.bandMaxHz = m_nBandPassMaxFreq;
             request.fftSize = 1 << std::clamp(m_nTargetLogNbPoint, 6, 14);
-            AlignTextOnActiveDocument(request);
+            // After the segmentation no layer is the current one.
+            if (AlignTextOnActiveDocument(request))
+                if (CWaveView* pane = GetActiveLayerView())
+                    pane->m_nCurrentLayer = -1;
         });
         connect(excel, &QPushButton::clicked, this, [this] {
             const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
@@ -406,8 +401,8 @@ void CPageText::BuildControls()
                 statistics->BatchSegmentFromWorkbook(true, keys & Qt::ControlModifier,
                                                      keys & Qt::ShiftModifier);
         });
-        notAvailable(play, "Speaking the layer's text");
-        notAvailable(translate, "The translation of the segmentation text");
+        connect(play, &QPushButton::clicked, this, [this] { OnSpeakLayer(); });
+        connect(translate, &QPushButton::clicked, this, [this] { OnTranslate(); });
         connect(save, &QPushButton::clicked, this, [] {
             // The data file and its sound are written again, then the layers as saved become the
             // state Undo goes back to.

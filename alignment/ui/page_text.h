@@ -130,6 +130,19 @@ public:
     void SetTextWindowText(const QString& text);
     void SelectLayer(int index);
     void SetAutoLimit(int flag);
+    // The text layer of the segmentation (list 2479 shows it when it is in view).
+    void SetTextLayer(int layer);
+    // "Play" (2501): each segment of the text layer whose speech lies inside the view selection is
+    // spoken aloud with the document's voice; the document's sound and layers stay as they are.
+    // Escape ends it between segments. Returns the number of segments spoken.
+    int OnSpeakLayer();
+    // Receives each spoken segment instead of the sound output (tests).
+    std::function<void(const QString& text, const std::vector<int16_t>& samples, uint32_t rate)> m_speechSink;
+    // "Translate" (2500): layer a + 2 becomes a copy of layer a and layer b + 2 one of layer b, and
+    // b + 3 rows are shown (at most 8). Layers that would lose segments are replaced only after a
+    // Yes; the layers before stay in the undo bank. False when nothing was copied.
+    bool DuplicateLayerPair(int a, int b);
+    void OnTranslate() { DuplicateLayerPair(1, 2); }
     // "Navigate through LIMIT sections": the slider, the label and the five buttons, and their state
     // on entry (the Highlight page rebuilds its sections).
     void BuildSectionControls(QWidget* frame);

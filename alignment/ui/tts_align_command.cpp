@@ -1,9 +1,11 @@
 #include "alignment/ui/tts_align_command.h"
 
 #include "alignment/band_minima.h"
+#include "analysis/pause_classification.h"
 #include "app/audio_buffer.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/statistics_link.h"
 #include "app/ui/links/text_segmentation_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -11,6 +13,7 @@
 #include "app/ui/wave_view.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "platform/ui/wait_cursor.h"
 
@@ -34,19 +37,10 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
         return false;
     }
     CAudioBuffer& audio = doc->m_audio;
-    // The document's synthesis voice.
-    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
-    const int index = audio.m_nLanguageIndex;
-    if (index < 0 || size_t(index) >= voices.size()) {
-        qv::QvMessageBox(
-            QStringLiteral("Language or voice not installed!\nChoose one of the installed voices on the "
-                           "Screen page."),
-            qv::MB_OK | qv::MB_ICONWARNING);
-        return false;
-    }
     TTSALIGNSETTINGS settings;
-    settings.voice = voices[size_t(index)].identifier.isEmpty() ? voices[size_t(index)].name
-                                                                : voices[size_t(index)].identifier;
+    settings.voice = DocumentVoice(*doc);
+    if (settings.voice.isEmpty())
+        return false;
     settings.bandMinHz = request.bandMinHz;
     settings.bandMaxHz = request.bandMaxHz;
     settings.fftSize = request.fftSize;
@@ -69,9 +63,17 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
     {
         const CWaitCursor wait;
         qv::LongOperation operation;
-        ok = AlignTextBySynthesis(audio.ChannelView(audio.m_nAnalysisChannel), audio.m_nSampleRate,
-                                  request.spans, settings, result, &error,
-                                  [&operation] { return operation.Started() && operation.Pump(); });
+        // The Statistics page's status field names the segment being spoken.
+        IStatisticsPageLink* statistics = Link<IStatisticsPageLink>();
+        ok = AlignTextBySynthesis(
+            audio.ChannelView(audio.m_nAnalysisChannel), audio.m_nSampleRate, request.spans, settings, result,
+            &error, [&operation] { return operation.Started() && operation.Pump(); },
+            [statistics](size_t, const QString& text) {
+                if (statistics)
+                    statistics->ShowStatusText(text);
+            });
+        if (statistics)
+            statistics->ShowStatusText(QString());
     }
     if (!ok) {
         qv::QvMessageBox(error + QStringLiteral("\nThe layers are unchanged."),
@@ -109,6 +111,38 @@ void ShowRewrittenLayers(CQuavelonDoc& doc, CWaveView& pane, unsigned rows)
     if (CQuavelonView* view = GetActiveAnalysisView())
         view->RefreshPane();
     doc.SetModifiedFlag();
+}
+
+void NarrowSegmentToSpeech(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end)
+{
+    if (end <= begin)
+        return;
+    SpeechLimitOptions options;
+    options.autoLimit = true;
+    options.resolutionMs =
+        qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), options.resolutionMs);
+    uint32_t s = begin, e = end;
+    if (FindSpeechLimits(doc.m_audio, doc.AnalysisView(), begin, std::min(end, doc.m_audio.m_nValidFrames),
+                         10, options, s, e) &&
+        e > s) {
+        begin = s;
+        end = e;
+    }
+}
+
+QString DocumentVoice(const CQuavelonDoc& doc)
+{
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    const int index = doc.m_audio.m_nLanguageIndex;
+    if (index < 0 || size_t(index) >= voices.size()) {
+        qv::QvMessageBox(
+            QStringLiteral("Language or voice not installed!\nChoose one of the installed voices on the "
+                           "Screen page."),
+            qv::MB_OK | qv::MB_ICONWARNING);
+        return QString();
+    }
+    const qv::SpeechVoice& voice = voices[size_t(index)];
+    return voice.identifier.isEmpty() ? voice.name : voice.identifier;
 }
 
 namespace {

@@ -26,6 +26,14 @@ class CWaveView;
 // the lists, row buttons and both panes drawn again, and the document marked modified.
 void ShowRewrittenLayers(CQuavelonDoc& doc, CWaveView& pane, unsigned rows);
 
+// The eSpeak NG voice of the document's chosen voice; empty, after a message, when it is not
+// installed.
+QString DocumentVoice(const CQuavelonDoc& doc);
+
+// [begin, end) of doc narrowed to the speech it holds (the speech-limit search with a 10 dB rise);
+// left as it is when no speech limit is found.
+void NarrowSegmentToSpeech(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end);
+
 // Runs the alignment on the active document. False when nothing was changed (no document, no text,
 // the user said No, or the alignment failed: a message was shown).
 bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "alignment/text_mapping_link.h"
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/ui/fo_check_group.h"
 #include "analysis/ui/fo_smoothing_group.h"
@@ -192,7 +194,15 @@ void CPageSmoothing::OnInitDialog()
 {
     // Two folding parts: "Bandpass intensity" (band intensity, segmentation, pauses) and
     // "F0 postprocessing" (the Fo quality check); each header button folds or unfolds its part.
-    auto* page = new QVBoxLayout(this);
+    // The page scrolls when the setup bar is shorter than its controls, instead of squeezing them.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* page = new QVBoxLayout(content);
     const auto foldingPart = [&](const char* toggleId, const char* partId, const QString& caption,
                                  int* open) {
         auto* toggle = new QToolButton(this);
@@ -372,6 +382,17 @@ void CPageSmoothing::OnInitDialog()
     pauses->addWidget(new QLabel(QStringLiteral("Time resolution"), this), 3, 0);
     pauses->addWidget(step, 3, 1);
 
+    // The text-to-speech mapping tools share the part: a speech window and a synthesis window, with
+    // the step above as their time resolution.
+    if (ITextMappingLink* mapping = Link<ITextMappingLink>()) {
+        auto* mappingBox = new QGroupBox(QStringLiteral("Text to speech mapping"), this);
+        mappingBox->setObjectName(QStringLiteral("TextMappingBox"));
+        auto* mappingLayout = new QVBoxLayout(mappingBox);
+        mappingLayout->addWidget(
+            mapping->CreateTextMappingControls(mappingBox, [this] { return m_nAlignStepInMs; }));
+        layout->addWidget(mappingBox);
+    }
+
     QWidget* foPart = foldingPart("IDC_2588", "IDC_2589", QStringLiteral("F0 postprocessing"), &m_nFoOpen);
     auto* foLayout = new QVBoxLayout(foPart);
     foLayout->setContentsMargins(0, 0, 0, 0);
@@ -384,6 +405,7 @@ void CPageSmoothing::OnInitDialog()
         step->setValue(m_nAlignStepInMs);
     });
     page->addStretch(1);
+    scroll->setWidget(content);
 
     connect(segmentation, &QPushButton::clicked, this, [this] {
         OnSegmentation();
@@ -433,6 +455,8 @@ bool CPageSmoothing::OnSetActive()
     m_bIntensityLock[0] = m_bIntensityLock[1] = false;
     const bool ok = CSetupPage::OnSetActive();
     CountScreenSegments();
+    if (ITextMappingLink* mapping = Link<ITextMappingLink>())
+        mapping->RefreshTextMappingControls();
     CQuavelonView::SetColumnListener([this](const SCREENCOLUMN& column) { ShowCursorIntensity(column); });
     return ok;
 }
@@ -1014,4 +1038,10 @@ bool CPageSmoothing::OnSpeechLimits()
     pane->UpdateSelectionRect();
     pane->RefreshCurveArea();
     return true;
+}
+
+void CPageSmoothing::MapTextToSpeech()
+{
+    if (ITextMappingLink* mapping = Link<ITextMappingLink>())
+        mapping->MapTextToSpeech();
 }

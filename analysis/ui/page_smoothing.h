@@ -88,6 +88,9 @@ public:
     void OnDiffIBP(bool on);
     // "All buffer": with "By pixel", "Segmentation" runs screen by screen over the whole sound.
     void SetAllBuffer(bool on);
+    // A data file loaded into the speech window of the text-to-speech mapping tools and the synthesis
+    // of its first segments mapped onto it (the tools' "Map text").
+    void MapTextToSpeech();
 
 protected:
     void OnInitDialog() override;

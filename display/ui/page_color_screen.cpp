@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "alignment/tools_install_link.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
@@ -333,11 +334,9 @@ void CPageColorScreen::OnInitDialog()
             transfer->CheckForUpdate();
     });
     AddButton(buttons, 2, 0, 1829, QStringLiteral("(Re)Install"), [] {
-        // The outside speech tools are installed by the Align page's script bridge, which this build
-        // does not hold: say so instead of doing nothing.
-        qv::QvMessageBox(QStringLiteral("The speech recognition tools (Whisper) cannot be installed from "
-                                        "this program: install them with Python's package installer."),
-                         qv::MB_OK | qv::MB_ICONINFORMATION);
+        // The Align page says how to install the outside speech tools and where the program finds them.
+        if (IToolInstallLink* tools = Link<IToolInstallLink>())
+            tools->InstallPythonTools();
     })->setToolTip(QStringLiteral("Whisper"));
     auto* progress = new QProgressBar(this);
     progress->setObjectName(QStringLiteral("IDC_1972"));

@@ -270,6 +270,14 @@ void CPageStatistics::BuildControls()
     OnModeChosen(m_nSamplingMode);
 }
 
+void CPageStatistics::ShowStatusText(const QString& text)
+{
+    if (!m_editBlock)
+        return;
+    m_editBlock->setText(text.isEmpty() ? QStringLiteral("0") : text);
+    m_editBlock->repaint();
+}
+
 void CPageStatistics::SetAutoLimit(bool on)
 {
     m_bAutoLimit = on ? 1 : 0;

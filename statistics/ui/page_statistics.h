@@ -118,6 +118,7 @@ public:
     int SamplingPeriodMs() const override { return m_nMsSampling; }
     bool AutoLimit() const override { return m_bAutoLimit != 0; }
     void SetAutoLimit(bool on) override;
+    void ShowStatusText(const QString& text) override;
     int BatchSegmentFromWorkbook(bool textPage, bool ctrl, bool shift) override;
     // "Excel" (1790) of the Segmentation group: the batch with the page's own rules.
     int BatchSegmentFromWorkbook() { return BatchSegmentFromWorkbook(false, false, false); }

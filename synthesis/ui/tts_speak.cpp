@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 
+#include "alignment/speak_into_document_link.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/file_link.h"
 #include "app/ui/main_frame.h"
@@ -36,6 +37,28 @@ bool SynthesizeResponsively(const QString& voice, const QString& text, int rateS
     }
     return job.get();
 }
+
+// The speech into a document that the text-mapping tools ask for.
+class CSpeakIntoDocument : public ISpeakIntoDocumentLink {
+public:
+    bool SpeakIntoDocument(CQuavelonDoc& doc, const QString& text, int phoneLayer, int wordLayer,
+                           int sentenceLayer, int bookmarkLayer, bool playAloud) override
+    {
+        SPEAKTEXTREQUEST request;
+        request.text = text;
+        request.phoneLayer = phoneLayer;
+        request.wordLayer = wordLayer;
+        request.sentenceLayer = sentenceLayer;
+        request.bookmarkLayer = bookmarkLayer;
+        const bool plays = g_playsAloud;
+        g_playsAloud = plays && playAloud;
+        const bool ok = CTextToSpeech::SpeakText(doc, request);
+        g_playsAloud = plays;
+        return ok;
+    }
+};
+CSpeakIntoDocument s_speakIntoDocument;
+CLinkOffer<ISpeakIntoDocumentLink> s_speakIntoDocumentOffer{&s_speakIntoDocument};
 
 } // namespace
 

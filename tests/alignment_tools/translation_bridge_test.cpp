@@ -135,3 +135,42 @@ TEST(Translation, DeepLKeyIsRequiredAndArrivesThroughTheEnvironment)
 }
 
 } // namespace
+
+TEST(TranslationLanguages, EngineListsAndTheRememberedEntry)
+{
+    const QStringList googleSource = TranslationLanguages(false, false);
+    const QStringList googleTarget = TranslationLanguages(false, true);
+    EXPECT_FALSE(googleSource.contains("py"));
+    ASSERT_EQ(googleTarget.size(), googleSource.size() + 1);
+    const qsizetype py = googleTarget.indexOf("py");
+    ASSERT_GT(py, 0);
+    EXPECT_EQ(googleTarget[py - 1], "pt");
+    EXPECT_EQ(googleTarget[py + 1], "ro");
+    EXPECT_EQ(googleSource.front(), "af");
+    EXPECT_EQ(googleSource.back(), "zh");
+    const QStringList deepLSource = TranslationLanguages(true, false);
+    const QStringList deepLTarget = TranslationLanguages(true, true);
+    EXPECT_EQ(deepLSource.size(), 31);
+    EXPECT_TRUE(deepLSource.contains("XX"));
+    EXPECT_FALSE(deepLTarget.contains("XX"));
+    EXPECT_EQ(deepLTarget.size(), 33);
+    for (const QString& code : deepLSource + deepLTarget)
+        EXPECT_EQ(code, code.toUpper());
+
+    // The remembered language: a prefix, case ignored; nothing when the list lacks it.
+    const struct {
+        QStringList codes;
+        QString remembered;
+        QString expected;
+    } cases[] = {{deepLTarget, "EN", "EN-GB"}, {deepLTarget, "pt", "PT-BR"}, {deepLSource, "fr", "FR"},
+                 {googleSource, "FR", "fr"},   {googleSource, "yu", "yue"},  {googleSource, "py", ""},
+                 {deepLSource, "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remembered.toStdString());
+        const int entry = FindLanguageEntry(c.codes, c.remembered);
+        EXPECT_EQ(entry < 0 ? QString() : c.codes[entry], c.expected);
+    }
+    EXPECT_EQ(LayerLanguageCode("W-FR"), "FR");
+    EXPECT_EQ(LayerLanguageCode("G-py"), "py");
+    EXPECT_EQ(LayerLanguageCode("W"), "");
+}

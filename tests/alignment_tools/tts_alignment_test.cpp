@@ -85,8 +85,17 @@ TEST(TtsAlignment, PausesPunctuationAndOverlongSegments)
     settings.voice = voice;
     TTSALIGNRESULT result;
     QString error;
-    ASSERT_TRUE(AlignTextBySynthesis(View(s), spoken.rate, spans, settings, result, &error))
+    // The progress names each segment spoken, as spoken (the pauses and the punctuation-only text
+    // are not).
+    std::vector<std::pair<size_t, QString>> progress;
+    ASSERT_TRUE(AlignTextBySynthesis(View(s), spoken.rate, spans, settings, result, &error, {},
+                                     [&progress](size_t n, const QString& text) {
+                                         progress.push_back({n, text});
+                                     }))
         << error.toStdString();
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0].first, 2u);
+    EXPECT_EQ(progress[0].second, "Good morning");
     EXPECT_EQ(result.segmentsSkipped, 2);
     EXPECT_EQ(result.segmentsAligned, 1);
     EXPECT_TRUE(result.warning.contains("Speech segment 4 is too long")) << result.warning.toStdString();

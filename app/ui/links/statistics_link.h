@@ -1,5 +1,7 @@
 #pragma once
 // What the Statistics page offers other parts of the program.
+#include <QString>
+
 class IStatisticsPageLink {
 public:
     virtual ~IStatisticsPageLink() = default;
@@ -8,6 +10,8 @@ public:
     // The "AutoLimit" flag: whether the speech-limit search narrows a range (off: the range is kept).
     virtual bool AutoLimit() const = 0;
     virtual void SetAutoLimit(bool on) = 0;
+    // Shows a long run's progress in the page's status field (1363); an empty text clears it.
+    virtual void ShowStatusText(const QString& text) {}
     // The batch automatic segmentation over a workbook list, with the Text page's rules (and its Ctrl
     // and Shift variants) or the Statistics page's own; the number of sounds saved.
     virtual int BatchSegmentFromWorkbook(bool textPage, bool ctrl, bool shift) { return 0; }

@@ -1,0 +1,458 @@
+// The outside-tool and text-to-speech commands in a running frame: the Align page's translation
+// engines with their language lists and the text layer's language, the Text page's "Play" and
+// "Translate", the stretch-by-stretch transcription's layer choice, and the Bandpass intensity page's
+// mapping of a text synthesis onto a recording in a speech window and a synthesis window.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/page_text.h"
+#include "alignment/ui/text_mapping_tools.h"
+#include "analysis/ui/page_smoothing.h"
+#include "app/time_format.h"
+#include "app/ui/page_index.h"
+#include "platform/speech_voices.h"
+#include "synthesis/ui/tts_speak.h"
+#include "tests/common/frame_fixture.h"
+#include "tests/common/signal_kit.h"
+
+namespace {
+
+TABLEITEM Item(const QString& text, uint32_t startMs, uint32_t endMs)
+{
+    TABLEITEM item;
+    item.text = text;
+    item.start = FormatMilliseconds(startMs);
+    item.end = FormatMilliseconds(endMs);
+    item.duration = FormatMilliseconds(endMs - startMs);
+    item.channel = "M";
+    return item;
+}
+
+int EnglishVoice()
+{
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    for (size_t i = 0; i < voices.size(); ++i)
+        if (voices[i].language == QLatin1String("en-us"))
+            return int(i);
+    return -1;
+}
+
+class TextTools : public DocFrameTest {
+public:
+    static void SetUpTestSuite()
+    {
+        // The private temporary folder of this program alone (other test programs run beside it).
+        static QTemporaryDir root;
+        if (root.isValid())
+            qputenv("TMPDIR", QFile::encodeName(root.path()));
+    }
+    void SetUp() override
+    {
+        OpenFrame(QRect(0, 0, 1700, 1000));
+        if (HasFatalFailure())
+            return;
+        ShowFrame(QSize(1600, 1000));
+        CTextToSpeech::SetPlaysAloud(false);
+        qv::MessageLog::Clear();
+        qv::MessageLog::StartRecording();
+    }
+    void TearDown() override
+    {
+        qv::MessageLog::StopRecording();
+        CTextToSpeech::SetPlaysAloud(true);
+        DocFrameTest::TearDown();
+    }
+    // A recording of two sentences spoken by eSpeak NG with half a second of silence between them,
+    // layer 1 holding one segment per sentence.
+    void OpenSpokenSentences(const QStringList& sentences)
+    {
+        const int voice = EnglishVoice();
+        ASSERT_GE(voice, 0) << "no en-us voice";
+        const qv::SpeechVoice v = qv::ListSpeechVoices()[size_t(voice)];
+        std::vector<int16_t> samples;
+        uint32_t rate = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> spans;
+        for (const QString& sentence : sentences) {
+            qv::SpeechOutput out;
+            QString error;
+            ASSERT_TRUE(
+                qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier, sentence, 0, out, &error))
+                << error.toStdString();
+            rate = out.rate;
+            const uint32_t start = uint32_t(samples.size());
+            samples.insert(samples.end(), out.samples.begin(), out.samples.end());
+            spans.push_back({start, uint32_t(samples.size())});
+            samples.insert(samples.end(), size_t(rate / 2), int16_t(0));
+        }
+        const QString sound = QDir(m_dir).filePath(QStringLiteral("speech.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), samples, int(rate), 1));
+        QString path = sound;
+        ASSERT_TRUE(Doc().OpenSoundByPath(path));
+        Doc().m_audio.m_nLanguageIndex = voice;
+        CLayerTable& layer = Doc().m_audio.LayerTables[0];
+        layer.RemoveAll();
+        for (size_t i = 0; i < spans.size(); ++i)
+            layer.Add(Item(sentences[qsizetype(i)], uint32_t(uint64_t(spans[i].first) * 1000 / rate),
+                           uint32_t(uint64_t(spans[i].second) * 1000 / rate)));
+        layer.SortAndRenumber(0);
+        m_spans = spans;
+        m_rate = rate;
+    }
+    // The document saved as a data file with its sound (the Align page's "Selec").
+    QString SaveDataFile(const QString& name)
+    {
+        auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+        m_frame->SetActivePage(PAGE_ALIGN);
+        QApplication::processEvents();
+        View().m_bSelectionActive = 0;
+        View().m_nPlayBegin = 0;
+        View().m_nPlayEnd = Doc().m_audio.m_nValidFrames;
+        AnswerFileDialogsWithChosen();
+        m_chosen = QDir(m_dir).filePath(name);
+        align->findChild<QAbstractButton*>(QStringLiteral("IDC_1961"))->click();
+        Doc().SetModifiedFlag(FALSE);
+        return m_chosen;
+    }
+    CTextMappingTools* Mapping()
+    {
+        m_frame->SetActivePage(PAGE_SMOOTHING);
+        QApplication::processEvents();
+        auto* page = m_frame->GetPageAs<CPageSmoothing>(PAGE_SMOOTHING);
+        return page ? page->findChild<CTextMappingTools*>(QStringLiteral("TextMappingTools")) : nullptr;
+    }
+    static void Select(CQuavelonView& view, uint32_t begin, uint32_t end)
+    {
+        view.m_nSelectionBegin = begin;
+        view.m_nSelectionEnd = end;
+        view.m_bSelectionActive = 1;
+        view.UpdateSelectionRect();
+    }
+    void Click(QWidget* page, const QString& name)
+    {
+        auto* button = page->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        button->click();
+    }
+
+    QString SpansText() const
+    {
+        QStringList parts;
+        for (const auto& [s, e] : m_spans)
+            parts << QStringLiteral("%1-%2").arg(double(s) / m_rate).arg(double(e) / m_rate);
+        return parts.join(u' ');
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> m_spans;
+    uint32_t m_rate = 0;
+};
+
+} // namespace
+
+TEST_F(TextTools, EnginesListTheirLanguagesAndTheTextLayerNamesTheSource)
+{
+    QString path = QDir(m_dir).filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(200.0, 1.0, 16000), 16000));
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    m_split->SetNbTextLayer(3);
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    auto* source = align->findChild<QComboBox*>(QStringLiteral("IDC_3170"));
+    auto* target = align->findChild<QComboBox*>(QStringLiteral("IDC_3171"));
+    auto* translate = align->findChild<QPushButton*>(QStringLiteral("IDC_3169"));
+    ASSERT_TRUE(source && target && translate);
+
+    Click(align, QStringLiteral("IDC_2512"));
+    EXPECT_EQ(align->m_bUseDeepL, 1);
+    EXPECT_EQ(translate->text(), "DeepL");
+    EXPECT_EQ(source->count(), 31);
+    EXPECT_EQ(source->currentText(), "FR");
+    EXPECT_EQ(target->currentText(), "NL");
+    // A DeepL target chosen: the copy follows; Google shows the copy in its own (lower-case) list.
+    target->setCurrentIndex(target->findText("EN-US"));
+    align->OnTargetLanguage();
+    EXPECT_EQ(align->m_strTargetLanguageCopy, "EN-US");
+    Click(align, QStringLiteral("IDC_2511"));
+    EXPECT_EQ(align->m_bUseDeepL, 0);
+    EXPECT_EQ(translate->text(), "Google");
+    EXPECT_TRUE(source->findText("haw") >= 0);
+    EXPECT_EQ(target->currentIndex(), -1); // Google's list has no "EN-US": no entry is chosen
+    EXPECT_EQ(source->currentText(), "fr");
+    // A layer named by a transcription ("W-DE") makes German the source.
+    Layers().m_layerShortNames[1] = QStringLiteral("W-DE");
+    align->FillLayerCombos();
+    auto* layers = align->findChild<QComboBox*>(QStringLiteral("IDC_2510"));
+    ASSERT_NE(layers, nullptr);
+    layers->setCurrentIndex(1);
+    align->OnTextLayer();
+    EXPECT_EQ(align->m_nTranslateLayer, 1);
+    EXPECT_EQ(source->currentText(), "de");
+    EXPECT_EQ(align->m_strSourceLanguageCopy, "de");
+    // A name whose code is in no list leaves the source as it was, also when a translation run
+    // finds no source chosen.
+    Layers().m_layerShortNames[1] = QStringLiteral("L 2");
+    align->FillLayerCombos();
+    layers->setCurrentIndex(1);
+    align->OnTextLayer();
+    EXPECT_EQ(align->m_strSourceLanguage, "de");
+    source->setCurrentIndex(-1);
+    align->OnSourceLanguage();
+    EXPECT_EQ(align->m_strSourceLanguage, "de");
+}
+
+TEST_F(TextTools, TextPagePlaySpeaksTheSegmentsInsideTheSelectionAndTranslateCopiesTwoLayers)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"The cat sat on the mat.", "A dog ran in the park."}));
+    auto* text = m_frame->GetPageAs<CPageText>(PAGE_TEXT);
+    m_frame->SetActivePage(PAGE_TEXT);
+    QApplication::processEvents();
+    QStringList heard;
+    text->m_speechSink = [&heard](const QString& t, const std::vector<int16_t>& samples, uint32_t) {
+        EXPECT_FALSE(samples.empty());
+        heard << t;
+    };
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    text->SetTextLayer(0);
+    // The whole sound: both sentences (punctuation left out), the sound untouched.
+    View().m_bSelectionActive = 0;
+    Click(text, QStringLiteral("IDC_2501"));
+    EXPECT_EQ(heard, (QStringList{"The cat sat on the mat", "A dog ran in the park"}));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
+    EXPECT_EQ(Doc().m_audio.LayerTables, before);
+    // A selection holding the second sentence's speech only.
+    heard.clear();
+    Select(View(), m_spans[1].first - m_rate / 10, frames);
+    Click(text, QStringLiteral("IDC_2501"));
+    EXPECT_EQ(heard, (QStringList{"A dog ran in the park"}));
+    // Pauses say nothing.
+    heard.clear();
+    View().m_bSelectionActive = 0;
+    CLayerTable& pauses = Doc().m_audio.LayerTables[4];
+    pauses.Add(Item("_", 0, 500));
+    text->SetTextLayer(4);
+    Click(text, QStringLiteral("IDC_2501"));
+    EXPECT_TRUE(heard.isEmpty());
+
+    // "Translate": layers 2 and 3 (display numbers) copied to 4 and 5, five rows shown; layer 5 holds
+    // the pause now, so the copy asks first, and No changes nothing.
+    Doc().m_audio.LayerTables[1].Add(Item("b", 100, 200));
+    Doc().m_audio.LayerTables[2].Add(Item("c", 300, 400));
+    const CLayerBank ready = Doc().m_audio.LayerTables;
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    Click(text, QStringLiteral("IDC_2500"));
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(Doc().m_audio.LayerTables, ready);
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    Click(text, QStringLiteral("IDC_2500"));
+    const CLayerBank& bank = Doc().m_audio.LayerTables;
+    ASSERT_EQ(bank[3].GetSize(), 1);
+    ASSERT_EQ(bank[4].GetSize(), 1);
+    EXPECT_EQ(bank[3][0].text, "b");
+    EXPECT_EQ(bank[3][0].layer, 3);
+    EXPECT_EQ(bank[4][0].text, "c");
+    EXPECT_EQ(m_split->m_nNbLayer, 5);
+    EXPECT_EQ(Doc().m_audio.UndoLayerTables, ready);
+}
+
+TEST_F(TextTools, SpeakingTheTextLayerTakesItsLanguageAndOnlySegmentsWhoseSpeechIsSelected)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"The cat sat on the mat.", "A dog ran in the park."}));
+    m_split->SetNbTextLayer(2);
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    align->m_strToolsFolder = QStringLiteral(QUAVELON_SOURCE_DIR "/tests/alignment_tools/tools");
+    // The sentences on layer 2, named as a transcription in English; each segment reaches 0.3 s into
+    // the silence after its speech.
+    CLayerTable& layer = Doc().m_audio.LayerTables[1];
+    for (size_t i = 0; i < m_spans.size(); ++i)
+        layer.Add(Item(i == 0 ? "first" : "second", uint32_t(uint64_t(m_spans[i].first) * 1000 / m_rate),
+                       uint32_t(uint64_t(m_spans[i].second) * 1000 / m_rate) + 300));
+    Layers().m_layerShortNames[1] = QStringLiteral("W-EN");
+    align->OnEngineGoogle();
+    align->FillLayerCombos();
+    align->findChild<QComboBox*>(QStringLiteral("IDC_2510"))->setCurrentIndex(1);
+    // The selection ends between the end of the first sentence's speech and the end of its segment.
+    Select(View(), 0, m_spans[0].second + m_rate / 10);
+    Click(align, QStringLiteral("IDC_3173"));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    EXPECT_EQ(QString::fromUtf8(align->m_lastSpokenAudio), "en:first");
+    // The whole sound: the second one is the last spoken.
+    View().m_bSelectionActive = 0;
+    View().UpdateSelectionRect();
+    Click(align, QStringLiteral("IDC_3173"));
+    EXPECT_EQ(QString::fromUtf8(align->m_lastSpokenAudio), "en:second");
+}
+
+TEST_F(TextTools, StretchByStretchTranscriptionWorksOnLayerOne)
+{
+    QString path = QDir(m_dir).filePath(QStringLiteral("hum.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(200.0, 1.0, 16000), 16000));
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    auto* text = m_frame->GetPageAs<CPageText>(PAGE_TEXT);
+    m_frame->SetActivePage(PAGE_TEXT);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    text->SetTextLayer(3);
+    Layers().m_nCurrentLayer = 2;
+    // A steady tone holds no pause: nothing to transcribe, but layer 1 is the layer of the run.
+    align->SegmentAndTranscribe();
+    EXPECT_EQ(Layers().m_nCurrentLayer, 0);
+    EXPECT_EQ(text->m_nTextLayer, 0);
+}
+
+TEST_F(TextTools, SynthesisIsMappedOntoTheSpeechWindowWithoutClosingTheUsersWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"The cat sat on the mat.", "A dog ran in the park."}));
+    const QString data = SaveDataFile(QStringLiteral("speech.qv2"));
+    ASSERT_TRUE(QFileInfo::exists(data));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    CSplitFrame* users = m_split;
+
+    // Load: the user's window stays; a speech window and a synthesis window, the data file in the first.
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209"));
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    const std::vector<CSplitFrame*> frames = m_frame->SplitFrames();
+    EXPECT_NE(std::find(frames.begin(), frames.end(), users), frames.end());
+    EXPECT_NE(tools->m_pSpeechFrame.data(), users);
+    EXPECT_NE(tools->m_pSynthesisFrame.data(), tools->m_pSpeechFrame.data());
+    CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+    ASSERT_EQ(speech.m_audio.LayerTables[0].GetSize(), 2);
+    speech.m_audio.m_nLanguageIndex = EnglishVoice(); // the synthesis speaks with the speech's voice
+    EXPECT_EQ(tools->m_strSpeechDataFile, data);
+
+    // Segmentation: each sentence spoken into the synthesis window and its words mapped inside it.
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_2208"));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    QStringList words, timed;
+    const uint32_t rate = speech.m_audio.m_nSampleRate;
+    for (const TABLEITEM& w : speech.m_audio.LayerTables[2]) {
+        if (w.text == u"_")
+            continue;
+        words << w.text.toLower();
+        timed << w.text + "@" + w.start + "-" + w.end;
+        const uint32_t s = TimeToSample(ReadTimeText(w.start), rate),
+                       e = TimeToSample(ReadTimeText(w.end), rate);
+        const uint32_t ms = rate / 500 + 1; // times are whole milliseconds, truncated twice on the way
+        const bool inFirst = s + ms >= m_spans[0].first && e <= m_spans[0].second + ms;
+        const bool inSecond = s + ms >= m_spans[1].first && e <= m_spans[1].second + ms;
+        EXPECT_TRUE(inFirst || inSecond)
+            << w.text.toStdString() << " " << w.start.toStdString() << " " << SpansText().toStdString();
+    }
+    // The words come in the order of the text (the synthesis may join a short word with its
+    // neighbour), each word of weight among them.
+    const QStringList text = QString("the cat sat on the mat a dog ran in the park").split(u' ');
+    qsizetype at = 0;
+    for (const QString& w : words) {
+        const qsizetype found = text.indexOf(w, at);
+        ASSERT_GE(found, 0) << qPrintable(timed.join(u' '));
+        at = found + 1;
+    }
+    for (const char* w : {"cat", "sat", "mat", "dog", "ran", "park"})
+        EXPECT_TRUE(words.contains(QString::fromLatin1(w))) << w << " " << qPrintable(timed.join(u' '));
+    EXPECT_FALSE(speech.m_audio.LayerTables[1].IsEmpty());
+    EXPECT_EQ(speech.m_audio.LayerTables[0].GetSize(), 2); // the transcription keeps its segments
+    EXPECT_TRUE(speech.IsModified());
+
+    // Running it again replaces the units instead of adding a second set.
+    const int wordCount = speech.m_audio.LayerTables[2].GetSize();
+    Click(tools, QStringLiteral("TextMap_2208"));
+    EXPECT_EQ(speech.m_audio.LayerTables[2].GetSize(), wordCount);
+
+    // A closed synthesis window is forgotten: the next run sets up a new one.
+    tools->m_pSynthesisFrame->GetDocument()->SetModifiedFlag(FALSE);
+    CSplitFrame* closed = tools->m_pSynthesisFrame;
+    closed->close();
+    QApplication::processEvents();
+    Click(tools, QStringLiteral("TextMap_2208"));
+    ASSERT_FALSE(tools->m_pSynthesisFrame.isNull());
+    EXPECT_NE(tools->m_pSynthesisFrame.data(), closed);
+    EXPECT_EQ(speech.m_audio.LayerTables[2].GetSize(), wordCount);
+}
+
+TEST_F(TextTools, PausesAreCalibratedAndPlacedInTheTranscription)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"The cat sat on the mat.", "A dog ran in the park."}));
+    const QString data = SaveDataFile(QStringLiteral("speech.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    m_chosen = data;
+    ASSERT_TRUE(tools->OnLoadQv2Text());
+    CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+    CQuavelonView& view = *tools->m_pSpeechFrame->GetAnalysisView();
+    // Without a selection the calibration asks for one.
+    view.m_bSelectionActive = 0;
+    qv::MessageLog::Clear();
+    EXPECT_FALSE(tools->OnCalibratePauses());
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith("Please block select one typical pause"));
+    // The silence between the sentences (0.3 s of it) is the typical pause.
+    Select(view, m_spans[0].second + m_rate / 10, m_spans[0].second + m_rate * 4 / 10);
+    ASSERT_TRUE(tools->OnCalibratePauses());
+    EXPECT_NEAR(tools->m_nMinPauseDuration, 300, 20);
+    const int placed = tools->OnGeneratePauses();
+    EXPECT_GE(placed, 1);
+    const CLayerTable& layer = speech.m_audio.LayerTables[0];
+    QStringList texts;
+    for (const TABLEITEM& item : layer)
+        texts << item.text;
+    // One pause between the sentences, whose texts stay whole; the layer is in time order.
+    ASSERT_GE(texts.indexOf("_"), 1);
+    EXPECT_EQ(texts.filter("The cat").size(), 1);
+    EXPECT_EQ(texts.filter("A dog").size(), 1);
+    EXPECT_LT(texts.indexOf("The cat sat on the mat."), texts.indexOf("A dog ran in the park."));
+    for (int i = 1; i < layer.GetSize(); ++i)
+        EXPECT_LE(ReadTimeText(layer[i - 1].start), ReadTimeText(layer[i].start));
+    EXPECT_EQ(speech.m_audio.UndoLayerTables[0].GetSize(), 2);
+    // "<>": the synthesis language is chosen on the colour page's Screen tab.
+    Click(tools, QStringLiteral("TextMap_2212"));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_COLOR);
+}
+
+TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
+{
+    QStringList sentences;
+    for (int i = 0; i < 9; ++i)
+        sentences << QStringLiteral("Word %1.").arg(i + 1);
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences(sentences));
+    const QString data = SaveDataFile(QStringLiteral("nine.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    m_chosen = data;
+    qv::MessageLog::Clear();
+    EXPECT_EQ(tools->MapTextToSpeech(), CTextMappingTools::kMaxMappedSegments);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains("at most 7"))
+        << qPrintable(qv::MessageLog::Messages()[0]);
+    CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+    const uint32_t rate = speech.m_audio.m_nSampleRate;
+    // The sentence units land inside their own segments, the eighth and ninth get none.
+    for (const TABLEITEM& unit : speech.m_audio.LayerTables[3]) {
+        if (unit.text == u"_")
+            continue;
+        const uint32_t s = TimeToSample(ReadTimeText(unit.start), rate);
+        const uint32_t ms = rate / 500 + 1;
+        const auto it = std::find_if(m_spans.begin(), m_spans.end(), [s, ms](const auto& span) {
+            return s + ms >= span.first && s < span.second;
+        });
+        ASSERT_NE(it, m_spans.end()) << unit.start.toStdString() << " " << SpansText().toStdString();
+        EXPECT_LT(it - m_spans.begin(), 7);
+    }
+    EXPECT_FALSE(speech.m_audio.LayerTables[3].IsEmpty());
+    // Cancelling the data-file dialog maps nothing.
+    m_chosen.clear();
+    EXPECT_EQ(tools->MapTextToSpeech(), -1);
+}
