@@ -19,6 +19,7 @@
 #include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/layer_pointer.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
@@ -469,24 +470,9 @@ bool CPageLens::OnLayerMouseMove(CWaveView& view, const PaneMouseEvent& event)
     if (event.shift() && event.pos.y() == LastPointerY)
         return false;
     LastPointerY = event.pos.y();
-    const QRect strip = view.m_geometry.Strip();
-    const int64_t begin = view.m_nShownBegin, end = std::max<int64_t>(view.m_nShownEnd, begin);
-    if (strip.width() <= 0)
+    int64_t sample = 0;
+    if (!LayerPointerSample(view, event, doc->m_audio.m_nChannels, sample, PointerChannel))
         return false;
-    // The time under the pointer; on a mirrored axis it is measured from the strip's right edge.
-    const int64_t offset = view.m_bRightToLeft ? std::max(0, strip.right() + 1 - event.pos.x())
-                                               : std::max(0, event.pos.x() - strip.left());
-    const int64_t sample = begin + (end - begin) * offset / strip.width();
-    if (doc->m_audio.m_nChannels == 2) {
-        // The halves of a stereo strip; between them the channel stays what it was.
-        const int middle = strip.top() + strip.height() / 2;
-        if (event.pos.y() >= strip.top() && event.pos.y() <= middle - 3)
-            PointerChannel = 0;
-        else if (event.pos.y() >= middle + 3 && event.pos.y() <= strip.bottom())
-            PointerChannel = 1;
-    } else {
-        PointerChannel = 0;
-    }
     LensSample = int(std::clamp<int64_t>(sample, 0, INT32_MAX));
     // The Load/Save page's section start: the times count from the start of the file.
     int64_t section = 0;

@@ -12,6 +12,7 @@
 
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/layer_pointer.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
@@ -180,24 +181,9 @@ bool CPageMidi::OnLayerMouseMove(CWaveView& view, const PaneMouseEvent& event)
     if (!doc || event.ctrl() || (event.shift() && event.pos.y() == m_nLastPointerY))
         return false;
     m_nLastPointerY = event.pos.y();
-    const QRect strip = view.m_geometry.Strip();
-    if (strip.width() <= 0)
+    int64_t sample = 0;
+    if (!LayerPointerSample(view, event, doc->m_audio.m_nChannels, sample, m_nCursorChannel))
         return false;
-    const int64_t begin = view.m_nShownBegin, end = std::max<int64_t>(view.m_nShownEnd, begin);
-    // The time under the pointer; on a mirrored axis it is measured from the strip's right edge.
-    const int64_t offset = view.m_bRightToLeft ? std::max(0, strip.right() + 1 - event.pos.x())
-                                               : std::max(0, event.pos.x() - strip.left());
-    const int64_t sample = begin + (end - begin) * offset / strip.width();
-    if (doc->m_audio.m_nChannels == 2) {
-        // The halves of a stereo strip; between them the channel stays what it was.
-        const int middle = strip.top() + strip.height() / 2;
-        if (event.pos.y() >= strip.top() && event.pos.y() <= middle - 3)
-            m_nCursorChannel = 0;
-        else if (event.pos.y() >= middle + 3 && event.pos.y() <= strip.bottom())
-            m_nCursorChannel = 1;
-    } else {
-        m_nCursorChannel = 0;
-    }
     m_nCursorSample = uint32_t(std::clamp<int64_t>(sample, 0, UINT32_MAX));
     m_bCursorSet = 1;
     ShowCursorPosition(m_nCursorSample);
