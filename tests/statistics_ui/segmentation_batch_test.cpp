@@ -24,6 +24,7 @@
 #include "statistics/ui/page_statistics.h"
 #include "statistics/ui/segmentation_batch.h"
 #include "tests/common/frame_fixture.h"
+#include "tests/common/workbook_rows.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
@@ -58,13 +59,8 @@ protected:
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
     QString WriteWorkbook(const QString& name, const std::vector<QStringList>& rows)
     {
-        qv::CExcelDispatch excel;
-        excel.AddWorkbook();
-        for (int r = 0; r < int(rows.size()); ++r)
-            for (int c = 0; c < rows[size_t(r)].size(); ++c)
-                excel.Worksheet(1)->PutValue(r + 1, c + 1, rows[size_t(r)][c]);
         const QString path = Path(name);
-        EXPECT_TRUE(excel.SaveAs(path));
+        EXPECT_TRUE(testfix::WriteRowsWorkbook(path, rows));
         return path;
     }
     // The text spoken with half a second of silence on both sides, as a 16-bit WAVE file.

@@ -18,6 +18,7 @@
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "tests/common/frame_fixture.h"
+#include "tests/common/workbook_rows.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
@@ -43,13 +44,8 @@ protected:
     // A one-sheet workbook at name whose rows are given from A1 ("" leaves a cell empty).
     QString WriteWorkbook(const QString& name, const std::vector<QStringList>& rows)
     {
-        qv::CExcelDispatch excel;
-        excel.AddWorkbook();
-        for (int r = 0; r < int(rows.size()); ++r)
-            for (int c = 0; c < rows[size_t(r)].size(); ++c)
-                excel.Worksheet(1)->PutValue(r + 1, c + 1, rows[size_t(r)][c]);
         const QString path = Path(name);
-        EXPECT_TRUE(excel.SaveAs(path));
+        EXPECT_TRUE(testfix::WriteRowsWorkbook(path, rows));
         return path;
     }
     void WriteSound(const QString& name, double seconds)
