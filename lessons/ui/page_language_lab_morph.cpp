@@ -10,6 +10,7 @@
 #include "app/ui/links/statistics_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/shown_sound.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "display/pane_geometry.h"
@@ -18,20 +19,6 @@
 #include "platform/message_box.h"
 
 namespace {
-
-// The shown range of a window (the whole sound when nothing narrower is shown).
-DTWSOUND ShownSound(CSplitFrame& frame)
-{
-    CQuavelonDoc* doc = frame.GetDocument();
-    DTWSOUND sound{doc->m_audio.ChannelView(0), doc->m_audio.m_nSampleRate, 0, doc->m_audio.ReadableFrames()};
-    uint32_t begin = 0, end = 0;
-    if (CQuavelonView* view = frame.GetAnalysisView();
-        view && view->GetDisplayRange(begin, end) && end > begin) {
-        sound.begin = std::min(begin, sound.end);
-        sound.end = std::min(end, sound.end);
-    }
-    return sound;
-}
 
 // Takes of items longer than this are not morphed.
 constexpr uint32_t kMaxMorphSeconds = 10;

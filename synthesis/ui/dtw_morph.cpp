@@ -5,26 +5,13 @@
 #include "analysis/pause_classification.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/shown_sound.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "synthesis/dtw_transfer.h"
 
 namespace {
-
-// The shown range of a window's analysis pane (the whole sound without one).
-DTWSOUND ShownSound(CSplitFrame& frame)
-{
-    CQuavelonDoc* doc = frame.GetDocument();
-    DTWSOUND sound{doc->m_audio.ChannelView(0), doc->m_audio.m_nSampleRate, 0, doc->m_audio.m_nValidFrames};
-    uint32_t begin = 0, end = 0;
-    if (CQuavelonView* view = frame.GetAnalysisView();
-        view && view->GetDisplayRange(begin, end) && end > begin) {
-        sound.begin = std::min(begin, sound.end);
-        sound.end = std::min(end, sound.end);
-    }
-    return sound;
-}
 
 // Classifies the frames of a window's range with the transfer's step and finds its pauses; the
 // results stay in the document for the pages that show them.

@@ -8,18 +8,13 @@
 #include <cmath>
 
 #include "alignment/tts_alignment.h"
+#include "common/english_voice.h"
 #include "common/signal_kit.h"
 #include "platform/speech_voices.h"
 
 namespace {
 
-QString EnglishVoice()
-{
-    for (const qv::SpeechVoice& v : qv::ListSpeechVoices())
-        if (v.language == u"en-us" || v.language == u"en")
-            return v.identifier;
-    return {};
-}
+using testkit::EnglishVoice;
 
 PcmChannelView View(const std::vector<int16_t>& s)
 {

@@ -8,19 +8,14 @@
 #include <QTemporaryDir>
 
 #include "app/audio_buffer.h"
+#include "common/english_voice.h"
 #include "common/signal_kit.h"
 #include "platform/speech_voices.h"
 #include "statistics/batch_segmentation.h"
 
 namespace {
 
-QString EnglishVoice()
-{
-    for (const qv::SpeechVoice& v : qv::ListSpeechVoices())
-        if (v.language == u"en-us" || v.language == u"en")
-            return v.identifier;
-    return {};
-}
+using testkit::EnglishVoice;
 
 // Speech of text with `lead` seconds of silence before and after it.
 std::vector<int16_t> PaddedSpeech(const QString& voice, const QString& text, double lead, uint32_t& rate)
