@@ -11,16 +11,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <iterator>
 #include <array>
+#include <iterator>
 #include <tuple>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "alignment/tools_install_link.h"
@@ -192,7 +193,17 @@ void CPageColorScreen::OnInitDialog()
         }
     });
 
-    auto* outer = new QVBoxLayout(this);
+    // The groups are taller than a short sheet: they scroll rather than squeeze their edits.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(content);
     auto* checks = new QGroupBox(QStringLiteral("Display"), this);
     auto* c = new QGridLayout(checks);
     outer->addWidget(checks);

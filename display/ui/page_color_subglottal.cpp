@@ -4,8 +4,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -57,7 +58,17 @@ CPageColorSubglottal::CPageColorSubglottal(QWidget* parent)
 void CPageColorSubglottal::OnInitDialog()
 {
     m_bSyncScales = 0;
-    auto* outer = new QVBoxLayout(this);
+    // Four channel groups are taller than a short sheet: they scroll rather than squeeze the sliders.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(content);
     // The four channels one above the other, each across the bar's width, so that every caption
     // and value reads in the narrow setup bar.
     auto* channels = new QVBoxLayout;
@@ -84,11 +95,15 @@ void CPageColorSubglottal::OnInitDialog()
             CQuavelonView* view = GetActiveAnalysisView();
             return view ? &view->SubglottalColor[n] : nullptr;
         };
-        controls.push_back(AddColor(g, 0, 2, id.colour, QStringLiteral("Color"), colour, [this, n, colour] {
-            if (const COLORREF* c = colour())
-                PaintSwatch(m_swatch[n], *c);
-            RedrawPane();
-        }));
+        QPushButton* colourButton =
+            AddColor(g, 0, 2, id.colour, QStringLiteral("Color"), colour, [this, n, colour] {
+                if (const COLORREF* c = colour())
+                    PaintSwatch(m_swatch[n], *c);
+                RedrawPane();
+            });
+        // Narrower than a default button, so the group keeps within the setup bar's width.
+        colourButton->setMinimumWidth(48);
+        controls.push_back(colourButton);
         m_swatch[n] = new QWidget(group);
         m_swatch[n]->setObjectName(QStringLiteral("IDC_%1").arg(kSwatchIds[n]));
         m_swatch[n]->setFixedSize(24, 16);

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -126,7 +127,17 @@ QSpinBox* CPagePrint::Spin(int id) const
 
 void CPagePrint::OnInitDialog()
 {
-    auto* top = new QVBoxLayout(this);
+    // The options are taller than a short sheet: they scroll rather than squeeze.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* top = new QVBoxLayout(content);
     const auto radio = [this](QButtonGroup* group, int id, const char* caption) {
         auto* b = new QRadioButton(QString::fromUtf8(caption));
         b->setObjectName(IdName(id));
@@ -237,6 +248,8 @@ void CPagePrint::OnInitDialog()
         auto* b = new QPushButton(QString::fromUtf8(caption));
         b->setObjectName(IdName(id));
         b->setToolTip(QString::fromUtf8(caption));
+        // Four buttons share the narrow sheet's width instead of widening it past its scroll area.
+        b->setMinimumWidth(50);
         buttons->addWidget(b);
         return b;
     };
