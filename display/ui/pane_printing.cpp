@@ -357,9 +357,12 @@ void OnPrintPages(CQuavelonView& view)
 {
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(PanePrintState(view).s, printer);
-    QPrintDialog dialog(&printer, &view);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    // Above 1 the pages go to the printer as set up, without the dialog.
+    if (PanePrintState(view).s.PrintDirect <= 1) {
+        QPrintDialog dialog(&printer, &view);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     PrintPanePages(view, printer);
 }
 
