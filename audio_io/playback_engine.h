@@ -95,6 +95,11 @@ public:
     // The lower pane's Refresh setting: repaint both panes after each page turn.
     virtual bool LowerPaneRefresh() { return false; }
     virtual void RefreshPanesAfterPageTurn() {}
+    // The lower pane shows its current position again after a playback.
+    virtual void ScrollLowerPaneToCurrentPosition() {}
+    // Whether the language-lab page is the setup sheet's active page: its lesson windows keep their
+    // own scrolling, and its model playback starts at the sound's first sample.
+    virtual bool IsLanguageLabActive() { return false; }
 
     // Scrolling playback: the upper pane's shown range [begin, end), its curve width at the current
     // zoom, left margin and visible curve width in pixels, zoom factor and scroll offset.

@@ -126,6 +126,9 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
     m_notify->RunVideo();
     m_notify->GreyTextItemsFrom(0);
 
+    // The language lab's lesson windows scroll themselves: the playback leaves their lower pane's
+    // position alone, and the first sample of the sound counts as a position heard there.
+    const bool lab = m_notify->IsLanguageLabActive();
     uint32_t p = start;
     bool reachedEnd = false, interrupted = false;
     uint64_t played = 0;
@@ -159,7 +162,7 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
             break;
         }
         const uint32_t x = std::min(stream.SourceAt(played), end);
-        if (x != 0 && x != p) {
+        if ((x != 0 || lab) && x != p) {
             m_notify->ShowCursorTime(x);
             m_notify->MovePlayCursors(p, x);
             m_notify->GreyTextItemsFrom(x);
@@ -186,7 +189,7 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
                     break;
                 }
                 m_notify->ScrollLowerPaneTo(uint32_t(next));
-                if (m_notify->LowerPaneRefresh()) {
+                if (m_notify->LowerPaneRefresh() && !lab) {
                     m_notify->RefreshPanesAfterPageTurn();
                     m_notify->MovePlayCursors(-1, p);
                 }
@@ -227,6 +230,8 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
     }
     if (zoomed && shown != pane.scrollOffset)
         m_notify->SetUpperPaneScroll(pane.scrollOffset);
+    if (!lab)
+        m_notify->ScrollLowerPaneToCurrentPosition();
     CloseWaveDevices();
     m_resynthHeader = WAVEHDR{};
     g_StopSound = 1;

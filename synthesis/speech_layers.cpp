@@ -2,7 +2,10 @@
 
 #include <QVector>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 #include "platform/speech_voices.h"
 #include "synthesis/phone_ipa.h"
@@ -56,6 +59,74 @@ QVector<char32_t> CodePoints(const QString& s)
 char32_t TableCodePoint(char32_t c)
 {
     return c == U'\u0261' ? U'g' : c;
+}
+
+// The words of text[from, to): runs between blanks, without the punctuation around them.
+std::vector<std::pair<int, int>> WordsIn(const QString& text, int from, int to)
+{
+    std::vector<std::pair<int, int>> words;
+    to = std::min<int>(to, int(text.size()));
+    int i = std::max(0, from);
+    while (i < to) {
+        while (i < to && (text[i].isSpace() || text[i].isPunct()))
+            ++i;
+        int j = i;
+        while (j < to && !text[j].isSpace())
+            ++j;
+        int e = j;
+        while (e > i && text[e - 1].isPunct())
+            --e;
+        if (e > i)
+            words.emplace_back(i, e - i);
+        i = j;
+    }
+    return words;
+}
+
+// The synthesiser may speak several words of the text under one word event ("on the" as one
+// boundary that names "on" only). An event covers the text up to the next event's position (the
+// last one up to the end of the text); each word it covers gets a boundary of its own, the event's
+// time shared out between them by their lengths in letters (whole phones when the phones are
+// known).
+std::vector<WORDSYNTHE> OneEventPerWord(const std::vector<WORDSYNTHE>& events, const QString& text,
+                                        int32_t endMs, const std::vector<PHONESYNTHE>& phones)
+{
+    std::vector<WORDSYNTHE> out;
+    for (size_t k = 0; k < events.size(); ++k) {
+        const WORDSYNTHE& w = events[k];
+        const int to = k + 1 < events.size() ? events[k + 1].Position : int(text.size());
+        const std::vector<std::pair<int, int>> words =
+            to > w.Position + w.Length ? WordsIn(text, w.Position, to) : std::vector<std::pair<int, int>>{};
+        if (words.size() < 2 || words.front().first != w.Position) {
+            out.push_back(w);
+            continue;
+        }
+        const int32_t t0 = w.Time;
+        const int32_t t1 = std::max(t0, k + 1 < events.size() ? events[k + 1].Time : endMs);
+        int64_t letters = 0;
+        for (const auto& word : words)
+            letters += word.second;
+        // The phones spoken in the event's stretch go to its words in the same shares.
+        std::vector<int32_t> starts;
+        for (const PHONESYNTHE& ph : phones)
+            if (ph.Start >= t0 && ph.Start < t1)
+                starts.push_back(ph.Start);
+        const int64_t n = int64_t(starts.size());
+        int64_t before = 0, taken = 0;
+        for (const auto& word : words) {
+            int32_t t = int32_t(t0 + (t1 - t0) * before / std::max<int64_t>(letters, 1));
+            if (before > 0 && n > 1) {
+                const int64_t share = (2 * n * before + letters) / (2 * std::max<int64_t>(letters, 1));
+                taken = std::clamp<int64_t>(share, std::min(taken + 1, n - 1), n - 1);
+                t = starts[size_t(taken)];
+            }
+            if (before > 0)
+                t = std::max(t, out.back().Time); // never before the word ahead of it
+            out.push_back({word.first, word.second, t});
+            before += word.second;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -196,9 +267,16 @@ void BuildSpeechLayers(CLayerBank& bank, const SPEECHEVENTS& events, const SPEEC
         empty(wl);
         CLayerTable& words = bank[wl];
         CLayerTable& phones = bank[pl];
+        int32_t speechEnd = int32_t(std::min<uint32_t>(request.soundMs, INT32_MAX));
+        if (!events.m_PhoneEvents.empty()) {
+            const PHONESYNTHE& lastPhone = events.m_PhoneEvents.back();
+            speechEnd = lastPhone.Start + std::max(0, lastPhone.Duration);
+        }
+        const std::vector<WORDSYNTHE> wordEvents =
+            OneEventPerWord(events.m_WordEvents, request.text, speechEnd, events.m_PhoneEvents);
         int32_t p = 0;
-        for (size_t k = 0; k < events.m_WordEvents.size(); ++k) {
-            const WORDSYNTHE& w = events.m_WordEvents[k];
+        for (size_t k = 0; k < wordEvents.size(); ++k) {
+            const WORDSYNTHE& w = wordEvents[k];
             const QString text = request.text.mid(std::max(0, w.Position), std::max(0, w.Length));
             words.Add(NewItem(wl, int(k) + 1, text, uint32_t(std::max(0, p)), uint32_t(std::max(0, w.Time))));
             p = w.Time;

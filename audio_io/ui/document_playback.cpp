@@ -384,6 +384,18 @@ bool CDocumentPlayback::IsPlayPageActive()
     return frame && frame->GetActivePageIndex() == PAGE_PLAY;
 }
 
+bool CDocumentPlayback::IsLanguageLabActive()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetActivePageIndex() == PAGE_LANGUAGE_LAB;
+}
+
+void CDocumentPlayback::ScrollLowerPaneToCurrentPosition()
+{
+    if (CWaveView* layer = LayerView())
+        layer->ScrollToCurrentPosition();
+}
+
 uint32_t CDocumentPlayback::LowerPaneFirstSample()
 {
     CWaveView* layer = LayerView();

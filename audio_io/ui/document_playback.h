@@ -79,6 +79,8 @@ public:
     bool ScrollLowerPaneTo(uint32_t first) override;
     bool LowerPaneRefresh() override;
     void RefreshPanesAfterPageTurn() override;
+    void ScrollLowerPaneToCurrentPosition() override;
+    bool IsLanguageLabActive() override;
     bool GetUpperPaneGeometry(UpperPaneGeometry& geometry) override;
     void SetUpperPaneScroll(int offset) override;
     void InvalidateWaveStrip() override;

@@ -23,6 +23,7 @@
 #include "synthesis/resynthesis_service.h"
 #include "synthesis/sample_player.h"
 #include "synthesis/ui/page_midi.h"
+#include "synthesis/ui/spectro_image_filter.h"
 
 namespace {
 
@@ -209,7 +210,18 @@ bool CPageMidi::RenderFiltered(CQuavelonDoc& doc, uint32_t begin, uint32_t end, 
             sourceFrames = std::move(output.sourceFrames);
         }
     } else if (m_nFilterType == FILTERDESIGN_WHISPER) {
-        samples = WhisperSamples(ReadSamples(doc.m_audio, begin, end));
+        // The phase vocoder gives each bin the level of the pane's spectrogram picture; a pane with
+        // no picture to read leaves the devoicing of the samples themselves.
+        const CSpectroImageFilter picture(GetActiveAnalysisView());
+        RESYNTHESISSETTINGS settings;
+        picture.Apply(settings);
+        RESYNTHESISOUTPUT output;
+        if (picture.Ready() && RenderResynthesis(doc.m_audio, {}, settings, begin, end, output, &error)) {
+            samples = std::move(output.samples);
+            sourceFrames = std::move(output.sourceFrames);
+        } else {
+            samples = WhisperSamples(ReadSamples(doc.m_audio, begin, end));
+        }
     } else {
         FILTERDESIGN design;
         design.type = int(m_nFilterType);

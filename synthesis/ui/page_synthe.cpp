@@ -283,6 +283,11 @@ void CPageSynthe::OnInitDialog()
         if (CMainFrame* frame = GetMainFrame())
             frame->SetActivePage(PAGE_MIDI);
     });
+    // "Model": the language lab, whose model items the resynthesis imitates.
+    connect(playButton(1364, QStringLiteral("Model")), &QPushButton::clicked, this, [] {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_LANGUAGE_LAB);
+    });
     top->addLayout(play);
     auto* speed = new QHBoxLayout;
     m_speedSlider = new QSlider(Qt::Horizontal, this);

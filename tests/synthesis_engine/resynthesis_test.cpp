@@ -693,6 +693,12 @@ struct FollowingNotify : IPlaybackNotify {
     void GreyTextItemsFrom(int64_t sample) override { greyFrom.push_back(sample); }
     bool IsCursorOverLabelDlg() override { return overLabel; }
     void SetLabelDlgPlaying(bool c) override { labelContinue = c ? 1 : 0; }
+    bool refresh = false, lab = false;
+    int pageRefreshes = 0, positionScrolls = 0;
+    bool LowerPaneRefresh() override { return refresh; }
+    void RefreshPanesAfterPageTurn() override { ++pageRefreshes; }
+    void ScrollLowerPaneToCurrentPosition() override { ++positionScrolls; }
+    bool IsLanguageLabActive() override { return lab; }
 };
 
 class FollowingPlayback : public ::testing::Test {
@@ -843,3 +849,26 @@ TEST_F(FollowingPlayback, SoundOnlyStartsTheOutputAndReturns)
 }
 } // namespace
 
+// With the lower pane's Refresh setting on, each page turn repaints the panes and the pane shows its
+// current position afterwards; the language lab's lesson windows keep their own scrolling: no
+// repaint per page and no scroll afterwards, while the cursor and pages still follow.
+TEST_F(FollowingPlayback, LanguageLabKeepsItsLowerPaneScrolling)
+{
+    for (const bool lab : {false, true}) {
+        SCOPED_TRACE(lab ? "language lab" : "other page");
+        FollowingNotify n;
+        n.soundFrames = b.m_nValidFrames;
+        n.refresh = true;
+        n.lab = lab;
+        CPlaybackEngine engine(b, &n);
+        RESYNTHESISSETTINGS s;
+        s.m_nSpeedPercent = 200;
+        s.m_bIgnoreParameterSegments = true;
+        g_StopSound = 1;
+        ASSERT_EQ(engine.PlayResynthesized(0, b.m_nValidFrames, {}, s), 1);
+        ASSERT_FALSE(n.lowerPages.empty());
+        EXPECT_GT(n.cursors.size(), 3u);
+        EXPECT_EQ(n.pageRefreshes, lab ? 0 : int(n.lowerPages.size()));
+        EXPECT_EQ(n.positionScrolls, lab ? 0 : 1);
+    }
+}

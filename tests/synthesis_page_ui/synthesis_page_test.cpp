@@ -9,11 +9,14 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <cmath>
 
 #include "app/ui/pane_paint_context.h"
 #include "audio_io/ui/resynthesis_playback_service.h"
+#include "synthesis/resynthesis.h"
 #include "synthesis/resynthesis_service.h"
 #include "synthesis/ui/page_synthe.h"
+#include "synthesis/ui/spectro_image_filter.h"
 #include "tests/common/frame_fixture.h"
 
 namespace {
@@ -408,4 +411,52 @@ TEST_F(SynthesisPageTest, SourceAndTargetChecksChooseTheWindowsOfTheTransfer)
     EXPECT_FALSE(source->isChecked());
     EXPECT_FALSE(target->isChecked());
     EXPECT_EQ(m_page->m_pSourceWindow, nullptr);
+}
+
+// The picture filter reads the analysis pane: a pane showing no spectrogram is switched to its grey
+// spectrogram for the reading and switched back afterwards; what plays is what the picture shows,
+// the harmonics of the voice (up to 4 kHz) and nothing above them.
+TEST_F(SynthesisPageTest, SpectrogramPictureFilterPlaysWhatThePaneShows)
+{
+    View().SpectroMode = 0;
+    Paint();
+    RESYNTHESISSETTINGS settings;
+    {
+        const CSpectroImageFilter picture(&View());
+        EXPECT_EQ(View().SpectroMode, 1);
+        ASSERT_TRUE(picture.Ready());
+        picture.Apply(settings);
+        RESYNTHESISOUTPUT out;
+        ASSERT_TRUE(RenderResynthesis(Doc().m_audio, {}, settings, kRate / 2, 3 * kRate / 2, out));
+        ASSERT_GT(out.samples.size(), size_t(kRate / 2));
+        const auto power = [&](double hz) {
+            const double w = 2.0 * M_PI * hz / kRate, k = 2.0 * std::cos(w);
+            double s1 = 0.0, s2 = 0.0;
+            for (size_t i = kRate / 4; i < kRate / 4 + 4096; ++i) {
+                const double s0 = out.samples[i] + k * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            return s1 * s1 + s2 * s2 - k * s1 * s2;
+        };
+        EXPECT_GT(power(1000.0), 100.0 * power(7000.0)) << power(1000.0) << " / " << power(7000.0);
+    }
+    EXPECT_EQ(View().SpectroMode, 0) << "the pane's own mode comes back";
+    // Outside the shown range the picture says nothing.
+    EXPECT_EQ(settings.spectroLevel(3 * kRate, 1000.0), 0);
+}
+
+// "Model" opens the language lab, "MIDI" the MIDI page.
+TEST_F(SynthesisPageTest, ModelAndMidiButtonsOpenTheirPages)
+{
+    Enter();
+    for (const auto& [id, page] :
+         {std::pair{1364, int(PAGE_LANGUAGE_LAB)}, std::pair{1348, int(PAGE_MIDI)}}) {
+        m_frame->SetActivePage(PAGE_SYNTHE);
+        auto* b = m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+        QApplication::processEvents();
+        EXPECT_EQ(m_frame->GetActivePageIndex(), page) << id;
+    }
 }

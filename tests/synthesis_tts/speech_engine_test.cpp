@@ -99,6 +99,8 @@ TEST(SpeechEngine, LayersFitTheSpokenSound)
     };
     const Case cases[] = {
         {"en-us", "The weather is lovely today, so we walk to the river and back.", "ðɪəɹʌæ"},
+        // eSpeak NG speaks "on the" and "of the" under one word event.
+        {"en-us", "The cat sat on the mat in front of the house.", "ðæɔʌ"},
         {"fr-fr", "Le chat dort sur le canapé, et la pluie tombe doucement.", "ʃɔəɛʁ"},
         {"de", "Der Hund läuft schnell über die große Wiese, und die Kinder lachen.", "ʊʏɛɪəç"},
     };

@@ -209,3 +209,55 @@ TEST(SpeechLayers, PhonesReportedAsIpa)
         EXPECT_EQ(joins, c.joins);
     }
 }
+
+// The synthesiser may give several words of the text one word event ("on the" reported as "on"):
+// every word the event covers gets its own item, the event's time shared by the words' letters.
+TEST(SpeechLayers, AWordEventCoveringSeveralWordsGivesEachWordAnItem)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<WORDSYNTHE> words;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"inside the text",
+         "sat on the mat",
+         {{0, 3, 100}, {4, 2, 300}, {11, 3, 600}},
+         {"_|0.000-0.100", "sat|0.100-0.300", "on|0.300-0.420", "the|0.420-0.600", "mat|0.600-0.900"}},
+        {"the last event, up to the last phone",
+         "sat on the.",
+         {{0, 3, 100}, {4, 2, 300}},
+         {"_|0.000-0.100", "sat|0.100-0.300", "on|0.300-0.540", "the|0.540-0.900"}},
+        {"punctuation between the words",
+         "sat, on the mat",
+         {{0, 3, 100}, {5, 2, 300}, {12, 3, 600}},
+         {"_|0.000-0.100", "sat|0.100-0.300", "on|0.300-0.420", "the|0.420-0.600", "mat|0.600-0.900"}},
+        {"two events on one written word stay two",
+         "23 cats",
+         {{0, 2, 100}, {0, 2, 300}, {3, 4, 500}},
+         {"_|0.000-0.100", "23|0.100-0.300", "23|0.300-0.500", "cats|0.500-0.900"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SPEECHEVENTS e;
+        e.m_PhoneEvents = {Phone(10, 0, 900)};
+        e.m_WordEvents = c.words;
+        SPEECHLAYERREQUEST r = Request("language=409", 1000);
+        r.text = QString::fromUtf8(c.text);
+        CLayerBank bank;
+        BuildSpeechLayers(bank, e, r);
+        EXPECT_EQ(Rows(bank[1]), c.expected);
+    }
+    // With the phones known, the share ends on the phone boundary nearest to it ("the" from 400).
+    SPEECHEVENTS e;
+    e.m_PhoneEvents = {Phone(10, 100, 200), Phone(10, 300, 50),  Phone(30, 350, 50),
+                       Phone(19, 400, 50),  Phone(10, 450, 150), Phone(30, 600, 300)};
+    e.m_WordEvents = {{0, 3, 100}, {4, 2, 300}, {11, 3, 600}};
+    SPEECHLAYERREQUEST r = Request("language=409", 1000);
+    r.text = QStringLiteral("sat on the mat");
+    CLayerBank bank;
+    BuildSpeechLayers(bank, e, r);
+    EXPECT_EQ(Rows(bank[1]), (Lines{"_|0.000-0.100", "sat|0.100-0.300", "on|0.300-0.400", "the|0.400-0.600",
+                                    "mat|0.600-0.900"}));
+}

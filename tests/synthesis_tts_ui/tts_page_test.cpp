@@ -238,3 +238,20 @@ TEST_F(TtsPageTest, BatchRefusesWhatItCannotRun)
         EXPECT_EQ(QDir(m_dir).entryList({QStringLiteral("*.wav")}), before);
     }
 }
+
+// The voice speaks "on the" and "of the" under one word boundary each: the word layer still has
+// every word of the text, in order, between the sound's start and its end.
+TEST_F(TtsPageTest, FunctionWordsSpokenTogetherKeepTheirOwnItems)
+{
+    Edit()->setPlainText(QStringLiteral("The cat sat on the mat in front of the house."));
+    Click(2245);
+    EXPECT_EQ(Words(),
+              (QStringList{"The", "cat", "sat", "on", "the", "mat", "in", "front", "of", "the", "house"}));
+    double previous = 0.0;
+    for (const TABLEITEM& item : Doc().m_audio.LayerTables[1].Items()) {
+        EXPECT_LE(previous, ReadTimeText(item.start)) << qPrintable(item.text);
+        if (item.text != QLatin1String("_")) // the lead-in pause may last nothing
+            EXPECT_LT(ReadTimeText(item.start), ReadTimeText(item.end)) << qPrintable(item.text);
+        previous = ReadTimeText(item.end);
+    }
+}
