@@ -169,6 +169,17 @@ bool CPageAlign::OnSetActive()
     // The concordance window keeps the state it had.
     ShowConcordancerList(m_bConcordanceShown != 0);
     WatchTextWindow();
+    if (m_pTextWindow) {
+        m_nFirstVisibleLine = m_pTextWindow->ScrollPosition();
+        // The key of the concordance box is searched again in the text as it is now (highlighted,
+        // not played: entering the page makes no sound).
+        if (!m_pTextWindow->SearchKey().isEmpty()) {
+            QTextDocument* text = m_pTextWindow->Edit()->document();
+            const bool modified = text->isModified();
+            m_pTextWindow->RunSearch();
+            text->setModified(modified);
+        }
+    }
     // Timer 8: the page's refresh while it is shown.
     if (!m_refreshTimer) {
         m_refreshTimer = new QTimer(this);
@@ -190,8 +201,10 @@ bool CPageAlign::OnKillActive()
     m_bShowSegmentInUpper = 1;
     if (CWaveView* pane = GetActiveLayerView())
         pane->m_bRefresh = 1;
-    if (m_pTextWindow)
+    if (m_pTextWindow) {
         m_pTextWindow->hide();
+        m_pTextWindow->SetScrollPosition(m_nFirstVisibleLine);
+    }
     if (m_pConcordanceWindow)
         m_pConcordanceWindow->hide();
     if (m_refreshTimer)
@@ -222,6 +235,10 @@ void CPageAlign::EnsureTextWindow()
             table->WriteLayersToTextWindow();
         m_pTextWindow->Edit()->ColorizeAlignedText();
     });
+    // The window's File commands.
+    connect(m_pTextWindow, &CAlignDialog::OpenTextRequested, this, [this] { OnLoadTextFile(); });
+    connect(m_pTextWindow, &CAlignDialog::SaveTextRequested, this, [this] { SaveTextToItsFile(); });
+    connect(m_pTextWindow, &CAlignDialog::SaveTextAsRequested, this, [this] { OnSaveTextFile(); });
     if (m_bKaraoke)
         SetKaraoke(true);
     ConnectTextWindow();
