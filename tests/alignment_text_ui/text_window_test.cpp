@@ -644,6 +644,22 @@ TEST_F(TextWindow, FileKeysAskThePageAndFindStepsDownThenUp)
     EXPECT_EQ(window->FindDialog(), nullptr);
 }
 
+TEST_F(TextWindow, ThePointerOverTheTextGivesItTheKeys)
+{
+    FillThreeSegments();
+    auto* key = window->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(CAlignDialog::IDC_KEY));
+    ASSERT_NE(key, nullptr);
+    window->activateWindow();
+    key->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(edit().hasFocus());
+    const QPointF at(20, 20);
+    QMouseEvent move(QEvent::MouseMove, at, edit().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(edit().viewport(), &move);
+    EXPECT_TRUE(edit().hasFocus());
+}
+
 class AlignedTextInFrame : public DocFrameTest {
 protected:
     void SetUp() override
