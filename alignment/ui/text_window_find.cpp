@@ -49,8 +49,10 @@ void CAlignDialog::OnFind()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
     auto* row = new QHBoxLayout();
-    row->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), dialog));
+    auto* label = new QLabel(QStringLiteral("Fi&nd what:"), dialog);
+    row->addWidget(label);
     auto* what = new QLineEdit(dialog);
+    label->setBuddy(what);
     what->setObjectName(QStringLiteral("FindWhat"));
     row->addWidget(what);
     auto* next = new QPushButton(QStringLiteral("&Find Next"), dialog);
