@@ -6,18 +6,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QSlider>
-#include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTimer>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "alignment/aligned_text.h"
@@ -171,6 +172,15 @@ bool CPageAlign::OnSetActive()
     WatchTextWindow();
     if (m_pTextWindow) {
         m_nFirstVisibleLine = m_pTextWindow->ScrollPosition();
+        // The segment a text selection showed last is selected in the text again.
+        CAlignEdit* edit = m_pTextWindow->Edit();
+        if (edit->m_nShownGroup >= 0 && edit->m_nShownSegment >= 0) {
+            edit->ShowSegmentInText(edit->m_nShownGroup, edit->m_nShownSegment);
+            if (m_layerCombo && edit->m_nShownGroup < m_layerCombo->count()) {
+                const QSignalBlocker block(m_layerCombo);
+                m_layerCombo->setCurrentIndex(edit->m_nShownGroup);
+            }
+        }
         // The key of the concordance box is searched again in the text as it is now (highlighted,
         // not played: entering the page makes no sound).
         if (!m_pTextWindow->SearchKey().isEmpty()) {

@@ -266,6 +266,22 @@ TEST_F(AlignPage, PlayTurnsRankOffAndReenteringKeepsTheScrollAndTheUnmodifiedTex
     QApplication::processEvents();
     EXPECT_EQ(m_align->m_pTextWindow->m_bHitFound, 1);
     EXPECT_FALSE(m_align->m_pTextWindow->Edit()->document()->isModified());
+
+    // The segment a selection showed in the layer pane is selected again at the next entry (with no
+    // key to search, which would put the caret on the text's start).
+    key->clear();
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    const int two = int(edit->toPlainText().indexOf(QStringLiteral("two")));
+    edit->SelectTimeOfTextRange(two, two + 2);
+    EXPECT_EQ(edit->m_nShownGroup, 0);
+    EXPECT_EQ(edit->m_nShownSegment, 1);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(0);
+    edit->setTextCursor(cursor);
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    EXPECT_EQ(Selected().trimmed(), QStringLiteral("two"));
 }
 
 TEST_F(AlignPage, RegularMarkersCutTheCurrentLayerEveryStep)
