@@ -1,6 +1,7 @@
 #include "alignment/concordance_search.h"
 
 #include "alignment/aligned_text_model.h"
+#include <algorithm>
 
 CONCORDANCEHIT CConcordanceSearch::Find(const QString& sourceText, const QString& sourceBefore,
                                         const QString& sourceKey, const QString& sourceAfter, bool noCase,
@@ -77,4 +78,33 @@ QStringList CConcordanceSearch::DirectoryFiles(const std::vector<ENTRY>& entries
             files.append(name);
     }
     return files;
+}
+
+int CConcordanceSearch::FindOccurrence(const QString& text, const QString& needle, int from, int to,
+                                       bool down, bool matchCase, bool wholeWord)
+{
+    const int length = int(text.size());
+    from = std::clamp(from, 0, length);
+    to = std::clamp(to, from, length);
+    const int size = int(needle.size());
+    if (size == 0 || to - from < size)
+        return -1;
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    auto isWordChar = [&text](int i) { return i >= 0 && i < int(text.size()) && text[i].isLetterOrNumber(); };
+    auto accepted = [&](int p) { return !wholeWord || (!isWordChar(p - 1) && !isWordChar(p + size)); };
+    if (down) {
+        for (int p = int(text.indexOf(needle, from, cs)); p >= 0 && p + size <= to;
+             p = int(text.indexOf(needle, p + 1, cs)))
+            if (accepted(p))
+                return p;
+        return -1;
+    }
+    for (int p = to - size; p >= from; --p) {
+        p = int(text.lastIndexOf(needle, p, cs));
+        if (p < from)
+            return -1;
+        if (accepted(p))
+            return p;
+    }
+    return -1;
 }

@@ -33,4 +33,11 @@ public:
         bool isFolder = false;
     };
     static QStringList DirectoryFiles(const std::vector<ENTRY>& entries);
+
+    // The Find command of the text window: the first occurrence of needle in text[from, to) searching
+    // down, the last one searching up; the range is clipped to the text. matchCase compares exactly,
+    // otherwise case is ignored; wholeWord rejects an occurrence with a letter or digit right before
+    // or after it. Returns the position, or -1 (also for an empty needle).
+    static int FindOccurrence(const QString& text, const QString& needle, int from, int to, bool down,
+                              bool matchCase, bool wholeWord);
 };

@@ -123,3 +123,18 @@ bool RegularMarkerPositions(uint64_t frames, uint32_t rate, int stepMs, std::vec
         positions.push_back(int64_t(2 + i * perStep / 1000));
     return true;
 }
+
+int PauseFramePercentage(const std::vector<int32_t>& frameTypes, int64_t first, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    const int64_t size = int64_t(frameTypes.size());
+    const int64_t begin = std::clamp<int64_t>(first, 0, size);
+    const int64_t end = std::clamp<int64_t>(first + count, begin, size);
+    int64_t pauses = 0;
+    for (int64_t i = begin; i < end; ++i)
+        if (frameTypes[size_t(i)] == 0)
+            ++pauses;
+    // The share is of the window asked for: frames past the end count as not pause.
+    return int(pauses * 100 / count);
+}

@@ -44,3 +44,8 @@ int MarkNear(const std::vector<SEGMENTATION>& marks, uint32_t position);
 constexpr int kMinMarkerStepMs = 5;
 constexpr int kMaxMarkerStepMs = 1000;
 bool RegularMarkerPositions(uint64_t frames, uint32_t rate, int stepMs, std::vector<int64_t>& positions);
+
+// The pause share of frames first .. first + count - 1 of a frame classification (one class per
+// analysis step, 0 meaning pause): 100 * pauses / count in whole percent. The window is clipped to
+// the frames that exist; an empty or negative window gives 0.
+int PauseFramePercentage(const std::vector<int32_t>& frameTypes, int64_t first, int64_t count);

@@ -46,6 +46,8 @@ CAlignEdit::CAlignEdit(QWidget* parent) : QTextEdit(parent), m_model(&AlignedTex
     setUndoRedoEnabled(false);
     // Dragged text would carry separators away without the layers.
     setAcceptDrops(false);
+    // Moves without a button reach mouseMoveEvent, which gives the text the focus.
+    viewport()->setMouseTracking(true);
     QFont font = document()->defaultFont();
     font.setPointSizeF(m_nCharHeight / 20.0);
     document()->setDefaultFont(font);
@@ -593,6 +595,13 @@ void CAlignEdit::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QTextEdit::mouseDoubleClickEvent(event);
+}
+
+void CAlignEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    QTextEdit::mouseMoveEvent(event);
 }
 
 void CAlignEdit::wheelEvent(QWheelEvent* event)

@@ -100,6 +100,10 @@ public:
     bool m_bSeparatorMoved = false;
     QString m_strText; // the last selection copied from the window
     int m_nLastClick = -1;
+    // The segment (group, number) a text selection last showed in the layer pane; the Align page shows
+    // it again in the text when it is entered. -1 until a selection has shown one.
+    int m_nShownGroup = -1;
+    int m_nShownSegment = -1;
     int m_nSelectionEnd = -1;
 
     // The question asked before a paste replaces the text and empties layer 0.
@@ -130,6 +134,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The pointer over the text gives it the keys, so that the transcription keys reach it.
+    void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;

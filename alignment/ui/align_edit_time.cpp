@@ -61,6 +61,8 @@ void CAlignEdit::SelectTimeOfTextRange(int a, int b)
         pane->m_nCurrentLayer = gb;
         pane->m_nCurrentRow = pane->FindLayerRow(gb);
         pane->m_nCurrentSegment = sa;
+        m_nShownGroup = gb;
+        m_nShownSegment = sa;
     }
     // The citation of the segment chosen: its clock times, for the concordance window.
     if (sa >= 0 && sa < (*bank)[gb].GetSize()) {

@@ -6,18 +6,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QSlider>
-#include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTimer>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "alignment/aligned_text.h"
@@ -169,6 +170,26 @@ bool CPageAlign::OnSetActive()
     // The concordance window keeps the state it had.
     ShowConcordancerList(m_bConcordanceShown != 0);
     WatchTextWindow();
+    if (m_pTextWindow) {
+        m_nFirstVisibleLine = m_pTextWindow->ScrollPosition();
+        // The segment a text selection showed last is selected in the text again.
+        CAlignEdit* edit = m_pTextWindow->Edit();
+        if (edit->m_nShownGroup >= 0 && edit->m_nShownSegment >= 0) {
+            edit->ShowSegmentInText(edit->m_nShownGroup, edit->m_nShownSegment);
+            if (m_layerCombo && edit->m_nShownGroup < m_layerCombo->count()) {
+                const QSignalBlocker block(m_layerCombo);
+                m_layerCombo->setCurrentIndex(edit->m_nShownGroup);
+            }
+        }
+        // The key of the concordance box is searched again in the text as it is now (highlighted,
+        // not played: entering the page makes no sound).
+        if (!m_pTextWindow->SearchKey().isEmpty()) {
+            QTextDocument* text = m_pTextWindow->Edit()->document();
+            const bool modified = text->isModified();
+            m_pTextWindow->RunSearch();
+            text->setModified(modified);
+        }
+    }
     // Timer 8: the page's refresh while it is shown.
     if (!m_refreshTimer) {
         m_refreshTimer = new QTimer(this);
@@ -190,8 +211,10 @@ bool CPageAlign::OnKillActive()
     m_bShowSegmentInUpper = 1;
     if (CWaveView* pane = GetActiveLayerView())
         pane->m_bRefresh = 1;
-    if (m_pTextWindow)
+    if (m_pTextWindow) {
         m_pTextWindow->hide();
+        m_pTextWindow->SetScrollPosition(m_nFirstVisibleLine);
+    }
     if (m_pConcordanceWindow)
         m_pConcordanceWindow->hide();
     if (m_refreshTimer)
@@ -222,6 +245,10 @@ void CPageAlign::EnsureTextWindow()
             table->WriteLayersToTextWindow();
         m_pTextWindow->Edit()->ColorizeAlignedText();
     });
+    // The window's File commands.
+    connect(m_pTextWindow, &CAlignDialog::OpenTextRequested, this, [this] { OnLoadTextFile(); });
+    connect(m_pTextWindow, &CAlignDialog::SaveTextRequested, this, [this] { SaveTextToItsFile(); });
+    connect(m_pTextWindow, &CAlignDialog::SaveTextAsRequested, this, [this] { OnSaveTextFile(); });
     if (m_bKaraoke)
         SetKaraoke(true);
     ConnectTextWindow();

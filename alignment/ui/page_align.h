@@ -167,6 +167,8 @@ public:
     void OnTimer(int id);
     void StartRereadTimer(int ms = 500);
     int m_nTimerId = 0;
+    // The text window's scroll position when the page was entered; leaving the page puts it back.
+    int m_nFirstVisibleLine = 0;
     // The text built from the layers (plain: without headers, for the writers); without a text
     // window the text is empty. Pause segments ("_") stay in their layers.
     QString BuildTextFromLayers(bool plain);
@@ -262,6 +264,9 @@ public:
     // be replaced (tests).
     void OnLoadTextFile();
     void OnSaveTextFile();
+    // The text window's Save (Ctrl+S): back to the file the text came from, through the dialog when
+    // it has none or its source is enciphered.
+    void SaveTextToItsFile();
     // "Lock" (1480): the text becomes read-only; locking a modified text asks whether to save it.
     void OnLockText(bool locked);
     std::function<QString(bool save, const QString& filter)> m_chooseFile;
@@ -473,6 +478,11 @@ public:
     void ClearAllMarkers(bool ctrlHeld);
     void ClearFreeMarkers();
     void ResetSegmentationMarkers();
+    // Repaints the layer pane at once, so a boundary a mark moved shows while the drag goes on.
+    void RepaintCurrentLayerStrip();
+    // The pause share, in whole percent, of `count` analysis frames from `first` in the document's
+    // frame classification (0 when there is no document or classification).
+    int GetPausePercentage(int first, int count) const;
     // "Set markers every": boundaries every m_nMarkerStepMs over the whole sound in the layer pane's
     // current layer. A step outside 5..1000 ms is refused with a message. Returns the number of
     // boundaries inserted (-1 refused).

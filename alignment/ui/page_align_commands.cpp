@@ -629,6 +629,13 @@ void CPageAlign::OnLockText(bool locked)
     if (qv::QvMessageBox(QStringLiteral("Save aligned text modifications?"),
                          qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
         return;
+    SaveTextToItsFile();
+}
+
+void CPageAlign::SaveTextToItsFile()
+{
+    if (!m_pTextWindow)
+        return;
     // The text goes back to the plain file it came from without a dialog; an enciphered source, or a
     // text that has no file yet, is saved through the dialog instead, so that plain text never lands
     // over an enciphered file.

@@ -108,6 +108,7 @@ void CPageAlign::DragMarker(int mark)
     if (ITablePageLink* tables = TablesPage())
         tables->SnapBoundaryToMarker(mark);
     view->update();
+    RepaintCurrentLayerStrip();
 }
 
 namespace {
@@ -204,6 +205,20 @@ void CPageAlign::ClearFreeMarkers()
 void CPageAlign::ResetSegmentationMarkers()
 {
     ClearAllMarkers(false);
+}
+
+void CPageAlign::RepaintCurrentLayerStrip()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = doc ? doc->AnalysisView() : nullptr;
+    if (CWaveView* layers = view ? view->GetLayerView() : nullptr)
+        layers->repaint();
+}
+
+int CPageAlign::GetPausePercentage(int first, int count) const
+{
+    const CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    return doc ? PauseFramePercentage(doc->m_audio.m_segmentation.pauses.frameTypes, first, count) : 0;
 }
 
 int CPageAlign::OnSetRegularMarkers()

@@ -15,6 +15,7 @@
 #include "alignment/aligned_text.h"
 #include "alignment/karaoke.h"
 #include "alignment/ui/page_align.h"
+
 #include "alignment/ui/text_window.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
@@ -26,6 +27,7 @@
 #include "app/ui/wave_view.h"
 #include "audio_io/playback_engine.h"
 #include "platform/long_operation.h"
+#include <QCheckBox>
 
 void CPageAlign::ResetKaraokeTracking()
 {
@@ -135,6 +137,11 @@ void CPageAlign::OnPlay()
         return;
     ClearLayerInfo();
     ResetSegmentHighlight();
+    // The text plays without segment numbers: "Rank" goes off (and the text loses them).
+    if (m_pTextWindow)
+        if (auto* rank =
+                m_pTextWindow->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(CAlignDialog::IDC_RANK)))
+            rank->setChecked(false);
     m_bStopRequested = false;
     const uint32_t frames = doc->m_audio.m_nValidFrames;
     // Transcribing: every line ends with a blank that a click can turn into a separator.

@@ -45,6 +45,7 @@ CAlignDialog::CAlignDialog(QWidget* parent, bool rightToLeft) : QWidget(parent, 
     setObjectName(QStringLiteral("CAlignDialog"));
     setWindowTitle(rightToLeft ? QStringLiteral("Aligned Text RTL") : QStringLiteral("Aligned Text LTR"));
     BuildControls(rightToLeft);
+    BuildCommands();
     resize(640, 280);
 }
 

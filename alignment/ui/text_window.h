@@ -3,6 +3,7 @@
 // holds the written text to be aligned with the recording, with a concordance box above it: a key
 // with optional contexts is searched in the text, the hit is highlighted, "Next" and "Prec" step
 // from hit to hit and on through the files of a folder. The Align page owns the window.
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -87,6 +88,7 @@ public:
     int m_nFileIndex = 0;
     // Runs the search of the key box over the text; the hit is highlighted and shown.
     void RunSearch();
+    QString SearchKey() const;
     // "?": the search, and the hit played.
     void OnFindAndPlay();
     void OnNext();
@@ -117,7 +119,28 @@ public:
     // Shows the layer, rank and section of the segment clicked.
     void ShowSegmentInfo(const QString& layer, int rank, int section);
 
+    // The window's File and Edit commands: Ctrl+O, Ctrl+S, Ctrl+Shift+S (Save As) and Ctrl+F (Find);
+    // undo, cut, copy and paste are the text edit's own keys. The actions are named "OpenText",
+    // "SaveText", "SaveTextAs" and "FindText".
+    void BuildCommands();
+    // Find: a find-only dialog (down preset, empty text) owned by the window; each "Find Next" runs
+    // FindNext with the dialog's options.
+    void OnFind();
+    QWidget* FindDialog() const { return m_pFindDialog; }
+    // Searches needle from m_nFindNext to the end (down) or from the start to m_nFindPrevious (up,
+    // the last occurrence); a hit is selected, scrolled to the top and focused, and the two
+    // positions move round it. False when there is no further occurrence.
+    bool FindNext(const QString& needle, bool down, bool matchCase, bool wholeWord);
+    QString m_strFind;
+    int m_nFindNext = 0;
+    int m_nFindPrevious = -1;
+    int m_nFindLine = 0;
+
 signals:
+    // The File commands of the window, carried out by the Align page.
+    void OpenTextRequested();
+    void SaveTextRequested();
+    void SaveTextAsRequested();
     // The "Rank" box changed: the aligned segments carry their numbers or not.
     void RankChanged(bool on);
 
@@ -142,4 +165,5 @@ private:
     QComboBox* m_fontCombo = nullptr;
     QSpinBox* m_excelLine = nullptr;
     std::vector<std::pair<int, int>> m_keyRanges; // the highlighted key ranges
+    QPointer<QWidget> m_pFindDialog;
 };

@@ -40,6 +40,11 @@ void CAlignDialog::ScrollToHit(int position)
     m_edit->m_nTextMode = mode;
 }
 
+QString CAlignDialog::SearchKey() const
+{
+    return m_keyEdit->text();
+}
+
 void CAlignDialog::RunSearch()
 {
     const QString key = m_keyEdit->text();

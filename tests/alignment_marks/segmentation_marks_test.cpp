@@ -197,3 +197,25 @@ TEST(RegularMarkers, ALongSoundDoesNotOverflow)
     for (size_t i = 1; i < positions.size(); ++i)
         ASSERT_EQ(positions[i] - positions[i - 1], int64_t(rate));
 }
+
+TEST(PauseShare, WholePercentOfTheWindowAskedFor)
+{
+    // Frames: pause, speech, pause, pause, noise, pause.
+    const std::vector<int32_t> types = {0, 1, 0, 0, 2, 0};
+    struct Case {
+        int64_t first, count;
+        int percent;
+    };
+    const Case cases[] = {
+        {0, 6, 66}, // 4 of 6, truncated
+        {0, 2, 50}, {2, 2, 100}, {1, 1, 0},
+        {4, 1, 0},  {4, 4, 25},               // two frames past the end count as not pause
+        {0, 0, 0},  {3, -2, 0},  {-2, 4, 25}, // before the start: only frames 0 and 1 exist
+        {10, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " + " << c.count);
+        EXPECT_EQ(PauseFramePercentage(types, c.first, c.count), c.percent);
+    }
+    EXPECT_EQ(PauseFramePercentage({}, 0, 5), 0);
+}

@@ -243,6 +243,47 @@ TEST_F(AlignPage, KaraokePlaybackOnTheFileDeviceWalksThroughTheWords)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("one"), QStringLiteral(" two"), QStringLiteral(" three")}));
 }
 
+TEST_F(AlignPage, PlayTurnsRankOffAndReenteringKeepsTheScrollAndTheUnmodifiedText)
+{
+    ThreeWords();
+    auto* rank =
+        m_align->m_pTextWindow->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(CAlignDialog::IDC_RANK));
+    ASSERT_NE(rank, nullptr);
+    rank->setChecked(true);
+    m_align->OnPlay();
+    QApplication::processEvents();
+    EXPECT_FALSE(rank->isChecked());
+    EXPECT_EQ(m_align->m_pTextWindow->m_bRank, 0);
+
+    // A key in the concordance box is searched again at entry without marking the text modified.
+    auto* key =
+        m_align->m_pTextWindow->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(CAlignDialog::IDC_KEY));
+    ASSERT_NE(key, nullptr);
+    key->setText(QStringLiteral("two"));
+    m_align->m_pTextWindow->Edit()->document()->setModified(false);
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    EXPECT_EQ(m_align->m_pTextWindow->m_bHitFound, 1);
+    EXPECT_FALSE(m_align->m_pTextWindow->Edit()->document()->isModified());
+
+    // The segment a selection showed in the layer pane is selected again at the next entry (with no
+    // key to search, which would put the caret on the text's start).
+    key->clear();
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    const int two = int(edit->toPlainText().indexOf(QStringLiteral("two")));
+    edit->SelectTimeOfTextRange(two, two + 2);
+    EXPECT_EQ(edit->m_nShownGroup, 0);
+    EXPECT_EQ(edit->m_nShownSegment, 1);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(0);
+    edit->setTextCursor(cursor);
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    EXPECT_EQ(Selected().trimmed(), QStringLiteral("two"));
+}
+
 TEST_F(AlignPage, RegularMarkersCutTheCurrentLayerEveryStep)
 {
     Layers().m_nCurrentLayer = 2;

@@ -3,16 +3,19 @@
 // touching segments, separator moves and typing relabel segments, Insert splits, the clipboard
 // keys work and a paste asks before it empties a layer; the colours, the concordance box, and the
 // text that a load of layers brings into the window of a real frame.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRandomGenerator>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QWheelEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "alignment/aligned_text.h"
@@ -591,6 +594,71 @@ TEST_F(TextWindow, OnTheFlyAClickSelectsTheWordUpToItsSeparator)
 }
 
 // The window of a real frame ------------------------------------------------------------------------
+
+TEST_F(TextWindow, FileKeysAskThePageAndFindStepsDownThenUp)
+{
+    FillThreeSegments();
+    int opens = 0, saves = 0, savesAs = 0;
+    QObject::connect(window.get(), &CAlignDialog::OpenTextRequested, [&] { ++opens; });
+    QObject::connect(window.get(), &CAlignDialog::SaveTextRequested, [&] { ++saves; });
+    QObject::connect(window.get(), &CAlignDialog::SaveTextAsRequested, [&] { ++savesAs; });
+    const struct {
+        const char* action;
+        QKeySequence keys;
+    } commands[] = {{"OpenText", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                    {"SaveText", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                    {"SaveTextAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+                    {"FindText", QKeySequence(Qt::CTRL | Qt::Key_F)}};
+    for (const auto& c : commands) {
+        auto* action = window->findChild<QAction*>(QString::fromLatin1(c.action));
+        ASSERT_NE(action, nullptr) << c.action;
+        EXPECT_EQ(action->shortcut(), c.keys) << c.action;
+        action->trigger();
+    }
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(savesAs, 1);
+    ASSERT_NE(window->FindDialog(), nullptr);
+    EXPECT_TRUE(window->FindDialog()->findChild<QRadioButton*>(QStringLiteral("FindDown"))->isChecked());
+
+    // "o" occurs in "one" and "two": down finds both in turn, then nothing; up goes back.
+    const int one = At("one"), two = At("two", 2);
+    ASSERT_TRUE(window->FindNext(QStringLiteral("o"), true, false, false));
+    EXPECT_EQ(edit().textCursor().selectionStart(), one);
+    ASSERT_TRUE(window->FindNext(QStringLiteral("o"), true, false, false));
+    EXPECT_EQ(edit().textCursor().selectionStart(), two);
+    EXPECT_FALSE(window->FindNext(QStringLiteral("o"), true, false, false));
+    EXPECT_EQ(edit().textCursor().selectionStart(), two); // a failed find keeps the selection
+    ASSERT_TRUE(window->FindNext(QStringLiteral("o"), false, false, false));
+    EXPECT_EQ(edit().textCursor().selectionStart(), one);
+    EXPECT_EQ(window->m_strFind, QStringLiteral("o"));
+    // Whole words only: "t" is no word of the text.
+    window->OnFind();
+    EXPECT_FALSE(window->FindNext(QStringLiteral("t"), true, false, true));
+    // Finding changes no layer and leaves the model equal to the window.
+    EXPECT_EQ(layerEdits, 0);
+    ExpectModelEqualsWindow("after finding");
+    window->FindDialog()->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->FindDialog(), nullptr);
+}
+
+TEST_F(TextWindow, ThePointerOverTheTextGivesItTheKeys)
+{
+    FillThreeSegments();
+    auto* key = window->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(CAlignDialog::IDC_KEY));
+    ASSERT_NE(key, nullptr);
+    window->activateWindow();
+    key->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(edit().hasFocus());
+    const QPointF at(20, 20);
+    QMouseEvent move(QEvent::MouseMove, at, edit().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(edit().viewport(), &move);
+    EXPECT_TRUE(edit().hasFocus());
+}
 
 class AlignedTextInFrame : public DocFrameTest {
 protected:
