@@ -591,6 +591,11 @@ int CPageLanguageLab::ShowItem(int item, int take)
         // The empty student window shows the item's length, on the model's time scale.
         if (const RECORD* model = m_lesson.FindRecord(item, 0); model && m_pStudentFrame) {
             CAudioBuffer& a = student->m_audio;
+            // The student records and shows in the lesson's format.
+            if (a.m_nSampleRate != uint32_t(model->rate) || a.m_nChannels != uint32_t(model->channels) ||
+                a.m_nBytesPerSample != uint32_t(model->bytesPerSample))
+                a.SetFormatAndAllocate(a.m_nDevice, uint32_t(model->rate), uint32_t(model->channels),
+                                       uint32_t(model->bytesPerSample), std::max<uint32_t>(a.m_nSeconds, 1));
             // Within the memory, and silent: the memory beyond the old sound is zeroed too.
             const size_t frameBytes = std::max<size_t>(a.FrameWidth(), 1);
             const uint32_t length = uint32_t(std::min<size_t>(size_t(std::max(model->end - model->start, 1)),

@@ -386,6 +386,7 @@ TEST_F(LanguageLabPageTest, TheStudentPaneNamesItsItemAndTheBarDrivesSynthesisAn
     // The empty student window takes the item's length, so both windows share a time scale, and an
     // item without takes shows no take chosen.
     EXPECT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, 4000u);
+    EXPECT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nSampleRate, kRate);
     m_page->EnableTakeButtons(2);
     m_page->EnableTakeButtons(0);
     for (int i = 0; i < 8; ++i)
