@@ -3,6 +3,7 @@
 #include "app/time_format.h"
 #include "synthesis/speech_layers.h"
 
+#include <QFile>
 #include <algorithm>
 
 #include "platform/rtf_store.h"
@@ -45,6 +46,21 @@ QString TextLessonSpeechText(const QString& line)
 bool ReadTextLessonFile(const QString& path, QString& text, QString* error)
 {
     return qv::RtfStore::Load(path, text, error);
+}
+
+FORMATTEDTEXT ReadTextLessonFormats(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // A lesson text is a page or two; a larger file is read up to its first 16 MB.
+    const QByteArray bytes = file.read(qint64(16) << 20);
+    if (qv::RtfStore::IsRtf(bytes))
+        return ReadRtfLetterFormats(bytes);
+    FORMATTEDTEXT plain;
+    plain.text = qv::RtfStore::DecodeFileBytes(bytes);
+    plain.formats.resize(size_t(plain.text.size()));
+    return plain;
 }
 
 int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLessonRecords& records,
@@ -108,7 +124,8 @@ int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLess
 
 std::vector<TEXTITEM> PlaceLessonLetters(const QString& shown, const std::vector<TABLEITEM>& words,
                                          uint32_t rate, double framesPerPixel,
-                                         const std::function<int(QChar)>& widthOf, int item)
+                                         const std::function<int(QChar)>& widthOf, int item,
+                                         const std::vector<LETTERFORMAT>& formats)
 {
     std::vector<TEXTITEM> out;
     if (words.empty())
@@ -116,7 +133,8 @@ std::vector<TEXTITEM> PlaceLessonLetters(const QString& shown, const std::vector
     const size_t last = words.size() - 1;
     size_t seg = 0;
     int64_t advance = 0;
-    for (const QChar c : shown) {
+    for (qsizetype j = 0; j < shown.size(); ++j) {
+        const QChar c = shown[j];
         if (c == u' ' && seg != last) {
             ++seg;
             advance = 0;
@@ -131,6 +149,13 @@ std::vector<TEXTITEM> PlaceLessonLetters(const QString& shown, const std::vector
         t.RecordIndex = item;
         t.NbImitation = 0;
         t.Text = QString(c);
+        // The letter keeps the colour, italic and underline the teacher gave it in the text.
+        if (size_t(j) < formats.size()) {
+            const LETTERFORMAT& f = formats[size_t(j)];
+            t.Color = f.hasColour ? f.colour : 0;
+            t.Font.lfItalic = f.italic ? 1 : 0;
+            t.Font.lfUnderline = f.underline ? 1 : 0;
+        }
         out.push_back(t);
         advance += int64_t(double(widthOf ? widthOf(c) : 0) * 2.5 * framesPerPixel);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lessons/lesson_records.h"
+#include "lessons/rtf_letter_formats.h"
 
 // The lines of text (split at line feeds) that hold a character above the blank.
 QStringList TextLessonLines(const QString& text);
@@ -32,7 +33,12 @@ int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLess
 // next segment (unless on the last) and gets no item; a letter starts at its segment's start (a pause
 // segment "_" that is not the last is skipped once) plus the advance of the letters before it in the
 // word, each advancing by its drawn width x 2.5 x framesPerPixel frames. widthOf gives a letter's
-// drawn width in pixels. Nothing without a word segment.
+// drawn width in pixels. Nothing without a word segment. formats (one per character of shown, when
+// given) colour the letters and make them italic or underlined.
 std::vector<TEXTITEM> PlaceLessonLetters(const QString& shown, const std::vector<TABLEITEM>& words,
                                          uint32_t rate, double framesPerPixel,
-                                         const std::function<int(QChar)>& widthOf, int item);
+                                         const std::function<int(QChar)>& widthOf, int item,
+                                         const std::vector<LETTERFORMAT>& formats = {});
+// The text lesson file's letters with their formats: RTF read with its character formats, any other
+// text as it is (no formats). Empty when the file cannot be read.
+FORMATTEDTEXT ReadTextLessonFormats(const QString& path);

@@ -131,6 +131,7 @@ public:
     int m_bTextChanged = 0;
     bool HasTextWindow() const override { return m_pTextWindow != nullptr; }
     void HideTextWindowOnly() override;
+    void ChangeTextWindowFontHeight(int delta) override;
     QString TextWindowText() const override;
     void SetTextWindowText(const QString& text) override;
     bool TextWindowEmpty() const override;

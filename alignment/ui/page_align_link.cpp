@@ -11,6 +11,12 @@ void CPageAlign::HideTextWindowOnly()
         m_pTextWindow->hide();
 }
 
+void CPageAlign::ChangeTextWindowFontHeight(int delta)
+{
+    if (m_pTextWindow && m_pTextWindow->Edit())
+        m_pTextWindow->Edit()->ChangeFontHeight(delta);
+}
+
 QString CPageAlign::TextWindowText() const
 {
     return m_pTextWindow ? m_pTextWindow->Text() : QString();

@@ -11,6 +11,7 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
 #include "app/ui/links/synthe_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -78,6 +79,9 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
     add(QStringLiteral("Load"), IDC_ZRK_LOAD, [this](CPageLanguageLab& lab) {
         lab.LoadLesson();
         SyncItemSlider();
+        // The Synthesis page waits in its Edit mode for the takes' segments.
+        if (ISynthePageLink* synthe = Link<ISynthePageLink>())
+            synthe->SetEditMode(2);
     });
     add(QStringLiteral("Save"), IDC_ZRK_SAVE, [](CPageLanguageLab& lab) { lab.SaveLesson(); });
     add(QStringLiteral("<"), IDC_ZRK_PREVIOUS, [this](CPageLanguageLab& lab) {
@@ -134,9 +138,19 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
             lab.PlayTake();
     });
     add(QStringLiteral("Analyze"), IDC_ZRK_ANALYZE, [](CPageLanguageLab& lab) {
-        // The shown item through the resynthesis, at the playback speed.
-        lab.ActivateLessonFrame();
+        // The item in the Synthesis page's source window (the model window when none is chosen)
+        // through the resynthesis at the playback speed; the page is then ready to edit segments.
+        ISynthePageLink* synthe = Link<ISynthePageLink>();
+        CSplitFrame* source = synthe ? synthe->MorphWindow(true) : nullptr;
+        CMainFrame* main = GetMainFrame();
+        if (source && main)
+            main->MdiArea()->setActiveSubWindow(source);
+        else
+            lab.ActivateLessonFrame();
+        ShowItemRange(lab, GetActiveLayerView());
         lab.OnSynthe();
+        if (synthe)
+            synthe->SetEditMode(2);
     });
     // The windows of the Synthesis page, the takes and the display settings take a second row, so
     // that the bar never widens the main window.
@@ -156,11 +170,8 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         ActivateMorphWindow(true);
         if (main && before) {
             main->MdiArea()->setActiveSubWindow(before);
-            if (CPageLanguageLab* lab = Lab(); lab && lab->m_nItemEnd > lab->m_nItemStart)
-                if (CWaveView* pane = before->GetLayerView()) {
-                    pane->SetShownWidth(uint32_t(lab->m_nItemEnd - lab->m_nItemStart));
-                    pane->ScrollToSample(lab->m_nItemStart);
-                }
+            if (CPageLanguageLab* lab = Lab())
+                ShowItemRange(*lab, before->GetLayerView());
         }
     })->setToolTip(QStringLiteral("Both windows of the Synthesis page"));
     for (int i = 0; i < 8; ++i) {
@@ -200,6 +211,15 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
             doc->m_audio.m_nSpeed = v;
     });
+    // The aligned-text window's characters grow and shrink.
+    add(QStringLiteral("+"), IDC_ZRK_FONT_UP, [](CPageLanguageLab&) {
+        if (IAlignPageLink* align = Link<IAlignPageLink>())
+            align->ChangeTextWindowFontHeight(10);
+    })->setToolTip(QStringLiteral("Larger characters in the aligned text"));
+    add(QStringLiteral("-"), IDC_ZRK_FONT_DOWN, [](CPageLanguageLab&) {
+        if (IAlignPageLink* align = Link<IAlignPageLink>())
+            align->ChangeTextWindowFontHeight(-10);
+    })->setToolTip(QStringLiteral("Smaller characters in the aligned text"));
     // The spectrogram of the active window over the item's range.
     auto* spectro = new QCheckBox(QStringLiteral("Spectro"), body);
     spectro->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPECTRO));
@@ -212,11 +232,8 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         // The short-window spectrum of 128 points.
         if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && on)
             doc->m_audio.m_nSpectrumSize = 128;
-        CPageLanguageLab* lab = Lab();
-        if (CWaveView* pane = GetActiveLayerView(); pane && lab && lab->m_nItemEnd > lab->m_nItemStart) {
-            pane->SetShownWidth(uint32_t(lab->m_nItemEnd - lab->m_nItemStart));
-            pane->ScrollToSample(lab->m_nItemStart);
-        }
+        if (CPageLanguageLab* lab = Lab())
+            ShowItemRange(*lab, GetActiveLayerView());
         view->RefreshPane();
     });
     grid->setColumnStretch(column, 1);
@@ -232,11 +249,18 @@ void CDialogBar_ZRK::ActivateMorphWindow(bool source)
         return;
     main->MdiArea()->setActiveSubWindow(frame);
     main->SetActivePage(PAGE_SYNTHE);
-    CPageLanguageLab* lab = Lab();
-    if (CWaveView* pane = frame->GetLayerView(); pane && lab && lab->m_nItemEnd > lab->m_nItemStart) {
-        pane->SetShownWidth(uint32_t(lab->m_nItemEnd - lab->m_nItemStart));
-        pane->ScrollToSample(lab->m_nItemStart);
-    }
+    // A segment drag on the window left behind ends; the type buttons follow the new window.
+    synthe->PrepareForWindow();
+    if (CPageLanguageLab* lab = Lab())
+        ShowItemRange(*lab, frame->GetLayerView());
+}
+
+void CDialogBar_ZRK::ShowItemRange(const CPageLanguageLab& lab, CWaveView* pane)
+{
+    if (!pane || lab.m_nItemEnd <= lab.m_nItemStart)
+        return;
+    pane->SetShownWidth(uint32_t(lab.m_nItemEnd - lab.m_nItemStart));
+    pane->ScrollToSample(uint32_t(lab.m_nItemStart));
 }
 
 void CDialogBar_ZRK::SyncItemSlider()

@@ -9,6 +9,7 @@
 class QSlider;
 class QLabel;
 class CPageLanguageLab;
+class CWaveView;
 
 enum DialogBarZrkControl : int {
     IDC_ZRK_LOAD = 1841,
@@ -33,6 +34,8 @@ enum DialogBarZrkControl : int {
     IDC_ZRK_TARGET = 1872,
     IDC_ZRK_SOURCE = 1873,
     IDC_ZRK_BOTH = 1874,
+    IDC_ZRK_FONT_UP = 1844,
+    IDC_ZRK_FONT_DOWN = 1845,
 };
 
 class CDialogBar_ZRK : public QDockWidget {
@@ -51,6 +54,8 @@ private:
     // Activates the Synthesis page's target (false) or source window, shows that page and the item's
     // range in the window's layer pane.
     static void ActivateMorphWindow(bool source);
+    // The layer pane shows the page's item range (nothing without a pane or a range).
+    static void ShowItemRange(const CPageLanguageLab& lab, CWaveView* pane);
     QSlider* m_item = nullptr;
     QLabel* m_itemText = nullptr;
     QLabel* m_speedText = nullptr;

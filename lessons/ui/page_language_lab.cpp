@@ -390,9 +390,13 @@ bool CPageLanguageLab::OnSetActive()
     // opened then.
     if (CMainFrame* main = GetMainFrame(); main && main->isVisible()) {
         ArrangeLessonFrames();
-        // The comment window waits hidden until the Comment group shows it.
-        if (IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>())
+        // The comment window waits hidden, left of the main window, until the Comment group shows it.
+        if (auto* check = qobject_cast<QCheckBox*>(Control(IDC_LAB_COMMENT)))
+            m_bShowComment = check->isChecked() ? 1 : 0;
+        if (IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>()) {
+            bookmark->PlaceCommentWindowAt(3);
             bookmark->ShowCommentWindow(false);
+        }
     }
     return CSetupPage::OnSetActive();
 }
@@ -584,10 +588,33 @@ int CPageLanguageLab::ShowItem(int item, int take)
         student->m_audio.SegmentationMarks.clear();
         student->m_audio.m_textItems.clear();
         student->m_audio.ClearSamples();
+        // The empty student window shows the item's length, on the model's time scale.
+        if (const RECORD* model = m_lesson.FindRecord(item, 0); model && m_pStudentFrame) {
+            CAudioBuffer& a = student->m_audio;
+            // The student records and shows in the lesson's format.
+            if (a.m_nSampleRate != uint32_t(model->rate) || a.m_nChannels != uint32_t(model->channels) ||
+                a.m_nBytesPerSample != uint32_t(model->bytesPerSample))
+                a.SetFormatAndAllocate(a.m_nDevice, uint32_t(model->rate), uint32_t(model->channels),
+                                       uint32_t(model->bytesPerSample), std::max<uint32_t>(a.m_nSeconds, 1));
+            // Within the memory, and silent: the memory beyond the old sound is zeroed too.
+            const size_t frameBytes = std::max<size_t>(a.FrameWidth(), 1);
+            const uint32_t length = uint32_t(std::min<size_t>(size_t(std::max(model->end - model->start, 1)),
+                                                              a.m_samples.size() / frameBytes));
+            std::fill_n(a.m_samples.data(), size_t(length) * frameBytes, uint8_t(0));
+            a.m_nValidFrames = length;
+            a.m_dwDataSize = length * a.FrameWidth();
+            if (CWaveView* pane = m_pStudentFrame->GetLayerView()) {
+                pane->SetShownWidth(length);
+                pane->ScrollToSample(0);
+            }
+        }
         Redraw(m_pStudentFrame);
     }
     m_nShownItem = item;
     m_nShownTake = take;
+    // The student pane's label follows the record it shows: none for a new model item.
+    m_nComparedItem = item;
+    m_nComparedTake = take;
     LESSONSOUND sound;
     sound.rate = doc->m_audio.m_nSampleRate;
     sound.bytesPerSample = doc->m_audio.m_nBytesPerSample;
@@ -665,8 +692,16 @@ void CPageLanguageLab::ReshowCurrentItem()
 
 void CPageLanguageLab::RefreshItemDisplay()
 {
+    ActivateLessonFrame();
+    SetItemCount(m_lesson.CountModelItems());
+    ActivateStudentFrame();
+    ResetSynthesisForLesson();
     m_nTakeCount = m_lesson.GetLastTake(m_nCurrentItem);
     EnableTakeButtons(m_nTakeCount);
+    // The student pane names the item and the chosen take beside its curves.
+    m_nComparedItem = m_nCurrentItem;
+    m_nComparedTake = m_nSelectedTake;
+    Redraw(m_pStudentFrame);
 }
 
 void CPageLanguageLab::SetItemCount(int n)
@@ -682,15 +717,20 @@ void CPageLanguageLab::SetItemCount(int n)
 
 void CPageLanguageLab::EnableTakeButtons(int n)
 {
+    // The group refuses to uncheck its last checked button while exclusive: an item without takes
+    // shows no take chosen.
+    QButtonGroup* group = m_takeButtons[0] ? m_takeButtons[0]->group() : nullptr;
+    if (group)
+        group->setExclusive(false);
     for (int i = 0; i < 8; ++i) {
         QAbstractButton* b = m_takeButtons[size_t(i)];
         if (!b)
             continue;
         b->setEnabled(i < n);
-        b->setAutoExclusive(false);
         b->setChecked(n > 0 && i == n - 1);
-        b->setAutoExclusive(true);
     }
+    if (group)
+        group->setExclusive(true);
 }
 
 void CPageLanguageLab::SetRecordLight(int state)
@@ -924,6 +964,8 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
                                                                    : QFont();
     font.setPixelSize(20);
     const QFontMetrics metrics(font);
+    // The letters keep the character formats of the text (what the rich edit of the lesson text holds).
+    const FORMATTEDTEXT formatted = ReadTextLessonFormats(path);
     const int paneWidth = std::max(
         m_pModelFrame && m_pModelFrame->GetAnalysisView() ? m_pModelFrame->GetAnalysisView()->width() : 0,
         100);
@@ -935,9 +977,11 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
         if (words.empty() || r.item < 0 || r.item >= lines.size())
             continue;
         const double framesPerPixel = double(r.end - r.start) / paneWidth;
+        const QString shown = DisplayedLessonLine(lines[r.item]);
         std::vector<TEXTITEM> letters = PlaceLessonLetters(
-            DisplayedLessonLine(lines[r.item]), words, r.rate, framesPerPixel,
-            [&metrics](QChar c) { return metrics.horizontalAdvance(c); }, r.item);
+            shown, words, r.rate, framesPerPixel,
+            [&metrics](QChar c) { return metrics.horizontalAdvance(c); }, r.item,
+            FormatsOfShownLine(formatted, shown));
         std::erase_if(lesson.m_TextItems, [&r](const TEXTITEM& t) { return t.RecordIndex == r.item; });
         lesson.m_TextItems.insert(lesson.m_TextItems.end(), letters.begin(), letters.end());
     }

@@ -102,6 +102,8 @@ public:
     bool AnalysisKeepsFront() const override { return true; }
     // The morph display: the model's Fo that a morphed take is given, over the student's pane.
     void PaintAnalysisOverlay(CQuavelonView& view, QPainter& painter) override;
+    // The student pane's label: the item and the take it compares with the model.
+    void PaintComparisonLabel(CQuavelonView& view, QPainter& painter);
 
     // --- Lesson engine (the page's records and the two frames) ---
     CLessonRecords m_lesson;
@@ -115,6 +117,9 @@ public:
     int32_t m_nItemStart = 0;
     int32_t m_nItemEnd = 0;
     int m_bLessonText = 0;
+    // The item and take that the student pane names beside its curves (take 0: the item only).
+    int m_nComparedItem = -1;
+    int m_nComparedTake = 0;
 
     // --- Page settings ---
     std::array<uint32_t, 8> m_crPlayColor{};

@@ -3,6 +3,7 @@
 // checked the take gets the model's Fo and durations as parameter segments that its resynthesised
 // playback plays. The Synthesis page's "Segment" reaches the same morphing through ILanguageLabLink.
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -108,7 +109,10 @@ bool CPageLanguageLab::MorphFrames(int flag)
 void CPageLanguageLab::PaintAnalysisOverlay(CQuavelonView& view, QPainter& painter)
 {
     CQuavelonDoc* doc = view.GetDocument();
-    if (!m_bMorphDisplay || m_morphSegments.empty() || !doc || doc != StudentDoc())
+    if (!doc || doc != StudentDoc())
+        return;
+    PaintComparisonLabel(view, painter);
+    if (!m_bMorphDisplay || m_morphSegments.empty())
         return;
     const ValueAxes axes{&view, view.CurveHeight(), doc->m_audio.FZeroMax, doc->m_audio.m_nSampleRate, 0};
     painter.save();
@@ -122,5 +126,31 @@ void CPageLanguageLab::PaintAnalysisOverlay(CQuavelonView& view, QPainter& paint
         painter.drawLine(view.SampleToPixel(uint32_t(s.StartSampleIndex)), FZeroToY(axes, s.StartValue),
                          view.SampleToPixel(uint32_t(s.EndSampleIndex)), FZeroToY(axes, s.EndValue));
     }
+    painter.restore();
+}
+
+void CPageLanguageLab::PaintComparisonLabel(CQuavelonView& view, QPainter& painter)
+{
+    if (m_nComparedItem < 0 || m_lesson.CountModelItems() == 0)
+        return;
+    QString label = QStringLiteral("Item %1").arg(m_nComparedItem + 1);
+    QColor colour(Qt::white);
+    if (m_nComparedTake >= 1 && m_nComparedTake <= 8 &&
+        m_lesson.FindRecord(m_nComparedItem, m_nComparedTake)) {
+        label += QStringLiteral("   Take %1").arg(m_nComparedTake);
+        const uint32_t c = m_crPlayColor[size_t(m_nComparedTake - 1)];
+        colour = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    }
+    painter.save();
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    // Centred at the top under the pane's scroll bar, clear of the scales on the left.
+    const int w = metrics.horizontalAdvance(label) + 10;
+    const QRect box((view.width() - w) / 2, kScrollBand + 4, w, metrics.height() + 4);
+    painter.fillRect(box, QColor(0, 0, 0, 170));
+    painter.setPen(colour);
+    painter.drawText(box, Qt::AlignCenter, label);
     painter.restore();
 }

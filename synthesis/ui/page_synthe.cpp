@@ -637,6 +637,27 @@ void CPageSynthe::OnEditMode()
         m_editButton->setChecked(true);
 }
 
+void CPageSynthe::SetEditMode(int mode)
+{
+    if (mode == 2)
+        OnEditMode();
+    else if (mode == 1)
+        CreateSegment();
+    else
+        ResetEditMode();
+}
+
+void CPageSynthe::PrepareForWindow()
+{
+    if (m_nDrag) {
+        m_nDrag = 0;
+        FinishSegmentDrag();
+    }
+    if (CQuavelonView* view = View())
+        view->m_nDragIndex[0] = view->m_nDragIndex[1] = -1;
+    UpdateTypeButtons();
+}
+
 void CPageSynthe::UpdateTypeButtons()
 {
     if (CQuavelonView* view = View()) {

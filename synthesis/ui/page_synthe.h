@@ -169,6 +169,8 @@ public:
     SYNTHESISSEGMENTS& SynthesisSegments() override;
     void ForgetMorphWindows() override;
     std::vector<SEGMENTATION>* DocumentOwnMarks() override { return m_bMarksSwapped ? &m_arParkedMarks : nullptr; }
+    void SetEditMode(int mode) override;
+    void PrepareForWindow() override;
 
 protected:
     void OnInitDialog() override;

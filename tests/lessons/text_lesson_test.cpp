@@ -108,3 +108,59 @@ TEST(TextLesson, LettersFollowTheWordSegments)
     EXPECT_EQ(letters[2].SampleIndex, 200);
     EXPECT_TRUE(PlaceLessonLetters(QStringLiteral("ab"), {}, 1000, 10.0, width, 0).empty());
 }
+
+TEST(TextLesson, LettersKeepTheRtfCharacterFormats)
+{
+    // Red italic "jour", a tagged word, an underlined word, an escaped and a Unicode letter, a skipped
+    // destination.
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red255\\green0\\blue0;"
+                           "\\red0\\green0\\blue200;}\\f0 Bon{\\cf1\\i jour} <emph>le</emph> \\ul monde"
+                           "\\ulnone\\par{\\*\\generator x;}\\cf2 caf\\u233? d\\'e9j\\'e0\\par}";
+    const FORMATTEDTEXT text = ReadRtfLetterFormats(rtf);
+    EXPECT_EQ(text.text, QStringLiteral("Bonjour <emph>le</emph> monde\ncaf\u00e9 d\u00e9j\u00e0\n"));
+    ASSERT_EQ(text.formats.size(), size_t(text.text.size()));
+    const std::vector<LETTERFORMAT> first = FormatsOfShownLine(text, QStringLiteral("Bonjour le monde"));
+    ASSERT_EQ(first.size(), 16u);
+    struct Case {
+        size_t letter;
+        bool hasColour;
+        uint32_t colour;
+        bool italic, underline;
+    };
+    const Case cases[] = {{0, false, 0, false, false},      // "B"
+                          {3, true, 0x0000FF, true, false}, // "j" red italic
+                          {6, true, 0x0000FF, true, false}, // "r"
+                          {8, false, 0, false, false},      // "l" (tags gone)
+                          {11, false, 0, false, true},      // "m" underlined
+                          {15, false, 0, false, true}};     // "e"
+    for (const Case& c : cases) {
+        EXPECT_EQ(first[c.letter].hasColour, c.hasColour) << c.letter;
+        EXPECT_EQ(first[c.letter].colour, c.colour) << c.letter;
+        EXPECT_EQ(first[c.letter].italic, c.italic) << c.letter;
+        EXPECT_EQ(first[c.letter].underline, c.underline) << c.letter;
+    }
+    const std::vector<LETTERFORMAT> second = FormatsOfShownLine(text, QStringLiteral("caf\u00e9"));
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second[3].colour, 0xC80000u); // blue 200
+    EXPECT_TRUE(FormatsOfShownLine(text, QStringLiteral("absent")).empty());
+
+    // The letters placed over the words take the formats of their characters.
+    TABLEITEM word;
+    word.text = QStringLiteral("Bonjour");
+    word.start = QStringLiteral("0.000");
+    word.end = QStringLiteral("0.500");
+    const std::vector<TEXTITEM> letters = PlaceLessonLetters(
+        QStringLiteral("Bonjour"), {word}, 1000, 1.0, [](QChar) { return 1; }, 0,
+        FormatsOfShownLine(text, QStringLiteral("Bonjour")));
+    ASSERT_EQ(letters.size(), 7u);
+    EXPECT_EQ(letters[0].Font.lfItalic, 0);
+    EXPECT_EQ(letters[4].Font.lfItalic, 1);
+    EXPECT_EQ(letters[4].Color, 0x0000FFu);
+
+    // Broken RTF still gives letters with one format each.
+    for (const char* broken :
+         {"{{{{\\plain\\cf9 x}", "\\", "{\\'4", "\\u-4000000000000 y", "}}}}z{\\colortbl ;;;"})
+        EXPECT_EQ(ReadRtfLetterFormats(broken).formats.size(),
+                  size_t(ReadRtfLetterFormats(broken).text.size()))
+            << broken;
+}

@@ -4,19 +4,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
+#include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
 #include "app/ui/links/synthe_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "common/peer_tools.h"
 #include "lessons/lesson_file.h"
+#include "lessons/ui/dialog_bar_zrk.h"
 #include "lessons/ui/page_language_lab.h"
 #include "platform/speech_voices.h"
 #include "platform/wave_device.h"
+#include "synthesis/ui/page_synthe.h"
 #include "synthesis/ui/tts_speak.h"
 #include "tests/common/frame_fixture.h"
 
@@ -371,4 +377,57 @@ TEST_F(LanguageLabPageTest, ToolsPageKeepsTheModelAndShowsItsSegmentsAgain)
     const size_t shown = doc->m_audio.m_highlights.size();
     click(1461);
     EXPECT_EQ(doc->m_audio.m_highlights.size(), shown);
+}
+
+TEST_F(LanguageLabPageTest, TheStudentPaneNamesItsItemAndTheBarDrivesSynthesisAndAlignedText)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    ASSERT_TRUE(m_page->LoadLessonFromPath(WriteLesson()));
+    // The empty student window takes the item's length, so both windows share a time scale, and an
+    // item without takes shows no take chosen.
+    EXPECT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, 4000u);
+    EXPECT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nSampleRate, kRate);
+    m_page->EnableTakeButtons(2);
+    m_page->EnableTakeButtons(0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(qobject_cast<QAbstractButton*>(m_page->Control(IDC_LAB_TAKE1 + i))->isChecked()) << i;
+    ASSERT_EQ(m_page->ShowNextItem(), 1);
+    EXPECT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, 2000u);
+    // The refresh names the current item and the chosen take for the student pane.
+    m_page->m_nCurrentItem = 1;
+    m_page->m_nSelectedTake = 3;
+    m_page->RefreshItemDisplay();
+    EXPECT_EQ(m_page->m_nComparedItem, 1);
+    EXPECT_EQ(m_page->m_nComparedTake, 3);
+    EXPECT_EQ(m_page->m_pStudentFrame->GetDocument(), GetActiveQuavelonDoc());
+
+    auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+    ASSERT_NE(bar, nullptr);
+    auto click = [bar](int id) {
+        auto* b = bar->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+    };
+    // Analyze leaves the Synthesis page in its Edit mode.
+    auto* synthe = m_frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE);
+    ASSERT_NE(synthe, nullptr);
+    synthe->EnsureCreated();
+    synthe->m_nEditMode = 0;
+    click(IDC_ZRK_ANALYZE);
+    EXPECT_EQ(synthe->m_nEditMode, 2);
+
+    // The aligned-text window's characters grow and shrink by half a point; without a window the
+    // buttons do nothing.
+    IAlignPageLink* align = Link<IAlignPageLink>();
+    ASSERT_NE(align, nullptr);
+    click(IDC_ZRK_FONT_UP);
+    align->EnsurePageCreated();
+    align->EnsureTextWindow();
+    ASSERT_NE(align->TextWindowEdit(), nullptr);
+    const double before = align->TextWindowEdit()->document()->defaultFont().pointSizeF();
+    click(IDC_ZRK_FONT_UP);
+    EXPECT_DOUBLE_EQ(align->TextWindowEdit()->document()->defaultFont().pointSizeF(), before + 0.5);
+    click(IDC_ZRK_FONT_DOWN);
+    click(IDC_ZRK_FONT_DOWN);
+    EXPECT_DOUBLE_EQ(align->TextWindowEdit()->document()->defaultFont().pointSizeF(), before - 0.5);
 }

@@ -38,6 +38,9 @@ public:
     virtual void ShowTextWindow(bool show) = 0;
     // Hides the text window without changing the page's Show/Hide state.
     virtual void HideTextWindowOnly() = 0;
+    // The window's character height grows or shrinks by delta (twentieths of a point); nothing
+    // without a window.
+    virtual void ChangeTextWindowFontHeight(int delta) {}
     // The window's text, empty without a window.
     virtual QString TextWindowText() const = 0;
     // Puts text into the window (nothing without a window).

@@ -23,4 +23,9 @@ public:
     // While the page is in front the document's segmentation marks are the synthesis marks and the
     // document's own marks wait here; null when the document holds its own marks.
     virtual std::vector<SEGMENTATION>* DocumentOwnMarks() { return nullptr; }
+    // The segment buttons' mode: 0 none, 1 Create, 2 Edit.
+    virtual void SetEditMode(int mode) {}
+    // Another window comes in front for segment editing: a drag under way on the active pane ends,
+    // its drag indices are cleared and the type buttons refresh.
+    virtual void PrepareForWindow() {}
 };
