@@ -68,10 +68,13 @@ std::vector<std::pair<int, int>> WordsIn(const QString& text, int from, int to)
     to = std::min<int>(to, int(text.size()));
     int i = std::max(0, from);
     while (i < to) {
-        while (i < to && (text[i].isSpace() || text[i].isPunct()))
-            ++i;
+        // Blanks, punctuation and markup tags ("<emphasis>" of a marked-up text) separate words.
+        while (i < to && (text[i].isSpace() || text[i].isPunct() || text[i] == u'<')) {
+            const qsizetype close = text[i] == u'<' ? text.indexOf(u'>', i) : -1;
+            i = close > i && close < to ? int(close) + 1 : i + 1;
+        }
         int j = i;
-        while (j < to && !text[j].isSpace())
+        while (j < to && !text[j].isSpace() && text[j] != u'<')
             ++j;
         int e = j;
         while (e > i && text[e - 1].isPunct())
