@@ -92,6 +92,7 @@ CPageAnnotation::CPageAnnotation(QWidget* parent)
         qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("EuhDuration"), 250), 200, 500);
     m_nStructureLanguage =
         std::clamp(qv::Profile::GetInt(QStringLiteral("Langue"), QStringLiteral("PSLangue"), 0), 0, 5);
+    m_bProsodicPanel = qv::Profile::GetInt(QStringLiteral("Annotation"), QStringLiteral("All"), 0) ? 1 : 0;
 }
 
 CPageAnnotation::~CPageAnnotation() = default;

@@ -57,6 +57,8 @@ public:
         IDC_STRUCTURE_OUTSIDE = 2294,
         IDC_STRUCTURE_INSIDE = 2296,
         IDC_STRUCTURE_THICKNESS = 2273,
+        IDC_PROSODIC_PANEL = 2610,
+        IDC_PROSODIC_TOGGLE = 2609,
         IDC_STRUCTURE_OUTSIDE_COLOR = 2241,
         IDC_STRUCTURE_INSIDE_COLOR = 2264,
         IDC_LANGUAGE = 2254,
@@ -181,6 +183,8 @@ public:
     // The structure is drawn for the contours outside ("PS") and inside ("BP") the block.
     int m_bStructureOutside = 1;
     int m_bStructureInside = 1;
+    // The structure panel unfolded (profile "Annotation"/"All").
+    int m_bProsodicPanel = 0;
     void LoadDefaultRules(int set);
     int GetRuleRank(const QString& label) const { return ::GetRuleRank(m_aRules, label); }
     // Shows the first rank warning of the active rules; 1 when consistent, 0 after a warning.
@@ -326,6 +330,7 @@ private:
     QSpinBox* m_glissando = nullptr;
     QSpinBox* m_euh = nullptr;
     QSpinBox* m_structureThickness = nullptr;
+    QPushButton* m_prosodicToggle = nullptr;
     std::array<QLabel*, 2> m_structureSwatches{}; // outside and inside block colours
     QCheckBox* m_spec = nullptr;
     QCheckBox* m_batchMode = nullptr;

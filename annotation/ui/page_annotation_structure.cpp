@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "analysis/audio_buffer_segmentation.h"
@@ -28,6 +29,7 @@
 #include "app/ui/links/marker_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/show_controls.h"
 #include "app/ui/wave_view.h"
 #include "display/screen_columns.h"
 #include "platform/message_box.h"
@@ -87,8 +89,27 @@ size_t StructureKey(const std::vector<SEGMENTITEM>& items, const std::vector<Con
 // ---------------------------------------------------------------------------------------------
 // Controls
 
-void CPageAnnotation::BuildStructureControls(QBoxLayout* layout)
+void CPageAnnotation::BuildStructureControls(QBoxLayout* outer)
 {
+    // "Prosodic annotation" folds and unfolds the structure's switches, colours, thickness, checks
+    // and rules; the profile's "Annotation"/"All" keeps the choice between runs. Folded controls
+    // are hidden only, so the commands and macro steps that reach them still work.
+    m_prosodicToggle =
+        Named(new QPushButton(QStringLiteral("Prosodic annotation"), this), IDC_PROSODIC_TOGGLE);
+    m_prosodicToggle->setCheckable(true);
+    auto* panelBody = Named(new QWidget(this), IDC_PROSODIC_PANEL);
+    auto* layout = new QVBoxLayout(panelBody);
+    layout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_prosodicToggle);
+    outer->addWidget(panelBody);
+    auto fold = [this, panelBody](bool on) {
+        m_bProsodicPanel = on ? 1 : 0;
+        m_prosodicToggle->setChecked(on);
+        m_prosodicToggle->setIcon(FoldArrowIcon(m_prosodicToggle, on));
+        panelBody->setVisible(on);
+    };
+    connect(m_prosodicToggle, &QPushButton::clicked, this, fold);
+    fold(m_bProsodicPanel != 0);
     auto* row = new QHBoxLayout;
     m_structureOutside = Named(new QCheckBox(QStringLiteral("PS"), this), IDC_STRUCTURE_OUTSIDE,
                                QStringLiteral("Display prosodic structure outside block (Control key for color selection)"));

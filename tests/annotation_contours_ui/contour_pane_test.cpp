@@ -363,6 +363,23 @@ TEST_F(ContourPaneTest, EditModeAndBatchBoxSurviveLeavingThePage)
     EXPECT_EQ(m_page->m_bStructureInside, before ? 0 : 1);
 }
 
+TEST_F(ContourPaneTest, ProsodicAnnotationButtonFoldsTheStructurePanel)
+{
+    auto* toggle =
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_PROSODIC_TOGGLE));
+    auto* panel =
+        m_page->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_PROSODIC_PANEL));
+    ASSERT_TRUE(toggle && panel);
+    const bool shown = m_page->m_bProsodicPanel != 0;
+    EXPECT_EQ(panel->isVisibleTo(m_page), shown);
+    toggle->click();
+    EXPECT_EQ(m_page->m_bProsodicPanel, shown ? 0 : 1);
+    EXPECT_EQ(panel->isVisibleTo(m_page), !shown);
+    EXPECT_EQ(toggle->isChecked(), !shown);
+    toggle->click();
+    EXPECT_EQ(panel->isVisibleTo(m_page), shown);
+}
+
 TEST_F(ContourPaneTest, AnnotateBuildsAContourLayer)
 {
     Contours() = {Contour(22050, 33075, 150, 200, CONTOUR_CRIS, 1)};
