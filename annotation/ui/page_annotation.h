@@ -183,6 +183,9 @@ public:
     // The structure is drawn for the contours outside ("PS") and inside ("BP") the block.
     int m_bStructureOutside = 1;
     int m_bStructureInside = 1;
+    // The structure's pen colours outside and inside a block (Ctrl with PS or BP chooses them).
+    COLORREF m_crStructureOutside = 0xC08000;
+    COLORREF m_crStructureInside = 0x40B400;
     // The structure panel unfolded (profile "Annotation"/"All").
     int m_bProsodicPanel = 0;
     void LoadDefaultRules(int set);

@@ -466,8 +466,7 @@ const std::vector<StructureLine>& CPageAnnotation::ProsodicStructureLines(CQuave
 
 void CPageAnnotation::RepaintStructureSwatches()
 {
-    const COLORREF colours[2] = {m_contourTypes.ProsodicStructureColor,
-                                 m_contourTypes.ProsodicStructureBlockColor};
+    const COLORREF colours[2] = {m_crStructureOutside, m_crStructureInside};
     for (size_t k = 0; k < 2; ++k) {
         if (!m_structureSwatches[k])
             continue;
@@ -483,8 +482,7 @@ void CPageAnnotation::OnStructureBox(int inside, bool on)
     QCheckBox* box = inside ? m_structureInside : m_structureOutside;
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
         // Ctrl chooses the colour; the box keeps the state it had before the click.
-        COLORREF& colour =
-            inside ? m_contourTypes.ProsodicStructureBlockColor : m_contourTypes.ProsodicStructureColor;
+        COLORREF& colour = inside ? m_crStructureInside : m_crStructureOutside;
         const QColor chosen = QColorDialog::getColor(ToQColor(colour), this);
         if (chosen.isValid())
             colour =
@@ -505,10 +503,10 @@ void CPageAnnotation::PaintProsodicStructure(CQuavelonView& view, QPainter& pain
     const QRect curveArea(g.LeftMargin, g.CurveTop(), std::max(0, g.ClientWidth - g.LeftMargin),
                           std::max(0, g.CurveBottom() - g.CurveTop()));
     if (m_bStructureOutside)
-        DrawProsodicStructure(painter, ProsodicStructureLines(view, 0), m_contourTypes.ProsodicStructureColor,
+        DrawProsodicStructure(painter, ProsodicStructureLines(view, 0), m_crStructureOutside,
                               m_nStructureWidth, curveArea);
     if (m_bStructureInside)
-        DrawProsodicStructure(painter, ProsodicStructureLines(view, 1), m_contourTypes.ProsodicStructureBlockColor,
+        DrawProsodicStructure(painter, ProsodicStructureLines(view, 1), m_crStructureInside,
                               m_nStructureWidth, curveArea);
 }
 

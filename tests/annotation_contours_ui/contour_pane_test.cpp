@@ -351,7 +351,7 @@ TEST_F(ContourPaneTest, EditModeAndBatchBoxSurviveLeavingThePage)
     auto* swatch =
         m_page->findChild<QLabel*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_STRUCTURE_INSIDE_COLOR));
     ASSERT_NE(swatch, nullptr);
-    const COLORREF c = m_page->ContourTypes().ProsodicStructureBlockColor;
+    const COLORREF c = m_page->m_crStructureInside;
     EXPECT_EQ(swatch->palette().color(QPalette::Window),
               QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
     // A plain click on BP switches the inside structure.
