@@ -22,6 +22,7 @@ struct STRESSSCANSETTINGS {
     int CheckMaxStressGap = 1;
     int AutoProsodicStructure = 1; // stresses become contours instead of highlights
     int StopOnError = 0;           // each gap problem is asked about
+    int SaveStressGroups = 0;      // "Save SG": the user's choice, kept with the other settings
     int KeepCategoryLayer = 0;     // the user declined to rebuild the category layer
 };
 

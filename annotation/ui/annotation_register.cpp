@@ -10,6 +10,8 @@
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
 #include "app/ui/links/marker_link.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 
@@ -47,6 +49,12 @@ void RegisterAnnotationUi()
                                 .menu = CommandMenu::Tools,
                                 .menuPlace = 9});
 
+    // The structure panel's fold goes back to the profile at exit.
+    CProfileWriter::RegisterProvider(
+        QStringLiteral("Annotation"), QStringLiteral("All"), [](const ProfileSources& s, int) {
+            auto* page = s.frame ? s.frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION) : nullptr;
+            return page ? QVariant(page->m_bProsodicPanel) : QVariant();
+        });
     // The contour types go back to the profile at exit, as the analysis pane read them.
     const auto contour = [](const QString& key, std::function<QVariant(const CONTOURTYPESETTINGS&)> value) {
         CProfileWriter::RegisterProvider(QStringLiteral("Contour"), key, [value](const ProfileSources&, int) {

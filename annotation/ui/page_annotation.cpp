@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimerEvent>
@@ -91,6 +92,7 @@ CPageAnnotation::CPageAnnotation(QWidget* parent)
         qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("EuhDuration"), 250), 200, 500);
     m_nStructureLanguage =
         std::clamp(qv::Profile::GetInt(QStringLiteral("Langue"), QStringLiteral("PSLangue"), 0), 0, 5);
+    m_bProsodicPanel = qv::Profile::GetInt(QStringLiteral("Annotation"), QStringLiteral("All"), 0) ? 1 : 0;
 }
 
 CPageAnnotation::~CPageAnnotation() = default;
@@ -157,17 +159,27 @@ void CPageAnnotation::BuildControls()
     m_auto->setCheckable(true);
     m_auto->setChecked(m_bAutoAssign != 0);
     auto* excel = Named(new QPushButton(QStringLiteral("Excel"), this), IDC_EXCEL,
-                        QStringLiteral("Contour table to Excel (Control key with Check: check table)"));
+                        QStringLiteral("Transfer data in Excel"));
+    m_batchMode = Named(new QCheckBox(QStringLiteral("Batch"), this), IDC_BATCH_MODE,
+                        QStringLiteral("Select batch mode for Excel"));
+    connect(m_batchMode, &QCheckBox::toggled, this, [this](bool on) { m_bBatch = on ? 1 : 0; });
     auto* batch = Named(new QPushButton(QStringLiteral("B"), this), IDC_BATCH,
-                        QStringLiteral("Contour patterns and training files of a folder of data files"));
+                        QStringLiteral("Build batch contour generation"));
     batch->setMaximumWidth(32);
-    for (QWidget* w : {static_cast<QWidget*>(m_create), static_cast<QWidget*>(m_edit),
-                       static_cast<QWidget*>(del), static_cast<QWidget*>(undo), static_cast<QWidget*>(m_auto),
-                       static_cast<QWidget*>(excel), static_cast<QWidget*>(batch)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_create), static_cast<QWidget*>(m_edit), static_cast<QWidget*>(del),
+          static_cast<QWidget*>(undo), static_cast<QWidget*>(m_auto)})
         modes->addWidget(w);
+    // The exports on a row of their own, so that the mode buttons keep their captions.
+    auto* exports = new QHBoxLayout;
+    exports->addWidget(excel);
+    exports->addWidget(m_batchMode);
+    exports->addWidget(batch);
+    exports->addStretch(1);
     connect(excel, &QPushButton::clicked, this, [this] { ExportContourTable(); });
     connect(batch, &QPushButton::clicked, this, [this] { GenerateContourTrainingData(); });
     layout->addLayout(modes);
+    layout->addLayout(exports);
     connect(m_create, &QPushButton::clicked, this, [this] { OnCreate(); });
     connect(m_edit, &QPushButton::clicked, this, [this] { OnEdit(); });
     connect(del, &QPushButton::clicked, this,
@@ -254,7 +266,7 @@ void CPageAnnotation::BuildControls()
     connect(synthe, &QPushButton::clicked, this, [this] { OnSynthe(); });
     // "Image": the pane's picture, with the sound and data file of the shown range (Ctrl: asks the name).
     auto* image = Named(new QPushButton(QStringLiteral("Image"), this), 2248,
-                        QStringLiteral("Save screen image with its sound and data file"));
+                        QStringLiteral("Save screen image and corresponding wav and qv2 data"));
     boxes->addWidget(image);
     connect(image, &QPushButton::clicked, this, [] {
         if (IScreenImageLink* link = Link<IScreenImageLink>())
@@ -346,6 +358,15 @@ bool CPageAnnotation::DoDataExchange(bool save)
     m_nEditMode = m_nSavedEditMode;
     m_auto->setChecked(m_bAutoAssign != 0);
     m_spec->setChecked(m_bSpectroIntensity != 0);
+    m_batchMode->setChecked(m_bBatch != 0);
+    m_structureOutside->setChecked(m_bStructureOutside != 0);
+    m_structureInside->setChecked(m_bStructureInside != 0);
+    m_nStructureWidth = std::clamp(m_nStructureWidth, 1, 18);
+    {
+        const QSignalBlocker block(m_structureThickness);
+        m_structureThickness->setValue(m_nStructureWidth);
+    }
+    RepaintStructureSwatches();
     m_tobi->setChecked(m_bToBI != 0);
     m_spectroButton->setChecked(m_bNarrowBandShown != 0);
     m_create->setChecked(m_nEditMode == 1);

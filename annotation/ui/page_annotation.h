@@ -57,6 +57,10 @@ public:
         IDC_STRUCTURE_OUTSIDE = 2294,
         IDC_STRUCTURE_INSIDE = 2296,
         IDC_STRUCTURE_THICKNESS = 2273,
+        IDC_PROSODIC_PANEL = 2610,
+        IDC_PROSODIC_TOGGLE = 2609,
+        IDC_STRUCTURE_OUTSIDE_COLOR = 2241,
+        IDC_STRUCTURE_INSIDE_COLOR = 2264,
         IDC_LANGUAGE = 2254,
         IDC_SHOW_RULES = 2250,
         IDC_RULE_CONTOUR = 2240,
@@ -69,6 +73,7 @@ public:
         IDC_VALID = 2245,
         IDC_EXCEL = 2242,
         IDC_BATCH = 2249,
+        IDC_BATCH_MODE = 2291,
     };
     // Columns of the contour list.
     enum : int { COLUMN_COUNT = 11 };
@@ -106,6 +111,8 @@ public:
     int m_nStructureLanguage = 0;
     int m_bShowRules = 0;
     int m_nLayerChoice = 0;
+    // "Batch": the user's choice of batch mode for the Excel export, kept while the page lives.
+    int m_bBatch = 0;
     int m_nLastListRow = -1;
     // Levels are read from the spectrogram (the "Spec" box).
     int m_bSpectroIntensity = 0;
@@ -176,6 +183,11 @@ public:
     // The structure is drawn for the contours outside ("PS") and inside ("BP") the block.
     int m_bStructureOutside = 1;
     int m_bStructureInside = 1;
+    // The structure's pen colours outside and inside a block (Ctrl with PS or BP chooses them).
+    COLORREF m_crStructureOutside = 0xC08000;
+    COLORREF m_crStructureInside = 0x40B400;
+    // The structure panel unfolded (profile "Annotation"/"All").
+    int m_bProsodicPanel = 0;
     void LoadDefaultRules(int set);
     int GetRuleRank(const QString& label) const { return ::GetRuleRank(m_aRules, label); }
     // Shows the first rank warning of the active rules; 1 when consistent, 0 after a warning.
@@ -295,6 +307,9 @@ protected:
 private:
     void BuildControls();
     void BuildStructureControls(class QBoxLayout* layout);
+    void RepaintStructureSwatches();
+    // PS (inside 0) or BP (inside 1) clicked: with Ctrl the colour dialog, else the display switch.
+    void OnStructureBox(int inside, bool on);
     // Shows the rank warning of the active rules once per rule set, after the current paint.
     void ScheduleRankCheck();
     void RepaintSwatch(int index);
@@ -317,7 +332,11 @@ private:
     QSpinBox* m_thickness = nullptr;
     QSpinBox* m_glissando = nullptr;
     QSpinBox* m_euh = nullptr;
+    QSpinBox* m_structureThickness = nullptr;
+    QPushButton* m_prosodicToggle = nullptr;
+    std::array<QLabel*, 2> m_structureSwatches{}; // outside and inside block colours
     QCheckBox* m_spec = nullptr;
+    QCheckBox* m_batchMode = nullptr;
     QCheckBox* m_tobi = nullptr;
     QCheckBox* m_sync = nullptr;
     QComboBox* m_layerBox = nullptr;

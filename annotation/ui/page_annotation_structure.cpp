@@ -3,16 +3,21 @@
 // the "Valid" and "Check" buttons.
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHashFunctions>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "analysis/audio_buffer_segmentation.h"
@@ -24,6 +29,7 @@
 #include "app/ui/links/marker_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/show_controls.h"
 #include "app/ui/wave_view.h"
 #include "display/screen_columns.h"
 #include "platform/message_box.h"
@@ -83,8 +89,27 @@ size_t StructureKey(const std::vector<SEGMENTITEM>& items, const std::vector<Con
 // ---------------------------------------------------------------------------------------------
 // Controls
 
-void CPageAnnotation::BuildStructureControls(QBoxLayout* layout)
+void CPageAnnotation::BuildStructureControls(QBoxLayout* outer)
 {
+    // "Prosodic annotation" folds and unfolds the structure's switches, colours, thickness, checks
+    // and rules; the profile's "Annotation"/"All" keeps the choice between runs. Folded controls
+    // are hidden only, so the commands and macro steps that reach them still work.
+    m_prosodicToggle =
+        Named(new QPushButton(QStringLiteral("Prosodic annotation"), this), IDC_PROSODIC_TOGGLE);
+    m_prosodicToggle->setCheckable(true);
+    auto* panelBody = Named(new QWidget(this), IDC_PROSODIC_PANEL);
+    auto* layout = new QVBoxLayout(panelBody);
+    layout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_prosodicToggle);
+    outer->addWidget(panelBody);
+    auto fold = [this, panelBody](bool on) {
+        m_bProsodicPanel = on ? 1 : 0;
+        m_prosodicToggle->setChecked(on);
+        m_prosodicToggle->setIcon(FoldArrowIcon(m_prosodicToggle, on));
+        panelBody->setVisible(on);
+    };
+    connect(m_prosodicToggle, &QPushButton::clicked, this, fold);
+    fold(m_bProsodicPanel != 0);
     auto* row = new QHBoxLayout;
     m_structureOutside = Named(new QCheckBox(QStringLiteral("PS"), this), IDC_STRUCTURE_OUTSIDE,
                                QStringLiteral("Display prosodic structure outside block (Control key for color selection)"));
@@ -98,12 +123,29 @@ void CPageAnnotation::BuildStructureControls(QBoxLayout* layout)
                         QStringLiteral("Validate all contours according to selected dependency rules"));
     m_structureOutside->setChecked(m_bStructureOutside != 0);
     m_structureInside->setChecked(m_bStructureInside != 0);
-    // The checks on one row and the two commands below them, so that every caption shows in the bar.
-    for (QWidget* w : {static_cast<QWidget*>(m_structureOutside), static_cast<QWidget*>(m_structureInside),
-                       static_cast<QWidget*>(m_showRules)})
-        row->addWidget(w);
+    m_structureSwatches[0] = Named(new QLabel(this), IDC_STRUCTURE_OUTSIDE_COLOR,
+                                   QStringLiteral("Prosodic structure outside block color"));
+    m_structureSwatches[1] = Named(new QLabel(this), IDC_STRUCTURE_INSIDE_COLOR,
+                                   QStringLiteral("Prosodic structure inside block color"));
+    for (QLabel* swatch : m_structureSwatches) {
+        swatch->setFixedSize(14, 14);
+        swatch->setAutoFillBackground(true);
+    }
+    m_structureThickness = Named(new QSpinBox(this), IDC_STRUCTURE_THICKNESS,
+                                 QStringLiteral("Select prosodic structure thickness"));
+    m_structureThickness->setRange(1, 18);
+    m_structureThickness->setValue(std::clamp(m_nStructureWidth, 1, 18));
+    // The checks with their swatches and the thickness on one row, the two commands below them, so
+    // that every caption shows in the bar.
+    row->addWidget(m_structureOutside);
+    row->addWidget(m_structureSwatches[0]);
+    row->addWidget(m_structureInside);
+    row->addWidget(m_structureSwatches[1]);
+    row->addWidget(m_structureThickness);
+    row->addWidget(m_showRules);
     row->addStretch(1);
     layout->addLayout(row);
+    RepaintStructureSwatches();
     auto* commands = new QHBoxLayout;
     commands->addWidget(check);
     commands->addWidget(valid);
@@ -131,13 +173,10 @@ void CPageAnnotation::BuildStructureControls(QBoxLayout* layout)
     layout->addLayout(rules);
     ShowRuleControls(0);
 
-    connect(m_structureOutside, &QCheckBox::toggled, this, [this](bool on) {
-        m_bStructureOutside = on;
-        if (CQuavelonView* view = GetActiveAnalysisView())
-            view->update();
-    });
-    connect(m_structureInside, &QCheckBox::toggled, this, [this](bool on) {
-        m_bStructureInside = on;
+    connect(m_structureOutside, &QCheckBox::clicked, this, [this](bool on) { OnStructureBox(0, on); });
+    connect(m_structureInside, &QCheckBox::clicked, this, [this](bool on) { OnStructureBox(1, on); });
+    connect(m_structureThickness, &QSpinBox::valueChanged, this, [this](int v) {
+        m_nStructureWidth = v;
         if (CQuavelonView* view = GetActiveAnalysisView())
             view->update();
     });
@@ -425,16 +464,49 @@ const std::vector<StructureLine>& CPageAnnotation::ProsodicStructureLines(CQuave
     return cache.lines;
 }
 
+void CPageAnnotation::RepaintStructureSwatches()
+{
+    const COLORREF colours[2] = {m_crStructureOutside, m_crStructureInside};
+    for (size_t k = 0; k < 2; ++k) {
+        if (!m_structureSwatches[k])
+            continue;
+        QPalette p = m_structureSwatches[k]->palette();
+        p.setColor(QPalette::Window, ToQColor(colours[k]));
+        m_structureSwatches[k]->setPalette(p);
+        m_structureSwatches[k]->update();
+    }
+}
+
+void CPageAnnotation::OnStructureBox(int inside, bool on)
+{
+    QCheckBox* box = inside ? m_structureInside : m_structureOutside;
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+        // Ctrl chooses the colour; the box keeps the state it had before the click.
+        COLORREF& colour = inside ? m_crStructureInside : m_crStructureOutside;
+        const QColor chosen = QColorDialog::getColor(ToQColor(colour), this);
+        if (chosen.isValid())
+            colour =
+                COLORREF(chosen.red()) | (COLORREF(chosen.green()) << 8) | (COLORREF(chosen.blue()) << 16);
+        RepaintStructureSwatches();
+        const QSignalBlocker block(box);
+        box->setChecked(!on);
+    } else {
+        (inside ? m_bStructureInside : m_bStructureOutside) = on ? 1 : 0;
+    }
+    if (CQuavelonView* view = GetActiveAnalysisView())
+        view->update();
+}
+
 void CPageAnnotation::PaintProsodicStructure(CQuavelonView& view, QPainter& painter)
 {
     const PaneGeometry& g = view.Geometry();
     const QRect curveArea(g.LeftMargin, g.CurveTop(), std::max(0, g.ClientWidth - g.LeftMargin),
                           std::max(0, g.CurveBottom() - g.CurveTop()));
     if (m_bStructureOutside)
-        DrawProsodicStructure(painter, ProsodicStructureLines(view, 0), m_contourTypes.ProsodicStructureColor,
+        DrawProsodicStructure(painter, ProsodicStructureLines(view, 0), m_crStructureOutside,
                               m_nStructureWidth, curveArea);
     if (m_bStructureInside)
-        DrawProsodicStructure(painter, ProsodicStructureLines(view, 1), m_contourTypes.ProsodicStructureBlockColor,
+        DrawProsodicStructure(painter, ProsodicStructureLines(view, 1), m_crStructureInside,
                               m_nStructureWidth, curveArea);
 }
 

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -206,12 +208,15 @@ void CPageStatistics::BuildControls()
     button(IDC_FILE_EXCEL, QStringLiteral("Excel"), 4, 2, &CPageStatistics::OnSamplesExcel);
     button(IDC_FILE_TEXT, QStringLiteral("Text"), 4, 3, &CPageStatistics::OnSamplesText);
     button(IDC_FILE_PRAAT, QStringLiteral("Praat"), 4, 4, &CPageStatistics::OnSamplesPraat);
-    // The contour batch belongs to the annotation page's folder export.
+    // "Contour": the contour measurements of a folder of data files, by the Annotation page.
     auto* contour = Named(new QPushButton(QStringLiteral("Contour"), save), IDC_BATCH_CONTOUR);
-    contour->setEnabled(false);
     contour->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     contour->setMinimumWidth(40);
     saveGrid->addWidget(contour, 5, 1);
+    connect(contour, &QPushButton::clicked, this, [] {
+        if (auto* annotation = Link<IAnnotationPageLink>())
+            annotation->TransferFilesToExcel();
+    });
     button(IDC_BATCH_EXCEL, QStringLiteral("Excel"), 5, 2, &CPageStatistics::OnBatchExcel);
     button(IDC_BATCH_TEXT, QStringLiteral("Text"), 5, 3, &CPageStatistics::OnBatchText);
     button(IDC_BATCH_PRAAT, QStringLiteral("Praat"), 5, 4, &CPageStatistics::OnBatchPraat);
@@ -359,6 +364,7 @@ bool CPageStatistics::OnSetActive()
     FillLayerCombo(m_comboText, m_nTextLayer);
     FillLayerCombo(m_comboBatch, m_nBatchLayer);
     FillCompareCombos();
+    FillLanguageCombo();
     ShowSamplingScreenDuration();
     return true;
 }

@@ -86,6 +86,7 @@ public:
         IDC_TEXT_LAYER = 2350,
         IDC_SEGMENT = 1789,
         IDC_SEGMENT_EXCEL = 1790,
+        IDC_SEGMENT_LANGUAGE = 2467,
         IDC_BATCH_LAYER = 2232,
         IDC_BATCH_SPAN = 1264,
         IDC_BATCH_CONTOURS = 2589, // "Contour": folder transfer of contour measurements
@@ -144,6 +145,8 @@ public:
     void SegmentTextLayer();
     // The comparison combos: the viewed layers among the leading layers that hold segments.
     void FillCompareCombos();
+    // The voice box of the segmentation: the installed voices, the document's voice selected.
+    void FillLanguageCombo();
     // The band-pass limits after a move of the lower (upper) trackbar: a multiple of 100 Hz, at
     // least 1000 Hz below (above) the other limit.
     static int BandPassMinAfterMove(int position, int maxFreq);
@@ -220,6 +223,7 @@ private:
     QComboBox* m_comboCompareB = nullptr;
     QComboBox* m_comboText = nullptr;
     QComboBox* m_comboBatch = nullptr;
+    QComboBox* m_comboLanguage = nullptr;
     qv::LongOperation* m_pBatchOperation = nullptr; // the batch's loop, while it runs
     bool m_bInBatch = false;
     CLinkOffer<IStatisticsPageLink> m_statisticsLinkOffer{this};

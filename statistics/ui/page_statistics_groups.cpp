@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include "app/ui/show_controls.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "platform/speech_voices.h"
 #include "statistics/segmentation_comparison.h"
 #include "statistics/ui/contour_batches.h"
 #include "statistics/ui/page_statistics.h"
@@ -214,7 +216,16 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
     // Segmentation comparison: layer B against layer A.
     QGroupBox* compare = group(IDC_GROUP_COMPARE, QStringLiteral("Segmentation comparison"), &m_bShowCompare);
     compare->setToolTip(QStringLiteral("Compare the segmentation of two layers"));
-    auto* cg = new QGridLayout(compare);
+    // Rows of their own for the combos, the buttons and the readouts, so that the group fits the
+    // page's width.
+    auto* cv = new QVBoxLayout(compare);
+    auto* comboRow = new QHBoxLayout;
+    auto* buttonRow = new QHBoxLayout;
+    auto* cg = new QGridLayout;
+    auto* belowRow = new QHBoxLayout;
+    for (QLayout* l : {static_cast<QLayout*>(comboRow), static_cast<QLayout*>(buttonRow),
+                       static_cast<QLayout*>(cg), static_cast<QLayout*>(belowRow)})
+        cv->addLayout(l);
     m_comboCompareA = layerCombo(compare, IDC_COMPARE_A, &m_nCompareLayerA);
     m_comboCompareB = layerCombo(compare, IDC_COMPARE_B, &m_nCompareLayerB);
     m_comboCompareA->setToolTip(QStringLiteral("Reference layer"));
@@ -228,11 +239,11 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
         if (auto* lexicon = Link<ILexiconLink>())
             lexicon->LoadAccentPhraseWorkbook(false);
     });
-    cg->addWidget(flag(compare, IDC_COMPARE_ALL, QStringLiteral("All"), &m_bCompareAll), 0, 0);
-    cg->addWidget(m_comboCompareA, 0, 1);
-    cg->addWidget(m_comboCompareB, 0, 2);
-    cg->addWidget(comp, 0, 3);
-    cg->addWidget(accentPhrases, 0, 4);
+    comboRow->addWidget(flag(compare, IDC_COMPARE_ALL, QStringLiteral("All"), &m_bCompareAll));
+    comboRow->addWidget(m_comboCompareA, 1);
+    comboRow->addWidget(m_comboCompareB, 1);
+    buttonRow->addWidget(comp);
+    buttonRow->addWidget(accentPhrases);
     const std::pair<int, const char*> results[] = {
         {1259, "NbSegment"}, {1251, "NbInsertion"}, {1252, "NbDeletion"}, {1253, "Average diff [ms]"},
         {1254, "Standard Dev"}, {1258, "Identical"}, {1255, "< 10 ms"}, {1256, "< 20 ms"},
@@ -240,16 +251,16 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
         {1263, "> 500 ms"}};
     int k = 0;
     for (const auto& [id, caption] : results) {
-        const int row = 1 + k / 2, col = (k % 2) * 2;
+        const int row = k / 2, col = (k % 2) * 2;
         cg->addWidget(new QLabel(QString::fromLatin1(caption), compare), row, col);
         cg->addWidget(readout(compare, id), row, col + 1);
         ++k;
     }
-    const int below = 2 + k / 2;
-    cg->addWidget(flag(compare, IDC_COMPARE_HIGHLIGHT, QStringLiteral("Highlight"), &m_bCompareHighlight), below, 0);
+    belowRow->addWidget(
+        flag(compare, IDC_COMPARE_HIGHLIGHT, QStringLiteral("Highlight"), &m_bCompareHighlight));
     auto* arrow = push(compare, IDC_RATE_ARROW, QStringLiteral("->"), QStringLiteral("Speech rate"));
     connect(arrow, &QPushButton::clicked, this, &CPageStatistics::UpdateSpeechRate);
-    cg->addWidget(arrow, below, 1);
+    belowRow->addWidget(arrow);
 
     // Prominences: the detection runs through the annotation's prominence link; its weights are
     // the five spin boxes and its class counts go into the readouts below them.
@@ -398,6 +409,17 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
     sg->addWidget(m_comboText, k, 1);
     sg->addWidget(segButton, k + 1, 0);
     sg->addWidget(segExcel, k + 1, 1);
+    // The voice the segmentation batch speaks the text with: the document's voice index.
+    m_comboLanguage = Named(new QComboBox(seg), IDC_SEGMENT_LANGUAGE);
+    m_comboLanguage->setToolTip(QStringLiteral("Voice of the speech synthesis"));
+    // Long voice names are elided rather than widen the page.
+    m_comboLanguage->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_comboLanguage->setMinimumContentsLength(8);
+    connect(m_comboLanguage, &QComboBox::activated, this, [](int index) {
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && index >= 0)
+            doc->m_audio.m_nLanguageIndex = index;
+    });
+    sg->addWidget(m_comboLanguage, k + 2, 0, 1, 2);
 
     // Batch: the span and the layer of the folder batches.
     QGroupBox* batch =
@@ -435,6 +457,21 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
         ShowControlsInFrame(this, box, box, shown != 0, QIcon());
     }
     ShowTrackbarReadouts();
+}
+
+void CPageStatistics::FillLanguageCombo()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!m_comboLanguage || !doc)
+        return;
+    const QSignalBlocker block(m_comboLanguage);
+    m_comboLanguage->clear();
+    for (const qv::SpeechVoice& voice : qv::ListSpeechVoices())
+        m_comboLanguage->addItem(voice.language.isEmpty() ? voice.name
+                                                          : voice.name + QStringLiteral(" (") +
+                                                                voice.language + QStringLiteral(")"));
+    const int index = doc->m_audio.m_nLanguageIndex;
+    m_comboLanguage->setCurrentIndex(index >= 0 && index < m_comboLanguage->count() ? index : -1);
 }
 
 void CPageStatistics::SegmentTextLayer()

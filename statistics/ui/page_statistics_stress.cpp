@@ -12,8 +12,10 @@
 #include <QSlider>
 #include <algorithm>
 
+#include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/stress_group_link.h"
+#include "app/ui/wave_view.h"
 #include "statistics/ui/page_statistics.h"
 
 namespace {
@@ -43,8 +45,7 @@ void AddStressScanControls(CPageStatistics* page, QGroupBox* box, QFormLayout* f
     };
     auto* scanButton = new QPushButton(QStringLiteral("Scan"), box);
     scanButton->setObjectName(QStringLiteral("stressScan"));
-    scanButton->setToolTip(
-        QStringLiteral("Locate stressed syllables (Ctrl: load the lexicon and the grammar again)"));
+    scanButton->setToolTip(QStringLiteral("Analyze all vowels in buffer "));
     QObject::connect(scanButton, &QPushButton::clicked, page, [scan] {
         if (CtrlHeld()) {
             if (IStressGroupLink* l = Link<IStressGroupLink>())
@@ -55,8 +56,7 @@ void AddStressScanControls(CPageStatistics* page, QGroupBox* box, QFormLayout* f
     });
     auto* grammarButton = new QPushButton(QStringLiteral("Grammar"), box);
     grammarButton->setObjectName(QStringLiteral("stressGrammar"));
-    grammarButton->setToolTip(QStringLiteral(
-        "Categories of the stress groups by grammar (Ctrl: stress-group report and a new grammar)"));
+    grammarButton->setToolTip(QStringLiteral("Update grammatical rules"));
     QObject::connect(grammarButton, &QPushButton::clicked, page, [page] {
         IStressGroupLink* l = Link<IStressGroupLink>();
         if (!l)
@@ -89,10 +89,11 @@ void AddStressScanControls(CPageStatistics* page, QGroupBox* box, QFormLayout* f
         });
         return check;
     };
-    auto slider = [&](const QString& name, int low, int high, Member member) {
+    auto slider = [&](const QString& name, int low, int high, Member member, const QString& tip) {
         auto* label = new QLabel(QStringLiteral("%1 ms").arg(initial.*member), box);
         auto* s = new QSlider(Qt::Horizontal, box);
         s->setObjectName(name);
+        s->setToolTip(tip);
         s->setRange(low, high);
         s->setSingleStep(10);
         s->setPageStep(50);
@@ -106,9 +107,11 @@ void AddStressScanControls(CPageStatistics* page, QGroupBox* box, QFormLayout* f
         return std::pair{s, label};
     };
     auto [minSlider, minLabel] =
-        slider(QStringLiteral("stressMinGap"), 100, 500, &STRESSSCANSETTINGS::MinStressGap);
+        slider(QStringLiteral("stressMinGap"), 100, 500, &STRESSSCANSETTINGS::MinStressGap,
+               QStringLiteral("Select minimum gap between stressed syllables"));
     auto [maxSlider, maxLabel] =
-        slider(QStringLiteral("stressMaxGap"), 500, 2000, &STRESSSCANSETTINGS::MaxStressGap);
+        slider(QStringLiteral("stressMaxGap"), 500, 2000, &STRESSSCANSETTINGS::MaxStressGap,
+               QStringLiteral("Select maximum gap between stressed syllables"));
     grid->addWidget(flag(QStringLiteral("stressCheckMin"), QStringLiteral("Min"),
                          QStringLiteral("Check the minimum gap between stresses"),
                          &STRESSSCANSETTINGS::CheckMinStressGap, true),
@@ -122,10 +125,26 @@ void AddStressScanControls(CPageStatistics* page, QGroupBox* box, QFormLayout* f
     grid->addWidget(maxSlider, 2, 1);
     grid->addWidget(maxLabel, 2, 2);
     grid->addWidget(flag(QStringLiteral("stressAutoPS"), QStringLiteral("Auto PS"),
-                         QStringLiteral("Stresses become contours of a prosodic structure"),
+                         QStringLiteral("Display the prosodic structure automatically"),
                          &STRESSSCANSETTINGS::AutoProsodicStructure, false),
                     3, 0);
     grid->addWidget(flag(QStringLiteral("stressStopOnError"), QStringLiteral("Stop on error"),
-                         QStringLiteral("Ask at each gap problem"), &STRESSSCANSETTINGS::StopOnError, false),
+                         QStringLiteral("Stop vowel analysis"), &STRESSSCANSETTINGS::StopOnError, false),
                     3, 1, 1, 2);
+    grid->addWidget(flag(QStringLiteral("stressSaveGroups"), QStringLiteral("Save SG"),
+                         QStringLiteral("Save the stress groups"), &STRESSSCANSETTINGS::SaveStressGroups,
+                         false),
+                    4, 0);
+    // "Undo": the layers return to the snapshot taken when the page was last entered or left.
+    auto* undoButton = new QPushButton(QStringLiteral("Undo"), box);
+    undoButton->setObjectName(QStringLiteral("stressUndo"));
+    undoButton->setToolTip(QStringLiteral("Undo las action"));
+    QObject::connect(undoButton, &QPushButton::clicked, page, [] {
+        CWaveView* layers = GetActiveLayerView();
+        if (!layers || !GetActiveQuavelonDoc())
+            return;
+        layers->RestoreLayersFromUndo();
+        layers->RedrawLayerRows();
+    });
+    grid->addWidget(undoButton, 4, 1, 1, 2);
 }

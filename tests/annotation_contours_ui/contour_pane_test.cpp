@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include "annotation/ui/page_annotation.h"
@@ -318,6 +320,64 @@ TEST_F(ContourPaneTest, TypeButtonsAutoAndTheContourTypeOfNewContours)
     EXPECT_EQ(m_page->m_roles[CONTOUR_CDEC], QStringLiteral("L*L%"));
     tobi->click();
     EXPECT_EQ(m_page->ContourTypes().ContourName[CONTOUR_CDEC], QStringLiteral("Cdec"));
+}
+
+TEST_F(ContourPaneTest, EditModeAndBatchBoxSurviveLeavingThePage)
+{
+    auto* batch =
+        m_page->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_BATCH_MODE));
+    ASSERT_NE(batch, nullptr);
+    EXPECT_FALSE(batch->isChecked());
+    batch->click();
+    EXPECT_EQ(m_page->m_bBatch, 1);
+    ClickButton(CPageAnnotation::IDC_CREATE);
+    EXPECT_EQ(m_page->m_nEditMode, 1);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_STATISTICS));
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ANNOTATION));
+    EXPECT_EQ(m_page->m_nEditMode, 1);
+    EXPECT_TRUE(batch->isChecked());
+    auto* create = m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_CREATE));
+    ASSERT_NE(create, nullptr);
+    EXPECT_TRUE(create->isChecked());
+
+    // The structure's thickness follows its spin box within 1 to 18; the swatches show its colours.
+    auto* thickness =
+        m_page->findChild<QSpinBox*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_STRUCTURE_THICKNESS));
+    ASSERT_NE(thickness, nullptr);
+    thickness->setValue(4);
+    EXPECT_EQ(m_page->m_nStructureWidth, 4);
+    thickness->setValue(40);
+    EXPECT_EQ(m_page->m_nStructureWidth, 18);
+    auto* swatch =
+        m_page->findChild<QLabel*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_STRUCTURE_INSIDE_COLOR));
+    ASSERT_NE(swatch, nullptr);
+    const COLORREF c = m_page->m_crStructureInside;
+    EXPECT_EQ(swatch->palette().color(QPalette::Window),
+              QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    // A plain click on BP switches the inside structure.
+    auto* inside =
+        m_page->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_STRUCTURE_INSIDE));
+    ASSERT_NE(inside, nullptr);
+    const int before = m_page->m_bStructureInside;
+    inside->click();
+    EXPECT_EQ(m_page->m_bStructureInside, before ? 0 : 1);
+}
+
+TEST_F(ContourPaneTest, ProsodicAnnotationButtonFoldsTheStructurePanel)
+{
+    auto* toggle =
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_PROSODIC_TOGGLE));
+    auto* panel =
+        m_page->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_PROSODIC_PANEL));
+    ASSERT_TRUE(toggle && panel);
+    const bool shown = m_page->m_bProsodicPanel != 0;
+    EXPECT_EQ(panel->isVisibleTo(m_page), shown);
+    toggle->click();
+    EXPECT_EQ(m_page->m_bProsodicPanel, shown ? 0 : 1);
+    EXPECT_EQ(panel->isVisibleTo(m_page), !shown);
+    EXPECT_EQ(toggle->isChecked(), !shown);
+    toggle->click();
+    EXPECT_EQ(panel->isVisibleTo(m_page), shown);
 }
 
 TEST_F(ContourPaneTest, AnnotateBuildsAContourLayer)

@@ -245,3 +245,30 @@ TEST_F(StressScanPageTest, PromAndEraseThroughTheLink)
     EXPECT_TRUE(syll->text().isEmpty());
     EXPECT_EQ(Names(Doc().m_audio.m_highlights), (QStringList{"Mine"}));
 }
+
+TEST_F(StressScanPageTest, UndoRestoresTheLayersOfTheLastPageChangeAndSaveSgIsKept)
+{
+    // Leaving and entering the page takes the snapshot of the fixture's layers.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ANNOTATION));
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_STATISTICS));
+    // The snapshot holds the layers the pane shows (here the first).
+    CAudioBuffer& a = Doc().m_audio;
+    a.LayerTables[0][4].text = QStringLiteral("o1");
+    a.LayerTables[0].RemoveAt(7);
+    auto* undo = Named<QPushButton>(QStringLiteral("stressUndo"));
+    ASSERT_NE(undo, nullptr);
+    undo->click();
+    ASSERT_EQ(a.LayerTables[0].GetSize(), 8);
+    EXPECT_EQ(a.LayerTables[0][4].text, u"a1");
+    EXPECT_EQ(a.LayerTables[0][7].text, u"ʒ");
+
+    IStressGroupLink* link = Link<IStressGroupLink>();
+    ASSERT_NE(link, nullptr);
+    link->StressScanSettings() = STRESSSCANSETTINGS{};
+    auto* save = Named<QCheckBox>(QStringLiteral("stressSaveGroups"));
+    ASSERT_NE(save, nullptr);
+    save->click();
+    EXPECT_EQ(link->StressScanSettings().SaveStressGroups, 1);
+    save->click();
+    EXPECT_EQ(link->StressScanSettings().SaveStressGroups, 0);
+}

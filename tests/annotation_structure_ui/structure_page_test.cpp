@@ -122,8 +122,9 @@ TEST_F(StructurePageTest, StructureIsDrawnOverTheContoursAndFollowsItsSwitch)
     const std::vector<StructureLine> lines = m_page->ProsodicStructureLines(View(), 0);
     // Three stems, two arrows with their heads.
     ASSERT_EQ(lines.size(), 9u);
-    // Drawn in the page's structure colour (kept as 0x00BBGGRR).
-    const COLORREF setting = m_page->m_contourTypes.ProsodicStructureColor;
+    // Drawn in the page's structure colour (kept as 0x00BBGGRR), 0xC08000 unless the user chose one.
+    const COLORREF setting = m_page->m_crStructureOutside;
+    EXPECT_EQ(setting, 0xC08000u);
     const QColor outside(int(setting & 0xFF), int((setting >> 8) & 0xFF), int((setting >> 16) & 0xFF));
     for (size_t k = 0; k < 3; ++k) {
         const StructureLine& stem = lines[k];

@@ -19,6 +19,7 @@
 #include "app/ui/page_index.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
+#include "platform/speech_voices.h"
 #include "statistics/measurement_sampling.h"
 #include "statistics/ui/page_statistics.h"
 #include "tests/common/frame_fixture.h"
@@ -405,4 +406,26 @@ TEST_F(StatisticsSampling, FoldedGroupsUnfoldAndProminenceRefusesStereo)
     Control<QSlider>(CPageStatistics::IDC_PLOT_SPAN)->setValue(7);
     EXPECT_EQ(m_page->m_nPlotSpan, 7);
     EXPECT_EQ(m_page->findChild<QLabel*>(QStringLiteral("IDC_2091"))->text(), QStringLiteral("7 s"));
+}
+
+TEST_F(StatisticsSampling, VoiceBoxListsTheInstalledVoicesAndSetsTheDocumentsVoice)
+{
+    Open(QStringLiteral("talk.wav"), 1.0);
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    if (voices.size() < 2)
+        GTEST_SKIP() << "fewer than two speech voices installed";
+    auto* box = Control<QComboBox>(CPageStatistics::IDC_SEGMENT_LANGUAGE);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->count(), int(voices.size()));
+    EXPECT_TRUE(box->itemText(1).startsWith(voices[1].name));
+    const int before = Doc().m_audio.m_nLanguageIndex;
+    EXPECT_EQ(box->currentIndex(), before >= 0 && before < box->count() ? before : -1);
+    const int chosen = before == 1 ? 0 : 1;
+    box->setCurrentIndex(chosen);
+    emit box->activated(chosen);
+    EXPECT_EQ(Doc().m_audio.m_nLanguageIndex, chosen);
+    // Entering the page again selects the document's voice.
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_STATISTICS);
+    EXPECT_EQ(box->currentIndex(), chosen);
 }
