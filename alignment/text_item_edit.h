@@ -51,6 +51,19 @@ void MoveSelectedTextItems(std::vector<TEXTITEM>& items, const std::vector<TEXTI
                            uint32_t first, uint32_t last, int curveWidth, int curveHeight, bool locked,
                            int lockedPosition);
 
+// "Up"/"Dn" on the Fo curve, first step: every selected item becomes one selected item per character,
+// the characters spaced by (Rect.right / n) x (last - first) / curveWidth samples from the item's
+// sample (n its text length). Returns the number of items split.
+int SplitSelectedItemsIntoCharacters(std::vector<TEXTITEM>& items, uint32_t first, uint32_t last,
+                                     int curveWidth);
+
+// The Position that puts an Fo-curve item on the curve at a value of fo Hz: with base = fzeroPosition x
+// curveHeight / 100 and span = (1000 - fzeroSize) x curveHeight / 1000, the curve's height h is
+// span x fo / 200 (semitones: 12 x span / 20 - k x span / 200 with k = trunc(-120 log2(fo / 100)), 0 for
+// no Fo), and the result is trunc((direction 0 "Up" ? 85 : 103) x (base - h) / curveHeight).
+int FZeroCurveItemPosition(int fo, int curveHeight, int fzeroPosition, int fzeroSize, bool semitones,
+                           int direction);
+
 // Layer to screen: the sample in the middle of a segment, trunc(rate x (start + (end - start) / 2)),
 // and whether the segment lies strictly inside the displayed range (rate x start above first, rate x
 // end below last).

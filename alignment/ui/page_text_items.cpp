@@ -288,6 +288,41 @@ void CPageText::OnAlignItems()
         view->RefreshPane();
 }
 
+void CPageText::OnPlaceOnFZeroCurve(int direction)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc || !view || doc->m_audio.m_textItems.empty())
+        return;
+    uint32_t first = 0, last = 0;
+    if (!view->GetDisplayRange(first, last) || last <= first)
+        return;
+    if (m_textEdit) {
+        QTextCursor cursor = m_textEdit->textCursor();
+        cursor.setPosition(0);
+        m_textEdit->setTextCursor(cursor);
+    }
+    std::vector<TEXTITEM>& items = doc->m_audio.m_textItems;
+    const PaneGeometry& g = view->Geometry();
+    SplitSelectedItemsIntoCharacters(items, first, last, g.CurveWidth);
+    const CScreenColumns& columns = view->ScreenColumns();
+    const int shown = std::min<int>(int(columns.size()), std::max(0, view->ShownColumnCount()));
+    for (TEXTITEM& item : items) {
+        if (!item.Selected)
+            continue;
+        m_strCurrentText = item.Text;
+        // The Fo the pane shows in the item's column (4 columns to its left in a left-to-right display).
+        int64_t column = (int64_t(item.SampleIndex) - first) * g.CurveWidth / (int64_t(last) - first);
+        column = view->RightToLeft ? g.CurveWidth - column : std::max<int64_t>(0, column - 4);
+        const int fo = column >= 0 && column < shown ? columns[size_t(column)].ColumnFZero : 0;
+        item.Position = FZeroCurveItemPosition(fo, g.CurveHeight, view->FZeroPosition, view->FZeroSize,
+                                               view->ScaleSemitone != 0, direction);
+        item.Selected = 0;
+    }
+    doc->SetModifiedFlag();
+    view->RefreshPane();
+}
+
 void CPageText::OnResizeItems(bool larger)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();

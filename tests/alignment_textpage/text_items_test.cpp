@@ -172,3 +172,53 @@ TEST(TextItemLayers, SegmentsInsideTheShownRangeArePlacedAtTheirMiddle)
     EXPECT_TRUE(SegmentStrictlyInside(1.0, 2.0, 22050, 22049, 100000));
     EXPECT_FALSE(SegmentStrictlyInside(1.0, 2.0, 22050, 0, 44100));
 }
+
+TEST(TextItemFZeroCurve, SelectedItemsAreSplitIntoSpacedCharacters)
+{
+    std::vector<TEXTITEM> items{Item("abc", 1000), Item("xy", 5000), Item("q", 7000)};
+    items[0].Selected = 1;
+    items[0].Rect = {0, 0, 30, 20}; // 10 pixels per character
+    items[2].Selected = 1;          // one character: stays as it is
+    // 1000 samples over 100 pixels: 10 samples a pixel, so 100 samples between characters.
+    EXPECT_EQ(SplitSelectedItemsIntoCharacters(items, 0, 1000, 100), 1);
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].Text, "xy");
+    EXPECT_EQ(items[0].Selected, 0);
+    EXPECT_EQ(items[1].Text, "q");
+    const char* const chars[] = {"a", "b", "c"};
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(items[size_t(2 + j)].Text, chars[j]);
+        EXPECT_EQ(items[size_t(2 + j)].SampleIndex, 1000 + j * 100);
+        EXPECT_EQ(items[size_t(2 + j)].Selected, 1);
+        EXPECT_EQ(items[size_t(2 + j)].Color, 0xFF0000u);
+    }
+    // No shown range or no width: nothing changes.
+    EXPECT_EQ(SplitSelectedItemsIntoCharacters(items, 10, 10, 100), 0);
+    EXPECT_EQ(SplitSelectedItemsIntoCharacters(items, 0, 1000, 0), 0);
+    EXPECT_EQ(items.size(), 5u);
+}
+
+TEST(TextItemFZeroCurve, PositionOnTheCurveFollowsTheScaleAndDirection)
+{
+    struct Case {
+        int fo, height, position, size;
+        bool semitones;
+        int direction, expected;
+    };
+    // base = 100 x 200 / 100 = 200, span = 990 x 200 / 1000 = 198.
+    const Case cases[] = {
+        {0, 200, 100, 10, false, 0, 85},   // no Fo: 85 x 200 / 200
+        {0, 200, 100, 10, false, 1, 103},  // "Dn" sits lower
+        {100, 200, 100, 10, false, 0, 42}, // h = 99: 85 x 101 / 200 = 42.9
+        {200, 200, 100, 10, false, 1, 1},  // h = 198: 103 x 2 / 200 = 1.03
+        {100, 200, 100, 10, true, 0, 34},  // k = 0: h = 118; 85 x 82 / 200 = 34.85
+        {200, 200, 100, 10, true, 0, -15}, // k = -120: h = 118 + 118 = 236; 85 x -36 / 200 = -15.3
+        {0, 200, 100, 10, true, 0, 85},    // semitones without Fo: h = 0
+        {150, 0, 100, 10, false, 0, 0},    // no curve area
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FZeroCurveItemPosition(c.fo, c.height, c.position, c.size, c.semitones, c.direction),
+                  c.expected)
+            << c.fo << " Hz, direction " << c.direction << (c.semitones ? " semitones" : "");
+    }
+}

@@ -432,3 +432,93 @@ TEST_F(TextPage, PausesFillTheGapsOfTheShownLayersWithAnUndo)
     Layers().RestoreLayersFromUndo();
     EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 2);
 }
+
+TEST_F(TextPage, TheCharacterMapAddsTheClickedCharactersToTheText)
+{
+    auto* map = m_page->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_CHARACTER_MAP));
+    ASSERT_NE(map, nullptr);
+    auto* toggle = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_2566"));
+    ASSERT_NE(toggle, nullptr);
+    if (!toggle->isChecked())
+        toggle->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(map->isVisible());
+    EXPECT_TRUE(m_page->TextWindow()->isVisible());
+    ChooseMode(CPageText::IDC_INPUT_C0);
+    QApplication::processEvents();
+    ASSERT_TRUE(map->isVisible());
+    EXPECT_FALSE(m_page->TextWindow()->isVisible());
+    EXPECT_EQ(m_page->m_nInputMode, 1);
+    auto clickCell = [&](int row, int column) {
+        const QPoint at(map->width() * column / 16 + 2, map->height() * row / 8 + 2);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), map->mapToGlobal(QPointF(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(map, &press);
+    };
+    m_page->TextWindow()->clear();
+    m_page->m_strCurrentText.clear();
+    clickCell(4, 0); // 4 x 16 + 0 + 1 = 65
+    clickCell(4, 1);
+    EXPECT_EQ(m_page->m_strCurrentText, QStringLiteral("AB"));
+    ChooseMode(CPageText::IDC_INPUT_C1);
+    clickCell(6, 8); // 128 + 6 x 16 + 8 + 1 = 233
+    EXPECT_EQ(m_page->m_strCurrentText, QStringLiteral("AB") + QChar(char16_t(233)));
+    // Back to the text window: it holds what the map typed.
+    ChooseMode(CPageText::IDC_INPUT_TEXT);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_page->TextWindow()->isVisible());
+    EXPECT_FALSE(map->isVisible());
+    EXPECT_EQ(m_page->TextWindow()->toPlainText(), m_page->m_strCurrentText);
+}
+
+TEST_F(TextPage, FoItemsAreSplitIntoCharactersAndSetOnTheCurveByUpAndDn)
+{
+    ChooseMode(1063); // "Attach text to: Fo"
+    EXPECT_EQ(m_page->m_nCurveType, int(TEXTCURVE_FZERO));
+    ChooseMode(CPageText::IDC_GROUP_MODE);
+    SelectInWindow(QStringLiteral("ab"), 0, 2);
+    Click(CurvePoint(0.3));
+    ASSERT_EQ(Items().size(), 1u);
+    EXPECT_EQ(Items()[0].CurveType, int(TEXTCURVE_FZERO));
+    Items()[0].Selected = 1;
+    Items()[0].Rect = {0, 0, 40, 20};
+    const int sample = Items()[0].SampleIndex;
+    Doc().SetModifiedFlag(false);
+    auto* up = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_FZERO_UP));
+    ASSERT_NE(up, nullptr);
+    up->click();
+    ASSERT_EQ(Items().size(), 2u);
+    EXPECT_EQ(Items()[0].Text, QStringLiteral("a"));
+    EXPECT_EQ(Items()[1].Text, QStringLiteral("b"));
+    EXPECT_EQ(Items()[0].SampleIndex, sample);
+    EXPECT_GT(Items()[1].SampleIndex, sample);
+    for (const TEXTITEM& item : Items()) {
+        EXPECT_EQ(item.Selected, 0);
+        EXPECT_EQ(item.CurveType, int(TEXTCURVE_FZERO));
+    }
+    // "Up" sets the characters at most 85 % of the curve's baseline height down (at the baseline when
+    // the pane shows no Fo there).
+    for (const TEXTITEM& item : Items())
+        EXPECT_LE(item.Position, 85);
+    EXPECT_TRUE(Doc().IsModified());
+    // "Dn" on the unselected items changes nothing but marks the document.
+    auto* down = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_FZERO_DOWN));
+    ASSERT_NE(down, nullptr);
+    const std::vector<TEXTITEM> before = Items();
+    down->click();
+    EXPECT_EQ(Items(), before);
+}
+
+TEST_F(TextPage, CharactersFromTheMapArePlacedByAClickInThePane)
+{
+    ChooseMode(CPageText::IDC_GROUP_MODE);
+    ChooseMode(CPageText::IDC_INPUT_C0);
+    m_page->m_strCurrentText.clear();
+    m_page->OnCharacterClicked(QChar(u'x'));
+    m_page->OnCharacterClicked(QChar(u'y'));
+    ASSERT_EQ(m_page->m_bTextPending, 1);
+    Click(CurvePoint(0.5));
+    ASSERT_EQ(Items().size(), 1u);
+    EXPECT_EQ(Items()[0].Text, QStringLiteral("xy"));
+    ChooseMode(CPageText::IDC_INPUT_TEXT);
+}
