@@ -172,21 +172,9 @@ int SplitSelectedItemsIntoCharacters(std::vector<TEXTITEM>& items, uint32_t firs
     return split;
 }
 
-int FZeroCurveItemPosition(int fo, int curveHeight, int fzeroPosition, int fzeroSize, bool semitones,
-                           int direction)
+int FZeroCurveItemPosition(int curveLift, int textHeight, int fzeroSize, int direction)
 {
-    if (curveHeight <= 0)
-        return 0;
-    const int base = fzeroPosition * curveHeight / 100;
-    const int span = (1000 - fzeroSize) * curveHeight / 1000;
-    int h = 0;
-    if (semitones) {
-        if (fo > 0) {
-            const int k = int(-120.0 * std::log(fo / 100.0) / std::log(2.0));
-            h = 12 * span / 20 - k * span / 200;
-        }
-    } else {
-        h = span * fo / 200;
-    }
-    return int((direction == 0 ? 85LL : 103LL) * (base - h) / curveHeight);
+    const int scale = 1000 - std::clamp(fzeroSize, 0, 999);
+    const int lift = direction == 0 ? curveLift + std::max(0, textHeight) : curveLift - 2;
+    return int(int64_t(lift) * 1000 / scale);
 }

@@ -57,12 +57,11 @@ void MoveSelectedTextItems(std::vector<TEXTITEM>& items, const std::vector<TEXTI
 int SplitSelectedItemsIntoCharacters(std::vector<TEXTITEM>& items, uint32_t first, uint32_t last,
                                      int curveWidth);
 
-// The Position that puts an Fo-curve item on the curve at a value of fo Hz: with base = fzeroPosition x
-// curveHeight / 100 and span = (1000 - fzeroSize) x curveHeight / 1000, the curve's height h is
-// span x fo / 200 (semitones: 12 x span / 20 - k x span / 200 with k = trunc(-120 log2(fo / 100)), 0 for
-// no Fo), and the result is trunc((direction 0 "Up" ? 85 : 103) x (base - h) / curveHeight).
-int FZeroCurveItemPosition(int fo, int curveHeight, int fzeroPosition, int fzeroSize, bool semitones,
-                           int direction);
+// The Position that sets an Fo-curve item on the Fo curve, in the unit the pane draws such items with
+// (the item's top sits (1000 - fzeroSize) x Position / 1000 pixels above the Fo baseline): "Up"
+// (direction 0) puts the item's bottom on the curve, "Dn" (1) its top just below it. curveLift is the
+// curve's height in pixels above its baseline at the item's sample (0 where there is no Fo).
+int FZeroCurveItemPosition(int curveLift, int textHeight, int fzeroSize, int direction);
 
 // Layer to screen: the sample in the middle of a segment, trunc(rate x (start + (end - start) / 2)),
 // and whether the segment lies strictly inside the displayed range (rate x start above first, rate x

@@ -283,9 +283,11 @@ void CPageText::BuildControls()
             m_bCharacterMode = id == IDC_CHARACTER_MODE ? 1 : 0;
             m_bGroupMode = id == IDC_GROUP_MODE ? 1 : 0;
         });
-        grid->addWidget(character, 9, 0);
-        grid->addWidget(word, 9, 1);
-        grid->addWidget(group, 9, 2);
+        auto* modeRow = new QHBoxLayout;
+        modeRow->addWidget(character);
+        modeRow->addWidget(word);
+        modeRow->addWidget(group);
+        grid->addLayout(modeRow, 9, 0, 1, 4);
         grid->addWidget(new QLabel(QStringLiteral("Select text and drag it in analysis  window"), f), 10, 0, 1, 4);
 
         // Input: the text window or one block of the character map.
@@ -538,6 +540,17 @@ void CPageText::BuildControls()
         ShowControlsInFrame(this, frame, toggle, *flag != 0, FoldArrowIcon(toggle, *flag != 0));
     }
     layout->addStretch(1);
+    // Long font and voice names must not widen the page beyond the setup bar.
+    for (QComboBox* list : content->findChildren<QComboBox*>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(6);
+    }
+    // The columns share the bar's width rather than push the right-hand ones out of sight.
+    for (QWidget* w : content->findChildren<QWidget*>())
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QSlider*>(w))
+            if (w->parentWidget() != content)
+                w->setMinimumWidth(16);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     UpdateSwatches();
     UpdateFrequencyLabels();

@@ -17,6 +17,7 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
 #include "display/annotation_overlays.h"
+#include "display/pane_geometry.h"
 #include "platform/message_box.h"
 
 QFont CPageText::ItemFont(const TEXTITEM& item, int clientHeight) const
@@ -314,9 +315,18 @@ void CPageText::OnPlaceOnFZeroCurve(int direction)
         // The Fo the pane shows in the item's column (4 columns to its left in a left-to-right display).
         int64_t column = (int64_t(item.SampleIndex) - first) * g.CurveWidth / (int64_t(last) - first);
         column = view->RightToLeft ? g.CurveWidth - column : std::max<int64_t>(0, column - 4);
-        const int fo = column >= 0 && column < shown ? columns[size_t(column)].ColumnFZero : 0;
-        item.Position = FZeroCurveItemPosition(fo, g.CurveHeight, view->FZeroPosition, view->FZeroSize,
-                                               view->ScaleSemitone != 0, direction);
+        int fo = column >= 0 && column < shown ? columns[size_t(column)].ColumnFZero : 0;
+        // In a gap of the curve the character takes the nearest Fo within a few columns.
+        for (int d = 1; fo <= 0 && d <= 12; ++d)
+            for (const int64_t c : {column - d, column + d})
+                if (fo <= 0 && c >= 0 && c < shown)
+                    fo = columns[size_t(c)].ColumnFZero;
+        const ValueAxes axes{view, g.CurveHeight, doc->m_audio.FZeroMax, doc->m_audio.m_nSampleRate, 0};
+        const int textHeight = item.Rect.bottom > item.Rect.top
+                                   ? item.Rect.bottom - item.Rect.top
+                                   : QFontMetrics(ItemFont(item, view->height())).height();
+        item.Position = FZeroCurveItemPosition(fo > 0 ? FZeroHeight(axes, fo) : 0, textHeight,
+                                               view->FZeroSize, direction);
         item.Selected = 0;
     }
     doc->SetModifiedFlag();

@@ -198,27 +198,23 @@ TEST(TextItemFZeroCurve, SelectedItemsAreSplitIntoSpacedCharacters)
     EXPECT_EQ(items.size(), 5u);
 }
 
-TEST(TextItemFZeroCurve, PositionOnTheCurveFollowsTheScaleAndDirection)
+TEST(TextItemFZeroCurve, UpPutsTheItemAboveTheCurveAndDnBelowIt)
 {
     struct Case {
-        int fo, height, position, size;
-        bool semitones;
-        int direction, expected;
+        int lift, textHeight, size, direction, expected;
     };
-    // base = 100 x 200 / 100 = 200, span = 990 x 200 / 1000 = 198.
     const Case cases[] = {
-        {0, 200, 100, 10, false, 0, 85},   // no Fo: 85 x 200 / 200
-        {0, 200, 100, 10, false, 1, 103},  // "Dn" sits lower
-        {100, 200, 100, 10, false, 0, 42}, // h = 99: 85 x 101 / 200 = 42.9
-        {200, 200, 100, 10, false, 1, 1},  // h = 198: 103 x 2 / 200 = 1.03
-        {100, 200, 100, 10, true, 0, 34},  // k = 0: h = 118; 85 x 82 / 200 = 34.85
-        {200, 200, 100, 10, true, 0, -15}, // k = -120: h = 118 + 118 = 236; 85 x -36 / 200 = -15.3
-        {0, 200, 100, 10, true, 0, 85},    // semitones without Fo: h = 0
-        {150, 0, 100, 10, false, 0, 0},    // no curve area
+        {100, 20, 0, 0, 120},     // Up: the bottom on the curve
+        {100, 20, 0, 1, 98},      // Dn: the top just below it
+        {0, 20, 0, 0, 20},        // no Fo: on the baseline
+        {99, 0, 10, 0, 100},      // the pane draws 990 / 1000 of a Position
+        {50, 10, 2000, 0, 60000}, // a size beyond the scale cannot divide by zero
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FZeroCurveItemPosition(c.fo, c.height, c.position, c.size, c.semitones, c.direction),
-                  c.expected)
-            << c.fo << " Hz, direction " << c.direction << (c.semitones ? " semitones" : "");
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(FZeroCurveItemPosition(c.lift, c.textHeight, c.size, c.direction), c.expected)
+            << c.lift << " " << c.direction;
+    // Drawn back: the pane's offset of the item's top is (1000 - size) x Position / 1000 above the
+    // baseline, so Up leaves the item's bottom on the curve.
+    const int position = FZeroCurveItemPosition(137, 24, 10, 0);
+    EXPECT_NEAR((1000 - 10) * position / 1000, 137 + 24, 1);
 }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTextCursor>
 #include <cmath>
 
@@ -23,6 +24,8 @@
 #include "datafiles/data_file_text.h"
 #include "display/ui/render_annotations.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/speech_voices.h"
 #include "platform/wave_device.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
@@ -496,10 +499,21 @@ TEST_F(TextPage, FoItemsAreSplitIntoCharactersAndSetOnTheCurveByUpAndDn)
         EXPECT_EQ(item.Selected, 0);
         EXPECT_EQ(item.CurveType, int(TEXTCURVE_FZERO));
     }
-    // "Up" sets the characters at most 85 % of the curve's baseline height down (at the baseline when
-    // the pane shows no Fo there).
-    for (const TEXTITEM& item : Items())
-        EXPECT_LE(item.Position, 85);
+    // "Up" lifts each character above the curve by its height; "Dn" puts it just below the curve.
+    std::vector<int> upPositions;
+    for (TEXTITEM& item : Items()) {
+        EXPECT_GT(item.Position, 0);
+        upPositions.push_back(item.Position);
+        item.Selected = 1;
+    }
+    auto* dn = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_FZERO_DOWN));
+    ASSERT_NE(dn, nullptr);
+    dn->click();
+    ASSERT_EQ(Items().size(), 2u); // one-character items are not split again
+    for (size_t i = 0; i < Items().size(); ++i) {
+        EXPECT_LT(Items()[i].Position, upPositions[i]);
+        EXPECT_EQ(Items()[i].Selected, 0);
+    }
     EXPECT_TRUE(Doc().IsModified());
     // "Dn" on the unselected items changes nothing but marks the document.
     auto* down = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_FZERO_DOWN));
@@ -521,4 +535,35 @@ TEST_F(TextPage, CharactersFromTheMapArePlacedByAClickInThePane)
     ASSERT_EQ(Items().size(), 1u);
     EXPECT_EQ(Items()[0].Text, QStringLiteral("xy"));
     ChooseMode(CPageText::IDC_INPUT_TEXT);
+}
+
+TEST_F(TextPage, EntryGivesTheBufferTheBandPassAndShowsTheVoiceAndAlignmentSteps)
+{
+    m_page->m_nBandPassMinFreq = 700;
+    m_page->m_nBandPassMaxFreq = 6000;
+    qv::Profile::WriteInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), 15);
+    qv::Profile::WriteInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), 5000); // beyond the range
+    m_frame->SetActivePage(PAGE_SMOOTHING);
+    m_frame->SetActivePage(PAGE_TEXT);
+    QApplication::processEvents();
+    EXPECT_EQ(Doc().m_audio.m_profile.BandPassMinFreq, 700);
+    EXPECT_EQ(Doc().m_audio.m_profile.BandPassMaxFreq, 6000);
+    auto* resolution = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_RESOLUTION));
+    auto* pause = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_PAUSE_GAP));
+    ASSERT_TRUE(resolution && pause);
+    EXPECT_EQ(resolution->value(), 15);
+    EXPECT_EQ(pause->value(), 1000);
+    pause->setValue(250);
+    EXPECT_EQ(m_page->m_nPauseGap, 250);
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), 0), 250);
+    auto* voices = m_page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_VOICE));
+    ASSERT_NE(voices, nullptr);
+    const int installed = int(qv::ListSpeechVoices().size());
+    EXPECT_EQ(voices->count(), installed);
+    if (installed > 3) {
+        EXPECT_EQ(voices->currentIndex(), Doc().m_audio.m_nLanguageIndex);
+        voices->setCurrentIndex(3);
+        emit voices->activated(3);
+        EXPECT_EQ(Doc().m_audio.m_nLanguageIndex, 3);
+    }
 }
