@@ -44,6 +44,10 @@ public:
     void ShowTextPage() override;
     // Ctrl over the layer pane toggles SyncSegments and the page's "Sync seg" box.
     bool OnLayerKey(CWaveView& view, int key, Qt::KeyboardModifiers modifiers) override;
+    // A press on a layer row chooses its layer in the layer list; a boundary moved by hand clears
+    // AutoLimit.
+    void OnLayerRowPressed(CWaveView& view, int row, int layer) override;
+    void OnLayerBoundaryMoved(CWaveView& view, int row, int segment) override;
 
     // The analysis pane on this page (page_text_analysis_pane.cpp): a click places the pending text,
     // Ctrl+click selects items, Delete and the right button delete the selected ones; without Ctrl the

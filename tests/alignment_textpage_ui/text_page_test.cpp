@@ -567,3 +567,22 @@ TEST_F(TextPage, EntryGivesTheBufferTheBandPassAndShowsTheVoiceAndAlignmentSteps
         EXPECT_EQ(Doc().m_audio.m_nLanguageIndex, 3);
     }
 }
+
+TEST_F(TextPage, APressOnALayerRowChoosesItsLayerInTheList)
+{
+    m_split->SetNbTextLayer(3);
+    m_frame->SetActivePage(PAGE_SMOOTHING);
+    m_frame->SetActivePage(PAGE_TEXT);
+    m_page->m_nLayer = 0;
+    m_page->SetAutoLimit(1);
+    m_page->OnLayerRowPressed(Layers(), 2, 2);
+    EXPECT_EQ(m_page->m_nLayer, 2);
+    auto* list = m_page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_LAYER));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentIndex(), 2);
+    // A layer the list does not hold changes nothing.
+    m_page->OnLayerRowPressed(Layers(), 0, 90);
+    EXPECT_EQ(m_page->m_nLayer, 2);
+    m_page->OnLayerBoundaryMoved(Layers(), 0, 0);
+    EXPECT_EQ(m_page->m_bAutoLimit, 0);
+}
