@@ -32,6 +32,7 @@
 #include "app/ui/links/statistics_link.h"
 #include "app/ui/links/stress_group_link.h"
 #include "app/ui/links/transfer_link.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
@@ -471,6 +472,28 @@ void CPageText::BuildControls()
         });
         grid->addWidget(new QLabel(QStringLiteral("Voice"), f), 9, 0);
         grid->addWidget(m_voiceList, 9, 1, 1, 2);
+        // Block playback of the analysis pane's selection, slowed while "Slow" is on.
+        auto* playBlock = button(f, 1659, "Play", "Play the selected block");
+        m_slowCheck = Named(new QCheckBox(QStringLiteral("Slow"), f), 1663,
+                            QStringLiteral("Slow playback of the block"));
+        m_slowSlider = slider(1661, 15, 200, 10, "Slow playback speed");
+        m_slowLabel = Named(new QLabel(f), 1660);
+        connect(playBlock, &QPushButton::clicked, this, [this] { OnPlayBlock(); });
+        connect(m_slowCheck, &QCheckBox::toggled, this, [this](bool on) {
+            if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+                doc->m_bSlowPlayback = on ? 1 : 0;
+            ShowSlowControls();
+        });
+        connect(m_slowSlider, &QSlider::valueChanged, this, [this](int v) {
+            m_nSlowSpeed = v;
+            ShowSlowControls();
+        });
+        auto* blockRow = new QHBoxLayout;
+        blockRow->addWidget(playBlock);
+        blockRow->addWidget(m_slowCheck);
+        blockRow->addWidget(m_slowSlider, 1);
+        blockRow->addWidget(m_slowLabel);
+        grid->addLayout(blockRow, 10, 0, 1, 3);
         auto* seg = button(f, 2482, "Seg", "Automatic segmentation");
         auto* excel = button(f, 2483, "Excel", "Automatic segmentation batch mode");
         auto* play = button(f, 2501, "Play", "Playback selected layer displayed text");
@@ -573,6 +596,29 @@ void CPageText::UpdateFrequencyLabels()
     m_maxFreqLabel->setText(QStringLiteral("Freq max %1 Hz").arg(m_nBandPassMaxFreq));
     m_sourceLabel->setText(QStringLiteral("Source: %1 ms").arg(WindowMilliseconds(m_nSourceLogNbPoint, m_nSourceRate)));
     m_targetLabel->setText(QStringLiteral("Target: %1 ms").arg(WindowMilliseconds(m_nTargetLogNbPoint, m_nTargetRate)));
+}
+
+void CPageText::ShowSlowControls()
+{
+    if (!m_slowCheck)
+        return;
+    m_slowLabel->setText(QStringLiteral("%1 %").arg(m_nSlowSpeed));
+    m_slowSlider->setEnabled(m_slowCheck->isChecked());
+    m_slowLabel->setEnabled(m_slowCheck->isChecked());
+}
+
+bool CPageText::OnPlayBlock()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    IPlayPageLink* play = PlayPageLink();
+    int s = 0, e = 0;
+    if (!doc || !view || !play || !view->HasPaneSelection() || !view->GetSelectionSamples(s, e) || e <= s)
+        return false;
+    if (doc->m_bSlowPlayback)
+        return play->PlayDocumentRangeAtSpeed(doc, uint32_t(s), uint32_t(e), m_nSlowSpeed);
+    play->PlayDocumentRange(doc, uint32_t(s), uint32_t(e));
+    return true;
 }
 
 void CPageText::OnSegmentTextLayer()
@@ -710,6 +756,14 @@ bool CPageText::DoDataExchange(bool save)
         m_resolutionSpin->setValue(m_nResolution);
         m_pauseGapSpin->setValue(m_nPauseGap);
     }
+    if (IPlayPageLink* play = PlayPageLink())
+        m_nSlowSpeed = std::clamp(play->Speed(), 15, 200);
+    {
+        const QSignalBlocker b1(m_slowCheck), b2(m_slowSlider);
+        m_slowCheck->setChecked(doc->m_bSlowPlayback != 0);
+        m_slowSlider->setValue(m_nSlowSpeed);
+    }
+    ShowSlowControls();
     m_voiceList->clear();
     for (const qv::SpeechVoice& voice : qv::ListSpeechVoices())
         m_voiceList->addItem(voice.language.isEmpty()

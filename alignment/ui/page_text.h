@@ -15,6 +15,7 @@
 
 class CCharacterMap;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -221,6 +222,11 @@ public:
     int m_bAutoLimit = 0;
     // The alignment's frame step and shortest boundary-moving pause (ms), kept in "Synthesis".
     int m_nResolution = 10, m_nPauseGap = 100;
+    // Block playback: "Play" (1659) plays the analysis pane's selection, at m_nSlowSpeed percent with
+    // the pitch kept while "Slow" (1663, the document's slow-playback flag) is on. Returns false when
+    // there is no selection or nothing could play.
+    bool OnPlayBlock();
+    int m_nSlowSpeed = 50;
     // "Seg": the text layer aligned through the document's voice with the page's settings; with the
     // automatic prosodic structure on, Ctrl reloads the lexicon and the grammar afterwards.
     void OnSegmentTextLayer();
@@ -272,6 +278,10 @@ private:
     QComboBox* m_voiceList = nullptr;
     QSpinBox* m_resolutionSpin = nullptr;
     QSpinBox* m_pauseGapSpin = nullptr;
+    QCheckBox* m_slowCheck = nullptr;
+    QSlider* m_slowSlider = nullptr;
+    QLabel* m_slowLabel = nullptr;
+    void ShowSlowControls();
     QSlider* m_minFreq = nullptr;
     QSlider* m_maxFreq = nullptr;
     QLabel* m_minFreqLabel = nullptr;

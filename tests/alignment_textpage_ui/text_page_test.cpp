@@ -586,3 +586,26 @@ TEST_F(TextPage, APressOnALayerRowChoosesItsLayerInTheList)
     m_page->OnLayerBoundaryMoved(Layers(), 0, 0);
     EXPECT_EQ(m_page->m_bAutoLimit, 0);
 }
+
+TEST_F(TextPage, BlockPlaybackPlaysThePaneSelectionAndSlowFollowsTheDocument)
+{
+    EXPECT_FALSE(m_page->OnPlayBlock()); // no selection: nothing plays
+    auto* slow = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1663"));
+    auto* speed = m_page->findChild<QSlider*>(QStringLiteral("IDC_1661"));
+    ASSERT_TRUE(slow && speed);
+    slow->setChecked(false);
+    EXPECT_EQ(Doc().m_bSlowPlayback, 0);
+    EXPECT_FALSE(speed->isEnabled());
+    slow->setChecked(true);
+    EXPECT_EQ(Doc().m_bSlowPlayback, 1);
+    EXPECT_TRUE(speed->isEnabled());
+    speed->setValue(50);
+    EXPECT_EQ(m_page->m_nSlowSpeed, 50);
+    View().m_nSelectionBegin = 0;
+    View().m_nSelectionEnd = kRate / 5;
+    View().m_bSelectionActive = 1;
+    View().UpdateSelectionRect();
+    EXPECT_TRUE(m_page->OnPlayBlock());
+    slow->setChecked(false);
+    EXPECT_TRUE(m_page->OnPlayBlock());
+}
