@@ -141,3 +141,40 @@ bool TextItemToSegment(const TEXTITEM& item, int number, uint32_t rate, uint32_t
     segment.duration = FormatSegmentDuration(ReadTimeText(start), ReadTimeText(end));
     return true;
 }
+
+int SplitSelectedItemsIntoCharacters(std::vector<TEXTITEM>& items, uint32_t first, uint32_t last,
+                                     int curveWidth)
+{
+    if (last <= first || curveWidth <= 0)
+        return 0;
+    std::vector<TEXTITEM> pieces;
+    int split = 0;
+    for (size_t i = 0; i < items.size();) {
+        const TEXTITEM& item = items[i];
+        const int n = int(item.Text.size());
+        if (!item.Selected || n <= 1) {
+            ++i;
+            continue;
+        }
+        const int64_t step = int64_t(item.Rect.right / n) * (int64_t(last) - first) / curveWidth;
+        for (int j = 0; j < n; ++j) {
+            TEXTITEM piece = item;
+            piece.Text = item.Text.mid(j, 1);
+            piece.SampleIndex =
+                int32_t(std::clamp<int64_t>(int64_t(item.SampleIndex) + j * step, 0, INT32_MAX));
+            piece.Selected = 1;
+            pieces.push_back(piece);
+        }
+        items.erase(items.begin() + std::ptrdiff_t(i));
+        ++split;
+    }
+    items.insert(items.end(), pieces.begin(), pieces.end());
+    return split;
+}
+
+int FZeroCurveItemPosition(int curveLift, int textHeight, int fzeroSize, int direction)
+{
+    const int scale = 1000 - std::clamp(fzeroSize, 0, 999);
+    const int lift = direction == 0 ? curveLift + std::max(0, textHeight) : curveLift - 2;
+    return int(int64_t(lift) * 1000 / scale);
+}

@@ -51,6 +51,18 @@ void MoveSelectedTextItems(std::vector<TEXTITEM>& items, const std::vector<TEXTI
                            uint32_t first, uint32_t last, int curveWidth, int curveHeight, bool locked,
                            int lockedPosition);
 
+// "Up"/"Dn" on the Fo curve, first step: every selected item becomes one selected item per character,
+// the characters spaced by (Rect.right / n) x (last - first) / curveWidth samples from the item's
+// sample (n its text length). Returns the number of items split.
+int SplitSelectedItemsIntoCharacters(std::vector<TEXTITEM>& items, uint32_t first, uint32_t last,
+                                     int curveWidth);
+
+// The Position that sets an Fo-curve item on the Fo curve, in the unit the pane draws such items with
+// (the item's top sits (1000 - fzeroSize) x Position / 1000 pixels above the Fo baseline): "Up"
+// (direction 0) puts the item's bottom on the curve, "Dn" (1) its top just below it. curveLift is the
+// curve's height in pixels above its baseline at the item's sample (0 where there is no Fo).
+int FZeroCurveItemPosition(int curveLift, int textHeight, int fzeroSize, int direction);
+
 // Layer to screen: the sample in the middle of a segment, trunc(rate x (start + (end - start) / 2)),
 // and whether the segment lies strictly inside the displayed range (rate x start above first, rate x
 // end below last).

@@ -2,6 +2,7 @@
 // segmentation", "Navigate through LIMIT sections"), its entry and exit, the text window, the font,
 // style, colour and split-mode choices, and the band-pass settings kept in the profile section "Text".
 #include "alignment/ui/page_text.h"
+#include "alignment/ui/character_map.h"
 #include "alignment/ui/tts_align_command.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,7 +30,9 @@
 #include "alignment/band_minima.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/links/statistics_link.h"
+#include "app/ui/links/stress_group_link.h"
 #include "app/ui/links/transfer_link.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
@@ -36,6 +40,7 @@
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/speech_voices.h"
 
 namespace {
 const QString kSection = QStringLiteral("Text");
@@ -279,10 +284,62 @@ void CPageText::BuildControls()
             m_bCharacterMode = id == IDC_CHARACTER_MODE ? 1 : 0;
             m_bGroupMode = id == IDC_GROUP_MODE ? 1 : 0;
         });
-        grid->addWidget(character, 9, 0);
-        grid->addWidget(word, 9, 1);
-        grid->addWidget(group, 9, 2);
+        auto* modeRow = new QHBoxLayout;
+        modeRow->addWidget(character);
+        modeRow->addWidget(word);
+        modeRow->addWidget(group);
+        grid->addLayout(modeRow, 9, 0, 1, 4);
         grid->addWidget(new QLabel(QStringLiteral("Select text and drag it in analysis  window"), f), 10, 0, 1, 4);
+
+        // Input: the text window or one block of the character map.
+        m_inputGroup = new QButtonGroup(f);
+        auto* inputRow = new QHBoxLayout;
+        const struct {
+            int id;
+            const char* caption;
+            const char* tip;
+        } inputs[] = {{IDC_INPUT_TEXT, "Text", "Type the text in the text window"},
+                      {IDC_INPUT_C0, "C0", "Character map, codes 1 to 128"},
+                      {IDC_INPUT_C1, "C1", "Character map, codes 129 to 256"}};
+        for (const auto& input : inputs) {
+            auto* radio = Named(new QRadioButton(QString::fromUtf8(input.caption), f), input.id,
+                                QString::fromUtf8(input.tip));
+            m_inputGroup->addButton(radio, input.id);
+            inputRow->addWidget(radio);
+        }
+        m_inputGroup->button(IDC_INPUT_TEXT)->setChecked(true);
+        connect(m_inputGroup, &QButtonGroup::idClicked, this,
+                [this](int id) { SetInputMode(id == IDC_INPUT_TEXT ? 0 : 1, id == IDC_INPUT_C1 ? 1 : 0); });
+        grid->addLayout(inputRow, 18, 0, 1, 4);
+
+        // The curve new items are attached to, and the placement of selected items on the Fo curve.
+        grid->addWidget(new QLabel(QStringLiteral("Attach text to:"), f), 19, 0, 1, 4);
+        m_curveGroup = new QButtonGroup(f);
+        const struct {
+            int id, type;
+            const char* caption;
+        } curves[] = {{1062, TEXTCURVE_SCREEN, "Screen"},
+                      {1065, TEXTCURVE_SPECTRO, "Spectro"},
+                      {1066, TEXTCURVE_WAVEFORM, "Wave"},
+                      {1063, TEXTCURVE_FZERO, "Fo"},
+                      {1064, TEXTCURVE_INTENSITY, "Intensity"}};
+        auto* curveRow = new QGridLayout;
+        int cell = 0;
+        for (const auto& curve : curves) {
+            auto* radio = Named(new QRadioButton(QString::fromUtf8(curve.caption), f), curve.id);
+            m_curveGroup->addButton(radio, curve.type);
+            curveRow->addWidget(radio, cell / 3, cell % 3);
+            ++cell;
+        }
+        m_curveGroup->button(m_nCurveType)->setChecked(true);
+        connect(m_curveGroup, &QButtonGroup::idClicked, this, [this](int type) { m_nCurveType = type; });
+        grid->addLayout(curveRow, 20, 0, 1, 4);
+        auto* foUp = button(f, IDC_FZERO_UP, "Up", "Set the selected text on the Fo curve, above it");
+        auto* foDown = button(f, IDC_FZERO_DOWN, "Dn", "Set the selected text on the Fo curve, below it");
+        connect(foUp, &QPushButton::clicked, this, [this] { OnPlaceOnFZeroCurve(0); });
+        connect(foDown, &QPushButton::clicked, this, [this] { OnPlaceOnFZeroCurve(1); });
+        grid->addWidget(foUp, 21, 0, 1, 2);
+        grid->addWidget(foDown, 21, 2, 1, 2);
 
         m_preview = Named(new QLabel(f), IDC_PREVIEW);
         m_preview->setMinimumHeight(36);
@@ -298,6 +355,13 @@ void CPageText::BuildControls()
         });
         connect(m_textEdit, &QTextEdit::selectionChanged, this, [this] { InvalidatePreview(); });
         grid->addWidget(m_textEdit, 12, 0, 1, 4);
+        // The character map takes the text window's place while a block is chosen.
+        m_charMap = Named(new CCharacterMap(f), IDC_CHARACTER_MAP,
+                          QStringLiteral("Click a character to add it to the text"));
+        m_charMap->hide();
+        connect(m_charMap, &CCharacterMap::characterClicked, this,
+                [this](QChar c) { OnCharacterClicked(c); });
+        grid->addWidget(m_charMap, 12, 0, 1, 4);
         grid->addWidget(new QLabel(QStringLiteral("Control key down to select text "), f), 13, 0, 1, 4);
 
         grid->addWidget(Named(new QLabel(QStringLiteral("Transfer layer text"), f), 1086), 14, 0, 1, 4);
@@ -376,23 +440,67 @@ void CPageText::BuildControls()
                 m_nTextLayer = layer.toInt();
         });
         grid->addWidget(m_textLayerList, 4, 1, 1, 2);
+        // The alignment's resolution and pause gap, shared with the other users of the alignment
+        // through the profile section "Synthesis".
+        auto spin = [f](int id, int low, int high, const char* tip) {
+            auto* box = Named(new QSpinBox(f), id, QString::fromUtf8(tip));
+            box->setRange(low, high);
+            box->setSuffix(QStringLiteral(" ms"));
+            return box;
+        };
+        m_resolutionSpin = spin(IDC_RESOLUTION, 2, 200, "Select segmentation resolution");
+        m_pauseGapSpin = spin(IDC_PAUSE_GAP, 50, 1000, "Select pause duration");
+        connect(m_resolutionSpin, &QSpinBox::valueChanged, this, [this](int v) {
+            m_nResolution = v;
+            qv::Profile::WriteInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), v);
+        });
+        connect(m_pauseGapSpin, &QSpinBox::valueChanged, this, [this](int v) {
+            m_nPauseGap = v;
+            qv::Profile::WriteInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), v);
+        });
+        auto* spins = new QHBoxLayout;
+        spins->addWidget(new QLabel(QStringLiteral("Resolution"), f));
+        spins->addWidget(m_resolutionSpin);
+        spins->addWidget(new QLabel(QStringLiteral("Pause"), f));
+        spins->addWidget(m_pauseGapSpin);
+        grid->addLayout(spins, 8, 0, 1, 3);
+        // The voice that speaks the text: the document's voice.
+        m_voiceList = Named(new QComboBox(f), IDC_VOICE, QStringLiteral("Voice of the synthesis"));
+        connect(m_voiceList, &QComboBox::activated, this, [](int index) {
+            if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+                doc->m_audio.m_nLanguageIndex = index;
+        });
+        grid->addWidget(new QLabel(QStringLiteral("Voice"), f), 9, 0);
+        grid->addWidget(m_voiceList, 9, 1, 1, 2);
+        // Block playback of the analysis pane's selection, slowed while "Slow" is on.
+        auto* playBlock = button(f, 1659, "Play", "Play the selected block");
+        m_slowCheck = Named(new QCheckBox(QStringLiteral("Slow"), f), 1663,
+                            QStringLiteral("Slow playback of the block"));
+        m_slowSlider = slider(1661, 15, 200, 10, "Slow playback speed");
+        m_slowLabel = Named(new QLabel(f), 1660);
+        connect(playBlock, &QPushButton::clicked, this, [this] { OnPlayBlock(); });
+        connect(m_slowCheck, &QCheckBox::toggled, this, [this](bool on) {
+            if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+                doc->m_bSlowPlayback = on ? 1 : 0;
+            ShowSlowControls();
+        });
+        connect(m_slowSlider, &QSlider::valueChanged, this, [this](int v) {
+            m_nSlowSpeed = v;
+            ShowSlowControls();
+        });
+        auto* blockRow = new QHBoxLayout;
+        blockRow->addWidget(playBlock);
+        blockRow->addWidget(m_slowCheck);
+        blockRow->addWidget(m_slowSlider, 1);
+        blockRow->addWidget(m_slowLabel);
+        grid->addLayout(blockRow, 10, 0, 1, 3);
         auto* seg = button(f, 2482, "Seg", "Automatic segmentation");
         auto* excel = button(f, 2483, "Excel", "Automatic segmentation batch mode");
         auto* play = button(f, 2501, "Play", "Playback selected layer displayed text");
         auto* translate = button(f, 2500, "Translate", "Translate segmentation text");
         auto* save = button(f, 2487, "Save", "Save segmentation");
         auto* undo = button(f, 2488, "Undo", "Undo the segmentation");
-        connect(seg, &QPushButton::clicked, this, [this] {
-            TTSALIGNREQUEST request;
-            request.spans = ActiveLayerSpans(m_nTextLayer);
-            request.bandMinHz = m_nBandPassMinFreq;
-            request.bandMaxHz = m_nBandPassMaxFreq;
-            request.fftSize = 1 << std::clamp(m_nTargetLogNbPoint, 6, 14);
-            // After the segmentation no layer is the current one.
-            if (AlignTextOnActiveDocument(request))
-                if (CWaveView* pane = GetActiveLayerView())
-                    pane->m_nCurrentLayer = -1;
-        });
+        connect(seg, &QPushButton::clicked, this, [this] { OnSegmentTextLayer(); });
         connect(excel, &QPushButton::clicked, this, [this] {
             const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
             // The batch narrows every sound to its speech.
@@ -455,6 +563,17 @@ void CPageText::BuildControls()
         ShowControlsInFrame(this, frame, toggle, *flag != 0, FoldArrowIcon(toggle, *flag != 0));
     }
     layout->addStretch(1);
+    // Long font and voice names must not widen the page beyond the setup bar.
+    for (QComboBox* list : content->findChildren<QComboBox*>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(6);
+    }
+    // The columns share the bar's width rather than push the right-hand ones out of sight.
+    for (QWidget* w : content->findChildren<QWidget*>())
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QSlider*>(w))
+            if (w->parentWidget() != content)
+                w->setMinimumWidth(16);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     UpdateSwatches();
     UpdateFrequencyLabels();
@@ -479,6 +598,84 @@ void CPageText::UpdateFrequencyLabels()
     m_targetLabel->setText(QStringLiteral("Target: %1 ms").arg(WindowMilliseconds(m_nTargetLogNbPoint, m_nTargetRate)));
 }
 
+void CPageText::ShowSlowControls()
+{
+    if (!m_slowCheck)
+        return;
+    m_slowLabel->setText(QStringLiteral("%1 %").arg(m_nSlowSpeed));
+    m_slowSlider->setEnabled(m_slowCheck->isChecked());
+    m_slowLabel->setEnabled(m_slowCheck->isChecked());
+}
+
+bool CPageText::OnPlayBlock()
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    IPlayPageLink* play = PlayPageLink();
+    int s = 0, e = 0;
+    if (!doc || !view || !play || !view->HasPaneSelection() || !view->GetSelectionSamples(s, e) || e <= s)
+        return false;
+    if (doc->m_bSlowPlayback)
+        return play->PlayDocumentRangeAtSpeed(doc, uint32_t(s), uint32_t(e), m_nSlowSpeed);
+    play->PlayDocumentRange(doc, uint32_t(s), uint32_t(e));
+    return true;
+}
+
+void CPageText::OnSegmentTextLayer()
+{
+    TTSALIGNREQUEST request;
+    request.spans = ActiveLayerSpans(m_nTextLayer);
+    request.bandMinHz = m_nBandPassMinFreq;
+    request.bandMaxHz = m_nBandPassMaxFreq;
+    request.fftSize = 1 << std::clamp(m_nTargetLogNbPoint, 6, 14);
+    request.stepMs = m_nResolution;
+    request.pauseGapMs = m_nPauseGap;
+    if (!AlignTextOnActiveDocument(request))
+        return;
+    // After the segmentation no layer is the current one.
+    if (CWaveView* pane = GetActiveLayerView())
+        pane->m_nCurrentLayer = -1;
+    // With the automatic prosodic structure on, Ctrl held reloads the lexicon and the grammar.
+    if (QApplication::queryKeyboardModifiers() & Qt::ControlModifier)
+        if (IStressGroupLink* stress = Link<IStressGroupLink>())
+            if (stress->StressScanSettings().AutoProsodicStructure)
+                stress->ReloadLexiconAndGrammar();
+}
+
+void CPageText::SetInputMode(int mode, int block)
+{
+    m_nInputMode = mode == 1 ? 1 : 0;
+    m_nCharBlock = block == 1 ? 1 : 0;
+    if (m_inputGroup)
+        if (QAbstractButton* radio = m_inputGroup->button(m_nInputMode == 0   ? IDC_INPUT_TEXT
+                                                          : m_nCharBlock == 0 ? IDC_INPUT_C0
+                                                                              : IDC_INPUT_C1))
+            radio->setChecked(true);
+    if (!m_textEdit || !m_charMap)
+        return;
+    m_charMap->SetBlock(m_nCharBlock);
+    m_textEdit->setVisible(m_nInputMode == 0);
+    m_charMap->setVisible(m_nInputMode == 1);
+    InvalidatePreview();
+}
+
+void CPageText::OnCharacterClicked(QChar character)
+{
+    m_strCurrentText += character;
+    if (!m_textEdit)
+        return;
+    // The text window takes the text; the textChanged handler would read it back unchanged.
+    {
+        const QSignalBlocker block(m_textEdit);
+        m_textEdit->setPlainText(m_strCurrentText);
+        // The whole text is the selection, and it waits for a click in the analysis pane as a text
+        // selected in the window does: the map's characters are placed like typed ones.
+        m_textEdit->selectAll();
+    }
+    InvalidatePreview();
+    OnTextWindowReleased();
+}
+
 void CPageText::InvalidatePreview()
 {
     if (!m_preview || !m_textEdit)
@@ -492,6 +689,8 @@ void CPageText::InvalidatePreview()
     font.setItalic(m_logFont.lfItalic != 0);
     font.setUnderline(m_logFont.lfUnderline != 0);
     m_preview->setFont(font);
+    if (m_charMap)
+        m_charMap->SetCharacterFont(font);
     m_preview->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(FromColorRef(m_crCurrent).name()));
     m_preview->setText(QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight,
                                                      std::max(20, m_preview->width() - 4)));
@@ -533,6 +732,9 @@ bool CPageText::DoDataExchange(bool save)
     m_modeGroup->button(m_bCharacterMode ? IDC_CHARACTER_MODE : m_bGroupMode ? IDC_GROUP_MODE : IDC_WORD_MODE)
         ->setChecked(true);
     m_lockCheck->setChecked(m_bLockPosition != 0);
+    SetInputMode(m_nInputMode, m_nCharBlock);
+    if (QAbstractButton* curve = m_curveGroup->button(m_nCurveType))
+        curve->setChecked(true);
     m_positionSpin->setValue(m_nLockedPosition);
     m_playbackSpin->setValue(m_nNbPlayback);
     FillLayerLists();
@@ -542,6 +744,33 @@ bool CPageText::DoDataExchange(bool save)
     }
     UpdateSwatches();
     UpdateFrequencyLabels();
+    // The sound buffer's band-pass intensity takes the page's limits on entry.
+    doc->m_audio.m_profile.BandPassMinFreq = m_nBandPassMinFreq;
+    doc->m_audio.m_profile.BandPassMaxFreq = m_nBandPassMaxFreq;
+    m_nResolution = std::clamp(
+        qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), 10), 2, 200);
+    m_nPauseGap = std::clamp(
+        qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), 100), 50, 1000);
+    {
+        const QSignalBlocker b1(m_resolutionSpin), b2(m_pauseGapSpin);
+        m_resolutionSpin->setValue(m_nResolution);
+        m_pauseGapSpin->setValue(m_nPauseGap);
+    }
+    if (IPlayPageLink* play = PlayPageLink())
+        m_nSlowSpeed = std::clamp(play->Speed(), 15, 200);
+    {
+        const QSignalBlocker b1(m_slowCheck), b2(m_slowSlider);
+        m_slowCheck->setChecked(doc->m_bSlowPlayback != 0);
+        m_slowSlider->setValue(m_nSlowSpeed);
+    }
+    ShowSlowControls();
+    m_voiceList->clear();
+    for (const qv::SpeechVoice& voice : qv::ListSpeechVoices())
+        m_voiceList->addItem(voice.language.isEmpty()
+                                 ? voice.name
+                                 : QStringLiteral("%1 (%2)").arg(voice.name, voice.language));
+    m_voiceList->setCurrentIndex(
+        doc->m_audio.m_nLanguageIndex < m_voiceList->count() ? doc->m_audio.m_nLanguageIndex : -1);
     ShowSectionsOnEntry();
     if (CWaveView* pane = GetActiveLayerView())
         pane->SaveLayersForUndo();

@@ -13,7 +13,9 @@
 #include "app/ui/links/text_link.h"
 #include "app/ui/setup_page.h"
 
+class CCharacterMap;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -43,6 +45,10 @@ public:
     void ShowTextPage() override;
     // Ctrl over the layer pane toggles SyncSegments and the page's "Sync seg" box.
     bool OnLayerKey(CWaveView& view, int key, Qt::KeyboardModifiers modifiers) override;
+    // A press on a layer row chooses its layer in the layer list; a boundary moved by hand clears
+    // AutoLimit.
+    void OnLayerRowPressed(CWaveView& view, int row, int layer) override;
+    void OnLayerBoundaryMoved(CWaveView& view, int row, int segment) override;
 
     // The analysis pane on this page (page_text_analysis_pane.cpp): a click places the pending text,
     // Ctrl+click selects items, Delete and the right button delete the selected ones; without Ctrl the
@@ -82,6 +88,12 @@ public:
         IDC_POSITION = 1265,
         IDC_NB_PLAYBACK = 1266,
         IDC_PREVIEW = 1305,
+        IDC_CHARACTER_MAP = 1306,
+        IDC_INPUT_TEXT = 1067, // input radios: the text window, the map's block C0, block C1
+        IDC_INPUT_C0 = 1068,
+        IDC_INPUT_C1 = 1069,
+        IDC_FZERO_UP = 1070,
+        IDC_FZERO_DOWN = 1120,
         IDC_CHARACTER_MODE = 2165,
         IDC_WORD_MODE = 2166,
         IDC_MIN_FREQ = 2351,
@@ -93,6 +105,9 @@ public:
         IDC_TARGET_LENGTH = 2357,
         IDC_TARGET_LABEL = 2358,
         IDC_TEXT_LAYER = 2479,
+        IDC_RESOLUTION = 2480,
+        IDC_PAUSE_GAP = 2481,
+        IDC_VOICE = 2467,
         IDC_SYNC_SEG = 2486,
         IDC_PAUSES = 2502, // "Pauses": the pause items of the shown layers
         IDC_SECTION_LABEL = 2030,
@@ -119,6 +134,13 @@ public:
     bool EditItemAt(std::vector<TEXTITEM>& items, size_t i);
     void OnAlignItems();
     void OnResizeItems(bool larger);
+    // "Up" (direction 0) and "Dn" (1): the selected items are split into characters and each
+    // character is set on the Fo curve the pane shows at its sample, then deselected.
+    void OnPlaceOnFZeroCurve(int direction);
+    // The input mode: 0 the text window, 1 the character map of block 0 or 1 (the map replaces the
+    // window); a click on the map appends its character to the text to place.
+    void SetInputMode(int mode, int block);
+    void OnCharacterClicked(QChar character);
     // The layer transfer: the segments of layer m_nLayer inside the shown range become items; the items
     // of that layer become its segments.
     void OnLayerToScreen();
@@ -165,7 +187,8 @@ public:
     int m_nLockedPosition = 50;
     int m_nStereoSide = 0;
     int m_nNbPlayback = 0;
-    int m_nCurveType = 0;
+    int m_nCurveType = 0; // curve of new items: 0 Screen, 1 Spectro, 2 Fo, 3 Intensity, 4 Wave
+    int m_nInputMode = 0, m_nCharBlock = 0;
     int m_bBookmarkPending = 0;
     int m_bTextPending = 0; // a text was selected in the window and waits for a click in the pane
     int m_nEditedItem = -1;
@@ -197,6 +220,16 @@ public:
     int m_nSourceNbPoint = 256, m_nTargetNbPoint = 256;
     int m_nSourceRate = 22050, m_nTargetRate = 22050;
     int m_bAutoLimit = 0;
+    // The alignment's frame step and shortest boundary-moving pause (ms), kept in "Synthesis".
+    int m_nResolution = 10, m_nPauseGap = 100;
+    // Block playback: "Play" (1659) plays the analysis pane's selection, at m_nSlowSpeed percent with
+    // the pitch kept while "Slow" (1663, the document's slow-playback flag) is on. Returns false when
+    // there is no selection or nothing could play.
+    bool OnPlayBlock();
+    int m_nSlowSpeed = 50;
+    // "Seg": the text layer aligned through the document's voice with the page's settings; with the
+    // automatic prosodic structure on, Ctrl reloads the lexicon and the grammar afterwards.
+    void OnSegmentTextLayer();
     int m_bSegmentationExpanded = 0, m_bScreenExpanded = 0, m_bNavigateExpanded = 0;
 
     // The band-pass limits while a slider is dragged: the minimum stays 1000 Hz below the maximum and
@@ -242,6 +275,13 @@ private:
     std::array<QLabel*, 4> m_swatches{};
     QComboBox* m_layerList = nullptr;
     QComboBox* m_textLayerList = nullptr;
+    QComboBox* m_voiceList = nullptr;
+    QSpinBox* m_resolutionSpin = nullptr;
+    QSpinBox* m_pauseGapSpin = nullptr;
+    QCheckBox* m_slowCheck = nullptr;
+    QSlider* m_slowSlider = nullptr;
+    QLabel* m_slowLabel = nullptr;
+    void ShowSlowControls();
     QSlider* m_minFreq = nullptr;
     QSlider* m_maxFreq = nullptr;
     QLabel* m_minFreqLabel = nullptr;
@@ -251,5 +291,8 @@ private:
     QLabel* m_sourceLabel = nullptr;
     QLabel* m_targetLabel = nullptr;
     QLabel* m_preview = nullptr;
+    CCharacterMap* m_charMap = nullptr;
+    QButtonGroup* m_inputGroup = nullptr;
+    QButtonGroup* m_curveGroup = nullptr;
     CLinkOffer<ITextPageLink> m_textLinkOffer{this};
 };

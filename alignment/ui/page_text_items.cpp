@@ -17,6 +17,7 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
 #include "display/annotation_overlays.h"
+#include "display/pane_geometry.h"
 #include "platform/message_box.h"
 
 QFont CPageText::ItemFont(const TEXTITEM& item, int clientHeight) const
@@ -286,6 +287,50 @@ void CPageText::OnAlignItems()
     doc->SetModifiedFlag();
     if (CQuavelonView* view = GetActiveAnalysisView())
         view->RefreshPane();
+}
+
+void CPageText::OnPlaceOnFZeroCurve(int direction)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (!doc || !view || doc->m_audio.m_textItems.empty())
+        return;
+    uint32_t first = 0, last = 0;
+    if (!view->GetDisplayRange(first, last) || last <= first)
+        return;
+    if (m_textEdit) {
+        QTextCursor cursor = m_textEdit->textCursor();
+        cursor.setPosition(0);
+        m_textEdit->setTextCursor(cursor);
+    }
+    std::vector<TEXTITEM>& items = doc->m_audio.m_textItems;
+    const PaneGeometry& g = view->Geometry();
+    SplitSelectedItemsIntoCharacters(items, first, last, g.CurveWidth);
+    const CScreenColumns& columns = view->ScreenColumns();
+    const int shown = std::min<int>(int(columns.size()), std::max(0, view->ShownColumnCount()));
+    for (TEXTITEM& item : items) {
+        if (!item.Selected)
+            continue;
+        m_strCurrentText = item.Text;
+        // The Fo the pane shows in the item's column (4 columns to its left in a left-to-right display).
+        int64_t column = (int64_t(item.SampleIndex) - first) * g.CurveWidth / (int64_t(last) - first);
+        column = view->RightToLeft ? g.CurveWidth - column : std::max<int64_t>(0, column - 4);
+        int fo = column >= 0 && column < shown ? columns[size_t(column)].ColumnFZero : 0;
+        // In a gap of the curve the character takes the nearest Fo within a few columns.
+        for (int d = 1; fo <= 0 && d <= 12; ++d)
+            for (const int64_t c : {column - d, column + d})
+                if (fo <= 0 && c >= 0 && c < shown)
+                    fo = columns[size_t(c)].ColumnFZero;
+        const ValueAxes axes{view, g.CurveHeight, doc->m_audio.FZeroMax, doc->m_audio.m_nSampleRate, 0};
+        const int textHeight = item.Rect.bottom > item.Rect.top
+                                   ? item.Rect.bottom - item.Rect.top
+                                   : QFontMetrics(ItemFont(item, view->height())).height();
+        item.Position = FZeroCurveItemPosition(fo > 0 ? FZeroHeight(axes, fo) : 0, textHeight,
+                                               view->FZeroSize, direction);
+        item.Selected = 0;
+    }
+    doc->SetModifiedFlag();
+    view->RefreshPane();
 }
 
 void CPageText::OnResizeItems(bool larger)

@@ -172,3 +172,49 @@ TEST(TextItemLayers, SegmentsInsideTheShownRangeArePlacedAtTheirMiddle)
     EXPECT_TRUE(SegmentStrictlyInside(1.0, 2.0, 22050, 22049, 100000));
     EXPECT_FALSE(SegmentStrictlyInside(1.0, 2.0, 22050, 0, 44100));
 }
+
+TEST(TextItemFZeroCurve, SelectedItemsAreSplitIntoSpacedCharacters)
+{
+    std::vector<TEXTITEM> items{Item("abc", 1000), Item("xy", 5000), Item("q", 7000)};
+    items[0].Selected = 1;
+    items[0].Rect = {0, 0, 30, 20}; // 10 pixels per character
+    items[2].Selected = 1;          // one character: stays as it is
+    // 1000 samples over 100 pixels: 10 samples a pixel, so 100 samples between characters.
+    EXPECT_EQ(SplitSelectedItemsIntoCharacters(items, 0, 1000, 100), 1);
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].Text, "xy");
+    EXPECT_EQ(items[0].Selected, 0);
+    EXPECT_EQ(items[1].Text, "q");
+    const char* const chars[] = {"a", "b", "c"};
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(items[size_t(2 + j)].Text, chars[j]);
+        EXPECT_EQ(items[size_t(2 + j)].SampleIndex, 1000 + j * 100);
+        EXPECT_EQ(items[size_t(2 + j)].Selected, 1);
+        EXPECT_EQ(items[size_t(2 + j)].Color, 0xFF0000u);
+    }
+    // No shown range or no width: nothing changes.
+    EXPECT_EQ(SplitSelectedItemsIntoCharacters(items, 10, 10, 100), 0);
+    EXPECT_EQ(SplitSelectedItemsIntoCharacters(items, 0, 1000, 0), 0);
+    EXPECT_EQ(items.size(), 5u);
+}
+
+TEST(TextItemFZeroCurve, UpPutsTheItemAboveTheCurveAndDnBelowIt)
+{
+    struct Case {
+        int lift, textHeight, size, direction, expected;
+    };
+    const Case cases[] = {
+        {100, 20, 0, 0, 120},     // Up: the bottom on the curve
+        {100, 20, 0, 1, 98},      // Dn: the top just below it
+        {0, 20, 0, 0, 20},        // no Fo: on the baseline
+        {99, 0, 10, 0, 100},      // the pane draws 990 / 1000 of a Position
+        {50, 10, 2000, 0, 60000}, // a size beyond the scale cannot divide by zero
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FZeroCurveItemPosition(c.lift, c.textHeight, c.size, c.direction), c.expected)
+            << c.lift << " " << c.direction;
+    // Drawn back: the pane's offset of the item's top is (1000 - size) x Position / 1000 above the
+    // baseline, so Up leaves the item's bottom on the curve.
+    const int position = FZeroCurveItemPosition(137, 24, 10, 0);
+    EXPECT_NEAR((1000 - 10) * position / 1000, 137 + 24, 1);
+}

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTextCursor>
 #include <cmath>
 
@@ -23,6 +24,8 @@
 #include "datafiles/data_file_text.h"
 #include "display/ui/render_annotations.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/speech_voices.h"
 #include "platform/wave_device.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
@@ -431,4 +434,178 @@ TEST_F(TextPage, PausesFillTheGapsOfTheShownLayersWithAnUndo)
     EXPECT_EQ(spans, QStringList({"0.000-0.300", "0.300-0.500", "0.500-0.800", "0.800-1.000", "1.000-1.300"}));
     Layers().RestoreLayersFromUndo();
     EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 2);
+}
+
+TEST_F(TextPage, TheCharacterMapAddsTheClickedCharactersToTheText)
+{
+    auto* map = m_page->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_CHARACTER_MAP));
+    ASSERT_NE(map, nullptr);
+    auto* toggle = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_2566"));
+    ASSERT_NE(toggle, nullptr);
+    if (!toggle->isChecked())
+        toggle->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(map->isVisible());
+    EXPECT_TRUE(m_page->TextWindow()->isVisible());
+    ChooseMode(CPageText::IDC_INPUT_C0);
+    QApplication::processEvents();
+    ASSERT_TRUE(map->isVisible());
+    EXPECT_FALSE(m_page->TextWindow()->isVisible());
+    EXPECT_EQ(m_page->m_nInputMode, 1);
+    auto clickCell = [&](int row, int column) {
+        const QPoint at(map->width() * column / 16 + 2, map->height() * row / 8 + 2);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), map->mapToGlobal(QPointF(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(map, &press);
+    };
+    m_page->TextWindow()->clear();
+    m_page->m_strCurrentText.clear();
+    clickCell(4, 0); // 4 x 16 + 0 + 1 = 65
+    clickCell(4, 1);
+    EXPECT_EQ(m_page->m_strCurrentText, QStringLiteral("AB"));
+    ChooseMode(CPageText::IDC_INPUT_C1);
+    clickCell(6, 8); // 128 + 6 x 16 + 8 + 1 = 233
+    EXPECT_EQ(m_page->m_strCurrentText, QStringLiteral("AB") + QChar(char16_t(233)));
+    // Back to the text window: it holds what the map typed.
+    ChooseMode(CPageText::IDC_INPUT_TEXT);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_page->TextWindow()->isVisible());
+    EXPECT_FALSE(map->isVisible());
+    EXPECT_EQ(m_page->TextWindow()->toPlainText(), m_page->m_strCurrentText);
+}
+
+TEST_F(TextPage, FoItemsAreSplitIntoCharactersAndSetOnTheCurveByUpAndDn)
+{
+    ChooseMode(1063); // "Attach text to: Fo"
+    EXPECT_EQ(m_page->m_nCurveType, int(TEXTCURVE_FZERO));
+    ChooseMode(CPageText::IDC_GROUP_MODE);
+    SelectInWindow(QStringLiteral("ab"), 0, 2);
+    Click(CurvePoint(0.3));
+    ASSERT_EQ(Items().size(), 1u);
+    EXPECT_EQ(Items()[0].CurveType, int(TEXTCURVE_FZERO));
+    Items()[0].Selected = 1;
+    Items()[0].Rect = {0, 0, 40, 20};
+    const int sample = Items()[0].SampleIndex;
+    Doc().SetModifiedFlag(false);
+    auto* up = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_FZERO_UP));
+    ASSERT_NE(up, nullptr);
+    up->click();
+    ASSERT_EQ(Items().size(), 2u);
+    EXPECT_EQ(Items()[0].Text, QStringLiteral("a"));
+    EXPECT_EQ(Items()[1].Text, QStringLiteral("b"));
+    EXPECT_EQ(Items()[0].SampleIndex, sample);
+    EXPECT_GT(Items()[1].SampleIndex, sample);
+    for (const TEXTITEM& item : Items()) {
+        EXPECT_EQ(item.Selected, 0);
+        EXPECT_EQ(item.CurveType, int(TEXTCURVE_FZERO));
+    }
+    // "Up" lifts each character above the curve by its height; "Dn" puts it just below the curve.
+    std::vector<int> upPositions;
+    for (TEXTITEM& item : Items()) {
+        EXPECT_GT(item.Position, 0);
+        upPositions.push_back(item.Position);
+        item.Selected = 1;
+    }
+    auto* dn = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_FZERO_DOWN));
+    ASSERT_NE(dn, nullptr);
+    dn->click();
+    ASSERT_EQ(Items().size(), 2u); // one-character items are not split again
+    for (size_t i = 0; i < Items().size(); ++i) {
+        EXPECT_LT(Items()[i].Position, upPositions[i]);
+        EXPECT_EQ(Items()[i].Selected, 0);
+    }
+    EXPECT_TRUE(Doc().IsModified());
+    // "Dn" on the unselected items changes nothing but marks the document.
+    auto* down = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_FZERO_DOWN));
+    ASSERT_NE(down, nullptr);
+    const std::vector<TEXTITEM> before = Items();
+    down->click();
+    EXPECT_EQ(Items(), before);
+}
+
+TEST_F(TextPage, CharactersFromTheMapArePlacedByAClickInThePane)
+{
+    ChooseMode(CPageText::IDC_GROUP_MODE);
+    ChooseMode(CPageText::IDC_INPUT_C0);
+    m_page->m_strCurrentText.clear();
+    m_page->OnCharacterClicked(QChar(u'x'));
+    m_page->OnCharacterClicked(QChar(u'y'));
+    ASSERT_EQ(m_page->m_bTextPending, 1);
+    Click(CurvePoint(0.5));
+    ASSERT_EQ(Items().size(), 1u);
+    EXPECT_EQ(Items()[0].Text, QStringLiteral("xy"));
+    ChooseMode(CPageText::IDC_INPUT_TEXT);
+}
+
+TEST_F(TextPage, EntryGivesTheBufferTheBandPassAndShowsTheVoiceAndAlignmentSteps)
+{
+    m_page->m_nBandPassMinFreq = 700;
+    m_page->m_nBandPassMaxFreq = 6000;
+    qv::Profile::WriteInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), 15);
+    qv::Profile::WriteInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), 5000); // beyond the range
+    m_frame->SetActivePage(PAGE_SMOOTHING);
+    m_frame->SetActivePage(PAGE_TEXT);
+    QApplication::processEvents();
+    EXPECT_EQ(Doc().m_audio.m_profile.BandPassMinFreq, 700);
+    EXPECT_EQ(Doc().m_audio.m_profile.BandPassMaxFreq, 6000);
+    auto* resolution = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_RESOLUTION));
+    auto* pause = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_PAUSE_GAP));
+    ASSERT_TRUE(resolution && pause);
+    EXPECT_EQ(resolution->value(), 15);
+    EXPECT_EQ(pause->value(), 1000);
+    pause->setValue(250);
+    EXPECT_EQ(m_page->m_nPauseGap, 250);
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), 0), 250);
+    auto* voices = m_page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_VOICE));
+    ASSERT_NE(voices, nullptr);
+    const int installed = int(qv::ListSpeechVoices().size());
+    EXPECT_EQ(voices->count(), installed);
+    if (installed > 3) {
+        EXPECT_EQ(voices->currentIndex(), Doc().m_audio.m_nLanguageIndex);
+        voices->setCurrentIndex(3);
+        emit voices->activated(3);
+        EXPECT_EQ(Doc().m_audio.m_nLanguageIndex, 3);
+    }
+}
+
+TEST_F(TextPage, APressOnALayerRowChoosesItsLayerInTheList)
+{
+    m_split->SetNbTextLayer(3);
+    m_frame->SetActivePage(PAGE_SMOOTHING);
+    m_frame->SetActivePage(PAGE_TEXT);
+    m_page->m_nLayer = 0;
+    m_page->SetAutoLimit(1);
+    m_page->OnLayerRowPressed(Layers(), 2, 2);
+    EXPECT_EQ(m_page->m_nLayer, 2);
+    auto* list = m_page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_LAYER));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentIndex(), 2);
+    // A layer the list does not hold changes nothing.
+    m_page->OnLayerRowPressed(Layers(), 0, 90);
+    EXPECT_EQ(m_page->m_nLayer, 2);
+    m_page->OnLayerBoundaryMoved(Layers(), 0, 0);
+    EXPECT_EQ(m_page->m_bAutoLimit, 0);
+}
+
+TEST_F(TextPage, BlockPlaybackPlaysThePaneSelectionAndSlowFollowsTheDocument)
+{
+    EXPECT_FALSE(m_page->OnPlayBlock()); // no selection: nothing plays
+    auto* slow = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1663"));
+    auto* speed = m_page->findChild<QSlider*>(QStringLiteral("IDC_1661"));
+    ASSERT_TRUE(slow && speed);
+    slow->setChecked(false);
+    EXPECT_EQ(Doc().m_bSlowPlayback, 0);
+    EXPECT_FALSE(speed->isEnabled());
+    slow->setChecked(true);
+    EXPECT_EQ(Doc().m_bSlowPlayback, 1);
+    EXPECT_TRUE(speed->isEnabled());
+    speed->setValue(50);
+    EXPECT_EQ(m_page->m_nSlowSpeed, 50);
+    View().m_nSelectionBegin = 0;
+    View().m_nSelectionEnd = kRate / 5;
+    View().m_bSelectionActive = 1;
+    View().UpdateSelectionRect();
+    EXPECT_TRUE(m_page->OnPlayBlock());
+    slow->setChecked(false);
+    EXPECT_TRUE(m_page->OnPlayBlock());
 }
