@@ -149,13 +149,16 @@ namespace {
 
 class CTextSegmentationService : public ITextSegmentationLink {
 public:
-    bool SegmentTextLayer(int textLayer, int bandMinHz, int bandMaxHz, int fftSize) override
+    bool SegmentTextLayer(int textLayer, int bandMinHz, int bandMaxHz, int fftSize, int stepMs,
+                          int pauseGapMs) override
     {
         TTSALIGNREQUEST request;
         request.spans = ActiveLayerSpans(textLayer);
         request.bandMinHz = bandMinHz;
         request.bandMaxHz = bandMaxHz;
         request.fftSize = fftSize;
+        request.stepMs = stepMs;
+        request.pauseGapMs = pauseGapMs;
         return AlignTextOnActiveDocument(request);
     }
 };

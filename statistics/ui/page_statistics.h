@@ -87,6 +87,8 @@ public:
         IDC_SEGMENT = 1789,
         IDC_SEGMENT_EXCEL = 1790,
         IDC_SEGMENT_LANGUAGE = 2467,
+        IDC_SEGMENT_RESOLUTION = 1268,
+        IDC_SEGMENT_PAUSE = 1270,
         IDC_BATCH_LAYER = 2232,
         IDC_BATCH_SPAN = 1264,
         IDC_BATCH_CONTOURS = 2589, // "Contour": folder transfer of contour measurements
@@ -224,6 +226,8 @@ private:
     QComboBox* m_comboText = nullptr;
     QComboBox* m_comboBatch = nullptr;
     QComboBox* m_comboLanguage = nullptr;
+    QSpinBox* m_spinResolution = nullptr;
+    QSpinBox* m_spinPause = nullptr;
     qv::LongOperation* m_pBatchOperation = nullptr; // the batch's loop, while it runs
     bool m_bInBatch = false;
     CLinkOffer<IStatisticsPageLink> m_statisticsLinkOffer{this};

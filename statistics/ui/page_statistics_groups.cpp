@@ -32,6 +32,7 @@
 #include "app/ui/show_controls.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "statistics/segmentation_comparison.h"
 #include "statistics/ui/contour_batches.h"
@@ -420,6 +421,25 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
             doc->m_audio.m_nLanguageIndex = index;
     });
     sg->addWidget(m_comboLanguage, k + 2, 0, 1, 2);
+    // The alignment's resolution and pause, shared with the Text page through the profile.
+    const auto segmentSpin = [seg](int id, const QString& key, int low, int high, int fallback) {
+        auto* spin = Named(new QSpinBox(seg), id);
+        spin->setRange(low, high);
+        spin->setValue(
+            std::clamp(qv::Profile::GetInt(QStringLiteral("Synthesis"), key, fallback), low, high));
+        spin->setSuffix(QStringLiteral(" ms"));
+        connect(spin, &QSpinBox::valueChanged, seg,
+                [key](int v) { qv::Profile::WriteInt(QStringLiteral("Synthesis"), key, v); });
+        return spin;
+    };
+    m_spinResolution = segmentSpin(IDC_SEGMENT_RESOLUTION, QStringLiteral("Resolution"), 2, 200, 10);
+    m_spinPause = segmentSpin(IDC_SEGMENT_PAUSE, QStringLiteral("PauseGap"), 50, 1000, 100);
+    m_spinResolution->setToolTip(QStringLiteral("Resolution of the automatic segmentation"));
+    m_spinPause->setToolTip(QStringLiteral("Pause of the automatic segmentation"));
+    sg->addWidget(new QLabel(QStringLiteral("Resolution"), seg), k + 3, 0);
+    sg->addWidget(m_spinResolution, k + 3, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Pause"), seg), k + 4, 0);
+    sg->addWidget(m_spinPause, k + 4, 1);
 
     // Batch: the span and the layer of the folder batches.
     QGroupBox* batch =
@@ -478,7 +498,8 @@ void CPageStatistics::SegmentTextLayer()
 {
     ITextSegmentationLink* segmentation = Link<ITextSegmentationLink>();
     if (!segmentation || !segmentation->SegmentTextLayer(m_nTextLayer, m_nBandPassMinFreq, m_nBandPassMaxFreq,
-                                                         1 << std::clamp(m_nTargetLogNbPoint, 6, 14)))
+                                                         1 << std::clamp(m_nTargetLogNbPoint, 6, 14),
+                                                         m_spinResolution->value(), m_spinPause->value()))
         return;
     IStressGroupLink* stress = Link<IStressGroupLink>();
     if (!stress || !stress->StressScanSettings().AutoProsodicStructure)

@@ -20,6 +20,7 @@
 #include "platform/excel_dispatch.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "platform/ui/wait_cursor.h"
 #include "statistics/batch_segmentation.h"
@@ -149,6 +150,11 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
         const qv::SpeechVoice& voice = voices[size_t(index)];
         settings.tts.voice = voice.identifier.isEmpty() ? voice.name : voice.identifier;
     }
+    // The alignment's resolution and pause, as the Statistics and Text pages set them.
+    settings.tts.stepMs = std::clamp(
+        qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), 10), 2, 200);
+    settings.tts.pauseGapMs = std::clamp(
+        qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), 100), 50, 1000);
 
     // Rows that fail are marked in the first column after the list's own.
     const int markColumn = std::max(3, sheet.UsedColumns() + 1);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 #include "app/ui/link_registry.h"
@@ -19,6 +20,7 @@
 #include "datafiles/data_file_text.h"
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "statistics/batch_segmentation.h"
 #include "statistics/ui/page_statistics.h"
@@ -219,6 +221,14 @@ TEST_F(SegmentationBatch, SegSegmentsTheTextLayerOfTheOpenDocument)
     // Without "Auto PS" no stress-group scan follows.
     if (IStressGroupLink* stress = Link<IStressGroupLink>())
         stress->StressScanSettings().AutoProsodicStructure = 0;
+    // Resolution and pause in their bounds, the values the Text page also reads.
+    auto* resolution = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1268"));
+    auto* pause = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1270"));
+    ASSERT_TRUE(resolution && pause);
+    EXPECT_EQ(std::pair(resolution->minimum(), resolution->maximum()), std::pair(2, 200));
+    EXPECT_EQ(std::pair(pause->minimum(), pause->maximum()), std::pair(50, 1000));
+    resolution->setValue(12);
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), 0), 12);
     auto* seg = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1789"));
     ASSERT_NE(seg, nullptr);
     qv::MessageLog::Clear();
