@@ -68,6 +68,16 @@ QString AskImportFile(const QString& extension, const QString& initialName, cons
     return CQuavelonDoc::AskOpenName(extension, filter, initialName);
 }
 
+// Whether path names the sound the document holds already: an import of layers for that sound
+// leaves it as it is, instead of opening it again (which asks to save the document first).
+bool IsLoadedSound(const CQuavelonDoc& doc, const QString& path)
+{
+    if (doc.m_audio.m_nValidFrames == 0 || doc.m_strWaveFile.isEmpty())
+        return false;
+    const QFileInfo loaded(doc.m_strWaveFile), wanted(path);
+    return loaded.exists() && wanted.exists() && loaded.canonicalFilePath() == wanted.canonicalFilePath();
+}
+
 void ShowImportedFile(const QString& path)
 {
     if (GetMainFrame())
@@ -180,7 +190,7 @@ int CPageTransfer::ImportJsonAnnotation(const QString& path, bool askTiers)
             return 0;
         }
         sound = CQuavelonDoc::ResolvePathCase(sound);
-        if (QFileInfo(sound).isFile() && !doc->OpenSoundByPath(sound))
+        if (QFileInfo(sound).isFile() && !IsLoadedSound(*doc, sound) && !doc->OpenSoundByPath(sound))
             return 0;
     }
     if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
@@ -250,7 +260,7 @@ int CPageTransfer::ImportTranscriber(const QString& path)
     };
     // The media the file names, beside it, loaded through the media loader with its section: a graph
     // names the whole file; a transcription names a stem whose WAVE file, else MP3 file, is taken.
-    const auto openMedia = [this, &path, graph](CQuavelonDoc&, const TRANSCRIPTIONREAD& read) {
+    const auto openMedia = [this, &path, graph](CQuavelonDoc& doc, const TRANSCRIPTIONREAD& read) {
         if (!read.m_bMediaNamed)
             return true;
         const QString stem = corpus::PathInsideFolder(QFileInfo(path).absolutePath(), read.m_strMediaName);
@@ -260,6 +270,8 @@ int CPageTransfer::ImportTranscriber(const QString& path)
             QString media = CQuavelonDoc::ResolvePathCase(stem + extension);
             if (stem.isEmpty() || !QFileInfo(media).isFile())
                 continue;
+            if (IsLoadedSound(doc, media))
+                return true;
             if (LoadSoundFile(TRUE, media) && OnLoadSection())
                 return true;
         }

@@ -435,7 +435,9 @@ void CConcordanceWindow::ShowRows()
         const bool noSound = row.sound == u"no";
         for (int c = 0; c < 8; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            if (c == 2 || c == 3)
+            // The file name stands right; the left context too in the result layout, so that it
+            // ends at the item. The running text of the file list reads from its start.
+            if (c == 2 || (c == 3 && m_bResults))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             else if (c == 0 || c == 4)
                 item->setTextAlignment(Qt::AlignCenter);
@@ -526,6 +528,11 @@ void CConcordanceWindow::BuildConcordanceDatabase(const QString& givenFolder)
         return;
     }
     m_progress->setText(QStringLiteral("Finished!"));
+    // The end shows for a moment, then the status line is empty again (without holding the events).
+    QTimer::singleShot(750, m_progress, [label = m_progress] {
+        if (label->text() == u"Finished!")
+            label->clear();
+    });
     m_strCorpusFolder = folder;
     m_arrWaveFileText = build.records;
     if (!build.skipped.empty()) {

@@ -165,6 +165,9 @@ void CPageTableDico::SetLexiconRows(std::vector<QStringList> rows)
         return QString::compare(a.value(0), b.value(0), Qt::CaseSensitive) < 0;
     });
     m_rows = std::move(rows);
+    // Cells held: the entry popup shows again.
+    if (!m_rows.empty())
+        m_bLexiconMissing = false;
     m_source->setText(m_rows.empty() ? QStringLiteral("No lexicon")
                                      : QStringLiteral("%1 entries").arg(m_rows.size()));
 }
@@ -248,6 +251,12 @@ bool CPageTableDico::LoadLexiconWorkbook(bool forceDialog)
         m_bDialogCancelled = path.isEmpty();
         if (path.isEmpty()) {
             m_bLexiconMissing = m_rows.empty();
+            if (m_bLexiconMissing) {
+                // No workbook: said once; the entry popup stays off until a workbook is chosen.
+                qv::QvMessageBox(
+                    QStringLiteral("Default lexicon file not found!\nPlease select a(nother) file"));
+                m_strLexiconPath.clear();
+            }
             return !m_rows.empty();
         }
     }

@@ -373,6 +373,15 @@ TEST_F(PageActionsTest, JsonButtonReadsTheAnnotationAndOpensItsSound)
     EXPECT_EQ(Layers().m_layerShortNames[0], QStringLiteral("API"));
     EXPECT_TRUE(Doc().IsModified());
 
+    // Reading it again for the sound already loaded keeps that sound: no question about saving the
+    // modified document, no file dialog.
+    qv::MessageLog::Clear();
+    m_requests.clear();
+    EXPECT_EQ(m_page->ImportJsonAnnotation(json, false), 3);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_EQ(Doc().m_audio.LayerTables[1].GetSize(), 1);
+
     // A file without a sample rate is refused with a message; the layers stay.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(R"({"annotates": "talk.wav"})");

@@ -120,6 +120,17 @@ TEST_F(SearchPages, LexiconPageListsRankedWordsAndShowsTheEntryOfAClickedWord)
     EXPECT_EQ(list->item(2, 6)->text(), "Om");
     EXPECT_EQ(list->item(2, 4)->text(), "2") << "the segment index of l'homme";
 
+    // Without a workbook and with the file dialog cancelled, the first click says so once, shows no
+    // entry and still selects the word's segment; the next click asks nothing again.
+    CQuavelonDoc::SetFileDialogChooser([](const DocFileDialogRequest&) { return QString(); });
+    qv::MessageLog::Clear();
+    lex->OnClickList(2);
+    lex->OnClickList(0);
+    EXPECT_EQ(qv::MessageLog::Messages(),
+              QStringList{"Default lexicon file not found!\nPlease select a(nother) file"});
+    EXPECT_EQ(lex->EntryDialog(), nullptr);
+    EXPECT_EQ(Pane().m_nCurrentSegment, 0) << "le chat";
+
     // The workbook gives the popup's fields; a click selects the word's segment.
     std::vector<QStringList> rows = {
         {"chat", "Sa", "NOM", "x"}, {"homme", "Om", "NOM", "y"}, {"zzz", "z", "ADV", "last"}};
