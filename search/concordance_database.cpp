@@ -351,14 +351,20 @@ int CConcordanceDatabase::CountWords(const QString& t, bool noBlankCorpus)
 
 CONCORDANCEBUILD CConcordanceDatabase::Build(const QString& folder, const QStringList& names,
                                              int formatChoice,
-                                             const std::function<void(int, int, const QString&)>& progress)
+                                             const std::function<void(int, int, const QString&)>& progress,
+                                             const std::function<bool()>& confirmStop)
 {
     CONCORDANCEBUILD build;
     qv::LongOperation operation;
     for (int i = 0; i < names.size(); ++i) {
         if (operation.Pump()) {
-            build.cancelled = true;
-            break;
+            // An Escape the user takes back lets the build go on.
+            if (qv::EscapeSeen() && confirmStop && !confirmStop())
+                qv::ResetEscape();
+            if (operation.Cancelled()) {
+                build.cancelled = true;
+                break;
+            }
         }
         if (progress)
             progress(i, int(names.size()), names[i]);

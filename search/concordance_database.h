@@ -91,10 +91,12 @@ public:
 
     // Reads every named file of folder in order. progress(index, count, name) is told before each
     // file; the build polls qv::LongOperation (Escape or a stop request) once per file and stops
-    // there (cancelled set). A file that cannot be read is listed in skipped and the build goes on;
-    // a file whose text is empty or counts no word adds no record.
+    // there (cancelled set). An Escape is first put to confirmStop when one is given: false goes on
+    // (a stop request is never asked about). A file that cannot be read is listed in skipped and the
+    // build goes on; a file whose text is empty or counts no word adds no record.
     static CONCORDANCEBUILD Build(const QString& folder, const QStringList& names, int formatChoice,
-                                  const std::function<void(int, int, const QString&)>& progress = {});
+                                  const std::function<void(int, int, const QString&)>& progress = {},
+                                  const std::function<bool()>& confirmStop = {});
 
     // ".wft": every record as name, LF, text, LF, words, LF, in UTF-16 little-endian without
     // byte-order mark.

@@ -22,15 +22,17 @@
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/inner_page_registry.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/lexicon_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
-#include "app/ui/split_frame.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/split_frame.h"
 #include "layers/boundary_marks.h"
 #include "layers/segment_edit.h"
-#include "layers/ui/page_table.h"
 #include "layers/ui/layer_pane.h"
+#include "layers/ui/page_table.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/ui/wait_cursor.h"
@@ -183,6 +185,16 @@ void CPageTable::OnInitDialog()
             m_nFieldCount = value;
     });
     checks->addWidget(fields);
+    // The lexicon's entries added to the words of the current layer (the lexicon page does the work).
+    auto* lexicon = new QPushButton(QStringLiteral("Lex"), this);
+    lexicon->setObjectName(QStringLiteral("TableAddLexiconFields"));
+    lexicon->setToolTip(QStringLiteral("Add fileds from Lexique 3"));
+    connect(lexicon, &QPushButton::clicked, this, [] {
+        CWaveView* pane = Pane();
+        if (ILexiconLink* lexicon = Link<ILexiconLink>(); lexicon && pane && pane->m_nCurrentLayer >= 0)
+            lexicon->AddLexiconFieldsToSegments(pane->m_nCurrentLayer);
+    });
+    checks->addWidget(lexicon);
     // "Tables" switches the list of all layers' segments, kept in the profile.
     m_bShowAllTables = qv::Profile::GetInt(QStringLiteral("Table"), QStringLiteral("All"), 0) ? 1 : 0;
     m_allTablesButton =

@@ -517,10 +517,15 @@ void CConcordanceWindow::BuildConcordanceDatabase(const QString& givenFolder)
     m_counterFiles->setText(QStringLiteral("%1 searched files").arg(names.size()));
     m_counterWords->setText(QStringLiteral("0 words"));
     const CWaitCursor wait;
-    const CONCORDANCEBUILD build =
-        CConcordanceDatabase::Build(folder, names, code, [this](int index, int count, const QString& name) {
+    const CONCORDANCEBUILD build = CConcordanceDatabase::Build(
+        folder, names, code,
+        [this](int index, int count, const QString& name) {
             m_progress->setText(QStringLiteral(" %1/%2").arg(index + 1).arg(count));
             m_fileName->setText(name);
+        },
+        [] {
+            return qv::QvMessageBox(QStringLiteral("Do you want to interrupt the database building process?"),
+                                    qv::MB_YESNO | qv::MB_ICONQUESTION) == qv::IDYES;
         });
     m_fileName->clear();
     if (build.cancelled) {

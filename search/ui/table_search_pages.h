@@ -82,7 +82,7 @@ public:
     // Adds the workbook's fields of every word of a layer's segments after the word, keeping the
     // text's delimiters; nothing without a lexicon or for a layer outside 0..95. The segments
     // changed, or -1 when nothing could be done.
-    int AddLexiconFieldsToSegments(int layer);
+    int AddLexiconFieldsToSegments(int layer) override;
 
     // The lexicon entry popup of a word: the workbook's eight fields. Always returns an empty text.
     QString ShowLexiconEntry(const QString& word);

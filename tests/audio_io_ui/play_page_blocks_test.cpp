@@ -729,7 +729,7 @@ TEST_F(PlayPageBlocksTest, AlignBuildsTheAnnotationLayersFromTheLexiconWorkbook)
         bool built;
     };
     const Case cases[] = {
-        {"no workbook chosen leaves the layers", QString(), false, 1, 0, false},
+        {"no workbook chosen leaves the layers, with the message", QString(), false, 1, 1, false},
         {"a workbook that cannot be read leaves the layers", broken, true, 1, 1, false},
         {"the workbook builds the layers", workbook, true, 1, 0, true},
         {"the workbook held is used again without a dialog", QString(), false, 0, 0, true},

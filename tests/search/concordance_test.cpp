@@ -9,6 +9,7 @@
 
 #include "../corpus/textgrid_fixtures.h"
 #include "platform/excel_dispatch.h"
+#include "platform/long_operation.h"
 #include "search/concordance_database.h"
 #include "search/corpus_search.h"
 #include "search/query_file.h"
@@ -116,6 +117,24 @@ TEST(ConcordanceDatabase, MixedFolderWithAnUnreadableFileAndWftRoundTrip)
     EXPECT_EQ(build.records[1].text, QStringLiteral("il etait une fois"));
     EXPECT_EQ(build.records[1].words, "4");
     EXPECT_EQ(build.records[2].text, QStringLiteral("bonjour tout le monde"));
+
+    // An Escape is asked about: No goes on through every file, Yes stops at the next one.
+    for (const bool stop : {false, true}) {
+        int asked = 0;
+        const CONCORDANCEBUILD again = CConcordanceDatabase::Build(
+            folder, names, kCorpusAny,
+            [](int i, int, const QString&) {
+                if (i == 1)
+                    qv::SignalEscape();
+            },
+            [&] {
+                ++asked;
+                return stop;
+            });
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(again.cancelled, stop);
+        EXPECT_EQ(again.records.size(), stop ? 0u : 3u);
+    }
 
     // The database is saved despite the unreadable file, and loads back to the same records.
     const QString wft = folder + "WaveFileText.wft";

@@ -161,6 +161,13 @@ TEST_F(SearchPages, LexiconPageListsRankedWordsAndShowsTheEntryOfAClickedWord)
     EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("le chat{Sa|NOM|x}"));
     EXPECT_EQ(Doc().m_audio.LayerTables[0][2].text, QStringLiteral("l'homme")) << "not a headword";
     EXPECT_EQ(lex->AddLexiconFieldsToSegments(-1), -1);
+    // The Tables page's button does the same on the layer pane's current layer.
+    Doc().m_audio.LayerTables[1][0].text = QStringLiteral("chat noir");
+    Pane().m_nCurrentLayer = 1;
+    auto* tablesButton = Tables()->findChild<QPushButton*>(QStringLiteral("TableAddLexiconFields"));
+    ASSERT_NE(tablesButton, nullptr);
+    tablesButton->click();
+    EXPECT_EQ(Doc().m_audio.LayerTables[1][0].text, QStringLiteral("chat{Sa|NOM|x} noir"));
 }
 
 TEST_F(SearchPages, QueryPageRunsTheCriteriaAndSelectsAResultsSegment)

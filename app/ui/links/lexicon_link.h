@@ -22,4 +22,7 @@ public:
     virtual void ExportLexiconListToExcel() {}
     // Reads the accent-phrase workbook (forceDialog: a file dialog asks even when one is known).
     virtual bool LoadAccentPhraseWorkbook(bool forceDialog) { return false; }
+    // Each segment of `layer` rewritten word by word with the lexicon's entry for each word (the
+    // Tables page's "Add fileds from Lexique 3"); returns the segments rewritten.
+    virtual int AddLexiconFieldsToSegments(int layer) { return 0; }
 };
