@@ -1,6 +1,9 @@
 // The Load Save page's alignment actions: each reaches the Tables page's alignment load or save (with
 // the companion files and the autosave bookkeeping) and keeps the Align page's text window in step.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "app/ui/active_panes.h"
@@ -8,10 +11,12 @@
 #include "app/ui/links/align_link.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
 #include "datafiles/ui/coral_rom_batch_ui.h"
 #include "datafiles/ui/page_transfer.h"
-#include "app/ui/quavelon_view.h"
 
 namespace {
 
@@ -29,8 +34,29 @@ void CPageTransfer::LoadAlignmentThroughTables()
         ConvertCoralRomFolder(*this);
         return;
     }
-    if (auto* table = PageOfFrame<ITablePageLink>())
-        table->OnLoadAlignment();
+    auto* table = PageOfFrame<ITablePageLink>();
+    if (!table)
+        return;
+    // The alignment brings its own sound: the input format is chosen automatically again.
+    m_bInputFormatUnlocked = 0;
+    if (auto* unlock = findChild<QCheckBox*>(QStringLiteral("IDC_1672"))) {
+        const QSignalBlocker block(unlock);
+        unlock->setChecked(false);
+    }
+    if (m_comboInputFormat)
+        m_comboInputFormat->setEnabled(false);
+    table->OnLoadAlignment();
+    if (auto* align = PageOfFrame<IAlignPageLink>())
+        align->RegenerateAlignedText();
+    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
+        doc->UpdateWindowTitle();
+    // "Concat.": the Load/Save page comes back for the next file.
+    if (m_bConcatenate)
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetActivePage(PAGE_TRANSFER);
+    // The layer pane redraws as the text window moves (the Align page's "Refresh").
+    if (CWaveView* pane = GetActiveLayerView())
+        pane->m_bRefresh = pane->m_bSaveRefresh = 1;
 }
 
 void CPageTransfer::SaveAlignmentFile()

@@ -1,5 +1,8 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
@@ -9,11 +12,10 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "corpus/coral_rom_batch.h"
-#include "datafiles/ui/coral_rom_batch_ui.h"
 #include "corpus/textgrid_writer.h"
+#include "datafiles/ui/coral_rom_batch_ui.h"
 #include "datafiles/ui/page_transfer.h"
 #include "platform/long_operation.h"
-#include "platform/message_box.h"
 
 void ConvertCoralRomFolder(CPageTransfer& page)
 {
@@ -34,10 +36,23 @@ void ConvertCoralRomFolder(CPageTransfer& page)
 
     const QStringList names =
         corpus::CoralRomBatchEntries(folder.entryList(QDir::Files, QDir::Name), info.suffix());
+    // The page's text box shows the file in hand, then "End of conversion" for two seconds; the
+    // text it held comes back after.
+    QPointer<QLineEdit> status = page.findChild<QLineEdit*>(QStringLiteral("IDC_2124"));
+    const QString held = status ? status->text() : QString();
+    const auto show = [&status](const QString& text) {
+        if (status) {
+            status->setText(text);
+            status->repaint();
+        }
+    };
     qv::ResetEscape();
     for (const QString& name : names) {
-        if (qv::EscapeSeen())
+        if (qv::EscapeSeen()) {
+            show(held);
             return;
+        }
+        show(name);
         CQuavelonDoc* doc = GetActiveQuavelonDoc();
         if (!doc)
             return;
@@ -58,5 +73,9 @@ void ConvertCoralRomFolder(CPageTransfer& page)
             page.ExportTextGrid(out);
         }
     }
-    qv::QvMessageBox(QStringLiteral("End of conversion"));
+    show(QStringLiteral("End of conversion"));
+    QTimer::singleShot(2000, status, [status, held] {
+        if (status && status->text() == u"End of conversion")
+            status->setText(held);
+    });
 }

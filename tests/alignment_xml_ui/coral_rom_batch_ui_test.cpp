@@ -1,9 +1,17 @@
 // The Load Save page's folder conversion of alignment files: every file with the chosen extension
 // becomes a TextGrid, or a rich-text file, beside it; the others are left alone.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "datafiles/ui/coral_rom_batch_ui.h"
 #include "datafiles/ui/page_transfer.h"
@@ -55,10 +63,18 @@ TEST_F(CoralRomBatch, ConvertsEveryFileWithTheExtension)
     WriteAlignments({"a.xml", "c.xml", "b.XML"});
     m_page->m_bRtf = 0;
     m_chosen = Path("a.xml");
-    qv::MessageLog::Clear();
+    // The page's text box names the end for two seconds, then gives back what it held.
+    auto* status = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_2124"));
+    ASSERT_NE(status, nullptr);
+    status->setText(QStringLiteral("key"));
     ConvertCoralRomFolder(*m_page);
-    EXPECT_EQ(qv::MessageLog::Messages().value(qv::MessageLog::Messages().size() - 1),
-              QStringLiteral("End of conversion"));
+    EXPECT_EQ(status->text(), QStringLiteral("End of conversion"));
+    for (QElapsedTimer clock; !clock.isValid() || clock.elapsed() < 2200; QThread::msleep(20)) {
+        if (!clock.isValid())
+            clock.start();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(status->text(), QStringLiteral("key"));
     EXPECT_TRUE(QFile::exists(Path("a.TextGrid")));
     EXPECT_TRUE(QFile::exists(Path("c.TextGrid")));
     EXPECT_FALSE(QFile::exists(Path("b.TextGrid")));
@@ -83,4 +99,23 @@ TEST_F(CoralRomBatch, ConvertsEveryFileWithTheExtension)
     qv::MessageLog::Clear();
     ConvertCoralRomFolder(*m_page);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+}
+
+// A single load: the input format is automatic again and, with "Concat.", the Load/Save page comes
+// back for the next file.
+TEST_F(CoralRomBatch, SingleLoadRelocksTheInputFormatAndConcatShowsThePageAgain)
+{
+    WriteAlignments({"one.xml"});
+    auto* unlock = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1672"));
+    auto* format = m_page->findChild<QComboBox*>(QStringLiteral("IDC_1089"));
+    ASSERT_TRUE(unlock && format);
+    unlock->setChecked(true);
+    ASSERT_TRUE(format->isEnabled());
+    m_page->m_bConcatenate = 1;
+    m_chosen = Path("one.xml");
+    m_page->LoadAlignmentThroughTables();
+    EXPECT_FALSE(unlock->isChecked());
+    EXPECT_FALSE(format->isEnabled());
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_TRANSFER);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("hello"));
 }
