@@ -16,4 +16,6 @@ public:
     // on, gives the student's sound the model's Fo and durations for its resynthesised playback.
     // False when nothing was done (a window or a sound missing, a model over 10 s, no alignment).
     virtual bool MorphFrames(int flag) = 0;
+    // Activates the lesson's model window and plays its current item; false without a lesson.
+    virtual bool PlayCurrentModelItem() { return false; }
 };

@@ -176,6 +176,11 @@ public:
     void SetLessonFrames(CSplitFrame* student, CSplitFrame* model) override;
     void SetMorphing(int on) override { m_bMorphing = on; }
     bool MorphFrames(int flag) override;
+    bool PlayCurrentModelItem() override
+    {
+        ActivateLessonFrame();
+        return PlayCurrentItem();
+    }
 
     // Playback and recording of the active window: Block mode works on the selection, Buffer mode
     // on the whole buffer.

@@ -17,9 +17,11 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/colour_list_ctrl.h"
+#include "app/ui/link_registry.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "lessons/language_lab_link.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -259,8 +261,9 @@ void CPageSynthe::OnInitDialog()
     auto* play = new QHBoxLayout;
     // Icon buttons: a short face, the command's name as the tip.
     const auto playButton = [&](int id, const QString& caption) {
-        static const std::pair<int, const char*> faces[] = {
-            {1340, "Play >"}, {1339, "Stop"}, {1344, "Orig. >"}, {1345, "Save"}, {1348, "MIDI"}};
+        static const std::pair<int, const char*> faces[] = {{1340, "Play >"},  {1339, "Stop"},
+                                                            {1344, "Orig. >"}, {1345, "Save"},
+                                                            {1348, "MIDI"},    {1363, "Item >"}};
         QString face = caption;
         for (const auto& [faceId, text] : faces)
             if (faceId == id)
@@ -282,6 +285,11 @@ void CPageSynthe::OnInitDialog()
     connect(playButton(1348, QStringLiteral("Go to MIDI pannel")), &QPushButton::clicked, this, [] {
         if (CMainFrame* frame = GetMainFrame())
             frame->SetActivePage(PAGE_MIDI);
+    });
+    // The language lab's current model item, heard from its window.
+    connect(playButton(1363, QStringLiteral("Play the model item")), &QPushButton::clicked, this, [] {
+        if (ILanguageLabLink* lab = Link<ILanguageLabLink>())
+            lab->PlayCurrentModelItem();
     });
     // "Model": the language lab, whose model items the resynthesis imitates.
     connect(playButton(1364, QStringLiteral("Model")), &QPushButton::clicked, this, [] {

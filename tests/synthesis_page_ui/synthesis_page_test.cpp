@@ -11,8 +11,10 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "app/ui/link_registry.h"
 #include "app/ui/pane_paint_context.h"
 #include "audio_io/ui/resynthesis_playback_service.h"
+#include "lessons/language_lab_link.h"
 #include "synthesis/resynthesis.h"
 #include "synthesis/resynthesis_service.h"
 #include "synthesis/ui/page_synthe.h"
@@ -459,4 +461,22 @@ TEST_F(SynthesisPageTest, ModelAndMidiButtonsOpenTheirPages)
         QApplication::processEvents();
         EXPECT_EQ(m_frame->GetActivePageIndex(), page) << id;
     }
+}
+
+// The item button plays the language lab's current model item through the lab's link.
+TEST_F(SynthesisPageTest, ItemButtonPlaysTheLabsCurrentModelItem)
+{
+    struct FakeLab : ILanguageLabLink {
+        int played = 0;
+        void SetLessonFrames(CSplitFrame*, CSplitFrame*) override {}
+        void SetMorphing(int) override {}
+        bool MorphFrames(int) override { return false; }
+        bool PlayCurrentModelItem() override { return ++played > 0; }
+    } lab;
+    const CLinkOffer<ILanguageLabLink> offer{&lab};
+    Enter();
+    auto* b = m_page->findChild<QPushButton*>(QStringLiteral("IDC_1363"));
+    ASSERT_NE(b, nullptr);
+    b->click();
+    EXPECT_EQ(lab.played, 1);
 }
