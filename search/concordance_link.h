@@ -22,4 +22,7 @@ public:
     virtual void ListConcordanceFiles() = 0;
     // The window's search text (the key as last searched, without its padding blanks).
     virtual QString SearchText() const = 0;
+    // The folder the occurrences are opened from from now on (the user chose where the texts and
+    // their sounds are).
+    virtual void SetCorpusFolder(const QString& folder) {}
 };

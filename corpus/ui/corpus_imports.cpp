@@ -33,6 +33,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/ui/wait_cursor.h"
+#include "search/concordance_link.h"
 #include "statistics/workbook_lists.h"
 
 namespace {
@@ -346,6 +347,15 @@ void ImportCtsCnFromMenu()
         ImportCtsCnOrTextFile(path);
 }
 
+namespace {
+
+const QString kMediaFilesFilter = QStringLiteral("Media Files (All types)|*.wav; *.snd; *.flac; *.flv; "
+                                                 "*.ogg; *.au; *.ts; *.aiff; *.aif; *.mpeg; *.mpg; *.m1v; "
+                                                 "*.mp2; *.mpa; *.asf; *.wma; *.mp3; *.mp4; *.webm; *.dvf; "
+                                                 "*.mov; *.avi; *.mod; *.wmv|All Files (*.*)|*.*||");
+
+} // namespace
+
 int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
 {
     // The name last opened: a new hit in the same file is shown on the layers already loaded.
@@ -378,7 +388,21 @@ int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
         }
         if (!soundOpened && format != corpus::kFormatNecte) {
             qv::QvMessageBox(corpus::NoSoundMessage(stem, format), qv::MB_OK | qv::MB_ICONWARNING);
-            return 0;
+            // The user shows where the texts and their sounds are; the hit is then opened again
+            // from there.
+            qv::QvMessageBox(
+                QStringLiteral("Please select any file in the directory shared by text and sound "
+                               "files\nand then resume file selection"),
+                qv::MB_OK | qv::MB_ICONINFORMATION);
+            const QString chosen = CQuavelonDoc::AskOpenName(QString(), kMediaFilesFilter, folder);
+            if (chosen.isEmpty())
+                return 0;
+            if (IConcordanceLink* concordance = Link<IConcordanceLink>())
+                concordance->SetCorpusFolder(QFileInfo(chosen).absolutePath() + u'/');
+            lastOpened.clear();
+            if (CSplitFrame* split = GetActiveSplitFrame())
+                split->SetNbTextLayer(1);
+            return 1;
         }
         // The file as named, its case kept (looked up without case only when it does not exist as written).
         const QString file = CQuavelonDoc::ResolvePathCase(path);

@@ -126,6 +126,10 @@ public:
         CConcordanceWindow::Instance()->OnList();
     }
     QString SearchText() const override { return CConcordanceWindow::Instance()->SearchBox()->text(); }
+    void SetCorpusFolder(const QString& folder) override
+    {
+        CConcordanceWindow::Instance()->SetCorpusFolder(folder);
+    }
 };
 
 } // namespace

@@ -111,6 +111,7 @@ public:
     const std::vector<WAVEFILETEXT>& Records() const { return m_arrWaveFileText; }
     const std::vector<QUERYFILEROW>& Rows() const { return m_rows; }
     QString CorpusFolder() const { return m_strCorpusFolder; }
+    void SetCorpusFolder(const QString& folder) { m_strCorpusFolder = folder; }
     QString CounterText(int id) const;
     int m_nRowCount = 0;
     int m_nSelectedRow = -1;

@@ -1,13 +1,16 @@
 // The corpus imports in the running program: an annotated file opened with the sound of its stem, names
 // that leave the folder refused, a NECTE file without its symbol workbook, CTS-CN and plain text files,
 // and the Analor export of the document's layers.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
 #include "app/ui/wave_view.h"
 #include "corpus/annotated_file_opener.h"
 #include "corpus/ui/corpus_imports.h"
+#include "search/concordance_link.h"
 #include "tests/app_ui/doc_fixture.h"
 #include "tests/common/peer_tools.h"
 
@@ -89,6 +92,36 @@ TEST_F(CorpusImports, NamesOutsideTheFolderAndMissingSoundsChangeNothing)
         EXPECT_TRUE(Logged(QLatin1String(c.message))) << qv::MessageLog::Messages().join(u'|').toStdString();
         EXPECT_EQ(Layers(), before);
     }
+}
+
+// No sound beside the text: the user names a file of the folder that holds both, which becomes the
+// folder the concordancer opens its hits from; nothing is read until the hit is opened again.
+TEST_F(CorpusImports, AMissingSoundAsksForTheFolderOfTextAndSound)
+{
+    struct FakeConcordance : IConcordanceLink {
+        QString folder;
+        void ShowConcordanceWindow() override {}
+        void BuildConcordanceDatabase(int) override {}
+        bool LoadConcordanceDatabase() override { return false; }
+        void SearchCorpus(const QString&, int, bool, bool) override {}
+        void ListConcordanceFiles() override {}
+        QString SearchText() const override { return {}; }
+        void SetCorpusFolder(const QString& f) override { folder = f; }
+    } concordance;
+    const CLinkOffer<IConcordanceLink> offer{&concordance};
+    Write(QStringLiteral("lone.TextGrid"), kTextGrid);
+    const CLayerBank before = Layers();
+    ASSERT_TRUE(QDir(m_dir).mkdir(QStringLiteral("both")));
+    m_chosenPath = Path(QStringLiteral("both/any.wav"));
+    ANNOTATEDFILEREQUEST request;
+    request.folder = m_dir;
+    request.name = QStringLiteral("lone.TextGrid");
+    request.format = corpus::kFormatTextGrid;
+    EXPECT_EQ(OpenAnnotatedFileWithMedia(request), 1);
+    EXPECT_TRUE(
+        Logged(QStringLiteral("Please select any file in the directory shared by text and sound files")));
+    EXPECT_EQ(QDir(concordance.folder).canonicalPath(), QDir(Path(QStringLiteral("both"))).canonicalPath());
+    EXPECT_EQ(Layers(), before);
 }
 
 TEST_F(CorpusImports, NecteWithoutItsSymbolWorkbookStopsWithAMessage)
