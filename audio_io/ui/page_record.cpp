@@ -382,6 +382,17 @@ void CPageRecord::SelectFormatCode(int code)
     RefreshCapacity();
 }
 
+bool CPageRecord::SetRecordRate(uint32_t rate)
+{
+    RecordFormat format = Format();
+    format.rate = rate;
+    const int code = RecordFormatCode(format);
+    if (code < 0 || !m_comboFormat || m_comboFormat->findData(code) < 0)
+        return false;
+    SelectFormatCode(code);
+    return m_nInputFormat == code;
+}
+
 void CPageRecord::FillDisks()
 {
     m_bFilling = true;

@@ -65,6 +65,7 @@ public:
 
     // The chosen format (the format list's selection) and its list text.
     RecordFormat Format() const { return RecordFormatFromCode(m_nInputFormat); }
+    bool SetRecordRate(uint32_t rate) override;
     // The environment: the texts of the device, format and source lists.
     RecordEnvironment Environment() const;
     // Stores the choices an environment names; a text no list item matches stores -1. They take

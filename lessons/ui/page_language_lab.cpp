@@ -27,6 +27,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/links/align_link.h"
 #include "app/ui/links/bookmark_link.h"
+#include "app/ui/links/record_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
@@ -39,6 +40,7 @@
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "platform/temp_files.h"
+#include "platform/ui/wait_cursor.h"
 #include "synthesis/resynthesis_service.h"
 
 namespace {
@@ -531,6 +533,7 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
         ArrangeLessonFrames();
     if (!ModelDoc() || !StudentDoc())
         return false;
+    const CWaitCursor wait;
     LESSONSOUND sound;
     std::vector<HIGHLIGHT> highlights;
     std::vector<TEXTITEM> texts;
@@ -571,6 +574,9 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
     m_nShownItem = -1;
     m_nShownTake = 0;
     SetItemCount(m_lesson.CountModelItems());
+    // The takes are recorded at the lesson's rate.
+    if (IRecordPageLink* record = Link<IRecordPageLink>())
+        record->SetRecordRate(sound.rate);
     ReshowCurrentItem();
     return true;
 }

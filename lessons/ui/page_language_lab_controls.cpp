@@ -361,6 +361,9 @@ void CPageLanguageLab::OnBrowse()
 
 void CPageLanguageLab::ResetSynthesisForLesson()
 {
+    // A segment drag under way on the pane ends and the pending segment state is cleared.
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>())
+        synthe->PrepareForWindow();
     // The Fo and time segments drawn for another sound do not belong to the record just shown.
     if (ISynthePageLink* synthe = Link<ISynthePageLink>())
         std::erase_if(synthe->SynthesisSegments().segments, [](const SEGMENTITEM& s) {

@@ -16,6 +16,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "audio_io/ui/page_record.h"
 #include "common/peer_tools.h"
 #include "lessons/lesson_file.h"
 #include "lessons/ui/dialog_bar_zrk.h"
@@ -137,6 +138,10 @@ TEST_F(LanguageLabPageTest, LoadsItemsRecordsTakesAndSavesTheLesson)
     ASSERT_TRUE(m_page->LoadLessonFromPath(WriteLesson()));
     EXPECT_EQ(m_page->m_lesson.CountModelItems(), 2);
     EXPECT_EQ(m_page->m_pModelFrame->GetDocument()->m_audio.m_nValidFrames, 4000u);
+    // The Record page records at the lesson's rate.
+    auto* record = m_frame->GetPageAs<CPageRecord>(PAGE_RECORD);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Format().rate, kRate);
     EXPECT_EQ(m_page->ShowPreviousItem(), 0);
     EXPECT_EQ(m_page->ShowNextItem(), 1);
     EXPECT_EQ(m_page->m_pModelFrame->GetDocument()->m_audio.m_nValidFrames, 2000u);
