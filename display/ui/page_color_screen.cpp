@@ -33,11 +33,12 @@
 #include "app/ui/page_index.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
-#include "app/ui/split_frame.h"
-#include "display/ui/page_color_tabs.h"
-#include "display/ui/analysis_pane.h"
+#include "app/ui/scroll_page.h"
 #include "app/ui/shown_rows.h"
+#include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "display/ui/analysis_pane.h"
+#include "display/ui/page_color_tabs.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -194,15 +195,7 @@ void CPageColorScreen::OnInitDialog()
     });
 
     // The groups are taller than a short sheet: they scroll rather than squeeze their edits.
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->addWidget(scroll);
-    auto* content = new QWidget;
-    scroll->setWidget(content);
+    QWidget* content = ScrollingPageContent(this);
     auto* outer = new QVBoxLayout(content);
     auto* checks = new QGroupBox(QStringLiteral("Display"), this);
     auto* c = new QGridLayout(checks);

@@ -16,8 +16,9 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
-#include "display/ui/page_color_tabs.h"
+#include "app/ui/scroll_page.h"
 #include "display/ui/analysis_pane.h"
+#include "display/ui/page_color_tabs.h"
 
 namespace {
 using S = CAnalysisPaneSettings;
@@ -59,15 +60,7 @@ void CPageColorSubglottal::OnInitDialog()
 {
     m_bSyncScales = 0;
     // Four channel groups are taller than a short sheet: they scroll rather than squeeze the sliders.
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->addWidget(scroll);
-    auto* content = new QWidget;
-    scroll->setWidget(content);
+    QWidget* content = ScrollingPageContent(this);
     auto* outer = new QVBoxLayout(content);
     // The four channels one above the other, each across the bar's width, so that every caption
     // and value reads in the narrow setup bar.

@@ -25,6 +25,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/scroll_page.h"
 #include "app/ui/wave_view.h"
 #include "display/lens_math.h"
 #include "platform/profile.h"
@@ -132,15 +133,7 @@ void CPageLens::OnInitDialog()
         *ShowMember(i) = qv::Profile::GetInt(QStringLiteral("Lens"), QString::fromLatin1(kSectionKeys[i]), *ShowMember(i));
 
     // The sections are taller than a short sheet: they scroll rather than squeeze.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    scroll->setWidget(content);
+    QWidget* content = ScrollingPageContent(this);
     auto* top = new QVBoxLayout(content);
     top->setSpacing(4);
     const auto field = [](int id, int minWidth = 70) {

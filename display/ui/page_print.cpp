@@ -22,6 +22,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/scroll_page.h"
 #include "app/ui/show_controls.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
@@ -128,15 +129,7 @@ QSpinBox* CPagePrint::Spin(int id) const
 void CPagePrint::OnInitDialog()
 {
     // The options are taller than a short sheet: they scroll rather than squeeze.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    scroll->setWidget(content);
+    QWidget* content = ScrollingPageContent(this);
     auto* top = new QVBoxLayout(content);
     const auto radio = [this](QButtonGroup* group, int id, const char* caption) {
         auto* b = new QRadioButton(QString::fromUtf8(caption));

@@ -21,6 +21,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/scroll_page.h"
 #include "app/ui/show_controls.h"
 #include "app/ui/wave_view.h"
 #include "platform/long_operation.h"
@@ -93,15 +94,7 @@ CPageMidi::~CPageMidi() = default;
 void CPageMidi::OnInitDialog()
 {
     // The groups stand in a scrolled column: unfolded together they are taller than a small bar.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    QWidget* body = ScrollingPageContent(this);
     auto* top = new QVBoxLayout(body);
 
     // "MIDI playback": a checkable group that folds to its title.
