@@ -229,6 +229,10 @@ public:
     // Combo 2510: the text layer to translate or speak (the layer shown in that row); when the last
     // two characters of its name are a code of the source list, that language becomes the source.
     void OnTextLayer();
+    // The layer chosen in the translation list becomes the translated layer, and the language code
+    // its name carries (names shorter than minNameLength carry none) the source language when the
+    // engine's list has it.
+    void TakeTranslateLayerLanguage(int minNameLength);
     // Combos 3170 and 3171: the chosen code and its copy. Without a source chosen, the text layer's
     // code is taken when its name is longer than two characters.
     void OnSourceLanguage();

@@ -57,23 +57,30 @@ void CPageAlign::ApplyEngine(bool deepL)
                   deepL ? m_strTargetLanguage : m_strTargetLanguageCopy);
 }
 
-void CPageAlign::OnTextLayer()
+void CPageAlign::TakeTranslateLayerLanguage(int minNameLength)
 {
     if (!m_translateCombo || m_translateCombo->currentIndex() < 0)
         return;
     m_nTranslateLayer = m_translateCombo->currentData().isValid() ? m_translateCombo->currentData().toInt()
                                                                   : m_translateCombo->currentIndex();
-    const QString code = LayerLanguageCode(m_translateCombo->currentText());
-    if (code.isEmpty() || !m_sourceCombo)
+    const QString name = m_translateCombo->currentText();
+    const QString code = LayerLanguageCode(name);
+    if (name.size() < minNameLength || code.isEmpty() || !m_sourceCombo)
         return;
+    // Only a code of the engine's list becomes the source, as the list spells it: a layer named
+    // "L 1" names no language.
     const int entry = m_sourceCombo->findText(code, Qt::MatchFixedString);
     if (entry < 0)
         return;
-    // The language as the engine's list spells it.
     const QSignalBlocker block(m_sourceCombo);
     m_sourceCombo->setCurrentIndex(entry);
     m_strSourceLanguage = m_sourceCombo->currentText();
     m_strSourceLanguageCopy = m_strSourceLanguage;
+}
+
+void CPageAlign::OnTextLayer()
+{
+    TakeTranslateLayerLanguage(0);
 }
 
 void CPageAlign::OnSourceLanguage()
@@ -85,21 +92,7 @@ void CPageAlign::OnSourceLanguage()
         m_strSourceLanguageCopy = m_strSourceLanguage;
         return;
     }
-    if (!m_translateCombo || m_translateCombo->currentIndex() < 0)
-        return;
-    m_nTranslateLayer = m_translateCombo->currentData().isValid() ? m_translateCombo->currentData().toInt()
-                                                                  : m_translateCombo->currentIndex();
-    const QString name = m_translateCombo->currentText();
-    if (name.size() <= 2)
-        return;
-    // Only a code of the engine's list becomes the source: a layer named "L 1" names no language.
-    const int entry = m_sourceCombo->findText(LayerLanguageCode(name), Qt::MatchFixedString);
-    if (entry < 0)
-        return;
-    const QSignalBlocker block(m_sourceCombo);
-    m_sourceCombo->setCurrentIndex(entry);
-    m_strSourceLanguage = m_sourceCombo->currentText();
-    m_strSourceLanguageCopy = m_strSourceLanguage;
+    TakeTranslateLayerLanguage(3);
 }
 
 void CPageAlign::OnTargetLanguage()
