@@ -23,11 +23,10 @@
 #include "corpus/necte_reader.h"
 #include "corpus/plain_text_tier.h"
 #include "corpus/textgrid_reader.h"
-#include "corpus/transcription_imports.h"
 #include "corpus/textgrid_writer.h"
+#include "corpus/transcription_imports.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/data_file_text.h"
-#include "layers/layer_pane_model.h"
 
 namespace {
 
@@ -143,13 +142,7 @@ int main(int argc, char** argv)
             return 1;
         }
         ALIGNMENTREAD read;
-        const CLayerPaneModel pane;
-        for (size_t L = 0; L < size_t(kLayerCount); ++L) {
-            read.layers[L].title = pane.m_layerNames[L];
-            read.layers[L].id = pane.m_layerKeys[L];
-            read.layers[L].shortName = pane.m_layerShortNames[L];
-            read.layers[L].tagName = pane.m_tagNames[L];
-        }
+        read.layers = DefaultAlignmentLayers();
         if (content.alignmentBody.isEmpty()) {
             std::fprintf(stderr, "%s holds no layers (no alignment body).\n", qPrintable(in));
             return 1;

@@ -13,7 +13,6 @@
 
 #include "datafiles/alignment_xml.h"
 #include "datafiles/data_file_text.h"
-#include "layers/layer_pane_model.h"
 #include "platform/rtf_store.h"
 #include "platform/speech_voices.h"
 #include "synthesis/resynthesis.h"
@@ -69,14 +68,7 @@ int main(int argc, char** argv)
     request.soundMs = uint32_t(uint64_t(out.samples.size()) * 1000 / out.rate);
     BuildSpeechLayers(bank, SpeechEventsFromOutput(out), request);
 
-    const CLayerPaneModel pane;
-    AlignmentLayers layers;
-    for (size_t L = 0; L < size_t(kLayerCount); ++L) {
-        layers[L].title = pane.m_layerNames[L];
-        layers[L].id = pane.m_layerKeys[L];
-        layers[L].shortName = pane.m_layerShortNames[L];
-        layers[L].tagName = pane.m_tagNames[L];
-    }
+    const AlignmentLayers layers = DefaultAlignmentLayers();
     ALIGNMENTWRITE options;
     options.fullFile = false;
     options.sampleRate = out.rate;

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "platform/codepage.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -303,13 +304,7 @@ QString CTextConversions::ConvertPhoneCodesToIpa(QString text, const PHONECODESW
 
 int CTextConversions::HexDigitValue(char16_t c)
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    return qv::HexDigitValue(c);
 }
 
 QString CTextConversions::DecodeHexEntities(QString text)

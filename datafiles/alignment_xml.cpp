@@ -12,6 +12,7 @@
 #include "app/time_format.h"
 #include "corpus/text_conversions.h"
 #include "datafiles/xml_entities.h"
+#include "layers/layer_pane_model.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -801,4 +802,17 @@ QString CAlignmentXml::LoadAlignmentFileText(const QString& path, QString& text)
         return QStringLiteral("The file %1 could not be opened.").arg(path);
     text = DecodeFileBytes(file.readAll());
     return QString();
+}
+
+AlignmentLayers DefaultAlignmentLayers()
+{
+    const CLayerPaneModel pane;
+    AlignmentLayers layers;
+    for (size_t L = 0; L < size_t(kLayerCount); ++L) {
+        layers[L].title = pane.m_layerNames[L];
+        layers[L].id = pane.m_layerKeys[L];
+        layers[L].shortName = pane.m_layerShortNames[L];
+        layers[L].tagName = pane.m_tagNames[L];
+    }
+    return layers;
 }

@@ -58,6 +58,9 @@ struct ALIGNMENTLAYER {
     bool operator==(const ALIGNMENTLAYER&) const = default;
 };
 using AlignmentLayers = std::array<ALIGNMENTLAYER, kLayerCount>;
+// The names, keys, short names and tag names a new layer pane gives its layers: what a file is
+// written and read with when no window's layers stand behind it.
+AlignmentLayers DefaultAlignmentLayers();
 
 struct ALIGNMENTWRITE {
     bool fullFile = true;         // whole XML file and DTD, else the body only

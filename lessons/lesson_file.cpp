@@ -7,25 +7,6 @@
 #include "app/wave_file.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/data_file_text.h"
-#include "layers/layer_pane_model.h"
-
-namespace {
-
-// The layer names a lesson's layers are written and read with.
-AlignmentLayers DefaultLayers()
-{
-    const CLayerPaneModel pane;
-    AlignmentLayers layers;
-    for (size_t L = 0; L < size_t(kLayerCount); ++L) {
-        layers[L].title = pane.m_layerNames[L];
-        layers[L].id = pane.m_layerKeys[L];
-        layers[L].shortName = pane.m_layerShortNames[L];
-        layers[L].tagName = pane.m_tagNames[L];
-    }
-    return layers;
-}
-
-} // namespace
 
 QString LessonSoundPath(const QString& dataPath)
 {
@@ -72,7 +53,7 @@ bool SaveLessonFile(const QString& dataPath, const LESSONSOUND& sound,
         options.fullFile = false;
         options.sampleRate = sound.rate;
         options.now = QDateTime::currentDateTime();
-        body = CAlignmentXml::WriteAlignment(extras->layers, DefaultLayers(), options).fileText;
+        body = CAlignmentXml::WriteAlignment(extras->layers, DefaultAlignmentLayers(), options).fileText;
     }
     return qv::datafile::WriteDataFile(dataPath, content, sound.Frames(), sound.rate,
                                        QDateTime::currentDateTime(), body, error);
@@ -128,7 +109,7 @@ bool LoadLessonFile(const QString& dataPath, LESSONSOUND& sound, std::vector<HIG
     LESSONEXTRAS read;
     if (extras && !content.alignmentBody.isEmpty()) {
         ALIGNMENTREAD layers;
-        layers.layers = DefaultLayers();
+        layers.layers = DefaultAlignmentLayers();
         const QString layerError =
             CAlignmentXml::ReadAlignment(content.alignmentBody, ALIGNMENTREADOPTIONS(), layers);
         if (!layerError.isEmpty()) {

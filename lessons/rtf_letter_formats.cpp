@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/codepage.h"
+
 namespace {
 
 struct GroupState {
@@ -23,17 +25,6 @@ bool IsLetter(char c)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool IsSkippedDestination(const QByteArray& word)
@@ -108,8 +99,8 @@ FORMATTEDTEXT ReadRtfLetterFormats(const QByteArray& rtf)
             break;
         const char s = rtf[i];
         if (s == '\'') {
-            const int hi = i + 1 < n ? HexValue(rtf[i + 1]) : -1;
-            const int lo = i + 2 < n ? HexValue(rtf[i + 2]) : -1;
+            const int hi = i + 1 < n ? qv::HexDigitValue(rtf[i + 1]) : -1;
+            const int lo = i + 2 < n ? qv::HexDigitValue(rtf[i + 2]) : -1;
             i += 1 + (hi >= 0 ? 1 : 0) + (hi >= 0 && lo >= 0 ? 1 : 0);
             if (pendingSkip > 0)
                 --pendingSkip;

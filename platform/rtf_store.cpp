@@ -111,17 +111,6 @@ qsizetype WidenPlainBlocks(const char* data, qsizetype count, char16_t* out)
     return k;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads one RTF document into plain text, handed to a sink in pieces as it is decoded. Iterative (no
 // recursion), so deep nesting is harmless.
 class RtfReader {
@@ -234,12 +223,13 @@ private:
             FlushBytes();
         switch (c) {
         case '\'': {
-            if (i + 2 < n && HexValue(m_data[i + 1]) >= 0 && HexValue(m_data[i + 2]) >= 0) {
-                EmitByte(static_cast<unsigned char>(HexValue(m_data[i + 1]) * 16 + HexValue(m_data[i + 2])));
+            if (i + 2 < n && HexDigitValue(m_data[i + 1]) >= 0 && HexDigitValue(m_data[i + 2]) >= 0) {
+                EmitByte(static_cast<unsigned char>(HexDigitValue(m_data[i + 1]) * 16 +
+                                                    HexDigitValue(m_data[i + 2])));
                 return i + 3;
             }
             // A broken escape: drop it with the hex digit that follows, if any.
-            return i + 1 < n && HexValue(m_data[i + 1]) >= 0 ? i + 2 : i + 1;
+            return i + 1 < n && HexDigitValue(m_data[i + 1]) >= 0 ? i + 2 : i + 1;
         }
         case '\\':
         case '{':

@@ -146,7 +146,6 @@ void CPageAlign::OnSpeakTextLayer()
         return;
     uint32_t selBegin = 0, selEnd = doc->m_audio.m_nValidFrames;
     doc->m_audio.GetViewSelection(selBegin, selEnd);
-    const uint32_t rate = doc->m_audio.m_nSampleRate;
     const ToolCommand command{QStringLiteral("python3"), {script}};
     qv::LongOperation operation;
     const CWaitCursor wait;
@@ -154,13 +153,7 @@ void CPageAlign::OnSpeakTextLayer()
     for (const TABLEITEM& item : doc->m_audio.LayerTables[m_nTranslateLayer]) {
         if (operation.Started() && operation.Pump())
             break;
-        if (item.text == u"_")
-            continue;
-        // The segment's speech, without the silence around it, must lie inside the selection.
-        uint32_t s = TimeToSample(ReadTimeText(item.start), rate),
-                 e = TimeToSample(ReadTimeText(item.end), rate);
-        NarrowSegmentToSpeech(*doc, s, e);
-        if (s < selBegin || e > selEnd)
+        if (!SegmentSpokenInSelection(*doc, item, selBegin, selEnd))
             continue;
         const QByteArray u = item.text.toUtf8();
         if (u.isEmpty())

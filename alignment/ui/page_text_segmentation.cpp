@@ -38,7 +38,6 @@ int CPageText::OnSpeakLayer()
         return 0;
     uint32_t selBegin = 0, selEnd = audio.m_nValidFrames;
     audio.GetViewSelection(selBegin, selEnd);
-    const uint32_t rate = audio.m_nSampleRate;
     // The segments are read first: the layer may change while a segment is heard.
     const CLayerTable segments = audio.LayerTables[m_nTextLayer];
     qv::ResetEscape();
@@ -46,12 +45,7 @@ int CPageText::OnSpeakLayer()
     for (const TABLEITEM& item : segments) {
         if (qv::EscapeSeen())
             break;
-        if (item.text == u"_")
-            continue;
-        uint32_t s = TimeToSample(ReadTimeText(item.start), rate),
-                 e = TimeToSample(ReadTimeText(item.end), rate);
-        NarrowSegmentToSpeech(*doc, s, e);
-        if (s < selBegin || e > selEnd)
+        if (!SegmentSpokenInSelection(*doc, item, selBegin, selEnd))
             continue;
         const QString text = StripTextForSynthesis(item.text).trimmed();
         if (text.isEmpty())

@@ -11,6 +11,7 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "layers/table_item.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -128,6 +129,16 @@ void NarrowSegmentToSpeech(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end)
         begin = s;
         end = e;
     }
+}
+
+bool SegmentSpokenInSelection(CQuavelonDoc& doc, const TABLEITEM& item, uint32_t selBegin, uint32_t selEnd)
+{
+    if (item.text == u"_")
+        return false;
+    const uint32_t rate = doc.m_audio.m_nSampleRate;
+    uint32_t s = TimeToSample(ReadTimeText(item.start), rate), e = TimeToSample(ReadTimeText(item.end), rate);
+    NarrowSegmentToSpeech(doc, s, e);
+    return s >= selBegin && e <= selEnd;
 }
 
 QString DocumentVoice(const CQuavelonDoc& doc)

@@ -34,6 +34,11 @@ QString DocumentVoice(const CQuavelonDoc& doc);
 // left as it is when no speech limit is found.
 void NarrowSegmentToSpeech(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end);
 
+struct TABLEITEM;
+// Whether the commands that speak a layer segment by segment speak this segment: it is no pause
+// ("_") and its speech (NarrowSegmentToSpeech) lies inside [selBegin, selEnd), the view selection.
+bool SegmentSpokenInSelection(CQuavelonDoc& doc, const TABLEITEM& item, uint32_t selBegin, uint32_t selEnd);
+
 // Runs the alignment on the active document. False when nothing was changed (no document, no text,
 // the user said No, or the alignment failed: a message was shown).
 bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request);

@@ -215,6 +215,25 @@ void CPageBookmark::ShowCommentWindow(bool show)
         CommentWindow->setVisible(show);
 }
 
+void CPageBookmark::MoveCommentWindow(const QRect& rect, bool show, int placement)
+{
+    if (placement >= 0)
+        CommentPlacement = std::clamp(placement, 0, 3);
+    ShowAlways = show ? 1 : 0;
+    // The window is made with the page: showing it from outside makes the page first.
+    if (show)
+        EnsureCreated();
+    if (!CommentWindow)
+        return;
+    // Hidden first, so that the window system's report of the old place cannot undo the move.
+    if (!show)
+        CommentWindow->hide();
+    if (rect.isValid())
+        CommentWindow->setGeometry(rect);
+    if (show)
+        CommentWindow->show();
+}
+
 void CPageBookmark::SetPlacement(int placement, bool fromOutside)
 {
     if (fromOutside)

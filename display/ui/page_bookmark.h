@@ -41,6 +41,7 @@ public:
     void SetCommentLeftOfMain() { SetPlacement(3, true); }
     void PlaceCommentWindowAt(int placement) override { SetPlacement(placement, true); }
     void ShowCommentWindow(bool show) override;
+    void MoveCommentWindow(const QRect& rect, bool show, int placement) override;
     void ShowTagText(const QString& text);
     void ShowTagComment(const QString& text, const QString& commentFile);
     void LoadComment(const QString& fileName);
@@ -50,7 +51,7 @@ public:
     void OnUnlink();
     void OnSymbol();
     // The rectangle (global coordinates) the comment window takes for a placement.
-    QRect PlacementRect(int placement) const;
+    QRect PlacementRect(int placement) const override;
 
     // The text item under the pointer becomes the current tag (Ctrl keeps the current one).
     void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;

@@ -147,8 +147,18 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
             main->MdiArea()->setActiveSubWindow(source);
         else
             lab.ActivateLessonFrame();
-        ShowItemRange(lab, GetActiveLayerView());
-        lab.OnSynthe();
+        // The item is shown while it plays; the lower pane then goes back to what it showed.
+        CWaveView* pane = GetActiveLayerView();
+        const uint32_t first = pane ? pane->m_nFirstSample : 0;
+        const uint32_t width = pane ? pane->m_nShownWidth : 0;
+        ShowItemRange(lab, pane);
+        if (lab.m_nItemEnd > lab.m_nItemStart)
+            lab.PlayResynthesized(GetActiveQuavelonDoc(), uint32_t(lab.m_nItemStart),
+                                  uint32_t(lab.m_nItemEnd));
+        if (pane && width) {
+            pane->SetShownWidth(width);
+            pane->ScrollToSample(int(first));
+        }
         if (synthe)
             synthe->SetEditMode(2);
     });

@@ -392,13 +392,14 @@ bool CPageLanguageLab::OnSetActive()
     // opened then.
     if (CMainFrame* main = GetMainFrame(); main && main->isVisible()) {
         ArrangeLessonFrames();
-        // The comment window waits hidden, left of the main window, until the Comment group shows it.
+        // The comment window waits hidden left of the main window, clear of its menu and tool bars
+        // at the top and of its status bar at the bottom, until the Comment group shows it.
         if (auto* check = qobject_cast<QCheckBox*>(Control(IDC_LAB_COMMENT)))
             m_bShowComment = check->isChecked() ? 1 : 0;
-        if (IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>()) {
-            bookmark->PlaceCommentWindowAt(3);
-            bookmark->ShowCommentWindow(false);
-        }
+        if (IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>())
+            bookmark->MoveCommentWindow(bookmark->PlacementRect(3).adjusted(0, 170, 0, -50), false, 3);
+        if (auto* show = qobject_cast<QPushButton*>(Control(IDC_LAB_COMMENT_SHOW)))
+            show->setText(QStringLiteral("Show"));
     }
     return CSetupPage::OnSetActive();
 }

@@ -87,6 +87,7 @@ enum LanguageLabControl : int {
     IDC_LAB_MOINS1 = 1738,
     IDC_LAB_MOINS2 = 1739,
     IDC_LAB_COMMENT_BOX = 1444,
+    IDC_LAB_COMMENT_AREA = 1445, // the part of the Comment group that the comment window covers
     IDC_LAB_TAKE_COUNT = 1787,
 };
 
@@ -189,6 +190,9 @@ public:
     void OnPlay();
     void OnStopActive();
     void OnSynthe();
+    // Frames [begin, end) of the document through the resynthesis at its playback speed (the
+    // student's take with its morphing); returns when the sound has been heard or stopped.
+    void PlayResynthesized(CQuavelonDoc* doc, uint32_t begin, uint32_t end);
     void OnMorphPlay();
     void OnMap();
     void OnSpectroToggle();
@@ -200,6 +204,8 @@ public:
     void OnSpeedChanged(int percent, bool entering);
     void OnCommentPlace(int place);
     void OnShowComment(bool on);
+    // The Comment check: the comment window moves over the Comment group's area and is shown or hidden.
+    void OnCommentCheck(bool on);
     void ShowModelRangeInLayerPane();
     void ResetSynthesisForLesson();
 

@@ -298,7 +298,12 @@ void CPageLanguageLab::OnSynthe()
         if (CQuavelonView* view = GetActiveAnalysisView())
             view->GetDisplayRange(begin, end);
     }
-    if (end <= begin)
+    PlayResynthesized(doc, begin, end);
+}
+
+void CPageLanguageLab::PlayResynthesized(CQuavelonDoc* doc, uint32_t begin, uint32_t end)
+{
+    if (!doc || end <= begin)
         return;
     ResynthesisRequest request;
     request.document = doc;
@@ -393,14 +398,14 @@ void CPageLanguageLab::BuildCommentControls(QVBoxLayout* layout, QWidget* body)
     auto* comment = new QCheckBox(QStringLiteral("Comment"), box);
     comment->setObjectName(IdName(IDC_LAB_COMMENT));
     comment->setChecked(m_bShowComment != 0);
-    connect(comment, &QCheckBox::toggled, this, [this](bool on) {
-        m_bShowComment = on ? 1 : 0;
-        OnShowComment(on);
-    });
+    connect(comment, &QCheckBox::toggled, this, [this](bool on) { OnCommentCheck(on); });
     grid->addWidget(comment, 0, 0);
     auto* show = MakeButton(m_bShowComment ? QStringLiteral("Hide") : QStringLiteral("Show"),
                             IDC_LAB_COMMENT_SHOW, box);
-    connect(show, &QPushButton::clicked, this, [this] { OnShowComment(!m_bShowComment); });
+    // The caption tells what a press does: the window may have been hidden by entering the page
+    // while the Comment check stayed on.
+    connect(show, &QPushButton::clicked, this,
+            [this, show] { OnShowComment(show->text() == QStringLiteral("Show")); });
     grid->addWidget(show, 0, 1);
     const QString places[4] = {QStringLiteral("In"), QStringLiteral("Up"), QStringLiteral("Down"),
                                QStringLiteral("Out")};
@@ -409,7 +414,22 @@ void CPageLanguageLab::BuildCommentControls(QVBoxLayout* layout, QWidget* body)
         connect(b, &QPushButton::clicked, this, [this, i] { OnCommentPlace(i); });
         grid->addWidget(b, 1, i);
     }
+    // Below the controls, the room the Comment check gives the comment window, so that the check and
+    // the buttons stay within reach while it is shown.
+    auto* area = new QWidget(box);
+    area->setObjectName(IdName(IDC_LAB_COMMENT_AREA));
+    area->setMinimumHeight(120);
+    grid->addWidget(area, 2, 0, 1, 4);
     layout->addWidget(box);
+}
+
+void CPageLanguageLab::OnCommentCheck(bool on)
+{
+    m_bShowComment = on ? 1 : 0;
+    if (IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>())
+        if (QWidget* area = Control(IDC_LAB_COMMENT_AREA))
+            bookmark->MoveCommentWindow(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), on, -1);
+    OnShowComment(on);
 }
 
 void CPageLanguageLab::OnCommentPlace(int place)

@@ -12,17 +12,20 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
+#include "app/ui/links/bookmark_link.h"
 #include "app/ui/links/synthe_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "audio_io/ui/page_record.h"
 #include "common/peer_tools.h"
+#include "display/ui/comment_window.h"
 #include "lessons/lesson_file.h"
 #include "lessons/ui/dialog_bar_zrk.h"
 #include "lessons/ui/page_language_lab.h"
 #include "platform/speech_voices.h"
 #include "platform/wave_device.h"
+#include "synthesis/resynthesis_service.h"
 #include "synthesis/ui/page_synthe.h"
 #include "synthesis/ui/tts_speak.h"
 #include "tests/common/frame_fixture.h"
@@ -418,7 +421,36 @@ TEST_F(LanguageLabPageTest, TheStudentPaneNamesItsItemAndTheBarDrivesSynthesisAn
     ASSERT_NE(synthe, nullptr);
     synthe->EnsureCreated();
     synthe->m_nEditMode = 0;
+    // Analyze plays the item through the resynthesis with the item shown in the lower pane, which
+    // then shows again what it showed before.
+    struct RecordingService : IResynthesisService {
+        bool Available() const override { return true; }
+        bool Play(const ResynthesisRequest& r) override
+        {
+            request = r;
+            if (CWaveView* pane = GetActiveLayerView())
+                shown = {pane->m_nFirstSample, pane->m_nShownWidth};
+            return true;
+        }
+        bool Stop() override { return false; }
+        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return false; }
+        ResynthesisRequest request;
+        std::pair<uint32_t, uint32_t> shown;
+    } service;
+    SetResynthesisService(&service);
+    CWaveView* model = m_page->m_pModelFrame->GetLayerView();
+    model->SetShownWidth(500);
+    model->ScrollToSample(1000);
+    const std::pair<uint32_t, uint32_t> shownBefore{model->m_nFirstSample, model->m_nShownWidth};
+    ASSERT_EQ(shownBefore.second, 500u);
     click(IDC_ZRK_ANALYZE);
+    SetResynthesisService(nullptr);
+    EXPECT_EQ(GetActiveLayerView(), model);
+    EXPECT_EQ(service.request.document, m_page->m_pModelFrame->GetDocument());
+    EXPECT_EQ(service.request.begin, 0u);
+    EXPECT_EQ(service.request.end, 2000u);
+    EXPECT_EQ(service.shown, std::make_pair(0u, 2000u));
+    EXPECT_EQ(std::make_pair(model->m_nFirstSample, model->m_nShownWidth), shownBefore);
     EXPECT_EQ(synthe->m_nEditMode, 2);
 
     // The aligned-text window's characters grow and shrink by half a point; without a window the
@@ -435,4 +467,53 @@ TEST_F(LanguageLabPageTest, TheStudentPaneNamesItsItemAndTheBarDrivesSynthesisAn
     click(IDC_ZRK_FONT_DOWN);
     click(IDC_ZRK_FONT_DOWN);
     EXPECT_DOUBLE_EQ(align->TextWindowEdit()->document()->defaultFont().pointSizeF(), before - 0.5);
+}
+
+TEST_F(LanguageLabPageTest, TheCommentWindowWaitsLeftOfTheMainWindowAndTheCommentCheckShowsItInThePage)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_BOOKMARK)); // the comment window is made with its page
+    IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>();
+    ASSERT_NE(bookmark, nullptr);
+    bookmark->PlaceCommentWindowAt(1);
+    QApplication::processEvents();
+    QWidget* window = m_frame->findChild<CHtmlDialog*>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+
+    // Entering the page hides the window and parks it left of the main window, 170 pixels below its
+    // top and 50 above its bottom; entering again parks it at the same place.
+    const QRect parked = bookmark->PlacementRect(3).adjusted(0, 170, 0, -50);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+        QApplication::processEvents();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(window->geometry(), parked) << pass;
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    }
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    QApplication::processEvents();
+    // The Comment check stays on, and Show shows the window where it waits.
+    auto* show = qobject_cast<QPushButton*>(m_page->Control(IDC_LAB_COMMENT_SHOW));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->text(), QStringLiteral("Show"));
+    show->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), parked);
+    EXPECT_EQ(show->text(), QStringLiteral("Hide"));
+
+    // The Comment check shows it over the Comment group's free area; Hide and the check hide it.
+    auto* check = qobject_cast<QCheckBox*>(m_page->Control(IDC_LAB_COMMENT));
+    QWidget* area = m_page->Control(IDC_LAB_COMMENT_AREA);
+    ASSERT_TRUE(check && area);
+    check->setChecked(false);
+    check->setChecked(true);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
+    show->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(check->isChecked());
+    check->setChecked(true);
+    EXPECT_TRUE(window->isVisible());
+    check->setChecked(false);
+    EXPECT_FALSE(window->isVisible());
 }
