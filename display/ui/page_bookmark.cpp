@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "alignment/text_item.h"
@@ -201,7 +202,12 @@ QRect CPageBookmark::PlacementRect(int placement) const
     case 3: {
         const QWidget* main = window();
         const QRect r = main->frameGeometry();
-        return QRect(r.left() - 400, r.top(), 400, r.height());
+        // Left of the main window; where that is off the screen (a main window at the screen's left
+        // edge), at the screen's left edge over the main window, so that the window can be seen.
+        int left = r.left() - 400;
+        if (const QScreen* screen = main->screen())
+            left = std::max(left, screen->availableGeometry().left());
+        return QRect(left, r.top(), 400, r.height());
     }
     default:
         return global(findChild<QWidget*>(IdName(IDC_WINDOW_PLACE)));

@@ -32,10 +32,12 @@ void RegisterLessonsUi()
     CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageTeach"), QStringLiteral("Teaching"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageTeach(parent); }});
 
+    // Like every tool button of the toolbar, Language Lab switches the setup sheet to its page.
     CCommandRegistry::Register({.id = ID_LANGUAGE_LAB,
                                 .tooltip = QStringLiteral("Language Lab"),
                                 .toolbarCaption = QStringLiteral("Language Lab"),
                                 .icon = QStringLiteral("langlab"),
+                                .page = PAGE_LANGUAGE_LAB,
                                 .toolbarPlace = 31});
     CCommandRegistry::Register({.id = ID_TOOLS,
                                 .tooltip = QStringLiteral("Tools"),

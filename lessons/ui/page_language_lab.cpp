@@ -476,28 +476,32 @@ void CPageLanguageLab::ArrangeLessonFrames()
         if (!closing || !closing->close())
             break;
     }
+    // The window in front when the page is entered is the model; the windows opened here to make
+    // two are new and empty.
+    CSplitFrame* activeAtEntry = main->MDIGetActive();
     std::vector<CSplitFrame*> frames = openFrames();
+    std::vector<CSplitFrame*> opened;
     while (frames.size() < 2) {
-        main->OpenSplitFrame();
+        opened.push_back(main->OpenSplitFrame());
         frames = openFrames();
     }
-    CSplitFrame* active = main->MDIGetActive();
-    if (!m_pModelFrame || std::find(frames.begin(), frames.end(), m_pModelFrame.data()) == frames.end())
-        m_pModelFrame =
-            active && std::find(frames.begin(), frames.end(), active) != frames.end() ? active : frames[0];
-    if (!m_pStudentFrame || m_pStudentFrame == m_pModelFrame ||
-        std::find(frames.begin(), frames.end(), m_pStudentFrame.data()) == frames.end())
+    const auto isOpen = [&frames](const CSplitFrame* f) {
+        return f && std::find(frames.begin(), frames.end(), f) != frames.end();
+    };
+    if (!isOpen(m_pModelFrame))
+        m_pModelFrame = isOpen(activeAtEntry) ? activeAtEntry : frames[0];
+    if (!isOpen(m_pStudentFrame) || m_pStudentFrame == m_pModelFrame)
         m_pStudentFrame = frames[0] == m_pModelFrame ? frames[1] : frames[0];
     m_pModelFrame->setWindowTitle(QStringLiteral("Model"));
     m_pStudentFrame->setWindowTitle(QStringLiteral("Student"));
     m_pModelFrame->SetNbTextLayer(1);
-    // The student's sound has the model's format.
+    // A student window opened here gets the model's format and silence of the model's length; a
+    // window that was open already keeps its sound (it may be the user's work).
     CAudioBuffer& model = ModelDoc()->m_audio;
-    CAudioBuffer& student = StudentDoc()->m_audio;
-    if (student.m_nSampleRate != model.m_nSampleRate || student.m_nChannels != model.m_nChannels ||
-        student.m_nBytesPerSample != model.m_nBytesPerSample)
-        student.SetFormatAndAllocate(model.m_nDevice, model.m_nSampleRate, model.m_nChannels,
-                                     model.m_nBytesPerSample, std::max<uint32_t>(model.m_nSeconds, 1));
+    if (std::find(opened.begin(), opened.end(), m_pStudentFrame.data()) != opened.end())
+        StudentDoc()->m_audio.SetFormatAndAllocate(model.m_nDevice, model.m_nSampleRate, model.m_nChannels,
+                                                   model.m_nBytesPerSample,
+                                                   std::max<uint32_t>(model.m_nSeconds, 1));
     main->TileChildren(true);
     // The model stands above the student, whatever order the tiling took.
     if (m_pModelFrame->geometry().top() > m_pStudentFrame->geometry().top()) {

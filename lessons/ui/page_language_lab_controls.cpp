@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -426,9 +427,12 @@ void CPageLanguageLab::BuildCommentControls(QVBoxLayout* layout, QWidget* body)
 void CPageLanguageLab::OnCommentCheck(bool on)
 {
     m_bShowComment = on ? 1 : 0;
-    if (IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>())
-        if (QWidget* area = Control(IDC_LAB_COMMENT_AREA))
-            bookmark->MoveCommentWindow(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), on, -1);
+    QWidget* area = Control(IDC_LAB_COMMENT_AREA);
+    // The page's column scrolls the area into view first, so that the window lands inside the page.
+    if (auto* scroll = findChild<QScrollArea*>(); scroll && area && on)
+        scroll->ensureWidgetVisible(area, 0, 0);
+    if (IBookmarkPageLink* bookmark = Link<IBookmarkPageLink>(); bookmark && area)
+        bookmark->MoveCommentWindow(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), on, -1);
     OnShowComment(on);
 }
 

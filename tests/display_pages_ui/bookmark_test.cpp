@@ -3,8 +3,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 
 #include "alignment/text_item.h"
 #include "display/comment_file.h"
@@ -216,11 +217,19 @@ TEST_F(BookmarkTest, LeavingHidesTheWindowAndOutPlacementIsAStripLeftOfTheMainWi
     CPageBookmark* page = EnterPage<CPageBookmark>(PAGE_BOOKMARK);
     ASSERT_NE(page, nullptr);
     page->SetCommentLeftOfMain();
-    const QRect main = page->window()->frameGeometry();
+    QWidget* mainWindow = page->window();
+    const QRect screen = mainWindow->screen()->availableGeometry();
+    // Room on the left: the strip stands beside the main window. None: it stays on the screen.
+    mainWindow->move(screen.left() + 500, mainWindow->y());
+    QApplication::processEvents();
+    const QRect main = mainWindow->frameGeometry();
     const QRect out = page->PlacementRect(3);
     EXPECT_EQ(out.width(), 400);
     EXPECT_EQ(out.right() + 1, main.left());
     EXPECT_EQ(out.height(), main.height());
+    mainWindow->move(screen.left(), mainWindow->y());
+    QApplication::processEvents();
+    EXPECT_EQ(page->PlacementRect(3).left(), screen.left());
     EXPECT_TRUE(page->Window()->isVisible());
 
     EnterPage<CSetupPage>(PAGE_LENS);

@@ -29,6 +29,7 @@
 #include "synthesis/ui/page_synthe.h"
 #include "synthesis/ui/tts_speak.h"
 #include "tests/common/frame_fixture.h"
+#include "tests/common/signal_kit.h"
 
 namespace {
 
@@ -126,6 +127,35 @@ TEST_F(LanguageLabPageTest, EnteringKeepsUnsavedWindowsAndSetsUpModelAndStudent)
     auto* password = qobject_cast<QLineEdit*>(m_page->Control(IDC_LAB_PASSWORD));
     ASSERT_NE(password, nullptr);
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LanguageLabPageTest, TheWindowInFrontIsTheModelAndAStudentWindowOpenedForItIsSilent)
+{
+    // One window holding a recording: it is the model, and the student window opened beside it
+    // has the model's format and silence.
+    QString wave = QDir(m_dir).filePath(QStringLiteral("model.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::HarmonicComplex(150.0, 1.5, 16000), 16000));
+    ASSERT_TRUE(Doc().OpenSoundByPath(wave));
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    QApplication::processEvents();
+    ASSERT_EQ(m_page->m_pModelFrame, m_split);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
+    ASSERT_NE(m_page->m_pStudentFrame, nullptr);
+    const CAudioBuffer& student = m_page->m_pStudentFrame->GetDocument()->m_audio;
+    EXPECT_EQ(student.m_nSampleRate, 16000u);
+    const uint8_t* bytes = student.Samples();
+    EXPECT_TRUE(
+        std::all_of(bytes, bytes + size_t(student.m_nValidFrames) * 2, [](uint8_t b) { return b == 0; }));
+
+    // Two windows of other formats stay as they are when the page is entered again.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), testkit::HarmonicComplex(200.0, 1.0, 8000), 8000));
+    ASSERT_TRUE(m_page->m_pStudentFrame->GetDocument()->OpenSoundByPath(other));
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    EXPECT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nSampleRate, 8000u);
+    EXPECT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, 8000u);
 }
 
 TEST_F(LanguageLabPageTest, LoadsItemsRecordsTakesAndSavesTheLesson)
