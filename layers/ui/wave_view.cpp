@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -359,10 +360,16 @@ void PlayShownRange(CQuavelonDoc* doc, int begin, int end)
 // The title a shown range gives its frame: the sound's name cut before the first dot of its file
 // name, then the range's times and ".wav", the name that a save of the range proposes. The name is
 // taken from the sound rather than from the title, so that a range shown later replaces the earlier
-// one instead of being added to it; a frame without a sound name uses its title.
+// one instead of being added to it; a frame without a sound name uses its title, less the range an
+// earlier call added to it.
 QString RangeFrameTitle(const QString& soundName, const QString& title, int begin, int end, uint32_t rate)
 {
-    QString base = soundName.isEmpty() ? title : soundName;
+    QString base = soundName;
+    if (base.isEmpty()) {
+        static const QRegularExpression ranged(QStringLiteral("^(.*) [0-9.]+ s [0-9.]+ s\\.wav$"));
+        const QRegularExpressionMatch match = ranged.match(title);
+        base = match.hasMatch() ? match.captured(1) : title;
+    }
     const qsizetype slash = std::max(base.lastIndexOf(u'/'), base.lastIndexOf(u'\\'));
     const qsizetype dot = base.indexOf(u'.', slash + 1);
     if (dot >= 0)

@@ -204,7 +204,7 @@ void CPageAnalysis::OnInitDialog()
                                      m_bHighPitch2 = on ? 1 : 0;
                                      OnHighPitch(StudentWindow(), on);
                                  }),
-                           1, 0);
+                           1, 0, 1, 2);
     layout->addWidget(student);
 
     auto* seg = new QGroupBox(QStringLiteral("Segmentation"), this);
@@ -372,7 +372,8 @@ void CPageAnalysis::OnAlign()
     m_aStudentVectors =
         ComputeItemFrameVectors(s, student->GetDocument()->m_audio.m_nSampleRate, 0, int64_t(s.size()));
     m_nAlignTotal = AlignModelStudent(m_aModelVectors, m_aStudentVectors, m_anAlignPath);
-    QString text = QStringLiteral("Model frames %1, student frames %2, total distance %3\nPath:")
+    QString text = QStringLiteral("Model: %1 frames, student: %2 frames, alignment distance %3 (0: the same "
+                                  "sound).\nStudent frame matched with each model frame:")
                        .arg(m_aModelVectors.size())
                        .arg(m_aStudentVectors.size())
                        .arg(m_nAlignTotal);

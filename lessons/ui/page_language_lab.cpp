@@ -36,6 +36,7 @@
 #include "app/ui/wave_view.h"
 #include "lessons/lesson_file.h"
 #include "lessons/text_lesson.h"
+#include "lessons/ui/dialog_bar_zrk.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
@@ -383,6 +384,10 @@ void CPageLanguageLab::UpdateCaptions()
         l->setText(QStringLiteral("Extent %1 %").arg(m_nExtent));
     if (auto* l = qobject_cast<QLabel*>(Control(IDC_LAB_DELAY_TEXT)))
         l->setText(QStringLiteral("Delay %1 s").arg(m_nDelay));
+    // The language-lab bar's item slider names the same item.
+    if (CMainFrame* main = GetMainFrame())
+        if (auto* bar = main->findChild<CDialogBar_ZRK*>())
+            bar->SyncItemSlider();
 }
 
 bool CPageLanguageLab::OnSetActive()

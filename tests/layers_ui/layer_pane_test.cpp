@@ -960,6 +960,14 @@ TEST_F(LayerPane, ShownRangeNamesTheFrameAfterTheSound)
     EXPECT_EQ(m_split->windowTitle(), QStringLiteral("/data/v1.2/talk 1.000 s 2.000 s.wav"));
     Pane().SetDisplayRange(25000, 32500);
     EXPECT_EQ(m_split->windowTitle(), QStringLiteral("/data/v1.2/talk 2.500 s 3.250 s.wav"));
+
+    // A window without a sound name is named after its title, whose earlier range goes first.
+    m_split->m_strSoundFileName.clear();
+    m_split->setWindowTitle(QStringLiteral("Student"));
+    Pane().SetDisplayRange(0, 10000);
+    EXPECT_EQ(m_split->windowTitle(), QStringLiteral("Student 0.000 s 1.000 s.wav"));
+    Pane().SetDisplayRange(0, 15000);
+    EXPECT_EQ(m_split->windowTitle(), QStringLiteral("Student 0.000 s 1.500 s.wav"));
 }
 
 // A new sound starts without the old sound's highlights and segmentation marks; each is also a

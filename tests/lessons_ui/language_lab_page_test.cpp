@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTextEdit>
 
 #include "app/ui/active_panes.h"
@@ -441,6 +442,11 @@ TEST_F(LanguageLabPageTest, TheStudentPaneNamesItsItemAndTheBarDrivesSynthesisAn
 
     auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
     ASSERT_NE(bar, nullptr);
+    // The bar's item slider follows the item the page shows.
+    auto* barItem = bar->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_ZRK_ITEM));
+    ASSERT_NE(barItem, nullptr);
+    EXPECT_EQ(barItem->value(), 1);
+    EXPECT_EQ(barItem->maximum(), 1);
     auto click = [bar](int id) {
         auto* b = bar->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id));
         ASSERT_NE(b, nullptr) << id;
