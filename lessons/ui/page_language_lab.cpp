@@ -557,6 +557,8 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
         qv::QvMessageBox(QStringLiteral("Error in ZRK file!\n") + error);
         return false;
     }
+    if (!MayReplaceLessonWindows())
+        return false;
     const bool hasLimit = std::any_of(highlights.begin(), highlights.end(),
                                       [](const HIGHLIGHT& h) { return h.Name == u"LIMIT"; });
     if (!hasLimit) {
@@ -588,6 +590,18 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
     if (IRecordPageLink* record = Link<IRecordPageLink>())
         record->SetRecordRate(sound.rate);
     ReshowCurrentItem();
+    return true;
+}
+
+bool CPageLanguageLab::MayReplaceLessonWindows()
+{
+    // Once a lesson is shown the two windows hold its items and takes; before that they hold
+    // whatever the user had open.
+    if (!m_lesson.m_Records.empty())
+        return true;
+    for (CQuavelonDoc* doc : {ModelDoc(), StudentDoc()})
+        if (doc && !doc->AskSaveChanges())
+            return false;
     return true;
 }
 
@@ -1001,6 +1015,8 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
         std::erase_if(lesson.m_TextItems, [&r](const TEXTITEM& t) { return t.RecordIndex == r.item; });
         lesson.m_TextItems.insert(lesson.m_TextItems.end(), letters.begin(), letters.end());
     }
+    if (!MayReplaceLessonWindows())
+        return false;
     m_lesson = std::move(lesson);
     m_bLessonText = 1;
     m_nCurrentItem = 0;

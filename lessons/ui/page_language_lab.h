@@ -154,6 +154,9 @@ public:
     // Asks for a lesson data file and loads it; LoadLessonFromPath does the work.
     void LoadLesson();
     bool LoadLessonFromPath(const QString& path);
+    // Before a lesson first replaces the sounds of the model and student windows: their unsaved
+    // changes are saved or given up (false: the user cancelled, nothing is replaced).
+    bool MayReplaceLessonWindows();
     int ShowItem(int item, int take);
     int ShowPreviousItem();
     int ShowNextItem();

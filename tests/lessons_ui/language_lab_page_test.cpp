@@ -149,6 +149,22 @@ TEST_F(LanguageLabPageTest, TheWindowInFrontIsTheModelAndAStudentWindowOpenedFor
     EXPECT_TRUE(
         std::all_of(bytes, bytes + size_t(student.m_nValidFrames) * 2, [](uint8_t b) { return b == 0; }));
 
+    // A lesson replacing the model's unsaved recording asks first; Cancel keeps it as it was.
+    Doc().SetModifiedFlag(TRUE);
+    const QString lesson = WriteLesson();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    EXPECT_FALSE(m_page->LoadLessonFromPath(lesson));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
+    EXPECT_TRUE(Doc().IsModified());
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    ASSERT_TRUE(m_page->LoadLessonFromPath(lesson));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 4000u);
+    // Once a lesson is shown, the next one loads without a question.
+    const int asked = int(qv::MessageLog::Messages().size());
+    ASSERT_TRUE(m_page->LoadLessonFromPath(lesson));
+    EXPECT_EQ(int(qv::MessageLog::Messages().size()), asked);
+    m_page->m_lesson.FreeRecords();
+
     // Two windows of other formats stay as they are when the page is entered again.
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
     QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
