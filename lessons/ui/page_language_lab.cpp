@@ -224,12 +224,19 @@ void CPageLanguageLab::OnInitDialog()
     for (int i = 0; i < 8; ++i) {
         auto* take = new QRadioButton(QString::number(i + 1), takeBox);
         take->setObjectName(IdName(IDC_LAB_TAKE1 + i));
-        QPalette p = take->palette();
-        p.setColor(QPalette::WindowText, FromColorRef(m_crPlayColor[size_t(i)]));
-        take->setPalette(p);
         group->addButton(take, i + 1);
         m_takeButtons[size_t(i)] = take;
-        takes->addWidget(take, i / 4, i % 4);
+        // Beside each take button, a swatch of the colour its take is drawn with.
+        auto* swatch = new QLabel(takeBox);
+        swatch->setObjectName(IdName(IDC_LAB_SWATCH1 + i));
+        swatch->setFixedSize(12, 12);
+        swatch->setAutoFillBackground(true);
+        auto* cell = new QHBoxLayout();
+        cell->setSpacing(3);
+        cell->addWidget(swatch);
+        cell->addWidget(take, 1);
+        takes->addLayout(cell, i / 4, i % 4);
+        PaintTakeColour(i);
     }
     connect(group, &QButtonGroup::idClicked, this, [this](int take) {
         // Ctrl chooses the page's colour of the take instead.
@@ -238,10 +245,7 @@ void CPageLanguageLab::OnInitDialog()
             const QColor chosen = QColorDialog::getColor(FromColorRef(c), this);
             if (chosen.isValid()) {
                 c = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
-                QAbstractButton* b = m_takeButtons[size_t(take - 1)];
-                QPalette p = b->palette();
-                p.setColor(QPalette::WindowText, chosen);
-                b->setPalette(p);
+                PaintTakeColour(take - 1);
             }
             if (CQuavelonView* view = GetActiveAnalysisView())
                 view->RefreshPane();
@@ -374,6 +378,21 @@ void CPageLanguageLab::OnInitDialog()
     SetRecordLight(0);
     EnableTakeButtons(0);
     UpdateCaptions();
+}
+
+void CPageLanguageLab::PaintTakeColour(int i)
+{
+    const QColor colour = FromColorRef(m_crPlayColor[size_t(i)]);
+    if (QAbstractButton* b = m_takeButtons[size_t(i)]) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::WindowText, colour);
+        b->setPalette(p);
+    }
+    if (QWidget* swatch = Control(IDC_LAB_SWATCH1 + i)) {
+        QPalette p = swatch->palette();
+        p.setColor(QPalette::Window, colour);
+        swatch->setPalette(p);
+    }
 }
 
 void CPageLanguageLab::UpdateCaptions()

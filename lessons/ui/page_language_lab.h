@@ -246,6 +246,8 @@ private:
     CQuavelonDoc* StudentDoc() const;
     void SetRecordLight(int state);
     void UpdateCaptions();
+    // Take button i (0..7) and its swatch in the take's colour.
+    void PaintTakeColour(int i);
     void Wait(int ms);
 
     // The active window's document, analysis pane and layer pane (null when none).

@@ -446,6 +446,13 @@ TEST_F(LanguageLabPageTest, TheStudentPaneNamesItsItemAndTheBarDrivesSynthesisAn
     m_page->EnableTakeButtons(0);
     for (int i = 0; i < 8; ++i)
         EXPECT_FALSE(qobject_cast<QAbstractButton*>(m_page->Control(IDC_LAB_TAKE1 + i))->isChecked()) << i;
+    // Each take button has a swatch of its take's colour (0x00BBGGRR).
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t c = m_page->m_crPlayColor[size_t(i)];
+        EXPECT_EQ(m_page->Control(IDC_LAB_SWATCH1 + i)->palette().color(QPalette::Window),
+                  QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)))
+            << i;
+    }
     ASSERT_EQ(m_page->ShowNextItem(), 1);
     EXPECT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, 2000u);
     // The refresh names the current item and the chosen take for the student pane.
