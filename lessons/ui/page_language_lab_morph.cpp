@@ -134,23 +134,29 @@ void CPageLanguageLab::PaintComparisonLabel(CQuavelonView& view, QPainter& paint
     if (m_nComparedItem < 0 || m_lesson.CountModelItems() == 0)
         return;
     QString label = QStringLiteral("Item %1").arg(m_nComparedItem + 1);
-    QColor colour(Qt::white);
+    // A take is named in white beside a swatch of its colour: some take colours (yellow, red) are
+    // hard to read as text on the label's dark box.
+    QColor swatch;
     if (m_nComparedTake >= 1 && m_nComparedTake <= 8 &&
         m_lesson.FindRecord(m_nComparedItem, m_nComparedTake)) {
         label += QStringLiteral("   Take %1").arg(m_nComparedTake);
         const uint32_t c = m_crPlayColor[size_t(m_nComparedTake - 1)];
-        colour = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        swatch = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
     }
     painter.save();
     QFont font = painter.font();
     font.setBold(true);
     painter.setFont(font);
     const QFontMetrics metrics(font);
+    const int side = metrics.ascent() - 2;
+    const int swatchRoom = swatch.isValid() ? side + 6 : 0;
     // Centred at the top under the pane's scroll bar, clear of the scales on the left.
-    const int w = metrics.horizontalAdvance(label) + 10;
+    const int w = metrics.horizontalAdvance(label) + 10 + swatchRoom;
     const QRect box((view.width() - w) / 2, kScrollBand + 4, w, metrics.height() + 4);
     painter.fillRect(box, QColor(0, 0, 0, 170));
-    painter.setPen(colour);
-    painter.drawText(box, Qt::AlignCenter, label);
+    if (swatch.isValid())
+        painter.fillRect(QRect(box.left() + 5, box.top() + (box.height() - side) / 2, side, side), swatch);
+    painter.setPen(Qt::white);
+    painter.drawText(box.adjusted(swatchRoom, 0, 0, 0), Qt::AlignCenter, label);
     painter.restore();
 }
