@@ -1,7 +1,6 @@
 #include "lessons/ui/dialog_bar_zrk.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,33 +18,14 @@
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "lessons/ui/page_language_lab.h"
-#include "platform/profile.h"
+#include "lessons/ui/take_colours.h"
 
 namespace {
-constexpr uint32_t kDefaultPlayColors[8] = {0xff,     0xffff, 0xff00ff, 0xff0000,
-                                            0xffff00, 0xff,   0x80ff,   0xbc4080};
-
-bool ChooseColourWithDialog(uint32_t& colour)
-{
-    const QColor chosen = QColorDialog::getColor(
-        QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
-    if (!chosen.isValid())
-        return false;
-    colour = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
-    return true;
-}
-bool (*g_chooseColour)(uint32_t&) = &ChooseColourWithDialog;
-
 QString ColourStyle(uint32_t c)
 {
     return QStringLiteral("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
 }
 } // namespace
-
-void CDialogBar_ZRK::SetColorChooserForTest(bool (*chooser)(uint32_t& colour))
-{
-    g_chooseColour = chooser ? chooser : &ChooseColourWithDialog;
-}
 
 CPageLanguageLab* CDialogBar_ZRK::Lab()
 {
@@ -58,9 +38,7 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
     setObjectName(QStringLiteral("LanguageLabBar"));
     setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     // The bar's own copy of the take colours (read only).
-    for (int i = 0; i < 8; ++i)
-        m_crPlayColor[size_t(i)] = uint32_t(qv::Profile::GetInt(
-            QStringLiteral("Screen"), QStringLiteral("PlayColor%1").arg(i), int(kDefaultPlayColors[i])));
+    m_crPlayColor = ReadTakeColours();
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
     int column = 0;
@@ -189,7 +167,7 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
             m_nSelectedTake = i + 1;
             // Ctrl chooses the bar's colour of the take instead.
             if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
-                if (g_chooseColour(m_crPlayColor[size_t(i)]))
+                if (ChooseTakeColour(m_crPlayColor[size_t(i)], this))
                     if (auto* b = findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(IDC_ZRK_TAKE1 + i)))
                         b->setStyleSheet(ColourStyle(m_crPlayColor[size_t(i)]));
                 if (CQuavelonView* view = GetActiveAnalysisView())

@@ -59,7 +59,4 @@ private:
     QSlider* m_item = nullptr;
     QLabel* m_itemText = nullptr;
     QLabel* m_speedText = nullptr;
-    // The colour dialog of a take button (replaced by tests); false when cancelled.
-public:
-    static void SetColorChooserForTest(bool (*chooser)(uint32_t& colour));
 };

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +29,7 @@
 #include "app/ui/links/record_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
+#include "app/ui/pane_paint_context.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
@@ -37,8 +37,8 @@
 #include "lessons/lesson_file.h"
 #include "lessons/text_lesson.h"
 #include "lessons/ui/dialog_bar_zrk.h"
+#include "lessons/ui/take_colours.h"
 #include "platform/message_box.h"
-#include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "platform/temp_files.h"
 #include "platform/ui/wait_cursor.h"
@@ -46,15 +46,8 @@
 
 namespace {
 
-constexpr uint32_t kDefaultPlayColors[8] = {0xff,     0xffff, 0xff00ff, 0xff0000,
-                                            0xffff00, 0xff,   0x80ff,   0xbc4080};
 constexpr uint32_t kLightColors[3] = {0xFF, 0x8CFF, 0xFF00}; // red, orange, green (COLORREF)
 double g_countDownScale = 1.0;
-
-QColor FromColorRef(uint32_t c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 QString IdName(int id)
 {
@@ -119,9 +112,7 @@ QWidget* CPageLanguageLab::Control(int id) const
 
 void CPageLanguageLab::OnInitDialog()
 {
-    for (int i = 0; i < 8; ++i)
-        m_crPlayColor[size_t(i)] = uint32_t(qv::Profile::GetInt(
-            QStringLiteral("Screen"), QStringLiteral("PlayColor%1").arg(i), int(kDefaultPlayColors[i])));
+    m_crPlayColor = ReadTakeColours();
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -241,12 +232,8 @@ void CPageLanguageLab::OnInitDialog()
     connect(group, &QButtonGroup::idClicked, this, [this](int take) {
         // Ctrl chooses the page's colour of the take instead.
         if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
-            uint32_t& c = m_crPlayColor[size_t(take - 1)];
-            const QColor chosen = QColorDialog::getColor(FromColorRef(c), this);
-            if (chosen.isValid()) {
-                c = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+            if (ChooseTakeColour(m_crPlayColor[size_t(take - 1)], this))
                 PaintTakeColour(take - 1);
-            }
             if (CQuavelonView* view = GetActiveAnalysisView())
                 view->RefreshPane();
             return;
@@ -382,7 +369,7 @@ void CPageLanguageLab::OnInitDialog()
 
 void CPageLanguageLab::PaintTakeColour(int i)
 {
-    const QColor colour = FromColorRef(m_crPlayColor[size_t(i)]);
+    const QColor colour = ColorRefToQColor(m_crPlayColor[size_t(i)]);
     if (QAbstractButton* b = m_takeButtons[size_t(i)]) {
         QPalette p = b->palette();
         p.setColor(QPalette::WindowText, colour);
@@ -789,7 +776,7 @@ void CPageLanguageLab::SetRecordLight(int state)
         return;
     QPalette p = m_light->palette();
     if (state >= 0 && state <= 2)
-        p.setColor(QPalette::Window, FromColorRef(kLightColors[state]));
+        p.setColor(QPalette::Window, ColorRefToQColor(kLightColors[state]));
     m_light->setPalette(p);
     m_light->repaint();
 }
@@ -906,13 +893,7 @@ void CPageLanguageLab::PlayTake()
     const uint32_t frames = student->m_audio.m_nValidFrames;
     if (!m_morphSegments.empty() && ResynthesisService().Available()) {
         // A morphed take is heard with the model's melody and rhythm.
-        ResynthesisRequest request;
-        request.document = student;
-        request.begin = 0;
-        request.end = frames;
-        request.segments = &m_morphSegments;
-        request.speedPercent = speed;
-        ResynthesisService().Play(request);
+        PlayResynthesized(student, 0, frames);
     } else if (speed != 100) {
         play->PlayDocumentRangeAtSpeed(student, 0, frames, speed);
     } else {

@@ -323,13 +323,7 @@ void CPageLanguageLab::OnMorphPlay()
     if (!student || !student->m_audio.HasSound())
         return;
     ActivateStudentFrame();
-    ResynthesisRequest request;
-    request.document = student;
-    request.begin = 0;
-    request.end = student->m_audio.ReadableFrames();
-    request.segments = &m_morphSegments;
-    request.speedPercent = student->m_audio.m_nSpeed;
-    ResynthesisService().Play(request);
+    PlayResynthesized(student, 0, student->m_audio.ReadableFrames());
 }
 
 void CPageLanguageLab::OnMap()

@@ -9,6 +9,7 @@
 
 #include "app/ui/link_registry.h"
 #include "app/ui/links/statistics_link.h"
+#include "app/ui/pane_paint_context.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/shown_sound.h"
@@ -140,8 +141,7 @@ void CPageLanguageLab::PaintComparisonLabel(CQuavelonView& view, QPainter& paint
     if (m_nComparedTake >= 1 && m_nComparedTake <= 8 &&
         m_lesson.FindRecord(m_nComparedItem, m_nComparedTake)) {
         label += QStringLiteral("   Take %1").arg(m_nComparedTake);
-        const uint32_t c = m_crPlayColor[size_t(m_nComparedTake - 1)];
-        swatch = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        swatch = ColorRefToQColor(m_crPlayColor[size_t(m_nComparedTake - 1)]);
     }
     painter.save();
     QFont font = painter.font();
