@@ -20,6 +20,9 @@ BUILD_PACKAGES=(
     libxlsxwriter-dev
     zlib1g-dev
     libfluidsynth-dev timgm6mb-soundfont
+    # What the program runs as peers at run time: the speech recogniser behind the Align page's
+    # Segment (with its English model) and the Python that runs its adapter script.
+    pocketsphinx pocketsphinx-en-us python3
 )
 # Peer tools of the interoperability tests (xmllint, ffmpeg, sox, praat, LibreOffice, a D-Bus
 # session), and clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses
@@ -34,7 +37,6 @@ TEST_PACKAGES=(
     unzip
     poppler-utils
     python3-mido
-    pocketsphinx pocketsphinx-en-us
     python3-numpy
 )
 
