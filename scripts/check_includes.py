@@ -8,7 +8,11 @@
 - No include circle runs through two subsystems: each .h is joined with its .cpp into one unit, the
   shell (app/) and platform/ are left out, and every strongly connected group of units must lie in
   one subsystem.
-- GetPageAs<CPageX> is used only inside the subsystem that defines CPageX.
+- GetPageAs<CPageX> is used only inside the subsystem that defines CPageX, and no file casts a page
+  (GetPage's result or any other pointer) to another subsystem's page class.
+
+Includes are read in both forms ("x.h" and <x.h>) and a relative path ("../../display/ui/x.h",
+"x.h" beside the file) is resolved against the including file's folder before the rules apply.
 
 Prints each offence with its file and line and exits 1 when there is one. With --baseline FILE, the
 offences listed in FILE (one key a line, as --write-baseline writes them) are known ones that are
@@ -21,14 +25,22 @@ import sys
 from collections import defaultdict
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+if "--root" in sys.argv:
+    # Another tree to check (the check's own test gives it a small tree of offending files).
+    ROOT = os.path.abspath(sys.argv[sys.argv.index("--root") + 1])
+    del sys.argv[sys.argv.index("--root"):sys.argv.index("--root") + 2]
 SUBSYSTEMS = ["app", "analysis", "display", "audio_io", "layers", "datafiles", "alignment", "annotation",
               "synthesis", "statistics", "corpus", "search", "lessons", "eeg", "platform"]
 SHELL_EXCEPTIONS = {"app/ui/wiring.cpp"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 PANE = re.compile(r'^(display/ui/quavelon_view[^/]*|layers/ui/wave_view[^/]*)$')
 PAGE_HEADER = re.compile(r'(^|/)page_[^/]*\.h$')
 GET_PAGE_AS = re.compile(r'GetPageAs<\s*(C\w+)\s*>')
 CLASS_DEF = re.compile(r'^\s*class\s+(CPage\w+)\b[^;]*$')
+# A pointer cast to a page class: static_cast<CPageX*>, dynamic_cast, qobject_cast, reinterpret_cast,
+# and the C form (CPageX*)expr.
+PAGE_CAST = re.compile(r'(?:(?:static|dynamic|reinterpret|const|qobject)_cast\s*<\s*(?:const\s+)?(CPage\w+)\s*\*\s*>'
+                       r'|\(\s*(?:const\s+)?(CPage\w+)\s*\*\s*\)\s*[\w(])')
 
 
 def sources():
@@ -43,6 +55,18 @@ def sources():
 def read_lines(rel):
     with open(os.path.join(ROOT, rel), encoding="utf-8", errors="replace") as fh:
         return fh.read().splitlines()
+
+
+def resolve(rel, inc, known):
+    """The repository path an include names: beside the including file first (as the compiler looks
+    for a quoted name), then from the repository's root; normalised, so "../" steps are followed."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(rel), inc)).replace(os.sep, "/")
+    if beside in known:
+        return beside
+    rooted = os.path.normpath(inc).replace(os.sep, "/")
+    if rooted in known or not inc.startswith("."):
+        return rooted
+    return beside
 
 
 def unit_of(rel):
@@ -62,7 +86,7 @@ def main():
         for n, line in enumerate(read_lines(rel), 1):
             m = INCLUDE.match(line)
             if m:
-                inc = m.group(1)
+                inc = resolve(rel, m.group(1) or m.group(2), known)
                 if inc in known:
                     edges[unit_of(rel)].add(unit_of(inc))
                 parts = inc.split("/")
@@ -78,11 +102,16 @@ def main():
             if c and rel.endswith(".h"):
                 page_home.setdefault(c.group(1), sub)
             for g in GET_PAGE_AS.finditer(line):
-                page_uses.append((rel, n, g.group(1)))
-    for rel, n, cls in page_uses:
+                page_uses.append((rel, n, g.group(1), "GetPageAs"))
+            for g in PAGE_CAST.finditer(line):
+                page_uses.append((rel, n, g.group(1) or g.group(2), "cast"))
+    for rel, n, cls, how in page_uses:
         home = page_home.get(cls)
-        if home and home != rel.split("/")[0]:
-            offences.append((f"{rel} GetPageAs {cls}", f"{rel}:{n}: GetPageAs<{cls}> reaches into {home}'s page"))
+        if home and home != rel.split("/")[0] and rel not in SHELL_EXCEPTIONS:
+            if how == "GetPageAs":
+                offences.append((f"{rel} GetPageAs {cls}", f"{rel}:{n}: GetPageAs<{cls}> reaches into {home}'s page"))
+            else:
+                offences.append((f"{rel} casts to {cls}", f"{rel}:{n}: a cast to {cls} reaches into {home}'s page"))
 
     # Include circles through two subsystems (Tarjan's strongly connected components).
     nodes = sorted({u for u in edges} | {v for vs in edges.values() for v in vs})
