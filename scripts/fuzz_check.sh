@@ -4,11 +4,12 @@
 # the fuzz build working), the libFuzzer harnesses and their replay programs linked, and every
 # harness's seeds and reproducers replayed under the sanitizers.
 #
-# Only what the check needs is built: the engine and interface libraries (so clang compiles all the
-# program's code) and the fuzz programs. The tests are compiled, linked and run by the normal build
-# (scripts/test.sh), not here. Line tables only: the sanitizers' reports keep file and line at a
-# fraction of full debug information's compile time. ccache makes a rebuild compile only what
-# changed.
+# Everything is built: the program, the fuzz programs and every test executable, so clang compiles
+# the tests too (it refuses some code that g++ accepts). The tests are run by the normal build
+# (scripts/test.sh); here only the few that change the sound while it plays or records (File > Open,
+# closing a window) run, under the sanitizers, since a device thread reading freed memory shows
+# only there. Line tables only: the sanitizers' reports keep file and line at a fraction of full
+# debug information's compile time. ccache makes a rebuild compile only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${QUAVELON_JOBS:-$(nproc)}"
@@ -16,10 +17,13 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DQUAVELON_BUILD_FUZZ=ON -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=OFF >/dev/null
 find build-fuzz -path '*_autogen/timestamp' -delete 2>/dev/null || true
-# The harnesses and replay programs link the engine and interface libraries, so building them
-# compiles every object of the program.
-ninja -C build-fuzz -j "$jobs" fuzz fuzz_replay
+ninja -C build-fuzz -j "$jobs" all fuzz fuzz_replay
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 cd build-fuzz
+# The playback and recording changes: leaks are not looked for here (Qt and the font libraries keep
+# caches for the whole process); reads and writes of freed or unowned memory fail the run.
+ASAN_OPTIONS="detect_leaks=0" ./tests/tests_audio_io_ui \
+    --gtest_filter='DocumentPlaybackTest.FrameStaysOpenWhilePlayingAndCloseStopsThePlayback:DocumentPlaybackTest.OpeningASoundOrClosingTheWindowWhilePlayingStopsTheDeviceFirst:DocumentPlaybackTest.APlayingBlockKeepsItsFrameOpenAndCloseStopsIt:RecordPageTest.FileOpenDuringATakeEndsItBeforeTheSoundIsReplaced'
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 ctest -L fuzz --output-on-failure --parallel "$jobs" --timeout 900

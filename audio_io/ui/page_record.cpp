@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTimer>
 #include <QUuid>
@@ -412,12 +413,24 @@ void CPageRecord::FillDisks()
     m_bFilling = false;
 }
 
+// The user's documents folder, or their home folder when there is none.
+static QString UserDocumentsFolder()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!docs.isEmpty() && QDir(docs).exists())
+        return docs;
+    return QDir::homePath();
+}
+
 QString CPageRecord::DiskFolder() const
 {
     const QString root = m_comboDisk ? m_comboDisk->currentText() : QString();
-    // The temporary folder when it lies on the chosen volume, else the volume's root.
+    // The temporary folder when it lies on the chosen volume, else the user's documents folder when
+    // that lies there, else the volume's root.
     if (root.isEmpty() || QStorageInfo(QDir::tempPath()).rootPath() == root)
         return QDir::tempPath();
+    if (QStorageInfo(UserDocumentsFolder()).rootPath() == root)
+        return UserDocumentsFolder();
     return root;
 }
 
@@ -849,7 +862,7 @@ void CPageRecord::FinishDiskTake(CQuavelonDoc* doc)
         return;
     const QString target = CQuavelonDoc::AskSaveName(
         QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"),
-        QDir(DiskFolder()).filePath(QStringLiteral("Recording.wav")));
+        QDir(UserDocumentsFolder()).filePath(QStringLiteral("Recording.wav")));
     if (target.isEmpty()) {
         QFile::remove(temp);
         return;

@@ -67,10 +67,12 @@ void PaintEegTracks(CQuavelonView& view, QPainter& painter)
         const eeg::EegTrackSpacing spacing = eeg::EegTrackSpacingFor(height, true);
         for (int t = std::max(one.channel, 0); t < static_cast<int>(state.traces1.size()); ++t)
             draw(state.traces1[size_t(t)], doc->m_eegTrialNames.value(t), spacing, 27);
+        // With a second group chosen, its channels follow the trials.
+        if (c2 <= 0)
+            return;
+    } else if (c1 <= 1 && c2 <= 0) {
         return;
     }
-    if (c1 <= 1 && c2 <= 0)
-        return;
     const eeg::EegTrackSpacing spacing1 = eeg::EegTrackSpacingFor(height, one.trial != 0);
     pen(state.componentsShown ? kIca1Colour : kChannel1Colour);
     for (int i = std::max(one.channel, 0); i < c1; ++i) {

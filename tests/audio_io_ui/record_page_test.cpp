@@ -11,6 +11,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardPaths>
+#include <QFileInfo>
+#include <QAction>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -263,6 +266,11 @@ TEST_F(RecordPageTest, DiskTakeIsSavedUnderTheChosenNameAndOpened)
         ++asked;
         EXPECT_TRUE(r.save);
         EXPECT_EQ(r.defaultExtension, QStringLiteral("wav"));
+        // The take is proposed in the user's documents (or home) folder, not a volume's root.
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = QDir(docs).exists() ? docs : QDir::homePath();
+        EXPECT_EQ(QFileInfo(r.initialName).absolutePath(), QDir(folder).absolutePath());
+        EXPECT_EQ(QFileInfo(r.initialName).fileName(), QStringLiteral("Recording.wav"));
         return target;
     });
     Enter();
@@ -284,6 +292,44 @@ TEST_F(RecordPageTest, DiskTakeIsSavedUnderTheChosenNameAndOpened)
     // The temporary take became the file.
     ASSERT_FALSE(temp.isEmpty());
     EXPECT_FALSE(QFile::exists(temp));
+}
+
+// File > Open while a take is being recorded: the take ends first (the device stops writing into the
+// memory the new sound replaces), the take is offered for saving, and the chosen sound opens.
+TEST_F(RecordPageTest, FileOpenDuringATakeEndsItBeforeTheSoundIsReplaced)
+{
+    const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    const std::vector<int16_t> otherSound = testkit::Sine(523.0, 0.8, kRate);
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), otherSound, kRate));
+    for (const int mode : {RECORDMODE_STOP_AFTER, RECORDMODE_DISK}) {
+        SCOPED_TRACE(mode);
+        UseSource(3.0);
+        CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) {
+            return r.save ? QString() : other; // the disk take's name is not given: it is dropped
+        });
+        Enter();
+        ChooseMode(mode);
+        Page().m_nDuration = 5;
+        qv::MessageLog::Clear();
+        qv::MessageLog::QueueAnswer(qv::IDNO); // the take is not saved
+        bool recordingAfter = true, busyAfter = true;
+        QTimer::singleShot(400, [&] {
+            auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
+            ASSERT_NE(open, nullptr);
+            open->trigger();
+            recordingAfter = Page().IsRecording();
+            busyAfter = CPlaybackEngine::IsBusy();
+        });
+        Button("IDC_1591")->click();
+        QApplication::processEvents();
+        EXPECT_FALSE(recordingAfter);
+        EXPECT_FALSE(busyAfter);
+        EXPECT_FALSE(Page().IsRecording());
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(otherSound.size()));
+        EXPECT_TRUE(std::equal(otherSound.begin(), otherSound.end(), Samples()));
+        EXPECT_EQ(Doc().m_strWaveFile, other);
+        EXPECT_TRUE(Page().m_strTempFile.isEmpty());
+    }
 }
 
 TEST_F(RecordPageTest, CancelledDiskTakeLeavesNoFile)

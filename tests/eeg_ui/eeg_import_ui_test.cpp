@@ -1146,6 +1146,35 @@ TEST_F(EegImportTest, TracksAreCountedAndLabelledFromTheChannelField)
         EXPECT_EQ(State().readouts.tracks[k].y, eeg::kFirstTrackY + int(k + 1) * spacing.advance);
 }
 
+// One channel in group 1 brings its trials; a channel of group 2 is drawn after them, not dropped.
+TEST_F(EegImportTest, ASecondGroupIsDrawnAfterTheTrialsOfASingleChannel)
+{
+    ShowFrame(QSize(1600, 1000));
+    const int rows = 400;
+    QByteArray left, right;
+    for (int n = 0; n < rows; ++n)
+        for (int t = 0; t < 3; ++t) {
+            left += QByteArray::number((t + 1) * std::sin(n * 0.07)) + (t < 2 ? '\t' : '\n');
+            right += QByteArray::number(5.0 * std::cos(n * 0.03 * (t + 1))) + (t < 2 ? '\t' : '\n');
+        }
+    Write(EegPath("L.txt"), left);
+    Write(EegPath("R.txt"), right);
+    ReadGroups(QStringLiteral("L.txt"), {{10, QStringLiteral("L")}}, {{20, QStringLiteral("R")}});
+    ShowWholeSound();
+    View().RefreshPane();
+    (void)View().grab();
+    QStringList drawn;
+    for (const eeg::EegTrackReadout& track : State().readouts.tracks)
+        drawn.append(track.label);
+    ASSERT_GE(drawn.size(), 4) << drawn.join(u'|').toStdString();
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(drawn[t], Doc().m_eegTrialNames.value(t).trimmed());
+    EXPECT_EQ(drawn.back(), QStringLiteral("R.txt"));
+    // Each track stands below the one before it.
+    for (size_t k = 1; k < State().readouts.tracks.size(); ++k)
+        EXPECT_GT(State().readouts.tracks[k].y, State().readouts.tracks[k - 1].y);
+}
+
 TEST_F(EegImportTest, MissingElectrodeMapOfTheLastSessionIsReported)
 {
     WriteSet();
