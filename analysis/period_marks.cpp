@@ -63,6 +63,116 @@ std::vector<int32_t> FindPeriodMarks(const PcmChannelView& v, int64_t first, int
     return marks;
 }
 
+double SegmentCorrelation(const PcmChannelView& v, int64_t a, int64_t b, int64_t length)
+{
+    if (length <= 1 || a < 0 || b < 0 || a + length > int64_t(v.frames) || b + length > int64_t(v.frames))
+        return 0.0;
+    double xy = 0.0, xx = 0.0, yy = 0.0;
+    for (int64_t k = 0; k < length; ++k) {
+        const double x = PcmSampleValue(v, a + k, kMarkScale8), y = PcmSampleValue(v, b + k, kMarkScale8);
+        xy += x * y;
+        xx += x * x;
+        yy += y * y;
+    }
+    return xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+}
+
+double BestCycleLag(const PcmChannelView& v, int64_t at, int64_t length, int lo, int hi, double* r)
+{
+    if (r)
+        *r = 0.0;
+    lo = std::max(lo, 1);
+    if (hi < lo || length <= 1)
+        return 0.0;
+    const int64_t a = at - length / 2;
+    std::vector<double> c(size_t(hi - lo + 1));
+    int best = -1;
+    for (int lag = lo; lag <= hi; ++lag) {
+        c[size_t(lag - lo)] = SegmentCorrelation(v, a, a + lag, length);
+        if (best < 0 || c[size_t(lag - lo)] > c[size_t(best - lo)])
+            best = lag;
+    }
+    const double peak = c[size_t(best - lo)];
+    if (peak <= 0.0)
+        return 0.0;
+    double lag = best, value = peak;
+    // The neighbours outside the searched lags are measured too, so a peak on the edge is refined.
+    const double left = best > lo ? c[size_t(best - lo - 1)] : SegmentCorrelation(v, a, a + best - 1, length);
+    const double right = best < hi ? c[size_t(best - lo + 1)] : SegmentCorrelation(v, a, a + best + 1, length);
+    const double curvature = left - 2.0 * peak + right;
+    if (curvature < 0.0) {
+        const double d = 0.5 * (left - right) / curvature;
+        if (std::abs(d) <= 1.0) {
+            lag = best + d;
+            value = std::min(1.0, peak - 0.25 * (left - right) * d);
+        }
+    }
+    if (r)
+        *r = value;
+    return lag;
+}
+
+std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const std::vector<int32_t>& detected,
+                                      int fmin, int fmax)
+{
+    std::vector<int32_t> out;
+    if (rate <= 0 || detected.empty())
+        return out;
+    fmin = std::max(fmin, 20);
+    fmax = std::clamp(fmax, fmin + 1, std::max(rate / 4, fmin + 1));
+    const int minLag = std::max(2, rate / fmax), maxLag = std::max(minLag + 1, rate / fmin);
+    const int64_t frames = int64_t(v.frames);
+    size_t i = 0;
+    while (i < detected.size() && int(out.size()) < kMaxPeriodMarks) {
+        double t = detected[i];
+        // The period where the stretch starts: the shortest lag that correlates nearly as well as
+        // the best one (a multiple of the period correlates as well as the period itself).
+        std::vector<double> c(size_t(maxLag - minLag + 1));
+        double top = 0.0;
+        for (int lag = minLag; lag <= maxLag; ++lag) {
+            c[size_t(lag - minLag)] = SegmentCorrelation(v, int64_t(t) - maxLag / 2, int64_t(t) - maxLag / 2 + lag, maxLag);
+            top = std::max(top, c[size_t(lag - minLag)]);
+        }
+        double period = 0.0;
+        if (top >= kCycleVoicing)
+            for (int lag = minLag; lag <= maxLag; ++lag) {
+                const double here = c[size_t(lag - minLag)];
+                const bool peak = (lag == minLag || here >= c[size_t(lag - minLag - 1)]) &&
+                                  (lag == maxLag || here >= c[size_t(lag - minLag + 1)]);
+                if (peak && here >= 0.9 * top) {
+                    period = lag;
+                    break;
+                }
+            }
+        if (period <= 0.0) {
+            if (out.empty() || detected[i] > out.back())
+                out.push_back(detected[i]);
+            ++i;
+            continue;
+        }
+        out.push_back(int32_t(std::lround(t)));
+        while (int(out.size()) < kMaxPeriodMarks) {
+            const int lo = std::max(minLag, int(std::floor(period * 0.8)));
+            const int hi = std::min(maxLag, int(std::ceil(period * 1.25)));
+            const int64_t at = std::llround(t);
+            double r = 0.0;
+            const double lag = BestCycleLag(v, at, int64_t(std::lround(period)), lo, hi, &r);
+            if (lag <= 0.0 || r < kCycleVoicing)
+                break;
+            // The point t of this cycle matches the point t + lag of the next one.
+            t += lag;
+            if (t >= double(frames - 1))
+                break;
+            out.push_back(int32_t(std::lround(t)));
+            period = lag;
+        }
+        // The detected marks this stretch has covered are passed.
+        while (i < detected.size() && double(detected[i]) <= t + period / 2)
+            ++i;
+    }
+    return out;
+}
+
 void InsertPeriodMarkInto(std::vector<int32_t>& marks, int32_t position)
 {
     marks.insert(std::upper_bound(marks.begin(), marks.end(), position), position);
@@ -124,8 +234,13 @@ void CAudioBufferFo::DetectPeriodMarks(int first, int end)
         const int64_t index = sample / hop;
         return index < int64_t(m_nFrameRecords) ? m_pFrameRecords[index].fo : 0;
     };
-    m_periodMarks =
-        FindPeriodMarks(ChannelView(m_nAnalysisChannel), first, end, static_cast<int>(m_nSampleRate), foAt);
+    const PcmChannelView view = ChannelView(m_nAnalysisChannel);
+    const int rate = static_cast<int>(m_nSampleRate);
+    // The marks the frame Fo places, then moved onto the cycles: a most negative sample alone
+    // wanders from one lobe of the cycle to another when the cycles differ in amplitude or carry
+    // noise, and a frame whose Fo is an octave off puts its marks between the cycles.
+    m_periodMarks = AlignPeriodMarks(view, rate, FindPeriodMarks(view, first, end, rate, foAt), FZeroMin, FZeroMax);
+    std::erase_if(m_periodMarks, [&](int32_t m) { return m < first || m >= end; });
     m_periodMarks.shrink_to_fit();
     m_nPeriodMarks = static_cast<uint32_t>(m_periodMarks.size());
 }

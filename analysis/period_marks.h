@@ -22,6 +22,25 @@ constexpr int kMaxPeriodMarks = 100000;
 std::vector<int32_t> FindPeriodMarks(const PcmChannelView& v, int64_t first, int64_t end, int rate,
                                      const std::function<int(int64_t)>& foAt);
 
+// Normalised correlation of the samples [a, a + length) with [b, b + length) of the view; 0 when
+// either stretch is silent or leaves the view.
+double SegmentCorrelation(const PcmChannelView& v, int64_t a, int64_t b, int64_t length);
+
+// The lag in [lo, hi] samples at which the `length` samples centred on `at` best match the same
+// stretch one lag later, refined to a fraction of a sample by a parabola through the best lag and
+// its neighbours; *r receives the correlation there. 0 when no lag could be measured.
+double BestCycleLag(const PcmChannelView& v, int64_t at, int64_t length, int lo, int hi, double* r = nullptr);
+
+// Marks that land on the cycles: from each detected mark that does not fall within an aligned
+// stretch, the marks follow the waveform one cycle at a time, each the previous one moved by the
+// lag at which the cycle best matches the next (within 0.8 to 1.25 of the previous period, in the
+// Fo range [fmin, fmax]), so that every mark sits at the same point of its cycle whatever the noise
+// or the cycle's amplitude. A stretch ends where the cycles stop resembling each other (correlation
+// below kCycleVoicing); a detected mark where no periodicity is found is kept as it is.
+constexpr double kCycleVoicing = 0.45;
+std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const std::vector<int32_t>& detected,
+                                      int fmin, int fmax);
+
 // Inserts a mark keeping the marks ascending.
 void InsertPeriodMarkInto(std::vector<int32_t>& marks, int32_t position);
 // Removes the mark at index; false when there is none.

@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "analysis/audio_buffer_fo.h"
+#include "analysis/period_marks.h"
 
 namespace {
 // 8-bit samples enter as (byte - 128) x 256, as the period marks see them.
 constexpr double kScale8 = 256.0;
-// Lags searched on each side of the marks' distance for the best correlation of two periods.
-constexpr int kLagSearch = 3;
+// The Fo range of the harmonics-to-noise frames, Hz.
+constexpr int kHnrPitchFloor = 75;
+constexpr int kHnrPitchCeiling = 600;
+// Lags on each side of a correlation peak that its interpolation reads.
+constexpr int kSincDepth = 50;
 
 double Sample(const PcmChannelView& v, int64_t i)
 {
@@ -44,22 +48,135 @@ double PeakToPeak(const PcmChannelView& v, int64_t from, int64_t to)
     return hi - lo;
 }
 
-// Sums of the normalised cross-correlation of [a, a + length) with [b, b + length).
-struct Correlation {
-    double xy = 0.0, xx = 0.0, yy = 0.0;
-    double r() const { return xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0; }
-};
-
-Correlation Correlate(const PcmChannelView& v, int64_t a, int64_t b, int64_t length)
+// The period from mark a to mark b: the lag at which the cycle at a best matches the next one,
+// searched within a sixteenth of the marks' distance, so the period does not depend on which
+// sample of its cycle a mark sits on; the marks' own distance (refined) when the cycles do not
+// match.
+double CyclePeriod(const PcmChannelView& v, int32_t a, int32_t b, double distance)
 {
-    Correlation c;
-    for (int64_t k = 0; k < length; ++k) {
-        const double x = Sample(v, a + k), y = Sample(v, b + k);
-        c.xy += x * y;
-        c.xx += x * x;
-        c.yy += y * y;
+    const int d = b - a;
+    if (d < 4)
+        return distance;
+    const int spread = std::max(2, d / 16);
+    double r = 0.0;
+    const double lag = BestCycleLag(v, a, d, d - spread, d + spread, &r);
+    return lag > 0.0 && r >= kCycleVoicing ? lag : distance;
+}
+
+// The correlation between integer lags, read through a Hann-windowed sinc of the kSincDepth lags on
+// each side (the correlation of a band-limited sound is itself band-limited in the lag).
+double SincRead(const std::vector<double>& c, int lo, int hi, double lag)
+{
+    const int centre = int(std::floor(lag));
+    double sum = 0.0;
+    for (int k = std::max(lo, centre - kSincDepth + 1); k <= std::min(hi, centre + kSincDepth); ++k) {
+        const double d = lag - k;
+        const double sinc = d == 0.0 ? 1.0 : std::sin(M_PI * d) / (M_PI * d);
+        const double w = 0.5 + 0.5 * std::cos(M_PI * d / (kSincDepth + 0.5));
+        sum += c[size_t(k)] * sinc * w;
     }
-    return c;
+    return sum;
+}
+
+// The top of the interpolated correlation within one lag of the integer peak `best` (golden-section
+// search).
+double SincPeak(const std::vector<double>& c, int lo, int hi, int best)
+{
+    double a = best - 1.0, b = best + 1.0;
+    const double g = 0.5 * (3.0 - std::sqrt(5.0));
+    double x1 = a + g * (b - a), x2 = b - g * (b - a);
+    double f1 = SincRead(c, lo, hi, x1), f2 = SincRead(c, lo, hi, x2);
+    for (int iteration = 0; iteration < 40; ++iteration) {
+        if (f1 > f2) {
+            b = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = a + g * (b - a);
+            f1 = SincRead(c, lo, hi, x1);
+        } else {
+            a = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = b - g * (b - a);
+            f2 = SincRead(c, lo, hi, x2);
+        }
+    }
+    return std::max(f1, f2);
+}
+
+// Harmonics-to-noise ratio of [start, end): frames every 10 ms, each the best normalised
+// correlation r of a window of one longest period (75 Hz) with itself one lag later (a peak of the
+// correlation between the shortest period, 600 Hz, and the window), refined by sinc interpolation; the
+// frame's ratio is 10 log10(r / (1 - r)), and the report gives the mean of the voiced frames' ratios.
+// A frame is voiced when r exceeds 2 - 10 x (its peak / the stretch's peak), so that quiet frames
+// (below a fifth of the peak) need a clearer periodicity. False when no frame is voiced.
+bool MeasureHnr(const PcmChannelView& v, int rate, int64_t start, int64_t end, double& hnrDb)
+{
+    hnrDb = 0.0;
+    const int64_t window = rate / kHnrPitchFloor;
+    const int minLag = std::max(2, rate / kHnrPitchCeiling), maxLag = int(window);
+    const int64_t span = window + maxLag + 1;
+    start = std::max<int64_t>(start, 0);
+    end = std::min<int64_t>(end, v.frames);
+    if (window < 4 || end - start < span)
+        return false;
+    double globalPeak = 0.0;
+    for (int64_t i = start; i < end; ++i)
+        globalPeak = std::max(globalPeak, std::abs(Sample(v, i)));
+    if (globalPeak <= 0.0)
+        return false;
+    const int64_t step = std::max<int64_t>(1, rate / 100);
+    std::vector<double> x(static_cast<size_t>(span)), c(static_cast<size_t>(maxLag + 2));
+    double sum = 0.0;
+    int voiced = 0;
+    for (int64_t from = start; from + span <= end; from += step) {
+        double mean = 0.0, localPeak = 0.0;
+        for (int64_t k = 0; k < span; ++k) {
+            x[size_t(k)] = Sample(v, from + k);
+            mean += x[size_t(k)];
+        }
+        mean /= double(span);
+        for (double& value : x) {
+            value -= mean;
+            localPeak = std::max(localPeak, std::abs(value));
+        }
+        double xx = 0.0;
+        for (int64_t k = 0; k < window; ++k)
+            xx += x[size_t(k)] * x[size_t(k)];
+        if (xx <= 0.0)
+            continue;
+        for (int lag = 0; lag <= maxLag + 1 && lag + window <= span; ++lag) {
+            double xy = 0.0, yy = 0.0;
+            for (int64_t k = 0; k < window; ++k) {
+                const double y = x[size_t(k + lag)];
+                xy += x[size_t(k)] * y;
+                yy += y * y;
+            }
+            c[size_t(lag)] = yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+        }
+        double best = 0.0;
+        for (int lag = minLag; lag <= maxLag && lag + 1 + window <= span; ++lag) {
+            const double l = c[size_t(lag - 1)], m = c[size_t(lag)], h = c[size_t(lag + 1)];
+            if (m <= l || m < h || m <= best)
+                continue;
+            double peak = std::max(SincPeak(c, 0, maxLag + 1, lag), m);
+            // An interpolated top above 1 is an overshoot of the interpolation: it counts as far
+            // below 1 as it lies above.
+            if (peak > 1.0)
+                peak = 1.0 / peak;
+            best = std::max(best, peak);
+        }
+        const double unvoiced = std::max(0.0, 2.0 - 10.0 * localPeak / globalPeak);
+        if (best <= unvoiced || best <= 0.0)
+            continue;
+        const double r = std::clamp(best, kHnrMinR, kHnrMaxR);
+        sum += 10.0 * std::log10(r / (1.0 - r));
+        ++voiced;
+    }
+    if (voiced == 0)
+        return false;
+    hnrDb = sum / voiced;
+    return true;
 }
 } // namespace
 
@@ -91,7 +208,7 @@ VoiceReport MeasureVoice(const PcmChannelView& v, int rate, std::span<const int3
     std::vector<double> period(periods), amplitude(periods);
     double periodSum = 0.0, amplitudeSum = 0.0;
     for (size_t i = 0; i < periods; ++i) {
-        period[i] = t[i + 1] - t[i];
+        period[i] = CyclePeriod(v, inside[i], inside[i + 1], t[i + 1] - t[i]);
         // The pulse at the period's first mark: a window of one period centred on the mark, so the
         // next pulse's onset stays out of it.
         const int64_t half = (int64_t(inside[i + 1]) - inside[i]) / 2;
@@ -114,8 +231,6 @@ VoiceReport MeasureVoice(const PcmChannelView& v, int rate, std::span<const int3
     // Consecutive counted periods.
     double jitterSum = 0.0, shimmerSum = 0.0;
     int shimmerPairs = 0;
-    Correlation pooled;
-    int correlated = 0;
     for (size_t i = 1; i < periods; ++i) {
         const double p0 = period[i - 1], p1 = period[i];
         if (!counted(p0) || !counted(p1))
@@ -129,57 +244,14 @@ VoiceReport MeasureVoice(const PcmChannelView& v, int rate, std::span<const int3
             shimmerSum += std::abs(a1 - a0);
             ++shimmerPairs;
         }
-        // Period i-1 against the stretch one period later, at the best lag near the marks' distance;
-        // the peak of the correlation is refined by a parabola through the best lag and its neighbours.
-        const int64_t a = inside[i - 1];
-        const int64_t length = int64_t(std::floor(std::min(p0, p1)));
-        const int64_t lag0 = inside[i] - inside[i - 1];
-        if (length < 2)
-            continue;
-        double best = -2.0;
-        Correlation bestSums;
-        double r[2 * kLagSearch + 1];
-        int bestK = 0;
-        for (int k = -kLagSearch; k <= kLagSearch; ++k) {
-            const int64_t b = a + lag0 + k;
-            if (b < 0 || b + length > int64_t(v.frames) || a + length > int64_t(v.frames)) {
-                r[k + kLagSearch] = -2.0;
-                continue;
-            }
-            const Correlation c = Correlate(v, a, b, length);
-            r[k + kLagSearch] = c.r();
-            if (r[k + kLagSearch] > best) {
-                best = r[k + kLagSearch];
-                bestSums = c;
-                bestK = k;
-            }
-        }
-        if (best < -1.0)
-            continue;
-        double peak = best;
-        if (bestK > -kLagSearch && bestK < kLagSearch) {
-            const double l = r[bestK + kLagSearch - 1], m = best, h = r[bestK + kLagSearch + 1];
-            const double curvature = l - 2.0 * m + h;
-            if (l > -1.0 && h > -1.0 && curvature < 0.0) {
-                const double d = 0.5 * (l - h) / curvature;
-                peak = std::min(1.0, m - 0.25 * (l - h) * d);
-            }
-        }
-        // Pool the pairs by their energy: the pair's products scaled to the refined peak.
-        const double norm = std::sqrt(bestSums.xx * bestSums.yy);
-        pooled.xy += peak * norm;
-        pooled.xx += norm;
-        ++correlated;
     }
     if (report.pairs > 0 && meanPeriod > 0.0)
         report.jitterLocal = jitterSum / report.pairs / meanPeriod;
     if (shimmerPairs > 0 && meanAmplitude > 0.0)
         report.shimmerLocal = shimmerSum / shimmerPairs / meanAmplitude;
-    if (correlated > 0 && pooled.xx > 0.0) {
-        const double r = std::clamp(pooled.xy / pooled.xx, kHnrMinR, kHnrMaxR);
-        report.hnrDb = 10.0 * std::log10(r / (1.0 - r));
-        report.hnrValid = true;
-    }
+    // Like the other measures, the ratio needs two consecutive periods inside the range.
+    if (report.pairs > 0)
+        report.hnrValid = MeasureHnr(v, rate, start, end, report.hnrDb);
     return report;
 }
 

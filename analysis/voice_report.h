@@ -4,16 +4,19 @@
 // them for a whole file; both call this file.
 //
 // Definitions (the usual local ones, as in Praat's voice report):
-// - period i is the time between marks i and i+1, refined to a fraction of a sample by a parabola
-//   through the extreme sample of each mark; a period counts when it lies within
-//   [periodFloor, periodCeiling] seconds;
+// - period i is the lag at which the cycle at mark i best matches the cycle at mark i+1 (normalised
+//   cross-correlation searched near the marks' distance, refined to a fraction of a sample by a
+//   parabola), so that it does not depend on which sample of its cycle a mark sits on; the marks'
+//   distance (refined through their extreme samples) where the cycles do not match; a period counts
+//   when it lies within [periodFloor, periodCeiling] seconds;
 // - jitter (local) = mean |T(i) - T(i-1)| over consecutive counted periods whose ratio is at most
 //   maxPeriodFactor, divided by the mean counted period;
 // - shimmer (local) = mean |A(i) - A(i-1)| over the same pairs whose amplitude ratio is at most
 //   maxAmplitudeFactor, divided by the mean amplitude; A(i) is the peak-to-peak amplitude of
 //   period i's pulse (a window of the period's length centred on its first mark);
-// - HNR = 10 log10(r / (1 - r)), r being the normalised cross-correlation of consecutive counted
-//   periods (best lag near the period, refined by a parabola), pooled over the stretch;
+// - HNR = the mean over the voiced 10 ms frames of the stretch of 10 log10(r / (1 - r)), r being the
+//   frame's best normalised cross-correlation of a window of one 75 Hz period with itself one lag
+//   later (lags of 600 Hz to 75 Hz, refined by sinc interpolation); it needs no marks;
 // - a voice break is a period longer than 1.25 times the period that the frame Fo at its first mark
 //   expects (frames without Fo are not judged).
 #include <cstdint>

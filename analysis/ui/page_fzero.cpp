@@ -159,6 +159,12 @@ void CPageFzero::OnInitDialog()
     top->addWidget(m_pCurrentMethod, 1, 1);
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
+    m_pMethodNote = new QLabel(this);
+    m_pMethodNote->setObjectName(QStringLiteral("FoMethodNote"));
+    m_pMethodNote->setWordWrap(true);
+    m_pMethodNote->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+    m_pMethodNote->hide();
+    layout->addWidget(m_pMethodNote);
     auto* undo = new QGroupBox(QStringLiteral("Undo local method"), this);
     auto* undoRow = new QHBoxLayout(undo);
     const auto button = [&](const char* id, const QString& caption) {
@@ -290,6 +296,7 @@ bool CPageFzero::DoDataExchange(bool save)
     m_pMethods->setCurrentIndex(global == FOMETHOD_LPC ? m_pMethods->count() - 1 : global);
     ShowCurrentMethodName(doc->m_audio.m_currentSettings.FZeroTracking);
     m_bLoading = was;
+    ShowMethodNote();
     // Ctrl held on entry: the layer pane shows one statistics sampling period per pixel column.
     if (CAudioBuffer::ControlKeyDown())
         FitWidthToSampling(*doc, *view);
@@ -353,6 +360,9 @@ void CPageFzero::OnTabChanged(int index)
     if (CFoMethodPage* old = MethodPage(m_nShownTab); old && m_nShownTab != index)
         old->OnKillActive();
     m_nShownTab = index;
+    // The tab chosen is the one a reload shows again: bringing another window to the front reloads
+    // the page, and must not move the user to another method's tab.
+    m_nSavedTab = index;
     if (CFoMethodPage* page = MethodPage(index)) {
         page->OnSetActive();
         ShowCurrentMethodName(page->Method());
@@ -371,6 +381,7 @@ void CPageFzero::ShowCurrentMethodName(int method)
 {
     if (m_pCurrentMethod)
         m_pCurrentMethod->setText(m_nKeepTab ? QString() : FoMethodName(method));
+    ShowMethodNote();
 }
 
 void CPageFzero::SetAll(bool on)
@@ -399,7 +410,23 @@ void CPageFzero::OnMethodChosen(int position)
     doc->m_audio.ChooseGlobalMethod(position);
     if (position >= 0 && position < kMethodPages)
         ShowMethodTab(position);
+    ShowMethodNote();
     view->RefreshPane();
+}
+
+void CPageFzero::ShowMethodNote()
+{
+    if (!m_pMethodNote || !m_pMethods)
+        return;
+    const CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    const bool lpc = (m_pMethods->count() > 0 && m_pMethods->currentIndex() == m_pMethods->count() - 1) ||
+                     (doc && (doc->m_audio.m_globalSettings.FZeroTracking == FOMETHOD_LPC ||
+                              doc->m_audio.m_currentSettings.FZeroTracking == FOMETHOD_LPC));
+    m_pMethodNote->setText(lpc ? QStringLiteral("The LPC method computes no Fo: where it is the method in force, "
+                                                "the analysis pane shows no Fo curve. Choose another method to "
+                                                "see one.")
+                               : QString());
+    m_pMethodNote->setVisible(lpc);
 }
 
 void CPageFzero::DeleteMethodRanges(bool screenOnly)

@@ -10,6 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QTabWidget;
 class CFoMethodPage;
+class QLabel;
 class CQuavelonDoc;
 class CQuavelonView;
 
@@ -55,6 +56,9 @@ private:
     void OnMethodChosen(int position);
     void DeleteMethodRanges(bool screenOnly);
     void ShowCurrentMethodName(int method);
+    // Says on the page when the method chosen computes no Fo (LPC), instead of leaving the pane
+    // without a curve and the user without a reason.
+    void ShowMethodNote();
     // The analysis pane's flag behind a "Multi method" box (0 "C", 1 "A", 2 "M", 3 "B").
     static int* MultiFlag(CQuavelonView& view, size_t box);
     // Sets the layer pane's shown width to one statistics sampling period per analysis column.
@@ -63,6 +67,7 @@ private:
     QTabWidget* m_pSheet = nullptr;
     QComboBox* m_pMethods = nullptr;
     QLineEdit* m_pCurrentMethod = nullptr;
+    QLabel* m_pMethodNote = nullptr;
     QCheckBox* m_pAll = nullptr;
     std::array<QCheckBox*, 4> m_pMulti{};
     std::array<CFoMethodPage*, kMethodPages> m_pages{};

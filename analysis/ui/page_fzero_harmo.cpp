@@ -144,20 +144,40 @@ void CPageHarmo::ShowFrequency(const CAudioBuffer& a, int percent)
     m_pFrequencyHz->setText(QStringLiteral("%1 Hz").arg(uint64_t(a.m_nSampleRate) * uint32_t(std::max(percent, 0)) / 200));
 }
 
+CPageHarmo::Switched* CPageHarmo::ActiveEntry()
+{
+    CQuavelonView* view = View();
+    const auto it = m_switched.find(view);
+    if (!view || it == m_switched.end() || it->view != view || it->doc != Doc())
+        return nullptr;
+    return &*it;
+}
+
+const CPageHarmo::Remembered* CPageHarmo::SavedFor(const CQuavelonView* view) const
+{
+    const auto it = m_switched.constFind(view);
+    return it != m_switched.constEnd() && it->view == view ? &it->saved : nullptr;
+}
+
 void CPageHarmo::LoadOwnControls(CAudioBuffer& a)
 {
     CQuavelonView* view = View();
-    // What the tab finds is remembered once per visit, before it changes anything: a reload while the
-    // tab is shown (its "Default") must not take the tab's own spectrogram for the one to give back.
-    const bool entering = !m_bSwitched;
+    // What the window shows is remembered once per visit, before the tab changes anything: a reload
+    // while the tab is shown (its "Default", a return to the window) must not take the tab's own
+    // spectrogram for the one to give back.
+    const bool entering = ActiveEntry() == nullptr;
     if (entering) {
-        m_saved.spectroFMax = view->SpectroFMax;
-        m_saved.spectroMode = view->SpectroMode;
-        m_saved.frameSize = a.m_nFrameSize;
-        m_saved.frameSizeLog2 = a.m_nFrameSizeLog2;
-        m_saved.spectrumSize = a.m_nSpectrumSize;
-        m_saved.spectrumSizeLog2 = a.m_nSpectrumSizeLog2;
-        m_bSwitched = true;
+        Switched entry;
+        entry.view = view;
+        entry.doc = Doc();
+        entry.rate = a.m_nSampleRate;
+        entry.saved.spectroFMax = view->SpectroFMax;
+        entry.saved.spectroMode = view->SpectroMode;
+        entry.saved.frameSize = a.m_nFrameSize;
+        entry.saved.frameSizeLog2 = a.m_nFrameSizeLog2;
+        entry.saved.spectrumSize = a.m_nSpectrumSize;
+        entry.saved.spectrumSizeLog2 = a.m_nSpectrumSizeLog2;
+        m_switched.insert(view, entry);
     }
     // The spectrum frame takes the analysis frame's size.
     a.m_nSpectrumSizeLog2 = a.m_nFrameSizeLog2;
@@ -174,25 +194,36 @@ void CPageHarmo::LoadOwnControls(CAudioBuffer& a)
     ShowSelectionRect();
 }
 
+void CPageHarmo::GiveBack(Switched& entry)
+{
+    CQuavelonView* view = entry.view;
+    CQuavelonDoc* doc = entry.doc;
+    if (!view || !doc)
+        return;
+    view->SpectroFMax = entry.saved.spectroFMax;
+    view->SpectroMode = entry.saved.spectroMode;
+    // Frame sizes remembered for another sampling rate belong to a sound no longer there: the new
+    // sound keeps the sizes its opening chose.
+    CAudioBuffer& a = doc->m_audio;
+    if (a.m_nSampleRate == entry.rate) {
+        a.m_nFrameSize = entry.saved.frameSize;
+        a.m_nFrameSizeLog2 = entry.saved.frameSizeLog2;
+        a.m_nSpectrumSize = entry.saved.spectrumSize;
+        a.m_nSpectrumSizeLog2 = entry.saved.spectrumSizeLog2;
+    }
+    view->RefreshPane();
+}
+
 bool CPageHarmo::DoDataExchange(bool save)
 {
     if (!save)
         return CFoMethodPage::DoDataExchange(false);
-    CQuavelonDoc* doc = Doc();
-    CQuavelonView* view = View();
-    if (!doc || !view || !m_bSwitched)
-        return true;
-    // Leaving: the spectrogram and the frame sizes found on entry come back (a released slider has
-    // made its choice the one to keep).
-    CAudioBuffer& a = doc->m_audio;
-    view->SpectroFMax = m_saved.spectroFMax;
-    view->SpectroMode = m_saved.spectroMode;
-    a.m_nFrameSize = m_saved.frameSize;
-    a.m_nFrameSizeLog2 = m_saved.frameSizeLog2;
-    a.m_nSpectrumSize = m_saved.spectrumSize;
-    a.m_nSpectrumSizeLog2 = m_saved.spectrumSizeLog2;
-    m_bSwitched = false;
-    view->RefreshPane();
+    // Leaving: every window the tab switched gets back the spectrogram and the frame sizes it had
+    // (a released slider has made its choice the one to keep), whichever window is in front now.
+    QHash<const CQuavelonView*, Switched> switched;
+    switched.swap(m_switched);
+    for (Switched& entry : switched)
+        GiveBack(entry);
     return true;
 }
 
@@ -204,10 +235,12 @@ void CPageHarmo::OnFrameSliderReleased()
         return;
     CAudioBuffer& a = doc->m_audio;
     SetFrameSizes(a, m_pFrame->value());
-    m_saved.frameSize = a.m_nFrameSize;
-    m_saved.frameSizeLog2 = a.m_nFrameSizeLog2;
-    m_saved.spectrumSize = a.m_nSpectrumSize;
-    m_saved.spectrumSizeLog2 = a.m_nSpectrumSizeLog2;
+    if (Switched* entry = ActiveEntry()) {
+        entry->saved.frameSize = a.m_nFrameSize;
+        entry->saved.frameSizeLog2 = a.m_nFrameSizeLog2;
+        entry->saved.spectrumSize = a.m_nSpectrumSize;
+        entry->saved.spectrumSizeLog2 = a.m_nSpectrumSizeLog2;
+    }
     if (view->Interpolate) {
         int begin = 0, end = 0;
         if (CWaveView* layers = GetActiveLayerView())
@@ -228,7 +261,8 @@ void CPageHarmo::OnFrequencySliderReleased()
     if (!doc || !view)
         return;
     view->SpectroFMax = 100 - std::clamp(m_pFrequency->value(), 0, 100);
-    m_saved.spectroFMax = view->SpectroFMax;
+    if (Switched* entry = ActiveEntry())
+        entry->saved.spectroFMax = view->SpectroFMax;
     ShowFrequency(doc->m_audio, view->SpectroFMax);
     view->RefreshPane();
 }

@@ -4,7 +4,10 @@
 // and the comb Fo at the cursor, and sets up the spectrogram for drawing it: entering the tab switches
 // the analysis pane to a black-and-white spectrogram of the lowest 20 % of the band, and leaving it
 // gives back the spectrogram settings and frame sizes it found (those chosen with a slider release
-// stay).
+// stay). What the tab found is remembered per window: each window entered while the tab is shown
+// is switched once, and leaving the tab gives every one of them back its own settings.
+#include <QHash>
+#include <QPointer>
 #include <cstdint>
 
 #include "analysis/tracking_selection.h"
@@ -28,9 +31,8 @@ public:
         uint32_t frameSize = 512, frameSizeLog2 = 9;
         uint32_t spectrumSize = 256, spectrumSizeLog2 = 8;
     };
-    const Remembered& Saved() const { return m_saved; }
-    // Whether the tab has switched the spectrogram and not yet given it back.
-    bool SpectrogramSwitched() const { return m_bSwitched; }
+    // What the tab remembered for a window's analysis pane (null: the tab has not switched it).
+    const Remembered* SavedFor(const CQuavelonView* view) const;
 
 protected:
     void BuildOwnControls(QVBoxLayout* layout) override;
@@ -48,8 +50,19 @@ private:
     void OnFrameSliderReleased();
     void OnFrequencySliderReleased();
 
-    Remembered m_saved;
-    bool m_bSwitched = false;
+    // A window the tab has switched: its pane and document, the sampling rate its frame sizes were
+    // remembered at, and what it showed before.
+    struct Switched {
+        QPointer<CQuavelonView> view;
+        QPointer<CQuavelonDoc> doc;
+        uint32_t rate = 0;
+        Remembered saved;
+    };
+    // The entry of the active window, null when the tab has not switched it.
+    Switched* ActiveEntry();
+    void GiveBack(Switched& entry);
+
+    QHash<const CQuavelonView*, Switched> m_switched;
     QSlider* m_pFrame = nullptr;
     QSlider* m_pFrequency = nullptr;
     QLabel* m_pNbPoint = nullptr;

@@ -173,7 +173,8 @@ QSlider* CFoMethodPage::AddSlider(QVBoxLayout* layout, int sliderId, int labelId
     slider->setTickPosition(QSlider::TicksBelow);
     auto* label = new QLabel(this);
     label->setObjectName(ControlName(labelId));
-    label->setMinimumWidth(95);
+    // Wide enough for the longest reading ("Fmax: 6000.Hz" in primate mode) in the label's font.
+    label->setMinimumWidth(std::max(95, label->fontMetrics().horizontalAdvance(QStringLiteral("Fmax: 6000.Hz")) + 6));
     row->addWidget(slider, 1);
     row->addWidget(label);
     layout->addLayout(row);
@@ -280,8 +281,15 @@ void CFoMethodPage::OnInitDialog()
         m_pFminLabel = findChild<QLabel*>(ControlName(m_ids.fminLabel));
         m_pFmaxLabel = findChild<QLabel*>(ControlName(m_ids.fmaxLabel));
         m_pLayout->addWidget(group);
-        connect(m_pFmin, &QSlider::valueChanged, this, [this](int v) { OnRangeSlider(true, v); });
-        connect(m_pFmax, &QSlider::valueChanged, this, [this](int v) { OnRangeSlider(false, v); });
+        // A change the user finishes in one step (a key, the wheel, a click beside the thumb) does
+        // what releasing a dragged thumb does: there is no release to wait for.
+        const auto changed = [this](QSlider* slider, bool lower, int v) {
+            OnRangeSlider(lower, v);
+            if (!m_bLoading && !slider->isSliderDown() && Doc() && View())
+                OnRangeSliderReleased();
+        };
+        connect(m_pFmin, &QSlider::valueChanged, this, [this, changed](int v) { changed(m_pFmin, true, v); });
+        connect(m_pFmax, &QSlider::valueChanged, this, [this, changed](int v) { changed(m_pFmax, false, v); });
         connect(m_pFmin, &QSlider::sliderReleased, this, [this] { OnRangeSliderReleased(); });
         connect(m_pFmax, &QSlider::sliderReleased, this, [this] { OnRangeSliderReleased(); });
     }

@@ -120,7 +120,7 @@ void CPagePeriod::BuildOwnControls(QVBoxLayout* layout)
     update->setObjectName(ControlName(1564));
     scopes->addWidget(update);
     scopes->addStretch(1);
-    grid->addLayout(scopes, 0, 0, 1, 4);
+    grid->addLayout(scopes, 0, 0, 1, 3);
     const auto result = [&](int id, const QString& caption, int row, int column, const QString& tip) {
         auto* label = new QLabel(caption, this);
         label->setToolTip(tip);
@@ -133,15 +133,19 @@ void CPagePeriod::BuildOwnControls(QVBoxLayout* layout)
         grid->addWidget(e, row, column + 1);
         return e;
     };
+    // One result a row: two results side by side made the tab wider than the setup bar, which cut
+    // the second column's values off.
     m_pJitter = result(1579, QStringLiteral("Jitter (local)"), 1, 0,
                        QStringLiteral("Mean absolute difference of consecutive periods over the mean period"));
-    m_pShimmer = result(1580, QStringLiteral("Shimmer (local)"), 1, 2,
+    m_pShimmer = result(1580, QStringLiteral("Shimmer (local)"), 2, 0,
                         QStringLiteral("Mean absolute difference of consecutive peak-to-peak amplitudes over "
                                        "the mean amplitude"));
-    m_pHnr = result(1578, QStringLiteral("HNR"), 2, 0,
-                    QStringLiteral("Harmonics-to-noise ratio from the correlation of consecutive periods"));
-    m_pBreaks = result(1574, QStringLiteral("Voice breaks"), 2, 2,
+    m_pHnr = result(1578, QStringLiteral("HNR"), 3, 0,
+                    QStringLiteral("Harmonics-to-noise ratio: the mean over 10 ms frames of the correlation of the sound "
+                                   "with itself one period later, in dB"));
+    m_pBreaks = result(1574, QStringLiteral("Voice breaks"), 4, 0,
                        QStringLiteral("Periods longer than 1.25 times the period the frame's Fo expects"));
+    grid->setColumnStretch(2, 1);
     layout->addWidget(voice);
 
     connect(redo, &QPushButton::clicked, this, [this] {
@@ -192,7 +196,7 @@ void CPagePeriod::LoadOwnControls(CAudioBuffer& a)
 {
     if (QAbstractButton* b = m_pScope->button(m_nScope))
         b->setChecked(true);
-    if (!m_bMarksDetected && a.ValidSampleFrames() > 0)
+    if (CQuavelonDoc* doc = Doc(); doc && !MarksDetected(*doc) && a.ValidSampleFrames() > 0)
         DetectMarks();
     ShowReport(m_lastReport);
 }
@@ -205,8 +209,15 @@ void CPagePeriod::DetectMarks()
     WaitCursor wait;
     CAudioBuffer& a = doc->m_audio;
     a.DetectAllPeriodMarks(0, int(a.ValidSampleFrames()));
-    m_bMarksDetected = true;
+    m_detected.insert(doc, QPointer<CQuavelonDoc>(doc));
     m_nGrabbed = -1;
+}
+
+bool CPagePeriod::MarksDetected(const CQuavelonDoc& doc) const
+{
+    const auto it = m_detected.constFind(&doc);
+    // Opening a sound empties the document's marks: the new sound has none detected yet.
+    return it != m_detected.constEnd() && it.value() == &doc && !doc.m_audio.m_periodMarks.empty();
 }
 
 void CPagePeriod::SetCursorPosition(int position)
@@ -280,7 +291,7 @@ void CPagePeriod::AnalyzeVoice()
         return;
     // The marks as they stand, the user's edits included; they are detected first only when the
     // page has none yet.
-    if (!m_bMarksDetected)
+    if (!MarksDetected(*doc))
         DetectMarks();
     WaitCursor wait;
     m_lastReport = MeasureVoiceWithMarks(a, start, end);

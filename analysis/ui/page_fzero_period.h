@@ -3,6 +3,9 @@
 // which the mouse moves, adds and deletes; the marks detected again on request (also after the
 // sound's polarity is inverted); and the voice analysis (local jitter, local shimmer, HNR, voice
 // breaks) over the block, the screen or the whole sound.
+#include <QHash>
+#include <QPointer>
+
 #include "analysis/ui/page_fzero_method.h"
 #include "analysis/voice_report.h"
 
@@ -24,7 +27,10 @@ public:
 
     // Scope of the voice analysis: 0 block, 1 screen, 2 whole sound.
     int m_nScope = 0;
-    bool m_bMarksDetected = false;
+    // Whether the page has detected the period marks of the document's sound. Kept per document:
+    // each window's sound gets its own marks, and a sound opened into a document (which empties its
+    // marks) has its marks detected again; the marks a user edited are never detected over.
+    bool MarksDetected(const CQuavelonDoc& doc) const;
     int m_nGrabbed = -1;
     VoiceReport m_lastReport;
 
@@ -55,6 +61,8 @@ private:
     void RedrawCurves();
     void ShowReport(const VoiceReport& r);
 
+    // The documents whose marks the page detected (a closed document's entry reads as null).
+    QHash<const CQuavelonDoc*, QPointer<CQuavelonDoc>> m_detected;
     QButtonGroup* m_pScope = nullptr;
     QLineEdit* m_pLeftEdge = nullptr;
     QLineEdit* m_pRightEdge = nullptr;

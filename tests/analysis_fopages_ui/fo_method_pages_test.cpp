@@ -12,7 +12,10 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <memory>
 
@@ -28,6 +31,14 @@
 #include "tests/common/signal_kit.h"
 
 namespace {
+
+void KeyClick(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
 
 constexpr int kRate = 22050;
 
@@ -554,7 +565,8 @@ TEST_F(FoMethodPagesTest, HarmonicSelectionGivesTheSpectrogramBack)
     EXPECT_EQ(Audio().m_nSpectrumSize, Audio().m_nFrameSize);
     page->findChild<QPushButton*>(QStringLiteral("IDC_1508"))->click(); // "Default" reloads
     EXPECT_EQ(View().FZeroHarmoColor, View().m_defaults.FZeroHarmoColor);
-    EXPECT_EQ(static_cast<CPageHarmo*>(page)->Saved().spectroMode, 3);
+    ASSERT_NE(static_cast<CPageHarmo*>(page)->SavedFor(&View()), nullptr);
+    EXPECT_EQ(static_cast<CPageHarmo*>(page)->SavedFor(&View())->spectroMode, 3);
 
     // A dragged frame size is undone on leaving.
     auto* frameSlider = page->findChild<QSlider*>(QStringLiteral("IDC_1531"));
@@ -682,3 +694,73 @@ TEST_F(FoMethodPagesTest, CtrlOnEntryFitsTheWidthToTheSampling)
 }
 
 } // namespace
+
+// A Fo range slider moved by the keyboard or the wheel has no release to wait for: each step it
+// takes recomputes as a released drag does.
+TEST_F(FoMethodPagesTest, RangeSliderKeysAndWheelRecompute)
+{
+    SetAll(true);
+    CFoMethodPage* page = ShowTab(FOMETHOD_PERIOD);
+    auto* fmin = page->findChild<QSlider*>(QStringLiteral("IDC_1568"));
+    ASSERT_NE(fmin, nullptr);
+    fmin->setFocus();
+    const int lowest = Audio().FZeroMin;
+    int done = page->Recomputations();
+    KeyClick(fmin, Qt::Key_Right);
+    EXPECT_EQ(Audio().FZeroMin, lowest + fmin->singleStep());
+    EXPECT_EQ(page->Recomputations(), done + 1);
+
+    done = page->Recomputations();
+    const QPoint centre = fmin->rect().center();
+    QWheelEvent wheel(QPointF(centre), QPointF(fmin->mapToGlobal(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(fmin, &wheel);
+    EXPECT_NE(Audio().FZeroMin, lowest + fmin->singleStep());
+    EXPECT_EQ(page->Recomputations(), done + 1);
+}
+
+// Choosing LPC in the "Global method" list says on the page that it computes no Fo; another choice
+// takes the note away.
+TEST_F(FoMethodPagesTest, LpcChoiceSaysItComputesNoFo)
+{
+    auto* methods = m_page->findChild<QComboBox*>(QStringLiteral("IDC_1645"));
+    auto* note = m_page->findChild<QLabel*>(QStringLiteral("FoMethodNote"));
+    ASSERT_NE(methods, nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    methods->setFocus();
+    KeyClick(methods, Qt::Key_End); // the last entry, "LPC"
+    QApplication::processEvents();
+    ASSERT_EQ(methods->currentText(), QStringLiteral("LPC"));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("LPC")));
+    KeyClick(methods, Qt::Key_Home); // "Spectral Comb"
+    QApplication::processEvents();
+    EXPECT_FALSE(note->isVisible());
+}
+
+// The Period tab's results and the Fo range labels show their whole text inside the setup bar.
+TEST_F(FoMethodPagesTest, PeriodTabReadingsAreNotCut)
+{
+    auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+    page->SetVoiceTimer(std::make_unique<FakeTimer>());
+    Audio().FZeroMin = 700;
+    Audio().FZeroMax = 800;
+    page->findChild<QRadioButton*>(QStringLiteral("IDC_2103"))->click(); // "Buffer"
+    m_page->Sheet()->setCurrentIndex(FOMETHOD_AMDF);
+    ShowTab(FOMETHOD_PERIOD);
+    QApplication::processEvents();
+    auto* scroll = qobject_cast<QScrollArea*>(m_page->Sheet()->currentWidget());
+    ASSERT_NE(scroll, nullptr);
+    QWidget* viewport = scroll->viewport();
+    for (const char* name : {"IDC_1579", "IDC_1580", "IDC_1578", "IDC_1574", "IDC_1569", "IDC_1571"}) {
+        auto* w = page->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        const QString text = qobject_cast<QLineEdit*>(w) ? static_cast<QLineEdit*>(w)->text()
+                                                         : static_cast<QLabel*>(w)->text();
+        EXPECT_FALSE(text.isEmpty()) << name;
+        EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(text)) << name << " " << text.toStdString();
+        const QPoint right = w->mapTo(viewport, QPoint(w->width() - 1, 0));
+        EXPECT_LE(right.x(), viewport->width()) << name << " ends outside the bar";
+    }
+}

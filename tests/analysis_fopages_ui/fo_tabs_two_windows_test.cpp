@@ -1,0 +1,168 @@
+// The Fo page's tabs with two windows and a sound opened into a window: the period marks belong to
+// each window's sound (detected for every sound that has none, a user's edit never detected over),
+// and the harmonic selection tab gives each window back the spectrogram it found.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "analysis/fo_preview.h"
+#include "analysis/tracking_selection.h"
+#include "analysis/ui/page_fzero.h"
+#include "analysis/ui/page_fzero_harmo.h"
+#include "analysis/ui/page_fzero_method.h"
+#include "analysis/ui/page_fzero_period.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_view.h"
+#include "tests/common/two_window_fixture.h"
+
+namespace {
+
+// Events as the window system delivers them to a widget.
+void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, const QPoint& at)
+{
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+void MouseMove(QWidget* w, const QPoint& at) { SendMouse(w, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at); }
+void MouseClick(QWidget* w, const QPoint& at)
+{
+    SendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+    SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+}
+void KeyClick(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+class FoTabsTwoWindowsTest : public TwoWindowTest {
+protected:
+    // Shows the Fo page and clicks a method's tab in its sheet.
+    CFoMethodPage* EnterFoTab(int method)
+    {
+        EXPECT_TRUE(m_frame->SetActivePage(PAGE_FZERO));
+        Settle();
+        auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+        if (!fo)
+            return nullptr;
+        fo->EnsureCreated();
+        if (!fo->Sheet())
+            return nullptr;
+        QTabBar* bar = fo->Sheet()->tabBar();
+        if (fo->Sheet()->currentIndex() != method) {
+            const QRect tab = bar->tabRect(method);
+            if (bar->rect().contains(tab.center()))
+                MouseClick(bar, tab.center());
+            else
+                bar->setCurrentIndex(method); // scrolled out of the bar: what its arrow and a click do
+            Settle();
+        }
+        EXPECT_EQ(fo->Sheet()->currentIndex(), method);
+        return fo->MethodPage(method);
+    }
+
+    void LeaveFoPage()
+    {
+        EXPECT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+        Settle();
+    }
+
+    static CQuavelonView& ViewOf(CSplitFrame* frame) { return *frame->GetAnalysisView(); }
+};
+
+TEST_F(FoTabsTwoWindowsTest, EachSoundGetsItsOwnPeriodMarks)
+{
+    Activate(m_first);
+    auto* page = static_cast<CPagePeriod*>(EnterFoTab(FOMETHOD_PERIOD));
+    ASSERT_NE(page, nullptr);
+    std::vector<int32_t>& marksA = DocOf(m_first).m_audio.m_periodMarks;
+    // 1.5 s at 180 Hz.
+    ASSERT_GT(marksA.size(), 200u);
+
+    // A click in the panel between two marks adds one there.
+    auto* panel = page->findChild<QWidget*>(QStringLiteral("IDC_1394"));
+    ASSERT_NE(panel, nullptr);
+    const size_t edited = marksA.size() + 1;
+    ASSERT_GT(page->m_nZoom, 0);
+    const int64_t left = PeriodWindowStart(page->m_nCursor, page->m_nZoom, panel->width());
+    const auto column = [&](size_t i) { return int((int64_t(marksA[i]) - left) * 100 / page->m_nZoom); };
+    size_t k = 0;
+    while (k + 1 < marksA.size() && column(k) < 10)
+        ++k;
+    ASSERT_LT(column(k + 1), panel->width());
+    const int x = (column(k) + column(k + 1)) / 2;
+    MouseMove(panel, QPoint(x, panel->height() / 2));
+    ASSERT_EQ(page->m_nGrabbed, -1);
+    MouseClick(panel, QPoint(x, panel->height() / 2));
+    Settle();
+    ASSERT_EQ(marksA.size(), edited);
+
+    // The second window's sound has marks of its own as soon as it is in front (2 s at 240 Hz).
+    Activate(m_second);
+    EXPECT_GT(DocOf(m_second).m_audio.m_periodMarks.size(), 400u);
+    // Back in the first window, its edited marks are still those shown.
+    Activate(m_first);
+    EXPECT_EQ(DocOf(m_first).m_audio.m_periodMarks.size(), edited);
+
+    // A sound opened into the first window (1 s at 300 Hz) gets its marks when the tab is entered
+    // again, and the voice analysis measures it.
+    OpenByMenu(m_soundC);
+    ASSERT_EQ(DocOf(m_first).m_strWaveFile, m_soundC);
+    LeaveFoPage();
+    page = static_cast<CPagePeriod*>(EnterFoTab(FOMETHOD_PERIOD));
+    ASSERT_NE(page, nullptr);
+    const std::vector<int32_t>& marksC = DocOf(m_first).m_audio.m_periodMarks;
+    EXPECT_GT(marksC.size(), 250u);
+    EXPECT_LT(marksC.size(), 350u);
+    page->findChild<QRadioButton*>(QStringLiteral("IDC_2103"))->click(); // "Buffer"
+    Settle();
+    EXPECT_GT(page->m_lastReport.periods, 250);
+    EXPECT_NE(page->findChild<QLineEdit*>(QStringLiteral("IDC_1578"))->text(), QStringLiteral("--"));
+}
+
+TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionGivesEachWindowItsSpectrogramBack)
+{
+    CQuavelonView& viewA = ViewOf(m_first);
+    CQuavelonView& viewB = ViewOf(m_second);
+    viewA.SpectroMode = 3;
+    viewA.SpectroFMax = 70;
+    viewB.SpectroMode = 2;
+    viewB.SpectroFMax = 45;
+    CAudioBuffer& b = DocOf(m_second).m_audio;
+    b.m_nFrameSizeLog2 = 10;
+    b.m_nFrameSize = 1024;
+    b.m_nSpectrumSizeLog2 = 7;
+    b.m_nSpectrumSize = 128;
+    const uint32_t frameA = DocOf(m_first).m_audio.m_nFrameSize;
+
+    Activate(m_first);
+    ASSERT_NE(EnterFoTab(FOMETHOD_HARMONIC_SELECTION), nullptr);
+    EXPECT_EQ(viewA.SpectroMode, 1);
+    EXPECT_EQ(viewA.SpectroFMax, 20);
+
+    // The tab stays shown when the other window comes to the front, and switches that window too.
+    Activate(m_second);
+    auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+    EXPECT_EQ(fo->Sheet()->currentIndex(), FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(viewB.SpectroMode, 1);
+    EXPECT_EQ(viewB.SpectroFMax, 20);
+
+    // Leaving the page gives each window what it showed.
+    LeaveFoPage();
+    EXPECT_EQ(viewA.SpectroMode, 3);
+    EXPECT_EQ(viewA.SpectroFMax, 70);
+    EXPECT_EQ(viewB.SpectroMode, 2);
+    EXPECT_EQ(viewB.SpectroFMax, 45);
+    EXPECT_EQ(b.m_nFrameSize, 1024u);
+    EXPECT_EQ(b.m_nFrameSizeLog2, 10u);
+    EXPECT_EQ(b.m_nSpectrumSize, 128u);
+    EXPECT_EQ(DocOf(m_first).m_audio.m_nFrameSize, frameA);
+}
+
+} // namespace
