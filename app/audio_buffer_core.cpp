@@ -1,4 +1,5 @@
 #include "app/audio_buffer_core.h"
+#include "app/buffer_resize_notice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +26,25 @@ void WaveOutProc(void*, unsigned message, uintptr_t, uintptr_t, uintptr_t)
 
 namespace {
 IAudioBufferViewSink* g_viewSink = nullptr;
+const CAudioBufferCore* g_resizedBuffer = nullptr;
+
+// The resize notice, naming the buffer for as long as the panes handle it.
+void NotifyResized(const CAudioBufferCore& buffer, uint32_t seconds, uint32_t rate)
+{
+    if (!g_viewSink)
+        return;
+    const CAudioBufferCore* outer = g_resizedBuffer;
+    g_resizedBuffer = &buffer;
+    g_viewSink->OnSampleMemoryResized(seconds, rate);
+    g_resizedBuffer = outer;
+}
 CMainFrameEdits* g_mainFrameEdits = nullptr;
 } // namespace
+
+const CAudioBufferCore* BufferBeingResized()
+{
+    return g_resizedBuffer;
+}
 
 void CAudioBufferCore::SetViewSink(IAudioBufferViewSink* sink)
 {
@@ -228,8 +246,7 @@ BOOL CAudioBufferCore::ResizeSampleMemory(uint32_t bytes)
     if (!resized || !records)
         return FALSE;
 
-    if (g_viewSink)
-        g_viewSink->OnSampleMemoryResized(m_nSeconds, m_nSampleRate);
+    NotifyResized(*this, m_nSeconds, m_nSampleRate);
     return TRUE;
 }
 
@@ -294,8 +311,7 @@ BOOL CAudioBufferCore::AdoptSamples(CZeroedBlock<uint8_t>&& block, uint32_t rate
     m_whdr.dwBufferLength = m_dwDataSize;
     m_whdr.dwBytesRecorded = m_dwDataSize;
     BuildWaveFormat();
-    if (g_viewSink)
-        g_viewSink->OnSampleMemoryResized(m_nSeconds, m_nSampleRate);
+    NotifyResized(*this, m_nSeconds, m_nSampleRate);
     return TRUE;
 }
 

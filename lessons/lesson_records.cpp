@@ -25,6 +25,13 @@ QString SecondsText(int64_t index, uint32_t rate)
 }
 
 // A zeroed block of bytes, or false when it cannot be had.
+// The silence after a record in a saved lesson. A spoken item of a text lesson has none of its own:
+// it gets rate/20 frames, so that its limit covers silence and a reload keeps the whole item.
+int64_t PauseOf(const RECORD& r, bool textLesson)
+{
+    return textLesson ? int64_t(r.rate / 20) : int64_t(std::max(r.pause, 0));
+}
+
 bool ZeroedBytes(QByteArray& out, int64_t bytes)
 {
     if (bytes < 0 || bytes > int64_t(std::numeric_limits<qsizetype>::max() / 2))
@@ -269,6 +276,17 @@ bool CLessonRecords::DeleteTake(int item, int take)
                   [&](const HIGHLIGHT& h) { return Tagged(h.RecordIndex, h.NbImitation, item, take); });
     std::erase_if(m_SegmentItems,
                   [&](const SEGMENTITEM& s) { return Tagged(s.RecordIndex, s.NbImitation, item, take); });
+    std::erase_if(m_Segmentations,
+                  [&](const SEGMENTATION& m) { return Tagged(m.value1, m.value2, item, take); });
+    std::erase_if(m_TrackingSelections, [&](const TRACKINGSELECTION& t) {
+        return Tagged(t.RecordIndex, t.NbImitation, item, take);
+    });
+    for (SEGMENTATION& m : m_Segmentations)
+        if (m.value1 == item && m.value2 > take)
+            --m.value2;
+    for (TRACKINGSELECTION& t : m_TrackingSelections)
+        if (t.RecordIndex == item && t.NbImitation > take)
+            --t.NbImitation;
     for (TEXTITEM& t : m_TextItems)
         if (t.RecordIndex == item && t.NbImitation > take)
             --t.NbImitation;
@@ -338,7 +356,7 @@ bool CLessonRecords::BuildJoinedLesson(const HIGHLIGHT& templ, bool textLesson, 
     const uint32_t frameBytes = out.FrameBytes();
     int64_t total = 0;
     for (const RECORD* r : order)
-        total += int64_t(r->sound.size()) / frameBytes + (textLesson ? 0 : r->pause);
+        total += int64_t(r->sound.size()) / frameBytes + PauseOf(*r, textLesson);
     if (total > INT32_MAX || !ZeroedBytes(out.samples, total * frameBytes)) {
         if (error)
             *error = QStringLiteral("Not enough memory!");
@@ -352,7 +370,7 @@ bool CLessonRecords::BuildJoinedLesson(const HIGHLIGHT& templ, bool textLesson, 
     int64_t offset = 0;
     for (const RECORD* r : order) {
         const int64_t frames = int64_t(r->sound.size()) / frameBytes;
-        const int64_t pause = textLesson ? 0 : r->pause;
+        const int64_t pause = PauseOf(*r, textLesson);
         if (r->bytesPerSample == out.bytesPerSample && r->channels == out.channels)
             std::copy_n(r->sound.constData(), frames * frameBytes, out.samples.data() + offset * frameBytes);
         std::fill_n(out.samples.data() + (offset + frames) * frameBytes, pause * frameBytes, silence);
@@ -378,8 +396,7 @@ bool CLessonRecords::BuildJoinedLesson(const HIGHLIGHT& templ, bool textLesson, 
         const QString name = LimitNameForTake(r->take);
         if (!name.isEmpty())
             limit.Name = name;
-        limit.StartIndex =
-            int32_t(textLesson ? std::max<int64_t>(offset, pauseEnd - out.rate / 20) : pauseEnd - pause);
+        limit.StartIndex = int32_t(pauseEnd - pause);
         limit.EndIndex = int32_t(pauseEnd);
         limit.StartTime = SecondsText(limit.StartIndex, out.rate);
         limit.EndTime = SecondsText(limit.EndIndex, out.rate);
@@ -533,6 +550,6 @@ void CLessonRecords::JoinedExtras(bool textLesson, LESSONEXTRAS& out) const
                 for (const TABLEITEMEX& t : m_LayerItems[size_t(layer)])
                     if (t.itemNumber == r->item)
                         out.layers[layer].Add(ShiftedSegment(t.item, offset, r->rate));
-        offset += frames + (textLesson ? 0 : r->pause);
+        offset += frames + PauseOf(*r, textLesson);
     }
 }

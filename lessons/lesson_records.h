@@ -137,8 +137,8 @@ public:
                         std::vector<HIGHLIGHT>* highlights = nullptr,
                         std::vector<TEXTITEM>* textItems = nullptr) const;
 
-    // The saved form of the lesson: every record in order followed by its pause of silence (text
-    // lessons have none and get their limit over their last rate/20 frames), a limit highlight over
+    // The saved form of the lesson: every record in order followed by its pause of silence (a text
+    // lesson's spoken items get rate/20 frames, so that a reload keeps their whole length), a limit highlight over
     // each pause (copied from templ), the records' annotations moved to their place. False with
     // "Not enough memory!" when the joined sound cannot be held, or when there is nothing to save.
     bool BuildJoinedLesson(const HIGHLIGHT& templ, bool textLesson, LESSONSOUND& joined,

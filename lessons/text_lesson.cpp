@@ -64,17 +64,23 @@ FORMATTEDTEXT ReadTextLessonFormats(const QString& path)
 }
 
 int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLessonRecords& records,
-                           QString* error)
+                           QString* error, std::vector<int>* lineOfItem)
 {
     int made = 0;
-    for (int i = 0; i < lines.size(); ++i) {
+    if (lineOfItem)
+        lineOfItem->clear();
+    for (int line = 0; line < lines.size(); ++line) {
         qv::SpeechOutput out;
         QString reason;
-        if (!qv::SpeakToMemory(voice, TextLessonSpeechText(lines[i]), 0, out, &reason) || out.rate == 0) {
+        if (!qv::SpeakToMemory(voice, TextLessonSpeechText(lines[line]), 0, out, &reason) || out.rate == 0) {
             if (error)
                 *error = reason;
             continue;
         }
+        // The item number counts the lines spoken.
+        const int i = made;
+        if (lineOfItem)
+            lineOfItem->push_back(line);
         RECORD r;
         r.start = 0;
         r.end = int32_t(out.samples.size());
@@ -89,7 +95,7 @@ int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLess
         records.m_Records.push_back(std::move(r));
         ++made;
         // The words of the line over the item's sound, at the times the synthesiser spoke them.
-        const QString spoken = TextLessonSpeechText(lines[i]);
+        const QString spoken = TextLessonSpeechText(lines[line]);
         for (const qv::SpeechEvent& e : out.events) {
             if (e.kind != qv::SpeechEvent::Word)
                 continue;

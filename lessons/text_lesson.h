@@ -24,10 +24,11 @@ bool ReadTextLessonFile(const QString& path, QString& text, QString* error = nul
 // Speaks every line with the voice into a model record of its own (item i, take 0, its sound from
 // frame 0), with one text item per spoken word at the word's start, tagged with its item, and the
 // speech layers (phones 0, words 1, sentences 2, bookmarks 3) as the item's layer segments. Lines the
-// synthesiser cannot speak make no record; error then gets the reason. Returns the number of
-// records made.
+// synthesiser cannot speak make no record and take no item number, so that the items stay numbered
+// 0..n-1 and every one can be reached; error then gets the reason. lineOfItem, when given, receives
+// the index in lines of each item. Returns the number of records made.
 int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLessonRecords& records,
-                           QString* error = nullptr);
+                           QString* error = nullptr, std::vector<int>* lineOfItem = nullptr);
 
 // The displayed line letter by letter over the word layer (layer 1) of its item: a blank moves to the
 // next segment (unless on the last) and gets no item; a letter starts at its segment's start (a pause

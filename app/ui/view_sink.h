@@ -1,6 +1,7 @@
 #pragma once
 // The interface layer's answer to the sound buffer's questions and notices: it forwards them to the
-// panes of the active split frame (and does nothing when no document is shown).
+// panes of the active split frame (and does nothing when no document is shown); a resize goes to the
+// panes of the windows showing the resized buffer (BufferBeingResized), whichever is in front.
 #include "app/audio_buffer_core.h"
 
 class CActivePaneSink : public IAudioBufferViewSink {

@@ -62,8 +62,9 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
             synthe->SetEditMode(2);
     });
     add(QStringLiteral("Save"), IDC_ZRK_SAVE, [](CPageLanguageLab& lab) { lab.SaveLesson(); });
+    // The bar steps through the items without bringing the model window to the front.
     add(QStringLiteral("<"), IDC_ZRK_PREVIOUS, [this](CPageLanguageLab& lab) {
-        lab.ShowPreviousItem();
+        lab.ShowPreviousItem(false);
         SyncItemSlider();
     });
     m_item = new QSlider(Qt::Horizontal, body);
@@ -87,7 +88,7 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
             lab->RefreshItemDisplay();
     });
     add(QStringLiteral(">"), IDC_ZRK_NEXT, [this](CPageLanguageLab& lab) {
-        lab.ShowNextItem();
+        lab.ShowNextItem(false);
         SyncItemSlider();
     });
     add(QStringLiteral("Listen"), IDC_ZRK_LISTEN, [](CPageLanguageLab& lab) {
@@ -174,8 +175,9 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
                     view->RefreshPane();
                 return;
             }
+            // The take is shown beside the model, and the model item is heard for the next imitation.
             if (lab.ShowItem(lab.m_nCurrentItem, i + 1))
-                lab.PlayTake();
+                lab.PlayCurrentItem();
         });
         take->setStyleSheet(ColourStyle(m_crPlayColor[size_t(i)]));
         take->setMaximumWidth(28);

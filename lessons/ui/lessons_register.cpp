@@ -34,16 +34,25 @@ void RegisterLessonsUi()
 
     // Like every tool button of the toolbar, Language Lab switches the setup sheet to its page.
     CCommandRegistry::Register({.id = ID_LANGUAGE_LAB,
+                                .caption = QStringLiteral("Language la&b"),
                                 .tooltip = QStringLiteral("Language Lab"),
                                 .toolbarCaption = QStringLiteral("Language Lab"),
                                 .icon = QStringLiteral("langlab"),
                                 .page = PAGE_LANGUAGE_LAB,
-                                .toolbarPlace = 31});
+                                .toolbarPlace = 31,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 20});
+    // The Tools page of the model/student comparison, from the Tools menu and the small screen's
+    // toolbar.
     CCommandRegistry::Register({.id = ID_TOOLS,
+                                .caption = QStringLiteral("Analysis t&ools"),
                                 .tooltip = QStringLiteral("Tools"),
                                 .smallToolbarCaption = QStringLiteral("Tool"),
                                 .icon = QStringLiteral("tools"),
-                                .smallToolbarPlace = 35});
+                                .page = PAGE_ANALYSIS,
+                                .smallToolbarPlace = 35,
+                                .menu = CommandMenu::Tools,
+                                .menuPlace = 21});
     CCommandRegistry::Register(
         {.id = ID_LESSON_OPEN, .caption = QStringLiteral("&Open Qv2"), .action = [](CQuavelonDoc*) {
              if (CPageLanguageLab* lab = LanguageLabPage())

@@ -230,6 +230,28 @@ void CPageAnalysis::OnInitDialog()
     layout->addStretch(1);
 }
 
+bool CPageAnalysis::OnSetActive()
+{
+    EnsureCreated();
+    // The sheet's creation pass activates every page before the main window shows: no window is
+    // opened then.
+    if (CMainFrame* main = GetMainFrame(); main && main->isVisible())
+        if (CPageLanguageLab* lab = Lab()) {
+            lab->EnsureCreated();
+            lab->ArrangeLessonFrames();
+        }
+    return CSetupPage::OnSetActive();
+}
+
+bool CPageAnalysis::OnKillActive()
+{
+    if (!CSetupPage::OnKillActive())
+        return false;
+    if (CPageLanguageLab* lab = Lab())
+        lab->RestoreWindowArrangement();
+    return true;
+}
+
 void CPageAnalysis::OnSetModel()
 {
     CSplitFrame* window = ModelWindow();
@@ -240,12 +262,17 @@ void CPageAnalysis::OnSetModel()
     Activate(window);
     CQuavelonDoc& doc = *window->GetDocument();
     const std::vector<double> samples = DocSamples(doc);
+    const int64_t n = int64_t(samples.size());
+    // The Fo first: the segments' voicing is read from the frames it fills.
+    doc.m_audio.ComputeFZeroRange(FZERORANGE{1, 0, int32_t(std::min<int64_t>(n, INT32_MAX))});
+    m_aModelVectors = ComputeItemFrameVectors(samples, doc.m_audio.m_nSampleRate, 0, n);
     const std::vector<LABFRAME> frames = MeasureFrames(doc, samples);
-    m_segments = BuildModelSegments(frames, doc.m_audio.m_highlights, 0, int64_t(samples.size()), kStep,
-                                    kFrame, doc.m_audio.m_nSampleRate);
-    doc.m_audio.ComputeFZeroRange(FZERORANGE{1, 0, int32_t(std::min<size_t>(samples.size(), INT32_MAX))});
+    m_segments =
+        BuildModelSegments(frames, doc.m_audio.m_highlights, 0, n, kStep, kFrame, doc.m_audio.m_nSampleRate);
+    window->RedrawPanes();
     m_result->setPlainText(QStringLiteral("%1 model segments").arg(m_segments.size()));
     m_bModelSet = 0;
+    m_pSavedModelDoc = nullptr;
 }
 
 void CPageAnalysis::OnSetModelSelection()
@@ -260,6 +287,9 @@ void CPageAnalysis::OnSetModelSelection()
         return;
     m_savedModel = QByteArray(reinterpret_cast<const char*>(a.Samples()), qsizetype(frames) * a.FrameWidth());
     m_nSavedModelFrames = frames;
+    m_pSavedModelDoc = &doc;
+    m_strSavedModelSound = doc.m_strWaveFile;
+    m_shownSegments.clear();
     m_bModelSet = 1;
     int begin = 0, end = 0;
     window->GetAnalysisView()->GetSelectionSamples(begin, end);
@@ -268,13 +298,12 @@ void CPageAnalysis::OnSetModelSelection()
         begin = 0;
         end = int(samples.size());
     }
-    const std::vector<LABFRAME> measured = MeasureFrames(doc, samples);
-    m_segments = BuildModelSegments(measured, a.m_highlights, begin, end, kStep, kFrame, a.m_nSampleRate);
-    // The Fo of the selection, for the pane's curve.
+    // The item vectors of the selection, which Align compares, and its Fo for the pane's curve.
+    m_aModelVectors = ComputeItemFrameVectors(samples, a.m_nSampleRate, begin, end);
     a.ComputeFZeroRange(FZERORANGE{1, begin, end});
     window->RedrawPanes();
     if (m_result)
-        m_result->setPlainText(QStringLiteral("%1 model segments").arg(m_segments.size()));
+        m_result->setPlainText(QStringLiteral("%1 model vectors").arg(m_aModelVectors.size()));
 }
 
 void CPageAnalysis::OnShowModel()
@@ -283,12 +312,21 @@ void CPageAnalysis::OnShowModel()
     if (!m_bModelSet || !window || !window->GetAnalysisView())
         return;
     CQuavelonDoc& doc = *window->GetDocument();
+    // The kept sound is put back only into the document it came from, while it holds that sound.
+    if (m_pSavedModelDoc.data() != &doc || doc.m_strWaveFile != m_strSavedModelSound)
+        return;
     CAudioBuffer& a = doc.m_audio;
     // The kept sound goes back, never past the sample memory held now.
     const size_t bytes = std::min<size_t>(size_t(m_savedModel.size()), a.m_samples.size());
     std::copy_n(reinterpret_cast<const uint8_t*>(m_savedModel.constData()), bytes, a.Samples());
-    const std::vector<HIGHLIGHT> shown = SegmentsAsHighlights(m_segments, kStep);
-    a.m_highlights.insert(a.m_highlights.end(), shown.begin(), shown.end());
+    a.NoteSamplesChanged();
+    // The segments replace those shown by an earlier press.
+    for (const HIGHLIGHT& old : m_shownSegments)
+        if (auto it = std::find(a.m_highlights.begin(), a.m_highlights.end(), old);
+            it != a.m_highlights.end())
+            a.m_highlights.erase(it);
+    m_shownSegments = SegmentsAsHighlights(m_segments, kStep);
+    a.m_highlights.insert(a.m_highlights.end(), m_shownSegments.begin(), m_shownSegments.end());
     window->RedrawPanes();
     int begin = 0, end = 0;
     window->GetAnalysisView()->GetSelectionSamples(begin, end);
@@ -347,12 +385,29 @@ void CPageAnalysis::OnSegment()
 
 void CPageAnalysis::OnClearSegmentation()
 {
+    // The segmentation marks of both windows go, with the curves the page drew; the user is asked
+    // first since the marks may be hand-made.
+    bool marks = false;
     for (CSplitFrame* window : {ModelWindow(), StudentWindow()})
-        if (window && window->GetAnalysisView()) {
-            for (auto& array : window->GetAnalysisView()->m_featureArrays)
-                array.clear();
-            window->GetAnalysisView()->RefreshPane();
+        if (window && window->GetDocument() && !window->GetDocument()->m_audio.SegmentationMarks.empty())
+            marks = true;
+    if (marks &&
+        qv::QvMessageBox(QStringLiteral("Clear the segmentation marks of the model and student windows?"),
+                         qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
+        return;
+    for (CSplitFrame* window : {ModelWindow(), StudentWindow()}) {
+        if (!window || !window->GetAnalysisView())
+            continue;
+        Activate(window);
+        if (!window->GetDocument()->m_audio.SegmentationMarks.empty()) {
+            window->GetDocument()->m_audio.SegmentationMarks.clear();
+            window->GetDocument()->SetModifiedFlag(TRUE);
         }
+        for (auto& array : window->GetAnalysisView()->m_featureArrays)
+            array.clear();
+        window->RedrawPanes();
+        qv::QvMessageBox(QStringLiteral("ViewSegmentationClear"));
+    }
     m_anAlignPath.clear();
     m_result->clear();
 }
@@ -397,10 +452,12 @@ bool CPageAnalysis::SaveTeachingTo(const QString& path)
 {
     if (m_segments.empty())
         return false;
+    // The text file of the document the segments were measured in (the model's).
     CSplitFrame* window = ModelWindow();
+    if (!window)
+        window = GetMainFrame() ? GetMainFrame()->MDIGetActive() : nullptr;
     const QString textFile =
-        window ? QFileInfo(window->GetDocument()->m_strSoundPath).completeBaseName() + QStringLiteral(".txt")
-               : QString();
+        window && window->GetDocument() ? window->GetDocument()->m_strTextFilePath : QString();
     QString error;
     if (!WriteTeachingFile(path, BuildTeachingFileText(m_segments, textFile, QDateTime::currentDateTime()),
                            error)) {
@@ -442,6 +499,10 @@ void CPageAnalysis::OnRepeat()
         return;
     Activate(window);
     CQuavelonDoc* doc = window->GetDocument();
+    // A repetition replaces the student's sound: its unsaved changes are saved or given up first, or
+    // nothing is recorded.
+    if (!doc || !doc->AskSaveChanges())
+        return;
     CAudioBuffer& a = doc->m_audio;
     const uint32_t seconds = uint32_t(std::clamp(m_nRepeatSeconds, 1, 60));
     // The recording stays inside the memory just reallocated for it.
@@ -454,6 +515,8 @@ void CPageAnalysis::OnRepeat()
     a.m_dwDataSize = frames * a.FrameWidth();
     if (IPlayPageLink* play = PlayPageLink())
         play->RecordIntoDocumentRange(doc, 1, 0, frames);
+    // The repetition is new work that closing or opening asks about.
+    doc->SetModifiedFlag(TRUE);
     window->RedrawPanes();
 }
 

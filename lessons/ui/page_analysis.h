@@ -4,8 +4,10 @@
 // the model's) and the teaching file of the model's segment measures.
 #include <QByteArray>
 #include <QPointer>
+#include <QString>
 #include <vector>
 
+#include "annotation/highlight.h"
 #include "app/ui/setup_page.h"
 #include "lessons/lab_comparison.h"
 
@@ -62,10 +64,15 @@ public:
     std::vector<LABVECTOR> m_aStudentVectors;
     std::vector<uint32_t> m_anAlignPath;
     int64_t m_nAlignTotal = 0;
-    // The model's sound saved by Model (1458), which Model (1461) puts back.
+    // The model's sound saved by Model (1458), which Model (1461) puts back: it belongs to the
+    // document it was taken from, and only while that document holds the same sound file.
     int m_bModelSet = 0;
     QByteArray m_savedModel;
     uint32_t m_nSavedModelFrames = 0;
+    QPointer<CQuavelonDoc> m_pSavedModelDoc;
+    QString m_strSavedModelSound;
+    // The segment highlights that Model (1461) last added, so that a second press replaces them.
+    std::vector<HIGHLIGHT> m_shownSegments;
     int m_bSpectro = 0, m_bHighPitch1 = 0, m_bHighPitch2 = 0;
 
     // The two windows: those of the language lab (model above, student below); null when missing.
@@ -101,6 +108,10 @@ public:
 
 protected:
     void OnInitDialog() override;
+    // The page works on the language lab's model and student windows: entering arranges them, leaving
+    // puts the user's windows back as they were (unless a lesson holds them).
+    bool OnSetActive() override;
+    bool OnKillActive() override;
 
 private:
     QComboBox* m_comboModelFiles = nullptr;

@@ -17,9 +17,12 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,6 +37,7 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "app/wave_file.h"
 #include "lessons/lesson_file.h"
 #include "lessons/text_lesson.h"
 #include "lessons/ui/dialog_bar_zrk.h"
@@ -143,6 +147,20 @@ void CPageLanguageLab::OnInitDialog()
     lessonGrid->addWidget(save, 0, 1);
     lessonGrid->addWidget(
         button(QStringLiteral("Text"), IDC_LAB_TEXT_LESSON, lessonBox, [this] { LoadTextLesson(); }), 0, 2);
+    // The text of a text lesson: as loaded, and as shown over the model (without its markup tags).
+    m_editLessonText = new QTextEdit(lessonBox);
+    m_editLessonText->setObjectName(IdName(IDC_LAB_LESSON_TEXT));
+    m_editShownText = new QTextEdit(lessonBox);
+    m_editShownText->setObjectName(IdName(IDC_LAB_SHOWN_TEXT));
+    for (QTextEdit* e : {m_editLessonText, m_editShownText}) {
+        e->setReadOnly(true);
+        e->setAcceptRichText(true);
+        e->setFixedHeight(48);
+    }
+    m_editLessonText->setToolTip(QStringLiteral("The lesson text"));
+    m_editShownText->setToolTip(QStringLiteral("The lesson text as shown over the model"));
+    lessonGrid->addWidget(m_editLessonText, 1, 0, 1, 3);
+    lessonGrid->addWidget(m_editShownText, 2, 0, 1, 3);
     layout->addWidget(lessonBox);
     BuildPlayControls(layout, body);
 
@@ -150,11 +168,7 @@ void CPageLanguageLab::OnInitDialog()
     m_groupItem = new QGroupBox(QStringLiteral("Item 1 "), body);
     m_groupItem->setObjectName(IdName(IDC_LAB_ITEM_GROUP));
     auto* itemGrid = new QGridLayout(m_groupItem);
-    itemGrid->addWidget(button(QStringLiteral("Prec"), IDC_LAB_PREV, m_groupItem,
-                               [this] {
-                                   ShowPreviousItem();
-                                   ActivateLessonFrame();
-                               }),
+    itemGrid->addWidget(button(QStringLiteral("Prec"), IDC_LAB_PREV, m_groupItem, [this] { OnPrevious(); }),
                         0, 0);
     m_sliderItem = new QSlider(Qt::Horizontal, m_groupItem);
     m_sliderItem->setObjectName(IdName(IDC_LAB_ITEM_SLIDER));
@@ -166,12 +180,8 @@ void CPageLanguageLab::OnInitDialog()
     connect(m_sliderItem, &QSlider::sliderReleased, this, [this] { ReshowCurrentItem(); });
     itemGrid->addWidget(m_sliderItem, 0, 1);
     itemGrid->setColumnStretch(1, 1);
-    itemGrid->addWidget(button(QStringLiteral("Next"), IDC_LAB_NEXT, m_groupItem,
-                               [this] {
-                                   ShowNextItem();
-                                   ActivateLessonFrame();
-                               }),
-                        0, 2);
+    itemGrid->addWidget(button(QStringLiteral("Next"), IDC_LAB_NEXT, m_groupItem, [this] { OnNext(); }), 0,
+                        2);
     for (int id : {IDC_LAB_PREV, IDC_LAB_NEXT})
         if (QWidget* b = Control(id))
             b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -238,9 +248,9 @@ void CPageLanguageLab::OnInitDialog()
                 view->RefreshPane();
             return;
         }
+        // The take is shown in the student window beside the model; Play plays it.
         m_nSelectedTake = take;
         ShowItem(m_nCurrentItem, take);
-        PlayTake();
     });
     takeGrid->addLayout(takes, 2, 0, 1, 4);
     layout->addWidget(takeBox);
@@ -491,9 +501,19 @@ void CPageLanguageLab::ArrangeLessonFrames()
     // two are new and empty.
     CSplitFrame* activeAtEntry = main->MDIGetActive();
     std::vector<CSplitFrame*> frames = openFrames();
+    // The arrangement the user had, put back when the page is left.
+    if (!m_bWindowsArranged) {
+        m_bWindowsArranged = true;
+        m_savedWindows.clear();
+        m_openedFrames.clear();
+        m_pActiveBeforeArrange = activeAtEntry;
+        for (CSplitFrame* f : frames)
+            m_savedWindows.push_back({f, f->geometry(), f->isMaximized(), f->windowTitle()});
+    }
     std::vector<CSplitFrame*> opened;
     while (frames.size() < 2) {
         opened.push_back(main->OpenSplitFrame());
+        m_openedFrames.push_back(opened.back());
         frames = openFrames();
     }
     const auto isOpen = [&frames](const CSplitFrame* f) {
@@ -521,6 +541,50 @@ void CPageLanguageLab::ArrangeLessonFrames()
         m_pModelFrame->setGeometry(upper);
     }
     ActivateLessonFrame();
+}
+
+void CPageLanguageLab::RestoreWindowArrangement()
+{
+    CMainFrame* main = GetMainFrame();
+    // A lesson keeps its two windows: they hold its items and takes.
+    if (!main || !m_bWindowsArranged || !m_lesson.m_Records.empty())
+        return;
+    m_bWindowsArranged = false;
+    const auto ours = [](const CSplitFrame* f, const QString& caption) {
+        return f && f->windowTitle() == caption;
+    };
+    // A window opened for the lesson closes unless the user made something in it.
+    for (const QPointer<CSplitFrame>& f : m_openedFrames)
+        if (f && f->GetDocument() && !f->GetDocument()->IsModified())
+            f->close();
+    m_openedFrames.clear();
+    for (const SAVEDWINDOW& w : m_savedWindows) {
+        if (!w.frame || w.frame->isHidden())
+            continue;
+        // The title goes back unless a sound opened meanwhile gave the window its own.
+        if (ours(w.frame, QStringLiteral("Model")) || ours(w.frame, QStringLiteral("Student")))
+            w.frame->setWindowTitle(w.title);
+        if (w.maximized) {
+            w.frame->showMaximized();
+        } else {
+            w.frame->showNormal();
+            w.frame->setGeometry(w.geometry);
+        }
+    }
+    m_savedWindows.clear();
+    if (m_pActiveBeforeArrange && !m_pActiveBeforeArrange->isHidden())
+        main->MdiArea()->setActiveSubWindow(m_pActiveBeforeArrange);
+    // The next entry takes the window then in front as its model.
+    m_pModelFrame = nullptr;
+    m_pStudentFrame = nullptr;
+}
+
+bool CPageLanguageLab::OnKillActive()
+{
+    if (!CSetupPage::OnKillActive())
+        return false;
+    RestoreWindowArrangement();
+    return true;
 }
 
 void CPageLanguageLab::ActivateLessonFrame()
@@ -692,26 +756,49 @@ int CPageLanguageLab::ShowItem(int item, int take)
     return 1;
 }
 
-int CPageLanguageLab::ShowPreviousItem()
+void CPageLanguageLab::OnPrevious()
+{
+    ShowPreviousItem();
+    ActivateLessonFrame();
+}
+
+void CPageLanguageLab::OnNext()
+{
+    ShowNextItem();
+    ActivateLessonFrame();
+}
+
+bool CPageLanguageLab::OnAnalysisWheel(CQuavelonView&, int delta, Qt::KeyboardModifiers)
+{
+    if (delta > 0)
+        OnPrevious();
+    else if (delta < 0)
+        OnNext();
+    return true;
+}
+
+int CPageLanguageLab::ShowPreviousItem(bool activateModel)
 {
     if (m_nCurrentItem <= 0)
         return 0;
     --m_nCurrentItem;
-    ReshowCurrentItem();
+    ReshowCurrentItem(activateModel);
     return 1;
 }
 
-int CPageLanguageLab::ShowNextItem()
+int CPageLanguageLab::ShowNextItem(bool activateModel)
 {
     if (m_nCurrentItem + 1 >= m_lesson.CountModelItems())
         return 0;
     ++m_nCurrentItem;
-    ReshowCurrentItem();
+    ReshowCurrentItem(activateModel);
     return 1;
 }
 
-void CPageLanguageLab::ReshowCurrentItem()
+void CPageLanguageLab::ReshowCurrentItem(bool activateModel)
 {
+    CMainFrame* main = GetMainFrame();
+    const QPointer<CSplitFrame> front = main ? main->MDIGetActive() : nullptr;
     ShowItem(m_nCurrentItem, 0);
     RefreshItemDisplay();
     m_nTakeCount = m_lesson.GetLastTake(m_nCurrentItem);
@@ -723,7 +810,10 @@ void CPageLanguageLab::ReshowCurrentItem()
     }
     UpdateCaptions();
     ShowModelRangeInLayerPane();
-    ActivateLessonFrame();
+    if (activateModel)
+        ActivateLessonFrame();
+    else if (main && front && !front->isHidden())
+        main->MdiArea()->setActiveSubWindow(front);
 }
 
 void CPageLanguageLab::RefreshItemDisplay()
@@ -821,6 +911,11 @@ void CPageLanguageLab::RecordTake()
     a.m_nValidFrames = uint32_t(width);
     a.m_dwDataSize = uint32_t(width) * a.FrameWidth();
     ActivateStudentFrame();
+    // The student's pane shows the take's width while it is recorded; the model's keeps its item.
+    if (CWaveView* pane = m_pStudentFrame->GetLayerView()) {
+        pane->SetShownWidth(uint32_t(width));
+        pane->ScrollToSample(0);
+    }
     Redraw(m_pStudentFrame);
 
     // Count-down: orange for the last second, green while recording, red afterwards.
@@ -965,10 +1060,9 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
         qv::QvMessageBox(error);
         return false;
     }
-    m_strLessonSoundPath = path;
-    if (m_strLessonSoundPath.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive))
-        m_strLessonSoundPath.replace(m_strLessonSoundPath.size() - 4, 4, QStringLiteral(".wav"));
-    m_strLessonText = text;
+    QString soundPath = path;
+    if (soundPath.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive))
+        soundPath.replace(soundPath.size() - 4, 4, QStringLiteral(".wav"));
     const QStringList lines = TextLessonLines(text);
     const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
     if (voices.empty()) {
@@ -984,7 +1078,8 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
             break;
         }
     CLessonRecords lesson;
-    if (BuildTextLessonRecords(lines, voice, lesson, &error) == 0) {
+    std::vector<int> lineOfItem;
+    if (BuildTextLessonRecords(lines, voice, lesson, &error, &lineOfItem) == 0) {
         qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The text holds no line to speak.") : error);
         return false;
     }
@@ -1004,10 +1099,10 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
         for (const TABLEITEMEX& w : lesson.m_LayerItems[1])
             if (w.itemNumber == r.item)
                 words.push_back(w.item);
-        if (words.empty() || r.item < 0 || r.item >= lines.size())
+        if (words.empty() || r.item < 0 || size_t(r.item) >= lineOfItem.size())
             continue;
         const double framesPerPixel = double(r.end - r.start) / paneWidth;
-        const QString shown = DisplayedLessonLine(lines[r.item]);
+        const QString shown = DisplayedLessonLine(lines[lineOfItem[size_t(r.item)]]);
         std::vector<TEXTITEM> letters = PlaceLessonLetters(
             shown, words, r.rate, framesPerPixel,
             [&metrics](QChar c) { return metrics.horizontalAdvance(c); }, r.item,
@@ -1017,12 +1112,56 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
     }
     if (!MayReplaceLessonWindows())
         return false;
+    m_strLessonSoundPath = soundPath;
+    m_strLessonText = text;
+    // Each line is spoken into the lesson's sound file beside the text, the last one remaining; the
+    // file is replaced only once it is written whole.
+    if (const RECORD* last = lesson.m_Records.empty() ? nullptr : &lesson.m_Records.back()) {
+        WAVEFORMATEX format{};
+        format.wFormatTag = 1;
+        format.nChannels = uint16_t(last->channels);
+        format.nSamplesPerSec = last->rate;
+        format.wBitsPerSample = uint16_t(last->bytesPerSample * 8);
+        format.nBlockAlign = uint16_t(last->channels * last->bytesPerSample);
+        format.nAvgBytesPerSec = last->rate * format.nBlockAlign;
+        if (WriteWaveFile(m_strLessonSoundPath, format,
+                          reinterpret_cast<const uint8_t*>(last->sound.constData()),
+                          uint32_t(last->sound.size())) != 0)
+            qv::QvMessageBox(QStringLiteral("The sound %1 could not be written.").arg(m_strLessonSoundPath));
+    }
+    ShowLessonTexts(formatted.text.isEmpty() ? FORMATTEDTEXT{text, {}} : formatted);
     m_lesson = std::move(lesson);
     m_bLessonText = 1;
     m_nCurrentItem = 0;
     SetItemCount(m_lesson.CountModelItems());
+    // The model window shows the speech's four layers: phones, words, sentences, bookmarks.
+    if (m_pModelFrame)
+        m_pModelFrame->SetNbTextLayer(4);
     ReshowCurrentItem();
     return true;
+}
+
+void CPageLanguageLab::ShowLessonTexts(const FORMATTEDTEXT& text)
+{
+    if (!m_editLessonText || !m_editShownText)
+        return;
+    const auto fill = [](QTextEdit* edit, const FORMATTEDTEXT& t) {
+        edit->clear();
+        QTextCursor cursor(edit->document());
+        for (qsizetype i = 0; i < t.text.size(); ++i) {
+            QTextCharFormat f;
+            if (size_t(i) < t.formats.size()) {
+                const LETTERFORMAT& l = t.formats[size_t(i)];
+                if (l.hasColour)
+                    f.setForeground(ColorRefToQColor(l.colour));
+                f.setFontItalic(l.italic);
+                f.setFontUnderline(l.underline);
+            }
+            cursor.insertText(QString(t.text[i]), f);
+        }
+    };
+    fill(m_editLessonText, text);
+    fill(m_editShownText, WithoutLessonTags(text));
 }
 
 LESSONSERVER CPageLanguageLab::Server() const
@@ -1087,30 +1226,57 @@ void CPageLanguageLab::SendUserFile()
     QStringList listed;
     for (int i = 0; i < m_comboServerFiles->count(); ++i)
         listed.append(m_comboServerFiles->itemText(i));
+    // Every way out lists the server's folder again and shows the page.
+    const auto finish = qScopeGuard([this] {
+        ListServerFiles();
+        if (CMainFrame* main = GetMainFrame())
+            main->SetActivePage(PAGE_LANGUAGE_LAB);
+    });
     if (m_strFileBase.isEmpty()) {
         qv::QvMessageBox(QStringLiteral("Please enter a user file name"));
         return;
     }
-    if (m_lesson.m_Records.empty()) {
-        qv::QvMessageBox(
-            QStringLiteral("User file could not be sent to server!\nThere is no lesson to send."), qv::MB_OK,
-            QStringLiteral("Server access error"));
+    // The student's work is the active document: its data file and its sound, named after the user
+    // file, written to the private temporary folder and sent sound first.
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    ITransferPageLink* transfer = TransferPageLink();
+    const uint32_t frames = doc ? doc->m_audio.ReadableFrames() : 0;
+    if (!doc || frames == 0 || !transfer) {
+        qv::QvMessageBox(QStringLiteral("User file could not be sent to server!\nThere is no sound to send."),
+                         qv::MB_OK, QStringLiteral("Server access error"));
         return;
     }
-    // The student's work is written to the private temporary folder, then sent sound first.
     const QString folder = qv::PrivateTempDir() + QStringLiteral("send-") +
                            QString::number(qint64(QDateTime::currentMSecsSinceEpoch())) + u'/';
     QDir().mkpath(folder);
+    const auto removeFolder = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
     const QString dataPath = folder + UserFileName() + QStringLiteral(".qv2");
-    bool sent = SaveLessonToPath(dataPath);
-    for (const QString& file : {LessonSoundPath(dataPath), dataPath}) {
-        if (!sent)
-            break;
-        QFile f(file);
-        sent = f.open(QIODevice::ReadOnly) &&
-               SendServerFile(Server(), QFileInfo(file).fileName(), f.readAll(), listed);
+    const QString soundPath = folder + UserFileName() + QStringLiteral(".wav");
+    QString error;
+    if (WriteBufferAsWave(soundPath, doc->m_audio, 0, frames) != 0)
+        error = QStringLiteral("The sound could not be written.");
+    else if (transfer->WriteDataFileForDoc(*doc, 0, frames, dataPath, error) != 1 && error.isEmpty())
+        error = QStringLiteral("The data file could not be written.");
+    if (!error.isEmpty()) {
+        qv::QvMessageBox(QStringLiteral("User file could not be sent to server!\n") + error, qv::MB_OK,
+                         QStringLiteral("Server access error"));
+        return;
     }
-    QDir(folder).removeRecursively();
+    bool sent = true;
+    for (const QString& file : {soundPath, dataPath}) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            qv::QvMessageBox(QStringLiteral("User file could not be sent to server!\n%1 could not be read.")
+                                 .arg(QFileInfo(file).fileName()),
+                             qv::MB_OK, QStringLiteral("Server access error"));
+            sent = false;
+            break;
+        }
+        if (!SendServerFile(Server(), QFileInfo(file).fileName(), f.readAll(), listed)) {
+            sent = false;
+            break;
+        }
+    }
     if (sent) {
         ++m_nFileCounter;
         if (auto* counter = qobject_cast<QLineEdit*>(Control(IDC_LAB_FILE_COUNTER))) {
@@ -1118,7 +1284,4 @@ void CPageLanguageLab::SendUserFile()
             counter->setText(QString::number(m_nFileCounter));
         }
     }
-    ListServerFiles();
-    if (CMainFrame* main = GetMainFrame())
-        main->SetActivePage(PAGE_LANGUAGE_LAB);
 }

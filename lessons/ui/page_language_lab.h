@@ -3,6 +3,7 @@
 // above a student frame; the student listens to an item, records takes with a count-down light,
 // plays them back, and exchanges lessons and takes with the teacher's FTP server.
 #include <QPointer>
+#include <QRect>
 #include <array>
 
 #include "app/ui/link_registry.h"
@@ -10,6 +11,7 @@
 #include "lessons/language_lab_link.h"
 #include "lessons/lesson_records.h"
 #include "lessons/lesson_server.h"
+#include "lessons/rtf_letter_formats.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -18,6 +20,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QTextEdit;
 class CQuavelonDoc;
 class CSplitFrame;
 
@@ -89,6 +92,8 @@ enum LanguageLabControl : int {
     IDC_LAB_COMMENT_BOX = 1444,
     IDC_LAB_COMMENT_AREA = 1445, // the part of the Comment group that the comment window covers
     IDC_LAB_TAKE_COUNT = 1787,
+    IDC_LAB_LESSON_TEXT = 2169, // the text lesson as loaded
+    IDC_LAB_SHOWN_TEXT = 2170,  // the same without its markup tags, letters keeping their formats
 };
 
 class CPageLanguageLab : public CSetupPage, public ILanguageLabLink {
@@ -101,6 +106,11 @@ public:
     // a drag begun on another page.
     bool AnalysisPlaysSelection(bool empty) const override { return !empty; }
     bool AnalysisKeepsFront() const override { return true; }
+    // The wheel over the analysis pane steps through the lesson's items: up the previous, down the
+    // next, as the Prec and Next buttons.
+    bool OnAnalysisWheel(CQuavelonView& view, int delta, Qt::KeyboardModifiers modifiers) override;
+    void OnPrevious();
+    void OnNext();
     // The morph display: the model's Fo that a morphed take is given, over the student's pane.
     void PaintAnalysisOverlay(CQuavelonView& view, QPainter& painter) override;
     // The student pane's label: the item and the take it compares with the model.
@@ -146,8 +156,12 @@ public:
     QString m_strServerAddress;
     QString m_strLocalDirectory;
 
-    // Arranges the model frame above the student frame (page entry).
+    // Arranges the model frame above the student frame (page entry). The windows' arrangement before
+    // it is kept, and RestoreWindowArrangement puts it back when the page (or the Tools page) is left
+    // without a lesson: the windows opened for it close when they hold nothing, the others get back
+    // their place, size and title.
     void ArrangeLessonFrames();
+    void RestoreWindowArrangement();
     void ActivateLessonFrame();
     void ActivateStudentFrame();
 
@@ -158,9 +172,10 @@ public:
     // changes are saved or given up (false: the user cancelled, nothing is replaced).
     bool MayReplaceLessonWindows();
     int ShowItem(int item, int take);
-    int ShowPreviousItem();
-    int ShowNextItem();
-    void ReshowCurrentItem();
+    // Step to the previous or next item; without activateModel the window in front stays in front.
+    int ShowPreviousItem(bool activateModel = true);
+    int ShowNextItem(bool activateModel = true);
+    void ReshowCurrentItem(bool activateModel = true);
     void RefreshItemDisplay();
     void SetItemCount(int n);
     void EnableTakeButtons(int n);
@@ -219,6 +234,9 @@ public:
     // Text lessons.
     void LoadTextLesson();
     bool LoadTextLessonFromPath(const QString& path);
+    // The lesson text into rich edit 2169 as loaded and into 2170 without its markup tags, each letter
+    // with its colour, italic and underline.
+    void ShowLessonTexts(const FORMATTEDTEXT& text);
 
     // Server exchange.
     LESSONSERVER Server() const;
@@ -240,6 +258,7 @@ protected:
     // Entering the page arranges the model and student windows; a refresh of the controls from
     // elsewhere (UpdateData) leaves the windows alone.
     bool OnSetActive() override;
+    bool OnKillActive() override;
 
 private:
     CQuavelonDoc* ModelDoc() const;
@@ -256,7 +275,21 @@ private:
     void BuildMorphControls(class QVBoxLayout* layout, QWidget* body);
     void BuildCommentControls(class QVBoxLayout* layout, QWidget* body);
 
+    // The windows as they were before the page arranged them.
+    struct SAVEDWINDOW {
+        QPointer<CSplitFrame> frame;
+        QRect geometry;
+        bool maximized = false;
+        QString title;
+    };
+    std::vector<SAVEDWINDOW> m_savedWindows;
+    std::vector<QPointer<CSplitFrame>> m_openedFrames;
+    QPointer<CSplitFrame> m_pActiveBeforeArrange;
+    bool m_bWindowsArranged = false;
+
     QComboBox* m_comboServerFiles = nullptr;
+    QTextEdit* m_editLessonText = nullptr;
+    QTextEdit* m_editShownText = nullptr;
     QSlider* m_sliderItem = nullptr;
     QGroupBox* m_groupItem = nullptr;
     QLabel* m_light = nullptr;

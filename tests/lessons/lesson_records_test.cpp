@@ -169,6 +169,50 @@ TEST(LessonTakes, DeleteRenumbersTheLaterTakesAndTheirAnnotations)
         EXPECT_EQ(t.Text.toInt(), t.NbImitation + 1); // the annotations of take 2 became take 1's
 }
 
+TEST(LessonTakes, DeleteTakesTheMarksAndFoRangesOfTheTakeAndRenumbersTheLaterOnes)
+{
+    // A saved lesson with takes 1..3 of item 0, each holding one free mark and one Fo range.
+    CLessonRecords lesson;
+    lesson.ParseLessonLimits(Ramp(1000),
+                             {Limit("LIMIT", 100, 150), Limit("1LIMIT", 250, 300), Limit("2LIMIT", 400, 450),
+                              Limit("3LIMIT", 550, 600)},
+                             {});
+    LESSONEXTRAS extras;
+    for (int take = 1; take <= 3; ++take) {
+        SEGMENTATION mark;
+        mark.position = 150 * take + 10 * take; // inside take `take`
+        extras.marks.push_back(mark);
+        TRACKINGSELECTION range;
+        range.StartIndex = 150 * take + 5;
+        range.EndIndex = 150 * take + 60;
+        range.ZRKStartSampleIndex = range.StartIndex;
+        range.ZRKEndSampleIndex = range.EndIndex;
+        extras.trackingSelections.push_back(range);
+    }
+    lesson.CopyLessonExtras(extras);
+    ASSERT_EQ(lesson.m_Segmentations.size(), 3u);
+    ASSERT_EQ(lesson.m_TrackingSelections.size(), 3u);
+
+    ASSERT_TRUE(lesson.DeleteTake(0, 2));
+    // Take 2's mark (at 20 in its take) and range are gone; take 3's became take 2's.
+    LESSONEXTRAS second;
+    lesson.ExtrasOf(0, 2, second);
+    ASSERT_EQ(second.marks.size(), 1u);
+    EXPECT_EQ(second.marks[0].position, 30);
+    ASSERT_EQ(second.trackingSelections.size(), 1u);
+    EXPECT_EQ(second.trackingSelections[0].EndIndex, 60);
+    LESSONEXTRAS first;
+    lesson.ExtrasOf(0, 1, first);
+    ASSERT_EQ(first.marks.size(), 1u);
+    EXPECT_EQ(first.marks[0].position, 10);
+    LESSONEXTRAS third;
+    lesson.ExtrasOf(0, 3, third);
+    EXPECT_TRUE(third.marks.empty());
+    EXPECT_TRUE(third.trackingSelections.empty());
+    EXPECT_EQ(lesson.m_Segmentations.size(), 2u);
+    EXPECT_EQ(lesson.m_TrackingSelections.size(), 2u);
+}
+
 TEST(LessonTakes, TakeWidthFollowsTheExtent)
 {
     EXPECT_EQ(TakeWidth(2 * 22050, 1.6), int32_t(3.2 * 22050)); // a 2.0 s item gives a 3.2 s take
@@ -246,11 +290,17 @@ TEST(LessonSave, EightBitPausesAreSilentAndTextLessonsMarkTheirEnds)
     std::vector<TEXTITEM> texts;
     ASSERT_TRUE(lesson.BuildJoinedLesson(HIGHLIGHT{}, false, joined, highlights, texts));
     EXPECT_EQ(joined.samples, QByteArray(50, char(0x90)) + QByteArray(10, char(0x80)));
+    // A spoken item has no pause of its own: it gets rate/20 = 50 frames of silence under its limit,
+    // and cut again it keeps its whole length.
     ASSERT_TRUE(lesson.BuildJoinedLesson(HIGHLIGHT{}, true, joined, highlights, texts));
-    EXPECT_EQ(joined.Frames(), 50u);
+    EXPECT_EQ(joined.samples, QByteArray(50, char(0x90)) + QByteArray(50, char(0x80)));
     ASSERT_EQ(highlights.size(), 1u);
-    EXPECT_EQ(highlights[0].StartIndex, 0); // the last rate/20 = 50 frames
-    EXPECT_EQ(highlights[0].EndIndex, 50);
+    EXPECT_EQ(highlights[0].StartIndex, 50);
+    EXPECT_EQ(highlights[0].EndIndex, 100);
+    CLessonRecords reloaded;
+    ASSERT_EQ(reloaded.ParseLessonLimits(joined, highlights, {}), 1);
+    ASSERT_EQ(reloaded.m_Records.size(), 1u);
+    EXPECT_EQ(reloaded.m_Records[0].end - reloaded.m_Records[0].start, 50);
     CLessonRecords none;
     EXPECT_FALSE(none.BuildJoinedLesson(HIGHLIGHT{}, false, joined, highlights, texts));
 }

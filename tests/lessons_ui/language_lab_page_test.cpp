@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSlider>
 #include <QTextEdit>
@@ -165,12 +166,19 @@ TEST_F(LanguageLabPageTest, TheWindowInFrontIsTheModelAndAStudentWindowOpenedFor
     EXPECT_EQ(int(qv::MessageLog::Messages().size()), asked);
     m_page->m_lesson.FreeRecords();
 
-    // Two windows of other formats stay as they are when the page is entered again.
+    // Two windows of other formats stay as they are when the page is entered again. Leaving the page
+    // without a lesson closed the empty student window it had opened.
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    QApplication::processEvents();
+    EXPECT_EQ(m_page->m_pStudentFrame, nullptr);
     QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
     ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), testkit::HarmonicComplex(200.0, 1.0, 8000), 8000));
-    ASSERT_TRUE(m_page->m_pStudentFrame->GetDocument()->OpenSoundByPath(other));
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->GetDocument()->OpenSoundByPath(other));
+    m_frame->MdiArea()->setActiveSubWindow(m_split);
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    ASSERT_EQ(m_page->m_pStudentFrame.data(), second);
     EXPECT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nSampleRate, 8000u);
     EXPECT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, 8000u);
 }
@@ -421,6 +429,8 @@ TEST_F(LanguageLabPageTest, ToolsPageKeepsTheModelAndShowsItsSegmentsAgain)
     // Show does nothing before Model has kept a sound.
     click(1461);
     EXPECT_EQ(doc->m_audio.m_highlights.size(), 1u);
+    // Set measures the segments; Model keeps the sound.
+    click(1464);
     click(1458);
     doc->m_audio.SilenceRange(0, doc->m_audio.m_nValidFrames);
     click(1461);

@@ -1,0 +1,575 @@
+// The language lab and the Tools page with two windows of the user's: entering arranges a model and
+// a student window, leaving puts the user's windows back; a take recorded into the student window
+// leaves the model window's range alone; a take's marks and Fo ranges go with it; the Tools page's
+// Record asks before it replaces the student's sound, and the sound Model keeps belongs to its window.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QWheelEvent>
+
+#include "app/ui/app_commands.h"
+#include "app/ui/wave_view.h"
+#include "common/peer_tools.h"
+#include "lessons/lesson_file.h"
+#include "lessons/ui/dialog_bar_zrk.h"
+#include "lessons/ui/lessons_register.h"
+#include "lessons/ui/page_analysis.h"
+#include "lessons/ui/page_language_lab.h"
+#include "platform/rtf_store.h"
+#include "platform/speech_voices.h"
+#include "platform/wave_device.h"
+#include "tests/common/two_window_fixture.h"
+#include "tests/datafiles_net/local_servers.h"
+
+namespace {
+
+constexpr uint32_t kRate = 8000;
+
+HIGHLIGHT Limit(const char* name, int32_t start, int32_t end)
+{
+    HIGHLIGHT h;
+    h.Name = QString::fromLatin1(name);
+    h.StartIndex = start;
+    h.EndIndex = end;
+    return h;
+}
+
+QByteArray SamplesOf(CQuavelonDoc& doc)
+{
+    const CAudioBuffer& a = doc.m_audio;
+    return QByteArray(reinterpret_cast<const char*>(a.Samples()),
+                      qsizetype(a.m_nValidFrames) * a.FrameWidth());
+}
+
+class LessonWindowsTest : public TwoWindowTest {
+public:
+    void SetUp() override
+    {
+        TwoWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_lab = m_frame->GetPageAs<CPageLanguageLab>(PAGE_LANGUAGE_LAB);
+        m_tools = m_frame->GetPageAs<CPageAnalysis>(PAGE_ANALYSIS);
+        ASSERT_NE(m_lab, nullptr);
+        ASSERT_NE(m_tools, nullptr);
+        CPageLanguageLab::SetCountDownScaleForTest(0.0);
+        qv::MessageLog::Clear();
+        qv::MessageLog::StartRecording();
+    }
+    void TearDown() override
+    {
+        qv::MessageLog::StopRecording();
+        qv::SelectInputDevice(QString());
+        qv::SelectOutputDevice(QString());
+        TwoWindowTest::TearDown();
+    }
+
+    // A click on a page's button, found by its id, as the user gives it.
+    static void Click(QWidget* page, int id)
+    {
+        auto* b = page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(b, nullptr) << id;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << id;
+        // A press and a release over the button's centre, as the mouse gives them.
+        const QPointF at = b->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(b, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(b, &release);
+        Settle();
+    }
+
+    std::vector<CSplitFrame*> VisibleFrames() const
+    {
+        std::vector<CSplitFrame*> frames;
+        for (CSplitFrame* f : m_frame->SplitFrames())
+            if (!f->isHidden())
+                frames.push_back(f);
+        return frames;
+    }
+
+    // A lesson at 8000 Hz: item 0 [0, 4000) and item 1 [5000, 7000), with the given takes of item 0
+    // after it and their free marks and Fo ranges.
+    QString WriteLesson(int takes = 0)
+    {
+        LESSONSOUND sound;
+        sound.rate = kRate;
+        const int frames = 8000 + takes * 1000;
+        sound.samples.resize(frames * 2);
+        uint32_t seed = 7;
+        for (char& c : sound.samples) {
+            seed = seed * 1103515245u + 12345u;
+            c = char(seed >> 24);
+        }
+        std::vector<HIGHLIGHT> limits{Limit("LIMIT", 4000, 5000)};
+        LESSONEXTRAS extras;
+        for (int take = 1; take <= takes; ++take) {
+            // Take n: [5000 + 1000 (n - 1), 5000 + 1000 n - 200), its limit over the last 200 frames.
+            const int start = 5000 + 1000 * (take - 1);
+            limits.push_back(Limit(LimitNameForTake(take).toLatin1().constData(), start + 800, start + 1000));
+            SEGMENTATION mark;
+            mark.position = start + 100 * take;
+            extras.marks.push_back(mark);
+            TRACKINGSELECTION range;
+            range.StartIndex = start + 10 * take;
+            range.EndIndex = start + 700;
+            range.ZRKStartSampleIndex = range.StartIndex;
+            range.ZRKEndSampleIndex = range.EndIndex;
+            extras.trackingSelections.push_back(range);
+        }
+        const int item1 = 5000 + takes * 1000;
+        limits.push_back(Limit("LIMIT", item1 + 2000, item1 + 3000));
+        const QString path = QDir(m_dir).filePath(QStringLiteral("lesson%1.qv2").arg(takes));
+        QString error;
+        EXPECT_TRUE(SaveLessonFile(path, sound, limits, {}, error, &extras)) << error.toStdString();
+        return path;
+    }
+
+    // Enters the language lab from its toolbar button and loads a lesson with its Load button.
+    void EnterLabAndLoad(const QString& lesson)
+    {
+        TriggerCommand(ID_LANGUAGE_LAB);
+        ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_LANGUAGE_LAB);
+        m_answers.push_back(lesson);
+        Click(m_lab, IDC_LAB_LOAD);
+        ASSERT_GT(m_lab->m_lesson.CountModelItems(), 0);
+    }
+
+    // The takes are recorded from a WAVE file, at once.
+    void RecordFromFile()
+    {
+        const QString input = QDir(m_dir).filePath(QStringLiteral("input.wav"));
+        ASSERT_TRUE(
+            testkit::WriteWave16(input.toStdString(), testkit::HarmonicComplex(200.0, 1.5, kRate), kRate));
+        qv::SelectInputDevice(QStringLiteral("file:") + input);
+        auto* delay = m_lab->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_LAB_DELAY));
+        ASSERT_NE(delay, nullptr);
+        QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+        QApplication::sendEvent(delay, &home);
+        ASSERT_EQ(m_lab->m_nDelay, 0);
+    }
+
+    CPageLanguageLab* m_lab = nullptr;
+    CPageAnalysis* m_tools = nullptr;
+};
+
+} // namespace
+
+TEST_F(LessonWindowsTest, RecordingATakeLeavesTheModelWindowShowingItsItem)
+{
+    EnterLabAndLoad(WriteLesson());
+    RecordFromFile();
+    CWaveView* model = m_lab->m_pModelFrame->GetLayerView();
+    CWaveView* student = m_lab->m_pStudentFrame->GetLayerView();
+    ASSERT_EQ(model->m_nShownWidth, 4000u);
+    m_lab->ActivateLessonFrame(); // the model in front, as after Listen
+    Click(m_lab, IDC_LAB_REC);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    // The student's memory was made for the take while the model was in front: the model's pane
+    // still shows its 0.5 s item, the student's the 0.8 s take.
+    EXPECT_EQ(model->m_nFirstSample, 0u);
+    EXPECT_EQ(model->m_nShownWidth, 4000u);
+    EXPECT_EQ(student->m_nShownWidth, 6400u);
+}
+
+TEST_F(LessonWindowsTest, EraseTakesTheMarksAndFoRangesOfTheTakeAndTheLaterTakesMoveDown)
+{
+    EnterLabAndLoad(WriteLesson(3));
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 3);
+    ASSERT_EQ(m_lab->m_lesson.m_Segmentations.size(), 3u);
+    // Take 2 is chosen with its button (which shows it and plays the item), then erased.
+    qv::SelectOutputDevice(QStringLiteral("file:") + QDir(m_dir).filePath(QStringLiteral("played.wav")));
+    Click(m_lab, IDC_LAB_TAKE1 + 1);
+    ASSERT_EQ(m_lab->m_nSelectedTake, 2);
+    Click(m_lab, IDC_LAB_ERASE);
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 2);
+    LESSONEXTRAS second, first, third;
+    m_lab->m_lesson.ExtrasOf(0, 1, first);
+    m_lab->m_lesson.ExtrasOf(0, 2, second);
+    m_lab->m_lesson.ExtrasOf(0, 3, third);
+    ASSERT_EQ(first.marks.size(), 1u);
+    EXPECT_EQ(first.marks[0].position, 100);
+    // The former take 3 is take 2, with its own mark and range; take 2's are gone.
+    ASSERT_EQ(second.marks.size(), 1u);
+    EXPECT_EQ(second.marks[0].position, 300);
+    ASSERT_EQ(second.trackingSelections.size(), 1u);
+    EXPECT_EQ(second.trackingSelections[0].StartIndex, 30);
+    EXPECT_TRUE(third.marks.empty());
+    EXPECT_TRUE(third.trackingSelections.empty());
+    EXPECT_EQ(m_lab->m_lesson.m_TrackingSelections.size(), 2u);
+    EXPECT_FALSE(m_lab->Control(IDC_LAB_TAKE1 + 2)->isEnabled());
+}
+
+TEST_F(LessonWindowsTest, LeavingTheLabPutsTheUsersWindowsBack)
+{
+    const QRect firstBefore = m_first->geometry();
+    const QRect secondBefore = m_second->geometry();
+    const bool firstMaximized = m_first->isMaximized();
+    const bool secondMaximized = m_second->isMaximized();
+    const QString firstTitle = m_first->windowTitle();
+    const QString secondTitle = m_second->windowTitle();
+    const QByteArray samplesA = SamplesOf(DocOf(m_first));
+    const QByteArray samplesB = SamplesOf(DocOf(m_second));
+
+    TriggerCommand(ID_LANGUAGE_LAB);
+    ASSERT_EQ(VisibleFrames().size(), 2u);
+    // The window in front is the model, above the other.
+    EXPECT_EQ(m_lab->m_pModelFrame.data(), m_second);
+    EXPECT_EQ(m_lab->m_pStudentFrame.data(), m_first);
+    EXPECT_EQ(m_second->windowTitle(), QStringLiteral("Model"));
+    EXPECT_LT(m_second->geometry().top(), m_first->geometry().top());
+    // The window switch and a page left: each window is as it was, with its own sound.
+    Activate(m_first);
+    Activate(m_second);
+    TriggerCommand(ID_TOOLS);
+    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_ANALYSIS);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    Settle();
+    ASSERT_EQ(VisibleFrames().size(), 2u);
+    EXPECT_EQ(m_first->windowTitle(), firstTitle);
+    EXPECT_EQ(m_second->windowTitle(), secondTitle);
+    EXPECT_EQ(m_first->isMaximized(), firstMaximized);
+    EXPECT_EQ(m_second->isMaximized(), secondMaximized);
+    if (!firstMaximized)
+        EXPECT_EQ(m_first->geometry(), firstBefore);
+    if (!secondMaximized)
+        EXPECT_EQ(m_second->geometry(), secondBefore);
+    EXPECT_EQ(m_frame->MDIGetActive(), m_second);
+    EXPECT_EQ(SamplesOf(DocOf(m_first)), samplesA);
+    EXPECT_EQ(SamplesOf(DocOf(m_second)), samplesB);
+    EXPECT_EQ(DocOf(m_first).m_strWaveFile, m_soundA);
+    EXPECT_EQ(DocOf(m_second).m_strWaveFile, m_soundB);
+    // Looking at the pages changed nothing the user would be asked to save.
+    EXPECT_FALSE(DocOf(m_first).IsModified());
+    EXPECT_FALSE(DocOf(m_second).IsModified());
+
+    // A sound opened into the model window while the page is shown keeps its own title.
+    TriggerCommand(ID_LANGUAGE_LAB);
+    OpenByMenu(m_soundC);
+    ASSERT_EQ(DocOf(m_second).m_strWaveFile, m_soundC);
+    const QString thirdTitle = m_second->windowTitle();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    Settle();
+    EXPECT_EQ(m_second->windowTitle(), thirdTitle);
+    EXPECT_EQ(m_first->windowTitle(), firstTitle);
+}
+
+TEST_F(LessonWindowsTest, TheStudentWindowOpenedForTheLabClosesWhenThePageIsLeft)
+{
+    ASSERT_TRUE(m_second->close());
+    Settle();
+    ASSERT_EQ(VisibleFrames().size(), 1u);
+    const bool maximized = m_first->isMaximized();
+    const QRect before = m_first->geometry();
+    TriggerCommand(ID_LANGUAGE_LAB);
+    ASSERT_EQ(VisibleFrames().size(), 2u);
+    // The document window shares the area with the student's.
+    EXPECT_LT(m_first->geometry().height(), m_frame->MdiArea()->viewport()->height() * 2 / 3);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    Settle();
+    ASSERT_EQ(VisibleFrames().size(), 1u);
+    EXPECT_EQ(m_first->isMaximized(), maximized);
+    EXPECT_EQ(m_first->geometry(), before);
+    EXPECT_EQ(DocOf(m_first).m_strWaveFile, m_soundA);
+
+    // With a lesson loaded the lab's windows stay when another page is shown.
+    EnterLabAndLoad(WriteLesson());
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    Settle();
+    EXPECT_EQ(VisibleFrames().size(), 2u);
+    EXPECT_NE(m_lab->m_pStudentFrame, nullptr);
+}
+
+TEST_F(LessonWindowsTest, ToolsRecordAsksBeforeItReplacesTheStudentsSound)
+{
+    TriggerCommand(ID_TOOLS);
+    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_ANALYSIS);
+    CSplitFrame* student = m_tools->StudentWindow();
+    ASSERT_EQ(student, m_first);
+    CQuavelonDoc& doc = DocOf(student);
+    doc.SetModifiedFlag(TRUE); // unsaved work in the student window
+    const QByteArray before = SamplesOf(doc);
+    const QString input = QDir(m_dir).filePath(QStringLiteral("repeat.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(input.toStdString(), testkit::Sine(500.0, 3.5, 22050), 22050));
+    qv::SelectInputDevice(QStringLiteral("file:") + input);
+
+    // Cancel: nothing is recorded, the work stays.
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    Click(m_tools, IDC_TOOLS_RECORD);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(SamplesOf(doc), before);
+    EXPECT_TRUE(doc.IsModified());
+    // Discard: the repetition replaces the sound and is itself unsaved work.
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    Click(m_tools, IDC_TOOLS_RECORD);
+    EXPECT_NE(SamplesOf(doc), before);
+    EXPECT_EQ(doc.m_audio.m_nValidFrames, 3u * 22050u);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(LessonWindowsTest, TheSoundThatModelKeepsGoesBackOnlyIntoItsOwnWindow)
+{
+    // The window in front when the page is entered is the model.
+    TriggerCommand(ID_TOOLS);
+    ASSERT_EQ(m_tools->ModelWindow(), m_second);
+    HIGHLIGHT vowel;
+    vowel.Name = QStringLiteral("a");
+    vowel.StartIndex = 2000;
+    vowel.EndIndex = 20000;
+    DocOf(m_second).m_audio.m_highlights = {vowel};
+    const QByteArray samplesB = SamplesOf(DocOf(m_second));
+    Click(m_tools, IDC_TOOLS_SET);
+    ASSERT_EQ(m_tools->m_segments.size(), 1u);
+    Click(m_tools, IDC_TOOLS_MODEL_SELECTION);
+    EXPECT_FALSE(m_tools->m_aModelVectors.empty());
+    // Show in the other window puts nothing of the model's sound there.
+    Activate(m_first);
+    const QByteArray samplesA = SamplesOf(DocOf(m_first));
+    const size_t highlightsA = DocOf(m_first).m_audio.m_highlights.size();
+    Click(m_tools, IDC_TOOLS_SHOW_MODEL);
+    EXPECT_EQ(SamplesOf(DocOf(m_first)), samplesA);
+    EXPECT_EQ(DocOf(m_first).m_audio.m_highlights.size(), highlightsA);
+    // In its own window it puts the sound back and shows the segment once, however often pressed.
+    Activate(m_second);
+    DocOf(m_second).m_audio.SilenceRange(0, DocOf(m_second).m_audio.m_nValidFrames);
+    Click(m_tools, IDC_TOOLS_SHOW_MODEL);
+    EXPECT_EQ(SamplesOf(DocOf(m_second)), samplesB);
+    ASSERT_EQ(DocOf(m_second).m_audio.m_highlights.size(), 2u);
+    Click(m_tools, IDC_TOOLS_SHOW_MODEL);
+    EXPECT_EQ(DocOf(m_second).m_audio.m_highlights.size(), 2u);
+    // A new sound in that window: the kept one no longer belongs to it.
+    OpenByMenu(m_soundC);
+    ASSERT_EQ(DocOf(m_second).m_strWaveFile, m_soundC);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ANALYSIS));
+    Activate(m_second);
+    const QByteArray samplesC = SamplesOf(DocOf(m_second));
+    Click(m_tools, IDC_TOOLS_SHOW_MODEL);
+    EXPECT_EQ(SamplesOf(DocOf(m_second)), samplesC);
+}
+
+TEST_F(LessonWindowsTest, ClearTakesTheSegmentationMarksOfBothWindowsAfterAsking)
+{
+    TriggerCommand(ID_TOOLS);
+    SEGMENTATION mark;
+    mark.position = 1000;
+    DocOf(m_first).m_audio.SegmentationMarks = {mark};
+    DocOf(m_second).m_audio.SegmentationMarks = {mark, mark};
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    Click(m_tools, IDC_TOOLS_CLEAR);
+    EXPECT_EQ(DocOf(m_second).m_audio.SegmentationMarks.size(), 2u);
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    Click(m_tools, IDC_TOOLS_CLEAR);
+    EXPECT_TRUE(DocOf(m_first).m_audio.SegmentationMarks.empty());
+    EXPECT_TRUE(DocOf(m_second).m_audio.SegmentationMarks.empty());
+    EXPECT_EQ(qv::MessageLog::Messages().count(QStringLiteral("ViewSegmentationClear")), 2);
+}
+
+TEST_F(LessonWindowsTest, TheToolsPageHasAMenuEntry)
+{
+    QAction* tools = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_TOOLS));
+    ASSERT_NE(tools, nullptr);
+    bool inMenu = false;
+    for (QMenu* menu : m_frame->menuBar()->findChildren<QMenu*>())
+        if (menu->actions().contains(tools))
+            inMenu = true;
+    EXPECT_TRUE(inMenu);
+    tools->trigger();
+    Settle();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ANALYSIS);
+}
+
+namespace {
+
+// Frames of 16-bit mono sound the file device wrote (its header left out).
+double PlayedFrames(const QString& path)
+{
+    return double(QFileInfo(path).size() - 44) / 2;
+}
+
+} // namespace
+
+TEST_F(LessonWindowsTest, ListenRecAndTheTakeButtonsOfPageAndBar)
+{
+    EnterLabAndLoad(WriteLesson());
+    RecordFromFile();
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    // Listen plays the shown model item (0.5 s).
+    Click(m_lab, IDC_LAB_LISTEN);
+    EXPECT_NEAR(PlayedFrames(played), 4000, 200);
+    EXPECT_EQ(m_frame->MDIGetActive(), m_lab->m_pModelFrame.data());
+    // Rec makes take 1, then take 2, each 1.6 times the item; the take buttons follow.
+    Click(m_lab, IDC_LAB_REC);
+    Click(m_lab, IDC_LAB_REC);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 2);
+    EXPECT_TRUE(m_lab->Control(IDC_LAB_TAKE1 + 1)->isEnabled());
+    EXPECT_FALSE(m_lab->Control(IDC_LAB_TAKE1 + 2)->isEnabled());
+    // The page's take button shows the take in the student window; Play plays it (0.8 s).
+    Click(m_lab, IDC_LAB_TAKE1);
+    EXPECT_EQ(m_lab->m_nShownTake, 1);
+    EXPECT_EQ(m_lab->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, 6400u);
+    QFile::remove(played);
+    Click(m_lab, IDC_LAB_PLAY_TAKE);
+    EXPECT_NEAR(PlayedFrames(played), 6400, 200);
+
+    // The bar's take button shows the take and plays the model item for the next imitation.
+    auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    Settle();
+    QFile::remove(played);
+    Click(bar, IDC_ZRK_TAKE1 + 1);
+    EXPECT_EQ(m_lab->m_nShownTake, 2);
+    EXPECT_NEAR(PlayedFrames(played), 4000, 200);
+}
+
+TEST_F(LessonWindowsTest, TheBarStepsItemsWithTheStudentInFrontAndTheWheelStepsThemOverThePane)
+{
+    EnterLabAndLoad(WriteLesson());
+    auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    Settle();
+    CSplitFrame* student = m_lab->m_pStudentFrame;
+    Activate(student);
+    Click(bar, IDC_ZRK_NEXT);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+    EXPECT_EQ(m_lab->m_pModelFrame->GetDocument()->m_audio.m_nValidFrames, 2000u);
+    EXPECT_EQ(m_frame->MDIGetActive(), student);
+    Click(bar, IDC_ZRK_PREVIOUS);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 0);
+    EXPECT_EQ(m_frame->MDIGetActive(), student);
+    // The page's buttons bring the model to the front.
+    Click(m_lab, IDC_LAB_NEXT);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+    EXPECT_EQ(m_frame->MDIGetActive(), m_lab->m_pModelFrame.data());
+
+    // The wheel over the analysis pane: up the previous item, down the next.
+    QWidget* pane = m_lab->m_pModelFrame->GetAnalysisView();
+    const auto wheel = [pane](int delta) {
+        const QPointF at(pane->width() / 2.0, pane->height() / 2.0);
+        QWheelEvent event(at, pane->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane, &event);
+        Settle();
+    };
+    wheel(120);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 0);
+    EXPECT_EQ(m_lab->m_pModelFrame->GetDocument()->m_audio.m_nValidFrames, 4000u);
+    wheel(-120);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+    wheel(-120); // the last item stays
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+}
+
+TEST_F(LessonWindowsTest, TheServerButtonsListGetSendAndDeleteOnAnFtpServer)
+{
+    const QString python = nettest::PythonWithFtpServer();
+    QV_REQUIRE_PEER(!python.isEmpty(), "python3 with pyftpdlib");
+    QTemporaryDir root, scripts, local;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("student1")));
+    const auto remote = [&root](const QString& name) {
+        return QDir(root.path()).filePath(QStringLiteral("student1/") + name);
+    };
+    {
+        QFile f(remote(QStringLiteral("lesson1.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the teacher's notes");
+    }
+    const QString script =
+        nettest::WriteScript(scripts, QStringLiteral("ftp.py"), QByteArrayLiteral(R"(import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+root, user, password = sys.argv[1:4]
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm="elradfmw")
+FTPHandler.authorizer = authorizer
+server = FTPServer(("127.0.0.1", 0), FTPHandler)
+print("PORT", server.address[1], flush=True)
+server.serve_forever()
+)"));
+    nettest::LocalServer ftp;
+    ASSERT_TRUE(ftp.Start(python, {script, root.path(), QStringLiteral("student"), QStringLiteral("pw-L4b")}))
+        << ftp.Output().toStdString();
+
+    TriggerCommand(ID_LANGUAGE_LAB);
+    const auto type = [this](int id, const QString& text) {
+        auto* edit = m_lab->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(edit, nullptr) << id;
+        edit->clear();
+        edit->insert(text);
+    };
+    type(IDC_LAB_ADDRESS, QStringLiteral("127.0.0.1:%1").arg(ftp.Port()));
+    type(IDC_LAB_USER, QStringLiteral("student"));
+    type(IDC_LAB_PASSWORD, QStringLiteral("pw-L4b"));
+    type(IDC_LAB_DIRECTORY, QStringLiteral("student1"));
+    type(IDC_LAB_LOCAL, local.path() + u'/');
+    auto* files = m_lab->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(IDC_LAB_SERVER_FILES));
+    ASSERT_NE(files, nullptr);
+
+    Click(m_lab, IDC_LAB_LIST);
+    ASSERT_EQ(files->count(), 1);
+    EXPECT_EQ(files->itemText(0), QStringLiteral("lesson1.txt"));
+    Click(m_lab, IDC_LAB_GET);
+    QFile fetched(QDir(local.path()).filePath(QStringLiteral("lesson1.txt")));
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fetched.readAll(), "the teacher's notes");
+
+    // Send: the window in front, its sound and its data file under the user file's name.
+    CSplitFrame* front = m_frame->MDIGetActive();
+    ASSERT_NE(front, nullptr);
+    const uint32_t frames = DocOf(front).m_audio.m_nValidFrames;
+    ASSERT_GT(frames, 0u);
+    Click(m_lab, IDC_LAB_SEND);
+    EXPECT_TRUE(QFileInfo::exists(remote(QStringLiteral("MyFile1.qv2"))));
+    ASSERT_TRUE(QFileInfo::exists(remote(QStringLiteral("MyFile1.wav"))));
+    const qint64 sent = QFileInfo(remote(QStringLiteral("MyFile1.wav"))).size();
+    EXPECT_GE(sent, qint64(frames) * 2 + 44);
+    EXPECT_LE(sent, qint64(frames) * 2 + 64);
+    EXPECT_EQ(m_lab->m_nFileCounter, 2);
+    EXPECT_EQ(files->count(), 3);
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_LANGUAGE_LAB);
+
+    // Delete the chosen file; the list follows.
+    files->setCurrentIndex(files->findText(QStringLiteral("lesson1.txt")));
+    Click(m_lab, IDC_LAB_DELETE);
+    EXPECT_FALSE(QFileInfo::exists(remote(QStringLiteral("lesson1.txt"))));
+    EXPECT_EQ(files->findText(QStringLiteral("lesson1.txt")), -1);
+    EXPECT_EQ(files->count(), 2);
+}
+
+TEST_F(LessonWindowsTest, ATextLessonShowsFourLayerRowsWritesItsSpeechAndShowsTheTextWithoutTags)
+{
+    QV_REQUIRE_PEER(!qv::ListSpeechVoices().empty(), "an eSpeak NG voice");
+    const QString rtf = QDir(m_dir).filePath(QStringLiteral("words.rtf"));
+    ASSERT_TRUE(qv::RtfStore::Save(rtf, QStringLiteral("one two\n\nthree <emphasis>four</emphasis>\n")));
+    TriggerCommand(ID_LANGUAGE_LAB);
+    m_answers.push_back(rtf);
+    Click(m_lab, IDC_LAB_TEXT_LESSON);
+    ASSERT_EQ(m_lab->m_lesson.CountModelItems(), 2);
+    EXPECT_EQ(m_lab->m_bLessonText, 1);
+    EXPECT_EQ(m_lab->m_pModelFrame->m_nNbLayer, 4);
+    // The speech is written beside the text, under its name.
+    EXPECT_EQ(m_lab->m_strLessonSoundPath, QDir(m_dir).filePath(QStringLiteral("words.wav")));
+    EXPECT_GT(QFileInfo(m_lab->m_strLessonSoundPath).size(), 1000);
+    auto* loaded = m_lab->findChild<QTextEdit*>(QStringLiteral("IDC_%1").arg(IDC_LAB_LESSON_TEXT));
+    auto* shown = m_lab->findChild<QTextEdit*>(QStringLiteral("IDC_%1").arg(IDC_LAB_SHOWN_TEXT));
+    ASSERT_TRUE(loaded && shown);
+    EXPECT_TRUE(loaded->toPlainText().contains(QStringLiteral("<emphasis>four</emphasis>")));
+    EXPECT_TRUE(shown->toPlainText().contains(QStringLiteral("three four")));
+    EXPECT_FALSE(shown->toPlainText().contains(u'<'));
+    // The second item is reached with Next.
+    Click(m_lab, IDC_LAB_NEXT);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+}
