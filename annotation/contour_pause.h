@@ -4,6 +4,10 @@
 
 class CAudioBufferFrames;
 
+// The mean amplitude below which a window counts as quiet (the block threshold), for the
+// classifier's and the validation's pause after a falling contour.
+constexpr unsigned kQuietThreshold = 200;
+
 // From `position`, a window of `window` samples slides forward over the first channel; the centre
 // of the first window whose mean absolute amplitude is below `threshold`, 0 when the search of
 // `search` samples finds none, the position itself when position + window + search reaches the end

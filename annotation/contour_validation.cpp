@@ -184,7 +184,7 @@ void ValidateRecord(std::vector<SEGMENTITEM>& items, int R, const ValidationCont
             }
         } else if (s.EndValue < s.StartValue) {
             const uint32_t end = uint32_t(s.EndSampleIndex);
-            const uint32_t pz = c.pauseAfter ? c.pauseAfter(end) : end;
+            const uint32_t pz = c.pauseAfter ? c.pauseAfter(end) : 0;
             const bool falling = uint32_t(pz - end) > N / 4 || dS < s.EndValue || s.EndValue < dE || !french;
             label(l, falling ? CONTOUR_CFAL : CONTOUR_CFAP);
         } else if (q0 >= 0 && l > q1) {

@@ -23,7 +23,8 @@ struct ValidationContext {
     uint32_t blockBegin = 0; // the analysis pane's selection: the inside block (record 1)
     uint32_t blockEnd = 0;
     std::function<GlissandoMeasure(const SEGMENTITEM&)> glissando;
-    // Where a pause after the given sample begins (the snapped boundary); the sample itself when none.
+    // Where a pause after the given sample begins, 0 when none is found (the classifier's quiet
+    // window search); without it no pause is found.
     std::function<uint32_t(uint32_t)> pauseAfter;
 };
 

@@ -143,7 +143,8 @@ HighlightSoundResult WriteHighlightSounds(const CAudioBufferCore& sound, const s
 
     bool asked = false;
     for (size_t r = 0; r < spans.size(); ++r) {
-        const QString path = HighlightSoundFileName(chosen, spans[r].name, int(r));
+        const QString path =
+            HighlightSoundFileName(chosen, spans[r].name, spans[r].row >= 0 ? spans[r].row : int(r));
         if (!asked && QFileInfo::exists(path)) {
             asked = true;
             if (!askReplace || !askReplace())

@@ -17,6 +17,7 @@ struct HIGHLIGHTSOUND {
     QString name;
     double startSeconds = 0;
     double endSeconds = 0;
+    int row = -1; // the highlight's row in the list (0-based), which numbers its own file; -1: its place
 };
 
 // The name a highlight gives its file, made safe to sit inside a file name: path separators,

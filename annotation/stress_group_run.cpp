@@ -89,7 +89,7 @@ QString CheckGaps(std::vector<HIGHLIGHT>& hl, const CLayerTable& ipa, const CLay
             hl.insert(hl.end() - 1, h);
         }
         hl[n - 1].FZeroColor = Rgb(247, 188, 122);
-        return QStringLiteral("Stress group exceeds 1250 ms ") + detail;
+        return QStringLiteral("Stress group exceeds %1 ms ").arg(s.MaxStressGap) + detail;
     }
     if (count >= 3 && deviation >= 30) {
         if (mean < gap) {

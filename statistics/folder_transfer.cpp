@@ -8,6 +8,7 @@
 #include "app/wave_file.h"
 #include "datafiles/data_file_text.h"
 #include "platform/excel_dispatch.h"
+#include "platform/media_decoder.h"
 #include "statistics/sheet_consolidation.h"
 
 QStringList ListFolderFilesByExtension(const QString& folder, const QString& extension)
@@ -52,6 +53,32 @@ uint32_t WaveRate(const QString& path)
     return format.nSamplesPerSec;
 }
 
+// The rate of a sound file as opening it reads it: a WAVE file's header, any other format through
+// the media decoder; 0 when it cannot be read.
+uint32_t SoundRate(const QString& path)
+{
+    if (const uint32_t rate = WaveRate(path))
+        return rate;
+    qv::MediaDecoder decoder;
+    return decoder.Open(path) ? decoder.Audio().rate : 0;
+}
+
+// The sound named by a data file, beside it as opening the data file looks for it: a Windows path
+// gives its last part, and the name is matched whatever its case.
+QString SoundBeside(const QFileInfo& dataFile, QString name)
+{
+    name.replace(u'\\', u'/');
+    name = QFileInfo(name).fileName();
+    const QDir dir = dataFile.dir();
+    const QString exact = dir.filePath(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return exact;
+}
+
 } // namespace
 
 bool ReadContourDataFile(const QString& path, ContourFileData& data, QString& error)
@@ -67,11 +94,11 @@ bool ReadContourDataFileOrdered(const QString& path, ContourFileData& data, QStr
     const QFileInfo info(path);
     QStringList candidates;
     if (!content.audioFilename.isEmpty())
-        candidates << info.dir().filePath(QFileInfo(content.audioFilename).fileName());
-    candidates << info.dir().filePath(info.completeBaseName() + QStringLiteral(".wav"));
+        candidates << SoundBeside(info, content.audioFilename);
+    candidates << SoundBeside(info, info.completeBaseName() + QStringLiteral(".wav"));
     uint32_t rate = 0;
     for (const QString& sound : candidates) {
-        rate = WaveRate(sound);
+        rate = SoundRate(sound);
         if (rate != 0)
             break;
     }

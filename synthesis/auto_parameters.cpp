@@ -182,10 +182,16 @@ int AutoGenerateFZeroSegments(std::vector<SEGMENTITEM>& segments, const Generati
         made = true;
         if (c.glissando) {
             const int fa = fo(a), fb = fo(b);
-            const SynthesizedGlissando g =
-                ComputeSynthesizedGlissando(segments, a, b, fa, fb, c.rate, c.glissandoConstant);
-            segments.push_back(MakeSegment(SEGMENT_FZERO, a, b, fa, fb, g.glissando > g.threshold ? full : pale,
-                                           width));
+            bool heard = false;
+            if (c.glissandoMeasure) {
+                int glissando = 0, threshold = 0;
+                heard = c.glissandoMeasure(a, b, glissando, threshold) && glissando > threshold;
+            } else {
+                const SynthesizedGlissando g =
+                    ComputeSynthesizedGlissando(segments, a, b, fa, fb, c.rate, c.glissandoConstant);
+                heard = g.glissando > g.threshold;
+            }
+            segments.push_back(MakeSegment(SEGMENT_FZERO, a, b, fa, fb, heard ? full : pale, width));
         } else {
             const uint32_t m = uint32_t((uint64_t(a) + b) / 2);
             const int fa = fo(a), fm = fo(m), fb = fo(b);

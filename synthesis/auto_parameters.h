@@ -3,6 +3,7 @@
 // syllable boundaries, a time segment per interval holding its own duration, a neutral intensity
 // segment per interval and straight Fo segments that follow the displayed Fo.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "annotation/segment_item.h"
@@ -47,6 +48,9 @@ struct GenerationContext {
     uint32_t rate = 22050;
     bool glissando = false;    // Fo: one straight segment per interval coloured by its glissando
     int glissandoConstant = 0; // K of the glissando threshold
+    // The program's glissando measure of an interval (the Highlight page's): 1 when measured, with
+    // the glissando and its threshold; without it the interval is measured here.
+    std::function<int(uint32_t a, uint32_t b, int& glissando, int& threshold)> glissandoMeasure;
 };
 
 // Each generator first removes every segment of its kind and returns the end of the last segment

@@ -23,6 +23,8 @@ void RegisterAnnotationUi()
                              [](QWidget* parent) -> CSetupPage* { return new CPageMarker(parent); }});
 
     RegisterContourTypeCommands();
+    // "Synthe" plays through the resynthesis service.
+    CPageAnnotation::SetSynthePlayer(PlayContoursResynthesized);
     // The prominence detection, for the page that shows its weights and counts.
     CLinkRegistry::Offer<IProminenceLink>(&ProminenceRunner());
     // The stress-group scan and grammar, for the page that holds the layer roles.

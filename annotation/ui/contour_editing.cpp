@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -202,6 +203,8 @@ void CPageAnnotation::FinishLastContour(CQuavelonView& view)
         l = ClassifyContour(l);
         items.back() = l;
     }
+    // The contours of the selection are validated against the sentence (outside the block).
+    ValidateRecord(0);
     ResetEditMode();
     m_nEditMode = 2;
     if (m_edit)
@@ -426,16 +429,55 @@ void CPageAnnotation::OnContourCreation(CreationAction action)
     switch (action) {
     case CreationAction::StartContour:
         CreateTypedContour(*view);
+        m_pOpenContourView = view;
         break;
     case CreationAction::AppendContour:
         AppendContourAtCursor(*view);
+        m_pOpenContourView = view;
         break;
     case CreationAction::FinishContour:
+        // N with no contour open in this pane changes nothing: the last contour keeps the type the
+        // user gave it and the document stays as it was.
+        if (m_pOpenContourView != view)
+            break;
+        m_pOpenContourView = nullptr;
         FinishLastContour(*view);
         EnableAutoAssignment();
         break;
     default:
         break;
+    }
+    ShowCreationStep(view);
+}
+
+void CPageAnnotation::CloseOpenContour(CQuavelonView& view)
+{
+    if (m_pOpenContourView == &view)
+        m_pOpenContourView = nullptr;
+    ShowCreationStep(&view);
+}
+
+void CPageAnnotation::ShowCreationStep(CQuavelonView* view)
+{
+    CMainFrame* frame = GetMainFrame();
+    QStatusBar* status = frame ? frame->m_wndStatusBar : nullptr;
+    if (!status)
+        return;
+    QString text;
+    if (view && m_pOpenContourView == view)
+        text = QStringLiteral("Contour: move the pointer along the Fo curve; B adds a turning point, N ends the "
+                              "contour, Escape or a right click removes its last part");
+    else if (m_bContourEditing && m_nEditMode == 1)
+        text = QStringLiteral("Create: press B (or click and choose Begin) to start a contour at the pointer, or "
+                              "select a range and press C");
+    if (!text.isEmpty()) {
+        status->showMessage(text);
+        m_strCreationStatus = text;
+    } else if (!m_strCreationStatus.isEmpty()) {
+        // Only the page's own hint is taken away; another message stays.
+        if (status->currentMessage() == m_strCreationStatus)
+            status->clearMessage();
+        m_strCreationStatus.clear();
     }
 }
 
@@ -447,6 +489,7 @@ bool CPageAnnotation::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardMo
     case Qt::Key_C:
         CreateContour(view, modifiers & Qt::ControlModifier);
         view.Creating = 0;
+        CloseOpenContour(view);
         return true;
     case Qt::Key_Delete:
         SelectContourChain(view, m_nHit[0] != -1 ? m_nHit[0] : m_nHit[1]);
@@ -455,11 +498,18 @@ bool CPageAnnotation::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardMo
     case Qt::Key_Space:
         ResetEditMode();
         return true;
+    case Qt::Key_Z:
+        // Ctrl Z over the pane: the contours go back to their undo copy (the Undo button's step).
+        if (!(modifiers & Qt::ControlModifier))
+            return false;
+        UndoContours();
+        return true;
     case Qt::Key_Escape:
         if (!view.Creating)
             return false;
         DeleteLastContour(view);
         view.Creating = 0;
+        CloseOpenContour(view);
         return true;
     default:
         return false;
@@ -496,6 +546,7 @@ bool CPageAnnotation::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseE
         if (view.Creating && !event.ctrl()) {
             DeleteLastContour(view);
             view.Creating = 0;
+            CloseOpenContour(view);
             return true;
         }
         if (hit.kind == SEGMENT_HIT_JUNCTION) {
@@ -586,6 +637,22 @@ void CPageAnnotation::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEven
     m_nHit[1] = hit.kind == SEGMENT_HIT_JUNCTION      ? hit.second
                 : hit.kind == SEGMENT_HIT_GROUP_START ? hit.first
                                                       : -1;
+    // In edit mode the read-out shows the contour under the pointer: its duration and glissando, or
+    // with Shift its distance; nothing when the pointer is over no contour.
+    if (m_nEditMode != 2 || !m_readout)
+        return;
+    CQuavelonDoc* doc = view.GetDocument();
+    const int k = hit.kind == SEGMENT_HIT_NONE ? -1 : hit.first;
+    if (!doc || !ValidContourIndex(doc->m_audio.m_contours, k)) {
+        m_readout->clear();
+        return;
+    }
+    const SEGMENTITEM& item = doc->m_audio.m_contours[size_t(k)];
+    if (event.shift())
+        m_readout->setText(item.Name + QStringLiteral("     Distance: ") +
+                           QString::number(unsigned(ComputeContourDistance(item, Rate()))));
+    else
+        m_readout->setText(ContourReadout(item, Rate(), GlissandoConstant()));
 }
 
 bool CPageAnnotation::OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEvent&)

@@ -20,6 +20,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "annotation/contour_measures.h"
 #include "annotation/contour_pause.h"
@@ -30,7 +31,9 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
+#include "synthesis/resynthesis_service.h"
 
 namespace {
 
@@ -82,6 +85,32 @@ std::function<void(CQuavelonDoc&)>& SynthePlayer()
 
 } // namespace
 
+void PlayContoursResynthesized(CQuavelonDoc& doc)
+{
+    if (doc.m_audio.m_nChannels >= 2) {
+        qv::QvMessageBox(QStringLiteral("Cannot synthesize stereo signal!\n Please convert to mono...(Use the "
+                                        "Transfer box reload command)"));
+        return;
+    }
+    // The analysis pane's selection, or the range it shows, with the contours as Fo targets.
+    ResynthesisRequest r;
+    r.document = &doc;
+    r.segments = &doc.m_audio.m_contours;
+    if (CQuavelonView* view = GetActiveAnalysisView(); view && view->GetDocument() == &doc) {
+        int b = 0, e = 0;
+        view->GetSelectionSamples(b, e);
+        if (e > b) {
+            r.begin = uint32_t(b);
+            r.end = uint32_t(e);
+        } else {
+            view->GetDisplayRange(r.begin, r.end);
+        }
+    } else {
+        r.end = doc.m_audio.m_nValidFrames;
+    }
+    ResynthesisService().Play(r);
+}
+
 CPageAnnotation::CPageAnnotation(QWidget* parent)
     : CSetupPage(PAGE_ANNOTATION, QStringLiteral("Fo Annotation"), QStringLiteral("annotation"),
                  QStringLiteral("PageAnnotation"), parent)
@@ -97,9 +126,9 @@ CPageAnnotation::CPageAnnotation(QWidget* parent)
 
 CPageAnnotation::~CPageAnnotation() = default;
 
-void CPageAnnotation::SetSynthePlayer(std::function<void(CQuavelonDoc& doc)> player)
+std::function<void(CQuavelonDoc& doc)> CPageAnnotation::SetSynthePlayer(std::function<void(CQuavelonDoc& doc)> player)
 {
-    SynthePlayer() = std::move(player);
+    return std::exchange(SynthePlayer(), std::move(player));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,6 +371,7 @@ bool CPageAnnotation::DoDataExchange(bool save)
     if (save) {
         m_nSavedEditMode = m_nEditMode;
         m_bContourEditing = 0;
+        ShowCreationStep(nullptr);
         return true;
     }
     m_bLoading = true;
@@ -380,6 +410,10 @@ bool CPageAnnotation::DoDataExchange(bool save)
     SetContourLabels();
     // The current type again (as the page's paint does), so new contours get its colour and label.
     SelectContourType(m_nCurrentType, false);
+    // The document's current Fo settings record is refreshed from the sound's parameters, as the Fo
+    // pages do, and the layers are kept for undo.
+    doc->m_audio.GetAnalysisParams(doc->m_audio.m_currentSettings);
+    layers->SaveLayersForUndo();
     ChainContourLevels();
     ShowContoursInList();
     m_bContourEditing = 1;
@@ -432,9 +466,8 @@ ContourClassifier CPageAnnotation::Classifier(CQuavelonDoc* doc) const
         c.rate = doc->m_audio.m_nSampleRate ? doc->m_audio.m_nSampleRate : 22050;
         c.nominalRate = doc->m_nNominalRate > 0 ? uint32_t(doc->m_nNominalRate) : 22050;
         CAudioBuffer* audio = &doc->m_audio;
-        const unsigned threshold = 200; // the layer pane's silence threshold
-        c.quietAfter = [audio, threshold](uint32_t position, uint32_t search, uint32_t window) -> uint32_t {
-            return QuietWindowAfter(*audio, position, search, window, threshold);
+        c.quietAfter = [audio](uint32_t position, uint32_t search, uint32_t window) -> uint32_t {
+            return QuietWindowAfter(*audio, position, search, window, kQuietThreshold);
         };
     }
     return c;
@@ -452,8 +485,11 @@ int CPageAnnotation::ReclassifyAllContours()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (doc) {
+        // The document is modified only when a contour's type changed.
+        const std::vector<SEGMENTITEM> before = doc->m_audio.m_contours;
         Classifier(doc).ReclassifyAll(doc->m_audio.m_contours);
-        doc->SetModifiedFlag();
+        if (doc->m_audio.m_contours != before)
+            doc->SetModifiedFlag();
     }
     // One repaint of the pane two seconds after the last reclassification.
     if (m_nTimerId)
@@ -559,6 +595,7 @@ void CPageAnnotation::ResetEditMode()
         m_create->setChecked(false);
     if (m_edit)
         m_edit->setChecked(false);
+    ShowCreationStep(GetActiveAnalysisView());
 }
 
 void CPageAnnotation::OnCreate()
@@ -568,6 +605,7 @@ void CPageAnnotation::OnCreate()
     if (m_create)
         m_create->setChecked(true);
     m_bContourEditing = 1;
+    ShowCreationStep(GetActiveAnalysisView());
 }
 
 void CPageAnnotation::OnEdit()
@@ -577,6 +615,7 @@ void CPageAnnotation::OnEdit()
     if (m_edit)
         m_edit->setChecked(true);
     m_bContourEditing = 1;
+    ShowCreationStep(GetActiveAnalysisView());
 }
 
 void CPageAnnotation::ContoursChanged(CQuavelonDoc* doc, CQuavelonView* view, bool modified)
@@ -621,6 +660,13 @@ void CPageAnnotation::OnToBI(bool on)
     SetContourLabels();
     ShowContoursInList();
     m_bShowRules = 0;
+    // ToBI labels stand without the prosodic structure; the own labels show it outside and inside
+    // the block again.
+    m_bStructureOutside = m_bStructureInside = m_bToBI ? 0 : 1;
+    if (m_structureOutside)
+        m_structureOutside->setChecked(m_bStructureOutside != 0);
+    if (m_structureInside)
+        m_structureInside->setChecked(m_bStructureInside != 0);
     if (CQuavelonView* view = GetActiveAnalysisView())
         view->update();
 }

@@ -3,6 +3,7 @@
 // Delete modes, automatic assignment, the list of the document's contours, the contour labels
 // written into a layer, and the editing of the contours over the Fo curve of the analysis pane
 // (contour_editing.cpp).
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -162,8 +163,9 @@ public:
     void OnSynthe();
     // The contour labels written into the layer of the layer box.
     void OnAnnotate();
-    // What plays the resynthesis for "Synthe" (the document's contours are its Fo targets then).
-    static void SetSynthePlayer(std::function<void(CQuavelonDoc& doc)> player);
+    // What plays the resynthesis for "Synthe" (the document's contours are its Fo targets then);
+    // returns the player it replaces.
+    static std::function<void(CQuavelonDoc& doc)> SetSynthePlayer(std::function<void(CQuavelonDoc& doc)> player);
 
     // --- The list ---
     void ShowContoursInList();
@@ -253,8 +255,16 @@ public:
     // Ctrl over the layer pane toggles SyncSegments and the page's "Sync segment" box.
     bool OnLayerKey(CWaveView& view, int key, Qt::KeyboardModifiers modifiers) override;
 
-    // B and N at the cursor, as the pane relays them (CPageAnnotationRelay).
+    // B and N at the cursor, as the pane relays them (CPageAnnotationRelay). N finishes only a
+    // contour opened with B in the same pane.
     void OnContourCreation(CreationAction action);
+    // The pane in which a contour drawn with B is open (null: none).
+    QPointer<CQuavelonView> m_pOpenContourView;
+    // The contour open in this pane is closed (Escape, a right click, C).
+    void CloseOpenContour(CQuavelonView& view);
+    // The status bar tells what the next click or key does while a contour is being made.
+    void ShowCreationStep(CQuavelonView* view);
+    QString m_strCreationStatus; // the hint the status bar shows now, empty when none
     // The right button went up: a held boundary is let go and its two items classified.
     void EndPaneEdit();
 
@@ -368,3 +378,6 @@ private:
 
 // Registers the analysis pane's contour-type commands (32932, 32948 to 32958).
 void RegisterContourTypeCommands();
+// "Synthe"'s player: the analysis pane's selection (or shown range) of the document played through
+// the resynthesis service, with the document's contours as the parameter segments.
+void PlayContoursResynthesized(CQuavelonDoc& doc);

@@ -22,6 +22,7 @@
 
 #include "analysis/audio_buffer_segmentation.h"
 #include "analysis/pause_classification.h"
+#include "annotation/contour_pause.h"
 #include "annotation/contour_validation.h"
 #include "annotation/ui/page_annotation.h"
 #include "annotation/ui/prosodic_structure_drawing.h"
@@ -555,7 +556,9 @@ void CPageAnnotation::ValidateRecord(int record)
     const uint32_t rate = c.rate;
     c.glissando = [rate, K](const SEGMENTITEM& item) { return ComputeGlissando(item, rate, K); };
     const uint32_t N = c.nominalRate;
-    c.pauseAfter = [&audio, N](uint32_t end) { return SnapBoundaryOrKeep(audio, end, int(N / 4), N / 20, 20); };
+    // The same pause search as the classifier's: a quiet window of N / 20 samples within N / 4 after
+    // the end, at the block threshold; 0 (no pause) when there is none.
+    c.pauseAfter = [&audio, N](uint32_t end) { return QuietWindowAfter(audio, end, N / 4, N / 20, kQuietThreshold); };
     ::ValidateRecord(audio.m_contours, record, c);
 }
 

@@ -29,6 +29,7 @@
 #include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/links/playback_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -423,8 +424,13 @@ void CPageMarker::OnInitDialog()
     connect(k, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!GetActiveAnalysisView())
             return;
+        const int before = m_nGlissandoConstant;
         m_nGlissandoConstant = t.left(32).toInt();
         ShowSelectionDeltas();
+        // The contours' types depend on the glissando threshold: a new K classifies them again.
+        if (m_nGlissandoConstant != before)
+            if (IAnnotationPageLink* annotation = Link<IAnnotationPageLink>())
+                annotation->ReclassifyAllContours();
     });
     connect(c, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!GetActiveAnalysisView())
@@ -493,8 +499,17 @@ bool CPageMarker::DoDataExchange(bool save)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CQuavelonView* view = GetActiveAnalysisView();
-    if (!doc || !view || !m_list)
+    // The label list is the page's palette: it goes when the page is left, and entering the page
+    // shows it again over the analysis pane.
+    const auto hideLabelList = [this] {
+        if (m_pLabelList)
+            m_pLabelList->hide();
+    };
+    if (!doc || !view || !m_list) {
+        if (save)
+            hideLabelList();
         return true;
+    }
     const auto ranged = [this](int id, int low, int high, int& value) {
         bool ok = false;
         const int v = Edit(id)->text().trimmed().toInt(&ok);
@@ -512,6 +527,7 @@ bool CPageMarker::DoDataExchange(bool save)
             return false;
         StoreHighlightList();
         m_nNameIndex = m_cbNames->currentIndex();
+        hideLabelList();
         return true;
     }
     Edit(IDC_WIDTH)->setText(QString::number(m_WorkingDefinition.FZeroWidth));

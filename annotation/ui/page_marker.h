@@ -130,7 +130,7 @@ public:
     // --- Measures ---
     void ShowSelectionDeltas();
     void SelectHighlightAtMouse(int position, bool ctrl);
-    int ComputeGlissando(int posA, int posB, int& glissando, int& threshold);
+    int ComputeGlissando(int posA, int posB, int& glissando, int& threshold) override;
 
     // --- The label list window ---
     void ShowLabelList();

@@ -264,7 +264,8 @@ void CPageMarker::SaveHighlightSounds()
         if (selected >= 0 && r != selected)
             continue;
         const HighlightColumns c = RowColumns(r);
-        spans.push_back({c[HL_NAME], ReadHighlightSeconds(c[HL_START]), ReadHighlightSeconds(c[HL_END])});
+        // Each file is numbered by its row, so a single selected row keeps its own number.
+        spans.push_back({c[HL_NAME], ReadHighlightSeconds(c[HL_START]), ReadHighlightSeconds(c[HL_END]), r});
     }
     QString error;
     const auto ask = [] {

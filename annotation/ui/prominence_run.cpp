@@ -9,6 +9,8 @@
 #include "app/ui/links/marker_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
+#include "corpus/text_conversions.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 
@@ -29,9 +31,18 @@ public:
         qv::LongOperation op;
         if (!op.Started())
             return false;
+        // A phone layer (short name "pho") gives the nuclei their vowel's span and duration.
+        PhoneLayer phones;
+        if (CWaveView* layers = GetActiveLayerView())
+            for (int layer = 0; layer < CLayerPaneModel::LAYER_COUNT; ++layer)
+                if (layers->m_layerShortNames[size_t(layer)] == u"pho") {
+                    phones.table = &audio.LayerTables[layer];
+                    phones.isVowel = [](const QString& phone) { return CTextConversions::IsIpaVowel(phone); };
+                    break;
+                }
         ProminenceResult result;
         const ProminenceRun run =
-            DetectSoundProminences(audio, weights, {}, false, result, [&op](int) { return !op.Pump(); });
+            DetectSoundProminences(audio, weights, phones, false, result, [&op](int) { return !op.Pump(); });
         if (run != ProminenceRun::Done)
             return false;
         // The document changes only now, in one step: the last run's highlights give way to these.

@@ -4,7 +4,6 @@
 #include "annotation/ui/stress_group_runner.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -16,6 +15,9 @@
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/links/alignment_sound_link.h"
 #include "app/ui/links/lexicon_link.h"
 #include "app/ui/links/marker_link.h"
@@ -27,12 +29,8 @@
 #include "display/screen_columns.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
-#include "platform/profile.h"
-#include "search/grammar_file.h"
 
 namespace {
-
-const QString kGrammarFilter = QStringLiteral("Grammar files (*.gra) |*.gra|All Files (*.*) |*.*||");
 
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -64,6 +62,16 @@ struct LayerCopies {
     }
 };
 
+// The lexicon page, which holds the lexicon and the grammar of the stress groups; the Tables page
+// that carries it is built first, so a scan finds them before the user has opened that page.
+ILexiconLink* Lexicon()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        if (CSetupPage* tables = frame->GetPage(PAGE_TABLE))
+            tables->EnsureCreated();
+    return Link<ILexiconLink>();
+}
+
 class CStressGroupRunner final : public IStressGroupLink {
 public:
     STRESSSCANSETTINGS& StressScanSettings() override { return m_settings; }
@@ -81,11 +89,12 @@ public:
         };
         WaitCursor wait;
         say(QStringLiteral("Loading lexicon"));
-        ILexiconLink* lexicon = Link<ILexiconLink>();
+        ILexiconLink* lexicon = Lexicon();
         if (lexicon)
             lexicon->LoadLexiconWorkbook(false);
         say(QStringLiteral("Loading grammar"));
-        LoadGrammar(false);
+        if (lexicon)
+            lexicon->LoadGrammarFile(false);
         say(QStringLiteral("0"));
         CAudioBuffer& audio = doc->m_audio;
         const uint32_t rate = audio.m_nSampleRate;
@@ -123,7 +132,7 @@ public:
 
         StressScanEnvironment env;
         env.rate = rate;
-        env.grammar = m_grammar;
+        env.grammar = lexicon ? lexicon->GrammarText() : QString();
         env.isVowel = [](const QString& phone) { return CTextConversions::IsIpaVowel(phone); };
         env.lookup = [lexicon](const QString& word, QStringList& out) {
             if (!lexicon || !lexicon->LookupWordCategories(word))
@@ -206,6 +215,8 @@ public:
                     const std::vector<SEGMENTITEM> undo = audio.m_contourUndo;
                     page->CreateTypedContour(*view);
                     page->DeleteLastContour(*view);
+                    view->Creating = 0;
+                    page->CloseOpenContour(*view);
                     audio.m_contourUndo = undo;
                 }
                 page->ResetEditMode();
@@ -265,9 +276,10 @@ public:
             if (CQuavelonView* view = GetActiveAnalysisView())
                 view->RefreshPane();
         }
-        if (ILexiconLink* lexicon = Link<ILexiconLink>())
+        if (ILexiconLink* lexicon = Lexicon()) {
             lexicon->LoadLexiconWorkbook(true);
-        LoadGrammar(true);
+            lexicon->LoadGrammarFile(true);
+        }
     }
 
     void MatchStressGroupsToGrammar(int ipaLayer, int wordLayer, int categoryLayer) override
@@ -276,7 +288,7 @@ public:
         CWaveView* layers = GetActiveLayerView();
         if (!doc || !layers || !ValidLayer(ipaLayer) || !ValidLayer(wordLayer) || !ValidLayer(categoryLayer))
             return;
-        ILexiconLink* lexicon = Link<ILexiconLink>();
+        ILexiconLink* lexicon = Lexicon();
         if (lexicon)
             lexicon->LoadLexiconWorkbook(false);
         qv::LongOperation op;
@@ -296,7 +308,8 @@ public:
                     return QStringList{QStringLiteral("_")};
                 return lexicon && lexicon->LookupWordCategories(word) ? lexicon->Categories() : QStringList();
             },
-            m_grammar, audio.m_nSampleRate, [&] { return cancelled = cancelled || op.Pump(); });
+            lexicon ? lexicon->GrammarText() : QString(), audio.m_nSampleRate,
+            [&] { return cancelled = cancelled || op.Pump(); });
         if (cancelled) {
             qv::QvMessageBox(
                 QStringLiteral("The category matching was stopped: the layers are as they were."));
@@ -326,62 +339,24 @@ public:
         if (!error.isEmpty())
             qv::QvMessageBox(error, qv::MB_OK);
         doc->SaveTextReport(StressGroupReportText(groups));
-        m_grammar =
+        // The built grammar replaces the one the lexicon page holds, which saves it.
+        // Layers without a stress group give no pattern: the grammar held stays as it was.
+        const QString grammar =
             ::BuildGrammarFromLayers(audio.LayerTables[ipaLayer], audio.LayerTables[categoryLayer], rate);
-        m_bGrammarLoaded = true;
-        SaveGrammar();
+        if (grammar.trimmed().isEmpty()) {
+            qv::QvMessageBox(QStringLiteral("No stress group was found in the layers: the grammar is left as it was."),
+                             qv::MB_OK | qv::MB_ICONWARNING);
+            return;
+        }
+        if (ILexiconLink* lexicon = Lexicon()) {
+            lexicon->SetGrammarText(grammar);
+            lexicon->SaveGrammarFile();
+        }
     }
 
 private:
-    // The grammar of the profile's file, read once; `ask`: a dialog chooses the file, read again.
-    void LoadGrammar(bool ask)
-    {
-        if (m_bGrammarLoaded && !ask)
-            return;
-        QString path = m_strGrammarPath.isEmpty()
-                           ? qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("Grammar"))
-                           : m_strGrammarPath;
-        if (ask || path.isEmpty() || !QFileInfo::exists(path)) {
-            if (!ask) {
-                if (m_bGrammarDialogCancelled)
-                    return;
-                qv::QvMessageBox(
-                    QStringLiteral("Default grammar file not found!\nPlease select a(nother) file"));
-            }
-            path = CQuavelonDoc::AskOpenName(QStringLiteral("gra"), kGrammarFilter, path);
-            m_bGrammarDialogCancelled = path.isEmpty();
-            if (path.isEmpty())
-                return;
-        }
-        QString text, error;
-        if (!CGrammarFile::Load(path, text, &error)) {
-            qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
-            return;
-        }
-        m_grammar = text;
-        m_strGrammarPath = path;
-        m_bGrammarLoaded = true;
-    }
-
-    void SaveGrammar()
-    {
-        const QString path =
-            CQuavelonDoc::AskSaveName(QStringLiteral("gra"), kGrammarFilter, m_strGrammarPath);
-        if (path.isEmpty())
-            return;
-        QString error;
-        if (!CGrammarFile::Save(path, m_grammar, &error))
-            qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
-        else
-            m_strGrammarPath = path;
-    }
-
     STRESSSCANSETTINGS m_settings;
     StressScanCandidates m_lists;
-    QString m_grammar;
-    QString m_strGrammarPath;
-    bool m_bGrammarLoaded = false;
-    bool m_bGrammarDialogCancelled = false;
 };
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
+#include "platform/profile.h"
 #include "search/grammar_file.h"
 #include "search/search_align_link.h"
 #include "search/ui/lexicon_dialog.h"
@@ -39,6 +40,7 @@ const QString CPageTableDico::kFilter =
 namespace {
 
 const QString kAbsentCategory = QStringLiteral("NOM");
+const QString kGrammarFilter = QStringLiteral("Grammar files (*.gra) |*.gra|All Files (*.*) |*.*||");
 
 bool CtrlHeld()
 {
@@ -95,6 +97,8 @@ void ShowLayerInPane(CWaveView* pane, int layer)
 CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PageTableDico"));
+    // The grammar file of the profile, which the scans read unless another is chosen.
+    m_strGrammarPath = qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("Grammar"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* head = new QGridLayout;
@@ -146,7 +150,7 @@ CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
         if (CWaveView* pane = GetActiveLayerView())
             AddLexiconFieldsToSegments(pane->m_nCurrentLayer);
     });
-    connect(saveGrammar, &QPushButton::clicked, this, &CPageTableDico::SaveGrammarFile);
+    connect(saveGrammar, &QPushButton::clicked, this, [this] { SaveGrammarFile(); });
     connect(m_listLexicon, &QTableWidget::cellClicked, this, [this](int row, int) { OnClickList(row); });
 }
 
@@ -497,11 +501,14 @@ bool CPageTableDico::LoadGrammarFile(bool forceDialog)
         return true;
     static const QString kMissing =
         QStringLiteral("Default grammar file not found!\nPlease select a(nother) file");
-    static const QString kFilterGra = QStringLiteral("Grammar files (*.gra) |*.gra|All Files (*.*) |*.*||");
     QString path = m_strGrammarPath;
     if (forceDialog || path.isEmpty() || !QFileInfo::exists(path)) {
+        // A dialog the user cancelled is not put up again at every scan; Ctrl asks again.
+        if (!forceDialog && m_bGrammarDialogCancelled)
+            return false;
         qv::QvMessageBox(kMissing);
-        path = CQuavelonDoc::AskOpenName(QStringLiteral("gra"), kFilterGra, m_strGrammarPath);
+        path = CQuavelonDoc::AskOpenName(QStringLiteral("gra"), kGrammarFilter, m_strGrammarPath);
+        m_bGrammarDialogCancelled = path.isEmpty();
         if (!path.isEmpty())
             m_strGrammarPath = path;
     }
@@ -519,19 +526,34 @@ bool CPageTableDico::LoadGrammarFile(bool forceDialog)
     return true;
 }
 
-void CPageTableDico::SaveGrammarFile()
+void CPageTableDico::SetGrammarText(const QString& grammar)
 {
+    m_strGrammar = grammar;
+    m_bGrammarLoaded = true;
+}
+
+bool CPageTableDico::SaveGrammarFile()
+{
+    // Nothing to write: an empty file would replace a grammar the user chose.
+    if (m_strGrammar.trimmed().isEmpty()) {
+        qv::QvMessageBox(QStringLiteral("There is no grammar to save: load a grammar file, or build one "
+                                        "from the layers (Ctrl with \"Grammar\" on the Statistics page)."),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        return false;
+    }
     QString name;
     if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
         name = QFileInfo(doc->m_strWaveFile).completeBaseName();
-    const QString path = CQuavelonDoc::AskSaveName(
-        QStringLiteral("gra"), QStringLiteral("Grammar files (*.gra) |*.gra|All Files (*.*) |*.*||"),
-        name.isEmpty() ? QString() : name + QStringLiteral(".gra"));
+    const QString path = CQuavelonDoc::AskSaveName(QStringLiteral("gra"), kGrammarFilter,
+                                                   name.isEmpty() ? QString() : name + QStringLiteral(".gra"));
     if (path.isEmpty())
-        return;
+        return false;
     QString error;
-    if (!CGrammarFile::Save(path, m_strGrammar, &error))
+    if (!CGrammarFile::Save(path, m_strGrammar, &error)) {
         qv::QvMessageBox(QStringLiteral("The grammar could not be written: %1\n%2").arg(path, error));
+        return false;
+    }
+    return true;
 }
 
 // The query page.

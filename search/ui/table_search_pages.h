@@ -90,11 +90,16 @@ public:
     int m_nEntryFontHeight = 220; // twips
     void OnEntryDialogClosed() { m_pLexiconDialog = nullptr; }
 
-    // The grammar (".gra"): read once from its file (Ctrl: choose another), saved through a dialog.
-    bool LoadGrammarFile(bool forceDialog);
-    void SaveGrammarFile();
+    // The grammar (".gra"), the one the stress-group scan and the category matching use: read once
+    // from its file (the profile's, or chosen with Ctrl), saved through a dialog; an empty grammar
+    // is never written.
+    bool LoadGrammarFile(bool forceDialog) override;
+    bool SaveGrammarFile() override;
+    QString GrammarText() const override { return m_strGrammar; }
+    void SetGrammarText(const QString& grammar) override;
     QString m_strGrammar;
     bool m_bGrammarLoaded = false;
+    bool m_bGrammarDialogCancelled = false; // a cancelled dialog is not shown again until Ctrl
     QString m_strGrammarPath;
 
     void ResizeList(int) {}

@@ -148,8 +148,14 @@ void CPageSynthe::AutoGenerateFZeroSegments()
 {
     const bool ran = RunGenerator(Doc(), View(), Style(), [this](GenerationContext& c) {
         c.glissando = m_bShowGlissando != 0;
-        if (IMarkerPageLink* marker = Link<IMarkerPageLink>())
+        if (IMarkerPageLink* marker = Link<IMarkerPageLink>()) {
             c.glissandoConstant = marker->GlissandoConstant();
+            // The Highlight page's glissando measure decides which intervals are heard as glissandos.
+            c.glissandoMeasure = [marker](uint32_t a, uint32_t b, int& glissando, int& threshold) {
+                return marker->ComputeGlissando(int(std::min<uint32_t>(a, INT32_MAX)),
+                                                int(std::min<uint32_t>(b, INT32_MAX)), glissando, threshold);
+            };
+        }
         const int last = ::AutoGenerateFZeroSegments(m_synthesisSegments.segments, c);
         if (last >= 0)
             m_nLastEnd = last;

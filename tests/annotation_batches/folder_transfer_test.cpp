@@ -165,3 +165,39 @@ TEST(FolderTransfer, ConsolidatesReadableFilesAndNamesTheOthers)
               (QStringList{"a1", "  Cris ", "1 ", "0.100", "100 ", "50 ", "100 ", "100 ", "150 ", "50 "}));
     EXPECT_EQ(csv[15].mid(0, 4), (QStringList{"a3", "  Cneu ", "1 ", "0.000"}));
 }
+
+// A data file whose sound is not a WAVE file (here a Sun audio file named with a Windows path and
+// another case) is read as opening it reads it: its rate comes from the sound itself.
+TEST(FolderTransfer, ReadsTheRateOfASoundThatIsNotWave)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QDir dir(tmp.path());
+    constexpr uint32_t rate = 11025;
+    {
+        QFile au(dir.filePath(QStringLiteral("Take.au")));
+        ASSERT_TRUE(au.open(QIODevice::WriteOnly));
+        const auto be32 = [&au](uint32_t v) {
+            const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            au.write(b, 4);
+        };
+        au.write(".snd", 4);
+        be32(24);           // header size
+        be32(rate * 2);     // data bytes: one second
+        be32(3);            // 16-bit linear PCM
+        be32(rate);
+        be32(1);            // mono
+        au.write(QByteArray(int(rate * 2), '\0'));
+    }
+    DATAFILECONTENT content;
+    content.audioFilename = QStringLiteral("C:\\corpus\\take.AU");
+    content.contours = {Contour("Cneu", 0, 5512, 120, 120)};
+    QString error;
+    ASSERT_TRUE(qv::datafile::WriteDataFile(dir.filePath(QStringLiteral("take.qv2")), content, rate, rate,
+                                            QDateTime::currentDateTime(), QString(), error))
+        << error.toStdString();
+    ContourFileData data;
+    ASSERT_TRUE(ReadContourDataFile(dir.filePath(QStringLiteral("take.qv2")), data, error)) << error.toStdString();
+    EXPECT_EQ(data.rate, rate);
+    ASSERT_EQ(data.contours.size(), 1u);
+}

@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableWidget>
 
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/page_index.h"
+#include "display/pane_relays.h"
 #include "datafiles/ui/page_transfer.h"
+#include "synthesis/resynthesis_service.h"
 #include "tests/common/scripted_analysis.h"
 #include "tests/display_ui/pane_fixture.h"
 
@@ -290,12 +293,12 @@ TEST_F(ContourPaneTest, SyntheKeepsTheContoursAndTheUsersUndoCopy)
     Contours() = contours;
     Undo() = undo;
     std::vector<int> typesPlayed;
-    CPageAnnotation::SetSynthePlayer([&](CQuavelonDoc& doc) {
+    const auto installed = CPageAnnotation::SetSynthePlayer([&](CQuavelonDoc& doc) {
         for (const SEGMENTITEM& s : doc.m_audio.m_contours)
             typesPlayed.push_back(s.Type);
     });
     ClickButton(CPageAnnotation::IDC_SYNTHE);
-    CPageAnnotation::SetSynthePlayer({});
+    CPageAnnotation::SetSynthePlayer(installed);
     EXPECT_EQ(typesPlayed, std::vector<int>{SEGMENT_FZERO});
     EXPECT_EQ(Contours(), contours);
     EXPECT_EQ(Undo(), undo);
@@ -506,4 +509,146 @@ TEST_F(ContourPaneTest, SpectroShowsTheNarrowBandUnderTheCurveAndGivesTheScaleBa
     EXPECT_EQ(View().FZeroAutomatic, 0);
     EXPECT_EQ(View().AlignedWithFoScale, 0);
     EXPECT_FALSE(align->isChecked());
+}
+
+TEST_F(ContourPaneTest, NWithNoContourOpenChangesNothing)
+{
+    // The user typed the last contour by hand (Chi), with Auto on: finishing it again would give it
+    // another type.
+    ASSERT_EQ(m_page->m_bAutoAssign, 1);
+    Contours() = {Contour(2205, 11025, 150, 300, CONTOUR_CHI, 1)};
+    const std::vector<SEGMENTITEM> before = Contours();
+    Doc().SetModifiedFlag(FALSE);
+    MoveTo(X(15000), 250);
+    Key(Qt::Key_N);
+    EXPECT_EQ(Contours(), before);
+    EXPECT_FALSE(Doc().IsModified());
+    // The same through the pane's End command.
+    m_frame->OnCommand(ID_SEGMENT_END);
+    EXPECT_EQ(Contours(), before);
+    EXPECT_FALSE(Doc().IsModified());
+
+    // A contour drawn with B and N is finished once; a second N leaves it alone.
+    MoveTo(X(22050), 250);
+    Key(Qt::Key_B);
+    MoveTo(X(33075), 200);
+    Key(Qt::Key_N);
+    ASSERT_EQ(Contours().size(), 2u);
+    // The user types it through the pane's command for the contour under the pointer.
+    const SegmentItemPlace p = Placed(1);
+    MoveTo((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
+    ASSERT_TRUE(m_frame->OnCommand(kContourTypeInfo[CONTOUR_CINS].command));
+    const std::vector<SEGMENTITEM> typed = Contours();
+    ASSERT_EQ(typed[1].Name, QStringLiteral("Cins"));
+    Doc().SetModifiedFlag(FALSE);
+    Key(Qt::Key_N);
+    EXPECT_EQ(Contours(), typed);
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(ContourPaneTest, CreateTypeBeginAndNMakeAContourAndTheStatusBarSaysWhatComesNext)
+{
+    // A fresh document: the Create button, a type, then Begin from the menu of a click (the B key
+    // does the same) and N at the end.
+    QStatusBar* status = m_frame->m_wndStatusBar;
+    ASSERT_NE(status, nullptr);
+    ClickButton(CPageAnnotation::IDC_CREATE);
+    EXPECT_TRUE(status->currentMessage().startsWith(u"Create:")) << status->currentMessage().toStdString();
+    ClickButton(kContourTypeInfo[CONTOUR_CDEC].button);
+    MoveTo(X(4410), 250);
+    m_frame->OnCommand(ID_SEGMENT_BEGIN);
+    ASSERT_EQ(Contours().size(), 1u);
+    EXPECT_EQ(m_page->List()->rowCount(), 1);
+    EXPECT_TRUE(status->currentMessage().contains(u"N ends the contour")) << status->currentMessage().toStdString();
+    MoveTo(X(11025), 300);
+    Key(Qt::Key_B);
+    MoveTo(X(17640), 320);
+    Key(Qt::Key_N);
+    ASSERT_EQ(Contours().size(), 2u);
+    EXPECT_EQ(m_page->List()->rowCount(), 2);
+    EXPECT_EQ(Contours()[0].Type, SEGMENT_CONTOUR0 + CONTOUR_CDEC);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(status->currentMessage().isEmpty()) << status->currentMessage().toStdString();
+    // The pane shows the new contours.
+    const SegmentItemPlace p = Placed(1);
+    EXPECT_GT(p.x2, p.x1);
+}
+
+TEST_F(ContourPaneTest, PointerReadoutAndCtrlZUndo)
+{
+    Contours() = {Contour(2205, 24255, 150, 150, CONTOUR_CNEU, 1)};
+    Contours()[0].StartIntensity = Contours()[0].EndIntensity = 40;
+    auto* readout = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_READOUT));
+    ASSERT_NE(readout, nullptr);
+    ASSERT_EQ(m_page->m_nEditMode, 2);
+    const SegmentItemPlace p = Placed(0);
+    const int mx = (p.x1 + p.x2) / 2, my = (p.y1 + p.y2) / 2;
+    MoveTo(mx, my);
+    // One second, flat: the duration and a glissando of 0.
+    EXPECT_EQ(readout->text(), QStringLiteral("Cneu  Duration:1000 ms   Glissando:0/0"));
+    // With Shift: the distance, sqrt(0.1 * 1000^2) = 316.
+    QMouseEvent shifted(QEvent::MouseMove, QPointF(mx, my + 1), View().mapToGlobal(QPointF(mx, my + 1)),
+                        Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+    QApplication::sendEvent(&View(), &shifted);
+    EXPECT_EQ(readout->text(), QStringLiteral("Cneu     Distance: 316"));
+    MoveTo(X(40000), 100);
+    EXPECT_TRUE(readout->text().isEmpty());
+
+    // Ctrl Z over the pane undoes the last contour change, as the Undo button does.
+    const std::vector<SEGMENTITEM> before = Contours();
+    MoveTo(mx, my);
+    Key(Qt::Key_Delete);
+    ASSERT_TRUE(Contours().empty());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Contours(), before);
+}
+
+TEST_F(ContourPaneTest, SyntheAndToBIAsThePageBuildsThem)
+{
+    // "Synthe" plays through the resynthesis service with the contours as absolute Fo targets.
+    class Recorder final : public IResynthesisService {
+    public:
+        bool Available() const override { return true; }
+        bool Play(const ResynthesisRequest& r) override
+        {
+            ++plays;
+            begin = r.begin;
+            end = r.end;
+            if (r.segments)
+                for (const SEGMENTITEM& s : *r.segments)
+                    types.push_back(s.Type);
+            return true;
+        }
+        bool Stop() override { return false; }
+        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return false; }
+        int plays = 0;
+        uint32_t begin = 0, end = 0;
+        std::vector<int> types;
+    } recorder;
+    SetResynthesisService(&recorder);
+    Contours() = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1)};
+    const std::vector<SEGMENTITEM> contours = Contours();
+    Drag(X(2000), X(8000));
+    const uint32_t b = View().m_nSelectionBegin, e = View().m_nSelectionEnd;
+    ClickButton(CPageAnnotation::IDC_SYNTHE);
+    SetResynthesisService(nullptr);
+    EXPECT_EQ(recorder.plays, 1);
+    EXPECT_EQ(recorder.types, std::vector<int>{SEGMENT_FZERO});
+    EXPECT_EQ(recorder.begin, std::min(b, e));
+    EXPECT_EQ(recorder.end, std::max(b, e));
+    EXPECT_EQ(Contours(), contours);
+
+    // ToBI labels go without the prosodic structure; the own labels bring it back.
+    auto* tobi = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_TOBI));
+    auto* ps = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_STRUCTURE_OUTSIDE));
+    auto* bp = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_STRUCTURE_INSIDE));
+    ASSERT_TRUE(tobi && ps && bp);
+    tobi->click();
+    EXPECT_EQ(m_page->m_bStructureOutside + m_page->m_bStructureInside, 0);
+    EXPECT_FALSE(ps->isChecked());
+    EXPECT_FALSE(bp->isChecked());
+    tobi->click();
+    EXPECT_EQ(m_page->m_bStructureOutside + m_page->m_bStructureInside, 2);
+    EXPECT_TRUE(ps->isChecked());
+    EXPECT_TRUE(bp->isChecked());
 }

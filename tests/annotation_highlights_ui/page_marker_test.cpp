@@ -1,5 +1,6 @@
 // The Highlight page on a real document: the list as the editing form of the document's highlights,
 // the definition table, creating and marking highlights, the table file and the data file.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -8,10 +9,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "annotation/contour_types.h"
 #include "annotation/highlight_list.h"
 #include "annotation/ui/highlight_table_window.h"
 #include "alignment/ui/page_align.h"
@@ -24,6 +27,16 @@
 #include "tests/common/signal_kit.h"
 
 namespace {
+// A left click as the user gives it: press and release at a point of a widget.
+void Click(QWidget* widget, const QPoint& at)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &e);
+    }
+}
+
 HIGHLIGHT Highlight(const QString& name, int32_t start, int32_t end)
 {
     HIGHLIGHT h;
@@ -400,4 +413,90 @@ TEST_F(HighlightPage, AMacroSelectStepBringsTheHighlightAndAnnotationPagesBack)
         m_frame->DispatchMacroStep(QString::fromLatin1(step.key), QString::fromLatin1(step.command), QString());
         EXPECT_EQ(m_frame->GetActivePageIndex(), step.activeAfter) << step.key << " " << step.command;
     }
+}
+
+TEST_F(HighlightPage, ClickingALabelNamesAndMakesAHighlightAndTheListFollowsTheFrame)
+{
+    ShowFrame(QSize(1400, 900));
+    Enter();
+    CHighlightTable* window = m_page->LabelList();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    QListWidget* labels = window->findChild<QListWidget*>(QStringLiteral("IDC_%1").arg(CHighlightTable::IDC_LABELS));
+    ASSERT_NE(labels, nullptr);
+    const int limit = labels->row(labels->findItems(QStringLiteral("LIMIT"), Qt::MatchExactly).value(0));
+    ASSERT_GT(limit, 0);
+
+    // A click on a name with a selection in the analysis pane: the name is current and the
+    // selection becomes a highlight of it.
+    Select(5000, 7500);
+    const QRect at = labels->visualItemRect(labels->item(limit));
+    Click(labels->viewport(), at.center());
+    EXPECT_EQ(m_page->Names()->currentText(), QStringLiteral("LIMIT"));
+    ASSERT_EQ(m_page->RowCount(), 1);
+    EXPECT_EQ(m_page->RowColumns(0)[HL_NAME], QStringLiteral("LIMIT"));
+
+    // The main window moves by 100 pixels to the right: the label list goes with it.
+    const QPoint before = window->pos();
+    m_frame->move(m_frame->pos() + QPoint(100, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(window->pos(), before + QPoint(100, 0));
+
+    // The list is the page's own palette: it goes with the page, and comes back with it.
+    Leave();
+    EXPECT_FALSE(window->isVisible()) << "the label list stays over the Fo scale of another page";
+    Enter();
+    EXPECT_TRUE(m_page->LabelList()->isVisible());
+}
+
+TEST_F(HighlightPage, SavingTheSelectedRowsSoundNamesItsFileByItsRow)
+{
+    Doc().m_audio.m_highlights = {Highlight(QStringLiteral("a"), 1000, 3000), Highlight(QStringLiteral("b"), 5000, 9000)};
+    Enter();
+    ASSERT_EQ(m_page->RowCount(), 2);
+    auto* list = m_page->findChild<QTreeWidget*>(QStringLiteral("IDC_%1").arg(CPageMarker::IDC_LIST));
+    ASSERT_NE(list, nullptr);
+    // The second row clicked in the list, then "Save highlight segments sounds", one file per row.
+    QTreeWidgetItem* second = list->topLevelItem(1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->text(HL_NAME), QStringLiteral("b"));
+    Click(list->viewport(), list->visualItemRect(second).center());
+    ASSERT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{second});
+    m_chosen = QDir(m_dir).filePath(QStringLiteral("out.wav"));
+    AnswerFileDialogsWithChosen();
+    auto* save = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageMarker::IDC_SAVE_SOUNDS));
+    ASSERT_NE(save, nullptr);
+    save->click();
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_dir).filePath(QStringLiteral("out_b_2.wav"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(m_dir).filePath(QStringLiteral("out_b_1.wav"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(m_dir).filePath(QStringLiteral("out_a_1.wav"))));
+}
+
+TEST_F(HighlightPage, ANewGlissandoConstantClassifiesTheContoursAgain)
+{
+    // A rise of 3.2 semitones in 0.1 s: 32 semitones per second, against a threshold of K / 1.
+    SEGMENTITEM rise;
+    rise.Type = SEGMENT_CONTOUR0 + CONTOUR_CNEU;
+    rise.Name = QStringLiteral("Cneu");
+    rise.Start = 1;
+    rise.StartSampleIndex = 5000;
+    rise.EndSampleIndex = 6000;
+    rise.StartValue = 150;
+    rise.EndValue = 180;
+    Doc().m_audio.m_contours = {rise};
+    Enter();
+    auto* k = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(CPageMarker::IDC_K));
+    ASSERT_NE(k, nullptr);
+    // Over the threshold of 50 the rise is not heard as a glissando: it stays neutral, and the
+    // document is not marked for it.
+    Doc().SetModifiedFlag(FALSE);
+    k->setText(QStringLiteral("50"));
+    ASSERT_EQ(Doc().m_audio.m_contours.size(), 1u);
+    EXPECT_EQ(Doc().m_audio.m_contours[0].Name, QStringLiteral("Cneu"));
+    EXPECT_FALSE(Doc().IsModified());
+    // Under the threshold of 10 it is.
+    k->setText(QStringLiteral("10"));
+    EXPECT_EQ(m_page->m_nGlissandoConstant, 10);
+    EXPECT_NE(Doc().m_audio.m_contours[0].Name, QStringLiteral("Cneu"));
+    EXPECT_TRUE(Doc().IsModified());
 }

@@ -1,4 +1,5 @@
 // Validation of contour labels, the pause markers and the stress spacing highlights.
+#include <functional>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -97,18 +98,27 @@ TEST(ContourValidation, SentenceAroundItsTerminal)
 
 TEST(ContourValidation, ThreeChainedContoursEndTheSentenceTogetherExceptInFrench)
 {
+    // pauseAfter: where the pause search finds a quiet stretch after a contour's end (0: none).
+    const std::function<uint32_t(uint32_t)> noPause = [](uint32_t) { return 0u; };
+    const std::function<uint32_t(uint32_t)> pauseAtOnce = [](uint32_t end) { return end + 10; };
     const struct {
         int language;
+        std::function<uint32_t(uint32_t)> pauseAfter;
         QStringList names;
-    } cases[] = {{2, {"Cneu", "Cdec", "Cdec", "Cdec"}}, {3, {"Cneu", "Cfal", "Cfap", "Cdec"}}};
+    } cases[] = {{2, noPause, {"Cneu", "Cdec", "Cdec", "Cdec"}},
+                 {2, pauseAtOnce, {"Cneu", "Cdec", "Cdec", "Cdec"}},
+                 // French: a fall ending within the terminal's range is "before a pause" only when
+                 // a pause follows it; without one (no search, or none found) it is a plain fall.
+                 {3, nullptr, {"Cneu", "Cfal", "Cfal", "Cdec"}},
+                 {3, noPause, {"Cneu", "Cfal", "Cfal", "Cdec"}},
+                 {3, pauseAtOnce, {"Cneu", "Cfal", "Cfap", "Cdec"}}};
     for (const auto& c : cases) {
         Fixture f(c.language);
-        // French: the middle fall ends within the terminal's range right before a pause (no pause
-        // search here), so it falls before a pause.
+        f.c.pauseAfter = c.pauseAfter;
         std::vector<SEGMENTITEM> items{Contour(1000, 2000, 150, 152), Contour(3000, 4000, 200, 180),
                                        Contour(4000, 5000, 180, 150), Contour(5000, 6000, 150, 90)};
         ValidateRecord(items, 0, f.c);
-        EXPECT_EQ(Names(items), c.names) << c.language;
+        EXPECT_EQ(Names(items), c.names) << c.language << " pause search " << bool(c.pauseAfter);
     }
 }
 

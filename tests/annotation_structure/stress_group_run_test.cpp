@@ -168,6 +168,7 @@ TEST(StressGroupRun, LongGroupGetsAStressOnTheWordBetween)
         u.questions << q;
         return ScanAnswer::No;
     };
+    Utterance again = u;
     const StressScanResult r = u.Scan();
     EXPECT_EQ(Names(r.highlights), (QStringList{"NOM", "VER", "NOM", "NOM"}));
     ASSERT_EQ(r.highlights.size(), 4u);
@@ -181,6 +182,17 @@ TEST(StressGroupRun, LongGroupGetsAStressOnTheWordBetween)
     // "No": the span from a quarter second before the earlier stress to a quarter second after.
     EXPECT_EQ(r.showFrom, 5500);
     EXPECT_EQ(r.showWidth, 23000);
+
+    // The question names the limit the scan used.
+    again.settings.MaxStressGap = 1100;
+    again.env.ask = [&again](const QString& q) {
+        again.questions << q;
+        return ScanAnswer::No;
+    };
+    again.Scan();
+    ASSERT_FALSE(again.questions.isEmpty());
+    EXPECT_TRUE(again.questions.first().startsWith(u"Stress group exceeds 1100 ms \"vient soir\""))
+        << again.questions.first().toStdString();
 }
 
 TEST(StressGroupRun, CategoryLayerRebuiltFromTheLexicon)

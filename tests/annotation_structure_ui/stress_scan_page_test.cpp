@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "annotation/stress_group_scan.h"
@@ -16,7 +18,9 @@
 #include "app/ui/links/alignment_sound_link.h"
 #include "app/ui/links/stress_group_link.h"
 #include "app/ui/page_index.h"
+#include "layers/ui/page_table.h"
 #include "platform/message_box.h"
+#include "search/ui/table_search_pages.h"
 #include "statistics/ui/page_statistics.h"
 #include "tests/display_ui/pane_fixture.h"
 
@@ -271,4 +275,107 @@ TEST_F(StressScanPageTest, UndoRestoresTheLayersOfTheLastPageChangeAndSaveSgIsKe
     EXPECT_EQ(link->StressScanSettings().SaveStressGroups, 1);
     save->click();
     EXPECT_EQ(link->StressScanSettings().SaveStressGroups, 0);
+}
+
+namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class StressGrammarTest : public StressScanPageTest {
+public:
+    void SetUp() override
+    {
+        StressScanPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_dir.isValid());
+        auto* tables = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+        ASSERT_NE(tables, nullptr);
+        tables->EnsureCreated();
+        m_lexicon = qobject_cast<CPageTableDico*>(tables->InnerPage(CPageTable::LEXICON_PAGE));
+        ASSERT_NE(m_lexicon, nullptr);
+        // Lexicon dialogs are cancelled; grammar dialogs answered from m_open and m_save.
+        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& r) {
+            if (r.defaultExtension != u"gra")
+                return QString();
+            ++(r.save ? m_saveDialogs : m_openDialogs);
+            return r.save ? m_save : m_open;
+        });
+    }
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QPushButton* LexiconButton(const char* name)
+    {
+        auto* b = m_lexicon->findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    }
+
+    QTemporaryDir m_dir;
+    CPageTableDico* m_lexicon = nullptr;
+    QString m_open, m_save;
+    int m_openDialogs = 0, m_saveDialogs = 0;
+};
+
+TEST_F(StressGrammarTest, TheLexiconPagesGrammarIsTheOneTheScansUseAndSave)
+{
+    // The Lexicon page loads a grammar file ("Grammar").
+    m_open = Path("mine.gra");
+    Write(m_open, "/ADV/\r\n");
+    LexiconButton("GrammarLoad")->click();
+    EXPECT_EQ(m_lexicon->GrammarText(), QStringLiteral("/ADV/\n"));
+    EXPECT_EQ(m_openDialogs, 1);
+
+    // The scan takes that grammar: it asks for no grammar file of its own.
+    Named<QPushButton>(QStringLiteral("stressScan"))->click();
+    EXPECT_EQ(m_openDialogs, 1);
+    EXPECT_FALSE(qv::MessageLog::Messages().join(u'\n').contains(u"Default grammar file not found!"));
+
+    // Ctrl with the Statistics page's "Grammar": the grammar built from the layers replaces the one
+    // the Lexicon page holds, and is saved.
+    Doc().m_audio.LayerTables[0][6].text = QStringLiteral("a1");
+    m_save = Path("built.gra");
+    Link<IStressGroupLink>()->ExportStressGroupsAndGrammar(0, 1, 2);
+    EXPECT_EQ(FileBytes(m_save), QByteArray("/DETNOM/\r\n/VER/\r\n"));
+    EXPECT_EQ(m_lexicon->GrammarText(), QStringLiteral("/DETNOM/\n/VER/\n"));
+
+    // The Lexicon page's "Save grammar" writes that same grammar.
+    m_save = Path("again.gra");
+    LexiconButton("GrammarSave")->click();
+    EXPECT_EQ(FileBytes(m_save), QByteArray("/DETNOM/\r\n/VER/\r\n"));
+}
+
+TEST_F(StressGrammarTest, SavingWithoutAGrammarWritesNothing)
+{
+    // No grammar held: "Save grammar" says so and leaves the file the user would have chosen alone.
+    m_save = Path("keep.gra");
+    Write(m_save, "/DETNOM/\r\n");
+    qv::MessageLog::Clear();
+    LexiconButton("GrammarSave")->click();
+    EXPECT_EQ(FileBytes(m_save), QByteArray("/DETNOM/\r\n"));
+    EXPECT_EQ(m_saveDialogs, 0);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages().front().startsWith(u"There is no grammar to save"));
+
+    // A build from layers without a stress digit gives no pattern: the grammar held stays.
+    m_open = Path("keep.gra");
+    LexiconButton("GrammarLoad")->click();
+    ASSERT_EQ(m_lexicon->GrammarText(), QStringLiteral("/DETNOM/\n"));
+    for (int i = 0; i < Doc().m_audio.LayerTables[0].GetSize(); ++i)
+        Doc().m_audio.LayerTables[0][i].text.remove(QRegularExpression(QStringLiteral("[123]")));
+    m_save = Path("empty.gra");
+    Link<IStressGroupLink>()->ExportStressGroupsAndGrammar(0, 1, 2);
+    EXPECT_EQ(m_lexicon->GrammarText(), QStringLiteral("/DETNOM/\n"));
+    EXPECT_FALSE(QFileInfo::exists(m_save));
 }

@@ -240,3 +240,32 @@ TEST_F(StructurePageTest, CheckMarksAndClearsOnlyItsOwnMarks)
     for (const SEGMENTITEM& s : Contours())
         EXPECT_FALSE(IsPauseMarker(s));
 }
+
+TEST_F(StructurePageTest, ValidFindsAPauseAfterAFallOnlyWhereTheSoundIsQuiet)
+{
+    // French: a fall ending within the terminal's range is "falling before a pause" only when the
+    // sound goes quiet right after it.
+    struct Case {
+        const char* sound;
+        std::vector<int16_t> samples;
+        QStringList names;
+    };
+    const Case cases[] = {{"silence", testkit::Silence(3.0, 22050), {"Cneu", "Cfal", "Cfap", "Cdec"}},
+                          {"a loud tone", testkit::Sine(180.0, 3.0, 22050), {"Cneu", "Cfal", "Cfal", "Cdec"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sound);
+        LoadSamples(c.samples, 22050, "valid.wav");
+        ChooseLanguage(3);
+        Doc().m_audio.m_contours = {Contour(2205, 4410, 150, 152, CONTOUR_CNEU),
+                                    Contour(6615, 8820, 200, 180, CONTOUR_CNEU, 0),
+                                    Contour(8820, 11025, 180, 150, CONTOUR_CNEU, 0),
+                                    Contour(11025, 13230, 150, 90, CONTOUR_CNEU, 0)};
+        Layers().m_nSelectionBegin = 0;
+        Layers().m_nSelectionEnd = Doc().m_audio.m_nValidFrames;
+        Control<QPushButton>(CPageAnnotation::IDC_VALID)->click();
+        QStringList names;
+        for (const SEGMENTITEM& s : Contours())
+            names << s.Name;
+        EXPECT_EQ(names, c.names);
+    }
+}

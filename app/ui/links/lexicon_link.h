@@ -1,6 +1,6 @@
 #pragma once
 // What the Tables page's lexicon page offers other parts of the program: the word look-ups used by
-// Annotate and by the Play page's Align.
+// Annotate and by the Play page's Align, and the grammar of the stress groups.
 #include <QString>
 #include <QStringList>
 
@@ -25,4 +25,13 @@ public:
     // Each segment of `layer` rewritten word by word with the lexicon's entry for each word (the
     // Tables page's "Add fileds from Lexique 3"); returns the segments rewritten.
     virtual int AddLexiconFieldsToSegments(int layer) { return 0; }
+    // The grammar (".gra" patterns), held by the lexicon page alone: read once from its file
+    // (forceDialog: a file dialog chooses another); true when a grammar is held.
+    virtual bool LoadGrammarFile(bool forceDialog) { return false; }
+    // Writes the grammar held to a file chosen in a dialog; never writes an empty grammar. True when
+    // a file was written.
+    virtual bool SaveGrammarFile() { return false; }
+    // The grammar held, and its replacement by a built one.
+    virtual QString GrammarText() const { return QString(); }
+    virtual void SetGrammarText(const QString& grammar) {}
 };

@@ -9,6 +9,13 @@ public:
     virtual int& SemitoneThreshold() = 0;
     // The weight of the intensity difference in the glissando measure (0..5).
     virtual int& IntensityCoefficient() = 0;
+    // The glissando measure of the span [posA, posB] as the analysis pane shows it, in tenths of a
+    // semitone per second, and its threshold: 1 when measured, 0 when not (both outputs then 0).
+    virtual int ComputeGlissando(int posA, int posB, int& glissando, int& threshold)
+    {
+        glissando = threshold = 0;
+        return 0;
+    }
     // The playback and recording loops: the sample position just reached, on every pass (a highlight
     // is marked while Ctrl and Space are held).
     virtual void MarkHighlightDuringPlayback(int position) {}
