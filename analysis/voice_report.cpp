@@ -86,7 +86,7 @@ double SincPeak(const std::vector<double>& c, int lo, int hi, int best)
     const double g = 0.5 * (3.0 - std::sqrt(5.0));
     double x1 = a + g * (b - a), x2 = b - g * (b - a);
     double f1 = SincRead(c, lo, hi, x1), f2 = SincRead(c, lo, hi, x2);
-    for (int iteration = 0; iteration < 40; ++iteration) {
+    for (int iteration = 0; iteration < 30; ++iteration) {
         if (f1 > f2) {
             b = x2;
             x2 = x1;
@@ -106,11 +106,16 @@ double SincPeak(const std::vector<double>& c, int lo, int hi, int best)
 
 // Harmonics-to-noise ratio of [start, end): frames every 10 ms, each the best normalised
 // correlation r of a window of one longest period (75 Hz) with itself one lag later (a peak of the
-// correlation between the shortest period, 600 Hz, and the window), refined by sinc interpolation; the
-// frame's ratio is 10 log10(r / (1 - r)), and the report gives the mean of the voiced frames' ratios.
-// A frame is voiced when r exceeds 2 - 10 x (its peak / the stretch's peak), so that quiet frames
-// (below a fifth of the peak) need a clearer periodicity. False when no frame is voiced.
-bool MeasureHnr(const PcmChannelView& v, int rate, int64_t start, int64_t end, double& hnrDb)
+// correlation between the shortest period, 600 Hz, and the window); the frame's ratio is
+// 10 log10(r / (1 - r)), and the report gives the mean of the voiced frames' ratios. A frame is voiced
+// when r exceeds 2 - 10 x (its peak / the stretch's peak), so that quiet frames (below a fifth of the
+// peak) need a clearer periodicity. False when no frame is voiced.
+// Where the marks give the frame's period (marks [k-1, k] around the frame's middle), the lags
+// searched are 0.7 to 1.4 times it, which spares the lags far from any period on a long stretch. The
+// peak is refined by a parabola, and by sinc interpolation when the parabola puts it above 0.999
+// (30 dB), where the parabola's own error would dominate the ratio.
+bool MeasureHnr(const PcmChannelView& v, int rate, int64_t start, int64_t end, const std::vector<int32_t>& marks,
+                double& hnrDb)
 {
     hnrDb = 0.0;
     const int64_t window = rate / kHnrPitchFloor;
@@ -126,7 +131,9 @@ bool MeasureHnr(const PcmChannelView& v, int rate, int64_t start, int64_t end, d
     if (globalPeak <= 0.0)
         return false;
     const int64_t step = std::max<int64_t>(1, rate / 100);
-    std::vector<double> x(static_cast<size_t>(span)), c(static_cast<size_t>(maxLag + 2));
+    const int lastLag = int(span - window); // the highest lag the frame holds
+    std::vector<double> x(static_cast<size_t>(span)), c(static_cast<size_t>(lastLag + 1));
+    std::vector<char> known(static_cast<size_t>(lastLag + 1));
     double sum = 0.0;
     int voiced = 0;
     for (int64_t from = start; from + span <= end; from += step) {
@@ -145,27 +152,58 @@ bool MeasureHnr(const PcmChannelView& v, int rate, int64_t start, int64_t end, d
             xx += x[size_t(k)] * x[size_t(k)];
         if (xx <= 0.0)
             continue;
-        for (int lag = 0; lag <= maxLag + 1 && lag + window <= span; ++lag) {
-            double xy = 0.0, yy = 0.0;
-            for (int64_t k = 0; k < window; ++k) {
-                const double y = x[size_t(k + lag)];
-                xy += x[size_t(k)] * y;
-                yy += y * y;
+        std::fill(known.begin(), known.end(), 0);
+        const auto correlation = [&](int lag) -> double {
+            if (lag < 0 || lag > lastLag)
+                return 0.0;
+            if (!known[size_t(lag)]) {
+                double xy = 0.0, yy = 0.0;
+                for (int64_t k = 0; k < window; ++k) {
+                    const double y = x[size_t(k + lag)];
+                    xy += x[size_t(k)] * y;
+                    yy += y * y;
+                }
+                c[size_t(lag)] = yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+                known[size_t(lag)] = 1;
             }
-            c[size_t(lag)] = yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+            return c[size_t(lag)];
+        };
+        int lo = minLag, hi = std::min(maxLag, lastLag - 1);
+        const int64_t middle = from + window / 2;
+        const auto next = std::upper_bound(marks.begin(), marks.end(), middle,
+                                           [](int64_t value, int32_t m) { return value < int64_t(m); });
+        if (next != marks.begin() && next != marks.end()) {
+            const int d = *next - *(next - 1);
+            if (d >= minLag && d <= maxLag) {
+                lo = std::max(lo, int(0.7 * d));
+                hi = std::min(hi, int(1.4 * d) + 1);
+            }
         }
-        double best = 0.0;
-        for (int lag = minLag; lag <= maxLag && lag + 1 + window <= span; ++lag) {
-            const double l = c[size_t(lag - 1)], m = c[size_t(lag)], h = c[size_t(lag + 1)];
-            if (m <= l || m < h || m <= best)
-                continue;
-            double peak = std::max(SincPeak(c, 0, maxLag + 1, lag), m);
-            // An interpolated top above 1 is an overshoot of the interpolation: it counts as far
-            // below 1 as it lies above.
-            if (peak > 1.0)
-                peak = 1.0 / peak;
-            best = std::max(best, peak);
+        int bestLag = -1;
+        double bestValue = 0.0;
+        for (int lag = lo; lag <= hi; ++lag) {
+            const double l = correlation(lag - 1), m = correlation(lag), h = correlation(lag + 1);
+            if (m > l && m >= h && m > bestValue) {
+                bestValue = m;
+                bestLag = lag;
+            }
         }
+        if (bestLag < 0)
+            continue;
+        const double l = correlation(bestLag - 1), h = correlation(bestLag + 1);
+        const double curvature = l - 2.0 * bestValue + h;
+        double best = curvature < 0.0 ? bestValue - 0.125 * (l - h) * (l - h) / curvature : bestValue;
+        if (best > 0.999) {
+            for (int lag = std::max(0, bestLag - kSincDepth); lag <= std::min(lastLag, bestLag + kSincDepth + 1); ++lag)
+                correlation(lag);
+            best = std::max(SincPeak(c, std::max(0, bestLag - kSincDepth), std::min(lastLag, bestLag + kSincDepth + 1),
+                                     bestLag),
+                            bestValue);
+        }
+        // An interpolated top above 1 is an overshoot of the interpolation: it counts as far below 1
+        // as it lies above.
+        if (best > 1.0)
+            best = 1.0 / best;
         const double unvoiced = std::max(0.0, 2.0 - 10.0 * localPeak / globalPeak);
         if (best <= unvoiced || best <= 0.0)
             continue;
@@ -251,7 +289,7 @@ VoiceReport MeasureVoice(const PcmChannelView& v, int rate, std::span<const int3
         report.shimmerLocal = shimmerSum / shimmerPairs / meanAmplitude;
     // Like the other measures, the ratio needs two consecutive periods inside the range.
     if (report.pairs > 0)
-        report.hnrValid = MeasureHnr(v, rate, start, end, report.hnrDb);
+        report.hnrValid = MeasureHnr(v, rate, start, end, inside, report.hnrDb);
     return report;
 }
 
