@@ -37,6 +37,7 @@
 #include "audio_io/ui/pane_range.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
+#include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -44,6 +45,22 @@
 
 namespace {
 const QString kSection = QStringLiteral("Record");
+
+// A take is a new sound: the document no longer stands for the file it was opened from, so that its
+// title says so and a Save asks for a name rather than writing the take over that file.
+void ForgetSoundFile(CQuavelonDoc& doc)
+{
+    doc.m_strWaveFile.clear();
+    doc.m_strOpenedSound.clear();
+    doc.m_strOpenedDataFile.clear();
+    doc.m_strSourcePath.clear();
+    doc.m_bSaveBesideSource = 0;
+    if (CSplitFrame* split = doc.OwnFrame()) {
+        split->m_strSoundFileName.clear();
+        split->setWindowTitle(QStringLiteral("Recording"));
+    }
+    doc.UpdateWindowTitle();
+}
 
 QLabel* NamedLabel(const QString& id, QWidget* parent)
 {
@@ -749,6 +766,7 @@ void CPageRecord::StartRecording()
     audio.m_nDevice = device;
     audio.ClearSamples();
     doc->OnSoundLoaded();
+    ForgetSoundFile(*doc);
     audio.m_nValidFrames = 0;
     audio.m_whdr.dwBytesRecorded = 0;
     audio.NoteSamplesChanged();
@@ -864,7 +882,16 @@ void CPageRecord::FinishDiskTake(CQuavelonDoc* doc)
         QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"),
         QDir(UserDocumentsFolder()).filePath(QStringLiteral("Recording.wav")));
     if (target.isEmpty()) {
-        QFile::remove(temp);
+        // The save was cancelled: the whole take becomes the document's unsaved sound (the document
+        // held only its last screen), so that closing or opening asks about it.
+        QString kept = temp;
+        if (doc->OpenSoundByPath(kept)) {
+            ForgetSoundFile(*doc);
+            doc->SetModifiedFlag(TRUE);
+            QFile::remove(temp);
+        } else {
+            qv::QvMessageBox(QStringLiteral("The recording is kept in ") + temp);
+        }
         return;
     }
     QString error;

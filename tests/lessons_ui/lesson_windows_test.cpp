@@ -573,3 +573,31 @@ TEST_F(LessonWindowsTest, ATextLessonShowsFourLayerRowsWritesItsSpeechAndShowsTh
     Click(m_lab, IDC_LAB_NEXT);
     EXPECT_EQ(m_lab->m_nCurrentItem, 1);
 }
+
+TEST_F(LessonWindowsTest, SetMeasuresTheModelsVoicingAndSaveNamesItsTextFile)
+{
+    TriggerCommand(ID_TOOLS);
+    CQuavelonDoc& model = DocOf(m_tools->ModelWindow());
+    // A harmonic sound under one segment: voiced through most of it.
+    testkit::FillBuffer(model.m_audio, testkit::HarmonicComplex(150.0, 1.0, 22050), 22050);
+    model.OnSoundLoaded();
+    model.m_strTextFilePath = QDir(m_dir).filePath(QStringLiteral("notes.txt"));
+    HIGHLIGHT vowel;
+    vowel.Name = QStringLiteral("a");
+    vowel.StartIndex = 2000;
+    vowel.EndIndex = 20000;
+    model.m_audio.m_highlights = {vowel};
+    Click(m_tools, IDC_TOOLS_SET);
+    ASSERT_EQ(m_tools->m_segments.size(), 1u);
+    EXPECT_GT(m_tools->m_segments[0].PercentVoicing, 50);
+    const QString teaching = QDir(m_dir).filePath(QStringLiteral("model.seg"));
+    m_answers.push_back(teaching);
+    Click(m_tools, IDC_TOOLS_SAVE);
+    QFile file(teaching);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("TextFilename=\"") + model.m_strTextFilePath + u'"'))
+        << text.left(300).toStdString();
+}
