@@ -378,7 +378,7 @@ CONCORDANCEBUILD CConcordanceDatabase::Build(const QString& folder, const QStrin
         const QString text = CleanText(raw);
         const int words = CountWords(text, noBlank);
         if (words != 0 && !text.isEmpty())
-            build.records.push_back({names[i].toLower(), text, QString::number(words)});
+            build.records.push_back({names[i].toLower(), text, QString::number(words), noBlank});
     }
     return build;
 }
@@ -417,6 +417,12 @@ bool CConcordanceDatabase::SaveWft(const QString& path, const std::vector<WAVEFI
     return true;
 }
 
+bool CConcordanceDatabase::CountedWithoutBlanks(const QString& text, int words)
+{
+    // A text counted by its blanks has at most one word more than it has blanks.
+    return qsizetype(words) > text.count(u' ') + 1;
+}
+
 std::vector<WAVEFILETEXT> CConcordanceDatabase::ReadWft(const QByteArray& bytes)
 {
     QString all(bytes.size() / 2, Qt::Uninitialized);
@@ -435,6 +441,7 @@ std::vector<WAVEFILETEXT> CConcordanceDatabase::ReadWft(const QByteArray& bytes)
         r.name = name.section(u'/', -1);
         r.text = CTextConversions::RepairImportedText(fields[i + 1]);
         r.words = fields[i + 2].trimmed();
+        r.noBlank = CountedWithoutBlanks(r.text, r.words.toInt());
         records.push_back(std::move(r));
     }
     return records;

@@ -13,6 +13,9 @@ struct WAVEFILETEXT {
     QString name;  // the file's name without its folder, in lower case
     QString text;  // its running text after cleaning, one line
     QString words; // its word count, "%u"
+    // The text is written without blanks between words (a CTS-CN transcription, an A00 data file):
+    // it was counted character by character and is searched without whole-word matching.
+    bool noBlank = false;
     bool operator==(const WAVEFILETEXT&) const = default;
 };
 
@@ -106,7 +109,11 @@ public:
                         QString* error = nullptr);
     // The records of a ".wft" file's bytes: runs of LF are skipped between fields, a record cut
     // short at the end is dropped, each text is repaired as imported texts are; a name holding a
-    // folder part keeps only its file name.
+    // folder part keeps only its file name. The file does not keep the no-blank flag: it is told
+    // again from the record (CountedWithoutBlanks).
     static std::vector<WAVEFILETEXT> ReadWft(const QByteArray& bytes);
+    // A record was counted character by character (a text written without blanks) when its word
+    // count exceeds the blank-separated words of its text, which a count by blanks never does.
+    static bool CountedWithoutBlanks(const QString& text, int words);
     static bool LoadWft(const QString& path, std::vector<WAVEFILETEXT>& records, QString* error = nullptr);
 };

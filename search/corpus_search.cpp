@@ -16,18 +16,24 @@ CORPUSSEARCHRESULT CCorpusSearch::Search(const std::vector<WAVEFILETEXT>& record
 {
     CORPUSSEARCHRESULT result;
     result.files = int(records.size());
-    const QString padded = PaddedKey(key, options.noBlankCorpus);
     const QString item = key.trimmed();
     if (item.isEmpty())
         return result;
-    const qsizetype step = options.noBlankCorpus ? 2 : 1;
+    const QString paddedWords = PaddedKey(key, false), paddedChars = PaddedKey(key, true);
     QString text;
     for (const WAVEFILETEXT& record : records) {
         const int count = record.words.trimmed().toInt();
         if (count <= 0)
             continue;
         result.words += count;
-        if (options.noBlankCorpus) {
+        // Each record is searched as its own text is written.
+        const bool noBlank = options.noBlankCorpus || record.noBlank;
+        const QString& padded = noBlank ? paddedChars : paddedWords;
+        const qsizetype step = noBlank ? 2 : 1;
+        const int leftChars = noBlank && options.noBlankLeftChars > 0 ? options.noBlankLeftChars : options.leftChars;
+        const int rightChars =
+            noBlank && options.noBlankRightChars > 0 ? options.noBlankRightChars : options.rightChars;
+        if (noBlank) {
             text = record.text;
         } else {
             text.resize(0);
@@ -47,16 +53,16 @@ CORPUSSEARCHRESULT CCorpusSearch::Search(const std::vector<WAVEFILETEXT>& record
                 return result;
             }
             // The occurrence as the user typed it: the padding blanks belong to the contexts.
-            const qsizetype itemStart = options.noBlankCorpus ? p : p + 1;
+            const qsizetype itemStart = noBlank ? p : p + 1;
             const qsizetype itemEnd = itemStart + item.size();
-            const qsizetype s = std::max<qsizetype>(0, itemStart - options.leftChars);
+            const qsizetype s = std::max<qsizetype>(0, itemStart - leftChars);
             QString left = text.mid(s, itemStart - s);
             if (s > 0) {
                 const qsizetype blank = left.indexOf(u' ');
                 if (blank >= 0)
                     left = left.mid(blank);
             }
-            const qsizetype e = std::min<qsizetype>(L, itemEnd + options.rightChars);
+            const qsizetype e = std::min<qsizetype>(L, itemEnd + rightChars);
             QString right = text.mid(itemEnd, e - itemEnd);
             if (e < L) {
                 const qsizetype blank = right.lastIndexOf(u' ');

@@ -20,9 +20,13 @@ struct CONCORDANCEROW {
 };
 
 struct CORPUSSEARCHOPTIONS {
-    int leftChars = 40;         // width of the left context in characters
-    int rightChars = 40;        // width of the right context
-    bool noBlankCorpus = false; // CTS-CN and A00 texts: no blanks between words
+    int leftChars = 40;  // width of the left context in characters
+    int rightChars = 40; // width of the right context
+    // Context widths for the records written without blanks (0: as above).
+    int noBlankLeftChars = 0;
+    int noBlankRightChars = 0;
+    // Every record is searched as written without blanks; otherwise each record's own flag says.
+    bool noBlankCorpus = false;
 };
 
 struct CORPUSSEARCHRESULT {
@@ -42,6 +46,8 @@ public:
 
     // Every occurrence of key in the records, in record order. Words are whole words: the texts are
     // searched with a blank added at both ends, so that the first and last words of a text are found.
+    // A record written without blanks (its noBlank flag) is searched for the key as a substring,
+    // stepping two characters after each occurrence; the other records keep whole-word matching.
     // A record counting no word is passed over. The left context is at most leftChars characters
     // before the occurrence, starting after a blank; the right context at most rightChars after it,
     // ending before a blank (the end of the text when none). At most kMaxRows occurrences.

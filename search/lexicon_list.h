@@ -90,10 +90,10 @@ public:
     // characters of column 3 of each of its rows in row order; "NOM" for a word not in the lexicon.
     // False (and none) when no cells are held or fewer than three columns.
     bool LookupWordCategories(const QString& word, QStringList& categories) const;
+    // The rows holding word as headword (0-based), in row order.
+    std::vector<int> RowsOf(const QString& word) const;
 
 private:
-    // The rows holding word as headword, in row order.
-    std::vector<int> RowsOf(const QString& word) const;
     void BuildOrder();
     std::vector<QStringList> m_rows;
     std::vector<int> m_order; // row indexes sorted by headword (stable), for the binary search

@@ -52,6 +52,8 @@ struct LAYERSEGMENT {
 // v x physicalSpan[c] / digitalSpan[c]. Without a channel the unit is empty and the spans 0.
 struct SampleChannelUnits {
     QString unit[4];
+    // The channel was recorded beside the sound (a sound without signal channels has none).
+    bool present[4] = {false, false, false, false};
     double physicalSpan[4] = {0, 0, 0, 0};
     double digitalSpan[4] = {0, 0, 0, 0};
     // The physical value of a raw channel value; 0 when the channel has no digital span.

@@ -65,6 +65,16 @@ QString ChannelText(double raw, const SampleWorkbookOptions& options, int channe
     return QString::number(value, 'f', 2);
 }
 
+// The signal channels that get columns, in channel order.
+std::vector<int> PresentChannels(const SampleWorkbookOptions& options)
+{
+    std::vector<int> channels;
+    for (int k = 0; k < 4; ++k)
+        if (options.auxPresent[size_t(k)])
+            channels.push_back(k);
+    return channels;
+}
+
 // Rows beyond the limit are dropped after telling the user once.
 int LimitedRowCount(int rows)
 {
@@ -180,9 +190,12 @@ int FillSampleSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
     };
     for (int c = 0; c < headers.size(); ++c)
         sheet.PutValue(1, c + 1, headers[c]);
-    for (int k = 0; k < 4; ++k)
-        sheet.PutValue(1, 8 + k,
+    const std::vector<int> channels = PresentChannels(options);
+    for (size_t j = 0; j < channels.size(); ++j) {
+        const int k = channels[j];
+        sheet.PutValue(1, 8 + int(j),
                        QStringLiteral("Channel %1 [%2]").arg(k + 1).arg(options.auxUnit[size_t(k)]));
+    }
 
     const int n = LimitedRowCount(table.Count());
     std::vector<std::vector<QString>> block(static_cast<size_t>(n));
@@ -196,12 +209,12 @@ int FillSampleSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
                  table.Text(i, Duration),
                  options.foSemitones ? SemitoneTenthsText(fo) : QString::number(fo),
                  QString::number(table.Int(i, Intensity))};
-        for (int k = 0; k < 4; ++k)
+        for (int k : channels)
             cells.push_back(ChannelText(table.Int(i, Channel1 + k), options, k));
     }
-    if (n > 0)
-        sheet.SetNumberFormat({3, 8, n + 3, 11}, QStringLiteral("0.00"));
-    FillAlternateRows(sheet, n + 2, 11);
+    if (n > 0 && !channels.empty())
+        sheet.SetNumberFormat({3, 8, n + 3, 7 + int(channels.size())}, QStringLiteral("0.00"));
+    FillAlternateRows(sheet, n + 2, 7 + int(channels.size()));
     sheet.PutBlock(3, 1, n, kSampleBlockColumns, block);
     FinishSheet(sheet);
     return n;
@@ -217,7 +230,8 @@ int FillContourSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
         QStringLiteral("Ts [ST/s*s]"), QStringLiteral("  Type  "),    QStringLiteral(" Contour  "),
         QStringLiteral("    "),        QStringLiteral("Duratio [s]"), QStringLiteral("Del F0 [Hz]"),
         QStringLiteral("Del I  [dB]")};
-    for (int k = 0; k < 4; ++k)
+    const std::vector<int> channels = PresentChannels(options);
+    for (int k : channels)
         headers << QStringLiteral("Del S1 [%1]").arg(options.auxUnit[size_t(k)]);
     for (int c = 0; c < headers.size(); ++c)
         sheet.PutValue(1, c + 1, headers[c]);
@@ -275,7 +289,7 @@ int FillContourSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
             duration,
             QString::number(qint64(b) - a),
             QString::number(qint64(table.Int(i + 1, Intensity)) - table.Int(i, Intensity))};
-        for (int k = 0; k < 4; ++k)
+        for (int k : channels)
             cells.push_back(
                 ChannelText(double(table.Int(i + 1, Channel1 + k)) - table.Int(i, Channel1 + k), options, k));
         block.push_back(std::move(cells));
@@ -287,7 +301,7 @@ int FillContourSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
     sheet.SetNumberFormat({3, 11, last, 11}, QStringLiteral("0.000"));
     sheet.SetNumberFormat({3, 12, last, 12}, QStringLiteral("000"));
     sheet.SetNumberFormat({3, 13, last, 13}, QStringLiteral("00"));
-    FillAlternateRows(sheet, pairs + 2, 17);
+    FillAlternateRows(sheet, pairs + 2, 13 + int(channels.size()));
     sheet.PutBlock(3, 1, int(block.size()), kContourBlockColumns, block);
     FinishSheet(sheet);
     return int(block.size());

@@ -4,7 +4,8 @@
 #include "statistics/sample_workbook.h"
 
 QString WriteSampleWorkbook(const std::vector<STATVALUE>& rows, const SampleChannelUnits& units, bool semitones,
-                            bool contours, const QString& path, bool replaceWithoutAsking)
+                            bool contours, const QString& path, bool replaceWithoutAsking,
+                            int glissandoConstant)
 {
     if (path.isEmpty())
         return QString();
@@ -26,7 +27,9 @@ QString WriteSampleWorkbook(const std::vector<STATVALUE>& rows, const SampleChan
     options.contours = contours;
     options.foSemitones = semitones;
     options.replaceWithoutAsking = replaceWithoutAsking;
+    options.glissandoConstant = glissandoConstant;
     for (int c = 0; c < 4; ++c) {
+        options.auxPresent[size_t(c)] = units.present[c];
         options.auxUnit[size_t(c)] = units.unit[c];
         options.auxPhysicalSpan[size_t(c)] = units.physicalSpan[c];
         options.auxDigitalSpan[size_t(c)] = units.digitalSpan[c];

@@ -8,5 +8,8 @@
 
 #include "statistics/measurement_samples.h"
 
+// glissandoConstant is the Highlight page's constant K of the contour workbook's glissando threshold.
+// Only the signal channels the sound has (units.present) get columns.
 QString WriteSampleWorkbook(const std::vector<STATVALUE>& rows, const SampleChannelUnits& units, bool semitones,
-                            bool contours, const QString& path, bool replaceWithoutAsking = false);
+                            bool contours, const QString& path, bool replaceWithoutAsking = false,
+                            int glissandoConstant = 16);

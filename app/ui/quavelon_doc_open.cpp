@@ -21,6 +21,7 @@
 #include "app/ui/link_registry.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/links/playback_link.h"
+#include "app/ui/links/statistics_link.h"
 #include "app/ui/riff_signal_import.h"
 #include "app/ui/split_frame.h"
 #include "datafiles/file_cipher.h"
@@ -518,6 +519,8 @@ void CQuavelonDoc::OnSoundLoaded()
     m_audio.GetAnalysisParams(m_audio.m_globalSettings);
     if (ISpectroPageLink* spectro = SpectroPageLink())
         spectro->ReapplyFoAlignment();
+    if (IStatisticsPageLink* statistics = Link<IStatisticsPageLink>())
+        statistics->ClearResultFields();
     if (layer)
         layer->update();
     if (view)

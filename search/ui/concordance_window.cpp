@@ -627,10 +627,10 @@ void CConcordanceWindow::SearchCorpus()
     const int w = std::max(600, m_list->viewport()->width());
     options.leftChars = std::max(20, 4 * w / 12 / 8);
     options.rightChars = std::max(20, 4 * w / 12 / 7);
-    // The CTS-CN texts are written without blanks between words.
-    for (const WAVEFILETEXT& r : m_arrWaveFileText)
-        if (r.name.contains(QStringLiteral("cts-cn")) || r.name.contains(QStringLiteral("a00")))
-            options.noBlankCorpus = true;
+    // The texts written without blanks (each record knows it from its file) hold wider characters
+    // and are searched without whole-word matching; the others keep it.
+    options.noBlankLeftChars = std::max(10, 4 * w / 12 / 15);
+    options.noBlankRightChars = std::max(10, 4 * w / 12 / 15);
     const CORPUSSEARCHRESULT result = CCorpusSearch::Search(m_arrWaveFileText, key, options);
     m_rows.clear();
     for (const CONCORDANCEROW& r : result.rows)

@@ -39,7 +39,6 @@ const QString CPageTableDico::kFilter =
 
 namespace {
 
-const QString kAbsentCategory = QStringLiteral("NOM");
 const QString kGrammarFilter = QStringLiteral("Grammar files (*.gra) |*.gra|All Files (*.*) |*.*||");
 
 bool CtrlHeld()
@@ -159,21 +158,22 @@ CPageTableDico::~CPageTableDico()
     delete m_pLexiconDialog;
 }
 
+void CPageTableDico::ShowCellSource()
+{
+    m_source->setText(m_cells.IsEmpty() ? QStringLiteral("No lexicon")
+                                        : QStringLiteral("%1 entries").arg(m_cells.RowCount()));
+}
+
 void CPageTableDico::SetLexiconRows(std::vector<QStringList> rows)
 {
     int columns = 0;
     for (const QStringList& row : rows)
         columns = std::max(columns, int(row.size()));
-    m_cells.SetCells(rows, columns);
-    std::stable_sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) {
-        return QString::compare(a.value(0), b.value(0), Qt::CaseSensitive) < 0;
-    });
-    m_rows = std::move(rows);
+    m_cells.SetCells(std::move(rows), columns);
     // Cells held: the entry popup shows again.
-    if (!m_rows.empty())
+    if (!m_cells.IsEmpty())
         m_bLexiconMissing = false;
-    m_source->setText(m_rows.empty() ? QStringLiteral("No lexicon")
-                                     : QStringLiteral("%1 entries").arg(m_rows.size()));
+    ShowCellSource();
 }
 
 bool CPageTableDico::ReadLexiconWorkbook(const QString& path)
@@ -185,30 +185,13 @@ bool CPageTableDico::ReadLexiconWorkbook(const QString& path)
         qv::QvMessageBox(QStringLiteral("The lexicon could not be read: %1\n%2").arg(path, error));
         return false;
     }
-    const qv::CExcelWorksheet* sheet = excel.Worksheet(1);
-    std::vector<QStringList> rows;
-    if (sheet) {
-        QStringList row;
-        int current = -1;
-        for (const auto& [key, cell] : sheet->Cells()) {
-            if (key.first != current) {
-                if (!row.isEmpty() && !row.value(0).isEmpty())
-                    rows.push_back(row);
-                row.clear();
-                current = key.first;
-            }
-            if (key.second > FIELD_COUNT + 1)
-                continue;
-            while (row.size() < key.second - 1)
-                row.append(QString());
-            row.append(cell.text);
-        }
-        if (!row.isEmpty() && !row.value(0).isEmpty())
-            rows.push_back(row);
-    }
-    SetLexiconRows(std::move(rows));
+    if (const qv::CExcelWorksheet* sheet = excel.Worksheet(1))
+        m_cells.ReadWorksheet(*sheet);
+    else
+        m_cells.Clear();
     m_bLexiconMissing = false;
     m_strLexiconPath = path;
+    ShowCellSource();
     m_source->setText(QFileInfo(path).fileName() + QStringLiteral(": ") + m_source->text());
     return true;
 }
@@ -245,68 +228,42 @@ bool CPageTableDico::LoadAccentPhraseWorkbook(bool forceDialog)
 
 bool CPageTableDico::LoadLexiconWorkbook(bool forceDialog)
 {
-    if (!forceDialog && !m_rows.empty())
+    if (!forceDialog && !m_cells.IsEmpty())
         return true;
     QString path = m_strLexiconPath;
     if (forceDialog || path.isEmpty() || !QFileInfo::exists(path)) {
         if (!forceDialog && m_bDialogCancelled)
-            return !m_rows.empty();
+            return !m_cells.IsEmpty();
         path = CQuavelonDoc::AskOpenName(QStringLiteral("xlsx"), kFilter, m_strLexiconPath);
         m_bDialogCancelled = path.isEmpty();
         if (path.isEmpty()) {
-            m_bLexiconMissing = m_rows.empty();
+            m_bLexiconMissing = m_cells.IsEmpty();
             if (m_bLexiconMissing) {
                 // No workbook: said once; the entry popup stays off until a workbook is chosen.
                 qv::QvMessageBox(
                     QStringLiteral("Default lexicon file not found!\nPlease select a(nother) file"));
                 m_strLexiconPath.clear();
             }
-            return !m_rows.empty();
+            return !m_cells.IsEmpty();
         }
     }
     ReadLexiconWorkbook(path);
-    return !m_rows.empty();
-}
-
-std::pair<size_t, size_t> CPageTableDico::RowsOf(const QString& word) const
-{
-    const auto less = [](const QStringList& row, const QString& w) {
-        return QString::compare(row.value(0), w, Qt::CaseSensitive) < 0;
-    };
-    const auto greater = [](const QString& w, const QStringList& row) {
-        return QString::compare(w, row.value(0), Qt::CaseSensitive) < 0;
-    };
-    const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), word, less);
-    const auto last = std::upper_bound(first, m_rows.end(), word, greater);
-    return {size_t(first - m_rows.begin()), size_t(last - m_rows.begin())};
+    return !m_cells.IsEmpty();
 }
 
 bool CPageTableDico::LookupWordCategories(const QString& word)
 {
-    if (m_rows.empty())
-        return false;
-    const auto [first, last] = RowsOf(word);
-    QStringList categories;
-    for (size_t i = first; i < last; ++i) {
-        const QString category = m_rows[i].value(1);
-        if (!category.isEmpty() && !categories.contains(category))
-            categories.append(category);
-    }
-    if (categories.isEmpty())
-        categories.append(kAbsentCategory);
-    m_categories = categories;
-    return true;
+    return m_cells.LookupWordCategories(word, m_categories);
 }
 
 int CPageTableDico::ReadLexiconFields(const QString& word)
 {
     m_fields.fill(QStringLiteral("?"));
-    const auto [first, last] = RowsOf(word);
-    if (first == last)
+    const std::vector<int> rows = m_cells.RowsOf(word);
+    if (rows.empty())
         return 0;
-    const QStringList& row = m_rows[first];
-    for (int i = 0; i < FIELD_COUNT && i < row.size(); ++i)
-        m_fields[size_t(i)] = row[i];
+    for (int i = 0; i < FIELD_COUNT && i < m_cells.ColumnCount(); ++i)
+        m_fields[size_t(i)] = m_cells.Cell(rows.front(), i);
     return 1;
 }
 

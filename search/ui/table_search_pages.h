@@ -41,24 +41,25 @@ public:
     // always asks. A dialog cancelled while no rows are held asks again only with Ctrl. A workbook
     // that cannot be read is reported and leaves the rows as they were. True when rows are held.
     bool LoadLexiconWorkbook(bool forceDialog) override;
-    // Reads the workbook at path (no dialog); false, after a message, when it cannot be read.
+    // Reads the workbook at path (no dialog): the block of its first sheet from A1, as wide as row 1's
+    // leading filled cells and as long as column A's; false, after a message, when it cannot be read.
     bool ReadLexiconWorkbook(const QString& path);
-    // The rows of a lexicon (field 0 the word, field 1 its category, field 2 its phonetic form, ...),
-    // sorted here by the word for the Annotate and Align look-ups; the same rows are the cell store
-    // of the entry popup's fields.
+    // Rows of cells as a workbook holds them (column 1 the headword, column 3 the category, columns
+    // 2..9 the fields shown for a word), in the order given.
     void SetLexiconRows(std::vector<QStringList> rows);
-    int RowCount() const { return int(m_rows.size()); }
+    int RowCount() const { return m_cells.RowCount(); }
 
-    // Annotate's look-up: the categories of the word's rows (column 2), each once, or "NOM" when the
-    // word is absent; false with no lexicon held (the list then stays as it was).
+    // The categories of a word: the first three characters of column 3 of each of its rows, in row
+    // order; "NOM" for a word the lexicon lacks; "_" for the pause label. False, with no category,
+    // when no lexicon with a third column is held.
     bool LookupWordCategories(const QString& word) override;
     QStringList Categories() const override { return m_categories; }
-    // The eight fields take "?", then the cells of the word's first row; non-zero when found.
+    // The fields take "?", then the cells of the word's first row (field 0 the headword, field k
+    // column k + 1); non-zero when found.
     int ReadLexiconFields(const QString& word) override;
     QString Field(int index) const override;
 
-    // The workbook's cells as the lexicon page keeps them, with the grammatical-category look-up of
-    // the stress groups (first three characters of column 3).
+    // The workbook's cells as the lexicon page keeps them; both look-ups answer from them.
     const CLexiconCells& Cells() const { return m_cells; }
 
     // The text lexicon (tab-separated lines) joined to the list at its next build.
@@ -116,8 +117,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::pair<size_t, size_t> RowsOf(const QString& word) const;
-    std::vector<QStringList> m_rows;
+    void ShowCellSource();
     CLexiconCells m_cells;
     CLexiconCells m_accentPhrases;
     bool m_bAccentPhraseMissing = false;

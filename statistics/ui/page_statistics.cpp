@@ -54,6 +54,16 @@ CPageStatistics::CPageStatistics(QWidget* parent)
     m_nWordLayer = std::clamp(qv::Profile::GetInt(s, QStringLiteral("WordLayer"), 1), 0, 95);
     m_nCategoryLayer = std::clamp(qv::Profile::GetInt(s, QStringLiteral("CategoryLayer"), 2), 0, 95);
     m_nTextLayer = std::clamp(qv::Profile::GetInt(s, QStringLiteral("TextLayer"), 0), 0, 95);
+    // The window sizes and band-pass limits of the automatic segmentation, within their trackbars'
+    // ranges, the upper limit first so that the lower one keeps its 1000 Hz below it.
+    m_nSourceLogNbPoint = std::clamp(qv::Profile::GetInt(s, QStringLiteral("SourceLogBandPassNbPoint"), 8), 5, 14);
+    m_nTargetLogNbPoint = std::clamp(qv::Profile::GetInt(s, QStringLiteral("TargetLogBandPassNbPoint"), 8), 5, 14);
+    m_nSourceNbPoint = 1 << m_nSourceLogNbPoint;
+    m_nTargetNbPoint = 1 << m_nTargetLogNbPoint;
+    const int top = int(std::min({m_nSourceRate / 2, m_nTargetRate / 2, 8000u}));
+    m_nBandPassMaxFreq = std::clamp(qv::Profile::GetInt(s, QStringLiteral("BandPassMaxFreq"), 8000), 1300, top);
+    m_nBandPassMinFreq =
+        std::clamp(qv::Profile::GetInt(s, QStringLiteral("BandPassMinFreq"), 500), 300, m_nBandPassMaxFreq - 1000);
     BuildControls();
 }
 
@@ -347,13 +357,15 @@ void CPageStatistics::OnModeChosen(int mode)
     }
 }
 
-bool CPageStatistics::OnSetActive()
+bool CPageStatistics::DoDataExchange(bool save)
 {
-    if (!CSetupPage::OnSetActive())
-        return false;
-    if (!GetActiveAnalysisView() || !GetActiveLayerView() || !GetActiveQuavelonDoc())
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    CWaveView* layers = GetActiveLayerView();
+    if (!GetActiveAnalysisView() || !layers || !doc)
         return true;
-    GetActiveLayerView()->SaveLayersForUndo();
+    layers->SaveLayersForUndo();
+    if (save)
+        return true;
     m_scopeRadios[m_nScope]->setChecked(true);
     m_modeRadios[m_nSamplingMode]->setChecked(true);
     OnModeChosen(m_nSamplingMode);
@@ -366,14 +378,12 @@ bool CPageStatistics::OnSetActive()
     FillCompareCombos();
     FillLanguageCombo();
     ShowSamplingScreenDuration();
+    // Counts made on another document do not describe this one.
+    if (m_pReadoutDoc != doc)
+        ClearResultFields();
+    m_pReadoutDoc = doc;
+    ShowSelectionReadouts();
     return true;
-}
-
-bool CPageStatistics::OnKillActive()
-{
-    if (CWaveView* layers = GetActiveLayerView(); layers && GetActiveAnalysisView() && GetActiveQuavelonDoc())
-        layers->SaveLayersForUndo();
-    return CSetupPage::OnKillActive();
 }
 
 uint32_t CPageStatistics::ShowSamplingScreenDuration()
@@ -390,6 +400,11 @@ uint32_t CPageStatistics::ShowSamplingScreenDuration()
 
 void CPageStatistics::ClearResultFields()
 {
+    // The prominence counts NbRed, NbTurq, NbGreen, NbBlue, NbSyll, then the sample count and the
+    // block duration.
+    for (int id : {1229, 1248, 1230, 1234, 1245})
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id)))
+            edit->setText(QStringLiteral("0"));
     m_editCount->setText(QStringLiteral("0"));
     m_editBlock->setText(QStringLiteral("0"));
 }

@@ -3,6 +3,7 @@
 // and its outputs (a text file, a workbook, a Praat Pitch file) for the current sound or for every
 // sound of a folder. It also holds settings other parts read: the sampling period, the "AutoLimit"
 // flag of the speech-limit search and the layer roles (IPA, word, category).
+#include <QPointer>
 #include <vector>
 
 #include "app/ui/link_registry.h"
@@ -19,6 +20,7 @@ class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 class QVBoxLayout;
+class CQuavelonDoc;
 namespace qv {
 class LongOperation;
 }
@@ -129,14 +131,17 @@ public:
     // --- Operations ---
     // Samples of one screen of time sampling (one step per curve column); shows "%u.%.03u s".
     uint32_t ShowSamplingScreenDuration();
-    // "0" into the sample-count and block-duration readouts.
-    void ClearResultFields();
+    // "0" into the prominence counts, the sample-count and the block-duration readouts ("Erase", and
+    // the document when a sound is loaded).
+    void ClearResultFields() override;
     // Syllables per second of the selection (or the shown range) on the IPA layer.
     void UpdateSpeechRate();
     // "Block duration = %u.%03u s" of the analysis pane's selection into the block readout (1363);
     // the panes call it as the selection changes and on a right click.
     void ShowBlockDuration();
     void OnPaneSelectionChanged(uint32_t begin, uint32_t end) override;
+    // The readouts that follow the analysis pane's selection: the block duration and the speech rate.
+    void ShowSelectionReadouts();
     void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
     bool OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEvent& event) override;
     bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) override;
@@ -189,8 +194,10 @@ public:
     static int LayerOfComboEntry(const QComboBox* combo);
 
 protected:
-    bool OnSetActive() override;
-    bool OnKillActive() override;
+    // Both directions take the layers' undo snapshot; loading fills the radios and combos from the
+    // document in front and shows its readouts (those of another document are set back to "0"), as
+    // the page is entered and as another window comes to the front.
+    bool DoDataExchange(bool save) override;
 
 private:
     void BuildControls();
@@ -204,6 +211,10 @@ private:
     // highlight ends.
     bool RunCurrentSampler(const QString& path);
     bool RunSampler(int mode, const QString& path);
+    // A workbook asked for as ".xls" is written as ".xlsx": the user is told (once at the end of a
+    // batch).
+    void NoteWorkbookRenamed(const QString& requested, const QString& written);
+    QStringList m_renamedWorkbooks;
     bool WriteRows(int mode, const QString& path);
     QString AskOutputPath(bool praat);
     void SetOutputFlags(int excel, int text, int praat, int math);
@@ -228,6 +239,8 @@ private:
     QComboBox* m_comboLanguage = nullptr;
     QSpinBox* m_spinResolution = nullptr;
     QSpinBox* m_spinPause = nullptr;
+    // The document whose sampling and prominence counts the readouts show.
+    QPointer<CQuavelonDoc> m_pReadoutDoc;
     qv::LongOperation* m_pBatchOperation = nullptr; // the batch's loop, while it runs
     bool m_bInBatch = false;
     CLinkOffer<IStatisticsPageLink> m_statisticsLinkOffer{this};

@@ -58,7 +58,17 @@ struct WaitCursor {
 
 int CPageStatistics::BatchSegmentFromWorkbook(bool textPage, bool ctrl, bool shift)
 {
-    return RunWorkbookSegmentationBatch({.textPage = textPage, .ctrl = ctrl, .shift = shift});
+    QPointer<QLineEdit> status = m_editBlock;
+    return RunWorkbookSegmentationBatch({.textPage = textPage,
+                                         .ctrl = ctrl,
+                                         .shift = shift,
+                                         .ipaLayer = m_nApiLayer,
+                                         .wordLayer = m_nWordLayer,
+                                         .categoryLayer = m_nCategoryLayer,
+                                         .scanStatus = [status](const QString& text) {
+                                             if (status)
+                                                 status->setText(text);
+                                         }});
 }
 
 void CPageStatistics::ShowBlockDuration()
@@ -77,27 +87,33 @@ void CPageStatistics::ShowBlockDuration()
                          FormatMilliseconds(uint32_t(std::min<uint64_t>(ms, UINT32_MAX))) + QStringLiteral(" s"));
 }
 
-void CPageStatistics::OnPaneSelectionChanged(uint32_t, uint32_t)
+void CPageStatistics::ShowSelectionReadouts()
 {
     ShowBlockDuration();
+    UpdateSpeechRate();
+}
+
+void CPageStatistics::OnPaneSelectionChanged(uint32_t, uint32_t)
+{
+    ShowSelectionReadouts();
 }
 
 // The pane hands the pointer over before it moves the selection, and the release before it ends
-// the drag: the readout is written once the pane is done with the event.
+// the drag: the readouts are written once the pane is done with the event.
 void CPageStatistics::OnAnalysisPointer(CQuavelonView&, const PaneMouseEvent&)
 {
-    QTimer::singleShot(0, this, [this] { ShowBlockDuration(); });
+    QTimer::singleShot(0, this, [this] { ShowSelectionReadouts(); });
 }
 
 bool CPageStatistics::OnAnalysisMouseRelease(CQuavelonView&, const PaneMouseEvent&)
 {
-    QTimer::singleShot(0, this, [this] { ShowBlockDuration(); });
+    QTimer::singleShot(0, this, [this] { ShowSelectionReadouts(); });
     return false;
 }
 
 bool CPageStatistics::OnAnalysisRightButtonUp(CQuavelonView&, bool)
 {
-    QTimer::singleShot(0, this, [this] { ShowBlockDuration(); });
+    QTimer::singleShot(0, this, [this] { ShowSelectionReadouts(); });
     return false;
 }
 
@@ -294,10 +310,10 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
     auto* promButton = push(prom, IDC_PROM, QStringLiteral("Prom"), QStringLiteral("Detect prominences"));
     connect(promButton, &QPushButton::clicked, this, detect);
     auto* erase = push(prom, IDC_PROM_ERASE, QStringLiteral("Erase"), QStringLiteral("Erase the prominences"));
-    connect(erase, &QPushButton::clicked, this, [this, showCounts] {
+    connect(erase, &QPushButton::clicked, this, [this] {
         if (IProminenceLink* link = Link<IProminenceLink>())
             link->ClearProminenceHighlights();
-        showCounts({});
+        ClearResultFields();
         if (CQuavelonView* view = GetActiveAnalysisView())
             view->RefreshPane();
     });

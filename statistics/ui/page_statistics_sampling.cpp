@@ -12,6 +12,9 @@
 
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/marker_link.h"
+#include "app/ui/page_links.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -93,6 +96,7 @@ SampleChannelUnits ChannelUnitsOf(CQuavelonDoc& doc)
     for (int c = 0; c < 4; ++c) {
         if (channels.length[c] == 0)
             continue;
+        units.present[c] = true;
         units.unit[c] = channels.name[c].trimmed();
         const RiffSignalCalibration& cal = channels.calibration[c];
         if (cal.valid) {
@@ -254,7 +258,15 @@ bool CPageStatistics::WriteRows(int mode, const QString& path)
                 return false;
             asked = true;
         }
-        return !WriteSampleWorkbook(m_arrStatValues, units, semitones, mode == MODE_CONTOURS, target, asked).isEmpty();
+        // The contour workbook's glissando threshold uses the Highlight page's constant K.
+        IMarkerPageLink* marker = Link<IMarkerPageLink>();
+        const int k = marker && marker->GlissandoConstant() > 0 ? marker->GlissandoConstant() : 16;
+        const QString written =
+            WriteSampleWorkbook(m_arrStatValues, units, semitones, mode == MODE_CONTOURS, target, asked, k);
+        if (written.isEmpty())
+            return false;
+        NoteWorkbookRenamed(target, written);
+        return true;
     }
     if (m_bPraatOutput && (mode == MODE_TIME)) {
         PRAATPITCHOUTPUT pitch;
@@ -291,6 +303,20 @@ bool CPageStatistics::WriteRows(int mode, const QString& path)
     return true;
 }
 
+void CPageStatistics::NoteWorkbookRenamed(const QString& requested, const QString& written)
+{
+    if (QFileInfo(requested).fileName() == QFileInfo(written).fileName())
+        return;
+    if (m_pBatchOperation) {
+        m_renamedWorkbooks << QFileInfo(written).fileName();
+        return;
+    }
+    qv::QvMessageBox(QStringLiteral("The workbook was saved as %1: workbooks are written in the .xlsx format, "
+                                    "not .xls.")
+                         .arg(QDir::toNativeSeparators(written)),
+                     qv::MB_OK | qv::MB_ICONINFORMATION);
+}
+
 void CPageStatistics::SetOutputFlags(int excel, int text, int praat, int math)
 {
     m_bExcelOutput = excel;
@@ -320,11 +346,9 @@ QString CPageStatistics::AskOutputPath(bool praat)
 void CPageStatistics::OnSamplesExcel()
 {
     SetOutputFlags(1, 0, 0, 0);
-    // Contours (mode 4) are sampled in scope: two points per highlight.
-    RunSampler(m_nSamplingMode == MODE_CONTOURS ? MODE_IN_SCOPE
-               : (m_nSamplingMode == MODE_TIME && CtrlHeld()) ? -1
-                                                              : m_nSamplingMode,
-               QString());
+    // Contours (mode 4) are sampled in scope, two points per highlight, and the pairs go to the
+    // contour workbook.
+    RunCurrentSampler(QString());
 }
 
 void CPageStatistics::OnSamplesText()
@@ -391,6 +415,11 @@ void CPageStatistics::RunSamplingBatch()
     if (!op.Started())
         return;
     m_pBatchOperation = &op;
+    m_renamedWorkbooks.clear();
+    // Data files are opened as data files (their sound with their layers and highlights); any other
+    // entry as a sound.
+    const bool dataFiles = BatchExtension(chosen) == u".qv2";
+    ITransferPageLink* transfer = dataFiles ? Link<ITransferPageLink>() : nullptr;
     QStringList skipped;
     for (const QString& name : entries) {
         if (op.Pump())
@@ -399,7 +428,9 @@ void CPageStatistics::RunSamplingBatch()
         // sampled from the sound loaded before it.
         QString path = QDir(folder).filePath(name);
         CQuavelonDoc* active = GetActiveQuavelonDoc();
-        if (!active || !active->OpenSoundByPath(path)) {
+        const bool opened = active && (dataFiles ? transfer && transfer->OpenDataFileByPath(path)
+                                                 : active->OpenSoundByPath(path));
+        if (!opened) {
             skipped << name;
             continue;
         }
@@ -415,7 +446,13 @@ void CPageStatistics::RunSamplingBatch()
     if (CQuavelonView* view = GetActiveAnalysisView())
         view->RefreshPane();
     if (!skipped.isEmpty())
-        qv::QvMessageBox(QStringLiteral("These files could not be opened as sounds and were skipped:\n%1")
-                             .arg(skipped.join(u'\n')),
+        qv::QvMessageBox(QStringLiteral("These files could not be opened as %1 and were skipped:\n%2")
+                             .arg(dataFiles ? QStringLiteral("data files") : QStringLiteral("sounds"),
+                                  skipped.join(u'\n')),
                          qv::MB_OK | qv::MB_ICONWARNING);
+    if (!m_renamedWorkbooks.isEmpty())
+        qv::QvMessageBox(QStringLiteral("The workbooks were saved in the .xlsx format, not .xls:\n%1")
+                             .arg(m_renamedWorkbooks.join(u'\n')),
+                         qv::MB_OK | qv::MB_ICONINFORMATION);
+    m_renamedWorkbooks.clear();
 }

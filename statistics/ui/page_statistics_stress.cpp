@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <algorithm>
+#include <vector>
 
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
@@ -76,14 +77,23 @@ void AddStressScanControls(CPageStatistics* page, QGroupBox* box, QFormLayout* f
         if (IStressGroupLink* l = Link<IStressGroupLink>())
             l->StressScanSettings().*member = value;
     };
+    // A rule check enables the trackbar and readout of its gap, then the scan runs with the rule.
     auto flag = [&](const QString& name, const QString& caption, const QString& tip, Member member,
-                    bool rescan) {
+                    bool rescan, std::initializer_list<QWidget*> enables = {}) {
         auto* check = new QCheckBox(caption, box);
         check->setObjectName(name);
         check->setToolTip(tip);
         check->setChecked(initial.*member != 0);
-        QObject::connect(check, &QCheckBox::clicked, page, [member, rescan, scan, store](bool on) {
+        const std::vector<QPointer<QWidget>> governed(enables.begin(), enables.end());
+        const auto enable = [governed](bool on) {
+            for (const QPointer<QWidget>& w : governed)
+                if (w)
+                    w->setEnabled(on);
+        };
+        enable(check->isChecked());
+        QObject::connect(check, &QCheckBox::clicked, page, [member, rescan, scan, store, enable](bool on) {
             store(member, on ? 1 : 0);
+            enable(on);
             if (rescan)
                 scan();
         });
@@ -114,13 +124,13 @@ void AddStressScanControls(CPageStatistics* page, QGroupBox* box, QFormLayout* f
                QStringLiteral("Select maximum gap between stressed syllables"));
     grid->addWidget(flag(QStringLiteral("stressCheckMin"), QStringLiteral("Min"),
                          QStringLiteral("Check the minimum gap between stresses"),
-                         &STRESSSCANSETTINGS::CheckMinStressGap, true),
+                         &STRESSSCANSETTINGS::CheckMinStressGap, true, {minSlider, minLabel}),
                     1, 0);
     grid->addWidget(minSlider, 1, 1);
     grid->addWidget(minLabel, 1, 2);
     grid->addWidget(flag(QStringLiteral("stressCheckMax"), QStringLiteral("Max"),
                          QStringLiteral("Check the maximum gap between stresses"),
-                         &STRESSSCANSETTINGS::CheckMaxStressGap, true),
+                         &STRESSSCANSETTINGS::CheckMaxStressGap, true, {maxSlider, maxLabel}),
                     2, 0);
     grid->addWidget(maxSlider, 2, 1);
     grid->addWidget(maxLabel, 2, 2);

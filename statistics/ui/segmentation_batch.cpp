@@ -231,13 +231,19 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
                 qv::QvMessageBox(QStringLiteral("Segmentation error"), qv::MB_OK | qv::MB_ICONWARNING);
                 break;
             }
-            // With the automatic prosodic structure on, Ctrl held as a row is segmented reloads the
-            // lexicon and the grammar the stress-group scan reads.
+            // With the automatic prosodic structure on, the Statistics page scans the new layers for
+            // stress groups before they are saved; on the Text page, Ctrl held as a row is segmented
+            // reloads the lexicon and the grammar the scan reads.
             if (!variant.ctrl && !variant.shift)
-                if (IStressGroupLink* stress = Link<IStressGroupLink>())
-                    if (stress->StressScanSettings().AutoProsodicStructure &&
-                        (QApplication::queryKeyboardModifiers() & Qt::ControlModifier))
+                if (IStressGroupLink* stress = Link<IStressGroupLink>();
+                    stress && stress->StressScanSettings().AutoProsodicStructure) {
+                    if (!variant.textPage)
+                        stress->ScanStressGroups(variant.ipaLayer, variant.wordLayer, variant.categoryLayer,
+                                                 variant.scanStatus ? variant.scanStatus
+                                                                    : [](const QString&) {});
+                    else if (QApplication::queryKeyboardModifiers() & Qt::ControlModifier)
                         stress->ReloadLexiconAndGrammar();
+                }
             if (variant.textPage && variant.shift && !variant.ctrl) {
                 PauseFor(op, 20);
                 PlayToSpeechEnd(doc, outcome.speechEnd);

@@ -5,6 +5,7 @@
 // sound is not one already). Rows that fail stay in the list and are marked in the column after it;
 // the marked list is then offered as a workbook.
 #include <cstdint>
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -17,6 +18,10 @@ struct SegmentationBatchVariant {
     bool textPage = false;
     bool ctrl = false;  // Text page: no alignment, only the single segment is saved
     bool shift = false; // Text page: no alignment; each sound is played up to its speech end
+    // Statistics page: with "Auto PS" on, the stress-group scan runs over these layers after each
+    // segmentation (the Text page reloads the lexicon and grammar there instead, with Ctrl held).
+    int ipaLayer = 0, wordLayer = 1, categoryLayer = 2;
+    std::function<void(const QString&)> scanStatus;
 };
 
 // Runs the batch on the active document. Returns the number of sounds saved.

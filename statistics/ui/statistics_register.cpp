@@ -37,7 +37,11 @@ void RegisterStatisticsUi()
                                {"Select", &CPageStatistics::m_bShowSelect},
                                {"Mode", &CPageStatistics::m_bShowMode},
                                {"SaveSample", &CPageStatistics::m_bShowSaveSample},
-                               {"Stress", &CPageStatistics::m_bShowStress}};
+                               {"Stress", &CPageStatistics::m_bShowStress},
+                               {"SourceLogBandPassNbPoint", &CPageStatistics::m_nSourceLogNbPoint},
+                               {"TargetLogBandPassNbPoint", &CPageStatistics::m_nTargetLogNbPoint},
+                               {"BandPassMinFreq", &CPageStatistics::m_nBandPassMinFreq},
+                               {"BandPassMaxFreq", &CPageStatistics::m_nBandPassMaxFreq}};
     for (const Key& key : keys) {
         int CPageStatistics::*member = key.member;
         CProfileWriter::RegisterProvider(QStringLiteral("Statistics"), QString::fromLatin1(key.name),

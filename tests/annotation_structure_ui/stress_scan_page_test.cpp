@@ -246,7 +246,7 @@ TEST_F(StressScanPageTest, PromAndEraseThroughTheLink)
     EXPECT_FALSE(qv::MessageLog::Messages().join(u' ').contains(u"not available yet"));
     EXPECT_EQ(syll->text(), u"0"); // silence: no syllable
     erase->click();
-    EXPECT_TRUE(syll->text().isEmpty());
+    EXPECT_EQ(syll->text(), u"0") << "Erase writes 0 into the prominence counts";
     EXPECT_EQ(Names(Doc().m_audio.m_highlights), (QStringList{"Mine"}));
 }
 

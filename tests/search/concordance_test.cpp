@@ -192,6 +192,48 @@ TEST(CorpusSearch, EdgeTable)
     }
 }
 
+// A text written without blanks (here a CTS-CN transcription) is searched as a string of characters;
+// the other files of the same database keep whole-word matching, whatever their names hold ("a00").
+TEST(CorpusSearch, EachRecordIsSearchedAsItsOwnTextIsWritten)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/CTS-CN/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteFile(folder + "data001.txt", "la table est stable ici et la");
+    // "ni hao shi jie ni hao" in six characters, without blanks.
+    WriteFile(folder + "talk.txt", "[0,1]\tA\tF\t\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96"
+                                   "\xE7\x95\x8C\xE4\xBD\xA0\xE5\xA5\xBD\n");
+    const CONCORDANCEBUILD build =
+        CConcordanceDatabase::Build(folder, CConcordanceDatabase::ScanFolder(folder), kCorpusAny);
+    ASSERT_EQ(build.records.size(), 2u);
+    EXPECT_FALSE(build.records[0].noBlank) << build.records[0].name.toStdString();
+    EXPECT_TRUE(build.records[1].noBlank);
+    EXPECT_EQ(build.records[1].words, "6");
+
+    const struct {
+        const char* key;
+        std::vector<QString> files;
+    } cases[] = {
+        {"able", {}},
+        {"table", {"data001.txt"}},
+        {"\xE5\xA5\xBD", {"talk.txt", "talk.txt"}},
+    };
+    for (const auto& c : cases) {
+        const CORPUSSEARCHRESULT r = CCorpusSearch::Search(build.records, QString::fromUtf8(c.key), {});
+        std::vector<QString> files;
+        for (const CONCORDANCEROW& row : r.rows)
+            files.push_back(row.name);
+        EXPECT_EQ(files, c.files) << c.key;
+    }
+
+    // A database saved and loaded again tells the two kinds of text apart from their counts.
+    const QString wft = folder + "WaveFileText.wft";
+    ASSERT_TRUE(CConcordanceDatabase::SaveWft(wft, build.records));
+    std::vector<WAVEFILETEXT> loaded;
+    ASSERT_TRUE(CConcordanceDatabase::LoadWft(wft, loaded));
+    EXPECT_EQ(loaded, build.records);
+}
+
 TEST(CorpusSearch, RowLimitAndTextExport)
 {
     QString text;

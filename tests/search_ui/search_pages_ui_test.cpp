@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/lexicon_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -151,7 +152,7 @@ TEST_F(SearchPages, LexiconPageListsRankedWordsAndShowsTheEntryOfAClickedWord)
     EXPECT_TRUE(lex->EntryDialog()->Text().contains(QStringLiteral("Field3:\tlast")));
     // The look-ups the layer pane uses keep working.
     EXPECT_TRUE(lex->LookupWordCategories(QStringLiteral("chat")));
-    EXPECT_EQ(lex->Categories(), QStringList{"Sa"});
+    EXPECT_EQ(lex->Categories(), QStringList{"NOM"}) << "the category is the third column";
     EXPECT_EQ(lex->ReadLexiconFields(QStringLiteral("homme")), 1);
     EXPECT_EQ(lex->Field(1), "Om");
 
@@ -383,6 +384,41 @@ TEST_F(SearchPages, PagesReachTheConcordancerThroughItsLink)
     window->hide();
 }
 
+// A file whose name holds "a00" no longer turns the whole search into substring matching: a word is
+// found only as a whole word in texts written with blanks, while a CTS-CN text of the same database
+// is searched character by character.
+TEST_F(SearchPages, SearchButtonMatchesWholeWordsExceptInTextsWrittenWithoutBlanks)
+{
+    const QString folder = m_dir.path() + QStringLiteral("/CTS-CN/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(folder + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("data001.txt", "la table est stable ici et la");
+    write("talk.txt", "[0,1]\tA\tF\t\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C\xE4\xBD\xA0"
+                      "\xE5\xA5\xBD\n");
+    CConcordanceWindow window;
+    window.BuildConcordanceDatabase(folder);
+    ASSERT_EQ(window.Records().size(), 2u);
+    auto* search = window.findChild<QAbstractButton*>(
+        QStringLiteral("IDC_%1").arg(int(CConcordanceWindow::IDC_SEARCH)));
+    ASSERT_NE(search, nullptr);
+    const struct {
+        QString key;
+        int occurrences;
+    } cases[] = {{QStringLiteral("able"), 0}, {QStringLiteral("table"), 1}, {QString::fromUtf8("\xE5\xA5\xBD"), 2}};
+    for (const auto& c : cases) {
+        window.SearchBox()->setText(c.key);
+        search->click();
+        EXPECT_EQ(window.CounterText(CConcordanceWindow::IDC_OCCURRENCES),
+                  QStringLiteral("%1 occurrence(s)").arg(c.occurrences))
+            << c.key.toStdString();
+        EXPECT_EQ(int(window.Rows().size()), c.occurrences) << c.key.toStdString();
+    }
+}
+
 // Dump opens every occurrence in turn and saves the picture of each, with its sound and data file.
 TEST_F(SearchPages, DumpOpensEveryOccurrenceAndSavesItsImage)
 {
@@ -539,7 +575,7 @@ TEST_F(SearchPages, AccentPhrasesDoNotRedirectTheLexiconLookups)
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
     auto* lex = qobject_cast<CPageTableDico*>(Tables()->InnerPage(CPageTable::LEXICON_PAGE));
     ASSERT_NE(lex, nullptr);
-    lex->SetLexiconRows({{"chat", "NOM"}, {"dort", "VER"}});
+    lex->SetLexiconRows({{"chat", "Sa", "NOM"}, {"dort", "dOR", "VER:ind"}});
     const QString book = m_dir.path() + "/phrases.xlsx";
     qv::CExcelDispatch excel;
     excel.AddWorkbook();
@@ -562,6 +598,65 @@ TEST_F(SearchPages, AccentPhrasesDoNotRedirectTheLexiconLookups)
     EXPECT_EQ(qv::MessageLog::Messages(),
               QStringList{"Default Accent Phrase file not found!\nPlease select a(nother) file"});
     EXPECT_EQ(lex->AccentPhrases().RowCount(), 2);
+}
+
+// "Load" reads a lexicon workbook laid out with the headword in column 1, its fields in the next
+// columns and its category in column 3; the rows end at the first empty cell of column A. The
+// look-ups the stress groups and Annotate use take the category's first three letters, one per row.
+TEST_F(SearchPages, LoadedLexiconGivesTheThirdColumnsCategoriesOnePerRow)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* lex = qobject_cast<CPageTableDico*>(Tables()->InnerPage(CPageTable::LEXICON_PAGE));
+    ASSERT_NE(lex, nullptr);
+    const QString book = m_dir.path() + "/lexique.xlsx";
+    {
+        qv::CExcelDispatch excel;
+        excel.AddWorkbook();
+        qv::CExcelWorksheet* sheet = excel.Worksheet(1);
+        const std::vector<QStringList> rows = {{"avoir", "a-vwaR", "VER:inf", "x"},
+                                               {"chat", "Sa", "NOM", "y"},
+                                               {"est", "E", "VER:ind", "z"},
+                                               {"est", "E", "AUX", "w"},
+                                               {"zoo", "zo", "NOM", "last"}};
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < rows[size_t(r)].size(); ++c)
+                sheet->PutText(r + 1, c + 1, rows[size_t(r)][c]);
+        // Below an empty cell of column A nothing belongs to the lexicon.
+        sheet->PutText(7, 1, QStringLiteral("voir"));
+        sheet->PutText(7, 2, QStringLiteral("vwaR"));
+        sheet->PutText(7, 3, QStringLiteral("VER:inf"));
+        ASSERT_TRUE(excel.SaveAs(book));
+    }
+    int asked = 0;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) {
+        ++asked;
+        return book;
+    });
+    auto* load = lex->findChild<QAbstractButton*>(QStringLiteral("LexiconLoad"));
+    ASSERT_NE(load, nullptr);
+    load->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(lex->RowCount(), 5);
+
+    ILexiconLink* link = Link<ILexiconLink>();
+    ASSERT_NE(link, nullptr);
+    const struct {
+        const char* word;
+        QStringList categories;
+    } cases[] = {
+        {"avoir", {"VER"}},       {"chat", {"NOM"}}, {"est", {"VER", "AUX"}},
+        {"voir", {"NOM"}},        {"zoo", {"NOM"}},  {"_", {"_"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(link->LookupWordCategories(QString::fromUtf8(c.word))) << c.word;
+        EXPECT_EQ(link->Categories(), c.categories) << c.word;
+    }
+    ASSERT_EQ(link->ReadLexiconFields(QStringLiteral("avoir")), 1);
+    EXPECT_EQ(link->Field(0), "avoir");
+    EXPECT_EQ(link->Field(1), "a-vwaR");
+    EXPECT_EQ(link->Field(2), "VER:inf");
+    EXPECT_EQ(link->Field(4), "?") << "row 1 has four filled cells";
+    EXPECT_EQ(link->ReadLexiconFields(QStringLiteral("voir")), 0);
 }
 
 // The Statistics page's "AP" loads the accent-phrase workbook into the lexicon page's store.

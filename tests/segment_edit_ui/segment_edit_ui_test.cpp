@@ -1190,11 +1190,11 @@ TEST_F(SegmentEditing, AnnotateOffersTheLexiconCategoriesOfTheWord)
     qv::CExcelDispatch excel;
     excel.AddWorkbook();
     qv::CExcelWorksheet* sheet = excel.Worksheet(1);
-    const std::vector<QStringList> rows = {{"un", "ART:ind", "1"},
-                                           {"est", "VER:ind", "E"},
-                                           {"chat", "NOM", "S-a"},
-                                           {"est", "NOM", "Est"},
-                                           {"est", "VER:ind", "E-2"}};
+    const std::vector<QStringList> rows = {{"un", "1", "ART:ind"},
+                                           {"est", "E", "VER:ind"},
+                                           {"chat", "S-a", "NOM"},
+                                           {"est", "Est", "NOM"},
+                                           {"est", "E-2", "VER:ind"}};
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < rows[size_t(r)].size(); ++c)
             sheet->PutText(r + 1, c + 1, rows[size_t(r)][c]);
@@ -1203,14 +1203,15 @@ TEST_F(SegmentEditing, AnnotateOffersTheLexiconCategoriesOfTheWord)
     ASSERT_TRUE(lexicon->ReadLexiconWorkbook(path));
     EXPECT_EQ(lexicon->RowCount(), 5);
     EXPECT_EQ(lexicon->ReadLexiconFields(QStringLiteral("chat")), 1);
-    EXPECT_EQ(lexicon->Field(2), QStringLiteral("S-a"));
+    EXPECT_EQ(lexicon->Field(1), QStringLiteral("S-a"));
     EXPECT_EQ(lexicon->ReadLexiconFields(QStringLiteral("chien")), 0);
     EXPECT_EQ(lexicon->Field(0), QStringLiteral("?"));
 
-    // "est": its two categories, each once, in row order; the second becomes the segment's text.
+    // "est": one category per row, the first three characters of column 3, in row order; the
+    // second becomes the segment's text.
     annotate(1.200, CWaveView::ID_SEGMENT_ANNOTATE + 2);
     ASSERT_EQ(menus.size(), 2u);
-    EXPECT_EQ(captions(1), (QStringList{"VER:ind", "NOM", "&Edit", "&Cancel"}));
+    EXPECT_EQ(captions(1), (QStringList{"VER", "NOM", "VER", "&Edit", "&Cancel"}));
     EXPECT_EQ(Table(0)[0].text, QStringLiteral("NOM"));
     // A word the lexicon lacks is offered "NOM".
     annotate(1.450, CWaveView::ID_SEGMENT_ANNOTATE + 1);

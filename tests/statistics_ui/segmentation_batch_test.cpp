@@ -9,8 +9,11 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QSpinBox>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
+#include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/stress_group_link.h"
 #include "app/ui/main_frame.h"
@@ -114,6 +117,9 @@ TEST_F(SegmentationBatch, ThreeRowsOneMissingGiveTwoSegmentedDataFiles)
         {{"one.wav", "good morning"}, {"two.wav", "see you later"}, {"three.wav", "thank you very much"}});
     m_answers = {list, Path(QStringLiteral("marked.xlsx"))};
     m_page->m_bAutoLimit = 0;
+    // Without "Auto PS" no stress-group scan follows the segmentation (it asks for a lexicon).
+    if (IStressGroupLink* stress = Link<IStressGroupLink>())
+        stress->StressScanSettings().AutoProsodicStructure = 0;
     auto* excel = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1790"));
     ASSERT_NE(excel, nullptr);
     // The Segmentation group unfolded.
@@ -245,4 +251,68 @@ TEST_F(SegmentationBatch, SegSegmentsTheTextLayerOfTheOpenDocument)
         << qv::MessageLog::Messages().join(u'\n').toStdString();
     EXPECT_FALSE(audio.LayerTables[0].IsEmpty());
     EXPECT_EQ(audio.LayerTables[3].GetCount(), 1) << "the text layer is kept";
+}
+
+namespace {
+
+// Records the stress-group scans the batch asks for, with the words segmented by then.
+class RecordingStressLink : public IStressGroupLink {
+public:
+    struct Scan {
+        int ipa, word, category;
+        int words; // segments of the word layer when the scan was asked for
+    };
+    STRESSSCANSETTINGS& StressScanSettings() override { return m_settings; }
+    void ScanStressGroups(int ipaLayer, int wordLayer, int categoryLayer,
+                          const std::function<void(const QString&)>&) override
+    {
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        m_scans.push_back({ipaLayer, wordLayer, categoryLayer,
+                           doc ? doc->m_audio.LayerTables[std::clamp(wordLayer, 0, 95)].GetCount() : -1});
+    }
+    void ReloadLexiconAndGrammar() override {}
+    void MatchStressGroupsToGrammar(int, int, int) override {}
+    void ExportStressGroupsAndGrammar(int, int, int) override {}
+
+    STRESSSCANSETTINGS m_settings;
+    std::vector<Scan> m_scans;
+};
+
+} // namespace
+
+// With "Auto PS" on, the Statistics page's batch scans every segmented sound for stress groups over
+// the page's IPA, word and category layers before it is saved; the Text page's batch does not.
+TEST_F(SegmentationBatch, AutoPSScansEachSegmentedSoundOnTheStatisticsPage)
+{
+    Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
+    Speak(QStringLiteral("two.wav"), QStringLiteral("thank you"));
+    const QString list =
+        WriteWorkbook(QStringLiteral("list.xlsx"), {{"one.wav", "good morning"}, {"two.wav", "thank you"}});
+    RecordingStressLink stress;
+    stress.m_settings.AutoProsodicStructure = 1;
+    const CLinkOffer<IStressGroupLink> offer(&stress);
+    m_page->m_nApiLayer = 0;
+    m_page->m_nWordLayer = 1;
+    m_page->m_nCategoryLayer = 4;
+    m_answers = {list};
+    auto* excel = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1790"));
+    ASSERT_NE(excel, nullptr);
+    qobject_cast<QGroupBox*>(excel->parentWidget())->setChecked(true);
+    excel->click();
+    ASSERT_EQ(stress.m_scans.size(), 2u) << qv::MessageLog::Messages().join(u'|').toStdString();
+    for (const RecordingStressLink::Scan& scan : stress.m_scans) {
+        EXPECT_EQ(std::tuple(scan.ipa, scan.word, scan.category), std::tuple(0, 1, 4));
+        EXPECT_GT(scan.words, 0) << "the scan follows the segmentation";
+    }
+    EXPECT_EQ(DataFileLayer(Path(QStringLiteral("two.qv2")), 1), (QStringList{"thank", "you"}));
+
+    // Without "Auto PS", and on the Text page, no scan.
+    stress.m_scans.clear();
+    stress.m_settings.AutoProsodicStructure = 0;
+    m_answers = {list};
+    excel->click();
+    stress.m_settings.AutoProsodicStructure = 1;
+    m_answers = {list};
+    EXPECT_EQ(m_page->BatchSegmentFromWorkbook(true, false, false), 2);
+    EXPECT_TRUE(stress.m_scans.empty());
 }

@@ -268,3 +268,42 @@ TEST(SampleWorkbook, TargetIsReplacedOnlyWithConsentAndFailuresAreReported)
     EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("could not be saved")));
     EXPECT_FALSE(QFile::exists(options.targetPath));
 }
+
+// Only the signal channels the sound has get columns, in channel order from column H (N in the
+// contour workbook); a sound with none ends at the intensity (the Del I column).
+TEST(SampleWorkbook, OnlyTheChannelsTheSoundHasGetColumns)
+{
+    const std::vector<Row> rows = {Sampled(0, "0.010", "V", 220, "0.200s", 100, 65, {1024, 7, 3, 5}),
+                                   Sampled(1, "0.210", "V", 4630, "0.200s", 200, 60, {0, 9, 3, 8})};
+    const struct {
+        std::array<bool, 4> present;
+        QStringList sampleHeaders, sampleCells, contourHeaders, contourCells;
+    } cases[] = {
+        {{false, false, false, false}, {}, {}, {}, {}},
+        {{false, true, false, true},
+         {"Channel 2 [mV]", "Channel 4 [B]"},
+         {"7.00", "5.00"},
+         {"Del S1 [mV]", "Del S1 [B]"},
+         {"2.00", "3.00"}},
+    };
+    for (const auto& c : cases) {
+        SampleWorkbookOptions options = ChannelOptions();
+        options.auxPresent = c.present;
+        CExcelWorksheet samples(QStringLiteral("Sheet1"));
+        ASSERT_EQ(FillSampleSheet(samples, SampleTableColumns(), rows, options), 2);
+        EXPECT_EQ(samples.Value(1, 7), QStringLiteral("Intensity [dB]"));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(samples.Value(1, 8 + k), c.sampleHeaders.value(k)) << k;
+            EXPECT_EQ(samples.Value(3, 8 + k), c.sampleCells.value(k)) << k;
+        }
+        EXPECT_EQ(samples.Style(3, 8 + int(c.sampleHeaders.size())).fill.has_value(), false)
+            << "the fill ends with the last column written";
+        CExcelWorksheet contours(QStringLiteral("Sheet1"));
+        ASSERT_EQ(FillContourSheet(contours, SampleTableColumns(), rows, options), 1);
+        EXPECT_EQ(contours.Value(1, 13), QStringLiteral("Del I  [dB]"));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(contours.Value(1, 14 + k), c.contourHeaders.value(k)) << k;
+            EXPECT_EQ(contours.Value(3, 14 + k), c.contourCells.value(k)) << k;
+        }
+    }
+}

@@ -9,13 +9,14 @@ public:
     virtual ~ILexiconLink() = default;
     // Opens the lexicon workbook (forceDialog: a file dialog asks even when one is known).
     virtual bool LoadLexiconWorkbook(bool forceDialog) = 0;
-    // Looks a word up: false when no lexicon is held (the categories then stay as they were).
+    // The categories of a word (three-letter codes from the lexicon's third column, one per row of
+    // the word): false, with none, when no lexicon is held.
     virtual bool LookupWordCategories(const QString& word) = 0;
     // The categories of the word looked up last.
     virtual QStringList Categories() const = 0;
     // Reads the fields of a word's first row (each "?" first): non-zero when the word was found.
     virtual int ReadLexiconFields(const QString& word) = 0;
-    // Field index (0 the word, 1 its category, 2 its phonetic form) of the last reading.
+    // Field index (0 the headword, k the cell of column k + 1 of its row) of the last reading.
     virtual QString Field(int index) const = 0;
     // The lexicon-list workbook (every word record of the list, built first when empty), shown to the
     // user; the Tables page's Excel button writes it while the lexicon page is shown.

@@ -15,4 +15,6 @@ public:
     // The batch automatic segmentation over a workbook list, with the Text page's rules (and its Ctrl
     // and Shift variants) or the Statistics page's own; the number of sounds saved.
     virtual int BatchSegmentFromWorkbook(bool textPage, bool ctrl, bool shift) { return 0; }
+    // A new sound was loaded: the page's readouts of the sound before are set back to "0".
+    virtual void ClearResultFields() {}
 };
