@@ -1,7 +1,8 @@
 #pragma once
 // Period marks: one sample position per glottal period, detected from the frame Fo (the most
-// negative sample of each expected period), edited one by one, and read by Fo method 5 and the
-// period-synchronous resynthesis. The sound buffer's marks are CAudioBufferCore::m_periodMarks;
+// negative sample of each expected period) and, for the sound buffer's whole-sound detection, moved
+// onto the cycles by cross-correlation (AlignPeriodMarks); edited one by one, and read by Fo method
+// 5, the voice analysis and the period-synchronous resynthesis. The sound buffer's marks are CAudioBufferCore::m_periodMarks;
 // these are the algorithms on plain views, which the buffer's member functions call.
 #include <cstdint>
 #include <functional>

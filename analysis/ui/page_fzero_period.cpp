@@ -215,9 +215,14 @@ void CPagePeriod::DetectMarks()
 
 bool CPagePeriod::MarksDetected(const CQuavelonDoc& doc) const
 {
+    const std::vector<int32_t>& marks = doc.m_audio.m_periodMarks;
+    // Marks the document brought with it (a data file's, two or more) are the user's: they are never
+    // detected over. Opening a sound empties the document's marks, so the new sound has none
+    // detected yet; a new buffer holds a single mark at 0, which measures nothing.
+    if (marks.size() >= 2)
+        return true;
     const auto it = m_detected.constFind(&doc);
-    // Opening a sound empties the document's marks: the new sound has none detected yet.
-    return it != m_detected.constEnd() && it.value() == &doc && !doc.m_audio.m_periodMarks.empty();
+    return it != m_detected.constEnd() && it.value() == &doc && !marks.empty();
 }
 
 void CPagePeriod::SetCursorPosition(int position)

@@ -29,7 +29,8 @@ public:
     int m_nScope = 0;
     // Whether the page has detected the period marks of the document's sound. Kept per document:
     // each window's sound gets its own marks, and a sound opened into a document (which empties its
-    // marks) has its marks detected again; the marks a user edited are never detected over.
+    // marks) has its marks detected again; the marks a user edited or a data file brought are never
+    // detected over.
     bool MarksDetected(const CQuavelonDoc& doc) const;
     int m_nGrabbed = -1;
     VoiceReport m_lastReport;

@@ -126,6 +126,22 @@ TEST_F(FoTabsTwoWindowsTest, EachSoundGetsItsOwnPeriodMarks)
     EXPECT_NE(page->findChild<QLineEdit*>(QStringLiteral("IDC_1578"))->text(), QStringLiteral("--"));
 }
 
+// Marks a document brought with it (as a data file's are) stay as they are when the tab is entered;
+// "Redo" detects them again.
+TEST_F(FoTabsTwoWindowsTest, MarksTheDocumentBroughtAreKept)
+{
+    Activate(m_first);
+    std::vector<int32_t>& marks = DocOf(m_first).m_audio.m_periodMarks;
+    const std::vector<int32_t> brought = {1000, 1122, 1245, 1367};
+    marks = brought;
+    DocOf(m_first).m_audio.m_nPeriodMarks = uint32_t(brought.size());
+    auto* page = static_cast<CPagePeriod*>(EnterFoTab(FOMETHOD_PERIOD));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(marks, brought);
+    page->findChild<QPushButton*>(QStringLiteral("IDC_1561"))->click(); // "Redo"
+    EXPECT_GT(marks.size(), 200u);
+}
+
 TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionGivesEachWindowItsSpectrogramBack)
 {
     CQuavelonView& viewA = ViewOf(m_first);
