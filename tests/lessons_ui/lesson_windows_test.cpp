@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include "app/ui/app_commands.h"
@@ -600,4 +601,40 @@ TEST_F(LessonWindowsTest, SetMeasuresTheModelsVoicingAndSaveNamesItsTextFile)
         QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     EXPECT_TRUE(text.contains(QStringLiteral("TextFilename=\"") + model.m_strTextFilePath + u'"'))
         << text.left(300).toStdString();
+}
+
+namespace {
+
+class SmallScreenToolsTest : public DocFrameTest {};
+
+} // namespace
+
+TEST_F(SmallScreenToolsTest, TheToolButtonOfTheSmallToolbarShowsTheToolsPage)
+{
+    // A wide but low desktop: the small screen's toolbar, all of it in view.
+    OpenFrame(QRect(0, 0, 2600, 720));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(m_frame->m_bSmallScreen, 1);
+    ShowFrame(QSize(2400, 680));
+    QAction* tool = nullptr;
+    QToolBar* bar = nullptr;
+    for (QToolBar* b : m_frame->findChildren<QToolBar*>())
+        for (QAction* a : b->actions())
+            if (a->data().toInt() == ID_TOOLS) {
+                tool = a;
+                bar = b;
+            }
+    ASSERT_NE(tool, nullptr);
+    QWidget* button = bar->widgetForAction(tool);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    const QPointF at = button->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ANALYSIS);
 }
