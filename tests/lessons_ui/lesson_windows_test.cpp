@@ -638,3 +638,32 @@ TEST_F(SmallScreenToolsTest, TheToolButtonOfTheSmallToolbarShowsTheToolsPage)
     QApplication::processEvents();
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ANALYSIS);
 }
+
+TEST_F(LessonWindowsTest, TheBarLoadsListensRecordsAndErasesWithThePageHidden)
+{
+    TriggerCommand(ID_LANGUAGE_LAB); // the page is made and sets up its windows
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    Settle();
+    m_answers.push_back(WriteLesson());
+    Click(bar, IDC_ZRK_LOAD);
+    ASSERT_EQ(m_lab->m_lesson.CountModelItems(), 2);
+    auto* item = bar->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_ZRK_ITEM));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->maximum(), 1);
+    RecordFromFile();
+    const QString played = QDir(m_dir).filePath(QStringLiteral("bar.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    Click(bar, IDC_ZRK_LISTEN);
+    EXPECT_NEAR(PlayedFrames(played), 4000, 200);
+    Click(bar, IDC_ZRK_RECORD);
+    Click(bar, IDC_ZRK_RECORD);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 2);
+    // The bar's Erase deletes the take its buttons chose last.
+    Click(bar, IDC_ZRK_TAKE1);
+    Click(bar, IDC_ZRK_ERASE);
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    ASSERT_NE(m_lab->m_lesson.FindRecord(0, 1), nullptr);
+}
