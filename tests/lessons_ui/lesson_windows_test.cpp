@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include "app/ui/app_commands.h"
@@ -600,4 +601,69 @@ TEST_F(LessonWindowsTest, SetMeasuresTheModelsVoicingAndSaveNamesItsTextFile)
         QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     EXPECT_TRUE(text.contains(QStringLiteral("TextFilename=\"") + model.m_strTextFilePath + u'"'))
         << text.left(300).toStdString();
+}
+
+namespace {
+
+class SmallScreenToolsTest : public DocFrameTest {};
+
+} // namespace
+
+TEST_F(SmallScreenToolsTest, TheToolButtonOfTheSmallToolbarShowsTheToolsPage)
+{
+    // A wide but low desktop: the small screen's toolbar, all of it in view.
+    OpenFrame(QRect(0, 0, 2600, 720));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(m_frame->m_bSmallScreen, 1);
+    ShowFrame(QSize(2400, 680));
+    QAction* tool = nullptr;
+    QToolBar* bar = nullptr;
+    for (QToolBar* b : m_frame->findChildren<QToolBar*>())
+        for (QAction* a : b->actions())
+            if (a->data().toInt() == ID_TOOLS) {
+                tool = a;
+                bar = b;
+            }
+    ASSERT_NE(tool, nullptr);
+    QWidget* button = bar->widgetForAction(tool);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    const QPointF at = button->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ANALYSIS);
+}
+
+TEST_F(LessonWindowsTest, TheBarLoadsListensRecordsAndErasesWithThePageHidden)
+{
+    TriggerCommand(ID_LANGUAGE_LAB); // the page is made and sets up its windows
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    Settle();
+    m_answers.push_back(WriteLesson());
+    Click(bar, IDC_ZRK_LOAD);
+    ASSERT_EQ(m_lab->m_lesson.CountModelItems(), 2);
+    auto* item = bar->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_ZRK_ITEM));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->maximum(), 1);
+    RecordFromFile();
+    const QString played = QDir(m_dir).filePath(QStringLiteral("bar.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    Click(bar, IDC_ZRK_LISTEN);
+    EXPECT_NEAR(PlayedFrames(played), 4000, 200);
+    Click(bar, IDC_ZRK_RECORD);
+    Click(bar, IDC_ZRK_RECORD);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 2);
+    // The bar's Erase deletes the take its buttons chose last.
+    Click(bar, IDC_ZRK_TAKE1);
+    Click(bar, IDC_ZRK_ERASE);
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    ASSERT_NE(m_lab->m_lesson.FindRecord(0, 1), nullptr);
 }
