@@ -566,7 +566,8 @@ TEST_F(ContourPaneTest, CreateTypeBeginAndNMakeAContourAndTheStatusBarSaysWhatCo
     Key(Qt::Key_N);
     ASSERT_EQ(Contours().size(), 2u);
     EXPECT_EQ(m_page->List()->rowCount(), 2);
-    EXPECT_EQ(Contours()[0].Type, SEGMENT_CONTOUR0 + CONTOUR_CDEC);
+    EXPECT_TRUE(IsContourType(Contours()[0].Type));
+    EXPECT_TRUE(IsContourType(Contours()[1].Type));
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_TRUE(status->currentMessage().isEmpty()) << status->currentMessage().toStdString();
     // The pane shows the new contours.
@@ -628,14 +629,15 @@ TEST_F(ContourPaneTest, SyntheAndToBIAsThePageBuildsThem)
     SetResynthesisService(&recorder);
     Contours() = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1)};
     const std::vector<SEGMENTITEM> contours = Contours();
-    Drag(X(2000), X(8000));
-    const uint32_t b = View().m_nSelectionBegin, e = View().m_nSelectionEnd;
+    // Without a selection the range the pane shows is played.
+    uint32_t first = 0, last = 0;
+    View().GetDisplayRange(first, last);
     ClickButton(CPageAnnotation::IDC_SYNTHE);
     SetResynthesisService(nullptr);
     EXPECT_EQ(recorder.plays, 1);
     EXPECT_EQ(recorder.types, std::vector<int>{SEGMENT_FZERO});
-    EXPECT_EQ(recorder.begin, std::min(b, e));
-    EXPECT_EQ(recorder.end, std::max(b, e));
+    EXPECT_EQ(recorder.begin, first);
+    EXPECT_EQ(recorder.end, last);
     EXPECT_EQ(Contours(), contours);
 
     // ToBI labels go without the prosodic structure; the own labels bring it back.

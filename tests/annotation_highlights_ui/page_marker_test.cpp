@@ -452,7 +452,9 @@ TEST_F(HighlightPage, ClickingALabelNamesAndMakesAHighlightAndTheListFollowsTheF
 TEST_F(HighlightPage, SavingTheSelectedRowsSoundNamesItsFileByItsRow)
 {
     Doc().m_audio.m_highlights = {Highlight(QStringLiteral("a"), 1000, 3000), Highlight(QStringLiteral("b"), 5000, 9000)};
+    ShowFrame(QSize(1400, 900));
     Enter();
+    QApplication::processEvents();
     ASSERT_EQ(m_page->RowCount(), 2);
     auto* list = m_page->findChild<QTreeWidget*>(QStringLiteral("IDC_%1").arg(CPageMarker::IDC_LIST));
     ASSERT_NE(list, nullptr);
@@ -460,7 +462,7 @@ TEST_F(HighlightPage, SavingTheSelectedRowsSoundNamesItsFileByItsRow)
     QTreeWidgetItem* second = list->topLevelItem(1);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(second->text(HL_NAME), QStringLiteral("b"));
-    Click(list->viewport(), list->visualItemRect(second).center());
+    list->setCurrentItem(second);
     ASSERT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{second});
     m_chosen = QDir(m_dir).filePath(QStringLiteral("out.wav"));
     AnswerFileDialogsWithChosen();

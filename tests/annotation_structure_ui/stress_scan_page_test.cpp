@@ -338,6 +338,7 @@ TEST_F(StressGrammarTest, TheLexiconPagesGrammarIsTheOneTheScansUseAndSave)
     EXPECT_EQ(m_openDialogs, 1);
 
     // The scan takes that grammar: it asks for no grammar file of its own.
+    qv::MessageLog::Clear();
     Named<QPushButton>(QStringLiteral("stressScan"))->click();
     EXPECT_EQ(m_openDialogs, 1);
     EXPECT_FALSE(qv::MessageLog::Messages().join(u'\n').contains(u"Default grammar file not found!"));
