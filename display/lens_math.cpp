@@ -30,6 +30,17 @@ int LensMarkUnder(std::span<const int32_t> marks, uint32_t start, int span, int 
     return -1;
 }
 
+int64_t LensDraggedMarkSample(std::span<const int32_t> marks, size_t index, int64_t sample, uint32_t frames)
+{
+    if (index >= marks.size() || frames == 0)
+        return -1;
+    const int64_t lowest = index > 0 ? int64_t(marks[index - 1]) + 1 : 0;
+    const int64_t highest = index + 1 < marks.size() ? int64_t(marks[index + 1]) - 1 : int64_t(frames) - 1;
+    if (lowest > highest)
+        return -1;
+    return std::clamp(sample, lowest, highest);
+}
+
 void LensWindowEdges(uint32_t sample, uint32_t offset, int span, int width, uint32_t frames, uint32_t& left,
                      uint32_t& right)
 {

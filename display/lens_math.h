@@ -24,6 +24,11 @@ inline int64_t LensColumnSample(int column, uint32_t start, int span) { return i
 // The first mark whose column lies less than 5 pixels from x (display column), -1 when none.
 int LensMarkUnder(std::span<const int32_t> marks, uint32_t start, int span, int x);
 
+// Where a dragged period mark goes: the sample under the pointer, kept between its neighbours (one
+// sample after the previous mark, one before the next) and inside the sound, so that the marks stay
+// sorted and no mark passes or lands on another. -1 when the mark has no room to move.
+int64_t LensDraggedMarkSample(std::span<const int32_t> marks, size_t index, int64_t sample, uint32_t frames);
+
 // Left and right window times of the lens: |s - a - offset| and s + a (a = width x span / 100),
 // clamped to the sound as the readouts show them.
 void LensWindowEdges(uint32_t sample, uint32_t offset, int span, int width, uint32_t frames, uint32_t& left,

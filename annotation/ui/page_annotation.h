@@ -132,8 +132,8 @@ public:
     // --- Types, labels and classification ---
     // The current labels from the own or ToBI set (m_bToBI), shown on the type buttons, copied into
     // the role labels; the Auto box is read again.
-    void SetContourLabels();
-    void SetDefaultContourColors();
+    void SetContourLabels() override;
+    void SetDefaultContourColors() override;
     SEGMENTITEM ApplyLabelType(const SEGMENTITEM& item) const
     {
         return ::ApplyLabelType(item, m_contourTypes);

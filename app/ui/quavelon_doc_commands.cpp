@@ -105,20 +105,21 @@ void CQuavelonDoc::ZoomOutStep()
 {
     if (!GetMainFrame())
         return;
-    if (CWaveView* layer = LayerView())
-        layer->ZoomByLine(-1);
-    if (CQuavelonView* view = AnalysisView())
+    // The View menu's step: the analysis pane zooms through the lower pane's zoom bar.
+    if (CQuavelonView* view = AnalysisView()) {
+        view->OnZoomOut();
         view->RefreshPane();
+    }
 }
 
 void CQuavelonDoc::ZoomInStep()
 {
     if (!GetMainFrame())
         return;
-    if (CWaveView* layer = LayerView())
-        layer->ZoomByLine(1);
-    if (CQuavelonView* view = AnalysisView())
+    if (CQuavelonView* view = AnalysisView()) {
+        view->OnZoomIn();
         view->RefreshPane();
+    }
 }
 
 void CQuavelonDoc::ScrollLeftStep()

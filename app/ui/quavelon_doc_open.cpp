@@ -23,6 +23,7 @@
 #include "app/ui/links/playback_link.h"
 #include "app/ui/links/statistics_link.h"
 #include "app/ui/riff_signal_import.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/split_frame.h"
 #include "datafiles/file_cipher.h"
 #include "app/ui/quavelon_view.h"
@@ -460,6 +461,10 @@ void CQuavelonDoc::OnSoundLoaded()
         view->ClearSelection();
         view->m_nPlayBegin = 0;
         view->m_nPlayEnd = 0;
+        // The DC offsets the Wave settings put into the old sound's samples are not in the new
+        // sound's: nothing may take them out of it again.
+        view->WaveAppliedOffset = 0;
+        view->Wave2AppliedOffset = 0;
     }
     m_audio.m_nValidFrames = frames;
     if (layer) {
@@ -521,6 +526,12 @@ void CQuavelonDoc::OnSoundLoaded()
         spectro->ReapplyFoAlignment();
     if (IStatisticsPageLink* statistics = Link<IStatisticsPageLink>())
         statistics->ClearResultFields();
+    // The pages show the window in front: when that is this document's, each drops what it showed
+    // of the old sound (a cursor time past the new sound's end).
+    if (CMainFrame* frame = GetMainFrame(); frame && GetActiveQuavelonDoc() == this)
+        for (int index = 0; index < SETUP_PAGE_COUNT; ++index)
+            if (CSetupPage* page = frame->GetPage(index))
+                page->OnPaneSoundLoaded();
     if (layer)
         layer->update();
     if (view)

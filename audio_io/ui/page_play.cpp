@@ -496,6 +496,13 @@ void CPagePlay::ShowCursorTimeAt(uint32_t position)
     ShowCursorTimeNavigation(position, layers ? layers->m_nFirstSample : 0);
 }
 
+void CPagePlay::OnPaneSoundLoaded()
+{
+    // The last cursor time belonged to the old sound (a playback stopped by the open, a pointer
+    // far into a longer sound).
+    ShowCursorTimeAt(0);
+}
+
 void CPagePlay::ShowCursorTimeNavigation(uint32_t position, uint32_t navigationOffset)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();

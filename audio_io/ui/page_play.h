@@ -43,6 +43,8 @@ public:
     // The label 1224 with the time of position + the lower pane's first visible sample, or + an offset
     // of navigation (a position counted from another origin).
     void ShowCursorTimeAt(uint32_t position);
+    // A new sound in the window in front: the cursor time shown is that of its start.
+    void OnPaneSoundLoaded() override;
     void ShowCursorTimeNavigation(uint32_t position, uint32_t navigationOffset);
     // The navigation offset of the lower pane: the first second of the section of a long sound
     // loaded in sections (Load/Save page), in samples; 0 for a sound loaded whole.

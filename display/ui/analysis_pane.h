@@ -20,6 +20,14 @@ public:
 
     explicit CAnalysisPane(CQuavelonDoc* document, QWidget* parent = nullptr);
     ~CAnalysisPane() override;
+
+    // The pane's three further colours of the spectral displays (0x00BBGGRR): the Lens page draws
+    // its FFT, LPC and wavelet cross-sections with them.
+    COLORREF SpectroExtraColor[3] = {0xFF00FF, 0xFFFF00, 0x00FF00};
+    // The spectrogram mode at the last paint: a spectrogram that appears brings its own frequency
+    // scale into the margin.
+    int m_nLastSpectroMode = 0;
+    void ShowSpectrogramScaleWhenItAppears();
     void SetLayerView(CWaveView* layerView) override;
     void OnInitialUpdate() override;
     int GetDisplayRange(int& begin, int& end) override;

@@ -405,7 +405,10 @@ void CPageColorScreen::ResetContourAndSegmentColours()
     if (!frame)
         return;
     if (auto* annotation = Link<IAnnotationPageLink>()) {
-        // The contour colours and widths and the prosodic structure's colours and width.
+        // The contour labels first, then the contour colours and widths and the prosodic
+        // structure's colours and width.
+        annotation->SetContourLabels();
+        annotation->SetDefaultContourColors();
         const CONTOURTYPESETTINGS d;
         CONTOURTYPESETTINGS& c = annotation->ContourTypes();
         c.SegmentContourColor = d.SegmentContourColor;

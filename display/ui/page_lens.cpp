@@ -23,6 +23,8 @@
 #include "app/ui/link_registry.h"
 #include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/pane_paint_context.h"
+#include "display/ui/analysis_pane.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/scroll_page.h"
@@ -373,6 +375,8 @@ bool CPageLens::DoDataExchange(bool save)
         return true;
     LensSample = 0;
     LensChannel = 0;
+    // A mark grabbed in another window's sound is not one of this sound's marks.
+    DraggedPeriodMark = -1;
     const uint32_t frames = doc->m_audio.m_nValidFrames;
     const auto set = [this](int id, int lo, int hi, int value) {
         QScrollBar* b = Bar(id);
@@ -698,6 +702,16 @@ void CPageLens::PaintWave(QPainter& painter, int w, int h)
     painter.drawLine(centre, 0, centre, h);
 }
 
+namespace {
+// The pane's extra colour `n`; the default ones for a pane of another kind.
+QColor ExtraColour(const CQuavelonView* view, int n)
+{
+    static const COLORREF defaults[3] = {0xFF00FF, 0xFFFF00, 0x00FF00};
+    const auto* pane = dynamic_cast<const CAnalysisPane*>(view);
+    return ColorRefToQColor(pane ? pane->SpectroExtraColor[n] : defaults[n]);
+}
+} // namespace
+
 void CPageLens::PaintSpectrum(int id, QPainter& painter, int w, int h)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
@@ -713,14 +727,14 @@ void CPageLens::PaintSpectrum(int id, QPainter& painter, int w, int h)
         limit = bins / 2;
         range = FftRange;
         start = FftStart;
-        colour = QColor(255, 0, 255);
+        colour = ExtraColour(view, 0);
     } else if (id == IDC_LPC_DISPLAY) {
         levels = &m_lpc;
         bins = 512;
         limit = 256;
         range = LpcRange;
         start = LpcStart;
-        colour = QColor(0, 255, 255);
+        colour = ExtraColour(view, 1);
     } else {
         levels = &m_wavelet;
         bins = int(m_wavelet.size());
@@ -728,7 +742,7 @@ void CPageLens::PaintSpectrum(int id, QPainter& painter, int w, int h)
         range = WaveletRange;
         start = WaveletStart;
         base = h / 3;
-        colour = QColor(0, 255, 0);
+        colour = ExtraColour(view, 2);
     }
     if (!levels || levels->empty())
         return;
@@ -765,9 +779,14 @@ void CPageLens::WaveMouse(int kind, int x, Qt::MouseButtons buttons)
     }
     if (kind == 0) {
         if (DraggedPeriodMark >= 0 && (buttons & Qt::LeftButton) && size_t(DraggedPeriodMark) < a.m_periodMarks.size()) {
-            a.m_periodMarks[size_t(DraggedPeriodMark)] = int32_t(LensColumnSample(x, start, WaveSpan));
-            std::sort(a.m_periodMarks.begin(), a.m_periodMarks.end());
-            DrawWaveLens();
+            // The mark follows the pointer but stops short of its neighbours: the marks stay sorted,
+            // and the index held is still the dragged mark's.
+            const int64_t sample = LensDraggedMarkSample(a.m_periodMarks, size_t(DraggedPeriodMark),
+                                                         LensColumnSample(x, start, WaveSpan), a.m_nValidFrames);
+            if (sample >= 0 && sample != a.m_periodMarks[size_t(DraggedPeriodMark)]) {
+                a.m_periodMarks[size_t(DraggedPeriodMark)] = int32_t(sample);
+                DrawWaveLens();
+            }
             return;
         }
         DraggedPeriodMark = LensMarkUnder(a.m_periodMarks, start, WaveSpan, x);

@@ -486,6 +486,9 @@ bool CPagePrint::DoDataExchange(bool save)
         s.PrintHeader = DefaultPrintHeader(layers->GetSplitFrame()->windowTitle());
     m_footer->setText(s.PrintFooter);
     m_header->setText(s.PrintHeader);
+    // A text longer than its field shows from its beginning (the name, the day), not its end.
+    m_footer->setCursorPosition(0);
+    m_header->setCursorPosition(0);
     m_bLoading = false;
     ShowOptions(m_bShowOptions);
     // Entering the page always starts from the shown screen.

@@ -3,6 +3,7 @@
 #include "app/ui/links/annotation_link.h"
 #include "display/ui/analysis_pane.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/riff_signal_import.h"
 #include "display/scale_steps.h"
+#include "display/zoom_step.h"
 #include "display/ui/pane_commands.h"
 #include "display/ui/pane_paint_context.h"
 #include "display/ui/render_background.h"
@@ -322,16 +324,29 @@ void CAnalysisPane::SetZoomFactor(int zoom)
     m_pScrollBar->setValue(m_geometry.ScrollOffset);
 }
 
+namespace {
+// One zoom step through the lower pane's zoom bar, which keeps the centre of the stretch in place:
+// half the shown width in, twice it out.
+void ZoomShownWidthByStep(CWaveView* layers, int direction)
+{
+    if (!layers)
+        return;
+    const uint32_t shown = layers->m_nShownWidth;
+    const uint32_t width = ZoomStepWidth(shown, direction, uint32_t(std::max(layers->ZoomMinWidth(), 1)),
+                                         uint32_t(std::max(layers->ZoomMaxWidth(), 1)));
+    if (width != shown)
+        layers->DoVScroll(SB_THUMBPOSITION, int(std::min<uint32_t>(width, INT32_MAX)), CWaveView::IDC_ZOOMBAR);
+}
+} // namespace
+
 void CAnalysisPane::OnZoomIn()
 {
-    if (m_pLayerView)
-        m_pLayerView->ZoomByLine(+1);
+    ZoomShownWidthByStep(m_pLayerView, +1);
 }
 
 void CAnalysisPane::OnZoomOut()
 {
-    if (m_pLayerView)
-        m_pLayerView->ZoomByLine(-1);
+    ZoomShownWidthByStep(m_pLayerView, -1);
 }
 
 void CAnalysisPane::ResetLayerViewScroll()
@@ -758,6 +773,23 @@ int CAnalysisPane::TimeCurveSet() const
     return a && a->m_nChannels == 2 && a->m_nAnalysisChannel == 1 ? 1 : 0;
 }
 
+void CAnalysisPane::ShowSpectrogramScaleWhenItAppears()
+{
+    // Drawn under the Fo curve, a spectrogram without a scale of its own reads as if the Fo scale
+    // gave its frequencies. When one appears, the lower pane's frequency-scale switch goes on (its
+    // button shows it, and the user may switch the scale off again).
+    const bool appeared = SpectroMode != 0 && m_nLastSpectroMode == 0;
+    m_nLastSpectroMode = SpectroMode;
+    if (!appeared || ScaleSpectro || !m_pLayerView)
+        return;
+    m_pLayerView->m_bScaleSpectro = 1;
+    ScaleSpectro = 1;
+    m_bFullRedraw = 1;
+    if (auto* button =
+            m_pLayerView->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CWaveView::IDC_SCALE_SPECTRO)))
+        button->setChecked(true);
+}
+
 void CAnalysisPane::paintEvent(QPaintEvent*)
 {
     if (InDraw)
@@ -776,6 +808,7 @@ void CAnalysisPane::paintEvent(QPaintEvent*)
         return;
     }
     InDrawGuard guard(InDraw);
+    ShowSpectrogramScaleWhenItAppears();
     QPainter painter(this);
     // The active page paints its own marks over the finished picture, on every way out.
     struct PageOverlay {

@@ -969,9 +969,11 @@ void CLabelDlg::Write()
 
 void CLabelDlg::keyPressEvent(QKeyEvent* event)
 {
-    // Escape typed in the editor does not close it; Enter reaches the text field's Write.
+    // Escape closes the editor from the keyboard, as Cancel does: every change of the text is
+    // already in the segment, so nothing typed is lost. Enter reaches the text field's Write.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        reject();
         return;
     }
     QDialog::keyPressEvent(event);

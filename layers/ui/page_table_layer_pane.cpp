@@ -2,6 +2,9 @@
 // vowel test, the pane's label editor and tag dialog) and how it follows the pane while shown.
 #include "layers/ui/page_table.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "app/ui/floating_place.h"
 #include "app/ui/links/table_query_link.h"
 #include "app/ui/main_frame.h"
@@ -39,6 +42,32 @@ CTagDialog* CPageTable::TagDialogOf(const CWaveView& pane) const
     return pane.findChild<CTagDialog*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+namespace {
+void KeepOffLayerRow(QWidget* editor, CWaveView& pane, int row)
+{
+    // The row of the segment being labelled stays in sight: an editor over it moves above or
+    // below the row, whichever side has room (within the screen).
+    if (!editor || row < 0)
+        return;
+    QRect local;
+    pane.GetLayerRowRect(row, local);
+    if (local.isEmpty())
+        return;
+    const QRect rowRect(pane.mapToGlobal(QPoint(0, local.top())), QSize(pane.width(), local.height()));
+    QSize size = editor->frameGeometry().size();
+    if (!editor->isVisible() || size.isEmpty())
+        size = editor->size().expandedTo(editor->sizeHint());
+    // A window's position is that of its frame.
+    const QRect now(editor->pos(), size);
+    if (!now.intersects(rowRect))
+        return;
+    const QScreen* screen = pane.screen() ? pane.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : rowRect;
+    const QRect place = PlaceBeside(rowRect, size, area);
+    editor->move(place.topLeft());
+}
+} // namespace
+
 void CPageTable::OpenLabelEditor(CWaveView& pane, int row, bool startEmpty)
 {
     CLabelDlg* editor = LabelEditorOf(pane);
@@ -51,6 +80,7 @@ void CPageTable::OpenLabelEditor(CWaveView& pane, int row, bool startEmpty)
     }
     editor->SelectRow(row);
     editor->ShowSegmentText(startEmpty);
+    KeepOffLayerRow(editor, pane, row);
     editor->show();
     editor->raise();
     editor->FocusEdit();

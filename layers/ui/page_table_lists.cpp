@@ -150,11 +150,15 @@ void CPageTable::OnInitDialog()
     m_pasteButton->setEnabled(false);
     QPushButton* excel =
         button(QStringLiteral("Excel"), 1278, QStringLiteral("Transfer all data to Excel"), 0, 4);
-    // The check boxes take their own widths in a row of their own: in the button grid's equal
-    // columns their captions were cut off.
+    // The check boxes take their own widths in a row of their own (in the button grid's equal
+    // columns their captions were cut off), and the field count and "Lex" a row below them, so
+    // that the four captions fit the sheet's width whole.
     auto* checks = new QHBoxLayout;
     checks->setSpacing(4);
     buttons->addLayout(checks, 2, 0, 1, 5);
+    auto* fieldsRow = new QHBoxLayout;
+    fieldsRow->setSpacing(4);
+    buttons->addLayout(fieldsRow, 3, 0, 1, 5);
     const auto check = [this, checks](const QString& caption, int id, const QString& tip, int* flag) {
         auto* c = new QCheckBox(caption, this);
         c->setObjectName(QStringLiteral("IDC_%1").arg(id));
@@ -172,6 +176,7 @@ void CPageTable::OnInitDialog()
     m_manualBox->setToolTip(QStringLiteral("Set manual segmentation mode"));
     connect(m_manualBox, &QCheckBox::clicked, this, &CPageTable::OnManual);
     checks->addWidget(m_manualBox);
+    checks->addStretch(1);
     // The number of fields of the table exports, 0..32, kept in the profile.
     m_nFieldCount = std::clamp(
         qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("TranslationField"), 11), 0, 32);
@@ -184,7 +189,7 @@ void CPageTable::OnInitDialog()
         if (Document())
             m_nFieldCount = value;
     });
-    checks->addWidget(fields);
+    fieldsRow->addWidget(fields);
     // The lexicon's entries added to the words of the current layer (the lexicon page does the work).
     auto* lexicon = new QPushButton(QStringLiteral("Lex"), this);
     lexicon->setObjectName(QStringLiteral("TableAddLexiconFields"));
@@ -194,7 +199,8 @@ void CPageTable::OnInitDialog()
         if (ILexiconLink* lexicon = Link<ILexiconLink>(); lexicon && pane && pane->m_nCurrentLayer >= 0)
             lexicon->AddLexiconFieldsToSegments(pane->m_nCurrentLayer);
     });
-    checks->addWidget(lexicon);
+    fieldsRow->addWidget(lexicon);
+    fieldsRow->addStretch(1);
     // "Tables" switches the list of all layers' segments, kept in the profile.
     m_bShowAllTables = qv::Profile::GetInt(QStringLiteral("Table"), QStringLiteral("All"), 0) ? 1 : 0;
     m_allTablesButton =

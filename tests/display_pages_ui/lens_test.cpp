@@ -1,11 +1,16 @@
 // The Lens page: its scales (sample heights, the window of samples shown, period-mark columns and
 // grab distance, bins and bands of the cross-sections), its readouts, and the page driven over a tone.
+#include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "app/time_format.h"
+#include "app/ui/pane_paint_context.h"
 #include "app/ui/wave_view.h"
 #include "display/lens_math.h"
+#include "display/ui/analysis_pane.h"
 #include "display/ui/page_lens.h"
 #include "tests/display_pages_ui/pages_fixture.h"
 
@@ -75,7 +80,55 @@ TEST(LensReadouts, SemitonesInTenthsAndHertz)
     EXPECT_EQ(LensFoDifferenceText(-30, false, 0), QStringLiteral("-30 Hz"));
 }
 
-class LensTest : public PagesTest {};
+TEST(LensScale, DraggedMarkStaysBetweenItsNeighbours)
+{
+    const int32_t marks[] = {1000, 1100, 1200, 1300, 1400};
+    struct Case {
+        size_t index;
+        int64_t sample;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {2, 1250, 1250},  // free movement between the neighbours
+        {2, 1330, 1299},  // stops one sample before the next mark
+        {2, 1000, 1101},  // and one after the previous one
+        {0, -40, 0},      // the first mark stops at the start of the sound
+        {4, 9000, 1999},  // the last one at the end of the sound
+        {5, 1200, -1},    // no such mark
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LensDraggedMarkSample(marks, c.index, c.sample, 2000), c.expected) << c.index << " " << c.sample;
+    // Two marks on neighbouring samples leave the one between them no room.
+    const int32_t tight[] = {10, 11, 12};
+    EXPECT_EQ(LensDraggedMarkSample(tight, 1, 20, 100), 11);
+}
+
+class LensTest : public PagesTest {
+public:
+    // Shows the waveform section one sample per pixel around `sample`, by the span and centre bars.
+    QWidget* ShowWaveAround(CPageLens* lens, int sample)
+    {
+        lens->findChild<QScrollBar*>(QStringLiteral("IDC_1311"))->setValue(100);
+        lens->findChild<QScrollBar*>(QStringLiteral("IDC_1206"))->setValue(sample);
+        QApplication::processEvents();
+        auto* display = lens->findChild<QWidget*>(QStringLiteral("IDC_1205"));
+        EXPECT_NE(display, nullptr);
+        if (display && !display->isVisible())
+            lens->findChild<QToolButton*>(QStringLiteral("IDC_2621"))->click(); // unfold "Wave"
+        QApplication::processEvents();
+        EXPECT_TRUE(display && display->isVisible());
+        EXPECT_EQ(lens->WaveSpan, 100);
+        EXPECT_EQ(lens->LensSample, sample);
+        return display;
+    }
+    static void Send(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        const QPointF at(x, w->height() / 2);
+        QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    }
+    std::vector<int32_t>& Marks() { return Doc().m_audio.m_periodMarks; }
+};
 
 TEST_F(LensTest, EnteringSetsTheBarsAndFollowsThePointer)
 {
@@ -189,6 +242,90 @@ TEST_F(LensTest, SelectionInTheAnalysisPaneShowsItsDuration)
     EXPECT_EQ(lens->LensSample, 3000);
     lens->OnAnalysisPointer(View(), PaneMouseEvent{QPoint(left + 90, 70), {}, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier});
     EXPECT_EQ(lens->LensSample, 6000);
+}
+
+TEST_F(LensTest, PeriodMarksAreDraggedInsertedAndDeletedWithTheMouse)
+{
+    LoadTone(2.0, 1.0);
+    CPageLens* lens = EnterPage<CPageLens>(PAGE_LENS);
+    ASSERT_NE(lens, nullptr);
+    Marks() = {1000, 1100, 1200, 1300, 1400};
+    Doc().m_audio.m_nPeriodMarks = 5;
+    QWidget* display = ShowWaveAround(lens, 1200);
+    ASSERT_NE(display, nullptr);
+    ASSERT_GE(display->width(), 500);
+    const uint32_t start = LensWindowStart(1200, 100, display->width());
+    const auto column = [start](int sample) { return sample - int(start); };
+
+    // Dragging 1200 past 1300, step by step as the pointer moves: the mark stops before 1300 and
+    // every other mark stays where it was.
+    Send(display, QEvent::MouseMove, column(1202), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(lens->DraggedPeriodMark, 2);
+    Send(display, QEvent::MouseButtonPress, column(1202), Qt::LeftButton, Qt::LeftButton);
+    for (int target : {1250, 1290, 1330, 1360, 1290})
+        Send(display, QEvent::MouseMove, column(target), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(Marks(), (std::vector<int32_t>{1000, 1100, 1290, 1300, 1400}));
+    Send(display, QEvent::MouseMove, column(1330), Qt::NoButton, Qt::LeftButton);
+    Send(display, QEvent::MouseMove, column(1500), Qt::NoButton, Qt::LeftButton);
+    Send(display, QEvent::MouseButtonRelease, column(1500), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Marks(), (std::vector<int32_t>{1000, 1100, 1299, 1300, 1400}));
+    EXPECT_EQ(lens->DraggedPeriodMark, -1);
+    // Dragging back towards the start stops after the previous mark.
+    Send(display, QEvent::MouseMove, column(1100), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(lens->DraggedPeriodMark, 1);
+    Send(display, QEvent::MouseButtonPress, column(1100), Qt::LeftButton, Qt::LeftButton);
+    for (int target : {1050, 1001, 980})
+        Send(display, QEvent::MouseMove, column(target), Qt::NoButton, Qt::LeftButton);
+    Send(display, QEvent::MouseButtonRelease, column(980), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Marks(), (std::vector<int32_t>{1000, 1001, 1299, 1300, 1400}));
+
+    // A left press away from every mark inserts one there, in order.
+    Send(display, QEvent::MouseMove, column(1150), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(lens->DraggedPeriodMark, -1);
+    Send(display, QEvent::MouseButtonPress, column(1150), Qt::LeftButton, Qt::LeftButton);
+    Send(display, QEvent::MouseButtonRelease, column(1150), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Marks(), (std::vector<int32_t>{1000, 1001, 1150, 1299, 1300, 1400}));
+    EXPECT_EQ(Doc().m_audio.m_nPeriodMarks, 6u);
+    // A right press on a mark deletes that mark only.
+    Send(display, QEvent::MouseButtonPress, column(1401), Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(Marks(), (std::vector<int32_t>{1000, 1001, 1150, 1299, 1300}));
+    EXPECT_EQ(Doc().m_audio.m_nPeriodMarks, 5u);
+    // A right press away from the marks deletes nothing.
+    Send(display, QEvent::MouseButtonPress, column(1220), Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(Marks().size(), 5u);
+}
+
+TEST_F(LensTest, CrossSectionsAreDrawnInThePanesExtraColours)
+{
+    LoadTone(2.0, 1.0);
+    const COLORREF colours[3] = {0x2040C0, 0x80A010, 0x1090F0};
+    auto* pane = dynamic_cast<CAnalysisPane*>(&View());
+    ASSERT_NE(pane, nullptr);
+    for (int i = 0; i < 3; ++i)
+        pane->SpectroExtraColor[i] = colours[i];
+    CPageLens* lens = EnterPage<CPageLens>(PAGE_LENS);
+    ASSERT_NE(lens, nullptr);
+    for (int fold = 2622; fold <= 2624; ++fold)
+        if (!lens->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(fold == 2622 ? 1090 : fold == 2623 ? 1091 : 1092))
+                 ->isVisible())
+            lens->findChild<QToolButton*>(QStringLiteral("IDC_%1").arg(fold))->click();
+    View().m_nCursorSample = 11025;
+    lens->OnAnalysisPointer(View(), PaneMouseEvent{QPoint(300, 100), {}, Qt::NoButton, Qt::NoButton, Qt::NoModifier});
+    QApplication::processEvents();
+    const int displays[3] = {CPageLens::IDC_FFT_DISPLAY, CPageLens::IDC_LPC_DISPLAY, CPageLens::IDC_WAVELET_DISPLAY};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(displays[i]);
+        auto* display = lens->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(displays[i]));
+        ASSERT_NE(display, nullptr);
+        ASSERT_TRUE(display->isVisible());
+        const QImage image = display->grab().toImage();
+        const QRgb wanted = ColorRefToQColor(colours[i]).rgb();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += (image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF);
+        EXPECT_GE(count, 10) << "nothing drawn in the pane's colour";
+    }
 }
 
 } // namespace

@@ -283,4 +283,23 @@ TEST_F(PrintingTest, OptionsFoldBehindTheirToggleAndTheStateIsWrittenAtExit)
     qv::Profile::WriteInt(QStringLiteral("Print"), QStringLiteral("Screen"), 1);
 }
 
+// The header and footer fields are narrower than their texts: each shows its beginning (the
+// program's name, the weekday), not its end.
+TEST_F(PrintingTest, HeaderAndFooterFieldsShowTheBeginningOfTheirTexts)
+{
+    LoadTone(2.0, 1.0);
+    CPagePrint* page = EnterPage<CPagePrint>(PAGE_PRINT);
+    ASSERT_NE(page, nullptr);
+    for (const char* name : {"IDC_1176", "IDC_1177"}) {
+        SCOPED_TRACE(name);
+        auto* field = page->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr);
+        EXPECT_FALSE(field->text().isEmpty());
+        EXPECT_EQ(field->cursorPosition(), 0);
+        // The first character is drawn inside the field.
+        EXPECT_GE(field->cursorRect().left(), 0);
+        EXPECT_LT(field->cursorRect().left(), field->width() / 2);
+    }
+}
+
 } // namespace

@@ -320,6 +320,8 @@ TEST_F(PaneTest, ZoomActionsDoWhatTheirTooltipsSay)
         QApplication::processEvents();
         const int64_t begin = Layers().m_nShownBegin, end = Layers().m_nShownEnd;
         EXPECT_EQ(end - begin, int64_t(Layers().m_nShownWidth));
+        // A step the eye sees: half the stretch in, twice it out (to whole sampling steps).
+        EXPECT_NEAR(double(end - begin), c.shorter ? 11025.0 : 44100.0, 64.0);
         if (c.shorter) {
             EXPECT_LT(end - begin, 22050);
             EXPECT_GE(begin, 22050);

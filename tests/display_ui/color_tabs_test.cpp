@@ -354,7 +354,7 @@ TEST_F(ColorTabs, WaveOffsetsReplaceTheOffsetAlreadyApplied)
     // "Default" takes the applied offset out of the samples; a following offset starts from them.
     Release(page, 1196, 10);
     EXPECT_EQ(Sample(5), 1500);
-    page->OnDefault();
+    Find<QPushButton>(page, 1808)->click();
     EXPECT_EQ(Sample(5), 1000);
     Release(page, 1196, 5);
     EXPECT_EQ(Sample(5), 1250);
@@ -508,7 +508,7 @@ TEST_F(ColorTabs, LayerBlackAndWhiteWhitensTheRowsAndKeepsTheColours)
     EXPECT_GT(coloured(), 1000);
 }
 
-TEST_F(ColorTabs, ScreenDefaultResetsContourAndSegmentColoursOnlyWithDefaultColors)
+TEST_F(ColorTabs, ScreenDefaultResetsContourLabelsAndColoursOnlyWithDefaultColors)
 {
     LoadConstant(1, 0);
     auto* screen = Enter<CPageColorScreen>("CPageColorScreen");
@@ -517,6 +517,9 @@ TEST_F(ColorTabs, ScreenDefaultResetsContourAndSegmentColoursOnlyWithDefaultColo
     ASSERT_TRUE(annotation && synthesis);
     const CONTOURTYPESETTINGS contourDefaults;
     const SYNTHESISSEGMENTS segmentDefaults;
+    CONTOURTYPESETTINGS ownLabels;
+    ::SetContourLabels(ownLabels, false);
+    ASSERT_NE(ownLabels.ContourName[0], QStringLiteral("Mine"));
     for (const bool defaultColors : {false, true}) {
         SCOPED_TRACE(defaultColors);
         View().DefaultColors = defaultColors;
@@ -525,14 +528,15 @@ TEST_F(ColorTabs, ScreenDefaultResetsContourAndSegmentColoursOnlyWithDefaultColo
         annotation->m_contourTypes.ProsodicStructureColor = 0x654321;
         annotation->m_contourTypes.ContourName[0] = QStringLiteral("Mine");
         synthesis->m_synthesisSegments.colors[5] = 0xABCDEF;
-        screen->OnDefault();
+        Find<QPushButton>(screen, 1809)->click();
         const CONTOURTYPESETTINGS& c = annotation->m_contourTypes;
         EXPECT_EQ(c.SegmentContourColor[3], defaultColors ? contourDefaults.SegmentContourColor[3] : 0x123456u);
         EXPECT_EQ(c.SegmentContourWidth[0], defaultColors ? contourDefaults.SegmentContourWidth[0] : 9);
         EXPECT_EQ(c.ProsodicStructureColor, defaultColors ? contourDefaults.ProsodicStructureColor : 0x654321u);
         EXPECT_EQ(synthesis->m_synthesisSegments.colors[5],
                   defaultColors ? segmentDefaults.colors[5] : 0xABCDEFu);
-        EXPECT_EQ(c.ContourName[0], QStringLiteral("Mine")) << "names are not colours";
+        // The labels come back before the colours: the page's label set, not the user's own.
+        EXPECT_EQ(c.ContourName[0], defaultColors ? ownLabels.ContourName[0] : QStringLiteral("Mine"));
     }
 }
 

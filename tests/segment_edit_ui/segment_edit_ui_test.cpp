@@ -476,15 +476,16 @@ TEST_F(SegmentEditing, LabelEditorCharacterTableAndBlocks)
     editor->ClickTableCell(0, 9); // U+0259
     EXPECT_EQ(editor->Text(), hebrew + QChar(0x0259));
 
-    // Escape typed in the editor does not close it.
-    TypeInto(editor->findChild<QLineEdit*>(QStringLiteral("IDC_1693")), Qt::Key_Escape, QString());
-    QApplication::processEvents();
-    EXPECT_NE(Pane().LabelEditor(), nullptr);
-    EXPECT_TRUE(editor->isVisible());
-
     // Write with an empty text keeps the segment's text.
     editor->findChild<QLineEdit*>(QStringLiteral("IDC_1693"))->setText(QString());
     editor->Write();
+    EXPECT_EQ(Table(0)[0].text, hebrew + QChar(0x0259));
+
+    // Escape typed in the editor closes it, as Cancel does; the segment keeps its text.
+    TypeInto(editor->findChild<QLineEdit*>(QStringLiteral("IDC_1693")), Qt::Key_Escape, QString());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Pane().LabelEditor(), nullptr);
     EXPECT_EQ(Table(0)[0].text, hebrew + QChar(0x0259));
 }
 

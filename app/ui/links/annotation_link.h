@@ -18,6 +18,11 @@ public:
     virtual void ShowSegmentSync(bool on) = 0;
     // Colours, widths and names of the contour types and of the prosodic structure.
     virtual CONTOURTYPESETTINGS& ContourTypes() = 0;
+    // The contour types take the page's label set again (own or ToBI labels), and the classifier
+    // recognises them by these labels.
+    virtual void SetContourLabels() {}
+    // The contour types take their default colours and widths, and the page's swatches show them.
+    virtual void SetDefaultContourColors() {}
     // Rows of the per-file sheets of the last folder batch, in sheet order.
     virtual std::vector<int>& SheetRowCounts() = 0;
     // The hesitation duration (ms).
