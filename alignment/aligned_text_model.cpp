@@ -27,21 +27,60 @@ void CAlignedTextModel::BuildGroupList(const QStringList& shortNames)
 
 void CAlignedTextModel::SetGroupHeaders(const QStringList& headers)
 {
-    m_groupEntries = headers.mid(0, kMaxGroups);
+    // The model's text has '-', '.' ... as blanks ("*D-NL:" reads "*D NL:"): the headers are looked
+    // for in that form.
+    m_groupEntries.clear();
+    for (const QString& header : headers.mid(0, kMaxGroups))
+        m_groupEntries.append(ReadForm(header));
     m_strGroupList = m_groupEntries.join(QString());
+}
+
+int CAlignedTextModel::HeaderLengthAt(int i) const
+{
+    if (i < 0 || i >= Length() || (*m_text)[i] != u'*')
+        return 0;
+    // A header of the group list, whatever its length ("*L 1:", "*D-NL:", "*W-FR-w:"); the longest
+    // one that stands at i, so that "*A:" does not hide "*A:B:".
+    int best = 0;
+    const QStringView text(*m_text);
+    for (const QString& entry : m_groupEntries) {
+        const int length = int(entry.size());
+        if (length >= 2 && length > best && i + length <= Length() && text.mid(i, length) == entry)
+            best = length;
+    }
+    if (best > 0)
+        return best;
+    // Otherwise the shape of the template's length, known or not (it is coloured and protected).
+    const int L = m_nGroupHeaderLength;
+    if (L >= 2 && i + L - 1 < Length() && (*m_text)[i + L - 1] == u':')
+        return L;
+    return 0;
 }
 
 bool CAlignedTextModel::IsHeaderAt(int i) const
 {
-    const int L = m_nGroupHeaderLength;
-    return L >= 2 && i >= 0 && i + L - 1 < Length() && (*m_text)[i] == u'*' && (*m_text)[i + L - 1] == u':';
+    return HeaderLengthAt(i) > 0;
+}
+
+int CAlignedTextModel::HeaderEndingAt(int i) const
+{
+    if (i < 0 || i >= Length() || (*m_text)[i] != u':')
+        return -1;
+    int longest = m_nGroupHeaderLength;
+    for (const QString& entry : m_groupEntries)
+        longest = std::max(longest, int(entry.size()));
+    for (int h = i - 1; h >= 0 && h > i - longest; --h)
+        if ((*m_text)[h] == u'*' && HeaderLengthAt(h) == i - h + 1)
+            return h;
+    return -1;
 }
 
 int CAlignedTextModel::GroupAtHeader(int i)
 {
-    if (!IsHeaderAt(i))
+    const int length = HeaderLengthAt(i);
+    if (length == 0)
         return -1;
-    m_szGroupHeader = m_text->mid(i, m_nGroupHeaderLength);
+    m_szGroupHeader = m_text->mid(i, length);
     // Looked up by entry, so that a list entry of another length cannot shift the groups after it.
     const int group = int(m_groupEntries.indexOf(m_szGroupHeader));
     if (group < 0)
@@ -52,10 +91,13 @@ int CAlignedTextModel::GroupAtHeader(int i)
 
 bool CAlignedTextModel::TouchesHeader(int a, int b)
 {
-    const int L = m_nGroupHeaderLength;
-    for (int h = std::max(0, a - L + 1); h < std::min(std::max(a, b), Length()); ++h) {
+    int longest = m_nGroupHeaderLength;
+    for (const QString& entry : m_groupEntries)
+        longest = std::max(longest, int(entry.size()));
+    for (int h = std::max(0, a - longest + 1); h < std::min(std::max(a, b), Length()); ++h) {
         if (GroupAtHeader(h) < 0)
             continue;
+        const int L = HeaderLengthAt(h);
         if (a == b ? (a > h && a < h + L) : (a < h + L && b > h))
             return true;
     }
@@ -126,7 +168,7 @@ std::pair<int, int> CAlignedTextModel::FindSegmentTextRange(int g, int n)
         const int found = GroupAtHeader(i);
         if (found >= 0) {
             current = found;
-            headerEnd = i + m_nGroupHeaderLength + 1; // the header and one blank
+            headerEnd = i + HeaderLengthAt(i) + 1; // the header and one blank
         }
         if ((*m_text)[i] != m_chSeparator)
             continue;
@@ -309,9 +351,9 @@ std::vector<CAlignedTextModel::COLOURRUN> CAlignedTextModel::ColourRuns(int from
     for (int i = from; i < to; ++i) {
         if ((*m_text)[i] == m_chSeparator) {
             runs.push_back({i, 1, RunKind::Separator});
-        } else if (IsHeaderAt(i)) {
-            runs.push_back({i, m_nGroupHeaderLength, RunKind::Header});
-            i += m_nGroupHeaderLength - 1;
+        } else if (const int length = HeaderLengthAt(i); length > 0) {
+            runs.push_back({i, length, RunKind::Header});
+            i += length - 1;
         } else if ((*m_text)[i] == u'[') {
             int j = i + 1;
             while (j < Length() && j - i < 8 && IsDigit((*m_text)[j]))
@@ -337,7 +379,7 @@ CAlignedTextModel::CARETSEGMENT CAlignedTextModel::SegmentTextAtCaret(int p)
             begin = i + 1;
             break;
         }
-        if ((*m_text)[i] == u':' && i - m_nGroupHeaderLength + 1 >= 0 && IsHeaderAt(i - m_nGroupHeaderLength + 1)) {
+        if (HeaderEndingAt(i) >= 0) {
             begin = i + 1;
             break;
         }
@@ -346,8 +388,7 @@ CAlignedTextModel::CARETSEGMENT CAlignedTextModel::SegmentTextAtCaret(int p)
         return result;
     int end = Length();
     for (int i = p; i < Length(); ++i) {
-        if ((*m_text)[i] == m_chSeparator ||
-            ((*m_text)[i] == u':' && i - m_nGroupHeaderLength + 1 >= 0 && IsHeaderAt(i - m_nGroupHeaderLength + 1))) {
+        if ((*m_text)[i] == m_chSeparator || HeaderEndingAt(i) >= 0) {
             end = i;
             break;
         }

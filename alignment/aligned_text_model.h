@@ -37,11 +37,16 @@ public:
     void SetGroupHeaders(const QStringList& headers);
 
     // Position and mapping queries.
-    // Group of the header recognised at i ('*' at i, ':' at i + L - 1), -1 when there is none or it
-    // is not in the group list.
+    // Group of the header recognised at i (an entry of the group list starting at i), -1 when there
+    // is none.
     int GroupAtHeader(int i);
-    // True when a header shape ('*' ... ':') starts at i, known or not.
+    // True when a header starts at i: one of the group list, whatever its length, or the shape of
+    // the template's length ('*' at i, ':' at i + L - 1), known or not.
     bool IsHeaderAt(int i) const;
+    // Length of the header starting at i (0 when there is none), as IsHeaderAt recognises it.
+    int HeaderLengthAt(int i) const;
+    // Start of the header whose ':' stands at i; -1 when i closes no header.
+    int HeaderEndingAt(int i) const;
     // True when deleting [a, b) (a == b: inserting at a) would change a recognised header.
     bool TouchesHeader(int a, int b);
     // Group of the last header starting before p; -1 when none, or when p is at or past the end.

@@ -1,6 +1,9 @@
 #include "alignment/recogniser_bridge.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -191,6 +194,62 @@ TABLEITEM MakeRecognisedItem(int rank, int layer, const TimedText& t)
     item.duration = FormatMilliseconds(uint32_t(std::min<int64_t>(t.endMs - t.startMs, UINT32_MAX)));
     item.channel = QStringLiteral("M");
     return item;
+}
+
+QString FindProgram(const QString& program)
+{
+    if (program.isEmpty())
+        return QString();
+    if (program.contains(u'/')) {
+        const QFileInfo file(program);
+        return file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(program);
+}
+
+QString MissingRecogniserComponent(const RecogniserSettings& settings)
+{
+    const ToolCommand command = RecogniserCommand(settings, QStringLiteral("audio.wav"), QStringLiteral("."));
+    const bool configured = !settings.command.trimmed().isEmpty();
+    if (FindProgram(command.program).isEmpty()) {
+        if (!configured)
+            return QStringLiteral("The recogniser \"%1\" is not installed (it is not on the search path).\n"
+                                  "For offline recognition install pocketsphinx (packages pocketsphinx and "
+                                  "pocketsphinx-en-us) and choose \"pocketsphinx\" in the outside tools' "
+                                  "settings, or install Whisper.")
+                .arg(command.program);
+        return QStringLiteral("The recogniser program \"%1\" was not found.").arg(command.program);
+    }
+    // A script run by an interpreter must be there.
+    QString script;
+    if (QFileInfo(command.program).fileName().startsWith(QStringLiteral("python"))) {
+        for (const QString& argument : command.arguments) {
+            if (argument.endsWith(QStringLiteral(".py"))) {
+                script = argument;
+                break;
+            }
+        }
+        if (!script.isEmpty() && !QFileInfo(script).isFile())
+            return QStringLiteral("The recogniser script %1 was not found.").arg(script);
+    } else {
+        script = command.program;
+    }
+    // The offline adapter needs pocketsphinx and its English model, and knows English only.
+    if (QFileInfo(script).fileName() == u"pocketsphinx_words.py") {
+        const QString own = qEnvironmentVariable("POCKETSPHINX_CONTINUOUS");
+        if (FindProgram(own.isEmpty() ? QStringLiteral("pocketsphinx_continuous") : own).isEmpty())
+            return QStringLiteral("The offline recogniser needs pocketsphinx_continuous (package pocketsphinx), "
+                                  "which is not installed.");
+        if (own.isEmpty() && !QFileInfo(QStringLiteral("/usr/share/pocketsphinx/model/en-us")).isDir())
+            return QStringLiteral("The offline recogniser needs its English model (package pocketsphinx-en-us), "
+                                  "which is not installed.");
+        const QString language = settings.language.trimmed().toLower();
+        if (!(language.isEmpty() || language == u"en" || language == u"en-us" || language == u"xx"))
+            return QStringLiteral("The offline recogniser (pocketsphinx) knows English only: choose \"en\" or "
+                                  "\"XX\" as the language to transcribe (now \"%1\").")
+                .arg(settings.language.trimmed());
+    }
+    return QString();
 }
 
 bool RunRecogniser(const CAudioBufferCore& buffer, uint32_t begin, uint32_t end,

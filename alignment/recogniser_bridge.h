@@ -90,6 +90,14 @@ extern const char* const kTranscriptionFailed; // "audio.txt" missing
 extern const char* const kSegmentListMissing;  // "audio.tsv" missing
 extern const char* const kWordListMissing;     // "audio.json" missing in word mode
 
+// Why the recogniser of these settings cannot run, naming the component that is missing (the
+// recogniser program, the script the command names, the offline recogniser's program or its English
+// model, or a language the offline recogniser does not know); empty when nothing is missing.
+QString MissingRecogniserComponent(const RecogniserSettings& settings);
+
+// The program a command runs, found as the system would find it; empty when it is not there.
+QString FindProgram(const QString& program);
+
 // Writes frames [begin, end) of buffer as "audio.wav" into a private run folder, runs the recogniser
 // and reads its files, times shifted by begin. False with the message to show; the run folder is
 // gone afterwards either way.

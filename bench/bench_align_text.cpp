@@ -4,10 +4,13 @@
 // memory of the process is reported as a counter (MB).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 
 #include "alignment/tts_alignment.h"
+#include "app/time_format.h"
 #include "platform/speech_voices.h"
 
 namespace {
@@ -59,5 +62,139 @@ void BM_AlignTenSecondsOfText(benchmark::State& state)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_AlignTenSecondsOfText)->Unit(benchmark::kMillisecond);
+
+// Accuracy of the alignment on a text typed per pause-cut stretch, as a user makes it with "Pauses"
+// before aligning: three sentences spoken by another voice than the aligner's, each a stretch of its
+// own between pauses, at the rate of the benchmark's argument. A word counts when both its start and
+// its end lie within 80 ms of where the speaker's own word events put them (a word ends where the
+// next one starts, the last one of a stretch where its speech ends). Reported as counters: words,
+// within80 and within80_pct.
+const char* const kStretches[] = {
+    "The north wind and the sun were disputing which was the stronger",
+    "when a traveller came along wrapped in a warm cloak",
+    "They agreed that the one who first made him take his cloak off should be considered stronger",
+};
+
+struct TRUEWORD {
+    QString text;
+    double start = 0, end = 0; // seconds
+};
+
+// A voice of the language, the first one whose identifier contains `want` when given, never `avoid`.
+QString EnglishVoice(const QString& want, const QString& avoid)
+{
+    for (const qv::SpeechVoice& v : qv::ListSpeechVoices()) {
+        const bool english = v.language == u"en" || v.language.startsWith(u"en-");
+        if (!english || v.identifier == avoid || v.identifier.startsWith(u"mb/"))
+            continue;
+        if (want.isEmpty() || v.identifier.contains(want, Qt::CaseInsensitive))
+            return v.identifier;
+    }
+    return QString();
+}
+
+// Linear interpolation from one rate to another (enough for a benchmark's material).
+std::vector<int16_t> Resample(const std::vector<int16_t>& in, uint32_t from, uint32_t to)
+{
+    if (from == to || in.empty())
+        return in;
+    const size_t n = size_t(double(in.size()) * to / from);
+    std::vector<int16_t> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double x = double(i) * from / to;
+        const size_t k = std::min(size_t(x), in.size() - 1);
+        const size_t k1 = std::min(k + 1, in.size() - 1);
+        const double f = x - double(k);
+        out[i] = int16_t(std::lround(in[k] * (1.0 - f) + in[k1] * f));
+    }
+    return out;
+}
+
+void BM_WordsWithin80msOfTypedStretches(benchmark::State& state)
+{
+    const uint32_t rate = uint32_t(state.range(0));
+    const QString aligner = EnglishVoice(QStringLiteral("gmw/en"), QString());
+    QString speaker = EnglishVoice(QStringLiteral("scotland"), aligner);
+    if (speaker.isEmpty())
+        speaker = EnglishVoice(QString(), aligner);
+    if (aligner.isEmpty() || speaker.isEmpty()) {
+        state.SkipWithError("two English eSpeak NG voices are needed");
+        return;
+    }
+    // The recording: a pause, then each stretch followed by a pause.
+    std::vector<int16_t> recording;
+    uint32_t speakerRate = 0;
+    std::vector<TRUEWORD> truth;
+    std::vector<TTSTEXTSPAN> spans;
+    for (const char* stretch : kStretches) {
+        qv::SpeechOutput out;
+        const QString text = QString::fromLatin1(stretch);
+        if (!qv::SpeakToMemory(speaker, text, -2, out) || out.samples.empty()) {
+            state.SkipWithError("the speaker's voice did not speak");
+            return;
+        }
+        speakerRate = out.rate;
+        recording.insert(recording.end(), size_t(out.rate * 0.5), 0);
+        const uint32_t offset = uint32_t(recording.size());
+        PcmChannelView view;
+        view.data = reinterpret_cast<const uint8_t*>(out.samples.data());
+        view.frames = uint32_t(out.samples.size());
+        uint32_t begin = 0, end = view.frames;
+        NarrowToSpeech(view, out.rate, begin, end);
+        std::vector<TRUEWORD> words;
+        for (const qv::SpeechEvent& e : out.events) {
+            if (e.kind != qv::SpeechEvent::Word)
+                continue;
+            if (!words.empty())
+                words.back().end = (offset + e.timeMs * out.rate / 1000.0) / out.rate;
+            words.push_back({text.mid(e.position, e.length), (offset + e.timeMs * out.rate / 1000.0) / out.rate, 0});
+        }
+        if (!words.empty())
+            words.back().end = double(offset + end) / out.rate;
+        truth.insert(truth.end(), words.begin(), words.end());
+        spans.push_back({text, offset + begin, offset + end});
+        recording.insert(recording.end(), out.samples.begin(), out.samples.end());
+    }
+    recording.insert(recording.end(), size_t(speakerRate * 0.5), 0);
+    // At the benchmark's rate.
+    const std::vector<int16_t> sound = Resample(recording, speakerRate, rate);
+    for (TTSTEXTSPAN& span : spans) {
+        span.begin = uint32_t(uint64_t(span.begin) * rate / speakerRate);
+        span.end = uint32_t(uint64_t(span.end) * rate / speakerRate);
+    }
+    PcmChannelView view;
+    view.data = reinterpret_cast<const uint8_t*>(sound.data());
+    view.frames = uint32_t(sound.size());
+    TTSALIGNSETTINGS settings;
+    settings.voice = aligner;
+    TTSALIGNRESULT result;
+    for (auto _ : state) {
+        result = TTSALIGNRESULT();
+        QString error;
+        if (!AlignTextBySynthesis(view, rate, spans, settings, result, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+    }
+    // The aligned words in order against the true ones, matched by their text.
+    const CLayerTable& words = result.layers[1];
+    int within = 0;
+    size_t next = 0;
+    for (const TRUEWORD& w : truth) {
+        for (size_t k = next; k < size_t(words.GetSize()) && k < next + 3; ++k) {
+            if (words[int(k)].text.compare(w.text, Qt::CaseInsensitive) != 0)
+                continue;
+            const double start = ReadTimeText(words[int(k)].start), end = ReadTimeText(words[int(k)].end);
+            within += std::abs(start - w.start) <= 0.080 && std::abs(end - w.end) <= 0.080 ? 1 : 0;
+            next = k + 1;
+            break;
+        }
+    }
+    state.counters["words"] = double(truth.size());
+    state.counters["aligned_words"] = double(words.GetSize());
+    state.counters["within80"] = within;
+    state.counters["within80_pct"] = truth.empty() ? 0.0 : 100.0 * within / double(truth.size());
+}
+BENCHMARK(BM_WordsWithin80msOfTypedStretches)->Arg(16000)->Arg(44100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -133,6 +133,8 @@ void CAlignEdit::WindowReplace(int p, int n, const QString& text, const QColor& 
 
 void CAlignEdit::ShowAlignedText(const QString& text)
 {
+    // A new text starts no run of typing.
+    m_nTypingLayer = m_nTypingSegment = -1;
     // The edit keeps line feeds only; a carriage return of a CR LF pair would show as a second break.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -304,6 +306,8 @@ bool CAlignEdit::SelectionHoldsSegmentSeparator() const
 
 void CAlignEdit::TakeUndoCopy()
 {
+    // Another edit ends a run of typing: the next key keeps a copy of its own.
+    m_nTypingLayer = m_nTypingSegment = -1;
     if (m_onLayersChanged || m_bankProvider)
         return;
     if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
@@ -475,6 +479,9 @@ void CAlignEdit::keyPressEvent(QKeyEvent* event)
     const bool typing = !deleting && !ctrl && !event->text().isEmpty() &&
                         ((first.unicode() >= 32 && first.unicode() != 127) || key == Qt::Key_Return ||
                          key == Qt::Key_Enter || key == Qt::Key_Tab);
+    // Another key (an arrow, Home ...) ends a run of typing: the next typed key keeps its own copy.
+    if (!deleting && !typing)
+        m_nTypingLayer = m_nTypingSegment = -1;
     if ((deleting || typing) && SelectionHoldsSegmentSeparator()) {
         // Replacing a selection would remove separators of segments with it.
         event->accept();
@@ -540,6 +547,7 @@ void CAlignEdit::mousePressEvent(QMouseEvent* event)
         return;
     }
     QTextEdit::mousePressEvent(event);
+    m_nTypingLayer = m_nTypingSegment = -1;
     if (event->button() != Qt::LeftButton)
         return;
     m_nSelectionEnd = -1;
@@ -667,7 +675,23 @@ void CAlignEdit::RelabelCaretSegment()
     CLayerBank* bank = Bank();
     if (!bank)
         return;
+    const int p = textCursor().position();
+    const CAlignedTextModel::CARETSEGMENT caret = m_model->SegmentTextAtCaret(p);
+    const bool exists = caret.group >= 0 && caret.group < kLayerCount && caret.segment >= 0 &&
+                        caret.segment < (*bank)[caret.group].GetSize();
+    const QString before = exists ? (*bank)[caret.group][caret.segment].text : QString();
     int layer = -1, segment = -1;
-    if (CAlignedTextEdit::RelabelAtCaret(*m_model, *bank, textCursor().position(), &layer, &segment))
-        AfterLayerEdit(layer, segment);
+    if (!CAlignedTextEdit::RelabelAtCaret(*m_model, *bank, p, &layer, &segment))
+        return;
+    if (layer == caret.group && segment == caret.segment && (*bank)[layer][segment].text != before &&
+        (layer != m_nTypingLayer || segment != m_nTypingSegment)) {
+        // The copy for Undo holds the label as it was before this run of typing.
+        const QString typed = (*bank)[layer][segment].text;
+        (*bank)[layer][segment].text = before;
+        TakeUndoCopy();
+        (*bank)[layer][segment].text = typed;
+        m_nTypingLayer = layer;
+        m_nTypingSegment = segment;
+    }
+    AfterLayerEdit(layer, segment);
 }

@@ -151,9 +151,12 @@ private:
     // a recognised group header.
     bool EditTouchesHeader(int key) const;
     void AfterLayerEdit(int layer, int segment);
-    // The segment under the caret takes the text the model holds for it.
+    // The segment under the caret takes the text the model holds for it. The first key of a run of
+    // typing in one segment keeps an undo copy of the layers as they were before it.
     void RelabelCaretSegment();
     void TakeUndoCopy();
+    int m_nTypingLayer = -1;
+    int m_nTypingSegment = -1;
     int DocumentLength() const;
 
     CAlignedTextModel* m_model;

@@ -52,6 +52,12 @@ void CAlignEdit::SelectTimeOfTextRange(int a, int b)
     const int layer = ga >= 0 ? ga : pane->m_nCurrentLayer;
     if (layer < 0 || layer >= kLayerCount || gb < 0 || gb >= kLayerCount)
         return;
+    // A layer no row shows becomes the first shown layer, so that its segment is seen.
+    if (const int row = pane->FindLayerRow(layer); row < 0 || row >= pane->ShownRows()) {
+        pane->m_nFirstShownLayer = std::min(layer, kLayerCount - std::max(1, pane->ShownRows()));
+        pane->RemapLayerRows();
+        pane->update();
+    }
     const uint32_t rate = doc->m_audio.m_nSampleRate;
     int64_t start = -1, end = -1;
     if (sa >= 0 && sa < (*bank)[layer].GetSize()) {

@@ -128,6 +128,12 @@ void RegisterAlignmentUi()
                                              return p ? QVariant(p->*member) : QVariant();
                                          });
     }
+    // The text window's character height as it is now.
+    CProfileWriter::RegisterProvider(QStringLiteral("Align"), QStringLiteral("CurrectCharHeight"),
+                                     [page](const ProfileSources& s, int) {
+                                         const CPageAlign* p = page(s);
+                                         return p ? QVariant(p->CurrentCharHeight()) : QVariant();
+                                     });
     for (const auto& threshold : thresholds) {
         const auto field = threshold.second;
         CProfileWriter::RegisterProvider(

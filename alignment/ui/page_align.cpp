@@ -237,6 +237,9 @@ void CPageAlign::EnsureTextWindow()
         m_pTextWindow->setGeometry(pane.left(), pane.top(), std::max(pane.width(), 200),
                                    std::max(pane.height() / 2, 120));
     }
+    // The character height the user chose last time.
+    m_pTextWindow->Edit()->m_nCharHeight = m_nCharHeight;
+    m_pTextWindow->Edit()->ChangeFontHeight(0);
     m_pTextWindow->SetText(g_AlignedText);
     // The window's "Rank" box numbers the aligned segments; the colours come back after.
     connect(m_pTextWindow, &CAlignDialog::RankChanged, this, [this](bool on) {
@@ -426,6 +429,16 @@ void CPageAlign::RestoreTextSnapshot()
 
 void CPageAlign::RegenerateAlignedText()
 {
+    // A locked text is the user's: nothing built from the layers replaces it.
+    if (m_bTextEditable == 0 && m_pTextWindow && !m_pTextWindow->Text().trimmed().isEmpty())
+        return;
+    ShowTextBuiltFromLayers();
+}
+
+void CPageAlign::ShowTextBuiltFromLayers()
+{
+    // The text shown before belongs to the document it was made for.
+    FollowActiveDocument();
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CWaveView* pane = GetActiveLayerView();
     if (!m_pTextWindow || !doc || !pane)
@@ -438,8 +451,15 @@ void CPageAlign::RegenerateAlignedText()
     const int scroll = m_pTextWindow->ScrollPosition();
     m_pTextWindow->SetText(text);
     RereadAlignedText();
+    // The segment numbers come back when the window shows them ("Rank").
+    if (m_bRank)
+        if (ITablePageLink* table = TablePage()) {
+            table->WriteLayersToTextWindow();
+            m_pTextWindow->Edit()->ColorizeAlignedText();
+        }
     m_strRegeneratedText = g_AlignedText;
     m_pTextWindow->SetScrollPosition(scroll);
+    AdoptActiveDocumentSound();
 }
 
 void CPageAlign::ClearAndRegenerateText()
@@ -501,6 +521,7 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
     const AlignedTextRead read = ReadAlignedText(file.readAll(), AlignedTextFormatOf(path));
     if (!read.ok)
         return false;
+    FollowActiveDocument();
     EnsureTextWindow();
     m_strTimeStamp = read.timeStamp;
     m_pTextWindow->SetText(read.text);
@@ -513,6 +534,7 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
     RereadAlignedText();
     NameLayersFromGroupHeaders();
     m_bTextLoaded = 1;
+    AdoptActiveDocumentSound();
     return true;
 }
 

@@ -11,7 +11,9 @@
 #include "app/ui/links/align_link.h"
 #include "app/ui/setup_page.h"
 
+#include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -86,6 +88,12 @@ public:
     // held or without a main frame.
     void FollowFrameMove(bool ctrlHeld) override;
     void OnFrameMoved(bool ctrlHeld) override { FollowFrameMove(ctrlHeld); }
+    // The main frame's new height: the message area (1950) follows it.
+    void OnFrameResized(int height) override;
+    // The character height of the whole aligned text in twips ("Align"/"CurrectCharHeight"): given to
+    // the text window when it is made, and written back as the window has it.
+    int m_nCharHeight = 300;
+    int CurrentCharHeight() const;
     // The layers take their names from the group headers of the aligned text: group i names layer i
     // (Name, ID and Short name), the other layers get their default names, and the lower pane shows
     // one row per group (at least one).
@@ -215,9 +223,17 @@ public:
     // when the layers received the results.
     void OnTranscribe(bool ctrlHeld);
     bool TranscribeRange(QString* failure = nullptr);
-    void SegmentAndTranscribe();
+    // Stretch by stretch (the segments of layer 1, else the speech between pauses). Nothing is asked
+    // or changed when the recogniser cannot run; when no stretch is transcribed layer 1 is given
+    // back. True when at least one stretch was transcribed.
+    bool SegmentAndTranscribe();
     void TranscribeFolder();
+    // The recogniser settings of the page. Without a configured command and without Whisper on the
+    // search path, the offline adapter of the scripts folder (pocketsphinx) is the recogniser.
     qv::tools::RecogniserSettings CurrentRecogniserSettings() const;
+    // True when the recogniser can run; otherwise the missing component is written to missing, or,
+    // without it, shown in a message saying that nothing was changed.
+    bool RecogniserReady(QString* missing = nullptr) const;
     // "Translate" (3169): layer m_nTranslateLayer through the translation script into a new layer
     // after it; the layers are changed only when every segment was translated.
     void OnTranslate();
@@ -269,6 +285,12 @@ public:
     // be replaced (tests).
     void OnLoadTextFile();
     void OnSaveTextFile();
+    // "Save" (1951): the data file with its sound (the alignment counts as saved); with Shift the
+    // alignment and its companion files through the Tables page.
+    void OnSaveAlignmentDataFile(bool shiftHeld);
+    // "Load" (1276): a media file through the Load/Save page; the playback speed is kept, the page
+    // stays in front, and a labelling run ends.
+    void OnLoadMedia();
     // The text window's Save (Ctrl+S): back to the file the text came from, through the dialog when
     // it has none or its source is enciphered.
     void SaveTextToItsFile();
@@ -305,6 +327,9 @@ public:
     int m_bBlue = 1;
     // Settings of the outside transcription and translation tools.
     int m_nWhisperModel = 3;
+    // The name label 2508 shows for a model number: "Tiny model" (1) to "Large model" (5), "Base
+    // model" for any other number.
+    static QString WhisperModelLabel(int number);
     int m_bWhisperX = 0;
     int m_bWhisperWord = 0;
     int m_bWhisperInEnglish = 0;
@@ -380,6 +405,10 @@ public:
         IDC_LOCK = 1480,
         IDC_WHISPER_LANGUAGE = 3172,
         IDC_WHISPER_MODEL = 3174,
+        IDC_WHISPER_MODEL_NUMBER = 2506,
+        IDC_WHISPER_MODEL_SPIN = 2507,
+        IDC_WHISPER_MODEL_LABEL = 2508,
+        IDC_TRANSCRIBE = 3167,
         IDC_TRANSLATE_LAYER = 2510,
         IDC_IN_LAYER_COMBO = 2206,
         IDC_WHISPER_OFFSET = 2509,
@@ -523,10 +552,42 @@ public:
     // (mode 0700), never a folder shared with other users.
     QString m_strTempFolder;
 
+    // What the page keeps for each document (page_align_documents.cpp): the text window's text, the
+    // state of a transcription on the fly or a labelling run, the layers last seen, and whether the
+    // alignment changed since the document's data file was saved. When another window comes to the
+    // front, or another sound is opened into the window in front, the page parks the state of the
+    // document it served and shows the other's (built from its layers the first time).
+    struct ALIGNDOCUMENT {
+        QString soundKey;
+        bool parked = false;
+        QString windowText;
+        bool windowModified = false;
+        int alignmentModified = 0;
+        int lastSeparator = 0, prevLastSeparator = 0;
+        int onTheFlyLayer = -1, onTheFlyCount = 0, onTheFlyGroup = 0;
+        int64_t segmentStart = 0, prevSegmentStart = 0;
+        int labelExisting = 0, labelCounter = 0;
+        uint64_t seenLayers = 0;
+        bool layersSeen = false;
+        QString timeStamp;
+    };
+    void FollowActiveDocument();
+    // The alignment of the document in front changed since its data file was saved: set by the
+    // transcription on the fly, the labelling clicks and the layer edits made in the text window;
+    // cleared by "Save" (1951). A text load asks first when it is set.
+    bool IsAlignmentModified() const;
+    void SetAlignmentModified(bool modified);
+    // The text built from the layers into the window, whether the text is locked or not (the
+    // document switch; RegenerateAlignedText leaves a locked text alone).
+    void ShowTextBuiltFromLayers();
+    // The text in the window belongs to the document in front with its present sound.
+    void AdoptActiveDocumentSound();
+
 protected:
     void OnInitDialog() override;
     bool OnSetActive() override;
     bool OnKillActive() override;
+    bool DoDataExchange(bool save) override;
 
 private:
     void BuildControls();
@@ -573,4 +634,13 @@ private:
     CLinkOffer<IAlignPageLink> m_alignLinkOffer{this};
     CLinkOffer<IToolInstallLink> m_toolInstallOffer{this};
     CLinkOffer<ISearchAlignLink> m_searchAlignLinkOffer{this};
+    ALIGNDOCUMENT* DocumentState(const CQuavelonDoc* doc);
+    void ParkDocumentState(const CQuavelonDoc* doc);
+    void RestoreDocumentState(const ALIGNDOCUMENT& state);
+    void StartDocumentState(CQuavelonDoc* doc);
+    std::map<const CQuavelonDoc*, ALIGNDOCUMENT> m_documents;
+    QPointer<CQuavelonDoc> m_pTextDocument;
+    // Once a document was served, a text whose document is gone (its window closed) is never
+    // taken for another's.
+    bool m_bServedDocument = false;
 };

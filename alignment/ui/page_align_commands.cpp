@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/table_link.h"
+#include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/pane_alignment_layers.h"
@@ -47,6 +49,10 @@ namespace {
 const QString kCommentWarning =
     QStringLiteral("Warning!\nAll comment text (prefixed with % or in brackets []) in the aligned section will be "
                    "erased.\nContinue?");
+const QString kSaveAlignmentQuestion =
+    QStringLiteral("Do you want to save the existing alignment file (*.qv2)?");
+const QString kLockedTextMessage =
+    QStringLiteral("The aligned text is locked: it is kept as it is.\nUntick \"Lock\" to build it again from the layers.");
 const QString kIntertextQuestion =
     QStringLiteral("The text window's text is replaced by two empty lines (the layers keep their segments).\n"
                    "Continue?");
@@ -122,6 +128,7 @@ void CPageAlign::ReadProfileSettings()
     m_nProfileResynthesisMethod = getInt(QStringLiteral("FZero"), "TypeRalenti", 0);
     m_nResynthesisMethod = m_nProfileResynthesisMethod;
     m_nTextMode = std::clamp(getInt(align, "TypeOnTheFly", m_nTextMode), 0, 1);
+    m_nCharHeight = std::clamp(getInt(align, "CurrectCharHeight", m_nCharHeight), 40, 2000);
 }
 
 void CPageAlign::ReportNotAvailable(const QString& what)
@@ -235,6 +242,8 @@ void CPageAlign::ConnectTextWindow()
         },
         Qt::QueuedConnection);
     connect(edit, &CAlignEdit::EraseLastSeparatorRequested, this, [this] { OnEraseLastSeparator(); });
+    // An edit of the layers made through the text changes the document's alignment.
+    connect(edit, &CAlignEdit::LayersEditedFromText, this, [this] { SetAlignmentModified(true); });
     connect(edit, &CAlignEdit::MiddleButtonPressed, this, [this] {
         if (m_bMiddleButtonPlays) {
             m_bMiddleButtonPlays = 0;
@@ -268,6 +277,8 @@ void CPageAlign::ApplyTextDirection(bool rightToLeft)
     const bool shown = m_bTextWindowShown != 0;
     if (m_pTextWindow) {
         CAlignDialog* old = m_pTextWindow;
+        // The new window keeps the character height of the old one.
+        m_nCharHeight = CurrentCharHeight();
         m_pTextWindow = nullptr;
         m_watchedEdit = nullptr;
         old->hide();
@@ -289,8 +300,21 @@ void CPageAlign::ResizeControls(int newHeight)
 {
     if (!m_messageEdit)
         return;
-    const QRect r = m_messageEdit->geometry();
-    m_messageEdit->setFixedHeight(std::max(newHeight - r.top() - 120, 40));
+    // Its left, top and width stay; the height is what the frame leaves below its top (in the page's
+    // own coordinates, whatever the page's scrolling shows).
+    const int top = m_messageEdit->geometry().top();
+    m_messageEdit->setFixedHeight(std::max(newHeight - top - 120, 40));
+}
+
+void CPageAlign::OnFrameResized(int height)
+{
+    CSetupPage::OnFrameResized(height);
+    ResizeControls(height);
+}
+
+int CPageAlign::CurrentCharHeight() const
+{
+    return m_pTextWindow ? m_pTextWindow->Edit()->m_nCharHeight : m_nCharHeight;
 }
 
 void CPageAlign::FillLayerCombos()
@@ -349,6 +373,7 @@ void CPageAlign::OnTimer(int id)
         RereadAlignedText();
         break;
     case 8:
+        FollowActiveDocument();
         ShowFirstShownTime();
         break;
     default:
@@ -392,6 +417,9 @@ void CPageAlign::RegenerateTextKeepingTail(int mode)
     CWaveView* pane = GetActiveLayerView();
     if (!m_pTextWindow || !doc || !pane)
         return;
+    // A locked text is the user's: nothing built from the layers replaces it.
+    if (m_bTextEditable == 0 && !m_pTextWindow->Text().trimmed().isEmpty())
+        return;
     m_bRegenerateInPlace = mode;
     const QString source = m_bTextLoaded ? m_pTextWindow->Text() : QString();
     // The text of the last segment of the layers that take part: the tail is what follows it.
@@ -417,6 +445,11 @@ void CPageAlign::ShowTextWindowAndRegenerate()
 
 void CPageAlign::OnGenerateText()
 {
+    // A locked text is kept as it is: it is built again from the layers only once unlocked.
+    if (m_bTextEditable == 0 && m_pTextWindow && !m_pTextWindow->Text().trimmed().isEmpty()) {
+        qv::QvMessageBox(kLockedTextMessage, qv::MB_OK | qv::MB_ICONINFORMATION);
+        return;
+    }
     if (CAlignedText::HoldsComments(g_AlignedText) &&
         qv::QvMessageBox(kCommentWarning, qv::MB_YESNO | qv::MB_ICONWARNING) != qv::IDYES)
         return;
@@ -584,14 +617,98 @@ void CPageAlign::OnSetOffset()
 
 void CPageAlign::OnLoadTextFile()
 {
+    // The text file takes the place of the aligned text: an alignment changed since its data file
+    // was saved is offered for saving first (Cancel keeps everything as it is).
+    if (IsAlignmentModified()) {
+        const int answer = qv::QvMessageBox(kSaveAlignmentQuestion, qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
+        if (answer == qv::IDCANCEL)
+            return;
+        if (answer == qv::IDYES) {
+            auto* transfer = Link<ITransferPaneLink>();
+            CQuavelonDoc* doc = GetActiveQuavelonDoc();
+            if (!transfer || !doc)
+                return;
+            transfer->SaveDataFileAndSoundQuick();
+            // A save that did not happen (refused, cancelled) leaves the text where it is.
+            if (doc->IsModified())
+                return;
+            SetAlignmentModified(false);
+        }
+    }
     const QString filter = QStringLiteral("Text Files (*.txt *.rtf);;All Files (*.*)");
     QString path = m_chooseFile ? m_chooseFile(false, filter) : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
     if (path.isEmpty())
         return;
     if (m_pTextWindow && !m_pTextWindow->Text().trimmed().isEmpty())
         m_strTextBackup = m_pTextWindow->Text();
-    if (LoadTextFileMaybeEnciphered(path))
-        m_bTextPrepared = 0;
+    // A locked text is unlocked by the load: the loaded text is to be aligned.
+    const bool wasLocked = m_bTextEditable == 0;
+    m_bTextEditable = 1;
+    if (!LoadTextFileMaybeEnciphered(path)) {
+        m_bTextEditable = wasLocked ? 0 : 1;
+        return;
+    }
+    m_bTextPrepared = 0;
+    if (auto* lock = findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(IDC_LOCK))) {
+        const QSignalBlocker block(lock);
+        lock->setChecked(false);
+    }
+    if (m_pTextWindow)
+        m_pTextWindow->Edit()->setReadOnly(false);
+    if (CWaveView* pane = GetActiveLayerView())
+        pane->ScrollToSample(0);
+    // The text window shows the loaded text, the concordance window goes, and a labelling run ends.
+    m_bTextWindowShown = 0;
+    ShowTextWindow(true);
+    ShowConcordancerList(false);
+    m_bLabelExisting = 0;
+    m_nLabelCounter = 0;
+    m_bStopRequested = true;
+    m_bTextLoaded = 1;
+}
+
+void CPageAlign::OnLoadMedia()
+{
+    ITransferPageLink* transfer = TransferPageLink();
+    if (!transfer)
+        return;
+    // The playback speed the user set stays for the new sound.
+    const int speed = m_nPlaybackSpeed;
+    const BOOL loaded = transfer->LoadSoundFile(0, QString());
+    m_nPlaybackSpeed = speed;
+    UpdateSpeedControls();
+    if (CMainFrame* frame = GetMainFrame())
+        if (frame->GetActivePageIndex() != PAGE_ALIGN)
+            frame->SetActivePage(PAGE_ALIGN);
+    if (!loaded)
+        return;
+    // A new sound: no labelling run goes on, and the text follows the new sound's layers.
+    m_bLabelExisting = 0;
+    m_nLabelCounter = 0;
+    FollowActiveDocument();
+    if (CWaveView* pane = GetActiveLayerView())
+        pane->update();
+}
+
+void CPageAlign::OnSaveAlignmentDataFile(bool shiftHeld)
+{
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!doc)
+        return;
+    if (shiftHeld) {
+        // The alignment and its companion files through the Tables page.
+        if (ITablePageLink* table = Tables())
+            table->OnSaveAlignment();
+    } else if (auto* transfer = Link<ITransferPaneLink>()) {
+        transfer->SaveDataFileAndSoundQuick();
+        // The data file holds the alignment now, unless the save did not happen.
+        if (!doc->IsModified())
+            SetAlignmentModified(false);
+    }
+    if (m_pTextWindow) {
+        m_pTextWindow->Edit()->ColorizeAlignedText();
+        m_pTextWindow->Edit()->viewport()->update();
+    }
 }
 
 void CPageAlign::OnSaveTextFile()
@@ -610,8 +727,19 @@ void CPageAlign::OnSaveTextFile()
     if (SaveTextQuiet(path)) {
         if (doc)
             doc->m_strTextFilePath = path;
-        if (m_pTextWindow)
+        if (m_pTextWindow) {
+            // The file holds the text without separators; the window then shows the text built from
+            // the layers again, with the unaligned rest of a loaded text after it.
+            bool layersHoldText = false;
+            for (int L = 0; doc && L < kLayerCount && !layersHoldText; ++L)
+                layersHoldText = !doc->m_audio.LayerTables[L].IsEmpty();
+            if (layersHoldText && m_bTextEditable) {
+                m_pTextWindow->SetText(CAlignedText::WithoutSeparators(m_pTextWindow->Text()));
+                RegenerateTextKeepingTail(0);
+                m_pTextWindow->SetCaret(0);
+            }
             m_pTextWindow->Edit()->document()->setModified(false);
+        }
     }
 }
 

@@ -8,12 +8,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSpinBox>
 #include <QFileDialog>
 #include <QApplication>
 #include <QClipboard>
@@ -48,6 +51,39 @@ template <class W> W* Named(W* widget, int id, const QString& tip = QString())
         widget->setToolTip(tip);
     return widget;
 }
+
+// Remembers the modifiers held when a button was last pressed with the mouse, so that a command
+// started by it can tell a Ctrl or Shift click (the keyboard's state is asked as well).
+class CClickModifiers final : public QObject {
+public:
+    explicit CClickModifiers(QAbstractButton* button) : QObject(button) { button->installEventFilter(this); }
+    // The modifiers of the click being handled (taken once: a later click without the mouse or the
+    // keyboard, as a macro's, has none of them).
+    Qt::KeyboardModifiers Take()
+    {
+        const Qt::KeyboardModifiers held = m_held;
+        m_held = {};
+        return held | QGuiApplication::queryKeyboardModifiers();
+    }
+    static Qt::KeyboardModifiers Of(QAbstractButton* button)
+    {
+        auto* watch = button->findChild<CClickModifiers*>(QString(), Qt::FindDirectChildrenOnly);
+        return watch ? watch->Take() : QGuiApplication::queryKeyboardModifiers();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            m_held = static_cast<QMouseEvent*>(event)->modifiers();
+        else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            m_held = static_cast<QKeyEvent*>(event)->modifiers();
+        return false;
+    }
+
+private:
+    Qt::KeyboardModifiers m_held;
+};
 
 // The folding groups and their profile keys in "Align".
 struct GroupSpec {
@@ -229,10 +265,7 @@ void CPageAlign::BuildControls()
         grid->addWidget(saveText, 0, 2);
         grid->addWidget(new QLabel(QStringLiteral("Media"), f), 1, 0);
         auto* loadMedia = button(f, 1276, "Load", "Load MultiMedia file");
-        connect(loadMedia, &QPushButton::clicked, this, [] {
-            if (ITransferPageLink* transfer = TransferPageLink())
-                transfer->LoadSoundFile(0, QString());
-        });
+        connect(loadMedia, &QPushButton::clicked, this, [this] { OnLoadMedia(); });
         grid->addWidget(loadMedia, 1, 1);
         grid->addWidget(new QLabel(QStringLiteral("qv2"), f), 2, 0);
         auto* loadData = button(f, 1960, "Load", "Load a qv2 file");
@@ -247,9 +280,9 @@ void CPageAlign::BuildControls()
                 if (ITransferPageLink* transfer = TransferPageLink())
                     transfer->OpenDataFileByPath(path);
         });
-        connect(saveData, &QPushButton::clicked, this, [] {
-            if (auto* transfer = Link<ITransferPaneLink>())
-                transfer->SaveDataFileAndSoundQuick();
+        new CClickModifiers(saveData);
+        connect(saveData, &QPushButton::clicked, this, [this, saveData] {
+            OnSaveAlignmentDataFile(CClickModifiers::Of(saveData) & Qt::ShiftModifier);
         });
         connect(saveSelection, &QPushButton::clicked, this, [this] { OnSaveSelectionDataFile(); });
         connect(loadBoth, &QPushButton::clicked, this, [this] {
@@ -409,6 +442,8 @@ void CPageAlign::BuildControls()
         grid->addWidget(pause, 6, 1);
         auto* autoSegment = button(f, 1952, "Auto segment", "Segment the sound automatically");
         connect(autoSegment, &QPushButton::clicked, this, [this] {
+            if (!RecogniserReady())
+                return;
             OnTranscribeMode();
             SegmentAndTranscribe();
         });
@@ -442,8 +477,9 @@ void CPageAlign::BuildControls()
         auto* grid = new QGridLayout(f);
         auto* run =
             button(f, 3167, "Transcribe", "Transcribe with selected options (Ctrl: every sound of a folder)");
+        new CClickModifiers(run);
         connect(run, &QPushButton::clicked, this,
-                [this] { OnTranscribe(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier); });
+                [this, run] { OnTranscribe(CClickModifiers::Of(run) & Qt::ControlModifier); });
         grid->addWidget(run, 0, 0);
         auto* kind = new QButtonGroup(f);
         const std::tuple<int, const char*, const char*> kinds[] = {
@@ -460,10 +496,19 @@ void CPageAlign::BuildControls()
         }
         const int chosen = m_bWhisperWord ? 1512 : m_bWhisperInEnglish ? 1509 : m_bWhisperX ? 1510 : 1029;
         kind->button(chosen)->setChecked(true);
-        connect(kind, &QButtonGroup::idClicked, this, [this](int id) {
+        // The Transcribe button names the mode chosen.
+        auto caption = [run](int id) {
+            run->setText(id == 1510 ? QStringLiteral("WhisperX")
+                         : id == 1509 ? QStringLiteral("English")
+                         : id == 1512 ? QStringLiteral("Word")
+                                      : QStringLiteral("Whisper"));
+        };
+        caption(chosen);
+        connect(kind, &QButtonGroup::idClicked, this, [this, caption](int id) {
             m_bWhisperX = id == 1510;
             m_bWhisperInEnglish = id == 1509;
             m_bWhisperWord = id == 1512;
+            caption(id);
         });
         grid->addWidget(flagCheck(f, 1513, "Lg Selection", &m_bUseLanguage, "Select language to transcribe"), 2, 0);
         grid->addWidget(flagCheck(f, 1514, "FP32", &m_bUseFP32, "Use 32 bits floating point processor"), 2, 1);
@@ -483,6 +528,25 @@ void CPageAlign::BuildControls()
         connect(model, &QComboBox::currentTextChanged, this, [this](const QString& t) { m_strWhisperModelName = t; });
         grid->addWidget(language, 3, 0);
         grid->addWidget(model, 3, 1);
+        // The model number (1 to 5) with its spin and the name of the model it stands for.
+        auto* number = Named(new QLineEdit(QString::number(m_nWhisperModel), f), IDC_WHISPER_MODEL_NUMBER,
+                             QStringLiteral("Model number (1 tiny to 5 large)"));
+        auto* spin = Named(new QSpinBox(f), IDC_WHISPER_MODEL_SPIN);
+        spin->setRange(1, 5);
+        spin->setValue(std::clamp(m_nWhisperModel, 1, 5));
+        auto* name = Named(new QLabel(WhisperModelLabel(m_nWhisperModel), f), IDC_WHISPER_MODEL_LABEL);
+        connect(spin, &QSpinBox::valueChanged, number, [number](int value) { number->setText(QString::number(value)); });
+        connect(number, &QLineEdit::textChanged, this, [this, name](const QString& text) {
+            if (!GetActiveAnalysisView())
+                return;
+            m_nWhisperModel = text.left(32).trimmed().toInt();
+            name->setText(WhisperModelLabel(m_nWhisperModel));
+        });
+        auto* modelRow = new QHBoxLayout;
+        modelRow->addWidget(number);
+        modelRow->addWidget(spin);
+        modelRow->addWidget(name, 1);
+        grid->addLayout(modelRow, 3, 2);
         auto* offset = Named(new QLineEdit(QStringLiteral("0.000 s"), f), IDC_WHISPER_OFFSET,
                              QStringLiteral("Start of the transcription"));
         offset->setReadOnly(true);
@@ -689,6 +753,9 @@ void CPageAlign::BuildControls()
     m_messageEdit->setReadOnly(true);
     m_messageEdit->setMinimumHeight(160);
     layout->addWidget(m_messageEdit, 1);
+    // Room left under the message area stays below it, so that its top keeps its place when the
+    // frame's height sets its height.
+    layout->addStretch(1);
     scroll->setWidget(content);
     UpdateSpeedControls();
     m_adjustLabel->setText(QStringLiteral("Screen adjust = %1 %").arg(m_adjustSlider->value()));

@@ -24,8 +24,10 @@ QString CPageAlign::TextWindowText() const
 
 void CPageAlign::SetTextWindowText(const QString& text)
 {
+    FollowActiveDocument();
     if (m_pTextWindow)
         m_pTextWindow->SetText(text);
+    AdoptActiveDocumentSound();
 }
 
 bool CPageAlign::TextWindowEmpty() const

@@ -255,16 +255,21 @@ int CPageAlign::OnSetRegularMarkers()
                               SecondsToTimeText(double(audio.m_nValidFrames) / rate), channel));
     int inserted = 0;
     qv::LongOperation operation;
+    ITablePageLink* tables = TablesPage();
     for (const int64_t position : positions) {
         if (operation.Started() && operation.Pump())
             break;
-        if (CSegmentRules::InsertSegmentAtTime(table, layer, key, SecondsToTimeText(double(position) / rate),
-                                               channel) < 0)
+        // The Tables page cuts the layer at the position (its segment rules); without it the rules
+        // are applied here.
+        const int result = tables ? tables->AddSegmentAtPosition(layer, int(std::min<int64_t>(position, INT32_MAX)))
+                                  : CSegmentRules::InsertSegmentAtTime(table, layer, key,
+                                                                       SecondsToTimeText(double(position) / rate), channel);
+        if (result < 0)
             break;
         ++inserted;
     }
     table.SortAndRenumber(layer);
-    if (ITablePageLink* tables = TablesPage())
+    if (tables)
         tables->RebuildLayerSegmentation(layer, 0);
     pane->RefreshLayerLists();
     pane->update();

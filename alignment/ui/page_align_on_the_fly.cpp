@@ -150,6 +150,7 @@ void CPageAlign::OnTheFlyStep(int type)
         const QString label = OnTheFlyLabel(m_nOnTheFlyCount + 1);
         if (AppendTimedSegment(label, m_nOnTheFlyLayer, 1, 1)) {
             ++m_nOnTheFlyCount;
+            SetAlignmentModified(true);
             text += label + CAlignedText::kSeparator + u' ';
         }
     }
@@ -271,6 +272,7 @@ void CPageAlign::InsertSeparatorDuringPlayback(int p)
     if (m_layerCombo && group >= 0 && group < m_layerCombo->count())
         m_layerCombo->setCurrentIndex(group);
     doc->SetModifiedFlag();
+    SetAlignmentModified(true);
 }
 
 void CPageAlign::OnEraseLastSeparator()
@@ -293,21 +295,31 @@ void CPageAlign::OnEraseLastSeparator()
         return;
     CLayerTable& table = doc->m_audio.LayerTables[layer];
     const uint32_t rate = doc->m_audio.m_nSampleRate;
-    if (table.IsEmpty() || rate == 0 || (m_bLabelExisting && m_nLabelCounter == 0))
+    // A labelling run takes back its last label; a transcription on the fly takes back the segment
+    // its last key or click made. Otherwise the separator closed a segment the user already had:
+    // only the separator goes, the segment stays.
+    const bool unlabel = m_bLabelExisting && m_nLabelCounter > 0;
+    const bool unmake = !m_bLabelExisting && m_bOnTheFly;
+    if (table.IsEmpty() || rate == 0 || !(unlabel || unmake))
         return;
     m_nLastSeparator = std::max(m_nPrevLastSeparator + 1, 0);
-    if (m_bLabelExisting) {
+    if (unlabel) {
+        // The next click labels that segment again.
         --m_nLabelCounter;
-        table[m_nLabelCounter].text.clear();
-        m_nSegmentStart = m_nLabelCounter > 0 ? qRound64(ReadTimeText(table[m_nLabelCounter - 1].end) * rate) : 0;
+        m_nSegmentStart = m_nLabelCounter > 0 && m_nLabelCounter - 1 < table.GetSize()
+                              ? qRound64(ReadTimeText(table[m_nLabelCounter - 1].end) * rate)
+                              : 0;
     } else {
         // The segment the separator closed goes; the next one starts where it started.
         m_nSegmentStart = qRound64(ReadTimeText(table[table.GetSize() - 1].start) * rate);
         if (m_nSegmentStart == int64_t(rate / 20))
             m_nSegmentStart = 0;
+        doc->m_audio.CopyLayersToUndoBank();
         table.RemoveAt(table.GetSize() - 1);
+        doc->SetModifiedFlag();
     }
     m_nPrevSegmentStart = m_nSegmentStart;
+    SetAlignmentModified(true);
     pane->RefreshLayerLists();
     pane->update();
     pane->ScrollToSample(int(std::min<int64_t>(m_nSegmentStart, INT32_MAX)));

@@ -215,6 +215,9 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     QTextEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
     const bool inText = edit && (watched == edit || watched == edit->viewport());
+    // The text in the window is that of the document in front before a key or a click acts on it.
+    if (inText && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress))
+        FollowActiveDocument();
     // A click in the text while the sound plays (or a labelling run waits) closes the words up to it.
     if (inText && watched == edit->viewport() && type == QEvent::MouseButtonRelease && !m_bKaraoke &&
         (m_bOnTheFly || m_bLabelExisting) && (CPlaybackEngine::IsBusy() || m_bLabelling)) {

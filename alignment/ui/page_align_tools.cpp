@@ -28,6 +28,7 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "app/media_loading.h"
 #include "app/wave_file.h"
 #include "datafiles/data_file_text.h"
 #include "platform/long_operation.h"
@@ -73,6 +74,12 @@ int LastNonEmptyLayer(const CLayerBank& bank)
 
 } // namespace
 
+QString CPageAlign::WhisperModelLabel(int number)
+{
+    static const char* const kNames[] = {"Tiny model", "Base model", "Small model", "Medium model", "Large model"};
+    return QString::fromLatin1(number >= 1 && number <= 5 ? kNames[number - 1] : "Base model");
+}
+
 QString CPageAlign::ToolsFolder() const
 {
     if (!m_strToolsFolder.isEmpty())
@@ -98,7 +105,27 @@ RecogniserSettings CPageAlign::CurrentRecogniserSettings() const
     s.language = m_strWhisperLanguage;
     s.model = m_strWhisperModelName;
     s.command = m_strRecogniserCommand;
+    if (s.command.trimmed().isEmpty() && FindProgram(RecogniserCommand(s, QString(), QString()).program).isEmpty()) {
+        // Without Whisper the offline recogniser of the system's packages is used, through the
+        // program's own adapter.
+        const QString adapter = QDir(ToolsFolder()).filePath(QStringLiteral("pocketsphinx_words.py"));
+        if (!ToolsFolder().isEmpty() && QFileInfo(adapter).isFile())
+            s.command = QStringLiteral("python3 \"%1\"").arg(adapter);
+    }
     return s;
+}
+
+bool CPageAlign::RecogniserReady(QString* missing) const
+{
+    const QString why = MissingRecogniserComponent(CurrentRecogniserSettings());
+    if (missing)
+        *missing = why;
+    if (why.isEmpty())
+        return true;
+    if (!missing)
+        qv::QvMessageBox(QStringLiteral("The transcription cannot run; nothing was changed.\n\n") + why,
+                         qv::MB_OK | qv::MB_ICONWARNING);
+    return false;
 }
 
 void CPageAlign::OnTranscribe(bool ctrlHeld)
@@ -149,6 +176,9 @@ bool CPageAlign::TranscribeRange(QString* failure)
     if (last <= first)
         return report(QStringLiteral("There is no sound to transcribe in the chosen range."));
 
+    // A recogniser that cannot run is named before anything is asked or changed.
+    if (!failure && !RecogniserReady())
+        return false;
     const RecogniserSettings settings = CurrentRecogniserSettings();
     RecogniserLayers layers;
     QString error;
@@ -172,7 +202,7 @@ bool CPageAlign::TranscribeRange(QString* failure)
     // The layers before the transcription stay in the undo bank (a stretch-by-stretch run keeps the
     // layers from before its first stretch there).
     if (!failure)
-        audio.UndoLayerTables = audio.LayerTables;
+        audio.CopyLayersToUndoBank();
     m_strWhisperLanguage = m_strWhisperLanguage.toUpper();
     const QString label = RecogniserLayerLabel(settings);
     NameLayer(*pane, layers.segmentLayer, label);
@@ -200,6 +230,9 @@ void CPageAlign::FinishLayerChange()
 
 void CPageAlign::OnAutoSegmentWholeSound()
 {
+    // A recogniser that cannot run is named before the panes, the modes or the layers change.
+    if (!RecogniserReady())
+        return;
     if (CWaveView* pane = GetActiveLayerView()) {
         pane->ClearSelection();
         pane->ScrollToSample(0);
@@ -210,17 +243,25 @@ void CPageAlign::OnAutoSegmentWholeSound()
     if (auto* buffer = findChild<QAbstractButton*>(QStringLiteral("IDC_1955")))
         buffer->setChecked(true);
     OnTranscribeMode();
-    SegmentAndTranscribe();
+    const bool segmented = SegmentAndTranscribe();
     ShowTextWindow(true);
     OnAlignMode();
+    // Labelling starts: while the segments of layer 1 play one by one, a click on the word that ends
+    // each one labels it.
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    m_nLabelCounter = 0;
+    m_bLabelExisting = segmented && doc && !doc->m_audio.LayerTables[0].IsEmpty() ? 1 : 0;
+    if (m_bLabelExisting)
+        if (CWaveView* pane = GetActiveLayerView())
+            pane->m_nCurrentLayer = 0;
 }
 
-void CPageAlign::SegmentAndTranscribe()
+bool CPageAlign::SegmentAndTranscribe()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CWaveView* pane = GetActiveLayerView();
     if (!doc || !pane || !doc->m_audio.HasSound())
-        return;
+        return false;
     CAudioBuffer& audio = doc->m_audio;
     // Layer 1 receives the transcriptions: it becomes the current layer, and the Text page's text
     // layer is layer 1 too.
@@ -228,6 +269,9 @@ void CPageAlign::SegmentAndTranscribe()
     if (CMainFrame* frame = GetMainFrame())
         if (CPageText* text = frame->GetPageAs<CPageText>(PAGE_TEXT))
             text->SetTextLayer(0);
+    // A recogniser that cannot run is named before layer 1 is touched or anything is asked.
+    if (!RecogniserReady())
+        return false;
     // The stretches: the segments of layer 1 when it holds any, else the speech between the pauses
     // of the chosen scope. They are kept aside in memory: no other layer is used as scratch space.
     std::vector<std::pair<uint32_t, uint32_t>> stretches;
@@ -239,7 +283,7 @@ void CPageAlign::SegmentAndTranscribe()
                                      TimeToSample(ReadTimeText(item.end), rate)});
         if (qv::QvMessageBox(QStringLiteral("Warning! All trancriptions on Layer %1 will be erased!").arg(1),
                              qv::MB_YESNO | qv::MB_ICONWARNING) != qv::IDYES)
-            return;
+            return false;
     } else {
         uint32_t begin = 0, end = audio.m_nValidFrames;
         CQuavelonView* view = GetActiveAnalysisView();
@@ -254,14 +298,16 @@ void CPageAlign::SegmentAndTranscribe()
         qv::QvMessageBox(
             QStringLiteral("No speech stretch was found between two pauses: nothing to transcribe."),
             qv::MB_OK | qv::MB_ICONINFORMATION);
-        return;
+        return false;
     }
-    audio.UndoLayerTables = audio.LayerTables;
+    const CLayerBank before = audio.LayerTables;
+    audio.CopyLayersToUndoBank();
     audio.LayerTables[0].RemoveAll();
     const int saved = m_bSegmentBySegment;
     m_bSegmentBySegment = 1;
     qv::LongOperation operation;
     QStringList failures;
+    QStringList reasons; // each different message once, whole
     int done = 0;
     for (const auto& [s, e] : stretches) {
         if (operation.Started() && operation.Pump())
@@ -269,28 +315,38 @@ void CPageAlign::SegmentAndTranscribe()
         m_nTranscribeStart = s;
         m_nTranscribeEnd = e;
         QString failure;
-        if (TranscribeRange(&failure))
+        if (TranscribeRange(&failure)) {
             ++done;
-        else if (!failure.isEmpty())
-            failures << QStringLiteral("%1 - %2 s: %3")
+        } else if (!failure.isEmpty()) {
+            failures << QStringLiteral("%1 - %2 s")
                             .arg(FormatMilliseconds(uint32_t(uint64_t(s) * 1000 / rate)),
-                                 FormatMilliseconds(uint32_t(uint64_t(e) * 1000 / rate)),
-                                 failure.section(u'\n', 0, 0));
+                                 FormatMilliseconds(uint32_t(uint64_t(e) * 1000 / rate)));
+            if (!reasons.contains(failure.trimmed()))
+                reasons << failure.trimmed();
+        }
     }
     m_bSegmentBySegment = saved;
     m_nTranscribeStart = m_nTranscribeEnd = 0;
+    if (done == 0) {
+        // Nothing was transcribed: layer 1 gets its segments back.
+        audio.LayerTables = before;
+    }
     FinishLayerChange();
     if (!failures.isEmpty())
-        qv::QvMessageBox(QStringLiteral("%1 of %2 stretches were transcribed. These failed:\n%3")
+        qv::QvMessageBox(QStringLiteral("%1 of %2 stretches were transcribed. These failed:\n%3\n\n%4%5")
                              .arg(done)
                              .arg(stretches.size())
-                             .arg(failures.mid(0, 10).join(u'\n')),
+                             .arg(failures.mid(0, 10).join(u'\n'))
+                             .arg(reasons.mid(0, 3).join(QStringLiteral("\n\n")))
+                             .arg(done == 0 ? QStringLiteral("\n\nLayer 1 is as it was.") : QString()),
                          qv::MB_OK | qv::MB_ICONWARNING);
+    return done > 0;
 }
 
 void CPageAlign::TranscribeFolder()
 {
-    const QString filter = QStringLiteral("Sound Files (*.wav *.WAV);;All Files (*)");
+    const QString filter =
+        QStringLiteral("Sound Files (*.wav *.WAV *.mp3 *.MP3 *.mp4 *.MP4);;All Files (*)");
     const QString chosen = m_chooseFile ? m_chooseFile(false, filter)
                                         : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
     if (chosen.isEmpty())
@@ -298,10 +354,12 @@ void CPageAlign::TranscribeFolder()
     const QStringList sounds = ListBatchSounds(chosen);
     if (sounds.isEmpty()) {
         qv::QvMessageBox(
-            QStringLiteral("The folder batch transcribes .wav files: %1 is not one.").arg(chosen),
+            QStringLiteral("The folder batch transcribes .wav, .mp3 and .mp4 files: %1 is not one.").arg(chosen),
             qv::MB_OK | qv::MB_ICONWARNING);
         return;
     }
+    if (!RecogniserReady())
+        return;
     const RecogniserSettings settings = CurrentRecogniserSettings();
     qv::LongOperation operation;
     QStringList report;
@@ -315,11 +373,22 @@ void CPageAlign::TranscribeFolder()
         }
         const QString name = QFileInfo(sound).fileName();
         // Each sound is read into a buffer of its own: the open document is left as it is.
+        // WAVE files are read as File > Open reads them, MP3 and MP4 through the media decoder it
+        // uses for them.
         CAudioBuffer buffer;
-        CWave wave;
-        wave.SetShowMessages(false);
-        if (!wave.Load(sound, buffer) || buffer.m_nValidFrames == 0) {
-            report << QStringLiteral("%1: not a PCM WAVE file the program reads.").arg(name);
+        const bool isWave = QFileInfo(sound).suffix().compare(QStringLiteral("wav"), Qt::CaseInsensitive) == 0;
+        bool read = false;
+        if (isWave) {
+            CWave wave;
+            wave.SetShowMessages(false);
+            read = wave.Load(sound, buffer) != 0;
+        } else {
+            CMediaLoader loader;
+            read = loader.OpenAndLoad(sound, buffer, false);
+        }
+        if (!read || buffer.m_nValidFrames == 0) {
+            report << (isWave ? QStringLiteral("%1: not a PCM WAVE file the program reads.").arg(name)
+                              : QStringLiteral("%1: the media decoder could not read its sound.").arg(name));
             continue;
         }
         RecogniserLayers layers;
@@ -350,12 +419,24 @@ void CPageAlign::TranscribeFolder()
                 continue;
             }
         }
+        // The sound of an MP3 or MP4 goes beside it as the WAVE file the data file names; an
+        // existing WAVE file is never written over.
+        QString audioName = name;
+        if (!out.wave.isEmpty()) {
+            audioName = QFileInfo(out.wave).fileName();
+            if (QFileInfo::exists(out.wave)) {
+                report << QStringLiteral("%1: kept the existing %2.").arg(name, audioName);
+            } else if (WriteBufferAsWave(out.wave, buffer, 0, buffer.m_nValidFrames) != 0) {
+                report << QStringLiteral("%1: the WAVE file %2 could not be written.").arg(name, out.wave);
+                continue;
+            }
+        }
         std::vector<QString> titles(static_cast<size_t>(kLayerCount));
         titles[size_t(layers.segmentLayer)] = RecogniserLayerLabel(settings);
         if (layers.wordLayer >= 0)
             titles[size_t(layers.wordLayer)] = RecogniserLayerLabel(settings) + QStringLiteral("-w");
         DATAFILECONTENT content;
-        content.audioFilename = out.wave.isEmpty() ? name : QFileInfo(out.wave).fileName();
+        content.audioFilename = audioName;
         content.units = qv::datafile::CollectLayerUnits(bank, titles);
         content.hasSegmentation = !content.units.empty();
         if (!qv::datafile::WriteDataFile(out.dataFile, content, buffer.m_nValidFrames, buffer.m_nSampleRate,

@@ -10,12 +10,16 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QSignalBlocker>
+#include <QTextDocument>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <deque>
 #include <functional>
 
@@ -26,6 +30,8 @@
 #include "app/time_format.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/page_index.h"
+#include "app/ui/profile_writer.h"
+#include "platform/profile.h"
 #include "audio_io/ui/page_play.h"
 #include "datafiles/ui/page_transfer.h"
 #include "platform/excel_dispatch.h"
@@ -35,6 +41,9 @@
 #include "search/search_align_link.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
+#include "tests/common/peer_tools.h"
+#include "app/audio_buffer.h"
+#include "app/wave_file.h"
 
 namespace {
 
@@ -973,4 +982,499 @@ TEST_F(AlignPage, SearchResultsSelectTheirSegmentsText)
     link->SelectSegmentText(0, 7);
     link->SelectSegmentText(5, 0);
     EXPECT_TRUE(Selected().isEmpty());
+}
+
+namespace {
+
+void TypeInto(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// The double click of the right button (its press and release would also ask for playback).
+void RightDoubleClick(QWidget* widget)
+{
+    const QPointF at(10, 10);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &twice);
+}
+
+const QString kRecogniserTools = QStringLiteral(QUAVELON_SOURCE_DIR "/tests/alignment_tools/tools");
+
+} // namespace
+
+// Outside a transcription on the fly and a labelling run, "Erase last separator" (its button and a
+// right double click in the text) turns the separator into a blank and leaves the user's segments
+// alone; in a labelling run it takes back the last label only.
+TEST_F(AlignPage, EraseLastSeparatorKeepsSegmentsTheUserMade)
+{
+    ThreeWords();
+    // Align mode: no transcription on the fly.
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1940"))->click();
+    ASSERT_EQ(m_align->m_bOnTheFly, 0);
+    const CLayerTable before = Doc().m_audio.LayerTables[0];
+    auto* erase = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1268"));
+    ASSERT_NE(erase, nullptr);
+    erase->click();
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+    EXPECT_TRUE(g_AlignedText.endsWith(QStringLiteral("two$ three ")));
+    RightDoubleClick(m_align->m_pTextWindow->Edit()->viewport());
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+    EXPECT_TRUE(g_AlignedText.endsWith(QStringLiteral("one$ two  three "))) << g_AlignedText.toStdString();
+
+    // Labelling: the last label is taken back (the next click labels that segment again), and no
+    // segment goes.
+    ThreeWords();
+    Layers().m_nCurrentLayer = 0;
+    m_align->m_bLabelExisting = 1;
+    m_align->m_nLabelCounter = 2;
+    erase->click();
+    EXPECT_EQ(m_align->m_nLabelCounter, 1);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+    EXPECT_EQ(m_align->m_nSegmentStart, 4000); // the end of the first segment
+    // With the counter at 0 only the separator goes.
+    m_align->m_nLabelCounter = 0;
+    erase->click();
+    EXPECT_EQ(m_align->m_nLabelCounter, 0);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+}
+
+// Typing in the text changes the alignment; a text file loaded over it asks first whether to save
+// the alignment, and Cancel leaves the text as it was.
+TEST_F(AlignPage, LoadingATextOverAChangedAlignmentAsksFirst)
+{
+    ThreeWords();
+    const QString file = QDir(m_dir).filePath(QStringLiteral("other.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("quite another text\n");
+    }
+    int dialogs = 0;
+    m_align->m_chooseFile = [&](bool, const QString&) {
+        ++dialogs;
+        return file;
+    };
+    auto* load = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"));
+    ASSERT_NE(load, nullptr);
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("two"))) + 3);
+    edit->setTextCursor(cursor);
+    edit->setFocus();
+    TypeInto(edit, QStringLiteral("s"));
+    ASSERT_EQ(Doc().m_audio.LayerTables[0][1].text, QStringLiteral("twos"));
+    const QString typed = m_align->m_pTextWindow->Text();
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    load->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("Do you want to save the existing alignment file (*.qv2)?"));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(m_align->m_pTextWindow->Text(), typed);
+    // No: the text file is loaded, unlocked, into the shown window, and the labelling run ends.
+    m_align->m_bLabelExisting = 1;
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    auto* lock = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1480"));
+    ASSERT_NE(lock, nullptr);
+    {
+        const QSignalBlocker quiet(lock);
+        lock->setChecked(true);
+    }
+    m_align->m_bTextEditable = 0;
+    edit->setReadOnly(true);
+    m_align->m_pTextWindow->hide();
+    load->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(m_align->m_pTextWindow->Text().startsWith(QStringLiteral("quite another text")));
+    EXPECT_FALSE(lock->isChecked());
+    EXPECT_FALSE(edit->isReadOnly());
+    EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
+    EXPECT_EQ(m_align->m_bLabelExisting, 0);
+    // The segments stay as they were.
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
+}
+
+// "Text" builds the text from the layers, but never over a locked text.
+TEST_F(AlignPage, GenerateLeavesALockedTextAsItIs)
+{
+    ThreeWords();
+    auto* lock = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1480"));
+    auto* generate = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"));
+    ASSERT_NE(lock, nullptr);
+    ASSERT_NE(generate, nullptr);
+    const QString mine = m_align->m_pTextWindow->Text() + QStringLiteral(" my own notes");
+    m_align->m_pTextWindow->SetText(mine);
+    m_align->m_pTextWindow->Edit()->document()->setModified(false);
+    lock->setChecked(true);
+    qv::MessageLog::Clear();
+    generate->click();
+    EXPECT_EQ(m_align->m_pTextWindow->Text(), mine);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("The aligned text is locked")));
+    // Unlocked, the text comes from the layers again.
+    lock->setChecked(false);
+    generate->click();
+    EXPECT_FALSE(m_align->m_pTextWindow->Text().contains(QStringLiteral("my own notes")));
+}
+
+// "Auto segment" and "Segment" name a recogniser that cannot run before layer 1 is touched or
+// anything is asked; a recogniser that fails on every stretch gives layer 1 back and shows its whole
+// message.
+TEST_F(AlignPage, SegmentingWithoutARecogniserChangesNothingAndSaysWhatIsMissing)
+{
+    ThreeWords();
+    const CLayerTable before = Doc().m_audio.LayerTables[0];
+    m_align->m_strRecogniserCommand = QStringLiteral("/nonexistent/recogniser");
+    for (int id : {1952, 2501}) {
+        SCOPED_TRACE(id);
+        auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr);
+        qv::MessageLog::Clear();
+        button->click();
+        ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+        EXPECT_EQ(qv::MessageLog::Messages()[0],
+                  QStringLiteral("The transcription cannot run; nothing was changed.\n\n"
+                                 "The recogniser program \"/nonexistent/recogniser\" was not found."));
+        EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+        EXPECT_EQ(m_align->m_bLabelExisting, 0);
+    }
+    // A recogniser that runs but writes nothing: every stretch fails, and layer 1 is given back.
+    qputenv("FAKE_RECOGNISER", "nothing");
+    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES); // the erase warning
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1952"))->click();
+    qunsetenv("FAKE_RECOGNISER");
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 2);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("Warning! All trancriptions on Layer 1")));
+    const QString report = qv::MessageLog::Messages()[1];
+    EXPECT_TRUE(report.startsWith(QStringLiteral("0 of 3 stretches were transcribed."))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Is the recogniser installed?"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Layer 1 is as it was."))) << report.toStdString();
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+}
+
+// The text window's character height goes to the profile as the user left it, and the window made
+// again for the other text direction keeps it.
+TEST_F(AlignPage, CharacterHeightIsKeptInTheProfileAndByANewWindow)
+{
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    EXPECT_EQ(edit->m_nCharHeight,
+              qv::Profile::GetInt(QStringLiteral("Align"), QStringLiteral("CurrectCharHeight"), 300));
+    const int start = edit->m_nCharHeight;
+    auto* larger = m_align->m_pTextWindow->findChild<QAbstractButton*>(QStringLiteral("IDC_1267"));
+    ASSERT_NE(larger, nullptr);
+    larger->click();
+    larger->click();
+    EXPECT_EQ(edit->m_nCharHeight, start + 20);
+    ProfileSources sources{&View(), &Layers(), &Doc(), m_split, m_frame.get()};
+    ASSERT_TRUE(CProfileWriter::WriteAll(sources));
+    EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Align"), QStringLiteral("CurrectCharHeight"), 0), start + 20);
+    auto* rtl = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1495"));
+    ASSERT_NE(rtl, nullptr);
+    rtl->click();
+    QApplication::processEvents();
+    EXPECT_EQ(m_align->m_pTextWindow->Edit()->m_nCharHeight, start + 20);
+    rtl->click();
+    QApplication::processEvents();
+    // Back to the height this test started from, for the tests after it.
+    m_align->m_pTextWindow->Edit()->ChangeFontHeight(-20);
+    ASSERT_TRUE(CProfileWriter::WriteAll(sources));
+}
+
+// The message area (1950) follows the main frame's height: it grows and shrinks by what the frame
+// does, down to a least height.
+TEST_F(AlignPage, TheMessageAreaFollowsTheFramesHeight)
+{
+    auto* messages = m_align->findChild<QTextEdit*>(QStringLiteral("IDC_1950"));
+    ASSERT_NE(messages, nullptr);
+    auto heights = [&](int frameHeight) {
+        m_frame->resize(1400, frameHeight);
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        const int central = m_frame->centralWidget() ? m_frame->centralWidget()->height() : m_frame->height();
+        return std::make_pair(messages->height(), central);
+    };
+    const auto [tall, tallFrame] = heights(1000);
+    const auto [shorter, shorterFrame] = heights(800);
+    ASSERT_GT(tallFrame, shorterFrame);
+    EXPECT_LT(shorter, tall);
+    EXPECT_GE(shorter, 40);
+    const auto [least, leastFrame] = heights(300);
+    EXPECT_EQ(least, 40);
+    // Back to the first height: the same area again.
+    EXPECT_EQ(heights(1000).first, tall);
+}
+
+// The Transcribe button names the recogniser mode chosen, and the model number's spin and edit show
+// the model's name.
+TEST_F(AlignPage, TranscribeCaptionAndModelNumberFollowTheirControls)
+{
+    auto* transcribe = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167"));
+    ASSERT_NE(transcribe, nullptr);
+    const std::pair<int, const char*> modes[] = {{1510, "WhisperX"}, {1509, "English"}, {1512, "Word"}, {1029, "Whisper"}};
+    for (const auto& [id, caption] : modes) {
+        auto* radio = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(radio, nullptr);
+        radio->click();
+        EXPECT_EQ(transcribe->text(), QString::fromLatin1(caption));
+    }
+    EXPECT_EQ(m_align->m_bWhisperX + m_align->m_bWhisperInEnglish + m_align->m_bWhisperWord, 0);
+    auto* number = m_align->findChild<QLineEdit*>(QStringLiteral("IDC_2506"));
+    auto* spin = m_align->findChild<QAbstractSpinBox*>(QStringLiteral("IDC_2507"));
+    auto* name = m_align->findChild<QLabel*>(QStringLiteral("IDC_2508"));
+    ASSERT_TRUE(number && spin && name);
+    const struct {
+        int steps;
+        const char* text;
+        int model;
+        const char* label;
+    } cases[] = {{-5, "1", 1, "Tiny model"}, {1, "2", 2, "Base model"}, {2, "4", 4, "Medium model"},
+                 {3, "5", 5, "Large model"}};
+    for (const auto& c : cases) {
+        spin->stepBy(c.steps);
+        EXPECT_EQ(number->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(m_align->m_nWhisperModel, c.model);
+        EXPECT_EQ(name->text(), QString::fromLatin1(c.label));
+    }
+    // A number typed outside 1..5 names the base model.
+    number->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+    QApplication::sendEvent(number, &press);
+    EXPECT_EQ(m_align->m_nWhisperModel, 9);
+    EXPECT_EQ(name->text(), QStringLiteral("Base model"));
+}
+
+namespace {
+
+// A mouse click on a button with modifiers held.
+void ClickWith(QAbstractButton* button, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at = QRectF(button->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        modifiers);
+    QApplication::sendEvent(button, &release);
+}
+
+// Speech-like bursts between pauses: 0.3 s silence, 0.6 s tone, 0.4 s silence, 0.6 s tone, 0.3 s.
+std::vector<int16_t> BurstsAndPauses(int rate)
+{
+    std::vector<int16_t> out;
+    const std::pair<bool, double> parts[] = {{false, 0.3}, {true, 0.6}, {false, 0.4}, {true, 0.6}, {false, 0.3}};
+    for (const auto& [tone, seconds] : parts) {
+        const std::vector<int16_t> part = tone ? testkit::Sine(180.0, seconds, rate) : testkit::Silence(seconds, rate);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+} // namespace
+
+// Ctrl + Transcribe: every sound of the chosen file's folder and type is transcribed into a data file
+// beside it; MP3 and MP4 sounds are read through the media decoder and their WAVE file is written
+// too. The open document is left as it is.
+TEST_F(AlignPage, FolderBatchTranscribesWaveMp3AndMp4Files)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    // A folder of its own: the document's sound is not one of the batch's.
+    ASSERT_TRUE(QDir(m_dir).mkpath(QStringLiteral("batch")));
+    const QDir folder(QDir(m_dir).filePath(QStringLiteral("batch")));
+    const QString wav = folder.filePath(QStringLiteral("first.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wav.toStdString(), BurstsAndPauses(16000), 16000, 1));
+    const QString mp3 = folder.filePath(QStringLiteral("second.mp3"));
+    const QString mp4 = folder.filePath(QStringLiteral("third.mp4"));
+    const std::pair<QString, QString> encodings[] = {{mp3, QStringLiteral("libmp3lame")}, {mp4, QStringLiteral("aac")}};
+    for (const auto& [target, codec] : encodings) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                      wav, QStringLiteral("-c:a"), codec, target});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    }
+    ThreeWords();
+    const CLayerBank layers = Doc().m_audio.LayerTables;
+    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+    qputenv("FAKE_RECOGNISER", "ok");
+    auto* transcribe = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167"));
+    ASSERT_NE(transcribe, nullptr);
+    for (const QString& chosen : {wav, mp3, mp4}) {
+        SCOPED_TRACE(chosen.toStdString());
+        m_align->m_chooseFile = [chosen](bool, const QString&) { return chosen; };
+        qv::MessageLog::Clear();
+        ClickWith(transcribe, Qt::ControlModifier);
+        ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
+        EXPECT_TRUE(qv::MessageLog::Messages().last().startsWith(
+            QStringLiteral("1 of 1 sound files transcribed and saved as data files beside them.")))
+            << qv::MessageLog::Messages().last().toStdString();
+        const QFileInfo source(chosen);
+        const QString base = source.dir().filePath(source.completeBaseName());
+        EXPECT_TRUE(QFileInfo(base + QStringLiteral(".qv2")).size() > 0);
+        // The sound beside the data file: the WAVE source itself, or the decoded MP3/MP4.
+        CAudioBuffer written;
+        CWave reader;
+        reader.SetShowMessages(false);
+        ASSERT_TRUE(reader.Load(base + QStringLiteral(".wav"), written));
+        EXPECT_NEAR(double(written.m_nValidFrames) / written.m_nSampleRate, 2.2, 0.1);
+    }
+    qunsetenv("FAKE_RECOGNISER");
+    EXPECT_EQ(Doc().m_audio.LayerTables, layers);
+}
+
+// Transcribe without Ctrl: the whole sound through the recogniser into layer 1, after a question
+// since layer 1 holds segments; the layers before it are kept for Undo.
+TEST_F(AlignPage, TranscribeReplacesLayerOneAfterAskingAndKeepsAnUndo)
+{
+    ThreeWords();
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+    qputenv("FAKE_RECOGNISER", "ok");
+    auto* transcribe = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167"));
+    ASSERT_NE(transcribe, nullptr);
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    ClickWith(transcribe, Qt::NoModifier);
+    EXPECT_EQ(Doc().m_audio.LayerTables, before);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("Layer 1 holds 3 segments.\nReplace them with the transcription?"));
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    ClickWith(transcribe, Qt::NoModifier);
+    qunsetenv("FAKE_RECOGNISER");
+    const CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    ASSERT_EQ(layer.GetSize(), 2);
+    EXPECT_EQ(layer[0].text, QStringLiteral("bonjour"));
+    EXPECT_EQ(layer[1].text, QStringLiteral("tout le monde"));
+    EXPECT_EQ(Layers().m_layerShortNames[0], QStringLiteral("W-FR"));
+    Layers().UndoLayerEdit();
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], before[0]);
+}
+
+// The labelling loop as a user runs it: "Segment" (2501) cuts and transcribes the sound into layer 1
+// and starts labelling; the words to give are typed after the text; Play (1261) plays the segments
+// one by one on the file device, and a click on the word that ends each segment gives it its label.
+TEST_F(AlignPage, SegmentThenPlayAndClickLabelsTheSegments)
+{
+    const QString path = QDir(m_dir).filePath(QStringLiteral("bursts.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), BurstsAndPauses(int(kRate)), kRate, 1));
+    QString opened = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    Add(layer, "0.000", "2.200", QStringLiteral("x"));
+    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+    qputenv("FAKE_RECOGNISER", "ok");
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES); // layer 1's segments are transcribed in its place
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_2501"))->click();
+    qunsetenv("FAKE_RECOGNISER");
+    ASSERT_EQ(layer.GetSize(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(m_align->m_bLabelExisting, 1);
+    EXPECT_EQ(m_align->m_nLabelCounter, 0);
+    EXPECT_EQ(m_align->m_nTextMode, 1);
+
+    // The words, typed after the text.
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    QTextCursor end = edit->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit->setTextCursor(end);
+    edit->setFocus();
+    TypeInto(edit, QStringLiteral(" hello there world"));
+    const QString text = edit->toPlainText();
+    ASSERT_TRUE(text.endsWith(QStringLiteral("hello there world"))) << text.toStdString();
+    auto pointAt = [&](const char* word) {
+        QTextCursor at(edit->document());
+        at.setPosition(int(edit->toPlainText().indexOf(QString::fromLatin1(word))) + 1);
+        return QPointF(edit->cursorRect(at).center());
+    };
+    int clicks = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const int64_t cursor = View().m_nPlayCursor;
+        const char* word = clicks == 0 && cursor > 3000 && cursor < 9000    ? "hello"
+                           : clicks == 1 && cursor > 12000 && cursor < 18000 ? "world"
+                                                                             : nullptr;
+        if (!word)
+            return;
+        ++clicks;
+        const QPointF at = pointAt(word);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, edit->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &release);
+    });
+    watch.start();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"))->click();
+    watch.stop();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(m_align->m_nLabelCounter, 2);
+    EXPECT_EQ(layer[0].text, QStringLiteral("hello"));
+    EXPECT_EQ(layer[1].text, QStringLiteral("there world"));
+    EXPECT_EQ(layer[0].start, QStringLiteral("0.100"));
+    EXPECT_EQ(layer[1].end, QStringLiteral("1.800"));
+    EXPECT_TRUE(m_align->IsAlignmentModified());
+}
+
+// With "Rank" ticked in the text window, the text built again from the layers shows the segment
+// numbers again.
+TEST_F(AlignPage, RegeneratedTextKeepsTheSegmentNumbersShown)
+{
+    ThreeWords();
+    auto* rank = m_align->m_pTextWindow->findChild<QAbstractButton*>(QStringLiteral("IDC_1768"));
+    ASSERT_NE(rank, nullptr);
+    rank->click();
+    ASSERT_TRUE(rank->isChecked());
+    EXPECT_TRUE(m_align->m_pTextWindow->Text().contains(QStringLiteral("[2]"))) << m_align->m_pTextWindow->Text().toStdString();
+    qv::MessageLog::QueueAnswer(qv::IDYES); // the numbers count as bracketed comments
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"))->click();
+    const QString text = m_align->m_pTextWindow->Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("[2]"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("three$"))) << text.toStdString();
+    rank->click();
+    EXPECT_FALSE(m_align->m_pTextWindow->Text().contains(QStringLiteral("[2]")));
+}
+
+// Saving a loaded text writes it without separators; the window then shows the text built from the
+// layers with the loaded text's unaligned rest after it.
+TEST_F(AlignPage, SavingTheTextWritesItWithoutSeparatorsAndRebuildsTheWindow)
+{
+    ThreeWords();
+    const QString in = QDir(m_dir).filePath(QStringLiteral("typed.txt"));
+    const QString out = QDir(m_dir).filePath(QStringLiteral("saved.txt"));
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("one two three four five");
+    }
+    QString next = in;
+    m_align->m_chooseFile = [&](bool, const QString&) { return next; };
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    ASSERT_TRUE(m_align->m_pTextWindow->Text().startsWith(QStringLiteral("one two three four five")));
+    // The user closes the first words as aligned segments of layer 1 in the text.
+    m_align->m_pTextWindow->SetText(QStringLiteral("one$ two$ three$ four five "));
+    m_align->RereadAlignedText();
+    next = out;
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1264"))->click();
+    QFile saved(out);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(saved.readAll());
+    EXPECT_FALSE(written.contains(u'$')) << written.toStdString();
+    EXPECT_TRUE(written.simplified().contains(QStringLiteral("one two three four five"))) << written.toStdString();
+    const QString shown = m_align->m_pTextWindow->Text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("three$"))) << shown.toStdString();
+    EXPECT_TRUE(shown.trimmed().endsWith(QStringLiteral("four five"))) << shown.toStdString();
+    EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(shown));
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
 }

@@ -546,3 +546,60 @@ TEST(AlignedTextEdit, PastedTextGetsABlankAndNoPercent)
 }
 
 } // namespace
+
+// Layers named by the program's own tools have headers longer than the template ("*D-NL:" after a
+// translation, "*W-FR:" and "*W-FR-w:" after a word transcription): their separators belong to their
+// own layers, and typing in them relabels those layers, never layer 0.
+TEST(AlignedTextModel, HeadersOfAnyLengthInTheGroupListOpenTheirLayers)
+{
+    struct Case {
+        const char* name;
+        int layer;
+    } cases[] = {{"D-NL", 1}, {"W-FR", 2}, {"W-FR-w", 3}, {"X", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList names = StandardShortNames();
+        names[c.layer] = QString::fromLatin1(c.name);
+        // The text as the window's text reads into the model: '-' becomes a blank there.
+        const QString header = CAlignedTextModel::ReadForm(u'*' + QString::fromLatin1(c.name) + u':');
+        const QString text = QStringLiteral("*L 1: one$ two$ ") + header + QStringLiteral(" een$ twee$");
+        ModelFixture f(text);
+        f.model.BuildGroupList(names);
+        const int h = int(text.indexOf(header));
+        EXPECT_TRUE(f.model.IsHeaderAt(h));
+        EXPECT_EQ(f.model.HeaderLengthAt(h), header.size());
+        EXPECT_EQ(f.model.GroupAtHeader(h), c.layer);
+        EXPECT_EQ(f.model.HeaderEndingAt(h + int(header.size()) - 1), h);
+        const int twee = int(text.indexOf(QStringLiteral("twee")));
+        EXPECT_EQ(f.model.SegmentAtTextPosition(twee + 2), std::make_pair(1, c.layer));
+        EXPECT_EQ(f.model.SegmentAtTextPosition(int(text.indexOf(QStringLiteral("two")))), std::make_pair(1, 0));
+        // The first segment of the group starts after its header and one blank.
+        const auto [start, end] = f.model.FindSegmentTextRange(c.layer, 0);
+        EXPECT_EQ(text.mid(start, end - start), QStringLiteral("een"));
+        // Typing in "twee" finds that segment and its text, without the header.
+        const CAlignedTextModel::CARETSEGMENT caret = f.model.SegmentTextAtCaret(twee + 2);
+        EXPECT_EQ(caret.group, c.layer);
+        EXPECT_EQ(caret.segment, 1);
+        EXPECT_EQ(caret.text, QStringLiteral(" twee"));
+        const CAlignedTextModel::CARETSEGMENT first = f.model.SegmentTextAtCaret(int(text.indexOf(QStringLiteral("een"))) + 1);
+        EXPECT_EQ(first.group, c.layer);
+        EXPECT_EQ(first.segment, 0);
+        EXPECT_EQ(first.text, QStringLiteral(" een"));
+        // The whole header is coloured, and an edit inside it is one that touches it.
+        bool coloured = false;
+        for (const CAlignedTextModel::COLOURRUN& run : f.model.ColourRuns())
+            if (run.kind == CAlignedTextModel::RunKind::Header && run.start == h)
+                coloured = run.length == header.size();
+        EXPECT_TRUE(coloured);
+        EXPECT_TRUE(f.model.TouchesHeader(h + int(header.size()) - 2, h + int(header.size()) - 2));
+        EXPECT_FALSE(f.model.TouchesHeader(twee, twee));
+    }
+    // With "*A:" and "*A:B:" both in the list, the longer header wins where it stands.
+    ModelFixture nested(QStringLiteral("*A:B: x$ *A: y$"));
+    QStringList names = StandardShortNames();
+    names[1] = QStringLiteral("A");
+    names[2] = QStringLiteral("A:B");
+    nested.model.BuildGroupList(names);
+    EXPECT_EQ(nested.model.GroupAtHeader(0), 2);
+    EXPECT_EQ(nested.model.GroupAtHeader(9), 1);
+}

@@ -776,3 +776,81 @@ TEST_F(AlignedTextInFrame, SelectingWordsShowsTheirTimeAndTheSameSelectionAgainP
 }
 
 } // namespace
+
+// After a translation the second layer is "D-NL" and its header "*D-NL:" is six characters long:
+// typing in the translated text relabels that layer's segment, never layer 1, and the layer pane's
+// Undo gives the label back.
+TEST_F(AlignedTextInFrame, TypingInALongerHeadersGroupRelabelsItsOwnLayerWithAnUndoCopy)
+{
+    CLayerBank& live = Doc().m_audio.LayerTables;
+    live[0].Add(Segment(0, "0.000", "1.000", "one"));
+    live[0].Add(Segment(0, "1.000", "2.000", "two"));
+    live[1].Add(Segment(1, "0.000", "1.000", "een"));
+    live[1].Add(Segment(1, "1.000", "2.000", "twee"));
+    for (const char* name : {"D-NL", "W-FR-w"}) {
+        SCOPED_TRACE(name);
+        Layers().m_layerShortNames[1] = QString::fromLatin1(name);
+        live[0][1].text = QStringLiteral("two");
+        live[1][1].text = QStringLiteral("twee");
+        Doc().m_audio.m_bUndoBankFilled = false;
+        IAlignPageLink* align = Link<IAlignPageLink>();
+        ASSERT_NE(align, nullptr);
+        align->EnsureTextWindow();
+        align->RegenerateAlignedText();
+        auto* edit = dynamic_cast<CAlignEdit*>(align->TextWindowEdit());
+        ASSERT_NE(edit, nullptr);
+        const QString shown = edit->toPlainText();
+        ASSERT_TRUE(shown.contains(u'*' + QString::fromLatin1(name) + u':')) << shown.toStdString();
+        const CLayerBank before = live;
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(int(shown.indexOf(QStringLiteral("twee"))) + 4);
+        edit->setTextCursor(cursor);
+        edit->setFocus();
+        Keys::keyClicks(edit, QStringLiteral("ke"));
+        EXPECT_EQ(live[1][1].text, QStringLiteral("tweeke"));
+        EXPECT_EQ(live[0][1].text, QStringLiteral("two"));
+        EXPECT_EQ(live[0][0].text, QStringLiteral("one"));
+        // One copy for the run of typing, holding the label from before it.
+        ASSERT_TRUE(Doc().m_audio.m_bUndoBankFilled);
+        Doc().m_audio.RestoreLayersFromUndoBank();
+        EXPECT_EQ(live, before);
+    }
+}
+
+// Selecting the words of a layer that no row of the layer pane shows brings that layer into view as
+// the first shown layer, with the selected segment current.
+TEST_F(AlignedTextInFrame, SelectingTextOfAnUnshownLayerShowsItsRow)
+{
+    CLayerBank& live = Doc().m_audio.LayerTables;
+    live[0].Add(Segment(0, "0.000", "1.000", "un"));
+    live[0].Add(Segment(0, "1.000", "2.000", "deux"));
+    live[12].Add(Segment(12, "0.000", "1.000", "douze"));
+    live[12].Add(Segment(12, "1.000", "2.000", "treize"));
+    IAlignPageLink* align = Link<IAlignPageLink>();
+    ASSERT_NE(align, nullptr);
+    align->EnsureTextWindow();
+    align->RegenerateAlignedText();
+    auto* edit = dynamic_cast<CAlignEdit*>(align->TextWindowEdit());
+    ASSERT_NE(edit, nullptr);
+    const QString shown = edit->toPlainText();
+    ASSERT_TRUE(shown.contains(QStringLiteral("treize$"))) << shown.toStdString();
+    Layers().m_nFirstShownLayer = 0;
+    Layers().RemapLayerRows();
+    const int row = Layers().FindLayerRow(12);
+    ASSERT_TRUE(row < 0 || row >= Layers().ShownRows());
+    // A mouse selection of "treize".
+    QTextCursor cursor(edit->document());
+    const int at = int(shown.indexOf(QStringLiteral("treize")));
+    cursor.setPosition(at);
+    cursor.setPosition(at + 6, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    const QPointF point(5, 5);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &release);
+    const int now = Layers().FindLayerRow(12);
+    EXPECT_GE(now, 0);
+    EXPECT_LT(now, Layers().ShownRows());
+    EXPECT_EQ(Layers().m_nCurrentLayer, 12);
+    EXPECT_EQ(Layers().m_nCurrentSegment, 1);
+}

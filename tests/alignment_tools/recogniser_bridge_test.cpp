@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -304,3 +305,53 @@ TEST(RunRecogniser, PocketsphinxTranscribesSpokenWordsInOrderInsideTheSpeech)
 }
 
 } // namespace
+
+// Before anything is erased the page asks what the recogniser lacks; each missing component is
+// named, and a complete set names nothing.
+TEST(RunRecogniser, TheMissingComponentIsNamed)
+{
+    const QString adapter = QStringLiteral(QUAVELON_SOURCE_DIR "/resources/tools/pocketsphinx_words.py");
+    const QString python = QStringLiteral("python3 \"") + adapter + u'"';
+    const bool pocketsphinx = !FindProgram(QStringLiteral("pocketsphinx_continuous")).isEmpty() &&
+                              QFileInfo(QStringLiteral("/usr/share/pocketsphinx/model/en-us")).isDir();
+    struct Case {
+        const char* name;
+        QString command;
+        QString language;
+        QByteArray continuous; // POCKETSPHINX_CONTINUOUS; empty: unset
+        QString expected;      // the start of the message; empty: nothing missing
+    };
+    const std::vector<Case> cases = {
+        {"no program", QStringLiteral("/nonexistent/recogniser"), QStringLiteral("EN"), {},
+         QStringLiteral("The recogniser program \"/nonexistent/recogniser\" was not found.")},
+        {"no script", QStringLiteral("python3 /nonexistent/pocketsphinx_words.py"), QStringLiteral("EN"), {},
+         QStringLiteral("The recogniser script /nonexistent/pocketsphinx_words.py was not found.")},
+        {"no pocketsphinx", python, QStringLiteral("EN"), "/nonexistent/pocketsphinx_continuous",
+         QStringLiteral("The offline recogniser needs pocketsphinx_continuous (package pocketsphinx)")},
+        {"not English", python, QStringLiteral("FR"), "/bin/true",
+         QStringLiteral("The offline recogniser (pocketsphinx) knows English only")},
+        {"any language", python, QStringLiteral("XX"), "/bin/true", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.continuous.isEmpty())
+            qunsetenv("POCKETSPHINX_CONTINUOUS");
+        else
+            qputenv("POCKETSPHINX_CONTINUOUS", c.continuous);
+        RecogniserSettings settings;
+        settings.command = c.command;
+        settings.language = c.language;
+        const QString missing = MissingRecogniserComponent(settings);
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(missing.isEmpty()) << missing.toStdString();
+        else
+            EXPECT_TRUE(missing.startsWith(c.expected)) << missing.toStdString();
+    }
+    qunsetenv("POCKETSPHINX_CONTINUOUS");
+    // The system's own recogniser, where installed, is complete for English.
+    RecogniserSettings english;
+    english.command = python;
+    english.language = QStringLiteral("en");
+    if (pocketsphinx || qEnvironmentVariableIsSet("CI"))
+        EXPECT_EQ(MissingRecogniserComponent(english), QString());
+}

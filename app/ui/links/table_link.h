@@ -81,6 +81,9 @@ public:
     virtual void AddSegmentBetween(int layer, int a, int b) = 0;
     virtual void AddSegmentAtCursor(int layer, int position) = 0;
     virtual void MoveSegmentToLayer(int fromLayer, int index, int toLayer) = 0;
+    // A boundary at a sample of a layer, without snapping or repaint (the Align page's regular
+    // markers): the split's result, -1 when refused.
+    virtual int AddSegmentAtPosition(int layer, int position) { return -1; }
     // The segment numbers "[n] " of the aligned-text window removed, and written again before each
     // aligned segment when the window shows them.
     virtual void WriteLayersToTextWindow() = 0;

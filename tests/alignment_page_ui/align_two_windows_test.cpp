@@ -1,0 +1,148 @@
+// The Align page with two windows: the aligned text, the labelling run and the alignment's changed
+// state belong to the document they were made for. Switching windows shows the other document's
+// text, typing in it reaches that document's layers only, and a sound opened into a window starts
+// that window's alignment afresh.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextCursor>
+
+#include "alignment/aligned_text.h"
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
+#include "app/ui/page_index.h"
+#include "platform/message_box.h"
+#include "tests/common/two_window_fixture.h"
+
+namespace {
+
+TABLEITEM Word(const char* start, const char* end, const char* text)
+{
+    TABLEITEM item;
+    item.start = QString::fromLatin1(start);
+    item.end = QString::fromLatin1(end);
+    item.text = QString::fromLatin1(text);
+    item.channel = QStringLiteral("M");
+    return item;
+}
+
+void Type(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+class AlignTwoWindows : public TwoWindowTest {
+protected:
+    void SetUp() override
+    {
+        TwoWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CLayerBank& a = DocOf(m_first).m_audio.LayerTables;
+        a[0].Add(Word("0.100", "0.400", "one"));
+        a[0].Add(Word("0.400", "0.700", "two"));
+        a[0].SortAndRenumber(0);
+        CLayerBank& b = DocOf(m_second).m_audio.LayerTables;
+        b[0].Add(Word("0.100", "0.500", "un"));
+        b[0].Add(Word("0.500", "0.900", "deux"));
+        b[0].Add(Word("0.900", "1.300", "trois"));
+        b[0].SortAndRenumber(0);
+        m_align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+        ASSERT_NE(m_align, nullptr);
+        qv::MessageLog::Clear();
+        qv::MessageLog::StartRecording();
+    }
+    void TearDown() override
+    {
+        qv::MessageLog::StopRecording();
+        TwoWindowTest::TearDown();
+    }
+    QString Shown() const { return m_align->m_pTextWindow->Text(); }
+    void Click(int id)
+    {
+        auto* button = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        Settle();
+    }
+    // Types at the end of a word of the text window.
+    void TypeAfter(const QString& word, const QString& typed)
+    {
+        CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+        const int at = int(edit->toPlainText().indexOf(word));
+        ASSERT_GE(at, 0) << word.toStdString() << " in " << edit->toPlainText().toStdString();
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(at + int(word.size()));
+        edit->setTextCursor(cursor);
+        edit->setFocus();
+        Type(edit, typed);
+    }
+    CPageAlign* m_align = nullptr;
+};
+
+TEST_F(AlignTwoWindows, EachWindowKeepsItsOwnAlignment)
+{
+    Activate(m_first);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    Settle();
+    ASSERT_NE(m_align->m_pTextWindow, nullptr);
+    Click(CPageAlign::IDC_GENERATE_TEXT);
+    ASSERT_TRUE(Shown().contains(QStringLiteral("one$ two$"))) << Shown().toStdString();
+    // A labelling run in the first window.
+    m_align->m_bLabelExisting = 1;
+    m_align->m_nLabelCounter = 1;
+    const CLayerBank firstLayers = DocOf(m_first).m_audio.LayerTables;
+
+    // The second window in front: its own text, no labelling run, typing relabels its own layer.
+    Activate(m_second);
+    EXPECT_TRUE(Shown().contains(QStringLiteral("un$ deux$ trois$"))) << Shown().toStdString();
+    EXPECT_FALSE(Shown().contains(QStringLiteral("two")));
+    EXPECT_EQ(m_align->m_bLabelExisting, 0);
+    EXPECT_EQ(m_align->m_nLabelCounter, 0);
+    TypeAfter(QStringLiteral("deux"), QStringLiteral("x"));
+    EXPECT_EQ(DocOf(m_second).m_audio.LayerTables[0][1].text, QStringLiteral("deuxx"));
+    EXPECT_EQ(DocOf(m_first).m_audio.LayerTables, firstLayers);
+    EXPECT_TRUE(m_align->IsAlignmentModified());
+
+    // Back to the first: its text and its labelling run come back, its alignment is unchanged.
+    Activate(m_first);
+    EXPECT_TRUE(Shown().contains(QStringLiteral("one$ two$"))) << Shown().toStdString();
+    EXPECT_EQ(m_align->m_bLabelExisting, 1);
+    EXPECT_EQ(m_align->m_nLabelCounter, 1);
+    EXPECT_FALSE(m_align->IsAlignmentModified());
+
+    // Another sound opened into the first window: its alignment starts afresh.
+    OpenByMenu(m_soundC);
+    ASSERT_EQ(DocOf(m_first).m_strWaveFile, m_soundC);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    Settle();
+    EXPECT_FALSE(Shown().contains(QStringLiteral("one"))) << Shown().toStdString();
+    EXPECT_EQ(m_align->m_bLabelExisting, 0);
+    EXPECT_EQ(m_align->m_nLabelCounter, 0);
+    // Typing in the first window's text now reaches no layer of the second.
+    m_align->m_pTextWindow->SetText(QStringLiteral("deux"));
+    TypeAfter(QStringLiteral("deux"), QStringLiteral("z"));
+    m_frame->SetActivePage(PAGE_PLAY);
+    Settle();
+
+    // Each document holds what it held.
+    EXPECT_TRUE(DocOf(m_first).m_audio.LayerTables[0].IsEmpty());
+    const CLayerTable& b = DocOf(m_second).m_audio.LayerTables[0];
+    ASSERT_EQ(b.GetSize(), 3);
+    EXPECT_EQ(b[0].text, QStringLiteral("un"));
+    EXPECT_EQ(b[1].text, QStringLiteral("deuxx"));
+    EXPECT_EQ(b[2].text, QStringLiteral("trois"));
+    // The second window shows its typed text again when the page is entered there.
+    Activate(m_second);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    Settle();
+    EXPECT_TRUE(Shown().contains(QStringLiteral("deuxx$"))) << Shown().toStdString();
+    EXPECT_TRUE(m_align->IsAlignmentModified());
+}
+
+} // namespace
