@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
+#include "synthesis/default_voice.h"
 
 namespace {
 IMaskingServices* g_maskingServices = nullptr;
@@ -24,7 +25,10 @@ IMaskingServices* CAudioBufferSynthesis::MaskingServices()
 CAudioBufferSynthesis::CAudioBufferSynthesis()
 {
     m_triangleWindows.resize(995);
-    m_nLanguageIndex = qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("LanguageIndex"), 2);
+    // A voice chosen before is kept by its index; otherwise the default voice is found by its
+    // language, since the order of the installed voices differs from one installation to another.
+    const bool chosen = qv::Profile::Contains(QStringLiteral("Synthesis"), QStringLiteral("LanguageIndex"));
+    m_nLanguageIndex = qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("LanguageIndex"), 0);
     m_szGender = qv::Profile::GetString(QStringLiteral("Synthesis"), QStringLiteral("Gender"),
                                         QStringLiteral("female"))
                      .left(31);
@@ -46,6 +50,24 @@ CAudioBufferSynthesis::CAudioBufferSynthesis()
         entry.Name = QStringLiteral("Name=") + voices[i].name;
         m_voices.push_back(entry);
     }
+    if (!chosen)
+        m_nLanguageIndex = DefaultVoiceIndex(voices);
+}
+
+int DefaultVoiceIndex(const std::vector<qv::SpeechVoice>& voices)
+{
+    const auto find = [&voices](const auto& matches) {
+        for (size_t i = 0; i < voices.size(); ++i)
+            if (matches(voices[i].language.toLower()))
+                return int(i);
+        return -1;
+    };
+    for (const char* tag : {"en-us", "en", "en-gb"})
+        if (const int i = find([tag](const QString& l) { return l == QLatin1String(tag); }); i >= 0)
+            return i;
+    if (const int i = find([](const QString& l) { return l.startsWith(QLatin1String("en-")); }); i >= 0)
+        return i;
+    return 0;
 }
 
 int16_t* CAudioBufferSynthesis::GetRingBufferSample(int block, int16_t* base, int offset) const
@@ -82,7 +104,7 @@ void CAudioBufferSynthesis::MaskSelectionWithBlock()
     uint32_t begin, end;
     GetViewSelection(begin, end);
     const uint32_t d = end - begin;
-    services->SetFreeSegmentationMarks(begin, end, std::max<uint32_t>(1, m_nSampleRate / 20));
+    // Every refusal comes before the marks are touched, so that a refused mask changes nothing.
     const int n = services->SelectedBlock();
     if (!CMainFrameEdits::IsBlockIndex(n)) {
         qv::QvMessageBox(QStringLiteral("No mask selected in the block list!"));
@@ -99,6 +121,7 @@ void CAudioBufferSynthesis::MaskSelectionWithBlock()
             "Cannot mask stereo signal!\n Please convert to mono...(Use the Transfer box reload command)"));
         return;
     }
+    services->SetFreeSegmentationMarks(begin, end, std::max<uint32_t>(1, m_nSampleRate / 20));
     services->AutoGenerateFZeroSegments();
     services->SetFreeSegmentationMarks(0, 0, 0);
     OverwriteSelectionWithBlock(n);

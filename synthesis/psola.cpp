@@ -71,7 +71,10 @@ bool CResynthesisEngine::StepPsola()
         const int64_t denominator = prev * m / 100 * 1000;
         q = denominator > 0 ? int(int64_t(pause) * rate / denominator) - 1 : 0;
     }
-    m_nPreviousPs = ps;
+    // The period the next pause is counted in. A bypassed frame's 12 ms grain is no period of the
+    // voice: the pause after it would be counted in 12 ms units but made of the voice's periods, and
+    // come out too short; it counts in the analysed period instead.
+    m_nPreviousPs = bypass && analysedFo > 0 ? std::clamp(rate / analysedFo, 5, 499) : ps;
 
     const int64_t limit = std::min<int64_t>(m_nSynthRangeEnd, int64_t(m_nValidFrames) - 2 * h);
     while (m_nSynthInputTime < double(ip) + pa / 2.0) {

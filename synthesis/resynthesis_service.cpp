@@ -1,5 +1,7 @@
 #include "synthesis/resynthesis_service.h"
 
+#include "synthesis/resynthesis_engine.h"
+
 #include "platform/message_box.h"
 
 namespace {
@@ -17,6 +19,16 @@ bool CNullResynthesisService::SaveSpeech(const ResynthesisRequest&, const QStrin
 {
     qv::QvMessageBox(QString::fromLatin1(kResynthesisUnavailable));
     return false;
+}
+
+RESYNTHESISSETTINGS ResynthesisSettingsOf(const ResynthesisRequest& request)
+{
+    RESYNTHESISSETTINGS settings;
+    settings.m_nSpeedPercent = request.speedPercent;
+    settings.m_nSpeedMethod = request.method == 1 ? RESYNTH_PHASE : RESYNTH_PSOLA;
+    settings.m_nFZeroCentre = request.fzeroCentre;
+    settings.m_nFZeroRangePercent = request.fzeroRangePercent;
+    return settings;
 }
 
 IResynthesisService& ResynthesisService()

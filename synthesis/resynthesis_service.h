@@ -40,6 +40,10 @@ public:
     virtual bool SaveSpeech(const ResynthesisRequest& request, const QString& path) = 0;
 };
 
+struct RESYNTHESISSETTINGS;
+// The engine's settings for a request: speed, method (overlap-add or phase vocoder), Fo range.
+RESYNTHESISSETTINGS ResynthesisSettingsOf(const ResynthesisRequest& request);
+
 // The service that answers when no engine is installed.
 class CNullResynthesisService final : public IResynthesisService {
 public:

@@ -25,12 +25,14 @@
 #include "analysis/ui/page_grooming_draw.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
 #include "platform/profile.h"
+#include "synthesis/speech_text_link.h"
 
 namespace {
 
@@ -523,6 +525,19 @@ void CPageGrooming::BuildHiddenPart(QVBoxLayout* layout)
         creak->addWidget(m_pCreak[i]);
     }
     layout->addLayout(creak);
+
+    // "Speak": the document's spoken text aloud again, its phones, words, groups and bookmarks going
+    // to layers 0, 2, 3 and 4 (the sound stays).
+    auto* speak = new QPushButton(QStringLiteral("Speak"), this);
+    speak->setObjectName(Id(2210));
+    layout->addWidget(speak);
+    connect(speak, &QPushButton::clicked, this, [] {
+        CQuavelonDoc* doc = GetActiveQuavelonDocNoCheck();
+        ISpeechTextLink* speech = Link<ISpeechTextLink>();
+        if (!doc || !speech)
+            return;
+        speech->SpeakDocumentText(*doc, 0, 2, 3, 4);
+    });
 
     connect(m_pLockFreq, &QCheckBox::clicked, this, &CPageGrooming::SetLockFreq);
     connect(m_pSwitch[kEnable], &QCheckBox::clicked, this, &CPageGrooming::OnEnable);

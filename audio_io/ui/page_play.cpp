@@ -1416,24 +1416,40 @@ void CPagePlay::MaskWithSine()
 }
 
 namespace {
-// What the masking edit asks of the pages when no synthesis engine has registered its own: the
-// Play page's chosen block, a plain playback of the masked range, and the analysis pane's
-// selection. There are no prosodic segments to make or drop, and the segmentation marks, which
+// What the masking edit asks of the pages: the Play page's chosen block and the analysis pane's
+// selection; the marks, the Fo segments and the resynthesis come from the synthesis subsystem when
+// it offers them. Without it the masked range is played as it is, and the segmentation marks, which
 // only a resynthesis would read, are left as the user had them.
 class CPlayPageMasking final : public IMaskingServices {
 public:
     CPlayPageMasking(CPagePlay& page, CQuavelonDoc& doc) : m_page(page), m_doc(doc) {}
     int SelectedBlock() override { return m_page.GetSelectedBlockRow(); }
-    void SetFreeSegmentationMarks(uint32_t, uint32_t, uint32_t) override {}
-    void AutoGenerateFZeroSegments() override {}
+    void SetFreeSegmentationMarks(uint32_t begin, uint32_t end, uint32_t step) override
+    {
+        if (m_synthesis)
+            m_synthesis->SetFreeSegmentationMarks(begin, end, step);
+    }
+    void AutoGenerateFZeroSegments() override
+    {
+        if (m_synthesis)
+            m_synthesis->AutoGenerateFZeroSegments();
+    }
     void PlayResynthesized(uint32_t begin, uint32_t end) override
     {
+        if (m_synthesis) {
+            m_synthesis->PlayResynthesized(begin, end);
+            return;
+        }
         // The masked samples are heard as they are; no resynthesised copy replaces them.
         m_doc.m_audio.m_workBuffer.clear();
         if (CDocumentPlayback* playback = CDocumentPlayback::For(&m_doc))
             playback->PlayRange(begin, end);
     }
-    void DeleteAllSegments() override {}
+    void DeleteAllSegments() override
+    {
+        if (m_synthesis)
+            m_synthesis->DeleteAllSegments();
+    }
     void ClearAnalysisSelection() override
     {
         if (CQuavelonView* view = m_doc.AnalysisView())
@@ -1443,6 +1459,7 @@ public:
 private:
     CPagePlay& m_page;
     CQuavelonDoc& m_doc;
+    IMaskingServices* m_synthesis = Link<IMaskingServices>();
 };
 } // namespace
 

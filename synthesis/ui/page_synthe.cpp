@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -18,6 +20,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/colour_list_ctrl.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/screen_image_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -78,6 +81,7 @@ SegmentTypeStyle CPageSynthe::Style() const
 
 CParameterSegmentEditor CPageSynthe::Editor()
 {
+    FollowActiveDocument();
     CParameterSegmentEditor e(m_synthesisSegments.segments);
     e.m_nLastEnd = m_nLastEnd;
     e.m_bMultiSelect = m_bMultiSelect;
@@ -94,16 +98,124 @@ const std::vector<SEGMENTITEM>* CPageSynthe::SynthesisSegmentItems() const
 {
     // The segments are drawn while the page is in front, as its editing form; away from it they
     // wait with the page.
-    return CSetupPage::Active() == this ? &m_synthesisSegments.segments : nullptr;
+    if (CSetupPage::Active() != this)
+        return nullptr;
+    const_cast<CPageSynthe*>(this)->FollowActiveDocument();
+    return &m_synthesisSegments.segments;
 }
 
 SYNTHESISSEGMENTS& CPageSynthe::SynthesisSegments()
 {
+    FollowActiveDocument();
     // While the page is in front its marks are in the document: the copy handed out is current.
-    if (m_bMarksSwapped)
-        if (CQuavelonDoc* doc = Doc())
-            m_synthesisSegments.marks = doc->m_audio.SegmentationMarks;
+    if (CQuavelonDoc* doc = Doc(); doc && MarksSwapped(doc))
+        m_synthesisSegments.marks = doc->m_audio.SegmentationMarks;
     return m_synthesisSegments;
+}
+
+std::vector<SEGMENTATION>* CPageSynthe::DocumentOwnMarks()
+{
+    FollowActiveDocument();
+    CQuavelonDoc* doc = Doc();
+    if (!doc || !MarksSwapped(doc))
+        return nullptr;
+    return &StateOf(doc).parkedMarks;
+}
+
+bool CPageSynthe::MarksSwapped(const CQuavelonDoc* doc) const
+{
+    const auto it = m_documents.find(doc);
+    return it != m_documents.end() && it->second.doc && it->second.marksSwapped;
+}
+
+CPageSynthe::SyntheDocumentState& CPageSynthe::StateOf(CQuavelonDoc* doc)
+{
+    auto [it, added] = m_documents.try_emplace(doc);
+    SyntheDocumentState& state = it->second;
+    if (added || !state.doc) {
+        // A new document (or a new one at the address of a closed one) starts with nothing.
+        state = SyntheDocumentState{};
+        state.doc = doc;
+        state.soundPath = doc->m_strWaveFile;
+        const CQuavelonDoc* key = doc;
+        connect(doc, &QObject::destroyed, this, [this, key] {
+            m_documents.erase(key);
+            if (m_pCurrentDoc == key) {
+                m_pCurrentDoc = nullptr;
+                m_synthesisSegments.segments.clear();
+                m_synthesisSegments.marks.clear();
+            }
+        });
+    }
+    return state;
+}
+
+void CPageSynthe::FollowActiveDocument()
+{
+    CQuavelonDoc* doc = Doc();
+    if (!doc)
+        return;
+    if (doc != m_pCurrentDoc) {
+        // The document that was in front keeps its segments and marks in its own entry.
+        if (m_pCurrentDoc) {
+            if (auto it = m_documents.find(m_pCurrentDoc); it != m_documents.end()) {
+                it->second.segments = std::move(m_synthesisSegments.segments);
+                it->second.marks = std::move(m_synthesisSegments.marks);
+            }
+            m_synthesisSegments.segments.clear();
+            m_synthesisSegments.marks.clear();
+            SyntheDocumentState& state = StateOf(doc);
+            m_synthesisSegments.segments = std::move(state.segments);
+            m_synthesisSegments.marks = std::move(state.marks);
+            state.segments.clear();
+            state.marks.clear();
+        } else {
+            // What was made before any document was in front goes to the first one.
+            StateOf(doc);
+        }
+        m_pCurrentDoc = doc;
+    }
+    // Another sound opened into the document: segments and marks made on the old sound go with it.
+    SyntheDocumentState& state = StateOf(doc);
+    if (state.soundPath != doc->m_strWaveFile) {
+        state.soundPath = doc->m_strWaveFile;
+        m_synthesisSegments.segments.clear();
+        m_synthesisSegments.marks.clear();
+        if (state.marksSwapped) {
+            // The marks the document holds now came with the new sound: they are its own.
+            state.parkedMarks = std::move(doc->m_audio.SegmentationMarks);
+            doc->m_audio.SegmentationMarks.clear();
+        }
+    }
+}
+
+void CPageSynthe::SwapMarksIn(CQuavelonDoc& doc)
+{
+    SyntheDocumentState& state = StateOf(&doc);
+    if (state.marksSwapped)
+        return;
+    CAudioBuffer& audio = doc.m_audio;
+    state.parkedMarks = std::move(audio.SegmentationMarks);
+    audio.SegmentationMarks = &doc == m_pCurrentDoc ? m_synthesisSegments.marks : state.marks;
+    state.marksSwapped = true;
+}
+
+void CPageSynthe::SwapMarksOut(CQuavelonDoc& doc)
+{
+    SyntheDocumentState& state = StateOf(&doc);
+    if (!state.marksSwapped)
+        return;
+    CAudioBuffer& audio = doc.m_audio;
+    (&doc == m_pCurrentDoc ? m_synthesisSegments.marks : state.marks) = std::move(audio.SegmentationMarks);
+    audio.SegmentationMarks = std::move(state.parkedMarks);
+    state.parkedMarks.clear();
+    state.marksSwapped = false;
+    // Its pane no longer shows the synthesis marks' Time curve.
+    if (CQuavelonView* view = doc.AnalysisView()) {
+        view->TimeOn = 0;
+        view->ShowMarkOverlay = 0;
+        view->RefreshPane();
+    }
 }
 
 void CPageSynthe::OnInitDialog()
@@ -304,8 +416,11 @@ void CPageSynthe::OnInitDialog()
     m_speedSlider->setTickInterval(20);
     m_speedSlider->setTickPosition(QSlider::TicksBelow);
     m_speedSlider->setValue(100);
-    m_speedText = new QLabel(QStringLiteral("Speed 100%"), this);
+    // The speed as text: a percentage typed into it (Return or leaving the box) moves the slider.
+    m_speedText = new QLineEdit(QStringLiteral("Speed 100.%"), this);
     m_speedText->setObjectName(Idc(2505));
+    m_speedText->setMaximumWidth(110);
+    connect(m_speedText, &QLineEdit::editingFinished, this, [this] { ApplyTypedSpeed(); });
     auto* normal = new QPushButton(QStringLiteral("100"), this);
     normal->setObjectName(Idc(2503));
     connect(m_speedSlider, &QSlider::valueChanged, this, [this](int v) { OnSpeedChanged(v); });
@@ -388,19 +503,28 @@ bool CPageSynthe::DoDataExchange(bool save)
     if (!doc || !view)
         return true;
     CAudioBuffer& audio = doc->m_audio;
+    FollowActiveDocument();
+    // Every other document gets its own marks back: only the one in front shows synthesis marks.
+    const auto othersSwapped = [this, doc] {
+        std::vector<CQuavelonDoc*> docs;
+        for (auto& [key, state] : m_documents)
+            if (key != doc && state.doc && state.marksSwapped)
+                docs.push_back(static_cast<CQuavelonDoc*>(state.doc.data()));
+        return docs;
+    };
     if (!save) {
         if (audio.m_nChannels >= 2 && m_speedSlider) {
             m_speedSlider->setValue(100);
             OnSpeedChanged(100);
         }
+        for (CQuavelonDoc* other : othersSwapped())
+            SwapMarksOut(*other);
+        EnableMorphControls();
+        FillVoiceCombo();
         view->TimeOn = 1;
         SelectType(m_nCurrentType);
         // The document's own marks wait in the page; the synthesis marks take their place.
-        if (!m_bMarksSwapped) {
-            m_arParkedMarks = std::move(audio.SegmentationMarks);
-            audio.SegmentationMarks = m_synthesisSegments.marks;
-            m_bMarksSwapped = true;
-        }
+        SwapMarksIn(*doc);
         FillSegmentList();
         ResetEditMode();
         OnEditMode();
@@ -408,13 +532,10 @@ bool CPageSynthe::DoDataExchange(bool save)
         view->RefreshPane();
         return true;
     }
-    // The synthesis marks go back to the page and the document's own marks come back.
-    if (m_bMarksSwapped) {
-        m_synthesisSegments.marks = std::move(audio.SegmentationMarks);
-        audio.SegmentationMarks = std::move(m_arParkedMarks);
-        m_arParkedMarks.clear();
-        m_bMarksSwapped = false;
-    }
+    // The synthesis marks go back to the page and each document's own marks come back.
+    for (CQuavelonDoc* other : othersSwapped())
+        SwapMarksOut(*other);
+    SwapMarksOut(*doc);
     CParameterSegmentEditor editor = Editor();
     editor.FinishSegmentDrag();
     ResetEditMode();
@@ -513,8 +634,9 @@ void CPageSynthe::ShowValuesAtCursor(int column)
     const auto& columns = view->ScreenColumns();
     const int columnDb = column >= 0 && size_t(column) < columns.size() ? columns[size_t(column)].ColumnIntensity : 0;
     SetReadout(1230, QString::asprintf("%i dB", columnDb + (target(SEGMENT_INTENSITY, v) ? v : 0)));
+    // A relative time segment holds the change of duration: 0 keeps the duration (100 %).
     if (target(SEGMENT_TIME, v))
-        SetReadout(1227, QString::asprintf("%i %%", v));
+        SetReadout(1227, QString::asprintf("%i %%", v + 100));
     if (target(SEGMENT_TIME_ABS, v))
         SetReadout(1227, QString::asprintf("%u ms", unsigned(v)));
     SetReadout(1228, target(SEGMENT_PAUSE, v) ? QString::asprintf("%i ms", v) : QStringLiteral(" "));
@@ -579,6 +701,7 @@ void CPageSynthe::ShowSelectedSegment(int index)
 
 void CPageSynthe::FillSegmentList()
 {
+    FollowActiveDocument();
     if (!m_lstSegments)
         return;
     m_lstSegments->clear();
@@ -722,7 +845,8 @@ void CPageSynthe::DeleteAllSegments()
     m_synthesisSegments.segments.clear();
     if (CQuavelonDoc* doc = Doc()) {
         // The synthesis marks: in the document while the page is in front, else the page's own.
-        if (m_bMarksSwapped)
+        FollowActiveDocument();
+        if (MarksSwapped(doc))
             doc->m_audio.SegmentationMarks.clear();
         else
             m_synthesisSegments.marks.clear();
@@ -738,6 +862,7 @@ void CPageSynthe::DeleteAllSegments()
 
 ResynthesisRequest CPageSynthe::Request() const
 {
+    const_cast<CPageSynthe*>(this)->FollowActiveDocument();
     ResynthesisRequest r;
     r.document = Doc();
     r.segments = &m_synthesisSegments.segments;
@@ -772,7 +897,15 @@ void CPageSynthe::OnPlaySynthesized()
                                     "Transfer box reload command)"));
         return;
     }
-    ResynthesisService().Play(Request());
+    const ResynthesisRequest request = Request();
+    // The processed copy of the shown range, for the Lens page and the synthesis spectrogram.
+    if (ResynthesisService().Available())
+        if (CQuavelonView* view = View()) {
+            uint32_t begin = 0, end = 0;
+            view->GetDisplayRange(begin, end);
+            WriteProcessedCopy(begin, end);
+        }
+    ResynthesisService().Play(request);
 }
 
 void CPageSynthe::Synthesize()
@@ -813,8 +946,25 @@ void CPageSynthe::OnSaveSynthesizedSpeech()
         QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"), proposed);
     if (path.isEmpty())
         return;
-    // Only the WAVE file is written: the data file keeps what the user last saved.
-    ResynthesisService().SaveSpeech(Request(), path);
+    // The WAVE file, and the panes' picture beside it in the Load/Save page's image format. The
+    // data file keeps what the user last saved.
+    if (!ResynthesisService().SaveSpeech(Request(), path))
+        return;
+    if (IScreenImageLink* image = Link<IScreenImageLink>())
+        image->SaveScreenImage(path, image->ImageFormat());
+}
+
+void CPageSynthe::ApplyTypedSpeed()
+{
+    if (!m_speedText || !m_speedSlider)
+        return;
+    // The first number in the box ("Speed 80.%", "80 %", "80"); no number shows the speed again.
+    static const QRegularExpression number(QStringLiteral("(\\d+)"));
+    const QRegularExpressionMatch m = number.match(m_speedText->text());
+    const int typed = m.hasMatch() ? m.captured(1).left(6).toInt() : m_nSpeedPercent;
+    const int percent = std::clamp(typed, m_speedSlider->minimum(), m_speedSlider->maximum());
+    m_speedSlider->setValue(percent);
+    OnSpeedChanged(percent);
 }
 
 void CPageSynthe::OnSpeedChanged(int percent)

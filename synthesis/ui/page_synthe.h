@@ -7,14 +7,17 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <map>
 
 #include "app/ui/link_registry.h"
 #include "app/ui/links/synthe_link.h"
 #include "app/ui/setup_page.h"
 #include "display/pane_relays.h"
+#include "synthesis/audio_buffer_synthesis.h"
 #include "synthesis/parameter_segments.h"
 #include "synthesis/resynthesis_service.h"
 #include "synthesis/speech_layers.h"
+#include "synthesis/speech_text_link.h"
 #include "synthesis/synthesis_segments.h"
 
 class CSplitFrame;
@@ -23,7 +26,9 @@ class CColorListCtrl;
 class CQuavelonDoc;
 class QAbstractButton;
 class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -31,22 +36,62 @@ class QSpinBox;
 class QTextEdit;
 class QVBoxLayout;
 
-class CPageSynthe : public CSetupPage, public ISynthePageLink, public IPaneToolRelay {
+class CPageSynthe;
+
+// The masking edit's services as the Synthesis page gives them: free marks and Fo segments made for
+// the masked range stand in for the user's own only while the mask is made, the range is
+// resynthesised into the processed copy (m_workBuffer) and played.
+class CSyntheMasking final : public IMaskingServices {
+public:
+    explicit CSyntheMasking(CPageSynthe& page) : m_page(page) {}
+    int SelectedBlock() override { return -1; } // the Play page's block list answers
+    void SetFreeSegmentationMarks(uint32_t begin, uint32_t end, uint32_t step) override;
+    void AutoGenerateFZeroSegments() override;
+    void PlayResynthesized(uint32_t begin, uint32_t end) override;
+    void DeleteAllSegments() override;
+    void ClearAnalysisSelection() override;
+
+private:
+    CPageSynthe& m_page;
+    std::vector<SEGMENTATION> m_parkedMarks;
+    bool m_bMarksParked = false;
+    std::vector<SEGMENTITEM> m_parkedSegments;
+    bool m_bSegmentsParked = false;
+};
+
+class CPageSynthe : public CSetupPage, public ISynthePageLink, public IPaneToolRelay, public ISpeechTextLink {
     Q_OBJECT
 public:
     explicit CPageSynthe(QWidget* parent = nullptr);
     ~CPageSynthe() override;
 
-    // The parameter segments, the synthesis marks and the colours of the segment types. While the
-    // page is active the marks live in the document (the pane draws and edits them there) and the
-    // document's own marks wait in m_arParkedMarks.
+    // The parameter segments and synthesis marks of the document in front, and the colours of the
+    // segment types. While the page is active the document's marks are the synthesis marks (the pane
+    // draws and edits them there) and the document's own marks wait in its entry of m_documents.
     SYNTHESISSEGMENTS m_synthesisSegments;
-    std::vector<SEGMENTATION> m_arParkedMarks;
-    bool m_bMarksSwapped = false;
+
+    // What the page keeps for one document: its parameter segments and synthesis marks while another
+    // document is in front, and the document's own marks while the synthesis marks stand in for them.
+    struct SyntheDocumentState {
+        QPointer<QObject> doc; // the CQuavelonDoc, null once it is gone
+        std::vector<SEGMENTITEM> segments;
+        std::vector<SEGMENTATION> marks;
+        std::vector<SEGMENTATION> parkedMarks;
+        bool marksSwapped = false;
+        QString soundPath;  // the sound the segments and marks were made on
+        QString speechText; // the text last spoken into the document
+    };
+    // Whether document doc's marks are the synthesis marks now (its own ones parked in the page).
+    bool MarksSwapped(const CQuavelonDoc* doc) const;
 
     // Whether a morphing source and target window are chosen (a new current file forgets both).
     int m_bMorphSource = 0;
     int m_bMorphTarget = 0;
+    // The fold state of the text-to-speech and morphing groups (profile "TTS" and "Morphing").
+    int m_bTtsOpen = 0;
+    int m_bMorphOpen = 0;
+    // The voice list's selected entry.
+    int m_nVoice = 0;
     // The windows the checks chose; a window closed meanwhile reads as none.
     QPointer<CSplitFrame> m_pSourceWindow;
     QPointer<CSplitFrame> m_pTargetWindow;
@@ -97,6 +142,14 @@ public:
     void OnDeleteChecked();
     void OnEditMode();
     void OnSpeedChanged(int percent);
+    // Resynthesises [begin, end) of the document in front with the page's segments and settings into
+    // its processed copy (m_workBuffer, the sound's format), which the Lens page and the synthesis
+    // spectrogram show; false when nothing could be computed.
+    bool WriteProcessedCopy(uint32_t begin, uint32_t end);
+    // The page's resynthesis settings over [begin, end) of the document in front.
+    ResynthesisRequest RequestOver(uint32_t begin, uint32_t end) const;
+    // Takes the percentage typed into the speed box.
+    void ApplyTypedSpeed();
 
     // Text to speech (page_synthe_tts.cpp). "Synthe" speaks the edit's selection, or its whole text,
     // into the active document with phone, word, sentence and bookmark layers 0 to 3; "Text" loads
@@ -104,6 +157,10 @@ public:
     void OnSpeakText();
     void OnLoadSpeechText();
     void OnSegmentBySpeech();
+    // The document's spoken text, and speaking it again without replacing the sound.
+    QString DocumentSpeechText(const CQuavelonDoc& doc) const override;
+    bool SpeakDocumentText(CQuavelonDoc& doc, int phoneLayer, int wordLayer, int sentenceLayer,
+                           int bookmarkLayer) override;
     // Stimulus continua from a batch file; Ctrl held skips the speaking of each block's text.
     void OnBatchSynthesis();
     // Writes the last stimulus computed by the batch as a WAVE file; false after a message.
@@ -147,7 +204,11 @@ public:
     // The settings new segments take.
     SegmentTypeStyle Style() const;
     // The parameter segments (the array the pane draws and edits).
-    std::vector<SEGMENTITEM>& Segments() { return m_synthesisSegments.segments; }
+    std::vector<SEGMENTITEM>& Segments()
+    {
+        FollowActiveDocument();
+        return m_synthesisSegments.segments;
+    }
     // The text of a readout control (tests and the screen read them).
     QString ReadoutText(int id) const;
 
@@ -168,7 +229,7 @@ public:
     void SetMorphWindow(bool source, CSplitFrame* frame) override;
     SYNTHESISSEGMENTS& SynthesisSegments() override;
     void ForgetMorphWindows() override;
-    std::vector<SEGMENTATION>* DocumentOwnMarks() override { return m_bMarksSwapped ? &m_arParkedMarks : nullptr; }
+    std::vector<SEGMENTATION>* DocumentOwnMarks() override;
     void SetEditMode(int mode) override;
     void PrepareForWindow() override;
 
@@ -177,6 +238,15 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
+    // Makes m_synthesisSegments describe the document in front: the segments and marks of the
+    // document that was in front go to its entry, those of the new one come out of its entry.
+    void FollowActiveDocument();
+    SyntheDocumentState& StateOf(CQuavelonDoc* doc);
+    // The synthesis marks go into doc (its own ones parked), or back out of it.
+    void SwapMarksIn(CQuavelonDoc& doc);
+    void SwapMarksOut(CQuavelonDoc& doc);
+    std::map<const CQuavelonDoc*, SyntheDocumentState> m_documents;
+    const CQuavelonDoc* m_pCurrentDoc = nullptr;
     CQuavelonView* View() const;
     CQuavelonDoc* Doc() const;
     void SetReadout(int id, const QString& text);
@@ -189,10 +259,18 @@ private:
     CParameterSegmentEditor Editor();
     void KeepEditorState(const CParameterSegmentEditor& editor);
     void BuildSpeechControls(QVBoxLayout* top);
+    // A toggle that folds (hides) or unfolds group, its state in open and in the profile key of
+    // section "Synthesis" (folded when the key is absent).
+    void AddFoldToggle(QVBoxLayout* top, int id, const QString& caption, QWidget* group, int& open,
+                       const QString& key);
+    // The installed voices, the document's voice selected.
+    void FillVoiceCombo();
     // The morphing group: "Source" and "Target" take the active window and show its file name, "->"
     // carries the source's annotations onto the target.
     void BuildMorphControls(QVBoxLayout* top);
     void ChooseMorphWindow(bool source, bool checked);
+    // Source, Target and "->" are enabled only while more than one document is open.
+    void EnableMorphControls();
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The drag begun by a left press: 0 none, 1 a start, end or boundary, 2 a time segment.
     int m_nDrag = 0;
@@ -202,6 +280,9 @@ private:
     QPoint m_pointerPos;
 
     CLinkOffer<ISynthePageLink> m_syntheLinkOffer{this};
+    CLinkOffer<ISpeechTextLink> m_speechTextLinkOffer{this};
+    CSyntheMasking m_masking{*this};
+    CLinkOffer<IMaskingServices> m_maskingOffer{&m_masking};
     QPointer<CColorListCtrl> m_lstSegments;
     std::array<QPushButton*, kSynthesisSegmentTypes> m_typeButtons{};
     std::array<QLabel*, kSynthesisSegmentTypes> m_swatches{};
@@ -222,8 +303,9 @@ private:
     QRadioButton* m_psola = nullptr;
     QRadioButton* m_phase = nullptr;
     QSlider* m_speedSlider = nullptr;
-    QLabel* m_speedText = nullptr;
+    QLineEdit* m_speedText = nullptr;
     QTextEdit* m_speechText = nullptr;
+    QComboBox* m_voiceCombo = nullptr;
     // The last stimulus of the batch: 16-bit mono at m_nStimulusRate.
     std::vector<int16_t> m_stimulusSamples;
     uint32_t m_nStimulusRate = 0;

@@ -60,6 +60,7 @@ int PointerColumn(const CQuavelonView& view, int x)
 
 void CPageSynthe::OnCreationAction(CreationAction action, uint32_t)
 {
+    FollowActiveDocument();
     switch (action) {
     case CreationAction::StartSegment:
         StartSegmentAtCursor();
@@ -305,6 +306,7 @@ void CPageSynthe::ShowSegmentValues(int column)
 
 bool CPageSynthe::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent& event)
 {
+    FollowActiveDocument();
     const QPoint pos = event.pos;
     m_pointerPos = pos;
     if (event.button == Qt::RightButton) {
@@ -434,6 +436,7 @@ void CPageSynthe::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& e
 
 bool CPageSynthe::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers)
 {
+    FollowActiveDocument();
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     switch (key) {
@@ -470,6 +473,7 @@ bool CPageSynthe::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifi
 
 bool CPageSynthe::OnAnalysisCtrlPress(CQuavelonView& view, const PaneMouseEvent& event)
 {
+    FollowActiveDocument();
     // A new mark makes the time segments (made for the old marks) go, as long as the press does
     // not grab a mark already there.
     if (event.button == Qt::LeftButton && view.HitTestSegmentationMark(event.pos.x()) < 0 &&

@@ -57,6 +57,7 @@ int CPageSynthe::AverageScreenFZero()
 
 void CPageSynthe::AutoGenerate()
 {
+    FollowActiveDocument();
     CQuavelonDoc* doc = Doc();
     CQuavelonView* view = View();
     if (!doc || !view)

@@ -53,6 +53,7 @@ bool CPageSynthe::SaveStimulus(const QString& path)
 
 void CPageSynthe::OnBatchSynthesis()
 {
+    FollowActiveDocument();
     const bool ctrl = CtrlHeld();
     if (m_speechText)
         m_speechText->clear();

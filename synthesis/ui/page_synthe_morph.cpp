@@ -1,6 +1,7 @@
 // The Synthesis page's morphing group: two check boxes choose the source and the target window
 // (the window active when the box is checked, its file name shown beside it) and "->" carries the
 // source's marks, highlights, text items and layers onto the target by dynamic time warping.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/split_frame.h"
 #include "synthesis/ui/dtw_morph.h"
 #include "synthesis/ui/page_synthe.h"
@@ -28,6 +30,8 @@ QString FrameName(const CSplitFrame* frame)
 void CPageSynthe::BuildMorphControls(QVBoxLayout* top)
 {
     auto* group = new QGroupBox(QStringLiteral("Morphing"), this);
+    group->setObjectName(QStringLiteral("IDC_2599"));
+    AddFoldToggle(top, 2598, QStringLiteral("Morphing"), group, m_bMorphOpen, QStringLiteral("Morphing"));
     auto* grid = new QGridLayout(group);
     const auto addRow = [&](int row, int id, int labelId, const QString& caption, bool source) {
         auto* check = new QCheckBox(caption, group);
@@ -49,6 +53,19 @@ void CPageSynthe::BuildMorphControls(QVBoxLayout* top)
     grid->addWidget(morph, 0, 2, 2, 1);
     grid->setColumnStretch(1, 1);
     top->addWidget(group);
+}
+
+void CPageSynthe::EnableMorphControls()
+{
+    // Morphing needs two documents: with one, neither window nor "->" can be chosen.
+    int documents = 0;
+    if (CMainFrame* main = GetMainFrame())
+        for (CSplitFrame* frame : main->SplitFrames())
+            if (!frame->isHidden() && frame->GetDocument())
+                ++documents;
+    for (const char* id : {"IDC_1105", "IDC_1106", "IDC_1040"})
+        if (auto* control = findChild<QAbstractButton*>(QString::fromLatin1(id)))
+            control->setEnabled(documents > 1);
 }
 
 void CPageSynthe::ChooseMorphWindow(bool source, bool checked)

@@ -1,6 +1,9 @@
 // The Synthesis page's text-to-speech group: the text edit, "Synthe", "Text", "Segment", Enter in
 // the edit, and the batch of stimulus continua.
+#include <QComboBox>
 #include <QEvent>
+#include <QSignalBlocker>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -21,6 +24,7 @@
 #include "app/ui/wave_view.h"
 #include "lessons/language_lab_link.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/rtf_store.h"
 #include "synthesis/ui/page_synthe.h"
 #include "synthesis/ui/tts_speak.h"
@@ -28,7 +32,19 @@
 void CPageSynthe::BuildSpeechControls(QVBoxLayout* top)
 {
     auto* group = new QGroupBox(QStringLiteral("Text To Speech"), this);
+    group->setObjectName(QStringLiteral("IDC_2597"));
+    AddFoldToggle(top, 2596, QStringLiteral("Text To Speech"), group, m_bTtsOpen, QStringLiteral("TTS"));
     auto* layout = new QVBoxLayout(group);
+    // The voice the text is spoken with: the installed voices, by their names.
+    m_voiceCombo = new QComboBox(group);
+    m_voiceCombo->setObjectName(QStringLiteral("IDC_2468"));
+    m_voiceCombo->setToolTip(QStringLiteral("Voice of the text to speech"));
+    connect(m_voiceCombo, &QComboBox::activated, this, [this](int index) {
+        m_nVoice = index;
+        if (CQuavelonDoc* doc = Doc(); doc && index >= 0 && size_t(index) < doc->m_audio.m_voices.size())
+            doc->m_audio.m_nLanguageIndex = index;
+    });
+    layout->addWidget(m_voiceCombo);
     m_speechText = new QTextEdit(group);
     m_speechText->setObjectName(QStringLiteral("IDC_2244"));
     m_speechText->setAcceptRichText(false);
@@ -54,6 +70,41 @@ void CPageSynthe::BuildSpeechControls(QVBoxLayout* top)
     top->addWidget(group);
 }
 
+void CPageSynthe::AddFoldToggle(QVBoxLayout* top, int id, const QString& caption, QWidget* group, int& open,
+                                const QString& key)
+{
+    open = qv::Profile::GetInt(QStringLiteral("Synthesis"), key, 0) != 0;
+    auto* toggle = new QToolButton(this);
+    toggle->setObjectName(QStringLiteral("IDC_%1").arg(id));
+    toggle->setCheckable(true);
+    toggle->setChecked(open);
+    toggle->setText(caption);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    toggle->setToolTip(QStringLiteral("Show or hide the group"));
+    top->addWidget(toggle);
+    group->setVisible(open);
+    connect(toggle, &QToolButton::toggled, this, [toggle, group, &open, key](bool on) {
+        open = on ? 1 : 0;
+        toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+        group->setVisible(on);
+        qv::Profile::WriteInt(QStringLiteral("Synthesis"), key, open);
+    });
+}
+
+void CPageSynthe::FillVoiceCombo()
+{
+    CQuavelonDoc* doc = Doc();
+    if (!m_voiceCombo || !doc)
+        return;
+    const QSignalBlocker block(m_voiceCombo);
+    m_voiceCombo->clear();
+    for (const LANGUAGEMAP& voice : doc->m_audio.m_voices)
+        m_voiceCombo->addItem(voice.DisplayName);
+    m_nVoice = doc->m_audio.m_nLanguageIndex;
+    m_voiceCombo->setCurrentIndex(m_nVoice >= 0 && m_nVoice < m_voiceCombo->count() ? m_nVoice : -1);
+}
+
 bool CPageSynthe::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter speaks the text as it stands before the key; the edit then adds its line break.
@@ -77,6 +128,7 @@ void CPageSynthe::OnSpeakText()
     if (text.trimmed().isEmpty())
         return;
     m_strSpeechText = text;
+    StateOf(doc).speechText = text;
     ResynthesisService().Stop();
     SPEAKTEXTREQUEST request;
     request.text = text;
@@ -89,6 +141,31 @@ void CPageSynthe::OnSpeakText()
     if (CWaveView* pane = doc->LayerView())
         pane->ScrollLayersBy(-1);
     RefreshView();
+}
+
+QString CPageSynthe::DocumentSpeechText(const CQuavelonDoc& doc) const
+{
+    const auto it = m_documents.find(&doc);
+    return it != m_documents.end() && it->second.doc ? it->second.speechText : QString();
+}
+
+bool CPageSynthe::SpeakDocumentText(CQuavelonDoc& doc, int phoneLayer, int wordLayer, int sentenceLayer,
+                                    int bookmarkLayer)
+{
+    const QString text = DocumentSpeechText(doc);
+    if (text.isEmpty())
+        return true;
+    // The layers about to be rebuilt can be had back with Undo.
+    doc.m_audio.UndoLayerTables = doc.m_audio.LayerTables;
+    SPEAKTEXTREQUEST request;
+    request.text = text;
+    request.toWave = false;
+    request.phoneLayer = phoneLayer;
+    request.wordLayer = wordLayer;
+    request.sentenceLayer = sentenceLayer;
+    request.bookmarkLayer = bookmarkLayer;
+    request.rateShift = m_nRateShift;
+    return CTextToSpeech::SpeakText(doc, request, &m_speechEvents);
 }
 
 void CPageSynthe::OnLoadSpeechText()

@@ -1,6 +1,10 @@
 #include "synthesis/ui/tts_speak.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -18,10 +22,31 @@
 #include "platform/speech_voices.h"
 #include "platform/temp_files.h"
 #include "synthesis/resynthesis.h"
+#include "synthesis/sample_player.h"
 
 namespace {
 
 bool g_playsAloud = true;
+
+// The name a document takes when its sound becomes synthesized speech: the recording's name (or
+// "Speech" when it had none) with " SYNTHE", in the recording's folder, or in the user's documents
+// folder when it had none.
+QString SpeechFileName(const QString& before)
+{
+    QString stem = before.isEmpty() ? QStringLiteral("Speech") : QFileInfo(before).completeBaseName();
+    static const QRegularExpression tag(QStringLiteral(" (SYNTHE|SOURCE)( \\d+)?$"));
+    stem.remove(tag);
+    if (stem.isEmpty())
+        stem = QStringLiteral("Speech");
+    QString folder = before.isEmpty() ? QString() : QFileInfo(before).absolutePath();
+    if (before.isEmpty() || QFileInfo(before).isRelative())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A file of that name on disk (a speech saved before) is never the new speech's name.
+    QString name = QDir(folder).filePath(stem + QStringLiteral(" SYNTHE.wav"));
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = QDir(folder).filePath(stem + QStringLiteral(" SYNTHE %1.wav").arg(n));
+    return name;
+}
 
 // Runs the synthesis on a worker thread while the interface goes on processing its events; Escape
 // stops the synthesis, keeping what was spoken so far.
@@ -103,7 +128,9 @@ bool CTextToSpeech::SpeakText(CQuavelonDoc& doc, const SPEAKTEXTREQUEST& request
         const QString mainSound = main ? main->m_strSoundFileName : QString();
         const QString mainData = main ? main->m_strDataFileName : QString();
         const QString frameSound = split ? split->m_strSoundFileName : QString();
-        const QString frameTitle = split ? split->windowTitle() : QString();
+        // The name of the sound the speech replaces: the document's own first.
+        const QString recording =
+            !doc.m_strWaveFile.isEmpty() ? doc.m_strWaveFile : !frameSound.isEmpty() ? frameSound : mainSound;
         const bool temporary = request.waveFile.isEmpty();
         QString path = temporary ? qv::UniqueTempFile(QStringLiteral(".wav")) : request.waveFile;
         RESYNTHESISOUTPUT wave;
@@ -129,26 +156,32 @@ bool CTextToSpeech::SpeakText(CQuavelonDoc& doc, const SPEAKTEXTREQUEST& request
             QFile::remove(path);
         if (!loaded)
             return false; // the document kept its sound (the loader has said why, or the user cancelled)
-        // The sound came from a file that no longer exists: the names stay those of before, and the
-        // document's own sound name does not point at the removed file.
+        // The sound came from a file that no longer exists. The document now holds the speech, not
+        // the recording it held before: it takes the speech's own name, so that no later Save
+        // writes the speech (or its layers) over the recording or the recording's data file.
         if (temporary) {
-            if (doc.m_strWaveFile == opened)
-                doc.m_strWaveFile.clear();
-            if (doc.m_strSoundPath == opened)
-                doc.m_strSoundPath.clear();
+            const QString name = SpeechFileName(recording);
+            doc.m_strWaveFile = name;
+            doc.m_strSoundPath = name;
+            doc.m_strDataFile.clear();
+            doc.TakeSavedNames(name, CQuavelonDoc::DataFileNameForSound(name));
+            doc.m_strSourcePath = name;
+            const QString dataName = CQuavelonDoc::DataFileNameForSound(name);
             if (split) {
-                split->m_strSoundFileName = frameSound;
-                split->setWindowTitle(frameTitle);
+                split->m_strDataFileName = dataName;
+                split->m_strFileStem = name.left(name.size() - 4);
             }
-        }
-        if (main) {
+            if (main) {
+                main->m_strSoundFileName = name;
+                main->m_strDataFileName = dataName;
+            }
+        } else if (main) {
             main->m_strSoundFileName = mainSound;
             main->m_strDataFileName = mainData;
-            // The File page shows the current file again, not the removed temporary one.
-            if (temporary && !mainSound.isEmpty())
-                if (IFilePageLink* files = Link<IFilePageLink>())
-                    files->RebuildTree(mainSound);
         }
+        // The File page shows the recording's folder, not the removed temporary file's.
+        if (IFilePageLink* files = Link<IFilePageLink>(); files && temporary && !recording.isEmpty())
+            files->RebuildTree(recording);
         // Speech is made again from its text at will: it does not ask to be saved before the next
         // text replaces it.
         doc.SetModifiedFlag(FALSE);
@@ -185,6 +218,10 @@ bool CTextToSpeech::SpeakText(CQuavelonDoc& doc, const SPEAKTEXTREQUEST& request
         if (request.toWave && g_playsAloud)
             if (CQuavelonView* view = doc.AnalysisView())
                 view->PlayViewSelection();
+        // Without the wave pass the speech is heard from the voice's own samples; the document's
+        // sound stays as it is.
+        if (!request.toWave && g_playsAloud)
+            PlaySamples(audio.m_nOutputDevice, out.samples, out.rate, {});
     }
     if (events)
         *events = std::move(collected);

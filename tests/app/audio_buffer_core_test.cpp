@@ -10,6 +10,7 @@
 #include "lessons/audio_buffer_lessons.h"
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
+#include "synthesis/default_voice.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST(AudioBufferConstruction, ReadsTheProfileWithItsFixedStartValues)
     EXPECT_EQ(d.FZeroMax, 500);
     EXPECT_EQ(d.WindowType, 2);
     EXPECT_EQ(d.BandPassNbPoint, 256);
-    EXPECT_EQ(d.m_nLanguageIndex, 2);
+    EXPECT_EQ(d.m_nLanguageIndex, DefaultVoiceIndex(qv::ListSpeechVoices())); // an English voice
     EXPECT_EQ(d.m_szGender, QStringLiteral("female"));
     EXPECT_EQ(d.m_nRecordMode, 0);
 }

@@ -1,18 +1,27 @@
 // The Synthesis page with its analysis pane, as the user drives them: parameter segments drawn with
 // the keys and reshaped with the mouse over a sound of known Fo, the marks the page keeps apart
 // from the document's own, the automatic generation and the commands that need the resynthesis.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSlider>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <cmath>
 
 #include "app/ui/link_registry.h"
+#include "platform/profile.h"
 #include "app/ui/pane_paint_context.h"
+#include "app/main_frame_edits.h"
+#include "audio_io/ui/page_play.h"
 #include "audio_io/ui/resynthesis_playback_service.h"
 #include "lessons/language_lab_link.h"
 #include "synthesis/resynthesis.h"
@@ -366,6 +375,8 @@ TEST_F(SynthesisPageTest, ResynthesisCommandsWithoutAnEngineSayItAndWriteNothing
     EXPECT_EQ(recorder.played.speedPercent, 60);
     EXPECT_EQ(recorder.played.end, uint32_t(2 * kRate));
     EXPECT_EQ(recorder.played.segments, &Segs());
+    // Playing also leaves the resynthesis of the shown range as the processed copy (60 %: longer).
+    EXPECT_NEAR(double(Doc().m_audio.m_workBuffer.size()) / 2.0, 2.0 * kRate * 100 / 60, 0.05 * 2 * kRate);
     m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
     EXPECT_EQ(recorder.saved, wave);
     SetResynthesisService(nullptr);
@@ -384,35 +395,25 @@ TEST_F(SynthesisPageTest, ResynthesisCommandsWithoutAnEngineSayItAndWriteNothing
     const double seconds = double(bytes.size() - 44) / 2.0 / kRate;
     EXPECT_NEAR(seconds, 4.0, 0.1) << "half speed doubles the two seconds";
     EXPECT_FALSE(Doc().IsModified());
+    // The panes' picture is saved beside the WAVE file, under its name.
+    const QStringList images = QDir(m_dir).entryList({QStringLiteral("out.*")}, QDir::Files);
+    EXPECT_EQ(images.size(), 2) << qPrintable(images.join(u' '));
+    for (const QString& name : images)
+        if (name != QStringLiteral("out.wav"))
+            EXPECT_GT(QFileInfo(QDir(m_dir).filePath(name)).size(), 1000) << qPrintable(name);
 }
 
-TEST_F(SynthesisPageTest, SourceAndTargetChecksChooseTheWindowsOfTheTransfer)
+// Morphing needs two documents: with one open, the page offers neither window nor "->".
+TEST_F(SynthesisPageTest, MorphingControlsNeedASecondDocument)
 {
     Enter();
-    auto* source = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1105"));
-    auto* target = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1106"));
-    auto* morph = m_page->findChild<QPushButton*>(QStringLiteral("IDC_1040"));
-    ASSERT_NE(source, nullptr);
-    ASSERT_NE(target, nullptr);
-    ASSERT_NE(morph, nullptr);
-    // Nothing chosen, then one window chosen twice: the two refusals, and nothing else happens.
-    morph->click();
-    EXPECT_EQ(qv::MessageLog::Messages(),
-              QStringList{QStringLiteral("Please define the source and target windows")});
-    source->setChecked(true);
-    target->setChecked(true);
-    EXPECT_EQ(m_page->m_bMorphSource, 1);
-    EXPECT_EQ(m_page->m_bMorphTarget, 1);
-    EXPECT_EQ(m_page->m_pSourceWindow, m_page->m_pTargetWindow);
-    qv::MessageLog::Clear();
-    morph->click();
-    EXPECT_EQ(qv::MessageLog::Messages(),
-              QStringList{QStringLiteral("Source and destination windows are the same!")});
-    // A new current file forgets both windows and clears the checks.
-    m_page->ForgetMorphWindows();
-    EXPECT_FALSE(source->isChecked());
-    EXPECT_FALSE(target->isChecked());
-    EXPECT_EQ(m_page->m_pSourceWindow, nullptr);
+    for (const char* id : {"IDC_1105", "IDC_1106", "IDC_1040"}) {
+        auto* control = m_page->findChild<QAbstractButton*>(QString::fromLatin1(id));
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_FALSE(control->isEnabled()) << id;
+    }
+    (m_page->findChild<QPushButton*>(QStringLiteral("IDC_1040")))->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
 }
 
 // The picture filter reads the analysis pane: a pane showing no spectrogram is switched to its grey
@@ -479,4 +480,160 @@ TEST_F(SynthesisPageTest, ItemButtonPlaysTheLabsCurrentModelItem)
     ASSERT_NE(b, nullptr);
     b->click();
     EXPECT_EQ(lab.played, 1);
+}
+
+// A speed typed into the box moves the slider and is the speed the resynthesis gets; a value out of
+// the slider's range is held to it, and text without a number shows the speed again.
+TEST_F(SynthesisPageTest, TypedSpeedMovesTheSlider)
+{
+    Enter();
+    auto* box = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_2505"));
+    auto* slider = m_page->findChild<QSlider*>(QStringLiteral("IDC_2504"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(slider, nullptr);
+    const auto type = [box](const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+    };
+    struct Case {
+        const char* typed;
+        int speed;
+    };
+    for (const Case& c : {Case{"50", 50}, Case{"Speed 80.%", 80}, Case{"1000", 400}, Case{"5", 15},
+                          Case{"abc", 15}, Case{"100", 100}}) {
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(slider->value(), c.speed) << c.typed;
+        EXPECT_EQ(m_page->m_nSpeedPercent, c.speed) << c.typed;
+        EXPECT_EQ(box->text(), QStringLiteral("Speed %1.%").arg(c.speed)) << c.typed;
+    }
+    // The slider still writes the box.
+    slider->setValue(29);
+    EXPECT_EQ(box->text(), QStringLiteral("Speed 29.%"));
+}
+
+// Over a relative time segment the duration read-out shows the duration it gives, in per cent of
+// the recorded one: a segment value of 0 keeps it (100 %).
+TEST_F(SynthesisPageTest, CursorReadsRelativeDurationAsPercentOfTheRecording)
+{
+    Enter();
+    for (const auto& [value, text] : {std::pair{20, "120 %"}, std::pair{0, "100 %"}, std::pair{-50, "50 %"}}) {
+        Segs().clear();
+        Segs().push_back(SEGMENTITEM{.Type = SEGMENT_TIME, .StartSampleIndex = 0, .StartValue = value,
+                                     .EndSampleIndex = 2 * kRate, .EndValue = value});
+        Move(At(kRate / 2, 150));
+        Move(At(kRate, 150));
+        EXPECT_EQ(m_page->ReadoutText(1227), QString::fromLatin1(text)) << value;
+    }
+}
+
+// The text-to-speech and morphing groups fold and unfold with their toggles, the state kept in the
+// profile for the next start.
+TEST_F(SynthesisPageTest, GroupTogglesFoldTheirGroups)
+{
+    Enter();
+    struct Case {
+        int toggle, group, inside;
+        const char* key;
+    };
+    for (const Case& c : {Case{2596, 2597, 2245, "TTS"}, Case{2598, 2599, 1105, "Morphing"}}) {
+        SCOPED_TRACE(c.key);
+        auto* toggle = m_page->findChild<QToolButton*>(QStringLiteral("IDC_%1").arg(c.toggle));
+        auto* group = m_page->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(c.group));
+        auto* inside = m_page->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(c.inside));
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_NE(group, nullptr);
+        ASSERT_NE(inside, nullptr);
+        const bool open = toggle->isChecked();
+        EXPECT_EQ(inside->isVisible(), open);
+        (toggle)->click();
+        EXPECT_EQ(inside->isVisible(), !open);
+        EXPECT_EQ(group->isVisible(), !open);
+        EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Synthesis"), QString::fromLatin1(c.key), -1), open ? 0 : 1);
+        (toggle)->click();
+        EXPECT_EQ(inside->isVisible(), open);
+        EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Synthesis"), QString::fromLatin1(c.key), -1), open ? 1 : 0);
+    }
+}
+
+// The Play page's "Mask" with a block: the masked range gets Fo segments made from the voice's own
+// melody and is resynthesised over the block, the result written into the sound and kept as the
+// processed copy; the user's marks and parameter segments are as they were afterwards.
+TEST_F(SynthesisPageTest, MaskingWithABlockResynthesisesTheRangeWithTheVoicesMelody)
+{
+    SetResynthesisService(nullptr); // nothing is heard; the processed copy is still made
+    CAudioBuffer& audio = Doc().m_audio;
+    const std::vector<SEGMENTATION> own{Mark(1000), Mark(40000)};
+    audio.SegmentationMarks = own;
+    Segs().push_back(SEGMENTITEM{.Type = SEGMENT_FZERO, .StartSampleIndex = 0, .StartValue = 300,
+                                 .EndSampleIndex = 2000, .EndValue = 300});
+    const std::vector<SEGMENTITEM> userSegments = Segs();
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    play->ResetBlockTable();
+    const auto select = [this](uint32_t begin, uint32_t end) {
+        Layers().m_bSelectionActive = 1;
+        Layers().m_nSelectLeft = Layers().LeftMargin();
+        Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+        Layers().MoveSelection(int(begin), int(end), 0);
+        View().m_bSelectionActive = 1;
+        int b = 0, e = 0;
+        View().GetSelectionSamples(b, e);
+        return std::pair<uint32_t, uint32_t>(uint32_t(b), uint32_t(e));
+    };
+    // The block: another voice (130 Hz) put into the sound, copied with "Copy".
+    const auto [nb, ne] = select(30000, 36000);
+    ASSERT_LT(nb, ne);
+    {
+        const std::vector<int16_t> other = testkit::HarmonicComplex(130.0, double(ne - nb) / kRate + 0.1, kRate);
+        auto* words = reinterpret_cast<int16_t*>(audio.Samples());
+        std::copy(other.begin(), other.begin() + (ne - nb), words + nb);
+    }
+    (play->findChild<QPushButton*>(QStringLiteral("IDC_158")))->click();
+    QTableWidget* list = play->BlockList();
+    ASSERT_NE(list, nullptr);
+    {
+        const QPoint at = list->visualItemRect(list->item(0, 0)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+    }
+    ASSERT_EQ(play->GetSelectedBlockRow(), 0);
+
+    const auto [b, e] = select(8000, 12000);
+    ASSERT_LT(b, e);
+    qv::MessageLog::Clear();
+    (play->findChild<QPushButton*>(QStringLiteral("IDC_173")))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+
+    // The processed copy is the resynthesised range, written into the sound over the selection.
+    // (The overlap-add ends with the last whole grain: a few samples short of the range.)
+    const uint32_t n = std::min<uint32_t>(e - b, uint32_t(audio.m_workBuffer.size() / 2));
+    ASSERT_GE(n + 100, e - b);
+    const auto* sound = reinterpret_cast<const int16_t*>(audio.Samples());
+    const auto* copy = reinterpret_cast<const int16_t*>(audio.m_workBuffer.data());
+    EXPECT_TRUE(std::equal(copy, copy + n, sound + b));
+    // Resynthesised with Fo segments made from the 200 Hz voice: not the 130 Hz block as it is.
+    const std::vector<uint16_t>& block = static_cast<CMainFrameEdits&>(*m_frame).m_blockWords[0];
+    ASSERT_GE(block.size(), size_t(n));
+    size_t same = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        same += uint16_t(copy[i]) == block[i];
+    EXPECT_LT(same, size_t(n) / 2);
+    // The user's own marks and parameter segments are back.
+    EXPECT_EQ(audio.SegmentationMarks, own);
+    EXPECT_EQ(Segs().size(), userSegments.size());
+    EXPECT_EQ(Segs().front().StartValue, 300);
+    EXPECT_TRUE(Doc().IsModified());
 }

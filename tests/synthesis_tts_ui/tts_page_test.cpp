@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTextEdit>
 #include <cmath>
 
+#include "app/ui/app_commands.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/split_frame.h"
 #include "platform/speech_voices.h"
 #include "platform/temp_files.h"
@@ -79,6 +84,14 @@ public:
             qputenv("TMPDIR", QFile::encodeName(root.path()));
     }
 
+    // The name the document takes with the speech: the recording's, with " SYNTHE".
+    QString SpeechName() const { return QDir(m_dir).filePath(QStringLiteral("voice SYNTHE.wav")); }
+    QByteArray FileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     QString m_sound;
     CPageSynthe* m_page = nullptr;
 };
@@ -104,11 +117,12 @@ TEST_F(TtsPageTest, TypedTextBecomesTheSoundWithItsLayers)
     const CLayerTable& groups = audio.LayerTables[2];
     EXPECT_EQ(std::lround(ReadTimeText(groups[groups.GetSize() - 1].end) * 1000),
               long(uint64_t(audio.m_nValidFrames) * 1000 / 22050));
-    // No temporary file is left, and no name points at one; the frame keeps its caption.
+    // No temporary file is left, and no name points at one; the window names the speech.
     EXPECT_EQ(TempWaves(), tempBefore);
     EXPECT_FALSE(Doc().m_strWaveFile.startsWith(qv::PrivateTempDir()));
     EXPECT_FALSE(Doc().m_strSoundPath.startsWith(qv::PrivateTempDir()));
-    EXPECT_EQ(m_split->windowTitle(), title);
+    EXPECT_NE(m_split->windowTitle(), title);
+    EXPECT_EQ(m_split->windowTitle(), SpeechName());
     EXPECT_FALSE(Doc().IsModified()); // the next text replaces it without asking
     EXPECT_EQ(m_page->m_strSpeechText, QStringLiteral("Hello there, my good friend."));
     EXPECT_FALSE(m_page->m_speechEvents.m_PhoneEvents.empty());
@@ -254,4 +268,131 @@ TEST_F(TtsPageTest, FunctionWordsSpokenTogetherKeepTheirOwnItems)
             EXPECT_LT(ReadTimeText(item.start), ReadTimeText(item.end)) << qPrintable(item.text);
         previous = ReadTimeText(item.end);
     }
+}
+
+// The speech replaces the recording in the window, so it takes a name of its own: no later save
+// can write the speech, or its layers, over the recording or the recording's data file.
+TEST_F(TtsPageTest, SpokenTextTakesItsOwnNameSoSavingKeepsTheRecording)
+{
+    const QByteArray recording = FileBytes(m_sound);
+    ASSERT_FALSE(recording.isEmpty());
+    AnswerFileDialogsFromQueue();
+    Edit()->setPlainText(QStringLiteral("Hello there."));
+    Click(2245);
+    ASSERT_NE(Doc().m_audio.m_nValidFrames, uint32_t(2 * kRate));
+    EXPECT_EQ(Doc().m_strOpenedSound, SpeechName());
+    EXPECT_EQ(Doc().m_strOpenedDataFile, QDir(m_dir).filePath(QStringLiteral("voice SYNTHE.qv2")));
+    EXPECT_EQ(Doc().m_strSourcePath, SpeechName());
+    EXPECT_EQ(m_split->m_strSoundFileName, SpeechName());
+    EXPECT_EQ(m_frame->m_strSoundFileName, SpeechName());
+    EXPECT_EQ(m_frame->m_strDataFileName, QDir(m_dir).filePath(QStringLiteral("voice SYNTHE.qv2")));
+    // File > Save proposes the speech's name; written there, the recording stays as it was.
+    m_answers.push_back(SpeechName());
+    m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_SAVE))->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_TRUE(m_requests.back().initialName.contains(QStringLiteral("voice SYNTHE"))) << qPrintable(m_requests.back().initialName);
+    EXPECT_TRUE(QFileInfo::exists(SpeechName()));
+    EXPECT_EQ(FileBytes(m_sound), recording);
+    // Speaking again: the saved speech is a file now, and the new speech does not take its name.
+    const QByteArray savedSpeech = FileBytes(SpeechName());
+    Click(2245);
+    EXPECT_EQ(m_split->windowTitle(), QDir(m_dir).filePath(QStringLiteral("voice SYNTHE 2.wav")));
+    EXPECT_EQ(FileBytes(SpeechName()), savedSpeech);
+    EXPECT_EQ(FileBytes(m_sound), recording);
+}
+
+// A recording with unsaved changes is not replaced without a word: Cancel keeps it, its layers and
+// its name; Discard lets the speech in.
+TEST_F(TtsPageTest, ModifiedRecordingAsksBeforeTheSpeechReplacesIt)
+{
+    TABLEITEM item;
+    item.text = QStringLiteral("mine");
+    item.start = QStringLiteral("0.100");
+    item.end = QStringLiteral("0.400");
+    Doc().m_audio.LayerTables[0].Add(item);
+    Doc().SetModifiedFlag(TRUE);
+    const QString title = m_split->windowTitle();
+    Edit()->setPlainText(QStringLiteral("Hello there."));
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    Click(2245);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(2 * kRate));
+    EXPECT_EQ(Texts(0), QStringList{QStringLiteral("mine")});
+    EXPECT_EQ(m_split->windowTitle(), title);
+    EXPECT_TRUE(Doc().IsModified());
+
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    Click(2245);
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_NE(Doc().m_audio.m_nValidFrames, uint32_t(2 * kRate));
+    EXPECT_FALSE(Texts(0).contains(QStringLiteral("mine")));
+    EXPECT_EQ(m_split->windowTitle(), SpeechName());
+}
+
+// The Grooming page's "Speak" says the document's spoken text again: phones, words, groups and
+// bookmarks go to layers 0, 2, 3 and 4, the sound stays, and the layers as they were are the undo
+// copy. A document nothing was spoken into is left as it is.
+TEST_F(TtsPageTest, GroomingSpeakRebuildsTheLayersOfTheSpokenText)
+{
+    const auto speakButton = [this] {
+        m_frame->SetActivePage(PAGE_GROOMING);
+        QApplication::processEvents();
+        auto* button = m_frame->GetPage(PAGE_GROOMING)->findChild<QPushButton*>(QStringLiteral("IDC_2210"));
+        EXPECT_NE(button, nullptr);
+        return button;
+    };
+    // Nothing spoken yet: nothing changes.
+    TABLEITEM item;
+    item.text = QStringLiteral("mine");
+    item.start = QStringLiteral("0.100");
+    item.end = QStringLiteral("0.400");
+    Doc().m_audio.LayerTables[2].Add(item);
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    QPushButton* speak = speakButton();
+    ASSERT_NE(speak, nullptr);
+    speak->click();
+    EXPECT_TRUE(Doc().m_audio.LayerTables == before);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(2 * kRate));
+
+    m_frame->SetActivePage(PAGE_SYNTHE);
+    QApplication::processEvents();
+    Edit()->setPlainText(QStringLiteral("Hello there, my good friend."));
+    Click(2245);
+    ASSERT_EQ(Words(), (QStringList{"Hello", "there", "my", "good", "friend"}));
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    const QStringList phones = Texts(0);
+    // The user relabels a word of layer 2 (the page's word layer); Speak rebuilds it.
+    Doc().m_audio.LayerTables[2].Add(item);
+    const CLayerBank edited = Doc().m_audio.LayerTables;
+    speakButton()->click();
+    QStringList words = Texts(2);
+    words.removeAll(QStringLiteral("_"));
+    EXPECT_EQ(words, (QStringList{"Hello", "there", "my", "good", "friend"}));
+    EXPECT_EQ(Texts(0), phones);
+    EXPECT_FALSE(Texts(3).isEmpty());
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
+    EXPECT_TRUE(Doc().m_audio.UndoLayerTables == edited);
+}
+
+// The voice list names the installed voices with the document's voice selected; choosing another
+// one is the voice the next text is spoken with.
+TEST_F(TtsPageTest, VoiceListChoosesTheVoice)
+{
+    auto* combo = m_page->findChild<QComboBox*>(QStringLiteral("IDC_2468"));
+    ASSERT_NE(combo, nullptr);
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_SYNTHE);
+    QApplication::processEvents();
+    const std::vector<LANGUAGEMAP>& voices = Doc().m_audio.m_voices;
+    ASSERT_EQ(combo->count(), int(voices.size()));
+    ASSERT_GT(combo->count(), 1);
+    EXPECT_EQ(combo->currentIndex(), Doc().m_audio.m_nLanguageIndex);
+    EXPECT_EQ(combo->currentText(), voices[size_t(Doc().m_audio.m_nLanguageIndex)].DisplayName);
+    const int before = combo->currentIndex();
+    QKeyEvent step(QEvent::KeyPress, before + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(combo, &step);
+    EXPECT_NE(combo->currentIndex(), before);
+    EXPECT_EQ(Doc().m_audio.m_nLanguageIndex, combo->currentIndex());
 }
