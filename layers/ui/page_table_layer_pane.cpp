@@ -82,6 +82,8 @@ void CPageTable::OpenLabelEditor(CWaveView& pane, int row, bool startEmpty)
     editor->ShowSegmentText(startEmpty);
     KeepOffLayerRow(editor, pane, row);
     editor->show();
+    // Shown, the window has its frame: placed again with its whole size.
+    KeepOffLayerRow(editor, pane, row);
     editor->raise();
     editor->FocusEdit();
 }

@@ -105,10 +105,10 @@ TEST(LensScale, DraggedMarkStaysBetweenItsNeighbours)
 
 class LensTest : public PagesTest {
 public:
-    // Shows the waveform section one sample per pixel around `sample`, by the span and centre bars.
+    // Shows the waveform section two samples per pixel around `sample`, by the span and centre bars.
     QWidget* ShowWaveAround(CPageLens* lens, int sample)
     {
-        lens->findChild<QScrollBar*>(QStringLiteral("IDC_1311"))->setValue(100);
+        lens->findChild<QScrollBar*>(QStringLiteral("IDC_1311"))->setValue(200);
         lens->findChild<QScrollBar*>(QStringLiteral("IDC_1206"))->setValue(sample);
         QApplication::processEvents();
         auto* display = lens->findChild<QWidget*>(QStringLiteral("IDC_1205"));
@@ -117,7 +117,7 @@ public:
             lens->findChild<QToolButton*>(QStringLiteral("IDC_2621"))->click(); // unfold "Wave"
         QApplication::processEvents();
         EXPECT_TRUE(display && display->isVisible());
-        EXPECT_EQ(lens->WaveSpan, 100);
+        EXPECT_EQ(lens->WaveSpan, 200);
         EXPECT_EQ(lens->LensSample, sample);
         return display;
     }
@@ -253,15 +253,16 @@ TEST_F(LensTest, PeriodMarksAreDraggedInsertedAndDeletedWithTheMouse)
     Doc().m_audio.m_nPeriodMarks = 5;
     QWidget* display = ShowWaveAround(lens, 1200);
     ASSERT_NE(display, nullptr);
-    ASSERT_GE(display->width(), 500);
-    const uint32_t start = LensWindowStart(1200, 100, display->width());
-    const auto column = [start](int sample) { return sample - int(start); };
+    ASSERT_GE(display->width(), 240);
+    const uint32_t start = LensWindowStart(1200, 200, display->width());
+    const auto column = [start](int sample) { return (sample - int(start)) / 2; };
+    ASSERT_EQ(start % 2, 0u); // even samples fall on whole columns
 
     // Dragging 1200 past 1300, step by step as the pointer moves: the mark stops before 1300 and
     // every other mark stays where it was.
-    Send(display, QEvent::MouseMove, column(1202), Qt::NoButton, Qt::NoButton);
+    Send(display, QEvent::MouseMove, column(1204), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(lens->DraggedPeriodMark, 2);
-    Send(display, QEvent::MouseButtonPress, column(1202), Qt::LeftButton, Qt::LeftButton);
+    Send(display, QEvent::MouseButtonPress, column(1204), Qt::LeftButton, Qt::LeftButton);
     for (int target : {1250, 1290, 1330, 1360, 1290})
         Send(display, QEvent::MouseMove, column(target), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(Marks(), (std::vector<int32_t>{1000, 1100, 1290, 1300, 1400}));
@@ -274,7 +275,7 @@ TEST_F(LensTest, PeriodMarksAreDraggedInsertedAndDeletedWithTheMouse)
     Send(display, QEvent::MouseMove, column(1100), Qt::NoButton, Qt::NoButton);
     ASSERT_EQ(lens->DraggedPeriodMark, 1);
     Send(display, QEvent::MouseButtonPress, column(1100), Qt::LeftButton, Qt::LeftButton);
-    for (int target : {1050, 1001, 980})
+    for (int target : {1050, 1002, 980})
         Send(display, QEvent::MouseMove, column(target), Qt::NoButton, Qt::LeftButton);
     Send(display, QEvent::MouseButtonRelease, column(980), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Marks(), (std::vector<int32_t>{1000, 1001, 1299, 1300, 1400}));
@@ -287,7 +288,7 @@ TEST_F(LensTest, PeriodMarksAreDraggedInsertedAndDeletedWithTheMouse)
     EXPECT_EQ(Marks(), (std::vector<int32_t>{1000, 1001, 1150, 1299, 1300, 1400}));
     EXPECT_EQ(Doc().m_audio.m_nPeriodMarks, 6u);
     // A right press on a mark deletes that mark only.
-    Send(display, QEvent::MouseButtonPress, column(1401), Qt::RightButton, Qt::RightButton);
+    Send(display, QEvent::MouseButtonPress, column(1402), Qt::RightButton, Qt::RightButton);
     EXPECT_EQ(Marks(), (std::vector<int32_t>{1000, 1001, 1150, 1299, 1300}));
     EXPECT_EQ(Doc().m_audio.m_nPeriodMarks, 5u);
     // A right press away from the marks deletes nothing.

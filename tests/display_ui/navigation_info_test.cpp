@@ -9,6 +9,7 @@
 
 #include "display/ui/pane_commands.h"
 #include "app/ui/page_index.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/setup_sheet.h"
 #include "tests/common/two_window_fixture.h"
 
@@ -51,6 +52,8 @@ protected:
 TEST_F(NavigationInfo, CursorTimeBelongsToTheSoundOpenedIntoTheWindow)
 {
     Activate(m_first);
+    // The Play page entered on this window (from another page).
+    m_frame->GetSheet()->TabControl()->setCurrentIndex(PAGE_LENS);
     m_frame->GetSheet()->TabControl()->setCurrentIndex(PAGE_PLAY);
     Settle();
     QLabel* cursor = Label("IDC_1224");

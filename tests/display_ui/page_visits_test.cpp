@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "app/ui/page_index.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/setup_sheet.h"
 #include "tests/common/two_window_fixture.h"
 

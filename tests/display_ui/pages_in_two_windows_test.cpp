@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "app/ui/page_index.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/setup_sheet.h"
 #include "display/lens_math.h"
 #include "display/ui/page_color.h"

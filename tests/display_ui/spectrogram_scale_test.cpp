@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "app/ui/page_index.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/setup_sheet.h"
 #include "pane_fixture.h"
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include "app/ui/page_index.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/setup_sheet.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_dialog.h"
@@ -30,7 +31,8 @@ protected:
         Doc().m_audio.LayerTables[0].Add(
             MakeSegment(0, QStringLiteral("ba"), QStringLiteral("0.500"), QStringLiteral("1.000"), QStringLiteral("M")));
         Layers().RefreshLayerLists();
-        Layers().update();
+        Layers().InvalidateBackingImage();
+        Layers().grab(); // a paint finds the segments the rows show
         Settle();
     }
     static void Key(QWidget* widget, int key, const QString& text = QString())
@@ -67,8 +69,11 @@ protected:
 
 TEST_F(LabelEditorWindow, OpensOffItsRowWritesWithReturnAndClosesWithEscape)
 {
+    // Where the segment lies in row 0 (the pane measures it on its current layer).
     QRect segment;
+    Layers().m_nCurrentLayer = 0;
     ASSERT_TRUE(Layers().GetSegmentRect(0, 0, segment));
+    Layers().m_nCurrentLayer = -1;
     Click(&Layers(), segment.center());
     Settle();
     ASSERT_EQ(Layers().m_nCurrentSegment, 0);
