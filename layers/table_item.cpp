@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/time_format.h"
+#include "layers/segment_time.h"
 
 namespace {
 [[noreturn]] void ThrowOutOfRange(const char* what, long long index, long long count)
@@ -95,7 +96,16 @@ void CLayerBank::RemoveAll()
 
 double ReadTimeText(const QString& text)
 {
-    return ReadDecimalNumber(text);
+    int64_t ms = 0;
+    switch (ReadSegmentTime(text, ms)) {
+    case SegmentTimeRead::Time:
+        return double(ms) / 1000.0;
+    case SegmentTimeRead::TooLate:
+        return double(kSegmentTimeMaxMs) / 1000.0;
+    case SegmentTimeRead::Negative:
+        break;
+    }
+    return 0;
 }
 
 uint32_t TimeToSample(double seconds, uint32_t sampleRate)
