@@ -251,8 +251,8 @@ bool AskSoundForImport(QString& soundPath, const QString& kind, const QStringLis
         return true;
     }
     const QFileInfo chosen(soundPath);
-    // The sound already loaded is kept as it is, not read again.
-    if (soundLoaded && !doc->m_strWaveFile.isEmpty() && QFileInfo(doc->m_strWaveFile) == chosen)
+    // For an import that knows its own file, the sound already loaded is kept as it is, not read again.
+    if (ownFile && soundLoaded && !doc->m_strWaveFile.isEmpty() && QFileInfo(doc->m_strWaveFile) == chosen)
         return true;
     // The import's own file chosen here is taken as that file: the loaded sound is kept, or, when none
     // is loaded, the sound of the same name beside it is opened.

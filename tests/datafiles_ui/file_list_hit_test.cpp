@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -72,7 +73,8 @@ TEST_F(FileListHit, TheHitIsFoundCountedAndSelectedInTheTextWindow)
     grid.close();
     const QString list = InFolder(QStringLiteral("hits.xlsx"));
     ASSERT_TRUE(testfix::WriteRowsWorkbook(list, {{"No", "NB WORDS", "TEXT FILE", "LEFT CONTEXT", "ITEM", "RIGHT CONTEXT"},
-                                                  {"1", "4", "talk.TextGrid", "the big  ", "dog", " barks"}}));
+                                                  {"1", "4", "talk.TextGrid", "the big  ", "dog", " barks"},
+                                                  {"2", "4", "talk.TextGrid", "the", "big", "dog"}}));
     CPageTransfer::SetFileListRowChooser([](const auto&) { return 1; });
     qv::MessageLog::StartRecording();
     m_answers.push_back(list);
@@ -83,12 +85,10 @@ TEST_F(FileListHit, TheHitIsFoundCountedAndSelectedInTheTextWindow)
 
     // Only the list's reminder was shown; the file and its sound are read.
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << qPrintable(qv::MessageLog::Messages().join(u'|'));
-    auto* page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->m_strListCell[2], QStringLiteral("talk.TextGrid")) << page->m_saFileList.rows;
     EXPECT_EQ(QFileInfo(Doc().m_strWaveFile).fileName(), QStringLiteral("talk.wav"));
     ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 2);
-    EXPECT_EQ(m_split->windowTitle(), InFolder(QStringLiteral("talk.TextGrid")));
+    // The hit played: the window names the stretch it selected.
+    EXPECT_TRUE(m_split->windowTitle().contains(QStringLiteral("talk 0.500 s 1.000 s"))) << qPrintable(m_split->windowTitle());
 
     // The contexts, cut to one word each, in the window's search edits, and the hit found once.
     ASSERT_TRUE(WindowEdit(1771) && WindowEdit(1762) && WindowEdit(1763) && WindowEdit(1767));

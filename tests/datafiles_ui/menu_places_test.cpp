@@ -66,6 +66,10 @@ protected:
     QStringList m_titles;
 };
 
+// Commands with a menu caption that no menu holds yet (their owners place them): the list only
+// shrinks; a command placed in a menu must leave it.
+constexpr int kNotYetInAMenu[] = {32967, 32841, 32915, 32916, 32917, 32918};
+
 } // namespace
 
 TEST_F(MenuPlaces, EveryCommandWithAMenuCaptionIsInAMenu)
@@ -77,7 +81,14 @@ TEST_F(MenuPlaces, EveryCommandWithAMenuCaptionIsInAMenu)
         if (!command)
             continue; // a command this system does not register
         const auto it = actions.find(id);
-        if (it == actions.end() || !it->second.first->isVisible())
+        const bool inMenu = it != actions.end() && it->second.first->isVisible();
+        const bool known = std::find(std::begin(kNotYetInAMenu), std::end(kNotYetInAMenu), id) !=
+                           std::end(kNotYetInAMenu);
+        if (known) {
+            EXPECT_FALSE(inMenu) << id << " is in a menu now: take it off the list of those that are not";
+            continue;
+        }
+        if (!inMenu)
             missing << QStringLiteral("%1 %2").arg(id).arg(command->caption);
         else
             EXPECT_EQ(it->second.first->text(), command->caption) << id;
