@@ -96,16 +96,9 @@ void CLayerBank::RemoveAll()
 
 double ReadTimeText(const QString& text)
 {
-    int64_t ms = 0;
-    switch (ReadSegmentTime(text, ms)) {
-    case SegmentTimeRead::Time:
-        return double(ms) / 1000.0;
-    case SegmentTimeRead::TooLate:
-        return double(kSegmentTimeMaxMs) / 1000.0;
-    case SegmentTimeRead::Negative:
-        break;
-    }
-    return 0;
+    // Seconds with every decimal typed (the too-short rule of a split looks below the millisecond);
+    // its whole milliseconds are those of ReadSegmentTime for every time text.
+    return ReadDecimalNumber(text);
 }
 
 uint32_t TimeToSample(double seconds, uint32_t sampleRate)

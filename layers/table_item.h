@@ -98,8 +98,8 @@ private:
 
 // Text conventions of the segment fields.
 
-// A time text read as seconds by the segment-time reader (ReadSegmentTime, layers/segment_time.h); no
-// number and a negative one read as 0, a time past the 32-bit milliseconds as the latest one.
+// A time text read as seconds, every decimal kept; its whole milliseconds are those ReadSegmentTime
+// (layers/segment_time.h) reads: the number ends at the first character not its own, none reads as 0.
 double ReadTimeText(const QString& text);
 // Sample position of a time: seconds x rate, truncated toward zero (0 for negative times).
 uint32_t TimeToSample(double seconds, uint32_t sampleRate);

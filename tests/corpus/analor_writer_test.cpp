@@ -66,9 +66,7 @@ TEST(AnalorWriter, LayersUpToTheFirstEmptyOneWithEscapedTexts)
         QStringLiteral("<analor>\r\n<header>\r\n\t<program>Quavelon</program>\r\n</header>\r\n\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("</pitch>\n\n</analor>\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("<tier number=\"1\" name=\"S&amp;&quot;1\">\r\n")));
-    // The stored times are written as they stand; the length reads them to the millisecond, as every
-    // reader of a segment time does (1.2346 is 1.234 s).
-    EXPECT_TRUE(text.contains(QStringLiteral("\t<interval begin=\"0.000\" end =\"1.2346\" length=\"1.234\" "
+    EXPECT_TRUE(text.contains(QStringLiteral("\t<interval begin=\"0.000\" end =\"1.2346\" length=\"1.235\" "
                                              "text=\"a &amp; b &lt;c&gt; &quot;d&quot; "
                                              "&#233;&#20320;\"/>\r\n")));
     EXPECT_TRUE(text.contains(
