@@ -45,25 +45,15 @@ void RegisterLessonsUi()
                                 .icon = QStringLiteral("tools"),
                                 .smallToolbarPlace = 35});
     CCommandRegistry::Register(
-        {.id = ID_LESSON_OPEN,
-         .caption = QStringLiteral("&Open Qv2"),
-         .action =
-             [](CQuavelonDoc*) {
-                 if (CPageLanguageLab* lab = LanguageLabPage())
-                     lab->LoadLesson();
-             },
-         .menu = CommandMenu::File,
-         .menuPlace = 3});
+        {.id = ID_LESSON_OPEN, .caption = QStringLiteral("&Open Qv2"), .action = [](CQuavelonDoc*) {
+             if (CPageLanguageLab* lab = LanguageLabPage())
+                 lab->LoadLesson();
+         }});
     CCommandRegistry::Register(
-        {.id = ID_LESSON_SAVE,
-         .caption = QStringLiteral("&Save Qv2"),
-         .action =
-             [](CQuavelonDoc*) {
-                 if (CPageLanguageLab* lab = LanguageLabPage())
-                     lab->SaveLesson();
-             },
-         .menu = CommandMenu::File,
-         .menuPlace = 3});
+        {.id = ID_LESSON_SAVE, .caption = QStringLiteral("&Save Qv2"), .action = [](CQuavelonDoc*) {
+             if (CPageLanguageLab* lab = LanguageLabPage())
+                 lab->SaveLesson();
+         }});
 
     CDockBarRegistry::Register({QStringLiteral("DialogBarZRK"),
                                 [](QWidget* parent) -> QDockWidget* { return new CDialogBar_ZRK(parent); }});
