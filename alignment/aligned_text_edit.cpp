@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "datafiles/alignment_xml.h"
+#include "layers/segment_time.h"
 #include "layers/segment_edit.h"
 
 namespace {
@@ -42,8 +42,7 @@ CAlignedTextEdit::MergeOutcome CAlignedTextEdit::MergeAtSeparator(CAlignedTextMo
         return MergeOutcome::Gapped;
     CLayerTable& table = bank[g];
     int64_t endMs = 0, startMs = 0;
-    if (!CAlignmentXml::ParseTimeMs(table[s].end, endMs) || !CAlignmentXml::ParseTimeMs(table[s + 1].start, startMs) ||
-        endMs != startMs)
+    if (!ReadSegmentTimeMs(table[s].end, endMs) || !ReadSegmentTimeMs(table[s + 1].start, startMs) || endMs != startMs)
         return MergeOutcome::Gapped;
     const QString left = RangeText(model, model.FindSegmentTextRange(g, s));
     const QString right = RangeText(model, model.FindSegmentTextRange(g, s + 1));

@@ -1,4 +1,5 @@
 #include "app/wave_file.h"
+#include "app/wave_data_length.h"
 #include "app/wave_file_compare.h"
 
 #include <QFile>
@@ -329,6 +330,7 @@ struct WaveLayout {
     bool hasData = false;
     int64_t dataOffset = 0;
     uint64_t dataBytes = 0; // bounded by the file's length
+    uint32_t dataDeclared = 0; // as the chunk's header gives it
 };
 
 // Walks the chunks of a RIFF WAVE file, honouring every chunk's size and pad byte, and finds its
@@ -384,6 +386,7 @@ WaveLoadStatus ParseWave(QFile& f, WaveLayout& lay)
         } else if (qv::le::FourCC(ck, "data") && !lay.hasData) {
             lay.hasData = true;
             lay.dataOffset = body;
+            lay.dataDeclared = size;
             // 0xFFFFFFFF (an unfinished stream) or any size past the end: what the file holds.
             lay.dataBytes = std::min<uint64_t>(size, uint64_t(std::max<int64_t>(0, fileSize - body)));
         }
@@ -475,6 +478,30 @@ int CWave::Load(const QString& fileName, CAudioBufferCore& buffer)
     m_nBytesRead = static_cast<uint32_t>(got);
     m_nLastStatus = WaveLoadStatus::Loaded;
     return 1;
+}
+
+WAVEDATALENGTH ReadWaveDataLength(const QString& fileName)
+{
+    WAVEDATALENGTH length;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return length;
+    WaveLayout lay;
+    if (ParseWave(f, lay) != WaveLoadStatus::Loaded || !lay.hasData)
+        return length;
+    length.found = true;
+    length.declaredBytes = lay.dataDeclared;
+    length.heldBytes = lay.dataBytes;
+    length.blockAlign = lay.header.format.nBlockAlign;
+    length.sampleRate = lay.header.format.nSamplesPerSec;
+    return length;
+}
+
+bool WaveFileCutShort(const WAVEDATALENGTH& length)
+{
+    if (!length.found || length.blockAlign == 0 || length.declaredBytes == 0xFFFFFFFFu)
+        return false;
+    return length.declaredBytes / length.blockAlign > length.heldBytes / length.blockAlign;
 }
 
 WAVEFILEHEADER CWave::ReadHeader(const QString& fileName)

@@ -1,7 +1,8 @@
 // align_text <in.wav> <text file> <voice> <out.qv2>
 // Aligns a written text with a recording: the text is spoken by the eSpeak NG voice, the synthesis
 // is aligned with the recording by dynamic time warping, and the phone, word and sentence
-// boundaries are saved as layers 1 to 3 of a data file beside which the recording's name is written.
+// boundaries are saved as the first three layers ("Phones", "Words", "Sentences") of a data file,
+// written as the program's Save writes one, which names the recording as its sound.
 // The whole recording is one text segment (at most 10 seconds); a text file of several lines whose
 // lines start with "start<TAB>end<TAB>" (seconds) gives one segment per line instead.
 #include <cstdio>
@@ -14,7 +15,7 @@
 #include "alignment/tts_alignment.h"
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
-#include "datafiles/data_file_text.h"
+#include "datafiles/data_file_layers.h"
 
 int main(int argc, char** argv)
 {
@@ -62,13 +63,14 @@ int main(int argc, char** argv)
     if (!result.warning.isEmpty())
         std::fprintf(stderr, "align_text: %s\n", result.warning.toLocal8Bit().constData());
 
+    // The data file as the program's Save writes it, so that the program opens it with its layers.
     DATAFILECONTENT content;
-    content.audioFilename = QFileInfo(wavPath).fileName();
-    content.units = qv::datafile::CollectLayerUnits(
-        result.layers, {QStringLiteral("Phones"), QStringLiteral("Words"), QStringLiteral("Sentences")});
-    content.hasSegmentation = !content.units.empty();
-    if (!qv::datafile::WriteDataFile(QString::fromLocal8Bit(argv[4]), content, sound.m_nValidFrames,
-                                     sound.m_nSampleRate, QDateTime::currentDateTime(), {}, error)) {
+    content.audioFilename = qv::datafile::SoundNameForDataFile(QString::fromLocal8Bit(argv[4]), wavPath);
+    const AlignmentLayers properties = qv::datafile::LayerPropertiesWithTitles(
+        {QStringLiteral("Phones"), QStringLiteral("Words"), QStringLiteral("Sentences")});
+    if (!qv::datafile::WriteDataFileWithLayers(QString::fromLocal8Bit(argv[4]), content, result.layers, properties,
+                                               sound.m_nValidFrames, sound.m_nSampleRate,
+                                               QDateTime::currentDateTime(), error)) {
         std::fprintf(stderr, "align_text: %s\n", error.toLocal8Bit().constData());
         return 1;
     }

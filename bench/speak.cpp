@@ -11,8 +11,7 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "datafiles/alignment_xml.h"
-#include "datafiles/data_file_text.h"
+#include "datafiles/data_file_layers.h"
 #include "platform/rtf_store.h"
 #include "platform/speech_voices.h"
 #include "synthesis/resynthesis.h"
@@ -68,16 +67,13 @@ int main(int argc, char** argv)
     request.soundMs = uint32_t(uint64_t(out.samples.size()) * 1000 / out.rate);
     BuildSpeechLayers(bank, SpeechEventsFromOutput(out), request);
 
-    const AlignmentLayers layers = DefaultAlignmentLayers();
-    ALIGNMENTWRITE options;
-    options.fullFile = false;
-    options.sampleRate = out.rate;
-    options.now = QDateTime::currentDateTime();
-    const QString body = CAlignmentXml::WriteAlignment(bank, layers, options).fileText;
+    // The data file as the program's Save writes it: the layers in its Segmentation block and in the
+    // alignment body that the program opens them from.
     DATAFILECONTENT content;
     content.audioFilename = QFileInfo(wavePath).fileName();
-    if (!qv::datafile::WriteDataFile(dataPath, content, uint32_t(out.samples.size()), out.rate,
-                                     QDateTime::currentDateTime(), body, error)) {
+    if (!qv::datafile::WriteDataFileWithLayers(dataPath, content, bank, DefaultAlignmentLayers(),
+                                               uint32_t(out.samples.size()), out.rate, QDateTime::currentDateTime(),
+                                               error)) {
         std::fprintf(stderr, "speak: %s\n", qPrintable(error));
         return 1;
     }

@@ -32,29 +32,35 @@ std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
         points.push_back(ANALORPOINT{s, 0, 0});
     if (points.empty())
         return points;
-    // The column pass in blocks: column i of a block lies at the block's point i - 1.
-    constexpr size_t kBlock = 65536;
+    // Each point reads the column whose frame starts half a frame after it, so that the frame is
+    // centred on the point, as the pane's columns are read. The columns are computed a display page
+    // (5 s of points) at a time; column i of a page lies at the page's point i - 1, moved by h.
+    constexpr size_t kPage = 500;
+    const double half = double(std::max(0, analysis.FftSize())) / 2.0;
     CScreenColumns columns;
-    if (!columns.Allocate(std::min(points.size(), kBlock) + 2))
+    if (!columns.Allocate(std::min(points.size(), kPage) + 2))
         return {};
     const double stepSamples = double(analysis.SampleRate()) / 100.0;
     size_t done = 0;
-    for (size_t base = 0; base < points.size(); base += kBlock) {
-        if (cancelled && cancelled())
-            break;
-        const size_t count = std::min(kBlock, points.size() - base);
+    for (size_t base = 0; base < points.size(); base += kPage) {
+        const size_t count = std::min(kPage, points.size() - base);
         ColumnPassRequest request;
-        request.begin = uint32_t(std::max(0.0, double(points[base].sample) - stepSamples));
-        request.end =
-            uint32_t(std::min(4294967295.0, double(points[base].sample) + double(count) * stepSamples));
+        const double first = double(points[base].sample) + half;
+        request.begin = uint32_t(std::clamp(first - stepSamples, 0.0, 4294967295.0));
+        request.end = uint32_t(std::min(4294967295.0, first + double(count) * stepSamples));
         request.width = int(count + 1);
         if (ComputeScreenColumns(analysis, request, columns) == 0)
             break;
         for (size_t i = 0; i < count; ++i) {
+            // Escape is looked at before every point: the points before it are written.
+            if (cancelled && cancelled()) {
+                points.resize(done);
+                return points;
+            }
             points[base + i].fo = uint32_t(std::max(0, columns[i + 1].ColumnFZero));
             points[base + i].intensity = uint32_t(std::max(0, columns[i + 1].ColumnIntensity));
+            done = base + i + 1;
         }
-        done = base + count;
     }
     points.resize(done);
     return points;
@@ -130,7 +136,7 @@ QString CAnalorWriter::BuildAnalorText(const CLayerBank& tables,
                  .arg(EscapeXml(shortNames[size_t(L)])) +
              nl;
         for (const TABLEITEM& item : tables[L]) {
-            const double span = ReadDecimalNumber(item.end) - ReadDecimalNumber(item.start) + 0.0005;
+            const double span = ReadTimeText(item.end) - ReadTimeText(item.start) + 0.0005;
             const uint32_t ms = span > 0 ? uint32_t(std::min(span * 1000.0, 4294967295.0)) : 0;
             t += QStringLiteral("\t<interval begin=\"%1\" end =\"%2\" length=\"%3\" text=\"%4\"/>")
                      .arg(EscapeXml(item.start), EscapeXml(item.end), FormatMilliseconds(ms),

@@ -26,8 +26,9 @@ public:
     // in whole 10 ms steps.
     static std::vector<uint32_t> PointSamples(uint64_t frames, uint32_t rate);
 
-    // The Fo and intensity at each point as the analysis pane's column pass computes them. cancelled
-    // is asked between blocks of points; when it says yes, the points so far are returned.
+    // The Fo and intensity at each point s as the analysis pane's column pass computes them for the
+    // frame at s + h (h half the analysis frame). cancelled is asked before every point; when it says
+    // yes, the points before it are returned.
     static std::vector<ANALORPOINT> SamplePoints(IColumnAnalysis& analysis,
                                                  const std::function<bool()>& cancelled = {});
 

@@ -50,6 +50,20 @@ int ClassifyExtension(const QString& extension, int callerCode)
     return callerCode;
 }
 
+int FormatOfHitName(const QString& name)
+{
+    const QString lower = name.toLower();
+    static const std::pair<const char*, int> kCodes[] = {
+        {".qv2", kFormatDataFile}, {".xml", kFormatAlignmentXml}, {".trs", kFormatTranscriber},
+        {".tag", kFormatTranscriber}, {".textgrid", kFormatTextGrid}, {".txt", kFormatText},
+        {".rtf", kFormatRtf}, {".awd", kFormatCgn}, {".json", kFormatJson},
+    };
+    for (const auto& [mark, code] : kCodes)
+        if (lower.contains(QLatin1String(mark)))
+            return code;
+    return kFormatNone;
+}
+
 int ReaderByExactExtension(const QString& extension)
 {
     if (extension == u"trs")

@@ -43,6 +43,11 @@ int ClassifyExtension(const QString& extension, int callerCode);
 // "textgrid", 0 otherwise.
 int ReaderByExactExtension(const QString& extension);
 
+// The format a hit's file name tells, whatever its letter case (the first of ".qv2" 1, ".xml" 3, ".trs" 4,
+// ".tag" 4, ".textgrid" 6, ".txt" 14, ".rtf" 10, ".awd" 11, ".json" 13 it holds); 0 for none. The code a
+// list of hits gives the opener as the caller's code.
+int FormatOfHitName(const QString& name);
+
 // The sound files tried, in order: stem + "wav", "mp3", "flac", "wma".
 QStringList SoundCandidates(const QString& stem);
 

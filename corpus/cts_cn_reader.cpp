@@ -120,7 +120,7 @@ QString CCtsCnReader::ParseCtsCn(const QByteArray& bytes, bool utf8, CLayerBank&
         if (segmentText.isEmpty())
             continue;
         const QString start = BoundedTimeText(r.start), end = BoundedTimeText(r.end);
-        const double span = ReadDecimalNumber(end) - ReadDecimalNumber(start);
+        const double span = ReadTimeText(end) - ReadTimeText(start);
         TABLEITEM item;
         item.layer = int(layer);
         item.creation = out[int(layer)].GetSize();

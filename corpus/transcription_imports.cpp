@@ -222,9 +222,13 @@ QString CTranscriptionImports::ParseContextTsv(const QString& text, double limit
     // Line by line after the header: start TAB end TAB text. Runs of TABs between the two times count as
     // one; a line whose text is empty gives a segment of its own and never takes the next line; a line
     // without its text field gives nothing; empty lines are passed over.
+    // Lines end in a line feed or in a carriage return and a line feed: the line end is no part of a
+    // label.
     const QStringList lines = text.split(u'\n');
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QString& line = lines[n];
+        QString line = lines[n];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
         if (line.isEmpty())
             continue;
         Tokenizer fields(line);
@@ -352,13 +356,18 @@ QString CTranscriptionImports::ParsePfcText(const QString& text, double limitSec
         NameLayer(read, 0, QStringLiteral("L 1"), QStringLiteral("L 1"));
 
     Target target;
-    // A line that names no speaker in a file with speakers (one standing before the first named line,
-    // say) is read with its text after the first blank onto the current layer, the first one before
-    // any name was read: no timed line is dropped.
+    // In a file with speakers a line without a colon (a heading, a remark) is passed over. A timed
+    // line that names no speaker (one standing before the first named line, say) is read with its text
+    // after the first blank onto the current layer, the first one before any name was read: no timed
+    // line is dropped. A note line ("# ...") is passed over in every file.
     int current = 0;
     Tokenizer lines(text);
     QString line;
     while (lines.Next(u'\n', line)) {
+        if (QStringView(line).trimmed().startsWith(u'#'))
+            continue;
+        if (withSpeakers && !line.contains(u':'))
+            continue;
         qsizetype fieldEnd = 0;
         QString name = QStringLiteral("L 1");
         const bool named = withSpeakers && PfcSpeakerField(line, fieldEnd, name);

@@ -13,6 +13,7 @@
 #include "corpus/text_conversions.h"
 #include "datafiles/xml_entities.h"
 #include "layers/layer_pane_model.h"
+#include "layers/segment_time.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -242,66 +243,12 @@ QString CAlignmentXml::NotAlignmentMessage()
 
 QString CAlignmentXml::MsText(int64_t ms)
 {
-    if (ms < 0)
-        ms = 0;
-    return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return SegmentTimeText(uint32_t(std::clamp<int64_t>(ms, 0, kSegmentTimeMaxMs)));
 }
 
 bool CAlignmentXml::ParseTimeMs(const QString& text, int64_t& ms)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    if (i < n && text[i] == u'+')
-        ++i;
-    if (i < n && text[i] == u'-') {
-        // A negative number; "-0" and a lone "-" read as 0.
-        qsizetype j = i + 1;
-        bool nonZero = false;
-        while (j < n && (text[j].isDigit() || text[j] == u'.')) {
-            if (text[j].isDigit() && text[j] != u'0')
-                nonZero = true;
-            ++j;
-        }
-        if (nonZero)
-            return false;
-        ms = 0;
-        return true;
-    }
-    int64_t seconds = 0;
-    int digits = 0;
-    while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
-        seconds = seconds * 10 + (text[i].unicode() - u'0');
-        if (seconds > kMaxTimeMs / 1000 + 1)
-            return false;
-        ++i;
-        ++digits;
-    }
-    int64_t fraction = 0;
-    if (i < n && text[i] == u'.') {
-        ++i;
-        int decimals = 0;
-        while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
-            if (decimals < 3)
-                fraction = fraction * 10 + (text[i].unicode() - u'0');
-            ++decimals;
-            ++i;
-        }
-        digits += decimals;
-        for (int d = decimals; d < 3; ++d)
-            fraction *= 10;
-    }
-    // An exponent makes the number something else than a time text.
-    if (digits > 0 && i < n && (text[i] == u'e' || text[i] == u'E')) {
-        const double value = ReadDecimalNumber(text);
-        if (!(value >= 0) || value * 1000 > double(kMaxTimeMs))
-            return false;
-        ms = int64_t(value * 1000);
-        return true;
-    }
-    ms = seconds * 1000 + fraction;
-    return ms <= kMaxTimeMs;
+    return ReadSegmentTimeMs(text, ms);
 }
 
 QString CAlignmentXml::EscapeXml(const QString& text)

@@ -153,10 +153,10 @@ public:
     // Reads an alignment file's text; empty message on success.
     static QString LoadAlignmentFileText(const QString& path, QString& text);
 
-    // Time text helpers: "%u.%03u" of milliseconds, and a time text read exactly as milliseconds
-    // (digits, an optional point and up to three decimals; further decimals truncated; leading blanks
-    // skipped; the number ends at the first other character). False for no digits, a negative or an
-    // out-of-range time.
+    // Time text helpers: the segment-time writer and reader of the layers (layers/segment_time.h):
+    // "%u.%03u" of milliseconds (negative ones written as 0), and a time text read as milliseconds;
+    // false for a negative or an out-of-range time (the reader's
+    // SegmentTimeRead::Negative and TooLate).
     static QString MsText(int64_t ms);
     static bool ParseTimeMs(const QString& text, int64_t& ms);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/time_format.h"
+#include "layers/segment_time.h"
 
 namespace {
 [[noreturn]] void ThrowOutOfRange(const char* what, long long index, long long count)
@@ -95,6 +96,8 @@ void CLayerBank::RemoveAll()
 
 double ReadTimeText(const QString& text)
 {
+    // Seconds with every decimal typed (the too-short rule of a split looks below the millisecond);
+    // its whole milliseconds are those of ReadSegmentTime for every time text.
     return ReadDecimalNumber(text);
 }
 

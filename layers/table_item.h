@@ -11,8 +11,8 @@
 // Number of layers of a document, and of tables in a bank.
 constexpr int kLayerCount = 96;
 
-// One segment. Times are texts of seconds with three decimals ("12.340", see FormatMilliseconds);
-// readers accept any decimal form (ReadDecimalNumber).
+// One segment. Times are texts of seconds with three decimals ("12.340"), written by SegmentTimeText
+// and read by ReadSegmentTime (layers/segment_time.h).
 struct TABLEITEM {
     int32_t rank = 0;      // 1-based position in start-time order, rewritten by every sort
     int32_t layer = 0;     // index of the layer whose table holds the record, rewritten by every sort
@@ -98,8 +98,8 @@ private:
 
 // Text conventions of the segment fields.
 
-// A time text read as seconds: leading blanks skipped, the number ends at the first character that does
-// not belong to it, no number reads as 0.
+// A time text read as seconds, every decimal kept; its whole milliseconds are those ReadSegmentTime
+// (layers/segment_time.h) reads: the number ends at the first character not its own, none reads as 0.
 double ReadTimeText(const QString& text);
 // Sample position of a time: seconds x rate, truncated toward zero (0 for negative times).
 uint32_t TimeToSample(double seconds, uint32_t sampleRate);

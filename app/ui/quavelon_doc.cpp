@@ -1,6 +1,7 @@
 // The document: its lifetime, its file dialogs and the frame it lives in. Opening, saving and the
 // document's commands are in quavelon_doc_open.cpp, quavelon_doc_save.cpp and quavelon_doc_commands.cpp.
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/file_dialog_title.h"
 #include "app/ui/quavelon_doc_files.h"
 #include "platform/ui/wait_cursor.h"
 
@@ -264,6 +265,29 @@ QString CQuavelonDoc::AskOpenName(const QString& extension, const QString& filte
     return AskFileName(FileRequest(false, extension, filter, initialName));
 }
 
+namespace {
+QString& CurrentFileDialogTitle()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+CFileDialogTitle::CFileDialogTitle(const QString& title) : m_previous(CurrentFileDialogTitle())
+{
+    CurrentFileDialogTitle() = title;
+}
+
+CFileDialogTitle::~CFileDialogTitle()
+{
+    CurrentFileDialogTitle() = m_previous;
+}
+
+QString FileDialogTitle()
+{
+    return CurrentFileDialogTitle();
+}
+
 QString CQuavelonDoc::AskFileName(const DocFileDialogRequest& request)
 {
     if (Chooser())
@@ -272,13 +296,13 @@ QString CQuavelonDoc::AskFileName(const DocFileDialogRequest& request)
     const QString filter = QtFilterFromProgramFilter(request.filter);
     QString path;
     if (request.save) {
-        QFileDialog dialog(parent, QString(), request.initialName, filter);
+        QFileDialog dialog(parent, FileDialogTitle(), request.initialName, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(request.defaultExtension);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     } else {
-        path = QFileDialog::getOpenFileName(parent, QString(), request.initialName, filter);
+        path = QFileDialog::getOpenFileName(parent, FileDialogTitle(), request.initialName, filter);
     }
     return path;
 }

@@ -1,5 +1,6 @@
 // Opening a sound: the file dialog, the readers by file kind, and what follows a load.
 #include "app/ui/quavelon_doc.h"
+#include "app/wave_data_length.h"
 #include "analysis/frame_size_for_rate.h"
 #include "app/ui/quavelon_doc_files.h"
 #include "platform/ui/wait_cursor.h"
@@ -176,6 +177,19 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
                              qv::MB_OK | qv::MB_ICONWARNING);
             notEnciphered();
             return FALSE;
+        }
+        // A file cut short (a copy or a recording that was interrupted) opens with what it holds, and
+        // the user is told that the sound ends before its header says.
+        if (const WAVEDATALENGTH length = ReadWaveDataLength(readPath); WaveFileCutShort(length)) {
+            const double perSecond = double(length.sampleRate) * length.blockAlign;
+            const uint64_t held = length.heldBytes - length.heldBytes % length.blockAlign;
+            qv::QvMessageBox(QStringLiteral("The file is shorter than its header says:\n%1\nIts header gives %2 s "
+                                            "of sound, the file holds %3 s.\nThe %3 s that are there have been "
+                                            "opened.")
+                                 .arg(path)
+                                 .arg(length.declaredBytes / perSecond, 0, 'f', 3)
+                                 .arg(double(held) / perSecond, 0, 'f', 3),
+                             qv::MB_OK | qv::MB_ICONWARNING);
         }
         m_strWaveFile = path;
         CMediaLoader::Instance().ForgetLoadedMedia();

@@ -50,6 +50,10 @@ void RegisterAllSubsystems()
             return OpenAnnotatedFileWithMedia(
                 {hit.folder, hit.name, hit.format, hit.left, hit.item, hit.right});
         });
+        // So does the Load/Save page's Excel file list.
+        SetFileListHitOpener([](const FILELISTHIT& hit) {
+            return OpenAnnotatedFileWithMedia({hit.folder, hit.name, hit.format, hit.left, hit.item, hit.right});
+        });
         RegisterEegUi();
         return true;
     }();

@@ -1,6 +1,8 @@
 #include "corpus/ui/corpus_imports.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCursor>
@@ -133,10 +135,33 @@ void SpeechLimits(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end)
 }
 
 // Shows the Align page's text window with the hit selected, when the item is in its text.
+// The hit in the text window: its left context, item and right context go into the window's search
+// edits (1771, 1762, 1763) and its "find and play" (1764) finds the hit in the aligned text, marks it
+// and plays it; the item is then left selected.
 void ShowHit(const QString& left, const QString& item, const QString& right)
 {
-    if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
-        align->ShowHitInTextWindow(left, item, right);
+    auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr;
+    if (!align)
+        return;
+    align->EnsureTextWindow();
+    align->ShowTextWindow(true);
+    QWidget* window = align->TextWindowEdit();
+    while (window && window->objectName() != u"CAlignDialog")
+        window = window->parentWidget();
+    const auto edit = [window](int id) {
+        return window ? window->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id)) : nullptr;
+    };
+    QLineEdit* before = edit(1771);
+    QLineEdit* key = edit(1762);
+    QLineEdit* after = edit(1763);
+    auto* find = window ? window->findChild<QAbstractButton*>(QStringLiteral("IDC_1764")) : nullptr;
+    if (before && key && after && find) {
+        before->setText(left);
+        key->setText(item);
+        after->setText(right);
+        find->click();
+    }
+    align->ShowHitInTextWindow(left, item, right);
 }
 
 // The transcription readers by kind, on a file's bytes, into a copy of the layers.
@@ -253,14 +278,46 @@ bool ReadCorpusFile(const QString& path, QByteArray& bytes)
     return false;
 }
 
-void ApplyCorpusLayers(CLayerBank&& tables, const TRANSCRIPTIONREAD& read, const QString& path, bool resort)
+namespace {
+
+void ApplyCorpusLayersThen(CLayerBank&& tables, const TRANSCRIPTIONREAD& read, const QString& path, bool resort,
+                           std::function<void(CWaveView&, int)> afterNames)
 {
     IMPORTLAYERSTYLE style;
     style.resort = resort;
     style.showAllLayers = true;
     style.resetSegmentCounter = true;
     style.sourcePath = path;
+    style.afterNames = std::move(afterNames);
     ApplyImportedLayersToActiveDocument(std::move(tables), read.m_aNames, read.m_nLayerCount, style);
+}
+
+// With Ctrl held, each speaker layer read is offered for text entry: Yes ranks it, No leaves it out of
+// the aligned text, both show it; Cancel keeps the answers so far. One speaker is only shown.
+void AskSpeakerTiersToRetain(CWaveView& pane, int speakers)
+{
+    if (speakers == 1) {
+        pane.m_layers[1].View = 1;
+        return;
+    }
+    for (int L = 0; L < speakers && L < kLayerCount; ++L) {
+        const int answer = qv::QvMessageBox(
+            QStringLiteral("Do you want to retain tier '%1' for text entry?").arg(pane.m_layerNames[size_t(L)]),
+            qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
+        if (answer == qv::IDCANCEL)
+            return;
+        pane.m_layers[size_t(L)].Rank = answer == qv::IDYES ? 1 : 0;
+        pane.m_layers[size_t(L)].View = 1;
+    }
+    for (int L = std::max(speakers, 0); L < kLayerCount; ++L)
+        pane.m_layers[size_t(L)].Rank = pane.m_layers[size_t(L)].View = 1;
+}
+
+} // namespace
+
+void ApplyCorpusLayers(CLayerBank&& tables, const TRANSCRIPTIONREAD& read, const QString& path, bool resort)
+{
+    ApplyCorpusLayersThen(std::move(tables), read, path, resort, {});
 }
 
 int ImportNecteFile(const QString& path, bool quiet)
@@ -335,7 +392,12 @@ int ImportCtsCnOrTextFile(const QString& path)
         ShowRefusal(path, error);
         return 0;
     }
-    ApplyCorpusLayers(std::move(tables), read, path, true);
+    // Ctrl as the Load/Save page reads it for its imports.
+    std::function<void(CWaveView&, int)> askTiers;
+    ITransferPageLink* transfer = GetMainFrame() ? Link<ITransferPageLink>() : nullptr;
+    if (transfer ? transfer->TransferCtrlHeld() : CtrlKeyHeld())
+        askTiers = AskSpeakerTiersToRetain;
+    ApplyCorpusLayersThen(std::move(tables), read, path, true, std::move(askTiers));
     return std::max(read.m_nLayerCount, 1);
 }
 
@@ -447,6 +509,9 @@ int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
         if (result <= 0)
             return 0;
         lastOpened = key;
+        // The window is named after the file read.
+        if (CSplitFrame* split = GetActiveSplitFrame())
+            split->setWindowTitle(file);
     }
     auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr;
     QString plain;

@@ -72,7 +72,8 @@ void RegisterDatafilesUi()
                                 .menu = CommandMenu::File,
                                 .menuPlace = 14});
     // Transcriptions of other tools.
-    // Only the Transcriber import has a place in the File menu; the others are reached by id.
+    // Only the Transcriber import has a place in the File menu; the others are reached by id (the
+    // menu has no free place for them between its separators).
     const struct {
         int id;
         const char* caption;

@@ -28,3 +28,18 @@ enum DatafilesCommand : int {
 };
 
 void RegisterDatafilesUi();
+
+#include <QString>
+#include <functional>
+
+// A hit of the Excel file list: the annotation file named in its row, in the list's folder, with the
+// hit's contexts. The file list opens it through the one annotated-file opener (the corpus
+// subsystem's), which the wiring installs; it returns 1 when the file was read and the hit shown.
+struct FILELISTHIT {
+    QString folder;
+    QString name;
+    int format = 0;
+    QString left, item, right;
+};
+using FileListHitOpener = std::function<int(const FILELISTHIT&)>;
+void SetFileListHitOpener(FileListHitOpener opener);

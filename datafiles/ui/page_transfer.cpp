@@ -1,4 +1,5 @@
 #include "datafiles/ui/page_transfer.h"
+#include "datafiles/ui/sound_for_import.h"
 
 #include <algorithm>
 #include <climits>
@@ -25,6 +26,7 @@
 #include "app/media_loading.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/file_dialog_title.h"
 #include "app/ui/links/align_link.h"
 #include "app/ui/links/avi_link.h"
 #include "app/ui/links/eeg_link.h"
@@ -1040,26 +1042,21 @@ void CPageTransfer::OnLoadTextGrid()
     // With no document open the import opens one.
     if (frame && !GetActiveQuavelonDoc())
         frame->OpenSplitFrame();
-    CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    if (!doc)
+    if (!GetActiveQuavelonDoc())
         return;
-    QString soundPath = CQuavelonDoc::AskOpenName(
-        QStringLiteral("wav"), QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||"));
-    if (soundPath.isEmpty()) {
-        if (doc->m_audio.m_nValidFrames == 0)
-            return;
-        if (qv::QvMessageBox(QStringLiteral("Do you want to use the sound file already loaded?"),
-                             qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
-            return;
-    } else if (!doc->OpenSoundByPath(soundPath)) {
+    // The sound first; a TextGrid chosen in its dialog is read as the TextGrid at once.
+    QString soundPath, path;
+    if (!::AskSoundForImport(soundPath, QStringLiteral("TextGrid"), {QStringLiteral("textgrid")}, &path))
         return;
+    if (path.isEmpty()) {
+        DocFileDialogRequest request;
+        request.defaultExtension = QStringLiteral("TextGrid");
+        request.filter = QStringLiteral("Praat TextGrid files (*.TextGrid) |*.TextGrid|All Files (*.*) |*.*||");
+        if (!soundPath.isEmpty())
+            request.initialName = CTextGridWriter::TextGridSavePath(soundPath);
+        const CFileDialogTitle title(QStringLiteral("Open the TextGrid"));
+        path = CQuavelonDoc::AskFileName(request);
     }
-    DocFileDialogRequest request;
-    request.defaultExtension = QStringLiteral("TextGrid");
-    request.filter = QStringLiteral("Praat TextGrid files (*.TextGrid) |*.TextGrid|All Files (*.*) |*.*||");
-    if (!soundPath.isEmpty())
-        request.initialName = CTextGridWriter::TextGridSavePath(soundPath);
-    const QString path = CQuavelonDoc::AskFileName(request);
     if (path.isEmpty() || ImportTextGrid(path, CtrlHeld()) <= 0)
         return;
     ShowImportedTextGrid(path);

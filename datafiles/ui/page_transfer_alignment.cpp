@@ -30,7 +30,7 @@ template <class LinkT> LinkT* PageOfFrame()
 
 void CPageTransfer::LoadAlignmentThroughTables()
 {
-    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+    if (CtrlHeld()) {
         ConvertCoralRomFolder(*this);
         return;
     }

@@ -25,6 +25,7 @@
 #include "datafiles/annotation_crop.h"
 #include "datafiles/current_file_names.h"
 #include "datafiles/ui/page_transfer.h"
+#include "layers/segment_time.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -131,7 +132,7 @@ QString ShiftTimeText(const QString& text, double offset)
 {
     const double seconds = ReadTimeText(text) - offset;
     const uint32_t ms = static_cast<uint32_t>(std::max(0.0, seconds) * 1000.0 + 1e-6);
-    return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return SegmentTimeText(ms);
 }
 
 // The content of a range save, positions relative to begin (the document's annotations are cropped by

@@ -1,9 +1,11 @@
 // The Load Save page's import buttons for other annotation formats.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/file_dialog_title.h"
 #include "app/ui/imported_layers.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -17,6 +19,7 @@
 #include "corpus/json_annotation.h"
 #include "corpus/transcription_imports.h"
 #include "datafiles/ui/page_transfer.h"
+#include "datafiles/ui/sound_for_import.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -213,22 +216,66 @@ void CPageTransfer::ApplyImportedLayers(CLayerBank&& tables, std::span<const LAY
 
 bool CPageTransfer::AskSoundForImport(QString& soundPath)
 {
+    return ::AskSoundForImport(soundPath, QString());
+}
+
+bool AskSoundForImport(QString& soundPath, const QString& kind, const QStringList& ownSuffixes, QString* ownFile)
+{
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc) {
         CMainFrame* frame = GetMainFrame();
         if (!frame || !frame->OpenSplitFrame() || !(doc = GetActiveQuavelonDoc()))
             return false;
     }
-    soundPath = CQuavelonDoc::AskOpenName(
-        QStringLiteral("wav"), QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||"));
+    if (ownFile)
+        ownFile->clear();
+    const bool soundLoaded = doc->m_audio.m_nValidFrames > 0;
+    // The dialog says what it asks for, and proposes the sound already loaded.
+    DocFileDialogRequest request;
+    request.defaultExtension = QStringLiteral("wav");
+    request.filter = QStringLiteral("Sound files (*.wav) |*.wav|All Files (*.*) |*.*||");
+    if (soundLoaded)
+        request.initialName = doc->m_strWaveFile;
+    {
+        const CFileDialogTitle title(kind.isEmpty() ? QStringLiteral("Open the sound of the file to import")
+                                                    : QStringLiteral("Open the sound of the %1").arg(kind));
+        soundPath = CQuavelonDoc::AskFileName(request);
+    }
     if (soundPath.isEmpty()) {
-        if (doc->m_audio.m_nValidFrames == 0)
+        if (!soundLoaded)
             return false;
         if (qv::QvMessageBox(QStringLiteral("Do you want to use the sound file already loaded?"),
                              qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
             return false;
         soundPath = doc->m_strWaveFile;
         return true;
+    }
+    const QFileInfo chosen(soundPath);
+    // For an import that knows its own file, the sound already loaded is kept as it is, not read again.
+    if (ownFile && soundLoaded && !doc->m_strWaveFile.isEmpty() && QFileInfo(doc->m_strWaveFile) == chosen)
+        return true;
+    // The import's own file chosen here is taken as that file: the loaded sound is kept, or, when none
+    // is loaded, the sound of the same name beside it is opened.
+    if (ownFile && ownSuffixes.contains(chosen.suffix().toLower())) {
+        *ownFile = soundPath;
+        if (soundLoaded) {
+            soundPath = doc->m_strWaveFile;
+            return true;
+        }
+        const QString stem = chosen.dir().filePath(chosen.completeBaseName());
+        for (const char* extension : {"wav", "WAV", "mp3", "flac", "wma"}) {
+            const QString candidate = stem + u'.' + QLatin1String(extension);
+            if (QFileInfo::exists(candidate)) {
+                soundPath = candidate;
+                return doc->OpenSoundByPath(soundPath) != FALSE;
+            }
+        }
+        qv::QvMessageBox(QStringLiteral("No sound of the same name was found beside %1.\nPlease open the sound "
+                                        "of the %2 first.")
+                             .arg(QDir::toNativeSeparators(*ownFile), kind),
+                         qv::MB_OK | qv::MB_ICONWARNING);
+        ownFile->clear();
+        return false;
     }
     return doc->OpenSoundByPath(soundPath) != FALSE;
 }
@@ -316,7 +363,7 @@ bool CPageTransfer::AskRetainTier(const QString& name)
 void CPageTransfer::OnImportContextTsv()
 {
     QString sound;
-    if (!AskSoundForImport(sound))
+    if (!::AskSoundForImport(sound, QStringLiteral("context text (TSV)")))
         return;
     const QString path =
         AskImportFile(QStringLiteral("tsv"), CompanionName(sound, QStringLiteral("mp3.tsv")),
@@ -328,7 +375,7 @@ void CPageTransfer::OnImportContextTsv()
 void CPageTransfer::OnImportContextAlg()
 {
     QString sound;
-    if (!AskSoundForImport(sound))
+    if (!::AskSoundForImport(sound, QStringLiteral("context text (TXT)")))
         return;
     const QString txt =
         AskImportFile(QStringLiteral("txt"), CompanionName(sound, QStringLiteral("txt")),
@@ -345,7 +392,7 @@ void CPageTransfer::OnImportContextAlg()
 void CPageTransfer::OnImportPfc()
 {
     QString sound;
-    if (!AskSoundForImport(sound))
+    if (!::AskSoundForImport(sound, QStringLiteral("PFC transcription")))
         return;
     const QString path =
         AskImportFile(QStringLiteral("txt"), CompanionName(sound, QStringLiteral("txt")),
@@ -393,7 +440,7 @@ void CPageTransfer::OnImportSantaBarbara()
     if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
         doc->m_nSignalImportMode = 4;
     QString sound;
-    if (!AskSoundForImport(sound))
+    if (!::AskSoundForImport(sound, QStringLiteral("Santa Barbara transcription")))
         return;
     const QString path =
         AskImportFile(QStringLiteral("trn"), QString(),

@@ -19,6 +19,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
+#include "corpus/annotated_file_opener.h"
 #include "corpus/corpus_paths.h"
 #include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
@@ -97,69 +98,10 @@ int AskFileListRow(const FileList& list)
     return table->currentRow() + 1;
 }
 
-// The annotation file of a file-list row, opened by its kind with the sound of the same stem in the
-// same folder. The names the concordance export writes for some kinds ("x.TextGrid.txt") name the
-// file itself.
-int OpenFileListHit(CPageTransfer& page, const QString& folder, QString name)
+FileListHitOpener& HitOpener()
 {
-    const struct {
-        const char* from;
-        const char* to;
-    } edits[] = {{"w+p_anon.", ""},
-                 {".TextGrid.txt", ".TextGrid"},
-                 {".textgrid.txt", ".textgrid"},
-                 {".w+p.textgrid", ".textgrid"},
-                 {".trs.txt", ".trs"},
-                 {".normalized.txt", ".txt"}};
-    for (const auto& e : edits)
-        name.replace(QString::fromLatin1(e.from), QString::fromLatin1(e.to));
-    if (name.trimmed().isEmpty())
-        return 0;
-    // A name read from the workbook resolves only inside the list's folder.
-    const QString inside = corpus::PathInsideFolder(folder, name);
-    if (inside.isEmpty()) {
-        qv::QvMessageBox(corpus::UnsafeNameMessage(name), qv::MB_OK | qv::MB_ICONWARNING);
-        return 0;
-    }
-    const QString path = CQuavelonDoc::ResolvePathCase(inside);
-    if (!QFileInfo::exists(path)) {
-        qv::QvMessageBox(QStringLiteral("Error! File %1 not found!").arg(path),
-                         qv::MB_OK | qv::MB_ICONWARNING);
-        return 0;
-    }
-    const QFileInfo info(path);
-    const QString extension = info.suffix().toLower();
-    CQuavelonDoc* doc = ShownDocument();
-    if (!doc)
-        return 0;
-    page.m_bNoFileDialog = 1;
-    if (extension == u"qv2")
-        return page.OpenDataFileByPath(path) ? 1 : 0;
-    // The sound: the file's stem with the first sound extension found beside it.
-    QString sound;
-    for (const char* ext : {"wav", "mp3", "wma", "flac", "ogg", "m4a", "mp4"}) {
-        const QString candidate = CQuavelonDoc::ResolvePathCase(info.path() + u'/' + info.completeBaseName() +
-                                                                u'.' + QString::fromLatin1(ext));
-        if (QFileInfo::exists(candidate)) {
-            sound = candidate;
-            break;
-        }
-    }
-    if (!sound.isEmpty() && !doc->OpenSoundByPath(sound))
-        return 0;
-    int read = 0;
-    if (extension == u"textgrid")
-        read = page.ImportTextGrid(path, false);
-    else if (extension == u"trs")
-        read = page.ImportTranscriber(path);
-    else if (extension == u"json")
-        read = page.ImportJsonAnnotation(path, false);
-    else if (extension == u"xml" || extension == u"alg") {
-        QString loaded = path;
-        if (ITablePageLink* table = GetMainFrame() ? Link<ITablePageLink>() : nullptr)
-            read = table->LoadAlignmentFile(loaded, 0, 0) > 1 ? 1 : 0;
-    }
-    return read > 0 ? 1 : 0;
+    static FileListHitOpener opener;
+    return opener;
 }
 
 // Shows the text window with the hit selected, when the item is in its text.
@@ -170,6 +112,11 @@ void ShowHitInTextWindow(const QString& left, const QString& item, const QString
 }
 
 } // namespace
+
+void SetFileListHitOpener(FileListHitOpener opener)
+{
+    HitOpener() = std::move(opener);
+}
 
 void CPageTransfer::SetFileListRowChooser(FileListRowChooser chooser)
 {
@@ -306,10 +253,12 @@ int CPageTransfer::ReadExcelFileList(int row)
 {
     if (!FileListRow(m_saFileList, row, m_strListCell))
         return 0;
-    if (!OpenFileListHit(*this, m_strListFolder, m_strListCell[2]))
+    // The annotation file of column C, the hit of columns D, E and F: opened and shown by the
+    // annotated-file opener, the format told by the file's name.
+    if (!HitOpener() || m_strListCell[2].trimmed().isEmpty())
         return 0;
-    ShowHitInTextWindow(m_strListCell[3], m_strListCell[4], m_strListCell[5]);
-    return 1;
+    return HitOpener()({m_strListFolder, m_strListCell[2], corpus::FormatOfHitName(m_strListCell[2]),
+                        m_strListCell[3], m_strListCell[4], m_strListCell[5]});
 }
 
 void CPageTransfer::RegisterWorkbookBatchCommands()

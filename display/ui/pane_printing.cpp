@@ -15,6 +15,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
+#include "layers/table_item.h"
 #include "platform/message_box.h"
 
 CPanePrintState& PanePrintState(CQuavelonView& view)
@@ -257,7 +258,7 @@ PrintJobResult PrintPaneDirect(CQuavelonView& view, QPrinter& printer, const std
         const int layer = layers->LayerOfRow(std::clamp(st.s.PrintLayer, 0, CWaveView::LAYER_BUTTONS - 1));
         if (layer >= 0)
             for (const TABLEITEM& item : doc->m_audio.LayerTables[layer]) {
-                const double s0 = item.start.toDouble(), s1 = item.end.toDouble();
+                const double s0 = ReadTimeText(item.start), s1 = ReadTimeText(item.end);
                 const uint32_t a = uint32_t(std::clamp(s0 * rate, 0.0, double(frames)));
                 const uint32_t z = uint32_t(std::clamp(s1 * rate, 0.0, double(frames)));
                 if (z > a)

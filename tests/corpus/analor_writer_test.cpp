@@ -8,6 +8,7 @@
 
 #include "common/peer_tools.h"
 #include "corpus/analor_writer.h"
+#include "display/screen_columns.h"
 
 namespace {
 
@@ -121,4 +122,70 @@ TEST(AnalorWriter, AFailedWriteLeavesTheOldFile)
     const QString path = dir.filePath(QStringLiteral("missing/sub/out.xml"));
     EXPECT_FALSE(CAnalorWriter::WriteAnalorFile(path, QStringLiteral("<analor/>")).isEmpty());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+namespace {
+
+// An analysis whose Fo at a frame is the frame's start sample / 4 and whose intensity is the start
+// sample modulo 90, so that the values written tell which frame each point read.
+class PositionAnalysis : public IColumnAnalysis {
+public:
+    explicit PositionAnalysis(uint32_t frames) : m_frames(frames) {}
+    bool HasSound() const override { return true; }
+    uint32_t SampleFrames() const override { return m_frames; }
+    uint32_t SampleRate() const override { return 16000; }
+    int FftSize() const override { return 512; }
+    int FZeroMax() const override { return 600; }
+    bool BeginPass() override { return true; }
+    void EndPass() override {}
+    TRACKINGSELECTION SettingsAt(uint32_t) override { return {}; }
+    int ComputeFZeroAtPosition(int position, int& intensity, int& zeroCrossings, const TRACKINGSELECTION&,
+                               int& methodUsed) override
+    {
+        ++m_frames_read;
+        intensity = position % 90;
+        zeroCrossings = 0;
+        methodUsed = 1;
+        return position / 4;
+    }
+    int PushSmoothingValue(int fo) override { return fo; }
+    int SmoothingDelay() const override { return 0; }
+    int m_frames_read = 0;
+
+private:
+    uint32_t m_frames;
+};
+
+} // namespace
+
+// Every point s reads the frame at s + h (h = 256 samples, half a 512-sample frame), and Escape stops
+// the scan before the next point.
+TEST(AnalorWriter, PointsReadTheFrameCentredOnThemAndStopAtEscape)
+{
+    PositionAnalysis analysis(16000 * 12);
+    const std::vector<ANALORPOINT> points = CAnalorWriter::SamplePoints(analysis);
+    ASSERT_EQ(points.size(), 1199u);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const uint32_t s = uint32_t(160 * (i + 1) + 2);
+        ASSERT_EQ(points[i].sample, s) << i;
+        const uint32_t frame = s + 256;
+        if (frame < 16000 * 12) {
+            ASSERT_EQ(points[i].fo, frame / 4) << i;
+            ASSERT_EQ(points[i].intensity, frame % 90) << i;
+        }
+    }
+    // The written file holds the same values.
+    CLayerBank tables;
+    tables[0].Add(Item("a", "0.000", "1.000"));
+    const QString text = CAnalorWriter::BuildAnalorText(tables, ShortNames(), points, 16000);
+    EXPECT_TRUE(text.contains(QStringLiteral("<point time=\"0.010 \" value=\"%1\" intensity=\"%2\" />")
+                                  .arg((162 + 256) / 4)
+                                  .arg((162 + 256) % 90)))
+        << qPrintable(text.left(2000));
+
+    // Escape seen at the 701st point: 700 points, not the 500 of a whole page nor all of them.
+    int asked = 0;
+    const std::vector<ANALORPOINT> stopped =
+        CAnalorWriter::SamplePoints(analysis, [&asked] { return ++asked > 700; });
+    EXPECT_EQ(stopped.size(), 700u);
 }

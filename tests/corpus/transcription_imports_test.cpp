@@ -232,10 +232,11 @@ TEST(ContextTsvReader, LinesToTheFirstLayer)
          "h\n\n0\t1000\ta\n\n1500\t2000\n2000\t3000\tb\n",
          100,
          {{0, "a ", "0.000", "1.000", "1.000"}, {0, "b ", "2.000", "3.000", "1.000"}}},
-        {"CRLF empty text",
-         "h\r\n0\t1000\t\r\n2000\t3000\tb\r\n",
+        // The line end is no part of a label: an empty text stays a segment of its own.
+        {"CRLF line ends",
+         "h\r\n0\t1000\t\r\n2000\t3000\tb\r\n3000\t4000\tc d\r\n",
          100,
-         {{0, "\r ", "0.000", "1.000", "1.000"}, {0, "b\r ", "2.000", "3.000", "1.000"}}},
+         {{0, " ", "0.000", "1.000", "1.000"}, {0, "b ", "2.000", "3.000", "1.000"}, {0, "c d ", "3.000", "4.000", "1.000"}}},
         {"zero length", "h\n500\t500\tx\n", 100, {{0, "x ", "0.500", "0.500", ""}}},
         {"last line without text", "h\n0\t1000\ta\n2000", 100, {{0, "a ", "0.000", "1.000", "1.000"}}},
         {"no sound", "h\n0\t1000\ta\n", -0.1, {}},
@@ -333,6 +334,31 @@ TEST(PfcReader, SpeakersPassagesAndTexts)
                           {2, "non", "2.000", "4.000", "2.000"},
                           {2, "a <AB: b> c <Zed: d> ", "4.0", "6.0", "2.000"},
                           {2, ": x ", "7.0", "8.0", "1.000"}});
+}
+
+// A heading, a remark without a colon and a note line stand between the timed lines of a file with
+// speakers: each is passed over and every timed line after them is read.
+TEST(PfcReader, LinesWithoutAColonAndNotesArePassedOver)
+{
+    const QString text = QStringLiteral("0.0:1.0 AB: un\n"
+                                        "Enregistrement du 12 mai\n"
+                                        "# note: la suite est bruitee\n"
+                                        "1.0:2.0 CD: deux\n"
+                                        "   # une autre note\n"
+                                        "2.0:3.0 AB: trois\n");
+    CLayerBank bank = BankWithOldContent();
+    TRANSCRIPTIONREAD read;
+    ASSERT_EQ(CTranscriptionImports::ParsePfcText(text, 100, bank, read), QString());
+    ASSERT_EQ(read.m_nLayerCount, 2);
+    ExpectSegments(bank, {{0, "un ", "0.0", "1.0", "1.000"},
+                          {0, "trois ", "2.0", "3.0", "1.000"},
+                          {1, "deux ", "1.0", "2.0", "1.000"}});
+    // Without speakers a note is passed over too; a line without a colon still ends the reading.
+    CLayerBank plain;
+    ASSERT_EQ(CTranscriptionImports::ParsePfcText(QStringLiteral("1.0:2.0 a\n# note\n2.0:3.0 b\nend\n3.0:4.0 c\n"),
+                                                  100, plain, read),
+              QString());
+    ExpectSegments(plain, {{0, "a ", "1.0", "2.0", "1.000"}, {0, "b ", "2.0", "3.0", "1.000"}});
 }
 
 TEST(PfcReader, FilesWithoutSpeakers)

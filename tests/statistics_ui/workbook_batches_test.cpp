@@ -157,6 +157,8 @@ TEST_F(WorkbookBatches, FileListOpensTheChosenHitWithItsSound)
         words.Add(item);
     }
     ASSERT_TRUE(m_page->ExportTextGrid(Path(QStringLiteral("talk.TextGrid"))));
+    // The concordance export's copy of the TextGrid, under the name the list gives.
+    ASSERT_TRUE(QFile::copy(Path(QStringLiteral("talk.TextGrid")), Path(QStringLiteral("talk.TextGrid.txt"))));
     words.RemoveAll();
     WriteSound(QStringLiteral("other.wav"), 0.25);
     QString other = Path(QStringLiteral("other.wav"));
@@ -176,7 +178,8 @@ TEST_F(WorkbookBatches, FileListOpensTheChosenHitWithItsSound)
     const Case cases[] = {
         {"no row chosen", 0, 0, 0, ""},
         {"the empty row that ends the list", 3, 0, 0, ""},
-        {"a hit whose file is missing", 2, 0, 0, "not found"},
+        {"a hit without its sound: the folder of text and sound is asked for", 2, 1, 0,
+         "must have the same name"},
         {"a hit: its TextGrid and the sound of the same stem", 1, 1, 2, ""},
     };
     for (const Case& c : cases) {
