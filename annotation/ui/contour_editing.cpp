@@ -97,8 +97,10 @@ int CPageAnnotation::GetIntensityAtSample(CQuavelonView& view, uint32_t p)
 
 void CPageAnnotation::ShowReadout(const SEGMENTITEM& item, int level)
 {
-    if (m_readout)
+    if (m_readout) {
         m_readout->setText(ContourReadout(item, Rate(), GlissandoConstant()));
+        m_readout->setCursorPosition(0); // the label and duration show first
+    }
     if (m_level)
         m_level->setText(ContourLevelText(level, m_bSpectroIntensity != 0));
 }
@@ -653,6 +655,7 @@ void CPageAnnotation::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEven
                            QString::number(unsigned(ComputeContourDistance(item, Rate()))));
     else
         m_readout->setText(ContourReadout(item, Rate(), GlissandoConstant()));
+    m_readout->setCursorPosition(0);
 }
 
 bool CPageAnnotation::OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEvent&)

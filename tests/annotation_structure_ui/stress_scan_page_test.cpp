@@ -380,3 +380,59 @@ TEST_F(StressGrammarTest, SavingWithoutAGrammarWritesNothing)
     EXPECT_EQ(m_lexicon->GrammarText(), QStringLiteral("/DETNOM/\n"));
     EXPECT_FALSE(QFileInfo::exists(m_save));
 }
+
+TEST_F(StressScanPageTest, PromTakesTheVowelsOfAPhoneLayer)
+{
+    // Nine voiced syllables of 150 ms (the fifth 300 ms and louder) between 250 ms silences, and a
+    // phone layer ("pho") with a vowel over each syllable.
+    constexpr int rate = 22050;
+    std::vector<int16_t> samples = testkit::Silence(0.3, rate);
+    std::vector<std::pair<const char*, double>> phones;
+    double t = 0.3;
+    phones.push_back({"_", t});
+    for (int k = 0; k < 9; ++k) {
+        const double d = k == 4 ? 0.3 : 0.15;
+        const std::vector<int16_t> tone = testkit::HarmonicComplex(150, d, rate, 1, 8, k == 4 ? 16000.0 : 4000.0);
+        samples.insert(samples.end(), tone.begin(), tone.end());
+        const std::vector<int16_t> gap = testkit::Silence(0.25, rate);
+        samples.insert(samples.end(), gap.begin(), gap.end());
+        phones.push_back({"a", t + d});
+        phones.push_back({"_", t + d + 0.25});
+        t += d + 0.25;
+    }
+    LoadSamples(samples, rate, "syllables.wav");
+    CLayerTable pho;
+    double start = 0;
+    std::vector<uint32_t> vowelStarts;
+    for (const auto& [text, end] : phones) {
+        TABLEITEM i;
+        i.text = QString::fromUtf8(text);
+        i.start = QString::asprintf("%.3f", start);
+        i.end = QString::asprintf("%.3f", end);
+        i.layer = 3;
+        pho.Add(i);
+        if (std::string(text) == "a")
+            vowelStarts.push_back(uint32_t(std::lround(start * 1000)) * rate / 1000);
+        start = end;
+    }
+    Doc().m_audio.LayerTables[3] = pho;
+    Layers().m_layerShortNames[3] = QStringLiteral("pho");
+    Doc().m_audio.m_highlights.clear();
+
+    auto* syll = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(CPageStatistics::IDC_PROM_SYLL));
+    auto* prom = m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(CPageStatistics::IDC_PROM));
+    ASSERT_TRUE(syll && prom);
+    if (!syll->isChecked())
+        syll->click();
+    prom->click();
+    int vowels = 0;
+    for (const HIGHLIGHT& h : Doc().m_audio.m_highlights) {
+        if (h.Name != u"Vowel")
+            continue;
+        ++vowels;
+        // Each vowel highlight is the span of its vowel phone.
+        EXPECT_TRUE(std::find(vowelStarts.begin(), vowelStarts.end(), uint32_t(h.StartIndex)) != vowelStarts.end())
+            << "a vowel highlight at " << h.StartIndex << " does not start with a vowel phone";
+    }
+    EXPECT_GT(vowels, 0);
+}

@@ -254,7 +254,8 @@ TEST_F(StructurePageTest, ValidFindsAPauseAfterAFallOnlyWhereTheSoundIsQuiet)
                           {"a loud tone", testkit::Sine(180.0, 3.0, 22050), {"Cneu", "Cfal", "Cfal", "Cdec"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sound);
-        LoadSamples(c.samples, 22050, "valid.wav");
+        Doc().SetModifiedFlag(FALSE); // the sound is replaced without a question
+        LoadSamples(c.samples, 22050, c.sound[0] == 's' ? "quiet.wav" : "loud.wav");
         ChooseLanguage(3);
         Doc().m_audio.m_contours = {Contour(2205, 4410, 150, 152, CONTOUR_CNEU),
                                     Contour(6615, 8820, 200, 180, CONTOUR_CNEU, 0),
