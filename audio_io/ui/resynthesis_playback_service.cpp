@@ -8,17 +8,6 @@
 
 namespace {
 
-RESYNTHESISSETTINGS SettingsOf(const ResynthesisRequest& request)
-{
-    RESYNTHESISSETTINGS settings;
-    settings.m_nSpeedPercent = request.speedPercent;
-    // The page offers overlap-add and the phase vocoder.
-    settings.m_nSpeedMethod = request.method == 1 ? RESYNTH_PHASE : RESYNTH_PSOLA;
-    settings.m_nFZeroCentre = request.fzeroCentre;
-    settings.m_nFZeroRangePercent = request.fzeroRangePercent;
-    return settings;
-}
-
 class CEngineResynthesisService final : public IResynthesisService {
 public:
     bool Available() const override { return true; }
@@ -31,7 +20,7 @@ public:
         // The page's list may change while the sound plays (the user goes on drawing): the engine
         // reads its own copy for the whole playback.
         const std::vector<SEGMENTITEM> segments = request.segments ? *request.segments : std::vector<SEGMENTITEM>{};
-        const RESYNTHESISSETTINGS settings = SettingsOf(request);
+        const RESYNTHESISSETTINGS settings = ResynthesisSettingsOf(request);
         playback->PlayResynthesized(request.begin, request.end, segments, settings);
         return true;
     }
@@ -51,8 +40,8 @@ public:
         const std::vector<SEGMENTITEM> segments = request.segments ? *request.segments : std::vector<SEGMENTITEM>{};
         RESYNTHESISOUTPUT output;
         QString error;
-        if (!RenderResynthesis(request.document->m_audio, segments, SettingsOf(request), request.begin, request.end,
-                               output, &error)) {
+        if (!RenderResynthesis(request.document->m_audio, segments, ResynthesisSettingsOf(request), request.begin,
+                               request.end, output, &error)) {
             qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The speech could not be resynthesized.") : error,
                              qv::MB_OK | qv::MB_ICONWARNING);
             return false;

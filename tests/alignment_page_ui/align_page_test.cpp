@@ -926,6 +926,9 @@ TEST_F(AlignPage, LinkExcelOpensTheFilesOfTheChosenRowReadingTheListOnce)
     Add(words, "0.000", "0.400", QStringLiteral("bonjour"));
     Add(words, "0.400", "1.000", QStringLiteral("monde"));
     ASSERT_TRUE(transfer->ExportTextGrid(QDir(m_dir).filePath(QStringLiteral("words.TextGrid"))));
+    // The concordance export's copy of the TextGrid, under the name the list gives.
+    ASSERT_TRUE(QFile::copy(QDir(m_dir).filePath(QStringLiteral("words.TextGrid")),
+                            QDir(m_dir).filePath(QStringLiteral("words.TextGrid.txt"))));
     words.RemoveAll();
     qv::CExcelDispatch excel;
     excel.AddWorkbook();
