@@ -814,6 +814,14 @@ void CPageRecord::RunDiskRecording(CQuavelonDoc* doc)
     }
     if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
         playback->BeginLiveDisplay(0, audio.m_nFrames);
+    // Another sound opened into the window, or the window closing, ends the take first.
+    m_pDiskDoc = doc;
+    m_bDiskSoundReplaced = false;
+    audio.AddSoundDeviceStop(this, [this] {
+        m_bDiskSoundReplaced = true;
+        if (m_disk)
+            m_disk->RequestStop();
+    });
     CMainFrame* frame = GetMainFrame();
     m_bLiveMeters = frame && frame->GetActivePageIndex() == PAGE_RECORD;
     const int result = m_disk->Run();
@@ -821,18 +829,24 @@ void CPageRecord::RunDiskRecording(CQuavelonDoc* doc)
         qv::QvMessageBox(m_disk->ErrorText().isEmpty()
                              ? QStringLiteral("Error handling DirectSound notifications.")
                              : m_disk->ErrorText());
-    if (CDocumentPlayback* playback = CDocumentPlayback::For(doc))
-        playback->EndLiveDisplay();
+    CQuavelonDoc* kept = m_pDiskDoc;
+    m_pDiskDoc = nullptr;
+    if (kept) {
+        kept->m_audio.RemoveSoundDeviceStop(this);
+        if (CDocumentPlayback* playback = CDocumentPlayback::For(kept))
+            playback->EndLiveDisplay();
+    }
     m_bLiveMeters = false;
     SetLevelMeters(0, 0);
     m_bDiskTake = false;
-    FinishDiskTake(doc);
+    FinishDiskTake(m_bDiskSoundReplaced ? nullptr : kept);
 }
 
 void CPageRecord::ShowCapturedChunk(const uint8_t* data, uint32_t bytes, uint64_t totalFrames)
 {
-    CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    if (!doc)
+    // The take's own document, whichever window is in front; nothing once its sound was replaced.
+    CQuavelonDoc* doc = m_pDiskDoc;
+    if (!doc || m_bDiskSoundReplaced)
         return;
     CAudioBuffer& audio = doc->m_audio;
     const uint32_t width = audio.FrameWidth();
@@ -883,9 +897,10 @@ void CPageRecord::FinishDiskTake(CQuavelonDoc* doc)
         QDir(UserDocumentsFolder()).filePath(QStringLiteral("Recording.wav")));
     if (target.isEmpty()) {
         // The save was cancelled: the whole take becomes the document's unsaved sound (the document
-        // held only its last screen), so that closing or opening asks about it.
+        // held only its last screen), so that closing or opening asks about it. When the document
+        // took another sound during the take (or closed), the take stays where it was recorded.
         QString kept = temp;
-        if (doc->OpenSoundByPath(kept)) {
+        if (doc && doc->OpenSoundByPath(kept)) {
             ForgetSoundFile(*doc);
             doc->SetModifiedFlag(TRUE);
             QFile::remove(temp);
@@ -897,6 +912,10 @@ void CPageRecord::FinishDiskTake(CQuavelonDoc* doc)
     QString error;
     if (!MoveFinishedTake(temp, target, &error)) {
         qv::QvMessageBox(error + QStringLiteral("\nThe recording is kept in ") + temp);
+        return;
+    }
+    if (!doc) {
+        qv::QvMessageBox(QStringLiteral("The recording was saved as ") + target);
         return;
     }
     doc->SetModifiedFlag(FALSE);

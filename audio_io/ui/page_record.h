@@ -164,6 +164,11 @@ private:
     bool m_bDiskTake = false;
     bool m_bFilling = false; // the lists are being filled: their signals change nothing
     std::unique_ptr<CDiskRecorder> m_disk;
+    // The document a disk take shows its last screen in (the window in front may change while it
+    // records), and whether that document's sound was replaced or closed during the take: the take
+    // then writes nothing more into its memory and is not loaded into it when it ends.
+    QPointer<CQuavelonDoc> m_pDiskDoc;
+    bool m_bDiskSoundReplaced = false;
     uint64_t m_nDiskShownFrames = 0;
     qint64 m_nLastElapsedMs = -1;
     SavedPanes m_savedPanes;

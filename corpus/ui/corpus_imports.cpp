@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <algorithm>
@@ -420,11 +421,23 @@ const QString kMediaFilesFilter = QStringLiteral("Media Files (All types)|*.wav;
 
 int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
 {
-    // The name last opened: a new hit in the same file is shown on the layers already loaded.
+    // The name last opened, and the document and sound it was read into: a new hit in the same file
+    // is shown on the layers already loaded, as long as that document still holds that sound and
+    // some layers (another sound opened since, or emptied layers, read the file again).
     static QString lastOpened;
+    static QPointer<CQuavelonDoc> lastDoc;
+    static QString lastSound;
     CQuavelonDoc* doc = DocumentForImport();
     if (!doc)
         return 0;
+    const auto holdsLayers = [doc] {
+        for (int layer = 0; layer < CLayerBank::size(); ++layer)
+            if (!doc->m_audio.LayerTables[layer].IsEmpty())
+                return true;
+        return false;
+    };
+    if (lastDoc != doc || lastSound != doc->m_strWaveFile || !holdsLayers())
+        lastOpened.clear();
     const QString edited = corpus::EditOpenName(request.name);
     const bool ctsCn = CCtsCnReader::IsCtsCnPath(edited);
     QString left = request.left, item = request.item, right = request.right;
@@ -509,6 +522,8 @@ int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
         if (result <= 0)
             return 0;
         lastOpened = key;
+        lastDoc = doc;
+        lastSound = doc->m_strWaveFile;
         // The window is named after the file read.
         if (CSplitFrame* split = GetActiveSplitFrame())
             split->setWindowTitle(file);

@@ -294,8 +294,10 @@ TEST_F(RecordPageTest, DiskTakeIsSavedUnderTheChosenNameAndOpened)
     EXPECT_FALSE(QFile::exists(temp));
 }
 
-// File > Open while a take is being recorded: the take ends first (the device stops writing into the
-// memory the new sound replaces), the take is offered for saving, and the chosen sound opens.
+// File > Open while a take is being recorded: the device stops before the memory the new sound
+// replaces (checked as the open returns, while the take's loop is still on the stack), the take ends,
+// and the chosen sound opens and stays; a disk take whose name is not given is kept where it was
+// recorded, not loaded over the sound the user opened.
 TEST_F(RecordPageTest, FileOpenDuringATakeEndsItBeforeTheSoundIsReplaced)
 {
     const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
@@ -312,17 +314,17 @@ TEST_F(RecordPageTest, FileOpenDuringATakeEndsItBeforeTheSoundIsReplaced)
         Page().m_nDuration = 5;
         qv::MessageLog::Clear();
         qv::MessageLog::QueueAnswer(qv::IDNO); // the take is not saved
-        bool recordingAfter = true, busyAfter = true;
+        bool busyAfter = true, opened = false;
         QTimer::singleShot(400, [&] {
             auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
             ASSERT_NE(open, nullptr);
             open->trigger();
-            recordingAfter = Page().IsRecording();
             busyAfter = CPlaybackEngine::IsBusy();
+            opened = Doc().m_strWaveFile == other;
         });
         Button("IDC_1591")->click();
         QApplication::processEvents();
-        EXPECT_FALSE(recordingAfter);
+        EXPECT_TRUE(opened);
         EXPECT_FALSE(busyAfter);
         EXPECT_FALSE(Page().IsRecording());
         ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(otherSound.size()));
