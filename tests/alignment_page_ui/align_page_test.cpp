@@ -246,7 +246,7 @@ TEST_F(AlignPage, KaraokePlaybackOnTheFileDeviceWalksThroughTheWords)
             seen << s;
     });
     watch.start();
-    m_align->OnPlay();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"))->click();
     watch.stop();
     QApplication::processEvents();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("one"), QStringLiteral(" two"), QStringLiteral(" three")}));

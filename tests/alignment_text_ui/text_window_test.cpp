@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -484,17 +485,19 @@ TEST_F(TextWindow, NextAndPrecStepThroughTheFilesOfAFolder)
     window->findChild<QLineEdit*>(QStringLiteral("IDC_1762"))->setText(QStringLiteral("mot"));
     window->OpenListFile(0);
     EXPECT_FALSE(window->m_bHitFound);
-    window->OnNext(); // no hit: the next file
+    auto* next = window->findChild<QAbstractButton*>(QStringLiteral("IDC_1769"));
+    ASSERT_NE(next, nullptr);
+    next->click(); // no hit: the next file
     EXPECT_TRUE(window->m_bHitFound);
     EXPECT_EQ(window->m_nFileIndex, 1);
-    window->OnNext(); // to the hit
+    next->click(); // to the hit
     EXPECT_EQ(window->m_nHitPosition, 3);
-    window->OnNext(); // no further hit: the next file
+    next->click(); // no further hit: the next file
     EXPECT_EQ(window->m_nFileIndex, 2);
-    window->OnNext(); // the last file: it stays
+    next->click(); // the last file: it stays
     EXPECT_EQ(window->m_nFileIndex, 2);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("/data/a.qv2"), QStringLiteral("/data/b.qv2"), QStringLiteral("/data/c.qv2")}));
-    window->OnPrec();
+    window->findChild<QAbstractButton*>(QStringLiteral("IDC_1770"))->click();
     EXPECT_EQ(window->m_nFileIndex, 1);
 
     std::vector<CConcordanceSearch::ENTRY> entries{{QStringLiteral("."), true}, {QStringLiteral(".."), true},
