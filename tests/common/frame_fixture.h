@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
+#include "app/ui/file_dialog_title.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/splash.h"
@@ -50,12 +52,14 @@ public:
             return m_chosen;
         });
     }
-    // File dialogs answered from m_answers, front first; each request is kept in m_requests. An
-    // empty queue answers as a cancelled dialog. Teardown puts the real dialogs back.
+    // File dialogs answered from m_answers, front first; each request is kept in m_requests and each
+    // dialog's caption in m_titles. An empty queue answers as a cancelled dialog. Teardown puts the
+    // real dialogs back.
     void AnswerFileDialogsFromQueue()
     {
         CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
             m_requests.push_back(request);
+            m_titles.push_back(FileDialogTitle());
             if (m_answers.empty())
                 return QString();
             const QString answer = m_answers.front();
@@ -84,6 +88,7 @@ public:
     QString m_chosen;
     std::deque<QString> m_answers;
     std::vector<DocFileDialogRequest> m_requests;
+    QStringList m_titles;
     std::unique_ptr<CMainFrame> m_frame;
     CSplitFrame* m_split = nullptr;
 };

@@ -31,16 +31,7 @@ protected:
         if (HasFatalFailure())
             return;
         ShowFrame(QSize(1400, 900));
-        // File dialogs answered from m_answers, each caption kept in m_titles.
-        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
-            m_requests.push_back(request);
-            m_titles.push_back(FileDialogTitle());
-            if (m_answers.empty())
-                return QString();
-            const QString answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        });
+        AnswerFileDialogsFromQueue();
     }
     // The actions of the menu bar's menus and their submenus, by command id, with the menu's title.
     std::map<int, std::pair<QAction*, QString>> MenuActions() const
@@ -63,7 +54,6 @@ protected:
                 walk(menu);
         return found;
     }
-    QStringList m_titles;
 };
 
 // Commands with a menu caption that no menu holds yet (their owners place them): the list only

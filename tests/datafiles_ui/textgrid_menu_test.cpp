@@ -36,16 +36,7 @@ protected:
         if (HasFatalFailure())
             return;
         ShowFrame(QSize(1400, 900));
-        // File dialogs answered from m_answers, each caption kept in m_titles.
-        CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest& request) {
-            m_requests.push_back(request);
-            m_titles.push_back(FileDialogTitle());
-            if (m_answers.empty())
-                return QString();
-            const QString answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        });
+        AnswerFileDialogsFromQueue();
         m_sound = Path("loaded.wav");
         ASSERT_TRUE(testkit::WriteWave16(m_sound.toStdString(), testkit::Sine(200, 1.5, 16000), 16000));
         m_grid = Path("talk.TextGrid");
@@ -79,7 +70,6 @@ protected:
         EXPECT_EQ(words[1].text, QStringLiteral("madame"));
     }
     QString m_sound, m_grid;
-    QStringList m_titles;
 };
 
 } // namespace
