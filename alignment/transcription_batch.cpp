@@ -57,9 +57,26 @@ std::vector<std::pair<uint32_t, uint32_t>> FindSpeechStretches(const PcmChannelV
             run = 0;
         }
     }
-    for (size_t i = 0; i + 1 < pauses.size(); ++i) {
-        const uint32_t s = begin + uint32_t(pauses[i].second) * step;
-        const uint32_t e = begin + uint32_t(pauses[i + 1].first) * step;
+    // The edges of the range bound a stretch as a pause does: speech before the first pause or after
+    // the last one (a recording cut at the first word, a sound with no pause at all) is transcribed
+    // too, but only where some step is louder than the pause threshold.
+    auto hasSpeech = [&](int from, int to) {
+        for (int k = std::max(from, 0); k < std::min(to, n); ++k)
+            if (levels[size_t(k)] >= threshold)
+                return true;
+        return false;
+    };
+    std::vector<std::pair<int, int>> bounds; // pause step ranges, the range's edges included
+    bounds.push_back({0, 0});
+    bounds.insert(bounds.end(), pauses.begin(), pauses.end());
+    bounds.push_back({n, n});
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const int from = bounds[i].second, to = bounds[i + 1].first;
+        const bool edge = i == 0 || i + 2 == bounds.size();
+        if (to <= from || (edge && !hasSpeech(from, to)))
+            continue;
+        const uint32_t s = begin + uint32_t(from) * step;
+        const uint32_t e = i + 2 == bounds.size() ? end : begin + uint32_t(to) * step;
         if (e > s)
             stretches.push_back({s, std::min(e, end)});
     }

@@ -14,8 +14,8 @@ namespace qv::tools {
 // The speech stretches of [begin, end): the range is cut into 20 ms steps, a step is a pause when
 // its level is more than 35 dB under the loudest step (or under -60 dB full scale); a pause is a run
 // of more than c steps (c = pauseMs / 20) in which the pause share of the c-step window reaches
-// percentage. The stretches are the spans between consecutive pauses (speech before the first and
-// after the last pause gets none), as [start, end) sample ranges in time order.
+// percentage. The stretches are the spans between consecutive pauses, with the range's start and
+// end counting as pauses where speech touches them, as [start, end) sample ranges in time order.
 std::vector<std::pair<uint32_t, uint32_t>> FindSpeechStretches(const PcmChannelView& view, uint32_t rate,
                                                                uint32_t begin, uint32_t end, int pauseMs,
                                                                int percentage);
