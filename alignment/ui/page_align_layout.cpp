@@ -29,6 +29,7 @@
 #include "alignment/ui/text_window.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/scroll_page.h"
 #include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
@@ -118,7 +119,7 @@ void CPageAlign::BuildControls()
     scroll->setObjectName(QStringLiteral("AlignPageScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
@@ -757,6 +758,7 @@ void CPageAlign::BuildControls()
     // frame's height sets its height.
     layout->addStretch(1);
     scroll->setWidget(content);
+    KeepScrollAreaWideEnough(scroll);
     UpdateSpeedControls();
     m_adjustLabel->setText(QStringLiteral("Screen adjust = %1 %").arg(m_adjustSlider->value()));
 }

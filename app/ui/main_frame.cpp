@@ -1,4 +1,5 @@
 #include "app/ui/main_frame.h"
+#include "app/ui/scroll_page.h"
 
 #include <QAction>
 #include <QApplication>
@@ -739,6 +740,8 @@ void CMainFrame::showEvent(QShowEvent* event)
     if (!m_bDockSized && m_wndSetupBar && !m_wndSetupBar->isFloating()) {
         m_bDockSized = true;
         resizeDocks({m_wndSetupBar}, {m_wndSetupBar->sizeHint().width()}, Qt::Horizontal);
+        // Then wide enough for the widest page, once the pages have their places.
+        QTimer::singleShot(0, this, [this] { WidenDockToItsScrollAreas(m_wndSetupBar); });
     }
 }
 

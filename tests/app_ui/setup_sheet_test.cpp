@@ -1,6 +1,9 @@
 // The setup sheet: its 24 pages in their fixed order, their tab texts and icons, page access by
 // index (never a crash outside the list) and the page hooks.
+#include <QDockWidget>
 #include <QFile>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 
 #include "analysis/ui/page_formant.h"
@@ -163,4 +166,44 @@ TEST_F(ShellTest, PlaceSheetInRectKeepsTheActivePageAndSizesTheTabControl)
     EXPECT_EQ(sheet->geometry(), QRect(20, 36, 200, 300));
     FitSheetToPageFrame(&page, sheet, 9999); // no such control: nothing changes
     EXPECT_EQ(sheet->geometry(), QRect(20, 36, 200, 300));
+}
+
+// Every page shows whole in the setup bar: the bar starts as wide as its widest page needs, and a
+// folding group that opens wider widens it, rather than cutting the controls off at its edge.
+TEST_F(ShellTest, EveryPageShowsWholeInTheSetupBar)
+{
+    CMainFrame& frame = Frame();
+    frame.resize(1600, 1000);
+    frame.show();
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    QDockWidget* bar = frame.SetupBar();
+    ASSERT_NE(bar, nullptr);
+    auto cutOff = [&] {
+        QStringList cut;
+        for (QScrollArea* scroll : bar->findChildren<QScrollArea*>()) {
+            QWidget* content = scroll->widget();
+            if (!content || !scroll->widgetResizable())
+                continue;
+            const int right = scroll->mapTo(bar, QPoint(content->minimumSizeHint().width(), 0)).x();
+            if (right > bar->width())
+                cut << QStringLiteral("%1 needs %2, bar %3").arg(scroll->parentWidget()->metaObject()->className())
+                           .arg(right).arg(bar->width());
+        }
+        return cut;
+    };
+    EXPECT_TRUE(cutOff().isEmpty()) << cutOff().join(u'\n').toStdString();
+
+    // The Align page with every folding group opened through its toggle.
+    ASSERT_TRUE(frame.SetActivePage(8));
+    QApplication::processEvents();
+    for (const int toggle : {2549, 2551, 2560, 2554, 2556, 2558, 2561, 2563}) {
+        auto* button = frame.GetPage(8)->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(toggle));
+        ASSERT_NE(button, nullptr) << toggle;
+        if (!button->isChecked())
+            button->click();
+    }
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    EXPECT_TRUE(cutOff().isEmpty()) << cutOff().join(u'\n').toStdString();
 }
