@@ -605,6 +605,25 @@ void CPageTable::OnListClicked(int page, int row)
         return;
     pane->SetCurrentLayerItem(layer, line);
     pane->m_nCurrentSegment = line;
+    // A layer beyond the rows the pane draws is scrolled into them, which moves every layer to another
+    // row: the lists follow, and the page now showing the layer is shown with the line selected. They
+    // are rebuilt once the clicked list has finished with its click.
+    if (const int row = pane->FindLayerRow(layer); row != page && row >= 0)
+        QMetaObject::invokeMethod(
+            this,
+            [this, layer, line] {
+                CWaveView* pane = Pane();
+                const int row = pane ? pane->FindLayerRow(layer) : -1;
+                if (row < 0)
+                    return;
+                RefreshLayerLists(pane);
+                ShowLayerListPage(row);
+                SelectLayerListItem(row, line, false);
+                pane->m_nCurrentLayer = layer;
+                pane->m_nCurrentRow = row;
+                pane->m_nCurrentSegment = line;
+            },
+            Qt::QueuedConnection);
 }
 
 void CPageTable::BeginListTextEdit(int page, int row)
