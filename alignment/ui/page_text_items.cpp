@@ -15,10 +15,20 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/links/table_link.h"
 #include "app/ui/wave_view.h"
 #include "display/annotation_overlays.h"
 #include "display/pane_geometry.h"
 #include "platform/message_box.h"
+
+namespace {
+// Text items go onto a layer through its list on the Tables page, which only the layers in the layer
+// pane's rows have.
+QString NoLayerRowMessage(int layer)
+{
+    return QStringLiteral("Layer %1 is not shown in the layer pane: show it to move text onto it.").arg(layer + 1);
+}
+} // namespace
 
 QFont CPageText::ItemFont(const TEXTITEM& item, int clientHeight) const
 {
@@ -369,11 +379,13 @@ void CPageText::OnLayerToScreen()
 void CPageText::OnScreenToLayer()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    if (!doc || m_nLayer < 0 || m_nLayer >= kLayerCount)
+    ITablePageLink* tables = Link<ITablePageLink>();
+    if (!doc || !tables || m_nLayer < 0 || m_nLayer >= kLayerCount)
         return;
     const uint32_t rate = doc->m_audio.m_nSampleRate;
-    CLayerTable& table = doc->m_audio.LayerTables[m_nLayer];
-    const std::vector<TEXTITEM>& items = doc->m_audio.m_textItems;
+    // A copy: the messages below run an event loop.
+    const std::vector<TEXTITEM> items = doc->m_audio.m_textItems;
+    bool undoTaken = false;
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].Layer != m_nLayer || items[i].Erased)
             continue;
@@ -384,14 +396,23 @@ void CPageText::OnScreenToLayer()
                 qv::QvMessageBox(message, qv::MB_OK | qv::MB_ICONWARNING);
             break;
         }
-        segment.layer = m_nLayer;
-        table.Add(segment);
+        // A segment that holds the new one takes its times: the layers are kept for Undo first.
+        if (!undoTaken) {
+            doc->m_audio.CopyLayersToUndoBank();
+            undoTaken = true;
+        }
+        // The Tables page makes the segment under the rules of its list lines (overlaps shortened, a
+        // refused segment reported there); the transfer goes on with the next item.
+        QString text = segment.text;
+        if (tables->CreateTextSegmentOnLayer(m_nLayer, int(i) + 1, text, segment.start, segment.end,
+                                             segment.channel, QString()) == ITablePageLink::kNoLayerList) {
+            qv::QvMessageBox(NoLayerRowMessage(m_nLayer), qv::MB_OK | qv::MB_ICONWARNING);
+            break;
+        }
     }
-    table.SortAndRenumber(m_nLayer);
-    doc->SetModifiedFlag();
     if (CWaveView* pane = GetActiveLayerView()) {
         pane->ResortLayers();
-        pane->RefreshLayerLists();
+        pane->InvalidateLayerRow(pane->FindLayerRow(m_nLayer));
         pane->RedrawLayerRows();
     }
 }

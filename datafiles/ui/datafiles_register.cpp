@@ -71,9 +71,8 @@ void RegisterDatafilesUi()
                                 .action = onPage(&CPageTransfer::OnSaveTextGrid),
                                 .menu = CommandMenu::File,
                                 .menuPlace = 14});
-    // Transcriptions of other tools.
-    // Only the Transcriber import has a place in the File menu; the others are reached by id (the
-    // menu has no free place for them between its separators).
+    // Transcriptions of other tools, together in the File menu after the alignment, data and TextGrid
+    // files: the four share the Transcriber import's place and show in the order of their ids.
     const struct {
         int id;
         const char* caption;
@@ -81,14 +80,14 @@ void RegisterDatafilesUi()
         int menuPlace;
     } imports[] = {
         {ID_IMPORT_TRANSCRIBER, "T&ranscriber file...", &CPageTransfer::OnLoadTranscriber, 9},
-        {ID_IMPORT_SANTA_BARBARA, "&SBC Santa Barbara Corpus file...", &CPageTransfer::OnImportSantaBarbara, -1},
-        {ID_IMPORT_CRFC, "&CRFC file...", &CPageTransfer::OnImportContextAlg, -1},
-        {ID_IMPORT_PFC, "&PFC file...", &CPageTransfer::OnImportPfc, -1}};
+        {ID_IMPORT_SANTA_BARBARA, "&SBC Santa Barbara Corpus file...", &CPageTransfer::OnImportSantaBarbara, 9},
+        {ID_IMPORT_CRFC, "&CRFC file...", &CPageTransfer::OnImportContextAlg, 9},
+        {ID_IMPORT_PFC, "&PFC file...", &CPageTransfer::OnImportPfc, 9}};
     for (const auto& import : imports)
         CCommandRegistry::Register({.id = import.id,
                                     .caption = QString::fromLatin1(import.caption),
                                     .action = onPage(import.handler),
-                                    .menu = import.menuPlace >= 0 ? CommandMenu::File : CommandMenu::None,
+                                    .menu = CommandMenu::File,
                                     .menuPlace = import.menuPlace});
     // Commands this system does not offer (the Analor export is registered by the corpus subsystem).
     const struct {

@@ -42,7 +42,7 @@ public:
     // Segment rules on the active document (see CSegmentRules for each rule).
     int InsertSegmentAtTime(int layer, QString text, const QString& time, const QString& channel);
     void AddSegmentAtCursor(int layer, int position) override;
-    int AddSegmentAtPosition(int layer, int position);
+    int AddSegmentAtPosition(int layer, int position) override;
     void AddSegmentBetween(int layer, int a, int b) override;
     void CreateSegmentChecked(int layer, int begin, int end) override;
     void AddSegmentToCurrentLayer(const QString& text, const QString& start, const QString& end,
@@ -58,6 +58,11 @@ public:
     // after a message when the segment, or what is left of it, is 1 ms or shorter.
     int CreateTextSegment(QTableWidget* list, int number, QString& text, const QString& start,
                           const QString& end, const QString& channel, const QString& tag);
+    // The same on the list page of layer's display row, and the line's segment then written into
+    // the layer's table (a new segment appended, or the segment the line showed given its new times),
+    // so that the lists rebuilt from the tables keep it. The caller sorts the layers.
+    int CreateTextSegmentOnLayer(int layer, int number, QString& text, const QString& start, const QString& end,
+                                 const QString& channel, const QString& tag) override;
     void ShiftLayersAfterBlockEdit(int spanStart, int spanEnd, int mode);
     static void MapTimesAfterBlockEdit(double spanStart, double spanEnd, double* start, double* end,
                                        int mode);

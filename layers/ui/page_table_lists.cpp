@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
@@ -605,6 +606,25 @@ void CPageTable::OnListClicked(int page, int row)
         return;
     pane->SetCurrentLayerItem(layer, line);
     pane->m_nCurrentSegment = line;
+    // A layer beyond the rows the pane draws is scrolled into them, which moves every layer to another
+    // row: the lists follow, and the page now showing the layer is shown with the line selected. They
+    // are rebuilt once the clicked list has finished with its click.
+    if (const int row = pane->FindLayerRow(layer); row != page && row >= 0)
+        QMetaObject::invokeMethod(
+            this,
+            [this, layer, line] {
+                CWaveView* pane = Pane();
+                const int row = pane ? pane->FindLayerRow(layer) : -1;
+                if (row < 0)
+                    return;
+                RefreshLayerLists(pane);
+                ShowLayerListPage(row);
+                SelectLayerListItem(row, line, false);
+                pane->m_nCurrentLayer = layer;
+                pane->m_nCurrentRow = row;
+                pane->m_nCurrentSegment = line;
+            },
+            Qt::QueuedConnection);
 }
 
 void CPageTable::BeginListTextEdit(int page, int row)
@@ -888,4 +908,59 @@ int CPageTable::CreateTextSegment(QTableWidget* list, int number, QString& text,
         first->setData(Qt::UserRole, rows);
     list->scrollToItem(list->item(position, 0));
     return position;
+}
+
+int CPageTable::CreateTextSegmentOnLayer(int layer, int number, QString& text, const QString& start,
+                                         const QString& end, const QString& channel, const QString& tag)
+{
+    EnsureCreated(); // the lists exist once the page has been built
+    CWaveView* pane = Pane();
+    CQuavelonDoc* doc = Document();
+    QTableWidget* list = pane && doc && layer >= 0 && layer < kLayerCount ? LayerList(pane->FindLayerRow(layer))
+                                                                         : nullptr;
+    if (!list)
+        return kNoLayerList;
+    const auto cell = [list](int row, int column) {
+        const QTableWidgetItem* item = list->item(row, column);
+        return item ? item->text() : QString();
+    };
+    // The line that a segment already holding the new one shows, as it was: the list may be sorted
+    // by another column than the table, so the segment is found by its times and channel.
+    const int rowsBefore = list->rowCount();
+    std::vector<std::array<QString, 3>> before(static_cast<size_t>(rowsBefore));
+    for (int row = 0; row < rowsBefore; ++row)
+        before[size_t(row)] = {cell(row, 2), cell(row, 3), cell(row, 5)};
+    const int line = CreateTextSegment(list, number, text, start, end, channel, tag);
+    if (line < 0)
+        return line;
+    // The list line is a view of the table: the table takes it, so that the lists rebuilt from the
+    // tables keep it.
+    CLayerTable& table = doc->m_audio.LayerTables[layer];
+    const auto fill = [&](TABLEITEM& item) {
+        item.start = cell(line, 2);
+        item.end = cell(line, 3);
+        item.duration = cell(line, 4);
+        item.channel = cell(line, 5);
+        item.tag = cell(line, 6);
+    };
+    if (list->rowCount() == rowsBefore) {
+        const std::array<QString, 3>& old = before[size_t(line)];
+        for (int j = 0; j < table.GetSize(); ++j) {
+            TABLEITEM& item = table[j];
+            if (item.start == old[0] && item.end == old[1] && item.channel == old[2]) {
+                fill(item);
+                break;
+            }
+        }
+    } else {
+        TABLEITEM item;
+        item.rank = number;
+        item.layer = layer;
+        item.creation = table.GetSize() + 1;
+        item.text = text;
+        fill(item);
+        table.Add(item);
+    }
+    doc->SetModifiedFlag();
+    return line;
 }

@@ -230,7 +230,17 @@ void CLayerPane::SortLayerSegments()
     }
     if (!m_pDocument)
         return;
-    m_pDocument->m_audio.SortLayerSegments(m_pSplitFrame ? m_pSplitFrame->m_nNbLayer : ShownRows());
+    const int shown = m_pSplitFrame ? m_pSplitFrame->m_nNbLayer : ShownRows();
+    CAudioBuffer& audio = m_pDocument->m_audio;
+    audio.SortLayerSegments(shown);
+    // The Tables page lists the layers of all eight rows, which lie beyond the first `shown` layers
+    // when fewer rows are drawn (one for a new user) or the rows are scrolled: those layers are put in
+    // time order and numbered too, or their lists would show the numbers of deleted segments.
+    for (int row = 0; row < ROW_COUNT; ++row) {
+        const int layer = LayerOfRow(row);
+        if (layer >= shown && !audio.LayerTables[layer].IsEmpty())
+            audio.LayerTables[layer].SortAndRenumber(layer);
+    }
     RefreshLayerLists();
 }
 

@@ -53,16 +53,28 @@ void RegisterLessonsUi()
                                 .smallToolbarPlace = 35,
                                 .menu = CommandMenu::Tools,
                                 .menuPlace = 21});
-    CCommandRegistry::Register(
-        {.id = ID_LESSON_OPEN, .caption = QStringLiteral("&Open Qv2"), .action = [](CQuavelonDoc*) {
-             if (CPageLanguageLab* lab = LanguageLabPage())
-                 lab->LoadLesson();
-         }});
-    CCommandRegistry::Register(
-        {.id = ID_LESSON_SAVE, .caption = QStringLiteral("&Save Qv2"), .action = [](CQuavelonDoc*) {
-             if (CPageLanguageLab* lab = LanguageLabPage())
-                 lab->SaveLesson();
-         }});
+    // The lesson files, in the File menu after Open and Save: both share the place of Save As and
+    // show before it (the order of their ids).
+    CCommandRegistry::Register({.id = ID_LESSON_OPEN,
+                                .caption = QStringLiteral("&Open Qv2"),
+                                .tooltip = QStringLiteral("Open a language-lab lesson"),
+                                .action =
+                                    [](CQuavelonDoc*) {
+                                        if (CPageLanguageLab* lab = LanguageLabPage())
+                                            lab->LoadLesson();
+                                    },
+                                .menu = CommandMenu::File,
+                                .menuPlace = 3});
+    CCommandRegistry::Register({.id = ID_LESSON_SAVE,
+                                .caption = QStringLiteral("&Save Qv2"),
+                                .tooltip = QStringLiteral("Save the language-lab lesson with its takes"),
+                                .action =
+                                    [](CQuavelonDoc*) {
+                                        if (CPageLanguageLab* lab = LanguageLabPage())
+                                            lab->SaveLesson();
+                                    },
+                                .menu = CommandMenu::File,
+                                .menuPlace = 3});
 
     CDockBarRegistry::Register({QStringLiteral("DialogBarZRK"),
                                 [](QWidget* parent) -> QDockWidget* { return new CDialogBar_ZRK(parent); }});

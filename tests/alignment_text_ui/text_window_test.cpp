@@ -431,7 +431,15 @@ TEST_F(TextWindow, ConcordanceBoxFindsTheKeyWithItsContexts)
     auto* before = window->findChild<QLineEdit*>(QStringLiteral("IDC_1771"));
     auto* after = window->findChild<QLineEdit*>(QStringLiteral("IDC_1763"));
     auto* count = window->findChild<QLineEdit*>(QStringLiteral("IDC_1767"));
-    ASSERT_TRUE(key && before && after && count);
+    auto* noCaseBox = window->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CAlignDialog::IDC_NO_CASE));
+    ASSERT_TRUE(key && before && after && count && noCaseBox);
+    // Return in the key box runs the search.
+    const auto pressReturn = [key] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(key, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(key, &release);
+    };
     struct Case {
         const char* before;
         const char* key;
@@ -451,8 +459,11 @@ TEST_F(TextWindow, ConcordanceBoxFindsTheKeyWithItsContexts)
         before->setText(QString::fromLatin1(c.before));
         key->setText(QString::fromLatin1(c.key));
         after->setText(QString::fromLatin1(c.after));
-        window->m_bNoCase = c.noCase;
-        window->RunSearch();
+        // "No case" is clicked when it is not as the case wants it (the click searches too).
+        if (noCaseBox->isChecked() != (c.noCase != 0))
+            noCaseBox->click();
+        ASSERT_EQ(noCaseBox->isChecked(), c.noCase != 0);
+        pressReturn();
         EXPECT_EQ(window->m_bHitFound != 0, c.hitStart >= 0) << c.key;
         EXPECT_EQ(count->text(), c.hitStart >= 0 ? QStringLiteral("1 found") : QStringLiteral("0 found")) << c.key;
         if (c.hitStart < 0)
@@ -464,7 +475,7 @@ TEST_F(TextWindow, ConcordanceBoxFindsTheKeyWithItsContexts)
     }
     // A new search clears the old highlight.
     key->setText(QStringLiteral("nothing"));
-    window->RunSearch();
+    pressReturn();
     QTextCursor cursor(edit().document());
     cursor.setPosition(34);
     EXPECT_EQ(cursor.charFormat().background().style(), Qt::NoBrush);

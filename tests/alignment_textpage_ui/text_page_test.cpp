@@ -3,6 +3,7 @@
 // screen and back, the layer lists, the band-pass sliders; and the Align page's text-file, lexicon,
 // band-minima and folder commands.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTextCursor>
 #include <cmath>
 
@@ -114,6 +116,37 @@ protected:
         return QPoint(g.LeftMargin + int(fraction * g.CurveWidth), g.CurveTop() + g.CurveHeight * yPercent / 100);
     }
     std::vector<TEXTITEM>& Items() { return Doc().m_audio.m_textItems; }
+    // Chooses a layer in the page's layer list, as the user does.
+    void ChooseLayer(int layer)
+    {
+        auto* list = m_page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_LAYER));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), layer);
+        list->setCurrentIndex(layer);
+        emit list->activated(layer);
+    }
+    void PressDown()
+    {
+        auto* down = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_DOWN));
+        ASSERT_NE(down, nullptr);
+        // The button sits in the "Create text on screen" group, which is unfolded first.
+        if (!down->isVisible()) {
+            auto* toggle = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_2566"));
+            ASSERT_NE(toggle, nullptr);
+            toggle->click();
+        }
+        ASSERT_TRUE(down->isVisible());
+        down->click();
+        QApplication::processEvents();
+    }
+    TEXTITEM TextItem(const char* text, int sample, int layer)
+    {
+        TEXTITEM item;
+        item.Text = QString::fromUtf8(text);
+        item.SampleIndex = sample;
+        item.Layer = layer;
+        return item;
+    }
     void ChooseMode(int id)
     {
         auto* radio = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
@@ -296,7 +329,7 @@ TEST_F(TextPage, LayerSegmentsComeOnScreenAndItemsGoBackToTheLayer)
     Add(words, "0.500", "0.900", QStringLiteral("deux mots"));
     Add(words, "1.000", "1.400", QStringLiteral("trois"));
     words.SortAndRenumber(0);
-    m_page->m_nLayer = 0;
+    ChooseLayer(0);
     ChooseMode(CPageText::IDC_WORD_MODE);
     m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_UP))->click();
     // The first segment starts at the first shown sample: the test is strict, it is not placed.
@@ -310,17 +343,117 @@ TEST_F(TextPage, LayerSegmentsComeOnScreenAndItemsGoBackToTheLayer)
     Items().resize(1);
     Items()[0].SampleIndex = int(kRate);
     Items()[0].Text = QStringLiteral("abcd");
-    m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_DOWN))->click();
+    PressDown();
     ASSERT_EQ(words.GetSize(), 1);
     EXPECT_EQ(words[0].start, QStringLiteral("0.940"));
     EXPECT_EQ(words[0].end, QStringLiteral("1.060"));
     EXPECT_EQ(words[0].text, QStringLiteral("abcd"));
     // An item with no text stops the transfer with the limit it enforces.
     Items()[0].Text.clear();
-    m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_DOWN))->click();
+    PressDown();
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("20 ms")));
     EXPECT_EQ(words.GetSize(), 1);
+}
+
+// "Text from screen to layer" makes each item's segment under the rules of the layer's list lines on
+// the Tables page: shortened against the segments around it, a segment that holds it takes its times,
+// a segment squeezed to nothing is refused with the Tables page's message and the transfer goes on;
+// the layer's list shows the result, and Undo puts the layer back.
+TEST_F(TextPage, ItemsBecomeSegmentsUnderTheRulesOfTheLayersListLines)
+{
+    struct Segment {
+        const char* start;
+        const char* end;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Segment> before;
+        std::vector<TEXTITEM> items;
+        std::vector<Segment> after;
+        const char* message; // null: none
+    };
+    const int second = int(kRate);
+    const Case cases[] = {
+        {"a free place: n x 30 ms around the item; other layers' items stay off",
+         {},
+         {TextItem("abcd", second, 0), TextItem("other", second / 2, 1)},
+         {{"0.940", "1.060", "abcd"}},
+         nullptr},
+        {"the start moved to the end of the segment before",
+         {{"0.000", "1.000", "before"}},
+         {TextItem("abcd", second, 0)},
+         {{"0.000", "1.000", "before"}, {"1.000", "1.060", "abcd"}},
+         nullptr},
+        {"the end moved to the start of the segment after",
+         {{"1.000", "1.500", "after"}},
+         {TextItem("abcd", second, 0)},
+         {{"0.940", "1.000", "abcd"}, {"1.000", "1.500", "after"}},
+         nullptr},
+        {"a segment holding it takes its times and keeps its text",
+         {{"0.500", "1.500", "holds"}},
+         {TextItem("abcd", second, 0)},
+         {{"0.940", "1.060", "holds"}},
+         nullptr},
+        {"squeezed to nothing: refused, and the next item still goes on",
+         {{"0.000", "1.000", "left"}, {"1.000", "1.500", "right"}},
+         {TextItem("abcd", second, 0), TextItem("xy", int(1.8 * kRate), 0)},
+         {{"0.000", "1.000", "left"}, {"1.000", "1.500", "right"}, {"1.770", "1.829", "xy"}},
+         "The truncated ovelapping segment is too short (< 1 ms) and cannot be created!"},
+    };
+    auto* tables = m_frame->GetPageAs<CSetupPage>(PAGE_TABLE);
+    ASSERT_NE(tables, nullptr);
+    CLayerTable& words = Doc().m_audio.LayerTables[0];
+    for (const Case& c : cases) {
+        words.RemoveAll();
+        for (const Segment& s : c.before)
+            Add(words, s.start, s.end, QString::fromUtf8(s.text));
+        words.SortAndRenumber(0);
+        Items() = c.items;
+        Layers().ResortLayers();
+        ChooseLayer(0);
+        qv::MessageLog::Clear();
+        PressDown();
+        ASSERT_EQ(words.GetSize(), int(c.after.size())) << c.what;
+        for (size_t k = 0; k < c.after.size(); ++k) {
+            EXPECT_EQ(words[int(k)].start, QString::fromLatin1(c.after[k].start)) << c.what << " " << k;
+            EXPECT_EQ(words[int(k)].end, QString::fromLatin1(c.after[k].end)) << c.what << " " << k;
+            EXPECT_EQ(words[int(k)].text, QString::fromUtf8(c.after[k].text)) << c.what << " " << k;
+            EXPECT_EQ(words[int(k)].rank, int(k) + 1) << c.what;
+        }
+        EXPECT_EQ(qv::MessageLog::Messages(),
+                  c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{})
+            << c.what;
+        // The layer's list on the Tables page shows the layer as it is now.
+        auto* list = tables->findChild<QTableWidget*>(QStringLiteral("IDC_1277"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->rowCount(), int(c.after.size())) << c.what;
+        for (size_t k = 0; k < c.after.size(); ++k)
+            EXPECT_EQ(list->item(int(k), 2)->text(), QString::fromLatin1(c.after[k].start)) << c.what;
+        EXPECT_TRUE(Doc().m_audio.LayerTables[1].GetSize() == 0) << c.what;
+    }
+    // Undo segment edit (Edit menu) gives the layer back as it was before the last transfer.
+    auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_3135"));
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    ASSERT_EQ(words.GetSize(), 2);
+    EXPECT_EQ(words[1].end, QStringLiteral("1.500"));
+}
+
+// A layer that is not in the layer pane's rows has no list line to take a segment: the transfer says so
+// and leaves the layer as it is.
+TEST_F(TextPage, ItemsOfALayerOutsideTheRowsAreNotTransferred)
+{
+    Layers().m_layers[0].View = 0;
+    Layers().ResortLayers();
+    ASSERT_EQ(Layers().FindLayerRow(0), -1);
+    Items() = {TextItem("abcd", int(kRate), 0)};
+    ChooseLayer(0);
+    PressDown();
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 0);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("Layer 1 is not shown")));
 }
 
 TEST_F(TextPage, TheTextLayerListNamesTheLayerChosenNotItsPosition)

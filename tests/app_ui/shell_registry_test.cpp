@@ -112,12 +112,10 @@ TEST_F(ShellTest, EachToolbarAndMenuPlaceHoldsOneCommandAndSeparatorsStandBetwee
             if (id != 0)
                 EXPECT_FALSE(CCommandRegistry::Find(id)->caption.isEmpty()) << id;
     }
-    // Two registrations at one place would both show: none does.
+    // A toolbar place holds one button. (A menu place may hold several commands, which show in the
+    // order of their ids: the File menu groups its imports and the lesson files that way.)
     std::map<std::pair<int, int>, int> claimed;
     for (const CommandInfo* command : CCommandRegistry::All()) {
-        if (command->menu != CommandMenu::None && command->menuPlace >= 0)
-            EXPECT_EQ(claimed[std::make_pair(int(command->menu), command->menuPlace)]++, 0)
-                << "menu place " << command->menuPlace << " of command " << command->id;
         if (command->toolbarPlace >= 0)
             EXPECT_EQ(claimed[std::make_pair(100, command->toolbarPlace)]++, 0) << "toolbar place of " << command->id;
         if (command->smallToolbarPlace >= 0)

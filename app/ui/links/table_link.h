@@ -84,6 +84,18 @@ public:
     // A boundary at a sample of a layer, without snapping or repaint (the Align page's regular
     // markers): the split's result, -1 when refused.
     virtual int AddSegmentAtPosition(int layer, int position) { return -1; }
+    // A segment [start, end] (time texts) of `layer` made from a line of text, under the rules of the
+    // layer's list lines: it is shortened against its neighbours unless overlaps are allowed, a
+    // segment already holding it takes its times instead, and one of 1 ms or less is refused with a
+    // message. The line feeds of text are removed (in the caller's text too). The layer's table is
+    // sorted by the caller (CWaveView::ResortLayers). Returns the list line, -1 when refused, and
+    // kNoLayerList when the layer has no list page (it is not in the layer pane's rows).
+    static constexpr int kNoLayerList = -2;
+    virtual int CreateTextSegmentOnLayer(int layer, int number, QString& text, const QString& start,
+                                         const QString& end, const QString& channel, const QString& tag)
+    {
+        return kNoLayerList;
+    }
     // The segment numbers "[n] " of the aligned-text window removed, and written again before each
     // aligned segment when the window shows them.
     virtual void WriteLayersToTextWindow() = 0;
