@@ -462,6 +462,59 @@ TEST_F(SynthesisPageTest, SaveThenUpdatesTheDataFileWithTheSegments)
     EXPECT_EQ(audio.SegmentationMarks, own);
 }
 
+// After the page's Play the pane draws each synthesis curve of the resynthesis in its type's colour:
+// the local rate (the speed slider at 50 %) on the 50 row of the Fo scale, the target intensity
+// across the resynthesised range, and the frames of a pause segment as a band along the bottom of
+// the curve area, there and nowhere else.
+TEST_F(SynthesisPageTest, PlayDrawsTheRateIntensityAndPauseCurves)
+{
+    struct Recorder final : IResynthesisService {
+        bool Available() const override { return true; }
+        bool Play(const ResynthesisRequest&) override { return true; }
+        bool Stop() override { return true; }
+        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return true; }
+    } recorder;
+    IResynthesisService* installed = &ResynthesisService();
+    SetResynthesisService(&recorder);
+    Enter();
+    Segs().push_back(SEGMENTITEM{.Type = SEGMENT_PAUSE, .StartSampleIndex = 20000, .StartValue = 0,
+                                 .EndSampleIndex = 26000, .EndValue = 200});
+    m_page->findChild<QSlider*>(QStringLiteral("IDC_2504"))->setValue(50);
+    const PaneGeometry& g = View().Geometry();
+    const auto colour = [](COLORREF c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); };
+    const QColor rate = colour(m_page->SegmentColours()[SEGMENT_TIME]);
+    const QColor intensity = colour(m_page->SegmentColours()[SEGMENT_INTENSITY]);
+    const QColor pause = colour(m_page->SegmentColours()[SEGMENT_PAUSE]);
+    // Columns of samples [from, to) whose rows [top, bottom] hold the colour.
+    const auto columns = [&](const QImage& image, uint32_t from, uint32_t to, int top, int bottom, const QColor& c) {
+        int found = 0;
+        for (int x = At(from, 100).x(); x < At(to, 100).x(); ++x)
+            for (int y = top; y <= bottom; ++y)
+                if (image.pixelColor(x, y) == c) {
+                    ++found;
+                    break;
+                }
+        return found;
+    };
+    const int rateRow = At(0, 50).y();
+    const int bandRow = g.CurveBottom() - 3;
+    const auto width = [&](uint32_t from, uint32_t to) { return At(to, 100).x() - At(from, 100).x(); };
+    QImage before = Paint();
+    EXPECT_EQ(columns(before, 4000, 40000, rateRow - 1, rateRow + 1, rate), 0);
+    EXPECT_EQ(columns(before, 4000, 40000, g.CurveTop(), g.CurveBottom() - 1, intensity), 0);
+    EXPECT_EQ(columns(before, 21000, 25000, bandRow, bandRow, pause), 0);
+
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+    QApplication::processEvents();
+    const QImage after = Paint();
+    EXPECT_GT(columns(after, 4000, 40000, rateRow - 1, rateRow + 1, rate), width(4000, 40000) * 9 / 10);
+    EXPECT_GT(columns(after, 4000, 40000, g.CurveTop(), g.CurveBottom() - 1, intensity), width(4000, 40000) * 9 / 10);
+    EXPECT_GT(columns(after, 21000, 25000, bandRow, bandRow, pause), width(21000, 25000) * 9 / 10);
+    EXPECT_EQ(columns(after, 4000, 18000, bandRow, bandRow, pause), 0);
+    EXPECT_EQ(columns(after, 28000, 40000, bandRow, bandRow, pause), 0);
+    SetResynthesisService(installed);
+}
+
 // Morphing needs two documents: with one open, the page offers neither window nor "->".
 TEST_F(SynthesisPageTest, MorphingControlsNeedASecondDocument)
 {
