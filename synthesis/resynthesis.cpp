@@ -46,6 +46,7 @@ bool RenderResynthesis(CAudioBuffer& audio, const std::vector<SEGMENTITEM>& segm
         return false;
     }
     output.frameTargets = engine.FrameTargets();
+    output.frameStep = std::max<uint32_t>(audio.m_nHop, 1);
     return true;
 }
 

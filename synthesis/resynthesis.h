@@ -28,6 +28,7 @@ struct RESYNTHESISOUTPUT {
     uint32_t rate = 0;
     bool truncated = false; // the output reached kMaxRenderSeconds before the range end
     std::vector<FRAMETARGETS> frameTargets; // per analysis frame of the sound, for the synthesis curves
+    uint32_t frameStep = 0;                 // samples per analysis frame of frameTargets
 };
 
 // Computes the whole output, at most maxSeconds of it (the output grows block by block, so a speed

@@ -67,7 +67,7 @@ void FillCurrentSettings(const CQuavelonDoc& doc, const CQuavelonView* view, con
     if (layer)
         c.layerTextColor = layer->m_nLayerTextColor;
     if (auto* synthe = FramePage<ISynthePageLink>())
-        c.synthesisColors = synthe->SynthesisSegments().colors;
+        c.synthesisColors = synthe->SegmentColours();
     if (auto* annotation = FramePage<IAnnotationPageLink>())
         c.annotation = annotation->ContourTypes();
     if (auto* marker = FramePage<IMarkerPageLink>())
@@ -90,10 +90,12 @@ DATAFILECONTENT GatherDocumentContent(CQuavelonDoc& doc, const QString& audioNam
     c.contours = audio.m_contours;
     c.blueMarks = audio.SegmentationMarks;
     if (auto* synthe = FramePage<ISynthePageLink>()) {
-        c.syntheSegments = synthe->SynthesisSegments().segments;
-        c.syntheMarks = synthe->SynthesisSegments().marks;
+        // The segments and synthesis marks of this document, whichever window is in front.
+        const SYNTHESISSEGMENTS& synthesis = synthe->SynthesisSegments(doc);
+        c.syntheSegments = synthesis.segments;
+        c.syntheMarks = synthesis.marks;
         // On the Synthesis page the document shows the synthesis marks; its own wait in the page.
-        if (const std::vector<SEGMENTATION>* own = synthe->DocumentOwnMarks())
+        if (const std::vector<SEGMENTATION>* own = synthe->DocumentOwnMarks(doc))
             c.blueMarks = *own;
     }
 
@@ -479,7 +481,7 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
     if (m_bIncludeSynthesis) {
         audio.m_contours = std::move(c.contours);
         if (synthe)
-            synthe->SynthesisSegments().segments = std::move(c.syntheSegments);
+            synthe->SynthesisSegments(*doc).segments = std::move(c.syntheSegments);
     }
     audio.m_contourUndo = audio.m_contours;
     if (c.glissandoConstant > 0)
@@ -489,13 +491,13 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         marker->HighlightsLoaded();
     if (m_bIncludeMarkers) {
         // On the Synthesis page the document shows the synthesis marks; its own wait in the page.
-        std::vector<SEGMENTATION>* own = synthe ? synthe->DocumentOwnMarks() : nullptr;
+        std::vector<SEGMENTATION>* own = synthe ? synthe->DocumentOwnMarks(*doc) : nullptr;
         if (c.hasBlueSegmentation)
             (own ? *own : audio.SegmentationMarks) = std::move(c.blueMarks);
         if (c.hasSyntheSegmentation && synthe) {
             if (own)
                 audio.SegmentationMarks = c.syntheMarks;
-            synthe->SynthesisSegments().marks = std::move(c.syntheMarks);
+            synthe->SynthesisSegments(*doc).marks = std::move(c.syntheMarks);
         }
     }
     if (m_bIncludeFZeroTracking && !c.trackingSelections.empty()) {
@@ -534,7 +536,7 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         if (auto* foColors = Link<IColorFZeroPageLink>())
             foColors->ReloadFoColours();
     if (c.hasSynthesisColors && synthe)
-        synthe->SynthesisSegments().colors = c.synthesisColors;
+        synthe->SegmentColours() = c.synthesisColors;
     if (c.hasAnnotation)
         if (auto* annotation = FramePage<IAnnotationPageLink>())
             annotation->ContourTypes() = c.annotation;

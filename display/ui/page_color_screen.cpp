@@ -418,7 +418,7 @@ void CPageColorScreen::ResetContourAndSegmentColours()
         c.ProsodicStructureWidth = d.ProsodicStructureWidth;
     }
     if (auto* synthesis = Link<ISynthePageLink>())
-        synthesis->SynthesisSegments().colors = SYNTHESISSEGMENTS{}.colors;
+        synthesis->SegmentColours() = SYNTHESISSEGMENTS{}.colors;
 }
 
 void CPageColorScreen::AfterLoad(CQuavelonView&, bool)

@@ -10,6 +10,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
 #include "display/ui/analysis_pane.h"
+#include "display/ui/render_synthesis_curves.h"
 
 namespace {
 // The active page edits the synthesis segments.
@@ -25,8 +26,8 @@ std::vector<const std::vector<SEGMENTITEM>*> CAnalysisPane::SegmentItemLists() c
     std::vector<const std::vector<SEGMENTITEM>*> lists;
     if (m_pDocument)
         lists.push_back(&m_pDocument->m_audio.m_contours);
-    if (ISynthePageLink* synthe = Link<ISynthePageLink>())
-        if (const std::vector<SEGMENTITEM>* segments = synthe->SynthesisSegmentItems())
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>(); synthe && m_pDocument)
+        if (const std::vector<SEGMENTITEM>* segments = synthe->SynthesisSegmentItems(*m_pDocument))
             lists.push_back(segments);
     return lists;
 }
@@ -85,6 +86,10 @@ void CAnalysisPane::PaintAnnotations(QPainter& painter, const PanePaintContext& 
         if (IAnnotationPageLink* annotation = Link<IAnnotationPageLink>())
             annotation->PaintProsodicStructure(*this, painter);
     }
+    // The targets this document's last resynthesis followed, under the segments that made them.
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>())
+        if (const SYNTHESISCURVES* curves = synthe->SynthesisCurves(*m_pDocument))
+            DrawSynthesisCurves(painter, context, *curves, synthe->SegmentColours());
 }
 
 int CAnalysisPane::HitTestSegmentationMark(int x) const

@@ -365,8 +365,8 @@ void CPageLanguageLab::ResetSynthesisForLesson()
     if (ISynthePageLink* synthe = Link<ISynthePageLink>())
         synthe->PrepareForWindow();
     // The Fo and time segments drawn for another sound do not belong to the record just shown.
-    if (ISynthePageLink* synthe = Link<ISynthePageLink>())
-        std::erase_if(synthe->SynthesisSegments().segments, [](const SEGMENTITEM& s) {
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>(); synthe && ActiveDoc())
+        std::erase_if(synthe->SynthesisSegments(*ActiveDoc()).segments, [](const SEGMENTITEM& s) {
             return s.Type == SEGMENT_FZERO || s.Type == SEGMENT_TIME || s.Type == SEGMENT_TIME_ABS;
         });
     if (CQuavelonDoc* doc = ActiveDoc())

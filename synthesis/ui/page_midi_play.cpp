@@ -355,7 +355,7 @@ bool CPageMidi::SaveSynthesized()
     if (!view->GetDisplayRange(request.begin, request.end) || request.end <= request.begin)
         return false;
     if (ISynthePageLink* synthe = Link<ISynthePageLink>())
-        request.segments = &synthe->SynthesisSegments().segments;
+        request.segments = &synthe->SynthesisSegments(*doc).segments;
     const QString path = AskWaveName(*doc, QString());
     if (path.isEmpty() || !ResynthesisService().SaveSpeech(request, path))
         return false;
@@ -410,7 +410,7 @@ bool CPageMidi::PlayGenerated()
         return false;
     std::vector<SEGMENTITEM> segments;
     if (ISynthePageLink* synthe = Link<ISynthePageLink>())
-        segments = synthe->SynthesisSegments().segments;
+        segments = synthe->SynthesisSegments(*doc).segments;
     RESYNTHESISSETTINGS settings;
     settings.m_nSpeedMethod = RESYNTH_PSOLA;
     return RenderAndPlay(*doc, segments, settings, m_nGrainStart, end);

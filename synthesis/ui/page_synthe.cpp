@@ -21,6 +21,7 @@
 #include "app/ui/colour_list_ctrl.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/screen_image_link.h"
+#include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -94,32 +95,60 @@ void CPageSynthe::KeepEditorState(const CParameterSegmentEditor& e)
     m_bMultiSelect = e.m_bMultiSelect;
 }
 
-const std::vector<SEGMENTITEM>* CPageSynthe::SynthesisSegmentItems() const
+const std::vector<SEGMENTITEM>* CPageSynthe::SynthesisSegmentItems(const CQuavelonDoc& doc) const
 {
     // The segments are drawn while the page is in front, as its editing form; away from it they
     // wait with the page.
     if (CSetupPage::Active() != this)
         return nullptr;
-    const_cast<CPageSynthe*>(this)->FollowActiveDocument();
-    return &m_synthesisSegments.segments;
-}
-
-SYNTHESISSEGMENTS& CPageSynthe::SynthesisSegments()
-{
-    FollowActiveDocument();
-    // While the page is in front its marks are in the document: the copy handed out is current.
-    if (CQuavelonDoc* doc = Doc(); doc && MarksSwapped(doc))
-        m_synthesisSegments.marks = doc->m_audio.SegmentationMarks;
-    return m_synthesisSegments;
-}
-
-std::vector<SEGMENTATION>* CPageSynthe::DocumentOwnMarks()
-{
-    FollowActiveDocument();
-    CQuavelonDoc* doc = Doc();
-    if (!doc || !MarksSwapped(doc))
+    auto* self = const_cast<CPageSynthe*>(this);
+    self->FollowActiveDocument();
+    if (&doc == m_pCurrentDoc)
+        return &m_synthesisSegments.segments;
+    const auto it = m_documents.find(&doc);
+    if (it == m_documents.end() || !it->second.doc)
         return nullptr;
-    return &StateOf(doc).parkedMarks;
+    if (it->second.soundPath != doc.m_strSoundPath)
+        self->ForgetOldSound(const_cast<CQuavelonDoc&>(doc));
+    return &it->second.synthesis.segments;
+}
+
+SYNTHESISSEGMENTS& CPageSynthe::SynthesisSegments(CQuavelonDoc& doc)
+{
+    FollowActiveDocument();
+    if (&doc == m_pCurrentDoc) {
+        // While the page is in front its marks are in the document: the copy handed out is current.
+        if (MarksSwapped(&doc))
+            m_synthesisSegments.marks = doc.m_audio.SegmentationMarks;
+        return m_synthesisSegments;
+    }
+    SyntheDocumentState& state = StateOf(&doc);
+    if (state.soundPath != doc.m_strSoundPath)
+        ForgetOldSound(doc);
+    if (state.marksSwapped)
+        state.synthesis.marks = doc.m_audio.SegmentationMarks;
+    state.synthesis.colors = m_synthesisSegments.colors;
+    return state.synthesis;
+}
+
+const SYNTHESISCURVES* CPageSynthe::SynthesisCurves(const CQuavelonDoc& doc) const
+{
+    // Drawn while the page is in front, for every window that has them.
+    if (CSetupPage::Active() != this)
+        return nullptr;
+    const auto it = m_documents.find(&doc);
+    if (it == m_documents.end() || !it->second.doc || it->second.soundPath != doc.m_strSoundPath ||
+        it->second.curves.Empty())
+        return nullptr;
+    return &it->second.curves;
+}
+
+std::vector<SEGMENTATION>* CPageSynthe::DocumentOwnMarks(CQuavelonDoc& doc)
+{
+    FollowActiveDocument();
+    if (!MarksSwapped(&doc))
+        return nullptr;
+    return &StateOf(&doc).parkedMarks;
 }
 
 bool CPageSynthe::MarksSwapped(const CQuavelonDoc* doc) const
@@ -136,7 +165,7 @@ CPageSynthe::SyntheDocumentState& CPageSynthe::StateOf(CQuavelonDoc* doc)
         // A new document (or a new one at the address of a closed one) starts with nothing.
         state = SyntheDocumentState{};
         state.doc = doc;
-        state.soundPath = doc->m_strWaveFile;
+        state.soundPath = doc->m_strSoundPath;
         const CQuavelonDoc* key = doc;
         connect(doc, &QObject::destroyed, this, [this, key] {
             m_documents.erase(key);
@@ -150,6 +179,32 @@ CPageSynthe::SyntheDocumentState& CPageSynthe::StateOf(CQuavelonDoc* doc)
     return state;
 }
 
+void CPageSynthe::ForgetOldSound(CQuavelonDoc& doc)
+{
+    SyntheDocumentState& state = StateOf(&doc);
+    state.soundPath = doc.m_strSoundPath;
+    std::vector<SEGMENTATION>& marks = &doc == m_pCurrentDoc ? m_synthesisSegments.marks : state.synthesis.marks;
+    (&doc == m_pCurrentDoc ? m_synthesisSegments.segments : state.synthesis.segments).clear();
+    marks.clear();
+    state.curves = SYNTHESISCURVES{};
+    if (state.marksSwapped) {
+        // The marks the document holds now came with the new sound: they are its own.
+        state.parkedMarks = std::move(doc.m_audio.SegmentationMarks);
+        doc.m_audio.SegmentationMarks.clear();
+    }
+}
+
+void CPageSynthe::OnPaneSoundLoaded()
+{
+    // Called for the document in front when a sound was opened into it: a sound saved under another
+    // name keeps its segments, only a sound loaded anew drops them.
+    CQuavelonDoc* doc = Doc();
+    if (!doc)
+        return;
+    if (m_documents.count(doc) && m_documents[doc].doc)
+        ForgetOldSound(*doc);
+}
+
 void CPageSynthe::FollowActiveDocument()
 {
     CQuavelonDoc* doc = Doc();
@@ -159,34 +214,25 @@ void CPageSynthe::FollowActiveDocument()
         // The document that was in front keeps its segments and marks in its own entry.
         if (m_pCurrentDoc) {
             if (auto it = m_documents.find(m_pCurrentDoc); it != m_documents.end()) {
-                it->second.segments = std::move(m_synthesisSegments.segments);
-                it->second.marks = std::move(m_synthesisSegments.marks);
+                it->second.synthesis.segments = std::move(m_synthesisSegments.segments);
+                it->second.synthesis.marks = std::move(m_synthesisSegments.marks);
             }
             m_synthesisSegments.segments.clear();
             m_synthesisSegments.marks.clear();
             SyntheDocumentState& state = StateOf(doc);
-            m_synthesisSegments.segments = std::move(state.segments);
-            m_synthesisSegments.marks = std::move(state.marks);
-            state.segments.clear();
-            state.marks.clear();
+            m_synthesisSegments.segments = std::move(state.synthesis.segments);
+            m_synthesisSegments.marks = std::move(state.synthesis.marks);
+            state.synthesis.segments.clear();
+            state.synthesis.marks.clear();
         } else {
             // What was made before any document was in front goes to the first one.
             StateOf(doc);
         }
         m_pCurrentDoc = doc;
     }
-    // Another sound opened into the document: segments and marks made on the old sound go with it.
-    SyntheDocumentState& state = StateOf(doc);
-    if (state.soundPath != doc->m_strWaveFile) {
-        state.soundPath = doc->m_strWaveFile;
-        m_synthesisSegments.segments.clear();
-        m_synthesisSegments.marks.clear();
-        if (state.marksSwapped) {
-            // The marks the document holds now came with the new sound: they are its own.
-            state.parkedMarks = std::move(doc->m_audio.SegmentationMarks);
-            doc->m_audio.SegmentationMarks.clear();
-        }
-    }
+    // Another sound file opened into the document: segments and marks made on the old sound go with it.
+    if (StateOf(doc).soundPath != doc->m_strSoundPath)
+        ForgetOldSound(*doc);
 }
 
 void CPageSynthe::SwapMarksIn(CQuavelonDoc& doc)
@@ -196,7 +242,7 @@ void CPageSynthe::SwapMarksIn(CQuavelonDoc& doc)
         return;
     CAudioBuffer& audio = doc.m_audio;
     state.parkedMarks = std::move(audio.SegmentationMarks);
-    audio.SegmentationMarks = &doc == m_pCurrentDoc ? m_synthesisSegments.marks : state.marks;
+    audio.SegmentationMarks = &doc == m_pCurrentDoc ? m_synthesisSegments.marks : state.synthesis.marks;
     state.marksSwapped = true;
 }
 
@@ -206,7 +252,7 @@ void CPageSynthe::SwapMarksOut(CQuavelonDoc& doc)
     if (!state.marksSwapped)
         return;
     CAudioBuffer& audio = doc.m_audio;
-    (&doc == m_pCurrentDoc ? m_synthesisSegments.marks : state.marks) = std::move(audio.SegmentationMarks);
+    (&doc == m_pCurrentDoc ? m_synthesisSegments.marks : state.synthesis.marks) = std::move(audio.SegmentationMarks);
     audio.SegmentationMarks = std::move(state.parkedMarks);
     state.parkedMarks.clear();
     state.marksSwapped = false;
@@ -946,12 +992,16 @@ void CPageSynthe::OnSaveSynthesizedSpeech()
         QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"), proposed);
     if (path.isEmpty())
         return;
-    // The WAVE file, and the panes' picture beside it in the Load/Save page's image format. The
-    // data file keeps what the user last saved.
+    // The WAVE file, and the panes' picture beside it in the Load/Save page's image format.
     if (!ResynthesisService().SaveSpeech(Request(), path))
         return;
     if (IScreenImageLink* image = Link<IScreenImageLink>())
         image->SaveScreenImage(path, image->ImageFormat());
+    // Then the data file of the range and its sound, through the Load/Save page (its quick save), so
+    // that the parameter segments that made the speech are kept with the recording: the page is left
+    // meanwhile, which gives the document its own marks back, and entered again afterwards.
+    if (ITransferPaneLink* transfer = Link<ITransferPaneLink>())
+        transfer->UpdateDataFileAndSoundInFront();
 }
 
 void CPageSynthe::ApplyTypedSpeed()

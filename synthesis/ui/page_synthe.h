@@ -74,12 +74,15 @@ public:
     // document is in front, and the document's own marks while the synthesis marks stand in for them.
     struct SyntheDocumentState {
         QPointer<QObject> doc; // the CQuavelonDoc, null once it is gone
-        std::vector<SEGMENTITEM> segments;
-        std::vector<SEGMENTATION> marks;
+        // Its segments and synthesis marks while another document is in front (the colours in the
+        // record follow the page's).
+        SYNTHESISSEGMENTS synthesis;
         std::vector<SEGMENTATION> parkedMarks;
         bool marksSwapped = false;
-        QString soundPath;  // the sound the segments and marks were made on
+        QString soundPath;  // the sound file the segments and marks were made on
         QString speechText; // the text last spoken into the document
+        // The synthesis curves of the document's last resynthesis on the page.
+        SYNTHESISCURVES curves;
     };
     // Whether document doc's marks are the synthesis marks now (its own ones parked in the page).
     bool MarksSwapped(const CQuavelonDoc* doc) const;
@@ -224,12 +227,16 @@ public:
     bool AnalysisPlaysSelection(bool empty) const override { return false; }
     void OnCreationAction(CreationAction action, uint32_t cursorSample) override;
 
-    const std::vector<SEGMENTITEM>* SynthesisSegmentItems() const override;
+    const std::vector<SEGMENTITEM>* SynthesisSegmentItems(const CQuavelonDoc& doc) const override;
     CSplitFrame* MorphWindow(bool source) const override;
     void SetMorphWindow(bool source, CSplitFrame* frame) override;
-    SYNTHESISSEGMENTS& SynthesisSegments() override;
+    SYNTHESISSEGMENTS& SynthesisSegments(CQuavelonDoc& doc) override;
+    std::array<COLORREF, kSynthesisSegmentTypes>& SegmentColours() override { return m_synthesisSegments.colors; }
+    const SYNTHESISCURVES* SynthesisCurves(const CQuavelonDoc& doc) const override;
     void ForgetMorphWindows() override;
-    std::vector<SEGMENTATION>* DocumentOwnMarks() override;
+    std::vector<SEGMENTATION>* DocumentOwnMarks(CQuavelonDoc& doc) override;
+    // A sound opened into the window in front: what was made on its old sound goes with it.
+    void OnPaneSoundLoaded() override;
     void SetEditMode(int mode) override;
     void PrepareForWindow() override;
 
@@ -242,6 +249,9 @@ private:
     // document that was in front go to its entry, those of the new one come out of its entry.
     void FollowActiveDocument();
     SyntheDocumentState& StateOf(CQuavelonDoc* doc);
+    // Drops the segments, synthesis marks and curves doc holds for its old sound; marks doc holds
+    // while the page shows synthesis marks in it came with the new sound and become its own.
+    void ForgetOldSound(CQuavelonDoc& doc);
     // The synthesis marks go into doc (its own ones parked), or back out of it.
     void SwapMarksIn(CQuavelonDoc& doc);
     void SwapMarksOut(CQuavelonDoc& doc);

@@ -39,6 +39,12 @@ bool CPageSynthe::WriteProcessedCopy(uint32_t begin, uint32_t end)
         std::transform(out.samples.begin(), out.samples.end(), copy.begin(),
                        [](int16_t v) { return uint8_t(std::clamp(v / 256 + 128, 0, 255)); });
     }
+    // What the engine wrote per frame becomes the document's synthesis curves.
+    SYNTHESISCURVES& curves = StateOf(doc).curves;
+    curves.begin = begin;
+    curves.end = end;
+    curves.frameStep = out.frameStep;
+    curves.frames = std::move(out.frameTargets);
     if (CQuavelonView* view = doc->AnalysisView())
         view->RefreshPane();
     return true;

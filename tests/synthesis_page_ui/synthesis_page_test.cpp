@@ -19,6 +19,7 @@
 
 #include "app/ui/link_registry.h"
 #include "platform/profile.h"
+#include "datafiles/data_file_text.h"
 #include "app/ui/pane_paint_context.h"
 #include "app/main_frame_edits.h"
 #include "audio_io/ui/page_play.h"
@@ -128,14 +129,14 @@ TEST_F(SynthesisPageTest, EnteringAndLeavingKeepTheDocumentsOwnMarks)
     EXPECT_EQ(audio.SegmentationMarks, (std::vector<SEGMENTATION>{Mark(7000), Mark(9000)}));
     // A mark placed on the page is a synthesis mark; the data file sees it there.
     audio.SegmentationMarks.push_back(Mark(11000));
-    EXPECT_EQ(m_page->SynthesisSegments().marks.size(), 3u);
-    ASSERT_NE(m_page->DocumentOwnMarks(), nullptr);
-    EXPECT_EQ(*m_page->DocumentOwnMarks(), own);
+    EXPECT_EQ(m_page->SynthesisSegments(Doc()).marks.size(), 3u);
+    ASSERT_NE(m_page->DocumentOwnMarks(Doc()), nullptr);
+    EXPECT_EQ(*m_page->DocumentOwnMarks(Doc()), own);
     m_frame->SetActivePage(PAGE_PLAY);
     QApplication::processEvents();
     EXPECT_EQ(audio.SegmentationMarks, own);
     EXPECT_EQ(m_page->m_synthesisSegments.marks.size(), 3u);
-    EXPECT_EQ(m_page->DocumentOwnMarks(), nullptr);
+    EXPECT_EQ(m_page->DocumentOwnMarks(Doc()), nullptr);
     // A second visit starts from the synthesis marks again and gives the document's back again.
     Enter();
     EXPECT_EQ(audio.SegmentationMarks.size(), 3u);
@@ -144,7 +145,7 @@ TEST_F(SynthesisPageTest, EnteringAndLeavingKeepTheDocumentsOwnMarks)
     EXPECT_EQ(audio.SegmentationMarks, own);
     // Away from the page its segments are not drawn.
     Segs().push_back(SEGMENTITEM{.Type = SEGMENT_FZERO, .StartSampleIndex = 0, .EndSampleIndex = 100});
-    EXPECT_EQ(m_page->SynthesisSegmentItems(), nullptr);
+    EXPECT_EQ(m_page->SynthesisSegmentItems(Doc()), nullptr);
 }
 
 TEST_F(SynthesisPageTest, KeysDrawAGroupThatDelDeletesWhole)
@@ -382,8 +383,8 @@ TEST_F(SynthesisPageTest, ResynthesisCommandsWithoutAnEngineSayItAndWriteNothing
     SetResynthesisService(nullptr);
     EXPECT_FALSE(ResynthesisService().Available());
 
-    // The program's engine: Save writes the resynthesised range, 16-bit mono at the sound's rate,
-    // and leaves the data file alone.
+    // The program's engine: Save writes the resynthesised range, 16-bit mono at the sound's rate
+    // (the data file of the range that follows is the next test's).
     SetResynthesisService(&EngineResynthesisService());
     m_page->OnSpeedChanged(50);
     m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
@@ -401,6 +402,117 @@ TEST_F(SynthesisPageTest, ResynthesisCommandsWithoutAnEngineSayItAndWriteNothing
     for (const QString& name : images)
         if (name != QStringLiteral("out.wav"))
             EXPECT_GT(QFileInfo(QDir(m_dir).filePath(name)).size(), 1000) << qPrintable(name);
+}
+
+// "Save synthesized speech" writes the speech, then the data file of the range and its sound through
+// the Load/Save page's quick save: the file keeps the parameter segments that made the speech and the
+// document's own marks, and the page comes back with its segments and synthesis marks as they were.
+TEST_F(SynthesisPageTest, SaveThenUpdatesTheDataFileWithTheSegments)
+{
+    CAudioBuffer& audio = Doc().m_audio;
+    const std::vector<SEGMENTATION> own{Mark(1000), Mark(30000)};
+    audio.SegmentationMarks = own;
+    Enter();
+    m_page->SelectType(SEGMENT_FZERO);
+    DrawGroup(At(4410, 150), At(11025, 250), At(22050, 180));
+    ASSERT_EQ(Segs().size(), 2u);
+    const std::vector<SEGMENTITEM> drawn = Segs();
+    audio.SegmentationMarks.push_back(Mark(8000)); // a synthesis mark
+    const QString wave = QDir(m_dir).filePath(QStringLiteral("speech.wav"));
+    m_answers = {wave};
+    AnswerFileDialogsFromQueue();
+    SetResynthesisService(&EngineResynthesisService());
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(m_requests.size(), 1u) << "only the speech's name is asked";
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    ASSERT_TRUE(QFileInfo::exists(wave));
+
+    // The data file of the shown range (the whole sound here) and its sound, beside the recording.
+    const QStringList data = QDir(m_dir).entryList({QStringLiteral("voice*.qv2")}, QDir::Files);
+    ASSERT_EQ(data.size(), 1) << qPrintable(QDir(m_dir).entryList().join(u' '));
+    DATAFILECONTENT c;
+    QString error;
+    ASSERT_EQ(qv::datafile::ReadDataFile(QDir(m_dir).filePath(data.front()), c, error),
+              qv::datafile::DataFileRead::Read)
+        << qPrintable(error);
+    ASSERT_EQ(c.syntheSegments.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(c.syntheSegments[i].StartSampleIndex, drawn[i].StartSampleIndex);
+        EXPECT_EQ(c.syntheSegments[i].StartValue, drawn[i].StartValue);
+        EXPECT_EQ(c.syntheSegments[i].EndValue, drawn[i].EndValue);
+    }
+    ASSERT_EQ(c.syntheMarks.size(), 1u);
+    EXPECT_EQ(c.syntheMarks[0].position, 8000);
+    ASSERT_EQ(c.blueMarks.size(), own.size());
+    EXPECT_EQ(c.blueMarks[0].position, 1000);
+    const QString sound = QDir(m_dir).filePath(QFileInfo(data.front()).completeBaseName() + QStringLiteral(".wav"));
+    ASSERT_TRUE(QFileInfo::exists(sound));
+    // The whole sound's samples, after the file's header chunks.
+    EXPECT_GE(QFileInfo(sound).size(), 44 + 2 * 2 * kRate);
+    EXPECT_LE(QFileInfo(sound).size(), 100 + 2 * 2 * kRate);
+
+    // The page is in front again with everything as it was.
+    EXPECT_EQ(CSetupPage::Active(), m_page);
+    EXPECT_EQ(Segs().size(), drawn.size());
+    EXPECT_EQ(m_page->findChild<QTreeWidget*>(QStringLiteral("IDC_1325"))->topLevelItemCount(), int(drawn.size()));
+    EXPECT_EQ(audio.SegmentationMarks, (std::vector<SEGMENTATION>{Mark(8000)}));
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    EXPECT_EQ(audio.SegmentationMarks, own);
+}
+
+// After the page's Play the pane draws each synthesis curve of the resynthesis in its type's colour:
+// the local rate (the speed slider at 50 %) on the 50 row of the Fo scale, the target intensity
+// across the resynthesised range, and the frames of a pause segment as a band along the bottom of
+// the curve area, there and nowhere else.
+TEST_F(SynthesisPageTest, PlayDrawsTheRateIntensityAndPauseCurves)
+{
+    struct Recorder final : IResynthesisService {
+        bool Available() const override { return true; }
+        bool Play(const ResynthesisRequest&) override { return true; }
+        bool Stop() override { return true; }
+        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return true; }
+    } recorder;
+    IResynthesisService* installed = &ResynthesisService();
+    SetResynthesisService(&recorder);
+    Enter();
+    Segs().push_back(SEGMENTITEM{.Type = SEGMENT_PAUSE, .StartSampleIndex = 20000, .StartValue = 0,
+                                 .EndSampleIndex = 26000, .EndValue = 200});
+    m_page->findChild<QSlider*>(QStringLiteral("IDC_2504"))->setValue(50);
+    const PaneGeometry& g = View().Geometry();
+    const auto colour = [](COLORREF c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); };
+    const QColor rate = colour(m_page->SegmentColours()[SEGMENT_TIME]);
+    const QColor intensity = colour(m_page->SegmentColours()[SEGMENT_INTENSITY]);
+    const QColor pause = colour(m_page->SegmentColours()[SEGMENT_PAUSE]);
+    // Columns of samples [from, to) whose rows [top, bottom] hold the colour.
+    const auto columns = [&](const QImage& image, uint32_t from, uint32_t to, int top, int bottom, const QColor& c) {
+        int found = 0;
+        for (int x = At(from, 100).x(); x < At(to, 100).x(); ++x)
+            for (int y = top; y <= bottom; ++y)
+                if (image.pixelColor(x, y) == c) {
+                    ++found;
+                    break;
+                }
+        return found;
+    };
+    const int rateRow = At(0, 50).y();
+    const int bandRow = g.CurveBottom() - 3;
+    const auto width = [&](uint32_t from, uint32_t to) { return At(to, 100).x() - At(from, 100).x(); };
+    QImage before = Paint();
+    EXPECT_EQ(columns(before, 4000, 40000, rateRow - 1, rateRow + 1, rate), 0);
+    EXPECT_EQ(columns(before, 4000, 40000, g.CurveTop(), g.CurveBottom() - 1, intensity), 0);
+    EXPECT_EQ(columns(before, 21000, 25000, bandRow, bandRow, pause), 0);
+
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+    QApplication::processEvents();
+    const QImage after = Paint();
+    EXPECT_GT(columns(after, 4000, 40000, rateRow - 1, rateRow + 1, rate), width(4000, 40000) * 9 / 10);
+    EXPECT_GT(columns(after, 4000, 40000, g.CurveTop(), g.CurveBottom() - 1, intensity), width(4000, 40000) * 9 / 10);
+    EXPECT_GT(columns(after, 21000, 25000, bandRow, bandRow, pause), width(21000, 25000) * 9 / 10);
+    EXPECT_EQ(columns(after, 4000, 18000, bandRow, bandRow, pause), 0);
+    EXPECT_EQ(columns(after, 28000, 40000, bandRow, bandRow, pause), 0);
+    SetResynthesisService(installed);
 }
 
 // Morphing needs two documents: with one open, the page offers neither window nor "->".

@@ -6,10 +6,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "app/ui/pane_paint_context.h"
+#include "datafiles/data_file_text.h"
+#include "display/annotation_overlays.h"
+#include "synthesis/resynthesis_service.h"
 #include "app/ui/quavelon_view.h"
 #include "synthesis/ui/page_synthe.h"
 #include "tests/common/two_window_fixture.h"
@@ -52,6 +56,18 @@ protected:
         Settle();
         ASSERT_EQ(CSetupPage::Active(), m_page);
     }
+    // Window > Tile Horizontally, so that both panes are shown whichever window is in front; a
+    // pane paints at once after a size change instead of after a pause.
+    void TileWindows()
+    {
+        for (CSplitFrame* f : {m_first, m_second})
+            f->GetAnalysisView()->SetResizeDelay(0);
+        TriggerCommand(ID_WINDOW_TILE_HORZ);
+        for (CSplitFrame* f : {m_first, m_second}) {
+            f->GetAnalysisView()->DrawSuspended = 0;
+            ASSERT_GT(f->GetAnalysisView()->Geometry().CurveHeight, 100);
+        }
+    }
     void Leave()
     {
         m_frame->SetActivePage(PAGE_PLAY);
@@ -60,19 +76,26 @@ protected:
     std::vector<int32_t> MarksOf(CSplitFrame* frame) { return Positions(DocOf(frame).m_audio.SegmentationMarks); }
     int ListRows() { return m_page->findChild<QTreeWidget*>(QStringLiteral("IDC_1325"))->topLevelItemCount(); }
 
-    // Draws a group of two Fo segments with the keys in the pane of frame (B, B, N).
-    void DrawGroup(CSplitFrame* frame)
+    // The client point of a sample at an Fo in the pane of frame.
+    static QPoint At(CSplitFrame* frame, uint32_t sample, int fo)
     {
         CQuavelonView& view = *frame->GetAnalysisView();
-        view.grab();
         const PaneGeometry& g = view.Geometry();
         uint32_t begin = 0, end = 0;
         view.GetDisplayRange(begin, end);
         const CQuavelonDoc& doc = DocOf(frame);
         const PanePaintContext context{&g, &view, begin, end, doc.m_audio.m_nSampleRate, doc.m_audio.FZeroMax};
-        const auto at = [&](uint32_t sample, int fo) {
-            return QPoint(view.SampleToPixel(sample) + g.LeftMargin - g.ScrollOffset, FZeroToY(context.Axes(0), fo));
-        };
+        return QPoint(view.SampleToPixel(sample) + g.LeftMargin - g.ScrollOffset, FZeroToY(context.Axes(0), fo));
+    }
+
+    // Draws a group of Fo segments with the keys in the pane of frame: B at each point but the last,
+    // N at the last (the default: two segments, 150 to 250 to 180 Hz).
+    void DrawGroup(CSplitFrame* frame, std::vector<std::pair<uint32_t, int>> points = {{4410, 150},
+                                                                                     {11025, 250},
+                                                                                     {22050, 180}})
+    {
+        CQuavelonView& view = *frame->GetAnalysisView();
+        view.grab();
         const auto move = [&](QPoint p) {
             QMouseEvent e(QEvent::MouseMove, QPointF(p), view.mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
                           Qt::NoModifier);
@@ -82,13 +105,23 @@ protected:
             QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
             QApplication::sendEvent(&view, &e);
         };
-        move(at(4410, 150));
-        key(Qt::Key_B);
-        move(at(11025, 250));
-        key(Qt::Key_B);
-        move(at(22050, 180));
-        key(Qt::Key_N);
+        for (size_t i = 0; i < points.size(); ++i) {
+            move(At(frame, points[i].first, points[i].second));
+            key(i + 1 < points.size() ? Qt::Key_B : Qt::Key_N);
+        }
         view.grab();
+    }
+
+    // The synthesis segments the pane of frame placed in its last paint (the page's list), in order.
+    static std::vector<SegmentItemPlace> PlacedSynthesisItems(CSplitFrame* frame)
+    {
+        CQuavelonView& view = *frame->GetAnalysisView();
+        view.grab();
+        std::vector<SegmentItemPlace> out;
+        for (const PlacedSegmentItem& p : view.m_placedSegmentItems)
+            if (p.list == 1)
+                out.push_back(p.place);
+        return out;
     }
 
     CPageSynthe* m_page = nullptr;
@@ -108,8 +141,8 @@ TEST_F(SynthesisWindowsTest, EachDocumentKeepsItsOwnMarksAcrossWindowSwitches)
     Activate(m_second);
     EXPECT_EQ(MarksOf(m_first), std::vector<int32_t>{1000});
     EXPECT_TRUE(MarksOf(m_second).empty());
-    ASSERT_NE(m_page->DocumentOwnMarks(), nullptr);
-    EXPECT_EQ(Positions(*m_page->DocumentOwnMarks()), std::vector<int32_t>{2000});
+    ASSERT_NE(m_page->DocumentOwnMarks(DocOf(m_second)), nullptr);
+    EXPECT_EQ(Positions(*m_page->DocumentOwnMarks(DocOf(m_second))), std::vector<int32_t>{2000});
     Leave();
     EXPECT_EQ(MarksOf(m_first), std::vector<int32_t>{1000});
     EXPECT_EQ(MarksOf(m_second), std::vector<int32_t>{2000});
@@ -136,7 +169,7 @@ TEST_F(SynthesisWindowsTest, SynthesisMarksBelongToTheirDocument)
     DocOf(m_first).m_audio.SegmentationMarks.push_back(Mark(3000)); // a synthesis mark on A
     Activate(m_second);
     EXPECT_TRUE(MarksOf(m_second).empty());
-    EXPECT_TRUE(m_page->SynthesisSegments().marks.empty());
+    EXPECT_TRUE(m_page->SynthesisSegments(DocOf(m_second)).marks.empty());
     DocOf(m_second).m_audio.SegmentationMarks.push_back(Mark(4000)); // one on B
     Activate(m_first);
     EXPECT_EQ(MarksOf(m_first), std::vector<int32_t>{3000});
@@ -236,4 +269,114 @@ TEST_F(SynthesisWindowsTest, SourceAndTargetChecksChooseTheWindowsOfTheTransfer)
     EXPECT_EQ(m_page->m_pSourceWindow, nullptr);
     (toggle)->click();
     EXPECT_FALSE(source->isVisible());
+}
+
+// Each window's pane draws its own document's parameter segments, the window in front or not: two
+// windows with different segments each show theirs, however the front window changes.
+TEST_F(SynthesisWindowsTest, EachPaneDrawsItsOwnDocumentsSegments)
+{
+    TileWindows();
+    Activate(m_first);
+    Enter();
+    m_page->SelectType(SEGMENT_FZERO);
+    DrawGroup(m_first); // two segments, 150 -> 250 -> 180 Hz
+    Activate(m_second);
+    DrawGroup(m_second, {{2205, 300}, {6615, 300}, {13230, 300}, {22050, 300}}); // three at 300 Hz
+    for (CSplitFrame* front : {m_second, m_first}) {
+        Activate(front);
+        const std::vector<SegmentItemPlace> a = PlacedSynthesisItems(m_first);
+        const std::vector<SegmentItemPlace> b = PlacedSynthesisItems(m_second);
+        ASSERT_EQ(a.size(), 2u) << "front: " << (front == m_first ? "first" : "second");
+        ASSERT_EQ(b.size(), 3u) << "front: " << (front == m_first ? "first" : "second");
+        EXPECT_NEAR(a[0].y1, At(m_first, 4410, 150).y(), 2);
+        EXPECT_NEAR(a[1].y1, At(m_first, 11025, 250).y(), 2);
+        for (const SegmentItemPlace& p : b)
+            EXPECT_NEAR(p.y1, At(m_second, 2205, 300).y(), 2);
+    }
+    // Away from the page neither pane draws them.
+    Leave();
+    EXPECT_TRUE(PlacedSynthesisItems(m_first).empty());
+    EXPECT_TRUE(PlacedSynthesisItems(m_second).empty());
+}
+
+// A window closed while another is in front saves its own document's parameter segments in its data
+// file, not those of the window in front.
+TEST_F(SynthesisWindowsTest, DataFileOfAWindowNotInFrontHoldsItsOwnSegments)
+{
+    Activate(m_first);
+    Enter();
+    m_page->SelectType(SEGMENT_FZERO);
+    DrawGroup(m_first);
+    Activate(m_second);
+    DrawGroup(m_second, {{2205, 300}, {6615, 300}, {13230, 300}, {22050, 300}});
+    ASSERT_TRUE(DocOf(m_first).IsModified());
+
+    // The close asks to save: Yes, under this name.
+    const QString path = QDir(m_dir).filePath(QStringLiteral("first saved.qv2"));
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    m_answers.push_back(path);
+    m_first->close();
+    Settle();
+    DATAFILECONTENT c;
+    QString error;
+    ASSERT_EQ(qv::datafile::ReadDataFile(path, c, error), qv::datafile::DataFileRead::Read) << qPrintable(error);
+    ASSERT_EQ(c.syntheSegments.size(), 2u);
+    EXPECT_NEAR(c.syntheSegments[0].StartValue, 150, 8);
+    EXPECT_NEAR(c.syntheSegments[1].StartValue, 250, 8);
+    EXPECT_NEAR(c.syntheSegments[1].EndValue, 180, 8);
+    // The window in front keeps its own.
+    EXPECT_EQ(m_page->Segments().size(), 3u);
+}
+
+// The page's Play button resynthesises the shown range, and the pane then draws the target Fo that
+// the resynthesis followed: here the Fo segment's 300 Hz brought to 200 Hz by the Fo range transform,
+// in the Fo segments' colour. Each window shows the curves of its own document's resynthesis, in front
+// or not, and only while the page is in front.
+TEST_F(SynthesisWindowsTest, PlayDrawsTheTargetCurvesOfItsOwnDocument)
+{
+    struct Recorder final : IResynthesisService {
+        bool Available() const override { return true; }
+        bool Play(const ResynthesisRequest&) override { return true; }
+        bool Stop() override { return true; }
+        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return true; }
+    } recorder;
+    IResynthesisService* installed = &ResynthesisService();
+    SetResynthesisService(&recorder);
+    TileWindows();
+    Activate(m_first);
+    Enter();
+    m_page->SelectType(SEGMENT_FZERO);
+    DrawGroup(m_first, {{4410, 300}, {22050, 300}});
+    m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"))->setValue(100); // "Aver. F0"
+    m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1361"))->setValue(50);  // "Range"
+
+    // Columns of samples 8000 to 20000 with the Fo segments' colour on the 200 Hz row (+-1).
+    const QColor fzeroColour(0, 180, 180);
+    const auto columnsOnTarget = [&](CSplitFrame* frame) {
+        const QImage image = frame->GetAnalysisView()->grab().toImage();
+        int found = 0;
+        const int x0 = At(frame, 8000, 200).x(), x1 = At(frame, 20000, 200).x();
+        for (int x = x0; x <= x1; ++x) {
+            const int y = At(frame, 8000, 200).y();
+            for (int dy = -1; dy <= 1; ++dy)
+                if (image.pixelColor(x, y + dy) == fzeroColour) {
+                    ++found;
+                    break;
+                }
+        }
+        return std::pair(found, x1 - x0 + 1);
+    };
+    ASSERT_EQ(columnsOnTarget(m_first).first, 0);
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+    Settle();
+    auto [onFirst, width] = columnsOnTarget(m_first);
+    EXPECT_GT(onFirst, width * 9 / 10);
+    // The other window's document was not resynthesised: no curve there; the first window keeps
+    // its curve behind the other.
+    Activate(m_second);
+    EXPECT_EQ(columnsOnTarget(m_second).first, 0);
+    EXPECT_GT(columnsOnTarget(m_first).first, width * 9 / 10);
+    Leave();
+    EXPECT_EQ(columnsOnTarget(m_first).first, 0);
+    SetResynthesisService(installed);
 }

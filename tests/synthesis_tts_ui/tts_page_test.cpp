@@ -13,7 +13,11 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QRegularExpression>
 #include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "app/ui/app_commands.h"
 #include "app/ui/main_frame.h"
@@ -251,6 +255,98 @@ TEST_F(TtsPageTest, BatchRefusesWhatItCannotRun)
         EXPECT_TRUE(Edit()->toPlainText().isEmpty()); // the batch empties the edit first
         EXPECT_EQ(QDir(m_dir).entryList({QStringLiteral("*.wav")}), before);
     }
+}
+
+// A batch file with a text to speak and Save "Yes": every combination of its Fo, duration and
+// intensity ranges (exclusive ends) is resynthesised and written beside the batch file under a name
+// stating its values; the files are 16-bit mono WAVE at the sound's rate, a longer duration value
+// gives a longer stimulus and a higher intensity a louder one. The page keeps the last combination's
+// three segments over the item, the last vowel of the spoken phones.
+TEST_F(TtsPageTest, BatchWritesOneStimulusPerCombination)
+{
+    const QString folder = QDir(m_dir).filePath(QStringLiteral("stimuli"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString batch = QDir(folder).filePath(QStringLiteral("batch.txt"));
+    {
+        QFile f(batch);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Text>The dog was bad.</Text>"
+                "<StartFZero>150</StartFZero><EndFZero>250</EndFZero><StepFZero>50</StepFZero>"
+                "<StartDuratio>0</StartDuratio><EndDuration>200</EndDuration><StepDuration>100</StepDuration>"
+                "<RelativeDuration>Yes</RelativeDuration>"
+                "<StartIntensity>0</StartIntensity><EndIntensity>12</EndIntensity><StepIntensity>6</StepIntensity>"
+                "<Save>Yes</Save><SaveFileName>lemon</SaveFileName>");
+    }
+    m_chosen = batch;
+    AnswerFileDialogsWithChosen();
+    Click(1367);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+
+    // 2 Fo values x 2 durations x 2 intensities.
+    const QStringList files = QDir(folder).entryList({QStringLiteral("lemon *.wav")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 8) << qPrintable(files.join(u' '));
+    struct Stimulus {
+        qint64 samples = 0;
+        double rms = 0;
+    };
+    std::map<std::tuple<int, int, int>, Stimulus> found;
+    static const QRegularExpression name(QStringLiteral("^lemon (\\d+) Hz (\\d+) ms (-?\\d+) dB Gl \\d+-\\d+\\.wav$"));
+    for (const QString& file : files) {
+        const QRegularExpressionMatch m = name.match(file);
+        ASSERT_TRUE(m.hasMatch()) << qPrintable(file);
+        const QByteArray bytes = FileBytes(QDir(folder).filePath(file));
+        ASSERT_GT(bytes.size(), 44 + 2000) << qPrintable(file);
+        EXPECT_EQ(bytes.left(4), QByteArray("RIFF"));
+        auto le16 = [&](int at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
+        auto le32 = [&](int at) { return qint64(le16(at)) | qint64(le16(at + 2)) << 16; };
+        EXPECT_EQ(le16(22), 1) << "mono";
+        EXPECT_EQ(le32(24), kRate);
+        EXPECT_EQ(le16(34), 16);
+        Stimulus st;
+        st.samples = (bytes.size() - 44) / 2;
+        double sum = 0;
+        for (qint64 i = 0; i < st.samples; ++i) {
+            const double v = double(int16_t(le16(int(44 + 2 * i))));
+            sum += v * v;
+        }
+        st.rms = std::sqrt(sum / double(std::max<qint64>(st.samples, 1)));
+        found[{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()}] = st;
+    }
+    std::set<int> fos, durations, dbs;
+    for (const auto& [key, st] : found) {
+        fos.insert(std::get<0>(key));
+        durations.insert(std::get<1>(key));
+        dbs.insert(std::get<2>(key));
+    }
+    EXPECT_EQ(fos, (std::set<int>{150, 200}));
+    EXPECT_EQ(dbs, (std::set<int>{0, 6}));
+    ASSERT_EQ(durations.size(), 2u);
+    // The relative duration adds 0 and 100 ms to the item's own duration.
+    const int shorter = *durations.begin(), longer = *durations.rbegin();
+    EXPECT_EQ(longer - shorter, 100);
+    for (int fo : fos)
+        for (int db : dbs) {
+            const Stimulus& a = found[std::tuple(fo, shorter, db)];
+            const Stimulus& b = found[std::tuple(fo, longer, db)];
+            EXPECT_NEAR(double(b.samples - a.samples) / kRate, 0.100, 0.03) << fo << " Hz " << db << " dB";
+        }
+    for (int fo : fos)
+        for (int d : durations)
+            EXPECT_GT(found[std::tuple(fo, d, 6)].rms, found[std::tuple(fo, d, 0)].rms * 1.03) << fo << " Hz " << d << " ms";
+
+    // The last combination's segments stay on the page, over the item (the last vowel, "a" of bad).
+    const std::vector<SEGMENTITEM>& segs = m_page->Segments();
+    ASSERT_EQ(segs.size(), 3u);
+    std::map<int, const SEGMENTITEM*> byType;
+    for (const SEGMENTITEM& seg : segs)
+        byType[seg.Type] = &seg;
+    ASSERT_TRUE(byType.count(SEGMENT_FZERO) && byType.count(SEGMENT_TIME_ABS) && byType.count(SEGMENT_INTENSITY));
+    EXPECT_EQ(byType[SEGMENT_FZERO]->EndValue, 200);
+    // The relative duration: the item's own duration in ms plus the last duration value.
+    const SEGMENTITEM& time = *byType[SEGMENT_TIME_ABS];
+    EXPECT_EQ(time.EndValue, int((uint32_t(time.EndSampleIndex) - uint32_t(time.StartSampleIndex)) * 1000ull /
+                                 Doc().m_audio.m_nSampleRate) + longer);
+    EXPECT_EQ(byType[SEGMENT_INTENSITY]->EndValue, 6);
 }
 
 // The voice speaks "on the" and "of the" under one word boundary each: the word layer still has

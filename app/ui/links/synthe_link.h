@@ -1,28 +1,41 @@
 #pragma once
-// What the Synthesis page offers other parts of the program: its parameter segments and the morphing
-// choices.
+// What the Synthesis page offers other parts of the program: each document's parameter segments,
+// synthesis marks and synthesis curves, the colours of the segment types, and the morphing choices.
+// Everything that describes one document takes that document: a pane or a data file of a window that
+// is not in front reads its own document's, never the front window's.
+#include <array>
 #include <vector>
 
+#include "synthesis/synthesis_curves.h"
 #include "synthesis/synthesis_segments.h"
 
+class CQuavelonDoc;
 class CSplitFrame;
 
 class ISynthePageLink {
 public:
     virtual ~ISynthePageLink() = default;
-    // The synthesis segments, drawn over the pane after the contours.
-    virtual const std::vector<SEGMENTITEM>* SynthesisSegmentItems() const = 0;
-    // The parameter segments, their marks and the colours of the segment types.
-    virtual SYNTHESISSEGMENTS& SynthesisSegments() = 0;
+    // The synthesis segments of doc, drawn over its pane after the contours while the page is in
+    // front; null while the page is away (the segments wait with the page).
+    virtual const std::vector<SEGMENTITEM>* SynthesisSegmentItems(const CQuavelonDoc& doc) const = 0;
+    // The parameter segments and synthesis marks of doc, whichever window is in front. The colours
+    // in the record are the page's (SegmentColours); change them there.
+    virtual SYNTHESISSEGMENTS& SynthesisSegments(CQuavelonDoc& doc) = 0;
+    // The colours of the ten segment types, the same for every document.
+    virtual std::array<COLORREF, kSynthesisSegmentTypes>& SegmentColours() = 0;
+    // The synthesis curves of doc's last resynthesis on the page (target Fo, target intensity, local
+    // rate and pause per analysis frame), drawn over its pane while the page is in front; null when
+    // there are none or the page is away.
+    virtual const SYNTHESISCURVES* SynthesisCurves(const CQuavelonDoc& doc) const { return nullptr; }
     // Forgets the chosen morphing source and target windows.
     virtual void ForgetMorphWindows() = 0;
     // The chosen morphing source (source true) or target window, null when none; and choosing one (the
     // language lab names its model and student windows).
     virtual CSplitFrame* MorphWindow(bool source) const { return nullptr; }
     virtual void SetMorphWindow(bool source, CSplitFrame* frame) {}
-    // While the page is in front the document's segmentation marks are the synthesis marks and the
-    // document's own marks wait here; null when the document holds its own marks.
-    virtual std::vector<SEGMENTATION>* DocumentOwnMarks() { return nullptr; }
+    // While the page is in front doc's segmentation marks are the synthesis marks and its own marks
+    // wait here; null when doc holds its own marks.
+    virtual std::vector<SEGMENTATION>* DocumentOwnMarks(CQuavelonDoc& doc) { return nullptr; }
     // The segment buttons' mode: 0 none, 1 Create, 2 Edit.
     virtual void SetEditMode(int mode) {}
     // Another window comes in front for segment editing: a drag under way on the active pane ends,
