@@ -124,6 +124,63 @@ void CAudioBufferFo::ResetMethodDefaults(int method)
         m_trackingSelections.front() = m_globalSettings;
 }
 
+namespace {
+// The search settings that the method defaults overwrite.
+template <class F> void ForEachMethodDefault(CAudioBufferFo& a, F&& f)
+{
+    for (int* v : {&a.FZeroMin, &a.FZeroMax, &a.MinHarmon, &a.MaxHarmon, &a.MaxNbDent, &a.MaxNbPeak,
+                   &a.DiffMinHarmon, &a.DiffMaxHarmon, &a.DiffMaxNbDent, &a.DiffMaxNbPeak, &a.Diff2MinHarmon,
+                   &a.Diff2MaxHarmon, &a.Diff2MaxNbDent, &a.Diff2MaxNbPeak})
+        f(*v);
+}
+} // namespace
+
+void CAudioBufferFo::LendMethodToBrush()
+{
+    if (!m_methodBeforeBrush) {
+        BrushLoan loan;
+        loan.globalMethod = m_nGlobalMethod;
+        loan.tracking = FZeroTracking;
+        loan.currentTracking = m_currentSettings.FZeroTracking;
+        loan.global = m_globalSettings;
+        ForEachMethodDefault(*this, [&loan](int& v) { loan.before.push_back(v); });
+        m_methodBeforeBrush = std::move(loan);
+    }
+    ResetMethodDefaults(FOMETHOD_BRUSH);
+    m_methodBeforeBrush->lent.clear();
+    ForEachMethodDefault(*this, [this](int& v) { m_methodBeforeBrush->lent.push_back(v); });
+}
+
+bool CAudioBufferFo::GiveMethodBack()
+{
+    if (!m_methodBeforeBrush)
+        return false;
+    const BrushLoan loan = std::move(*m_methodBeforeBrush);
+    m_methodBeforeBrush.reset();
+    if (m_nGlobalMethod != FOMETHOD_BRUSH)
+        return false;
+    size_t i = 0;
+    ForEachMethodDefault(*this, [&](int& v) {
+        if (i < loan.lent.size() && v == loan.lent[i])
+            v = loan.before[i];
+        ++i;
+    });
+    m_nGlobalMethod = loan.globalMethod;
+    // The whole sound keeps its present range (a sound loaded meanwhile has its own length).
+    const int32_t start = m_globalSettings.StartIndex, end = m_globalSettings.EndIndex;
+    m_globalSettings = loan.global;
+    m_globalSettings.StartIndex = start;
+    m_globalSettings.EndIndex = end;
+    if (!m_trackingSelections.empty())
+        m_trackingSelections.front() = m_globalSettings;
+    if (FZeroTracking == FOMETHOD_BRUSH)
+        FZeroTracking = loan.tracking;
+    if (m_currentSettings.FZeroTracking == FOMETHOD_BRUSH)
+        m_currentSettings.FZeroTracking = loan.currentTracking;
+    m_bBrushMode = 0;
+    return true;
+}
+
 void CAudioBufferFo::ChooseGlobalMethod(int listPosition)
 {
     m_nGlobalMethod = listPosition;

@@ -6,6 +6,7 @@
 // records this part derives from, so the members keep their names (buffer.FZeroMax,
 // buffer.ExportedCandidates) while the algorithms take the records themselves.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "analysis/audio_buffer_frames.h"
@@ -60,6 +61,16 @@ public:
     // The method list's choice: stores it as the global method and refreshes the global settings
     // record from the applied settings (keeping the method in force). Negative: nothing selected.
     void ChooseGlobalMethod(int listPosition);
+    // The Grooming page's "Brush": the spectral brush becomes the global method for a while. The
+    // user's method choice and the search settings the brush's defaults overwrite are set aside
+    // first (once: a second press keeps what the first one set aside).
+    void LendMethodToBrush();
+    // The brush is left: while the brush is still the global method, the user's method comes back
+    // with the settings set aside, except those the user changed meanwhile. True when it came back.
+    bool GiveMethodBack();
+    // The user chose a method himself: what was set aside is forgotten.
+    void KeepChosenMethod() { m_methodBeforeBrush.reset(); }
+    bool MethodLentToBrush() const { return m_methodBeforeBrush.has_value(); }
     // Deletes the range records with the method ("Buffer"); -1 matches every method.
     void DeleteTrackingSelectionsOfMethod(int method);
     // Deletes the range records lying inside [first, last] with the method (-1 every method).
@@ -152,6 +163,15 @@ public:
     TRACKINGSELECTION m_currentSettings;                 // the range being edited
     int m_nGlobalMethod = 0;                             // the Fo page's "Global method" choice
     int m_bBrushMode = 0;                                // 1 while the spectral brush is computed
+    // What "Brush" set aside: the method choice and records as they were, the search settings as
+    // they were and as the brush's defaults left them (a value the user changed since stays).
+    struct BrushLoan {
+        int globalMethod = 0;
+        int tracking = 0, currentTracking = 0;
+        TRACKINGSELECTION global;
+        std::vector<int> before, lent;
+    };
+    std::optional<BrushLoan> m_methodBeforeBrush;
     std::vector<double> m_autoCurve;      // the last autocorrelation curve, value per lag
     std::vector<double> m_cepstrumCurve;  // the last cepstrum, value per quefrency (N/4 values)
     PRAATPITCHTRACK m_presetTrack;        // the track imported for the Fo preset method

@@ -73,6 +73,8 @@ public:
     // the resynthesis plays.
     virtual int ResynthesisMethod() { return 0; }
     virtual void EnableResynthesisMethods(bool enable) {}
+    // The user has locked the period marks (the Lens page's "Lock"): the resynthesis leaves them.
+    virtual bool PeriodMarksLocked() { return false; }
     // The Align page's text window following the segment heard: whether it is on, a fresh start,
     // and the position heard (samples).
     virtual bool TextTrackingOn() { return false; }

@@ -9,6 +9,7 @@
 #include "platform/long_operation.h"
 #include "platform/pcm16_format.h"
 #include "synthesis/resynthesis.h"
+#include "synthesis/resynthesis_service.h"
 
 void CPlaybackEngine::EndSoundOnlyOutput()
 {
@@ -25,13 +26,17 @@ void CPlaybackEngine::EndSoundOnlyOutput()
 }
 
 int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::vector<SEGMENTITEM>& segments,
-                                       const RESYNTHESISSETTINGS& settings)
+                                       const RESYNTHESISSETTINGS& requested)
 {
     std::optional<qv::LongOperation> operation;
     end = std::min(end, m_audio.m_nValidFrames);
     if (!BeginRangePlayback(start, end, operation))
         return 0;
     const bool soundOnly = m_bSoundOnly;
+    // The period marks are detected again as the input is read, unless the user locked them.
+    RESYNTHESISSETTINGS settings = requested;
+    settings.m_bDetectPeriodMarks =
+        ResynthesisDetectsPeriodMarks(settings, m_notify->PeriodMarksLocked(), !soundOnly);
     const uint32_t rate = std::max<uint32_t>(m_audio.m_nSampleRate, 1);
     // The method buttons stay off while their method plays.
     m_notify->EnableResynthesisMethods(false);

@@ -64,7 +64,7 @@ FORMATTEDTEXT ReadTextLessonFormats(const QString& path)
 }
 
 int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLessonRecords& records,
-                           QString* error, std::vector<int>* lineOfItem)
+                           QString* error, std::vector<int>* lineOfItem, const TextLessonSpeaker& speak)
 {
     int made = 0;
     if (lineOfItem)
@@ -72,7 +72,10 @@ int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLess
     for (int line = 0; line < lines.size(); ++line) {
         qv::SpeechOutput out;
         QString reason;
-        if (!qv::SpeakToMemory(voice, TextLessonSpeechText(lines[line]), 0, out, &reason) || out.rate == 0) {
+        const QString text = TextLessonSpeechText(lines[line]);
+        const bool said =
+            speak ? speak(voice, text, out, &reason) : qv::SpeakToMemory(voice, text, 0, out, &reason);
+        if (!said || out.rate == 0) {
             if (error)
                 *error = reason;
             continue;

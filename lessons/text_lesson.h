@@ -9,6 +9,7 @@
 
 #include "lessons/lesson_records.h"
 #include "lessons/rtf_letter_formats.h"
+#include "platform/speech_voices.h"
 
 // The lines of text (split at line feeds) that hold a character above the blank.
 QStringList TextLessonLines(const QString& text);
@@ -21,6 +22,11 @@ QString TextLessonSpeechText(const QString& line);
 // Reads a text lesson file (RTF, or plain text). False with the reason when it cannot be read.
 bool ReadTextLessonFile(const QString& path, QString& text, QString* error = nullptr);
 
+// Speaks a text with a voice into memory: false with the reason when it cannot. The lessons speak
+// through the platform's synthesiser unless another speaker is given.
+using TextLessonSpeaker =
+    std::function<bool(const QString& voice, const QString& text, qv::SpeechOutput& out, QString* error)>;
+
 // Speaks every line with the voice into a model record of its own (item i, take 0, its sound from
 // frame 0), with one text item per spoken word at the word's start, tagged with its item, and the
 // speech layers (phones 0, words 1, sentences 2, bookmarks 3) as the item's layer segments. Lines the
@@ -28,7 +34,8 @@ bool ReadTextLessonFile(const QString& path, QString& text, QString* error = nul
 // 0..n-1 and every one can be reached; error then gets the reason. lineOfItem, when given, receives
 // the index in lines of each item. Returns the number of records made.
 int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLessonRecords& records,
-                           QString* error = nullptr, std::vector<int>* lineOfItem = nullptr);
+                           QString* error = nullptr, std::vector<int>* lineOfItem = nullptr,
+                           const TextLessonSpeaker& speak = {});
 
 // The displayed line letter by letter over the word layer (layer 1) of its item: a blank moves to the
 // next segment (unless on the last) and gets no item; a letter starts at its segment's start (a pause

@@ -1,5 +1,7 @@
 #include "synthesis/resynthesis_service.h"
 
+#include <cstdlib>
+
 #include "synthesis/resynthesis_engine.h"
 
 #include "platform/message_box.h"
@@ -29,6 +31,13 @@ RESYNTHESISSETTINGS ResynthesisSettingsOf(const ResynthesisRequest& request)
     settings.m_nFZeroCentre = request.fzeroCentre;
     settings.m_nFZeroRangePercent = request.fzeroRangePercent;
     return settings;
+}
+
+bool ResynthesisDetectsPeriodMarks(const RESYNTHESISSETTINGS& settings, bool marksLocked, bool streaming)
+{
+    if (settings.m_nSpeedMethod != RESYNTH_PSOLA || marksLocked)
+        return false;
+    return !(streaming && std::abs(settings.m_nSpeedPercent - 100) < 5);
 }
 
 IResynthesisService& ResynthesisService()

@@ -43,6 +43,10 @@ public:
 struct RESYNTHESISSETTINGS;
 // The engine's settings for a request: speed, method (overlap-add or phase vocoder), Fo range.
 RESYNTHESISSETTINGS ResynthesisSettingsOf(const ResynthesisRequest& request);
+// Whether a resynthesis with these settings detects the period marks of its input again as it
+// reads it, for the displays that show them: the overlap-add method does, unless the user locked the
+// marks (the Lens page's "Lock") or a streamed playback at the normal speed passes the sound through.
+bool ResynthesisDetectsPeriodMarks(const RESYNTHESISSETTINGS& settings, bool marksLocked, bool streaming);
 
 // The service that answers when no engine is installed.
 class CNullResynthesisService final : public IResynthesisService {

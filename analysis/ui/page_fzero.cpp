@@ -285,6 +285,10 @@ bool CPageFzero::DoDataExchange(bool save)
             *MultiFlag(*view, i) = m_pMulti[i]->isChecked() ? 1 : 0;
         return true;
     }
+    // A window whose method the Grooming page's "Brush" lent to the brush, shown on another tab than
+    // the brush's (the brush tab was left with another window in front): its own method comes back.
+    if (m_nSavedTab != FOMETHOD_BRUSH)
+        doc->m_audio.GiveMethodBack();
     const bool was = std::exchange(m_bLoading, true);
     m_pAll->setChecked(m_nAll != 0);
     for (size_t i = 0; i < m_pMulti.size(); ++i)
@@ -407,6 +411,8 @@ void CPageFzero::OnMethodChosen(int position)
     CQuavelonView* view = GetActiveAnalysisView();
     if (!doc || !view)
         return;
+    // The user's own choice stands, the brush included: nothing lent to the brush comes back.
+    doc->m_audio.KeepChosenMethod();
     doc->m_audio.ChooseGlobalMethod(position);
     if (position >= 0 && position < kMethodPages)
         ShowMethodTab(position);

@@ -163,6 +163,9 @@ bool CPageMulti::DoDataExchange(bool save)
     if (CMainFrame* frame = GetMainFrame())
         frame->RecordMacroStep(PageKey(), QStringLiteral("Select"), QString());
     doc->m_audio.m_bBrushMode = 0;
+    // The brush lent by the Grooming page's "Brush" is left: the user's method comes back.
+    if (doc->m_audio.GiveMethodBack())
+        View()->RefreshPane();
     return true;
 }
 

@@ -839,10 +839,17 @@ void CPageGrooming::OnBrush()
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)
         return;
-    // The Fo page shows the global method when it is entered.
-    doc->m_audio.ResetMethodDefaults(4);
-    if (CMainFrame* frame = GetMainFrame())
-        frame->SetActivePage(PAGE_FZERO);
+    // The brush becomes the global method while the user works with it on the Fo page's brush tab;
+    // the user's own method comes back when the brush tab (or the Fo page) is left.
+    doc->m_audio.LendMethodToBrush();
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    if (CPageFzero* fo = frame->GetPageAs<CPageFzero>(PAGE_FZERO)) {
+        fo->EnsureCreated();
+        fo->m_nSavedTab = FOMETHOD_BRUSH;
+    }
+    frame->SetActivePage(PAGE_FZERO);
 }
 
 void CPageGrooming::SetAll(bool on)

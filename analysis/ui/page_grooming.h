@@ -49,7 +49,8 @@ public:
     void OnDefault();
     // "Fourier" (0) / "Prony" (1): the peak picker.
     void OnRetainMethod(int method);
-    // "Brush": the spectral brush becomes the global method and the Fo page is shown.
+    // "Brush": the spectral brush becomes the global method and the Fo page is shown on its brush tab;
+    // leaving that tab gives the user's method back.
     void OnBrush();
     // "All": checked, the current-range settings become the global ones and the pane is repainted.
     void SetAll(bool on);

@@ -13,22 +13,23 @@
 
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_playback_link.h"
-#include "app/ui/links/playback_link.h"
 #include "app/ui/links/label_editor_link.h"
+#include "app/ui/links/lens_link.h"
 #include "app/ui/links/marker_link.h"
+#include "app/ui/links/playback_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/shown_range.h"
 #include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
 #include "audio_io/record_format.h"
 #include "audio_io/ui/live_display.h"
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/page_record.h"
 #include "audio_io/ui/video_view.h"
-#include "app/ui/quavelon_view.h"
-#include "app/ui/wave_view.h"
-#include "app/ui/shown_range.h"
 
 namespace {
 CDocumentPlayback* s_playing = nullptr;
@@ -508,6 +509,12 @@ void CDocumentPlayback::EnableResynthesisMethods(bool enable)
 {
     if (IAlignPlaybackLink* align = Link<IAlignPlaybackLink>())
         align->EnableMethodButtons(enable);
+}
+
+bool CDocumentPlayback::PeriodMarksLocked()
+{
+    const ILensPageLink* lens = Link<ILensPageLink>();
+    return lens && lens->PeriodMarksLocked();
 }
 
 bool CDocumentPlayback::TextTrackingOn()

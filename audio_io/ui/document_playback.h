@@ -94,6 +94,7 @@ public:
     void EndLiveDisplay() override;
     int ResynthesisMethod() override;
     void EnableResynthesisMethods(bool enable) override;
+    bool PeriodMarksLocked() override;
     bool TextTrackingOn() override;
     void ResetTextTracking() override;
     void TrackPlaybackInText(int64_t position) override;

@@ -1,5 +1,7 @@
 #include "audio_io/ui/resynthesis_playback_service.h"
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/lens_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "audio_io/ui/document_playback.h"
 #include "platform/message_box.h"
@@ -38,10 +40,16 @@ public:
         if (!request.document || request.end <= request.begin)
             return false;
         const std::vector<SEGMENTITEM> segments = request.segments ? *request.segments : std::vector<SEGMENTITEM>{};
+        // The whole output is computed at once: the period marks are detected again as the input is
+        // read, unless the user locked them.
+        RESYNTHESISSETTINGS settings = ResynthesisSettingsOf(request);
+        const ILensPageLink* lens = Link<ILensPageLink>();
+        settings.m_bDetectPeriodMarks =
+            ResynthesisDetectsPeriodMarks(settings, lens && lens->PeriodMarksLocked(), false);
         RESYNTHESISOUTPUT output;
         QString error;
-        if (!RenderResynthesis(request.document->m_audio, segments, ResynthesisSettingsOf(request), request.begin,
-                               request.end, output, &error)) {
+        if (!RenderResynthesis(request.document->m_audio, segments, settings, request.begin, request.end,
+                               output, &error)) {
             qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The speech could not be resynthesized.") : error,
                              qv::MB_OK | qv::MB_ICONWARNING);
             return false;

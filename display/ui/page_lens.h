@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/lens_link.h"
 #include "app/ui/setup_page.h"
 #include "display/screen_columns.h"
 
@@ -17,7 +19,7 @@ class QToolButton;
 class QWidget;
 class CLensDisplay;
 
-class CPageLens : public CSetupPage {
+class CPageLens : public CSetupPage, public ILensPageLink {
     Q_OBJECT
 public:
     enum : int {
@@ -54,6 +56,9 @@ public:
     // The layer pane's pointer over its waveform strip: the lens follows the time under it, on the
     // channel under it. The pane goes on with its own handling.
     bool OnLayerMouseMove(CWaveView& view, const PaneMouseEvent& event) override;
+
+    // "Lock": a resynthesis keeps the period marks instead of detecting them again.
+    bool PeriodMarksLocked() const override { return LockMarks != 0; }
 
     // The text of a readout field, for tests and the macro.
     QString FieldText(int id) const;
@@ -95,4 +100,5 @@ private:
     int* ShowMember(int section);
 
     std::vector<int16_t> m_levels, m_lpc, m_wavelet;
+    CLinkOffer<ILensPageLink> m_lensLinkOffer{this};
 };

@@ -52,6 +52,7 @@ namespace {
 
 constexpr uint32_t kLightColors[3] = {0xFF, 0x8CFF, 0xFF00}; // red, orange, green (COLORREF)
 double g_countDownScale = 1.0;
+TextLessonSpeaker g_textLessonSpeaker;
 
 QString IdName(int id)
 {
@@ -99,6 +100,11 @@ void Redraw(CSplitFrame* frame)
 void CPageLanguageLab::SetCountDownScaleForTest(double scale)
 {
     g_countDownScale = scale;
+}
+
+void CPageLanguageLab::SetTextLessonSpeakerForTest(TextLessonSpeaker speak)
+{
+    g_textLessonSpeaker = std::move(speak);
 }
 
 CPageLanguageLab::CPageLanguageLab(QWidget* parent)
@@ -1079,10 +1085,16 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
         }
     CLessonRecords lesson;
     std::vector<int> lineOfItem;
-    if (BuildTextLessonRecords(lines, voice, lesson, &error, &lineOfItem) == 0) {
+    if (BuildTextLessonRecords(lines, voice, lesson, &error, &lineOfItem, g_textLessonSpeaker) == 0) {
         qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The text holds no line to speak.") : error);
         return false;
     }
+    // A line the synthesiser could not speak is left out; the others are the items, numbered on
+    // without a gap.
+    QStringList unspoken;
+    for (int line = 0; line < lines.size(); ++line)
+        if (std::find(lineOfItem.begin(), lineOfItem.end(), line) == lineOfItem.end())
+            unspoken.append(DisplayedLessonLine(lines[line]).trimmed());
     // The line is shown letter by letter at the times of its spoken words, each letter advancing by
     // its drawn width on the model pane.
     QFont font = m_pModelFrame && m_pModelFrame->GetAnalysisView() ? m_pModelFrame->GetAnalysisView()->font()
@@ -1138,6 +1150,11 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
     if (m_pModelFrame)
         m_pModelFrame->SetNbTextLayer(4);
     ReshowCurrentItem();
+    // The user learns which lines are missing from the lesson, and why.
+    if (!unspoken.isEmpty())
+        qv::QvMessageBox(
+            QStringLiteral("These lines could not be spoken and are left out of the lesson:\n%1\n%2")
+                .arg(unspoken.join(u'\n'), error));
     return true;
 }
 

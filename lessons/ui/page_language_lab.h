@@ -12,6 +12,7 @@
 #include "lessons/lesson_records.h"
 #include "lessons/lesson_server.h"
 #include "lessons/rtf_letter_formats.h"
+#include "lessons/text_lesson.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -251,6 +252,8 @@ public:
 
     // How long the count-down waits, replaced by tests (milliseconds).
     static void SetCountDownScaleForTest(double scale);
+    // The speech synthesiser of the text lessons, replaced by tests (empty: the platform's).
+    static void SetTextLessonSpeakerForTest(TextLessonSpeaker speak);
 
 protected:
     void OnInitDialog() override;

@@ -6,15 +6,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
-#include <QScrollArea>
 #include <QTabWidget>
-#include <QKeyEvent>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "analysis/ui/page_fzero_harmo.h"
 #include "analysis/ui/page_fzero_method.h"
 #include "analysis/ui/page_fzero_period.h"
+#include "analysis/ui/page_grooming.h"
 #include "statistics/ui/page_statistics.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
@@ -108,6 +111,31 @@ public:
         ASSERT_EQ(m_page->m_nAll, on ? 1 : 0);
     }
     CAudioBuffer& Audio() { return Doc().m_audio; }
+    // A mouse event over a widget, as the pointer gives it.
+    static void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    }
+    static void Click(QWidget* w, QPoint at, Qt::MouseButton button)
+    {
+        Mouse(w, QEvent::MouseButtonPress, at, button, button);
+        Mouse(w, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    // Shows the Grooming page and presses its "Brush" button (unfolding its group when folded).
+    void PressGroomingBrush()
+    {
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_GROOMING));
+        auto* grooming = m_frame->GetPageAs<CPageGrooming>(PAGE_GROOMING);
+        ASSERT_NE(grooming, nullptr);
+        auto* brush = grooming->findChild<QPushButton*>(QStringLiteral("IDC_1328"));
+        ASSERT_NE(brush, nullptr);
+        if (!brush->isVisible())
+            grooming->findChild<QToolButton*>(QStringLiteral("IDC_2600"))->click();
+        ASSERT_TRUE(brush->isVisible());
+        Click(brush, brush->rect().center(), Qt::LeftButton);
+    }
 
     CPageFzero* m_page = nullptr;
     FakeTimer* m_timer = nullptr;
@@ -116,7 +144,11 @@ public:
 TEST_F(FoMethodPagesTest, EnteringATabMakesItsMethodCurrent)
 {
     for (int method : {3, 1, 6, 5, 0, 2, 4, 7}) {
-        Audio().m_bBrushMode = 1;
+        // The Grooming page's "Brush" brings the Fo page up on the brush tab, in brush mode.
+        PressGroomingBrush();
+        ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_FZERO);
+        ASSERT_EQ(m_page->Sheet()->currentIndex(), FOMETHOD_BRUSH);
+        ASSERT_EQ(Audio().m_bBrushMode, 1);
         ShowTab(method);
         EXPECT_EQ(Audio().m_currentSettings.FZeroTracking, method);
         // Only the brush tab computes in brush mode.
@@ -314,28 +346,36 @@ TEST_F(FoMethodPagesTest, PeriodMarksStaySortedWhenEdited)
                                            page->findChild<QWidget*>(QStringLiteral("IDC_1394"))->width());
     const auto column = [&](size_t i) { return int((int64_t(marks[i]) - left) * 100 / page->m_nZoom); };
     // A click between two marks inserts one there, in order; a right click on it deletes it.
+    QWidget* panel = page->findChild<QWidget*>(QStringLiteral("IDC_1394"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    const auto move = [panel](int x, Qt::MouseButtons held) {
+        Mouse(panel, QEvent::MouseMove, QPoint(x, 50), Qt::NoButton, held);
+    };
     const size_t before = marks.size();
     const int between = (column(100) + column(101)) / 2;
-    page->OnPanelMouseMove(QPoint(between, 50), Qt::NoButton, Qt::NoModifier);
+    move(between, Qt::NoButton);
     ASSERT_EQ(page->m_nGrabbed, -1);
-    page->OnPanelLeftDown(QPoint(between, 50));
+    Mouse(panel, QEvent::MouseButtonPress, QPoint(between, 50), Qt::LeftButton, Qt::LeftButton);
     ASSERT_EQ(marks.size(), before + 1);
     EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
-    page->OnPanelLeftUp();
-    page->OnPanelMouseMove(QPoint(column(101), 50), Qt::NoButton, Qt::NoModifier);
+    Mouse(panel, QEvent::MouseButtonRelease, QPoint(between, 50), Qt::LeftButton, Qt::NoButton);
+    move(column(101), Qt::NoButton);
     ASSERT_EQ(page->m_nGrabbed, 101);
-    page->OnPanelRightDown();
+    Click(panel, QPoint(column(101), 50), Qt::RightButton);
     EXPECT_EQ(marks.size(), before);
 
     // Dragged far right, the mark stops before its neighbour.
     const int32_t next = marks[101];
-    page->OnPanelMouseMove(QPoint(column(100), 50), Qt::NoButton, Qt::NoModifier);
+    move(column(100), Qt::NoButton);
     ASSERT_EQ(page->m_nGrabbed, 100);
-    page->OnPanelMouseMove(QPoint(column(100) + 400, 50), Qt::LeftButton, Qt::NoModifier);
+    Mouse(panel, QEvent::MouseButtonPress, QPoint(column(100), 50), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(marks.size(), before) << "a press on a mark grabs it, inserts none";
+    move(column(100) + 400, Qt::LeftButton);
     EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
     EXPECT_LT(marks[100], next);
     EXPECT_GT(marks[100], marks[99]);
-    page->OnPanelLeftUp();
+    Mouse(panel, QEvent::MouseButtonRelease, QPoint(column(100) + 400, 50), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(page->m_nGrabbed, -1);
 }
 

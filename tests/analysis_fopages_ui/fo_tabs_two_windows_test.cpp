@@ -1,13 +1,15 @@
 // The Fo page's tabs with two windows and a sound opened into a window: the period marks belong to
 // each window's sound (detected for every sound that has none, a user's edit never detected over),
 // and the harmonic selection tab gives each window back the spectrogram it found.
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QToolButton>
 
 #include "analysis/fo_preview.h"
 #include "analysis/tracking_selection.h"
@@ -15,6 +17,7 @@
 #include "analysis/ui/page_fzero_harmo.h"
 #include "analysis/ui/page_fzero_method.h"
 #include "analysis/ui/page_fzero_period.h"
+#include "analysis/ui/page_grooming.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_view.h"
 #include "tests/common/two_window_fixture.h"
@@ -179,6 +182,62 @@ TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionGivesEachWindowItsSpectrogramBack)
     EXPECT_EQ(b.m_nFrameSizeLog2, 10u);
     EXPECT_EQ(b.m_nSpectrumSize, 128u);
     EXPECT_EQ(DocOf(m_first).m_audio.m_nFrameSize, frameA);
+}
+
+// The Grooming page's "Brush" lends the method of the window in front only. The other window, brought
+// to the front on the brush tab and leaving it, keeps its own method; the first window gets its method
+// back when the Fo page shows it again on another tab than the brush's.
+TEST_F(FoTabsTwoWindowsTest, BrushLendsOnlyTheMethodOfTheWindowInFront)
+{
+    CQuavelonDoc& a = DocOf(m_first);
+    CQuavelonDoc& b = DocOf(m_second);
+    // The first window's method: AMDF, chosen in the list on its tab.
+    Activate(m_first);
+    EnterFoTab(FOMETHOD_AMDF);
+    auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+    ASSERT_NE(fo, nullptr);
+    auto* methods = fo->findChild<QComboBox*>(QStringLiteral("IDC_1645"));
+    ASSERT_NE(methods, nullptr);
+    methods->setFocus();
+    KeyClick(methods, Qt::Key_Home);
+    KeyClick(methods, Qt::Key_Down);
+    Settle();
+    ASSERT_EQ(a.m_audio.m_nGlobalMethod, FOMETHOD_AMDF);
+    const int trackingA = a.m_audio.m_globalSettings.FZeroTracking;
+    const int methodB = b.m_audio.m_nGlobalMethod;
+    const int trackingB = b.m_audio.m_globalSettings.FZeroTracking;
+    ASSERT_NE(methodB, FOMETHOD_BRUSH);
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_GROOMING));
+    Settle();
+    auto* grooming = m_frame->GetPageAs<CPageGrooming>(PAGE_GROOMING);
+    ASSERT_NE(grooming, nullptr);
+    auto* brush = grooming->findChild<QPushButton*>(QStringLiteral("IDC_1328"));
+    ASSERT_NE(brush, nullptr);
+    if (!brush->isVisible())
+        grooming->findChild<QToolButton*>(QStringLiteral("IDC_2600"))->click();
+    ASSERT_TRUE(brush->isVisible());
+    MouseClick(brush, brush->rect().center());
+    Settle();
+    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_FZERO);
+    ASSERT_EQ(fo->Sheet()->currentIndex(), FOMETHOD_BRUSH);
+    EXPECT_EQ(a.m_audio.m_nGlobalMethod, FOMETHOD_BRUSH);
+    EXPECT_EQ(b.m_audio.m_nGlobalMethod, methodB);
+
+    // The second window in front on the brush tab, which is then left: its method is its own.
+    Activate(m_second);
+    EXPECT_EQ(fo->Sheet()->currentIndex(), FOMETHOD_BRUSH);
+    EnterFoTab(FOMETHOD_COMB);
+    EXPECT_EQ(b.m_audio.m_nGlobalMethod, methodB);
+    EXPECT_EQ(b.m_audio.m_globalSettings.FZeroTracking, trackingB);
+    EXPECT_EQ(a.m_audio.m_nGlobalMethod, FOMETHOD_BRUSH) << "the first window's brush was not left yet";
+
+    // The first window in front again, on the comb's tab: its method comes back.
+    Activate(m_first);
+    EXPECT_EQ(a.m_audio.m_nGlobalMethod, FOMETHOD_AMDF);
+    EXPECT_EQ(a.m_audio.m_globalSettings.FZeroTracking, trackingA);
+    EXPECT_EQ(methods->currentText(), QStringLiteral("AMDF"));
+    EXPECT_EQ(b.m_audio.m_nGlobalMethod, methodB);
 }
 
 } // namespace

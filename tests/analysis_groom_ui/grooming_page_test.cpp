@@ -10,11 +10,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <cmath>
 
@@ -478,6 +481,105 @@ TEST_F(GroomingPageTest, LeavingClearsThePeakDisplay)
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_SMOOTHING));
     EXPECT_EQ(View().ShowHarmonicPeaks, 0);
     EXPECT_EQ(m_frame->m_nLastPageLeft, PAGE_GROOMING);
+}
+
+// "Brush" makes the spectral brush the global method and shows the Fo page on its brush tab; leaving
+// the brush (another tab, another page) gives the user's method back, with the search settings the
+// brush's defaults overwrote, except those the user changed while brushing. A method the user chooses
+// from the list meanwhile is his choice and stays.
+TEST_F(GroomingPageTest, BrushLendsTheGlobalMethodUntilTheBrushIsLeft)
+{
+    ShowFrame(QSize(1600, 1000));
+    OpenTone(150, 22050);
+    CPageFzero* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+    ASSERT_NE(fo, nullptr);
+    CAudioBuffer& a = Doc().m_audio;
+    const auto pressOn = [](QWidget* w, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+        QApplication::processEvents();
+    };
+    const auto clickTab = [&](int method) {
+        QTabBar* bar = fo->Sheet()->tabBar();
+        pressOn(bar, bar->tabRect(method).center());
+        ASSERT_EQ(fo->Sheet()->currentIndex(), method);
+    };
+    const auto key = [](QWidget* w, int k) {
+        w->setFocus();
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+        QApplication::processEvents();
+    };
+    const auto slider = [fo](int id) { return fo->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(id)); };
+
+    enum Leave { OtherTab, OtherPage, ChosenFromTheList };
+    for (Leave leave : {OtherTab, OtherPage, ChosenFromTheList}) {
+        SCOPED_TRACE(int(leave));
+        // The user's method: AMDF, chosen in the list on its tab, with its own Fo range.
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_FZERO));
+        clickTab(FOMETHOD_AMDF);
+        slider(1363)->setValue(90);
+        slider(1364)->setValue(600);
+        auto* methods = fo->findChild<QComboBox*>(QStringLiteral("IDC_1645"));
+        ASSERT_NE(methods, nullptr);
+        key(methods, Qt::Key_Home);
+        key(methods, Qt::Key_Down);
+        ASSERT_EQ(methods->currentText(), QStringLiteral("AMDF"));
+        ASSERT_EQ(a.m_nGlobalMethod, FOMETHOD_AMDF);
+        ASSERT_EQ(a.FZeroMin, 90);
+        ASSERT_EQ(a.FZeroMax, 600);
+        const TRACKINGSELECTION global = a.m_globalSettings;
+
+        // "Brush": the brush is the global method, on the Fo page's brush tab, with its defaults.
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_GROOMING));
+        if (!Control<QPushButton>(1328)->isVisible())
+            Control<QToolButton>(2600)->click();
+        auto* brush = Control<QPushButton>(1328);
+        ASSERT_TRUE(brush->isVisible());
+        pressOn(brush, brush->rect().center());
+        EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_FZERO);
+        EXPECT_EQ(fo->Sheet()->currentIndex(), FOMETHOD_BRUSH);
+        EXPECT_EQ(a.m_nGlobalMethod, FOMETHOD_BRUSH);
+        EXPECT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_BRUSH);
+        EXPECT_EQ(methods->currentText(), QStringLiteral("Spectral Brush"));
+        EXPECT_EQ(a.m_bBrushMode, 1);
+        EXPECT_EQ(a.FZeroMin, 60);
+        EXPECT_EQ(a.FZeroMax, 400);
+        // While brushing the user narrows the range on the brush tab.
+        slider(1374)->setValue(350);
+        ASSERT_EQ(a.FZeroMax, 350);
+
+        switch (leave) {
+        case OtherTab:
+            clickTab(FOMETHOD_COMB);
+            break;
+        case OtherPage:
+            ASSERT_TRUE(m_frame->SetActivePage(PAGE_GROOMING));
+            break;
+        case ChosenFromTheList:
+            key(methods, Qt::Key_Home); // "Spectral Comb"
+            ASSERT_EQ(a.m_nGlobalMethod, FOMETHOD_COMB);
+            ASSERT_TRUE(m_frame->SetActivePage(PAGE_GROOMING));
+            break;
+        }
+        EXPECT_EQ(a.m_bBrushMode, 0);
+        EXPECT_EQ(a.FZeroMax, 350) << "changed while brushing";
+        if (leave == ChosenFromTheList) {
+            EXPECT_EQ(a.m_nGlobalMethod, FOMETHOD_COMB);
+            EXPECT_EQ(a.FZeroMin, 60);
+            continue;
+        }
+        EXPECT_EQ(a.m_nGlobalMethod, FOMETHOD_AMDF);
+        EXPECT_EQ(a.m_globalSettings.FZeroTracking, global.FZeroTracking);
+        EXPECT_EQ(a.m_globalSettings.FZeroMin, global.FZeroMin);
+        EXPECT_EQ(a.FZeroMin, 90);
+    }
 }
 
 } // namespace

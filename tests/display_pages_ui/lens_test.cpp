@@ -1,5 +1,7 @@
 // The Lens page: its scales (sample heights, the window of samples shown, period-mark columns and
 // grab distance, bins and bands of the cross-sections), its readouts, and the page driven over a tone.
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -326,6 +328,61 @@ TEST_F(LensTest, CrossSectionsAreDrawnInThePanesExtraColours)
             for (int x = 0; x < image.width(); ++x)
                 count += (image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF);
         EXPECT_GE(count, 10) << "nothing drawn in the pane's colour";
+    }
+}
+
+// "Lock" keeps the period marks the user placed through a resynthesis (here the Synthesis page's
+// Save); without it the resynthesis detects the marks again over the sound it reads, one a period.
+TEST_F(LensTest, LockKeepsTheUsersPeriodMarksThroughAResynthesis)
+{
+    AnswerFileDialogsFromQueue();
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "not locked");
+        LoadTone(1.0, 1.0, 1, locked ? "locked.wav" : "free.wav");
+        CPageLens* lens = EnterPage<CPageLens>(PAGE_LENS);
+        ASSERT_NE(lens, nullptr);
+        QWidget* display = ShowWaveAround(lens, 1200);
+        ASSERT_NE(display, nullptr);
+        const uint32_t start = LensWindowStart(1200, 200, display->width());
+        ASSERT_EQ(start % 2, 0u);
+        // The user's marks, placed with the mouse where no period of the 220 Hz tone begins.
+        const std::vector<int32_t> placed = {1010, 1040, 1300};
+        for (int32_t sample : placed) {
+            const int x = (sample - int(start)) / 2;
+            Send(display, QEvent::MouseMove, x, Qt::NoButton, Qt::NoButton);
+            Send(display, QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
+            Send(display, QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
+        }
+        ASSERT_EQ(Marks(), placed);
+        auto* lock = lens->findChild<QCheckBox*>(QStringLiteral("IDC_1254"));
+        ASSERT_NE(lock, nullptr);
+        if (lock->isChecked() != locked)
+            lock->click();
+        ASSERT_EQ(lens->LockMarks, locked ? 1 : 0);
+
+        QWidget* synthe = EnterPage<QWidget>(PAGE_SYNTHE);
+        ASSERT_NE(synthe, nullptr);
+        const QString wave =
+            m_dir + (locked ? QStringLiteral("/locked_out.wav") : QStringLiteral("/free_out.wav"));
+        m_answers.push_back(wave);
+        auto* save = synthe->findChild<QPushButton*>(QStringLiteral("IDC_1345"));
+        ASSERT_NE(save, nullptr);
+        save->click();
+        ASSERT_TRUE(QFileInfo::exists(wave)) << qv::MessageLog::Messages().join(u'|').toStdString();
+        if (locked) {
+            EXPECT_EQ(Marks(), placed);
+            continue;
+        }
+        // Detected again: one mark a period (22050 / 220 = 100.2 samples) over the whole second, the
+        // user's marks in between gone.
+        const std::vector<int32_t>& marks = Marks();
+        EXPECT_GT(marks.size(), 200u);
+        EXPECT_EQ(Doc().m_audio.m_nPeriodMarks, uint32_t(marks.size()));
+        EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
+        int close = 0;
+        for (size_t i = 1; i < marks.size(); ++i)
+            close += marks[i] - marks[i - 1] < 90;
+        EXPECT_EQ(close, 0) << "marks closer than a period";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -571,6 +572,59 @@ TEST_F(LessonWindowsTest, ATextLessonShowsFourLayerRowsWritesItsSpeechAndShowsTh
     EXPECT_TRUE(shown->toPlainText().contains(QStringLiteral("three four")));
     EXPECT_FALSE(shown->toPlainText().contains(u'<'));
     // The second item is reached with Next.
+    Click(m_lab, IDC_LAB_NEXT);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+}
+
+// A line the synthesiser cannot speak is left out of a text lesson and the user is told which one;
+// the other lines are items numbered without a gap, each with its own letters, and Next reaches the
+// last of them.
+TEST_F(LessonWindowsTest, ATextLessonLineThatCannotBeSpokenLeavesNoGapInTheItems)
+{
+    QV_REQUIRE_PEER(!qv::ListSpeechVoices().empty(), "an eSpeak NG voice");
+    // The synthesiser reports a failure on the line that holds "three", as it does for an error.
+    CPageLanguageLab::SetTextLessonSpeakerForTest(
+        [](const QString& voice, const QString& text, qv::SpeechOutput& out, QString* error) {
+            if (text.contains(QLatin1String("three"))) {
+                out = qv::SpeechOutput();
+                if (error)
+                    *error = QStringLiteral("The speech synthesiser failed (error 2).");
+                return false;
+            }
+            return qv::SpeakToMemory(voice, text, 0, out, error);
+        });
+    const auto restore = qScopeGuard([] { CPageLanguageLab::SetTextLessonSpeakerForTest({}); });
+    const QString rtf = QDir(m_dir).filePath(QStringLiteral("gap.rtf"));
+    ASSERT_TRUE(qv::RtfStore::Save(rtf, QStringLiteral("one two\nthree four\nfive six seven\n")));
+    TriggerCommand(ID_LANGUAGE_LAB);
+    m_answers.push_back(rtf);
+    Click(m_lab, IDC_LAB_TEXT_LESSON);
+
+    ASSERT_EQ(m_lab->m_lesson.CountModelItems(), 2);
+    const std::vector<RECORD>& records = m_lab->m_lesson.m_Records;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].item, 0);
+    EXPECT_EQ(records[1].item, 1);
+    const QStringList messages = qv::MessageLog::Messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("could not be spoken"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("three four"))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("five"))) << messages[0].toStdString();
+    // Each item shows the letters of its own line.
+    for (const auto& [item, letters] :
+         {std::pair{0, QStringLiteral("onetwo")}, std::pair{1, QStringLiteral("fivesixseven")}}) {
+        QString shown;
+        for (const TEXTITEM& t : m_lab->m_lesson.m_TextItems)
+            if (t.RecordIndex == item)
+                shown += t.Text;
+        EXPECT_EQ(shown, letters) << item;
+    }
+    // Next reaches the second item, the third line's speech, and stops there.
+    CQuavelonDoc& model = *m_lab->m_pModelFrame->GetDocument();
+    EXPECT_EQ(model.m_audio.m_nValidFrames, uint32_t(records[0].end));
+    Click(m_lab, IDC_LAB_NEXT);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, uint32_t(records[1].end));
     Click(m_lab, IDC_LAB_NEXT);
     EXPECT_EQ(m_lab->m_nCurrentItem, 1);
 }

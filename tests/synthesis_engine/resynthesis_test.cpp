@@ -365,6 +365,63 @@ TEST(StreamedPlayback, FileDeviceHearsTheRenderedOutput)
         EXPECT_EQ(differ, 0u) << c.name;
     }
 }
+// A playback through the engine detects the period marks again as it reads the sound, for the
+// displays, unless the user locked them: with the overlap-add method, when the speed changes or the
+// whole output is computed first (sound only); a streamed playback at the normal speed passes the
+// sound through and the phase vocoder reads no periods, so both leave the marks.
+TEST(StreamedPlayback, PeriodMarksAreDetectedAgainUnlessLocked)
+{
+    const int rate = 22050;
+    CAudioBuffer b;
+    testkit::FillBuffer(b, testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.0, rate), rate);
+    UseOpeningSettings(b);
+    const QString dir = QString::fromStdString(testkit::TempDir());
+    struct LockNotify final : IPlaybackNotify {
+        bool locked = false;
+        bool PeriodMarksLocked() override { return locked; }
+    };
+    struct Case {
+        const char* name;
+        bool locked;
+        int method;
+        int speed;
+        bool soundOnly;
+        bool detected;
+    };
+    const Case cases[] = {
+        {"slower", false, RESYNTH_PSOLA, 60, false, true},
+        {"slower, locked", true, RESYNTH_PSOLA, 60, false, false},
+        {"normal speed streamed", false, RESYNTH_PSOLA, 100, false, false},
+        {"normal speed, sound only", false, RESYNTH_PSOLA, 100, true, true},
+        {"sound only, locked", true, RESYNTH_PSOLA, 100, true, false},
+        {"phase vocoder", false, RESYNTH_PHASE, 60, false, false},
+    };
+    const std::vector<int32_t> placed{1000, 1010, 1020};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.m_periodMarks = placed;
+        b.m_nPeriodMarks = uint32_t(placed.size());
+        LockNotify notify;
+        notify.locked = c.locked;
+        RESYNTHESISSETTINGS s;
+        s.m_nSpeedPercent = c.speed;
+        s.m_nSpeedMethod = c.method;
+        qv::SelectOutputDevice(QStringLiteral("file:") + dir + QStringLiteral("/marks.wav"));
+        g_StopSound = 1;
+        CPlaybackEngine engine(b, &notify);
+        engine.m_bSoundOnly = c.soundOnly;
+        EXPECT_EQ(engine.PlayResynthesized(0, b.m_nValidFrames, {}, s), 1);
+        qv::SelectOutputDevice(QString());
+        if (c.detected) {
+            // 120 Hz over a second: about 120 marks, none of the three placed 10 samples apart.
+            EXPECT_GT(b.m_periodMarks.size(), 100u);
+            EXPECT_EQ(std::count(b.m_periodMarks.begin(), b.m_periodMarks.end(), 1010), 0);
+        } else {
+            EXPECT_EQ(b.m_periodMarks, placed);
+        }
+    }
+}
+
 // Slow or fast playback of a stereo sound goes through the engine: the file device hears the range
 // at the new length, 16-bit mono, with the pitch kept.
 TEST(StreamedPlayback, StereoSoundAtAnotherSpeedIsResynthesized)
