@@ -151,6 +151,9 @@ public:
     bool WriteProcessedCopy(uint32_t begin, uint32_t end);
     // The page's resynthesis settings over [begin, end) of the document in front.
     ResynthesisRequest RequestOver(uint32_t begin, uint32_t end) const;
+    // The settings of an output computed whole (the processed copy, the batch stimuli): the period
+    // marks are detected again as the input is read, unless the Lens page locks them.
+    static RESYNTHESISSETTINGS WholeOutputSettings(const ResynthesisRequest& request);
     // Takes the percentage typed into the speed box.
     void ApplyTypedSpeed();
 

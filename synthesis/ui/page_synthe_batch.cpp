@@ -177,11 +177,7 @@ void CPageSynthe::OnBatchSynthesis()
                         continue;
                     // The stimulus over the range "Play synthesize sound" takes.
                     const ResynthesisRequest r = Request();
-                    RESYNTHESISSETTINGS settings;
-                    settings.m_nSpeedPercent = r.speedPercent;
-                    settings.m_nSpeedMethod = r.method == 1 ? RESYNTH_PHASE : RESYNTH_PSOLA;
-                    settings.m_nFZeroCentre = r.fzeroCentre;
-                    settings.m_nFZeroRangePercent = r.fzeroRangePercent;
+                    const RESYNTHESISSETTINGS settings = WholeOutputSettings(r);
                     RESYNTHESISOUTPUT out;
                     QString renderError;
                     const uint32_t begin = r.end > r.begin ? r.begin : 0;

@@ -5,10 +5,20 @@
 #include <cstring>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/lens_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "synthesis/resynthesis.h"
 #include "synthesis/ui/page_synthe.h"
+
+RESYNTHESISSETTINGS CPageSynthe::WholeOutputSettings(const ResynthesisRequest& request)
+{
+    RESYNTHESISSETTINGS settings = ResynthesisSettingsOf(request);
+    const ILensPageLink* lens = Link<ILensPageLink>();
+    settings.m_bDetectPeriodMarks = ResynthesisDetectsPeriodMarks(settings, lens && lens->PeriodMarksLocked(), false);
+    return settings;
+}
 
 ResynthesisRequest CPageSynthe::RequestOver(uint32_t begin, uint32_t end) const
 {
@@ -26,7 +36,7 @@ bool CPageSynthe::WriteProcessedCopy(uint32_t begin, uint32_t end)
     FollowActiveDocument();
     CAudioBuffer& audio = doc->m_audio;
     RESYNTHESISOUTPUT out;
-    if (!RenderResynthesis(audio, m_synthesisSegments.segments, ResynthesisSettingsOf(RequestOver(begin, end)), begin,
+    if (!RenderResynthesis(audio, m_synthesisSegments.segments, WholeOutputSettings(RequestOver(begin, end)), begin,
                            end, out))
         return false;
     // The copy is in the sound's own format: 16-bit as it is, 8-bit offset by 128.
