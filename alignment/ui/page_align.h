@@ -501,6 +501,7 @@ public:
     bool ChineseInput() const override { return m_bChineseInput != 0; }
     // The lexicon and query pages' result click: the segment's text selected in the text window.
     void SelectSegmentText(int layer, int segment) override;
+    bool FindWindowSegmentText(int group, int segment, int& start, int& end) override;
     void ShowConcordanceFileList() override;
     int m_nTextMode = 0; // 0 Transcribe, 1 Align
     QString m_strTextBackup;

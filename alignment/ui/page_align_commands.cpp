@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <tuple>
 
 #include "alignment/aligned_text.h"
 #include "alignment/aligned_text_model.h"
@@ -143,6 +144,16 @@ void CPageAlign::SelectSegmentText(int layer, int segment)
     if (!edit || !m_pTextWindow->isVisible() || !edit->Model().HasSegment(layer, segment))
         return;
     edit->SelectSegmentText(layer, segment);
+}
+
+bool CPageAlign::FindWindowSegmentText(int group, int segment, int& start, int& end)
+{
+    CAlignEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
+    start = end = -1;
+    if (!edit || !edit->Model().HasSegment(group, segment))
+        return false;
+    std::tie(start, end) = edit->Model().FindSegmentTextRange(group, segment);
+    return true;
 }
 
 void CPageAlign::ShowConcordanceFileList()

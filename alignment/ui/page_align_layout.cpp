@@ -28,6 +28,7 @@
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/click_modifiers.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/scroll_page.h"
 #include "app/ui/links/transfer_link.h"
@@ -52,39 +53,6 @@ template <class W> W* Named(W* widget, int id, const QString& tip = QString())
         widget->setToolTip(tip);
     return widget;
 }
-
-// Remembers the modifiers held when a button was last pressed with the mouse, so that a command
-// started by it can tell a Ctrl or Shift click (the keyboard's state is asked as well).
-class CClickModifiers final : public QObject {
-public:
-    explicit CClickModifiers(QAbstractButton* button) : QObject(button) { button->installEventFilter(this); }
-    // The modifiers of the click being handled (taken once: a later click without the mouse or the
-    // keyboard, as a macro's, has none of them).
-    Qt::KeyboardModifiers Take()
-    {
-        const Qt::KeyboardModifiers held = m_held;
-        m_held = {};
-        return held | QGuiApplication::queryKeyboardModifiers();
-    }
-    static Qt::KeyboardModifiers Of(QAbstractButton* button)
-    {
-        auto* watch = button->findChild<CClickModifiers*>(QString(), Qt::FindDirectChildrenOnly);
-        return watch ? watch->Take() : QGuiApplication::queryKeyboardModifiers();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
-            m_held = static_cast<QMouseEvent*>(event)->modifiers();
-        else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-            m_held = static_cast<QKeyEvent*>(event)->modifiers();
-        return false;
-    }
-
-private:
-    Qt::KeyboardModifiers m_held;
-};
 
 // The folding groups and their profile keys in "Align".
 struct GroupSpec {

@@ -388,6 +388,14 @@ void CPageFzero::ShowCurrentMethodName(int method)
     ShowMethodNote();
 }
 
+void CPageFzero::RefreshSettingsRecords(CQuavelonDoc& doc)
+{
+    CAudioBuffer& a = doc.m_audio;
+    a.GetAnalysisParams(a.m_currentSettings);
+    if (!CAudioBuffer::ControlKeyDown() && m_nAll)
+        a.GetAnalysisParams(a.m_globalSettings);
+}
+
 void CPageFzero::SetAll(bool on)
 {
     m_nAll = on ? 1 : 0;

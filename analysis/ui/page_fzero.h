@@ -3,6 +3,8 @@
 // Fo, the undo of per-range settings, and the sheet of the eight Fo-method pages (tab = method index).
 #include <array>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/fzero_link.h"
 #include "app/ui/setup_page.h"
 
 class QCheckBox;
@@ -14,7 +16,7 @@ class QLabel;
 class CQuavelonDoc;
 class CQuavelonView;
 
-class CPageFzero : public CSetupPage {
+class CPageFzero : public CSetupPage, public IFzeroPageLink {
     Q_OBJECT
 public:
     static constexpr int kMethodPages = 8;
@@ -42,6 +44,9 @@ public:
     // A record's settings become the applied ones and its method's tab is shown with them (nothing
     // while Ctrl is held).
     void ApplyTrackingSelection(const struct TRACKINGSELECTION& record);
+
+    // IFzeroPageLink.
+    void RefreshSettingsRecords(CQuavelonDoc& doc) override;
 
     int m_nAll = 1;      // "All": parameter edits recompute the shown Fo
     int m_nSavedTab = 0; // the tab shown when the page is entered again
@@ -73,4 +78,5 @@ private:
     std::array<CFoMethodPage*, kMethodPages> m_pages{};
     int m_nShownTab = -1;
     bool m_bLoading = false;
+    CLinkOffer<IFzeroPageLink> m_fzeroLinkOffer{this};
 };

@@ -500,12 +500,6 @@ bool CPageAnnotation::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardMo
     case Qt::Key_Space:
         ResetEditMode();
         return true;
-    case Qt::Key_Z:
-        // Ctrl Z over the pane: the contours go back to their undo copy (the Undo button's step).
-        if (!(modifiers & Qt::ControlModifier))
-            return false;
-        UndoContours();
-        return true;
     case Qt::Key_Escape:
         if (!view.Creating)
             return false;

@@ -25,6 +25,9 @@
 #include "annotation/contour_measures.h"
 #include "annotation/contour_pause.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/click_modifiers.h"
+#include "app/ui/layer_text_range.h"
+#include "app/ui/links/fzero_link.h"
 #include "app/ui/links/marker_link.h"
 #include "app/ui/links/screen_image_link.h"
 #include "app/ui/quavelon_doc.h"
@@ -211,8 +214,10 @@ void CPageAnnotation::BuildControls()
     layout->addLayout(exports);
     connect(m_create, &QPushButton::clicked, this, [this] { OnCreate(); });
     connect(m_edit, &QPushButton::clicked, this, [this] { OnEdit(); });
+    // Shift is read from the click itself: a Shift click removes every contour.
+    new CClickModifiers(del);
     connect(del, &QPushButton::clicked, this,
-            [this] { OnDeleteOnScreen(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+            [this, del] { OnDeleteOnScreen(CClickModifiers::Of(del) & Qt::ShiftModifier); });
     connect(delAll, &QPushButton::clicked, this, [this] { OnDeleteAll(); });
     connect(undo, &QPushButton::clicked, this, [this] { OnUndo(); });
     connect(m_auto, &QPushButton::clicked, this, [this] { OnAuto(); });
@@ -410,9 +415,17 @@ bool CPageAnnotation::DoDataExchange(bool save)
     SetContourLabels();
     // The current type again (as the page's paint does), so new contours get its colour and label.
     SelectContourType(m_nCurrentType, false);
-    // The document's current Fo settings record is refreshed from the sound's parameters, as the Fo
-    // pages do, and the layers are kept for undo.
-    doc->m_audio.GetAnalysisParams(doc->m_audio.m_currentSettings);
+    // The document's Fo settings records are refreshed from the sound's parameters as the Fo pages
+    // refresh them (the whole sound's record only with the Fo page's "All" and without Ctrl); without
+    // an Fo page the current-range record alone.
+    if (IFzeroPageLink* fzero = Link<IFzeroPageLink>())
+        fzero->RefreshSettingsRecords(*doc);
+    else
+        doc->m_audio.GetAnalysisParams(doc->m_audio.m_currentSettings);
+    // The text window selects the text of the range the layer pane shows, and the layers are kept
+    // for undo.
+    SelectTextOfRange(*layers, int(std::min<uint32_t>(layers->m_nShownBegin, INT32_MAX)),
+                      int(std::min<uint32_t>(layers->m_nShownEnd, INT32_MAX)));
     layers->SaveLayersForUndo();
     ChainContourLevels();
     ShowContoursInList();
@@ -806,12 +819,19 @@ void CPageAnnotation::ShowContoursInList()
         m_list->scrollToItem(m_list->item(first, 0));
 }
 
-void CPageAnnotation::ClearContours()
+void CPageAnnotation::ClearContours(CQuavelonDoc& doc)
 {
-    if (m_list)
+    std::vector<SEGMENTITEM>& contours = doc.m_audio.m_contours;
+    if (!contours.empty()) {
+        doc.m_audio.m_contourUndo = contours;
+        contours.clear();
+        doc.SetModifiedFlag();
+        if (CQuavelonView* view = doc.AnalysisView())
+            view->update();
+    }
+    // The list shows the document in front; another document's list is refilled when it comes to front.
+    if (m_list && GetActiveQuavelonDoc() == &doc)
         m_list->setRowCount(0);
-    if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
-        doc->m_audio.m_contours.clear();
     ShowContoursInList();
 }
 

@@ -172,7 +172,9 @@ public:
     void SetContourListRow(int row, const SEGMENTITEM& item, bool update, bool highlight);
     void ShowContourRows(int a, int b);
     int FindFirstVisibleContour() const;
-    void ClearContours();
+    // Empties the document's contours and the list; the undo copy takes them first, so that they
+    // can be brought back (an empty array leaves the undo copy as it is).
+    void ClearContours(CQuavelonDoc& doc) override;
 
     // --- Dependency rules, prosodic structure, validation and spacing check
     // (page_annotation_structure.cpp) ---
@@ -269,7 +271,12 @@ public:
     void EndPaneEdit();
 
     // IAnnotationPageLink.
-    void UndoPaneContours() override { UndoContours(); }
+    // Ctrl Z over the analysis pane: the Undo button's step, while the pane edits contours.
+    void UndoPaneContours() override
+    {
+        if (m_bContourEditing)
+            UndoContours();
+    }
     void ShowSegmentSync(bool on) override;
     CONTOURTYPESETTINGS& ContourTypes() override { return m_contourTypes; }
     std::vector<int>& SheetRowCounts() override { return m_aSheetRowCounts; }

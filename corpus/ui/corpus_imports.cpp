@@ -15,6 +15,7 @@
 #include "app/ui/imported_layers.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/links/avi_link.h"
 #include "app/ui/links/file_link.h"
 #include "app/ui/links/table_link.h"
@@ -443,6 +444,12 @@ int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
     QString left = request.left, item = request.item, right = request.right;
     const QString folder = request.folder;
     const QString key = folder + u'/' + edited;
+    // The window's contours go before the file is shown in it; the contour undo copy keeps them, so
+    // Ctrl Z over the analysis pane brings them back while the window holds the same sound.
+    const auto clearContours = [doc] {
+        if (IAnnotationPageLink* annotation = Link<IAnnotationPageLink>())
+            annotation->ClearContours(*doc);
+    };
     if (key != lastOpened) {
         // Names from a hit resolve only inside the corpus folder.
         const QString path = corpus::PathInsideFolder(folder, request.name);
@@ -452,6 +459,7 @@ int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
             ShowRefusal(request.name, corpus::UnsafeNameMessage(request.name));
             return 0;
         }
+        clearContours();
         const int format = corpus::ClassifyExtension(extension, request.format);
         bool soundOpened = false;
         for (const QString& candidate : corpus::SoundCandidates(stem)) {
@@ -527,6 +535,8 @@ int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
         // The window is named after the file read.
         if (CSplitFrame* split = GetActiveSplitFrame())
             split->setWindowTitle(file);
+    } else {
+        clearContours();
     }
     auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr;
     QString plain;

@@ -495,8 +495,13 @@ void CAnalysisPane::keyPressEvent(QKeyEvent* event)
                                                               : ID_PANE_EDIT_PASTE);
         return;
     }
-    if (event->matches(QKeySequence::Undo))
-        return; // the pane has nothing to undo
+    if (event->matches(QKeySequence::Undo)) {
+        // While the page in front edits contours, Ctrl Z puts them back from their undo copy; the
+        // pane has nothing else to undo.
+        if (active && active->AnalysisEditsContours())
+            OnUndoContours();
+        return;
+    }
     if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && (key == Qt::Key_B || key == Qt::Key_N)) {
         OnCreationCommand(key == Qt::Key_B ? ID_SEGMENT_BEGIN : ID_SEGMENT_END, 0);
         return;

@@ -276,7 +276,15 @@ TEST_F(ContourPaneTest, DeleteButtonsTakeTheUndoCopyAndTheListShowsWhatIsLeft)
         if (c.select)
             Drag(X(7000), X(20000)); // holds the second wholly, the third only in part
         Doc().SetModifiedFlag(FALSE);
-        m_page->OnDeleteOnScreen(c.shift);
+        // The Delete button pressed with the mouse, Shift held for the click itself only.
+        auto* del = m_page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_DELETE));
+        ASSERT_NE(del, nullptr);
+        const Qt::KeyboardModifiers mods = c.shift ? Qt::ShiftModifier : Qt::NoModifier;
+        const QPointF at = del->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, del->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
+        QApplication::sendEvent(del, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, del->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
+        QApplication::sendEvent(del, &release);
         EXPECT_EQ(Contours().size(), c.left);
         EXPECT_EQ(Undo(), all);
         EXPECT_TRUE(Doc().IsModified());
@@ -653,4 +661,30 @@ TEST_F(ContourPaneTest, SyntheAndToBIAsThePageBuildsThem)
     EXPECT_EQ(m_page->m_bStructureOutside + m_page->m_bStructureInside, 2);
     EXPECT_TRUE(ps->isChecked());
     EXPECT_TRUE(bp->isChecked());
+}
+
+TEST_F(ContourPaneTest, CtrlZUndoesThroughThePaneOnlyWhileContoursAreEdited)
+{
+    const std::vector<SEGMENTITEM> kept = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1)};
+    const std::vector<SEGMENTITEM> now = {Contour(8000, 12000, 200, 160, CONTOUR_CFAL, 1)};
+    struct Case {
+        const char* what;
+        int page;
+        bool undone;
+    };
+    for (const Case& c : {Case{"Annotation page in front", PAGE_ANNOTATION, true},
+                          Case{"Highlight page in front", PAGE_MARKER, false}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_frame->SetActivePage(c.page));
+        Contours() = now;
+        Undo() = kept;
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Contours(), c.undone ? kept : now);
+        // One level: a second Ctrl Z gives the same copy again.
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Contours(), c.undone ? kept : now);
+        EXPECT_EQ(Undo(), kept);
+        if (c.undone)
+            EXPECT_EQ(m_page->List()->rowCount(), 1) << "the list shows the contours put back";
+    }
 }

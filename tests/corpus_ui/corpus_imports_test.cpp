@@ -2,11 +2,14 @@
 // that leave the folder refused, a NECTE file without its symbol workbook, CTS-CN and plain text files,
 // and the Analor export of the document's layers.
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QProcess>
 
+#include "annotation/segment_item.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/page_index.h"
 #include "app/ui/wave_view.h"
 #include "corpus/annotated_file_opener.h"
 #include "corpus/ui/corpus_imports.h"
@@ -179,4 +182,41 @@ TEST_F(CorpusImports, AnalorExportOfTheDocument)
     lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), f.fileName()});
     ASSERT_TRUE(lint.waitForFinished(30000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
+}
+
+// Opening an annotated file empties the window's contours; the contour undo keeps them, so Ctrl Z over
+// the analysis pane brings them back, also after a second hit in the same file.
+TEST_F(CorpusImports, OpeningAFileEmptiesTheContoursAndCtrlZBringsThemBack)
+{
+    MakeWave(QStringLiteral("talk.wav"), 1.0, 16000);
+    Write(QStringLiteral("talk.TextGrid"), kTextGrid);
+    ANNOTATEDFILEREQUEST request;
+    request.folder = m_dir;
+    request.name = QStringLiteral("talk.TextGrid");
+    request.format = corpus::kFormatTextGrid;
+    request.item = QStringLiteral("dog");
+    ASSERT_EQ(OpenAnnotatedFileWithMedia(request), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ANNOTATION));
+
+    SEGMENTITEM contour;
+    contour.Type = SEGMENT_CONTOUR0;
+    contour.Name = QStringLiteral("Cneu");
+    contour.StartSampleIndex = 1600;
+    contour.EndSampleIndex = 8000;
+    contour.StartValue = contour.EndValue = 150;
+    const std::vector<SEGMENTITEM> drawn = {contour};
+    for (int hit = 1; hit <= 2; ++hit) {
+        SCOPED_TRACE(hit);
+        Doc().m_audio.m_contours = drawn;
+        Doc().SetModifiedFlag(FALSE);
+        // Another hit in the same file, then a third before any undo: the undo copy keeps the contours.
+        ASSERT_EQ(OpenAnnotatedFileWithMedia(request), 1);
+        if (hit == 2)
+            ASSERT_EQ(OpenAnnotatedFileWithMedia(request), 1);
+        EXPECT_TRUE(Doc().m_audio.m_contours.empty());
+        EXPECT_TRUE(Doc().IsModified());
+        QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::sendEvent(m_split->GetAnalysisView(), &ctrlZ);
+        EXPECT_EQ(Doc().m_audio.m_contours, drawn);
+    }
 }

@@ -102,4 +102,11 @@ public:
     // The corpus conventions of the file the layers were imported from, told by its path, so that the
     // aligned text is built from the layers that corpus's dialect takes.
     virtual void SetCorpusDialectFromName(const QString& path) = 0;
+    // The character range [start, end) of segment `segment` of text group `group` in the text window;
+    // false, with -1 and -1, when there is no window or the text has no such segment.
+    virtual bool FindWindowSegmentText(int group, int segment, int& start, int& end)
+    {
+        start = end = -1;
+        return false;
+    }
 };

@@ -6,6 +6,7 @@
 
 #include "annotation/contour_type_settings.h"
 
+class CQuavelonDoc;
 class CQuavelonView;
 class QPainter;
 
@@ -14,6 +15,9 @@ public:
     virtual ~IAnnotationPageLink() = default;
     // The contours go back to their undo copy.
     virtual void UndoPaneContours() = 0;
+    // The document's contours are emptied (an annotated file is opened into it); the undo copy keeps
+    // them, so Ctrl Z or the Undo button brings them back.
+    virtual void ClearContours(CQuavelonDoc& doc) = 0;
     // The page's box shows whether the layer pane links its layers' segments.
     virtual void ShowSegmentSync(bool on) = 0;
     // Colours, widths and names of the contour types and of the prosodic structure.
