@@ -108,7 +108,7 @@ TEST_F(AutoGlissandoPageTest, FoSegmentsAreFullWhereTheHighlightPagesMeasureHear
             gliss->click();
         Control<QPushButton>(m_page, 236)->click();
 
-        const COLORREF full = m_page->SynthesisSegments().colors[SEGMENT_FZERO_REL];
+        const COLORREF full = m_page->SegmentColours()[SEGMENT_FZERO_REL];
         const COLORREF pale = PaleColour(full);
         ASSERT_NE(full, pale);
         std::vector<SEGMENTITEM> fo;
