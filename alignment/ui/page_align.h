@@ -23,6 +23,7 @@
 #include "search/search_align_link.h"
 
 class CAlignDialog;
+class CAlignedTextModel;
 class CLexicon;
 class CQueryFileDialog;
 class QTextEdit;
@@ -504,7 +505,10 @@ public:
     void ShowConcordanceFileList() override;
     int m_nTextMode = 0; // 0 Transcribe, 1 Align
     QString m_strTextBackup;
-    // The group (order of the text's headers) whose header is the last to start before p; -1 none.
+    // The model of the text shown: the window's, or the global one without a window. Its group list
+    // (the layers' Short names) tells which headers open which layer's text.
+    CAlignedTextModel& TextModel() const;
+    // The group (layer) whose header is the last to start before p; -1 none.
     int GroupBeforePosition(int p) const;
 
     // Segmentation marks: clearing, and the regular segmentation of the current layer.

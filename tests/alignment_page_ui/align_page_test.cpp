@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QCursor>
@@ -392,23 +393,6 @@ TEST_F(AlignPage, OneClickClosesTheWordsSinceTheLastSeparator)
     // A click before the last separator changes nothing.
     m_align->InsertSeparatorDuringPlayback(2);
     EXPECT_EQ(table.GetSize(), 3);
-}
-
-TEST_F(AlignPage, AHeaderTypedBeforeTheClickClosesTheWordsOfThePreviousGroup)
-{
-    m_align->m_pTextWindow->SetText(QStringLiteral("one two\n\n*L 2: three four"));
-    m_align->RereadAlignedText();
-    m_align->m_nLastSeparator = 0;
-    m_align->m_nSegmentStart = 1000;
-    View().m_nPlayCursor = 1300;
-    m_align->InsertSeparatorDuringPlayback(int(g_AlignedText.indexOf(QStringLiteral("three"))));
-    // The words before the header are a segment of their own, not the start of "three".
-    EXPECT_TRUE(g_AlignedText.startsWith(QStringLiteral("one two$")));
-    const CLayerTable& table = Doc().m_audio.LayerTables[0];
-    ASSERT_EQ(table.GetSize(), 2);
-    EXPECT_EQ(table[0].text, QStringLiteral("one two"));
-    EXPECT_EQ(table[1].text, QStringLiteral("three"));
-    EXPECT_EQ(table[1].end, QStringLiteral("0.130"));
 }
 
 TEST_F(AlignPage, KeysCloseNumberedSegmentsAndTheFirstStartsAt50ms)
@@ -1480,4 +1464,149 @@ TEST_F(AlignPage, SavingTheTextWritesItWithoutSeparatorsAndRebuildsTheWindow)
     EXPECT_TRUE(shown.trimmed().endsWith(QStringLiteral("four five"))) << shown.toStdString();
     EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(shown));
     EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
+}
+
+// Transcribing on the fly under headers of any length: a translation names its layer "D-NL", a
+// word-mode transcription "W-FR-w". While the sound plays, a click on a word after such a header
+// closes the words before the header as a segment of their own and the clicked word as a segment of
+// the header's layer; the window keeps the header as typed.
+TEST_F(AlignPage, ClicksWhilePlayingCloseTheWordsUnderHeadersOfAnyLength)
+{
+    auto* box = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1493"));
+    auto* play = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"));
+    auto* layerCombo = m_align->findChild<QComboBox*>(QStringLiteral("IDC_1298"));
+    ASSERT_TRUE(box && play && layerCombo);
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    for (const char* name : {"L 2", "D-NL", "W-FR-w"}) {
+        SCOPED_TRACE(name);
+        Doc().m_audio.ClearAllLayers();
+        Layers().m_layerShortNames[1] = QString::fromLatin1(name);
+        if (box->isChecked())
+            box->click();
+        box->click(); // on the fly: layers and text start empty
+        ASSERT_EQ(m_align->m_bOnTheFly, 1);
+        const QString header = u'*' + QString::fromLatin1(name) + u':';
+        m_align->m_pTextWindow->SetText(QStringLiteral("one two\n\n") + header + QStringLiteral(" three four"));
+        layerCombo->setCurrentIndex(0);
+        int clicks = 0;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (clicks > 0 || View().m_nPlayCursor < 4000)
+                return;
+            ++clicks;
+            QTextCursor at(edit->document());
+            at.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("three"))) + 2);
+            const QPointF point(edit->cursorRect(at).center());
+            QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(edit->viewport(), &release);
+        });
+        watch.start();
+        play->click();
+        watch.stop();
+        ASSERT_EQ(clicks, 1);
+        // The words before the header on the layer chosen in 1298, "three" on the header's layer.
+        const CLayerTable& first = Doc().m_audio.LayerTables[0];
+        const CLayerTable& second = Doc().m_audio.LayerTables[1];
+        ASSERT_EQ(first.GetSize(), 1);
+        ASSERT_EQ(second.GetSize(), 1);
+        EXPECT_EQ(first[0].text, QStringLiteral("one two"));
+        EXPECT_EQ(second[0].text, QStringLiteral("three"));
+        EXPECT_EQ(second[0].start, first[0].end);
+        const QString shown = edit->toPlainText();
+        EXPECT_TRUE(shown.contains(header + QStringLiteral(" three$"))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("one two$"))) << shown.toStdString();
+        EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(shown));
+    }
+}
+
+// KaraOK under headers of any length: the text window follows the segment heard into the group of
+// its layer, whatever the length of the layer's Short name.
+TEST_F(AlignPage, KaraokeFollowsTheLayersUnderHeadersOfAnyLength)
+{
+    m_split->SetNbTextLayer(2);
+    auto* karaoke = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1479"));
+    auto* generate = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"));
+    auto* play = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"));
+    ASSERT_TRUE(karaoke && generate && play);
+    karaoke->click();
+    ASSERT_EQ(m_align->m_bKaraoke, 1);
+    const std::pair<const char*, const char*> names[] = {{"L 1", "L 2"}, {"W-FR", "D-NL"}, {"W-FR-w", "D-NL"}};
+    for (const auto& [first, second] : names) {
+        SCOPED_TRACE(second);
+        CLayerBank& layers = Doc().m_audio.LayerTables;
+        Doc().m_audio.ClearAllLayers();
+        Add(layers[0], "0.100", "0.300", QStringLiteral("one"));
+        Add(layers[0], "0.300", "0.450", QStringLiteral("two"));
+        Add(layers[1], "0.500", "0.700", QStringLiteral("een"));
+        Add(layers[1], "0.700", "0.950", QStringLiteral("twee"));
+        layers[0].SortAndRenumber(0);
+        layers[1].SortAndRenumber(1);
+        Layers().m_layerShortNames[0] = QString::fromLatin1(first);
+        Layers().m_layerShortNames[1] = QString::fromLatin1(second);
+        generate->click();
+        ASSERT_TRUE(m_align->m_pTextWindow->Text().contains(u'*' + QString::fromLatin1(second) + u':'))
+            << m_align->m_pTextWindow->Text().toStdString();
+        QStringList seen;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString s = Selected();
+            if (!s.isEmpty() && (seen.isEmpty() || seen.back() != s))
+                seen << s;
+        });
+        watch.start();
+        play->click();
+        watch.stop();
+        // The text built from the layers has two blanks after each header; the first is the header's.
+        EXPECT_EQ(seen, (QStringList{QStringLiteral(" one"), QStringLiteral(" two"), QStringLiteral(" een"),
+                                     QStringLiteral(" twee")}));
+    }
+}
+
+// "Save" (1951) with Shift held saves the alignment through the Tables page: the alignment file, its
+// sound, its text and the DTD beside it, after a save dialog for the ".xml" name; the data file is
+// not written and the alignment still counts as not saved in a data file.
+TEST_F(AlignPage, SaveWithShiftWritesTheAlignmentFilesThroughTheTablesPage)
+{
+    ThreeWords();
+    // A label typed in the text: the alignment changed since its data file was saved.
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("two"))) + 3);
+    edit->setTextCursor(cursor);
+    edit->setFocus();
+    TypeInto(edit, QStringLiteral("s"));
+    ASSERT_EQ(Doc().m_audio.LayerTables[0][1].text, QStringLiteral("twos"));
+    ASSERT_TRUE(m_align->IsAlignmentModified());
+    auto* save = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1951"));
+    ASSERT_NE(save, nullptr);
+    AnswerFileDialogsFromQueue();
+    const QString xml = QDir(m_dir).filePath(QStringLiteral("aligned.xml"));
+    m_answers.push_back(xml);
+    ClickWith(save, Qt::ShiftModifier);
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_TRUE(m_requests[0].save);
+    EXPECT_EQ(m_requests[0].defaultExtension, QStringLiteral("xml"));
+    QFile file(xml);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromLatin1(file.readAll());
+    // Its units hold the labels as numeric codes ("Unicode code" is on): "twos" is the typed label.
+    EXPECT_EQ(written.count(QStringLiteral("<UNIT ")), 3);
+    EXPECT_TRUE(written.contains(QStringLiteral("Rank=\"2\">&#x74;&#x77;&#x6f;&#x73;</UNIT>"))) << written.toStdString();
+    for (const char* companion : {"aligned.wav", "aligned.rtf", "alignment.dtd"})
+        EXPECT_TRUE(QFileInfo::exists(QDir(m_dir).filePath(QString::fromLatin1(companion)))) << companion;
+    EXPECT_FALSE(QFileInfo::exists(QDir(m_dir).filePath(QStringLiteral("aligned.qv2"))));
+    EXPECT_TRUE(m_align->IsAlignmentModified());
+    // The text shows the alignment as before, coloured again.
+    EXPECT_TRUE(m_align->m_pTextWindow->Text().contains(QStringLiteral("twos$")));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+
+    // Without Shift no alignment file is asked for: the data file is saved instead.
+    m_requests.clear();
+    m_titles.clear();
+    ClickWith(save, Qt::NoModifier);
+    for (const DocFileDialogRequest& request : m_requests)
+        EXPECT_NE(request.defaultExtension, QStringLiteral("xml"));
 }
