@@ -160,22 +160,31 @@ TEST_F(AlignPage, PlacementsPutTheWindowWhereTheyName)
         EXPECT_EQ(m_align->m_pTextWindow->geometry(), c.rect);
         EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
     }
+    auto radio = [&](int placement) {
+        return m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_PLACE_LEFT + placement));
+    };
     // Free leaves the window where it is.
     const QRect before = m_align->m_pTextWindow->geometry();
-    m_align->SetTextWindowPlacement(CPageAlign::PLACE_FREE);
+    radio(CPageAlign::PLACE_FREE)->click();
+    EXPECT_EQ(m_align->m_nTextWindowPlacement, CPageAlign::PLACE_FREE);
     EXPECT_EQ(m_align->m_pTextWindow->geometry(), before);
-    // Down keeps the segment shown in the upper pane and Left gives the saved state back.
-    m_align->m_bShowSegmentInUpper = 0;
-    m_align->SetTextWindowPlacement(CPageAlign::PLACE_DOWN);
-    EXPECT_EQ(m_align->m_bShowSegmentInUpper, 1);
-    m_align->SetTextWindowPlacement(CPageAlign::PLACE_LEFT);
-    EXPECT_EQ(m_align->m_bShowSegmentInUpper, 0);
-    // Leaving and entering the page again brings back the placement the page was left with.
+    // Up hides the segment from the upper pane (the window covers it), Down shows it there and keeps
+    // the state it had, and Left gives that state back, which check 1482 shows.
+    auto* upper = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1482"));
+    ASSERT_NE(upper, nullptr);
+    radio(CPageAlign::PLACE_UP)->click();
+    EXPECT_EQ(Layers().m_bRefresh, 0);
+    radio(CPageAlign::PLACE_DOWN)->click();
+    EXPECT_EQ(Layers().m_bRefresh, 1);
+    radio(CPageAlign::PLACE_LEFT)->click();
+    EXPECT_EQ(Layers().m_bRefresh, 0);
+    EXPECT_FALSE(upper->isChecked());
+    // Leaving and entering the page again keeps the placement the page was left with.
     m_frame->SetActivePage(PAGE_PLAY);
     EXPECT_FALSE(m_align->m_pTextWindow->isVisible());
-    m_align->m_nTextWindowPlacement = CPageAlign::PLACE_UP;
     m_frame->SetActivePage(PAGE_ALIGN);
     EXPECT_EQ(m_align->m_nTextWindowPlacement, CPageAlign::PLACE_LEFT);
+    EXPECT_TRUE(radio(CPageAlign::PLACE_LEFT)->isChecked());
     EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
 }
 
