@@ -289,9 +289,10 @@ public:
     // "Save" (1951): the data file with its sound (the alignment counts as saved); with Shift the
     // alignment and its companion files through the Tables page.
     void OnSaveAlignmentDataFile(bool shiftHeld);
-    // "Load" (1276): a media file through the Load/Save page; the playback speed is kept, the page
+    // "Load" (1276): a media file chosen on the media page through the Load/Save page (with Ctrl: a
+    // folder of media files converted), without a silent tail; the playback speed is kept, the page
     // stays in front, and a labelling run ends.
-    void OnLoadMedia();
+    void OnLoadMedia(bool ctrlHeld = false);
     // The text window's Save (Ctrl+S): back to the file the text came from, through the dialog when
     // it has none or its source is enciphered.
     void SaveTextToItsFile();

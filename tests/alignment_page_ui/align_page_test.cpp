@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QSlider>
 #include <QComboBox>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@
 #include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
 #include "app/time_format.h"
+#include "app/media_loading.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
@@ -1618,4 +1620,50 @@ TEST_F(AlignPage, SaveWithShiftWritesTheAlignmentFilesThroughTheTablesPage)
     ClickWith(save, Qt::NoModifier);
     for (const DocFileDialogRequest& request : m_requests)
         EXPECT_NE(request.defaultExtension, QStringLiteral("xml"));
+}
+
+// "Load" (1276): the media file chosen in the media page's dialog becomes the sound without a
+// silent tail (a pad the Load/Save page was asked for stays asked for); the speed set stays, the
+// Align page stays in front, and the old sound's layers go with it. A cancelled dialog keeps
+// everything. With Ctrl the button converts a folder, which needs a locked conversion format first.
+TEST_F(AlignPage, LoadMediaReplacesTheSoundWithoutATailAndCtrlConvertsAFolder)
+{
+    auto* load = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1276"));
+    auto* speed = m_align->findChild<QSlider*>(QStringLiteral("IDC_1255"));
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_TRUE(load && speed && transfer);
+    ThreeWords();
+    speed->setValue(60);
+    ASSERT_EQ(m_align->m_nPlaybackSpeed, 60);
+    AnswerFileDialogsFromQueue();
+    const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), testkit::Sine(300.0, 0.5, kRate), kRate, 1));
+
+    // With Ctrl and no locked conversion format: the reason, no dialog, nothing changed.
+    CMediaLoader::Instance().m_bLockFormat = false;
+    qv::MessageLog::Clear();
+    ClickWith(load, Qt::ControlModifier);
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QStringLiteral("Please select and lock a conversion format!")});
+    EXPECT_TRUE(m_requests.empty());
+    // Cancelled: the sound and its layers stay.
+    ClickWith(load, Qt::NoModifier);
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_FALSE(m_requests[0].save);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, kRate);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
+
+    // A file chosen: it is the sound, as long as the file, with no layer of the old sound.
+    transfer->SetSilentTailRequest(1);
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_answers.push_back(other);
+    qv::MessageLog::QueueAnswer(qv::IDNO); // the changed layers of the old sound are not saved
+    ClickWith(load, Qt::NoModifier);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, kRate / 2);
+    EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
+    EXPECT_EQ(transfer->SilentTailRequest(), 1);
+    EXPECT_EQ(m_align->m_nPlaybackSpeed, 60);
+    EXPECT_EQ(speed->value(), 60);
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+    EXPECT_FALSE(m_align->m_pTextWindow->Text().contains(QStringLiteral("three")));
+    transfer->SetSilentTailRequest(0);
 }
