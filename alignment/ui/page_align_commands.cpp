@@ -39,6 +39,7 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "layers/segment_rules.h"
 #include "lessons/lab_comparison.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -500,9 +501,11 @@ void CPageAlign::AddLayerSegment(int layer, const QString& text, uint32_t start,
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc || layer < 0 || layer >= kLayerCount)
         return;
+    // The same writer as the screen segments written into a layer.
     CLayerTable& table = doc->m_audio.LayerTables[layer];
-    table.Add(CAlignedText::MakeLayerSegment(layer, table.GetSize(), text, start, end, doc->m_audio.m_nSampleRate,
-                                             doc->m_audio.m_nChannels, int(doc->m_audio.m_nAnalysisChannel), tag));
+    table.Add(MakeSegmentFromSamples(layer, table.GetSize(), text, start, end, doc->m_audio.m_nSampleRate,
+                                     SegmentChannelText(doc->m_audio.m_nChannels, doc->m_audio.m_nAnalysisChannel),
+                                     tag));
 }
 
 // ---- modes and transcription helpers ----

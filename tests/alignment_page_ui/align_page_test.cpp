@@ -1614,6 +1614,13 @@ TEST_F(AlignPage, SaveWithShiftWritesTheAlignmentFilesThroughTheTablesPage)
     EXPECT_TRUE(m_align->m_pTextWindow->Text().contains(QStringLiteral("twos$")));
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
 
+    // The Tables page keeps the merged text it wrote; the text built again from the layers still
+    // shows each segment once, so that separator n of the text stays segment n of its layer.
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"))->click();
+    const QString rebuilt = m_align->m_pTextWindow->Text();
+    EXPECT_EQ(rebuilt.count(QStringLiteral("twos$")), 1) << rebuilt.toStdString();
+    EXPECT_EQ(rebuilt.count(u'$'), 3) << rebuilt.toStdString();
+
     // Without Shift no alignment file is asked for: the data file is saved instead.
     m_requests.clear();
     m_titles.clear();
