@@ -201,27 +201,6 @@ QStringList CAlignedText::GroupHeaders(const QString& text, int length)
     return headers;
 }
 
-TABLEITEM CAlignedText::MakeLayerSegment(int layer, int count, const QString& text, uint32_t startSample,
-                                         uint32_t endSample, uint32_t rate, int channels, int selectedChannel,
-                                         const QString& tag)
-{
-    TABLEITEM item;
-    item.rank = count + 1;
-    item.layer = layer;
-    item.creation = 0;
-    item.text = text;
-    const uint64_t divisor = rate ? rate : 1;
-    const uint32_t startMs = uint32_t(uint64_t(startSample) * 1000 / divisor);
-    const uint32_t endMs = uint32_t(uint64_t(endSample) * 1000 / divisor);
-    item.start = FormatMilliseconds(startMs);
-    item.end = FormatMilliseconds(endMs);
-    item.channel = channels <= 1 ? QStringLiteral("M") : (selectedChannel == 0 ? QStringLiteral("1") : QStringLiteral("2"));
-    if (endMs >= startMs + 1)
-        item.duration = FormatMilliseconds(endMs - startMs);
-    item.tag = tag;
-    return item;
-}
-
 QString CAlignedText::UnalignedTail(const QString& windowText, const QString& lastSegmentText)
 {
     if (lastSegmentText.isEmpty())

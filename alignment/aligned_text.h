@@ -52,13 +52,6 @@ public:
     // one more than the number of such segments, are at least minimum.
     static bool IsTextLayer(const CLayerTable& table, int minimum);
 
-    // A layer segment made from samples: rank = count + 1, creation 0, start and end as seconds
-    // texts of whole milliseconds (t x 1000 / rate, truncated), channel "M" for a mono sound else
-    // "1" or "2" (the selected channel), the duration in milliseconds when the segment lasts at
-    // least 1 ms (else empty), and the tag.
-    static TABLEITEM MakeLayerSegment(int layer, int count, const QString& text, uint32_t startSample,
-                                      uint32_t endSample, uint32_t rate, int channels, int selectedChannel,
-                                      const QString& tag);
     // The unaligned tail of a text loaded into the window: what follows the first occurrence of the
     // last aligned segment's text and the character after it; the whole text when that text does not
     // occur (or is empty).

@@ -35,6 +35,14 @@ void CAlignedTextModel::SetGroupHeaders(const QStringList& headers)
     m_strGroupList = m_groupEntries.join(QString());
 }
 
+void CAlignedTextModel::CopyGroupsFrom(const CAlignedTextModel& other)
+{
+    m_groupEntries = other.m_groupEntries;
+    m_strGroupList = other.m_strGroupList;
+    m_nGroupHeaderLength = other.m_nGroupHeaderLength;
+    m_chSeparator = other.m_chSeparator;
+}
+
 int CAlignedTextModel::HeaderLengthAt(int i) const
 {
     if (i < 0 || i >= Length() || (*m_text)[i] != u'*')

@@ -35,6 +35,9 @@ public:
     void BuildGroupList(const QStringList& shortNames);
     // The group list from whole headers ("*L 1:"), as found in a text; at most kMaxGroups.
     void SetGroupHeaders(const QStringList& headers);
+    // The group list (and header template) of another model, for a model over a working copy of
+    // that model's text.
+    void CopyGroupsFrom(const CAlignedTextModel& other);
 
     // Position and mapping queries.
     // Group of the header recognised at i (an entry of the group list starting at i), -1 when there

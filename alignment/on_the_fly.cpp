@@ -70,26 +70,25 @@ void ExpandSelectionToWord(const QString& text, QChar separator, int& start, int
     }
 }
 
-int CloseGroupsBeforeHeaders(QString& text, const QString& attributes, int from, int p, QChar separator,
-                             int headerLength)
+std::vector<int> CloseGroupsBeforeHeaders(CAlignedTextModel& model, int from, int p)
 {
-    int placed = 0;
-    const int size = int(text.size());
-    p = std::min(p, size);
-    auto comment = [&](int i) { return i < attributes.size() && attributes[i] == u'C'; };
+    std::vector<int> placed;
+    const QString& text = model.Text();
+    p = std::min(p, model.Length());
     for (int h = std::max(from + 1, 0); h < p; ++h) {
-        if (text[h] != u'*' || h + headerLength - 1 >= size || text[h + headerLength - 1] != u':')
+        const int length = model.HeaderLengthAt(h);
+        if (length == 0)
             continue;
         int i = h - 1;
-        while (i >= from && i >= 0 && (text[i] == u' ' || text[i] == u'\n' || text[i] == u'\r' || comment(i)))
+        while (i >= from && i >= 0 &&
+               (text[i] == u' ' || text[i] == u'\n' || text[i] == u'\r' || model.IsComment(i)))
             --i;
-        if (i < from || i < 0 || text[i] == separator)
-            continue;
-        // i is the last character of the last word before the header.
-        if (i + 1 < h) {
-            text[i + 1] = separator;
-            ++placed;
+        if (i >= from && i >= 0 && !model.IsSeparator(i) && i + 1 < h) {
+            // i is the last character of the last word before the header.
+            model.ReplaceWithSeparator(i + 1);
+            placed.push_back(i + 1);
         }
+        h += length - 1;
     }
     return placed;
 }

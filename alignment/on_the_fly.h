@@ -3,6 +3,8 @@
 // after n words closes them together, sharing the time since the previous boundary among them;
 // a key closes one segment labelled "T0001", "T0002", ...
 #include <QString>
+
+#include "alignment/aligned_text_model.h"
 #include <cstdint>
 #include <vector>
 
@@ -42,7 +44,6 @@ void ExpandSelectionToWord(const QString& text, QChar separator, int& start, int
 // that starts in (from, p) and is not already preceded by a separator (blanks, line breaks and
 // comment characters skipped) closes the words before it: the character after the last word before
 // the header becomes a separator, so the previous layer's last words become a segment of their own.
-// headerLength is the length of "*" + name + ":". attributes marks comments with 'C'. Returns the
-// number of separators placed.
-int CloseGroupsBeforeHeaders(QString& text, const QString& attributes, int from, int p, QChar separator,
-                             int headerLength = 5);
+// Headers are those the model recognises (its group list, whatever their length); the model's
+// attributes mark comments with 'C'. Returns the positions that became separators, in order.
+std::vector<int> CloseGroupsBeforeHeaders(CAlignedTextModel& model, int from, int p);

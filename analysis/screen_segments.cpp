@@ -5,6 +5,7 @@
 
 #include "analysis/lpc.h"
 #include "app/time_format.h"
+#include "layers/segment_rules.h"
 #include "platform/message_box.h"
 
 const QString kMsgReplaceLayerSegments =
@@ -403,15 +404,6 @@ void SetSegmentTimes(TABLEITEM& item, uint32_t from, uint32_t to, uint32_t rate)
     item.duration = FormatSegmentDuration(startMs / 1000.0, endMs / 1000.0);
 }
 
-TABLEITEM SegmentOf(uint32_t from, uint32_t to, const QString& text, uint32_t rate, const QString& channel)
-{
-    TABLEITEM item;
-    item.text = text;
-    item.channel = channel;
-    SetSegmentTimes(item, from, to, rate);
-    return item;
-}
-
 bool UserAgrees(int layer)
 {
     return qv::QvMessageBox(kMsgReplaceLayerSegments.arg(layer + 1), qv::MB_YESNO | qv::MB_ICONQUESTION) ==
@@ -430,7 +422,7 @@ TransferResult TransferAllScreenSegments(const std::vector<SEGMENTATION>& marks,
         return TransferResult::Declined;
     table.RemoveAll();
     for (size_t i = 1; i < m.size(); ++i)
-        table.Add(SegmentOf(m[i - 1], m[i], shortName, rate, channel));
+        table.Add(MakeSegmentFromSamples(layer, table.GetSize(), shortName, m[i - 1], m[i], rate, channel));
     table.SortAndRenumber(layer);
     return TransferResult::Transferred;
 }
@@ -457,7 +449,7 @@ TransferResult TransferScreenSegmentsInRange(const std::vector<SEGMENTATION>& ma
         if (inRange(table[i]))
             table.RemoveAt(i);
     for (size_t i = 1; i < m.size(); ++i)
-        table.Add(SegmentOf(m[i - 1], m[i], shortName, rate, channel));
+        table.Add(MakeSegmentFromSamples(layer, table.GetSize(), shortName, m[i - 1], m[i], rate, channel));
     table.SortAndRenumber(layer);
     return TransferResult::Transferred;
 }

@@ -33,6 +33,26 @@ TABLEITEM MakeSegment(int layer, const QString& text, const QString& start, cons
     return item;
 }
 
+TABLEITEM MakeSegmentFromSamples(int layer, int count, const QString& text, uint32_t startSample,
+                                 uint32_t endSample, uint32_t rate, const QString& channel, const QString& tag)
+{
+    TABLEITEM item;
+    item.rank = count + 1;
+    item.layer = layer;
+    item.creation = 0;
+    item.text = text;
+    const uint64_t divisor = rate ? rate : 1;
+    const uint32_t startMs = uint32_t(uint64_t(startSample) * 1000 / divisor);
+    const uint32_t endMs = uint32_t(uint64_t(endSample) * 1000 / divisor);
+    item.start = FormatMilliseconds(startMs);
+    item.end = FormatMilliseconds(endMs);
+    item.channel = channel;
+    if (endMs >= startMs + 1)
+        item.duration = FormatMilliseconds(endMs - startMs);
+    item.tag = tag;
+    return item;
+}
+
 int CSegmentRules::InsertSegmentAtTime(CLayerTable& table, int layer, QString text, const QString& time,
                                        const QString& channel)
 {

@@ -22,6 +22,14 @@ extern const QString kMsgExistingInsideNew;        // checked creation over a wh
 TABLEITEM MakeSegment(int layer, const QString& text, const QString& start, const QString& end,
                       const QString& channel);
 
+// A segment cut at two sample positions, made by the one writer of such segments (the screen
+// segments written into a layer, the Align page's appended segment): rank = count + 1, start and
+// end as whole milliseconds (sample x 1000 / rate, truncated), the duration in milliseconds when the
+// segment lasts at least 1 ms (else empty), and the channel text and tag given.
+TABLEITEM MakeSegmentFromSamples(int layer, int count, const QString& text, uint32_t startSample,
+                                 uint32_t endSample, uint32_t rate, const QString& channel,
+                                 const QString& tag = QString());
+
 // Time text of seconds: whole milliseconds, truncated, "%u.%-03.3u". A tiny guard keeps times read
 // from three-decimal texts (1.005) from losing a millisecond to binary rounding.
 QString SecondsToTimeText(double seconds);

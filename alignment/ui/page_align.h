@@ -23,6 +23,7 @@
 #include "search/search_align_link.h"
 
 class CAlignDialog;
+class CAlignedTextModel;
 class CLexicon;
 class CQueryFileDialog;
 class QTextEdit;
@@ -288,9 +289,10 @@ public:
     // "Save" (1951): the data file with its sound (the alignment counts as saved); with Shift the
     // alignment and its companion files through the Tables page.
     void OnSaveAlignmentDataFile(bool shiftHeld);
-    // "Load" (1276): a media file through the Load/Save page; the playback speed is kept, the page
+    // "Load" (1276): a media file chosen on the media page through the Load/Save page (with Ctrl: a
+    // folder of media files converted), without a silent tail; the playback speed is kept, the page
     // stays in front, and a labelling run ends.
-    void OnLoadMedia();
+    void OnLoadMedia(bool ctrlHeld = false);
     // The text window's Save (Ctrl+S): back to the file the text came from, through the dialog when
     // it has none or its source is enciphered.
     void SaveTextToItsFile();
@@ -505,7 +507,10 @@ public:
     void ShowConcordanceFileList() override;
     int m_nTextMode = 0; // 0 Transcribe, 1 Align
     QString m_strTextBackup;
-    // The group (order of the text's headers) whose header is the last to start before p; -1 none.
+    // The model of the text shown: the window's, or the global one without a window. Its group list
+    // (the layers' Short names) tells which headers open which layer's text.
+    CAlignedTextModel& TextModel() const;
+    // The group (layer) whose header is the last to start before p; -1 none.
     int GroupBeforePosition(int p) const;
 
     // Segmentation marks: clearing, and the regular segmentation of the current layer.

@@ -40,6 +40,7 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "layers/segment_rules.h"
 #include "lessons/lab_comparison.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -511,9 +512,11 @@ void CPageAlign::AddLayerSegment(int layer, const QString& text, uint32_t start,
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc || layer < 0 || layer >= kLayerCount)
         return;
+    // The same writer as the screen segments written into a layer.
     CLayerTable& table = doc->m_audio.LayerTables[layer];
-    table.Add(CAlignedText::MakeLayerSegment(layer, table.GetSize(), text, start, end, doc->m_audio.m_nSampleRate,
-                                             doc->m_audio.m_nChannels, int(doc->m_audio.m_nAnalysisChannel), tag));
+    table.Add(MakeSegmentFromSamples(layer, table.GetSize(), text, start, end, doc->m_audio.m_nSampleRate,
+                                     SegmentChannelText(doc->m_audio.m_nChannels, doc->m_audio.m_nAnalysisChannel),
+                                     tag));
 }
 
 // ---- modes and transcription helpers ----
@@ -678,14 +681,21 @@ void CPageAlign::OnLoadTextFile()
     m_bTextLoaded = 1;
 }
 
-void CPageAlign::OnLoadMedia()
+void CPageAlign::OnLoadMedia(bool ctrlHeld)
 {
     ITransferPageLink* transfer = TransferPageLink();
     if (!transfer)
         return;
     // The playback speed the user set stays for the new sound.
     const int speed = m_nPlaybackSpeed;
-    const BOOL loaded = transfer->LoadSoundFile(0, QString());
+    // A media file loaded for alignment gets no silent tail; a pad the Load/Save page was asked for
+    // stays asked for the next sound it loads.
+    const int tail = transfer->SilentTailRequest();
+    transfer->SetSilentTailRequest(0);
+    // The media page asks for the file (with Ctrl: converts a folder of media files). The document
+    // resets its panes, layers and marks when the new sound is in; a cancelled choice keeps them.
+    const BOOL loaded = transfer->LoadMultimediaOrConvert(ctrlHeld);
+    transfer->SetSilentTailRequest(tail);
     m_nPlaybackSpeed = speed;
     UpdateSpeedControls();
     if (CMainFrame* frame = GetMainFrame())
@@ -696,9 +706,12 @@ void CPageAlign::OnLoadMedia()
     // A new sound: no labelling run goes on, and the text follows the new sound's layers.
     m_bLabelExisting = 0;
     m_nLabelCounter = 0;
+    m_bStopRequested = true;
     FollowActiveDocument();
-    if (CWaveView* pane = GetActiveLayerView())
+    if (CWaveView* pane = GetActiveLayerView()) {
+        pane->InvalidateWaveStrip();
         pane->update();
+    }
 }
 
 void CPageAlign::OnSaveAlignmentDataFile(bool shiftHeld)

@@ -234,7 +234,10 @@ void CPageAlign::BuildControls()
         grid->addWidget(saveText, 0, 2);
         grid->addWidget(new QLabel(QStringLiteral("Media"), f), 1, 0);
         auto* loadMedia = button(f, 1276, "Load", "Load MultiMedia file");
-        connect(loadMedia, &QPushButton::clicked, this, [this] { OnLoadMedia(); });
+        new CClickModifiers(loadMedia);
+        connect(loadMedia, &QPushButton::clicked, this, [this, loadMedia] {
+            OnLoadMedia(CClickModifiers::Of(loadMedia) & Qt::ControlModifier);
+        });
         grid->addWidget(loadMedia, 1, 1);
         grid->addWidget(new QLabel(QStringLiteral("qv2"), f), 2, 0);
         auto* loadData = button(f, 1960, "Load", "Load a qv2 file");

@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "alignment/aligned_text.h"
+#include "alignment/aligned_text_model.h"
+#include "alignment/ui/align_edit.h"
 #include "alignment/karaoke.h"
 #include "alignment/on_the_fly.h"
 #include "alignment/segmentation_marks.h"
@@ -189,9 +191,14 @@ bool CPageAlign::AppendTimedSegment(const QString& text, int layer, int k, int n
     return true;
 }
 
+CAlignedTextModel& CPageAlign::TextModel() const
+{
+    return m_pTextWindow ? m_pTextWindow->Edit()->Model() : AlignedTextModel();
+}
+
 int CPageAlign::GroupBeforePosition(int p) const
 {
-    return ::GroupBeforePosition(g_AlignedText, CAlignedText::GroupHeaders(g_AlignedText), p);
+    return TextModel().GroupBeforePosition(p);
 }
 
 void CPageAlign::InsertSeparatorDuringPlayback(int p)
@@ -200,47 +207,55 @@ void CPageAlign::InsertSeparatorDuringPlayback(int p)
     CWaveView* pane = GetActiveLayerView();
     if (!doc || !pane || p < 0)
         return;
-    QString text = g_AlignedText;
-    // A click past the end of the text closes the words up to the end.
-    p = std::min(p, int(text.size()));
-    QString attributes = g_AlignedTextAttributes;
+    // The click is worked out on a copy of the text that knows the same group headers as the text
+    // shown (the layers' Short names, whatever their length); the window then takes the separators
+    // placed, so that its own characters (punctuation included) stay as the user typed them.
+    CAlignedTextModel& shown = TextModel();
+    QString text = shown.Text();
+    QString attributes = shown.Attributes();
     if (attributes.size() != text.size())
         attributes = QString(text.size(), u' ');
+    CAlignedTextModel model(&text, &attributes);
+    model.CopyGroupsFrom(shown);
+    const QChar separator = model.m_chSeparator;
+    const int shownLength = model.Length();
+    // A click past the end of the text closes the words up to the end.
+    p = std::min(p, shownLength);
     // Clicks before the last separator and on comments change nothing.
-    if (p < m_nLastSeparator || (p < attributes.size() && attributes[p] == u'C'))
+    if (p < m_nLastSeparator || model.IsComment(p))
         return;
     // The separator goes after the word clicked (exactly at the click for Chinese input).
     if (!m_bChineseInput)
-        while (p < text.size() && text[p] != u' ')
+        while (p < model.Length() && text[p] != u' ')
             ++p;
-    if (p >= text.size() - 1) {
-        text += QStringLiteral("    ");
-        attributes += QStringLiteral("    ");
-    }
-    text[p] = CAlignedText::kSeparator;
+    const bool appendBlanks = p >= model.Length() - 1;
+    if (appendBlanks)
+        model.Insert(model.Length(), QStringLiteral("    "));
+    std::vector<int> placed{p};
+    model.ReplaceWithSeparator(p);
     // A header typed since the last separator closes the words of the group before it.
-    CloseGroupsBeforeHeaders(text, attributes, m_nLastSeparator, p, CAlignedText::kSeparator);
+    const std::vector<int> closed = CloseGroupsBeforeHeaders(model, m_nLastSeparator, p);
+    placed.insert(placed.end(), closed.begin(), closed.end());
     // The words since the last separator, each closed by a separator of its own.
-    const QStringList headers = CAlignedText::GroupHeaders(text);
     int n = 0;
     for (int i = m_nLastSeparator; i <= p; ++i)
-        n += text[i] == CAlignedText::kSeparator ? 1 : 0;
+        n += text[i] == separator ? 1 : 0;
     QString word;
     int k = 1;
     int group = m_nOnTheFlyGroup;
     for (int i = m_nLastSeparator; i <= p; ++i) {
-        if (text[i] == u'*' && i + 4 < text.size() && text[i + 4] == u':') {
-            i += 4;
+        if (const int header = model.HeaderLengthAt(i); header > 0) {
+            i += header - 1;
             continue;
         }
-        if (text[i] != CAlignedText::kSeparator) {
-            if (text[i] >= u' ' && attributes[i] != u'C' && word.size() < 1024)
+        if (text[i] != separator) {
+            if (text[i] >= u' ' && !model.IsComment(i) && word.size() < 1024)
                 word += text[i];
             continue;
         }
         if (word.trimmed().isEmpty())
             continue;
-        group = ::GroupBeforePosition(text, headers, i);
+        group = model.GroupBeforePosition(i);
         if (group < 0) {
             group = m_layerCombo ? std::max(m_layerCombo->currentIndex(), 0) : 0;
             pane->m_nCurrentLayer = group;
@@ -261,11 +276,16 @@ void CPageAlign::InsertSeparatorDuringPlayback(int p)
         word.clear();
         ++k;
     }
-    g_AlignedText = text;
-    g_AlignedTextAttributes = attributes;
     if (m_pTextWindow) {
-        m_pTextWindow->SetText(text);
+        CAlignEdit* edit = m_pTextWindow->Edit();
+        if (appendBlanks)
+            edit->InsertTextAt(shownLength, QStringLiteral("    "), QColor(0, 0, 0));
+        for (int at : placed)
+            edit->ReplaceWithSeparator(at);
         m_pTextWindow->SetCaret(p + 1);
+    } else {
+        g_AlignedText = text;
+        g_AlignedTextAttributes = attributes;
     }
     m_nLastSeparator = p + 1;
     m_nOnTheFlyGroup = group;

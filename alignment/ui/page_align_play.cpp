@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "alignment/aligned_text.h"
+#include "alignment/aligned_text_model.h"
 #include "alignment/karaoke.h"
 #include "alignment/ui/page_align.h"
 
@@ -65,13 +66,10 @@ bool CPageAlign::TrackPlaybackInText(int64_t position)
     if (!FindHeardSegment(rows, t, m_dLastShownEnd, row, item))
         return false;
     const int layer = pane->LayerOfRow(row);
-    // The row's layer names its group in the text; a text whose headers do not name the layer
-    // counts groups by row.
-    const QStringList headers = CAlignedText::GroupHeaders(g_AlignedText);
-    int group = int(headers.indexOf(QStringLiteral("*") + pane->m_layerShortNames[size_t(layer)] + u':'));
-    if (group < 0)
-        group = row;
-    const TextRange range = FindSegmentTextRange(g_AlignedText, headers, group, item);
+    // The text's group list names every layer by its Short name, whatever its length: the segment is
+    // looked for in the group of the row's layer.
+    const auto [start, end] = TextModel().FindSegmentTextRange(layer, item);
+    const TextRange range{start, end};
     if (m_pTextWindow && m_pTextWindow->Edit()) {
         QTextEdit* edit = m_pTextWindow->Edit();
         QTextCursor cursor = edit->textCursor();

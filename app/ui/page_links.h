@@ -38,6 +38,12 @@ public:
     virtual int TransferMode() const = 0;
     // Imports a sound of another format than WAVE.
     virtual BOOL LoadSoundFile(BOOL pathGiven, const QString& path) = 0;
+    // The media page's multimedia load of a file the user chooses, or with convertBatch the
+    // conversion of a folder of media files; FALSE when no sound was loaded.
+    virtual BOOL LoadMultimediaOrConvert(bool convertBatch) { return convertBatch ? FALSE : LoadSoundFile(FALSE, QString()); }
+    // The request to pad the next sound loaded with a silent tail (consumed by that load).
+    virtual int SilentTailRequest() const { return 0; }
+    virtual void SetSilentTailRequest(int on) {}
     // Asks for a macro file and loads or saves the main frame's macro text.
     virtual bool LoadMacroFile() = 0;
     virtual bool SaveMacroFile() = 0;

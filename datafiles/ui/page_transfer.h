@@ -191,11 +191,18 @@ public:
     // discarded (Cancel changes nothing); "Concat." appends to it instead. FALSE when nothing was
     // loaded (the reason was shown).
     BOOL LoadSoundFile(BOOL pathGiven, const QString& path) override;
+    // The same load of a file chosen on the media page, Ctrl's batch conversion given by the caller.
+    BOOL LoadMultimediaOrConvert(bool convertBatch) override;
+    int SilentTailRequest() const override { return m_bAppendSilence; }
+    void SetSilentTailRequest(int on) override { m_bAppendSilence = on ? 1 : 0; }
     BOOL OnLoadSection();
     // The media loader's formats and options on the multimedia controls: combo 1089 the input format
     // of the file opened ("%u Hz, %u bits,  %s", its entry selected, none for a format outside the
     // list), combo 1091 the output format, "Lock fmt", "Stereo mode" and the channel radios.
     void ShowMediaFormats();
+    // After a multimedia load: the formats shown, and for a loaded sound the silent tail and the
+    // layer pane's waveform strip.
+    BOOL FinishMultimediaLoad(bool loaded);
 
     // The current-file-name control (1876).
     QString CurrentFileNameText() const override { return m_strCurrentFileName; }

@@ -276,6 +276,17 @@ BOOL CPageTransfer::LoadSoundFile(BOOL pathGiven, const QString& path)
     } else if (auto* media = Link<IAviPageLink>()) {
         loaded = media->OnLoadMultimedia(CtrlHeld());
     }
+    return FinishMultimediaLoad(loaded);
+}
+
+BOOL CPageTransfer::LoadMultimediaOrConvert(bool convertBatch)
+{
+    auto* media = GetMainFrame() ? Link<IAviPageLink>() : nullptr;
+    return FinishMultimediaLoad(media && media->OnLoadMultimedia(convertBatch));
+}
+
+BOOL CPageTransfer::FinishMultimediaLoad(bool loaded)
+{
     ShowMediaFormats();
     if (!loaded)
         return FALSE;

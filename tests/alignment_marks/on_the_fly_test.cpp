@@ -92,29 +92,40 @@ TEST(OnTheFly, AHeaderTypedSinceTheLastSeparatorClosesTheGroupBeforeIt)
         const char* text;
         int from, p;
         const char* closed;
-        int placed;
+        std::vector<int> placed;
     };
+    // The text as the model reads it: "*D-NL:" stands as "*D NL:", "*W-FR-w:" as "*W FR w:".
     const Case cases[] = {
         // The words before the new header get a separator of their own.
-        {"one$ two\n\n*L 2: three four", 4, 22, "one$ two$\n*L 2: three four", 1},
+        {"one$ two\n\n*L 2: three four", 4, 22, "one$ two$\n*L 2: three four", {8}},
         // A header already closed by a separator is left alone.
-        {"one$ two$ \n\n*L 2: three", 4, 20, "one$ two$ \n\n*L 2: three", 0},
+        {"one$ two$ \n\n*L 2: three", 4, 20, "one$ two$ \n\n*L 2: three", {}},
         // A header before the last separator is not looked at.
-        {"*L 1: one$ two", 10, 13, "*L 1: one$ two", 0},
+        {"*L 1: one$ two", 10, 13, "*L 1: one$ two", {}},
         // Two headers: each closes its group.
-        {"a b\n*L 2: c\n*L 3: d", 0, 19, "a b$*L 2: c$*L 3: d", 2},
+        {"a b\n*L 2: c\n*L 3: d", 0, 19, "a b$*L 2: c$*L 3: d", {3, 11}},
+        // Headers of any length in the group list: a translation's and a word-mode transcription's.
+        {"one two\n\n*D NL: een twee", 0, 20, "one two$\n*D NL: een twee", {7}},
+        {"a\n*W FR w: b c", 0, 13, "a$*W FR w: b c", {1}},
+        // A colon in the words after a long header does not make a header of its own.
+        {"x$ *W FR w: y: z", 2, 15, "x$ *W FR w: y: z", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         QString text = QString::fromLatin1(c.text);
-        const QString attributes(text.size(), u' ');
-        EXPECT_EQ(CloseGroupsBeforeHeaders(text, attributes, c.from, c.p, u'$'), c.placed);
+        QString attributes(text.size(), u' ');
+        CAlignedTextModel model(&text, &attributes);
+        model.BuildGroupList({QStringLiteral("L 1"), QStringLiteral("L 2"), QStringLiteral("L 3"),
+                              QStringLiteral("D-NL"), QStringLiteral("W-FR-w")});
+        EXPECT_EQ(CloseGroupsBeforeHeaders(model, c.from, c.p), c.placed);
         EXPECT_EQ(text, QString::fromLatin1(c.closed));
     }
     // Comments between the words and the header are passed over.
     QString text = QStringLiteral("w [c]\n*L 2: x");
     QString attributes = QStringLiteral("  CCC        ");
-    EXPECT_EQ(CloseGroupsBeforeHeaders(text, attributes, 0, 12, u'$'), 1);
+    CAlignedTextModel model(&text, &attributes);
+    model.BuildGroupList({QStringLiteral("L 1"), QStringLiteral("L 2")});
+    EXPECT_EQ(CloseGroupsBeforeHeaders(model, 0, 12), std::vector<int>{1});
     EXPECT_EQ(text, QStringLiteral("w$[c]\n*L 2: x"));
 }
 

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QSlider>
+#include <QComboBox>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QCursor>
@@ -28,6 +30,7 @@
 #include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
 #include "app/time_format.h"
+#include "app/media_loading.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
@@ -159,22 +162,31 @@ TEST_F(AlignPage, PlacementsPutTheWindowWhereTheyName)
         EXPECT_EQ(m_align->m_pTextWindow->geometry(), c.rect);
         EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
     }
+    auto radio = [&](int placement) {
+        return m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_PLACE_LEFT + placement));
+    };
     // Free leaves the window where it is.
     const QRect before = m_align->m_pTextWindow->geometry();
-    m_align->SetTextWindowPlacement(CPageAlign::PLACE_FREE);
+    radio(CPageAlign::PLACE_FREE)->click();
+    EXPECT_EQ(m_align->m_nTextWindowPlacement, CPageAlign::PLACE_FREE);
     EXPECT_EQ(m_align->m_pTextWindow->geometry(), before);
-    // Down keeps the segment shown in the upper pane and Left gives the saved state back.
-    m_align->m_bShowSegmentInUpper = 0;
-    m_align->SetTextWindowPlacement(CPageAlign::PLACE_DOWN);
-    EXPECT_EQ(m_align->m_bShowSegmentInUpper, 1);
-    m_align->SetTextWindowPlacement(CPageAlign::PLACE_LEFT);
-    EXPECT_EQ(m_align->m_bShowSegmentInUpper, 0);
-    // Leaving and entering the page again brings back the placement the page was left with.
+    // Up hides the segment from the upper pane (the window covers it), Down shows it there and keeps
+    // the state it had, and Left gives that state back, which check 1482 shows.
+    auto* upper = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1482"));
+    ASSERT_NE(upper, nullptr);
+    radio(CPageAlign::PLACE_UP)->click();
+    EXPECT_EQ(Layers().m_bRefresh, 0);
+    radio(CPageAlign::PLACE_DOWN)->click();
+    EXPECT_EQ(Layers().m_bRefresh, 1);
+    radio(CPageAlign::PLACE_LEFT)->click();
+    EXPECT_EQ(Layers().m_bRefresh, 0);
+    EXPECT_FALSE(upper->isChecked());
+    // Leaving and entering the page again keeps the placement the page was left with.
     m_frame->SetActivePage(PAGE_PLAY);
     EXPECT_FALSE(m_align->m_pTextWindow->isVisible());
-    m_align->m_nTextWindowPlacement = CPageAlign::PLACE_UP;
     m_frame->SetActivePage(PAGE_ALIGN);
     EXPECT_EQ(m_align->m_nTextWindowPlacement, CPageAlign::PLACE_LEFT);
+    EXPECT_TRUE(radio(CPageAlign::PLACE_LEFT)->isChecked());
     EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
 }
 
@@ -392,23 +404,6 @@ TEST_F(AlignPage, OneClickClosesTheWordsSinceTheLastSeparator)
     // A click before the last separator changes nothing.
     m_align->InsertSeparatorDuringPlayback(2);
     EXPECT_EQ(table.GetSize(), 3);
-}
-
-TEST_F(AlignPage, AHeaderTypedBeforeTheClickClosesTheWordsOfThePreviousGroup)
-{
-    m_align->m_pTextWindow->SetText(QStringLiteral("one two\n\n*L 2: three four"));
-    m_align->RereadAlignedText();
-    m_align->m_nLastSeparator = 0;
-    m_align->m_nSegmentStart = 1000;
-    View().m_nPlayCursor = 1300;
-    m_align->InsertSeparatorDuringPlayback(int(g_AlignedText.indexOf(QStringLiteral("three"))));
-    // The words before the header are a segment of their own, not the start of "three".
-    EXPECT_TRUE(g_AlignedText.startsWith(QStringLiteral("one two$")));
-    const CLayerTable& table = Doc().m_audio.LayerTables[0];
-    ASSERT_EQ(table.GetSize(), 2);
-    EXPECT_EQ(table[0].text, QStringLiteral("one two"));
-    EXPECT_EQ(table[1].text, QStringLiteral("three"));
-    EXPECT_EQ(table[1].end, QStringLiteral("0.130"));
 }
 
 TEST_F(AlignPage, KeysCloseNumberedSegmentsAndTheFirstStartsAt50ms)
@@ -1480,4 +1475,202 @@ TEST_F(AlignPage, SavingTheTextWritesItWithoutSeparatorsAndRebuildsTheWindow)
     EXPECT_TRUE(shown.trimmed().endsWith(QStringLiteral("four five"))) << shown.toStdString();
     EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(shown));
     EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
+}
+
+// Transcribing on the fly under headers of any length: a translation names its layer "D-NL", a
+// word-mode transcription "W-FR-w". While the sound plays, a click on a word after such a header
+// closes the words before the header as a segment of their own and the clicked word as a segment of
+// the header's layer; the window keeps the header as typed.
+TEST_F(AlignPage, ClicksWhilePlayingCloseTheWordsUnderHeadersOfAnyLength)
+{
+    auto* box = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1493"));
+    auto* play = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"));
+    auto* layerCombo = m_align->findChild<QComboBox*>(QStringLiteral("IDC_1298"));
+    ASSERT_TRUE(box && play && layerCombo);
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    for (const char* name : {"L 2", "D-NL", "W-FR-w"}) {
+        SCOPED_TRACE(name);
+        Doc().m_audio.ClearAllLayers();
+        Layers().m_layerShortNames[1] = QString::fromLatin1(name);
+        if (box->isChecked())
+            box->click();
+        box->click(); // on the fly: layers and text start empty
+        ASSERT_EQ(m_align->m_bOnTheFly, 1);
+        const QString header = u'*' + QString::fromLatin1(name) + u':';
+        m_align->m_pTextWindow->SetText(QStringLiteral("one two\n\n") + header + QStringLiteral(" three four"));
+        layerCombo->setCurrentIndex(0);
+        int clicks = 0;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (clicks > 0 || View().m_nPlayCursor < 4000)
+                return;
+            ++clicks;
+            QTextCursor at(edit->document());
+            at.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("three"))) + 2);
+            const QPointF point(edit->cursorRect(at).center());
+            QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(edit->viewport(), &release);
+        });
+        watch.start();
+        play->click();
+        watch.stop();
+        ASSERT_EQ(clicks, 1);
+        // The words before the header on the layer chosen in 1298, "three" on the header's layer.
+        const CLayerTable& first = Doc().m_audio.LayerTables[0];
+        const CLayerTable& second = Doc().m_audio.LayerTables[1];
+        ASSERT_EQ(first.GetSize(), 1);
+        ASSERT_EQ(second.GetSize(), 1);
+        EXPECT_EQ(first[0].text, QStringLiteral("one two"));
+        EXPECT_EQ(second[0].text, QStringLiteral("three"));
+        EXPECT_EQ(second[0].start, first[0].end);
+        const QString shown = edit->toPlainText();
+        EXPECT_TRUE(shown.contains(header + QStringLiteral(" three$"))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("one two$"))) << shown.toStdString();
+        EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(shown));
+    }
+}
+
+// KaraOK under headers of any length: the text window follows the segment heard into the group of
+// its layer, whatever the length of the layer's Short name.
+TEST_F(AlignPage, KaraokeFollowsTheLayersUnderHeadersOfAnyLength)
+{
+    m_split->SetNbTextLayer(2);
+    auto* karaoke = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1479"));
+    auto* generate = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"));
+    auto* play = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"));
+    ASSERT_TRUE(karaoke && generate && play);
+    karaoke->click();
+    ASSERT_EQ(m_align->m_bKaraoke, 1);
+    const std::pair<const char*, const char*> names[] = {{"L 1", "L 2"}, {"W-FR", "D-NL"}, {"W-FR-w", "D-NL"}};
+    for (const auto& [first, second] : names) {
+        SCOPED_TRACE(second);
+        CLayerBank& layers = Doc().m_audio.LayerTables;
+        Doc().m_audio.ClearAllLayers();
+        Add(layers[0], "0.100", "0.300", QStringLiteral("one"));
+        Add(layers[0], "0.300", "0.450", QStringLiteral("two"));
+        Add(layers[1], "0.500", "0.700", QStringLiteral("een"));
+        Add(layers[1], "0.700", "0.950", QStringLiteral("twee"));
+        layers[0].SortAndRenumber(0);
+        layers[1].SortAndRenumber(1);
+        Layers().m_layerShortNames[0] = QString::fromLatin1(first);
+        Layers().m_layerShortNames[1] = QString::fromLatin1(second);
+        generate->click();
+        ASSERT_TRUE(m_align->m_pTextWindow->Text().contains(u'*' + QString::fromLatin1(second) + u':'))
+            << m_align->m_pTextWindow->Text().toStdString();
+        QStringList seen;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString s = Selected();
+            if (!s.isEmpty() && (seen.isEmpty() || seen.back() != s))
+                seen << s;
+        });
+        watch.start();
+        play->click();
+        watch.stop();
+        // The text built from the layers has two blanks after each header; the first is the header's.
+        EXPECT_EQ(seen, (QStringList{QStringLiteral(" one"), QStringLiteral(" two"), QStringLiteral(" een"),
+                                     QStringLiteral(" twee")}));
+    }
+}
+
+// "Save" (1951) with Shift held saves the alignment through the Tables page: the alignment file, its
+// sound, its text and the DTD beside it, after a save dialog for the ".xml" name; the data file is
+// not written and the alignment still counts as not saved in a data file.
+TEST_F(AlignPage, SaveWithShiftWritesTheAlignmentFilesThroughTheTablesPage)
+{
+    ThreeWords();
+    // A label typed in the text: the alignment changed since its data file was saved.
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("two"))) + 3);
+    edit->setTextCursor(cursor);
+    edit->setFocus();
+    TypeInto(edit, QStringLiteral("s"));
+    ASSERT_EQ(Doc().m_audio.LayerTables[0][1].text, QStringLiteral("twos"));
+    ASSERT_TRUE(m_align->IsAlignmentModified());
+    auto* save = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1951"));
+    ASSERT_NE(save, nullptr);
+    AnswerFileDialogsFromQueue();
+    const QString xml = QDir(m_dir).filePath(QStringLiteral("aligned.xml"));
+    m_answers.push_back(xml);
+    ClickWith(save, Qt::ShiftModifier);
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_TRUE(m_requests[0].save);
+    EXPECT_EQ(m_requests[0].defaultExtension, QStringLiteral("xml"));
+    QFile file(xml);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromLatin1(file.readAll());
+    // Its units hold the labels as numeric codes ("Unicode code" is on): "twos" is the typed label.
+    EXPECT_EQ(written.count(QStringLiteral("<UNIT ")), 3);
+    EXPECT_TRUE(written.contains(QStringLiteral("Rank=\"2\">&#x74;&#x77;&#x6f;&#x73;</UNIT>"))) << written.toStdString();
+    for (const char* companion : {"aligned.wav", "aligned.rtf", "alignment.dtd"})
+        EXPECT_TRUE(QFileInfo::exists(QDir(m_dir).filePath(QString::fromLatin1(companion)))) << companion;
+    EXPECT_FALSE(QFileInfo::exists(QDir(m_dir).filePath(QStringLiteral("aligned.qv2"))));
+    EXPECT_TRUE(m_align->IsAlignmentModified());
+    // The text shows the alignment as before, coloured again.
+    EXPECT_TRUE(m_align->m_pTextWindow->Text().contains(QStringLiteral("twos$")));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+
+    // The Tables page keeps the merged text it wrote; the text built again from the layers still
+    // shows each segment once, so that separator n of the text stays segment n of its layer.
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"))->click();
+    const QString rebuilt = m_align->m_pTextWindow->Text();
+    EXPECT_EQ(rebuilt.count(QStringLiteral("twos$")), 1) << rebuilt.toStdString();
+    EXPECT_EQ(rebuilt.count(u'$'), 3) << rebuilt.toStdString();
+
+    // Without Shift no alignment file is asked for: the data file is saved instead.
+    m_requests.clear();
+    m_titles.clear();
+    ClickWith(save, Qt::NoModifier);
+    for (const DocFileDialogRequest& request : m_requests)
+        EXPECT_NE(request.defaultExtension, QStringLiteral("xml"));
+}
+
+// "Load" (1276): the media file chosen in the media page's dialog becomes the sound without a
+// silent tail (a pad the Load/Save page was asked for stays asked for); the speed set stays, the
+// Align page stays in front, and the old sound's layers go with it. A cancelled dialog keeps
+// everything. With Ctrl the button converts a folder, which needs a locked conversion format first.
+TEST_F(AlignPage, LoadMediaReplacesTheSoundWithoutATailAndCtrlConvertsAFolder)
+{
+    auto* load = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1276"));
+    auto* speed = m_align->findChild<QSlider*>(QStringLiteral("IDC_1255"));
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_TRUE(load && speed && transfer);
+    ThreeWords();
+    speed->setValue(60);
+    ASSERT_EQ(m_align->m_nPlaybackSpeed, 60);
+    AnswerFileDialogsFromQueue();
+    const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), testkit::Sine(300.0, 0.5, kRate), kRate, 1));
+
+    // With Ctrl and no locked conversion format: the reason, no dialog, nothing changed.
+    CMediaLoader::Instance().m_bLockFormat = false;
+    qv::MessageLog::Clear();
+    ClickWith(load, Qt::ControlModifier);
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QStringLiteral("Please select and lock a conversion format!")});
+    EXPECT_TRUE(m_requests.empty());
+    // Cancelled: the sound and its layers stay.
+    ClickWith(load, Qt::NoModifier);
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_FALSE(m_requests[0].save);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, kRate);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
+
+    // A file chosen: it is the sound, as long as the file, with no layer of the old sound.
+    transfer->SetSilentTailRequest(1);
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_answers.push_back(other);
+    qv::MessageLog::QueueAnswer(qv::IDNO); // the changed layers of the old sound are not saved
+    ClickWith(load, Qt::NoModifier);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, kRate / 2);
+    EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
+    EXPECT_EQ(transfer->SilentTailRequest(), 1);
+    EXPECT_EQ(m_align->m_nPlaybackSpeed, 60);
+    EXPECT_EQ(speed->value(), 60);
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+    EXPECT_FALSE(m_align->m_pTextWindow->Text().contains(QStringLiteral("three")));
+    transfer->SetSilentTailRequest(0);
 }

@@ -5,13 +5,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "alignment/aligned_text.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
 #include "app/ui/page_index.h"
 #include "platform/message_box.h"
+#include "platform/wave_device.h"
 #include "tests/common/two_window_fixture.h"
 
 namespace {
@@ -40,6 +43,9 @@ class AlignTwoWindows : public TwoWindowTest {
 protected:
     void SetUp() override
     {
+        // The labelling run plays on the file device.
+        qv::SelectOutputDevice(QStringLiteral("file:") + QString::fromStdString(testkit::TempDir()) +
+                               QStringLiteral("/played.wav"));
         TwoWindowTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -61,6 +67,7 @@ protected:
     {
         qv::MessageLog::StopRecording();
         TwoWindowTest::TearDown();
+        qv::SelectOutputDevice(QString());
     }
     QString Shown() const { return m_align->m_pTextWindow->Text(); }
     void Click(int id)
@@ -91,11 +98,55 @@ TEST_F(AlignTwoWindows, EachWindowKeepsItsOwnAlignment)
     m_frame->SetActivePage(PAGE_ALIGN);
     Settle();
     ASSERT_NE(m_align->m_pTextWindow, nullptr);
-    Click(CPageAlign::IDC_GENERATE_TEXT);
-    ASSERT_TRUE(Shown().contains(QStringLiteral("one$ two$"))) << Shown().toStdString();
-    // A labelling run in the first window.
-    m_align->m_bLabelExisting = 1;
-    m_align->m_nLabelCounter = 1;
+    // A labelling run in the first window, as the user starts it: "Segment" (2501) cuts and
+    // transcribes the sound into layer 1 (after a Yes to replacing its segments), then Play (1261)
+    // plays its segments one by one; a click on a word typed after the text labels the first one,
+    // and Stop (1260) ends the run there.
+    m_align->m_strRecogniserCommand =
+        QStringLiteral("python3 " QUAVELON_SOURCE_DIR "/tests/alignment_tools/tools/fake_recogniser.py");
+    qputenv("FAKE_RECOGNISER", "ok");
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    Click(2501);
+    qunsetenv("FAKE_RECOGNISER");
+    const CLayerTable& labelled = DocOf(m_first).m_audio.LayerTables[0];
+    ASSERT_GE(labelled.GetSize(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+    ASSERT_EQ(m_align->m_bLabelExisting, 1);
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    QTextCursor end = edit->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit->setTextCursor(end);
+    edit->setFocus();
+    Type(edit, QStringLiteral(" hello"));
+    const uint32_t rate = DocOf(m_first).m_audio.m_nSampleRate;
+    const int64_t firstEnd = int64_t(ReadTimeText(labelled[0].end) * rate);
+    auto* stop = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1260"));
+    ASSERT_NE(stop, nullptr);
+    int clicks = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (clicks == 0 && m_align->m_bLabelling && m_frame->MDIGetActive() == m_first &&
+            m_split->GetAnalysisView()->m_nPlayCursor > 0 && m_split->GetAnalysisView()->m_nPlayCursor < firstEnd) {
+            ++clicks;
+            QTextCursor at(edit->document());
+            at.setPosition(int(edit->toPlainText().lastIndexOf(QStringLiteral("hello"))) + 1);
+            const QPointF point(edit->cursorRect(at).center());
+            QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(edit->viewport(), &release);
+        } else if (clicks == 1 && m_align->m_nLabelCounter == 1) {
+            ++clicks;
+            stop->click();
+        }
+    });
+    watch.start();
+    Click(CPageAlign::IDC_PLAY);
+    watch.stop();
+    ASSERT_EQ(clicks, 2);
+    EXPECT_EQ(labelled[0].text, QStringLiteral("hello"));
+    EXPECT_EQ(m_align->m_bLabelExisting, 1);
+    EXPECT_EQ(m_align->m_nLabelCounter, 1);
+    const QString firstShown = Shown();
     const CLayerBank firstLayers = DocOf(m_first).m_audio.LayerTables;
 
     // The second window in front: its own text, no labelling run, typing relabels its own layer.
@@ -109,19 +160,22 @@ TEST_F(AlignTwoWindows, EachWindowKeepsItsOwnAlignment)
     EXPECT_EQ(DocOf(m_first).m_audio.LayerTables, firstLayers);
     EXPECT_TRUE(m_align->IsAlignmentModified());
 
-    // Back to the first: its text and its labelling run come back, its alignment is unchanged.
+    // Back to the first: its text and its labelling run come back, its alignment is as it left it.
     Activate(m_first);
-    EXPECT_TRUE(Shown().contains(QStringLiteral("one$ two$"))) << Shown().toStdString();
+    EXPECT_EQ(Shown(), firstShown);
     EXPECT_EQ(m_align->m_bLabelExisting, 1);
     EXPECT_EQ(m_align->m_nLabelCounter, 1);
-    EXPECT_FALSE(m_align->IsAlignmentModified());
+    EXPECT_EQ(DocOf(m_first).m_audio.LayerTables, firstLayers);
 
-    // Another sound opened into the first window: its alignment starts afresh.
+    // Another sound opened into the first window: its alignment starts afresh (the labelled layer is
+    // not saved).
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
     OpenByMenu(m_soundC);
-    ASSERT_EQ(DocOf(m_first).m_strWaveFile, m_soundC);
+    ASSERT_EQ(DocOf(m_first).m_strWaveFile, m_soundC) << qv::MessageLog::Messages().join(u'|').toStdString();
     m_frame->SetActivePage(PAGE_ALIGN);
     Settle();
-    EXPECT_FALSE(Shown().contains(QStringLiteral("one"))) << Shown().toStdString();
+    EXPECT_FALSE(Shown().contains(QStringLiteral("hello"))) << Shown().toStdString();
     EXPECT_EQ(m_align->m_bLabelExisting, 0);
     EXPECT_EQ(m_align->m_nLabelCounter, 0);
     // Typing in the first window's text now reaches no layer of the second.

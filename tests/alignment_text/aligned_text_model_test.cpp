@@ -296,8 +296,9 @@ TEST(AlignedTextBuild, SegmentsMadeFromSamples)
         {11025, 11048, 2, 1, "0.500", "0.501", "2", "0.001"},
     };
     for (const Case& c : cases) {
-        const TABLEITEM item = CAlignedText::MakeLayerSegment(3, 4, QStringLiteral("w"), c.start, c.end, 22050,
-                                                              c.channels, c.selected, QStringLiteral("t"));
+        const TABLEITEM item = MakeSegmentFromSamples(3, 4, QStringLiteral("w"), c.start, c.end, 22050,
+                                                      SegmentChannelText(uint32_t(c.channels), uint32_t(c.selected)),
+                                                      QStringLiteral("t"));
         EXPECT_EQ(item.rank, 5);
         EXPECT_EQ(item.layer, 3);
         EXPECT_EQ(item.start, QString::fromLatin1(c.startText));
