@@ -64,19 +64,24 @@ void WidenDockToItsScrollAreas(QDockWidget* dock)
 {
     if (!dock || !dock->isVisible())
         return;
-    // The bar's own minimum does not follow its pages' content: measure where each kept area's
-    // right edge falls in the bar (hidden pages share the shown page's place), with room for the
-    // frames around it.
-    int needed = 0;
-    for (QScrollArea* scroll : dock->findChildren<QScrollArea*>())
-        if (scroll->property(kKeepsWidth).toBool())
-            needed = std::max(needed, scroll->mapTo(dock, QPoint(scroll->minimumWidth(), 0)).x() + 8);
-    if (needed <= dock->width())
+    // The bar's own minimum does not follow its pages' content. Each kept area fills its page, and
+    // the pages share their container's place (the shown one and the hidden ones alike): the bar
+    // lacks what the widest page needs beyond that place.
+    int lacking = 0;
+    for (QScrollArea* scroll : dock->findChildren<QScrollArea*>()) {
+        if (!scroll->property(kKeepsWidth).toBool())
+            continue;
+        QWidget* page = scroll->parentWidget();
+        QWidget* place = page ? page->parentWidget() : nullptr;
+        if (place)
+            lacking = std::max(lacking, page->minimumSizeHint().width() - place->width());
+    }
+    if (lacking <= 0)
         return;
     if (auto* frame = qobject_cast<QMainWindow*>(dock->parentWidget()); frame && !dock->isFloating())
-        frame->resizeDocks({dock}, {needed}, Qt::Horizontal);
+        frame->resizeDocks({dock}, {dock->width() + lacking}, Qt::Horizontal);
     else
-        dock->resize(needed, dock->height());
+        dock->resize(dock->width() + lacking, dock->height());
 }
 
 void KeepScrollAreaWideEnough(QScrollArea* scroll)
