@@ -44,6 +44,18 @@ public:
         for (int k = 0; k < 5; ++k)
             QApplication::processEvents();
     }
+    // Writes `samples` as a 16-bit mono WAVE file named `name` in the test's folder and opens it into
+    // the split frame's document (a fatal failure when either fails); returns its path.
+    QString OpenGeneratedWave(const QString& name, const std::vector<int16_t>& samples, int rate)
+    {
+        QString path = m_dir + u'/' + name;
+        [&] {
+            ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), samples, rate));
+            QString opened = path;
+            ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+        }();
+        return path;
+    }
     // Every file dialog answered with m_chosen (empty: cancelled); each request is kept in m_requests.
     void AnswerFileDialogsWithChosen()
     {

@@ -22,10 +22,9 @@ protected:
         if (HasFatalFailure())
             return;
         ShowFrame(QSize(1400, 900));
-        const QString path = m_dir + QStringLiteral("/tone.wav");
-        ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(200, 8.0, 22050), 22050));
-        QString name = path;
-        ASSERT_TRUE(Doc().OpenSoundByPath(name));
+        OpenGeneratedWave(QStringLiteral("tone.wav"), testkit::Sine(200, 8.0, 22050), 22050);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
         m_page = m_frame->GetPageAs<CSetupPage>(PAGE_TABLE);
         ASSERT_NE(m_page, nullptr);

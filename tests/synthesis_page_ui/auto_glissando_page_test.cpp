@@ -39,10 +39,9 @@ public:
         if (HasFatalFailure())
             return;
         ShowFrame(QSize(1600, 1000));
-        const QString sound = QDir(m_dir).filePath(QStringLiteral("voice.wav"));
-        ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), testkit::HarmonicComplex(200.0, 2.0, kRate), kRate));
-        QString path = sound;
-        ASSERT_TRUE(Doc().OpenSoundByPath(path));
+        OpenGeneratedWave(QStringLiteral("voice.wav"), testkit::HarmonicComplex(200.0, 2.0, kRate), kRate);
+        if (HasFatalFailure())
+            return;
         Layers().SetDisplayRange(0, 2 * kRate);
         auto fo = std::make_unique<RisingFo>();
         fo->frames = Doc().m_audio.m_nValidFrames;

@@ -30,6 +30,7 @@
 #include "synthesis/ui/page_synthe.h"
 #include "synthesis/ui/spectro_image_filter.h"
 #include "tests/common/frame_fixture.h"
+#include "recording_resynthesis.h"
 
 namespace {
 constexpr int kRate = 22050;
@@ -468,14 +469,7 @@ TEST_F(SynthesisPageTest, SaveThenUpdatesTheDataFileWithTheSegments)
 // the curve area, there and nowhere else.
 TEST_F(SynthesisPageTest, PlayDrawsTheRateIntensityAndPauseCurves)
 {
-    struct Recorder final : IResynthesisService {
-        bool Available() const override { return true; }
-        bool Play(const ResynthesisRequest&) override { return true; }
-        bool Stop() override { return true; }
-        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return true; }
-    } recorder;
-    IResynthesisService* installed = &ResynthesisService();
-    SetResynthesisService(&recorder);
+    const RecordingResynthesis recorder;
     Enter();
     Segs().push_back(SEGMENTITEM{.Type = SEGMENT_PAUSE, .StartSampleIndex = 20000, .StartValue = 0,
                                  .EndSampleIndex = 26000, .EndValue = 200});
@@ -512,7 +506,6 @@ TEST_F(SynthesisPageTest, PlayDrawsTheRateIntensityAndPauseCurves)
     EXPECT_GT(columns(after, 21000, 25000, bandRow, bandRow, pause), width(21000, 25000) * 9 / 10);
     EXPECT_EQ(columns(after, 4000, 18000, bandRow, bandRow, pause), 0);
     EXPECT_EQ(columns(after, 28000, 40000, bandRow, bandRow, pause), 0);
-    SetResynthesisService(installed);
 }
 
 // Morphing needs two documents: with one open, the page offers neither window nor "->".

@@ -17,6 +17,7 @@
 #include "app/ui/quavelon_view.h"
 #include "synthesis/ui/page_synthe.h"
 #include "tests/common/two_window_fixture.h"
+#include "recording_resynthesis.h"
 
 namespace {
 
@@ -334,14 +335,7 @@ TEST_F(SynthesisWindowsTest, DataFileOfAWindowNotInFrontHoldsItsOwnSegments)
 // or not, and only while the page is in front.
 TEST_F(SynthesisWindowsTest, PlayDrawsTheTargetCurvesOfItsOwnDocument)
 {
-    struct Recorder final : IResynthesisService {
-        bool Available() const override { return true; }
-        bool Play(const ResynthesisRequest&) override { return true; }
-        bool Stop() override { return true; }
-        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return true; }
-    } recorder;
-    IResynthesisService* installed = &ResynthesisService();
-    SetResynthesisService(&recorder);
+    const RecordingResynthesis recorder;
     TileWindows();
     Activate(m_first);
     Enter();
@@ -378,5 +372,4 @@ TEST_F(SynthesisWindowsTest, PlayDrawsTheTargetCurvesOfItsOwnDocument)
     EXPECT_GT(columnsOnTarget(m_first).first, width * 9 / 10);
     Leave();
     EXPECT_EQ(columnsOnTarget(m_first).first, 0);
-    SetResynthesisService(installed);
 }
