@@ -354,34 +354,18 @@ TEST_F(SynthesisPageTest, ResynthesisCommandsWithoutAnEngineSayItAndWriteNothing
     EXPECT_FALSE(Doc().IsModified());
 
     // With a service installed the page hands it its settings.
-    struct Recorder final : IResynthesisService {
-        bool Available() const override { return true; }
-        bool Play(const ResynthesisRequest& r) override
-        {
-            played = r;
-            return true;
-        }
-        bool Stop() override { return true; }
-        bool SaveSpeech(const ResynthesisRequest& r, const QString& path) override
-        {
-            saved = path;
-            played = r;
-            return true;
-        }
-        ResynthesisRequest played;
-        QString saved;
-    } recorder;
-    SetResynthesisService(&recorder);
-    m_page->OnSpeedChanged(60);
-    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
-    EXPECT_EQ(recorder.played.speedPercent, 60);
-    EXPECT_EQ(recorder.played.end, uint32_t(2 * kRate));
-    EXPECT_EQ(recorder.played.segments, &Segs());
-    // Playing also leaves the resynthesis of the shown range as the processed copy (60 %: longer).
-    EXPECT_NEAR(double(Doc().m_audio.m_workBuffer.size()) / 2.0, 2.0 * kRate * 100 / 60, 0.05 * 2 * kRate);
-    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
-    EXPECT_EQ(recorder.saved, wave);
-    SetResynthesisService(nullptr);
+    {
+        RecordingResynthesis recorder;
+        m_page->OnSpeedChanged(60);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+        EXPECT_EQ(recorder.played.speedPercent, 60);
+        EXPECT_EQ(recorder.played.end, uint32_t(2 * kRate));
+        EXPECT_EQ(recorder.played.segments, &Segs());
+        // Playing also leaves the resynthesis of the shown range as the processed copy (60 %: longer).
+        EXPECT_NEAR(double(Doc().m_audio.m_workBuffer.size()) / 2.0, 2.0 * kRate * 100 / 60, 0.05 * 2 * kRate);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
+        EXPECT_EQ(recorder.saved, wave);
+    }
     EXPECT_FALSE(ResynthesisService().Available());
 
     // The program's engine: Save writes the resynthesised range, 16-bit mono at the sound's rate
@@ -469,7 +453,7 @@ TEST_F(SynthesisPageTest, SaveThenUpdatesTheDataFileWithTheSegments)
 // the curve area, there and nowhere else.
 TEST_F(SynthesisPageTest, PlayDrawsTheRateIntensityAndPauseCurves)
 {
-    const RecordingResynthesis recorder;
+    RecordingResynthesis recorder;
     Enter();
     Segs().push_back(SEGMENTITEM{.Type = SEGMENT_PAUSE, .StartSampleIndex = 20000, .StartValue = 0,
                                  .EndSampleIndex = 26000, .EndValue = 200});

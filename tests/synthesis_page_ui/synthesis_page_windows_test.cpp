@@ -335,7 +335,7 @@ TEST_F(SynthesisWindowsTest, DataFileOfAWindowNotInFrontHoldsItsOwnSegments)
 // or not, and only while the page is in front.
 TEST_F(SynthesisWindowsTest, PlayDrawsTheTargetCurvesOfItsOwnDocument)
 {
-    const RecordingResynthesis recorder;
+    RecordingResynthesis recorder;
     TileWindows();
     Activate(m_first);
     Enter();
