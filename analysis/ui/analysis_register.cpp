@@ -1,5 +1,8 @@
 #include "analysis/ui/analysis_register.h"
 
+#include <QGuiApplication>
+
+#include "analysis/audio_buffer_fo.h"
 #include "analysis/ui/page_filtering.h"
 #include "analysis/ui/page_formant.h"
 #include "analysis/ui/page_fzero.h"
@@ -67,6 +70,10 @@ void RegisterSpectroPageProviders()
 
 void RegisterAnalysisUi()
 {
+    // The Fo records and pages ask whether Ctrl is held (it keeps the whole-sound record as it is):
+    // the keyboard's own state answers.
+    CAudioBufferFo::SetControlKeyQuery(
+        +[] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; });
     CPageRegistry::Register({PAGE_SPECTRO, QStringLiteral("CPageSpectro"), QStringLiteral("Spectro"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageSpectro(parent); }});
     CPageRegistry::Register({PAGE_GROOMING, QStringLiteral("CPageGrooming"), QStringLiteral("Grooming"),
