@@ -271,7 +271,7 @@ TEST_F(AlignPage, PlayTurnsRankOffAndReenteringKeepsTheScrollAndTheUnmodifiedTex
         m_align->m_pTextWindow->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(CAlignDialog::IDC_RANK));
     ASSERT_NE(rank, nullptr);
     rank->setChecked(true);
-    m_align->OnPlay();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"))->click();
     QApplication::processEvents();
     EXPECT_FALSE(rank->isChecked());
     EXPECT_EQ(m_align->m_pTextWindow->m_bRank, 0);
@@ -315,7 +315,7 @@ TEST_F(AlignPage, RegularMarkersCutTheCurrentLayerEveryStep)
         SCOPED_TRACE(text);
         qv::MessageLog::Clear();
         step->setText(QString::fromLatin1(text));
-        EXPECT_EQ(m_align->OnSetRegularMarkers(), -1);
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_SET_MARKERS))->click();
         EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QStringLiteral("Please enter an integer between 5 and 1000.")});
         EXPECT_TRUE(Doc().m_audio.LayerTables[2].IsEmpty());
     }

@@ -647,7 +647,7 @@ TEST_F(TextWindow, FileKeysAskThePageAndFindStepsDownThenUp)
     EXPECT_EQ(edit().textCursor().selectionStart(), one);
     EXPECT_EQ(window->m_strFind, QStringLiteral("o"));
     // Whole words only: "t" is no word of the text.
-    window->OnFind();
+    window->findChild<QAction*>(QStringLiteral("FindText"))->trigger(); // Ctrl+F
     EXPECT_FALSE(window->FindNext(QStringLiteral("t"), true, false, true));
     // Finding changes no layer and leaves the model equal to the window.
     EXPECT_EQ(layerEdits, 0);

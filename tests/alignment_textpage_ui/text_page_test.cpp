@@ -194,9 +194,11 @@ TEST_F(TextPage, SelectedTextIsPlacedWhereThePaneIsClickedInEachSplitMode)
         // The same text placed again at the same sample and height adds nothing (the height is held:
         // the offscreen pane may settle its size between the two clicks).
         SelectInWindow(QStringLiteral("prefix ") + text + QStringLiteral(" suffix"), 7, 7 + int(text.size()));
-        m_page->m_bLockPosition = 1;
+        auto* lock = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_LOCK_POSITION));
+        ASSERT_NE(lock, nullptr);
+        lock->click();
         Click(at);
-        m_page->m_bLockPosition = 0;
+        lock->click();
         EXPECT_EQ(Items().size(), c.items.size());
     }
     EXPECT_TRUE(Doc().IsModified());

@@ -1,6 +1,7 @@
 // The contours edited over the analysis pane while the Annotation page is in front, with a known Fo
 // in every column: drawn with B and N, made from the selection with C, cut, dragged, joined,
 // deleted by chains and undone; the page's buttons; and the contours through a data file.
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
@@ -531,8 +532,10 @@ TEST_F(ContourPaneTest, NWithNoContourOpenChangesNothing)
     Key(Qt::Key_N);
     EXPECT_EQ(Contours(), before);
     EXPECT_FALSE(Doc().IsModified());
-    // The same through the pane's End command.
-    m_frame->OnCommand(ID_SEGMENT_END);
+    // The same through the Edit menu's End command.
+    auto* end = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_SEGMENT_END));
+    ASSERT_NE(end, nullptr);
+    end->trigger();
     EXPECT_EQ(Contours(), before);
     EXPECT_FALSE(Doc().IsModified());
 
