@@ -584,13 +584,19 @@ bool CPageAnnotation::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseE
             if (pane)
                 SelectContourChain(*pane, k);
         });
-        // The contour types for the item and its chain.
+        // The contour types for the item and its chain: each entry sends the pane's contour-type
+        // command, which types the items under the pointer (the ones pressed here).
         menu->addSeparator();
-        for (int t = 0; t < kContourTypeCount; ++t)
-            menu->addAction(m_contourTypes.ContourName[size_t(t)], menu, [this, pane, a, b, t] {
-                if (pane)
-                    AssignContourType(*pane, a, b, t);
+        m_nHit[0] = a;
+        m_nHit[1] = b;
+        for (int t = 0; t < kContourTypeCount; ++t) {
+            const int id = kContourTypeInfo[size_t(t)].command;
+            QAction* type = menu->addAction(m_contourTypes.ContourName[size_t(t)], menu, [id] {
+                if (CMainFrame* frame = GetMainFrame())
+                    frame->OnCommand(id);
             });
+            type->setObjectName(QStringLiteral("ID_%1").arg(id));
+        }
         menu->popup(event.globalPos);
         return true;
     }

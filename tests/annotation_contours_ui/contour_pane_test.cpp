@@ -434,13 +434,23 @@ TEST_F(ContourPaneTest, ContoursDrawnOnThePaneComeBackFromTheDataFile)
 
 TEST_F(ContourPaneTest, TypeCommandRetypesTheChainUnderThePointer)
 {
+    // "Delete" leaves the page in its edit mode, where a press on a contour offers the contour types
+    // (pressed before the contours are drawn, it removes none of them).
+    View().ClearSelection();
+    ClickButton(CPageAnnotation::IDC_DELETE);
     Contours() = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1),
                   Contour(6615, 11025, 200, 160, CONTOUR_CFAL, 0),
                   Contour(22050, 30870, 150, 120, CONTOUR_CDEC, 1)};
+    m_page->ShowContoursInList();
     const SegmentItemPlace p = Placed(0);
-    MoveTo((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
+    const int x = (p.x1 + p.x2) / 2, y = (p.y1 + p.y2) / 2;
+    MoveTo(x, y);
     Doc().SetModifiedFlag(FALSE);
-    ASSERT_TRUE(m_frame->OnCommand(kContourTypeInfo[CONTOUR_CHI].command));
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, x, y, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, x, y, Qt::NoButton);
+    auto* chi = View().findChild<QAction*>(QStringLiteral("ID_%1").arg(kContourTypeInfo[CONTOUR_CHI].command));
+    ASSERT_NE(chi, nullptr) << "the menu of contour types";
+    chi->trigger();
     for (size_t i : {0u, 1u}) {
         EXPECT_EQ(Contours()[i].Type, SEGMENT_CONTOUR0 + CONTOUR_CHI) << i;
         EXPECT_EQ(Contours()[i].Name, QStringLiteral("Chi")) << i;
