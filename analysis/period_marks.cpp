@@ -130,6 +130,14 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
     const auto silent = [&](int32_t mark) {
         return std::abs(PcmSampleValue(v, mark, kMarkScale8)) < kSilentMark * peak;
     };
+    // Whether the cycle of `length` samples centred on t reaches no hundredth of the sound's peak.
+    const auto silentCycle = [&](double t, double length) {
+        const int64_t from = std::llround(t - 0.5 * length), to = std::llround(t + 0.5 * length);
+        for (int64_t k = std::max<int64_t>(from, 0); k < std::min(to, frames); ++k)
+            if (std::abs(PcmSampleValue(v, k, kMarkScale8)) >= kSilentMark * peak)
+                return false;
+        return true;
+    };
     // The period the frame Fo gives at a sample (0 where the frame is unvoiced or its Fo lies outside
     // the range).
     const auto framePeriod = [&](double at) -> double {
@@ -171,6 +179,10 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
             ++i;
             continue;
         }
+        if (silentCycle(t, period)) {
+            ++i;
+            continue;
+        }
         const size_t stretchStart = out.size();
         out.push_back(int32_t(std::lround(t)));
         while (int(out.size()) < kMaxPeriodMarks) {
@@ -182,19 +194,46 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
             const int hi = std::min(maxLag, int(std::ceil(guide * 1.25)));
             const int64_t at = std::llround(t);
             double r = 0.0;
-            const double lag = BestCycleLag(v, at, int64_t(std::lround(guide)), lo, hi, &r);
+            double lag = BestCycleLag(v, at, int64_t(std::lround(guide)), lo, hi, &r);
             if (lag <= 0.0 || r < kCycleVoicing)
                 break;
-            // The point t of this cycle matches the point t + lag of the next one.
+            // A frame Fo an octave below the voice gives a period of two cycles, which match each
+            // other as well as one: where the cycle matches nearly as well half that lag later, the
+            // half is the period, at the stretch's first cycle or when the stretch's last period was
+            // that short already (the ringing of a formant after the voice ends is not taken for
+            // cycles).
+            if (const double half = 0.5 * lag;
+                half >= minLag && (out.size() == stretchStart + 1 || (half >= 0.8 * period && half <= 1.25 * period))) {
+                double halfR = 0.0;
+                const double halfLag =
+                    BestCycleLag(v, at, int64_t(std::lround(half)), std::max(minLag, int(std::floor(half * 0.8))),
+                                 int(std::ceil(half * 1.25)), &halfR);
+                if (halfLag > 0.0 && halfR >= kCycleVoicing && halfR >= 0.9 * r) {
+                    lag = halfLag;
+                    r = halfR;
+                }
+            }
+            // The point t of this cycle matches the point t + lag of the next one; the stretch ends
+            // where that cycle is silent (a constant stretch matches itself at any lag).
             t += lag;
-            if (t >= double(frames - 1))
+            if (t >= double(frames - 1) || silentCycle(t, lag))
                 break;
             out.push_back(int32_t(std::lround(t)));
             period = lag;
         }
-        // A stretch of one mark found no cycle after it: it is kept as a detected mark is.
-        if (out.size() == stretchStart + 1 && silent(out.back()))
-            out.pop_back();
+        // A stretch of one mark found no cycle after it. Its mark stays only where the cycle before
+        // it matches it (the last cycle of a voice that the frame Fo did not follow); a mark that
+        // resembles neither neighbour marks no glottal cycle (the edge of the sound, or the noise
+        // before a voice onset that a voiced frame reaches over), and would add a false period.
+        if (out.size() == stretchStart + 1) {
+            const double guide = framePeriod(t) > 0.0 ? framePeriod(t) : period;
+            const int lo = std::max(minLag, int(std::floor(guide * 0.8)));
+            const int hi = std::min(maxLag, int(std::ceil(guide * 1.25)));
+            double r = 0.0;
+            const double back = BestCycleLag(v, std::llround(t - guide), int64_t(std::lround(guide)), lo, hi, &r);
+            if (silent(out.back()) || back <= 0.0 || r < kCycleVoicing)
+                out.pop_back();
+        }
         // The detected marks this stretch has covered are passed.
         while (i < detected.size() && double(detected[i]) <= t + period / 2)
             ++i;

@@ -17,9 +17,10 @@
 //   under a Hann window reaching a fifth of each period on either side of the pulse;
 // - shimmer (local) = mean |A(i) - A(i-1)| over consecutive pulses with an amplitude, a counted period
 //   apart, whose amplitude ratio is at most maxAmplitudeFactor, divided by the mean amplitude;
-// - HNR = the mean over the voiced 10 ms frames of the stretch of 10 log10(r / (1 - r)), r being the
-//   frame's best normalised cross-correlation of a window of one 75 Hz period with itself one lag
-//   later (lags of 600 Hz to 75 Hz, refined by sinc interpolation); it needs no marks;
+// - HNR = the mean over the voiced frames of the stretch (every 10 ms, fitted symmetrically into it)
+//   of 10 log10(r / (1 - r)), r being the frame's best normalised cross-correlation of a window of
+//   one 75 Hz period with itself one lag later (lags of 600 Hz, or 0.7 of the marks' period, to
+//   75 Hz; refined to a fraction of a sample by sinc interpolation of the sound);
 // - a voice break is a period longer than 1.25 times the period that the frame Fo at its first mark
 //   expects (frames without Fo are not judged).
 #include <cstdint>

@@ -40,7 +40,7 @@ struct VowelSpec {
     // they are sampled directly, and each cycle's abrupt closure aliases differently.
     int oversample = 8;
     // Formants of the vowel; an open /a/ when left empty.
-    std::vector<Formant> formants;
+    std::vector<Formant> formants{};
 };
 
 struct Vowel {
