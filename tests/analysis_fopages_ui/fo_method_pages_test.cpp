@@ -426,8 +426,7 @@ TEST_F(FoMethodPagesTest, BlockScopeMeasuresTheBlockAtOnce)
     Mouse(&View(), QEvent::MouseMove, QPoint(400, y), Qt::NoButton, Qt::NoButton);
     QApplication::processEvents();
     EXPECT_EQ(page->m_lastReport.periods, 0);
-    const int waits = voice->starts;
-    EXPECT_GT(waits, 0) << "without a block the analysis waits";
+    EXPECT_GT(voice->starts, 0) << "without a block the analysis waits";
 
     Mouse(&View(), QEvent::MouseButtonPress, QPoint(300, y), Qt::LeftButton, Qt::LeftButton);
     Mouse(&View(), QEvent::MouseMove, QPoint(600, y), Qt::NoButton, Qt::LeftButton);
@@ -436,6 +435,7 @@ TEST_F(FoMethodPagesTest, BlockScopeMeasuresTheBlockAtOnce)
     QApplication::processEvents();
     ASSERT_TRUE(View().HasPaneSelection());
     page->m_lastReport = {};
+    const int waits = voice->starts;
     Mouse(&View(), QEvent::MouseMove, QPoint(1000, y), Qt::NoButton, Qt::NoButton);
     QApplication::processEvents();
     // 120 Hz over the block's samples.
