@@ -51,16 +51,17 @@ PraatVoice RunPraatVoice(const QString& dir, const QString& wav)
     QFile f(script);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return out;
-    f.write("form Voice\n  sentence In\n  sentence Out\nendform\n"
-            "s = Read from file: in$\n"
-            "pp = To PointProcess (periodic, cc): 75, 600\n"
-            "j = Get jitter (local): 0, 0, 0.0001, 0.02, 1.3\n"
-            "selectObject: s, pp\n"
-            "sh = Get shimmer (local): 0, 0, 0.0001, 0.02, 1.3, 1.6\n"
-            "selectObject: s\n"
-            "h = To Harmonicity (cc): 0.01, 75, 0.1, 1.0\n"
-            "hnr = Get mean: 0, 0\n"
-            "writeFileLine: out$, fixed$ (j * 100, 4), \" \", fixed$ (sh * 100, 4), \" \", fixed$ (hnr, 3)\n");
+    f.write(
+        "form Voice\n  sentence In\n  sentence Out\nendform\n"
+        "s = Read from file: in$\n"
+        "pp = To PointProcess (periodic, cc): 75, 600\n"
+        "j = Get jitter (local): 0, 0, 0.0001, 0.02, 1.3\n"
+        "selectObject: s, pp\n"
+        "sh = Get shimmer (local): 0, 0, 0.0001, 0.02, 1.3, 1.6\n"
+        "selectObject: s\n"
+        "h = To Harmonicity (cc): 0.01, 75, 0.1, 1.0\n"
+        "hnr = Get mean: 0, 0\n"
+        "writeFileLine: out$, fixed$ (j * 100, 4), \" \", fixed$ (sh * 100, 4), \" \", fixed$ (hnr, 3)\n");
     f.close();
     QFile::remove(result);
     if (!testkit::RunTool(QStandardPaths::findExecutable("praat"), {"--run", script, wav, result}))
@@ -137,15 +138,15 @@ TEST(GeneratedVowels, JitterFollowsThePulses)
 {
     const QString dir = QString::fromStdString(testkit::TempDir());
     for (const voicekit::VowelSpec& spec : voicekit::StandardVowels()) {
-            SCOPED_TRACE(spec.name);
-            const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
-            const QString wav = dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral(".wav");
-            ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), vowel.samples, spec.rate));
-            CAudioBuffer b;
-            const VoiceReport ours = MeasureFile(wav, b);
-            const double truth = vowel.trueJitter * 100.0;
-            EXPECT_NEAR(ours.jitterLocal * 100.0, truth, std::max(0.15, 0.25 * truth));
-        }
+        SCOPED_TRACE(spec.name);
+        const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
+        const QString wav = dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral(".wav");
+        ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), vowel.samples, spec.rate));
+        CAudioBuffer b;
+        const VoiceReport ours = MeasureFile(wav, b);
+        const double truth = vowel.trueJitter * 100.0;
+        EXPECT_NEAR(ours.jitterLocal * 100.0, truth, std::max(0.15, 0.25 * truth));
+    }
 }
 
 } // namespace
