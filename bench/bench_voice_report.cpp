@@ -7,8 +7,8 @@
 // from 80 to 400 Hz, clean, perturbed, in noise at 20 and 10 dB). Each row times our analysis of one
 // vowel; its counters give the true local jitter and shimmer of the pulse train, ours, Praat's, the
 // voice breaks, and whether the report holds: jitter within 25 % of Praat's (or 0.15 percentage
-// points), shimmer within 25 % (or 0.5 points), HNR within 3 dB, no voice break on these steady
-// vowels (jitter_ok, shimmer_ok, hnr_ok, breaks_ok; true_jitter_ok holds jitter to the pulses' own).
+// points), shimmer within 25 % (or 0.5 points), HNR within 3 dB (a noiseless vowel: both above
+// 40 dB), no voice break on these steady vowels (jitter_ok, shimmer_ok, hnr_ok, breaks_ok; true_jitter_ok holds jitter to the pulses' own).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -115,7 +115,14 @@ void MeasureVowel(benchmark::State& state, const voicekit::VowelSpec& spec)
         state.counters["hnr_minus_praat_db"] = ours.hnrDb - praat.hnr;
         state.counters["jitter_ok"] = near(ours.jitterLocal, praat.jitter, 0.15);
         state.counters["shimmer_ok"] = near(ours.shimmerLocal, praat.shimmer, 0.5);
-        state.counters["hnr_ok"] = std::abs(ours.hnrDb - praat.hnr) <= 3.0 ? 1 : 0;
+        // A noiseless vowel (no perturbation, no noise, band-limited pulses) has no noise to
+        // measure: both ratios are limited by the programs' arithmetic, and both must call it clean.
+        const bool noiseless = spec.jitter == 0.0 && spec.shimmer == 0.0 && spec.snrDb == 0.0 &&
+                               (spec.source == voicekit::GlottalSource::Impulse || spec.oversample > 1);
+        state.counters["hnr_ok"] = (noiseless ? ours.hnrDb > 40.0 && praat.hnr > 40.0
+                                              : std::abs(ours.hnrDb - praat.hnr) <= 3.0)
+                                       ? 1
+                                       : 0;
     }
 }
 
