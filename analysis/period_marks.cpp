@@ -10,6 +10,8 @@
 namespace {
 // Marks are searched on 16-bit values; an 8-bit sample enters as (byte - 128) x 256.
 constexpr double kMarkScale8 = 256.0;
+// A mark whose sample lies below this fraction of the sound's peak marks silence.
+constexpr double kSilentMark = 0.01;
 } // namespace
 
 std::vector<int32_t> FindPeriodMarks(const PcmChannelView& v, int64_t first, int64_t end, int rate,
@@ -113,7 +115,7 @@ double BestCycleLag(const PcmChannelView& v, int64_t at, int64_t length, int lo,
 }
 
 std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const std::vector<int32_t>& detected,
-                                      int fmin, int fmax)
+                                      int fmin, int fmax, const std::function<int(int64_t)>& foAt)
 {
     std::vector<int32_t> out;
     if (rate <= 0 || detected.empty())
@@ -122,49 +124,115 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
     fmax = std::clamp(fmax, fmin + 1, std::max(rate / 4, fmin + 1));
     const int minLag = std::max(2, rate / fmax), maxLag = std::max(minLag + 1, rate / fmin);
     const int64_t frames = int64_t(v.frames);
+    double peak = 0.0;
+    for (int64_t k = 0; k < frames; ++k)
+        peak = std::max(peak, std::abs(PcmSampleValue(v, k, kMarkScale8)));
+    const auto silent = [&](int32_t mark) {
+        return std::abs(PcmSampleValue(v, mark, kMarkScale8)) < kSilentMark * peak;
+    };
+    // Whether the cycle of `length` samples centred on t reaches no hundredth of the sound's peak.
+    const auto silentCycle = [&](double t, double length) {
+        const int64_t from = std::llround(t - 0.5 * length), to = std::llround(t + 0.5 * length);
+        for (int64_t k = std::max<int64_t>(from, 0); k < std::min(to, frames); ++k)
+            if (std::abs(PcmSampleValue(v, k, kMarkScale8)) >= kSilentMark * peak)
+                return false;
+        return true;
+    };
+    // The period the frame Fo gives at a sample (0 where the frame is unvoiced or its Fo lies outside
+    // the range).
+    const auto framePeriod = [&](double at) -> double {
+        const int fo = foAt ? foAt(int64_t(at)) : 0;
+        return fo > 0 && rate / double(fo) >= minLag && rate / double(fo) <= maxLag ? rate / double(fo) : 0.0;
+    };
     size_t i = 0;
     while (i < detected.size() && int(out.size()) < kMaxPeriodMarks) {
         double t = detected[i];
-        // The period where the stretch starts: the shortest lag that correlates nearly as well as
-        // the best one (a multiple of the period correlates as well as the period itself).
-        std::vector<double> c(size_t(maxLag - minLag + 1));
-        double top = 0.0;
-        for (int lag = minLag; lag <= maxLag; ++lag) {
-            c[size_t(lag - minLag)] = SegmentCorrelation(v, int64_t(t) - maxLag / 2, int64_t(t) - maxLag / 2 + lag, maxLag);
-            top = std::max(top, c[size_t(lag - minLag)]);
-        }
-        double period = 0.0;
-        if (top >= kCycleVoicing)
-            for (int lag = minLag; lag <= maxLag; ++lag) {
-                const double here = c[size_t(lag - minLag)];
-                const bool peak = (lag == minLag || here >= c[size_t(lag - minLag - 1)]) &&
-                                  (lag == maxLag || here >= c[size_t(lag - minLag + 1)]);
-                if (peak && here >= 0.9 * top) {
-                    period = lag;
-                    break;
-                }
-            }
+        double period = framePeriod(t);
         if (period <= 0.0) {
-            if (out.empty() || detected[i] > out.back())
+            // Without a frame Fo, the period where the stretch starts: the shortest lag that
+            // correlates nearly as well as the best one (a multiple of the period correlates as well
+            // as the period itself).
+            std::vector<double> c(size_t(maxLag - minLag + 1));
+            double top = 0.0;
+            for (int lag = minLag; lag <= maxLag; ++lag) {
+                c[size_t(lag - minLag)] =
+                    SegmentCorrelation(v, int64_t(t) - maxLag / 2, int64_t(t) - maxLag / 2 + lag, maxLag);
+                top = std::max(top, c[size_t(lag - minLag)]);
+            }
+            if (top >= kCycleVoicing)
+                for (int lag = minLag; lag <= maxLag; ++lag) {
+                    const double here = c[size_t(lag - minLag)];
+                    const bool peak = (lag == minLag || here >= c[size_t(lag - minLag - 1)]) &&
+                                      (lag == maxLag || here >= c[size_t(lag - minLag + 1)]);
+                    if (peak && here >= 0.9 * top) {
+                        period = lag;
+                        break;
+                    }
+                }
+        }
+        if (period <= 0.0) {
+            // A detected mark without periodicity is kept, unless it marks no sound at all (its
+            // sample below a hundredth of the sound's peak: silence before or after the voice that
+            // a frame's Fo reaches over).
+            if ((out.empty() || detected[i] > out.back()) && !silent(detected[i]))
                 out.push_back(detected[i]);
             ++i;
             continue;
         }
+        if (silentCycle(t, period)) {
+            ++i;
+            continue;
+        }
+        const size_t stretchStart = out.size();
         out.push_back(int32_t(std::lround(t)));
         while (int(out.size()) < kMaxPeriodMarks) {
-            const int lo = std::max(minLag, int(std::floor(period * 0.8)));
-            const int hi = std::min(maxLag, int(std::ceil(period * 1.25)));
+            // The frame Fo leads the search where it has one: two cycles match each other as well as
+            // one, and a search led by the previous lag alone keeps a doubled period once it took one.
+            const double expected = framePeriod(t);
+            const double guide = expected > 0.0 ? expected : period;
+            const int lo = std::max(minLag, int(std::floor(guide * 0.8)));
+            const int hi = std::min(maxLag, int(std::ceil(guide * 1.25)));
             const int64_t at = std::llround(t);
             double r = 0.0;
-            const double lag = BestCycleLag(v, at, int64_t(std::lround(period)), lo, hi, &r);
+            double lag = BestCycleLag(v, at, int64_t(std::lround(guide)), lo, hi, &r);
             if (lag <= 0.0 || r < kCycleVoicing)
                 break;
-            // The point t of this cycle matches the point t + lag of the next one.
+            // A frame Fo an octave below the voice gives a period of two cycles, which match each
+            // other as well as one: where the cycle matches nearly as well half that lag later, the
+            // half is the period, at the stretch's first cycle or when the stretch's last period was
+            // that short already (the ringing of a formant after the voice ends is not taken for
+            // cycles).
+            if (const double half = 0.5 * lag;
+                half >= minLag && (out.size() == stretchStart + 1 || (half >= 0.8 * period && half <= 1.25 * period))) {
+                double halfR = 0.0;
+                const double halfLag =
+                    BestCycleLag(v, at, int64_t(std::lround(half)), std::max(minLag, int(std::floor(half * 0.8))),
+                                 int(std::ceil(half * 1.25)), &halfR);
+                if (halfLag > 0.0 && halfR >= kCycleVoicing && halfR >= 0.9 * r) {
+                    lag = halfLag;
+                    r = halfR;
+                }
+            }
+            // The point t of this cycle matches the point t + lag of the next one; the stretch ends
+            // where that cycle is silent (a constant stretch matches itself at any lag).
             t += lag;
-            if (t >= double(frames - 1))
+            if (t >= double(frames - 1) || silentCycle(t, lag))
                 break;
             out.push_back(int32_t(std::lround(t)));
             period = lag;
+        }
+        // A stretch of one mark found no cycle after it. Its mark stays only where the cycle before
+        // it matches it (the last cycle of a voice that the frame Fo did not follow); a mark that
+        // resembles neither neighbour marks no glottal cycle (the edge of the sound, or the noise
+        // before a voice onset that a voiced frame reaches over), and would add a false period.
+        if (out.size() == stretchStart + 1) {
+            const double guide = framePeriod(t) > 0.0 ? framePeriod(t) : period;
+            const int lo = std::max(minLag, int(std::floor(guide * 0.8)));
+            const int hi = std::min(maxLag, int(std::ceil(guide * 1.25)));
+            double r = 0.0;
+            const double back = BestCycleLag(v, std::llround(t - guide), int64_t(std::lround(guide)), lo, hi, &r);
+            if (silent(out.back()) || back <= 0.0 || r < kCycleVoicing)
+                out.pop_back();
         }
         // The detected marks this stretch has covered are passed.
         while (i < detected.size() && double(detected[i]) <= t + period / 2)
@@ -238,8 +306,9 @@ void CAudioBufferFo::DetectPeriodMarks(int first, int end)
     const int rate = static_cast<int>(m_nSampleRate);
     // The marks the frame Fo places, then moved onto the cycles: a most negative sample alone
     // wanders from one lobe of the cycle to another when the cycles differ in amplitude or carry
-    // noise, and a frame whose Fo is an octave off puts its marks between the cycles.
-    m_periodMarks = AlignPeriodMarks(view, rate, FindPeriodMarks(view, first, end, rate, foAt), FZeroMin, FZeroMax);
+    // noise. The frame Fo also leads each cycle's search, so that the marks follow every cycle.
+    m_periodMarks =
+        AlignPeriodMarks(view, rate, FindPeriodMarks(view, first, end, rate, foAt), FZeroMin, FZeroMax, foAt);
     std::erase_if(m_periodMarks, [&](int32_t m) { return m < first || m >= end; });
     m_periodMarks.shrink_to_fit();
     m_nPeriodMarks = static_cast<uint32_t>(m_periodMarks.size());

@@ -20,47 +20,115 @@ double Sample(const PcmChannelView& v, int64_t i)
     return PcmSampleValue(v, i, kScale8);
 }
 
-// The mark's time in samples, refined by a parabola through its sample and the two neighbours when
-// the sample is a local extreme (the marks sit on the most negative sample of each period).
-double RefinedMark(const PcmChannelView& v, int32_t mark)
+// The root mean square of the sound around the time t (samples) under a Hann window that reaches
+// `left` samples before t and `right` samples after it; 0 when fewer than three samples lie under it.
+double HannRms(const PcmChannelView& v, double t, double left, double right)
 {
-    if (mark <= 0 || int64_t(mark) + 1 >= int64_t(v.frames))
-        return mark;
-    const double a = Sample(v, mark - 1), b = Sample(v, mark), c = Sample(v, mark + 1);
+    if (left <= 0.0 || right <= 0.0)
+        return 0.0;
+    const int64_t from = std::max<int64_t>(0, int64_t(std::ceil(t - left)));
+    const int64_t to = std::min<int64_t>(int64_t(v.frames) - 1, int64_t(std::floor(t + right)));
+    if (to - from + 1 < 3)
+        return 0.0;
+    double sum = 0.0, weights = 0.0;
+    for (int64_t i = from; i <= to; ++i) {
+        const double d = double(i) - t;
+        const double w = 0.5 + 0.5 * std::cos(M_PI * d / (d < 0.0 ? left : right));
+        const double x = Sample(v, i) * w;
+        sum += x * x;
+        weights += w * w;
+    }
+    return weights > 0.0 ? std::sqrt(sum / weights) : 0.0;
+}
+
+// The time (samples, to a fraction) of the largest (positive) or the most negative sample within
+// [from, to), refined by a parabola through it and its neighbours.
+double PeakTime(const PcmChannelView& v, int64_t from, int64_t to, bool positive)
+{
+    from = std::max<int64_t>(from, 0);
+    to = std::min<int64_t>(to, int64_t(v.frames));
+    if (to <= from)
+        return double(from);
+    const double sign = positive ? 1.0 : -1.0;
+    int64_t best = from;
+    for (int64_t i = from + 1; i < to; ++i)
+        if (sign * Sample(v, i) > sign * Sample(v, best))
+            best = i;
+    if (best <= 0 || best + 1 >= int64_t(v.frames))
+        return double(best);
+    const double a = Sample(v, best - 1), b = Sample(v, best), c = Sample(v, best + 1);
     const double curvature = a - 2.0 * b + c;
     if (curvature == 0.0)
-        return mark;
+        return double(best);
     const double offset = 0.5 * (a - c) / curvature;
-    return std::abs(offset) <= 0.5 ? mark + offset : double(mark);
+    return std::abs(offset) <= 1.0 ? double(best) + offset : double(best);
 }
 
-// Peak-to-peak amplitude of the samples [from, to).
-double PeakToPeak(const PcmChannelView& v, int64_t from, int64_t to)
+// The pulses of the marks and the periods between them. A run of marks whose distances are counted
+// periods is put on the peak of the cycle in its middle, the positive or the negative one as most
+// cycles of the run reach further (the same shift for every mark of the run, so that the amplitudes
+// are read at each cycle's peak, and neither a noisy sample nor one odd cycle moves the pulses). Along the run, each pulse is the previous one moved by the lag at which a window of
+// one period around it best matches the sound one lag later (normalised cross-correlation, refined to
+// a fraction of a sample), searched within 0.8 to 1.25 of the marks' distance: every pulse sits at
+// the same point of its cycle whatever sample its mark is on, and the period is that lag. Where the
+// cycles do not match, or the lag would take the pulse a quarter of a period away from its mark, the
+// pulse is the shifted mark and the period the marks' distance.
+template <class Counted>
+void ChainPulses(const PcmChannelView& v, const std::vector<int32_t>& marks, const Counted& counted,
+                 std::vector<double>& pulse, std::vector<double>& period)
 {
-    if (to <= from)
-        return 0.0;
-    double lo = Sample(v, from), hi = lo;
-    for (int64_t i = from + 1; i < to; ++i) {
-        const double x = Sample(v, i);
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
+    const size_t count = marks.size();
+    const auto distance = [&](size_t k) { return double(marks[k + 1] - marks[k]); };
+    size_t i = 0;
+    while (i < count) {
+        size_t last = i;
+        while (last + 1 < count && counted(distance(last)) && distance(last) >= 4.0)
+            ++last;
+        double shift = 0.0;
+        if (last > i) {
+            // The run's peak is the positive one when most of its cycles reach further up than
+            // down, otherwise the negative one; it is found in the middle cycle.
+            int upward = 0;
+            for (size_t k = i; k < last; ++k) {
+                double high = 0.0, low = 0.0;
+                for (int32_t j = marks[k] - (marks[k + 1] - marks[k]) / 2; j < marks[k] + (marks[k + 1] - marks[k]) / 2; ++j) {
+                    high = std::max(high, Sample(v, j));
+                    low = std::min(low, Sample(v, j));
+                }
+                upward += high > -low ? 1 : -1;
+            }
+            const size_t middle = (i + last) / 2;
+            const double half = 0.5 * distance(middle < last ? middle : middle - 1);
+            shift = PeakTime(v, int64_t(std::ceil(marks[middle] - half)), int64_t(std::floor(marks[middle] + half)) + 1,
+                             upward > 0) -
+                    marks[middle];
+        }
+        pulse[i] = marks[i] + shift;
+        for (size_t k = i; k < last; ++k) {
+            const double d = distance(k);
+            // The window: the run's local period (the mean of five distances), steadier than one
+            // distance, which carries the jitter and the noise of two marks.
+            double local = 0.0;
+            int n = 0;
+            for (size_t q = k >= i + 2 ? k - 2 : i; q < std::min(last, k + 3); ++q, ++n)
+                local += distance(q);
+            local /= std::max(n, 1);
+            double r = 0.0;
+            const double lag = BestCycleLag(v, std::llround(pulse[k]), int64_t(std::lround(local)),
+                                            int(std::floor(0.8 * d)), int(std::ceil(1.25 * d)), &r);
+            const double expected = marks[k + 1] + shift;
+            if (lag > 0.0 && r >= kCycleVoicing && std::abs(pulse[k] + lag - expected) <= 0.25 * d) {
+                pulse[k + 1] = pulse[k] + lag;
+                period[k] = lag;
+            } else {
+                pulse[k + 1] = expected;
+                period[k] = pulse[k + 1] - pulse[k];
+            }
+        }
+        if (last + 1 < count)
+            period[last] = distance(last);
+        i = last + 1;
     }
-    return hi - lo;
-}
-
-// The period from mark a to mark b: the lag at which the cycle at a best matches the next one,
-// searched within a sixteenth of the marks' distance, so the period does not depend on which
-// sample of its cycle a mark sits on; the marks' own distance (refined) when the cycles do not
-// match.
-double CyclePeriod(const PcmChannelView& v, int32_t a, int32_t b, double distance)
-{
-    const int d = b - a;
-    if (d < 4)
-        return distance;
-    const int spread = std::max(2, d / 16);
-    double r = 0.0;
-    const double lag = BestCycleLag(v, a, d, d - spread, d + spread, &r);
-    return lag > 0.0 && r >= kCycleVoicing ? lag : distance;
 }
 
 // The correlation between integer lags, read through a Hann-windowed sinc of the kSincDepth lags on
@@ -78,42 +146,71 @@ double SincRead(const std::vector<double>& c, int lo, int hi, double lag)
     return sum;
 }
 
-// The top of the interpolated correlation within one lag of the integer peak `best` (golden-section
-// search).
-double SincPeak(const std::vector<double>& c, int lo, int hi, int best)
+// The top of f within one lag of the integer peak `best` (golden-section search).
+template <class F>
+double PeakNear(const F& f, int best, double* at = nullptr)
 {
     double a = best - 1.0, b = best + 1.0;
     const double g = 0.5 * (3.0 - std::sqrt(5.0));
     double x1 = a + g * (b - a), x2 = b - g * (b - a);
-    double f1 = SincRead(c, lo, hi, x1), f2 = SincRead(c, lo, hi, x2);
+    double f1 = f(x1), f2 = f(x2);
     for (int iteration = 0; iteration < 30; ++iteration) {
         if (f1 > f2) {
             b = x2;
             x2 = x1;
             f2 = f1;
             x1 = a + g * (b - a);
-            f1 = SincRead(c, lo, hi, x1);
+            f1 = f(x1);
         } else {
             a = x1;
             x1 = x2;
             f1 = f2;
             x2 = b - g * (b - a);
-            f2 = SincRead(c, lo, hi, x2);
+            f2 = f(x2);
         }
     }
+    if (at)
+        *at = f1 > f2 ? x1 : x2;
     return std::max(f1, f2);
 }
 
-// Harmonics-to-noise ratio of [start, end): frames every 10 ms, each the best normalised
+// The normalised correlation of the frame's first `window` values x (the sound from `from` less
+// `mean`) with the sound `lag` samples later, a fractional lag read through a Hann-windowed sinc of
+// kSincDepth samples on each side; xx is the window's energy.
+double CorrelationAtFraction(const PcmChannelView& v, int64_t from, double mean, const std::vector<double>& x,
+                             int64_t window, double xx, double lag)
+{
+    double xy = 0.0, yy = 0.0;
+    for (int64_t k = 0; k < window; ++k) {
+        const double t = double(k) + lag;
+        const int64_t centre = int64_t(std::floor(t));
+        double y = 0.0;
+        for (int64_t j = centre - kSincDepth + 1; j <= centre + kSincDepth; ++j) {
+            const double d = t - double(j);
+            const double sinc = d == 0.0 ? 1.0 : std::sin(M_PI * d) / (M_PI * d);
+            y += (Sample(v, from + j) - mean) * sinc * (0.5 + 0.5 * std::cos(M_PI * d / (kSincDepth + 0.5)));
+        }
+        xy += x[size_t(k)] * y;
+        yy += y * y;
+    }
+    return yy > 0.0 && xx > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+}
+
+// Harmonics-to-noise ratio of [start, end): frames every 10 ms (fitted symmetrically into the
+// stretch), each the best normalised
 // correlation r of a window of one longest period (75 Hz) with itself one lag later (a peak of the
 // correlation between the shortest period, 600 Hz, and the window); the frame's ratio is
 // 10 log10(r / (1 - r)), and the report gives the mean of the voiced frames' ratios. A frame is voiced
 // when r exceeds 2 - 10 x (its peak / the stretch's peak), so that quiet frames (below a fifth of the
 // peak) need a clearer periodicity. False when no frame is voiced.
 // Where the marks give the frame's period (marks [k-1, k] around the frame's middle), the lags
-// searched are 0.7 to 1.4 times it, which spares the lags far from any period on a long stretch. The
-// peak is refined by a parabola, and by sinc interpolation when the parabola puts it above 0.999
-// (30 dB), where the parabola's own error would dominate the ratio.
+// searched start at 0.7 times it, which spares the short lags of the formants' ringing; the period's
+// multiples stay in the search, as a cycle may match the one two periods on better than the next. The
+// peak is refined by a parabola, and by sinc interpolation when the parabola puts it above 0.9
+// (10 dB), where the parabola's own error would weigh on the ratio. The interpolation reads the
+// cross products and the lagged window's energy apart (each is smooth in the lag, the cross products
+// band-limited as the sound is) and divides afterwards: the normalised correlation itself is not
+// band-limited, and interpolated directly it overshoots 1 on a perfectly periodic sound.
 bool MeasureHnr(const PcmChannelView& v, int rate, int64_t start, int64_t end, const std::vector<int32_t>& marks,
                 double& hnrDb)
 {
@@ -130,13 +227,20 @@ bool MeasureHnr(const PcmChannelView& v, int rate, int64_t start, int64_t end, c
         globalPeak = std::max(globalPeak, std::abs(Sample(v, i)));
     if (globalPeak <= 0.0)
         return false;
-    const int64_t step = std::max<int64_t>(1, rate / 100);
+    // Frames every 10 ms exactly (a fraction of a sample at most rates), fitted symmetrically into
+    // the stretch: a step rounded to whole samples, started at the stretch's first sample, keeps the
+    // frames on one phase of a voice whose period is near 10 ms.
+    const double step = rate / 100.0;
+    const int64_t frames = int64_t(std::floor(double(end - start - span) / step)) + 1;
+    const double first = double(start) + 0.5 * (double(end - start - span) - double(frames - 1) * step);
     const int lastLag = int(span - window); // the highest lag the frame holds
-    std::vector<double> x(static_cast<size_t>(span)), c(static_cast<size_t>(lastLag + 1));
+    std::vector<double> x(static_cast<size_t>(span)), c(static_cast<size_t>(lastLag + 1)),
+        products(static_cast<size_t>(lastLag + 1)), energies(static_cast<size_t>(lastLag + 1));
     std::vector<char> known(static_cast<size_t>(lastLag + 1));
     double sum = 0.0;
     int voiced = 0;
-    for (int64_t from = start; from + span <= end; from += step) {
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const int64_t from = std::clamp<int64_t>(int64_t(std::floor(first + double(frame) * step)), start, end - span);
         double mean = 0.0, localPeak = 0.0;
         for (int64_t k = 0; k < span; ++k) {
             x[size_t(k)] = Sample(v, from + k);
@@ -164,6 +268,8 @@ bool MeasureHnr(const PcmChannelView& v, int rate, int64_t start, int64_t end, c
                     yy += y * y;
                 }
                 c[size_t(lag)] = yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+                products[size_t(lag)] = xy;
+                energies[size_t(lag)] = yy;
                 known[size_t(lag)] = 1;
             }
             return c[size_t(lag)];
@@ -174,10 +280,8 @@ bool MeasureHnr(const PcmChannelView& v, int rate, int64_t start, int64_t end, c
                                            [](int64_t value, int32_t m) { return value < int64_t(m); });
         if (next != marks.begin() && next != marks.end()) {
             const int d = *next - *(next - 1);
-            if (d >= minLag && d <= maxLag) {
+            if (d >= minLag && d <= maxLag)
                 lo = std::max(lo, int(0.7 * d));
-                hi = std::min(hi, int(1.4 * d) + 1);
-            }
         }
         int bestLag = -1;
         double bestValue = 0.0;
@@ -193,12 +297,20 @@ bool MeasureHnr(const PcmChannelView& v, int rate, int64_t start, int64_t end, c
         const double l = correlation(bestLag - 1), h = correlation(bestLag + 1);
         const double curvature = l - 2.0 * bestValue + h;
         double best = curvature < 0.0 ? bestValue - 0.125 * (l - h) * (l - h) / curvature : bestValue;
-        if (best > 0.999) {
-            for (int lag = std::max(0, bestLag - kSincDepth); lag <= std::min(lastLag, bestLag + kSincDepth + 1); ++lag)
+        if (best > 0.9) {
+            const int first = std::max(0, bestLag - kSincDepth), last = std::min(lastLag, bestLag + kSincDepth + 1);
+            for (int lag = first; lag <= last; ++lag)
                 correlation(lag);
-            best = std::max(SincPeak(c, std::max(0, bestLag - kSincDepth), std::min(lastLag, bestLag + kSincDepth + 1),
-                                     bestLag),
-                            bestValue);
+            const auto interpolated = [&](double lag) {
+                const double yy = SincRead(energies, first, last, lag);
+                return yy > 0.0 ? SincRead(products, first, last, lag) / std::sqrt(xx * yy) : 0.0;
+            };
+            // The top's lag found on the interpolated products, its correlation is measured there on
+            // the sound itself, interpolated between its samples: a correlation of actual values,
+            // which cannot pass 1.
+            double top = bestLag;
+            PeakNear(interpolated, bestLag, &top);
+            best = std::max(CorrelationAtFraction(v, from, mean, x, window, xx, top), bestValue);
         }
         // An interpolated top above 1 is an overshoot of the interpolation: it counts as far below 1
         // as it lies above.
@@ -234,23 +346,17 @@ VoiceReport MeasureVoice(const PcmChannelView& v, int rate, std::span<const int3
     if (count < 2)
         return report;
 
-    std::vector<double> t(count);
-    for (size_t i = 0; i < count; ++i)
-        t[i] = RefinedMark(v, inside[i]);
-
     const double floorSamples = settings.periodFloor * rate, ceilingSamples = settings.periodCeiling * rate;
     const auto counted = [&](double p) { return p >= floorSamples && p <= ceilingSamples; };
 
-    // Periods and their amplitudes; voice breaks by the frame Fo.
+    // The pulses: one fractional time per mark, all of a stretch at the same point of their cycles.
     const size_t periods = count - 1;
-    std::vector<double> period(periods), amplitude(periods);
-    double periodSum = 0.0, amplitudeSum = 0.0;
+    std::vector<double> pulse(count), period(periods);
+    ChainPulses(v, inside, counted, pulse, period);
+
+    // Voice breaks by the frame Fo.
+    double periodSum = 0.0;
     for (size_t i = 0; i < periods; ++i) {
-        period[i] = CyclePeriod(v, inside[i], inside[i + 1], t[i + 1] - t[i]);
-        // The pulse at the period's first mark: a window of one period centred on the mark, so the
-        // next pulse's onset stays out of it.
-        const int64_t half = (int64_t(inside[i + 1]) - inside[i]) / 2;
-        amplitude[i] = PeakToPeak(v, std::max<int64_t>(inside[i] - half, 0), inside[i] + half);
         if (foAt) {
             const int fo = foAt(inside[i]);
             if (fo > 0 && double(inside[i + 1] - inside[i]) > 1.25 * rate / fo)
@@ -259,34 +365,52 @@ VoiceReport MeasureVoice(const PcmChannelView& v, int rate, std::span<const int3
         if (counted(period[i])) {
             ++report.periods;
             periodSum += period[i];
-            amplitudeSum += amplitude[i];
         }
     }
     if (report.periods == 0)
         return report;
-    const double meanPeriod = periodSum / report.periods, meanAmplitude = amplitudeSum / report.periods;
+    const double meanPeriod = periodSum / report.periods;
 
-    // Consecutive counted periods.
-    double jitterSum = 0.0, shimmerSum = 0.0;
-    int shimmerPairs = 0;
-    for (size_t i = 1; i < periods; ++i) {
+    // Jitter: consecutive counted periods of comparable length.
+    const auto comparable = [&](size_t i) { // periods i - 1 and i
         const double p0 = period[i - 1], p1 = period[i];
-        if (!counted(p0) || !counted(p1))
-            continue;
-        if (std::max(p0, p1) > settings.maxPeriodFactor * std::min(p0, p1))
-            continue;
-        jitterSum += std::abs(p1 - p0);
-        ++report.pairs;
+        return counted(p0) && counted(p1) && std::max(p0, p1) <= settings.maxPeriodFactor * std::min(p0, p1);
+    };
+    double jitterSum = 0.0;
+    for (size_t i = 1; i < periods; ++i)
+        if (comparable(i)) {
+            jitterSum += std::abs(period[i] - period[i - 1]);
+            ++report.pairs;
+        }
+    if (report.pairs > 0 && meanPeriod > 0.0)
+        report.jitterLocal = jitterSum / report.pairs / meanPeriod;
+
+    // Shimmer: the amplitude of a pulse is the root mean square of the sound under a Hann window
+    // reaching a fifth of the period on each side of it, taken where both its periods are comparable;
+    // consecutive such pulses whose amplitudes differ by at most maxAmplitudeFactor are compared.
+    std::vector<double> amplitude(count, 0.0);
+    double amplitudeSum = 0.0;
+    int amplitudes = 0;
+    for (size_t i = 1; i + 1 < count; ++i)
+        if (comparable(i)) {
+            amplitude[i] = HannRms(v, pulse[i], 0.2 * period[i - 1], 0.2 * period[i]);
+            if (amplitude[i] > 0.0) {
+                amplitudeSum += amplitude[i];
+                ++amplitudes;
+            }
+        }
+    double shimmerSum = 0.0;
+    int shimmerPairs = 0;
+    for (size_t i = 2; i + 1 < count; ++i) {
         const double a0 = amplitude[i - 1], a1 = amplitude[i];
-        if (a0 > 0.0 && a1 > 0.0 && std::max(a0, a1) <= settings.maxAmplitudeFactor * std::min(a0, a1)) {
+        if (a0 > 0.0 && a1 > 0.0 && counted(period[i - 1]) &&
+            std::max(a0, a1) <= settings.maxAmplitudeFactor * std::min(a0, a1)) {
             shimmerSum += std::abs(a1 - a0);
             ++shimmerPairs;
         }
     }
-    if (report.pairs > 0 && meanPeriod > 0.0)
-        report.jitterLocal = jitterSum / report.pairs / meanPeriod;
-    if (shimmerPairs > 0 && meanAmplitude > 0.0)
-        report.shimmerLocal = shimmerSum / shimmerPairs / meanAmplitude;
+    if (shimmerPairs > 0 && amplitudes > 0)
+        report.shimmerLocal = shimmerSum / shimmerPairs / (amplitudeSum / amplitudes);
     // Like the other measures, the ratio needs two consecutive periods inside the range.
     if (report.pairs > 0)
         report.hnrValid = MeasureHnr(v, rate, start, end, inside, report.hnrDb);

@@ -4,19 +4,23 @@
 // them for a whole file; both call this file.
 //
 // Definitions (the usual local ones, as in Praat's voice report):
-// - period i is the lag at which the cycle at mark i best matches the cycle at mark i+1 (normalised
-//   cross-correlation searched near the marks' distance, refined to a fraction of a sample by a
-//   parabola), so that it does not depend on which sample of its cycle a mark sits on; the marks'
-//   distance (refined through their extreme samples) where the cycles do not match; a period counts
-//   when it lies within [periodFloor, periodCeiling] seconds;
+// - each mark stands for one pulse, a fractional time: along a run of marks a counted period apart,
+//   each pulse is the previous one moved by the lag at which a window of one period around it best
+//   matches the sound one lag later (normalised cross-correlation searched within 0.8 to 1.25 of the
+//   marks' distance, refined by a parabola), and the run is put on the largest absolute value of its
+//   middle cycle; so every pulse sits on the same point of its cycle, to a fraction of a sample,
+//   whichever sample its mark is on. Period i runs from pulse i to pulse i+1; it counts when it lies
+//   within [periodFloor, periodCeiling] seconds;
 // - jitter (local) = mean |T(i) - T(i-1)| over consecutive counted periods whose ratio is at most
 //   maxPeriodFactor, divided by the mean counted period;
-// - shimmer (local) = mean |A(i) - A(i-1)| over the same pairs whose amplitude ratio is at most
-//   maxAmplitudeFactor, divided by the mean amplitude; A(i) is the peak-to-peak amplitude of
-//   period i's pulse (a window of the period's length centred on its first mark);
-// - HNR = the mean over the voiced 10 ms frames of the stretch of 10 log10(r / (1 - r)), r being the
-//   frame's best normalised cross-correlation of a window of one 75 Hz period with itself one lag
-//   later (lags of 600 Hz to 75 Hz, refined by sinc interpolation); it needs no marks;
+// - the amplitude of a pulse whose two periods are such a pair is the root mean square of the sound
+//   under a Hann window reaching a fifth of each period on either side of the pulse;
+// - shimmer (local) = mean |A(i) - A(i-1)| over consecutive pulses with an amplitude, a counted period
+//   apart, whose amplitude ratio is at most maxAmplitudeFactor, divided by the mean amplitude;
+// - HNR = the mean over the voiced frames of the stretch (every 10 ms, fitted symmetrically into it)
+//   of 10 log10(r / (1 - r)), r being the frame's best normalised cross-correlation of a window of
+//   one 75 Hz period with itself one lag later (lags of 600 Hz, or 0.7 of the marks' period, to
+//   75 Hz; refined to a fraction of a sample by sinc interpolation of the sound);
 // - a voice break is a period longer than 1.25 times the period that the frame Fo at its first mark
 //   expects (frames without Fo are not judged).
 #include <cstdint>

@@ -1,10 +1,14 @@
 // The voice report against the voice: synthetic vowels with known period and amplitude perturbation
-// (bench/voice_vowels.h: 2 s at 22,050 Hz, 120 Hz, clean, jittered, shimmering, in noise at 20 and
-// 10 dB), each measured as the Period page's "Buffer" scope measures a sound, and by Praat on the
-// same file (To PointProcess (periodic, cc) -> Get jitter (local), Get shimmer (local); To
-// Harmonicity (cc) -> Get mean). Each row times our analysis of one vowel; its counters give the true
-// local jitter and shimmer of the pulse train, ours, Praat's, and the differences the report is held
-// to: jitter within 25 % of the true value (or 0.15 percentage points), HNR within 3 dB of Praat's.
+// (bench/voice_vowels.h), each measured as the Period page's "Buffer" scope measures a sound, and by
+// Praat on the same file in the same run (To PointProcess (periodic, cc) -> Get jitter (local), Get
+// shimmer (local); To Harmonicity (cc) -> Get mean). Two sets: BM_VoiceReport, the pulse-train
+// vowels (2 s at 22,050 Hz, 120 Hz, clean, jittered, shimmering, in noise at 20 and 10 dB), and
+// BM_VoiceReportOtherVoices, other voices (Rosenberg flow pulses, other vowels, 16 to 44.1 kHz, Fo
+// from 80 to 400 Hz, clean, perturbed, in noise at 20 and 10 dB). Each row times our analysis of one
+// vowel; its counters give the true local jitter and shimmer of the pulse train, ours, Praat's, the
+// voice breaks, and whether the report holds: jitter within 25 % of Praat's (or 0.15 percentage
+// points), shimmer within 25 % (or 0.5 points), HNR within 3 dB (a noiseless vowel: both above
+// 40 dB), no voice break on these steady vowels (jitter_ok, shimmer_ok, hnr_ok, breaks_ok; true_jitter_ok holds jitter to the pulses' own).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -68,9 +72,8 @@ PraatVoice RunPraat(const QString& wave)
     return out;
 }
 
-void BM_VoiceReport(benchmark::State& state)
+void MeasureVowel(benchmark::State& state, const voicekit::VowelSpec& spec)
 {
-    const voicekit::VowelSpec spec = voicekit::StandardVowels().at(size_t(state.range(0)));
     state.SetLabel(spec.name);
     const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
     const QString path = VowelDir() + "/" + spec.name + ".wav";
@@ -97,18 +100,44 @@ void BM_VoiceReport(benchmark::State& state)
     state.counters["shimmer_pct"] = ours.shimmerLocal * 100.0;
     state.counters["hnr_db"] = ours.hnrDb;
     state.counters["periods"] = ours.periods;
-    const double jitterError = std::abs(ours.jitterLocal - vowel.trueJitter) * 100.0;
-    // Held: within 25 % of the true value, or 0.15 percentage points.
-    state.counters["jitter_ok"] = jitterError <= std::max(0.15, 25.0 * vowel.trueJitter) ? 1 : 0;
+    state.counters["voice_breaks"] = ours.voiceBreaks;
+    state.counters["breaks_ok"] = ours.voiceBreaks == 0 ? 1 : 0;
+    // Within 25 % of the reference, or the given number of percentage points.
+    const auto near = [](double ours, double reference, double points) {
+        return std::abs(ours - reference) * 100.0 <= std::max(points, 25.0 * reference) ? 1 : 0;
+    };
+    state.counters["true_jitter_ok"] = near(ours.jitterLocal, vowel.trueJitter, 0.15);
     const PraatVoice praat = RunPraat(path);
     if (praat.ok) {
         state.counters["praat_jitter_pct"] = praat.jitter * 100.0;
         state.counters["praat_shimmer_pct"] = praat.shimmer * 100.0;
         state.counters["praat_hnr_db"] = praat.hnr;
         state.counters["hnr_minus_praat_db"] = ours.hnrDb - praat.hnr;
-        state.counters["hnr_ok"] = std::abs(ours.hnrDb - praat.hnr) <= 3.0 ? 1 : 0;
+        state.counters["jitter_ok"] = near(ours.jitterLocal, praat.jitter, 0.15);
+        state.counters["shimmer_ok"] = near(ours.shimmerLocal, praat.shimmer, 0.5);
+        // A noiseless vowel (no perturbation, no noise, band-limited pulses) has no noise to
+        // measure: both ratios are limited by the programs' arithmetic, and both must call it clean.
+        const bool noiseless = spec.jitter == 0.0 && spec.shimmer == 0.0 && spec.snrDb == 0.0 &&
+                               (spec.source == voicekit::GlottalSource::Impulse || spec.oversample > 1);
+        state.counters["hnr_ok"] = (noiseless ? ours.hnrDb > 40.0 && praat.hnr > 40.0
+                                              : std::abs(ours.hnrDb - praat.hnr) <= 3.0)
+                                       ? 1
+                                       : 0;
     }
 }
+
+void BM_VoiceReport(benchmark::State& state)
+{
+    MeasureVowel(state, voicekit::StandardVowels().at(size_t(state.range(0))));
+}
 BENCHMARK(BM_VoiceReport)->DenseRange(0, int(voicekit::StandardVowels().size()) - 1)->Unit(benchmark::kMillisecond);
+
+void BM_VoiceReportOtherVoices(benchmark::State& state)
+{
+    MeasureVowel(state, voicekit::OtherVoices().at(size_t(state.range(0))));
+}
+BENCHMARK(BM_VoiceReportOtherVoices)
+    ->DenseRange(0, int(voicekit::OtherVoices().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,16 @@
 
 namespace voicekit {
 
+// The glottal source: a band-limited impulse per period through a leaky integrator, or the
+// derivative of a Rosenberg glottal flow pulse (a smooth opening, a shorter closing, then a closed
+// phase), which is what the lips radiate of a flow pulse.
+enum class GlottalSource { Impulse, RosenbergFlow };
+
+struct Formant {
+    double frequency = 0.0; // Hz
+    double bandwidth = 0.0; // Hz
+};
+
 struct VowelSpec {
     const char* name = "";
     double fo = 120.0;         // Hz
@@ -23,6 +33,14 @@ struct VowelSpec {
     double seconds = 2.0;
     int rate = 22050;
     uint32_t seed = 1;
+    GlottalSource source = GlottalSource::Impulse;
+    double openQuotient = 0.6;  // Rosenberg: open phase (opening + closing) as a fraction of the period
+    double speedQuotient = 2.5; // Rosenberg: opening time over closing time
+    // Rosenberg: the pulses are made at this many times the rate and low-passed down to it; at 1
+    // they are sampled directly, and each cycle's abrupt closure aliases differently.
+    int oversample = 8;
+    // Formants of the vowel; an open /a/ when left empty.
+    std::vector<Formant> formants{};
 };
 
 struct Vowel {
@@ -64,6 +82,49 @@ inline void Resonate(std::vector<double>& x, double f, double b, int rate)
     }
 }
 
+// Adds the derivative of one Rosenberg flow pulse starting at the time t (samples of x) into x: flow
+// g(u) = (1 - cos(pi u / Tp)) / 2 while opening (0 <= u < Tp), cos(pi (u - Tp) / (2 Tn)) while
+// closing (Tp <= u < Tp + Tn), 0 while closed; the open phase Tp + Tn = `open` samples. Sampled at
+// each sample's own offset from t, so a fractional start is exact.
+inline void AddRosenbergPulse(std::vector<double>& x, double t, double open, double amplitude, double speedQuotient)
+{
+    const double tn = open / (1.0 + speedQuotient), tp = open - tn;
+    for (int64_t n = std::max<int64_t>(0, int64_t(std::ceil(t))); n < int64_t(std::ceil(t + open)) && n < int64_t(x.size());
+         ++n) {
+        const double u = double(n) - t;
+        const double d = u < tp ? 0.5 * M_PI / tp * std::sin(M_PI * u / tp)
+                                : -0.5 * M_PI / tn * std::sin(0.5 * M_PI * (u - tp) / tn);
+        x[size_t(n)] += amplitude * d * open;
+    }
+}
+
+// The samples of xs (factor times the rate of the result) low-passed below 0.45 of the result's
+// rate (Hann-windowed sinc) and taken every factor-th: what a recorder's anti-aliasing filter does
+// to a source whose closures are abrupt.
+inline std::vector<double> Decimate(const std::vector<double>& xs, int factor, size_t n)
+{
+    const int half = 32 * factor;
+    const double cut = 0.9 / factor; // of the oversampled Nyquist frequency
+    std::vector<double> h(size_t(2 * half + 1));
+    for (int k = -half; k <= half; ++k) {
+        const double d = double(k);
+        const double sinc = k == 0 ? 1.0 : std::sin(M_PI * cut * d) / (M_PI * cut * d);
+        h[size_t(k + half)] = cut * sinc * (0.5 + 0.5 * std::cos(M_PI * d / (half + 1)));
+    }
+    std::vector<double> x(n, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t centre = int64_t(i) * factor;
+        double sum = 0.0;
+        for (int k = -half; k <= half; ++k) {
+            const int64_t j = centre + k;
+            if (j >= 0 && j < int64_t(xs.size()))
+                sum += h[size_t(k + half)] * xs[size_t(j)];
+        }
+        x[i] = sum;
+    }
+    return x;
+}
+
 inline Vowel MakeVowel(const VowelSpec& spec)
 {
     Vowel out;
@@ -75,12 +136,20 @@ inline Vowel MakeVowel(const VowelSpec& spec)
     const auto bounded = [&] { return std::clamp(gauss(random), -3.0, 3.0); };
     const double meanPeriod = rate / spec.fo;
     std::vector<double> periods, amplitudes;
+    // Flow pulses are made at oversample times the rate and brought down through a low-pass.
+    const int oversample = std::max(spec.oversample, 1);
+    const bool flow = spec.source == GlottalSource::RosenbergFlow;
+    std::vector<double> fine(flow ? n * oversample : 0, 0.0);
     double t = 0.01 * rate;
     while (t < double(n) - 0.01 * rate) {
         const double a = std::max(0.05, 1.0 + spec.shimmer * bounded());
-        AddImpulse(x, t, a);
-        amplitudes.push_back(a);
         const double p = meanPeriod * (1.0 + spec.jitter * bounded());
+        if (flow) // the pulse keeps its shape; only its start and amplitude vary
+            AddRosenbergPulse(fine, t * oversample, spec.openQuotient * meanPeriod * oversample, a,
+                              spec.speedQuotient);
+        else
+            AddImpulse(x, t, a);
+        amplitudes.push_back(a);
         t += p;
         if (t < double(n) - 0.01 * rate)
             periods.push_back(p);
@@ -96,15 +165,19 @@ inline Vowel MakeVowel(const VowelSpec& spec)
         }
         return (d / double(v.size() - 1)) / (s / double(v.size()));
     };
+    if (flow)
+        x = oversample > 1 ? Decimate(fine, oversample, n) : fine;
     out.trueJitter = local(periods);
     out.trueShimmer = local(amplitudes);
 
-    // Glottal low-pass (-6 dB per octave above 100 Hz or so), then the formants of an open vowel.
+    // Glottal low-pass (-6 dB per octave above 100 Hz or so) of the impulses; the flow pulses have
+    // their own spectrum. Then the formants.
     double y = 0.0;
-    for (double& v : x) {
-        y = v + 0.97 * y;
-        v = y;
-    }
+    if (spec.source == GlottalSource::Impulse)
+        for (double& v : x) {
+            y = v + 0.97 * y;
+            v = y;
+        }
     // Remove the low-pass's slow drift so that the waveform swings about zero.
     double mean = 0.0;
     for (const double v : x)
@@ -112,9 +185,9 @@ inline Vowel MakeVowel(const VowelSpec& spec)
     mean /= double(std::max<size_t>(n, 1));
     for (double& v : x)
         v -= mean;
-    Resonate(x, 700.0, 80.0, rate);
-    Resonate(x, 1220.0, 90.0, rate);
-    Resonate(x, 2600.0, 120.0, rate);
+    const std::vector<Formant> open = {{700.0, 80.0}, {1220.0, 90.0}, {2600.0, 120.0}};
+    for (const Formant& f : spec.formants.empty() ? open : spec.formants)
+        Resonate(x, f.frequency, f.bandwidth, rate);
 
     if (spec.snrDb > 0.0) {
         double power = 0.0;
@@ -149,6 +222,41 @@ inline std::vector<VowelSpec> StandardVowels()
         {.name = "jitter_1_shimmer_5", .jitter = 0.01, .shimmer = 0.05, .seed = 5},
         {.name = "noise_20db", .jitter = 0.005, .snrDb = 20.0, .seed = 6},
         {.name = "noise_10db", .jitter = 0.005, .snrDb = 10.0, .seed = 7},
+    };
+}
+
+// Vowels of other voices than StandardVowels': Rosenberg flow pulses of several shapes, other
+// vowels' formants, other rates, Fo from 80 to 400 Hz; clean, perturbed, and in noise at 20 and
+// 10 dB.
+inline std::vector<VowelSpec> OtherVoices()
+{
+    const std::vector<Formant> male_i = {{280.0, 60.0}, {2250.0, 100.0}, {2900.0, 150.0}, {3500.0, 200.0}};
+    const std::vector<Formant> male_o = {{500.0, 70.0}, {850.0, 80.0}, {2500.0, 130.0}};
+    const std::vector<Formant> female_e = {{560.0, 90.0}, {2100.0, 120.0}, {2950.0, 170.0}, {4000.0, 250.0}};
+    const std::vector<Formant> child_a = {{1000.0, 130.0}, {1600.0, 150.0}, {3300.0, 220.0}};
+    const GlottalSource r = GlottalSource::RosenbergFlow;
+    return {
+        {.name = "clean_120_44k", .fo = 120.0, .rate = 44100, .seed = 11, .source = r, .formants = male_o},
+        {.name = "clean_80_16k", .fo = 80.0, .rate = 16000, .seed = 12, .source = r, .openQuotient = 0.5,
+         .formants = male_i},
+        {.name = "jitter_1_100", .fo = 100.0, .jitter = 0.01, .rate = 22050, .seed = 13, .source = r,
+         .formants = male_o},
+        {.name = "jitter_shimmer_200", .fo = 200.0, .jitter = 0.01, .shimmer = 0.05, .rate = 22050, .seed = 14,
+         .source = r, .openQuotient = 0.65, .formants = female_e},
+        {.name = "shimmer_5_250_44k", .fo = 250.0, .shimmer = 0.05, .rate = 44100, .seed = 15, .source = r,
+         .openQuotient = 0.5, .speedQuotient = 3.0, .formants = female_e},
+        {.name = "clean_aliased_120_44k", .fo = 120.0, .rate = 44100, .seed = 21, .source = r, .oversample = 1,
+         .formants = male_o},
+        {.name = "clean_300", .fo = 300.0, .rate = 22050, .seed = 16, .source = r, .openQuotient = 0.7,
+         .speedQuotient = 2.0, .formants = child_a},
+        {.name = "jitter_1_400", .fo = 400.0, .jitter = 0.01, .rate = 44100, .seed = 17, .source = r,
+         .openQuotient = 0.7, .formants = child_a},
+        {.name = "noise_20db_150", .fo = 150.0, .jitter = 0.005, .snrDb = 20.0, .rate = 22050, .seed = 18,
+         .source = r, .formants = male_i},
+        {.name = "noise_10db_220", .fo = 220.0, .jitter = 0.005, .snrDb = 10.0, .rate = 16000, .seed = 19,
+         .source = r, .formants = female_e},
+        {.name = "noise_10db_110", .fo = 110.0, .jitter = 0.005, .snrDb = 10.0, .rate = 44100, .seed = 20,
+         .source = r, .formants = male_o},
     };
 }
 

@@ -86,6 +86,12 @@ void RegisterAnalysisUi()
                              [](QWidget* parent) -> CSetupPage* { return new CPageFiltering(parent); }});
     CPageRegistry::Register({PAGE_NOT_IN_SHEET, QStringLiteral("CPageFormant"), QStringLiteral("Formant"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageFormant(parent); }});
+    // The Fo page's method tabs record "Select" with their own keys when entered (the brush tab also
+    // when left). Those steps replay as nothing, as the other tool pages' "Select" steps do, but a
+    // macro that holds them plays: every key a tab records is known here.
+    for (const char* key : {"PageComb", "PageAmdf", "PageHarmo", "PageAutocorrelation", "PageMulti", "PagePeriod",
+                            "PageCepstrum", "PageFZeroNull"})
+        CMacroStepRegistry::Register(QString::fromLatin1(key), [](const QString&, const QString&, const QString&) {});
 
     CCommandRegistry::Register(
         {.id = ID_SPECTRO, .caption = QStringLiteral("&Spectro"), .page = PAGE_SPECTRO,

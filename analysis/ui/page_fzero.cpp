@@ -369,7 +369,9 @@ void CPageFzero::OnTabChanged(int index)
     m_nSavedTab = index;
     if (CFoMethodPage* page = MethodPage(index)) {
         page->OnSetActive();
-        ShowCurrentMethodName(page->Method());
+        // The method the document in front computes now (the tab's, unless the tab leaves it).
+        const CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        ShowCurrentMethodName(doc ? doc->m_audio.m_currentSettings.FZeroTracking : page->Method());
     }
 }
 

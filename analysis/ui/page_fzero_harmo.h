@@ -41,6 +41,7 @@ protected:
     void OnDefault() override;
     unsigned* CurveColor(CQuavelonView& view) override;
     bool SetButtonHidden() const override { return true; }
+    bool TakesCurrentMethod() const override;
 
 private:
     void SetFrameSizes(CAudioBuffer& a, int log2);
@@ -63,6 +64,8 @@ private:
     void GiveBack(Switched& entry);
 
     QHash<const CQuavelonView*, Switched> m_switched;
+    // The window the tab was opened in (the first it switched in this visit).
+    QPointer<CQuavelonView> m_pOpenedIn;
     QSlider* m_pFrame = nullptr;
     QSlider* m_pFrequency = nullptr;
     QLabel* m_pNbPoint = nullptr;

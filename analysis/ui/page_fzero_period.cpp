@@ -261,8 +261,15 @@ int CPagePeriod::ComputePreviewFo(CAudioBuffer& a, int position)
 
 void CPagePeriod::AfterPreview()
 {
-    // The voice analysis waits until the cursor has rested for two seconds, whatever the scope: an
-    // analysis of a long block on every pointer move would hold the pane up.
+    // "Block" with a block in the pane measures it at once, on every redraw: the block is what the
+    // user is looking at. Otherwise ("Screen", "Buffer", or no block) the voice analysis waits until
+    // the cursor has rested for two seconds, so that measuring the whole sound or screen on every
+    // pointer move does not hold the pane up.
+    if (CQuavelonView* view = View(); m_nScope == 0 && view && view->HasPaneSelection()) {
+        m_voiceTimer->Stop();
+        AnalyzeVoice();
+        return;
+    }
     m_voiceTimer->Start(kVoiceDelayMs);
 }
 

@@ -410,6 +410,40 @@ TEST_F(FoMethodPagesTest, VoiceAnalysisRunsAfterThePreviewRests)
     }
 }
 
+// With the "Block" scope and a block dragged in the analysis pane, each redraw of the preview (the
+// pointer moving over the pane) measures the block at once instead of waiting; without a block it
+// waits as the other scopes do.
+TEST_F(FoMethodPagesTest, BlockScopeMeasuresTheBlockAtOnce)
+{
+    auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+    auto timer = std::make_unique<FakeTimer>();
+    FakeTimer* voice = timer.get();
+    page->SetVoiceTimer(std::move(timer));
+    page->findChild<QRadioButton*>(QStringLiteral("IDC_2097"))->click(); // "Block"
+    ASSERT_EQ(page->m_nScope, 0);
+    View().ClearSelection();
+    const int y = View().height() / 2;
+    Mouse(&View(), QEvent::MouseMove, QPoint(400, y), Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(page->m_lastReport.periods, 0);
+    EXPECT_GT(voice->starts, 0) << "without a block the analysis waits";
+
+    Mouse(&View(), QEvent::MouseButtonPress, QPoint(300, y), Qt::LeftButton, Qt::LeftButton);
+    Mouse(&View(), QEvent::MouseMove, QPoint(600, y), Qt::NoButton, Qt::LeftButton);
+    Mouse(&View(), QEvent::MouseMove, QPoint(900, y), Qt::NoButton, Qt::LeftButton);
+    Mouse(&View(), QEvent::MouseButtonRelease, QPoint(900, y), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(View().HasPaneSelection());
+    page->m_lastReport = {};
+    const int waits = voice->starts;
+    Mouse(&View(), QEvent::MouseMove, QPoint(1000, y), Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    // 120 Hz over the block's samples.
+    const double seconds = double(View().m_nSelectionEnd - View().m_nSelectionBegin) / kRate;
+    EXPECT_NEAR(page->m_lastReport.periods, seconds * 120.0, 3.0);
+    EXPECT_EQ(voice->starts, waits) << "a block is measured without waiting";
+}
+
 // The comb and brush "Default" buttons: the comb's values follow the primate mode (its harmonic band's
 // top of 6000 Hz is brought to its slider's end, 4000) and leave the colours; the brush's are the same
 // in both modes, reset the brush colours and keep the noise, tone and frame switches.

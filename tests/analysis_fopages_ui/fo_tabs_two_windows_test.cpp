@@ -20,6 +20,7 @@
 #include "analysis/ui/page_grooming.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_view.h"
+#include "platform/message_box.h"
 #include "tests/common/two_window_fixture.h"
 
 namespace {
@@ -77,6 +78,22 @@ protected:
     }
 
     static CQuavelonView& ViewOf(CSplitFrame* frame) { return *frame->GetAnalysisView(); }
+
+    // The Grooming page's "Brush" pressed with the mouse (the page's tools shown first when folded).
+    void PressGroomingBrush()
+    {
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_GROOMING));
+        Settle();
+        auto* grooming = m_frame->GetPageAs<CPageGrooming>(PAGE_GROOMING);
+        ASSERT_NE(grooming, nullptr);
+        auto* brush = grooming->findChild<QPushButton*>(QStringLiteral("IDC_1328"));
+        ASSERT_NE(brush, nullptr);
+        if (!brush->isVisible())
+            grooming->findChild<QToolButton*>(QStringLiteral("IDC_2600"))->click();
+        ASSERT_TRUE(brush->isVisible());
+        MouseClick(brush, brush->rect().center());
+        Settle();
+    }
 };
 
 TEST_F(FoTabsTwoWindowsTest, EachSoundGetsItsOwnPeriodMarks)
@@ -184,6 +201,47 @@ TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionGivesEachWindowItsSpectrogramBack)
     EXPECT_EQ(DocOf(m_first).m_audio.m_nFrameSize, frameA);
 }
 
+// Opening the harmonic selection tab makes the harmonic selection the Fo method of the window it is
+// opened in only: the other window, brought to the front while the tab stays shown and then left,
+// keeps the method it had; opened again there, the tab is that window's.
+TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionSwitchesTheMethodOfItsOwnWindowOnly)
+{
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    CAudioBuffer& b = DocOf(m_second).m_audio;
+    Activate(m_second);
+    ASSERT_NE(EnterFoTab(FOMETHOD_AMDF), nullptr);
+    ASSERT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
+    ASSERT_EQ(b.FZeroTracking, FOMETHOD_AMDF);
+    LeaveFoPage();
+
+    Activate(m_first);
+    ASSERT_NE(EnterFoTab(FOMETHOD_HARMONIC_SELECTION), nullptr);
+    EXPECT_EQ(a.m_currentSettings.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(a.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
+
+    // The second window in front while the tab is shown: its method stays, and the page names it.
+    Activate(m_second);
+    auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+    ASSERT_EQ(fo->Sheet()->currentIndex(), FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
+    EXPECT_EQ(b.FZeroTracking, FOMETHOD_AMDF);
+    auto* name = fo->findChild<QLineEdit*>(QStringLiteral("IDC_1931"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), FoMethodName(FOMETHOD_AMDF));
+    Activate(m_first);
+    EXPECT_EQ(a.m_currentSettings.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+    LeaveFoPage();
+    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
+    EXPECT_EQ(b.FZeroTracking, FOMETHOD_AMDF);
+
+    // Opened in the second window, the tab is that window's.
+    Activate(m_second);
+    ASSERT_NE(EnterFoTab(FOMETHOD_HARMONIC_SELECTION), nullptr);
+    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+    LeaveFoPage();
+}
+
 // The Grooming page's "Brush" lends the method of the window in front only. The other window, brought
 // to the front on the brush tab and leaving it, keeps its own method; the first window gets its method
 // back when the Fo page shows it again on another tab than the brush's.
@@ -238,6 +296,34 @@ TEST_F(FoTabsTwoWindowsTest, BrushLendsOnlyTheMethodOfTheWindowInFront)
     EXPECT_EQ(a.m_audio.m_globalSettings.FZeroTracking, trackingA);
     EXPECT_EQ(methods->currentText(), QStringLiteral("AMDF"));
     EXPECT_EQ(b.m_audio.m_nGlobalMethod, methodB);
+}
+
+// A macro recorded while Grooming > Brush takes the Fo page to its brush tab, and while every other
+// Fo tab is entered, plays: each step a tab records is one the player knows. The steps of the tabs
+// replay as nothing; the Play page's step after them still takes the sheet to the Play page.
+TEST_F(FoTabsTwoWindowsTest, AMacroRecordedThroughTheFoTabsPlays)
+{
+    Activate(m_first);
+    TriggerCommand(ID_MACRO_START);
+    ASSERT_EQ(m_frame->m_bMacroRecording, 1);
+    PressGroomingBrush();
+    auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+    ASSERT_NE(fo, nullptr);
+    ASSERT_EQ(fo->Sheet()->currentIndex(), FOMETHOD_BRUSH);
+    for (int method = 0; method < fo->Sheet()->count(); ++method)
+        EnterFoTab(method);
+    LeaveFoPage();
+    TriggerCommand(ID_MACRO_STOP);
+    const QString macro = m_frame->m_macroText;
+    for (int method = 0; method < fo->Sheet()->count(); ++method)
+        EXPECT_TRUE(macro.contains(u'"' + fo->MethodPage(method)->PageKey() + QStringLiteral("\"+\"Select\""))) << method;
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_GROOMING));
+    Settle();
+    qv::MessageLog::Clear();
+    TriggerCommand(ID_MACRO_PLAY);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'\n').toStdString();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
 }
 
 } // namespace

@@ -1,53 +1,151 @@
-// The voice report on vowels whose perturbation is known (bench/voice_vowels.h): a pulse train with
-// chosen period and amplitude perturbation through formant resonators, once with both kinds of
-// perturbation and once in noise at 10 dB. The period marks must land on the cycles: the local
-// jitter within a quarter of the pulse train's own (or 0.15 percentage points), the HNR within 3 dB
-// of Praat's on the same files (To Harmonicity (cc): 0.01, 75, 0.1, 1.0 -> Get mean: 19.06 dB and
-// 9.59 dB; bench/bench_voice_report runs Praat on every vowel of the set).
+// The voice report on vowels whose perturbation is known (bench/voice_vowels.h), set against Praat's
+// voice report of the same file in the same run (To PointProcess (periodic, cc): 75, 600; Get jitter
+// (local) and Get shimmer (local) with 0.0001, 0.02, 1.3, 1.6; To Harmonicity (cc): 0.01, 75, 0.1,
+// 1.0 -> Get mean). Two sets: the pulse-train vowels at 120 Hz, and other voices (Rosenberg flow
+// pulses of other shapes, other vowels and rates, Fo from 80 to 400 Hz, clean, perturbed and in noise
+// at 20 and 10 dB). On each: one mark per pulse and no voice break (the vowels are steady), jitter
+// within a quarter of Praat's (or 0.15 percentage points), shimmer within a quarter (or 0.5 points),
+// HNR within 3 dB (a noiseless vowel: both above 40 dB).
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "analysis/voice_report.h"
 #include "app/audio_buffer.h"
+#include "bench/tool_sound.h"
 #include "bench/voice_vowels.h"
+#include "tests/common/peer_tools.h"
+#include "tests/common/praat_pitch.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
 
-struct Case {
-    const char* name;
-    double praatHnrDb;
+// The vowel written as a WAVE file and opened as the program opens a sound (the frame size of its
+// rate, the comb contrast), then measured as the Period page's "Buffer" scope measures it.
+VoiceReport MeasureFile(const QString& wav, CAudioBuffer& b)
+{
+    TRACKINGSELECTION record;
+    if (!LoadToolSound("generated_vowels_test", wav.toLocal8Bit().constData(), b, record))
+        return {};
+    b.SetAnalysisParams(record, 0);
+    b.ComputePeakLevel(0, b.m_nValidFrames);
+    return AnalyzeVoiceRange(b, 0, b.ValidSampleFrames());
+}
+
+struct PraatVoice {
+    bool ok = false;
+    double jitterPercent = 0.0, shimmerPercent = 0.0, hnrDb = 0.0;
 };
 
-TEST(GeneratedVowels, JitterFollowsThePulsesAndHnrAgreesWithPraat)
+// Praat's voice report of a WAVE file, written by a script into `dir`.
+PraatVoice RunPraatVoice(const QString& dir, const QString& wav)
 {
-    const Case cases[] = {{"jitter_1_shimmer_5", 19.06}, {"noise_10db", 9.59}};
-    for (const Case& c : cases) {
-        const auto specs = voicekit::StandardVowels();
-        const auto spec = std::find_if(specs.begin(), specs.end(),
-                                       [&](const voicekit::VowelSpec& s) { return std::string(s.name) == c.name; });
-        ASSERT_NE(spec, specs.end()) << c.name;
-        const voicekit::Vowel vowel = voicekit::MakeVowel(*spec);
-        CAudioBuffer b;
-        testkit::FillBuffer(b, vowel.samples, spec->rate);
-        // The settings a sound opened in the program gets at 22050 Hz.
-        b.ResetFrameEngineForRate(b.m_nSampleRate);
-        TRACKINGSELECTION r;
-        b.GetAnalysisParams(r);
-        r.LogNbPointProcess = 10;
-        r.ProcessMultFactor = 18;
-        b.SetAnalysisParams(r, 0);
-        b.ComputePeakLevel(0, b.m_nValidFrames);
+    PraatVoice out;
+    const QString script = dir + "/voice.praat", result = dir + "/voice.txt";
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return out;
+    f.write(
+        "form Voice\n  sentence In\n  sentence Out\nendform\n"
+        "s = Read from file: in$\n"
+        "pp = To PointProcess (periodic, cc): 75, 600\n"
+        "j = Get jitter (local): 0, 0, 0.0001, 0.02, 1.3\n"
+        "selectObject: s, pp\n"
+        "sh = Get shimmer (local): 0, 0, 0.0001, 0.02, 1.3, 1.6\n"
+        "selectObject: s\n"
+        "h = To Harmonicity (cc): 0.01, 75, 0.1, 1.0\n"
+        "hnr = Get mean: 0, 0\n"
+        "writeFileLine: out$, fixed$ (j * 100, 4), \" \", fixed$ (sh * 100, 4), \" \", fixed$ (hnr, 3)\n");
+    f.close();
+    QFile::remove(result);
+    if (!testkit::RunTool(QStandardPaths::findExecutable("praat"), {"--run", script, wav, result}))
+        return out;
+    QFile in(result);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    const QStringList values = QString::fromUtf8(in.readAll()).simplified().split(u' ');
+    if (values.size() != 3)
+        return out;
+    bool j = false, s = false, h = false;
+    out.jitterPercent = values[0].toDouble(&j);
+    out.shimmerPercent = values[1].toDouble(&s);
+    out.hnrDb = values[2].toDouble(&h);
+    out.ok = j && s && h;
+    return out;
+}
 
-        const VoiceReport report = AnalyzeVoiceRange(b, 0, b.ValidSampleFrames());
-        // One mark per pulse: no cycle skipped or split.
-        EXPECT_NEAR(double(b.m_periodMarks.size()), double(vowel.pulses), 3.0) << c.name;
-        const double truth = vowel.trueJitter * 100.0, ours = report.jitterLocal * 100.0;
-        EXPECT_NEAR(ours, truth, std::max(0.15, 0.25 * truth)) << c.name;
-        ASSERT_TRUE(report.hnrValid) << c.name;
-        EXPECT_NEAR(report.hnrDb, c.praatHnrDb, 3.0) << c.name;
+// Each vowel of the set measured by us (the "Buffer" scope's analysis of a sound opened in the
+// program) and by Praat.
+void CheckAgainstPraat(const std::vector<voicekit::VowelSpec>& specs)
+{
+    const QString dir = QString::fromStdString(testkit::TempDir());
+    for (const voicekit::VowelSpec& spec : specs) {
+        SCOPED_TRACE(spec.name);
+        const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
+        const QString wav = dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral(".wav");
+        ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), vowel.samples, spec.rate));
+        const PraatVoice praat = RunPraatVoice(dir, wav);
+        ASSERT_TRUE(praat.ok);
+
+        CAudioBuffer b;
+        const VoiceReport ours = MeasureFile(wav, b);
+
+        // One mark per pulse: no cycle skipped or split, and so no voice break.
+        EXPECT_NEAR(double(b.m_periodMarks.size()), double(vowel.pulses), 3.0);
+        EXPECT_EQ(ours.voiceBreaks, 0);
+        const double jitter = ours.jitterLocal * 100.0, shimmer = ours.shimmerLocal * 100.0;
+        EXPECT_NEAR(jitter, praat.jitterPercent, std::max(0.15, 0.25 * praat.jitterPercent));
+        EXPECT_NEAR(shimmer, praat.shimmerPercent, std::max(0.5, 0.25 * praat.shimmerPercent));
+        ASSERT_TRUE(ours.hnrValid);
+        // A vowel with neither perturbation nor noise whose pulses are band-limited repeats its
+        // cycles to the last bit of its samples: it has no noise to measure, and both programs'
+        // ratios are limited by their arithmetic, not by the sound (ours near 90 dB; Praat's, which
+        // reflects an interpolated correlation above 1 below it, from 44 to 117 dB on this set).
+        // There both must call it clean.
+        const bool noiseless = spec.jitter == 0.0 && spec.shimmer == 0.0 && spec.snrDb == 0.0 &&
+                               (spec.source == voicekit::GlottalSource::Impulse || spec.oversample > 1);
+        if (noiseless) {
+            EXPECT_GT(ours.hnrDb, 40.0);
+            EXPECT_GT(praat.hnrDb, 40.0);
+        } else {
+            EXPECT_NEAR(ours.hnrDb, praat.hnrDb, 3.0);
+        }
+    }
+}
+
+TEST(GeneratedVowels, PulseTrainVowelsAgreeWithPraat)
+{
+    QV_REQUIRE_TOOL("praat");
+    CheckAgainstPraat(voicekit::StandardVowels());
+}
+
+TEST(GeneratedVowels, OtherVoicesFrom80To400HzAgreeWithPraat)
+{
+    QV_REQUIRE_TOOL("praat");
+    CheckAgainstPraat(voicekit::OtherVoices());
+}
+
+// The measure against the pulse train itself: on the pulse-train vowels (each pulse a band-limited
+// impulse, so the pulses' times are the cycles'), jitter within a quarter of the generated pulses'
+// own (or 0.15 percentage points), in noise too.
+TEST(GeneratedVowels, JitterFollowsThePulses)
+{
+    const QString dir = QString::fromStdString(testkit::TempDir());
+    for (const voicekit::VowelSpec& spec : voicekit::StandardVowels()) {
+        SCOPED_TRACE(spec.name);
+        const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
+        const QString wav = dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral(".wav");
+        ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), vowel.samples, spec.rate));
+        CAudioBuffer b;
+        const VoiceReport ours = MeasureFile(wav, b);
+        const double truth = vowel.trueJitter * 100.0;
+        EXPECT_NEAR(ours.jitterLocal * 100.0, truth, std::max(0.15, 0.25 * truth));
     }
 }
 

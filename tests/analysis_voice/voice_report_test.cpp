@@ -162,7 +162,9 @@ TEST(VoiceReport, MeasuresOfGivenMarks)
     const VoiceReport broken = MeasureVoice(ViewOf(even.samples), rate, gap, 0, int64_t(even.samples.size()),
                                             [](int64_t) { return 120; });
     EXPECT_EQ(broken.voiceBreaks, 1);
-    EXPECT_NEAR(broken.jitterLocal, 0.0, 1e-9);
+    // The periods are measured to a fraction of a sample (the correlation's peak between lags), so
+    // a periodic stretch read across the gap keeps only rounding: far below 0.0001 %.
+    EXPECT_NEAR(broken.jitterLocal, 0.0, 1e-6);
 }
 
 // Empty input and degenerate ranges measure nothing and never divide by zero.
