@@ -121,11 +121,11 @@ TEST(SpeechLayers, EdgeCasesOfTheEvents)
         BuildSpeechLayers(bank, c.events, c.request);
         EXPECT_EQ(Rows(bank[c.layer]), c.rows);
     }
-    // The joined record keeps its own rank; the one after the joined phone keeps its position too.
+    // The joined phone gets no line of its own: the line after it is numbered on without a gap.
     CLayerBank bank;
     BuildSpeechLayers(bank, join, Request("language=401"));
     EXPECT_EQ(bank[0][0].rank, 1);
-    EXPECT_EQ(bank[0][1].rank, 3);
+    EXPECT_EQ(bank[0][1].rank, 2);
 }
 
 TEST(SpeechLayers, LayersNotRequestedOrWithoutTheirConditionsStay)
