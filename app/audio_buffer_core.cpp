@@ -1,4 +1,5 @@
 #include "app/audio_buffer_core.h"
+#include "app/block_edit_shift.h"
 #include "app/buffer_resize_notice.h"
 
 #include <algorithm>
@@ -291,6 +292,7 @@ BOOL CAudioBufferCore::AdoptSamples(CZeroedBlock<uint8_t>&& block, uint32_t rate
         return FALSE;
 
     StopSoundDevices();
+    CBlockEditFollowers::ForgetUndo(this);
     ReleaseFrameBlocks(m_frameRecords);
     ReleaseFrameBlocks(m_frameRecords2);
     m_frameRecords = std::move(first);
@@ -373,6 +375,8 @@ void CAudioBufferCore::ReleaseSampleResources()
     std::vector<int32_t>().swap(m_periodMarks);
     m_nPeriodMarks = 0;
     m_nFrames = 0;
+    // What a block edit of the released sound moved has no sound to go back to.
+    CBlockEditFollowers::ForgetUndo(this);
 }
 
 uint32_t CAudioBufferCore::DefaultDurationSeconds() const

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/audio_buffer_core.h"
+#include "app/block_edit_shift.h"
 #include "app/main_frame_edits.h"
 #include "platform/message_box.h"
 
@@ -119,6 +120,8 @@ void CAudioBufferCore::RebuildFromWorkArrays()
 
 void CAudioBufferCore::BackupSamples()
 {
+    // A new edit: what the last block edit moved is no longer the undo's.
+    CBlockEditFollowers::ForgetUndo(this);
     if (!MainFrameEdits() || !Samples())
         return;
     const uint32_t frames = ValidFramesInMemory();
@@ -170,6 +173,8 @@ void CAudioBufferCore::RestoreSamplesBackup()
     default:
         break;
     }
+    // What the edit moved along with the samples comes back with them.
+    CBlockEditFollowers::RunUndo(this);
 }
 
 void CAudioBufferCore::KeepMonoForPairing()

@@ -1,5 +1,7 @@
 #include "layers/segment_rules.h"
 
+#include "app/block_edit_shift.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -219,14 +221,7 @@ bool CSegmentRules::SnapBoundaryToMarker(CLayerTable& table, uint32_t rate, uint
 
 double CSegmentRules::MapTimeAfterBlockEdit(double a, double b, double x, int mode)
 {
-    if (x <= a)
-        return x;
-    if (mode == 0 && a <= b) {
-        if (x <= b)
-            return a;
-        return x - (b - a);
-    }
-    return x + std::fabs(b - a);
+    return ::MapTimeAfterBlockEdit(a, b, x, mode);
 }
 
 void CSegmentRules::MapTimesAfterBlockEdit(double a, double b, double& start, double& end, int mode)

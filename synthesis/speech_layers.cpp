@@ -236,7 +236,9 @@ SPEECHEVENTS SpeechEventsFromOutput(const qv::SpeechOutput& output)
 void BuildSpeechLayers(CLayerBank& bank, const SPEECHEVENTS& events, const SPEECHLAYERREQUEST& request,
                        const std::function<void(int)>& resetRank)
 {
+    std::vector<int> written;
     const auto empty = [&](int layer) {
+        written.push_back(layer);
         bank[layer].RemoveAll();
         if (resetRank)
             resetRank(layer);
@@ -373,5 +375,13 @@ void BuildSpeechLayers(CLayerBank& bank, const SPEECHEVENTS& events, const SPEEC
             const uint32_t t = uint32_t(std::max(0, b.Time));
             bank[bl].Add(NewItem(bl, int(k) + 1, b.Name, t, t + 500));
         }
+    }
+
+    // The items were numbered as they were made, before joined phones, merged pauses and split
+    // words changed the count: each layer written is numbered 1, 2, 3 ... in its order.
+    for (const int layer : written) {
+        CLayerTable& table = bank[layer];
+        for (int i = 0; i < table.GetSize(); ++i)
+            table[i].rank = i + 1;
     }
 }

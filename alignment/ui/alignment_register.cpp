@@ -1,4 +1,5 @@
 #include "alignment/ui/alignment_register.h"
+#include "alignment/text_item_block_edit.h"
 
 #include <tuple>
 #include <utility>
@@ -45,6 +46,9 @@ private:
 
 void RegisterAlignmentUi()
 {
+    // The text items follow the cuts and insertions of the samples.
+    static const char s_blockEditFollower = 0;
+    CBlockEditFollowers::Add(&s_blockEditFollower, ShiftTextItemsWithSamples);
     OfferTextSegmentationLink();
     static CTextMappingLink s_textMapping;
     static CLinkOffer<ITextMappingLink> s_textMappingOffer{&s_textMapping};

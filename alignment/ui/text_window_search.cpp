@@ -10,6 +10,8 @@
 
 #include "alignment/concordance_search.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/layer_properties_link.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_view.h"
 
@@ -73,7 +75,10 @@ void CAlignDialog::RunSearch()
     m_nHitStart = hit.keyStart;
     m_nHitEnd = hit.keyEnd;
     m_nHitPosition = 0;
-    // The layer rows go white so that the text shows the hit's place without the layers' colours.
+    // The layer rows go white so that the text shows the hit's place without the layers' colours;
+    // the layer properties keep their lines out of the layers meanwhile.
+    if (auto* properties = Link<ILayerPropertiesLink>())
+        properties->HoldLayerLines();
     if (CQuavelonView* view = GetActiveAnalysisView())
         view->SetLayerBlackAndWhite(true);
     ScrollToHit(hit.keyStart);

@@ -1,4 +1,5 @@
 #include "analysis/ui/analysis_register.h"
+#include "analysis/tracking_selection_block_edit.h"
 
 #include <QGuiApplication>
 
@@ -70,6 +71,9 @@ void RegisterSpectroPageProviders()
 
 void RegisterAnalysisUi()
 {
+    // The Fo ranges follow the cuts and insertions of the samples.
+    static const char s_blockEditFollower = 0;
+    CBlockEditFollowers::Add(&s_blockEditFollower, ShiftTrackingSelectionsWithSamples);
     // The Fo records and pages ask whether Ctrl is held (it keeps the whole-sound record as it is):
     // the keyboard's own state answers.
     CAudioBufferFo::SetControlKeyQuery(

@@ -1,4 +1,5 @@
 #include "annotation/ui/annotation_register.h"
+#include "annotation/annotation_block_edit.h"
 
 #include "annotation/contour_type_profile.h"
 #include "app/ui/profile_writer.h"
@@ -17,6 +18,9 @@
 
 void RegisterAnnotationUi()
 {
+    // The highlights and contours follow the cuts and insertions of the samples.
+    static const char s_blockEditFollower = 0;
+    CBlockEditFollowers::Add(&s_blockEditFollower, ShiftAnnotationsWithSamples);
     CPageRegistry::Register({PAGE_ANNOTATION, QStringLiteral("CPageAnnotation"), QStringLiteral("Annotation"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageAnnotationRelay(parent); }});
     CPageRegistry::Register({PAGE_MARKER, QStringLiteral("CPageMarker"), QStringLiteral("Highlight"),

@@ -1,4 +1,5 @@
 #include "audio_io/ui/page_play.h"
+#include "app/block_edit_shift.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -838,7 +839,7 @@ void CPagePlay::CutBlock()
     if (CQuavelonView* view = doc->AnalysisView())
         view->ClearSelection();
     // The segments after the cut move back with the sound.
-    doc->m_audio.ShiftLayersAfterBlockEdit(int32_t(begin), int32_t(end), 0);
+    CBlockEditFollowers::Shift(doc->m_audio, int32_t(begin), int32_t(end), 0);
     if (CWaveView* layers = doc->LayerView()) {
         layers->ScrollToSample(int(m_nUndoFirst));
         layers->ResortLayers();
@@ -881,9 +882,9 @@ void CPagePlay::PasteBlock()
     const uint32_t length = uint32_t(edits->BlockLength(m_nCurrentBlock));
     const uint32_t selected = end - begin;
     if (length > selected)
-        doc->m_audio.ShiftLayersAfterBlockEdit(int32_t(end), int32_t(end + (length - selected)), 1);
+        CBlockEditFollowers::Shift(doc->m_audio, int32_t(end), int32_t(end + (length - selected)), 1);
     else if (length < selected)
-        doc->m_audio.ShiftLayersAfterBlockEdit(int32_t(begin + length), int32_t(end), 0);
+        CBlockEditFollowers::Shift(doc->m_audio, int32_t(begin + length), int32_t(end), 0);
     if (CWaveView* layers = doc->LayerView())
         layers->ResortLayers();
     RefreshPanes(doc);

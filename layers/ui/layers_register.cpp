@@ -1,4 +1,5 @@
 #include "layers/ui/layers_register.h"
+#include "layers/layer_block_edit.h"
 
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
@@ -15,6 +16,9 @@
 
 void RegisterLayersUi()
 {
+    // The layers and their boundary marks follow the cuts and insertions of the samples.
+    static const char s_blockEditFollower = 0;
+    CBlockEditFollowers::Add(&s_blockEditFollower, ShiftLayersWithSamples);
     CPageRegistry::Register({PAGE_TABLE, QStringLiteral("CPageTable"), QStringLiteral("Tables"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageTable(parent); }});
 
@@ -169,13 +173,13 @@ void RunSampleEdit(CQuavelonDoc* doc, int mode)
         audio.BackupSamples();
         audio.CopyLayersToUndoBank();
         audio.DeleteSelection();
-        audio.ShiftLayersAfterBlockEdit(int32_t(begin), int32_t(end), 0);
+        CBlockEditFollowers::Shift(audio, int32_t(begin), int32_t(end), 0);
         break;
     case 1:
         audio.BackupSamples();
         audio.CopyLayersToUndoBank();
         audio.InsertSilence(begin, end);
-        audio.ShiftLayersAfterBlockEdit(int32_t(begin), int32_t(end), 1);
+        CBlockEditFollowers::Shift(audio, int32_t(begin), int32_t(end), 1);
         break;
     case 2:
         audio.BackupSamples();

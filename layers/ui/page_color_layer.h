@@ -61,6 +61,7 @@ public:
     // the layer first, so that nothing older than the layer is written into it. False when the page
     // does not show that pane's layers.
     bool TakeLayerButtonChange(CWaveView* pane, int layer) override;
+    void HoldLayerLines() override { m_bHold = true; }
     // A press on a layer row while the colour sheet is shown selects the layer's line.
     void OnLayerRowPressed(CWaveView& view, int row, int layer) override;
     // "RGB(r,g,b)" -> 0x00BBGGRR; each number is clamped to 0..255, a missing one reads 0, an empty

@@ -1,4 +1,5 @@
 #include "layers/ui/page_table.h"
+#include "app/block_edit_shift.h"
 
 #include <QColor>
 #include <QTextCharFormat>
@@ -226,7 +227,7 @@ void CPageTable::ShiftLayersAfterBlockEdit(int spanStart, int spanEnd, int mode)
     CQuavelonDoc* doc = Document();
     if (!doc)
         return;
-    doc->m_audio.ShiftLayersAfterBlockEdit(spanStart, spanEnd, mode);
+    CBlockEditFollowers::Shift(doc->m_audio, spanStart, spanEnd, mode);
     if (CWaveView* pane = Pane())
         pane->RefreshLayerLists();
 }

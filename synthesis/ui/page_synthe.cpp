@@ -56,9 +56,13 @@ CPageSynthe::CPageSynthe(QWidget* parent)
     : CSetupPage(PAGE_SYNTHE, QStringLiteral("Synthesis"), QStringLiteral("synthesis"),
                  QStringLiteral("PageSynthe"), parent)
 {
+    FollowBlockEdits();
 }
 
-CPageSynthe::~CPageSynthe() = default;
+CPageSynthe::~CPageSynthe()
+{
+    CBlockEditFollowers::Remove(this);
+}
 
 CQuavelonDoc* CPageSynthe::Doc() const
 {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "app/block_edit_shift.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/synthe_link.h"
 #include "app/ui/setup_page.h"
@@ -255,6 +256,12 @@ private:
     // Drops the segments, synthesis marks and curves doc holds for its old sound; marks doc holds
     // while the page shows synthesis marks in it came with the new sound and become its own.
     void ForgetOldSound(CQuavelonDoc& doc);
+    // The page follows the block edits of its documents' samples: after an edit of a document's
+    // sound its parameter segments and the marks the page keeps for it move with the sound (its last
+    // synthesis curves no longer describe it); ShiftAfterBlockEdit returns how to put them back
+    // with the sound's undo.
+    void FollowBlockEdits();
+    CBlockEditFollowers::Undo ShiftAfterBlockEdit(CAudioBuffer& audio, const CBlockEditShift& shift);
     // The synthesis marks go into doc (its own ones parked), or back out of it.
     void SwapMarksIn(CQuavelonDoc& doc);
     void SwapMarksOut(CQuavelonDoc& doc);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
+#include "alignment/ui/text_window.h"
 #include "layers/ui/page_color_layer.h"
 #include "layers/ui/tag_dialog.h"
 #include "layers/ui/layer_pane.h"
@@ -314,4 +316,53 @@ TEST_F(LayerPage, DisplayedLayersKeepTheStripSelectionAndAlignTakesOver)
     ASSERT_NE(align, nullptr);
     align->click();
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+}
+
+// A hit of the text window's concordance search holds the page: typing in the selected line's title
+// then changes the list only, until a click selects a line again.
+TEST_F(LayerPage, ConcordanceHitHoldsTheLinesUntilALineIsClicked)
+{
+    m_page->show();
+    QTableWidget* list = m_page->List();
+    const auto clickLine = [&](int row) {
+        list->scrollToItem(list->item(row, CPageColorLayer::COL_TITLE));
+        const QPointF at(list->visualItemRect(list->item(row, CPageColorLayer::COL_TITLE)).center());
+        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+        QApplication::processEvents();
+    };
+    const auto type = [&](const QString& text) {
+        QLineEdit* title = m_page->TitleEdit();
+        title->selectAll();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(title, &press);
+        }
+    };
+    clickLine(1);
+    ASSERT_EQ(m_page->SelectedRow(), 1);
+    type(QStringLiteral("Words"));
+    ASSERT_EQ(Pane().m_layerNames[1], QStringLiteral("Words"));
+
+    // The search finds "chien" in the window's text: from then on the line alone takes the typing.
+    CAlignDialog window;
+    window.SetText(QStringLiteral("le chat dort$ le chien mange$ "));
+    auto* key = window.findChild<QLineEdit*>(QStringLiteral("IDC_1762"));
+    ASSERT_NE(key, nullptr);
+    key->setText(QStringLiteral("chien"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(key, &enter);
+    ASSERT_TRUE(window.m_bHitFound);
+    type(QStringLiteral("Held"));
+    EXPECT_EQ(Cell(1, CPageColorLayer::COL_TITLE), QStringLiteral("Held"));
+    EXPECT_EQ(Pane().m_layerNames[1], QStringLiteral("Words"));
+
+    // A click on a line ends the hold.
+    clickLine(1);
+    type(QStringLiteral("Nouns"));
+    EXPECT_EQ(Pane().m_layerNames[1], QStringLiteral("Nouns"));
 }

@@ -121,11 +121,11 @@ TEST(SpeechLayers, EdgeCasesOfTheEvents)
         BuildSpeechLayers(bank, c.events, c.request);
         EXPECT_EQ(Rows(bank[c.layer]), c.rows);
     }
-    // The joined record keeps its own rank; the one after the joined phone keeps its position too.
+    // The joined phone gets no line of its own: the line after it is numbered on without a gap.
     CLayerBank bank;
     BuildSpeechLayers(bank, join, Request("language=401"));
     EXPECT_EQ(bank[0][0].rank, 1);
-    EXPECT_EQ(bank[0][1].rank, 3);
+    EXPECT_EQ(bank[0][1].rank, 2);
 }
 
 TEST(SpeechLayers, LayersNotRequestedOrWithoutTheirConditionsStay)
@@ -264,4 +264,21 @@ TEST(SpeechLayers, AWordEventCoveringSeveralWordsGivesEachWordAnItem)
     BuildSpeechLayers(bank, e, r);
     EXPECT_EQ(Rows(bank[1]), (Lines{"_|0.000-0.100", "sat|0.100-0.300", "on|0.300-0.400", "the|0.400-0.600",
                                     "mat|0.600-0.900"}));
+}
+
+// Two pauses in a row become one line: the lines after it are numbered on without a gap.
+TEST(SpeechLayers, LinesAreNumberedWithoutGapsAfterMergedPauses)
+{
+    CLayerBank bank;
+    SPEECHEVENTS e = TwoWords(true);
+    e.m_PhoneEvents.insert(e.m_PhoneEvents.begin() + 4, Phone(7, 350, 50));
+    e.m_PhoneEvents[3].Duration = 50;
+    BuildSpeechLayers(bank, e, Request("language=409"));
+    for (int layer = 0; layer < 3; ++layer) {
+        SCOPED_TRACE(layer);
+        ASSERT_GT(bank[layer].GetSize(), 1);
+        for (int i = 0; i < bank[layer].GetSize(); ++i)
+            EXPECT_EQ(bank[layer][i].rank, i + 1);
+    }
+    EXPECT_EQ(Rows(bank[0])[3], "_|0.300-0.400");
 }

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <cmath>
 #include <map>
 #include <set>
@@ -491,4 +493,33 @@ TEST_F(TtsPageTest, VoiceListChoosesTheVoice)
     QApplication::sendEvent(combo, &step);
     EXPECT_NE(combo->currentIndex(), before);
     EXPECT_EQ(Doc().m_audio.m_nLanguageIndex, combo->currentIndex());
+}
+
+// Right after the speech the Tables page numbers each layer's lines 1, 2, 3 ... without a gap, also
+// where phones were joined into one line or two pauses merged.
+TEST_F(TtsPageTest, TablesListNumbersTheSpokenLayersWithoutGaps)
+{
+    Edit()->setPlainText(QStringLiteral("Hello there, my good friend. Where are you going, and why?"));
+    Click(2245);
+    ASSERT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    QApplication::processEvents();
+    auto* tables = m_frame->GetPageAs<CSetupPage>(PAGE_TABLE);
+    ASSERT_NE(tables, nullptr);
+    auto* sheet = tables->findChild<QTabWidget*>(QStringLiteral("TableSheet"));
+    ASSERT_NE(sheet, nullptr);
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        sheet->setCurrentIndex(page);
+        QApplication::processEvents();
+        auto* list = qobject_cast<QTableWidget*>(sheet->widget(page));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->rowCount(), 2);
+        QStringList numbers, expected;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            numbers << (list->item(r, 0) ? list->item(r, 0)->text() : QString());
+            expected << QString::number(r + 1);
+        }
+        EXPECT_EQ(numbers, expected);
+    }
 }

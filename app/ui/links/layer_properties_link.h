@@ -7,4 +7,7 @@ public:
     virtual ~ILayerPropertiesLink() = default;
     // Shows a layer button's new short name and rank on the layer's line; true when shown.
     virtual bool TakeLayerButtonChange(CWaveView* pane, int layer) = 0;
+    // A text search showed a hit: the page holds its lines (edits change the list only, not the
+    // layers) until a line is selected again.
+    virtual void HoldLayerLines() {}
 };

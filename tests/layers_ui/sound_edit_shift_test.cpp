@@ -1,0 +1,248 @@
+// Edit > "Delete selected sound" and "Insert silence" move everything stamped with a time along with
+// the samples (layer segments, boundary and period marks, highlights, contours, text items, the
+// Synthesis page's parameter segments and marks, Fo ranges), and Edit > "Undo sound edit" brings all
+// of it back with the sound.
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "annotation/highlight_list.h"
+#include "app/ui/page_index.h"
+#include "layers/segment_rules.h"
+#include "layers/ui/layers_register.h"
+#include "synthesis/ui/page_synthe.h"
+#include "tests/common/frame_fixture.h"
+
+namespace {
+
+constexpr int kRate = 10000;
+
+// What each kind holds at its start and end, read back from the document after each step.
+struct Stamps {
+    double segmentStart = 0, segmentEnd = 0; // seconds, to the millisecond of the time texts
+    int32_t boundaryMark = 0;
+    std::vector<int32_t> periodMarks;
+    int32_t highlightStart = 0, highlightEnd = 0;
+    QString highlightStartText, highlightEndText;
+    int32_t contourStart = 0, contourEnd = 0;
+    int32_t textItem = 0;
+    int32_t synthesisStart = 0, synthesisEnd = 0;
+    int32_t synthesisMark = 0;
+    int32_t foStart = 0, foEnd = 0;
+    bool operator==(const Stamps&) const = default;
+};
+
+void PrintTo(const Stamps& s, std::ostream* os)
+{
+    *os << "segment " << s.segmentStart << "-" << s.segmentEnd << ", boundary "
+        << s.boundaryMark << ", periods";
+    for (int32_t p : s.periodMarks)
+        *os << " " << p;
+    *os << ", highlight " << s.highlightStart << "-" << s.highlightEnd << " (" << s.highlightStartText.toStdString()
+        << " - " << s.highlightEndText.toStdString() << "), contour " << s.contourStart << "-" << s.contourEnd
+        << ", text item " << s.textItem << ", synthesis " << s.synthesisStart << "-" << s.synthesisEnd << " mark "
+        << s.synthesisMark << ", Fo range " << s.foStart << "-" << s.foEnd;
+}
+
+class SoundEditShift : public DocFrameTest {
+protected:
+    void SetUp() override
+    {
+        OpenFrame(QRect(0, 0, 1600, 1000));
+        if (HasFatalFailure())
+            return;
+        ShowFrame(QSize(1400, 900));
+        OpenGeneratedWave(QStringLiteral("tone.wav"), testkit::Sine(200, 1.0, kRate), kRate);
+        if (HasFatalFailure())
+            return;
+        m_synthe = m_frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE);
+        ASSERT_NE(m_synthe, nullptr);
+        Layers().ScrollToSample(0);
+        QApplication::processEvents();
+    }
+
+    // One of each kind over 0.6 .. 0.8 s (samples 6000 .. 8000), as the user's tools leave them.
+    void Annotate()
+    {
+        CAudioBuffer& audio = Doc().m_audio;
+        audio.LayerTables[0].RemoveAll();
+        audio.LayerTables[0].Add(MakeSegment(0, QStringLiteral("word"), QStringLiteral("0.600"),
+                                             QStringLiteral("0.800"), QStringLiteral("M")));
+        Layers().ResortLayers();
+        audio.SegmentationMarks = {{6000, 1, 0, -1, -1, 0}};
+        audio.m_periodMarks = {1000, 3000, 6000};
+        audio.m_nPeriodMarks = 3;
+        HIGHLIGHT h;
+        h.Name = QStringLiteral("stress");
+        h.StartIndex = 6000;
+        h.EndIndex = 8000;
+        h.StartTime = QStringLiteral("0.600 s");
+        h.EndTime = QStringLiteral("0.800 s");
+        audio.m_highlights = {h};
+        SEGMENTITEM contour;
+        contour.Type = SEGMENT_CONTOUR0;
+        contour.StartSampleIndex = 6000;
+        contour.EndSampleIndex = 8000;
+        contour.StartValue = 200;
+        contour.EndValue = 180;
+        audio.m_contours = {contour};
+        TEXTITEM text;
+        text.SampleIndex = 6000;
+        text.Text = QStringLiteral("H*");
+        audio.m_textItems = {text};
+        TRACKINGSELECTION range = audio.m_globalSettings;
+        range.StartIndex = 6000;
+        range.EndIndex = 8000;
+        audio.m_trackingSelections = {range};
+        SEGMENTITEM parameter;
+        parameter.Type = SEGMENT_FZERO;
+        parameter.StartSampleIndex = 6000;
+        parameter.EndSampleIndex = 8000;
+        m_synthe->Segments() = {parameter};
+        m_synthe->SynthesisSegments(Doc()).marks = {{7000, 0, 0, -1, -1, 0}};
+    }
+
+    Stamps Read()
+    {
+        CAudioBuffer& audio = Doc().m_audio;
+        Stamps s;
+        const CLayerTable& layer = audio.LayerTables[0];
+        if (layer.GetSize() == 1) {
+            // Whole milliseconds: the texts hold no more.
+            s.segmentStart = std::round(ReadTimeText(layer[0].start) * 1000) / 1000;
+            s.segmentEnd = std::round(ReadTimeText(layer[0].end) * 1000) / 1000;
+        }
+        if (audio.SegmentationMarks.size() == 1)
+            s.boundaryMark = audio.SegmentationMarks[0].position;
+        s.periodMarks = audio.m_periodMarks;
+        if (audio.m_highlights.size() == 1) {
+            s.highlightStart = audio.m_highlights[0].StartIndex;
+            s.highlightEnd = audio.m_highlights[0].EndIndex;
+            s.highlightStartText = audio.m_highlights[0].StartTime;
+            s.highlightEndText = audio.m_highlights[0].EndTime;
+        }
+        if (audio.m_contours.size() == 1) {
+            s.contourStart = audio.m_contours[0].StartSampleIndex;
+            s.contourEnd = audio.m_contours[0].EndSampleIndex;
+        }
+        if (audio.m_textItems.size() == 1)
+            s.textItem = audio.m_textItems[0].SampleIndex;
+        const SYNTHESISSEGMENTS& synthesis = m_synthe->SynthesisSegments(Doc());
+        if (synthesis.segments.size() == 1) {
+            s.synthesisStart = synthesis.segments[0].StartSampleIndex;
+            s.synthesisEnd = synthesis.segments[0].EndSampleIndex;
+        }
+        if (synthesis.marks.size() == 1)
+            s.synthesisMark = synthesis.marks[0].position;
+        if (audio.m_trackingSelections.size() == 1) {
+            s.foStart = audio.m_trackingSelections[0].StartIndex;
+            s.foEnd = audio.m_trackingSelections[0].EndIndex;
+        }
+        return s;
+    }
+
+    // A drag over the analysis pane from sample `from` to sample `to`; returns the selection the
+    // edits will work on.
+    std::pair<uint32_t, uint32_t> DragSelect(uint32_t from, uint32_t to)
+    {
+        const PaneGeometry& g = View().Geometry();
+        const auto x = [&](uint32_t sample) { return View().SampleToPixel(sample) + g.LeftMargin - g.ScrollOffset; };
+        const int y = View().height() / 2;
+        const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, int px, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(px, y), View().mapToGlobal(QPointF(px, y)), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(&View(), &e);
+        };
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, x(from), Qt::LeftButton);
+        mouse(QEvent::MouseMove, Qt::NoButton, (x(from) + x(to)) / 2, Qt::LeftButton);
+        mouse(QEvent::MouseMove, Qt::NoButton, x(to), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, x(to), Qt::NoButton);
+        QApplication::processEvents();
+        uint32_t b = 0, e = 0;
+        Doc().m_audio.GetViewSelection(b, e);
+        return {b, e};
+    }
+
+    // The Edit menu's command, as its menu entry runs it.
+    void Trigger(int id)
+    {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+        QApplication::processEvents();
+    }
+
+    CPageSynthe* m_synthe = nullptr;
+};
+
+// Each stamp as it stands after an edit at sample b that removed (removes) or inserted |by| frames.
+Stamps Moved(const Stamps& s, int64_t by, uint32_t b, bool removes)
+{
+    Stamps m = s;
+    const auto sample = [&](int32_t x) { return int32_t(x + by); };
+    // The layer's texts keep milliseconds; the mapped time may lose the fraction below.
+    const auto seconds = [&](int32_t x) { return std::trunc(double(x + by) * 1000.0 / kRate) / 1000.0; };
+    m.segmentStart = seconds(6000);
+    m.segmentEnd = seconds(8000);
+    m.boundaryMark = sample(s.boundaryMark);
+    m.periodMarks.clear();
+    for (int32_t p : s.periodMarks) {
+        if (uint32_t(p) <= b)
+            m.periodMarks.push_back(p);
+        else if (!removes || int64_t(p) >= int64_t(b) - by)
+            m.periodMarks.push_back(sample(p)); // those on the removed sound go with it
+    }
+    m.highlightStart = sample(s.highlightStart);
+    m.highlightEnd = sample(s.highlightEnd);
+    m.highlightStartText = FormatHighlightTime(uint32_t(m.highlightStart), kRate);
+    m.highlightEndText = FormatHighlightTime(uint32_t(m.highlightEnd), kRate);
+    m.contourStart = sample(s.contourStart);
+    m.contourEnd = sample(s.contourEnd);
+    m.textItem = sample(s.textItem);
+    m.synthesisStart = sample(s.synthesisStart);
+    m.synthesisEnd = sample(s.synthesisEnd);
+    m.synthesisMark = sample(s.synthesisMark);
+    m.foStart = sample(s.foStart);
+    m.foEnd = sample(s.foEnd);
+    return m;
+}
+
+} // namespace
+
+TEST_F(SoundEditShift, EveryStampFollowsTheSamplesAndComesBackWithTheUndo)
+{
+    struct Case {
+        int command;
+        bool removes;
+    };
+    for (const Case c : {Case{ID_EDIT_SAMPLES_DELETE, true}, Case{ID_EDIT_SAMPLES_INSERT_SILENCE, false}}) {
+        SCOPED_TRACE(c.command);
+        Annotate();
+        const Stamps before = Read();
+        ASSERT_EQ(before.synthesisStart, 6000);
+        ASSERT_EQ(before.synthesisMark, 7000);
+        const uint32_t frames = Doc().m_audio.m_nValidFrames;
+        const auto [b, e] = DragSelect(2000, 4000);
+        ASSERT_LT(b, e);
+        ASSERT_LT(e, 6000u);
+
+        Trigger(c.command);
+        const int64_t by = c.removes ? -int64_t(e - b) : int64_t(e - b);
+        ASSERT_EQ(int64_t(Doc().m_audio.m_nValidFrames), int64_t(frames) + by);
+        const Stamps after = Read();
+        const Stamps expected = Moved(before, by, b, c.removes);
+        EXPECT_NEAR(after.segmentStart, expected.segmentStart, 0.0011);
+        EXPECT_NEAR(after.segmentEnd, expected.segmentEnd, 0.0011);
+        Stamps rest = after;
+        rest.segmentStart = expected.segmentStart;
+        rest.segmentEnd = expected.segmentEnd;
+        EXPECT_EQ(rest, expected);
+
+        // The undo puts the sound and everything on it back.
+        Trigger(ID_EDIT_SAMPLES_UNDO);
+        EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
+        EXPECT_EQ(Read(), before);
+    }
+}
