@@ -51,7 +51,9 @@ void CPageAlign::OnTranscribeOnTheFly(bool on)
         CQuavelonDoc* doc = GetActiveQuavelonDoc();
         const bool concatenate = TransferPageLink() && TransferPageLink()->OpenOptions().concat;
         const bool layersHeld = doc && !concatenate && AnyLayerHoldsSegments(doc->m_audio.LayerTables);
-        const bool textHeld = m_pTextWindow && !m_pTextWindow->Text().trimmed().isEmpty();
+        // A text the page built from the layers is not the user's; a loaded or typed one is.
+        const bool textHeld = m_pTextWindow && !m_pTextWindow->Text().trimmed().isEmpty() &&
+                              CAlignedText::RereadForm(m_pTextWindow->Text()) != m_strRegeneratedText;
         if (doc && (layersHeld || textHeld)) {
             if (qv::QvMessageBox(layersHeld ? kClearLayersQuestion : kEmptyTextQuestion,
                                  qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES) {
