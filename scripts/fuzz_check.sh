@@ -25,5 +25,9 @@ cd build-fuzz
 # caches for the whole process); reads and writes of freed or unowned memory fail the run.
 ASAN_OPTIONS="detect_leaks=0" ./tests/tests_audio_io_ui \
     --gtest_filter='DocumentPlaybackTest.FrameStaysOpenWhilePlayingAndCloseStopsThePlayback:DocumentPlaybackTest.OpeningASoundOrClosingTheWindowWhilePlayingStopsTheDeviceFirst:DocumentPlaybackTest.APlayingBlockKeepsItsFrameOpenAndCloseStopsIt:RecordPageTest.FileOpenDuringATakeEndsItBeforeTheSoundIsReplaced'
+# The Align page's text window closed before the page and with it: the page must not reach the
+# half-destroyed window (UndefinedBehaviorSanitizer's vptr check reports it otherwise).
+ASAN_OPTIONS="detect_leaks=0" ./tests/tests_alignment_page_ui \
+    --gtest_filter='AlignPage.TheTextWindowGoesBeforeThePageWithoutReachingIt'
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 ctest -L fuzz --output-on-failure --parallel "$jobs" --timeout 900
