@@ -42,6 +42,21 @@ QString OnTheFlyLabel(int count)
     return QStringLiteral("T%1").arg(count, 4, 10, QLatin1Char('0'));
 }
 
+int LastOnTheFlyCount(int count, const QStringList& labels)
+{
+    for (const QString& label : labels) {
+        const QString text = label.trimmed();
+        if (text.size() < 5 || text.size() > 10 || text[0] != u'T' ||
+            !std::all_of(text.begin() + 1, text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        bool ok = false;
+        const int n = text.mid(1).toInt(&ok);
+        if (ok && n > count && n < 100000000)
+            count = n;
+    }
+    return count;
+}
+
 void ExpandSelectionToWord(const QString& text, QChar separator, int& start, int& end)
 {
     constexpr int kLimit = 132;

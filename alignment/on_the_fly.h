@@ -3,6 +3,7 @@
 // after n words closes them together, sharing the time since the previous boundary among them;
 // a key closes one segment labelled "T0001", "T0002", ...
 #include <QString>
+#include <QStringList>
 
 #include "alignment/aligned_text_model.h"
 #include <cstdint>
@@ -32,6 +33,9 @@ std::vector<int64_t> OnTheFlyWordEnds(int64_t s, int64_t position, int n);
 
 // The provisional label of the count-th key-made segment: "T0001".
 QString OnTheFlyLabel(int count);
+// The count the next key-made label follows: count, or the highest number of the provisional
+// labels ("T0007") among labels when that is higher.
+int LastOnTheFlyCount(int count, const QStringList& labels);
 
 // The word around a click while transcribing on the fly: looking forward from start for at most 132
 // characters, end becomes the first separator (the last character when the text ends first;

@@ -63,6 +63,7 @@ bool ChooseRecogniserLayers(RecogniserMode mode, int lastNonEmpty, bool segmentB
     case RecogniserMode::Word:
         out.wordLayer = next;
         out.segmentLayer = next + 1;
+        out.replacesWordLayer = !segmentBySegment;
         break;
     case RecogniserMode::English:
         out.segmentLayer = next;
@@ -309,7 +310,8 @@ void StoreRecogniserResult(CLayerBank& bank, const RecogniserLayers& layers, con
         segments.Add(MakeRecognisedItem(rank++, layers.segmentLayer, t));
     if (layers.wordLayer >= 0) {
         CLayerTable& words = bank[layers.wordLayer];
-        words.RemoveAll();
+        if (layers.replacesWordLayer)
+            words.RemoveAll();
         for (const TimedText& t : result.words)
             words.Add(MakeRecognisedItem(rank++, layers.wordLayer, t));
     }

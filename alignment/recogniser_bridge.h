@@ -53,6 +53,9 @@ struct RecogniserLayers {
     int segmentLayer = 0;
     int wordLayer = -1;
     bool replacesSegmentLayer = false;
+    // The word layer is emptied before the words are written; a stretch-by-stretch run adds each
+    // stretch's words to the same layer instead.
+    bool replacesWordLayer = true;
 };
 bool ChooseRecogniserLayers(RecogniserMode mode, int lastNonEmpty, bool segmentBySegment,
                             RecogniserLayers& out, QString* error);

@@ -26,6 +26,19 @@ const QString CAlignEdit::kPasteQuestion =
     QStringLiteral("The pasted text replaces the whole aligned text and the segments of layer 1 are "
                    "removed (Undo on the layer pane brings them back).\nContinue?");
 
+const QString CAlignEdit::kHeaderRefusal =
+    QStringLiteral("The text was not changed: the edit touches a group header (\"*name:\"), which opens the "
+                   "text of a layer; changing it would give the separators after it to another layer.\n"
+                   "To replace the whole text, paste a new one (Ctrl+V) or load a text file.");
+const QString CAlignEdit::kSeparatorsRefusal =
+    QStringLiteral("The text was not changed: the selection holds separators ($) of segments, and deleting it "
+                   "would take their boundaries away from the layers.\n"
+                   "Delete one separator at a time to merge two segments that touch, or paste a new text "
+                   "(Ctrl+V) to replace the whole text.");
+const QString CAlignEdit::kGapRefusal =
+    QStringLiteral("The separator stays: the segments on either side of it do not touch, and only segments "
+                   "that touch are merged.");
+
 namespace {
 
 // Keeps the model from following window edits that the alignment keys make themselves (the model
@@ -144,6 +157,11 @@ void CAlignEdit::ShowAlignedText(const QString& text)
         setPlainText(shown);
     }
     m_model->SetText(CAlignedTextModel::ReadForm(shown));
+    RebuildGroupList();
+}
+
+void CAlignEdit::RebuildGroupList()
+{
     // The headers name the layers by their Short names, as the layer pane holds them now.
     if (!m_bankProvider) {
         if (CWaveView* pane = GetActiveLayerView()) {
@@ -485,11 +503,13 @@ void CAlignEdit::keyPressEvent(QKeyEvent* event)
     if ((deleting || typing) && SelectionHoldsSegmentSeparator()) {
         // Replacing a selection would remove separators of segments with it.
         event->accept();
+        qv::QvMessageBox(kSeparatorsRefusal, qv::MB_OK | qv::MB_ICONINFORMATION);
         return;
     }
     if ((deleting || typing) && EditTouchesHeader(key)) {
         // A changed header would hand the separators after it to another layer.
         event->accept();
+        qv::QvMessageBox(kHeaderRefusal, qv::MB_OK | qv::MB_ICONINFORMATION);
         return;
     }
     CLayerBank* bank = Bank();
@@ -511,6 +531,7 @@ void CAlignEdit::keyPressEvent(QKeyEvent* event)
             case CAlignedTextEdit::MergeOutcome::Gapped:
                 // Segments that do not touch are never merged: the separator stays.
                 event->accept();
+                qv::QvMessageBox(kGapRefusal, qv::MB_OK | qv::MB_ICONINFORMATION);
                 return;
             default:
                 break; // a separator of no segment is ordinary text
@@ -661,9 +682,16 @@ bool CAlignEdit::canInsertFromMimeData(const QMimeData* source) const
 
 void CAlignEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (!source->hasText() || SelectionHoldsSegmentSeparator() ||
-        EditTouchesHeader(textCursor().hasSelection() ? Qt::Key_Delete : 0))
+    if (!source->hasText())
         return;
+    if (SelectionHoldsSegmentSeparator()) {
+        qv::QvMessageBox(kSeparatorsRefusal, qv::MB_OK | qv::MB_ICONINFORMATION);
+        return;
+    }
+    if (EditTouchesHeader(textCursor().hasSelection() ? Qt::Key_Delete : 0)) {
+        qv::QvMessageBox(kHeaderRefusal, qv::MB_OK | qv::MB_ICONINFORMATION);
+        return;
+    }
     QTextCursor cursor = textCursor();
     cursor.insertText(source->text(), BaseFormat());
     setTextCursor(cursor);

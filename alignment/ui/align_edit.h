@@ -42,6 +42,9 @@ public:
     void ShowAlignedText(const QString& text);
     // The model takes the window's text again (attributes blank); nothing when the window is empty.
     void RereadAlignedText();
+    // The group list follows the layers' Short names as the layer pane holds them now (after the
+    // layers were renamed), and the text is coloured again.
+    void RebuildGroupList();
     // Inserts text at p in the colour given (window and model; blank attributes).
     void InsertTextAt(int p, const QString& text, const QColor& colour);
     // Deletes [p, p + n) from window and model.
@@ -108,6 +111,11 @@ public:
 
     // The question asked before a paste replaces the text and empties layer 0.
     static const QString kPasteQuestion;
+    // Why an edit was refused: a group header touched, separators of segments in the selection, a
+    // separator between segments that do not touch.
+    static const QString kHeaderRefusal;
+    static const QString kSeparatorsRefusal;
+    static const QString kGapRefusal;
 
 signals:
     // A click at a position of a segment: the layer, the rank (separators before it + 1) and the

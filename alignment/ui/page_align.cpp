@@ -23,6 +23,7 @@
 
 #include "alignment/aligned_text.h"
 #include "alignment/aligned_text_files.h"
+#include "alignment/aligned_text_model.h"
 #include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
 #include "app/ui/active_panes.h"
@@ -74,7 +75,9 @@ CPageAlign::CPageAlign(QWidget* parent)
 
 CPageAlign::~CPageAlign()
 {
+    // The window's Destroying signal takes the event filters off its edit before the edit goes.
     delete m_pTextWindow;
+    m_pTextWindow = nullptr;
     delete m_pConcordanceWindow;
     g_AlignedText.clear();
     g_AlignedTextAttributes.clear();
@@ -252,6 +255,20 @@ void CPageAlign::EnsureTextWindow()
     connect(m_pTextWindow, &CAlignDialog::OpenTextRequested, this, [this] { OnLoadTextFile(); });
     connect(m_pTextWindow, &CAlignDialog::SaveTextRequested, this, [this] { SaveTextToItsFile(); });
     connect(m_pTextWindow, &CAlignDialog::SaveTextAsRequested, this, [this] { OnSaveTextFile(); });
+    // The window goes (the page's end, the main frame's end): the page stops watching its edit and
+    // forgets it while the edit still is whole, since the edit sends its last events (focus, hide)
+    // to the page's filter while it is destroyed.
+    connect(m_pTextWindow, &CAlignDialog::Destroying, this, [this, window = m_pTextWindow] {
+        CAlignEdit* edit = window->Edit();
+        if (edit) {
+            edit->removeEventFilter(this);
+            edit->viewport()->removeEventFilter(this);
+        }
+        if (m_watchedEdit == edit)
+            m_watchedEdit = nullptr;
+        if (m_pTextWindow == window)
+            m_pTextWindow = nullptr;
+    });
     if (m_bKaraoke)
         SetKaraoke(true);
     ConnectTextWindow();
@@ -533,6 +550,7 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
         m_pTextWindow->setWindowTitle(path);
     RereadAlignedText();
     NameLayersFromGroupHeaders();
+    TextModel().m_nLastSeparator = int(g_AlignedText.lastIndexOf(CAlignedText::kSeparator));
     m_bTextLoaded = 1;
     AdoptActiveDocumentSound();
     return true;
@@ -558,4 +576,15 @@ void CPageAlign::NameLayersFromGroupHeaders()
     for (int row = 0; row < 8; ++row)
         pane->UpdateLayerRowButton(row);
     pane->update();
+    // The text's headers now open the layers of those names: the group list follows the new names,
+    // so that a click or a key under a header reaches the layer the header names.
+    if (m_pTextWindow) {
+        m_pTextWindow->Edit()->RebuildGroupList();
+    } else {
+        QStringList names;
+        for (const QString& name : pane->m_layerShortNames)
+            names.append(name);
+        AlignedTextModel().BuildGroupList(names);
+    }
+    FillLayerCombos();
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "alignment/recogniser_bridge.h"
@@ -128,6 +129,9 @@ public:
     bool OnAnalysisWheel(CQuavelonView& view, int delta, Qt::KeyboardModifiers modifiers) override;
     bool OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardModifiers modifiers) override;
     bool AnalysisPlaysSlow() const override { return true; }
+    // A new sound in the window in front (File > Open, the media page's load): the text window shows
+    // that sound's alignment, not the old sound's.
+    void OnPaneSoundLoaded() override;
     bool AnalysisKeepsFront() const override { return true; }
     // The marks on the pane for the other mark pages (IAlignPageLink).
     bool PlacePaneMark(CQuavelonView& view, const PaneMouseEvent& event, bool synthesis) override;
@@ -203,6 +207,7 @@ public:
     // Modes (buttons 1939, 1940) and the message area that explains them.
     void OnTranscribeMode();
     void OnAlignMode();
+    void ShowModeRadio(int mode);
     // "Segment" (2501): both selections cleared, the layer pane back at the start, the whole sound
     // segmented and transcribed, then the text window shown in Align mode.
     void OnAutoSegmentWholeSound();
@@ -269,13 +274,22 @@ public:
     void InstallPythonTools() override { ShowToolSettings(); }
     // The refresh after the layers changed.
     void FinishLayerChange();
-    // The program's scripts folder (setting "ToolsFolder", else found beside the program).
+    // The program's scripts folder: the setting "ToolsFolder", else the first folder of
+    // ToolsFolderCandidates that exists.
     QString ToolsFolder() const;
+    // Where the program's own scripts are looked for, in order: beside the program ("tools",
+    // "../share/quavelon/tools"), the folder they were installed to, the user's and the system's
+    // data folders ("quavelon/tools"), and the source tree of a build folder.
+    static QStringList ToolsFolderCandidates();
+    // The recogniser that runs is the offline adapter of the scripts folder (pocketsphinx).
+    bool OfflineRecogniserInUse() const;
     static QString DeepLKeyFile();
     QString m_strRecogniserCommand; // "Align"/"RecogniserCommand"; empty: whisper
     QString m_strToolsFolder;       // "Align"/"ToolsFolder"; empty: found beside the program
     QString m_strLastTranscription; // the plain text of the last transcription
     uint32_t m_nTranscribeStart = 0, m_nTranscribeEnd = 0;
+    // The layers a stretch-by-stretch run writes every stretch into, chosen once for the run.
+    std::optional<qv::tools::RecogniserLayers> m_runLayers;
     int m_nTranslationCount = 0;
     // The commands whose tool is not part of this program yet say so.
     void ReportNotAvailable(const QString& what);

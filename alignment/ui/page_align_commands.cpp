@@ -3,6 +3,7 @@
 // the concordance window and its key words, the text file's Load and Save, the page's timers, and
 // the settings the page reads from the profile.
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -115,11 +116,16 @@ void CPageAlign::ReadProfileSettings()
     m_strTargetLanguage = qv::Profile::GetString(align, QStringLiteral("TargetLanguage"), m_strTargetLanguage);
     m_strSourceLanguageCopy = m_strSourceLanguage;
     m_strTargetLanguageCopy = m_strTargetLanguage;
-    m_strWhisperLanguage = qv::Profile::GetString(align, QStringLiteral("WhisperLanguage"), m_strWhisperLanguage);
     m_strWhisperModelName = qv::Profile::GetString(align, QStringLiteral("WhisperModelName"), m_strWhisperModelName);
     m_strRecogniserCommand =
         qv::Profile::GetString(align, QStringLiteral("RecogniserCommand"), m_strRecogniserCommand);
     m_strToolsFolder = qv::Profile::GetString(align, QStringLiteral("ToolsFolder"), m_strToolsFolder);
+    // The language chosen before; without one, English when the recogniser in use is the offline
+    // one, which knows English only.
+    if (qv::Profile::Contains(align, QStringLiteral("WhisperLanguage")))
+        m_strWhisperLanguage = qv::Profile::GetString(align, QStringLiteral("WhisperLanguage"), m_strWhisperLanguage);
+    else if (OfflineRecogniserInUse())
+        m_strWhisperLanguage = QStringLiteral("EN");
     m_nCharactersThisMonth = getInt(align, "NbCharacterMonth", 0);
     m_nCurrentMonth = getInt(align, "CurrentMonth", 0);
     RestartMonthlyCount(m_nCharactersThisMonth, m_nCurrentMonth, QDate::currentDate().month());
@@ -535,8 +541,19 @@ void CPageAlign::ShowModeMessage(int mode)
     m_messageEdit->setPlainText(mode == 0 ? kTranscribeMessage : kAlignMessage);
 }
 
+void CPageAlign::ShowModeRadio(int mode)
+{
+    // The radio shows the mode also when a command (Auto segment, Segment) switched it.
+    if (m_modeGroup)
+        if (QAbstractButton* radio = m_modeGroup->button(mode); radio && !radio->isChecked()) {
+            const QSignalBlocker block(m_modeGroup);
+            radio->setChecked(true);
+        }
+}
+
 void CPageAlign::OnTranscribeMode()
 {
+    ShowModeRadio(0);
     m_nTextMode = 0;
     m_bOnTheFly = 1;
     if (m_onTheFlyCheck)
@@ -548,6 +565,7 @@ void CPageAlign::OnTranscribeMode()
 
 void CPageAlign::OnAlignMode()
 {
+    ShowModeRadio(1);
     m_nTextMode = 1;
     m_bOnTheFly = 0;
     if (m_onTheFlyCheck)
@@ -662,6 +680,15 @@ void CPageAlign::OnLoadTextFile()
         m_bTextEditable = wasLocked ? 0 : 1;
         return;
     }
+    // '%' would be read as a format mark by the writers: it becomes 'p'; a blank closes the text.
+    if (m_pTextWindow) {
+        QString text = m_pTextWindow->Text();
+        text.replace(u'%', u'p');
+        text += u' ';
+        m_pTextWindow->SetText(text);
+        m_pTextWindow->Edit()->document()->setModified(false);
+        RereadAlignedText();
+    }
     m_bTextPrepared = 0;
     if (auto* lock = findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(IDC_LOCK))) {
         const QSignalBlocker block(lock);
@@ -763,6 +790,8 @@ void CPageAlign::OnSaveTextFile()
                 m_pTextWindow->SetCaret(0);
             }
             m_pTextWindow->Edit()->document()->setModified(false);
+            // The window names the file its text was saved to.
+            m_pTextWindow->setWindowTitle(path);
         }
     }
 }

@@ -29,6 +29,13 @@ bool CPageAlign::DoDataExchange(bool save)
     return true;
 }
 
+void CPageAlign::OnPaneSoundLoaded()
+{
+    // Only once the page serves a document: a page never shown has no text of an old sound.
+    if (m_pTextWindow || m_bServedDocument)
+        FollowActiveDocument();
+}
+
 CPageAlign::ALIGNDOCUMENT* CPageAlign::DocumentState(const CQuavelonDoc* doc)
 {
     if (!doc)

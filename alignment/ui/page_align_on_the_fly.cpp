@@ -30,6 +30,9 @@ namespace {
 const QString kClearLayersQuestion =
     QStringLiteral("Transcribing on the fly starts from empty layers and an empty text.\n"
                    "Clear all layers now? (Undo in the layer pane brings them back.)");
+const QString kEmptyTextQuestion =
+    QStringLiteral("Transcribing on the fly starts from an empty text.\n"
+                   "Empty the text window now?");
 
 bool AnyLayerHoldsSegments(const CLayerBank& bank)
 {
@@ -43,11 +46,17 @@ bool AnyLayerHoldsSegments(const CLayerBank& bank)
 void CPageAlign::OnTranscribeOnTheFly(bool on)
 {
     if (on) {
-        // Ticking the box clears every layer: never without asking, and never beyond Undo.
+        // Ticking the box clears every layer and empties the text: never without asking, and the
+        // layers never beyond Undo.
         CQuavelonDoc* doc = GetActiveQuavelonDoc();
         const bool concatenate = TransferPageLink() && TransferPageLink()->OpenOptions().concat;
-        if (doc && !concatenate && AnyLayerHoldsSegments(doc->m_audio.LayerTables)) {
-            if (qv::QvMessageBox(kClearLayersQuestion, qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES) {
+        const bool layersHeld = doc && !concatenate && AnyLayerHoldsSegments(doc->m_audio.LayerTables);
+        // A text the page built from the layers is not the user's; a loaded or typed one is.
+        const bool textHeld = m_pTextWindow && !m_pTextWindow->Text().trimmed().isEmpty() &&
+                              CAlignedText::RereadForm(m_pTextWindow->Text()) != m_strRegeneratedText;
+        if (doc && (layersHeld || textHeld)) {
+            if (qv::QvMessageBox(layersHeld ? kClearLayersQuestion : kEmptyTextQuestion,
+                                 qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES) {
                 if (m_onTheFlyCheck)
                     m_onTheFlyCheck->setChecked(m_bOnTheFly != 0);
                 return;
@@ -140,26 +149,48 @@ void CPageAlign::OnTheFlyStep(int type)
     CWaveView* pane = GetActiveLayerView();
     if (!m_bOnTheFly || !pane)
         return;
-    QString text = g_AlignedText;
-    if (type == 0)
-        text.clear();
+    // The pieces are added at the end of the text as it stands, so that what the user typed in the
+    // window (punctuation included) stays as typed.
+    CAlignEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
+    CAlignedTextModel& model = TextModel();
+    const auto append = [&](const QString& piece) {
+        if (edit)
+            edit->InsertTextAt(model.Length(), piece, QColor(0, 0, 0));
+        else
+            model.Insert(model.Length(), piece);
+    };
+    if (type == 0) {
+        CAlignedText::Set(QString());
+        if (m_pTextWindow)
+            m_pTextWindow->SetText(QString());
+    }
     const int current = pane->m_nCurrentLayer;
     if (type == 1 && m_nOnTheFlyLayer != current && current >= 0 && current < kLayerCount) {
-        text += QStringLiteral("\n*") + pane->m_layerShortNames[size_t(current)] + QStringLiteral(": ");
+        append(QStringLiteral("\n*") + pane->m_layerShortNames[size_t(current)] + QStringLiteral(": "));
         m_nOnTheFlyLayer = current;
     }
     if (type == 2 && m_nOnTheFlyLayer != -1) {
-        const QString label = OnTheFlyLabel(m_nOnTheFlyCount + 1);
+        // The number follows the labels the layer holds already, so that no two segments of a layer
+        // carry the same provisional label (a transcription taken up again after the layers were
+        // loaded, or after a window switch).
+        int count = m_nOnTheFlyCount;
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && m_nOnTheFlyLayer < kLayerCount) {
+            QStringList labels;
+            for (const TABLEITEM& item : doc->m_audio.LayerTables[m_nOnTheFlyLayer])
+                labels.append(item.text);
+            count = LastOnTheFlyCount(count, labels);
+        }
+        const QString label = OnTheFlyLabel(count + 1);
         if (AppendTimedSegment(label, m_nOnTheFlyLayer, 1, 1)) {
-            ++m_nOnTheFlyCount;
+            m_nOnTheFlyCount = count + 1;
             SetAlignmentModified(true);
-            text += label + CAlignedText::kSeparator + u' ';
+            append(label + CAlignedText::kSeparator + u' ');
         }
     }
-    CAlignedText::Set(text);
-    if (m_pTextWindow) {
-        m_pTextWindow->SetText(text);
-        m_pTextWindow->SetCaret(std::max(0, int(text.size()) - 1));
+    if (edit) {
+        // The headers name the layers by their Short names as they are now.
+        edit->RebuildGroupList();
+        m_pTextWindow->SetCaret(std::max(0, model.Length() - 1));
     }
 }
 
@@ -181,8 +212,18 @@ bool CPageAlign::AppendTimedSegment(const QString& text, int layer, int k, int n
     const int64_t offset = transfer ? int64_t(std::max(transfer->SectionStartSeconds(), 0)) * rate : 0;
     const QString channel = SegmentChannelText(doc->m_audio.m_nChannels, doc->m_audio.m_nAnalysisChannel);
     CLayerTable& table = doc->m_audio.LayerTables[layer];
-    table.Add(MakeSegment(layer, text.trimmed(), SecondsToTimeText(double(offset + segment.start) / rate),
-                          SecondsToTimeText(double(offset + segment.end) / rate), channel));
+    // The silent append of the layer pane: a segment that would overlap one of the layer is not
+    // written; it carries the layer's tag name.
+    TABLEITEM record = MakeSegment(layer, text.trimmed(), SecondsToTimeText(double(offset + segment.start) / rate),
+                                   SecondsToTimeText(double(offset + segment.end) / rate), channel);
+    record.rank = pane->m_nSegmentCounter;
+    record.creation = table.GetSize() + 1;
+    record.tag = pane->m_tagNames[size_t(layer)];
+    CLayerTable scratch;
+    if (!CSegmentRules::AddSegmentIfFree(table, scratch, record)) {
+        m_nSegmentStart = before;
+        return false;
+    }
     table.SortAndRenumber(layer);
     pane->m_nCurrentLayer = layer;
     pane->RefreshLayerLists();
@@ -300,40 +341,39 @@ void CPageAlign::OnEraseLastSeparator()
     OnStop();
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CWaveView* pane = GetActiveLayerView();
-    QString text = g_AlignedText;
-    const int last = int(text.lastIndexOf(CAlignedText::kSeparator));
+    CAlignedTextModel& model = TextModel();
+    const int last = int(model.Text().lastIndexOf(CAlignedText::kSeparator));
     if (!doc || !pane || last < 0)
         return;
-    const int group = std::max(GroupBeforePosition(last), 0);
-    text[last] = u' ';
-    g_AlignedText = text;
-    if (m_pTextWindow)
-        m_pTextWindow->SetText(text);
-    m_nPrevLastSeparator = int(text.lastIndexOf(CAlignedText::kSeparator));
+    const auto [segment, group] = model.SegmentAtTextPosition(last);
+    // The separator becomes a blank where it stands; the rest of the window's text (its punctuation)
+    // stays as the user typed it.
+    if (m_pTextWindow) {
+        CAlignEdit* edit = m_pTextWindow->Edit();
+        edit->DeleteTextRange(last, 1);
+        edit->InsertTextAt(last, QStringLiteral(" "), QColor(0, 0, 0));
+    } else {
+        model.Remove(last, 1);
+        model.Insert(last, QStringLiteral(" "));
+    }
+    m_nPrevLastSeparator = int(model.Text().lastIndexOf(CAlignedText::kSeparator));
+    // Only a segment the labelling counter counts is taken back: in a labelling run its label (the
+    // next click labels it again), else the layer's last segment. With the counter at 0 the
+    // separator closed a segment the user already had, and only the separator goes.
     const int layer = m_bLabelExisting ? pane->m_nCurrentLayer : group;
-    if (layer < 0 || layer >= kLayerCount)
+    const uint32_t rate = doc->m_audio.m_nSampleRate;
+    if (segment < 0 || layer < 0 || layer >= kLayerCount || rate == 0 || m_nLabelCounter == 0 ||
+        doc->m_audio.LayerTables[layer].IsEmpty())
         return;
     CLayerTable& table = doc->m_audio.LayerTables[layer];
-    const uint32_t rate = doc->m_audio.m_nSampleRate;
-    // A labelling run takes back its last label; a transcription on the fly takes back the segment
-    // its last key or click made. Otherwise the separator closed a segment the user already had:
-    // only the separator goes, the segment stays.
-    const bool unlabel = m_bLabelExisting && m_nLabelCounter > 0;
-    const bool unmake = !m_bLabelExisting && m_bOnTheFly;
-    if (table.IsEmpty() || rate == 0 || !(unlabel || unmake))
-        return;
     m_nLastSeparator = std::max(m_nPrevLastSeparator + 1, 0);
-    if (unlabel) {
-        // The next click labels that segment again.
+    if (m_bLabelExisting) {
         --m_nLabelCounter;
         m_nSegmentStart = m_nLabelCounter > 0 && m_nLabelCounter - 1 < table.GetSize()
                               ? qRound64(ReadTimeText(table[m_nLabelCounter - 1].end) * rate)
                               : 0;
     } else {
-        // The segment the separator closed goes; the next one starts where it started.
-        m_nSegmentStart = qRound64(ReadTimeText(table[table.GetSize() - 1].start) * rate);
-        if (m_nSegmentStart == int64_t(rate / 20))
-            m_nSegmentStart = 0;
+        m_nSegmentStart = qRound64(ReadTimeText(table[table.GetSize() - 1].end) * rate);
         doc->m_audio.CopyLayersToUndoBank();
         table.RemoveAt(table.GetSize() - 1);
         doc->SetModifiedFlag();
@@ -343,6 +383,14 @@ void CPageAlign::OnEraseLastSeparator()
     pane->RefreshLayerLists();
     pane->update();
     pane->ScrollToSample(int(std::min<int64_t>(m_nSegmentStart, INT32_MAX)));
+    // The text up to the last separator is selected and scrolled to.
+    if (m_pTextWindow) {
+        CAlignEdit* edit = m_pTextWindow->Edit();
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(std::clamp(m_nLastSeparator, 0, model.Length()), QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        edit->ScrollTextToPosition(m_nLastSeparator);
+    }
 }
 
 void CPageAlign::ResumeAfterLastSegment()

@@ -80,18 +80,33 @@ QString CPageAlign::WhisperModelLabel(int number)
     return QString::fromLatin1(number >= 1 && number <= 5 ? kNames[number - 1] : "Base model");
 }
 
+QStringList CPageAlign::ToolsFolderCandidates()
+{
+    const QString app = QCoreApplication::applicationDirPath();
+    QStringList folders{app + QStringLiteral("/tools"), app + QStringLiteral("/../share/quavelon/tools")};
+#ifdef QUAVELON_INSTALLED_TOOLS
+    folders << QStringLiteral(QUAVELON_INSTALLED_TOOLS);
+#endif
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << data + QStringLiteral("/quavelon/tools");
+    folders << app + QStringLiteral("/../resources/tools") << app + QStringLiteral("/../../resources/tools");
+    folders.removeDuplicates();
+    return folders;
+}
+
 QString CPageAlign::ToolsFolder() const
 {
     if (!m_strToolsFolder.isEmpty())
         return m_strToolsFolder;
-    // The program's own scripts: beside the program, or in the source tree of a build folder.
-    const QString app = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {app + QStringLiteral("/tools"), app + QStringLiteral("/../share/quavelon/tools"),
-          app + QStringLiteral("/../resources/tools"), app + QStringLiteral("/../../resources/tools")})
+    for (const QString& candidate : ToolsFolderCandidates())
         if (QFileInfo(candidate).isDir())
             return QDir(candidate).canonicalPath();
     return QString();
+}
+
+bool CPageAlign::OfflineRecogniserInUse() const
+{
+    return CurrentRecogniserSettings().command.contains(QStringLiteral("pocketsphinx_words.py"));
 }
 
 RecogniserSettings CPageAlign::CurrentRecogniserSettings() const
@@ -117,7 +132,21 @@ RecogniserSettings CPageAlign::CurrentRecogniserSettings() const
 
 bool CPageAlign::RecogniserReady(QString* missing) const
 {
-    const QString why = MissingRecogniserComponent(CurrentRecogniserSettings());
+    const RecogniserSettings settings = CurrentRecogniserSettings();
+    QString why = MissingRecogniserComponent(settings);
+    if (!why.isEmpty() && settings.command.trimmed().isEmpty() &&
+        !FindProgram(QStringLiteral("pocketsphinx_continuous")).isEmpty()) {
+        // Whisper is missing, but the offline recogniser is installed: what is missing is the
+        // program's adapter for it.
+        const QString folder = ToolsFolder();
+        why = QStringLiteral("The offline recogniser pocketsphinx is installed, but the program's adapter for it, "
+                             "pocketsphinx_words.py, was not found %1.\n"
+                             "Choose the folder that holds it as the scripts folder in the outside tools' settings "
+                             "(Tools), or install the program with its scripts.")
+                  .arg(folder.isEmpty()
+                           ? QStringLiteral("in any of these folders:\n") + ToolsFolderCandidates().join(u'\n')
+                           : QStringLiteral("in the scripts folder %1").arg(QDir::toNativeSeparators(folder)));
+    }
     if (missing)
         *missing = why;
     if (why.isEmpty())
@@ -182,8 +211,10 @@ bool CPageAlign::TranscribeRange(QString* failure)
     const RecogniserSettings settings = CurrentRecogniserSettings();
     RecogniserLayers layers;
     QString error;
-    if (!ChooseRecogniserLayers(settings.mode, LastNonEmptyLayer(audio.LayerTables), m_bSegmentBySegment != 0,
-                                layers, &error))
+    if (m_runLayers)
+        layers = *m_runLayers;
+    else if (!ChooseRecogniserLayers(settings.mode, LastNonEmptyLayer(audio.LayerTables), m_bSegmentBySegment != 0,
+                                     layers, &error))
         return report(error);
     if (layers.replacesSegmentLayer && !audio.LayerTables[layers.segmentLayer].IsEmpty() && !failure &&
         qv::QvMessageBox(QStringLiteral("Layer %1 holds %2 segments.\nReplace them with the transcription?")
@@ -300,11 +331,26 @@ bool CPageAlign::SegmentAndTranscribe()
             qv::MB_OK | qv::MB_ICONINFORMATION);
         return false;
     }
+    // Every stretch goes into the same layers, chosen once after layer 1 is emptied (in Word mode
+    // one word layer and one stretch layer for the whole run); no layer is touched when there are
+    // none left.
+    RecogniserLayers runLayers;
+    {
+        int last = LastNonEmptyLayer(audio.LayerTables);
+        if (last == 0)
+            last = -1;
+        QString error;
+        if (!ChooseRecogniserLayers(CurrentRecogniserSettings().mode, last, true, runLayers, &error)) {
+            qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
+            return false;
+        }
+    }
     const CLayerBank before = audio.LayerTables;
     audio.CopyLayersToUndoBank();
     audio.LayerTables[0].RemoveAll();
     const int saved = m_bSegmentBySegment;
     m_bSegmentBySegment = 1;
+    m_runLayers = runLayers;
     qv::LongOperation operation;
     QStringList failures;
     QStringList reasons; // each different message once, whole
@@ -326,6 +372,7 @@ bool CPageAlign::SegmentAndTranscribe()
         }
     }
     m_bSegmentBySegment = saved;
+    m_runLayers.reset();
     m_nTranscribeStart = m_nTranscribeEnd = 0;
     if (done == 0) {
         // Nothing was transcribed: layer 1 gets its segments back.

@@ -2,6 +2,7 @@
 // recording through speech synthesis, the text layer spoken through the speech script and its sound
 // saved, and the dialog that sets the recogniser command and the scripts folder and says how to
 // install the tools (nothing is downloaded or installed by the program).
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -65,15 +66,26 @@ void CPageAlign::ShowToolSettings()
     command->setPlaceholderText(QStringLiteral("whisper"));
     auto* adapter = new QPushButton(QStringLiteral("pocketsphinx"), &dialog);
     adapter->setToolTip(QStringLiteral("Use the offline recogniser of the system's packages"));
-    connect(adapter, &QPushButton::clicked, &dialog, [this, command] {
-        const QString script = QDir(ToolsFolder()).filePath(QStringLiteral("pocketsphinx_words.py"));
+    auto* folder = new QLineEdit(m_strToolsFolder, &dialog);
+    // The adapter of the scripts folder typed below (the folder found beside the program when none
+    // is typed); a folder without it leaves the command as it was and says so.
+    connect(adapter, &QPushButton::clicked, &dialog, [this, command, folder] {
+        const QString typed = folder->text().trimmed();
+        const QString scripts = typed.isEmpty() ? ToolsFolder() : typed;
+        const QString script = QDir(scripts).absoluteFilePath(QStringLiteral("pocketsphinx_words.py"));
+        if (scripts.isEmpty() || !QFileInfo(script).isFile()) {
+            qv::QvMessageBox(QStringLiteral("The adapter pocketsphinx_words.py is not in the scripts folder %1.\n"
+                                            "Choose the folder that holds it.")
+                                 .arg(scripts.isEmpty() ? QStringLiteral("(none found)") : QDir::toNativeSeparators(scripts)),
+                             qv::MB_OK | qv::MB_ICONWARNING);
+            return;
+        }
         command->setText(QStringLiteral("python3 \"%1\"").arg(script));
     });
     auto* row = new QHBoxLayout;
     row->addWidget(command, 1);
     row->addWidget(adapter);
     form->addRow(QStringLiteral("Recogniser"), row);
-    auto* folder = new QLineEdit(m_strToolsFolder, &dialog);
     folder->setObjectName(QStringLiteral("ToolsFolder"));
     folder->setPlaceholderText(ToolsFolder());
     auto* browse = new QPushButton(QStringLiteral("..."), &dialog);
@@ -99,6 +111,16 @@ void CPageAlign::ShowToolSettings()
         return;
     m_strRecogniserCommand = command->text().trimmed();
     m_strToolsFolder = folder->text().trimmed();
+    // The offline recogniser knows English only: choosing it chooses English to transcribe.
+    const QString language = m_strWhisperLanguage.trimmed().toLower();
+    if (OfflineRecogniserInUse() && !(language == u"en" || language == u"xx")) {
+        if (auto* combo = findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(IDC_WHISPER_LANGUAGE))) {
+            const int en = combo->findText(QStringLiteral("en"));
+            if (en >= 0)
+                combo->setCurrentIndex(en);
+        }
+        m_strWhisperLanguage = QStringLiteral("EN");
+    }
 }
 
 void CPageAlign::OnAlignTextBySynthesis()

@@ -49,7 +49,10 @@ CAlignDialog::CAlignDialog(QWidget* parent, bool rightToLeft) : QWidget(parent, 
     resize(640, 280);
 }
 
-CAlignDialog::~CAlignDialog() = default;
+CAlignDialog::~CAlignDialog()
+{
+    emit Destroying();
+}
 
 void CAlignDialog::BuildControls(bool rightToLeft)
 {

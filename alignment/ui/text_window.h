@@ -143,6 +143,9 @@ signals:
     void SaveTextAsRequested();
     // The "Rank" box changed: the aligned segments carry their numbers or not.
     void RankChanged(bool on);
+    // The window is being destroyed: sent before its edit and other children go, so that whoever
+    // watches the edit stops before it is half destroyed.
+    void Destroying();
 
 protected:
     void moveEvent(QMoveEvent* event) override;

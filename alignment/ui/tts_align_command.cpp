@@ -48,6 +48,26 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
     settings.stepMs = request.stepMs;
     settings.pauseGapMs = request.pauseGapMs;
 
+    // A first segment too long for the synthesis would leave nothing aligned: refused before
+    // anything is asked or a layer is touched.
+    for (size_t n = 0; n < request.spans.size(); ++n) {
+        const TTSTEXTSPAN& span = request.spans[n];
+        const QString text = StripTextForSynthesis(span.text).trimmed();
+        const uint32_t begin = std::min(span.begin, audio.m_nValidFrames);
+        const uint32_t end = std::min(span.end, audio.m_nValidFrames);
+        if (text.isEmpty() || text == u"_" || end <= begin)
+            continue;
+        if (double(end - begin) > settings.maxSegmentSeconds * audio.m_nSampleRate) {
+            qv::QvMessageBox(QStringLiteral("Speech segment %1 is too long (%2 sec max)!\nSplit it into shorter "
+                                            "segments. The layers are unchanged.")
+                                 .arg(n + 1)
+                                 .arg(settings.maxSegmentSeconds),
+                             qv::MB_OK | qv::MB_ICONWARNING);
+            return false;
+        }
+        break;
+    }
+
     bool holdsSegments = false;
     for (int L = 0; L < 3; ++L)
         holdsSegments |= !audio.LayerTables[L].IsEmpty();
@@ -75,6 +95,15 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
             });
         if (statistics)
             statistics->ShowStatusText(QString());
+    }
+    bool aligned = false;
+    for (int L = 0; L < 3; ++L)
+        aligned |= !result.layers[L].IsEmpty();
+    if (ok && !aligned) {
+        // Nothing was aligned (every segment passed over, or a stop before the first): the layers
+        // stay as they are, named as they were.
+        ok = false;
+        error = result.warning.isEmpty() ? QStringLiteral("No segment of the text could be aligned.") : result.warning;
     }
     if (!ok) {
         qv::QvMessageBox(error + QStringLiteral("\nThe layers are unchanged."),

@@ -63,6 +63,27 @@ TEST(OnTheFly, KeyMadeSegmentsAreNumbered)
     EXPECT_EQ(OnTheFlyLabel(12345), QStringLiteral("T12345"));
 }
 
+// The next key-made label follows the provisional labels a layer holds already; other labels
+// ("Tom", "T12", a word) do not count.
+TEST(OnTheFly, KeyMadeLabelsFollowTheLayersLabels)
+{
+    struct Case {
+        int count;
+        QStringList labels;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, {}, 0},
+        {0, {QStringLiteral("T0001")}, 1},
+        {2, {QStringLiteral("T0001")}, 2},
+        {0, {QStringLiteral("T0003"), QStringLiteral(" T0007 "), QStringLiteral("T0002")}, 7},
+        {0, {QStringLiteral("Tom"), QStringLiteral("T12"), QStringLiteral("T00x1"), QStringLiteral("hello")}, 0},
+        {1, {QStringLiteral("T+0005"), QStringLiteral("T-0005")}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LastOnTheFlyCount(c.count, c.labels), c.expected) << c.labels.join(u',').toStdString();
+}
+
 TEST(OnTheFly, AClickSelectsTheWordUpToTheSeparatorThatClosesIt)
 {
     const QString longWord(400, u'x');

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QSlider>
 #include <QComboBox>
 #include <QClipboard>
@@ -26,6 +28,8 @@
 #include <functional>
 
 #include "alignment/aligned_text.h"
+#include "alignment/recogniser_bridge.h"
+#include "alignment/ui/align_edit.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
@@ -424,11 +428,11 @@ TEST_F(AlignPage, KeysCloseNumberedSegmentsAndTheFirstStartsAt50ms)
     EXPECT_EQ(table[1].text, QStringLiteral("T0002"));
     EXPECT_EQ(table[1].start, QStringLiteral("0.300"));
     EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$ T0002$ "));
-    // Erasing the last separator takes its segment back; the next one starts where it started.
+    // With the labelling counter at 0, erasing the last separator only makes it a blank: the
+    // segment stays.
     m_align->OnEraseLastSeparator();
-    EXPECT_EQ(table.GetSize(), 1);
+    EXPECT_EQ(table.GetSize(), 2);
     EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$ T0002  "));
-    EXPECT_EQ(m_align->m_nSegmentStart, 3000);
 }
 
 TEST_F(AlignPage, LabellingPastTheLastSegmentChangesNothing)
@@ -1338,6 +1342,8 @@ TEST_F(AlignPage, TranscribeReplacesLayerOneAfterAskingAndKeepsAnUndo)
     const CLayerBank before = Doc().m_audio.LayerTables;
     m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
     qputenv("FAKE_RECOGNISER", "ok");
+    auto* language = m_align->findChild<QComboBox*>(QStringLiteral("IDC_3172"));
+    language->setCurrentIndex(language->findText(QStringLiteral("fr")));
     auto* transcribe = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167"));
     ASSERT_NE(transcribe, nullptr);
     qv::MessageLog::Clear();
@@ -1673,4 +1679,397 @@ TEST_F(AlignPage, LoadMediaReplacesTheSoundWithoutATailAndCtrlConvertsAFolder)
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
     EXPECT_FALSE(m_align->m_pTextWindow->Text().contains(QStringLiteral("three")));
     transfer->SetSilentTailRequest(0);
+}
+
+namespace {
+
+// Plays the sound through Play (1261) while `step` runs every 5 ms with the play cursor; step returns
+// true when it has done its last action.
+void PlayWhile(CPageAlign* align, CQuavelonView& view, const std::function<bool(int64_t cursor)>& step)
+{
+    bool done = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!done)
+            done = step(view.m_nPlayCursor);
+    });
+    watch.start();
+    align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"))->click();
+    watch.stop();
+}
+
+// A left click (press and release) on the text window's character at `position`.
+void ClickTextAt(CAlignEdit* edit, int position)
+{
+    QTextCursor at(edit->document());
+    at.setPosition(position);
+    const QPointF point(edit->cursorRect(at).center());
+    QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &release);
+}
+
+void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Answers the next modal dialog (the outside tools' settings): fill gets it, then OK.
+void AnswerNextDialog(const std::function<void(QDialog&)>& fill)
+{
+    QTimer::singleShot(0, [fill] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        fill(*dialog);
+        dialog->accept();
+    });
+}
+
+} // namespace
+
+// A text loaded with "Load" (1257) whose headers name two speakers: the layers take the speakers'
+// names, the layer combo lists them, and in Transcribe mode (1939) a click during playback under
+// the second speaker's header makes a segment of the second speaker's layer. '%' in the file
+// becomes 'p'.
+TEST_F(AlignPage, LoadedSpeakerHeadersLeadOnTheFlyClicksToTheirLayers)
+{
+    const QString file = QDir(m_dir).filePath(QStringLiteral("two.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("*SPK: hello there\n*INT: yes indeed 100%\n");
+    }
+    m_align->m_chooseFile = [&](bool, const QString&) { return file; };
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    ASSERT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
+    auto* layerCombo = m_align->findChild<QComboBox*>(QStringLiteral("IDC_1298"));
+    ASSERT_TRUE(layerCombo);
+    EXPECT_EQ(layerCombo->itemText(0), QStringLiteral("SPK"));
+    EXPECT_EQ(layerCombo->itemText(1), QStringLiteral("INT"));
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    EXPECT_TRUE(edit->toPlainText().contains(QStringLiteral("100p"))) << edit->toPlainText().toStdString();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    int clicks = 0;
+    PlayWhile(m_align, View(), [&](int64_t cursor) {
+        if (clicks == 0 && cursor >= 3000) {
+            ClickTextAt(edit, int(edit->toPlainText().indexOf(QStringLiteral("there"))) + 1);
+            ++clicks;
+        } else if (clicks == 1 && cursor >= 6000) {
+            ClickTextAt(edit, int(edit->toPlainText().indexOf(QStringLiteral("indeed"))) + 1);
+            ++clicks;
+        }
+        return clicks == 2;
+    });
+    ASSERT_EQ(clicks, 2);
+    const CLayerTable& first = Doc().m_audio.LayerTables[0];
+    const CLayerTable& second = Doc().m_audio.LayerTables[1];
+    ASSERT_EQ(first.GetSize(), 1);
+    ASSERT_EQ(second.GetSize(), 1);
+    EXPECT_EQ(first[0].text, QStringLiteral("hello there"));
+    EXPECT_EQ(second[0].text, QStringLiteral("yes indeed"));
+}
+
+// Ticking "Transcribe on the fly" (1493) over a loaded text asks before it empties the text; No
+// keeps it.
+TEST_F(AlignPage, TickingOnTheFlyAsksBeforeEmptyingALoadedText)
+{
+    Doc().m_audio.ClearAllLayers();
+    m_align->m_pTextWindow->SetText(QStringLiteral("a text the user loaded"));
+    auto* box = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1493"));
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    box->click();
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(m_align->m_pTextWindow->Text(), QStringLiteral("a text the user loaded"));
+}
+
+// "Erase last separator" (1268) after the Transcribe radio (which sets the on-the-fly state without
+// clearing anything): the labelling counter is 0, so only the separator becomes a blank; the user's
+// segments stay, and the window keeps its punctuation.
+TEST_F(AlignPage, EraseAfterTheTranscribeRadioKeepsTheUsersSegmentsAndPunctuation)
+{
+    CLayerTable& words = Doc().m_audio.LayerTables[0];
+    words.RemoveAll();
+    Add(words, "0.100", "0.400", QStringLiteral("one two"));
+    Add(words, "0.400", "0.700", QStringLiteral("three four"));
+    Add(words, "0.700", "0.950", QStringLiteral("five"));
+    words.SortAndRenumber(0);
+    const CLayerTable before = words;
+    const QString header = QStringLiteral("*") + Layers().m_layerShortNames[0] + QStringLiteral(": ");
+    m_align->m_pTextWindow->SetText(header + QStringLiteral("one, two$ three-four.$ five$"));
+    m_align->RereadAlignedText();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1268"))->click();
+    EXPECT_EQ(words, before);
+    EXPECT_EQ(m_align->m_pTextWindow->Text(), header + QStringLiteral("one, two$ three-four.$ five "));
+    EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(m_align->m_pTextWindow->Text()));
+}
+
+// Transcribe mode over a layer that holds a provisional label already: F2 while the sound plays
+// closes a segment whose label follows the layer's labels (no second "T0001"), and the text typed
+// in the window keeps its punctuation.
+TEST_F(AlignPage, KeysDuringPlaybackNumberPastTheLayersLabelsAndKeepThePunctuation)
+{
+    CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    layer.RemoveAll();
+    Add(layer, "0.050", "0.200", QStringLiteral("T0001"));
+    layer.SortAndRenumber(0);
+    m_align->m_pTextWindow->SetText(QStringLiteral("Hello, world."));
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    Layers().m_nFirstShownLayer = 0;
+    bool pressed = false;
+    PlayWhile(m_align, View(), [&](int64_t cursor) {
+        if (cursor < 5000)
+            return false;
+        PressKey(edit, Qt::Key_F2);
+        pressed = true;
+        return true;
+    });
+    ASSERT_TRUE(pressed);
+    ASSERT_EQ(layer.GetSize(), 2);
+    EXPECT_EQ(layer[0].text, QStringLiteral("T0001"));
+    EXPECT_EQ(layer[1].text, QStringLiteral("T0002"));
+    EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("Hello, world."))) << edit->toPlainText().toStdString();
+    EXPECT_TRUE(edit->toPlainText().contains(QStringLiteral("T0002$"))) << edit->toPlainText().toStdString();
+}
+
+// The media page's "Load multimedia" opens another sound into the window in front: the text
+// window shows that sound's alignment (none), not the old sound's words.
+TEST_F(AlignPage, LoadMultimediaOnTheMediaPageShowsTheNewSoundsText)
+{
+    ThreeWords();
+    const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), testkit::Sine(300.0, 0.5, kRate), kRate, 1));
+    AnswerFileDialogsFromQueue();
+    m_answers.push_back(other);
+    qv::MessageLog::QueueAnswer(qv::IDNO); // the old sound's layers are not saved
+    QWidget* media = m_frame->GetPage(PAGE_AVI);
+    ASSERT_NE(media, nullptr);
+    QAbstractButton* load = nullptr;
+    for (auto* button : media->findChildren<QAbstractButton*>())
+        if (button->text() == u"Load multimedia")
+            load = button;
+    ASSERT_NE(load, nullptr);
+    load->click();
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, kRate / 2);
+    EXPECT_FALSE(m_align->m_pTextWindow->Text().contains(QStringLiteral("three"))) << m_align->m_pTextWindow->Text().toStdString();
+    EXPECT_FALSE(g_AlignedText.contains(QStringLiteral("three")));
+}
+
+// Word mode (1512) with "Segment" (1515): Transcribe (3167) writes every stretch's words into one
+// word layer and its segments into one stretch layer; no layer is opened per stretch.
+TEST_F(AlignPage, WordModeSegmentWritesEveryStretchIntoTheSameTwoLayers)
+{
+    ThreeWords();
+    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+    qputenv("FAKE_RECOGNISER", "ok");
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1512"))->click();
+    ASSERT_EQ(m_align->m_bWhisperWord, 1);
+    auto* segment = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1515"));
+    ASSERT_NE(segment, nullptr);
+    if (!segment->isChecked())
+        segment->click();
+    ASSERT_EQ(m_align->m_bSegmentBySegment, 1);
+    const QString untouched = Layers().m_layerShortNames[2];
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES); // layer 1's stretches are transcribed in its place
+    ClickWith(m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167")), Qt::NoModifier);
+    qunsetenv("FAKE_RECOGNISER");
+    const CLayerBank& bank = Doc().m_audio.LayerTables;
+    EXPECT_FALSE(bank[0].IsEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_FALSE(bank[1].IsEmpty());
+    for (int L = 2; L < 8; ++L)
+        EXPECT_TRUE(bank[L].IsEmpty()) << L;
+    EXPECT_EQ(Layers().m_layerShortNames[2], untouched);
+    // The words of all three stretches are in the word layer (one "bonjour" per stretch).
+    int bonjour = 0;
+    for (const TABLEITEM& item : bank[0])
+        bonjour += item.text == u"bonjour" ? 1 : 0;
+    EXPECT_EQ(bonjour, 3);
+}
+
+// "Align text" (3176) with a typed text over more than 10 s: refused with the reason before anything
+// is asked, and no layer is emptied or renamed.
+TEST_F(AlignPage, AlignTextOverTenSecondsRefusesBeforeTheLayersAreMade)
+{
+    const QString path = QDir(m_dir).filePath(QStringLiteral("long.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Sine(200.0, 12.0, kRate), kRate, 1));
+    QString opened = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    const QString names[] = {Layers().m_layerShortNames[0], Layers().m_layerShortNames[1],
+                             Layers().m_layerShortNames[2]};
+    m_align->m_pTextWindow->SetText(QStringLiteral("one two three four five"));
+    qv::MessageLog::Clear();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3176"))->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("Speech segment 1 is too long (10 sec max)!")))
+        << qv::MessageLog::Messages()[0].toStdString();
+    for (int L = 0; L < 3; ++L) {
+        EXPECT_TRUE(Doc().m_audio.LayerTables[L].IsEmpty());
+        EXPECT_EQ(Layers().m_layerShortNames[size_t(L)], names[L]);
+    }
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+// The outside tools' settings (Tools, 3177): "pocketsphinx" takes the adapter of the scripts folder
+// typed in the dialog, and refuses a folder without it; choosing the offline recogniser chooses
+// English to transcribe.
+TEST_F(AlignPage, PocketsphinxButtonTakesTheTypedScriptsFolder)
+{
+    const QString scripts = QDir(m_dir).filePath(QStringLiteral("scripts"));
+    ASSERT_TRUE(QDir().mkpath(scripts));
+    const QString adapter = QDir(scripts).filePath(QStringLiteral("pocketsphinx_words.py"));
+    {
+        QFile out(adapter);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("# adapter\n");
+    }
+    const QString empty = QDir(m_dir).filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    auto* language = m_align->findChild<QComboBox*>(QStringLiteral("IDC_3172"));
+    ASSERT_NE(language, nullptr);
+    language->setCurrentIndex(language->findText(QStringLiteral("fr")));
+    ASSERT_EQ(m_align->m_strWhisperLanguage, QStringLiteral("fr"));
+    auto* tools = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3177"));
+    ASSERT_NE(tools, nullptr);
+    const auto pressAdapter = [](QDialog& dialog, const QString& folder) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("ToolsFolder"))->setText(folder);
+        for (auto* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == u"pocketsphinx")
+                button->click();
+    };
+    // A folder without the adapter: the reason, and the command stays as it was.
+    qv::MessageLog::Clear();
+    AnswerNextDialog([&](QDialog& dialog) { pressAdapter(dialog, empty); });
+    tools->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("pocketsphinx_words.py is not in the scripts folder")));
+    EXPECT_TRUE(m_align->m_strRecogniserCommand.isEmpty()) << m_align->m_strRecogniserCommand.toStdString();
+    // The folder with it.
+    AnswerNextDialog([&](QDialog& dialog) { pressAdapter(dialog, scripts); });
+    tools->click();
+    EXPECT_EQ(m_align->m_strRecogniserCommand, QStringLiteral("python3 \"%1\"").arg(adapter));
+    EXPECT_EQ(m_align->m_strToolsFolder, scripts);
+    EXPECT_EQ(language->currentText(), QStringLiteral("en"));
+    EXPECT_EQ(m_align->m_strWhisperLanguage.toLower(), QStringLiteral("en"));
+}
+
+// Without Whisper, with pocketsphinx installed but its adapter missing from the scripts folder,
+// Transcribe (3167) names the adapter and the folder, not Whisper.
+TEST_F(AlignPage, TranscribeNamesTheMissingAdapterWhenPocketsphinxIsInstalled)
+{
+    QV_REQUIRE_TOOL("pocketsphinx_continuous");
+    if (!qv::tools::FindProgram(QStringLiteral("whisper")).isEmpty())
+        GTEST_SKIP() << "Whisper is installed here";
+    ThreeWords();
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    const QString empty = QDir(m_dir).filePath(QStringLiteral("no-scripts"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    AnswerNextDialog([&](QDialog& dialog) { dialog.findChild<QLineEdit*>(QStringLiteral("ToolsFolder"))->setText(empty); });
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3177"))->click();
+    ASSERT_EQ(m_align->m_strToolsFolder, empty);
+    qv::MessageLog::Clear();
+    ClickWith(m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167")), Qt::NoModifier);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    const QString message = qv::MessageLog::Messages()[0];
+    EXPECT_TRUE(message.contains(QStringLiteral("pocketsphinx_words.py, was not found"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(empty))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("\"whisper\""))) << message.toStdString();
+    EXPECT_EQ(Doc().m_audio.LayerTables, before);
+}
+
+// An installed program finds its scripts in the user's or the system's data folder
+// ("quavelon/tools"), before the source tree of a build folder.
+TEST_F(AlignPage, ScriptsAreFoundInTheDataFolders)
+{
+    const QString data = QDir(m_dir).filePath(QStringLiteral("data"));
+    const QString tools = data + QStringLiteral("/quavelon/tools");
+    ASSERT_TRUE(QDir().mkpath(tools));
+    {
+        QFile out(tools + QStringLiteral("/pocketsphinx_words.py"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("# adapter\n");
+    }
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    m_align->m_strRecogniserCommand.clear();
+    m_align->m_strToolsFolder.clear();
+    AnswerNextDialog([&](QDialog& dialog) {
+        for (auto* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == u"pocketsphinx")
+                button->click();
+    });
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3177"))->click();
+    if (saved.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved);
+    EXPECT_EQ(m_align->m_strRecogniserCommand,
+              QStringLiteral("python3 \"%1\"").arg(QDir(tools).canonicalPath() + QStringLiteral("/pocketsphinx_words.py")));
+}
+
+// Edits the text window refuses say why: a Delete over a selection that holds separators of
+// segments, and a key that would change a group header.
+TEST_F(AlignPage, RefusedEditsInTheTextWindowSayWhy)
+{
+    ThreeWords();
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    const QString text = edit->toPlainText();
+    struct Case {
+        const char* name;
+        int from, to;
+        const QString* message;
+    };
+    const int header = int(text.indexOf(u'*'));
+    const Case cases[] = {
+        {"the whole text", 0, int(text.size()), &CAlignEdit::kSeparatorsRefusal},
+        {"the header", header, header + 3, &CAlignEdit::kHeaderRefusal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(c.from);
+        cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        qv::MessageLog::Clear();
+        PressKey(edit, Qt::Key_Delete);
+        EXPECT_EQ(edit->toPlainText(), text);
+        EXPECT_EQ(qv::MessageLog::Messages(), QStringList{*c.message});
+    }
+}
+
+// The Align page shown, its text window focused, then the window closed: the page's filter on the
+// text window's edit is taken off before the edit goes (a sanitizer build reports a call on the
+// half-destroyed window otherwise), and the page forgets the window.
+TEST_F(AlignPage, TheTextWindowGoesBeforeThePageWithoutReachingIt)
+{
+    ThreeWords();
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    m_align->m_pTextWindow->activateWindow();
+    edit->setFocus();
+    QApplication::processEvents();
+    // The main frame owns the text window: it may go before the page does.
+    delete m_align->m_pTextWindow;
+    EXPECT_EQ(m_align->m_pTextWindow, nullptr);
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    ASSERT_NE(m_align->m_pTextWindow, nullptr);
+    m_align->m_pTextWindow->Edit()->setFocus();
+    QApplication::processEvents();
+    // The frame, its sheet and the page go now, the focused window with them.
+    m_frame.reset();
 }
