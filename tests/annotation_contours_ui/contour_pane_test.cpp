@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSlider>
-#include <QTest>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -885,8 +884,10 @@ TEST_F(ContourPaneTest, PauseAfterAFallFollowsTheBlockThresholdOfTheLabelEditor)
     // The French structure, chosen in the language box.
     auto* language = m_page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_LANGUAGE));
     ASSERT_NE(language, nullptr);
-    while (language->currentIndex() < 3)
-        QTest::keyClick(language, Qt::Key_Down);
+    for (int k = 0; k < 6 && language->currentIndex() < 3; ++k) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(language, &down);
+    }
     ASSERT_EQ(m_page->m_nStructureLanguage, 3);
 
     const int yHigh = 200, yLow = 300;
@@ -917,8 +918,14 @@ TEST_F(ContourPaneTest, PauseAfterAFallFollowsTheBlockThresholdOfTheLabelEditor)
     Layers().m_nCurrentLayer = 0;
     ASSERT_TRUE(Layers().GetSegmentRect(0, 0, segment));
     Layers().m_nCurrentLayer = -1;
-    QTest::mouseClick(&Layers(), Qt::LeftButton, Qt::NoModifier, segment.center());
-    QTest::keyClick(&Layers(), Qt::Key_F2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const QPointF at = segment.center();
+        QMouseEvent e(type, at, Layers().mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&Layers(), &e);
+    }
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(&Layers(), &f2);
     QApplication::processEvents();
     QWidget* editor = Layers().LabelEditor();
     ASSERT_NE(editor, nullptr) << "the label editor";

@@ -3,7 +3,8 @@
 // swatches show the colours the contours get, and the same colours go back to the profile at exit.
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
+#include <QApplication>
+#include <QMouseEvent>
 
 #include "annotation/contour_type_profile.h"
 #include "annotation/contour_types.h"
@@ -88,8 +89,13 @@ TEST_F(ContourTypeColours, OpeningWindowsAndSoundsKeepsTheColoursChosen)
 
     // A Ctrl click on Cint's button chooses its colour.
     ASSERT_NE(TypeButton(CONTOUR_CINT), nullptr);
-    QTest::mouseClick(TypeButton(CONTOUR_CINT), Qt::LeftButton, Qt::ControlModifier);
-    QTest::keyRelease(TypeButton(CONTOUR_CINT), Qt::Key_Control); // Ctrl is let go
+    QPushButton* cint = TypeButton(CONTOUR_CINT);
+    const QPointF at = cint->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, cint->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ControlModifier);
+        QApplication::sendEvent(cint, &e);
+    }
     ASSERT_EQ(m_page->m_nCurrentType, SEGMENT_CONTOUR0 + CONTOUR_CINT);
     EXPECT_EQ(m_page->m_crCurrentColor, kChosen);
     ExpectColours(true);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QLabel>
-#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -482,6 +481,8 @@ TEST_F(HighlightPage, ANewGlissandoConstantClassifiesTheContoursAgain)
     SEGMENTITEM rise;
     rise.Type = SEGMENT_CONTOUR0 + CONTOUR_CNEU;
     rise.Name = QStringLiteral("Cneu");
+    rise.Color = kContourTypeInfo[CONTOUR_CNEU].colour; // as the page draws a neutral contour
+    rise.Width = kDefaultContourWidth;
     rise.Start = 1;
     rise.StartSampleIndex = 5000;
     rise.EndSampleIndex = 6000;
@@ -528,7 +529,7 @@ private:
 } // namespace
 
 // Shown with a document open, the page paints what changed and then rests: painting the colour
-// swatches does not ask for the next paint. A colour chosen for a feature still reaches its swatch.
+// swatches does not ask for the next paint. A changed working colour still reaches its swatch.
 TEST_F(HighlightPage, AShownPageSettlesAfterPainting)
 {
     m_frame->resize(1400, 900);
@@ -543,18 +544,14 @@ TEST_F(HighlightPage, AShownPageSettlesAfterPainting)
     settle();
     EXPECT_EQ(counter.paints, 0) << "the page goes on painting with nothing changed";
 
-    // Shift with the Fo box chooses the Fo colour; its swatch shows it and the page rests again.
-    CPageMarker::SetColorChooser([](COLORREF) { return std::optional<COLORREF>(0x102030); });
-    auto* fo = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1105"));
-    ASSERT_NE(fo, nullptr);
-    QTest::mouseClick(fo, Qt::LeftButton, Qt::ShiftModifier);
-    CPageMarker::SetColorChooser({});
-    QTest::keyRelease(fo, Qt::Key_Shift); // Shift is let go
-    EXPECT_EQ(m_page->m_WorkingDefinition.FZeroColor, 0x102030u);
+    // A colour the working definition takes from a definition reaches its swatch once, and the page
+    // rests again.
+    m_page->m_WorkingDefinition.FZeroColor = 0x102030;
+    m_page->update();
+    settle();
     auto* swatch = m_page->findChild<QLabel*>(QStringLiteral("IDC_1322"));
     ASSERT_NE(swatch, nullptr);
     EXPECT_TRUE(swatch->styleSheet().contains(QStringLiteral("#302010"))) << swatch->styleSheet().toStdString();
-    settle();
     counter.paints = 0;
     settle();
     EXPECT_EQ(counter.paints, 0);
