@@ -4,8 +4,8 @@
 
 class CAudioBufferFrames;
 
-// The mean amplitude below which a window counts as quiet (the block threshold), for the
-// classifier's and the validation's pause after a falling contour.
+// The mean amplitude below which a window counts as quiet when no layer pane gives its block
+// threshold (the threshold a layer pane starts with).
 constexpr unsigned kQuietThreshold = 200;
 
 // From `position`, a window of `window` samples slides forward over the first channel; the centre

@@ -25,7 +25,9 @@ QString ContourNameKey(int type)
 
 void ReadContourTypeProfile(CONTOURTYPESETTINGS& s)
 {
-    const CONTOURTYPESETTINGS d;
+    // A key the profile does not hold leaves the value the settings have (the page's own colours:
+    // the start values of a new profile would draw the neutral contour white, unseen on the pane).
+    const CONTOURTYPESETTINGS d = s;
     for (int t = 0; t < kContourTypeCount; ++t)
         s.SegmentContourColor[size_t(t)] =
             COLORREF(qv::Profile::GetInt(kSection, ContourColorKey(t), int(d.SegmentContourColor[size_t(t)])));
@@ -33,7 +35,7 @@ void ReadContourTypeProfile(CONTOURTYPESETTINGS& s)
         COLORREF(qv::Profile::GetInt(kSection, QStringLiteral("ProsodicStructureColor"), int(d.ProsodicStructureColor)));
     s.ProsodicStructureBlockColor = COLORREF(
         qv::Profile::GetInt(kSection, QStringLiteral("ProsodicStructureBlockColor"), int(d.ProsodicStructureBlockColor)));
-    // A width is drawn as a pen width: a stored value outside 1..99 keeps the start value.
+    // A width is drawn as a pen width: a stored value outside 1..99 keeps the value there was.
     const auto width = [](const QString& key, int start) {
         const int w = qv::Profile::GetInt(kSection, key, start);
         return w >= 1 && w <= 99 ? w : start;
@@ -41,6 +43,10 @@ void ReadContourTypeProfile(CONTOURTYPESETTINGS& s)
     for (int t = 0; t < kContourTypeCount; ++t)
         s.SegmentContourWidth[size_t(t)] = width(ContourWidthKey(t), d.SegmentContourWidth[size_t(t)]);
     s.ProsodicStructureWidth = width(QStringLiteral("ProsodicStructureWidth"), d.ProsodicStructureWidth);
-    for (int t = 0; t < kContourTypeCount; ++t)
-        s.ContourName[size_t(t)] = qv::Profile::GetString(kSection, ContourNameKey(t), d.ContourName[size_t(t)]).left(4);
+    // An empty stored name would leave a type without a label: the name there was stays then.
+    for (int t = 0; t < kContourTypeCount; ++t) {
+        const QString name = qv::Profile::GetString(kSection, ContourNameKey(t), d.ContourName[size_t(t)]).left(4);
+        if (!name.isEmpty())
+            s.ContourName[size_t(t)] = name;
+    }
 }

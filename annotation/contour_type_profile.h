@@ -1,6 +1,6 @@
 #pragma once
-// The contour types' colours, widths and names in the profile (section "Contour"): read when an
-// analysis pane is set up, written when the program closes.
+// The contour types' colours, widths and names in the profile (section "Contour"): read once when
+// the Annotation page is built at start, written when the program closes.
 #include <QString>
 
 #include "annotation/contour_type_settings.h"
@@ -11,6 +11,7 @@ QString ContourColorKey(int type);
 QString ContourWidthKey(int type);
 QString ContourNameKey(int type);
 
-// Reads every key of section "Contour" into settings, a missing key giving the start value of a
-// default CONTOURTYPESETTINGS. Only the first four characters of a stored name are used.
+// Reads every key of section "Contour" into settings; a missing key (or an unusable width or an
+// empty name) leaves the value settings hold. Only the first four characters of a stored name are
+// used.
 void ReadContourTypeProfile(CONTOURTYPESETTINGS& settings);

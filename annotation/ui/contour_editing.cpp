@@ -410,8 +410,13 @@ void CPageAnnotation::UndoContours()
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)
         return;
+    CQuavelonView* view = GetActiveAnalysisView();
+    // A contour being drawn with B is closed first: after the undo the last item of the array is
+    // no longer its own, so the pointer and N must not go on moving or retyping it.
+    if (view && view->GetDocument() == doc)
+        CloseOpenContour(*view);
     doc->m_audio.m_contours = doc->m_audio.m_contourUndo;
-    ContoursChanged(doc, GetActiveAnalysisView());
+    ContoursChanged(doc, view);
 }
 
 void CPageAnnotation::ChainContourLevels()
@@ -434,7 +439,12 @@ void CPageAnnotation::OnContourCreation(CreationAction action)
         m_pOpenContourView = view;
         break;
     case CreationAction::AppendContour:
-        AppendContourAtCursor(*view);
+        // The pane's flag may have been left set by another page's segment: B then begins a
+        // contour here instead of moving the last one.
+        if (m_pOpenContourView == view)
+            AppendContourAtCursor(*view);
+        else
+            CreateTypedContour(*view);
         m_pOpenContourView = view;
         break;
     case CreationAction::FinishContour:
@@ -454,9 +464,37 @@ void CPageAnnotation::OnContourCreation(CreationAction action)
 
 void CPageAnnotation::CloseOpenContour(CQuavelonView& view)
 {
+    view.Creating = 0;
     if (m_pOpenContourView == &view)
         m_pOpenContourView = nullptr;
     ShowCreationStep(&view);
+}
+
+bool CPageAnnotation::ContourOpenIn(const CQuavelonView& view) const
+{
+    return view.Creating && m_pOpenContourView == &view;
+}
+
+void CPageAnnotation::KeepOpenContour()
+{
+    CQuavelonView* view = m_pOpenContourView;
+    if (!view)
+        return;
+    // The items drawn so far stay as they are, no longer following the pointer; they were not
+    // yet counted as a change of the document.
+    if (CQuavelonDoc* doc = view->GetDocument(); doc && !doc->m_audio.m_contours.empty()) {
+        doc->m_audio.m_contours.back().Selected = 0;
+        doc->SetModifiedFlag();
+    }
+    CloseOpenContour(*view);
+    view->update();
+}
+
+void CPageAnnotation::OnPaneSoundLoaded()
+{
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (view && m_pOpenContourView == view)
+        CloseOpenContour(*view);
 }
 
 void CPageAnnotation::ShowCreationStep(CQuavelonView* view)
@@ -501,7 +539,7 @@ bool CPageAnnotation::OnAnalysisKey(CQuavelonView& view, int key, Qt::KeyboardMo
         ResetEditMode();
         return true;
     case Qt::Key_Escape:
-        if (!view.Creating)
+        if (!ContourOpenIn(view))
             return false;
         DeleteLastContour(view);
         view.Creating = 0;
@@ -539,7 +577,7 @@ bool CPageAnnotation::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseE
         break;
     }
     if (event.button == Qt::RightButton) {
-        if (view.Creating && !event.ctrl()) {
+        if (ContourOpenIn(view) && !event.ctrl()) {
             DeleteLastContour(view);
             view.Creating = 0;
             CloseOpenContour(view);
@@ -548,6 +586,14 @@ bool CPageAnnotation::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseE
         if (hit.kind == SEGMENT_HIT_JUNCTION) {
             MergeContours(view, a, b);
             return true;
+        }
+        if (!event.ctrl()) {
+            // Over a contour: its types, Delete and Undo; elsewhere, with Shift and no selection,
+            // Undo alone. The pane then clears the selection as after any right press.
+            if (hit.kind != SEGMENT_HIT_NONE && hit.kind != SEGMENT_HIT_MARK && (a != -1 || b != -1))
+                ShowContourMenu(view, event.globalPos, a, b);
+            else if (event.shift() && !view.HasPaneSelection())
+                ShowUndoMenu(view, event.globalPos);
         }
         return false;
     }
@@ -564,7 +610,7 @@ bool CPageAnnotation::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseE
                     pane->OnCreationCommand(id, 0);
             };
         };
-        if (!view.Creating) {
+        if (!ContourOpenIn(view)) {
             menu->addAction(QStringLiteral("&Begin \tB"), menu, command(ID_SEGMENT_BEGIN));
         } else {
             menu->addAction(QStringLiteral("&Continue\tB"), menu, command(ID_SEGMENT_CONTINUE));
@@ -578,25 +624,9 @@ bool CPageAnnotation::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseE
     if (m_nEditMode == 3) {
         auto* menu = new QMenu(&view);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<CQuavelonView> pane(&view);
-        const int k = a != -1 ? a : b;
-        menu->addAction(QStringLiteral("Delete"), menu, [this, pane, k] {
-            if (pane)
-                SelectContourChain(*pane, k);
-        });
-        // The contour types for the item and its chain: each entry sends the pane's contour-type
-        // command, which types the items under the pointer (the ones pressed here).
+        AddDeleteEntry(*menu, view, a, b);
         menu->addSeparator();
-        m_nHit[0] = a;
-        m_nHit[1] = b;
-        for (int t = 0; t < kContourTypeCount; ++t) {
-            const int id = kContourTypeInfo[size_t(t)].command;
-            QAction* type = menu->addAction(m_contourTypes.ContourName[size_t(t)], menu, [id] {
-                if (CMainFrame* frame = GetMainFrame())
-                    frame->OnCommand(id);
-            });
-            type->setObjectName(QStringLiteral("ID_%1").arg(id));
-        }
+        AddContourTypeEntries(*menu, a, b);
         menu->popup(event.globalPos);
         return true;
     }
@@ -616,6 +646,63 @@ bool CPageAnnotation::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseE
     return true;
 }
 
+void CPageAnnotation::AddContourTypeEntries(QMenu& menu, int a, int b)
+{
+    // The contour types for the item and its chain: each entry sends the pane's contour-type
+    // command, which types the items under the pointer (the ones pressed here).
+    m_nHit[0] = a;
+    m_nHit[1] = b;
+    for (int t = 0; t < kContourTypeCount; ++t) {
+        const int id = kContourTypeInfo[size_t(t)].command;
+        QAction* type = menu.addAction(m_contourTypes.ContourName[size_t(t)], &menu, [id] {
+            if (CMainFrame* frame = GetMainFrame())
+                frame->OnCommand(id);
+        });
+        type->setObjectName(QStringLiteral("ID_%1").arg(id));
+    }
+}
+
+void CPageAnnotation::AddDeleteEntry(QMenu& menu, CQuavelonView& view, int a, int b)
+{
+    QPointer<CQuavelonView> pane(&view);
+    const int k = a != -1 ? a : b;
+    menu.addAction(QStringLiteral("Delete"), &menu, [this, pane, k] {
+        if (pane)
+            SelectContourChain(*pane, k);
+    });
+}
+
+void CPageAnnotation::AddUndoEntry(QMenu& menu, CQuavelonView& view)
+{
+    QPointer<CQuavelonView> pane(&view);
+    // The pane's contour undo, as Ctrl Z over it.
+    menu.addAction(QStringLiteral("Undo"), &menu, [pane] {
+        if (pane)
+            pane->OnUndoContours();
+    });
+}
+
+void CPageAnnotation::ShowContourMenu(CQuavelonView& view, const QPoint& globalPos, int a, int b)
+{
+    auto* menu = new QMenu(QStringLiteral("Edit contour"), &view);
+    menu->setObjectName(QStringLiteral("IDR_364"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    AddContourTypeEntries(*menu, a, b);
+    AddDeleteEntry(*menu, view, a, b);
+    AddUndoEntry(*menu, view);
+    menu->addAction(QStringLiteral("Cancel"));
+    menu->popup(globalPos);
+}
+
+void CPageAnnotation::ShowUndoMenu(CQuavelonView& view, const QPoint& globalPos)
+{
+    auto* menu = new QMenu(QStringLiteral("Edit contour"), &view);
+    menu->setObjectName(QStringLiteral("IDR_3134"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    AddUndoEntry(*menu, view);
+    menu->popup(globalPos);
+}
+
 bool CPageAnnotation::OnAnalysisMouseMove(CQuavelonView& view, const PaneMouseEvent& event)
 {
     if (!m_bHolding || !(event.buttons & (Qt::LeftButton | Qt::RightButton)))
@@ -629,7 +716,7 @@ void CPageAnnotation::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEven
 {
     if (!m_bContourEditing)
         return;
-    if (view.Creating) {
+    if (ContourOpenIn(view)) {
         TrackPendingContour(view);
         return;
     }

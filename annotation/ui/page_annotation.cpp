@@ -24,6 +24,7 @@
 
 #include "annotation/contour_measures.h"
 #include "annotation/contour_pause.h"
+#include "annotation/contour_type_profile.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/click_modifiers.h"
 #include "app/ui/layer_text_range.h"
@@ -86,6 +87,12 @@ std::function<void(CQuavelonDoc&)>& SynthePlayer()
     return player;
 }
 
+CPageAnnotation::ColorChooserFn& ColorChooser()
+{
+    static CPageAnnotation::ColorChooserFn chooser;
+    return chooser;
+}
+
 } // namespace
 
 void PlayContoursResynthesized(CQuavelonDoc& doc)
@@ -120,6 +127,9 @@ CPageAnnotation::CPageAnnotation(QWidget* parent)
 {
     ::SetContourLabels(m_contourTypes, false);
     ::SetDefaultContourColors(m_contourTypes);
+    // The colours, widths and names the user kept: read once, as the program starts, so that a
+    // colour chosen since is not taken back when another window or sound is opened.
+    ReadContourTypeProfile(m_contourTypes);
     m_nEuhDuration = std::clamp(
         qv::Profile::GetInt(QStringLiteral("Screen"), QStringLiteral("EuhDuration"), 250), 200, 500);
     m_nStructureLanguage =
@@ -169,7 +179,10 @@ void CPageAnnotation::BuildControls()
         m_swatches[size_t(i)] = swatch;
         grid->addWidget(button, i / 3, (i % 3) * 2);
         grid->addWidget(swatch, i / 3, (i % 3) * 2 + 1);
-        connect(button, &QPushButton::clicked, this, [this, i] { OnContourTypeButton(i); });
+        new CClickModifiers(button);
+        connect(button, &QPushButton::clicked, this, [this, i, button] {
+            OnContourTypeButton(i, (CClickModifiers::Of(button) & Qt::ControlModifier) != 0);
+        });
     }
     layout->addWidget(typesBox);
 
@@ -374,6 +387,7 @@ bool CPageAnnotation::DoDataExchange(bool save)
     if (!view || !layers || !doc)
         return true;
     if (save) {
+        KeepOpenContour();
         m_nSavedEditMode = m_nEditMode;
         m_bContourEditing = 0;
         ShowCreationStep(nullptr);
@@ -412,6 +426,10 @@ bool CPageAnnotation::DoDataExchange(bool save)
     m_language->setItemText(0, m_strRuleSetName);
     m_language->setCurrentIndex(std::clamp(m_nStructureLanguage, 0, 5));
     m_bLoading = false;
+    // The swatches show the types' colours as they are now (a data file or the colour page may have
+    // changed them while the page was away).
+    for (int i = 0; i < kContourTypeCount; ++i)
+        RepaintSwatch(i);
     SetContourLabels();
     // The current type again (as the page's paint does), so new contours get its colour and label.
     SelectContourType(m_nCurrentType, false);
@@ -479,8 +497,13 @@ ContourClassifier CPageAnnotation::Classifier(CQuavelonDoc* doc) const
         c.rate = doc->m_audio.m_nSampleRate ? doc->m_audio.m_nSampleRate : 22050;
         c.nominalRate = doc->m_nNominalRate > 0 ? uint32_t(doc->m_nNominalRate) : 22050;
         CAudioBuffer* audio = &doc->m_audio;
-        c.quietAfter = [audio](uint32_t position, uint32_t search, uint32_t window) -> uint32_t {
-            return QuietWindowAfter(*audio, position, search, window, kQuietThreshold);
+        // The pause is quiet by the block threshold of the document's layer pane (the label
+        // editor's slider).
+        const CSplitFrame* frame = doc->OwnFrame();
+        const CWaveView* layers = frame && frame->GetLayerView() ? frame->GetLayerView() : GetActiveLayerView();
+        const unsigned threshold = layers ? layers->m_nBlockThreshold : kQuietThreshold;
+        c.quietAfter = [audio, threshold](uint32_t position, uint32_t search, uint32_t window) -> uint32_t {
+            return QuietWindowAfter(*audio, position, search, window, threshold);
         };
     }
     return c;
@@ -545,17 +568,30 @@ void CPageAnnotation::OnAuto()
             b->setChecked(false);
 }
 
+std::optional<COLORREF> CPageAnnotation::ChooseColor(COLORREF initial)
+{
+    if (ColorChooser())
+        return ColorChooser()(initial);
+    const QColor chosen = QColorDialog::getColor(ToQColor(initial), this);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return FromQColor(chosen);
+}
+
+CPageAnnotation::ColorChooserFn CPageAnnotation::SetColorChooser(ColorChooserFn chooser)
+{
+    return std::exchange(ColorChooser(), std::move(chooser));
+}
+
 void CPageAnnotation::SelectContourType(int type, bool colourDialog)
 {
     if (!IsContourType(type))
         return;
     const size_t i = size_t(type - SEGMENT_CONTOUR0);
     m_nCurrentType = type;
-    if (colourDialog && (QApplication::keyboardModifiers() & Qt::ControlModifier)) {
-        const QColor chosen = QColorDialog::getColor(ToQColor(m_contourTypes.SegmentContourColor[i]), this);
-        if (chosen.isValid())
-            m_contourTypes.SegmentContourColor[i] = FromQColor(chosen);
-    }
+    if (colourDialog)
+        if (const std::optional<COLORREF> chosen = ChooseColor(m_contourTypes.SegmentContourColor[i]))
+            m_contourTypes.SegmentContourColor[i] = *chosen;
     RepaintSwatch(int(i));
     m_crCurrentColor = m_contourTypes.SegmentContourColor[i];
     m_nCurrentWidth = m_contourTypes.SegmentContourWidth[i];
@@ -573,14 +609,14 @@ void CPageAnnotation::SelectContourType(int type, bool colourDialog)
     m_bContourEditing = 1;
 }
 
-void CPageAnnotation::OnContourTypeButton(int index)
+void CPageAnnotation::OnContourTypeButton(int index, bool ctrl)
 {
     if (index < 0 || index >= kContourTypeCount)
         return;
     for (int k = 0; k < kContourTypeCount; ++k)
         if (m_typeButtons[size_t(k)])
             m_typeButtons[size_t(k)]->setChecked(k == index);
-    SelectContourType(SEGMENT_CONTOUR0 + index);
+    SelectContourType(SEGMENT_CONTOUR0 + index, ctrl);
     m_bAutoAssign = 0;
     if (m_auto)
         m_auto->setChecked(false);

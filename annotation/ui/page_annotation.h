@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "annotation/contour_classify.h"
@@ -144,9 +145,14 @@ public:
     int ReclassifyAllContours() override;
     void EnableAutoAssignment();
     void OnAuto();
-    // Makes a type current; with Ctrl held (and colourDialog) its colour is chosen first.
-    void SelectContourType(int type, bool colourDialog = true);
-    void OnContourTypeButton(int index);
+    // Makes a type current; with colourDialog (a Ctrl click on its button) its colour is chosen first.
+    void SelectContourType(int type, bool colourDialog = false);
+    void OnContourTypeButton(int index, bool ctrl = false);
+    // The colour dialog of the type buttons and of PS and BP with Ctrl (no result: cancelled); tests
+    // put their own chooser in its place. Returns the chooser it replaces.
+    using ColorChooserFn = std::function<std::optional<COLORREF>(COLORREF initial)>;
+    static ColorChooserFn SetColorChooser(ColorChooserFn chooser);
+    std::optional<COLORREF> ChooseColor(COLORREF initial);
     void OnChangeContourName(const QString& text);
 
     // --- Modes and buttons ---
@@ -254,6 +260,16 @@ public:
     bool AnalysisKeepsFront() const override { return true; }
     bool AnalysisEditsContours() const override { return true; }
     bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) override;
+    // The pane's contour menu at a right press on a contour (a and b the items hit): the twelve
+    // types for its chain, Delete, Undo and Cancel; and the Undo menu of a Shift right press away
+    // from the contours.
+    void ShowContourMenu(CQuavelonView& view, const QPoint& globalPos, int a, int b);
+    void ShowUndoMenu(CQuavelonView& view, const QPoint& globalPos);
+    void AddContourTypeEntries(class QMenu& menu, int a, int b);
+    void AddDeleteEntry(class QMenu& menu, CQuavelonView& view, int a, int b);
+    void AddUndoEntry(class QMenu& menu, CQuavelonView& view);
+    // A new sound in the window in front: a contour open there went with the old sound.
+    void OnPaneSoundLoaded() override;
     // Ctrl over the layer pane toggles SyncSegments and the page's "Sync segment" box.
     bool OnLayerKey(CWaveView& view, int key, Qt::KeyboardModifiers modifiers) override;
 
@@ -262,8 +278,14 @@ public:
     void OnContourCreation(CreationAction action);
     // The pane in which a contour drawn with B is open (null: none).
     QPointer<CQuavelonView> m_pOpenContourView;
-    // The contour open in this pane is closed (Escape, a right click, C).
+    // The contour open in this pane is closed (Escape, a right click, C, an undo) and the pane's
+    // creation flag cleared.
     void CloseOpenContour(CQuavelonView& view);
+    // A contour drawn with B on this page is open in the pane (the pane's flag alone may have been
+    // set by another page's segment).
+    bool ContourOpenIn(const CQuavelonView& view) const;
+    // Leaving the page: a contour still open keeps the items drawn so far and is closed.
+    void KeepOpenContour();
     // The status bar tells what the next click or key does while a contour is being made.
     void ShowCreationStep(CQuavelonView* view);
     QString m_strCreationStatus; // the hint the status bar shows now, empty when none

@@ -484,10 +484,8 @@ void CPageAnnotation::OnStructureBox(int inside, bool on)
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
         // Ctrl chooses the colour; the box keeps the state it had before the click.
         COLORREF& colour = inside ? m_crStructureInside : m_crStructureOutside;
-        const QColor chosen = QColorDialog::getColor(ToQColor(colour), this);
-        if (chosen.isValid())
-            colour =
-                COLORREF(chosen.red()) | (COLORREF(chosen.green()) << 8) | (COLORREF(chosen.blue()) << 16);
+        if (const std::optional<COLORREF> chosen = ChooseColor(colour))
+            colour = *chosen;
         RepaintStructureSwatches();
         const QSignalBlocker block(box);
         box->setChecked(!on);
@@ -557,8 +555,12 @@ void CPageAnnotation::ValidateRecord(int record)
     c.glissando = [rate, K](const SEGMENTITEM& item) { return ComputeGlissando(item, rate, K); };
     const uint32_t N = c.nominalRate;
     // The same pause search as the classifier's: a quiet window of N / 20 samples within N / 4 after
-    // the end, at the block threshold; 0 (no pause) when there is none.
-    c.pauseAfter = [&audio, N](uint32_t end) { return QuietWindowAfter(audio, end, N / 4, N / 20, kQuietThreshold); };
+    // the end, at the layer pane's block threshold (the label editor's slider); 0 (no pause) when
+    // there is none.
+    const unsigned threshold = layers->m_nBlockThreshold;
+    c.pauseAfter = [&audio, N, threshold](uint32_t end) {
+        return QuietWindowAfter(audio, end, N / 4, N / 20, threshold);
+    };
     ::ValidateRecord(audio.m_contours, record, c);
 }
 

@@ -719,8 +719,7 @@ void CPageMarker::ShowDefinition(int i)
         const bool on = m_ShownDefinition.*f.on;
         Check(f.box)->setChecked(on);
         if (on)
-            if (auto* swatch = findChild<QLabel*>(IdName(f.swatch)))
-                swatch->setStyleSheet(QStringLiteral("background-color: %1;").arg(ToQColor(m_ShownDefinition.*f.color).name()));
+            ShowSwatchColor(f.swatch, m_ShownDefinition.*f.color);
     }
     Check(IDC_DOTTED)->setChecked(m_ShownDefinition.DottedOn);
 }
@@ -816,17 +815,28 @@ void CPageMarker::OnFeatureClicked(int id)
     }
 }
 
+void CPageMarker::ShowSwatchColor(int id, COLORREF colour)
+{
+    auto* swatch = findChild<QLabel*>(IdName(id));
+    if (!swatch)
+        return;
+    // A new style sheet lays the page out and paints it again, so it is set only when the colour
+    // shown changes; otherwise the page's paint would schedule the next one without end.
+    const QString style = QStringLiteral("background-color: %1;").arg(ToQColor(colour).name());
+    if (swatch->styleSheet() != style)
+        swatch->setStyleSheet(style);
+}
+
 void CPageMarker::PaintSwatches()
 {
     for (const Feature& f : kFeatures)
-        if (auto* swatch = findChild<QLabel*>(IdName(f.swatch)))
-            swatch->setStyleSheet(
-                QStringLiteral("background-color: %1;").arg(ToQColor(m_WorkingDefinition.*f.color).name()));
+        ShowSwatchColor(f.swatch, m_WorkingDefinition.*f.color);
 }
 
 void CPageMarker::paintEvent(QPaintEvent* event)
 {
-    // The swatches show the working colours (those the next highlight takes).
+    // The swatches show the working colours (those the next highlight takes); a swatch whose colour
+    // is already shown is left alone.
     if (GetActiveAnalysisView() && m_list)
         PaintSwatches();
     CSetupPage::paintEvent(event);

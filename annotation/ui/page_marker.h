@@ -219,6 +219,8 @@ private:
     void SetSectionText(int section);
     void OnFeatureClicked(int id);
     void PaintSwatches();
+    // Swatch `id` shows `colour` (its style sheet is set only when the colour changes).
+    void ShowSwatchColor(int id, COLORREF colour);
     void RefreshLabelListIfShown();
     QLineEdit* Edit(int id) const;
     QCheckBox* Check(int id) const;

@@ -1,6 +1,4 @@
-#include "annotation/contour_type_profile.h"
 #include "app/ui/link_registry.h"
-#include "app/ui/links/annotation_link.h"
 #include "display/ui/analysis_pane.h"
 
 #include <QAbstractButton>
@@ -135,9 +133,6 @@ void CAnalysisPane::OnInitialUpdate()
     ProgramProfile profile;
     CAnalysisPaneSettings& s = *this;
     ReadAnalysisPaneProfile(profile, m_defaults, s);
-    // The Annotation page's contour types are set up with the pane.
-    if (auto* annotation = Link<IAnnotationPageLink>())
-        ReadContourTypeProfile(annotation->ContourTypes());
     m_bRightToLeft = RightToLeft;
     m_bFullRedraw = 1;
     m_geometry.ScrollOffset = 0;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "analysis/audio_buffer_segmentation.h"
+#include "annotation/stress_group_layers.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -19,6 +20,7 @@
 #include "app/ui/links/layer_properties_link.h"
 #include "app/ui/links/lexicon_link.h"
 #include "app/ui/links/smoothing_link.h"
+#include "app/ui/links/statistics_link.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -872,11 +874,31 @@ void CLayerPane::OnAnnotate()
     if (!lexicon)
         return;
     lexicon->LoadLexiconWorkbook(QApplication::keyboardModifiers() & Qt::ControlModifier);
-    // The two tiers are the current layer: its segment's word is looked up and its category written
-    // back to the same segment.
-    m_nAnnotationTarget = m_nCurrentSegment;
-    m_nAnnotationLayer = m_nCurrentLayer;
-    const QString word = (*CurrentTable())[m_nAnnotationTarget].text;
+    // The Statistics page's two layer choices are two parallel tiers whose segments correspond one
+    // to one: layer B gives the word, layer A receives its category. Without the page both are the
+    // current layer.
+    int layerA = m_nCurrentLayer, layerB = m_nCurrentLayer;
+    if (const IStatisticsPageLink* statistics = Link<IStatisticsPageLink>()) {
+        layerA = statistics->LayerChoiceA();
+        layerB = statistics->LayerChoiceB();
+    }
+    if (layerA < 0 || layerA >= LAYER_COUNT || layerB < 0 || layerB >= LAYER_COUNT)
+        return;
+    CAudioBuffer& audio = m_pDocument->m_audio;
+    int target = m_nCurrentSegment;
+    // A segment of another layer stands for the segment of layer A that covers it.
+    if (m_nCurrentLayer != layerB) {
+        target = FindCoveringLayerItem(audio.LayerTables[m_nCurrentLayer], m_nCurrentSegment,
+                                       audio.LayerTables[layerA], std::max(0, m_nCurrentSegment - 16),
+                                       audio.m_nSampleRate);
+        if (target < 0)
+            return;
+    }
+    if (target >= audio.LayerTables[layerB].GetSize())
+        return;
+    m_nAnnotationTarget = target;
+    m_nAnnotationLayer = layerA;
+    const QString word = audio.LayerTables[layerB][target].text;
     if (lexicon->LookupWordCategories(word))
         m_annotationChoices = lexicon->Categories();
     std::vector<std::pair<int, QString>> entries;

@@ -122,6 +122,8 @@ public:
     // --- IStatisticsPageLink ---
     int SamplingPeriodMs() const override { return m_nMsSampling; }
     bool AutoLimit() const override { return m_bAutoLimit != 0; }
+    int LayerChoiceA() const override { return m_nCompareLayerA; }
+    int LayerChoiceB() const override { return m_nCompareLayerB; }
     void SetAutoLimit(bool on) override;
     void ShowStatusText(const QString& text) override;
     int BatchSegmentFromWorkbook(bool textPage, bool ctrl, bool shift) override;

@@ -7,15 +7,22 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QComboBox>
+#include <QMenu>
+#include <QSlider>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/page_index.h"
 #include "display/pane_relays.h"
 #include "datafiles/ui/page_transfer.h"
+#include "layers/segment_rules.h"
+#include "layers/ui/label_dialog.h"
 #include "synthesis/resynthesis_service.h"
 #include "tests/common/scripted_analysis.h"
 #include "tests/display_ui/pane_fixture.h"
@@ -700,4 +707,230 @@ TEST_F(ContourPaneTest, CtrlZUndoesThroughThePaneOnlyWhileContoursAreEdited)
         if (c.undone)
             EXPECT_EQ(m_page->List()->rowCount(), 1) << "the list shows the contours put back";
     }
+}
+
+// An undo while a contour is being drawn with B closes that contour: later pointer moves and N
+// leave the contours the undo brought back as they were, and the next B begins a new contour.
+TEST_F(ContourPaneTest, UndoWhileAContourIsOpenClosesIt)
+{
+    const SEGMENTITEM chi = Contour(4410, 13230, 260, 260, CONTOUR_CHI, 1);
+    const SEGMENTITEM later = Contour(15435, 19845, 200, 180, CONTOUR_CFAL, 1);
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "the Undo button" : "Ctrl Z over the pane");
+        Key(Qt::Key_Space); // edit mode again after the previous round
+        Contours() = {chi, later};
+        Undo() = {chi};
+        MoveTo(X(22050), 250);
+        Key(Qt::Key_B);
+        ASSERT_EQ(Contours().size(), 3u);
+        ASSERT_EQ(View().Creating, 1);
+        if (button)
+            ClickButton(CPageAnnotation::IDC_UNDO);
+        else
+            Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(Contours(), std::vector<SEGMENTITEM>{chi});
+        EXPECT_EQ(View().Creating, 0);
+        Doc().SetModifiedFlag(FALSE);
+        MoveTo(X(34115), 300);
+        Key(Qt::Key_N);
+        EXPECT_EQ(Contours(), std::vector<SEGMENTITEM>{chi}) << "the pointer and N leave the user's contour alone";
+        EXPECT_FALSE(Doc().IsModified());
+        // B begins a contour of its own at the pointer.
+        Key(Qt::Key_B);
+        ASSERT_EQ(Contours().size(), 2u);
+        EXPECT_EQ(Contours()[0], chi);
+        EXPECT_EQ(Contours()[1].Start, 1);
+        EXPECT_EQ(uint32_t(Contours()[1].StartSampleIndex), View().m_nCursorSample);
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(Contours(), std::vector<SEGMENTITEM>{chi});
+    }
+}
+
+// After an undo with a contour open, the Synthesis page's first B begins a parameter segment.
+TEST_F(ContourPaneTest, SynthesisPageBeginsASegmentAfterAnUndoWithAContourOpen)
+{
+    Contours() = {Contour(4410, 13230, 260, 260, CONTOUR_CHI, 1)};
+    Undo() = Contours();
+    MoveTo(X(22050), 250);
+    Key(Qt::Key_B);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SYNTHE));
+    QApplication::processEvents();
+    auto* list = m_frame->GetPage(PAGE_SYNTHE)->findChild<QTreeWidget*>(QStringLiteral("IDC_1325"));
+    ASSERT_NE(list, nullptr);
+    const int rows = list->topLevelItemCount();
+    MoveTo(X(26460), 220);
+    Key(Qt::Key_B);
+    EXPECT_EQ(View().Creating, 1);
+    EXPECT_EQ(list->topLevelItemCount(), rows + 1) << "B began a segment";
+    Key(Qt::Key_Escape);
+}
+
+// Leaving the page while a contour is open keeps what was drawn and closes it, so the next page's
+// B begins its own segment and the document counts the contour as a change.
+TEST_F(ContourPaneTest, LeavingThePageWithAContourOpenKeepsItClosed)
+{
+    Doc().SetModifiedFlag(FALSE);
+    MoveTo(X(4410), 250);
+    Key(Qt::Key_B);
+    MoveTo(X(13230), 220);
+    ASSERT_EQ(Contours().size(), 1u);
+    const SEGMENTITEM drawn = Contours()[0];
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_STATISTICS));
+    EXPECT_EQ(View().Creating, 0);
+    EXPECT_TRUE(Doc().IsModified());
+    ASSERT_EQ(Contours().size(), 1u);
+    EXPECT_EQ(Contours()[0].EndSampleIndex, drawn.EndSampleIndex);
+    EXPECT_EQ(Contours()[0].Selected, 0);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ANNOTATION));
+    MoveTo(X(30000), 300);
+    EXPECT_EQ(Contours()[0].EndSampleIndex, drawn.EndSampleIndex) << "the kept contour no longer follows";
+}
+
+// A right press on a contour offers its types, Delete, Undo and Cancel; Shift with a right press
+// away from the contours offers Undo.
+TEST_F(ContourPaneTest, RightPressMenusOfTheContours)
+{
+    const std::vector<SEGMENTITEM> made = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1),
+                                           Contour(6615, 11025, 200, 160, CONTOUR_CFAL, 0),
+                                           Contour(22050, 30870, 150, 120, CONTOUR_CDEC, 1)};
+    const auto lastMenu = [this](const char* name) -> QMenu* {
+        const QList<QMenu*> menus = View().findChildren<QMenu*>(QString::fromLatin1(name));
+        return menus.isEmpty() ? nullptr : menus.last();
+    };
+    const auto rightPress = [this](int x, int y, Qt::KeyboardModifiers modifiers) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(x, y), View().mapToGlobal(QPointF(x, y)), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, modifiers);
+            QApplication::sendEvent(&View(), &e);
+        }
+    };
+    Contours() = made;
+    Undo().clear();
+    ASSERT_EQ(m_page->m_nEditMode, 2);
+    const SegmentItemPlace p = Placed(0);
+    const int x = (p.x1 + p.x2) / 2, y = (p.y1 + p.y2) / 2;
+    MoveTo(x, y);
+
+    // The types and the three entries, in that order; Chi types the pressed contour's chain.
+    rightPress(x, y, Qt::NoModifier);
+    QMenu* menu = lastMenu("IDR_364");
+    ASSERT_NE(menu, nullptr) << "the contour menu";
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    QStringList expected;
+    for (int t = 0; t < kContourTypeCount; ++t)
+        expected << m_page->ContourTypes().ContourName[size_t(t)];
+    expected << QStringLiteral("Delete") << QStringLiteral("Undo") << QStringLiteral("Cancel");
+    EXPECT_EQ(texts, expected);
+    Doc().SetModifiedFlag(FALSE);
+    menu->findChild<QAction*>(QStringLiteral("ID_%1").arg(kContourTypeInfo[CONTOUR_CHI].command))->trigger();
+    menu->close();
+    for (size_t i : {0u, 1u})
+        EXPECT_EQ(Contours()[i].Name, QStringLiteral("Chi")) << i;
+    EXPECT_EQ(Contours()[2].Name, QStringLiteral("Cdec"));
+    EXPECT_TRUE(Doc().IsModified());
+
+    // Delete removes the chain; Cancel changes nothing; Undo brings the chain back.
+    const std::vector<SEGMENTITEM> typed = Contours();
+    const auto entry = [](QMenu* m, const QString& text) -> QAction* {
+        for (QAction* action : m->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    };
+    rightPress(x, y, Qt::NoModifier);
+    menu = lastMenu("IDR_364");
+    ASSERT_NE(menu, nullptr);
+    entry(menu, QStringLiteral("Cancel"))->trigger();
+    menu->close();
+    EXPECT_EQ(Contours(), typed);
+    rightPress(x, y, Qt::NoModifier);
+    menu = lastMenu("IDR_364");
+    ASSERT_NE(menu, nullptr);
+    entry(menu, QStringLiteral("Delete"))->trigger();
+    menu->close();
+    ASSERT_EQ(Contours().size(), 1u);
+    EXPECT_EQ(Contours()[0].Name, QStringLiteral("Cdec"));
+
+    // Away from the contours a right press alone offers nothing; with Shift, Undo.
+    const int away = X(40000);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rightPress(away, 100, Qt::NoModifier);
+    EXPECT_EQ(lastMenu("IDR_3134"), nullptr);
+    EXPECT_EQ(lastMenu("IDR_364"), nullptr);
+    rightPress(away, 100, Qt::ShiftModifier);
+    menu = lastMenu("IDR_3134");
+    ASSERT_NE(menu, nullptr) << "the Undo menu";
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Undo"));
+    menu->actions()[0]->trigger();
+    menu->close();
+    EXPECT_EQ(Contours(), typed);
+}
+
+// A falling contour before a terminal one is "falling before a pause" (French structure) when a
+// stretch below the layer pane's block threshold (the label editor's slider) follows it: a soft
+// stretch after a loud one is a pause at a threshold above its level and none at the usual 200.
+TEST_F(ContourPaneTest, PauseAfterAFallFollowsTheBlockThresholdOfTheLabelEditor)
+{
+    std::vector<int16_t> sound = testkit::Sine(180.0, 1.0, 22050, 12000.0);
+    const std::vector<int16_t> soft = testkit::Sine(180.0, 1.0, 22050, 630.0); // mean level about 400
+    sound.insert(sound.end(), soft.begin(), soft.end());
+    LoadSamples(sound);
+    UseFo(180);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ANNOTATION));
+    // The French structure, chosen in the language box.
+    auto* language = m_page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_LANGUAGE));
+    ASSERT_NE(language, nullptr);
+    for (int k = 0; k < 6 && language->currentIndex() < 3; ++k) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(language, &down);
+    }
+    ASSERT_EQ(m_page->m_nStructureLanguage, 3);
+
+    const int yHigh = 200, yLow = 300;
+    MoveTo(X(20000), yLow);
+    const int low = View().CursorFZero;
+    const SEGMENTITEM terminal = Contour(33075, 39690, low, low - 20, CONTOUR_CDEC, 1);
+    const auto drawFall = [&] {
+        Key(Qt::Key_Space);
+        Contours() = {terminal};
+        MoveTo(X(6615), yHigh);
+        Key(Qt::Key_B);
+        MoveTo(X(20000), yLow);
+        Key(Qt::Key_N);
+        for (const SEGMENTITEM& s : Contours())
+            if (s.StartSampleIndex < 20000)
+                return s.Name;
+        return QStringLiteral("none");
+    };
+    EXPECT_EQ(drawFall(), QStringLiteral("Cfal")) << "nothing below 200 follows";
+
+    // The block threshold raised to 600 on the label editor of a segment.
+    Doc().m_audio.LayerTables[0].Add(
+        MakeSegment(0, QStringLiteral("ba"), QStringLiteral("0.500"), QStringLiteral("1.000"), QStringLiteral("M")));
+    Layers().RefreshLayerLists();
+    Layers().InvalidateBackingImage();
+    Layers().grab();
+    QRect segment;
+    Layers().m_nCurrentLayer = 0;
+    ASSERT_TRUE(Layers().GetSegmentRect(0, 0, segment));
+    Layers().m_nCurrentLayer = -1;
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const QPointF at = segment.center();
+        QMouseEvent e(type, at, Layers().mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&Layers(), &e);
+    }
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(&Layers(), &f2);
+    QApplication::processEvents();
+    QWidget* editor = Layers().LabelEditor();
+    ASSERT_NE(editor, nullptr) << "the label editor";
+    auto* threshold = editor->findChild<QSlider*>(QStringLiteral("IDC_1893"));
+    ASSERT_NE(threshold, nullptr);
+    threshold->setValue(600);
+    EXPECT_EQ(drawFall(), QStringLiteral("Cfap")) << "the soft stretch is a pause at 600";
 }

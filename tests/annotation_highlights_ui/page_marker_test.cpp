@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -480,6 +481,8 @@ TEST_F(HighlightPage, ANewGlissandoConstantClassifiesTheContoursAgain)
     SEGMENTITEM rise;
     rise.Type = SEGMENT_CONTOUR0 + CONTOUR_CNEU;
     rise.Name = QStringLiteral("Cneu");
+    rise.Color = kContourTypeInfo[CONTOUR_CNEU].colour; // as the page draws a neutral contour
+    rise.Width = kDefaultContourWidth;
     rise.Start = 1;
     rise.StartSampleIndex = 5000;
     rise.EndSampleIndex = 6000;
@@ -501,4 +504,55 @@ TEST_F(HighlightPage, ANewGlissandoConstantClassifiesTheContoursAgain)
     EXPECT_EQ(m_page->m_nGlissandoConstant, 10);
     EXPECT_NE(Doc().m_audio.m_contours[0].Name, QStringLiteral("Cneu"));
     EXPECT_TRUE(Doc().IsModified());
+}
+
+namespace {
+// Counts the paint events of a widget and of everything inside it.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* root) : m_root(root) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && (w == m_root || m_root->isAncestorOf(w)))
+                ++paints;
+        return false;
+    }
+
+private:
+    QWidget* m_root;
+};
+} // namespace
+
+// Shown with a document open, the page paints what changed and then rests: painting the colour
+// swatches does not ask for the next paint. A changed working colour still reaches its swatch.
+TEST_F(HighlightPage, AShownPageSettlesAfterPainting)
+{
+    m_frame->resize(1400, 900);
+    m_frame->show();
+    Enter();
+    const auto settle = [] {
+        for (int k = 0; k < 6; ++k)
+            QApplication::processEvents();
+    };
+    settle();
+    PaintCounter counter(m_page);
+    settle();
+    EXPECT_EQ(counter.paints, 0) << "the page goes on painting with nothing changed";
+
+    // A colour the working definition takes from a definition reaches its swatch once, and the page
+    // rests again.
+    m_page->m_WorkingDefinition.FZeroColor = 0x102030;
+    m_page->update();
+    settle();
+    auto* swatch = m_page->findChild<QLabel*>(QStringLiteral("IDC_1322"));
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_TRUE(swatch->styleSheet().contains(QStringLiteral("#302010"))) << swatch->styleSheet().toStdString();
+    counter.paints = 0;
+    settle();
+    EXPECT_EQ(counter.paints, 0);
 }

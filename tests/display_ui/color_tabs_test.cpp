@@ -638,31 +638,3 @@ TEST_F(ColorTabs, ScreenHiddenPlayColoursGoToTheProfile)
     Find<QPushButton>(screen, 1816)->click();
     EXPECT_FALSE(qv::Profile::Contains(QStringLiteral("Screen"), QStringLiteral("PlayColor0")));
 }
-
-// The contour types come from the profile when a pane is set up: stored colours, widths and names
-// are taken, a name only by its first four characters, a width no pen could draw is not.
-TEST_F(ColorTabs, ThePaneSetsUpTheContourTypesFromTheProfile)
-{
-    auto* annotation = m_frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
-    ASSERT_NE(annotation, nullptr);
-    const CONTOURTYPESETTINGS start;
-    EXPECT_EQ(start.ContourName[0], QStringLiteral("INS"));
-    EXPECT_EQ(start.SegmentContourWidth[11], 12);
-    qv::Profile::WriteInt(QStringLiteral("Contour"), QStringLiteral("SegmentContour3Color"), 0x123456);
-    qv::Profile::WriteInt(QStringLiteral("Contour"), QStringLiteral("SegmentContour2Width"), 5);
-    qv::Profile::WriteInt(QStringLiteral("Contour"), QStringLiteral("SegmentContour4Width"), -7);
-    qv::Profile::WriteInt(QStringLiteral("Contour"), QStringLiteral("ProsodicStructureWidth"), 4);
-    qv::Profile::WriteString(QStringLiteral("Contour"), QStringLiteral("Contour1Name"), QStringLiteral("Rising"));
-    View().OnInitialUpdate();
-    const CONTOURTYPESETTINGS& c = annotation->m_contourTypes;
-    EXPECT_EQ(c.SegmentContourColor[3], 0x123456u);
-    EXPECT_EQ(c.SegmentContourColor[0], start.SegmentContourColor[0]);
-    EXPECT_EQ(c.SegmentContourWidth[2], 5);
-    EXPECT_EQ(c.SegmentContourWidth[4], start.SegmentContourWidth[4]);
-    EXPECT_EQ(c.ProsodicStructureWidth, 4);
-    EXPECT_EQ(c.ContourName[1], QStringLiteral("Risi"));
-    EXPECT_EQ(c.ContourName[5], QStringLiteral("C0"));
-    for (const char* key : {"SegmentContour3Color", "SegmentContour2Width", "SegmentContour4Width",
-                            "ProsodicStructureWidth", "Contour1Name"})
-        qv::Profile::Remove(QStringLiteral("Contour"), QString::fromLatin1(key));
-}

@@ -1151,19 +1151,23 @@ TEST_F(SegmentEditing, AnnotateOffersTheLexiconCategoriesOfTheWord)
     tables->EnsureCreated();
     auto* lexicon = qobject_cast<CPageTableDico*>(tables->InnerPage(CPageTable::LEXICON_PAGE));
     ASSERT_NE(lexicon, nullptr);
-    Add(0, "1.100", "1.300", "est");
-    Add(0, "1.300", "1.600", "chien");
+    // The Statistics page's layer choices as they start: layer A (0) takes the categories of the
+    // words of layer B (1), segment for segment.
+    Add(0, "1.100", "1.300", "?");
+    Add(0, "1.300", "1.600", "?");
+    Add(1, "1.100", "1.300", "est");
+    Add(1, "1.300", "1.600", "chien");
     std::vector<std::vector<std::pair<int, QString>>> menus;
     int annotationChoice = 0;
-    const auto annotate = [&](double at, int choice) {
+    const auto annotate = [&](double at, int choice, int row = 0) {
         menus.clear();
         annotationChoice = choice;
         Pane().m_menuChooser = [&](const std::vector<std::pair<int, QString>>& entries) {
             menus.push_back(entries);
             return menus.size() == 1 ? int(CWaveView::ID_SEGMENT_ANNOTATE) : annotationChoice;
         };
-        Press(QPoint(X(at), RowY(0)), Qt::NoModifier, Qt::RightButton);
-        Send(QEvent::MouseButtonRelease, QPoint(X(at), RowY(0)), Qt::RightButton, Qt::NoButton);
+        Press(QPoint(X(at), RowY(row)), Qt::NoModifier, Qt::RightButton);
+        Send(QEvent::MouseButtonRelease, QPoint(X(at), RowY(row)), Qt::RightButton, Qt::NoButton);
         Pane().m_menuChooser = nullptr;
     };
     const auto captions = [&](size_t menu) {
@@ -1214,16 +1218,25 @@ TEST_F(SegmentEditing, AnnotateOffersTheLexiconCategoriesOfTheWord)
     ASSERT_EQ(menus.size(), 2u);
     EXPECT_EQ(captions(1), (QStringList{"VER", "NOM", "VER", "&Edit", "&Cancel"}));
     EXPECT_EQ(Table(0)[0].text, QStringLiteral("NOM"));
-    // A word the lexicon lacks is offered "NOM".
-    annotate(1.450, CWaveView::ID_SEGMENT_ANNOTATE + 1);
+    EXPECT_EQ(Table(1)[0].text, QStringLiteral("est")) << "the word stays in layer B";
+    // Pressed on layer B's segment, its word's category goes to layer A's segment of the same index;
+    // a word the lexicon lacks is offered "NOM".
+    ASSERT_EQ(Pane().LayerOfRow(1), 1);
+    annotate(1.450, CWaveView::ID_SEGMENT_ANNOTATE + 1, 1);
     ASSERT_EQ(menus.size(), 2u);
     EXPECT_EQ(captions(1), (QStringList{"NOM", "&Edit", "&Cancel"}));
     EXPECT_EQ(Table(0)[1].text, QStringLiteral("NOM"));
-    // A choice beyond the choices changes nothing; Undo gives the word back.
+    EXPECT_EQ(Table(1)[1].text, QStringLiteral("chien"));
+    // A choice beyond the choices changes nothing; Undo gives the segment its text back.
     Pane().ApplyAnnotationChoice(5);
     EXPECT_EQ(Table(0)[1].text, QStringLiteral("NOM"));
     RightClick(QPoint(X(1.450), RowY(0)), CWaveView::ID_SEGMENT_UNDO);
-    EXPECT_EQ(Table(0)[1].text, QStringLiteral("chien"));
+    EXPECT_EQ(Table(0)[1].text, QStringLiteral("?"));
+    // A segment of layer A that layer B has no word for offers no categories.
+    Add(0, "1.700", "1.900", "?");
+    annotate(1.800, CWaveView::ID_SEGMENT_ANNOTATE + 1);
+    EXPECT_EQ(menus.size(), 1u) << "no category menu";
+    EXPECT_EQ(Table(0)[2].text, QStringLiteral("?"));
 }
 
 TEST_F(SegmentEditing, OpenLabelEditorFollowsTheSegmentACommandLeavesCurrent)

@@ -17,4 +17,8 @@ public:
     virtual int BatchSegmentFromWorkbook(bool textPage, bool ctrl, bool shift) { return 0; }
     // A new sound was loaded: the page's readouts of the sound before are set back to "0".
     virtual void ClearResultFields() {}
+    // The page's two layer choices (layer A, layer B; -1 without a choice): the layer pane's Annotate
+    // reads the word from layer B and writes the chosen category into layer A.
+    virtual int LayerChoiceA() const { return -1; }
+    virtual int LayerChoiceB() const { return -1; }
 };
