@@ -765,11 +765,15 @@ void CPageRecord::StartRecording()
     }
     audio.m_nDevice = device;
     audio.ClearSamples();
+    // The analysis frames the old sound left in the memory the take reuses describe another sound.
+    audio.ClearFrameRecords(0, 0);
     doc->OnSoundLoaded();
     ForgetSoundFile(*doc);
     audio.m_nValidFrames = 0;
     audio.m_whdr.dwBytesRecorded = 0;
     audio.NoteSamplesChanged();
+    // The take is the document's new sound, in no file until it is saved.
+    doc->SetModifiedFlag(TRUE);
     doc->LayerView()->update();
 
     if (mode == RECORDMODE_DISK) {
@@ -892,6 +896,17 @@ void CPageRecord::FinishDiskTake(CQuavelonDoc* doc)
     m_disk.reset();
     if (temp.isEmpty() || !QFile::exists(temp))
         return;
+    if (doc) {
+        // While the name is asked for, the panes show the take's last screen, analysed afresh: the
+        // ring was written in place, under analysis frames of earlier screens.
+        doc->m_audio.ClearFrameRecords(0, 0);
+        doc->m_audio.NoteSamplesChanged();
+        doc->SetModifiedFlag(TRUE);
+        if (CQuavelonView* view = doc->AnalysisView())
+            view->RefreshPane();
+        if (CWaveView* layer = doc->LayerView())
+            layer->update();
+    }
     const QString target = CQuavelonDoc::AskSaveName(
         QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"),
         QDir(UserDocumentsFolder()).filePath(QStringLiteral("Recording.wav")));

@@ -223,6 +223,37 @@ TEST_F(SynthesisWindowsTest, ParameterSegmentsFollowTheWindowInFront)
     EXPECT_TRUE(m_page->Segments().empty());
 }
 
+// Cancel on File > Open's save question keeps the recording in the window, and with it the
+// parameter segments and synthesis marks made on it; "Save" then proposes the recording's own name.
+TEST_F(SynthesisWindowsTest, CancelledOpenKeepsTheSegmentsOfTheRecordingThatStays)
+{
+    RecordingResynthesis recorder;
+    Activate(m_first);
+    Enter();
+    m_page->SelectType(SEGMENT_FZERO);
+    DrawGroup(m_first);
+    DocOf(m_first).m_audio.SegmentationMarks.push_back(Mark(3000));
+    ASSERT_EQ(m_page->Segments().size(), 2u);
+    ASSERT_TRUE(DocOf(m_first).IsModified());
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    OpenByMenu(m_soundC);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    ASSERT_EQ(DocOf(m_first).m_strWaveFile, m_soundA);
+    EXPECT_EQ(m_page->Segments().size(), 2u);
+    EXPECT_EQ(ListRows(), 2);
+    EXPECT_EQ(MarksOf(m_first), std::vector<int32_t>{3000});
+    // Another window brought to the front and back again: still there.
+    Activate(m_second);
+    Activate(m_first);
+    EXPECT_EQ(m_page->Segments().size(), 2u);
+    EXPECT_EQ(MarksOf(m_first), std::vector<int32_t>{3000});
+    // "Save" proposes the recording's name, not the file that was never opened.
+    m_answers.push_back(QString());
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_EQ(m_requests.back().initialName, QStringLiteral("first.wav"));
+}
+
 // With two documents the morphing controls are there: the checks take the window in front, one
 // window chosen twice is refused, and a new current file forgets both.
 TEST_F(SynthesisWindowsTest, SourceAndTargetChecksChooseTheWindowsOfTheTransfer)
