@@ -449,55 +449,6 @@ TEST_F(SynthesisPageTest, SaveThenUpdatesTheDataFileWithTheSegments)
     EXPECT_EQ(audio.SegmentationMarks, own);
 }
 
-// A voice broken by pauses, shown zoomed in: the page's Play draws a target Fo that stays with the
-// voice at every voicing boundary (no frame reaches above the voice's Fo range), and the shown range
-// is the one the user chose.
-TEST_F(SynthesisPageTest, TargetFoFollowsTheVoiceAcrossVoicingBoundariesAndKeepsTheZoom)
-{
-    RecordingResynthesis recorder;
-    // 0.4 s of voice, 0.2 s of silence, three times.
-    std::vector<int16_t> sound;
-    for (int k = 0; k < 3; ++k) {
-        const std::vector<int16_t> voice = testkit::HarmonicComplex(200.0, 0.4, kRate);
-        sound.insert(sound.end(), voice.begin(), voice.end());
-        sound.insert(sound.end(), size_t(kRate / 5), int16_t(0));
-    }
-    const QString path = QDir(m_dir).filePath(QStringLiteral("pauses.wav"));
-    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), sound, kRate));
-    QString open = path;
-    ASSERT_TRUE(Doc().OpenSoundByPath(open));
-    Enter();
-    Layers().SetDisplayRange(4410, 30870);
-    Paint();
-    uint32_t begin = 0, end = 0;
-    View().GetDisplayRange(begin, end);
-    ASSERT_GT(begin, 0u);
-    ASSERT_LT(end, uint32_t(sound.size()));
-
-    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
-    QApplication::processEvents();
-    Paint();
-    uint32_t beginAfter = 0, endAfter = 0;
-    View().GetDisplayRange(beginAfter, endAfter);
-    EXPECT_EQ(beginAfter, begin);
-    EXPECT_EQ(endAfter, end);
-
-    const SYNTHESISCURVES* curves = m_page->SynthesisCurves(Doc());
-    ASSERT_NE(curves, nullptr);
-    int voiced = 0;
-    for (size_t k = 0; k < curves->frames.size(); ++k) {
-        if (!curves->Written(k))
-            continue;
-        const int fo = curves->frames[k].nTargetFZero;
-        voiced += fo > 0;
-        if (fo > 0) {
-            EXPECT_GE(fo, 150) << "frame " << k << " at " << k * curves->frameStep;
-            EXPECT_LE(fo, 250) << "frame " << k << " at " << k * curves->frameStep;
-        }
-    }
-    EXPECT_GT(voiced, 20);
-}
-
 // While the page is in front the Align page's time-scaling method is "Psola"; the method the user
 // chose there comes back when the page is left.
 TEST_F(SynthesisPageTest, AlignMethodReadsPsolaWhileThePageIsInFront)

@@ -395,6 +395,8 @@ TEST_F(TtsPageTest, SpokenTextTakesItsOwnNameSoSavingKeepsTheRecording)
     EXPECT_EQ(FileBytes(m_sound), recording);
     // Speaking again: the saved speech is a file now, and the new speech does not take its name.
     const QByteArray savedSpeech = FileBytes(SpeechName());
+    if (Doc().IsModified())
+        qv::MessageLog::QueueAnswer(qv::IDNO); // what the sound's save left unsaved is discarded
     Click(2245);
     EXPECT_EQ(m_split->windowTitle(), QDir(m_dir).filePath(QStringLiteral("voice SYNTHE 2.wav")));
     EXPECT_EQ(FileBytes(SpeechName()), savedSpeech);
