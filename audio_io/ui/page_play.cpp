@@ -29,8 +29,6 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
-#include "app/ui/links/align_playback_link.h"
-#include "app/ui/links/synthe_link.h"
 #include "app/ui/links/lexicon_link.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
@@ -1326,19 +1324,7 @@ void CPagePlay::PlaySynthesizedCommand()
     if (!playback || !ActiveSelection(doc, begin, end))
         return;
     DisableSlowControls();
-    // The selection resynthesised with the Synthesis page's parameter segments of the document, at
-    // the page's speed, by the Align page's time-scaling method.
-    if (ISynthePageLink* synthe = Link<ISynthePageLink>()) {
-        const std::vector<SEGMENTITEM> segments = synthe->SynthesisSegments(*doc).segments;
-        RESYNTHESISSETTINGS settings;
-        settings.m_nSpeedPercent = Speed();
-        const IAlignPlaybackLink* align = Link<IAlignPlaybackLink>();
-        settings.m_nSpeedMethod =
-            align ? std::clamp(align->ResynthesisMethod(), int(RESYNTH_PSOLA), int(RESYNTH_PHASE)) : int(RESYNTH_PSOLA);
-        playback->PlayResynthesized(begin, end, segments, settings);
-    } else {
-        playback->PlayRangeAtSpeed(begin, end, Speed());
-    }
+    playback->PlayRangeAtSpeed(begin, end, Speed());
     EnableSlowControls();
 }
 
