@@ -775,9 +775,6 @@ void CPageRecord::StartRecording()
     audio.m_nValidFrames = 0;
     audio.m_whdr.dwBytesRecorded = 0;
     audio.NoteSamplesChanged();
-    // A take to disk is the document's new sound, in no file until its name is given.
-    if (mode == RECORDMODE_DISK)
-        doc->SetModifiedFlag(TRUE);
     doc->LayerView()->update();
 
     if (mode == RECORDMODE_DISK) {
