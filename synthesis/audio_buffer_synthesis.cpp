@@ -103,6 +103,8 @@ void CAudioBufferSynthesis::MaskSelectionWithBlock()
         return;
     uint32_t begin, end;
     GetViewSelection(begin, end);
+    if (end <= begin)
+        return; // nothing selected: nothing to mask
     const uint32_t d = end - begin;
     // Every refusal comes before the marks are touched, so that a refused mask changes nothing.
     const int n = services->SelectedBlock();

@@ -84,6 +84,11 @@ void qv::doc_files::NoteCleanState(const CQuavelonDoc& doc)
         it->layers = a.LayerTables;
 }
 
+void qv::doc_files::ForgetCleanState(const CQuavelonDoc& doc)
+{
+    CleanStates().remove(&doc);
+}
+
 void qv::doc_files::WatchCleanState(CQuavelonDoc& doc)
 {
     if (doc.findChild<QTimer*>(QStringLiteral("CleanStateWatch"), Qt::FindDirectChildrenOnly))

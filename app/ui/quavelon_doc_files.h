@@ -16,6 +16,9 @@ DataFileWriter& InstalledDataFileWriter();
 // forgotten with the document.
 void NoteCleanState(const CQuavelonDoc& doc);
 void WatchCleanState(CQuavelonDoc& doc);
+// Forgets what doc held when it was last unmodified: its sound came from no file of the user's (a
+// take that was never saved), so a later close or open says that the sound has been modified.
+void ForgetCleanState(const CQuavelonDoc& doc);
 // The close prompt: "The sound ... has been modified", "The layers of ...", or the data drawn over
 // the sound, by what differs from the noted state, and the question.
 QString ChangesQuestion(const CQuavelonDoc& doc, const QString& name);

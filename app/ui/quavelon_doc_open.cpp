@@ -76,7 +76,9 @@ SoundOpenOptions OpenOptions()
 
 BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
 {
-    m_strSoundPath = path;
+    // The document's sound path changes only once the new sound is in: a cancelled save question,
+    // an unreadable file or a refused format leave the document, and what the pages keep for its
+    // sound, as they were.
     m_bLastOpenJoined = false;
     CWaitCursor wait;
     ITransferPageLink* transfer = TransferPageLink();
@@ -93,7 +95,6 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
         path = QDir(folder).filePath(path);
     }
     path = ResolvePathCase(path);
-    m_strSoundPath = path;
     const QString ext = QFileInfo(path).suffix().toLower();
 
     const QFileInfo info(path);
@@ -191,6 +192,7 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
                                  .arg(double(held) / perSecond, 0, 'f', 3),
                              qv::MB_OK | qv::MB_ICONWARNING);
         }
+        m_strSoundPath = path;
         m_strWaveFile = path;
         CMediaLoader::Instance().ForgetLoadedMedia();
         if (m_bEegLoaded)
@@ -239,12 +241,17 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
 
     // CD tracks and every other media format go to the media decoder; the open document is left as
     // it was when it cannot read them.
-    if (!options.crypted)
-        return OpenMediaSound(path);
+    if (!options.crypted) {
+        if (!OpenMediaSound(path))
+            return FALSE;
+        m_strSoundPath = path;
+        return TRUE;
+    }
     if (!OpenMediaSound(readPath)) {
         notEnciphered();
         return FALSE;
     }
+    m_strSoundPath = path;
     // The deciphered copy goes away: the sound is kept, not the link to its media file.
     CMediaLoader::Instance().Close();
     CMediaLoader::Instance().ForgetLoadedMedia();

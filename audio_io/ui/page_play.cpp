@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 
@@ -1420,13 +1421,24 @@ namespace {
 // What the masking edit asks of the pages: the Play page's chosen block and the analysis pane's
 // selection; the marks, the Fo segments and the resynthesis come from the synthesis subsystem when
 // it offers them. Without it the masked range is played as it is, and the segmentation marks, which
-// only a resynthesis would read, are left as the user had them.
+// only a resynthesis would read, are left as the user had them. The edit asks for the free marks
+// first, once every refusal is past and before it changes anything: that is when the undo copy is
+// taken, so that a refused mask keeps the undo of the edit before it.
 class CPlayPageMasking final : public IMaskingServices {
 public:
-    CPlayPageMasking(CPagePlay& page, CQuavelonDoc& doc) : m_page(page), m_doc(doc) {}
+    CPlayPageMasking(CPagePlay& page, CQuavelonDoc& doc, IMaskingServices* synthesis, std::function<void()> onFirstChange)
+        : m_page(page), m_doc(doc), m_synthesis(synthesis), m_onFirstChange(std::move(onFirstChange))
+    {
+    }
+    bool Changed() const { return m_bChanged; }
     int SelectedBlock() override { return m_page.GetSelectedBlockRow(); }
     void SetFreeSegmentationMarks(uint32_t begin, uint32_t end, uint32_t step) override
     {
+        if (!m_bChanged) {
+            m_bChanged = true;
+            if (m_onFirstChange)
+                m_onFirstChange();
+        }
         if (m_synthesis)
             m_synthesis->SetFreeSegmentationMarks(begin, end, step);
     }
@@ -1460,7 +1472,9 @@ public:
 private:
     CPagePlay& m_page;
     CQuavelonDoc& m_doc;
-    IMaskingServices* m_synthesis = Link<IMaskingServices>();
+    IMaskingServices* m_synthesis;
+    std::function<void()> m_onFirstChange;
+    bool m_bChanged = false;
 };
 } // namespace
 
@@ -1469,26 +1483,17 @@ void CPagePlay::MaskWithBlock()
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)
         return;
-    doc->m_audio.BackupSamples();
-    SaveUndoRange();
-    // The selection's bytes before, to tell a mask that was refused.
-    CAudioBuffer& audio = doc->m_audio;
-    uint32_t begin = 0, end = 0;
-    audio.GetViewSelection(begin, end);
-    const size_t w = audio.FrameWidth();
-    std::vector<uint8_t> before;
-    if (audio.Samples())
-        before.assign(audio.Samples() + begin * w, audio.Samples() + end * w);
-    CPlayPageMasking fallback(*this, *doc);
-    const bool own = CAudioBufferSynthesis::MaskingServices() == nullptr;
-    if (own)
-        CAudioBufferSynthesis::SetMaskingServices(&fallback);
+    // Services installed by someone else are kept behind the page's own, which adds the undo copy.
+    IMaskingServices* installed = CAudioBufferSynthesis::MaskingServices();
+    CPlayPageMasking masking(*this, *doc, installed ? installed : Link<IMaskingServices>(), [this, doc] {
+        doc->m_audio.BackupSamples();
+        SaveUndoRange();
+    });
+    CAudioBufferSynthesis::SetMaskingServices(&masking);
     doc->m_audio.MaskSelectionWithBlock();
-    if (own)
-        CAudioBufferSynthesis::SetMaskingServices(nullptr);
+    CAudioBufferSynthesis::SetMaskingServices(installed);
     // A refused mask (no block, a block too short, a stereo sound) leaves the document as it was.
-    if (audio.Samples() && uint64_t(audio.m_nValidFrames) * w >= begin * w + before.size() &&
-        std::equal(before.begin(), before.end(), audio.Samples() + begin * w))
+    if (!masking.Changed())
         return;
     doc->SetModifiedFlag();
     RefreshPanes(doc);

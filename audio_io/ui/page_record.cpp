@@ -31,6 +31,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_doc_files.h"
 #include "audio_io/playback_engine.h"
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/page_play.h"
@@ -765,6 +766,10 @@ void CPageRecord::StartRecording()
     }
     audio.m_nDevice = device;
     audio.ClearSamples();
+    // The analysis frames the old sound left in the memory a take to disk reuses for its last screen
+    // describe another sound.
+    if (mode == RECORDMODE_DISK)
+        audio.ClearFrameRecords(0, 0);
     doc->OnSoundLoaded();
     ForgetSoundFile(*doc);
     audio.m_nValidFrames = 0;
@@ -892,6 +897,17 @@ void CPageRecord::FinishDiskTake(CQuavelonDoc* doc)
     m_disk.reset();
     if (temp.isEmpty() || !QFile::exists(temp))
         return;
+    if (doc) {
+        // While the name is asked for, the panes show the take's last screen, analysed afresh: the
+        // ring was written in place, under analysis frames of earlier screens.
+        doc->m_audio.ClearFrameRecords(0, 0);
+        doc->m_audio.NoteSamplesChanged();
+        doc->SetModifiedFlag(TRUE);
+        if (CQuavelonView* view = doc->AnalysisView())
+            view->RefreshPane();
+        if (CWaveView* layer = doc->LayerView())
+            layer->update();
+    }
     const QString target = CQuavelonDoc::AskSaveName(
         QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"),
         QDir(UserDocumentsFolder()).filePath(QStringLiteral("Recording.wav")));
@@ -900,9 +916,16 @@ void CPageRecord::FinishDiskTake(CQuavelonDoc* doc)
         // held only its last screen), so that closing or opening asks about it. When the document
         // took another sound during the take (or closed), the take stays where it was recorded.
         QString kept = temp;
-        if (doc && doc->OpenSoundByPath(kept)) {
-            ForgetSoundFile(*doc);
+        // The take replaces its own last screen: no question about saving that first.
+        if (doc)
+            doc->SetModifiedFlag(FALSE);
+        const bool opened = doc && doc->OpenSoundByPath(kept);
+        if (doc)
             doc->SetModifiedFlag(TRUE);
+        if (opened) {
+            ForgetSoundFile(*doc);
+            // The take was opened from a file that goes now: it is in no file of the user's.
+            qv::doc_files::ForgetCleanState(*doc);
             QFile::remove(temp);
         } else {
             qv::QvMessageBox(QStringLiteral("The recording is kept in ") + temp);

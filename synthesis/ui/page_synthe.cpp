@@ -20,6 +20,8 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/colour_list_ctrl.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/align_link.h"
+#include "app/ui/links/align_playback_link.h"
 #include "app/ui/links/screen_image_link.h"
 #include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
@@ -548,6 +550,12 @@ void CPageSynthe::OnInitDialog()
 
 bool CPageSynthe::DoDataExchange(bool save)
 {
+    if (save && m_bAlignMethodSaved) {
+        // Leaving: the Align page's own time-scaling method comes back.
+        if (IAlignPageLink* align = Link<IAlignPageLink>())
+            align->SetResynthesisMethod(m_nSavedAlignMethod);
+        m_bAlignMethodSaved = false;
+    }
     CQuavelonDoc* doc = Doc();
     CQuavelonView* view = View();
     if (!doc || !view)
@@ -580,6 +588,15 @@ bool CPageSynthe::DoDataExchange(bool save)
         OnEditMode();
         view->m_analysisView.SegmentationMarksShown = m_bShowMarks;
         view->RefreshPane();
+        // While the page is in front the Align page's playback scales time by overlap-add, as the
+        // page's own resynthesis does; its own choice comes back when the page is left.
+        const IAlignPlaybackLink* alignPlayback = Link<IAlignPlaybackLink>();
+        IAlignPageLink* align = Link<IAlignPageLink>();
+        if (alignPlayback && align && !m_bAlignMethodSaved) {
+            m_nSavedAlignMethod = alignPlayback->ResynthesisMethod();
+            m_bAlignMethodSaved = true;
+            align->SetResynthesisMethod(0);
+        }
         return true;
     }
     // The synthesis marks go back to the page and each document's own marks come back.

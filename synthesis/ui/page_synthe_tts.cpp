@@ -127,14 +127,18 @@ void CPageSynthe::OnSpeakText()
     // An empty text speaks nothing and leaves the sound and the layers as they are.
     if (text.trimmed().isEmpty())
         return;
-    m_strSpeechText = text;
-    StateOf(doc).speechText = text;
     ResynthesisService().Stop();
     SPEAKTEXTREQUEST request;
     request.text = text;
     request.rateShift = m_nRateShift;
+    // A speech refused or cancelled (the recording's save question) leaves the recording, its
+    // segments and its spoken text as they were.
     if (!CTextToSpeech::SpeakText(*doc, request, &m_speechEvents))
         return;
+    m_strSpeechText = text;
+    StateOf(doc).speechText = text;
+    // The speech is new work in the window, not yet in any file: closing or replacing it asks first.
+    doc->SetModifiedFlag(TRUE);
     // The parameter segments belonged to the sound just replaced.
     m_synthesisSegments.segments.clear();
     FillSegmentList();

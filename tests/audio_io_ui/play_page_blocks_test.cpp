@@ -1,5 +1,6 @@
 // The Play page's block table: blocks copied from the sound, pasted back, deleted, and written to
 // and read from block table files with their block wave file.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "app/media_loading.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -525,6 +528,37 @@ TEST_F(PlayPageBlocksTest, CutMovesTheLaterSegmentsAndUndoBringsEverythingBack)
     m_page->PasteBlock();
     EXPECT_NEAR(ReadDecimalNumber(layer[1].start), 0.5 + grow / kRate, 0.002);
     EXPECT_EQ(layer[0].start, QStringLiteral("0.000"));
+}
+
+// A Mask with a block that is refused (no block chosen) changes nothing, not even the undo copy of
+// the edit before it: the Play page's Undo and Edit > Undo both bring back the sound as it was before
+// the sine.
+TEST_F(PlayPageBlocksTest, RefusedBlockMaskKeepsTheUndoOfTheEditBefore)
+{
+    const std::vector<uint16_t> sound = SoundWords(0, Doc().m_audio.m_nValidFrames);
+    const auto undoButton = [this] { m_page->findChild<QPushButton*>(QStringLiteral("IDC_168"))->click(); };
+    const auto editUndo = [this] {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_SAMPLES_UNDO));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+    };
+    for (const auto& [what, undo] : {std::pair<const char*, std::function<void()>>{"Undo button", undoButton},
+                                     std::pair<const char*, std::function<void()>>{"Edit > Undo", editUndo}}) {
+        SCOPED_TRACE(what);
+        uint32_t b = 0, e = 0;
+        Select(2000, 3000, b, e);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_169"))->click();
+        ASSERT_NE(SoundWords(b, e), std::vector<uint16_t>(sound.begin() + b, sound.begin() + e));
+        const std::vector<uint16_t> sine = SoundWords(0, Doc().m_audio.m_nValidFrames);
+        qv::MessageLog::Clear();
+        m_page->SelectBlockRow(-1);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_173"))->click();
+        EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QStringLiteral("No mask selected in the block list!")});
+        EXPECT_EQ(SoundWords(0, Doc().m_audio.m_nValidFrames), sine);
+        undo();
+        QApplication::processEvents();
+        EXPECT_EQ(SoundWords(0, Doc().m_audio.m_nValidFrames), sound);
+    }
 }
 
 TEST_F(PlayPageBlocksTest, ColumnSortRangeAndPlacedSegment)

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,6 +25,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
 #include "audio_io/playback_engine.h"
@@ -349,6 +351,59 @@ TEST_F(RecordPageTest, CancelledDiskTakeLeavesNoFile)
     ASSERT_FALSE(temp.isEmpty());
     EXPECT_FALSE(QFile::exists(temp));
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral(".part")));
+}
+
+// A silent disk take whose name is being asked for is the document's new, unsaved sound: the panes
+// analyse the take (not the old sound's Fo and intensity, left in the analysis frames), and once the
+// name is refused the next File > Open says that the sound has been modified.
+TEST_F(RecordPageTest, CancelledDiskTakeIsANewUnsavedSoundWhileAndAfterItsNameIsAsked)
+{
+    // The old sound analysed as the pane shows it.
+    ASSERT_NE(Doc().AnalysisView(), nullptr);
+    Doc().AnalysisView()->grab();
+    const QString silence = QDir(m_dir).filePath(QStringLiteral("silence.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(silence.toStdString(), std::vector<int16_t>(2 * kRate, 0), kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + silence);
+    const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), testkit::Sine(523.0, 0.8, kRate), kRate));
+    int voicedFrames = -1;
+    bool modifiedDuringDialog = false;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) {
+        if (!r.save)
+            return other;
+        // The dialog is open for a while: the panes repaint and the document's clean-state watch runs.
+        QEventLoop wait;
+        QTimer::singleShot(600, &wait, &QEventLoop::quit);
+        wait.exec();
+        Doc().AnalysisView()->grab();
+        modifiedDuringDialog = Doc().IsModified();
+        const CAudioBuffer& a = Doc().m_audio;
+        voicedFrames = 0;
+        for (uint32_t k = 0; a.m_pFrameRecords && k < a.m_nFrameRecords && uint64_t(k) * a.m_nHop < a.m_nValidFrames;
+             ++k) {
+            voicedFrames += a.m_pFrameRecords[k].fo > 0 || a.m_pFrameRecords[k].intensity > 0;
+        }
+        return QString(); // the name is not given
+    });
+    Enter();
+    ChooseMode(RECORDMODE_DISK);
+    QTimer::singleShot(400, [this] { Button("IDC_1593")->click(); });
+    Button("IDC_1591")->click();
+    QApplication::processEvents();
+    ASSERT_GE(voicedFrames, 0) << "no name was asked for";
+    EXPECT_EQ(voicedFrames, 0);
+    EXPECT_TRUE(modifiedDuringDialog);
+    ASSERT_TRUE(Doc().IsModified());
+    ASSERT_GT(Doc().m_audio.m_nValidFrames, 0u);
+
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages().front().contains(QStringLiteral("has been modified")))
+        << qPrintable(qv::MessageLog::Messages().front());
+    EXPECT_FALSE(qv::MessageLog::Messages().front().contains(QStringLiteral("unchanged")));
 }
 
 TEST_F(RecordPageTest, EnvironmentFileRestoresTheChoicesOnTheNextEntry)

@@ -12,12 +12,14 @@
 #include <QSlider>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <cmath>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/align_playback_link.h"
 #include "platform/profile.h"
 #include "datafiles/data_file_text.h"
 #include "app/ui/pane_paint_context.h"
@@ -445,6 +447,25 @@ TEST_F(SynthesisPageTest, SaveThenUpdatesTheDataFileWithTheSegments)
     m_frame->SetActivePage(PAGE_PLAY);
     QApplication::processEvents();
     EXPECT_EQ(audio.SegmentationMarks, own);
+}
+
+// While the page is in front the Align page's time-scaling method is "Psola"; the method the user
+// chose there comes back when the page is left.
+TEST_F(SynthesisPageTest, AlignMethodReadsPsolaWhileThePageIsInFront)
+{
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    auto* phase = m_frame->GetPage(PAGE_ALIGN)->findChild<QRadioButton*>(QStringLiteral("IDC_1886"));
+    ASSERT_NE(phase, nullptr);
+    phase->click();
+    const IAlignPlaybackLink* align = Link<IAlignPlaybackLink>();
+    ASSERT_NE(align, nullptr);
+    ASSERT_EQ(align->ResynthesisMethod(), 2);
+    Enter();
+    EXPECT_EQ(align->ResynthesisMethod(), 0);
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    EXPECT_EQ(align->ResynthesisMethod(), 2);
 }
 
 // After the page's Play the pane draws each synthesis curve of the resynthesis in its type's colour:

@@ -2,15 +2,19 @@
 // synthesis marks whichever window is in front when the page is entered, switched or left, and a
 // sound opened into a window takes none of the old sound's.
 #include <QApplication>
+#include <functional>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include "app/ui/pane_paint_context.h"
+#include "app/ui/wave_view.h"
+#include "audio_io/ui/page_play.h"
 #include "datafiles/data_file_text.h"
 #include "display/annotation_overlays.h"
 #include "synthesis/resynthesis_service.h"
@@ -221,6 +225,124 @@ TEST_F(SynthesisWindowsTest, ParameterSegmentsFollowTheWindowInFront)
     EXPECT_TRUE(m_page->Segments().empty());
     Activate(m_first);
     EXPECT_TRUE(m_page->Segments().empty());
+}
+
+// Cancel on File > Open's save question keeps the recording in the window, and with it the
+// parameter segments and synthesis marks made on it; "Save" then proposes the recording's own name.
+TEST_F(SynthesisWindowsTest, CancelledOpenKeepsTheSegmentsOfTheRecordingThatStays)
+{
+    RecordingResynthesis recorder;
+    Activate(m_first);
+    Enter();
+    m_page->SelectType(SEGMENT_FZERO);
+    DrawGroup(m_first);
+    DocOf(m_first).m_audio.SegmentationMarks.push_back(Mark(3000));
+    ASSERT_EQ(m_page->Segments().size(), 2u);
+    ASSERT_TRUE(DocOf(m_first).IsModified());
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    OpenByMenu(m_soundC);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    ASSERT_EQ(DocOf(m_first).m_strWaveFile, m_soundA);
+    EXPECT_EQ(m_page->Segments().size(), 2u);
+    EXPECT_EQ(ListRows(), 2);
+    // (File > Open showed the File page: the synthesis marks wait with the Synthesis page.)
+    EXPECT_EQ(Positions(m_page->SynthesisSegments(DocOf(m_first)).marks), std::vector<int32_t>{3000});
+    // Another window brought to the front and back again, the page entered again: still there.
+    Activate(m_second);
+    Activate(m_first);
+    Enter();
+    EXPECT_EQ(m_page->Segments().size(), 2u);
+    EXPECT_EQ(MarksOf(m_first), std::vector<int32_t>{3000});
+    // "Save" proposes the recording's name, not the file that was never opened.
+    m_answers.push_back(QString());
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_EQ(m_requests.back().initialName, QStringLiteral("first.wav"));
+}
+
+// A window brought to the front while a masked range plays: the masking's own Fo segments go from
+// the masked document and its user's segments come back to it; the other window keeps its own.
+TEST_F(SynthesisWindowsTest, MaskingGivesTheParkedSegmentsBackToTheMaskedDocument)
+{
+    // The resynthesised playback of the mask: meanwhile the user brings the other window to the front.
+    class SwitchingResynthesis final : public IResynthesisService {
+    public:
+        explicit SwitchingResynthesis(std::function<void()> during) : m_during(std::move(during)), m_replaced(&ResynthesisService())
+        {
+            SetResynthesisService(this);
+        }
+        ~SwitchingResynthesis() override { SetResynthesisService(m_replaced); }
+        bool Available() const override { return true; }
+        bool Play(const ResynthesisRequest&) override
+        {
+            ++plays;
+            m_during();
+            return true;
+        }
+        bool Stop() override { return true; }
+        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return false; }
+        int plays = 0;
+
+    private:
+        std::function<void()> m_during;
+        IResynthesisService* m_replaced;
+    } service([this] { Activate(m_second); });
+
+    Activate(m_first);
+    Enter();
+    m_page->SelectType(SEGMENT_FZERO);
+    DrawGroup(m_first, {{4410, 300}, {8820, 300}});
+    Activate(m_second);
+    DrawGroup(m_second, {{2205, 150}, {6615, 150}, {13230, 150}});
+    const std::vector<SEGMENTITEM> firstOwn = m_page->SynthesisSegments(DocOf(m_first)).segments;
+    const std::vector<SEGMENTITEM> secondOwn = m_page->SynthesisSegments(DocOf(m_second)).segments;
+    ASSERT_EQ(firstOwn.size(), 1u);
+    ASSERT_EQ(secondOwn.size(), 2u);
+
+    // On the Play page of the first window: a block copied from the sound, chosen, and a range masked.
+    Activate(m_first);
+    m_frame->SetActivePage(PAGE_PLAY);
+    Settle();
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    play->ResetBlockTable();
+    CWaveView& layers = *m_first->GetLayerView();
+    CQuavelonView& view = *m_first->GetAnalysisView();
+    const auto select = [&](uint32_t begin, uint32_t end) {
+        layers.m_bSelectionActive = 1;
+        layers.m_nSelectLeft = layers.LeftMargin();
+        layers.m_nSelectRight = layers.LeftMargin() + 1;
+        layers.MoveSelection(int(begin), int(end), 0);
+        view.m_bSelectionActive = 1;
+    };
+    select(20000, 28000);
+    play->findChild<QPushButton*>(QStringLiteral("IDC_158"))->click();
+    QTableWidget* list = play->BlockList();
+    ASSERT_NE(list, nullptr);
+    const QPoint at = list->visualItemRect(list->item(0, 0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+    ASSERT_EQ(play->GetSelectedBlockRow(), 0);
+    select(4000, 9000);
+    qv::MessageLog::Clear();
+    play->findChild<QPushButton*>(QStringLiteral("IDC_173"))->click();
+    Settle();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    ASSERT_EQ(service.plays, 1);
+    ASSERT_EQ(m_frame->MDIGetActive(), m_second);
+
+    const std::vector<SEGMENTITEM>& first = m_page->SynthesisSegments(DocOf(m_first)).segments;
+    const std::vector<SEGMENTITEM>& second = m_page->SynthesisSegments(DocOf(m_second)).segments;
+    ASSERT_EQ(first.size(), firstOwn.size());
+    EXPECT_EQ(first[0].StartValue, firstOwn[0].StartValue);
+    EXPECT_EQ(first[0].StartSampleIndex, firstOwn[0].StartSampleIndex);
+    ASSERT_EQ(second.size(), secondOwn.size());
+    for (size_t i = 0; i < second.size(); ++i)
+        EXPECT_EQ(second[i].StartValue, secondOwn[i].StartValue);
 }
 
 // With two documents the morphing controls are there: the checks take the window in front, one

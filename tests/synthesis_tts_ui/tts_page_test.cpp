@@ -29,6 +29,7 @@
 #include "synthesis/ui/page_synthe.h"
 #include "synthesis/ui/tts_speak.h"
 #include "tests/common/frame_fixture.h"
+#include "tests/synthesis_page_ui/recording_resynthesis.h"
 
 namespace {
 constexpr int kRate = 22050;
@@ -129,7 +130,7 @@ TEST_F(TtsPageTest, TypedTextBecomesTheSoundWithItsLayers)
     EXPECT_FALSE(Doc().m_strSoundPath.startsWith(qv::PrivateTempDir()));
     EXPECT_NE(m_split->windowTitle(), title);
     EXPECT_EQ(m_split->windowTitle(), SpeechName());
-    EXPECT_FALSE(Doc().IsModified()); // the next text replaces it without asking
+    EXPECT_TRUE(Doc().IsModified()); // the speech is in no file yet
     EXPECT_EQ(m_page->m_strSpeechText, QStringLiteral("Hello there, my good friend."));
     EXPECT_FALSE(m_page->m_speechEvents.m_PhoneEvents.empty());
 }
@@ -145,7 +146,8 @@ TEST_F(TtsPageTest, SelectionEnterAndLoadedText)
     Click(2245);
     EXPECT_EQ(Words(), QStringList{QStringLiteral("two")});
 
-    // Enter speaks the text as it stood before the key.
+    // Enter speaks the text as it stood before the key (the speech before it is discarded).
+    qv::MessageLog::QueueAnswer(qv::IDNO);
     Edit()->setPlainText(QStringLiteral("good morning"));
     Edit()->moveCursor(QTextCursor::End);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -161,6 +163,7 @@ TEST_F(TtsPageTest, SelectionEnterAndLoadedText)
     f.close();
     m_chosen = file;
     AnswerFileDialogsWithChosen();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
     Click(2246);
     EXPECT_EQ(Words(), (QStringList{"loaded", "words", "here"}));
     ASSERT_FALSE(m_requests.empty());
@@ -394,6 +397,8 @@ TEST_F(TtsPageTest, SpokenTextTakesItsOwnNameSoSavingKeepsTheRecording)
     EXPECT_EQ(FileBytes(m_sound), recording);
     // Speaking again: the saved speech is a file now, and the new speech does not take its name.
     const QByteArray savedSpeech = FileBytes(SpeechName());
+    if (Doc().IsModified())
+        qv::MessageLog::QueueAnswer(qv::IDNO); // what the sound's save left unsaved is discarded
     Click(2245);
     EXPECT_EQ(m_split->windowTitle(), QDir(m_dir).filePath(QStringLiteral("voice SYNTHE 2.wav")));
     EXPECT_EQ(FileBytes(SpeechName()), savedSpeech);
@@ -427,6 +432,51 @@ TEST_F(TtsPageTest, ModifiedRecordingAsksBeforeTheSpeechReplacesIt)
     EXPECT_NE(Doc().m_audio.m_nValidFrames, uint32_t(2 * kRate));
     EXPECT_FALSE(Texts(0).contains(QStringLiteral("mine")));
     EXPECT_EQ(m_split->windowTitle(), SpeechName());
+}
+
+// Cancel on the recording's save question keeps the recording with the parameter segments and
+// synthesis marks made on it, and its spoken text; "Save" proposes the recording's name, not the
+// temporary file the speech was on its way through.
+TEST_F(TtsPageTest, CancelledSpeechKeepsTheRecordingsSegmentsAndName)
+{
+    RecordingResynthesis recorder;
+    AnswerFileDialogsFromQueue();
+    m_page->Segments().push_back(SEGMENTITEM{.Type = SEGMENT_FZERO, .StartSampleIndex = 2000, .StartValue = 250,
+                                             .EndSampleIndex = 9000, .EndValue = 250});
+    m_page->FillSegmentList();
+    Doc().m_audio.SegmentationMarks = {SEGMENTATION{3000, 0, 0, -1, -1, 0}};
+    Doc().SetModifiedFlag(TRUE);
+    const QString spokenBefore = m_page->DocumentSpeechText(Doc());
+    Edit()->setPlainText(QStringLiteral("Hello there."));
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    Click(2245);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(2 * kRate));
+    EXPECT_EQ(m_page->Segments().size(), 1u);
+    ASSERT_EQ(Doc().m_audio.SegmentationMarks.size(), 1u);
+    EXPECT_EQ(Doc().m_audio.SegmentationMarks[0].position, 3000);
+    EXPECT_EQ(m_page->DocumentSpeechText(Doc()), spokenBefore);
+    EXPECT_TRUE(Doc().IsModified());
+    m_answers.push_back(QString());
+    Click(1345);
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_EQ(m_requests.back().initialName, QStringLiteral("voice.wav"));
+}
+
+// A speech put into the window is work not yet in any file: closing the window asks to save it.
+TEST_F(TtsPageTest, SpeechAsksToBeSavedWhenItsWindowCloses)
+{
+    Edit()->setPlainText(QStringLiteral("Hello there."));
+    Click(2245);
+    ASSERT_NE(Doc().m_audio.m_nValidFrames, uint32_t(2 * kRate));
+    EXPECT_TRUE(Doc().IsModified());
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    m_split->close();
+    QApplication::processEvents();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    const std::vector<CSplitFrame*> open = m_frame->SplitFrames();
+    EXPECT_NE(std::find(open.begin(), open.end(), m_split), open.end());
 }
 
 // The Grooming page's "Speak" says the document's spoken text again: phones, words, groups and
