@@ -1235,6 +1235,11 @@ void CPageLanguageLab::GetServerFile()
     // the Load/Save page; any other file is only stored. Replacing the window's sound asks about its
     // unsaved changes first, as every open does.
     const QString ext = QFileInfo(path).suffix().toLower();
+    // The opens show other pages; the exchange goes on from this one, as after Send.
+    const auto backToLab = qScopeGuard([] {
+        if (CMainFrame* main = GetMainFrame())
+            main->SetActivePage(PAGE_LANGUAGE_LAB);
+    });
     if (ext == u"qv2") {
         if (ITransferPageLink* transfer = TransferPageLink())
             transfer->OpenDataFile(path, 0);

@@ -682,6 +682,8 @@ server.serve_forever()
     EXPECT_EQ(QFileInfo(doc.m_strWaveFile).canonicalFilePath(), QFileInfo(localSound).canonicalFilePath());
     EXPECT_EQ(doc.m_audio.m_nValidFrames, frames);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    // The lab's page stays in front for the next exchange.
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_LANGUAGE_LAB);
     doc.m_audio.m_highlights.clear();
     files->setCurrentIndex(files->findText(QStringLiteral("MyFile1.qv2")));
     Click(m_lab, IDC_LAB_GET);
