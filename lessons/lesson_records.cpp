@@ -528,9 +528,9 @@ void CLessonRecords::JoinedExtras(bool textLesson, LESSONEXTRAS& out) const
                 SEGMENTITEM moved = s;
                 moved.StartSampleIndex += int32_t(offset);
                 moved.EndSampleIndex += int32_t(offset);
-                // Contours only: a take's morphing is made again when it is recorded.
-                if (moved.Type >= SEGMENT_CONTOUR0)
-                    out.contours.push_back(moved);
+                // Contours and a morphed take's synthesis segments: the lesson keeps how each take
+                // was morphed, and reading it back tags them to their take again.
+                out.contours.push_back(moved);
             }
         for (const SEGMENTATION& m : m_Segmentations)
             if (Tagged(m.value1, m.value2, r->item, r->take)) {

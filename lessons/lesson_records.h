@@ -56,6 +56,7 @@ struct TABLEITEMEX {
 // The annotations of a model sound besides its highlights and text items: contours, free marks, Fo
 // analysis ranges and layers.
 struct LESSONEXTRAS {
+    // Segments over the Fo display: contours, and the synthesis segments of morphed takes.
     std::vector<SEGMENTITEM> contours;
     std::vector<SEGMENTATION> marks;
     std::vector<TRACKINGSELECTION> trackingSelections;

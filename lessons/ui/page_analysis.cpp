@@ -22,6 +22,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
+#include "lessons/ui/lab_sound_names.h"
 #include "lessons/ui/page_language_lab.h"
 #include "platform/message_box.h"
 
@@ -162,8 +163,7 @@ void CPageAnalysis::OnInitDialog()
     speedText->setReadOnly(true);
     speedText->setText(QStringLiteral("%1 %").arg(m_nSpeedMax - speed->value()));
     // The top of the slider gives the lowest speed.
-    connect(speed, &QSlider::valueChanged, this,
-            [this, speedText](int v) { speedText->setText(QStringLiteral("%1 %").arg(m_nSpeedMax - v)); });
+    connect(speed, &QSlider::valueChanged, this, [this](int v) { OnSpeed(v); });
     modelGrid->addWidget(speed, 0, 3, 3, 1);
     modelGrid->addWidget(speedText, 3, 3);
     layout->addWidget(model);
@@ -420,8 +420,21 @@ void CPageAnalysis::OnAlign()
         m_result->setPlainText(QStringLiteral("Open the language lab's model and student windows first."));
         return;
     }
+    // The student's sound is cut to the repetition's length (an undo copy is kept): what was recorded
+    // past it is not part of the repetition.
+    CQuavelonDoc& studentDoc = *student->GetDocument();
+    CAudioBuffer& sa = studentDoc.m_audio;
+    const uint64_t repeat = uint64_t(sa.m_nSampleRate) * uint64_t(std::max(m_nRepeatSeconds, 1));
+    if (sa.m_nValidFrames > repeat) {
+        sa.BackupSamples();
+        sa.m_nValidFrames = uint32_t(repeat);
+        sa.m_whdr.dwBytesRecorded = uint32_t(repeat) * sa.FrameWidth();
+        sa.NoteSamplesChanged();
+        studentDoc.SetModifiedFlag(TRUE);
+        student->RedrawPanes();
+    }
     const std::vector<double> m = DocSamples(*model->GetDocument());
-    const std::vector<double> s = DocSamples(*student->GetDocument());
+    const std::vector<double> s = DocSamples(studentDoc);
     m_aModelVectors =
         ComputeItemFrameVectors(m, model->GetDocument()->m_audio.m_nSampleRate, 0, int64_t(m.size()));
     m_aStudentVectors =
@@ -477,6 +490,17 @@ void CPageAnalysis::OnPlayStudent(bool slow)
     PlayWindow(StudentWindow(), slow);
 }
 
+void CPageAnalysis::OnSpeed(int position)
+{
+    const int percent = m_nSpeedMax - position;
+    if (auto* text = qobject_cast<QLineEdit*>(Control(IDC_TOOLS_SPEED_TEXT)))
+        text->setText(QStringLiteral("%1 %").arg(percent));
+    // The speed is the document's: Slow plays the window in front at it, as the Play page does.
+    CSplitFrame* window = GetMainFrame() ? GetMainFrame()->MDIGetActive() : nullptr;
+    if (window && window->GetDocument() && window->GetAnalysisView())
+        window->GetDocument()->m_audio.m_nSpeed = percent;
+}
+
 void CPageAnalysis::PlayWindow(CSplitFrame* window, bool slow)
 {
     IPlayPageLink* play = PlayPageLink();
@@ -484,12 +508,18 @@ void CPageAnalysis::PlayWindow(CSplitFrame* window, bool slow)
         return;
     Activate(window);
     CQuavelonDoc* doc = window->GetDocument();
-    auto* speed = qobject_cast<QSlider*>(Control(IDC_TOOLS_SPEED));
-    const int percent = slow && speed ? m_nSpeedMax - speed->value() : 100;
+    // The window's selection; without one, its whole sound.
+    uint32_t begin = 0, end = 0;
+    doc->m_audio.GetViewSelection(begin, end);
+    if (end <= begin) {
+        begin = 0;
+        end = doc->m_audio.m_nValidFrames;
+    }
+    const int percent = slow ? doc->m_audio.m_nSpeed : 100;
     if (percent != 100)
-        play->PlayDocumentRangeAtSpeed(doc, 0, doc->m_audio.m_nValidFrames, percent);
+        play->PlayDocumentRangeAtSpeed(doc, begin, end, percent);
     else
-        play->PlayDocumentRange(doc, 0, doc->m_audio.m_nValidFrames);
+        play->PlayDocumentRange(doc, begin, end);
 }
 
 void CPageAnalysis::OnRepeat()
@@ -513,6 +543,11 @@ void CPageAnalysis::OnRepeat()
         seconds * a.m_nSampleRate, uint32_t(a.m_samples.size() / std::max<uint32_t>(a.FrameWidth(), 1)));
     a.m_nValidFrames = frames;
     a.m_dwDataSize = frames * a.FrameWidth();
+    a.m_whdr.dwBytesRecorded = a.m_dwDataSize;
+    // The repetition is a new sound: the old sound's layers, highlights, marks and contours go with
+    // it, and the window no longer names the old sound's file, so that a Save asks for a name.
+    doc->OnSoundLoaded();
+    ForgetLabSoundFile(window, QStringLiteral("Recording"));
     if (IPlayPageLink* play = PlayPageLink())
         play->RecordIntoDocumentRange(doc, 1, 0, frames);
     // The repetition is new work that closing or opening asks about.

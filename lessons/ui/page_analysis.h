@@ -95,7 +95,9 @@ public:
     bool SaveTeachingTo(const QString& path);
     void OnPlayModel(bool slow);
     void OnPlayStudent(bool slow);
-    // Plays a whole window, at the speed slider's rate when slow.
+    // The speed slider (1656): the window in front plays at m_nSpeedMax - position percent when slow.
+    void OnSpeed(int position);
+    // Plays the window's selection (its whole sound without one), at its document's speed when slow.
     void PlayWindow(CSplitFrame* window, bool slow);
     void OnRepeat();
     void OnSelectModelDirectory();

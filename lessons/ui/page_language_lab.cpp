@@ -41,11 +41,13 @@
 #include "lessons/lesson_file.h"
 #include "lessons/text_lesson.h"
 #include "lessons/ui/dialog_bar_zrk.h"
+#include "lessons/ui/lab_sound_names.h"
 #include "lessons/ui/take_colours.h"
 #include "platform/message_box.h"
 #include "platform/speech_voices.h"
 #include "platform/temp_files.h"
 #include "platform/ui/wait_cursor.h"
+#include "synthesis/default_voice.h"
 #include "synthesis/resynthesis_service.h"
 
 namespace {
@@ -514,7 +516,7 @@ void CPageLanguageLab::ArrangeLessonFrames()
         m_openedFrames.clear();
         m_pActiveBeforeArrange = activeAtEntry;
         for (CSplitFrame* f : frames)
-            m_savedWindows.push_back({f, f->geometry(), f->isMaximized(), f->windowTitle()});
+            m_savedWindows.push_back({f, f->geometry(), f->isMaximized()});
     }
     std::vector<CSplitFrame*> opened;
     while (frames.size() < 2) {
@@ -529,8 +531,10 @@ void CPageLanguageLab::ArrangeLessonFrames()
         m_pModelFrame = isOpen(activeAtEntry) ? activeAtEntry : frames[0];
     if (!isOpen(m_pStudentFrame) || m_pStudentFrame == m_pModelFrame)
         m_pStudentFrame = frames[0] == m_pModelFrame ? frames[1] : frames[0];
-    m_pModelFrame->setWindowTitle(QStringLiteral("Model"));
-    m_pStudentFrame->setWindowTitle(QStringLiteral("Student"));
+    // The user's windows keep their titles (they still hold the user's sounds); a window opened here
+    // is named after its part in the lab.
+    for (CSplitFrame* f : opened)
+        f->setWindowTitle(f == m_pModelFrame ? QStringLiteral("Model") : QStringLiteral("Student"));
     m_pModelFrame->SetNbTextLayer(1);
     // A student window opened here gets the model's format and silence of the model's length; a
     // window that was open already keeps its sound (it may be the user's work).
@@ -556,9 +560,6 @@ void CPageLanguageLab::RestoreWindowArrangement()
     if (!main || !m_bWindowsArranged || !m_lesson.m_Records.empty())
         return;
     m_bWindowsArranged = false;
-    const auto ours = [](const CSplitFrame* f, const QString& caption) {
-        return f && f->windowTitle() == caption;
-    };
     // A window opened for the lesson closes unless the user made something in it.
     for (const QPointer<CSplitFrame>& f : m_openedFrames)
         if (f && f->GetDocument() && !f->GetDocument()->IsModified())
@@ -567,9 +568,6 @@ void CPageLanguageLab::RestoreWindowArrangement()
     for (const SAVEDWINDOW& w : m_savedWindows) {
         if (!w.frame || w.frame->isHidden())
             continue;
-        // The title goes back unless a sound opened meanwhile gave the window its own.
-        if (ours(w.frame, QStringLiteral("Model")) || ours(w.frame, QStringLiteral("Student")))
-            w.frame->setWindowTitle(w.title);
         if (w.maximized) {
             w.frame->showMaximized();
         } else {
@@ -657,6 +655,7 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
     }
     lesson.CopyLessonExtras(extras);
     m_lesson = std::move(lesson);
+    m_strLessonName = QFileInfo(path).completeBaseName();
     m_bLessonText = 0;
     m_nCurrentItem = 0;
     m_nShownItem = -1;
@@ -714,6 +713,8 @@ int CPageLanguageLab::ShowItem(int item, int take)
                 pane->ScrollToSample(0);
             }
         }
+        ForgetLabSoundFile(m_pStudentFrame, LessonRecordTitle(m_strLessonName, item, 0) +
+                                                QStringLiteral(" student"));
         Redraw(m_pStudentFrame);
     }
     m_nShownItem = item;
@@ -734,6 +735,8 @@ int CPageLanguageLab::ShowItem(int item, int take)
     std::vector<TEXTITEM> texts;
     if (!m_lesson.CopyRecordInto(item, take, sound, 0, &highlights, &texts) || !PutSound(*doc, sound))
         return 0;
+    // The window holds the lesson's record now, no longer the sound it was opened with.
+    ForgetLabSoundFile(target, LessonRecordTitle(m_strLessonName, item, take));
     doc->m_audio.m_highlights = highlights;
     doc->m_audio.m_textItems = texts;
     // Contours and Fo ranges of the record; a model item also brings its layer segments.
@@ -916,6 +919,9 @@ void CPageLanguageLab::RecordTake()
     a.ClearSamples();
     a.m_nValidFrames = uint32_t(width);
     a.m_dwDataSize = uint32_t(width) * a.FrameWidth();
+    // The student window holds the new take from here on.
+    ForgetLabSoundFile(m_pStudentFrame,
+                       LessonRecordTitle(m_strLessonName, m_nCurrentItem, m_lesson.NextTakeNumber(m_nCurrentItem)));
     ActivateStudentFrame();
     // The student's pane shows the take's width while it is recorded; the model's keeps its item.
     if (CWaveView* pane = m_pStudentFrame->GetLayerView()) {
@@ -960,6 +966,12 @@ void CPageLanguageLab::RecordTake()
         return;
     }
     m_lesson.SetSegments(m_nCurrentItem, take, m_morphSegments);
+    // The take count names the next take to record, in the count box too.
+    m_nTakeCount += 1;
+    if (auto* count = qobject_cast<QSpinBox*>(Control(IDC_LAB_TAKE_COUNT))) {
+        const QSignalBlocker block(count);
+        count->setValue(std::clamp(m_nTakeCount, 1, 10));
+    }
     ShowItem(m_nCurrentItem, take);
     student->SetModifiedFlag(TRUE);
     Redraw(m_pStudentFrame);
@@ -1004,12 +1016,20 @@ void CPageLanguageLab::PlayTake()
 
 void CPageLanguageLab::DeleteSelectedTake()
 {
-    if (m_lesson.m_Records.empty() || !m_lesson.DeleteTake(m_nCurrentItem, m_nSelectedTake))
+    if (m_lesson.m_Records.empty() || m_nSelectedTake < 1 || !m_lesson.FindRecord(m_nCurrentItem, m_nSelectedTake))
+        return;
+    // A take is the student's work and no undo brings it back: it goes only when the student says so.
+    if (qv::QvMessageBox(QStringLiteral("Erase take %1 of item %2?").arg(m_nSelectedTake).arg(m_nCurrentItem + 1),
+                         qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
+        return;
+    if (!m_lesson.DeleteTake(m_nCurrentItem, m_nSelectedTake))
         return;
     m_nTakeCount = m_lesson.GetLastTake(m_nCurrentItem);
     if (m_nTakeCount == 0 && StudentDoc()) {
         StudentDoc()->m_audio.ClearSamples();
         StudentDoc()->m_audio.m_highlights.clear();
+        ForgetLabSoundFile(m_pStudentFrame, LessonRecordTitle(m_strLessonName, m_nCurrentItem, 0) +
+                                                QStringLiteral(" student"));
         Redraw(m_pStudentFrame);
     } else {
         m_nSelectedTake = std::min(m_nSelectedTake, m_nTakeCount);
@@ -1075,14 +1095,12 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
         qv::QvMessageBox(QStringLiteral("Language or voice not installed!"));
         return false;
     }
-    // The voice of the user's language when there is one.
-    const QString language = QLocale().name().left(2).toLower();
-    QString voice = voices.front().identifier;
-    for (const qv::SpeechVoice& v : voices)
-        if (v.language.startsWith(language)) {
-            voice = v.identifier;
-            break;
-        }
+    // The model document's voice speaks the lesson, as its text-to-speech would: the one chosen for it,
+    // else the default English voice (never one guessed from the locale, whose name may be "C").
+    int voiceIndex = ModelDoc() ? ModelDoc()->m_audio.m_nLanguageIndex : -1;
+    if (voiceIndex < 0 || size_t(voiceIndex) >= voices.size())
+        voiceIndex = DefaultVoiceIndex(voices);
+    const QString voice = voices[size_t(voiceIndex)].identifier;
     CLessonRecords lesson;
     std::vector<int> lineOfItem;
     if (BuildTextLessonRecords(lines, voice, lesson, &error, &lineOfItem, g_textLessonSpeaker) == 0) {
@@ -1143,6 +1161,7 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
     }
     ShowLessonTexts(formatted.text.isEmpty() ? FORMATTEDTEXT{text, {}} : formatted);
     m_lesson = std::move(lesson);
+    m_strLessonName = QFileInfo(path).completeBaseName();
     m_bLessonText = 1;
     m_nCurrentItem = 0;
     SetItemCount(m_lesson.CountModelItems());
@@ -1212,18 +1231,25 @@ void CPageLanguageLab::GetServerFile()
     QString path;
     if (!::GetServerFile(Server(), name, &path))
         return;
+    // A fetched sound becomes the sound of the window in front and a fetched data file is read through
+    // the Load/Save page; any other file is only stored. Replacing the window's sound asks about its
+    // unsaved changes first, as every open does.
     const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext != u"wav" && ext != u"qv2")
-        return;
-    // A fetched file is opened only when the user asks for it.
-    if (qv::QvMessageBox(QStringLiteral("Open %1 now?").arg(path), qv::MB_YESNO | qv::MB_ICONQUESTION) !=
-        qv::IDYES)
-        return;
+    // The opens show other pages; the exchange goes on from this one, as after Send.
+    const auto backToLab = qScopeGuard([] {
+        if (CMainFrame* main = GetMainFrame())
+            main->SetActivePage(PAGE_LANGUAGE_LAB);
+    });
     if (ext == u"qv2") {
-        LoadLessonFromPath(path);
-    } else if (CQuavelonDoc* doc = ModelDoc()) {
+        if (ITransferPageLink* transfer = TransferPageLink())
+            transfer->OpenDataFile(path, 0);
+    } else if (ext == u"wav") {
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        // Cancel on the question about the window's changes leaves it as it is, without a message.
+        if (doc && !doc->AskSaveChanges())
+            return;
         QString sound = path;
-        if (!doc->OpenSoundByPath(sound))
+        if (!doc || !doc->OpenSoundByPath(sound))
             qv::QvMessageBox(QStringLiteral("Audio file could not be loaded!"));
     }
 }

@@ -154,6 +154,8 @@ public:
     QString m_strFileBase = QStringLiteral("MyFile");
     QString m_strLessonSoundPath;
     QString m_strLessonText;
+    // The name of the lesson file (without folder and extension): the lesson windows' titles name it.
+    QString m_strLessonName;
     QString m_strServerAddress;
     QString m_strLocalDirectory;
 
@@ -283,7 +285,6 @@ private:
         QPointer<CSplitFrame> frame;
         QRect geometry;
         bool maximized = false;
-        QString title;
     };
     std::vector<SAVEDWINDOW> m_savedWindows;
     std::vector<QPointer<CSplitFrame>> m_openedFrames;

@@ -203,3 +203,60 @@ TEST(LessonFile, LayersContoursMarksAndFoRangesFollowTheirItemsThroughSaveAndLoa
     EXPECT_EQ(again.m_SegmentItems[0].StartSampleIndex, 600);
     EXPECT_EQ(again.m_TrackingSelections.size(), 1u);
 }
+
+TEST(LessonFile, AMorphedTakesSynthesisSegmentsAreSavedAndComeBackToTheirTake)
+{
+    // Item 0 [0, 3000), item 1 [3400, 7000); take 1 of item 0 with the Fo and time segments of its
+    // morphing, positions relative to the take.
+    CLessonRecords lesson;
+    ASSERT_EQ(lesson.ParseLessonLimits(Noise(8000, 8000),
+                                       {Limit("LIMIT", 3000, 3400), Limit("LIMIT", 7000, 7200)}, {}),
+              1);
+    ASSERT_TRUE(lesson.StoreStudentTake(Noise(1600, 8000), 0, 1600, 0, 1));
+    SEGMENTITEM fo;
+    fo.Type = SEGMENT_FZERO;
+    fo.StartSampleIndex = 200;
+    fo.EndSampleIndex = 900;
+    fo.StartValue = 1200;
+    fo.EndValue = 1500;
+    SEGMENTITEM time;
+    time.Type = SEGMENT_TIME;
+    time.StartSampleIndex = 900;
+    time.EndSampleIndex = 1400;
+    time.StartValue = 80;
+    time.EndValue = 120;
+    lesson.SetSegments(0, 1, {fo, time});
+
+    LESSONEXTRAS joinedExtras;
+    lesson.JoinedExtras(false, joinedExtras);
+    LESSONSOUND joined;
+    std::vector<HIGHLIGHT> highlights;
+    std::vector<TEXTITEM> texts;
+    ASSERT_TRUE(lesson.BuildJoinedLesson(lesson.LimitTemplate(), false, joined, highlights, texts));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("morphed.qv2"));
+    QString error;
+    ASSERT_TRUE(SaveLessonFile(path, joined, highlights, texts, error, &joinedExtras)) << error.toStdString();
+    LESSONSOUND loaded;
+    std::vector<HIGHLIGHT> loadedHighlights;
+    std::vector<TEXTITEM> loadedTexts;
+    LESSONEXTRAS loadedExtras;
+    ASSERT_TRUE(LoadLessonFile(path, loaded, loadedHighlights, loadedTexts, error, &loadedExtras))
+        << error.toStdString();
+    CLessonRecords again;
+    ASSERT_EQ(again.ParseLessonLimits(loaded, loadedHighlights, loadedTexts), 1);
+    again.CopyLessonExtras(loadedExtras);
+    ASSERT_EQ(again.GetLastTake(0), 1);
+    const std::vector<SEGMENTITEM> segments = again.SegmentsOf(0, 1);
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].Type, SEGMENT_FZERO);
+    EXPECT_EQ(segments[0].StartSampleIndex, 200);
+    EXPECT_EQ(segments[0].EndSampleIndex, 900);
+    EXPECT_EQ(segments[0].EndValue, 1500);
+    EXPECT_EQ(segments[1].Type, SEGMENT_TIME);
+    EXPECT_EQ(segments[1].StartSampleIndex, 900);
+    EXPECT_EQ(segments[1].EndValue, 120);
+    // The model items got none of them, and a model item's document shows no synthesis segment.
+    EXPECT_TRUE(again.SegmentsOf(0, 0).empty());
+    EXPECT_TRUE(again.SegmentsOf(1, 0).empty());
+}

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolBar>
@@ -28,6 +29,7 @@
 #include "platform/rtf_store.h"
 #include "platform/speech_voices.h"
 #include "platform/wave_device.h"
+#include "synthesis/default_voice.h"
 #include "tests/common/two_window_fixture.h"
 #include "tests/datafiles_net/local_servers.h"
 
@@ -228,13 +230,17 @@ TEST_F(LessonWindowsTest, LeavingTheLabPutsTheUsersWindowsBack)
     // The window in front is the model, above the other.
     EXPECT_EQ(m_lab->m_pModelFrame.data(), m_second);
     EXPECT_EQ(m_lab->m_pStudentFrame.data(), m_first);
-    EXPECT_EQ(m_second->windowTitle(), QStringLiteral("Model"));
     EXPECT_LT(m_second->geometry().top(), m_first->geometry().top());
+    // The user's windows keep the names of their sounds while the lab shows them.
+    EXPECT_EQ(m_second->windowTitle(), secondTitle);
+    EXPECT_EQ(m_first->windowTitle(), firstTitle);
     // The window switch and a page left: each window is as it was, with its own sound.
     Activate(m_first);
     Activate(m_second);
     TriggerCommand(ID_TOOLS);
     ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_ANALYSIS);
+    EXPECT_EQ(m_second->windowTitle(), secondTitle);
+    EXPECT_EQ(m_first->windowTitle(), firstTitle);
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
     Settle();
     ASSERT_EQ(VisibleFrames().size(), 2u);
@@ -317,6 +323,118 @@ TEST_F(LessonWindowsTest, ToolsRecordAsksBeforeItReplacesTheStudentsSound)
     EXPECT_NE(SamplesOf(doc), before);
     EXPECT_EQ(doc.m_audio.m_nValidFrames, 3u * 22050u);
     EXPECT_TRUE(doc.IsModified());
+}
+
+// After Discard the repetition is the window's only sound: the old sound's highlights, layer segments,
+// marks, file name and title are gone, and a Save asks for a new name instead of writing the take
+// over the old file.
+TEST_F(LessonWindowsTest, ToolsRecordAfterDiscardHoldsOnlyTheRepetition)
+{
+    TriggerCommand(ID_TOOLS);
+    CSplitFrame* student = m_tools->StudentWindow();
+    ASSERT_EQ(student, m_first);
+    CQuavelonDoc& doc = DocOf(student);
+    HIGHLIGHT vowel;
+    vowel.Name = QStringLiteral("a");
+    vowel.StartIndex = 2000;
+    vowel.EndIndex = 20000;
+    doc.m_audio.m_highlights = {vowel};
+    TABLEITEM word;
+    word.text = QStringLiteral("hello");
+    word.start = QStringLiteral("0.100");
+    word.end = QStringLiteral("0.900");
+    doc.m_audio.LayerTables[0].Add(word);
+    SEGMENTATION mark;
+    mark.position = 1000;
+    doc.m_audio.SegmentationMarks = {mark};
+    doc.SetModifiedFlag(TRUE);
+    const QByteArray oldFile = [this] {
+        QFile f(m_soundA);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(oldFile.isEmpty());
+    const QString input = QDir(m_dir).filePath(QStringLiteral("repeat.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(input.toStdString(), testkit::Sine(500.0, 3.5, 22050), 22050));
+    qv::SelectInputDevice(QStringLiteral("file:") + input);
+
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    Click(m_tools, IDC_TOOLS_RECORD);
+    ASSERT_EQ(doc.m_audio.m_nValidFrames, 3u * 22050u);
+    EXPECT_TRUE(doc.m_audio.m_highlights.empty());
+    EXPECT_TRUE(doc.m_audio.LayerTables[0].IsEmpty());
+    EXPECT_TRUE(doc.m_audio.SegmentationMarks.empty());
+    EXPECT_TRUE(doc.m_strWaveFile.isEmpty());
+    EXPECT_FALSE(student->windowTitle().contains(QStringLiteral("first"))) << student->windowTitle().toStdString();
+    // The take is unsaved work of its own.
+    EXPECT_TRUE(doc.IsModified());
+    // Save proposes no name of the old sound; cancelled, it writes nothing.
+    Activate(student);
+    const size_t asked = m_requests.size();
+    TriggerCommand(ID_FILE_SAVE);
+    ASSERT_EQ(m_requests.size(), asked + 1);
+    EXPECT_FALSE(m_requests.back().initialName.contains(QStringLiteral("first")))
+        << m_requests.back().initialName.toStdString();
+    QFile f(m_soundA);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), oldFile);
+}
+
+// The lesson windows name what they hold: after File > Open Qv2 the lesson's item and, after Rec, its
+// take; never the sounds the windows held before, whose files a Save must not overwrite.
+TEST_F(LessonWindowsTest, TheLessonWindowsNameTheItemAndTheTakeTheyHold)
+{
+    const QString lesson = WriteLesson();
+    TriggerCommand(ID_LANGUAGE_LAB);
+    m_answers.push_back(lesson);
+    TriggerCommand(ID_LESSON_OPEN);
+    ASSERT_EQ(m_lab->m_lesson.CountModelItems(), 2);
+    CSplitFrame* model = m_lab->m_pModelFrame;
+    CSplitFrame* student = m_lab->m_pStudentFrame;
+    ASSERT_TRUE(model && student);
+    for (CSplitFrame* f : {model, student}) {
+        EXPECT_TRUE(DocOf(f).m_strWaveFile.isEmpty());
+        EXPECT_FALSE(f->windowTitle().contains(QStringLiteral("first"))) << f->windowTitle().toStdString();
+        EXPECT_FALSE(f->windowTitle().contains(QStringLiteral("second"))) << f->windowTitle().toStdString();
+    }
+    EXPECT_TRUE(model->windowTitle().startsWith(QStringLiteral("lesson0 item 1"))) << model->windowTitle().toStdString();
+
+    RecordFromFile();
+    Click(m_lab, IDC_LAB_REC);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    EXPECT_TRUE(student->windowTitle().startsWith(QStringLiteral("lesson0 item 1 take 1")))
+        << student->windowTitle().toStdString();
+    // Save of the take proposes the take's name, not the file the window held before the lesson.
+    Activate(student);
+    const size_t asked = m_requests.size();
+    TriggerCommand(ID_FILE_SAVE);
+    ASSERT_EQ(m_requests.size(), asked + 1);
+    EXPECT_TRUE(m_requests.back().initialName.startsWith(QStringLiteral("lesson0 item 1 take 1")))
+        << m_requests.back().initialName.toStdString();
+    // The next item names itself in the model window.
+    Click(m_lab, IDC_LAB_NEXT);
+    EXPECT_TRUE(model->windowTitle().startsWith(QStringLiteral("lesson0 item 2"))) << model->windowTitle().toStdString();
+}
+
+// Erase asks first: No keeps the take with its marks, Yes erases it.
+TEST_F(LessonWindowsTest, EraseAsksBeforeItDeletesATake)
+{
+    EnterLabAndLoad(WriteLesson(2));
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 2);
+    qv::SelectOutputDevice(QStringLiteral("file:") + QDir(m_dir).filePath(QStringLiteral("played.wav")));
+    Click(m_lab, IDC_LAB_TAKE1 + 1);
+    ASSERT_EQ(m_lab->m_nSelectedTake, 2);
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    Click(m_lab, IDC_LAB_ERASE);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("Erase take 2 of item 1?"));
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 2);
+    ASSERT_NE(m_lab->m_lesson.FindRecord(0, 2), nullptr);
+    EXPECT_EQ(m_lab->m_lesson.m_Segmentations.size(), 2u);
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    Click(m_lab, IDC_LAB_ERASE);
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    EXPECT_EQ(m_lab->m_lesson.FindRecord(0, 2), nullptr);
 }
 
 TEST_F(LessonWindowsTest, TheSoundThatModelKeepsGoesBackOnlyIntoItsOwnWindow)
@@ -528,9 +646,15 @@ server.serve_forever()
     ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
     EXPECT_EQ(fetched.readAll(), "the teacher's notes");
 
-    // Send: the window in front, its sound and its data file under the user file's name.
+    // Send: the window in front, its sound and its data file (with a highlight) under the user
+    // file's name.
     CSplitFrame* front = m_frame->MDIGetActive();
     ASSERT_NE(front, nullptr);
+    HIGHLIGHT sentMark;
+    sentMark.Name = QStringLiteral("sent");
+    sentMark.StartIndex = 1000;
+    sentMark.EndIndex = 3000;
+    DocOf(front).m_audio.m_highlights = {sentMark};
     const uint32_t frames = DocOf(front).m_audio.m_nValidFrames;
     ASSERT_GT(frames, 0u);
     Click(m_lab, IDC_LAB_SEND);
@@ -543,12 +667,38 @@ server.serve_forever()
     EXPECT_EQ(files->count(), 3);
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_LANGUAGE_LAB);
 
+    // Get of the sent sound opens it in the window in front, and of its data file reads that through
+    // the Load/Save page (not as a lesson), both without a further question.
+    CQuavelonDoc& doc = DocOf(front);
+    OpenByMenu(m_soundC);
+    ASSERT_EQ(doc.m_strWaveFile, m_soundC);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    Settle();
+    Activate(front);
+    qv::MessageLog::Clear();
+    files->setCurrentIndex(files->findText(QStringLiteral("MyFile1.wav")));
+    Click(m_lab, IDC_LAB_GET);
+    const QString localSound = QDir(local.path()).filePath(QStringLiteral("MyFile1.wav"));
+    EXPECT_EQ(QFileInfo(doc.m_strWaveFile).canonicalFilePath(), QFileInfo(localSound).canonicalFilePath());
+    EXPECT_EQ(doc.m_audio.m_nValidFrames, frames);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    // The lab's page stays in front for the next exchange.
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_LANGUAGE_LAB);
+    doc.m_audio.m_highlights.clear();
+    files->setCurrentIndex(files->findText(QStringLiteral("MyFile1.qv2")));
+    Click(m_lab, IDC_LAB_GET);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_TRUE(m_lab->m_lesson.m_Records.empty());
+    ASSERT_EQ(doc.m_audio.m_highlights.size(), 1u);
+    EXPECT_EQ(doc.m_audio.m_highlights[0].Name, QStringLiteral("sent"));
+
     // Delete the chosen file; the list follows.
     files->setCurrentIndex(files->findText(QStringLiteral("lesson1.txt")));
     Click(m_lab, IDC_LAB_DELETE);
     EXPECT_FALSE(QFileInfo::exists(remote(QStringLiteral("lesson1.txt"))));
     EXPECT_EQ(files->findText(QStringLiteral("lesson1.txt")), -1);
     EXPECT_EQ(files->count(), 2);
+    DocOf(front).SetModifiedFlag(FALSE);
 }
 
 TEST_F(LessonWindowsTest, ATextLessonShowsFourLayerRowsWritesItsSpeechAndShowsTheTextWithoutTags)
@@ -574,6 +724,42 @@ TEST_F(LessonWindowsTest, ATextLessonShowsFourLayerRowsWritesItsSpeechAndShowsTh
     // The second item is reached with Next.
     Click(m_lab, IDC_LAB_NEXT);
     EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+}
+
+// A text lesson is spoken by the model document's voice, an English one by default, whatever the
+// locale: under the C locale no voice is picked by the locale's name.
+TEST_F(LessonWindowsTest, ATextLessonIsSpokenByTheDefaultEnglishVoiceUnderTheCLocale)
+{
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    QV_REQUIRE_PEER(!voices.empty(), "an eSpeak NG voice");
+    const QString english = voices[size_t(DefaultVoiceIndex(voices))].identifier;
+    QV_REQUIRE_PEER(voices[size_t(DefaultVoiceIndex(voices))].language.startsWith(QStringLiteral("en")),
+                    "an English eSpeak NG voice");
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    QStringList used;
+    CPageLanguageLab::SetTextLessonSpeakerForTest(
+        [&used](const QString& voice, const QString& text, qv::SpeechOutput& out, QString* error) {
+            used.append(voice);
+            return qv::SpeakToMemory(voice, text, 0, out, error);
+        });
+    const auto restore = qScopeGuard([&before] {
+        CPageLanguageLab::SetTextLessonSpeakerForTest({});
+        QLocale::setDefault(before);
+    });
+    const QString rtf = QDir(m_dir).filePath(QStringLiteral("english.rtf"));
+    ASSERT_TRUE(qv::RtfStore::Save(rtf, QStringLiteral("good morning\nthank you\n")));
+    TriggerCommand(ID_LANGUAGE_LAB);
+    m_answers.push_back(rtf);
+    Click(m_lab, IDC_LAB_TEXT_LESSON);
+    ASSERT_EQ(m_lab->m_lesson.CountModelItems(), 2);
+    ASSERT_FALSE(used.isEmpty());
+    for (const QString& voice : used)
+        EXPECT_EQ(voice, english);
+    // The model window holds the speech of the lesson, not the sound it was opened with.
+    CSplitFrame* model = m_lab->m_pModelFrame;
+    EXPECT_TRUE(DocOf(model).m_strWaveFile.isEmpty());
+    EXPECT_TRUE(model->windowTitle().startsWith(QStringLiteral("english item 1"))) << model->windowTitle().toStdString();
 }
 
 // A line the synthesiser cannot speak is left out of a text lesson and the user is told which one;
@@ -720,4 +906,57 @@ TEST_F(LessonWindowsTest, TheBarLoadsListensRecordsAndErasesWithThePageHidden)
     Click(bar, IDC_ZRK_ERASE);
     EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
     ASSERT_NE(m_lab->m_lesson.FindRecord(0, 1), nullptr);
+}
+
+// After a take the count box names the next take to record.
+TEST_F(LessonWindowsTest, AfterATakeTheTakeCountNamesTheNextTake)
+{
+    EnterLabAndLoad(WriteLesson());
+    RecordFromFile();
+    auto* count = m_lab->findChild<QSpinBox*>(QStringLiteral("IDC_%1").arg(IDC_LAB_TAKE_COUNT));
+    ASSERT_NE(count, nullptr);
+    Click(m_lab, IDC_LAB_REC);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    EXPECT_EQ(m_lab->m_nTakeCount, 2);
+    EXPECT_EQ(count->value(), 2);
+}
+
+// The Tools page's speed slider sets the speed of the window in front, which Slow plays at; Align
+// cuts the student's sound to the repetition's length.
+TEST_F(LessonWindowsTest, ToolsSpeedSliderSetsTheDocumentsSpeedAndAlignCutsTheStudentsSound)
+{
+    // The student window holds a 4 s sound; the window in front when the page is entered is the model.
+    Activate(m_first);
+    OpenByMenu(MakeSound(QStringLiteral("long.wav"), 220.0, 4.0));
+    Activate(m_second);
+    TriggerCommand(ID_TOOLS);
+    CSplitFrame* student = m_tools->StudentWindow();
+    CSplitFrame* model = m_tools->ModelWindow();
+    ASSERT_EQ(student, m_first);
+    ASSERT_EQ(model, m_second);
+    ASSERT_EQ(DocOf(student).m_audio.m_nValidFrames, 4u * 22050u);
+    Activate(student);
+    auto* speed = m_tools->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_TOOLS_SPEED));
+    auto* speedText = m_tools->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(IDC_TOOLS_SPEED_TEXT));
+    ASSERT_TRUE(speed && speedText);
+    // The bottom of the slider: the highest speed, 200 %.
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(speed, &home);
+    ASSERT_EQ(speed->value(), speed->minimum());
+    const int percent = m_tools->m_nSpeedMax - speed->value();
+    ASSERT_EQ(percent, 200);
+    EXPECT_EQ(DocOf(student).m_audio.m_nSpeed, percent);
+    EXPECT_EQ(speedText->text(), QStringLiteral("%1 %").arg(percent));
+    EXPECT_EQ(DocOf(model).m_audio.m_nSpeed, 100);
+    // Slow plays the student's 4 s at that speed.
+    const QString played = QDir(m_dir).filePath(QStringLiteral("slow.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    Click(m_tools, IDC_TOOLS_SLOW_STUDENT);
+    EXPECT_NEAR(PlayedFrames(played), 4.0 * 22050 * 100 / percent, 0.1 * 22050);
+
+    // Align keeps the first m_nRepeatSeconds of the student's sound.
+    Click(m_tools, IDC_TOOLS_ALIGN);
+    EXPECT_EQ(DocOf(student).m_audio.m_nValidFrames, uint32_t(m_tools->m_nRepeatSeconds) * 22050u);
+    EXPECT_FALSE(m_tools->m_anAlignPath.empty());
+    EXPECT_TRUE(DocOf(student).IsModified());
 }
