@@ -22,7 +22,8 @@ std::vector<uint32_t> CAnalorWriter::PointSamples(uint64_t frames, uint32_t rate
 }
 
 std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
-                                                     const std::function<bool()>& cancelled)
+                                                     const std::function<bool()>& cancelled,
+                                                     const FramePassRequest* pane)
 {
     std::vector<ANALORPOINT> points;
     if (!analysis.HasSound())
@@ -44,12 +45,19 @@ std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
     size_t done = 0;
     for (size_t base = 0; base < points.size(); base += kPage) {
         const size_t count = std::min(kPage, points.size() - base);
-        ColumnPassRequest request;
+        FramePassRequest request;
+        if (pane)
+            request = *pane;
+        else
+            request.postProcessing = 0;
         const double first = double(points[base].sample) + half;
         request.begin = uint32_t(std::clamp(first - stepSamples, 0.0, 4294967295.0));
         request.end = uint32_t(std::min(4294967295.0, first + double(count) * stepSamples));
         request.width = int(count + 1);
-        if (ComputeScreenColumns(analysis, request, columns) == 0)
+        request.rightToLeft = 0;
+        request.set = 0;
+        request.fzero = request.intensity = true;
+        if (ComputeScreenColumnsByMode(analysis, request, columns) == 0)
             break;
         for (size_t i = 0; i < count; ++i) {
             // Escape is looked at before every point: the points before it are written.

@@ -13,6 +13,7 @@
 #include "layers/table_item.h"
 
 class IColumnAnalysis;
+struct FramePassRequest;
 
 struct ANALORPOINT {
     uint32_t sample = 0;    // the point's sample
@@ -26,11 +27,14 @@ public:
     // in whole 10 ms steps.
     static std::vector<uint32_t> PointSamples(uint64_t frames, uint32_t rate);
 
-    // The Fo and intensity at each point s as the analysis pane's column pass computes them for the
-    // frame at s + h (h half the analysis frame). cancelled is asked before every point; when it says
-    // yes, the points before it are returned.
+    // The Fo and intensity at each point s as the analysis pane computes them for the frame at s + h
+    // (h half the analysis frame): with `pane`, by the pane's own pass (its Fo post-processing,
+    // comparison methods and intensity source; the range and width are the points'), else by the
+    // column pass. cancelled is asked before every point; when it says yes, the points before it are
+    // returned.
     static std::vector<ANALORPOINT> SamplePoints(IColumnAnalysis& analysis,
-                                                 const std::function<bool()>& cancelled = {});
+                                                 const std::function<bool()>& cancelled = {},
+                                                 const FramePassRequest* pane = nullptr);
 
     // The file's text. Layers written: 0 up to, not including, the first layer without segments (all 96
     // when none is empty), each with its segments in table order.

@@ -337,12 +337,17 @@ QString CTranscriptionImports::ParsePfcText(const QString& text, double limitSec
     if (text.isEmpty())
         return EmptyFileMessage();
 
-    // Speakers: every line that names one, wherever it stands in the file.
+    // Speakers are looked for in the first three lines; once one is named there, every line that names
+    // one adds it. A file whose first three lines name nobody is read without speakers, so that a later
+    // line holding two colons ("he said: yes") stays text and does not turn into a speaker.
     int speakers = 0;
     {
         Tokenizer lines(text);
         QString line;
+        int lineNumber = 0;
         while (lines.Next(u'\n', line)) {
+            if (++lineNumber > 3 && speakers == 0)
+                break;
             qsizetype fieldEnd = 0;
             QString name;
             if (!PfcSpeakerField(line, fieldEnd, name) || FindTitle(read, speakers, name) >= 0)

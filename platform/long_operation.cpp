@@ -6,6 +6,7 @@
 namespace qv {
 namespace {
 std::atomic<int> g_escape{0};
+std::atomic<unsigned> g_escapePresses{0};
 std::atomic<int> g_cancel{0};
 std::atomic<int> g_running{0};
 } // namespace
@@ -13,6 +14,11 @@ std::atomic<int> g_running{0};
 void SignalEscape()
 {
     g_escape.store(1);
+    g_escapePresses.fetch_add(1);
+}
+unsigned EscapePresses()
+{
+    return g_escapePresses.load();
 }
 bool EscapeSeen()
 {
@@ -53,6 +59,13 @@ bool LongOperation::Pump()
             clock.restart();
         }
     }
+    return Cancelled();
+}
+
+bool LongOperation::PumpNow()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     return Cancelled();
 }
 

@@ -21,6 +21,11 @@ public:
     // requested since the operation began. Cheap enough to call once per analysis frame.
     bool Pump();
 
+    // Processes every pending event now, however recently the last Pump did, then reports as Pump.
+    // For loops whose every step is long (a file of a batch), so that an Escape pressed during one
+    // step stops the loop before the next.
+    bool PumpNow();
+
     // True once Escape or a stop request was seen.
     bool Cancelled() const;
 
@@ -37,5 +42,9 @@ private:
 void SignalEscape();
 bool EscapeSeen();
 void ResetEscape();
+// Escape presses counted since the program started, never reset: a loop whose every step runs long
+// operations of its own (which reset the Escape state when they start and end) compares the count
+// with the one it started with to see an Escape pressed during any of its steps.
+unsigned EscapePresses();
 
 } // namespace qv

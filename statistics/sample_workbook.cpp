@@ -1,6 +1,7 @@
 #include "statistics/sample_workbook.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -141,6 +142,27 @@ SampleWorkbookResult WriteWorkbook(qv::CExcelDispatch& excel, const QStringList&
 
 } // namespace
 
+QString SecondsCellText(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(u's')) {
+        t.chop(1);
+        t = t.trimmed();
+    }
+    if (qv::IsExcelNumberText(t))
+        return t;
+    // Clock forms: minutes and seconds, or hours, minutes and seconds; only the seconds have decimals.
+    static const QRegularExpression clock(QStringLiteral("^(?:(\\d+):)?(\\d+):(\\d+(?:\\.\\d+)?)$"));
+    const QRegularExpressionMatch m = clock.match(t);
+    if (!m.hasMatch())
+        return text;
+    const double hours = m.captured(1).isEmpty() ? 0.0 : m.captured(1).toDouble();
+    const double seconds = (hours * 60.0 + m.captured(2).toDouble()) * 60.0 + m.captured(3).toDouble();
+    if (!std::isfinite(seconds))
+        return text;
+    return QString::number(seconds, 'f', 3);
+}
+
 const QStringList& SampleTableColumns()
 {
     static const QStringList names{
@@ -204,9 +226,9 @@ int FillSampleSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
         auto& cells = block[size_t(i)];
         cells = {QString::number(qint64(table.Int(i, Rank)) + 1),
                  QString::number(table.Int(i, Sample)),
-                 table.Text(i, Time),
+                 SecondsCellText(table.Text(i, Time)),
                  table.Text(i, Type),
-                 table.Text(i, Duration),
+                 SecondsCellText(table.Text(i, Duration)),
                  options.foSemitones ? SemitoneTenthsText(fo) : QString::number(fo),
                  QString::number(table.Int(i, Intensity))};
         for (int k : channels)
@@ -214,6 +236,11 @@ int FillSampleSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
     }
     if (n > 0 && !channels.empty())
         sheet.SetNumberFormat({3, 8, n + 3, 7 + int(channels.size())}, QStringLiteral("0.00"));
+    // Times and durations are numbers of seconds, shown to the millisecond as the document writes them.
+    if (n > 0) {
+        sheet.SetNumberFormat({3, 3, n + 2, 3}, QStringLiteral("0.000"));
+        sheet.SetNumberFormat({3, 5, n + 2, 5}, QStringLiteral("0.000"));
+    }
     FillAlternateRows(sheet, n + 2, 7 + int(channels.size()));
     sheet.PutBlock(3, 1, n, kSampleBlockColumns, block);
     FinishSheet(sheet);
@@ -265,8 +292,7 @@ int FillContourSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
         if (!valid(i))
             continue;
         const int a = table.Int(i, FZero), b = table.Int(i + 1, FZero);
-        QString duration = table.Text(i, Duration);
-        duration.remove(u's');
+        const QString duration = SecondsCellText(table.Text(i, Duration));
         int glissando = 0, threshold = 0;
         const bool isGlissando = ComputeSampleGlissando(ReadDecimalNumber(duration), a, b,
                                                         options.glissandoConstant, glissando, threshold);
@@ -277,7 +303,7 @@ int FillContourSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
                                    : QStringLiteral("C2");
         std::vector<QString> cells{
             QString::number(qint64(table.Int(i, Rank)) + 1),
-            table.Text(i, Time),
+            SecondsCellText(table.Text(i, Time)),
             duration,
             QString::number((qint64(a) + b) / 2),
             QString::number(qint64(b) - a),

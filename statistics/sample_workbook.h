@@ -74,6 +74,11 @@ SampleWorkbookResult WriteContourWorkbook(qv::CExcelDispatch& excel, const QStri
 
 // The sheets themselves: headers in row 1, data from row 3, formats and fills. They return the
 // number of data rows written; rows beyond kSampleWorkbookRowLimit are not used.
+// A time or duration as the document writes it ("1.250 s", "0.100", or the clock forms "1:02.50" and
+// "1:02:03.25") as a plain number of seconds ("62.500"), so that the workbook holds numbers a
+// spreadsheet computes with; a text that is no time is given back as it stands.
+QString SecondsCellText(const QString& text);
+
 int FillSampleSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
                     const std::vector<std::vector<QString>>& rows, const SampleWorkbookOptions& options);
 int FillContourSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,

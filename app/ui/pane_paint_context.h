@@ -18,6 +18,8 @@ struct PanePaintContext {
     uint32_t sampleRate = 22050;
     int fzeroMax = 500;
     bool printing = false;
+    // The Print page's "Invert bitmap": the print's curves take the inverse of their screen colours.
+    bool invertPens = false;
     // The sound's highlights (their own curve pens) and whether the sound is stereo.
     const std::vector<HIGHLIGHT>* highlights = nullptr;
     bool stereo = false;
@@ -26,8 +28,9 @@ struct PanePaintContext {
     // Bit n set: the own scale of extra channel n is taken off the picture.
     unsigned channelScalesErased = 0;
 
-    // The colour a curve pen draws with: its own colour on screen, the inverse colour while
-    // printing (the print is drawn on white, the screen's curves are meant for a dark background).
+    // The colour a curve pen draws with: its own colour, on screen and in print (the print is drawn
+    // on white, as the screen's light background, so the screen's colours read there too); the
+    // inverse colour only while printing with "Invert bitmap" ticked.
     QColor CurvePen(COLORREF colour) const;
 
     ValueAxes Axes(int set = 0) const
@@ -43,7 +46,7 @@ inline QColor ColorRefToQColor(COLORREF c)
 }
 inline QColor PanePaintContext::CurvePen(COLORREF colour) const
 {
-    return ColorRefToQColor(printing ? ~colour & 0xFFFFFFu : colour);
+    return ColorRefToQColor(printing && invertPens ? ~colour & 0xFFFFFFu : colour);
 }
 // The grey of scale lines and the margin's face colour.
 inline QColor ScaleLineColor()

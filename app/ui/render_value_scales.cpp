@@ -43,7 +43,9 @@ ValueScaleSet ComputeValueScales(const PanePaintContext& c, int foMethod)
     }
     if (fo && s.ScaleSemitone)
         v.semitone = SemitoneScaleTicks(axes);
-    if (s.ScaleSpectro)
+    // The frequency scale belongs to the spectrogram: with the spectrogram off (its page's Off, or
+    // the Harmonic selection tab left) the switch stays set but nothing of it is drawn.
+    if (s.ScaleSpectro && s.SpectroMode != 0)
         v.spectro = SpectroScaleTicks(axes, c.geometry->ClientHeight, c.geometry->BottomBand);
     v.fzeroColour =
         (foMethod >= 1 && foMethod <= 5) ? FZeroMethodColor(s, 0, foMethod, s.FZeroColor) : s.FZeroColor;

@@ -1,6 +1,8 @@
 // The document's Analor export: the layers with the Fo and intensity the analysis gives every 10 ms,
 // written as Analor XML.
 #include <QFileInfo>
+#include <algorithm>
+#include <optional>
 
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
@@ -32,10 +34,25 @@ bool ExportAnalor(const QString& chosen)
         std::vector<ANALORPOINT> points;
         CAudioBufferColumnAnalysis analysis(doc->m_audio);
         if (analysis.HasSound()) {
+            // The Fo and intensity as the analysis pane of the document shows them: its Fo
+            // post-processing, comparison methods and intensity source.
+            std::optional<FramePassRequest> shown;
+            if (const CQuavelonView* view = doc->AnalysisView()) {
+                FramePassRequest& r = shown.emplace();
+                r.postProcessing = view->FoPostProcessing;
+                r.dynamicStrength = view->DynamicStrength;
+                r.shortestVoicedMs = unsigned(std::clamp(view->ShortestVoicedMs, 0, 100));
+                r.intensitySource = view->IntensitySource();
+                for (auto [on, method] : {std::pair{view->CompareComb, 0}, {view->CompareAutocorrelation, 3},
+                                          {view->CompareAmdf, 1}, {view->CompareBrush, 4}})
+                    if (on)
+                        r.compareMethods.push_back(method);
+            }
             // Escape stops the scan; the file is still completed with the points so far.
             qv::LongOperation operation;
             points = CAnalorWriter::SamplePoints(
-                analysis, [&operation] { return operation.Started() && operation.Pump(); });
+                analysis, [&operation] { return operation.Started() && operation.Pump(); },
+                shown ? &*shown : nullptr);
         }
         const QString text = CAnalorWriter::BuildAnalorText(doc->m_audio.LayerTables, shortNames, points,
                                                             doc->m_audio.m_nSampleRate);

@@ -99,11 +99,16 @@ void ConvertCoralRomFolder(CPageTransfer& page)
             status->repaint();
         }
     };
-    qv::ResetEscape();
+    // The batch runs as a long operation: Escape, pressed before it was started, counts for nothing;
+    // between the files the window repaints and takes keys, and Escape stops it before the next file.
+    // The Escape state is clear again when it ends.
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return;
     {
         CScratchWindow scratch(*frame, *table, *align);
         for (const QString& name : names) {
-            if (qv::EscapeSeen()) {
+            if (operation.PumpNow()) {
                 show(held);
                 return;
             }

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPrinter>
 #include <algorithm>
 
@@ -119,9 +121,12 @@ int CapturePrintImages(CQuavelonView& view)
     st.s.RowsOnPage = 0;
     if (!layers || !doc)
         return 0;
+    // The pictures are drawn for the print: on white, with the screen's pen colours unless the
+    // user asked for inverted ones ("Invert bitmap", the Printing option as the page left it).
     const int printing = st.s.Printing;
     st.s.Printing = 1;
     view.setProperty("qvPrinting", true);
+    view.setProperty("qvInvertPens", printing != 0);
     const std::vector<CaptureWindow> windows = NextCaptureWindows(
         st.cursor, st.s.PrintScope, doc->m_audio.m_nValidFrames, st.highlights, PicturesPerPage(st.s));
     int taken = 0;
@@ -145,6 +150,7 @@ int CapturePrintImages(CQuavelonView& view)
     st.s.RowsOnPage = taken;
     st.s.Printing = printing;
     view.setProperty("qvPrinting", false);
+    view.setProperty("qvInvertPens", false);
     return taken;
 }
 
@@ -303,6 +309,7 @@ PrintJobResult PrintPaneDirect(CQuavelonView& view, QPrinter& printer, const std
             painter.drawText(QPoint(l.left, l.usableHeight - l.bottom + metrics.ascent()), st.s.PrintFooter);
         }
         view.setProperty("qvPrinting", true);
+        view.setProperty("qvInvertPens", st.s.Printing != 0);
         ShowRange(view, *layers, pictures[i].first, pictures[i].width);
         CScreenBitmap upper, lower;
         upper.CaptureScreenRect(view);
@@ -317,6 +324,7 @@ PrintJobResult PrintPaneDirect(CQuavelonView& view, QPrinter& printer, const std
     }
     painter.end();
     view.setProperty("qvPrinting", false);
+    view.setProperty("qvInvertPens", false);
     RestoreRange(view, *layers, saved);
     if (result.aborted)
         qv::QvMessageBox(QStringLiteral("Printing was aborted."), qv::MB_OK | qv::MB_ICONWARNING);
@@ -344,6 +352,13 @@ void OnPageSetup(CQuavelonView& view)
     st.s.PrintOrientation = printer.pageLayout().orientation() == QPageLayout::Portrait ? 0 : 1;
 }
 
+QSize PreviewDialogSize(const QSize& window, const QSize& available)
+{
+    // Most of the main window, at least a readable page, never more than the screen offers.
+    const QSize wanted = (window * 9 / 10).expandedTo(QSize(800, 600));
+    return available.isValid() ? wanted.boundedTo(available) : wanted;
+}
+
 void OnPrintPreview(CQuavelonView& view)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -351,6 +366,12 @@ void OnPrintPreview(CQuavelonView& view)
     QPrintPreviewDialog preview(&printer, &view);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &view,
                      [&view](QPrinter* p) { PrintPanePages(view, *p); });
+    // The dialog opens large enough to read a page, each page fitted whole into it.
+    const QScreen* screen = view.screen();
+    preview.resize(PreviewDialogSize(view.window()->size(),
+                                     screen ? screen->availableGeometry().size() : QSize()));
+    if (auto* pages = preview.findChild<QPrintPreviewWidget*>())
+        pages->setZoomMode(QPrintPreviewWidget::FitInView);
     preview.exec();
 }
 

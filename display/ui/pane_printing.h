@@ -4,6 +4,7 @@
 // both panes are captured for each picture), the page-by-page print of the whole scope with header,
 // footer and page number, the direct print of the pane onto the printer, page set-up and abort.
 #include <QObject>
+#include <QSize>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -57,6 +58,9 @@ void PreparePrinter(const PrintSettings& s, QPrinter& printer);
 void OnPageSetup(CQuavelonView& view);
 // Print preview of the framework path in a preview window.
 void OnPrintPreview(CQuavelonView& view);
+// The preview dialog's size: nine tenths of the main window, at least 800 x 600, within the screen's
+// available area (when known).
+QSize PreviewDialogSize(const QSize& window, const QSize& available);
 // The print dialog, then the framework path on the chosen printer.
 void OnPrintPages(CQuavelonView& view);
 // The print dialog, then the direct path on the chosen printer (commands "&Print..." and 57608).

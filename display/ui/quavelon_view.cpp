@@ -447,6 +447,7 @@ PanePaintContext CAnalysisPane::MakeContext() const
     c.channelScalesErased = m_nChannelScalesErased;
     // Set by the print captures: the pictures are drawn on white.
     c.printing = property("qvPrinting").toBool();
+    c.invertPens = c.printing && property("qvInvertPens").toBool();
     return c;
 }
 

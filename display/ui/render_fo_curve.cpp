@@ -19,9 +19,13 @@ void DrawFZeroCurve(QPainter& painter, const PanePaintContext& c, const CScreenC
     const int width = std::min<int>(g.CurveWidth, int(columns.size()) - 1);
     const bool spectroComb = s.SpectroMode == 1;
     COLORREF base = set == 1 ? s.FZero2Color : s.FZeroColor;
-    if (spectroComb)
-        base = c.printing ? (set == 1 ? s.FZero2PrintSpectroCombColor : s.FZeroPrintSpectroCombColor)
+    if (spectroComb) {
+        // Over a grey spectrogram the print colour is drawn as its inverse, whether or not the other
+        // pens are inverted.
+        const COLORREF print = set == 1 ? s.FZero2PrintSpectroCombColor : s.FZeroPrintSpectroCombColor;
+        base = c.printing ? (c.invertPens ? print : ~print & 0xFFFFFFu)
                           : (set == 1 ? s.FZero2SpectroCombColor : s.FZeroSpectroCombColor);
+    }
     const int penWidth = (set == 1 ? s.FZero2Width : s.FZeroWidth) + (spectroComb && !c.printing ? 1 : 0);
     const bool dotted = set == 1 ? s.DisplayDot2 : s.DisplayDot;
 

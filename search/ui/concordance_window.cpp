@@ -813,17 +813,20 @@ int CConcordanceWindow::OnDump()
 {
     m_strFolder = m_strCorpusFolder;
     // The opener loads and plays each occurrence with long operations of its own, so the dump holds
-    // none: it watches Escape between the rows and refuses to start again while it runs.
+    // none: it refuses to start again while it runs, lets events through between the rows, and stops
+    // at the next row after an Escape pressed at any time during the dump, also one that a playback
+    // of a row took (the playback's own end clears the Escape state, not the count of presses).
     static bool s_running = false;
     if (s_running)
         return 0;
     s_running = true;
     qv::ResetEscape();
+    const unsigned pressesBefore = qv::EscapePresses();
     int opened = 0;
     const int count = std::min(m_nRowCount, int(m_rows.size()));
     for (int i = 0; i < count; ++i) {
         QApplication::processEvents();
-        if (qv::EscapeSeen())
+        if (qv::EscapeSeen() || qv::EscapePresses() != pressesBefore)
             break;
         // A row without a file name ends the dump.
         if (CQueryFile::SafeFileName(m_rows[size_t(i)].fileName).isEmpty())
@@ -838,5 +841,7 @@ int CConcordanceWindow::OnDump()
             image->SaveShownRangeImage(false);
     }
     s_running = false;
+    // The Escape that stopped the dump is spent: the next command starts clear.
+    qv::ResetEscape();
     return opened;
 }

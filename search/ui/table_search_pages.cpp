@@ -96,7 +96,10 @@ void ShowLayerInPane(CWaveView* pane, int layer)
 CPageTableDico::CPageTableDico(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PageTableDico"));
-    // The grammar file of the profile, which the scans read unless another is chosen.
+    // The lexicon workbook and the grammar file of the profile, which Annotate, the entry popup and
+    // the scans read without asking unless another is chosen; the ones in use go back to the profile
+    // when the program closes.
+    m_strLexiconPath = qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("Lexicon"));
     m_strGrammarPath = qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("Grammar"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -476,8 +479,10 @@ bool CPageTableDico::LoadGrammarFile(bool forceDialog)
     }
     QString grammar;
     QString error;
-    if (!CGrammarFile::Load(path, grammar, &error))
+    if (!CGrammarFile::Load(path, grammar, &error)) {
+        qv::QvMessageBox(QStringLiteral("The grammar could not be read: %1\n%2").arg(path, error));
         return false;
+    }
     m_strGrammar = grammar;
     m_bGrammarLoaded = true;
     return true;

@@ -98,6 +98,8 @@ public:
     bool SaveGrammarFile() override;
     QString GrammarText() const override { return m_strGrammar; }
     void SetGrammarText(const QString& grammar) override;
+    QString LexiconWorkbookPath() const override { return m_strLexiconPath; }
+    QString GrammarFilePath() const override { return m_strGrammarPath; }
     QString m_strGrammar;
     bool m_bGrammarLoaded = false;
     bool m_bGrammarDialogCancelled = false; // a cancelled dialog is not shown again until Ctrl

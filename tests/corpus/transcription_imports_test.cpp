@@ -377,21 +377,50 @@ TEST(PfcReader, FilesWithoutSpeakers)
     ExpectOneLayerCases(cases, &CTranscriptionImports::ParsePfcText, QStringLiteral("L 1"));
 }
 
-TEST(PfcReader, ASpeakerFirstNamedAfterTheThirdLineIsRead)
+// Speakers are named only in the first three lines: a later line holding two colons is text of the
+// one layer "L 1", with everything after its first blank, and no layer is named after a word in it.
+TEST(PfcReader, TwoColonsAfterTheThirdLineStayText)
 {
-    // The unnamed lines before it are kept on the first layer; the named speaker's lines go to its own.
-    const QString text = QStringLiteral("1:2 a\n2:3 b\n3:4 c\n4:5 XY: d\n5:6 ZZ: e\n");
+    const OneLayerCase cases[] = {
+        {"a speaker first named on line 5",
+         "1:2 a\n2:3 b\n3:4 c\n4:5 XY: d\n5:6 ZZ: e\n",
+         100,
+         {{0, "a ", "1", "2", "1.000"},
+          {0, "b ", "2", "3", "1.000"},
+          {0, "c ", "3", "4", "1.000"},
+          {0, "XY: d ", "4", "5", "1.000"},
+          {0, "ZZ: e ", "5", "6", "1.000"}}},
+        {"a quoted sentence on line 4",
+         "0.5:1.0 well\n1.0:2.0 then\n2.0:3.0 so\n3.0:4.0 he said: yes\n4.0:5.0 fine\n",
+         100,
+         {{0, "well ", "0.5", "1.0", "0.500"},
+          {0, "then ", "1.0", "2.0", "1.000"},
+          {0, "so ", "2.0", "3.0", "1.000"},
+          {0, "he said: yes ", "3.0", "4.0", "1.000"},
+          {0, "fine ", "4.0", "5.0", "1.000"}}},
+        {"empty lines are not counted",
+         "1:2 a\n\n\n2:3 b\n\n3:4 c\n4:5 he said: yes\n",
+         100,
+         {{0, "a ", "1", "2", "1.000"},
+          {0, "b ", "2", "3", "1.000"},
+          {0, "c ", "3", "4", "1.000"},
+          {0, "he said: yes ", "4", "5", "1.000"}}},
+    };
+    ExpectOneLayerCases(cases, &CTranscriptionImports::ParsePfcText, QStringLiteral("L 1"));
+
+    // A speaker named on line 3 makes it a file with speakers, and later names are added to it.
     CLayerBank bank = BankWithOldContent();
     TRANSCRIPTIONREAD read;
-    ASSERT_EQ(CTranscriptionImports::ParsePfcText(text, 100, bank, read), QString());
+    ASSERT_EQ(CTranscriptionImports::ParsePfcText(QStringLiteral("1:2 a\n2:3 b\n3:4 AB: c\n4:5 CD: d\n"), 100,
+                                                  bank, read),
+              QString());
     ASSERT_EQ(read.m_nLayerCount, 2);
-    EXPECT_EQ(read.m_aNames[0].m_strTitle, QStringLiteral("XYX"));
-    EXPECT_EQ(read.m_aNames[1].m_strTitle, QStringLiteral("ZZX"));
+    EXPECT_EQ(read.m_aNames[0].m_strTitle, QStringLiteral("ABX"));
+    EXPECT_EQ(read.m_aNames[1].m_strTitle, QStringLiteral("CDX"));
     ExpectSegments(bank, {{0, "a ", "1", "2", "1.000"},
                           {0, "b ", "2", "3", "1.000"},
                           {0, "c ", "3", "4", "1.000"},
-                          {0, "d ", "4", "5", "1.000"},
-                          {1, "e ", "5", "6", "1.000"}});
+                          {1, "d ", "4", "5", "1.000"}});
 }
 
 TEST(SantaBarbaraReader, EveryLayerItFillsIsEmptiedFirst)

@@ -5,14 +5,20 @@
 #include <QKeyEvent>
 #include <QFile>
 #include <QProcess>
+#include <map>
+#include <cmath>
+#include <QRegularExpression>
 
 #include "annotation/segment_item.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/page_index.h"
+#include "app/ui/quavelon_view.h"
+#include "app/ui/shell_registry.h"
 #include "app/ui/wave_view.h"
 #include "corpus/annotated_file_opener.h"
 #include "corpus/ui/corpus_imports.h"
+#include "corpus/ui/corpus_register.h"
 #include "search/concordance_link.h"
 #include "tests/app_ui/doc_fixture.h"
 #include "tests/common/peer_tools.h"
@@ -182,6 +188,59 @@ TEST_F(CorpusImports, AnalorExportOfTheDocument)
     lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), f.fileName()});
     ASSERT_TRUE(lint.waitForFinished(30000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
+}
+
+// File > "Save as Analor file..." writes the Fo the analysis pane shows: with the pane's "Dynamic"
+// Fo post-processing a voiced burst shorter than its shortest voiced run has no Fo, in the pane and in
+// the file; with "Interpolation" it keeps it.
+TEST_F(CorpusImports, AnalorExportWritesTheFoAsThePaneShowsIt)
+{
+    const int rate = 16000;
+    std::vector<int16_t> samples(size_t(rate), 0);
+    const auto voice = [&](double from, double to) {
+        for (int i = int(from * rate); i < int(to * rate); ++i)
+            samples[size_t(i)] = int16_t(7000 * std::sin(2 * M_PI * 150.0 * i / rate) +
+                                         3000 * std::sin(2 * M_PI * 300.0 * i / rate));
+    };
+    voice(0.200, 0.225);
+    voice(0.500, 0.900);
+    QString sound = Path(QStringLiteral("burst.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), samples, rate, 1));
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    CQuavelonView* view = Doc().AnalysisView();
+    ASSERT_NE(view, nullptr);
+    const CommandInfo* command = CCommandRegistry::Find(ID_ANALOR_EXPORT);
+    ASSERT_NE(command, nullptr);
+    // The Fo of each 10 ms point of the file written, by its time in ms.
+    const auto exportFo = [&](int postProcessing) {
+        view->FoPostProcessing = postProcessing;
+        view->ShortestVoicedMs = 40;
+        m_chosenPath = Path(QStringLiteral("burst%1.xml").arg(postProcessing));
+        command->action(&Doc());
+        std::map<int, int> fo;
+        QFile f(m_chosenPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return fo;
+        static const QRegularExpression point(QStringLiteral("<point time=\"([0-9.]+) \" value=\"([0-9]+)\""));
+        for (auto it = point.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            fo[int(std::lround(m.captured(1).toDouble() * 1000))] = m.captured(2).toInt();
+        }
+        return fo;
+    };
+    const std::map<int, int> dynamic = exportFo(1), interpolation = exportFo(0);
+    ASSERT_FALSE(dynamic.empty());
+    ASSERT_FALSE(interpolation.empty());
+    const auto voicedIn = [](const std::map<int, int>& fo, int from, int to) {
+        int voiced = 0;
+        for (const auto& [ms, value] : fo)
+            voiced += ms >= from && ms < to && value > 0;
+        return voiced;
+    };
+    EXPECT_GT(voicedIn(dynamic, 550, 850), 20) << "the vowel";
+    EXPECT_GT(voicedIn(interpolation, 550, 850), 20);
+    EXPECT_EQ(voicedIn(dynamic, 150, 300), 0) << "the burst is shorter than the shortest voiced run";
+    EXPECT_GT(voicedIn(interpolation, 150, 300), 0);
 }
 
 // Opening an annotated file empties the window's contours; the contour undo keeps them, so Ctrl Z over

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "app/ui/split_frame.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/ui/page_transfer.h"
+#include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/rtf_store.h"
 #include "tests/common/frame_fixture.h"
@@ -163,4 +166,41 @@ TEST_F(CoralRomFolder, TextGridsOfEveryFileAndTheUsersLayersKept)
     const QByteArray grid = a.readAll();
     EXPECT_TRUE(grid.contains("hello") && grid.contains("world"));
     EXPECT_FALSE(grid.contains("words"));
+}
+
+// Escape pressed while the first file of a batch is converted stops the batch before the next file:
+// the window took the key during the batch, and the Escape state is clear once the batch has ended.
+TEST_F(CoralRomFolder, EscapeStopsTheBatchAfterTheFileInHand)
+{
+    for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml"}) {
+        CLayerBank tables;
+        tables[0].Add(Segment("0.000", "0.500", name));
+        WriteAlignment(QString::fromLatin1(name), tables);
+    }
+    m_page->m_bRtf = 0;
+    auto* status = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_2124"));
+    ASSERT_NE(status, nullptr);
+    // The user presses Escape when the page names the first file.
+    const QMetaObject::Connection pressed = QObject::connect(status, &QLineEdit::textChanged, [status](const QString& text) {
+        if (text == u"a.xml")
+            QCoreApplication::postEvent(status, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    qv::MessageLog::StartRecording();
+    m_chosen = QDir(m_folder).filePath(QStringLiteral("a.xml"));
+    CtrlClickLoad();
+    QObject::disconnect(pressed);
+
+    EXPECT_TRUE(QFile::exists(QDir(m_folder).filePath(QStringLiteral("a.TextGrid"))));
+    for (const char* stem : {"b", "c", "d"})
+        EXPECT_FALSE(QFile::exists(QDir(m_folder).filePath(QString::fromLatin1(stem) + QStringLiteral(".TextGrid"))))
+            << stem;
+    EXPECT_FALSE(qv::EscapeSeen());
+    ExpectUserDocumentUntouched();
+
+    // The next batch, with no Escape, converts every file.
+    m_chosen = QDir(m_folder).filePath(QStringLiteral("a.xml"));
+    CtrlClickLoad();
+    for (const char* stem : {"a", "b", "c", "d"})
+        EXPECT_TRUE(QFile::exists(QDir(m_folder).filePath(QString::fromLatin1(stem) + QStringLiteral(".TextGrid"))))
+            << stem;
 }

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QImage>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QProcess>
 #include <QAbstractButton>
 #include <QPushButton>
@@ -298,6 +301,76 @@ TEST_F(PrintingTest, HeaderAndFooterFieldsShowTheBeginningOfTheirTexts)
         // The caret at the start: the field scrolls to show the text's first characters.
         EXPECT_EQ(field->cursorPosition(), 0);
     }
+}
+
+// The Print page's Preview opens a dialog in which a page can be read, each page fitted whole, and the
+// pictures it prints show the upper pane as the screen does, on white: the Fo curve in its own colour
+// (black) and the intensity in its own (green), nothing in their inverse colours. "Invert bitmap"
+// inverts them.
+TEST_F(PrintingTest, PreviewPrintsTheScreensColoursOnWhiteInAReadableDialog)
+{
+    LoadTone(2.0, 1.0);
+    CPagePrint* page = EnterPage<CPagePrint>(PAGE_PRINT);
+    ASSERT_NE(page, nullptr);
+    auto* preview = page->findChild<QPushButton*>(QStringLiteral("IDC_1293"));
+    auto* invert = page->findChild<QAbstractButton*>(QStringLiteral("IDC_1106"));
+    ASSERT_TRUE(preview && invert);
+    ASSERT_FALSE(invert->isChecked());
+    ASSERT_EQ(View().FZeroColor, COLORREF(0));
+    ASSERT_EQ(View().IntensityColor, COLORREF(0x00FF00));
+
+    struct Counts {
+        int white = 0, black = 0, green = 0, inverseGreen = 0, total = 0;
+    };
+    // The curve area of the first picture of the last page printed.
+    const auto countPrinted = [this] {
+        const QImage picture = PanePrintState(View()).upper[0].Image().convertToFormat(QImage::Format_RGB32);
+        Counts n;
+        for (int y = 30; y < picture.height() * 2 / 3; ++y)
+            for (int x = View().LeftMargin() + 4; x < picture.width() - 4; ++x) {
+                const QColor c(picture.pixel(x, y));
+                ++n.total;
+                n.white += c == QColor(Qt::white);
+                n.black += c.red() < 60 && c.green() < 60 && c.blue() < 60;
+                n.green += c.green() > 200 && c.red() < 60 && c.blue() < 60;
+                n.inverseGreen += c.red() > 200 && c.green() < 60 && c.blue() > 200;
+            }
+        return n;
+    };
+    QSize dialogSize;
+    double zoom = 0;
+    const auto openPreview = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogSize = dialog->size();
+            if (auto* pages = dialog->findChild<QPrintPreviewWidget*>())
+                zoom = pages->zoomFactor();
+            dialog->reject();
+        });
+        preview->click();
+    };
+
+    openPreview();
+    EXPECT_GE(dialogSize.width(), 600);
+    EXPECT_GE(dialogSize.height(), 450);
+    EXPECT_GE(zoom, 0.25) << "a landscape page fitted whole into the dialog";
+    const Counts plain = countPrinted();
+    ASSERT_GT(plain.total, 0);
+    EXPECT_GT(plain.white, plain.total / 2) << "printed on white";
+    EXPECT_GT(plain.black, 50) << "the Fo curve";
+    EXPECT_GT(plain.green, 50) << "the intensity curve";
+    EXPECT_EQ(plain.inverseGreen, 0);
+
+    invert->click();
+    openPreview();
+    const Counts inverted = countPrinted();
+    EXPECT_GT(inverted.inverseGreen, 50);
+    EXPECT_EQ(inverted.green, 0);
+    invert->click();
+    // The screen keeps its own colours after the print.
+    EXPECT_EQ(View().property("qvPrinting").toBool(), false);
 }
 
 } // namespace

@@ -187,13 +187,15 @@ TEST(WaveformUnit, HighlightsBringTheirOwnPenToTheirColumns)
 }
 
 // The colour each curve pen draws with: a column's Fo method chooses its row of the colour table, black
-// and white turns every row black, and printing draws the inverse colour on white.
+// and white turns every row black; a print keeps the screen's colours on its white background and
+// draws their inverse only with "Invert bitmap".
 TEST(CurvePens, MethodBlackAndWhiteAndPrintingDecideTheDrawnColour)
 {
     struct Case {
         int set, method;
         bool blackAndWhite, printing;
         COLORREF CAnalysisPaneSettings::*expected; // nullptr: black
+        bool invert = false;
     };
     using S = CAnalysisPaneSettings;
     const Case cases[] = {
@@ -203,12 +205,17 @@ TEST(CurvePens, MethodBlackAndWhiteAndPrintingDecideTheDrawnColour)
         {1, 7, true, false, nullptr},
         {1, 6, true, false, nullptr},
         {0, 0, true, false, nullptr},
-        {0, 5, false, true, &S::FZeroPeriodColor}, // inverted below
+        {0, 5, false, true, &S::FZeroPeriodColor},
         {1, 3, false, true, &S::FZero2AutocorrelationColor},
+        {0, 0, false, true, &S::FZeroColor}, // black on the white print, as on the screen
+        {0, 5, false, true, &S::FZeroPeriodColor, true}, // inverted below
+        {1, 3, false, true, &S::FZero2AutocorrelationColor, true},
+        {0, 5, false, false, &S::FZeroPeriodColor, true}, // the screen is never inverted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "set " << c.set << " method " << c.method << " bw "
-                                        << c.blackAndWhite << " print " << c.printing);
+                                        << c.blackAndWhite << " print " << c.printing << " invert "
+                                        << c.invert);
         CAnalysisPaneSettings s, defaults;
         s.FZeroWidth = s.FZero2Width = 1;
         s.IntensityPosition = 50;
@@ -216,6 +223,8 @@ TEST(CurvePens, MethodBlackAndWhiteAndPrintingDecideTheDrawnColour)
         const PaneGeometry g = UnitGeometry();
         PanePaintContext context = UnitContext(g, s);
         context.printing = c.printing;
+        context.invertPens = c.invert;
+        const bool inverse = c.printing && c.invert;
         CScreenColumns columns;
         ASSERT_TRUE(columns.Allocate(256));
         for (int i = 1; i < 200; ++i) {
@@ -234,12 +243,12 @@ TEST(CurvePens, MethodBlackAndWhiteAndPrintingDecideTheDrawnColour)
         p.end();
         const COLORREF fo = c.expected ? s.*c.expected : 0;
         EXPECT_EQ(QColor(image.pixel(50, FZeroToY(context.Axes(c.set), 200))),
-                  ColorRefToQColor(c.printing ? ~fo & 0xFFFFFF : fo));
+                  ColorRefToQColor(inverse ? ~fo & 0xFFFFFF : fo));
         const ValueAxes axes = context.Axes(c.set);
         const int baseline = (c.set ? s.Intensity2Position : s.IntensityPosition) * g.CurveHeight / 100;
         const COLORREF level = c.set ? s.Intensity2Color : s.IntensityColor;
         EXPECT_EQ(QColor(image.pixel(150, baseline - IntensityHeight(axes, 40))),
-                  ColorRefToQColor(c.printing ? ~level & 0xFFFFFF : level));
+                  ColorRefToQColor(inverse ? ~level & 0xFFFFFF : level));
     }
 }
 

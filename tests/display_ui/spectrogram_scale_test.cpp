@@ -56,4 +56,38 @@ TEST_F(SpectrogramScale, AppearingSpectrogramBringsItsFrequencyScale)
     EXPECT_NE(View().SpectroMode, 0);
 }
 
+// The frequency scale goes with the spectrogram: the Spectro page's Off takes it out of the margin,
+// although the scale switch stays set for the next spectrogram, which brings it back.
+TEST_F(SpectrogramScale, SpectrogramTurnedOffTakesItsScaleAlong)
+{
+    LoadSamples(testkit::Sine(220, 1.0, 22050, 8000));
+    SwitchTo(PAGE_PLAY);
+    View().SpectroMode = 0;
+    ASSERT_NE(ScaleButton(), nullptr);
+    if (ScaleButton()->isChecked())
+        ScaleButton()->click();
+    View().SpectroMode = 0;
+    const int margin = View().LeftMargin();
+    ASSERT_GT(margin, 0);
+    const QImage without = Paint().copy(0, 0, margin, View().height());
+
+    SwitchTo(PAGE_SPECTRO);
+    ASSERT_EQ(View().ScaleSpectro, 1);
+    const QImage with = Paint().copy(0, 0, margin, View().height());
+    ASSERT_NE(with, without);
+    auto* off = m_frame->findChild<QAbstractButton*>(QStringLiteral("IDC_1086"));
+    auto* colour = m_frame->findChild<QAbstractButton*>(QStringLiteral("IDC_1085"));
+    ASSERT_TRUE(off && colour);
+    off->click();
+    QApplication::processEvents();
+    ASSERT_EQ(View().SpectroMode, 0);
+    EXPECT_EQ(View().ScaleSpectro, 1);
+    EXPECT_EQ(Paint().copy(0, 0, margin, View().height()), without);
+
+    colour->click();
+    QApplication::processEvents();
+    ASSERT_NE(View().SpectroMode, 0);
+    EXPECT_NE(Paint().copy(0, 0, margin, View().height()), without);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -445,16 +446,22 @@ TEST_F(SearchPages, DumpOpensEveryOccurrenceAndSavesItsImage)
     EXPECT_EQ(opened[1].left, window.Rows()[1].leftContext);
     const QStringList images = QDir(folder).entryList({"talk*.bmp", "talk*.png", "talk*.gif", "talk*.jpg"});
     EXPECT_FALSE(images.isEmpty()) << QDir(folder).entryList().join(u' ').toStdString();
-    // Escape pressed while an occurrence opens stops the dump after that row.
+    // Escape pressed while an occurrence plays (a long operation of its own, which clears the Escape
+    // state when it ends) stops the dump after that row; the Escape state is clear afterwards.
     opened.clear();
     SetConcordanceHitOpener([&](const CONCORDANCEHITREQUEST& r) {
         opened.push_back(r);
-        qv::SignalEscape();
+        qv::LongOperation playback;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&window, &escape);
+        playback.PumpNow();
         return 1;
     });
-    EXPECT_EQ(window.OnDump(), 1);
+    auto* dump = window.findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(CConcordanceWindow::IDC_DUMP));
+    ASSERT_NE(dump, nullptr);
+    dump->click();
     EXPECT_EQ(opened.size(), 1u);
-    qv::ResetEscape();
+    EXPECT_FALSE(qv::EscapeSeen());
 }
 
 // The lexicon page's list workbook (the Tables page's Excel button while the page is shown), the

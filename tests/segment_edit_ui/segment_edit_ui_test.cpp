@@ -1239,6 +1239,105 @@ TEST_F(SegmentEditing, AnnotateOffersTheLexiconCategoriesOfTheWord)
     EXPECT_EQ(Table(0)[2].text, QStringLiteral("?"));
 }
 
+// A lexicon workbook of one word, "est", with its category; the profile's lexicon key is taken out
+// again when the test ends.
+class LexiconProfile : public SegmentEditing {
+protected:
+    void TearDown() override
+    {
+        CQuavelonDoc::SetFileDialogChooser({});
+        qv::Profile::Remove(QStringLiteral("Screen"), QStringLiteral("Lexicon"));
+        qv::Profile::Remove(QStringLiteral("Screen"), QStringLiteral("Grammar"));
+        SegmentEditing::TearDown();
+    }
+    QString WriteBook(const char* name, const char* category)
+    {
+        qv::CExcelDispatch excel;
+        excel.AddWorkbook();
+        excel.Worksheet(1)->PutText(1, 1, QStringLiteral("est"));
+        excel.Worksheet(1)->PutText(1, 2, QStringLiteral("E"));
+        excel.Worksheet(1)->PutText(1, 3, QString::fromLatin1(category));
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(excel.SaveAs(path));
+        return path;
+    }
+    // Annotate on the segment "est" of layer 0; the captions of the category menu it offers.
+    QStringList AnnotateCaptions()
+    {
+        std::vector<std::vector<std::pair<int, QString>>> menus;
+        Pane().m_menuChooser = [&](const std::vector<std::pair<int, QString>>& entries) {
+            menus.push_back(entries);
+            return menus.size() == 1 ? int(CWaveView::ID_SEGMENT_ANNOTATE) : int(CWaveView::ID_SEGMENT_CANCEL);
+        };
+        Press(QPoint(X(1.200), RowY(0)), Qt::NoModifier, Qt::RightButton);
+        Send(QEvent::MouseButtonRelease, QPoint(X(1.200), RowY(0)), Qt::RightButton, Qt::NoButton);
+        Pane().m_menuChooser = nullptr;
+        QStringList captions;
+        if (menus.size() == 2)
+            for (const auto& entry : menus[1])
+                captions << entry.second;
+        return captions;
+    }
+    int m_asked = 0;
+};
+
+// The program started with a workbook in its profile: Annotate reads it, with no question.
+TEST_F(LexiconProfile, AnnotateReadsTheWorkbookTheProfileNames)
+{
+    const QString chosen = WriteBook("chosen.xlsx", "ADV");
+    qv::Profile::WriteString(QStringLiteral("Screen"), QStringLiteral("Lexicon"),
+                             WriteBook("named.xlsx", "VER:ind"));
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) {
+        ++m_asked;
+        return chosen;
+    });
+    m_frame->GetPageAs<CPageTable>(PAGE_TABLE)->EnsureCreated();
+    Add(0, "1.100", "1.300", "est");
+    qv::MessageLog::StartRecording();
+    EXPECT_EQ(AnnotateCaptions(), (QStringList{"VER", "&Edit", "&Cancel"}));
+    EXPECT_EQ(m_asked, 0);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+}
+
+// The program started with no workbook and no grammar in its profile: the dialog asks once, and the
+// workbook chosen there, and the grammar chosen with the lexicon page's "Grammar", are written to the
+// profile with the other settings, for the next start.
+TEST_F(LexiconProfile, AWorkbookAndAGrammarChosenAreKeptInTheProfile)
+{
+    qv::Profile::Remove(QStringLiteral("Screen"), QStringLiteral("Lexicon"));
+    qv::Profile::Remove(QStringLiteral("Screen"), QStringLiteral("Grammar"));
+    const QString chosen = WriteBook("chosen.xlsx", "ADV");
+    const QString grammar = m_dir.filePath(QStringLiteral("stress.gra"));
+    {
+        QFile file(grammar);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ADV NOM\n");
+    }
+    QString answer = chosen;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) {
+        ++m_asked;
+        return answer;
+    });
+    auto* tables = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    tables->EnsureCreated();
+    Add(0, "1.100", "1.300", "est");
+    EXPECT_EQ(AnnotateCaptions(), (QStringList{"ADV", "&Edit", "&Cancel"}));
+    EXPECT_EQ(AnnotateCaptions(), (QStringList{"ADV", "&Edit", "&Cancel"}));
+    EXPECT_EQ(m_asked, 1);
+
+    answer = grammar;
+    auto* lexicon = qobject_cast<CPageTableDico*>(tables->InnerPage(CPageTable::LEXICON_PAGE));
+    ASSERT_NE(lexicon, nullptr);
+    auto* load = lexicon->findChild<QPushButton*>(QStringLiteral("GrammarLoad"));
+    ASSERT_NE(load, nullptr);
+    load->click();
+    EXPECT_EQ(m_asked, 2);
+
+    ASSERT_TRUE(CProfileWriter::WriteAll());
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("Lexicon")), chosen);
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("Grammar")), grammar);
+}
+
 TEST_F(SegmentEditing, OpenLabelEditorFollowsTheSegmentACommandLeavesCurrent)
 {
     Add(0, "1.000", "1.300", "the quick brown");

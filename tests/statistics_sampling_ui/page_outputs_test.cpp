@@ -126,6 +126,10 @@ TEST_F(StatisticsOutputs, FileExcelWritesTheSampleWorkbookWithTheChannelsTheSoun
     EXPECT_EQ(sheet.Value(3, 1), QStringLiteral("1"));
     EXPECT_EQ(sheet.Value(51, 1), QStringLiteral("49")) << "one row per 20 ms step";
     EXPECT_NEAR(sheet.Value(30, 6).toInt(), 200, 10) << "the vowel's Fo";
+    // The times are numbers a spreadsheet can compute with: seconds, 20 ms apart.
+    ASSERT_TRUE(sheet.IsNumber(3, 3) && sheet.IsNumber(4, 3)) << qPrintable(sheet.Value(3, 3));
+    EXPECT_NEAR(sheet.Number(4, 3) - sheet.Number(3, 3), 0.020, 0.0015);
+    EXPECT_TRUE(sheet.IsNumber(3, 5)) << qPrintable(sheet.Value(3, 5));
 }
 
 // Contours mode: the highlights' start and end points become one row of the contour workbook each,

@@ -83,6 +83,45 @@ TEST(SampleWorkbook, OneRowPerSampleWithScaledChannelsAndFormats)
     EXPECT_TRUE(sheet.ColumnWidth(1).has_value());
 }
 
+// Times and durations come as the document writes them, in seconds with their unit or in the clock
+// forms; the workbooks hold them as numbers of seconds, so that a spreadsheet can compute with them.
+TEST(SampleWorkbook, TimesAndDurationsAreNumbersOfSeconds)
+{
+    const struct {
+        const char* text;
+        double seconds;
+    } cases[] = {{"1.250 s", 1.25},    {"0.100", 0.1},        {"0.200s", 0.2},     {"1:02.50", 62.5},
+                 {"0:00", 0.0},        {"1:02:03.25", 3723.25}, {" 12.000 s ", 12.0}};
+    std::vector<Row> rows;
+    for (const auto& c : cases)
+        rows.push_back(Sampled(int(rows.size()), c.text, "V", 0, c.text, 100, 60));
+    rows.push_back(Sampled(int(rows.size()), "100", "V", 0, "100", 120, 60));
+    CExcelWorksheet samples(QStringLiteral("Sheet1"));
+    FillSampleSheet(samples, SampleTableColumns(), rows, {});
+    CExcelWorksheet contours(QStringLiteral("Sheet1"));
+    FillContourSheet(contours, SampleTableColumns(), rows, {});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const int row = 3 + int(i);
+        for (int column : {3, 5}) {
+            EXPECT_TRUE(samples.IsNumber(row, column)) << qPrintable(samples.Value(row, column));
+            EXPECT_DOUBLE_EQ(samples.Number(row, column), cases[i].seconds);
+        }
+        // The contour rows take the start row of each pair: cases 0, 2, 4, 6.
+        if (i % 2 == 0) {
+            const int contourRow = 3 + int(i) / 2;
+            for (int column : {2, 3, 11}) {
+                EXPECT_TRUE(contours.IsNumber(contourRow, column)) << qPrintable(contours.Value(contourRow, column));
+                EXPECT_DOUBLE_EQ(contours.Number(contourRow, column), cases[i].seconds);
+            }
+        }
+    }
+    EXPECT_EQ(samples.Style(3, 3).numberFormat, std::optional<QString>(QStringLiteral("0.000")));
+    // A text that is no time stays as it is.
+    EXPECT_EQ(SecondsCellText(QStringLiteral("n/a")), QStringLiteral("n/a"));
+    EXPECT_EQ(SecondsCellText(QStringLiteral("1:2:3:4")), QStringLiteral("1:2:3:4"));
+}
+
 TEST(SampleWorkbook, SemitoneFoIsWrittenInSemitonesWithOneDecimal)
 {
     const struct {

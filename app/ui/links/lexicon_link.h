@@ -35,4 +35,8 @@ public:
     // The grammar held, and its replacement by a built one.
     virtual QString GrammarText() const { return QString(); }
     virtual void SetGrammarText(const QString& grammar) {}
+    // The lexicon workbook and the grammar file in use (the profile's, or the ones chosen since),
+    // which the program keeps in the profile for its next start.
+    virtual QString LexiconWorkbookPath() const { return QString(); }
+    virtual QString GrammarFilePath() const { return QString(); }
 };
