@@ -105,6 +105,25 @@ TEST_P(SetupPageFitTest, EveryPageFitsTheSetupBar)
     }
 }
 
+// The Tag page's place for the comment window (its bottom part) lies inside the page the bar shows,
+// so that the window placed "In" the page is not cut off at the bar's bottom edge.
+TEST_P(SetupPageFitTest, TheCommentWindowPlaceLiesInsideTheTagPage)
+{
+    const BarWidth bar = GetParam();
+    OpenFrame(QRect(QPoint(0, 0), bar.screen));
+    ASSERT_FALSE(HasFatalFailure());
+    ShowFrame(bar.screen);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_BOOKMARK));
+    for (int k = 0; k < 6; ++k)
+        QApplication::processEvents();
+    CSetupPage* page = m_frame->GetPage(PAGE_BOOKMARK);
+    QWidget* place = page->findChild<QWidget*>(QStringLiteral("IDC_1438"));
+    ASSERT_NE(place, nullptr);
+    const QRect r(place->mapTo(page, QPoint(0, 0)), place->size());
+    EXPECT_LT(r.bottom(), page->height()) << r.bottom() << " " << page->height();
+    EXPECT_GE(r.height(), 40);
+}
+
 INSTANTIATE_TEST_SUITE_P(DefaultWindows, SetupPageFitTest,
                          ::testing::Values(BarWidth{QSize(1600, 1000), false}, BarWidth{QSize(1366, 768), false},
                                            BarWidth{QSize(1600, 1000), true}));
