@@ -64,7 +64,7 @@ QString OpenFailureMessage(const QString& path, const QFile& file)
 } // namespace
 
 CPageAlign::CPageAlign(QWidget* parent)
-    : CSetupPage(PAGE_ALIGN, QStringLiteral("x  "), QStringLiteral("align"), QStringLiteral("PageAlign"),
+    : CSetupPage(PAGE_ALIGN, QStringLiteral("Align"), QStringLiteral("align"), QStringLiteral("PageAlign"),
                  parent)
 {
     m_nPauseSigma =

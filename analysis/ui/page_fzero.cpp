@@ -25,6 +25,7 @@
 #include "analysis/ui/page_fzero_method.h"
 #include "analysis/ui/page_fzero_period.h"
 #include "analysis/ui/page_fzero_preset.h"
+#include "app/ui/scroll_page.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/statistics_link.h"
@@ -245,11 +246,14 @@ void CPageFzero::OnInitDialog()
         }
         m_pages[size_t(method)] = page;
         // Each tab scrolls when the setup bar is shorter than the tab, so its controls keep their
-        // sizes instead of being drawn over each other.
+        // sizes instead of being drawn over each other; it never scrolls sideways: the bar widens
+        // to the tab's controls instead of cutting them off at its edge.
         auto* scroll = new QScrollArea(m_pSheet);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(page);
+        KeepScrollAreaWideEnough(scroll);
         m_pSheet->addTab(scroll, MethodTabIcon(method), caption);
         m_pSheet->setTabToolTip(method, FoMethodName(method));
     }

@@ -24,6 +24,7 @@
 #include "analysis/ui/fo_check_group.h"
 #include "analysis/ui/fo_smoothing_group.h"
 #include "layers/table_item.h"
+#include "app/ui/scroll_page.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -200,6 +201,7 @@ void CPageSmoothing::OnInitDialog()
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     auto* page = new QVBoxLayout(content);
@@ -406,6 +408,8 @@ void CPageSmoothing::OnInitDialog()
     });
     page->addStretch(1);
     scroll->setWidget(content);
+    // The page's controls take the sheet's width: the bar widens rather than cutting them off.
+    KeepScrollAreaWideEnough(scroll);
 
     connect(segmentation, &QPushButton::clicked, this, [this] {
         OnSegmentation();

@@ -32,6 +32,7 @@
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/links/align_link.h"
+#include "app/ui/links/lens_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/spectrum_section.h"
@@ -1434,6 +1435,9 @@ void CPageSpectro::DrawSpectrumSection()
     d.waveletBands = bands;
     d.waveletTopPercent = bank.IsBuilt() ? bank.Settings().topPercent : view->m_waveletSettings.topPercent;
     d.windowedFrame = std::move(windowed);
+    // The windowed waveform is scaled by the Lens page's amplitude factor.
+    const ILensPageLink* lens = Link<ILensPageLink>();
+    d.amplitudeFactor = lens ? lens->WaveAmplitudeFactor() : 100;
     d.cursorSample = m_nCursorSample;
     d.selectedFormant = chosenFrequency > 0 ? chosen : 0;
     d.selectedFormantFrequency = chosenFrequency;

@@ -231,7 +231,9 @@ CMainFrame::CMainFrame(const QRect& desktop, QWidget* parent) : QMainWindow(pare
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName(QStringLiteral("StatusBar"));
     setStatusBar(m_wndStatusBar);
-    m_wndStatusBar->hide();
+    // Shown from the start: the prompts of the contour drawing, the Navigation info and the
+    // playback notices are written there. View > Status Bar hides it.
+    m_wndStatusBar->show();
 
     m_wndSetupBar = new CSetupDialogBar(this);
     addDockWidget(Qt::LeftDockWidgetArea, m_wndSetupBar);
@@ -374,6 +376,7 @@ void CMainFrame::CreateMenus()
     if (const CommandInfo* statusCommand = CCommandRegistry::Find(ID_VIEW_STATUS_BAR)) {
         QAction* status = view->addAction(statusCommand->caption);
         status->setCheckable(true);
+        status->setChecked(!m_wndStatusBar->isHidden());
         connect(status, &QAction::toggled, m_wndStatusBar, &QWidget::setVisible);
         // Playback shows the hidden bar for its silent-output notice: the check follows the bar.
         connect(view, &QMenu::aboutToShow, status,

@@ -8,6 +8,41 @@
 
 #include "app/ui/setup_page.h"
 
+namespace {
+
+// The tab control lies in no layout of the sheet. This keeps the sheet at least as wide as the tab
+// control needs (its widest page), whenever a page's needs change (a folding group opened, a longer
+// caption), so that a bar holding the sheet cannot be narrowed until the pages' controls are cut
+// off. Only the width: a page taller than the bar scrolls or lays its lists out for the frame's
+// height, and must not make the main window taller than the screen.
+class CSheetWidthKeeper : public QObject {
+public:
+    CSheetWidthKeeper(QWidget* sheet, QTabWidget* tabs) : QObject(sheet), m_sheet(sheet), m_tabs(tabs)
+    {
+        tabs->installEventFilter(this);
+    }
+    void Fit()
+    {
+        const int width = m_tabs->minimumSizeHint().width();
+        if (m_sheet->minimumWidth() != width)
+            m_sheet->setMinimumWidth(width);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_tabs && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+            Fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_sheet;
+    QTabWidget* m_tabs;
+};
+
+} // namespace
+
 CPageSheet::CPageSheet(const QString& caption, QWidget* parent)
     : QWidget(parent), m_strCaption(caption), m_tabs(new QTabWidget(this))
 {
@@ -41,6 +76,7 @@ CPageSheet::CPageSheet(const QString& caption, QWidget* parent)
     });
     pages->setMenu(menu);
     m_tabs->setCornerWidget(pages, Qt::TopRightCorner);
+    new CSheetWidthKeeper(this, m_tabs);
 }
 
 CPageSheet::~CPageSheet() = default;

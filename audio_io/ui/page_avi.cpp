@@ -57,7 +57,7 @@ QString Duration(uint32_t seconds)
 } // namespace
 
 CPageAvi::CPageAvi(QWidget* parent)
-    : CSetupPage(PAGE_AVI, QStringLiteral(""), QStringLiteral("media"), QStringLiteral(""), parent)
+    : CSetupPage(PAGE_AVI, QStringLiteral("Media"), QStringLiteral("media"), QStringLiteral(""), parent)
 {
     // The video window is a top-level window of its own; it exists as long as the page.
     m_video = new CVideoView(this);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -317,6 +318,7 @@ void CPageRecord::OnInitDialog()
         if (m_bFilling || index < 0)
             return;
         m_nDisk = index;
+        m_comboDisk->setToolTip(m_comboDisk->currentText());
         RefreshCapacity();
     });
     connect(m_modes, &QButtonGroup::idClicked, this, &CPageRecord::OnModeChosen);
@@ -412,25 +414,6 @@ bool CPageRecord::SetRecordRate(uint32_t rate)
     return m_nInputFormat == code;
 }
 
-void CPageRecord::FillDisks()
-{
-    m_bFilling = true;
-    m_comboDisk->clear();
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady() || volume.isReadOnly())
-            continue;
-        m_comboDisk->addItem(volume.rootPath());
-    }
-    if (m_comboDisk->count() == 0)
-        m_comboDisk->addItem(QDir::tempPath());
-    if (m_nDisk < 0 || m_nDisk >= m_comboDisk->count()) {
-        // The volume of the temporary folder by default.
-        m_nDisk = std::max(m_comboDisk->findText(QStorageInfo(QDir::tempPath()).rootPath()), 0);
-    }
-    m_comboDisk->setCurrentIndex(m_nDisk);
-    m_bFilling = false;
-}
-
 // The user's documents folder, or their home folder when there is none.
 static QString UserDocumentsFolder()
 {
@@ -440,16 +423,41 @@ static QString UserDocumentsFolder()
     return QDir::homePath();
 }
 
+void CPageRecord::FillDisks()
+{
+    m_bFilling = true;
+    m_comboDisk->clear();
+    // The folders a take can be streamed into, each shown as the folder itself: the user's documents
+    // folder first (where the finished take is proposed, so that the take is only renamed there),
+    // then the temporary folder, then the root of every other writable volume.
+    QStringList roots;
+    auto add = [this, &roots](const QString& folder) {
+        const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+        if (path.isEmpty() || !QDir(path).exists() || m_comboDisk->findData(path) >= 0)
+            return;
+        m_comboDisk->addItem(QDir::toNativeSeparators(path), path);
+        m_comboDisk->setItemData(m_comboDisk->count() - 1, QDir::toNativeSeparators(path), Qt::ToolTipRole);
+        roots << QStorageInfo(path).rootPath();
+    };
+    add(UserDocumentsFolder());
+    add(QDir::tempPath());
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady() || volume.isReadOnly() || roots.contains(volume.rootPath()))
+            continue;
+        if (QFileInfo(volume.rootPath()).isWritable())
+            add(volume.rootPath());
+    }
+    if (m_nDisk < 0 || m_nDisk >= m_comboDisk->count())
+        m_nDisk = 0;
+    m_comboDisk->setCurrentIndex(m_nDisk);
+    m_comboDisk->setToolTip(m_comboDisk->currentText());
+    m_bFilling = false;
+}
+
 QString CPageRecord::DiskFolder() const
 {
-    const QString root = m_comboDisk ? m_comboDisk->currentText() : QString();
-    // The temporary folder when it lies on the chosen volume, else the user's documents folder when
-    // that lies there, else the volume's root.
-    if (root.isEmpty() || QStorageInfo(QDir::tempPath()).rootPath() == root)
-        return QDir::tempPath();
-    if (QStorageInfo(UserDocumentsFolder()).rootPath() == root)
-        return UserDocumentsFolder();
-    return root;
+    const QString folder = m_comboDisk ? m_comboDisk->currentData().toString() : QString();
+    return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
 QStringList CPageRecord::DeviceTexts() const

@@ -266,8 +266,12 @@ void CPageBookmark::ResizeControls(int h)
 {
     if (!IsCreated())
         return;
+    // The place of the comment window takes the rest of the page through the layout's stretch; a
+    // minimum taken from the frame's height made the page taller than the bar, so that the window
+    // placed "In" the page reached below the bar's bottom edge.
+    Q_UNUSED(h);
     if (QWidget* place = findChild<QWidget*>(IdName(IDC_WINDOW_PLACE)))
-        place->setMinimumHeight(std::max(40, h - place->y() - 120));
+        place->setMinimumHeight(40);
 }
 
 void CPageBookmark::OnFrameResized(int height)

@@ -59,6 +59,7 @@ public:
 
     // "Lock": a resynthesis keeps the period marks instead of detecting them again.
     bool PeriodMarksLocked() const override { return LockMarks != 0; }
+    int WaveAmplitudeFactor() const override { return WaveAmplitude; }
 
     // The text of a readout field, for tests and the macro.
     QString FieldText(int id) const;

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/ui/scroll_page.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
@@ -87,6 +88,7 @@ void CPageStatistics::BuildControls()
     column->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(body);
     outer->addWidget(scroll);
+    KeepScrollAreaWideEnough(scroll);
 
     // A foldable group: a checkable box is its own toggle.
     auto group = [&](int id, const QString& title, int* shown) {

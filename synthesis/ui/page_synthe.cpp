@@ -326,8 +326,9 @@ void CPageSynthe::OnInitDialog()
         swatch->setFixedSize(18, 8);
         swatch->setAutoFillBackground(true);
         m_swatches[size_t(b.type)] = swatch;
-        types->addWidget(button, 0, column);
-        types->addWidget(swatch, 1, column, Qt::AlignHCenter);
+        // Five buttons a row, each over its swatch, so that the row fits the setup bar.
+        types->addWidget(button, column / 5 * 2, column % 5);
+        types->addWidget(swatch, column / 5 * 2 + 1, column % 5, Qt::AlignHCenter);
         ++column;
     }
     m_checkHz = nullptr;
@@ -422,7 +423,9 @@ void CPageSynthe::OnInitDialog()
     top->addLayout(settings);
 
     // Playback.
-    auto* play = new QHBoxLayout;
+    // Four buttons a row, so that the rows fit the setup bar.
+    auto* play = new QGridLayout;
+    int playCount = 0;
     // Icon buttons: a short face, the command's name as the tip.
     const auto playButton = [&](int id, const QString& caption) {
         static const std::pair<int, const char*> faces[] = {{1340, "Play >"},  {1339, "Stop"},
@@ -435,7 +438,8 @@ void CPageSynthe::OnInitDialog()
         auto* b = new QPushButton(face, this);
         b->setObjectName(Idc(id));
         b->setToolTip(caption);
-        play->addWidget(b);
+        play->addWidget(b, playCount / 4, playCount % 4);
+        ++playCount;
         return b;
     };
     connect(playButton(1340, QStringLiteral("Play synthesize sound")), &QPushButton::clicked, this,

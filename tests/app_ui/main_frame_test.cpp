@@ -2,6 +2,9 @@
 // commands that bring a page to the front, and the language-lab server login.
 #include <QDialog>
 #include <QFile>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <climits>
 
@@ -76,6 +79,39 @@ TEST(MainFrameScreens, SmallScreenBelow760Pixels)
     EXPECT_TRUE(CMainFrame::IsSmallScreenHeight(759));
     EXPECT_FALSE(CMainFrame::IsSmallScreenHeight(760));
     EXPECT_FALSE(CMainFrame::IsSmallScreenHeight(768));
+}
+
+// On a fresh profile the status bar shows from the start, before anything was played, and the View
+// menu's "Status Bar" hides it and shows it again.
+TEST_F(ShellTest, StatusBarShowsFromTheStartOnAFreshProfile)
+{
+    const QString saved = qv::Profile::FilePath();
+    QTemporaryDir fresh;
+    qv::Profile::UseFile(fresh.filePath(QStringLiteral("fresh.ini")));
+    CMainFrame& frame = Frame();
+    frame.show();
+    QApplication::processEvents();
+    ASSERT_NE(frame.m_wndStatusBar, nullptr);
+    EXPECT_TRUE(frame.m_wndStatusBar->isVisible());
+    QMenu* view = nullptr;
+    for (QAction* menu : frame.menuBar()->actions())
+        if (menu->text() == QStringLiteral("&View"))
+            view = menu->menu();
+    ASSERT_NE(view, nullptr);
+    QAction* status = nullptr;
+    for (QAction* item : view->actions())
+        if (item->text() == QStringLiteral("&Status Bar"))
+            status = item;
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isChecked());
+    status->trigger();
+    EXPECT_FALSE(frame.m_wndStatusBar->isVisible());
+    emit view->aboutToShow();
+    EXPECT_FALSE(status->isChecked());
+    status->trigger();
+    EXPECT_TRUE(frame.m_wndStatusBar->isVisible());
+    m_frame.reset();
+    qv::Profile::UseFile(saved);
 }
 
 TEST_F(ShellTest, SetupBarToggleCaptionReturnsToHideAfterTwoToggles)

@@ -32,7 +32,7 @@ const PageRow kPages[] = {
     {5, "CPageSynthe", "Synthesis"},
     {6, "CPageTable", "Tables"},
     {7, "CPageAnnotation", "Fo Annotation"},
-    {8, "CPageAlign", "x  "},
+    {8, "CPageAlign", "Align"},
     {9, "CPageText", "Text"},
     {10, "CPageBookmark", "Tag"},
     {11, "CPageMarker", "Highlight"},
@@ -45,7 +45,7 @@ const PageRow kPages[] = {
     {18, "CPageColor", "Setup"},
     {19, "CPageStatistics", "Statistics"},
     {20, "CPageLanguageLab", "                Quavelon ZRK                       "},
-    {21, "CPageAvi", ""},
+    {21, "CPageAvi", "Media"},
     {22, "CPageAnalysis", "Tools"},
     {23, "CPageFiltering", "Filtering"},
 };

@@ -72,6 +72,14 @@ protected:
         CSplashWnd::EnableSplash(false);
         qv::MessageLog::Clear();
         m_dir = QString::fromStdString(testkit::TempDir());
+        // A home of the test's own with a documents folder, so that disk takes never land in the
+        // real user's folders.
+        m_oldHome = qgetenv("HOME");
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        m_home = QDir(m_dir).filePath(QStringLiteral("home"));
+        QDir().mkpath(QDir(m_home).filePath(QStringLiteral("Documents")));
+        qputenv("HOME", m_home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", QDir(m_home).filePath(QStringLiteral(".config")).toLocal8Bit());
         qv::SelectOutputDevice(QStringLiteral("null"));
         qv::SelectInputDevice(QStringLiteral("null"));
         m_frame = std::make_unique<CMainFrame>(QRect(0, 0, 1600, 1000));
@@ -106,6 +114,11 @@ protected:
         qv::MessageLog::Clear();
         qv::SetInputVolume(qv::kFullOutputVolume);
         g_StopSound = 1;
+        qputenv("HOME", m_oldHome);
+        if (m_oldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
 
     CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
@@ -144,6 +157,8 @@ protected:
     const int16_t* Samples() { return reinterpret_cast<const int16_t*>(Doc().m_audio.Samples()); }
 
     QString m_dir;
+    QString m_home;
+    QByteArray m_oldHome, m_oldConfig;
     int m_sources = 0;
     std::vector<int16_t> m_sound;
     std::unique_ptr<CMainFrame> m_frame;
@@ -294,6 +309,49 @@ TEST_F(RecordPageTest, DiskTakeIsSavedUnderTheChosenNameAndOpened)
     // The temporary take became the file.
     ASSERT_FALSE(temp.isEmpty());
     EXPECT_FALSE(QFile::exists(temp));
+}
+
+// "Stream to disk" shows the folder the take is written into, the user's documents folder by
+// default (where the finished take is proposed), and the take is streamed there; another folder of
+// the list is used once chosen.
+TEST_F(RecordPageTest, StreamToDiskShowsAndUsesTheDocumentsFolder)
+{
+    const QString docs = QDir::cleanPath(QDir(m_home).filePath(QStringLiteral("Documents")));
+    ASSERT_EQ(QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)), docs);
+    UseSource(3.0);
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) {
+        return r.save ? QDir(m_dir).filePath(QStringLiteral("take%1.wav").arg(++m_sources)) : QString();
+    });
+    Enter();
+    ChooseMode(RECORDMODE_DISK);
+    auto* disk = Page().findChild<QComboBox*>(QStringLiteral("IDC_4"));
+    ASSERT_NE(disk, nullptr);
+    EXPECT_TRUE(disk->isEnabled());
+    EXPECT_EQ(QDir::fromNativeSeparators(disk->currentText()), docs);
+    EXPECT_EQ(disk->toolTip(), disk->currentText());
+    for (int i = 0; i < disk->count(); ++i)
+        EXPECT_TRUE(QDir(QDir::fromNativeSeparators(disk->itemText(i))).exists()) << disk->itemText(i).toStdString();
+
+    auto takeFolder = [&] {
+        QString temp;
+        QTimer::singleShot(300, [&] { temp = Page().m_strTempFile; });
+        QTimer::singleShot(500, [this] { Button("IDC_1593")->click(); });
+        Button("IDC_1591")->click();
+        QApplication::processEvents();
+        return QFileInfo(temp).absolutePath();
+    };
+    EXPECT_EQ(takeFolder(), docs);
+
+    const int other = disk->findText(QDir::toNativeSeparators(QDir::cleanPath(QDir::tempPath())));
+    if (other > 0 && QDir::cleanPath(QDir::tempPath()) != docs) {
+        Enter();
+        ChooseMode(RECORDMODE_DISK);
+        disk->setCurrentIndex(other);
+        EXPECT_EQ(takeFolder(), QDir::cleanPath(QDir::tempPath()));
+        // The choice holds when the page is entered again.
+        Enter();
+        EXPECT_EQ(disk->currentIndex(), other);
+    }
 }
 
 // File > Open while a take is being recorded: the device stops before the memory the new sound

@@ -247,6 +247,45 @@ TEST_F(SpectrogramPaneTest, SectionFollowsTheCursorAndItsWindowsCloseTheCheck)
     EXPECT_FALSE(page->m_pWaveWindow->isVisible());
 }
 
+// The windowed-waveform window draws the frame at the Lens page's amplitude factor: the factor set
+// on the Lens page's amplitude bar scales the drawn wave's height in proportion.
+TEST_F(SpectrogramPaneTest, WindowedWaveformTakesTheLensAmplitudeFactor)
+{
+    LoadSamples(testkit::Sine(500.0, 1.0, 22050, 2000.0));
+    ShowOnlySpectrogram(1);
+    const int x = View().LeftMargin() + 400;
+    // The height in pixels of the drawn wave (its blue pen) with the Lens bar at a factor.
+    auto waveHeight = [&](int factor) {
+        if (!m_frame->SetActivePage(PAGE_LENS))
+            return -1;
+        auto* bar = m_frame->GetPage(PAGE_LENS)->findChild<QScrollBar*>(QStringLiteral("IDC_1312"));
+        if (!bar)
+            return -1;
+        bar->setValue(bar->maximum() - factor); // the bar runs from the top down
+        CPageSpectro* page = OpenSpectroPage();
+        auto* cross = page ? page->findChild<QCheckBox*>(QStringLiteral("IDC_1119")) : nullptr;
+        if (!cross)
+            return -1;
+        cross->setChecked(true);
+        Mouse(QEvent::MouseMove, Qt::NoButton, x + factor / 100, 300, Qt::NoButton); // a move the page follows
+        if (!page->m_pWaveWindow)
+            return -1;
+        const QImage image = page->m_pWaveWindow->grab().toImage();
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int col = 0; col < image.width(); ++col)
+                if (image.pixel(col, y) == qRgb(0, 0, 255)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top;
+    };
+    const int plain = waveHeight(100);
+    const int fourfold = waveHeight(400);
+    ASSERT_GT(plain, 6);
+    EXPECT_NEAR(double(fourfold - 2) / double(plain - 2), 4.0, 0.5) << plain << " " << fourfold;
+}
+
 // "Align with F0 scale" lines the two scales up and gives the saved scales back when cleared; the
 // command box shows a typed range.
 TEST_F(SpectrogramPaneTest, AlignWithFoScaleAndCommandBox)
