@@ -342,12 +342,14 @@ TEST_F(FoMethodPagesTest, PeriodMarksStaySortedWhenEdited)
     ASSERT_GT(marks.size(), 100u) << "the marks are detected when the tab is entered";
     page->SetCursorPosition(int(marks[100]));
     page->DrawPreview();
-    const int64_t left = PeriodWindowStart(page->m_nCursor, page->m_nZoom,
-                                           page->findChild<QWidget*>(QStringLiteral("IDC_1394"))->width());
-    const auto column = [&](size_t i) { return int((int64_t(marks[i]) - left) * 100 / page->m_nZoom); };
     // A click between two marks inserts one there, in order; a right click on it deletes it.
     QWidget* panel = page->findChild<QWidget*>(QStringLiteral("IDC_1394"));
     ASSERT_NE(panel, nullptr);
+    // The panel's window starts where its present width puts it (the setup bar may widen meanwhile).
+    const auto column = [&](size_t i) {
+        const int64_t left = PeriodWindowStart(page->m_nCursor, page->m_nZoom, panel->width());
+        return int((int64_t(marks[i]) - left) * 100 / page->m_nZoom);
+    };
     ASSERT_TRUE(panel->isVisible());
     const auto move = [panel](int x, Qt::MouseButtons held) {
         Mouse(panel, QEvent::MouseMove, QPoint(x, 50), Qt::NoButton, held);

@@ -56,8 +56,12 @@ TEST(ShellRegistries, ReplayedPageKeysAreExactlyThoseWithAnAction)
           "PageSmoothing", "PageColor", "PageStatistics", "PageAnalysis"})
         EXPECT_NE(CMacroStepRegistry::Find(QString::fromLatin1(key)), nullptr) << key;
     // Keys that are recorded but replay as nothing, and keys compared with their exact case.
-    for (const char* key : {"PageLens", "PagePrint", "PageLanguageLab", "Pagefzero", "pageplay", "PageComb"})
+    for (const char* key : {"PageLens", "PagePrint", "PageLanguageLab", "Pagefzero", "pageplay", "pagecomb"})
         EXPECT_EQ(CMacroStepRegistry::Find(QString::fromLatin1(key)), nullptr) << key;
+    // The Fo page's method tabs are no pages of the sheet: their keys are known, so that a macro
+    // holding their "Select" steps plays (those steps replay as nothing).
+    for (const char* key : {"PageComb", "PageMulti", "PagePeriod"})
+        EXPECT_NE(CMacroStepRegistry::Find(QString::fromLatin1(key)), nullptr) << key;
 }
 
 TEST_F(ShellTest, ReplayedSelectStepsBringOnlyTheirOwnPagesToTheFront)

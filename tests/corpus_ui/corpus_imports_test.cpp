@@ -214,7 +214,7 @@ TEST_F(CorpusImports, AnalorExportWritesTheFoAsThePaneShowsIt)
     // The Fo of each 10 ms point of the file written, by its time in ms.
     const auto exportFo = [&](int postProcessing) {
         view->FoPostProcessing = postProcessing;
-        view->ShortestVoicedMs = 40;
+        view->ShortestVoicedMs = 100;
         m_chosenPath = Path(QStringLiteral("burst%1.xml").arg(postProcessing));
         command->action(&Doc());
         std::map<int, int> fo;

@@ -3,6 +3,8 @@
 // leaves the model window's range alone; a take's marks and Fo ranges go with it; the Tools page's
 // Record asks before it replaces the student's sound, and the sound Model keeps belongs to its window.
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -82,8 +84,11 @@ public:
         auto* b = page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
         ASSERT_NE(b, nullptr) << id;
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << id;
-        // A press and a release over the button's centre, as the mouse gives them.
-        const QPointF at = b->rect().center();
+        // A press and a release over the button's centre, as the mouse gives them; over a radio
+        // button's or check box's indicator, since a wide cell leaves its centre outside the part
+        // that takes clicks.
+        const bool indicator = qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b);
+        const QPointF at = indicator ? QPointF(std::min(8, b->width() / 2), b->height() / 2.0) : b->rect().center();
         QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(b, &press);

@@ -1261,7 +1261,8 @@ protected:
         EXPECT_TRUE(excel.SaveAs(path));
         return path;
     }
-    // Annotate on the segment "est" of layer 0; the captions of the category menu it offers.
+    // Annotate on the segment of layer 0 under the word "est" of layer 1 (the Statistics page's
+    // layer choices as they start); the captions of the category menu it offers.
     QStringList AnnotateCaptions()
     {
         std::vector<std::vector<std::pair<int, QString>>> menus;
@@ -1287,12 +1288,17 @@ TEST_F(LexiconProfile, AnnotateReadsTheWorkbookTheProfileNames)
     const QString chosen = WriteBook("chosen.xlsx", "ADV");
     qv::Profile::WriteString(QStringLiteral("Screen"), QStringLiteral("Lexicon"),
                              WriteBook("named.xlsx", "VER:ind"));
+    // The program starts again, with the workbook in its profile.
+    SegmentEditing::TearDown();
+    SegmentEditing::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
     CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) {
         ++m_asked;
         return chosen;
     });
     m_frame->GetPageAs<CPageTable>(PAGE_TABLE)->EnsureCreated();
-    Add(0, "1.100", "1.300", "est");
+    Add(0, "1.100", "1.300", "?");
+    Add(1, "1.100", "1.300", "est");
     qv::MessageLog::StartRecording();
     EXPECT_EQ(AnnotateCaptions(), (QStringList{"VER", "&Edit", "&Cancel"}));
     EXPECT_EQ(m_asked, 0);
@@ -1320,7 +1326,8 @@ TEST_F(LexiconProfile, AWorkbookAndAGrammarChosenAreKeptInTheProfile)
     });
     auto* tables = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
     tables->EnsureCreated();
-    Add(0, "1.100", "1.300", "est");
+    Add(0, "1.100", "1.300", "?");
+    Add(1, "1.100", "1.300", "est");
     EXPECT_EQ(AnnotateCaptions(), (QStringList{"ADV", "&Edit", "&Cancel"}));
     EXPECT_EQ(AnnotateCaptions(), (QStringList{"ADV", "&Edit", "&Cancel"}));
     EXPECT_EQ(m_asked, 1);

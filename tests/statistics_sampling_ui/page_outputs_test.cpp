@@ -129,7 +129,7 @@ TEST_F(StatisticsOutputs, FileExcelWritesTheSampleWorkbookWithTheChannelsTheSoun
     // The times are numbers a spreadsheet can compute with: seconds, 20 ms apart.
     ASSERT_TRUE(sheet.IsNumber(3, 3) && sheet.IsNumber(4, 3)) << qPrintable(sheet.Value(3, 3));
     EXPECT_NEAR(sheet.Number(4, 3) - sheet.Number(3, 3), 0.020, 0.0015);
-    EXPECT_TRUE(sheet.IsNumber(3, 5)) << qPrintable(sheet.Value(3, 5));
+    EXPECT_TRUE(sheet.Value(3, 5).isEmpty()) << "time steps have no duration";
 }
 
 // Contours mode: the highlights' start and end points become one row of the contour workbook each,
