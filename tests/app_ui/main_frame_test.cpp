@@ -1,5 +1,6 @@
 // The main frame: screen placement, small and normal screens, toolbar captions, view commands,
 // commands that bring a page to the front, and the language-lab server login.
+#include <QAction>
 #include <QDialog>
 #include <QFile>
 #include <QMenuBar>
@@ -119,10 +120,15 @@ TEST_F(ShellTest, SetupBarToggleCaptionReturnsToHideAfterTwoToggles)
     CMainFrame& frame = Frame();
     frame.show();
     ASSERT_TRUE(frame.SetupBar()->isVisible());
-    frame.OnCommand(ID_VIEW_SETUPBAR);
+    // The View menu's command, then the toolbar's Hide/Show button, as the user reaches them.
+    const auto action = [&frame](int id) {
+        return frame.findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+    };
+    ASSERT_TRUE(action(ID_VIEW_SETUPBAR) && action(ID_SETUP_TOGGLE));
+    action(ID_VIEW_SETUPBAR)->trigger();
     EXPECT_FALSE(frame.SetupBar()->isVisible());
     EXPECT_EQ(frame.ToolbarCaption(35), QStringLiteral("Show"));
-    frame.OnCommand(ID_SETUP_TOGGLE);
+    action(ID_SETUP_TOGGLE)->trigger();
     EXPECT_TRUE(frame.SetupBar()->isVisible());
     EXPECT_EQ(frame.ToolbarCaption(35), QStringLiteral("Hide"));
     frame.OnSetupUpDown();
