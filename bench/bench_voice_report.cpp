@@ -12,14 +12,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 #include <cmath>
 #include <map>
 
 #include "analysis/voice_report.h"
+#include "bench/praat_voice.h"
 #include "bench/tool_sound.h"
 #include "bench/voice_vowels.h"
 
@@ -30,46 +28,6 @@ QString VowelDir()
     const QString dir = QDir::tempPath() + "/quavelon_bench_voice";
     QDir().mkpath(dir);
     return dir;
-}
-
-struct PraatVoice {
-    bool ok = false;
-    double jitter = 0.0, shimmer = 0.0, hnr = 0.0; // fractions, dB
-};
-
-// Praat's voice report of a file with its standard settings.
-PraatVoice RunPraat(const QString& wave)
-{
-    PraatVoice out;
-    const QString praat = QStandardPaths::findExecutable("praat");
-    if (praat.isEmpty())
-        return out;
-    const QString script = VowelDir() + "/voice.praat";
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return out;
-    f.write("form Voice\n  sentence File\nendform\n"
-            "s = Read from file: file$\n"
-            "pp = To PointProcess (periodic, cc): 75, 600\n"
-            "j = Get jitter (local): 0, 0, 0.0001, 0.02, 1.3\n"
-            "selectObject: s, pp\n"
-            "sh = Get shimmer (local): 0, 0, 0.0001, 0.02, 1.3, 1.6\n"
-            "selectObject: s\n"
-            "h = To Harmonicity (cc): 0.01, 75, 0.1, 1.0\n"
-            "hnr = Get mean: 0, 0\n"
-            "writeInfoLine: fixed$ (j, 6), \" \", fixed$ (sh, 6), \" \", fixed$ (hnr, 3)\n");
-    f.close();
-    QProcess p;
-    p.start(praat, {"--run", script, wave});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return out;
-    const QStringList values = QString::fromUtf8(p.readAllStandardOutput()).simplified().split(' ');
-    if (values.size() != 3)
-        return out;
-    out.jitter = values[0].toDouble(&out.ok);
-    out.shimmer = values[1].toDouble();
-    out.hnr = values[2].toDouble();
-    return out;
 }
 
 void MeasureVowel(benchmark::State& state, const voicekit::VowelSpec& spec)
@@ -107,20 +65,20 @@ void MeasureVowel(benchmark::State& state, const voicekit::VowelSpec& spec)
         return std::abs(ours - reference) * 100.0 <= std::max(points, 25.0 * reference) ? 1 : 0;
     };
     state.counters["true_jitter_ok"] = near(ours.jitterLocal, vowel.trueJitter, 0.15);
-    const PraatVoice praat = RunPraat(path);
+    const voicekit::PraatVoiceReport praat = voicekit::RunPraatVoiceReport(VowelDir(), path);
     if (praat.ok) {
-        state.counters["praat_jitter_pct"] = praat.jitter * 100.0;
-        state.counters["praat_shimmer_pct"] = praat.shimmer * 100.0;
-        state.counters["praat_hnr_db"] = praat.hnr;
-        state.counters["hnr_minus_praat_db"] = ours.hnrDb - praat.hnr;
-        state.counters["jitter_ok"] = near(ours.jitterLocal, praat.jitter, 0.15);
-        state.counters["shimmer_ok"] = near(ours.shimmerLocal, praat.shimmer, 0.5);
+        state.counters["praat_jitter_pct"] = praat.jitterPercent;
+        state.counters["praat_shimmer_pct"] = praat.shimmerPercent;
+        state.counters["praat_hnr_db"] = praat.hnrDb;
+        state.counters["hnr_minus_praat_db"] = ours.hnrDb - praat.hnrDb;
+        state.counters["jitter_ok"] = near(ours.jitterLocal, praat.jitterPercent / 100.0, 0.15);
+        state.counters["shimmer_ok"] = near(ours.shimmerLocal, praat.shimmerPercent / 100.0, 0.5);
         // A noiseless vowel (no perturbation, no noise, band-limited pulses) has no noise to
         // measure: both ratios are limited by the programs' arithmetic, and both must call it clean.
         const bool noiseless = spec.jitter == 0.0 && spec.shimmer == 0.0 && spec.snrDb == 0.0 &&
                                (spec.source == voicekit::GlottalSource::Impulse || spec.oversample > 1);
-        state.counters["hnr_ok"] = (noiseless ? ours.hnrDb > 40.0 && praat.hnr > 40.0
-                                              : std::abs(ours.hnrDb - praat.hnr) <= 3.0)
+        state.counters["hnr_ok"] = (noiseless ? ours.hnrDb > 40.0 && praat.hnrDb > 40.0
+                                              : std::abs(ours.hnrDb - praat.hnrDb) <= 3.0)
                                        ? 1
                                        : 0;
     }

@@ -8,8 +8,6 @@
 // HNR within 3 dB (a noiseless vowel: both above 40 dB).
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -18,6 +16,7 @@
 
 #include "analysis/voice_report.h"
 #include "app/audio_buffer.h"
+#include "bench/praat_voice.h"
 #include "bench/tool_sound.h"
 #include "bench/voice_vowels.h"
 #include "tests/common/peer_tools.h"
@@ -38,48 +37,6 @@ VoiceReport MeasureFile(const QString& wav, CAudioBuffer& b)
     return AnalyzeVoiceRange(b, 0, b.ValidSampleFrames());
 }
 
-struct PraatVoice {
-    bool ok = false;
-    double jitterPercent = 0.0, shimmerPercent = 0.0, hnrDb = 0.0;
-};
-
-// Praat's voice report of a WAVE file, written by a script into `dir`.
-PraatVoice RunPraatVoice(const QString& dir, const QString& wav)
-{
-    PraatVoice out;
-    const QString script = dir + "/voice.praat", result = dir + "/voice.txt";
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return out;
-    f.write(
-        "form Voice\n  sentence In\n  sentence Out\nendform\n"
-        "s = Read from file: in$\n"
-        "pp = To PointProcess (periodic, cc): 75, 600\n"
-        "j = Get jitter (local): 0, 0, 0.0001, 0.02, 1.3\n"
-        "selectObject: s, pp\n"
-        "sh = Get shimmer (local): 0, 0, 0.0001, 0.02, 1.3, 1.6\n"
-        "selectObject: s\n"
-        "h = To Harmonicity (cc): 0.01, 75, 0.1, 1.0\n"
-        "hnr = Get mean: 0, 0\n"
-        "writeFileLine: out$, fixed$ (j * 100, 4), \" \", fixed$ (sh * 100, 4), \" \", fixed$ (hnr, 3)\n");
-    f.close();
-    QFile::remove(result);
-    if (!testkit::RunTool(QStandardPaths::findExecutable("praat"), {"--run", script, wav, result}))
-        return out;
-    QFile in(result);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
-        return out;
-    const QStringList values = QString::fromUtf8(in.readAll()).simplified().split(u' ');
-    if (values.size() != 3)
-        return out;
-    bool j = false, s = false, h = false;
-    out.jitterPercent = values[0].toDouble(&j);
-    out.shimmerPercent = values[1].toDouble(&s);
-    out.hnrDb = values[2].toDouble(&h);
-    out.ok = j && s && h;
-    return out;
-}
-
 // Each vowel of the set measured by us (the "Buffer" scope's analysis of a sound opened in the
 // program) and by Praat.
 void CheckAgainstPraat(const std::vector<voicekit::VowelSpec>& specs)
@@ -90,7 +47,7 @@ void CheckAgainstPraat(const std::vector<voicekit::VowelSpec>& specs)
         const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
         const QString wav = dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral(".wav");
         ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), vowel.samples, spec.rate));
-        const PraatVoice praat = RunPraatVoice(dir, wav);
+        const voicekit::PraatVoiceReport praat = voicekit::RunPraatVoiceReport(dir, wav);
         ASSERT_TRUE(praat.ok);
 
         CAudioBuffer b;
