@@ -40,6 +40,16 @@ void NotifyResized(const CAudioBufferCore& buffer, uint32_t seconds, uint32_t ra
     g_resizedBuffer = outer;
 }
 CMainFrameEdits* g_mainFrameEdits = nullptr;
+// The sound's undo copy, and what the last block edit moved along with the samples, are dropped: they
+// belong to a sound the buffer no longer holds.
+void DropSamplesBackup(CAudioBufferCore& buffer)
+{
+    std::vector<uint8_t>().swap(buffer.m_undoBytes);
+    std::vector<uint16_t>().swap(buffer.m_undoWords);
+    std::vector<uint32_t>().swap(buffer.m_undoDwords);
+    CBlockEditFollowers::ForgetUndo(&buffer);
+}
+
 } // namespace
 
 const CAudioBufferCore* BufferBeingResized()
@@ -292,7 +302,8 @@ BOOL CAudioBufferCore::AdoptSamples(CZeroedBlock<uint8_t>&& block, uint32_t rate
         return FALSE;
 
     StopSoundDevices();
-    CBlockEditFollowers::ForgetUndo(this);
+    // The undo copy and what the last block edit moved belong to the sound being replaced.
+    DropSamplesBackup(*this);
     ReleaseFrameBlocks(m_frameRecords);
     ReleaseFrameBlocks(m_frameRecords2);
     m_frameRecords = std::move(first);
@@ -375,8 +386,8 @@ void CAudioBufferCore::ReleaseSampleResources()
     std::vector<int32_t>().swap(m_periodMarks);
     m_nPeriodMarks = 0;
     m_nFrames = 0;
-    // What a block edit of the released sound moved has no sound to go back to.
-    CBlockEditFollowers::ForgetUndo(this);
+    // The undo copy, and what a block edit of the released sound moved, have no sound to go back to.
+    DropSamplesBackup(*this);
 }
 
 uint32_t CAudioBufferCore::DefaultDurationSeconds() const

@@ -980,3 +980,50 @@ TEST_F(PlayPageBlocksTest, RefusedPasteMovesNoSegmentAndKeepsTheUndoOfTheEditBef
         EXPECT_EQ(layer[0].start, QStringLiteral("0.500"));
     }
 }
+
+// The sound's undo brings back only an edit of the sound now in the window: with no edit made yet,
+// and after another sound was opened into the window in place of the edited one, the Play page's
+// Undo and Edit > Undo leave the sound as it is.
+TEST_F(PlayPageBlocksTest, UndoBringsBackNoSoundThatWasNotEditedInThisWindow)
+{
+    const auto undoButton = [this] {
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_168"))->click();
+        QApplication::processEvents();
+    };
+    const auto editUndo = [this] {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_SAMPLES_UNDO));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QApplication::processEvents();
+    };
+    int round = 0;
+    for (const auto& [what, undo] : {std::pair<const char*, std::function<void()>>{"Undo button", undoButton},
+                                     std::pair<const char*, std::function<void()>>{"Edit > Undo", editUndo}}) {
+        SCOPED_TRACE(what);
+        // A sound fresh from its file, never edited.
+        const QString fresh = QDir(m_dir).filePath(QStringLiteral("fresh%1.wav").arg(round++));
+        ASSERT_TRUE(testkit::WriteWave16(fresh.toStdString(), testkit::Sine(523.0, 0.75, kRate), kRate));
+        QString open = fresh;
+        Doc().SetModifiedFlag(FALSE);
+        ASSERT_TRUE(Doc().OpenSoundByPath(open));
+        const std::vector<uint16_t> opened = SoundWords(0, Doc().m_audio.m_nValidFrames);
+        ASSERT_FALSE(opened.empty());
+        undo();
+        EXPECT_EQ(SoundWords(0, Doc().m_audio.m_nValidFrames), opened) << "no edit to undo";
+
+        // An edit of this sound, then another sound opened in its place.
+        uint32_t b = 0, e = 0;
+        Select(1000, 2000, b, e);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_169"))->click();
+        ASSERT_NE(SoundWords(0, Doc().m_audio.m_nValidFrames), opened);
+        const QString next = QDir(m_dir).filePath(QStringLiteral("next%1.wav").arg(round));
+        ASSERT_TRUE(testkit::WriteWave16(next.toStdString(), testkit::Sine(211.0, 0.5, kRate), kRate));
+        QString openNext = next;
+        Doc().SetModifiedFlag(FALSE);
+        ASSERT_TRUE(Doc().OpenSoundByPath(openNext));
+        const std::vector<uint16_t> replaced = SoundWords(0, Doc().m_audio.m_nValidFrames);
+        undo();
+        EXPECT_EQ(SoundWords(0, Doc().m_audio.m_nValidFrames), replaced) << "the other file's sound stays";
+        EXPECT_EQ(Doc().m_strSoundPath, next);
+    }
+}
