@@ -1,6 +1,7 @@
 #include "app/audio_buffer_core.h"
 #include "app/block_edit_shift.h"
 #include "app/buffer_resize_notice.h"
+#include "app/sound_undo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,17 +41,15 @@ void NotifyResized(const CAudioBufferCore& buffer, uint32_t seconds, uint32_t ra
     g_resizedBuffer = outer;
 }
 CMainFrameEdits* g_mainFrameEdits = nullptr;
-// The sound's undo copy, and what the last block edit moved along with the samples, are dropped: they
-// belong to a sound the buffer no longer holds.
-void DropSamplesBackup(CAudioBufferCore& buffer)
+} // namespace
+
+void DropSoundUndo(CAudioBufferCore& buffer)
 {
     std::vector<uint8_t>().swap(buffer.m_undoBytes);
     std::vector<uint16_t>().swap(buffer.m_undoWords);
     std::vector<uint32_t>().swap(buffer.m_undoDwords);
     CBlockEditFollowers::ForgetUndo(&buffer);
 }
-
-} // namespace
 
 const CAudioBufferCore* BufferBeingResized()
 {
@@ -303,7 +302,7 @@ BOOL CAudioBufferCore::AdoptSamples(CZeroedBlock<uint8_t>&& block, uint32_t rate
 
     StopSoundDevices();
     // The undo copy and what the last block edit moved belong to the sound being replaced.
-    DropSamplesBackup(*this);
+    DropSoundUndo(*this);
     ReleaseFrameBlocks(m_frameRecords);
     ReleaseFrameBlocks(m_frameRecords2);
     m_frameRecords = std::move(first);
@@ -387,7 +386,7 @@ void CAudioBufferCore::ReleaseSampleResources()
     m_nPeriodMarks = 0;
     m_nFrames = 0;
     // The undo copy, and what a block edit of the released sound moved, have no sound to go back to.
-    DropSamplesBackup(*this);
+    DropSoundUndo(*this);
 }
 
 uint32_t CAudioBufferCore::DefaultDurationSeconds() const
