@@ -1,6 +1,7 @@
 #include "app/audio_buffer_core.h"
 #include "app/block_edit_shift.h"
 #include "app/buffer_resize_notice.h"
+#include "app/sound_undo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,14 @@ void NotifyResized(const CAudioBufferCore& buffer, uint32_t seconds, uint32_t ra
 }
 CMainFrameEdits* g_mainFrameEdits = nullptr;
 } // namespace
+
+void DropSoundUndo(CAudioBufferCore& buffer)
+{
+    std::vector<uint8_t>().swap(buffer.m_undoBytes);
+    std::vector<uint16_t>().swap(buffer.m_undoWords);
+    std::vector<uint32_t>().swap(buffer.m_undoDwords);
+    CBlockEditFollowers::ForgetUndo(&buffer);
+}
 
 const CAudioBufferCore* BufferBeingResized()
 {
@@ -292,7 +301,8 @@ BOOL CAudioBufferCore::AdoptSamples(CZeroedBlock<uint8_t>&& block, uint32_t rate
         return FALSE;
 
     StopSoundDevices();
-    CBlockEditFollowers::ForgetUndo(this);
+    // The undo copy and what the last block edit moved belong to the sound being replaced.
+    DropSoundUndo(*this);
     ReleaseFrameBlocks(m_frameRecords);
     ReleaseFrameBlocks(m_frameRecords2);
     m_frameRecords = std::move(first);
@@ -375,8 +385,8 @@ void CAudioBufferCore::ReleaseSampleResources()
     std::vector<int32_t>().swap(m_periodMarks);
     m_nPeriodMarks = 0;
     m_nFrames = 0;
-    // What a block edit of the released sound moved has no sound to go back to.
-    CBlockEditFollowers::ForgetUndo(this);
+    // The undo copy, and what a block edit of the released sound moved, have no sound to go back to.
+    DropSoundUndo(*this);
 }
 
 uint32_t CAudioBufferCore::DefaultDurationSeconds() const

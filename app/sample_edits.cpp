@@ -142,8 +142,12 @@ void CAudioBufferCore::BackupSamples()
 
 void CAudioBufferCore::RestoreSamplesBackup()
 {
-    NoteSamplesChanged();
     const uint32_t w = FrameWidth();
+    // No copy of this sound was made (no edit since it was opened): there is nothing to undo, and
+    // the sound stays as it is rather than becoming an empty one.
+    if ((w == 1 && m_undoBytes.empty()) || (w == 2 && m_undoWords.empty()) || (w == 4 && m_undoDwords.empty()))
+        return;
+    NoteSamplesChanged();
     auto restore = [&](const auto& a) {
         using T = typename std::decay_t<decltype(a)>::value_type;
         const uint64_t bytes = uint64_t(a.size()) * w;

@@ -25,6 +25,7 @@
 #include "annotation/contour_measures.h"
 #include "annotation/contour_pause.h"
 #include "annotation/contour_type_profile.h"
+#include "app/block_edit_shift.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/click_modifiers.h"
 #include "app/ui/layer_text_range.h"
@@ -135,9 +136,29 @@ CPageAnnotation::CPageAnnotation(QWidget* parent)
     m_nStructureLanguage =
         std::clamp(qv::Profile::GetInt(QStringLiteral("Langue"), QStringLiteral("PSLangue"), 0), 0, 5);
     m_bProsodicPanel = qv::Profile::GetInt(QStringLiteral("Annotation"), QStringLiteral("All"), 0) ? 1 : 0;
+    // The undo of a sound edit puts the contours back as they were before the edit. A contour begun
+    // with B since the edit is not among them: it is closed with the undo, so that the pointer and N
+    // do not go on moving or retyping the last contour the undo brought back.
+    CBlockEditFollowers::Add(this, [this](CAudioBuffer& audio, const CBlockEditShift&) -> CBlockEditFollowers::Undo {
+        const auto openOn = [this](const CAudioBuffer* a) {
+            const CQuavelonDoc* doc = m_pOpenContourView ? m_pOpenContourView->GetDocument() : nullptr;
+            return doc && &doc->m_audio == a && m_pOpenContourView->Creating;
+        };
+        if (openOn(&audio))
+            return {};
+        QPointer<CPageAnnotation> page(this);
+        const CAudioBuffer* a = &audio;
+        return [page, a, openOn] {
+            if (page && openOn(a))
+                page->CloseOpenContour(*page->m_pOpenContourView);
+        };
+    });
 }
 
-CPageAnnotation::~CPageAnnotation() = default;
+CPageAnnotation::~CPageAnnotation()
+{
+    CBlockEditFollowers::Remove(this);
+}
 
 std::function<void(CQuavelonDoc& doc)> CPageAnnotation::SetSynthePlayer(std::function<void(CQuavelonDoc& doc)> player)
 {

@@ -1,6 +1,7 @@
 // Opening a sound: the file dialog, the readers by file kind, and what follows a load.
 #include "app/ui/quavelon_doc.h"
 #include "app/wave_data_length.h"
+#include "app/sound_undo.h"
 #include "analysis/frame_size_for_rate.h"
 #include "app/ui/quavelon_doc_files.h"
 #include "platform/ui/wait_cursor.h"
@@ -515,6 +516,8 @@ void CQuavelonDoc::OnSoundLoaded()
     m_audio.m_nPeriodMarks = 0;
     m_audio.m_resynthBuffer.clear();
     m_audio.m_resynthBuffer2.clear();
+    // An undo would bring back the old sound (or what its last edit moved) into the new one.
+    DropSoundUndo(m_audio);
 
     if (const int log2 = FrameSizeLog2ForRate(m_audio.m_nSampleRate, 0); log2 > 0) {
         m_audio.m_nFrameSizeLog2 = log2;

@@ -625,6 +625,21 @@ CMainFrameEdits* SelectedBlockEdits(int block, bool needSamples)
     return edits;
 }
 
+// The sound buffer takes a block of its own format, and one of another format only while it holds no
+// sound (it then takes the block's format).
+bool BlockFormatFitsSound(const BLOCKNAME& block, const CAudioBuffer& audio)
+{
+    const bool holdable = block.Freq > 0 && (block.NbByte == 1 || block.NbByte == 2) &&
+                          (block.NbChannel == 1 || block.NbChannel == 2) &&
+                          block.BlockType == BlockTypeOf(uint32_t(block.NbByte * block.NbChannel));
+    if (!holdable)
+        return false;
+    const bool sameFormat = uint32_t(block.Freq) == audio.m_nSampleRate &&
+                            uint32_t(block.NbByte) == audio.m_nBytesPerSample &&
+                            uint32_t(block.NbChannel) == audio.m_nChannels;
+    return sameFormat || (audio.m_dwSavedValidBytes == 0 && audio.m_nValidFrames == 0);
+}
+
 bool ActiveSelection(CQuavelonDoc* doc, uint32_t& begin, uint32_t& end)
 {
     CQuavelonView* view = doc ? doc->AnalysisView() : nullptr;
@@ -873,6 +888,19 @@ void CPagePlay::PasteBlock()
     CMainFrameEdits* edits = SelectedBlockEdits(m_nCurrentBlock, true);
     if (!doc || !edits)
         return;
+    // What the sound buffer refuses (no block marked in the analysis window, a block of another
+    // format than the sound it holds) is refused here, before the undo copy is taken: a refused paste
+    // changes nothing, neither the undo of the edit before nor the segments after the place.
+    const CQuavelonView* view = doc->AnalysisView();
+    if (!view || !view->m_bSelectionActive) {
+        qv::QvMessageBox(
+            QStringLiteral("No block defined in the analysis window to be replaced by the selected block!"));
+        return;
+    }
+    if (!BlockFormatFitsSound(edits->m_blocks[m_nCurrentBlock], doc->m_audio)) {
+        qv::QvMessageBox(QStringLiteral("Block format not compatible with sound buffer!"));
+        return;
+    }
     uint32_t begin = 0, end = 0;
     if (!ActiveSelection(doc, begin, end))
         begin = end = 0;

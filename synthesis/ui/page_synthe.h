@@ -170,7 +170,9 @@ public:
     // Text to speech (page_synthe_tts.cpp). "Synthe" speaks the edit's selection, or its whole text,
     // into the active document with phone, word, sentence and bookmark layers 0 to 3; "Text" loads
     // a text file into the edit and speaks it; Enter in the edit speaks too.
-    void OnSpeakText();
+    // True once the text's speech is the document's sound; false when nothing was spoken (an empty
+    // text, a refused or cancelled speech), the document then as it was.
+    bool OnSpeakText();
     void OnLoadSpeechText();
     void OnSegmentBySpeech();
     // The document's spoken text, and speaking it again without replacing the sound.

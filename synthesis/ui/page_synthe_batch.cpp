@@ -94,8 +94,10 @@ void CPageSynthe::OnBatchSynthesis()
                 m_speechText->setPlainText(block.Text);
                 m_speechText->repaint();
             }
-            if (!ctrl)
-                OnSpeakText();
+            // A speech that is refused or cancelled (the recording's save question) ends the batch:
+            // the stimuli would otherwise be made from the recording's own phones.
+            if (!ctrl && !OnSpeakText())
+                return;
             const CLayerTable& phones = doc->m_audio.LayerTables[0];
             if (phones.IsEmpty())
                 return;

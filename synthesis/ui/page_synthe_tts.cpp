@@ -116,17 +116,17 @@ bool CPageSynthe::eventFilter(QObject* watched, QEvent* event)
     return CSetupPage::eventFilter(watched, event);
 }
 
-void CPageSynthe::OnSpeakText()
+bool CPageSynthe::OnSpeakText()
 {
     CQuavelonDoc* doc = Doc();
     if (!doc || !m_speechText)
-        return;
+        return false;
     const QTextCursor cursor = m_speechText->textCursor();
     const QString text = cursor.hasSelection() ? cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n'))
                                                : m_speechText->toPlainText();
     // An empty text speaks nothing and leaves the sound and the layers as they are.
     if (text.trimmed().isEmpty())
-        return;
+        return false;
     ResynthesisService().Stop();
     SPEAKTEXTREQUEST request;
     request.text = text;
@@ -134,7 +134,7 @@ void CPageSynthe::OnSpeakText()
     // A speech refused or cancelled (the recording's save question) leaves the recording, its
     // segments and its spoken text as they were.
     if (!CTextToSpeech::SpeakText(*doc, request, &m_speechEvents))
-        return;
+        return false;
     m_strSpeechText = text;
     StateOf(doc).speechText = text;
     // The speech is new work in the window, not yet in any file: closing or replacing it asks first.
@@ -145,6 +145,7 @@ void CPageSynthe::OnSpeakText()
     if (CWaveView* pane = doc->LayerView())
         pane->ScrollLayersBy(-1);
     RefreshView();
+    return true;
 }
 
 QString CPageSynthe::DocumentSpeechText(const CQuavelonDoc& doc) const

@@ -23,6 +23,7 @@
 #include "datafiles/ui/page_transfer.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_dialog.h"
+#include "layers/ui/layers_register.h"
 #include "synthesis/resynthesis_service.h"
 #include "tests/common/scripted_analysis.h"
 #include "tests/display_ui/pane_fixture.h"
@@ -933,4 +934,48 @@ TEST_F(ContourPaneTest, PauseAfterAFallFollowsTheBlockThresholdOfTheLabelEditor)
     ASSERT_NE(threshold, nullptr);
     threshold->setValue(600);
     EXPECT_EQ(drawFall(), QStringLiteral("Cfap")) << "the soft stretch is a pause at 600";
+}
+
+// The sound's undo with a contour open (drawn with B after a cut of the sound): the contours go back
+// to what they were before the cut, and the open contour is closed with them, so that the pointer and
+// N leave the user's contour alone.
+TEST_F(ContourPaneTest, SoundUndoWithAContourOpenClosesIt)
+{
+    const SEGMENTITEM chi = Contour(22050, 26460, 260, 260, CONTOUR_CHI, 1);
+    Contours() = {chi};
+    const auto trigger = [this](int id) {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+        QApplication::processEvents();
+    };
+    // Edit > Delete selected sound over 0.2-0.4 s: the contour moves back with the sound.
+    Layers().m_bSelectionActive = 1;
+    Layers().m_nSelectLeft = Layers().LeftMargin();
+    Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+    Layers().MoveSelection(4410, 8820, 0);
+    View().m_bSelectionActive = 1;
+    uint32_t b = 0, e = 0;
+    Doc().m_audio.GetViewSelection(b, e);
+    ASSERT_LT(b, e);
+    trigger(ID_EDIT_SAMPLES_DELETE);
+    ASSERT_EQ(Contours().size(), 1u);
+    ASSERT_EQ(Contours()[0].StartSampleIndex, chi.StartSampleIndex - int32_t(e - b));
+    View().ClearSelection();
+    Layers().ClearSelection();
+    ShowAll();
+    Paint();
+
+    MoveTo(X(30000), 250);
+    Key(Qt::Key_B);
+    ASSERT_EQ(Contours().size(), 2u);
+    ASSERT_EQ(View().Creating, 1);
+    trigger(ID_EDIT_SAMPLES_UNDO);
+    ASSERT_EQ(Contours(), std::vector<SEGMENTITEM>{chi});
+    EXPECT_EQ(View().Creating, 0);
+    Doc().SetModifiedFlag(FALSE);
+    MoveTo(X(40000), 300);
+    Key(Qt::Key_N);
+    EXPECT_EQ(Contours(), std::vector<SEGMENTITEM>{chi}) << "the pointer and N leave the user's contour alone";
+    EXPECT_FALSE(Doc().IsModified());
 }

@@ -901,3 +901,129 @@ TEST_F(PlayPageBlocksTest, SynthesisCommandPressedTwicePlaysTheStretchedSelectio
         EXPECT_NEAR(frames / double(e - b), c.stretch, 0.1);
     }
 }
+
+// A Paste the sound buffer refuses (no selection in the analysis window; a block of another sampling
+// rate, copied in a second window) changes nothing: the sound, the segments after the place and the
+// undo copy of the edit before stay as they were.
+TEST_F(PlayPageBlocksTest, RefusedPasteMovesNoSegmentAndKeepsTheUndoOfTheEditBefore)
+{
+    const auto click = [this](const char* name) {
+        auto* button = m_page->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+        QApplication::processEvents();
+    };
+    const auto activate = [this](CSplitFrame* split) {
+        m_frame->findChild<QMdiArea*>()->setActiveSubWindow(split);
+        QApplication::processEvents();
+    };
+    // Block 1: a stretch of this sound. Block 2: a stretch of a 16 kHz sound in a second window.
+    uint32_t b = 0, e = 0;
+    Select(1000, 1400, b, e);
+    m_page->BlockList()->setCurrentCell(0, 0);
+    click("IDC_158");
+    CSplitFrame* other = m_frame->OpenSplitFrame();
+    ASSERT_NE(other, nullptr);
+    const QString otherPath = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(otherPath.toStdString(), testkit::Sine(440.0, 0.5, 16000), 16000));
+    QString open = otherPath;
+    ASSERT_TRUE(other->GetDocument()->OpenSoundByPath(open));
+    activate(other);
+    other->GetLayerView()->SetDisplayRange(0, 8000);
+    other->GetLayerView()->m_bSelectionActive = 1;
+    other->GetLayerView()->m_nSelectLeft = other->GetLayerView()->LeftMargin();
+    other->GetLayerView()->m_nSelectRight = other->GetLayerView()->LeftMargin() + 1;
+    other->GetLayerView()->MoveSelection(1000, 3000, 0);
+    other->GetAnalysisView()->m_bSelectionActive = 1;
+    m_page->BlockList()->setCurrentCell(1, 0);
+    click("IDC_158");
+    ASSERT_EQ(Edits().m_blocks[1].Freq, 16000);
+    other->GetDocument()->SetModifiedFlag(FALSE);
+    activate(m_split);
+
+    CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    layer.Add(MakeSegment(0, QStringLiteral("after"), QStringLiteral("0.500"), QStringLiteral("0.600"),
+                          QStringLiteral("M")));
+    const std::vector<uint16_t> sound = SoundWords(0, Doc().m_audio.m_nValidFrames);
+    struct Case {
+        const char* what;
+        int row;
+        bool selection;
+        QString message;
+    };
+    for (const Case& c :
+         {Case{"no selection", 0, false,
+               QStringLiteral("No block defined in the analysis window to be replaced by the selected block!")},
+          Case{"other rate", 1, true, QStringLiteral("Block format not compatible with sound buffer!")}}) {
+        SCOPED_TRACE(c.what);
+        // An edit with an undo copy: the sine over 0.25-0.375 s.
+        Select(2000, 3000, b, e);
+        click("IDC_169");
+        const std::vector<uint16_t> sine = SoundWords(0, Doc().m_audio.m_nValidFrames);
+        ASSERT_NE(sine, sound);
+        if (c.selection)
+            Select(1000, 1200, b, e);
+        else {
+            View().ClearSelection();
+            Layers().ClearSelection();
+        }
+        qv::MessageLog::Clear();
+        m_page->BlockList()->setCurrentCell(c.row, 0);
+        click("IDC_156");
+        EXPECT_EQ(qv::MessageLog::Messages(), QStringList{c.message});
+        EXPECT_EQ(SoundWords(0, Doc().m_audio.m_nValidFrames), sine);
+        ASSERT_EQ(layer.GetSize(), 1);
+        EXPECT_EQ(layer[0].start, QStringLiteral("0.500"));
+        EXPECT_EQ(layer[0].end, QStringLiteral("0.600"));
+        click("IDC_168");
+        EXPECT_EQ(SoundWords(0, Doc().m_audio.m_nValidFrames), sound);
+        EXPECT_EQ(layer[0].start, QStringLiteral("0.500"));
+    }
+}
+
+// The sound's undo brings back only an edit of the sound now in the window: with no edit made yet,
+// and after another sound was opened into the window in place of the edited one, the Play page's
+// Undo and Edit > Undo leave the sound as it is.
+TEST_F(PlayPageBlocksTest, UndoBringsBackNoSoundThatWasNotEditedInThisWindow)
+{
+    const auto undoButton = [this] {
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_168"))->click();
+        QApplication::processEvents();
+    };
+    const auto editUndo = [this] {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_SAMPLES_UNDO));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QApplication::processEvents();
+    };
+    int round = 0;
+    for (const auto& [what, undo] : {std::pair<const char*, std::function<void()>>{"Undo button", undoButton},
+                                     std::pair<const char*, std::function<void()>>{"Edit > Undo", editUndo}}) {
+        SCOPED_TRACE(what);
+        // A sound fresh from its file, never edited.
+        const QString fresh = QDir(m_dir).filePath(QStringLiteral("fresh%1.wav").arg(round++));
+        ASSERT_TRUE(testkit::WriteWave16(fresh.toStdString(), testkit::Sine(523.0, 0.75, kRate), kRate));
+        QString open = fresh;
+        Doc().SetModifiedFlag(FALSE);
+        ASSERT_TRUE(Doc().OpenSoundByPath(open));
+        const std::vector<uint16_t> opened = SoundWords(0, Doc().m_audio.m_nValidFrames);
+        ASSERT_FALSE(opened.empty());
+        undo();
+        EXPECT_EQ(SoundWords(0, Doc().m_audio.m_nValidFrames), opened) << "no edit to undo";
+
+        // An edit of this sound, then another sound opened in its place.
+        uint32_t b = 0, e = 0;
+        Select(1000, 2000, b, e);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_169"))->click();
+        ASSERT_NE(SoundWords(0, Doc().m_audio.m_nValidFrames), opened);
+        const QString next = QDir(m_dir).filePath(QStringLiteral("next%1.wav").arg(round));
+        ASSERT_TRUE(testkit::WriteWave16(next.toStdString(), testkit::Sine(211.0, 0.5, kRate), kRate));
+        QString openNext = next;
+        Doc().SetModifiedFlag(FALSE);
+        ASSERT_TRUE(Doc().OpenSoundByPath(openNext));
+        const std::vector<uint16_t> replaced = SoundWords(0, Doc().m_audio.m_nValidFrames);
+        undo();
+        EXPECT_EQ(SoundWords(0, Doc().m_audio.m_nValidFrames), replaced) << "the other file's sound stays";
+        EXPECT_EQ(Doc().m_strSoundPath, next);
+    }
+}

@@ -22,6 +22,8 @@
 
 #include "app/ui/app_commands.h"
 #include "app/ui/wave_view.h"
+#include "app/ui/quavelon_view.h"
+#include "layers/ui/layers_register.h"
 #include "common/peer_tools.h"
 #include "lessons/lesson_file.h"
 #include "lessons/ui/dialog_bar_zrk.h"
@@ -382,6 +384,41 @@ TEST_F(LessonWindowsTest, ToolsRecordAfterDiscardHoldsOnlyTheRepetition)
     QFile f(m_soundA);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), oldFile);
+}
+
+// The repetition recorded by Tools > Record is a new sound: the undo copy of an edit of the old sound
+// is gone with it, so Edit > Undo sound edit leaves the repetition in the window.
+TEST_F(LessonWindowsTest, ToolsRecordDropsTheUndoOfTheOldSound)
+{
+    TriggerCommand(ID_TOOLS);
+    CSplitFrame* student = m_tools->StudentWindow();
+    ASSERT_EQ(student, m_first);
+    CQuavelonDoc& doc = DocOf(student);
+    Activate(student);
+    CWaveView& layers = *student->GetLayerView();
+    layers.m_bSelectionActive = 1;
+    layers.m_nSelectLeft = layers.LeftMargin();
+    layers.m_nSelectRight = layers.LeftMargin() + 1;
+    layers.MoveSelection(1000, 5000, 0);
+    student->GetAnalysisView()->m_bSelectionActive = 1;
+    const QByteArray old = SamplesOf(doc);
+    uint32_t b = 0, e = 0;
+    doc.m_audio.GetViewSelection(b, e);
+    ASSERT_LT(b, e);
+    TriggerCommand(ID_EDIT_SAMPLES_DELETE);
+    ASSERT_LT(SamplesOf(doc).size(), old.size());
+
+    const QString input = QDir(m_dir).filePath(QStringLiteral("repeat.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(input.toStdString(), testkit::Sine(500.0, 3.5, 22050), 22050));
+    qv::SelectInputDevice(QStringLiteral("file:") + input);
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    Click(m_tools, IDC_TOOLS_RECORD);
+    ASSERT_EQ(doc.m_audio.m_nValidFrames, 3u * 22050u);
+    const QByteArray take = SamplesOf(doc);
+    Activate(student);
+    TriggerCommand(ID_EDIT_SAMPLES_UNDO);
+    EXPECT_EQ(doc.m_audio.m_nValidFrames, 3u * 22050u);
+    EXPECT_EQ(SamplesOf(doc), take);
 }
 
 // The lesson windows name what they hold: after File > Open Qv2 the lesson's item and, after Rec, its

@@ -573,3 +573,38 @@ TEST_F(TtsPageTest, TablesListNumbersTheSpokenLayersWithoutGaps)
         EXPECT_EQ(numbers, expected);
     }
 }
+
+// Cancel on the recording's save question, asked when the batch speaks its first text, stops the
+// batch: no stimulus is made from the recording's own segments in place of the text's.
+TEST_F(TtsPageTest, CancelledSpeechStopsTheBatch)
+{
+    const QString folder = QDir(m_dir).filePath(QStringLiteral("cancelled"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString batch = QDir(folder).filePath(QStringLiteral("batch.txt"));
+    {
+        QFile f(batch);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Text>The dog was bad.</Text>"
+                "<StartFZero>150</StartFZero><EndFZero>200</EndFZero><StepFZero>50</StepFZero>"
+                "<StartDuratio>0</StartDuratio><EndDuration>100</EndDuration><StepDuration>100</StepDuration>"
+                "<RelativeDuration>Yes</RelativeDuration>"
+                "<StartIntensity>0</StartIntensity><EndIntensity>6</EndIntensity><StepIntensity>6</StepIntensity>"
+                "<Save>Yes</Save><SaveFileName>lemon</SaveFileName>");
+    }
+    // The recording's own phone layer, with a vowel the batch could take for its item.
+    TABLEITEM vowel;
+    vowel.text = QStringLiteral("a");
+    vowel.start = QStringLiteral("0.500");
+    vowel.end = QStringLiteral("0.800");
+    Doc().m_audio.LayerTables[0].Add(vowel);
+    Doc().SetModifiedFlag(TRUE);
+    m_chosen = batch;
+    AnswerFileDialogsWithChosen();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    Click(1367);
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("lemon *.wav")}, QDir::Files).isEmpty());
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(2 * kRate));
+    EXPECT_EQ(Texts(0), QStringList{QStringLiteral("a")});
+    EXPECT_TRUE(m_page->Segments().empty());
+}
