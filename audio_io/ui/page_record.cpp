@@ -39,6 +39,7 @@
 #include "audio_io/ui/pane_range.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
+#include "app/ui/sound_replaced_watch.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -801,13 +802,9 @@ void CPageRecord::StartRecording()
         playback->Engine().m_nLiveDisplaySeconds = uint32_t(m_nDisplaySeconds);
         // Another sound opened into the window during the take stops it first: the document then
         // holds that sound, which the take leaves as it was opened.
-        bool replaced = false;
-        QPointer<CQuavelonDoc> kept = doc;
-        audio.AddSoundDeviceStop(this, [&replaced] { replaced = true; });
+        CSoundReplacedWatch watch(doc);
         playback->RecordWithAnalysis(1, 0, audio.m_nFrames);
-        if (kept)
-            kept->m_audio.RemoveSoundDeviceStop(this);
-        if (kept && !replaced) {
+        if (watch.Kept()) {
             if (!audio.m_szMmError.isEmpty() && audio.m_nValidFrames == 0 && audio.m_nLastMmError != 0)
                 qv::QvMessageBox(audio.m_szMmError);
             doc->SetModifiedFlag();

@@ -24,7 +24,7 @@
 #include "app/ui/split_frame.h"
 #include "lessons/ui/lab_sound_names.h"
 #include "lessons/ui/page_language_lab.h"
-#include "lessons/ui/sound_replaced_watch.h"
+#include "app/ui/sound_replaced_watch.h"
 #include "platform/message_box.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "lessons/ui/dialog_bar_zrk.h"
 #include "lessons/ui/lab_sound_names.h"
 #include "lessons/ui/take_colours.h"
-#include "lessons/ui/sound_replaced_watch.h"
+#include "app/ui/sound_replaced_watch.h"
 #include "platform/message_box.h"
 #include "platform/speech_voices.h"
 #include "platform/temp_files.h"

@@ -31,7 +31,7 @@
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "lessons/ui/page_language_lab.h"
-#include "lessons/ui/sound_replaced_watch.h"
+#include "app/ui/sound_replaced_watch.h"
 #include "platform/message_box.h"
 #include "synthesis/resynthesis_service.h"
 

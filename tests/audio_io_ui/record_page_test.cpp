@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -935,4 +936,47 @@ TEST_F(RecordPageTest, TheOfferToSaveATakeConcernsOnlyAnUnsavedTakeInItsOwnWindo
     qv::MessageLog::Clear();
     m_frame->SetActivePage(PAGE_PLAY);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+}
+
+// The Play page's Record over a selection: File > Open during the recording ends it, and the sound
+// opened stays as it was opened (not marked modified).
+TEST_F(RecordPageTest, ASoundOpenedDuringAPlayPageRecordingIsNotMarkedModified)
+{
+    UseSource(3.0);
+    const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    const std::vector<int16_t> otherSound = testkit::Sine(523.0, 0.8, kRate);
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), otherSound, kRate));
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? QString() : other; });
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    // A selection dragged over the upper pane.
+    QWidget* pane = Doc().AnalysisView();
+    ASSERT_NE(pane, nullptr);
+    auto send = [pane](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(x, pane->height() / 2), QPointF(pane->mapToGlobal(QPoint(x, pane->height() / 2))),
+                      button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(pane, &e);
+    };
+    send(QEvent::MouseButtonPress, pane->width() / 10, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, pane->width() / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, pane->width() * 9 / 10, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, pane->width() * 9 / 10, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    auto* page = m_frame->GetPage(PAGE_PLAY);
+    ASSERT_NE(page, nullptr);
+    auto* record = page->findChild<QPushButton*>(QStringLiteral("IDC_155"));
+    ASSERT_NE(record, nullptr);
+    bool opened = false, started = false;
+    QTimer::singleShot(150, [&] {
+        started = CPlaybackEngine::IsBusy();
+        m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN))->trigger();
+        opened = Doc().m_strWaveFile == other;
+    });
+    record->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(started) << "no recording over the selection ran";
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(otherSound.size()));
+    EXPECT_TRUE(std::equal(otherSound.begin(), otherSound.end(), Samples()));
+    EXPECT_FALSE(Doc().IsModified());
 }
