@@ -34,9 +34,16 @@ QString ShowWorkbook(const qv::CExcelDispatch& excel, const QString& suggestedNa
         qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
         return {};
     }
-    if (Opener())
-        Opener()(written);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(written));
+    OpenWrittenWorkbook(written);
     return written;
+}
+
+void OpenWrittenWorkbook(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    if (Opener())
+        Opener()(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

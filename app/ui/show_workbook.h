@@ -12,6 +12,9 @@ class CExcelDispatch;
 
 QString ShowWorkbook(const qv::CExcelDispatch& excel, const QString& suggestedName);
 
+// Opens a workbook already written where the user chose with the desktop's program for spreadsheets.
+void OpenWrittenWorkbook(const QString& path);
+
 // The step that opens a written workbook; tests install a recorder. An empty function restores the
 // desktop's opener.
 void SetWorkbookOpener(std::function<void(const QString& path)> opener);

@@ -34,6 +34,7 @@
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/sound_replaced_watch.h"
 #include "app/ui/split_frame.h"
 #include "audio_io/annotation_layers.h"
 #include "audio_io/block_file.h"
@@ -1196,7 +1197,11 @@ int CPagePlay::RecordCommand(bool insert)
             layers->ScrollToSample(first);
         RefreshPanes(doc);
     }
+    CSoundReplacedWatch watch(doc);
     const int result = playback->RecordIntoRange(1, begin, end);
+    // A sound opened into the window during the recording stays as it was opened.
+    if (!watch.Kept())
+        return result;
     if (view) {
         view->m_bSelectionActive = selectionShown;
         if (insert)

@@ -39,6 +39,7 @@
 #include "audio_io/ui/pane_range.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/show_controls.h"
+#include "app/ui/sound_replaced_watch.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "platform/message_box.h"
@@ -673,12 +674,22 @@ void CPageRecord::RestorePaneValues()
     view->RefreshPane();
 }
 
+CQuavelonDoc* CPageRecord::UnsavedTake() const
+{
+    // Another sound opened into the window, or the take saved from the File menu, gives the
+    // document a file name: it then no longer holds an unsaved take.
+    CQuavelonDoc* doc = m_pUnsavedTake;
+    return doc && doc->m_strWaveFile.isEmpty() && doc->IsModified() ? doc : nullptr;
+}
+
 void CPageRecord::OfferToSaveTake()
 {
-    CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    if (!m_bUnsaved || !doc || m_bRecording)
+    CQuavelonDoc* doc = UnsavedTake();
+    if (m_bRecording)
         return;
-    m_bUnsaved = false;
+    m_pUnsavedTake = nullptr;
+    if (!doc)
+        return;
     if (qv::QvMessageBox(QStringLiteral("The recording has not been saved.\nSave it now?"),
                          qv::MB_YESNO | qv::MB_ICONQUESTION) != qv::IDYES)
         return; // the take stays in the document, which is still marked modified
@@ -755,7 +766,7 @@ void CPageRecord::StartRecording()
     // A take replaces the sound: its changes are saved or discarded first, or no take starts.
     if (!doc->AskSaveChanges())
         return;
-    m_bUnsaved = false;
+    m_pUnsavedTake = nullptr;
     CAudioBuffer& audio = doc->m_audio;
     const RecordFormat f = Format();
     const int mode = std::clamp(audio.m_nRecordMode, 0, 3);
@@ -789,13 +800,19 @@ void CPageRecord::StartRecording()
         RunDiskRecording(doc);
     } else {
         playback->Engine().m_nLiveDisplaySeconds = uint32_t(m_nDisplaySeconds);
+        // Another sound opened into the window during the take stops it first: the document then
+        // holds that sound, which the take leaves as it was opened.
+        CSoundReplacedWatch watch(doc);
         playback->RecordWithAnalysis(1, 0, audio.m_nFrames);
-        if (!audio.m_szMmError.isEmpty() && audio.m_nValidFrames == 0 && audio.m_nLastMmError != 0)
-            qv::QvMessageBox(audio.m_szMmError);
-        doc->SetModifiedFlag();
-        m_bUnsaved = audio.m_nValidFrames > 0;
-        if (CQuavelonView* view = doc->AnalysisView())
-            view->RefreshPane();
+        if (watch.Kept()) {
+            if (!audio.m_szMmError.isEmpty() && audio.m_nValidFrames == 0 && audio.m_nLastMmError != 0)
+                qv::QvMessageBox(audio.m_szMmError);
+            doc->SetModifiedFlag();
+            if (audio.m_nValidFrames > 0)
+                m_pUnsavedTake = doc;
+            if (CQuavelonView* view = doc->AnalysisView())
+                view->RefreshPane();
+        }
     }
     m_bRecording = false;
     if (m_buttonPause)
@@ -1006,7 +1023,8 @@ void CPageRecord::SaveRecording()
     if (!doc || !doc->m_audio.m_nRecordMode)
         return;
     doc->SaveSoundFile();
-    m_bUnsaved = false;
+    if (m_pUnsavedTake == doc)
+        m_pUnsavedTake = nullptr;
 }
 
 // ---- meters and time ----

@@ -96,7 +96,10 @@ public:
     bool m_bOneShotDisplay = false;
     uint64_t m_nMaxRecordSeconds = 0;
     QString m_strTempFile; // the disk take being written
-    bool m_bUnsaved = false;
+    // The document whose take was never saved: leaving the page offers to save it while that
+    // document still holds the take (no file of its own yet), whichever window is in front.
+    QPointer<CQuavelonDoc> m_pUnsavedTake;
+    CQuavelonDoc* UnsavedTake() const;
     uint32_t m_nReplayStart = 0; // the frame the next replay starts from
 
     // The pane values the page changes while it is in front, saved on entry and given back when the

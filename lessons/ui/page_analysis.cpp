@@ -24,6 +24,7 @@
 #include "app/ui/split_frame.h"
 #include "lessons/ui/lab_sound_names.h"
 #include "lessons/ui/page_language_lab.h"
+#include "app/ui/sound_replaced_watch.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -548,8 +549,12 @@ void CPageAnalysis::OnRepeat()
     // it, and the window no longer names the old sound's file, so that a Save asks for a name.
     doc->OnSoundLoaded();
     ForgetLabSoundFile(window, QStringLiteral("Recording"));
+    CSoundReplacedWatch watch(doc);
     if (IPlayPageLink* play = PlayPageLink())
         play->RecordIntoDocumentRange(doc, 1, 0, frames);
+    // A sound opened into the window during the repetition stays as it was opened.
+    if (!watch.Kept())
+        return;
     // The repetition is new work that closing or opening asks about.
     doc->SetModifiedFlag(TRUE);
     window->RedrawPanes();

@@ -43,6 +43,7 @@
 #include "lessons/ui/dialog_bar_zrk.h"
 #include "lessons/ui/lab_sound_names.h"
 #include "lessons/ui/take_colours.h"
+#include "app/ui/sound_replaced_watch.h"
 #include "platform/message_box.h"
 #include "platform/speech_voices.h"
 #include "platform/temp_files.h"
@@ -937,9 +938,15 @@ void CPageLanguageLab::RecordTake()
         Wait(1000);
     }
     SetRecordLight(2);
-    if (IPlayPageLink* play = PlayPageLink())
-        play->RecordIntoDocumentRange(student, 1, 0, uint32_t(width));
-    SetRecordLight(0);
+    {
+        CSoundReplacedWatch watch(student);
+        if (IPlayPageLink* play = PlayPageLink())
+            play->RecordIntoDocumentRange(student, 1, 0, uint32_t(width));
+        SetRecordLight(0);
+        // Another sound opened into the student window during the take is not a take of the lesson.
+        if (!watch.Kept())
+            return;
+    }
 
     // The take keeps its whole width; what a stopped recording did not fill stays silent.
     const int take = m_lesson.NextTakeNumber(m_nCurrentItem);

@@ -31,6 +31,7 @@
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
 #include "lessons/ui/page_language_lab.h"
+#include "app/ui/sound_replaced_watch.h"
 #include "platform/message_box.h"
 #include "synthesis/resynthesis_service.h"
 
@@ -232,7 +233,11 @@ void CPageLanguageLab::OnRecord()
         IPlayPageLink* play = PlayPageLink();
         if (!play || !ActiveSelection(begin, end))
             return;
+        CSoundReplacedWatch watch(doc);
         play->RecordIntoDocumentRange(doc, 1, begin, end);
+        // A sound opened into the window during the recording stays as it was opened.
+        if (!watch.Kept())
+            return;
         if (CSplitFrame* frame = GetActiveSplitFrame())
             frame->RedrawPanes();
     }
@@ -256,7 +261,12 @@ void CPageLanguageLab::OnInsert()
         pane->InvalidateBackingImage();
     if (CSplitFrame* frame = GetActiveSplitFrame())
         frame->RedrawPanes();
-    play->RecordIntoDocumentRange(doc, 1, begin, end);
+    {
+        CSoundReplacedWatch watch(doc);
+        play->RecordIntoDocumentRange(doc, 1, begin, end);
+        if (!watch.Kept())
+            return;
+    }
     if (pane)
         pane->ScrollToSample(int(shownBegin));
     doc->SetModifiedFlag(TRUE);

@@ -21,6 +21,7 @@
 #include "app/ui/riff_signal_import.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "app/ui/show_workbook.h"
 #include "corpus/praat_pitch_writer.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
@@ -266,6 +267,10 @@ bool CPageStatistics::WriteRows(int mode, const QString& path)
         if (written.isEmpty())
             return false;
         NoteWorkbookRenamed(target, written);
+        // The workbook of the current sound is the user's to look at: it opens in the spreadsheet
+        // program. A batch's workbooks are only written.
+        if (asked)
+            OpenWrittenWorkbook(written);
         return true;
     }
     if (m_bPraatOutput && (mode == MODE_TIME)) {

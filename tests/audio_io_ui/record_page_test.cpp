@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -391,6 +392,12 @@ TEST_F(RecordPageTest, FileOpenDuringATakeEndsItBeforeTheSoundIsReplaced)
         EXPECT_TRUE(std::equal(otherSound.begin(), otherSound.end(), Samples()));
         EXPECT_EQ(Doc().m_strWaveFile, other);
         EXPECT_TRUE(Page().m_strTempFile.isEmpty());
+        // The opened sound is as it is on disk: closing it asks nothing.
+        EXPECT_FALSE(Doc().IsModified());
+        qv::MessageLog::Clear();
+        m_frame->SetActivePage(PAGE_RECORD);
+        m_frame->SetActivePage(PAGE_PLAY);
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
     }
 }
 
@@ -846,4 +853,130 @@ TEST_F(RecordPageTest, TheInputVolumeScalesTheTake)
     for (int i = 0; i < kRate; ++i)
         wrong += Samples()[i] != int16_t(int64_t(source[size_t(i)]) * (50 * 0xFFFF / 100) / 0xFFFF);
     EXPECT_EQ(wrong, 0);
+}
+
+// The offer to save a take made when the page is left concerns the take's own document: with
+// another window in front it saves the take, not the other window's sound; once the take's window
+// holds another sound, or the take was saved from the File menu, nothing is asked.
+TEST_F(RecordPageTest, TheOfferToSaveATakeConcernsOnlyAnUnsavedTakeInItsOwnWindow)
+{
+    const std::vector<int16_t> source = UseSource(1.0);
+    const QString target = QDir(m_dir).filePath(QStringLiteral("take.wav"));
+    const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    const std::vector<int16_t> otherSound = testkit::Sine(523.0, 0.8, kRate);
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), otherSound, kRate));
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? target : other; });
+    auto take = [&] {
+        Enter();
+        ChooseMode(RECORDMODE_STOP_AFTER);
+        Page().m_nDuration = 1;
+        qv::MessageLog::Clear();
+        if (Doc().IsModified())
+            qv::MessageLog::QueueAnswer(qv::IDNO);
+        Button("IDC_1591")->click();
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+        qv::MessageLog::Clear();
+    };
+    auto trigger = [&](int id) {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QApplication::processEvents();
+    };
+    const QString offer = QStringLiteral("The recording has not been saved.\nSave it now?");
+
+    // Another window in front when the page is left: Yes saves the take, the other sound stays as it is.
+    take();
+    ASSERT_FALSE(HasFatalFailure());
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
+    const QString secondPath = QDir(m_dir).filePath(QStringLiteral("second.wav"));
+    const std::vector<int16_t> secondSound = testkit::Sine(211.0, 0.6, kRate);
+    ASSERT_TRUE(testkit::WriteWave16(secondPath.toStdString(), secondSound, kRate));
+    QString open = secondPath;
+    ASSERT_TRUE(second->GetDocument()->OpenSoundByPath(open));
+    QApplication::processEvents();
+    ASSERT_EQ(GetActiveQuavelonDoc(), second->GetDocument());
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    m_frame->SetActivePage(PAGE_PLAY);
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{offer});
+    EXPECT_EQ(WaveSamples(target), std::vector<int16_t>(source.begin(), source.begin() + kRate));
+    EXPECT_EQ(WaveSamples(secondPath), secondSound);
+    EXPECT_FALSE(second->GetDocument()->IsModified());
+    EXPECT_EQ(second->GetDocument()->m_strWaveFile, secondPath);
+    second->GetDocument()->SetModifiedFlag(FALSE);
+    second->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(GetActiveQuavelonDoc(), &Doc());
+    ASSERT_TRUE(QFile::remove(target));
+
+    // File > Open leaves the page: the offer comes first, then the question about the modified
+    // sound; both answered No, the other sound opens and leaving again asks nothing.
+    take();
+    ASSERT_FALSE(HasFatalFailure());
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    trigger(ID_FILE_OPEN);
+    ASSERT_EQ(Doc().m_strWaveFile, other);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 2);
+    EXPECT_EQ(qv::MessageLog::Messages()[0], offer);
+    qv::MessageLog::Clear();
+    m_frame->SetActivePage(PAGE_RECORD);
+    m_frame->SetActivePage(PAGE_PLAY);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(WaveSamples(other), otherSound);
+
+    // The take saved with File > Save: leaving asks nothing.
+    take();
+    ASSERT_FALSE(HasFatalFailure());
+    trigger(ID_FILE_SAVE);
+    ASSERT_EQ(WaveSamples(target), std::vector<int16_t>(source.begin(), source.begin() + kRate));
+    qv::MessageLog::Clear();
+    m_frame->SetActivePage(PAGE_PLAY);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+}
+
+// The Play page's Record over a selection: File > Open during the recording ends it, and the sound
+// opened stays as it was opened (not marked modified).
+TEST_F(RecordPageTest, ASoundOpenedDuringAPlayPageRecordingIsNotMarkedModified)
+{
+    UseSource(3.0);
+    const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    const std::vector<int16_t> otherSound = testkit::Sine(523.0, 0.8, kRate);
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), otherSound, kRate));
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? QString() : other; });
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    // A selection dragged over the upper pane.
+    QWidget* pane = Doc().AnalysisView();
+    ASSERT_NE(pane, nullptr);
+    auto send = [pane](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(x, pane->height() / 2), QPointF(pane->mapToGlobal(QPoint(x, pane->height() / 2))),
+                      button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(pane, &e);
+    };
+    send(QEvent::MouseButtonPress, pane->width() / 10, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, pane->width() / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, pane->width() * 9 / 10, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, pane->width() * 9 / 10, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    auto* page = m_frame->GetPage(PAGE_PLAY);
+    ASSERT_NE(page, nullptr);
+    auto* record = page->findChild<QPushButton*>(QStringLiteral("IDC_155"));
+    ASSERT_NE(record, nullptr);
+    bool opened = false, started = false;
+    QTimer::singleShot(150, [&] {
+        started = CPlaybackEngine::IsBusy();
+        m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN))->trigger();
+        opened = Doc().m_strWaveFile == other;
+    });
+    record->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(started) << "no recording over the selection ran";
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(otherSound.size()));
+    EXPECT_TRUE(std::equal(otherSound.begin(), otherSound.end(), Samples()));
+    EXPECT_FALSE(Doc().IsModified());
 }

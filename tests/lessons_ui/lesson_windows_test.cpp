@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
@@ -193,6 +194,33 @@ TEST_F(LessonWindowsTest, RecordingATakeLeavesTheModelWindowShowingItsItem)
     EXPECT_EQ(student->m_nShownWidth, 6400u);
 }
 
+// File > Open into the student window while a take is recorded ends the take: the opened sound is
+// not stored as a take of the lesson, and it stays as it was opened.
+TEST_F(LessonWindowsTest, ASoundOpenedDuringATakeIsNotStoredAsTheTake)
+{
+    EnterLabAndLoad(WriteLesson());
+    RecordFromFile();
+    CSplitFrame* studentFrame = m_lab->m_pStudentFrame;
+    ASSERT_NE(studentFrame, nullptr);
+    CQuavelonDoc& student = DocOf(studentFrame);
+    bool opened = false;
+    QTimer::singleShot(300, [&] {
+        m_answers.push_back(m_soundC);
+        qv::MessageLog::QueueAnswer(qv::IDNO); // the take's window is not saved
+        auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        opened = student.m_strWaveFile == m_soundC;
+    });
+    Click(m_lab, IDC_LAB_REC);
+    Settle();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 0);
+    EXPECT_EQ(student.m_strWaveFile, m_soundC);
+    EXPECT_EQ(student.m_audio.m_nValidFrames, 22050u);
+    EXPECT_FALSE(student.IsModified());
+}
+
 TEST_F(LessonWindowsTest, EraseTakesTheMarksAndFoRangesOfTheTakeAndTheLaterTakesMoveDown)
 {
     EnterLabAndLoad(WriteLesson(3));
@@ -330,6 +358,33 @@ TEST_F(LessonWindowsTest, ToolsRecordAsksBeforeItReplacesTheStudentsSound)
     EXPECT_NE(SamplesOf(doc), before);
     EXPECT_EQ(doc.m_audio.m_nValidFrames, 3u * 22050u);
     EXPECT_TRUE(doc.IsModified());
+}
+
+// A sound opened into the student window while the repetition is recorded ends the repetition and
+// stays as it was opened: it is not the take, and closing it asks nothing.
+TEST_F(LessonWindowsTest, ASoundOpenedDuringAToolsRecordIsNotMarkedModified)
+{
+    TriggerCommand(ID_TOOLS);
+    CSplitFrame* student = m_tools->StudentWindow();
+    ASSERT_EQ(student, m_first);
+    CQuavelonDoc& doc = DocOf(student);
+    const QString input = QDir(m_dir).filePath(QStringLiteral("repeat.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(input.toStdString(), testkit::Sine(500.0, 3.5, 22050), 22050));
+    qv::SelectInputDevice(QStringLiteral("file:") + input);
+    bool opened = false;
+    QTimer::singleShot(400, [&] {
+        m_answers.push_back(m_soundC);
+        auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        opened = doc.m_strWaveFile == m_soundC;
+    });
+    Click(m_tools, IDC_TOOLS_RECORD);
+    Settle();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(doc.m_strWaveFile, m_soundC);
+    EXPECT_EQ(doc.m_audio.m_nValidFrames, 22050u);
+    EXPECT_FALSE(doc.IsModified());
 }
 
 // After Discard the repetition is the window's only sound: the old sound's highlights, layer segments,

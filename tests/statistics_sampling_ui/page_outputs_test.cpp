@@ -25,6 +25,7 @@
 #include "app/ui/links/marker_link.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
+#include "app/ui/show_workbook.h"
 #include "platform/excel_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -54,6 +55,12 @@ protected:
         for (QGroupBox* box : m_page->findChildren<QGroupBox*>())
             if (box->isCheckable())
                 box->setChecked(true);
+        SetWorkbookOpener([this](const QString& path) { m_opened << path; });
+    }
+    void TearDown() override
+    {
+        SetWorkbookOpener({});
+        DocFrameTest::TearDown();
     }
     // 0.2 s of silence, then a 200 Hz vowel.
     QString Write(const QString& path, double seconds)
@@ -99,6 +106,7 @@ protected:
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
 
     CPageStatistics* m_page = nullptr;
+    QStringList m_opened; // the workbooks handed to the spreadsheet program
 };
 
 } // namespace
@@ -113,6 +121,8 @@ TEST_F(StatisticsOutputs, FileExcelWritesTheSampleWorkbookWithTheChannelsTheSoun
     Control(CPageStatistics::IDC_FILE_EXCEL)->click();
     const QString written = Path(QStringLiteral("talk.xlsx"));
     ASSERT_TRUE(QFileInfo::exists(written));
+    // The workbook is the user's to look at: it opens in the spreadsheet program.
+    EXPECT_EQ(m_opened, QStringList{written});
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QDir::toNativeSeparators(written)))
         << qv::MessageLog::Messages()[0].toStdString();
@@ -148,6 +158,7 @@ TEST_F(StatisticsOutputs, ContoursModeWritesTheContourWorkbookWithTheHighlightPa
     Control(CPageStatistics::IDC_FILE_EXCEL)->click();
     marker->GlissandoConstant() = keptK;
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(m_opened, QStringList{Path(QStringLiteral("contours.xlsx"))});
     qv::CExcelDispatch excel;
     ASSERT_TRUE(excel.OpenWorkbook(Path(QStringLiteral("contours.xlsx"))));
     const qv::CExcelWorksheet& sheet = *excel.Worksheet(1);
@@ -230,6 +241,7 @@ TEST_F(StatisticsOutputs, BatchExcelAndPraatWriteOneOutputBesideEachSound)
         EXPECT_EQ(excel.Worksheet(1)->Value(2 + lastRank, 1), QString::number(lastRank)) << name;
         EXPECT_TRUE(excel.Worksheet(1)->Value(3 + lastRank, 1).isEmpty()) << name;
     }
+    EXPECT_TRUE(m_opened.isEmpty()) << "a batch's workbooks are only written";
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("one.xlsx")));
     EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("two.xlsx")));
