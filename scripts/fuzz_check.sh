@@ -17,7 +17,8 @@ cd "$(dirname "$0")/.."
 jobs="${QUAVELON_JOBS:-$(nproc)}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DQUAVELON_BUILD_FUZZ=ON -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=OFF >/dev/null
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DQUAVELON_BUILD_FUZZ=ON -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=OFF \
+    -DQUAVELON_USE_CCACHE="${QUAVELON_CCACHE:-ON}" >/dev/null
 find build-fuzz -path '*_autogen/timestamp' -delete 2>/dev/null || true
 ninja -C build-fuzz -j "$jobs" fuzz fuzz_replay tests_audio_io_ui tests_tour_ui
 export QT_QPA_PLATFORM=offscreen

@@ -5,9 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
+# On a machine whose compiler cache is empty (a fresh CI machine) ccache would only add its hashing to
+# every compile, in both builds.
+export QUAVELON_CCACHE=ON
+if ! command -v ccache >/dev/null ||
+    [ "$(ccache --print-stats 2>/dev/null | awk '$1 == "files_in_cache" { print $2 }')" = "0" ]; then
+    QUAVELON_CCACHE=OFF
+fi
 # Without debug information: it nearly doubles the compile time of many files and slows every link,
 # and a test run reports failures by message, not through a debugger.
-bash scripts/build.sh -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=ON \
+bash scripts/build.sh -DQUAVELON_USE_CCACHE="$QUAVELON_CCACHE" -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=ON \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 export QT_QPA_PLATFORM=offscreen
 (cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
