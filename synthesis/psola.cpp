@@ -17,7 +17,7 @@ bool CResynthesisEngine::StepPsola()
     const FRAMEITEM* record =
         (m_audio && m_audio->m_pFrameRecords && k < int64_t(m_audio->m_nFrameRecords)) ? &m_audio->m_pFrameRecords[k]
                                                                                      : nullptr;
-    const int analysedFo = record ? std::max(record->fo, 0) : 0;
+    const int analysedFo = AnalysedFZero(k);
     const int analysedIntensity = record ? record->intensity : 0;
 
     SYNTHESISTARGETS t;

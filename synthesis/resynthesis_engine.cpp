@@ -94,6 +94,7 @@ bool CResynthesisEngine::Prepare(CAudioBuffer& audio, const std::vector<SEGMENTI
         m_ring.assign(ring, 0);
         m_sourceMap.assign(ring, 0);
         m_frameTargets.assign(size_t(valid / m_nStep) + 1, FRAMETARGETS{});
+        m_analysedFo.assign(m_frameTargets.size(), 0);
     } catch (const std::bad_alloc&) {
         m_ring.clear();
         return fail(QStringLiteral("Not enough memory for the resynthesis."));
@@ -240,8 +241,53 @@ void CResynthesisEngine::EnsureFZero(int64_t k)
                         size_t(to / m_nStep), locked);
     }
     // Frames whose whole window lies inside [from, to) are done; at the end of the sound all are.
-    m_nFZeroReadyFrame = to >= int64_t(m_nValidFrames) ? INT64_MAX
-                                                        : std::max<int64_t>(k + 1, (to - m_nFrameSize) / m_nStep);
+    const bool toEnd = to >= int64_t(m_nValidFrames);
+    const int64_t refreshedEnd = toEnd ? int64_t(m_analysedFo.size()) : std::max<int64_t>((to - m_nFrameSize) / m_nStep, 0);
+    // The MIDI voice reads the frame records themselves (bridged or locked above).
+    const int delay = midiVoice ? 0 : SmoothRefreshedFZero(from / m_nStep, refreshedEnd);
+    // A frame is judged by the frames after it: the last `delay` refreshed frames are done by the
+    // next refresh, which starts before them.
+    m_nFZeroReadyFrame = toEnd ? INT64_MAX : std::max<int64_t>(k + 1, refreshedEnd - delay);
+}
+
+int CResynthesisEngine::SmoothRefreshedFZero(int64_t first, int64_t end)
+{
+    // The comb's Fo of a single frame jumps at the onsets and ends of voicing (a frame or two at a
+    // harmonic of the voice, or below it), where the Fo curve of the analysis pane shows no such jump.
+    // A frame far from the voiced frames around it (more than 40 % above or below their median, as
+    // an octave or a harmonic is) takes that median, so that neither its grains nor the target curve
+    // follow the jump.
+    end = std::min<int64_t>(end, int64_t(m_analysedFo.size()));
+    if (!m_audio || first >= end)
+        return 0;
+    const auto comb = [this](int64_t i) {
+        const FRAMEITEM* r = FrameRecord(i);
+        return r ? std::max(r->fo, 0) : 0;
+    };
+    for (int64_t i = first; i < end; ++i) {
+        int fo = comb(i);
+        if (fo > 0) {
+            int around[2 * kFZeroNeighbours + 1];
+            int n = 0;
+            for (int64_t j = std::max<int64_t>(i - kFZeroNeighbours, 0); j <= i + kFZeroNeighbours; ++j)
+                if (const int v = comb(j); v > 0)
+                    around[n++] = v;
+            if (n >= 3) {
+                std::nth_element(around, around + n / 2, around + n);
+                const int median = around[n / 2];
+                if (fo * 10 > median * 14 || fo * 14 < median * 10)
+                    fo = median;
+            }
+        }
+        m_analysedFo[size_t(i)] = fo;
+    }
+    // The frames at the end want the frames after them, which the next refresh computes.
+    return int(kFZeroNeighbours);
+}
+
+int CResynthesisEngine::AnalysedFZero(int64_t k) const
+{
+    return k >= 0 && size_t(k) < m_analysedFo.size() ? std::max(m_analysedFo[size_t(k)], 0) : 0;
 }
 
 void CResynthesisEngine::FinishInput(int64_t tail)

@@ -123,6 +123,12 @@ private:
     void LogGrain(int64_t out, int64_t in);
     // Makes sure the Fo of analysis frame k is computed.
     void EnsureFZero(int64_t k);
+    // The analysed Fo of frames [first, end) into m_analysedFo, without the comb's single-frame jumps;
+    // returns how many frames at the end want frames after them.
+    int SmoothRefreshedFZero(int64_t first, int64_t end);
+    static constexpr int64_t kFZeroNeighbours = 5; // frames either side that judge a frame's Fo
+    // The analysed Fo of frame k (Hz, 0 unvoiced), once EnsureFZero(k) has run.
+    int AnalysedFZero(int64_t k) const;
     int Sample(int64_t frame) const;
     // The frame record of the sound's analysis frame k, null outside the records.
     const FRAMEITEM* FrameRecord(int64_t k) const;
@@ -163,6 +169,7 @@ private:
     std::vector<std::vector<double>> m_triangleWindows;
     std::vector<FRAMETARGETS> m_frameTargets;
     int64_t m_nFZeroReadyFrame = 0; // frames below this one have their Fo computed
+    std::vector<int32_t> m_analysedFo; // per analysis frame: the refreshed Fo after smoothing
 
     // Phase vocoder state, carried from block to block so that the phases run on across joins.
     int m_nPvSize = 0;

@@ -19,6 +19,7 @@
 #include "app/ui/links/playback_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "audio_io/ui/pane_range.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/shown_range.h"
@@ -393,7 +394,14 @@ bool CDocumentPlayback::IsLanguageLabActive()
 
 void CDocumentPlayback::ScrollLowerPaneToCurrentPosition()
 {
-    if (CWaveView* layer = LayerView())
+    CWaveView* layer = LayerView();
+    if (!layer)
+        return;
+    // The position is re-applied at the width shown: a pane zoomed in at the start of the sound would
+    // otherwise go back to its default width, since scrolling to sample 0 resets the width.
+    if (layer->m_nFirstSample == 0 && layer->m_nShownWidth != 0)
+        ShowExactLowerRange(layer, 0, layer->m_nShownWidth);
+    else
         layer->ScrollToCurrentPosition();
 }
 

@@ -633,6 +633,22 @@ TEST_F(ContourPaneTest, PointerReadoutAndCtrlZUndo)
     EXPECT_EQ(Contours(), before);
 }
 
+// The read-out of the contour under the pointer (name, duration, glissando over its threshold) is
+// read in full in its box, with a long name and a duration of four digits.
+TEST_F(ContourPaneTest, ContourReadoutFitsItsBox)
+{
+    Contours() = {Contour(2205, 24255, 100, 400, CONTOUR_CNEU, 1)};
+    Contours()[0].Name = QStringLiteral("Cneu-long-name");
+    auto* readout = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(CPageAnnotation::IDC_READOUT));
+    ASSERT_NE(readout, nullptr);
+    const SegmentItemPlace p = Placed(0);
+    MoveTo((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
+    ASSERT_TRUE(readout->text().contains(QStringLiteral("Glissando:"))) << readout->text().toStdString();
+    // The text and the line edit's own margins (its frame and two pixels either side).
+    const int needed = readout->fontMetrics().horizontalAdvance(readout->text()) + 12;
+    EXPECT_LE(needed, readout->width()) << readout->text().toStdString();
+}
+
 TEST_F(ContourPaneTest, SyntheAndToBIAsThePageBuildsThem)
 {
     // "Synthe" plays through the resynthesis service with the contours as absolute Fo targets.

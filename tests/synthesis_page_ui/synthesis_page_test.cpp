@@ -31,6 +31,8 @@
 #include "synthesis/resynthesis_service.h"
 #include "synthesis/ui/page_synthe.h"
 #include "synthesis/ui/spectro_image_filter.h"
+#include "display/ui/pane_commands.h"
+#include <QAction>
 #include "tests/common/frame_fixture.h"
 #include "recording_resynthesis.h"
 
@@ -746,4 +748,75 @@ TEST_F(SynthesisPageTest, MaskingWithABlockResynthesisesTheRangeWithTheVoicesMel
     EXPECT_EQ(Segs().size(), userSegments.size());
     EXPECT_EQ(Segs().front().StartValue, 300);
     EXPECT_TRUE(Doc().IsModified());
+}
+
+// On real speech the comb's Fo of a single frame jumps at the onsets and ends of voicing; with no
+// segment the target curve is the analysed Fo, and it follows the Fo the pane shows, without
+// spikes towards the top of the scale at the voicing boundaries.
+TEST_F(SynthesisPageTest, TargetCurveOfSpeechFollowsTheShownFoWithoutSpikes)
+{
+    RecordingResynthesis recorder;
+    QString demo = QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav");
+    ASSERT_TRUE(Doc().OpenSoundByPath(demo));
+    Enter();
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+    QApplication::processEvents();
+    Paint();
+    const SYNTHESISCURVES* curves = m_page->SynthesisCurves(Doc());
+    ASSERT_NE(curves, nullptr);
+    int highestShown = 0;
+    for (int c = 0; c < View().ShownColumnCount(); ++c)
+        highestShown = std::max(highestShown, View().ShownColumnFZero(c));
+    ASSERT_GT(highestShown, 60);
+    // No frame's target lies far above anything the pane shows.
+    QStringList spikes;
+    for (size_t k = 0; k < curves->frames.size(); ++k)
+        if (curves->Written(k) && curves->frames[k].nTargetFZero > highestShown * 3 / 2)
+            spikes << QStringLiteral("%1: %2 Hz").arg(k).arg(curves->frames[k].nTargetFZero);
+    EXPECT_TRUE(spikes.isEmpty()) << "highest shown " << highestShown << " Hz; " << spikes.join(u", ").toStdString();
+    // Where the pane shows an Fo, the target curve is there and near it.
+    const CScreenColumns& columns = View().ScreenColumns();
+    int voiced = 0, near = 0;
+    for (int c = 1; c < View().ShownColumnCount() && size_t(c) < columns.size(); ++c) {
+        const int shown = View().ShownColumnFZero(c);
+        const size_t k = uint32_t(columns[size_t(c)].ColumnSample) / curves->frameStep;
+        if (shown <= 0 || k >= curves->frames.size())
+            continue;
+        ++voiced;
+        const int target = curves->frames[k].nTargetFZero;
+        near += std::abs(target - shown) * 5 <= shown;
+    }
+    ASSERT_GT(voiced, 100);
+    EXPECT_GT(near, voiced * 8 / 10) << near << " of " << voiced;
+}
+
+// The resynthesis plays the range shown and leaves the pane as the user zoomed it.
+TEST_F(SynthesisPageTest, ResynthesisKeepsTheZoom)
+{
+    SetResynthesisService(&EngineResynthesisService()); // heard through the playback engine
+    Enter();
+    QAction* zoomIn = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_VIEW_ZOOMIN));
+    ASSERT_NE(zoomIn, nullptr);
+    // Zoomed in to a short stretch at the start of the sound, so that its playback is short.
+    uint32_t begin = 0, end = 0;
+    for (int k = 0; k < 8; ++k) {
+        View().GetDisplayRange(begin, end);
+        if (end - begin <= kRate / 8)
+            break;
+        zoomIn->trigger();
+        QApplication::processEvents();
+    }
+    View().GetDisplayRange(begin, end);
+    ASSERT_EQ(begin, 0u);
+    ASSERT_LE(end - begin, uint32_t(kRate / 8));
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+    QApplication::processEvents();
+    uint32_t after0 = 0, after1 = 0;
+    View().GetDisplayRange(after0, after1);
+    EXPECT_EQ(after0, begin);
+    EXPECT_EQ(after1, end);
+    // The resynthesis did run: its curves lie over the range shown.
+    const SYNTHESISCURVES* curves = m_page->SynthesisCurves(Doc());
+    ASSERT_NE(curves, nullptr);
+    EXPECT_EQ(curves->end, end);
 }
