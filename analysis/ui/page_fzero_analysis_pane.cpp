@@ -6,9 +6,12 @@
 
 #include "analysis/ui/page_fzero_harmo.h"
 #include "analysis/ui/page_fzero_method.h"
+#include "analysis/ui/page_fzero_period.h"
 
 #include <QRect>
 
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 
@@ -21,8 +24,21 @@ void CPageFzero::OnAnalysisRectangle(CQuavelonView& view, const QRect& rect)
         return;
     const CAudioBuffer& a = doc->m_audio;
     if (view.AddTrackingSelectionFromRect(rect.left(), rect.bottom(), rect.right(), rect.top(),
-                                          a.m_currentSettings.FZeroTracking, a.FZeroPreset) > 0)
-        view.RefreshPane();
+                                          a.m_currentSettings.FZeroTracking, a.FZeroPreset) <= 0)
+        return;
+    // The harmonic selection tab shows the rectangle just drawn.
+    if (auto* harmo = qobject_cast<CPageHarmo*>(ActiveMethodPage()); harmo && !a.m_trackingSelections.empty())
+        harmo->ShowSelectionRect(a.m_trackingSelections.back());
+    view.RefreshPane();
+}
+
+void CPageFzero::OnPaneSoundLoaded()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || frame->GetActivePageIndex() != PAGE_FZERO)
+        return;
+    if (auto* period = qobject_cast<CPagePeriod*>(ActiveMethodPage()))
+        period->DetectMarksOfNewSound();
 }
 
 void CPageFzero::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event)

@@ -201,6 +201,15 @@ void CPagePeriod::LoadOwnControls(CAudioBuffer& a)
     ShowReport(m_lastReport);
 }
 
+void CPagePeriod::DetectMarksOfNewSound()
+{
+    CQuavelonDoc* doc = Doc();
+    if (!IsCreated() || !doc || MarksDetected(*doc) || doc->m_audio.ValidSampleFrames() == 0)
+        return;
+    DetectMarks();
+    DrawPreview();
+}
+
 void CPagePeriod::DetectMarks()
 {
     CQuavelonDoc* doc = Doc();
