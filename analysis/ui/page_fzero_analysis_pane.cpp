@@ -10,8 +10,6 @@
 
 #include <QRect>
 
-#include "app/ui/main_frame.h"
-#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 
@@ -34,10 +32,7 @@ void CPageFzero::OnAnalysisRectangle(CQuavelonView& view, const QRect& rect)
 
 void CPageFzero::OnPaneSoundLoaded()
 {
-    CMainFrame* frame = GetMainFrame();
-    if (!frame || frame->GetActivePageIndex() != PAGE_FZERO)
-        return;
-    if (auto* period = qobject_cast<CPagePeriod*>(ActiveMethodPage()))
+    if (auto* period = qobject_cast<CPagePeriod*>(MethodPage(FOMETHOD_PERIOD)))
         period->DetectMarksOfNewSound();
 }
 

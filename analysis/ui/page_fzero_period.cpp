@@ -203,11 +203,14 @@ void CPagePeriod::LoadOwnControls(CAudioBuffer& a)
 
 void CPagePeriod::DetectMarksOfNewSound()
 {
+    // Once the page has detected marks, every sound opened gets its own at once, whichever page is
+    // shown; a sound that brought marks keeps them.
     CQuavelonDoc* doc = Doc();
-    if (!IsCreated() || !doc || MarksDetected(*doc) || doc->m_audio.ValidSampleFrames() == 0)
+    if (m_detected.isEmpty() || !doc || MarksDetected(*doc) || doc->m_audio.ValidSampleFrames() == 0)
         return;
     DetectMarks();
-    DrawPreview();
+    if (IsCreated())
+        DrawPreview();
 }
 
 void CPagePeriod::DetectMarks()

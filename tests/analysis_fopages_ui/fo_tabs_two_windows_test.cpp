@@ -131,10 +131,10 @@ TEST_F(FoTabsTwoWindowsTest, EachSoundGetsItsOwnPeriodMarks)
     EXPECT_EQ(DocOf(m_first).m_audio.m_periodMarks.size(), edited);
 
     // A sound opened into the first window (1 s at 300 Hz) with File > Open gets its marks at once,
-    // while the tab stays shown; entered again, the tab keeps them, and the voice analysis measures it.
+    // before the tab is entered again; entered again, the tab keeps them, and the voice analysis
+    // measures it.
     OpenByMenu(m_soundC);
     ASSERT_EQ(DocOf(m_first).m_strWaveFile, m_soundC);
-    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_FZERO);
     EXPECT_GT(DocOf(m_first).m_audio.m_periodMarks.size(), 250u);
     EXPECT_LT(DocOf(m_first).m_audio.m_periodMarks.size(), 350u);
     LeaveFoPage();

@@ -136,8 +136,8 @@ TEST_F(CorpusImports, AMissingSoundAsksForTheFolderOfTextAndSound)
 }
 
 // File > "Annotated file with its sound..." on a text without its sound: after the folder choice the
-// Align page is in Align mode and the window shows one layer row; an empty window gets a silent
-// buffer of 30 seconds, ready for the sound the hit opens, while a sound the window holds is kept.
+// Align page is in Align mode and the window shows one layer row; an empty window gets a buffer of
+// 30 seconds, ready for the sound the hit opens, while a sound the window holds is kept.
 TEST_F(CorpusImports, TheFolderChoiceReadiesTheWindowInAlignMode)
 {
     m_frame->SetActivePage(PAGE_ALIGN);
@@ -170,8 +170,10 @@ TEST_F(CorpusImports, TheFolderChoiceReadiesTheWindowInAlignMode)
         EXPECT_TRUE(m_answers.empty());
         EXPECT_TRUE(align->isChecked());
         EXPECT_EQ(m_split->m_nNbLayer, 1);
-        const uint32_t rate = Doc().m_audio.m_nSampleRate;
-        EXPECT_EQ(Doc().m_audio.m_nValidFrames, c.soundHeld ? 32000u : 30u * rate);
+        if (c.soundHeld)
+            EXPECT_EQ(Doc().m_audio.m_nValidFrames, 32000u);
+        else
+            EXPECT_EQ(Doc().m_audio.m_nFrames, 30u * Doc().m_audio.m_nSampleRate);
         EXPECT_EQ(Doc().m_strWaveFile.isEmpty(), !c.soundHeld);
     }
 }

@@ -1297,7 +1297,7 @@ TEST_F(LayerPane, APressOnASegmentKeepsTheOtherPagesInStep)
     auto* annotation = Link<IAnnotationRangeLink>();
     auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
     ASSERT_TRUE(text && annotation && align);
-    text->EnsureCreated();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TEXT)); // the page lists the layers
     auto* layers = text->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_LAYER));
     ASSERT_NE(layers, nullptr);
     ASSERT_GE(layers->count(), 2);
