@@ -25,4 +25,6 @@ public:
     // The folder the occurrences are opened from from now on (the user chose where the texts and
     // their sounds are).
     virtual void SetCorpusFolder(const QString& folder) {}
+    // Empties the window's list of files or occurrences (a new text is about to be aligned).
+    virtual void ClearList() {}
 };

@@ -8,13 +8,17 @@
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/page_align_playback_link.h"
 #include "alignment/ui/page_text.h"
+#include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_mapping_tools.h"
 #include "alignment/ui/tts_align_command.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/follow_link.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
+#include "search/concordance_link.h"
 
 namespace {
 
@@ -42,10 +46,63 @@ private:
     QPointer<CTextMappingTools> m_tools;
 };
 
+CPageAlign* AlignPage()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPageAs<CPageAlign>(PAGE_ALIGN) : nullptr;
+}
+
+// The Align page's mode, concordance list and text selection as the imports and the layer pane ask
+// for them.
+class CAlignModeService : public IAlignModeLink {
+public:
+    void SetAlignMode(int mode) override
+    {
+        // The same steps as the mode radios, so that the radio, the on-the-fly box and the text window
+        // agree.
+        if (CPageAlign* page = AlignPage())
+            mode == 0 ? page->OnTranscribeMode() : page->OnAlignMode();
+    }
+    int AlignMode() const override
+    {
+        const CPageAlign* page = AlignPage();
+        return page ? page->m_nTextMode : 0;
+    }
+    void ClearConcordanceResults() override
+    {
+        if (CPageAlign* page = AlignPage(); page && page->m_pConcordanceWindow)
+            page->m_pConcordanceWindow->SetResults({});
+        if (IConcordanceLink* concordancer = Link<IConcordanceLink>())
+            concordancer->ClearList();
+    }
+    void SelectSegmentText(int group, int segment) override
+    {
+        if (CPageAlign* page = AlignPage())
+            page->SelectSegmentText(group, segment);
+    }
+};
+
+// The Text page follows the layer pressed in the layer pane, whichever page is in front.
+class CTextLayerService : public ITextLayerLink {
+public:
+    void SelectPaneLayer(CWaveView& view, int row, int layer) override
+    {
+        CMainFrame* frame = GetMainFrame();
+        // In front, the page has had the press already.
+        if (CPageText* page = frame ? frame->GetPageAs<CPageText>(PAGE_TEXT) : nullptr;
+            page && CSetupPage::Active() != page)
+            page->OnLayerRowPressed(view, row, layer);
+    }
+};
+
 } // namespace
 
 void RegisterAlignmentUi()
 {
+    static CAlignModeService s_alignMode;
+    static const CLinkOffer<IAlignModeLink> s_alignModeOffer{&s_alignMode};
+    static CTextLayerService s_textLayer;
+    static const CLinkOffer<ITextLayerLink> s_textLayerOffer{&s_textLayer};
     // The text items follow the cuts and insertions of the samples.
     static const char s_blockEditFollower = 0;
     CBlockEditFollowers::Add(&s_blockEditFollower, ShiftTextItemsWithSamples);

@@ -31,6 +31,9 @@ public:
     void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
 
     bool OnKillActive() override;
+    // A sound opened into the window in front gets its period marks once the Period tab has detected
+    // marks.
+    void OnPaneSoundLoaded() override;
 
     // The sheet and its pages (created with the page's controls).
     QTabWidget* Sheet() const { return m_pSheet; }

@@ -6,6 +6,7 @@
 
 #include "analysis/ui/page_fzero_harmo.h"
 #include "analysis/ui/page_fzero_method.h"
+#include "analysis/ui/page_fzero_period.h"
 
 #include <QRect>
 
@@ -21,8 +22,18 @@ void CPageFzero::OnAnalysisRectangle(CQuavelonView& view, const QRect& rect)
         return;
     const CAudioBuffer& a = doc->m_audio;
     if (view.AddTrackingSelectionFromRect(rect.left(), rect.bottom(), rect.right(), rect.top(),
-                                          a.m_currentSettings.FZeroTracking, a.FZeroPreset) > 0)
-        view.RefreshPane();
+                                          a.m_currentSettings.FZeroTracking, a.FZeroPreset) <= 0)
+        return;
+    // The harmonic selection tab shows the rectangle just drawn.
+    if (auto* harmo = qobject_cast<CPageHarmo*>(ActiveMethodPage()); harmo && !a.m_trackingSelections.empty())
+        harmo->ShowSelectionRect(a.m_trackingSelections.back());
+    view.RefreshPane();
+}
+
+void CPageFzero::OnPaneSoundLoaded()
+{
+    if (auto* period = qobject_cast<CPagePeriod*>(MethodPage(FOMETHOD_PERIOD)))
+        period->DetectMarksOfNewSound();
 }
 
 void CPageFzero::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event)

@@ -211,8 +211,9 @@ void CPageHarmo::GiveBack(Switched& entry)
     CQuavelonDoc* doc = entry.doc;
     if (!view || !doc)
         return;
+    // The black-and-white spectrogram stays on: the rectangles drawn over it stay visible after the
+    // tab is left.
     view->SpectroFMax = entry.saved.spectroFMax;
-    view->SpectroMode = entry.saved.spectroMode;
     // Frame sizes remembered for another sampling rate belong to a sound no longer there: the new
     // sound keeps the sizes its opening chose.
     CAudioBuffer& a = doc->m_audio;
@@ -295,6 +296,12 @@ void CPageHarmo::ShowSelectionRect()
 {
     if (CQuavelonDoc* doc = Doc())
         ShowRect(doc->m_audio.m_currentSettings);
+}
+
+void CPageHarmo::ShowSelectionRect(const TRACKINGSELECTION& rect)
+{
+    if (IsCreated())
+        ShowRect(rect);
 }
 
 void CPageHarmo::TrackSelectionRect(TRACKINGSELECTION record)

@@ -3,8 +3,8 @@
 // the user draws over the spectrogram with Ctrl held; the tab shows the rectangle under the pointer
 // and the comb Fo at the cursor, and sets up the spectrogram for drawing it: entering the tab switches
 // the analysis pane to a black-and-white spectrogram of the lowest 20 % of the band, and leaving it
-// gives back the spectrogram settings and frame sizes it found (those chosen with a slider release
-// stay). What the tab found is remembered per window: each window entered while the tab is shown
+// gives back the spectrogram's upper frequency and the frame sizes it found (those chosen with a
+// slider release stay) but leaves the black-and-white spectrogram on. What the tab found is remembered per window: each window entered while the tab is shown
 // is switched once, and leaving the tab gives every one of them back its own settings.
 #include <QHash>
 #include <QPointer>
@@ -20,6 +20,8 @@ public:
 
     // Shows the current-range settings record's rectangle.
     void ShowSelectionRect();
+    // Shows a rectangle just drawn with Ctrl: its times and its Fo band.
+    void ShowSelectionRect(const TRACKINGSELECTION& rect);
     // Shows the rectangle of the settings in force under the pointer and the comb Fo at the analysis
     // pane's cursor.
     void TrackSelectionRect(TRACKINGSELECTION record);

@@ -201,6 +201,18 @@ void CPagePeriod::LoadOwnControls(CAudioBuffer& a)
     ShowReport(m_lastReport);
 }
 
+void CPagePeriod::DetectMarksOfNewSound()
+{
+    // Once the page has detected marks, every sound opened gets its own at once, whichever page is
+    // shown; a sound that brought marks keeps them.
+    CQuavelonDoc* doc = Doc();
+    if (m_detected.isEmpty() || !doc || MarksDetected(*doc) || doc->m_audio.ValidSampleFrames() == 0)
+        return;
+    DetectMarks();
+    if (IsCreated())
+        DrawPreview();
+}
+
 void CPagePeriod::DetectMarks()
 {
     CQuavelonDoc* doc = Doc();

@@ -21,6 +21,9 @@ public:
     void SetCursorPosition(int position) override;
     // The voice analysis over the chosen scope (nothing for an empty block or range).
     void AnalyzeVoice();
+    // A new sound in the window in front: its period marks are detected and shown at once (a sound
+    // that brought marks keeps them).
+    void DetectMarksOfNewSound();
     // Replaces the timer of the delayed voice analysis (tests).
     void SetVoiceTimer(std::unique_ptr<IFoPageTimer> timer);
     IFoPageTimer& VoiceTimer() { return *m_voiceTimer; }

@@ -11,13 +11,34 @@
 #include "app/ui/link_registry.h"
 #include "app/ui/links/annotation_link.h"
 #include "app/ui/links/marker_link.h"
+#include "app/ui/links/follow_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 
+namespace {
+// The Annotation page's range: the samples of the segment last pressed in the layer pane.
+class CAnnotationRangeService : public IAnnotationRangeLink {
+public:
+    void SetSegmentRange(uint32_t begin, uint32_t end) override
+    {
+        m_nRangeBegin = begin;
+        m_nRangeEnd = end;
+    }
+    uint32_t RangeBegin() const override { return m_nRangeBegin; }
+    uint32_t RangeEnd() const override { return m_nRangeEnd; }
+
+private:
+    uint32_t m_nRangeBegin = 0;
+    uint32_t m_nRangeEnd = 0;
+};
+} // namespace
+
 void RegisterAnnotationUi()
 {
+    static CAnnotationRangeService s_range;
+    static const CLinkOffer<IAnnotationRangeLink> s_rangeOffer{&s_range};
     // The highlights and contours follow the cuts and insertions of the samples.
     static const char s_blockEditFollower = 0;
     CBlockEditFollowers::Add(&s_blockEditFollower, ShiftAnnotationsWithSamples);

@@ -1,6 +1,8 @@
 #include "audio_io/ui/audio_io_register.h"
 
 #include "app/audio_buffer.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/follow_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/quavelon_doc.h"
@@ -15,6 +17,17 @@
 #include "synthesis/resynthesis_service.h"
 
 namespace {
+// The media page reloads the current sound file for the batches.
+class CMediaReloadService : public IMediaReloadLink {
+public:
+    bool ReloadCurrentSoundFile() override
+    {
+        CMainFrame* frame = GetMainFrame();
+        CPageAvi* page = frame ? frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr;
+        return page && page->ReloadCurrentSoundFile();
+    }
+};
+
 CPageRecord* RecordPage()
 {
     CMainFrame* frame = GetMainFrame();
@@ -24,6 +37,8 @@ CPageRecord* RecordPage()
 
 void RegisterAudioIoUi()
 {
+    static CMediaReloadService s_reload;
+    static const CLinkOffer<IMediaReloadLink> s_reloadOffer{&s_reload};
     // The Synthesis page plays and saves its resynthesis through the playback engine.
     SetResynthesisService(&EngineResynthesisService());
     CPageRegistry::Register({PAGE_RECORD, QStringLiteral("CPageRecord"), QStringLiteral("Record"),

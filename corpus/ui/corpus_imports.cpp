@@ -18,6 +18,7 @@
 #include "app/ui/links/annotation_link.h"
 #include "app/ui/links/avi_link.h"
 #include "app/ui/links/file_link.h"
+#include "app/ui/links/follow_link.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -483,8 +484,16 @@ int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
             if (IConcordanceLink* concordance = Link<IConcordanceLink>())
                 concordance->SetCorpusFolder(QFileInfo(chosen).absolutePath() + u'/');
             lastOpened.clear();
+            if (auto* align = Link<IAlignModeLink>())
+                align->SetAlignMode(1);
             if (CSplitFrame* split = GetActiveSplitFrame())
                 split->SetNbTextLayer(1);
+            // A window without a sound is made ready for the one the hit will open: an empty
+            // buffer of 30 seconds, as after a sound is loaded. A sound the window already holds is
+            // kept whole.
+            if (doc->m_audio.m_nValidFrames == 0 && doc->m_audio.m_nSampleRate > 0 &&
+                doc->m_audio.ResizeToSeconds(30))
+                doc->OnSoundLoaded();
             return 1;
         }
         // The file as named, its case kept (looked up without case only when it does not exist as written).

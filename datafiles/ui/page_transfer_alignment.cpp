@@ -9,6 +9,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
+#include "app/ui/links/follow_link.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -37,6 +38,14 @@ void CPageTransfer::LoadAlignmentThroughTables()
     auto* table = PageOfFrame<ITablePageLink>();
     if (!table)
         return;
+    // The loaded text is aligned on the Align page; the File page shows where the file is chosen.
+    CMainFrame* frame = GetMainFrame();
+    if (frame)
+        frame->SetActivePage(PAGE_ALIGN);
+    if (auto* align = PageOfFrame<IAlignModeLink>())
+        align->SetAlignMode(1);
+    if (frame)
+        frame->SetActivePage(PAGE_FILE);
     // The alignment brings its own sound: the input format is chosen automatically again.
     m_bInputFormatUnlocked = 0;
     if (auto* unlock = findChild<QCheckBox*>(QStringLiteral("IDC_1672"))) {
@@ -45,15 +54,17 @@ void CPageTransfer::LoadAlignmentThroughTables()
     }
     if (m_comboInputFormat)
         m_comboInputFormat->setEnabled(false);
+    // The main window names no sound until the load has named the new one.
+    if (frame)
+        frame->setWindowTitle(QString());
     table->OnLoadAlignment();
     if (auto* align = PageOfFrame<IAlignPageLink>())
         align->RegenerateAlignedText();
     if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
         doc->UpdateWindowTitle();
     // "Concat.": the Load/Save page comes back for the next file.
-    if (m_bConcatenate)
-        if (CMainFrame* frame = GetMainFrame())
-            frame->SetActivePage(PAGE_TRANSFER);
+    if (m_bConcatenate && frame)
+        frame->SetActivePage(PAGE_TRANSFER);
     // The layer pane redraws as the text window moves (the Align page's "Refresh").
     if (CWaveView* pane = GetActiveLayerView())
         pane->m_bRefresh = pane->m_bSaveRefresh = 1;

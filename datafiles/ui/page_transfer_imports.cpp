@@ -11,6 +11,7 @@
 #include "app/ui/links/align_link.h"
 #include "app/ui/links/avi_link.h"
 #include "app/ui/links/file_link.h"
+#include "app/ui/links/follow_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/shell_registry.h"
@@ -86,6 +87,18 @@ void ShowImportedFile(const QString& path)
     if (GetMainFrame())
         if (auto* files = Link<IFilePageLink>())
             files->SelectFileInTree(path);
+}
+
+// The transcription imports of the page are aligned afterwards: the Align page goes to Align mode and its
+// concordance window's hits of another text are emptied, before the sound or file is asked for.
+void PrepareAlignPageForImport()
+{
+    if (!GetMainFrame())
+        return;
+    if (auto* align = Link<IAlignModeLink>()) {
+        align->SetAlignMode(1);
+        align->ClearConcordanceResults();
+    }
 }
 
 // How a transcription import puts what it read into the document.
@@ -284,6 +297,7 @@ bool AskSoundForImport(QString& soundPath, const QString& kind, const QStringLis
 
 void CPageTransfer::OnLoadTranscriber()
 {
+    PrepareAlignPageForImport();
     const QString path =
         AskImportFile(QStringLiteral("txt"), QString(),
                       QStringLiteral("Transcriber Files (*.trs) |*.trs|Transcriber Text Files "
@@ -362,6 +376,7 @@ bool CPageTransfer::AskRetainTier(const QString& name)
 
 void CPageTransfer::OnImportContextTsv()
 {
+    PrepareAlignPageForImport();
     QString sound;
     if (!::AskSoundForImport(sound, QStringLiteral("context text (TSV)")))
         return;
@@ -374,6 +389,7 @@ void CPageTransfer::OnImportContextTsv()
 
 void CPageTransfer::OnImportContextAlg()
 {
+    PrepareAlignPageForImport();
     QString sound;
     if (!::AskSoundForImport(sound, QStringLiteral("context text (TXT)")))
         return;
@@ -391,6 +407,7 @@ void CPageTransfer::OnImportContextAlg()
 
 void CPageTransfer::OnImportPfc()
 {
+    PrepareAlignPageForImport();
     QString sound;
     if (!::AskSoundForImport(sound, QStringLiteral("PFC transcription")))
         return;

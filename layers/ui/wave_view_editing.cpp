@@ -22,6 +22,7 @@
 #include "app/ui/links/smoothing_link.h"
 #include "app/ui/links/statistics_link.h"
 #include "app/ui/links/table_link.h"
+#include "app/ui/links/follow_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
@@ -174,6 +175,23 @@ void CLayerPane::ClearListSelections(int row)
         page->ClearOtherListSelections(row);
 }
 
+// The pages that follow the segment pressed: the Annotation page takes its range, the Synthesis page
+// (when in front) drops the time segments made for the former segment, and the Align page's text window
+// selects its text when it is another segment.
+static void PressedSegmentToPages(const CQuavelonDoc& doc, int layer, int segment, bool newSegment)
+{
+    const TABLEITEM& item = doc.m_audio.LayerTables[layer][segment];
+    const uint32_t rate = doc.m_audio.m_nSampleRate;
+    if (auto* annotation = FrameLink<IAnnotationRangeLink>())
+        annotation->SetSegmentRange(TimeToSample(ReadTimeText(item.start), rate),
+                                    TimeToSample(ReadTimeText(item.end), rate));
+    if (auto* synthe = FrameLink<ISyntheSegmentPressLink>())
+        synthe->OnLayerSegmentPressed();
+    if (newSegment)
+        if (auto* align = FrameLink<IAlignModeLink>())
+            align->SelectSegmentText(layer, segment);
+}
+
 // Press, move and release on the rows.
 
 void CLayerPane::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
@@ -206,6 +224,9 @@ void CLayerPane::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
         // query; the layer properties select the layer's line).
         if (CSetupPage* page = CSetupPage::Active())
             page->OnLayerRowPressed(*this, row.row, row.layer);
+        // The Text page works on the layer pressed, whichever page is in front.
+        if (auto* text = FrameLink<ITextLayerLink>())
+            text->SelectPaneLayer(*this, row.row, row.layer);
         if (auto* dialogs = Link<ILayerDialogsLink>()) {
             dialogs->LabelEditorSelectRow(*this, row.row);
             dialogs->TagDialogSelectLayer(*this, row.layer);
@@ -232,9 +253,11 @@ void CLayerPane::PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers)
                 InvalidateLayerRow(oldRow);
                 return;
             }
+            const bool newSegment = m_nPreviousRow != row.row || m_nPreviousSegment != box.segment;
             m_nCurrentSegment = box.segment;
             m_rcCurrentSegment = box.box;
             SelectListLine(row.row, box.segment);
+            PressedSegmentToPages(*m_pDocument, row.layer, box.segment, newSegment);
             ShowSegmentCursors();
             if (auto* dialogs = Link<ILayerDialogsLink>())
                 dialogs->LabelEditorShowSegmentText(*this);

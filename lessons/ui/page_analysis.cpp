@@ -22,6 +22,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
 #include "lessons/ui/lab_sound_names.h"
 #include "lessons/ui/page_language_lab.h"
 #include "app/ui/sound_replaced_watch.h"
@@ -535,7 +536,10 @@ void CPageAnalysis::OnRepeat()
     if (!doc || !doc->AskSaveChanges())
         return;
     CAudioBuffer& a = doc->m_audio;
-    const uint32_t seconds = uint32_t(std::clamp(m_nRepeatSeconds, 1, 60));
+    // The repetition fills one screen of the layer pane: its screen length in seconds (the Screen
+    // page's setting), which the pane then shows whole.
+    const CWaveView* layers = window->GetLayerView();
+    const uint32_t seconds = uint32_t(std::max(layers ? layers->m_nDefaultDuration : m_nRepeatSeconds, 1));
     // The recording stays inside the memory just reallocated for it.
     if (!a.ResizeToSeconds(seconds))
         return;

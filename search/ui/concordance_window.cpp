@@ -130,6 +130,7 @@ public:
     {
         CConcordanceWindow::Instance()->SetCorpusFolder(folder);
     }
+    void ClearList() override { CConcordanceWindow::Instance()->ClearList(); }
 };
 
 } // namespace
@@ -426,6 +427,14 @@ int CConcordanceWindow::HasSoundFile(const QString& name) const
                 return 1;
     }
     return 0;
+}
+
+void CConcordanceWindow::ClearList()
+{
+    m_rows.clear();
+    m_nRowCount = 0;
+    m_nSelectedRow = -1;
+    ShowRows();
 }
 
 void CConcordanceWindow::ShowRows()

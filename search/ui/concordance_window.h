@@ -79,6 +79,8 @@ public:
     void SearchCorpus();
     // Lists the files of the database.
     void OnList();
+    // Empties the list: no file and no occurrence is listed.
+    void ClearList();
     // Opens the occurrence of a row with its sound.
     void OnClickList(int row);
     // The notes box's text becomes the note of the selected row.

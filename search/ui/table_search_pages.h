@@ -32,7 +32,8 @@ public:
     explicit CPageTableDico(QWidget* parent = nullptr);
     ~CPageTableDico() override;
 
-    static constexpr int FIELD_COUNT = 8;
+    // The headword and its eight fields (columns 1 to 9 of the lexicon workbook).
+    static constexpr int FIELD_COUNT = 9;
     static const QString kFilter;
     enum : int { IDC_LEXICON_LIST = 1879 };
 

@@ -10,6 +10,7 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/follow_link.h"
 #include "app/ui/links/statistics_link.h"
 #include "app/ui/links/stress_group_link.h"
 #include "app/ui/page_links.h"
@@ -212,6 +213,16 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
             doc = GetActiveQuavelonDoc();
             if (!doc)
                 break;
+            // The speech search and the alignment work on 16 to 25 kHz: a sound sampled outside
+            // that band is read again through the media page, in its output format.
+            if (const uint32_t rate = doc->m_audio.m_nSampleRate; rate < 16000 || rate > 25000) {
+                if (IMediaReloadLink* media = Link<IMediaReloadLink>())
+                    media->ReloadCurrentSoundFile();
+                doc = GetActiveQuavelonDoc();
+                if (!doc)
+                    break;
+                doc->SetModifiedFlag(FALSE);
+            }
             CAudioBuffer& audio = doc->m_audio;
             BatchRowOutcome outcome;
             const bool ok =

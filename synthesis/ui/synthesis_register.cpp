@@ -1,16 +1,51 @@
 #include "synthesis/ui/synthesis_register.h"
 
 #include "annotation/prominence_sound.h"
+#include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/follow_link.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 #include "platform/long_operation.h"
 #include "synthesis/ui/page_midi.h"
 #include "synthesis/ui/page_synthe.h"
 
+namespace {
+// A segment pressed in the layer pane while the Synthesis page is in front: the time segments were
+// made for the segment current before, so they go.
+class CSyntheSegmentPressService : public ISyntheSegmentPressLink {
+public:
+    void OnLayerSegmentPressed() override
+    {
+        CMainFrame* frame = GetMainFrame();
+        auto* page = frame ? frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE) : nullptr;
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        if (!page || !doc || CSetupPage::Active() != page)
+            return;
+        // The page's segments are those of the window in front.
+        std::vector<SEGMENTITEM>& segments = page->SynthesisSegments(*doc).segments;
+        const size_t before = segments.size();
+        page->DeleteTimeSegments();
+        const bool deleted = segments.size() != before;
+        page->FillSegmentList();
+        if (CQuavelonView* view = GetActiveAnalysisView())
+            view->OnUpdate(nullptr);
+        page->ResetEditMode();
+        if (deleted)
+            doc->SetModifiedFlag(TRUE);
+    }
+};
+} // namespace
+
 void RegisterSynthesisUi()
 {
+    static CSyntheSegmentPressService s_segmentPress;
+    static const CLinkOffer<ISyntheSegmentPressLink> s_segmentPressOffer{&s_segmentPress};
     CPageRegistry::Register({PAGE_SYNTHE, QStringLiteral("CPageSynthe"), QStringLiteral("Synthesis"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageSynthe(parent); }});
     CPageRegistry::Register({PAGE_MIDI, QStringLiteral("CPageMidi"), QStringLiteral("MIDI"),

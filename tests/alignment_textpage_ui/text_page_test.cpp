@@ -710,14 +710,29 @@ TEST_F(TextPage, APressOnALayerRowChoosesItsLayerInTheList)
     m_frame->SetActivePage(PAGE_TEXT);
     m_page->m_nLayer = 0;
     m_page->SetAutoLimit(1);
-    m_page->OnLayerRowPressed(Layers(), 2, 2);
+    // A press in the third row, with the Text page in front and with another page in front.
+    const auto pressRow = [this](int row) {
+        const CWaveView& pane = Layers();
+        const QPoint p(pane.m_geometry.L() + 5, row * pane.m_geometry.rowHeight + pane.m_geometry.rowHeight / 2);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(p), Layers().mapToGlobal(QPointF(p)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Layers(), &event);
+        }
+    };
+    pressRow(2);
     EXPECT_EQ(m_page->m_nLayer, 2);
     auto* list = m_page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_LAYER));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->currentIndex(), 2);
+    m_frame->SetActivePage(PAGE_PLAY);
+    pressRow(1);
+    EXPECT_EQ(m_page->m_nLayer, 1);
+    EXPECT_EQ(list->currentIndex(), 1);
+    m_frame->SetActivePage(PAGE_TEXT);
     // A layer the list does not hold changes nothing.
     m_page->OnLayerRowPressed(Layers(), 0, 90);
-    EXPECT_EQ(m_page->m_nLayer, 2);
+    EXPECT_EQ(m_page->m_nLayer, 1);
     m_page->OnLayerBoundaryMoved(Layers(), 0, 0);
     EXPECT_EQ(m_page->m_bAutoLimit, 0);
 }

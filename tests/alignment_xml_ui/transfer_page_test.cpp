@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSlider>
 #include <QToolButton>
 #include <deque>
@@ -322,6 +323,37 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
                                   .arg(startMs % 1000, 3, 10, QLatin1Char('0'))))
         << first;
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("part.wav"))));
+}
+
+// The C-ORAL-ROM "Load" shows the Align page, puts it in Align mode and shows the File page, and
+// clears the main window's title while the file is chosen; the title names the window's sound again
+// afterwards, also when the dialog is cancelled.
+TEST_F(TransferPage, AlignmentLoadPutsTheAlignPageInAlignModeAndClearsTheTitle)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    auto* transcribe = m_frame->findChild<QRadioButton*>(QStringLiteral("IDC_1939"));
+    auto* align = m_frame->findChild<QRadioButton*>(QStringLiteral("IDC_1940"));
+    ASSERT_TRUE(transcribe && align);
+    transcribe->click();
+    ASSERT_FALSE(align->isChecked());
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TRANSFER));
+    m_frame->setWindowTitle(QStringLiteral("Quavelux - [old]"));
+    QStringList titles;
+    int page = -1;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) {
+        titles << m_frame->windowTitle();
+        page = m_frame->GetActivePageIndex();
+        return QString(); // cancelled
+    });
+    auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1632"));
+    ASSERT_NE(load, nullptr);
+    load->click();
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_TRUE(titles.front().isEmpty()) << titles.front().toStdString();
+    EXPECT_EQ(page, PAGE_FILE);
+    EXPECT_TRUE(align->isChecked());
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_FILE);
+    EXPECT_TRUE(m_frame->windowTitle().startsWith(QStringLiteral("Quavelux - ["))) << m_frame->windowTitle().toStdString();
 }
 
 TEST_F(TransferPage, TextGridSavedAndLoadedWithTierPrompts)

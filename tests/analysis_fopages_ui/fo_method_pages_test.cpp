@@ -627,8 +627,8 @@ TEST(CombPreview, FullScale)
 }
 
 // Entering the harmonic selection tab switches to a black-and-white spectrogram of the lowest 20 %;
-// its own reload keeps what it found; leaving gives back the spectrogram and the frame sizes found,
-// except a frame size chosen by a released slider.
+// its own reload keeps what it found; leaving gives back the upper frequency and the frame sizes
+// found, except those chosen by a released slider, and leaves the black-and-white spectrogram on.
 TEST_F(FoMethodPagesTest, HarmonicSelectionGivesTheSpectrogramBack)
 {
     View().SpectroMode = 3;
@@ -657,7 +657,7 @@ TEST_F(FoMethodPagesTest, HarmonicSelectionGivesTheSpectrogramBack)
     EXPECT_EQ(View().SpectroFMax, 40);
     EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("IDC_1533"))->text(), QStringLiteral("4410 Hz"));
     ShowTab(FOMETHOD_AMDF);
-    EXPECT_EQ(View().SpectroMode, 3);
+    EXPECT_EQ(View().SpectroMode, 1);
     EXPECT_EQ(View().SpectroFMax, 70);
     EXPECT_EQ(Audio().m_nFrameSize, frame);
     EXPECT_EQ(Audio().m_nFrameSizeLog2, frameLog);
@@ -675,7 +675,7 @@ TEST_F(FoMethodPagesTest, HarmonicSelectionGivesTheSpectrogramBack)
     EXPECT_EQ(Audio().m_nFrameSizeLog2, 10u);
     EXPECT_EQ(Audio().m_nSpectrumSize, 1024u);
     EXPECT_EQ(View().SpectroFMax, 50);
-    EXPECT_EQ(View().SpectroMode, 3);
+    EXPECT_EQ(View().SpectroMode, 1);
 }
 
 // The rectangle under the pointer: its times, its band and the comb Fo at the cursor.
@@ -697,6 +697,32 @@ TEST_F(FoMethodPagesTest, HarmonicSelectionShowsTheRectangle)
     const QString fo = page->findChild<QLineEdit*>(QStringLiteral("IDC_1506"))->text();
     ASSERT_TRUE(fo.endsWith(QStringLiteral(" Hz")));
     EXPECT_NEAR(fo.chopped(3).toInt(), 120, 12);
+
+    // A rectangle drawn with Ctrl over the spectrogram is shown as soon as the button is released.
+    ShowFrame(QSize(1400, 900));
+    CQuavelonView& view = View();
+    const int left = view.LeftMargin() + 40, right = left + 200;
+    const int top = view.height() / 4, bottom = view.height() / 2;
+    const auto mouse = [&view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::ControlModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    const size_t before = Audio().m_trackingSelections.size();
+    mouse(QEvent::MouseButtonPress, QPoint(left, top), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint((left + right) / 2, (top + bottom) / 2), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(right, bottom), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(right, bottom), Qt::NoButton);
+    ASSERT_EQ(Audio().m_trackingSelections.size(), before + 1);
+    const TRACKINGSELECTION& drawn = Audio().m_trackingSelections.back();
+    ASSERT_EQ(drawn.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("IDC_1503"))->text(), QStringLiteral("%1 Hz").arg(drawn.GenMinHarm));
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("IDC_1502"))->text(), QStringLiteral("%1 Hz").arg(drawn.GenMaxHarm));
+    EXPECT_NE(drawn.GenMaxHarm, 300);
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("IDC_1504"))->text(),
+              CQuavelonDocFormats::ShowCursorTime(uint32_t(drawn.StartIndex), kRate, 0, false));
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("IDC_1505"))->text(),
+              CQuavelonDocFormats::ShowCursorTime(uint32_t(drawn.EndIndex), kRate, 0, false));
 }
 
 // The "Multi method" boxes set the analysis pane's per-column comparison flags and show them again

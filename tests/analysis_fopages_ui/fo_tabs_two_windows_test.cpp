@@ -130,10 +130,13 @@ TEST_F(FoTabsTwoWindowsTest, EachSoundGetsItsOwnPeriodMarks)
     Activate(m_first);
     EXPECT_EQ(DocOf(m_first).m_audio.m_periodMarks.size(), edited);
 
-    // A sound opened into the first window (1 s at 300 Hz) gets its marks when the tab is entered
-    // again, and the voice analysis measures it.
+    // A sound opened into the first window (1 s at 300 Hz) with File > Open gets its marks at once,
+    // before the tab is entered again; entered again, the tab keeps them, and the voice analysis
+    // measures it.
     OpenByMenu(m_soundC);
     ASSERT_EQ(DocOf(m_first).m_strWaveFile, m_soundC);
+    EXPECT_GT(DocOf(m_first).m_audio.m_periodMarks.size(), 250u);
+    EXPECT_LT(DocOf(m_first).m_audio.m_periodMarks.size(), 350u);
     LeaveFoPage();
     page = static_cast<CPagePeriod*>(EnterFoTab(FOMETHOD_PERIOD));
     ASSERT_NE(page, nullptr);
@@ -189,11 +192,12 @@ TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionGivesEachWindowItsSpectrogramBack)
     EXPECT_EQ(viewB.SpectroMode, 1);
     EXPECT_EQ(viewB.SpectroFMax, 20);
 
-    // Leaving the page gives each window what it showed.
+    // Leaving the page gives each window its upper frequency and frame sizes; both keep the
+    // black-and-white spectrogram.
     LeaveFoPage();
-    EXPECT_EQ(viewA.SpectroMode, 3);
+    EXPECT_EQ(viewA.SpectroMode, 1);
     EXPECT_EQ(viewA.SpectroFMax, 70);
-    EXPECT_EQ(viewB.SpectroMode, 2);
+    EXPECT_EQ(viewB.SpectroMode, 1);
     EXPECT_EQ(viewB.SpectroFMax, 45);
     EXPECT_EQ(b.m_nFrameSize, 1024u);
     EXPECT_EQ(b.m_nFrameSizeLog2, 10u);

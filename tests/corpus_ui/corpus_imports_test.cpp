@@ -2,7 +2,9 @@
 // that leave the folder refused, a NECTE file without its symbol workbook, CTS-CN and plain text files,
 // and the Analor export of the document's layers.
 #include <QDir>
+#include <QAction>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QFile>
 #include <QProcess>
 #include <map>
@@ -131,6 +133,49 @@ TEST_F(CorpusImports, AMissingSoundAsksForTheFolderOfTextAndSound)
         Logged(QStringLiteral("Please select any file in the directory shared by text and sound files")));
     EXPECT_EQ(QDir(concordance.folder).canonicalPath(), QDir(Path(QStringLiteral("both"))).canonicalPath());
     EXPECT_EQ(Layers(), before);
+}
+
+// File > "Annotated file with its sound..." on a text without its sound: after the folder choice the
+// Align page is in Align mode and the window shows one layer row; an empty window gets a buffer of
+// 30 seconds, ready for the sound the hit opens, while a sound the window holds is kept.
+TEST_F(CorpusImports, TheFolderChoiceReadiesTheWindowInAlignMode)
+{
+    m_frame->SetActivePage(PAGE_ALIGN);
+    auto* transcribe = m_frame->findChild<QRadioButton*>(QStringLiteral("IDC_1939"));
+    auto* align = m_frame->findChild<QRadioButton*>(QStringLiteral("IDC_1940"));
+    ASSERT_NE(transcribe, nullptr);
+    ASSERT_NE(align, nullptr);
+    auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_OPEN_ANNOTATED_FILE));
+    ASSERT_NE(open, nullptr);
+    Write(QStringLiteral("lone.TextGrid"), kTextGrid);
+    ASSERT_TRUE(QDir(m_dir).mkdir(QStringLiteral("both")));
+    MakeWave(QStringLiteral("held.wav"), 2.0, 16000);
+    const struct {
+        const char* name;
+        bool soundHeld;
+    } cases[] = {{"empty window", false}, {"sound held", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.soundHeld) {
+            QString held = Path(QStringLiteral("held.wav"));
+            ASSERT_TRUE(Doc().OpenSoundByPath(held));
+        }
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, c.soundHeld ? 32000u : 0u);
+        transcribe->click();
+        ASSERT_FALSE(align->isChecked());
+        AnswerFileDialogsFromQueue();
+        m_answers = {Path(QStringLiteral("lone.TextGrid")), Path(QStringLiteral("both/any.wav"))};
+        open->trigger();
+        EXPECT_TRUE(Logged(QStringLiteral("Please select any file in the directory shared by text and sound")));
+        EXPECT_TRUE(m_answers.empty());
+        EXPECT_TRUE(align->isChecked());
+        EXPECT_EQ(m_split->m_nNbLayer, 1);
+        if (c.soundHeld)
+            EXPECT_EQ(Doc().m_audio.m_nValidFrames, 32000u);
+        else
+            EXPECT_EQ(Doc().m_audio.m_nFrames, 30u * Doc().m_audio.m_nSampleRate);
+        EXPECT_EQ(Doc().m_strWaveFile.isEmpty(), !c.soundHeld);
+    }
 }
 
 TEST_F(CorpusImports, NecteWithoutItsSymbolWorkbookStopsWithAMessage)

@@ -1,16 +1,22 @@
 // The Load Save page's transcription buttons on a real document: each asks for its files, fills the
 // layers and names them; a broken file gets a message and leaves the layers and their names as they
 // were.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "datafiles/ui/page_transfer.h"
 #include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
+#include "search/query_file.h"
+#include "search/ui/concordance_window.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -196,4 +202,42 @@ TEST_F(TranscriptionButtonsTest, TierAnswersAreKeptAndCancelKeepsTheRest)
                     << i;
     }
     EXPECT_TRUE(m_page->AskRetainTier(QStringLiteral("words")));
+}
+
+// Each transcription button makes the Align page align what it reads: the page leaves Transcribe mode
+// and the concordance window lists no occurrence of another text, also when the dialogs are cancelled.
+TEST_F(TranscriptionButtonsTest, EachButtonPutsTheAlignPageInAlignModeAndEmptiesTheConcordanceList)
+{
+    m_frame->SetActivePage(PAGE_ALIGN);
+    auto* transcribe = m_frame->findChild<QRadioButton*>(QStringLiteral("IDC_1939"));
+    auto* align = m_frame->findChild<QRadioButton*>(QStringLiteral("IDC_1940"));
+    ASSERT_NE(transcribe, nullptr);
+    ASSERT_NE(align, nullptr);
+    QUERYFILEROW row;
+    row.rank = QStringLiteral("1");
+    row.fileName = QStringLiteral("other.trs");
+    row.item = QStringLiteral("word");
+    const QString query = Path(QStringLiteral("hits.xml"));
+    ASSERT_TRUE(CQueryFile::Save(query, {row, row}, QDateTime::currentDateTime()));
+    CConcordanceWindow* concordance = CConcordanceWindow::Instance();
+    const QString trs = Write(QStringLiteral("talk.trs"),
+                              "<Trans audio_filename=\"talk\"><Speakers><Speaker id=\"spk1\"/></Speakers>"
+                              "<Turn speaker=\"spk1\" startTime=\"0.5\" endTime=\"2\"><Sync time=\"0.5\"/>"
+                              "bonjour</Turn></Trans>");
+    const struct {
+        int button;
+        std::vector<QString> answers; // empty: every dialog cancelled
+    } cases[] = {{1670, {trs}}, {1670, {}}, {2470, {}}, {1677, {}}, {1678, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        transcribe->click();
+        ASSERT_FALSE(align->isChecked());
+        ASSERT_TRUE(concordance->LoadQueryFile(query));
+        ASSERT_EQ(concordance->List()->rowCount(), 2);
+        m_answers.assign(c.answers.begin(), c.answers.end());
+        Click(c.button);
+        EXPECT_TRUE(align->isChecked());
+        EXPECT_EQ(concordance->List()->rowCount(), 0);
+        EXPECT_TRUE(concordance->Rows().empty());
+    }
 }

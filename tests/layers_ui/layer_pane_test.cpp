@@ -18,6 +18,11 @@
 #include <memory>
 
 #include "alignment/ui/page_align.h"
+#include "alignment/ui/page_text.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/follow_link.h"
+#include "app/ui/links/synthe_link.h"
+#include <QComboBox>
 #include "alignment/ui/text_window.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
@@ -1275,4 +1280,80 @@ TEST_F(LayerPane, PageHandlersIgnoreStaleIndexes)
             EXPECT_TRUE(Doc().m_audio.LayerTables == before);
         }
     }
+}
+
+// A press on a segment keeps the other pages in step, whichever page is in front: the Text page takes
+// the layer, the Annotation page takes the segment's samples as its range and the Align page's text
+// window selects the segment's text; with the Synthesis page in front its time segments (made for the
+// segment current before) go and the other segments stay.
+TEST_F(LayerPane, APressOnASegmentKeepsTheOtherPagesInStep)
+{
+    AddSegment(0, "0.500", "1.000", QStringLiteral("one"));
+    AddSegment(0, "1.000", "2.000", QStringLiteral("two"));
+    AddSegment(1, "1.000", "2.500", QStringLiteral("deux"));
+    Pane().ResortLayers();
+    Pane().m_bPlayCursor = 0;
+    auto* text = m_frame->GetPageAs<CPageText>(PAGE_TEXT);
+    auto* annotation = Link<IAnnotationRangeLink>();
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_TRUE(text && annotation && align);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TEXT)); // the page lists the layers
+    auto* layers = text->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_LAYER));
+    ASSERT_NE(layers, nullptr);
+    ASSERT_GE(layers->count(), 2);
+    align->EnsureTextWindow();
+    align->ShowTextWindow(true);
+    align->RegenerateAlignedText();
+    ASSERT_TRUE(align->m_pTextWindow->isVisible());
+    const auto click = [&](double seconds, int row) {
+        const QPoint p = At(seconds, row);
+        Press(Pane(), QEvent::MouseButtonPress, p);
+        Press(Pane(), QEvent::MouseButtonRelease, p);
+    };
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    const struct {
+        double seconds;
+        int row;
+        int layer;
+        uint32_t begin, end;
+        const char* selected;
+    } cases[] = {
+        {1.5, 0, 0, 10000, 20000, "two"},
+        {1.5, 1, 1, 10000, 25000, nullptr}, // the second layer is not in the aligned text
+        {0.7, 0, 0, 5000, 10000, "one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        click(c.seconds, c.row);
+        EXPECT_EQ(layers->currentIndex(), c.layer);
+        EXPECT_EQ(annotation->RangeBegin(), c.begin);
+        EXPECT_EQ(annotation->RangeEnd(), c.end);
+        if (c.selected)
+            EXPECT_EQ(align->m_pTextWindow->Edit()->textCursor().selectedText().trimmed(),
+                      QLatin1String(c.selected));
+    }
+
+    // The Synthesis page in front.
+    auto* synthe = Link<ISynthePageLink>();
+    ASSERT_NE(synthe, nullptr);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SYNTHE));
+    std::vector<SEGMENTITEM>& segments = synthe->SynthesisSegments(Doc()).segments;
+    SEGMENTITEM time, fo;
+    time.Type = SEGMENT_TIME_ABS;
+    time.StartSampleIndex = 5000;
+    time.EndSampleIndex = 10000;
+    fo.Type = SEGMENT_FZERO;
+    fo.StartSampleIndex = 5000;
+    fo.EndSampleIndex = 10000;
+    segments = {time, fo, time};
+    Doc().SetModifiedFlag(FALSE);
+    click(1.5, 0);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments.front().Type, SEGMENT_FZERO);
+    EXPECT_TRUE(Doc().IsModified());
+    // Another page in front: a press leaves the synthesis segments alone.
+    segments = {time, fo};
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    click(0.7, 0);
+    EXPECT_EQ(segments.size(), 2u);
 }

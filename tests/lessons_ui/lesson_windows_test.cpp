@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <tuple>
 
 #include "app/ui/app_commands.h"
 #include "app/ui/wave_view.h"
@@ -352,11 +353,15 @@ TEST_F(LessonWindowsTest, ToolsRecordAsksBeforeItReplacesTheStudentsSound)
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_EQ(SamplesOf(doc), before);
     EXPECT_TRUE(doc.IsModified());
-    // Discard: the repetition replaces the sound and is itself unsaved work.
+    // Discard: the repetition replaces the sound and is itself unsaved work. It lasts one screen of
+    // the layer pane, which shows it whole.
     qv::MessageLog::QueueAnswer(qv::IDNO);
     Click(m_tools, IDC_TOOLS_RECORD);
     EXPECT_NE(SamplesOf(doc), before);
-    EXPECT_EQ(doc.m_audio.m_nValidFrames, 3u * 22050u);
+    const uint32_t screen = uint32_t(student->GetLayerView()->m_nDefaultDuration);
+    ASSERT_NE(int(screen), m_tools->m_nRepeatSeconds);
+    EXPECT_EQ(doc.m_audio.m_nValidFrames, screen * 22050u);
+    EXPECT_EQ(student->GetLayerView()->m_nShownWidth, screen * 22050u);
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -421,7 +426,7 @@ TEST_F(LessonWindowsTest, ToolsRecordAfterDiscardHoldsOnlyTheRepetition)
 
     qv::MessageLog::QueueAnswer(qv::IDNO);
     Click(m_tools, IDC_TOOLS_RECORD);
-    ASSERT_EQ(doc.m_audio.m_nValidFrames, 3u * 22050u);
+    ASSERT_EQ(doc.m_audio.m_nValidFrames, uint32_t(student->GetLayerView()->m_nDefaultDuration) * 22050u);
     EXPECT_TRUE(doc.m_audio.m_highlights.empty());
     EXPECT_TRUE(doc.m_audio.LayerTables[0].IsEmpty());
     EXPECT_TRUE(doc.m_audio.SegmentationMarks.empty());
@@ -1050,6 +1055,32 @@ TEST_F(LessonWindowsTest, ToolsSpeedSliderSetsTheDocumentsSpeedAndAlignCutsTheSt
     qv::SelectOutputDevice(QStringLiteral("file:") + played);
     Click(m_tools, IDC_TOOLS_SLOW_STUDENT);
     EXPECT_NEAR(PlayedFrames(played), 4.0 * 22050 * 100 / percent, 0.1 * 22050);
+
+    // With a selection dragged on the student's pane, Play and Slow play the selection only.
+    CQuavelonView* pane = student->GetAnalysisView();
+    ASSERT_NE(pane, nullptr);
+    const int y = pane->height() / 2;
+    const int x1 = pane->width() / 4, x2 = pane->width() / 2;
+    for (const auto& [type, x, buttons] :
+         {std::tuple{QEvent::MouseButtonPress, x1, Qt::LeftButton}, std::tuple{QEvent::MouseMove, (x1 + x2) / 2, Qt::LeftButton},
+          std::tuple{QEvent::MouseMove, x2, Qt::LeftButton}, std::tuple{QEvent::MouseButtonRelease, x2, Qt::NoButton}}) {
+        QMouseEvent e(type, QPointF(x, y), pane->mapToGlobal(QPointF(x, y)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::MouseButtons(buttons),
+                      Qt::NoModifier);
+        QApplication::sendEvent(pane, &e);
+    }
+    uint32_t begin = 0, end = 0;
+    DocOf(student).m_audio.GetViewSelection(begin, end);
+    ASSERT_LT(begin, end);
+    ASSERT_LT(end - begin, 2u * 22050u);
+    const QString playedSelection = QDir(m_dir).filePath(QStringLiteral("selection.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + playedSelection);
+    Click(m_tools, IDC_TOOLS_PLAY_STUDENT);
+    EXPECT_NEAR(PlayedFrames(playedSelection), double(end - begin), 0.02 * 22050);
+    const QString slowSelection = QDir(m_dir).filePath(QStringLiteral("slow-selection.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + slowSelection);
+    Click(m_tools, IDC_TOOLS_SLOW_STUDENT);
+    EXPECT_NEAR(PlayedFrames(slowSelection), double(end - begin) * 100 / percent, 0.05 * 22050);
 
     // Align keeps the first m_nRepeatSeconds of the student's sound.
     Click(m_tools, IDC_TOOLS_ALIGN);

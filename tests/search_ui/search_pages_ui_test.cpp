@@ -666,6 +666,38 @@ TEST_F(SearchPages, LoadedLexiconGivesTheThirdColumnsCategoriesOnePerRow)
     EXPECT_EQ(link->ReadLexiconFields(QStringLiteral("voir")), 0);
 }
 
+// A word's eight fields are the cells of columns 2 to 9 of its row: the last of them is reached too,
+// and a tenth column is not a field.
+TEST_F(SearchPages, TheEighthFieldIsTheNinthColumn)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    auto* lex = qobject_cast<CPageTableDico*>(Tables()->InnerPage(CPageTable::LEXICON_PAGE));
+    ASSERT_NE(lex, nullptr);
+    const QString book = m_dir.path() + "/wide.xlsx";
+    {
+        qv::CExcelDispatch excel;
+        excel.AddWorkbook();
+        qv::CExcelWorksheet* sheet = excel.Worksheet(1);
+        for (int c = 1; c <= 10; ++c)
+            sheet->PutText(1, c, c == 1 ? QStringLiteral("mot") : QStringLiteral("col%1").arg(c));
+        ASSERT_TRUE(excel.SaveAs(book));
+    }
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return book; });
+    auto* load = lex->findChild<QAbstractButton*>(QStringLiteral("LexiconLoad"));
+    ASSERT_NE(load, nullptr);
+    load->click();
+    ILexiconLink* link = Link<ILexiconLink>();
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->ReadLexiconFields(QStringLiteral("mot")), 1);
+    EXPECT_EQ(link->Field(0), "mot");
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_EQ(link->Field(k), QStringLiteral("col%1").arg(k + 1)) << k;
+    EXPECT_EQ(link->Field(9), QString());
+    // A word not held: every field reads "?".
+    EXPECT_EQ(link->ReadLexiconFields(QStringLiteral("absent")), 0);
+    EXPECT_EQ(link->Field(8), "?");
+}
+
 // The Statistics page's "AP" loads the accent-phrase workbook into the lexicon page's store.
 TEST_F(SearchPages, TheStatisticsPageLoadsTheAccentPhrases)
 {

@@ -151,6 +151,51 @@ TEST_F(SegmentationBatch, ThreeRowsOneMissingGiveTwoSegmentedDataFiles)
     EXPECT_TRUE(qv::MessageLog::Messages().join(u'|').contains(QStringLiteral("2 of 3 sound files")));
 }
 
+// A sound sampled below 16 kHz or above 25 kHz is read again in the media page's output format
+// before the speech search: the document holds it at 22050 Hz and it is segmented; the WAVE source
+// on disk stays as it was.
+TEST_F(SegmentationBatch, SoundsOutsideSixteenToTwentyFiveKilohertzAreImportedAgainFirst)
+{
+    qv::SpeechOutput spoken;
+    ASSERT_TRUE(qv::SpeakToMemory(m_voice, QStringLiteral("good morning"), 0, spoken));
+    ASSERT_EQ(spoken.rate, 22050u);
+    std::vector<int16_t> s = testkit::Silence(0.5, 22050);
+    s.insert(s.end(), spoken.samples.begin(), spoken.samples.end());
+    const std::vector<int16_t> tail = testkit::Silence(0.5, 22050);
+    s.insert(s.end(), tail.begin(), tail.end());
+    std::vector<int16_t> doubled, halved;
+    for (size_t i = 0; i < s.size(); ++i) {
+        doubled.push_back(s[i]);
+        doubled.push_back(s[i]);
+        if (i % 2 == 0)
+            halved.push_back(s[i]);
+    }
+    if (IStressGroupLink* stress = Link<IStressGroupLink>())
+        stress->StressScanSettings().AutoProsodicStructure = 0;
+    auto* excel = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1790"));
+    ASSERT_NE(excel, nullptr);
+    qobject_cast<QGroupBox*>(excel->parentWidget())->setChecked(true);
+    const struct {
+        const char* name;
+        const std::vector<int16_t>* samples;
+        int rate;
+    } cases[] = {{"high.wav", &doubled, 44100}, {"low.wav", &halved, 11025}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        ASSERT_TRUE(testkit::WriteWave16(Path(name).toStdString(), *c.samples, c.rate, 1));
+        const QByteArray source = Bytes(Path(name));
+        m_answers = {WriteWorkbook(name + QStringLiteral(".xlsx"), {{name, "good morning"}})};
+        excel->click();
+        EXPECT_EQ(QFileInfo(Doc().m_strWaveFile).fileName(), name);
+        EXPECT_EQ(Doc().m_audio.m_nSampleRate, 22050u);
+        EXPECT_NEAR(double(Doc().m_audio.m_nValidFrames), double(s.size()), 0.02 * 22050);
+        EXPECT_EQ(DataFileLayer(Path(QString(name).replace(QStringLiteral(".wav"), QStringLiteral(".qv2"))), 1),
+                  (QStringList{"good", "morning"}));
+        EXPECT_EQ(Bytes(Path(name)), source);
+    }
+}
+
 TEST_F(SegmentationBatch, TextPageRulesHeaderTextFilesAndTheSingleSegmentWithCtrl)
 {
     Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
