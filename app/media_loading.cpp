@@ -1,5 +1,7 @@
 #include "app/media_loading.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -403,6 +405,30 @@ bool CMediaLoader::DecodeInto(CAudioBufferCore& buffer, int64_t start, int64_t s
     return true;
 }
 
+bool CMediaLoader::DecodeOwnSound(int64_t start, int64_t stop, const qv::PcmFormat& out,
+                                  std::vector<uint8_t>& pcm) const
+{
+    pcm.clear();
+    const size_t frameBytes = FrameBytes(out);
+    if (m_strLoadedPath.isEmpty() || stop <= start || frameBytes == 0)
+        return false;
+    const uint64_t expected = SectionBytes(start, stop, out);
+    if (expected > CMemoryLimit::MaxBytes())
+        return false;
+    qv::MediaDecoder decoder;
+    if (!decoder.Open(m_strLoadedPath))
+        return false;
+    const uint64_t wanted = uint64_t(qv::MediaDecoder::SectionFrames(start, stop, out.rate)) * frameBytes;
+    pcm.reserve(size_t(std::min<uint64_t>(expected, wanted)));
+    const bool ok = decoder.DecodeSection(start, stop, out, qv::MonoMix::Both, [&](const uint8_t* data, size_t bytes) {
+        const size_t take = size_t(std::min<uint64_t>(bytes, wanted - pcm.size()));
+        pcm.insert(pcm.end(), data, data + take);
+        return pcm.size() < wanted;
+    });
+    pcm.resize(pcm.size() / frameBytes * frameBytes);
+    return ok && !pcm.empty();
+}
+
 bool CMediaLoader::OpenAndLoad(const QString& path, CAudioBufferCore& buffer, bool interactive)
 {
     return Open(path, interactive) && LoadSection(buffer);
@@ -467,7 +493,7 @@ bool CMediaLoader::ConversionFormatLocked() const
 }
 
 QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wanted, QStringList* skipped,
-                                        bool* stopped)
+                                        bool* stopped, const std::function<bool(const QString& path)>& playMic)
 {
     QStringList written;
     if (stopped)
@@ -476,9 +502,11 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
         return written;
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    qv::LongOperation operation;
+    // The walk's own Escape watch; it steps aside while a microphone take plays, whose playback
+    // watches Escape itself.
+    std::optional<qv::LongOperation> operation(std::in_place);
     for (const QString& name : names) {
-        if (operation.Started() && operation.Pump()) {
+        if (operation->Started() && operation->Pump()) {
             if (stopped)
                 *stopped = true;
             break;
@@ -502,6 +530,19 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
                 skip(QStringLiteral("cannot be renamed"));
             continue;
         }
+        // A microphone take is listened to through resynthesis, not converted.
+        if (wanted == QStringLiteral("wav") && name.contains(QStringLiteral("_mic"))) {
+            if (!playMic)
+                skip(QStringLiteral("a microphone take is only played"));
+            else {
+                operation.reset();
+                const bool played = playMic(full);
+                operation.emplace();
+                if (!played)
+                    skip(QStringLiteral("cannot be opened"));
+            }
+            continue;
+        }
         const QString target = MediaWaveName(full);
         if (QFileInfo::exists(target)) {
             skip(QStringLiteral("a WAVE file of that name exists"));
@@ -518,7 +559,7 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
         const uint64_t expected = SectionBytes(0, decoder.Duration(), out);
         PcmCollector pcm(expected);
         bool cancelled = false;
-        const bool ok = DecodeToCollector(decoder, 0, 0, out, m_monoMix, pcm, expected, nullptr, operation,
+        const bool ok = DecodeToCollector(decoder, 0, 0, out, m_monoMix, pcm, expected, nullptr, *operation,
                                           cancelled, error);
         if (cancelled) {
             if (stopped)

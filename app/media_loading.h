@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/media_decoder.h"
 #include "platform/system_memory.h"
@@ -80,9 +81,12 @@ public:
     // Converts every file of a folder whose extension is exactly wanted (letter case counting) into
     // a WAVE file of the same base name beside it, at the output format. An existing ".wav" is never
     // overwritten; "_mic2.txt" files are renamed to "_mic1.txt" only when that name is free. Escape
-    // ends the walk (`stopped` is then set). Returns the WAVE files written.
+    // ends the walk (`stopped` is then set). A WAVE file whose name holds "_mic" is not converted:
+    // it is handed to `playMic`, which opens it and plays it through resynthesis (without one it is
+    // skipped). Returns the WAVE files written.
     QStringList ConvertFolder(const QString& folder, const QString& wanted, QStringList* skipped = nullptr,
-                              bool* stopped = nullptr);
+                              bool* stopped = nullptr,
+                              const std::function<bool(const QString& path)>& playMic = {});
     // Whether a conversion format is locked; when not, says "Please select and lock a conversion
     // format!" (asked before the user chooses the folder).
     bool ConversionFormatLocked() const;
@@ -121,6 +125,10 @@ public:
     // The open file's duration (100-ns units; 0 when unknown or no file is open).
     int64_t MediaDuration() const { return m_decoder ? m_decoder->Duration() : 0; }
     QString LoadedMediaPath() const { return m_strLoadedPath; }
+    // The loaded media file's own sound over [start, stop) (media units from the start of the file),
+    // both channels as they are, at format `out`: what the video plays when its sound is audible.
+    // False when no media file is loaded or it yields no sound there.
+    bool DecodeOwnSound(int64_t start, int64_t stop, const qv::PcmFormat& out, std::vector<uint8_t>& pcm) const;
 
 signals:
     // A section of a media file is now the sound (path empty: the sound is no media section).

@@ -149,6 +149,15 @@ int CPlaybackEngine::OpenPlayback(uint32_t start, uint32_t end)
     m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_audio.Samples() + offset);
     m_audio.m_whdr.dwBufferLength = static_cast<uint32_t>(
         std::min<uint64_t>(uint64_t(end - start) * width, m_audio.m_dwDataSize - offset));
+    // A video whose own sound is audible plays that sound over the range instead of the samples.
+    m_videoSoundtrack.clear();
+    if (m_notify->VideoSoundtrack(start, end, m_videoSoundtrack) && m_videoSoundtrack.size() >= width) {
+        m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_videoSoundtrack.data());
+        m_audio.m_whdr.dwBufferLength = static_cast<uint32_t>(
+            std::min<uint64_t>(uint64_t(end - start) * width, m_videoSoundtrack.size() / width * width));
+    } else {
+        m_videoSoundtrack.clear();
+    }
     m_bRangeRecording = false;
     m_dwPlayBytesRecorded = m_audio.m_whdr.dwBytesRecorded;
     m_audio.m_whdr.dwUser = 0;
@@ -685,6 +694,8 @@ void CPlaybackEngine::CloseWaveDevices()
     s_busy.store(false);
     m_audio.m_nResumePlayState = PLAYSTATE_IDLE;
     m_audio.m_nPlayState = PLAYSTATE_IDLE;
+    m_videoSoundtrack.clear();
+    m_videoSoundtrack.shrink_to_fit();
     // The header points at the whole sample memory again between operations.
     m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_audio.Samples());
     m_audio.m_whdr.dwBufferLength = m_audio.m_dwDataSize;

@@ -22,11 +22,14 @@
 #include "audio_io/column_span.h"
 #include "platform/wave_device.h"
 
+struct SYNTHESISCURVES;
+
 namespace qv {
 class LongOperation;
 }
 struct SEGMENTITEM;
 struct RESYNTHESISSETTINGS;
+struct FRAMETARGETS;
 
 // Main toolbar command ids and their button states.
 constexpr int ID_TOOLBAR_SYNTHESIZE = 135;
@@ -58,6 +61,9 @@ public:
     virtual void EnableSlowControls() {}
     // A loaded video stops.
     virtual void StopVideo() {}
+    // A loaded video whose own sound is audible gives that sound for frames [start, end) of the
+    // sound, in the sound's format: it is what a plain playback plays. False when the video is muted.
+    virtual bool VideoSoundtrack(uint32_t start, uint32_t end, std::vector<uint8_t>& pcm) { return false; }
     // The label editor: whether the mouse pointer rests over it, and its play button's form.
     virtual bool IsCursorOverLabelDlg() { return false; }
     virtual void SetLabelDlgPlaying(bool continueForm) {}
@@ -73,6 +79,9 @@ public:
     // the resynthesis plays.
     virtual int ResynthesisMethod() { return 0; }
     virtual void EnableResynthesisMethods(bool enable) {}
+    // The targets an overlap-add resynthesis wrote per analysis frame over the range it played,
+    // for the analysis pane's synthesis curves.
+    virtual void SynthesisCurvesWritten(const SYNTHESISCURVES& curves) {}
     // The user has locked the period marks (the Lens page's "Lock"): the resynthesis leaves them.
     virtual bool PeriodMarksLocked() { return false; }
     // The Align page's text window following the segment heard: whether it is on, a fresh start,
@@ -283,6 +292,9 @@ public:
     bool LiveReplayInPlace() const { return m_bLiveInPlace && !m_bLiveRecording; }
 
 private:
+    // Hands the targets an overlap-add resynthesis of [start, end) wrote to the interface.
+    void ReportSynthesisCurves(const RESYNTHESISSETTINGS& settings, uint32_t start, uint32_t end,
+                               const std::vector<FRAMETARGETS>& frames);
     static void OutputCallback(void* device, unsigned message, uintptr_t instance);
     static void InputCallback(void* device, unsigned message, uintptr_t instance);
     void SetButton(int id, int state);
@@ -319,6 +331,7 @@ private:
     bool m_bLiveRecording = false;
     WAVEHDR m_resynthHeader{};          // the looping header over the resynthesis ring
     std::vector<int16_t> m_soundOnlyOutput; // the whole output a sound-only resynthesis plays
+    std::vector<uint8_t> m_videoSoundtrack; // the video's own sound a plain playback plays
     bool m_bSoundOnlyPlaying = false;       // that output is on the device, no loop watching it
     // Ends a sound-only output still on the device (before another playback, on Stop).
     void EndSoundOnlyOutput();

@@ -10,6 +10,7 @@
 #include "platform/pcm16_format.h"
 #include "synthesis/resynthesis.h"
 #include "synthesis/resynthesis_service.h"
+#include "synthesis/synthesis_curves.h"
 
 void CPlaybackEngine::EndSoundOnlyOutput()
 {
@@ -23,6 +24,20 @@ void CPlaybackEngine::EndSoundOnlyOutput()
     m_resynthHeader = WAVEHDR{};
     m_soundOnlyOutput.clear();
     m_soundOnlyOutput.shrink_to_fit();
+}
+
+void CPlaybackEngine::ReportSynthesisCurves(const RESYNTHESISSETTINGS& settings, uint32_t start, uint32_t end,
+                                            const std::vector<FRAMETARGETS>& frames)
+{
+    // Only the overlap-add method writes targets into the frames.
+    if (settings.m_nSpeedMethod != RESYNTH_PSOLA || frames.empty())
+        return;
+    SYNTHESISCURVES curves;
+    curves.begin = start;
+    curves.end = end;
+    curves.frameStep = std::max<uint32_t>(m_audio.m_nHop, 1);
+    curves.frames = frames;
+    m_notify->SynthesisCurvesWritten(curves);
 }
 
 int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::vector<SEGMENTITEM>& segments,
@@ -61,6 +76,7 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
         RESYNTHESISOUTPUT output;
         if (!RenderResynthesis(m_audio, segments, settings, start, end, output, &error) || output.samples.empty())
             return fail(qv::MMSYSERR_NOMEM, error);
+        ReportSynthesisCurves(settings, start, end, output.frameTargets);
         m_soundOnlyOutput = std::move(output.samples);
         m_resynthHeader.lpData = reinterpret_cast<char*>(m_soundOnlyOutput.data());
         m_resynthHeader.dwBufferLength =
@@ -233,6 +249,7 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
         m_notify->SetLabelDlgPlaying(false);
         m_bResume = false;
     }
+    ReportSynthesisCurves(settings, start, end, stream.Engine().FrameTargets());
     if (zoomed && shown != pane.scrollOffset)
         m_notify->SetUpperPaneScroll(pane.scrollOffset);
     if (!lab)

@@ -408,6 +408,7 @@ bool TransferSegmentationByDtw(const DTWSOUND& source, const DTWSOUND& target, c
     }
     if (sourceAnnotations.layers && targetAnnotations.layers) {
         bool pauseSeen = false;
+        int64_t shift = 0; // the placed length of a dropped opening pause
         const int count = std::min({sourceAnnotations.layerCount, targetAnnotations.layerCount, kLayerCount});
         for (int l = 0; l < count; ++l) {
             const CLayerTable table = (*sourceAnnotations.layers)[l];
@@ -423,16 +424,20 @@ bool TransferSegmentationByDtw(const DTWSOUND& source, const DTWSOUND& target, c
                     break;
                 if (!okStart || !okEnd)
                     continue;
-                // A pause opening the rendering is silence before the unit, not part of it.
-                if (l == 0 && !pauseSeen && item.text == QStringLiteral("_")) {
-                    pauseSeen = true;
-                    if (int64_t(target.end) != placement.placementOrigin)
-                        continue;
-                }
                 // Layer segments lie on whole frames, within [layerOrigin, placementOrigin].
                 const int64_t last = std::max(placement.layerOrigin, placement.placementOrigin);
-                const int64_t ns = std::clamp(placed(fs, 0), placement.layerOrigin, last);
-                const int64_t ne = std::clamp(placed(fe, 0), ns, last);
+                // A pause opening the rendering's phones is silence before the unit, not part of it:
+                // it is left out and what follows it moves earlier by its length.
+                if (l == placement.phoneLayer && !pauseSeen && item.text == QStringLiteral("_")) {
+                    pauseSeen = true;
+                    if (int64_t(target.end) != placement.placementOrigin) {
+                        const int64_t ps = std::clamp(placed(fs, 0), placement.layerOrigin, last);
+                        shift = std::clamp(placed(fe, 0), ps, last) - ps;
+                        continue;
+                    }
+                }
+                const int64_t ns = std::clamp(placed(fs, 0) - shift, placement.layerOrigin, last);
+                const int64_t ne = std::clamp(placed(fe, 0) - shift, ns, last);
                 out.Add(MovedSegment(item, ns, ne, t.rate));
             }
             out.SortAndRenumber(l);

@@ -95,6 +95,7 @@ struct DTWPLACEMENT {
     int64_t placementOrigin = 0; // the latest end a layer segment may get (the unit's end)
     bool clearAll = false;
     int32_t textPlacement = 10;  // placement value given to the text items carried over
+    int phoneLayer = 1;          // the layer of the rendering that holds its phones
 };
 
 // The transfer with explicit ranges: source.begin..end (the rendering) aligned with
@@ -102,8 +103,9 @@ struct DTWPLACEMENT {
 // part. Marks, highlights (end offset scaled) and text items (anchored on the frame before theirs,
 // placement value textPlacement) land where the alignment puts them, inside the target range. Layer
 // segments land on whole target frames, kept within [layerOrigin, placementOrigin]. A pause ("_")
-// opening layer 0 is dropped when target.end differs from placementOrigin. False with a message as
-// AlignByDtw.
+// opening the phone layer is dropped when target.end differs from placementOrigin, and every segment
+// after it, on that layer and the layers after it, moves earlier by the pause's placed length. False
+// with a message as AlignByDtw.
 bool TransferSegmentationByDtw(const DTWSOUND& source, const DTWSOUND& target, const DTWPLACEMENT& placement,
                                const DTWANNOTATIONS& sourceAnnotations, DTWANNOTATIONS& targetAnnotations,
                                QString* error = nullptr);

@@ -32,6 +32,7 @@
 #include "app/ui/links/fzero_link.h"
 #include "app/ui/links/marker_link.h"
 #include "app/ui/links/screen_image_link.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
@@ -98,6 +99,12 @@ CPageAnnotation::ColorChooserFn& ColorChooser()
 
 void PlayContoursResynthesized(CQuavelonDoc& doc)
 {
+    // The Synthesis page's Synthe, with that page's speed, method and Fo range, plays the contours
+    // as targets together with its own parameter segments.
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>()) {
+        synthe->PlaySynthesized(doc, doc.m_audio.m_contours);
+        return;
+    }
     if (doc.m_audio.m_nChannels >= 2) {
         qv::QvMessageBox(QStringLiteral("Cannot synthesize stereo signal!\n Please convert to mono...(Use the "
                                         "Transfer box reload command)"));

@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <bit>
 
+#include "app/media_loading.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_playback_link.h"
 #include "app/ui/links/label_editor_link.h"
 #include "app/ui/links/lens_link.h"
 #include "app/ui/links/marker_link.h"
 #include "app/ui/links/playback_link.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "audio_io/ui/pane_range.h"
@@ -31,6 +33,8 @@
 #include "audio_io/ui/page_play.h"
 #include "audio_io/ui/page_record.h"
 #include "audio_io/ui/video_view.h"
+#include "audio_io/time_stretch.h"
+#include "synthesis/resynthesis_engine.h"
 
 namespace {
 CDocumentPlayback* s_playing = nullptr;
@@ -201,6 +205,21 @@ void CDocumentPlayback::PlayResynthesized(uint32_t start, uint32_t end, const st
     });
     if (video && video == VideoPage() && !m_engine->m_bSoundOnly)
         video->StopVideo();
+}
+
+void CDocumentPlayback::PlayWithParameterSegments(uint32_t start, uint32_t end, int speedPercent)
+{
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    if (!synthe || !m_doc) {
+        PlayRangeAtSpeed(start, end, speedPercent);
+        return;
+    }
+    const std::vector<SEGMENTITEM> segments = synthe->SynthesisSegments(*m_doc).segments;
+    RESYNTHESISSETTINGS settings;
+    settings.m_nSpeedPercent = std::clamp(speedPercent, kMinPlaySpeed, kMaxPlaySpeed);
+    settings.m_nSpeedMethod = std::clamp(ResynthesisMethod(), int(RESYNTH_PSOLA), int(RESYNTH_PHASE));
+    synthe->FZeroRange(settings.m_nFZeroCentre, settings.m_nFZeroRangePercent);
+    PlayResynthesized(start, end, segments, settings);
 }
 
 void CDocumentPlayback::PlayBlock(int n, uint32_t origin)
@@ -519,6 +538,17 @@ void CDocumentPlayback::EnableResynthesisMethods(bool enable)
         align->EnableMethodButtons(enable);
 }
 
+void CDocumentPlayback::SynthesisCurvesWritten(const SYNTHESISCURVES& curves)
+{
+    // The Synthesis page keeps each document's curves; the pane draws them from there.
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    if (!synthe || !m_doc)
+        return;
+    synthe->SetSynthesisCurves(*m_doc, curves);
+    if (CQuavelonView* view = AnalysisView())
+        view->RefreshPane();
+}
+
 bool CDocumentPlayback::PeriodMarksLocked()
 {
     const ILensPageLink* lens = Link<ILensPageLink>();
@@ -551,6 +581,26 @@ void CDocumentPlayback::GreyTextItemsFrom(int64_t sample)
         view->m_nTextItemsGreyFrom = sample;
         view->update();
     }
+}
+
+bool CDocumentPlayback::VideoSoundtrack(uint32_t start, uint32_t end, std::vector<uint8_t>& pcm)
+{
+    // The video's own sound is heard while the media page leaves it audible and the document's
+    // sound is the loaded video's section.
+    const CPageAvi* video = VideoPage();
+    const CMediaLoader& loader = CMediaLoader::Instance();
+    if (!video || !m_doc || video->VideoSound() != 1 || video->SoundOnly() || !video->VideoView() ||
+        !video->VideoView()->HasMedia() || !loader.HasVideo() || loader.LoadedMediaPath().isEmpty() ||
+        m_doc->m_strSoundPath != loader.LoadedMediaPath())
+        return false;
+    const CAudioBuffer& audio = m_doc->m_audio;
+    if (audio.m_nSampleRate == 0 || end <= start)
+        return false;
+    const auto time = [&](uint32_t frame) {
+        return loader.SectionStartTime() + int64_t(frame) * qv::kMediaUnitsPerSecond / audio.m_nSampleRate;
+    };
+    return loader.DecodeOwnSound(time(start), time(end),
+                                 {audio.m_nSampleRate, audio.m_nChannels, audio.m_nBytesPerSample * 8u}, pcm);
 }
 
 void CDocumentPlayback::RunVideo()

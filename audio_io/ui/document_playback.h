@@ -49,6 +49,10 @@ public:
     // following the input heard (CPlaybackEngine::PlayResynthesized).
     void PlayResynthesized(uint32_t start, uint32_t end, const std::vector<SEGMENTITEM>& segments,
                            const RESYNTHESISSETTINGS& settings);
+    // Plays [start, end) through the resynthesis with what every resynthesised playback reads: the
+    // Synthesis page's parameter segments of the document and its Fo range, the Align page's
+    // time-scaling method, at speedPercent (the plain time-stretch when the Synthesis page is absent).
+    void PlayWithParameterSegments(uint32_t start, uint32_t end, int speedPercent);
     // Plays block n of the block table, the cursors from `origin` (CPlaybackEngine::PlayBlock).
     void PlayBlock(int n, uint32_t origin);
     // Records into the document's sample memory (record = 1) or replays it (0) with the live
@@ -94,11 +98,13 @@ public:
     void EndLiveDisplay() override;
     int ResynthesisMethod() override;
     void EnableResynthesisMethods(bool enable) override;
+    void SynthesisCurvesWritten(const SYNTHESISCURVES& curves) override;
     bool PeriodMarksLocked() override;
     bool TextTrackingOn() override;
     void ResetTextTracking() override;
     void TrackPlaybackInText(int64_t position) override;
     void RunVideo() override;
+    bool VideoSoundtrack(uint32_t start, uint32_t end, std::vector<uint8_t>& pcm) override;
     void GreyTextItemsFrom(int64_t sample) override;
     // Draws the frames that arrived since the last draw; `force` draws at once, else at most every
     // 100 ms (each draw rebuilds the waveform summary of the growing sound).

@@ -28,6 +28,7 @@
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/video_view.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
@@ -701,8 +702,24 @@ bool CPageAvi::OnLoadMultimedia(bool convertFolder)
     if (convertFolder) {
         const QFileInfo chosen(path);
         bool stopped = false;
+        // A microphone take is opened into the window in front and its shown range played through
+        // resynthesis.
+        const auto playMic = [](const QString& full) {
+            CQuavelonDoc* doc = GetActiveQuavelonDoc();
+            if (!doc)
+                return false;
+            QString path = full;
+            if (!doc->OpenSoundByPath(path))
+                return false;
+            CQuavelonView* view = doc->AnalysisView();
+            CDocumentPlayback* playback = CDocumentPlayback::For(doc);
+            uint32_t begin = 0, end = 0;
+            if (view && playback && view->GetDisplayRange(begin, end) && end > begin)
+                playback->PlayWithParameterSegments(begin, end, doc->m_audio.m_nSpeed);
+            return true;
+        };
         const QStringList written =
-            loader.ConvertFolder(chosen.absolutePath(), chosen.suffix(), nullptr, &stopped);
+            loader.ConvertFolder(chosen.absolutePath(), chosen.suffix(), nullptr, &stopped, playMic);
         // Only a walk that went through the whole folder says so.
         if (!stopped) {
             if (m_labelFile)

@@ -1358,7 +1358,9 @@ void CPagePlay::PlaySynthesizedCommand()
     if (!playback || !ActiveSelection(doc, begin, end))
         return;
     DisableSlowControls();
-    playback->PlayRangeAtSpeed(begin, end, Speed());
+    // The selection resynthesised as the Synthesis page's Synthe does it: with that page's parameter
+    // segments of the document and its Fo range, at this page's speed, by the Align page's method.
+    playback->PlayWithParameterSegments(begin, end, Speed());
     EnableSlowControls();
 }
 

@@ -139,14 +139,45 @@ SYNTHESISSEGMENTS& CPageSynthe::SynthesisSegments(CQuavelonDoc& doc)
 
 const SYNTHESISCURVES* CPageSynthe::SynthesisCurves(const CQuavelonDoc& doc) const
 {
-    // Drawn while the page is in front, for every window that has them.
-    if (CSetupPage::Active() != this)
-        return nullptr;
     const auto it = m_documents.find(&doc);
     if (it == m_documents.end() || !it->second.doc || it->second.soundPath != doc.m_strSoundPath ||
         it->second.curves.Empty())
         return nullptr;
     return &it->second.curves;
+}
+
+void CPageSynthe::SetSynthesisCurves(CQuavelonDoc& doc, SYNTHESISCURVES curves)
+{
+    SyntheDocumentState& state = StateOf(&doc);
+    if (state.soundPath != doc.m_strSoundPath)
+        ForgetOldSound(doc);
+    // Like the frame records they stand for, the curves keep what earlier resyntheses wrote
+    // outside the frames this one wrote.
+    SYNTHESISCURVES& kept = state.curves;
+    if (kept.Empty() || curves.Empty() || kept.frameStep != curves.frameStep ||
+        kept.frames.size() != curves.frames.size()) {
+        kept = std::move(curves);
+        return;
+    }
+    for (size_t k = 0; k < curves.frames.size(); ++k)
+        if (curves.Written(k))
+            kept.frames[k] = curves.frames[k];
+    kept.begin = std::min(kept.begin, curves.begin);
+    kept.end = std::max(kept.end, curves.end);
+}
+
+void CPageSynthe::FZeroRange(int& centre, int& rangePercent) const
+{
+    centre = m_nFZeroCentre;
+    rangePercent = m_nFZeroRangePercent;
+}
+
+void CPageSynthe::PlaySynthesized(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& targets)
+{
+    FollowActiveDocument();
+    if (Doc() != &doc)
+        return;
+    OnPlaySynthesized(&targets);
 }
 
 std::vector<SEGMENTATION>* CPageSynthe::DocumentOwnMarks(CQuavelonDoc& doc)
@@ -958,7 +989,7 @@ ResynthesisRequest CPageSynthe::Request() const
     return r;
 }
 
-void CPageSynthe::OnPlaySynthesized()
+void CPageSynthe::OnPlaySynthesized(const std::vector<SEGMENTITEM>* targets)
 {
     CQuavelonDoc* doc = Doc();
     if (!doc)
@@ -968,13 +999,19 @@ void CPageSynthe::OnPlaySynthesized()
                                     "Transfer box reload command)"));
         return;
     }
-    const ResynthesisRequest request = Request();
+    ResynthesisRequest request = Request();
+    std::vector<SEGMENTITEM> joined;
+    if (targets) {
+        joined = m_synthesisSegments.segments;
+        joined.insert(joined.end(), targets->begin(), targets->end());
+        request.segments = &joined;
+    }
     // The processed copy of the shown range, for the Lens page and the synthesis spectrogram.
     if (ResynthesisService().Available())
         if (CQuavelonView* view = View()) {
             uint32_t begin = 0, end = 0;
             view->GetDisplayRange(begin, end);
-            WriteProcessedCopy(begin, end);
+            WriteProcessedCopy(begin, end, request.segments);
         }
     ResynthesisService().Play(request);
 }

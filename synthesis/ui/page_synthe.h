@@ -148,7 +148,9 @@ public:
     // Selects a type (swatches repainted, its width shown) as the type buttons do.
     void SelectType(int type);
     // The handlers of the page's buttons.
-    void OnPlaySynthesized();
+    // "Play synthesize sound"; `targets`, when given, are played with the page's segments (the
+    // Annotation page's contours as Fo targets).
+    void OnPlaySynthesized(const std::vector<SEGMENTITEM>* targets = nullptr);
     void OnStopPlayback();
     void OnPlayOriginal();
     void OnSaveSynthesizedSpeech();
@@ -158,7 +160,7 @@ public:
     // Resynthesises [begin, end) of the document in front with the page's segments and settings into
     // its processed copy (m_workBuffer, the sound's format), which the Lens page and the synthesis
     // spectrogram show; false when nothing could be computed.
-    bool WriteProcessedCopy(uint32_t begin, uint32_t end);
+    bool WriteProcessedCopy(uint32_t begin, uint32_t end, const std::vector<SEGMENTITEM>* segments = nullptr);
     // The page's resynthesis settings over [begin, end) of the document in front.
     ResynthesisRequest RequestOver(uint32_t begin, uint32_t end) const;
     // The settings of an output computed whole (the processed copy, the batch stimuli): the period
@@ -248,6 +250,9 @@ public:
     SYNTHESISSEGMENTS& SynthesisSegments(CQuavelonDoc& doc) override;
     std::array<COLORREF, kSynthesisSegmentTypes>& SegmentColours() override { return m_synthesisSegments.colors; }
     const SYNTHESISCURVES* SynthesisCurves(const CQuavelonDoc& doc) const override;
+    void SetSynthesisCurves(CQuavelonDoc& doc, SYNTHESISCURVES curves) override;
+    void FZeroRange(int& centre, int& rangePercent) const override;
+    void PlaySynthesized(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& targets) override;
     void ForgetMorphWindows() override;
     std::vector<SEGMENTATION>* DocumentOwnMarks(CQuavelonDoc& doc) override;
     // A sound opened into the window in front: what was made on its old sound goes with it.

@@ -28,7 +28,7 @@ ResynthesisRequest CPageSynthe::RequestOver(uint32_t begin, uint32_t end) const
     return r;
 }
 
-bool CPageSynthe::WriteProcessedCopy(uint32_t begin, uint32_t end)
+bool CPageSynthe::WriteProcessedCopy(uint32_t begin, uint32_t end, const std::vector<SEGMENTITEM>* segments)
 {
     CQuavelonDoc* doc = Doc();
     if (!doc || end <= begin || doc->m_audio.m_nChannels != 1)
@@ -36,7 +36,7 @@ bool CPageSynthe::WriteProcessedCopy(uint32_t begin, uint32_t end)
     FollowActiveDocument();
     CAudioBuffer& audio = doc->m_audio;
     RESYNTHESISOUTPUT out;
-    if (!RenderResynthesis(audio, m_synthesisSegments.segments, WholeOutputSettings(RequestOver(begin, end)), begin,
+    if (!RenderResynthesis(audio, segments ? *segments : m_synthesisSegments.segments, WholeOutputSettings(RequestOver(begin, end)), begin,
                            end, out))
         return false;
     // The copy is in the sound's own format: 16-bit as it is, 8-bit offset by 128.

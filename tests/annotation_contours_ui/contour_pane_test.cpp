@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -25,6 +26,8 @@
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/layers_register.h"
 #include "synthesis/resynthesis_service.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/synthe_link.h"
 #include "tests/common/scripted_analysis.h"
 #include "tests/display_ui/pane_fixture.h"
 
@@ -698,6 +701,60 @@ TEST_F(ContourPaneTest, SyntheAndToBIAsThePageBuildsThem)
     EXPECT_EQ(m_page->m_bStructureOutside + m_page->m_bStructureInside, 2);
     EXPECT_TRUE(ps->isChecked());
     EXPECT_TRUE(bp->isChecked());
+}
+
+// "Synthe" runs the Synthesis page's Synthe: that page's speed, method and Fo range, its parameter
+// segments played with the contours as Fo targets.
+TEST_F(ContourPaneTest, SyntheRunsTheSynthesisPagesSyntheWithItsSettings)
+{
+    CSetupPage* synthesis = m_frame->GetPage(PAGE_SYNTHE);
+    ASSERT_NE(synthesis, nullptr);
+    auto* speed = synthesis->findChild<QSlider*>(QStringLiteral("IDC_2504"));
+    auto* centre = synthesis->findChild<QSpinBox*>(QStringLiteral("IDC_1359"));
+    auto* range = synthesis->findChild<QSpinBox*>(QStringLiteral("IDC_1361"));
+    auto* phase = synthesis->findChild<QRadioButton*>(QStringLiteral("IDC_1356"));
+    ASSERT_TRUE(speed && centre && range && phase);
+    speed->setValue(50);
+    centre->setValue(150);
+    range->setValue(40);
+    phase->click();
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    ASSERT_NE(synthe, nullptr);
+    synthe->SynthesisSegments(Doc()).segments.push_back(
+        SEGMENTITEM{.Type = SEGMENT_INTENSITY, .StartSampleIndex = 1000, .StartValue = 6, .EndSampleIndex = 9000,
+                    .EndValue = 6});
+
+    class Recorder final : public IResynthesisService {
+    public:
+        bool Available() const override { return false; }
+        bool Play(const ResynthesisRequest& r) override
+        {
+            ++plays;
+            request = r;
+            if (r.segments)
+                for (const SEGMENTITEM& s : *r.segments)
+                    types.push_back(s.Type);
+            return true;
+        }
+        bool Stop() override { return false; }
+        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return false; }
+        int plays = 0;
+        ResynthesisRequest request;
+        std::vector<int> types;
+    } recorder;
+    SetResynthesisService(&recorder);
+    Contours() = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1)};
+    const std::vector<SEGMENTITEM> contours = Contours();
+    ClickButton(CPageAnnotation::IDC_SYNTHE);
+    SetResynthesisService(nullptr);
+    EXPECT_EQ(recorder.plays, 1);
+    EXPECT_EQ(recorder.request.speedPercent, 50);
+    EXPECT_EQ(recorder.request.method, 1);
+    EXPECT_EQ(recorder.request.fzeroCentre, 150);
+    EXPECT_EQ(recorder.request.fzeroRangePercent, 40);
+    EXPECT_EQ(recorder.types, (std::vector<int>{SEGMENT_INTENSITY, SEGMENT_FZERO}));
+    EXPECT_EQ(Contours(), contours);
+    EXPECT_EQ(synthe->SynthesisSegments(Doc()).segments.size(), 1u);
 }
 
 TEST_F(ContourPaneTest, CtrlZUndoesThroughThePaneOnlyWhileContoursAreEdited)

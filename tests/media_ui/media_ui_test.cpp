@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWindow>
@@ -30,6 +31,7 @@
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_file.h"
+#include "audio_io/ui/page_play.h"
 #include "audio_io/ui/video_view.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/analysis_pane.h"
@@ -715,4 +717,122 @@ TEST_F(MediaUi, FolderConversionNeedsALockedFormatFirst)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/three.wav")));
     EXPECT_EQ(label->text(), QStringLiteral("End of conversion"));
     loader.m_bLockFormat = false;
+}
+
+// "Convert folder" over ".wav" files: a microphone take ("_mic" in its name) is not converted but
+// opened into the window in front and its shown range played through resynthesis; other WAVE files
+// are left alone.
+TEST_F(MediaUi, FolderConversionPlaysMicrophoneTakesThroughResynthesis)
+{
+    auto* page = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_NE(page, nullptr);
+    QDir(m_dir).mkpath(QStringLiteral("takes"));
+    const QString folder = Path("takes");
+    const QString take = folder + QStringLiteral("/day_mic1.wav");
+    ASSERT_TRUE(testkit::WriteWave16(take.toStdString(), testkit::Sine(300, 0.5, kRate), kRate));
+    ASSERT_TRUE(testkit::WriteWave16((folder + QStringLiteral("/other.wav")).toStdString(),
+                                     testkit::Sine(300, 0.2, kRate), kRate));
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return take; });
+    const QString played = Path("played.wav");
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    CMediaLoader& loader = CMediaLoader::Instance();
+    loader.m_bLockFormat = true;
+    loader.m_output = {kRate, 1, 16};
+    page->EnsureCreated();
+    QPushButton* convert = nullptr;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Convert folder"))
+            convert = b;
+    ASSERT_NE(convert, nullptr);
+    convert->click();
+    QApplication::processEvents();
+    qv::SelectOutputDevice(QString());
+    loader.m_bLockFormat = false;
+
+    EXPECT_EQ(QFileInfo(Doc().m_strSoundPath).fileName(), QStringLiteral("day_mic1.wav"));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate / 2));
+    // What was heard is the resynthesised take: 16-bit mono, about its length.
+    ASSERT_TRUE(QFileInfo::exists(played));
+    const double frames = double(QFileInfo(played).size() - 44) / 2.0;
+    EXPECT_NEAR(frames / (kRate / 2), 1.0, 0.15);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+// A video opened as the sound leaves its own sound audible: the Play page's Play plays the video's
+// soundtrack over the selection, not the samples the load made of it. Here the load keeps the
+// silent left channel; what is heard is the soundtrack, the right channel's tone in it. Once the
+// media page mutes the video (a resynthesised playback does), the samples are heard again.
+TEST_F(MediaUi, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
+{
+    {
+        QByteArray raw;
+        for (int k = 0; k < 20; ++k)
+            raw += QByteArray(64 * 48, char(FrameLevel(k)));
+        QFile f(Path("frames.gray"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(raw);
+    }
+    ASSERT_TRUE(Ffmpeg({"-f", "rawvideo", "-pix_fmt", "gray", "-s", "64x48", "-r", "10", "-i", Path("frames.gray"),
+                        "-f", "lavfi", "-i", "aevalsrc=0|0.5*sin(440*2*PI*t):s=8000:d=2", "-c:v", "mpeg4", "-q:v",
+                        "1", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-t", "2", Path("stereo.mov")}));
+    const QString clip = Path("stereo.mov");
+    CMediaLoader& loader = CMediaLoader::Instance();
+    loader.m_bLockFormat = true;
+    loader.m_output = {kRate, 1, 16};
+    loader.m_monoMix = qv::MonoMix::Left;
+    QString open = clip;
+    const bool opened = Doc().OpenSoundByPath(open);
+    loader.m_bLockFormat = false;
+    loader.m_monoMix = qv::MonoMix::Both;
+    ASSERT_TRUE(opened);
+    auto* avi = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_NE(avi, nullptr);
+    ASSERT_TRUE(avi->VideoView() && avi->VideoView()->HasMedia());
+    ASSERT_EQ(avi->VideoSound(), 1);
+    // The samples are the silent channel.
+    {
+        const auto* words = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+        int peak = 0;
+        for (uint32_t i = 0; i < Doc().m_audio.m_nValidFrames; ++i)
+            peak = std::max(peak, std::abs(int(words[i])));
+        ASSERT_LT(peak, 50);
+    }
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    CWaveView& layers = *m_split->GetLayerView();
+    layers.m_bSelectionActive = 1;
+    layers.m_nSelectLeft = layers.LeftMargin();
+    layers.m_nSelectRight = layers.LeftMargin() + 1;
+    layers.MoveSelection(kRate / 2, 3 * kRate / 2, 0);
+    m_split->GetAnalysisView()->m_bSelectionActive = 1;
+
+    // The peak of what the file device received.
+    const QString played = Path("played.wav");
+    const auto heardPeak = [&] {
+        QFile::remove(played);
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        play->findChild<QPushButton*>(QStringLiteral("IDC_142"))->click();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        QFile f(played);
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray bytes = f.readAll().mid(44);
+        const auto* words = reinterpret_cast<const int16_t*>(bytes.constData());
+        int peak = 0;
+        for (qsizetype i = 0; i < bytes.size() / 2; ++i)
+            peak = std::max(peak, std::abs(int(words[i])));
+        return peak;
+    };
+    // Half the right channel's tone (0.5 of full scale) in the mono mix of the soundtrack.
+    EXPECT_GT(heardPeak(), 5000);
+    // The Play page's Synthe plays the resynthesis with the video muted; the samples are heard after.
+    qv::SelectOutputDevice(QStringLiteral("file:") + Path("synthe.wav"));
+    play->findChild<QPushButton*>(QStringLiteral("IDC_153"))->click();
+    QApplication::processEvents();
+    qv::SelectOutputDevice(QString());
+    EXPECT_EQ(avi->VideoSound(), 0);
+    EXPECT_LT(heardPeak(), 50);
 }

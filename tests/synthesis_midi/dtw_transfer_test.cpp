@@ -232,37 +232,65 @@ TEST(DtwTransfer, ExplicitRangesPlaceMarksAndLayersFromTheGivenOrigins)
     const std::vector<int16_t> tail = testkit::Silence(0.5, rate);
     speech.insert(speech.end(), tail.begin(), tail.end());
     const uint32_t unitStart = 8000, unitEnd = 8000 + n;
+    const double start = double(unitStart) / rate, end = double(unitEnd) / rate;
 
     std::vector<SEGMENTATION> marks = {{3200, 0, 0, -1, -1, 0}};
+    // The rendering's layers as the speech synthesis fills them: phones on layer 1, a word on
+    // layer 2; layer 0 holds a unit of its own.
     CLayerBank layers;
-    layers[0].Add(Segment("_", 0.0, 0.2));
-    layers[0].Add(Segment("a", 0.2, 0.5));
-    layers[0].Add(Segment("b", 0.5, double(n) / rate));
-    std::vector<SEGMENTATION> outMarks;
-    CLayerBank outLayers;
-    DTWANNOTATIONS from{&marks, nullptr, nullptr, &layers, 1};
-    DTWANNOTATIONS to{&outMarks, nullptr, nullptr, &outLayers, 1};
-    DTWPLACEMENT place;
-    place.stepMs = 20;
-    place.layerOrigin = unitStart;
-    place.placementOrigin = unitEnd;
+    layers[0].Add(Segment("x", 0.2, 0.5));
+    layers[1].Add(Segment("_", 0.0, 0.2));
+    layers[1].Add(Segment("a", 0.2, 0.5));
+    layers[1].Add(Segment("b", 0.5, double(n) / rate));
+    layers[2].Add(Segment("w", 0.5, 0.7));
     const uint32_t margin = 4000;
-    QString error;
-    ASSERT_TRUE(TransferSegmentationByDtw({View(s), uint32_t(rate), 0, n},
-                                          {View(speech), uint32_t(rate), unitStart - margin, unitEnd + margin}, place,
-                                          from, to, &error))
-        << error.toStdString();
-    // The mark lands on the same stretch of the speech, within a frame.
-    ASSERT_EQ(outMarks.size(), 1u);
-    EXPECT_NEAR(outMarks[0].position, int32_t(unitStart + 3200), 320);
-    // The leading pause is not copied; the units land on the speech, their ends within the unit.
-    ASSERT_EQ(outLayers[0].GetSize(), 2);
-    EXPECT_EQ(outLayers[0][0].text, "a");
-    EXPECT_NEAR(ReadTimeText(outLayers[0][0].start), double(unitStart) / rate + 0.2, 0.021);
-    EXPECT_EQ(outLayers[0][1].text, "b");
-    for (const TABLEITEM& item : outLayers[0]) {
-        EXPECT_GE(ReadTimeText(item.start), double(unitStart) / rate - 1e-9);
-        EXPECT_LE(ReadTimeText(item.end), double(unitEnd) / rate + 1e-9);
+    struct Case {
+        const char* what;
+        uint32_t targetEnd;
+        double moved; // how much earlier the segments after the pause land
+    };
+    for (const Case& c : {Case{"the target range reaches past the unit", unitEnd + margin, 0.2},
+                          Case{"the target range ends with the unit", unitEnd, 0.0}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<SEGMENTATION> outMarks;
+        CLayerBank outLayers;
+        DTWANNOTATIONS from{&marks, nullptr, nullptr, &layers, 3};
+        DTWANNOTATIONS to{&outMarks, nullptr, nullptr, &outLayers, 3};
+        DTWPLACEMENT place;
+        place.stepMs = 20;
+        place.layerOrigin = unitStart;
+        place.placementOrigin = unitEnd;
+        QString error;
+        ASSERT_TRUE(TransferSegmentationByDtw({View(s), uint32_t(rate), 0, n},
+                                              {View(speech), uint32_t(rate), unitStart - margin, c.targetEnd},
+                                              place, from, to, &error))
+            << error.toStdString();
+        // The mark lands on the same stretch of the speech, within a frame.
+        ASSERT_EQ(outMarks.size(), 1u);
+        EXPECT_NEAR(outMarks[0].position, int32_t(unitStart + 3200), 320);
+        // The layer before the phones keeps its place.
+        ASSERT_EQ(outLayers[0].GetSize(), 1);
+        EXPECT_NEAR(ReadTimeText(outLayers[0][0].start), start + 0.2, 0.021);
+        if (c.moved > 0) {
+            // The opening pause is not copied; the phones after it and the word on the next layer
+            // move earlier by its length.
+            ASSERT_EQ(outLayers[1].GetSize(), 2);
+            EXPECT_EQ(outLayers[1][0].text, "a");
+            EXPECT_NEAR(ReadTimeText(outLayers[1][0].start), start + 0.2 - c.moved, 0.021);
+            EXPECT_EQ(outLayers[1][1].text, "b");
+            EXPECT_NEAR(ReadTimeText(outLayers[1][1].start), start + 0.5 - c.moved, 0.021);
+        } else {
+            ASSERT_EQ(outLayers[1].GetSize(), 3);
+            EXPECT_EQ(outLayers[1][0].text, "_");
+            EXPECT_NEAR(ReadTimeText(outLayers[1][1].start), start + 0.2, 0.021);
+        }
+        ASSERT_EQ(outLayers[2].GetSize(), 1);
+        EXPECT_NEAR(ReadTimeText(outLayers[2][0].start), start + 0.5 - c.moved, 0.021);
+        for (int l = 0; l < 3; ++l)
+            for (const TABLEITEM& item : outLayers[l]) {
+                EXPECT_GE(ReadTimeText(item.start), start - 1e-9);
+                EXPECT_LE(ReadTimeText(item.end), end + 1e-9);
+            }
     }
 }
 

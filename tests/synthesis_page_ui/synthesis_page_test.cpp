@@ -20,6 +20,8 @@
 
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_playback_link.h"
+#include "app/ui/links/synthe_link.h"
+#include "platform/wave_device.h"
 #include "platform/profile.h"
 #include "datafiles/data_file_text.h"
 #include "app/ui/pane_paint_context.h"
@@ -819,4 +821,78 @@ TEST_F(SynthesisPageTest, ResynthesisKeepsTheZoom)
     const SYNTHESISCURVES* curves = m_page->SynthesisCurves(Doc());
     ASSERT_NE(curves, nullptr);
     EXPECT_EQ(curves->end, end);
+}
+
+namespace {
+// The Fo of the middle of a 16-bit mono WAVE file, by autocorrelation over 60 to 500 Hz.
+double PlayedFZero(const QString& path, int rate)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll().mid(44);
+    const auto* words = reinterpret_cast<const int16_t*>(bytes.constData());
+    const int n = int(bytes.size() / 2);
+    const int span = rate / 10, from = n / 2 - span / 2;
+    if (from < rate / 50 || from + span + rate / 60 >= n)
+        return 0;
+    std::vector<double> c(size_t(rate / 60 + 2), 0.0);
+    double best = 0;
+    for (int l = rate / 500; l <= rate / 60 + 1; ++l) {
+        double r = 0, e0 = 0, e1 = 0;
+        for (int i = from; i < from + span; ++i) {
+            r += double(words[i]) * words[i + l];
+            e0 += double(words[i]) * words[i];
+            e1 += double(words[i + l]) * words[i + l];
+        }
+        c[size_t(l)] = e0 > 0 && e1 > 0 ? r / std::sqrt(e0 * e1) : 0;
+        best = std::max(best, c[size_t(l)]);
+    }
+    // The period is the first peak nearly as high as the highest (its multiples are as high).
+    for (int l = rate / 500 + 1; l <= rate / 60; ++l)
+        if (c[size_t(l)] >= 0.9 * best && c[size_t(l)] >= c[size_t(l - 1)] && c[size_t(l)] >= c[size_t(l + 1)])
+            return double(rate) / l;
+    return 0;
+}
+} // namespace
+
+// The Play page's "Synthe" resynthesises the selection with the Synthesis page's parameter segments
+// of the document, as that page's own Play does: a 300 Hz Fo segment over the 200 Hz voice is heard
+// at 300 Hz. The targets it followed become the document's synthesis curves, which the pane draws
+// with the Play page in front.
+TEST_F(SynthesisPageTest, PlayPageSynthePlaysTheSelectionWithTheParameterSegments)
+{
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    Segs().push_back(SEGMENTITEM{.Type = SEGMENT_FZERO, .StartSampleIndex = 2205, .StartValue = 300,
+                                 .EndSampleIndex = 2 * kRate - 2205, .EndValue = 300});
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    Layers().m_bSelectionActive = 1;
+    Layers().m_nSelectLeft = Layers().LeftMargin();
+    Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+    Layers().MoveSelection(8000, 20000, 0);
+    View().m_bSelectionActive = 1;
+    int b = 0, e = 0;
+    ASSERT_TRUE(View().GetSelectionSamples(b, e));
+    ASSERT_LT(b, e);
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    ASSERT_NE(synthe, nullptr);
+    ASSERT_EQ(synthe->SynthesisCurves(Doc()), nullptr);
+
+    QPushButton* button = play->findChild<QPushButton*>(QStringLiteral("IDC_153"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    QApplication::processEvents();
+    qv::SelectOutputDevice(QString());
+    EXPECT_EQ(CSetupPage::Active(), play);
+    EXPECT_NEAR(PlayedFZero(played, kRate), 300.0, 15.0);
+
+    const SYNTHESISCURVES* curves = synthe->SynthesisCurves(Doc());
+    ASSERT_NE(curves, nullptr);
+    const size_t k = size_t((b + e) / 2) / curves->frameStep;
+    ASSERT_TRUE(curves->Written(k));
+    EXPECT_EQ(curves->frames[k].nTargetFZero, 300);
 }

@@ -454,7 +454,7 @@ TEST_F(SynthesisWindowsTest, DataFileOfAWindowNotInFrontHoldsItsOwnSegments)
 // The page's Play button resynthesises the shown range, and the pane then draws the target Fo that
 // the resynthesis followed: here the Fo segment's 300 Hz brought to 200 Hz by the Fo range transform,
 // in the Fo segments' colour. Each window shows the curves of its own document's resynthesis, in front
-// or not, and only while the page is in front.
+// or not, and keeps them when another page comes to the front.
 TEST_F(SynthesisWindowsTest, PlayDrawsTheTargetCurvesOfItsOwnDocument)
 {
     RecordingResynthesis recorder;
@@ -493,5 +493,6 @@ TEST_F(SynthesisWindowsTest, PlayDrawsTheTargetCurvesOfItsOwnDocument)
     EXPECT_EQ(columnsOnTarget(m_second).first, 0);
     EXPECT_GT(columnsOnTarget(m_first).first, width * 9 / 10);
     Leave();
-    EXPECT_EQ(columnsOnTarget(m_first).first, 0);
+    EXPECT_GT(columnsOnTarget(m_first).first, width * 9 / 10);
+    EXPECT_EQ(columnsOnTarget(m_second).first, 0);
 }

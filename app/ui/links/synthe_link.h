@@ -23,10 +23,20 @@ public:
     virtual SYNTHESISSEGMENTS& SynthesisSegments(CQuavelonDoc& doc) = 0;
     // The colours of the ten segment types, the same for every document.
     virtual std::array<COLORREF, kSynthesisSegmentTypes>& SegmentColours() = 0;
-    // The synthesis curves of doc's last resynthesis on the page (target Fo, target intensity, local
-    // rate and pause per analysis frame), drawn over its pane while the page is in front; null when
-    // there are none or the page is away.
+    // The synthesis curves of doc's last overlap-add resynthesis (target Fo, target intensity, local
+    // rate and pause per analysis frame), drawn over its pane whichever page is in front; null when
+    // there are none.
     virtual const SYNTHESISCURVES* SynthesisCurves(const CQuavelonDoc& doc) const { return nullptr; }
+    // Every overlap-add resynthesis of doc (the Play and Align pages' playbacks too) leaves here the
+    // targets it wrote, which become doc's synthesis curves.
+    virtual void SetSynthesisCurves(CQuavelonDoc& doc, SYNTHESISCURVES curves) {}
+    // The page's Fo range transform (centre in Hz, range in percent), which every overlap-add
+    // resynthesis reads.
+    virtual void FZeroRange(int& centre, int& rangePercent) const {}
+    // The page's Synthe command run on doc: the analysis pane's selection (else the shown range)
+    // resynthesised at the page's speed, by its method and with its Fo range, the page's parameter
+    // segments and `targets` (further segments of types 0 to 9) applied together.
+    virtual void PlaySynthesized(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& targets) {}
     // Forgets the chosen morphing source and target windows.
     virtual void ForgetMorphWindows() = 0;
     // The chosen morphing source (source true) or target window, null when none; and choosing one (the
