@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include "display/ui/screen_image_export.h"
+#include "alignment/ui/page_align.h"
 #include "app/ui/page_index.h"
 #include "audio_io/ui/document_playback.h"
 #include "datafiles/ui/page_transfer.h"
@@ -368,6 +370,43 @@ TEST_F(PaneInputTest, WLoopsTheStretchBetweenTheMarksUntilStop)
     const qint64 frames = PlayedFrames();
     EXPECT_GE(frames, 3 * 2205) << "the stretch was played more than once";
     EXPECT_LT(clock.elapsed(), 10000) << "Stop ended the loop";
+}
+
+// W plays each pass as the Align page's Play does, at the page's speed: at 50 % the first pass is
+// twice the stretch long, so what follows the stretch's length in the file is still the slowed first
+// pass, not the stretch's own samples again. The Play page's slowed playback takes no part.
+TEST_F(PaneInputTest, WLoopsAtTheAlignPagesSpeed)
+{
+    Doc().m_audio.SegmentationMarks = {Mark(5000), Mark(7205), Mark(30000)};
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    auto* speed = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN)->findChild<QSlider*>(
+        QStringLiteral("IDC_%1").arg(CPageAlign::IDC_SPEED));
+    ASSERT_NE(speed, nullptr);
+    speed->setValue(50);
+    Doc().m_bSlowPlayback = 0;
+    Send(QEvent::MouseMove, Qt::NoButton, XOf(6000) + 1, Qt::NoButton);
+    QFile::remove(Played());
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &View(), [&] {
+        if (PlayedFrames() >= 2205 + 600 || clock.elapsed() > 10000)
+            CDocumentPlayback::Stop(&Doc());
+    });
+    poll.start(20);
+    Key(Qt::Key_W);
+    poll.stop();
+    speed->setValue(100);
+    ASSERT_GE(PlayedFrames(), 2205 + 500);
+    QFile played(Played());
+    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
+    const QByteArray bytes = played.readAll().mid(44);
+    const auto* out = reinterpret_cast<const int16_t*>(bytes.constData());
+    const int16_t* source = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+    int same = 0;
+    for (int k = 0; k < 500; ++k)
+        same += out[2205 + k] == source[5000 + k] ? 1 : 0;
+    EXPECT_LT(same, 250) << "the stretch started again after its own length: it was played at 100 %";
 }
 
 // The Fo settings of the per-range record under the pointer become the sound's current ones (the
