@@ -780,8 +780,9 @@ TEST_F(TextPage, SegAsksToResampleWithTheNarrowBandSpectrogramOff)
 
     auto* seg = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_2482"));
     ASSERT_NE(seg, nullptr);
-    for (const int answer : {qv::IDNO}) {
+    for (const int answer : {qv::IDNO, qv::IDYES}) {
         QString path = sound;
+        Doc().SetModifiedFlag(false); // the run before changed the layers: nothing to save
         ASSERT_TRUE(Doc().OpenSoundByPath(path));
         ASSERT_EQ(Doc().m_audio.m_nSampleRate, 44100u);
         Doc().m_audio.m_nLanguageIndex = voiceIndex;
