@@ -1993,10 +1993,13 @@ TEST_F(AlignPage, AlignTextOverTenSecondsRefusesBeforeTheLayersAreMade)
                              Layers().m_layerShortNames[2]};
     m_align->m_pTextWindow->SetText(QStringLiteral("one two three four five"));
     qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO); // 10 kHz: no resampling
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3176"))->click();
-    ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
-    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("Speech segment 1 is too long (10 sec max)!")))
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("The 10000 Hz sampling frequency is too low/high.")))
         << qv::MessageLog::Messages()[0].toStdString();
+    EXPECT_TRUE(qv::MessageLog::Messages()[1].startsWith(QStringLiteral("Speech segment 1 is too long (10 sec max)!")))
+        << qv::MessageLog::Messages()[1].toStdString();
     for (int L = 0; L < 3; ++L) {
         EXPECT_TRUE(Doc().m_audio.LayerTables[L].IsEmpty());
         EXPECT_EQ(Layers().m_layerShortNames[size_t(L)], names[L]);
