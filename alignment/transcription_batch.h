@@ -11,13 +11,14 @@
 
 namespace qv::tools {
 
-// The speech stretches of [begin, end): the range is cut into 20 ms steps, a step is a pause when
-// its level is more than 35 dB under the loudest step (or under -60 dB full scale); a pause is a run
-// of more than c steps (c = pauseMs / 20) in which the pause share of the c-step window reaches
-// percentage. The stretches are the spans between consecutive pauses, with the range's start and
-// end counting as pauses where speech touches them, as [start, end) sample ranges in time order.
-std::vector<std::pair<uint32_t, uint32_t>> FindSpeechStretches(const PcmChannelView& view, uint32_t rate,
-                                                               uint32_t begin, uint32_t end, int pauseMs,
+// The speech stretches of a range classified into steps of stepSamples (frameTypes: 0 a pause,
+// anything else speech; the steps are read as 20 ms long): with c = rate x pauseMs / (stepSamples x
+// 1000) steps, a pause is a run of more than c windows of c steps whose pause share exceeds
+// percentage; it runs from its start step + c / 2 + c / 2 to its end step + c / 2. The stretches are
+// the spans between consecutive pauses, as [start, end) in milliseconds from the range's start, in
+// time order. Speech before the first pause or after the last has no stretch.
+std::vector<std::pair<uint32_t, uint32_t>> FindSpeechStretches(const std::vector<int32_t>& frameTypes,
+                                                               uint32_t rate, uint32_t stepSamples, int pauseMs,
                                                                int percentage);
 
 // The sound files transcribed with a chosen one: every file of its folder with the same extension

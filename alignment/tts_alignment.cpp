@@ -47,6 +47,27 @@ void NarrowToSpeech(const PcmChannelView& view, uint32_t rate, uint32_t& begin, 
     end = e;
 }
 
+void RefineUnitAtPauses(const DTWALIGNMENT& alignment, int is, int ie, int unit, int unitCount, int stepMs,
+                        int pauseGapMs, int& js, int& je)
+{
+    if (is >= ie || stepMs <= 0)
+        return;
+    const int columns = int(std::min(alignment.frameMap.size(), alignment.frameMapLast.size()));
+    for (int i = std::max(is, 0); i < ie && i < columns; ++i) {
+        const int r = alignment.frameMap[size_t(i)];
+        const int last = alignment.frameMapLast[size_t(i)];
+        if (last < r)
+            continue; // the path marks no cell of this column
+        const int n = last - r + 1;
+        if (n * stepMs < pauseGapMs)
+            continue;
+        if ((i - is) * stepMs < pauseGapMs && unit == 1)
+            js = r + n;
+        else if ((ie - i) * stepMs < pauseGapMs && unit == unitCount - 2)
+            je = r;
+    }
+}
+
 std::vector<TTSTEXTSPAN> SpansFromLayer(const CLayerTable& layer, uint32_t rate)
 {
     std::vector<TTSTEXTSPAN> spans;
@@ -64,18 +85,6 @@ PcmChannelView ViewOf(const std::vector<int16_t>& s)
     v.data = reinterpret_cast<const uint8_t*>(s.data());
     v.frames = uint32_t(s.size());
     return v;
-}
-
-// The synthesis' frame map, read as target frames for source frames i and i + 1: a gap between them
-// of more than one frame is a stretch of the recording that stands still against the synthesis.
-int64_t MappedSample(const DTWALIGNMENT& a, int64_t sourceSample)
-{
-    const int64_t p = MapSourceSample(a, sourceSample, true);
-    if (p == -1)
-        return a.target.begin;
-    if (p == -2)
-        return a.target.end;
-    return p;
 }
 
 } // namespace
@@ -123,7 +132,14 @@ bool AlignTextBySynthesis(const PcmChannelView& speech, uint32_t rate, const std
         }
         if (progress)
             progress(n, text);
-        NarrowToSpeech(speech, rate, begin, end);
+        if (settings.narrowToSpeech) {
+            uint32_t b = begin, e = end;
+            settings.narrowToSpeech(b, e);
+            if (b < e && e <= speech.frames) {
+                begin = b;
+                end = e;
+            }
+        }
 
         qv::SpeechOutput spoken;
         QString why;
@@ -161,6 +177,7 @@ bool AlignTextBySynthesis(const PcmChannelView& speech, uint32_t rate, const std
         dtw.stepMs = settings.stepMs;
         dtw.bandMinHz = settings.bandMinHz;
         dtw.bandMaxHz = settings.bandMaxHz;
+        dtw.closingFrame = true;
         DTWALIGNMENT alignment;
         if (!AlignByDtw({ViewOf(spoken.samples), spoken.rate, s0, s1}, {speech, rate, begin, end}, dtw,
                         alignment, &why))
@@ -175,25 +192,23 @@ bool AlignTextBySynthesis(const PcmChannelView& speech, uint32_t rate, const std
                     continue;
                 const int64_t us = TimeToSample(ReadTimeText(unit.start), spoken.rate);
                 const int64_t ue = TimeToSample(ReadTimeText(unit.end), spoken.rate);
-                if (ue <= int64_t(s0) || us >= int64_t(s1))
+                // A unit wholly before the synthesised speech (the synthesis' opening silence) has no
+                // frame; one that starts in it counts from the first frame.
+                if (ue <= int64_t(s0))
                     continue;
-                int64_t ts = MappedSample(alignment, std::max<int64_t>(us, s0));
-                int64_t te = MappedSample(alignment, std::min<int64_t>(ue, s1 - 1));
+                const int64_t is = (std::max<int64_t>(us, s0) - s0) / alignment.sourceStep;
+                const int64_t ie = (ue - s0) / alignment.sourceStep;
+                // The units that reach past the last frame end the layer.
+                if (is >= alignment.nS || ie >= alignment.nS)
+                    break;
+                int js = alignment.frameMap[size_t(is)], je = alignment.frameMap[size_t(ie)];
                 // A long stretch of the recording standing still against the synthesis near the edge of
                 // the second or the last-but-one unit is a pause the synthesis did not make: the boundary
                 // moves past it.
-                const int is = int((std::max<int64_t>(us, s0) - s0) / alignment.sourceStep);
-                const int ie = std::min(int((std::min<int64_t>(ue, s1 - 1) - s0) / alignment.sourceStep),
-                                        alignment.nS - 1);
-                for (int i = is; i < ie; ++i) {
-                    const int run = alignment.frameMap[size_t(i + 1)] - alignment.frameMap[size_t(i)] - 1;
-                    if (run * settings.stepMs < settings.pauseGapMs)
-                        continue;
-                    if ((i - is) * settings.stepMs < settings.pauseGapMs && u == 1)
-                        ts = begin + int64_t(alignment.frameMap[size_t(i + 1)]) * stepT;
-                    else if ((ie - i) * settings.stepMs < settings.pauseGapMs && u == units.GetSize() - 2)
-                        te = begin + int64_t(alignment.frameMap[size_t(i)] + 1) * stepT;
-                }
+                RefineUnitAtPauses(alignment, int(is), int(ie), u, units.GetSize(), settings.stepMs,
+                                   settings.pauseGapMs, js, je);
+                const int64_t ts = int64_t(begin) + int64_t(js) * stepT;
+                const int64_t te = int64_t(begin) + int64_t(je) * stepT;
                 if (te - ts < int64_t(settings.minSamples))
                     continue;
                 TABLEITEM item = unit;

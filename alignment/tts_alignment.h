@@ -25,6 +25,9 @@ struct TTSALIGNSETTINGS {
     int pauseGapMs = 100; // a stretch of the recording standing still this long moves an edge boundary
     double maxSegmentSeconds = 10.0;
     uint32_t minSamples = 50; // shorter units are dropped
+    // Narrows a segment's range to where its speech starts and ends before it is aligned (the caller's
+    // speech-limit search); empty: the segment's range is aligned as it stands.
+    std::function<void(uint32_t& begin, uint32_t& end)> narrowToSpeech;
 };
 
 // One text segment of the recording: its text and its range in sample frames.
@@ -46,6 +49,17 @@ QString StripTextForSynthesis(const QString& text);
 // [begin, end) narrowed to the speech it holds: the first and last 10 ms windows whose level is
 // within 35 dB of the loudest window of the range (and above a floor of -60 dB full scale).
 void NarrowToSpeech(const PcmChannelView& view, uint32_t rate, uint32_t& begin, uint32_t& end);
+
+struct DTWALIGNMENT;
+
+// The target frames of a synthesised unit spanning source frames is..ie (unit `unit` of `unitCount`
+// in its layer), moved past a pause of the recording that the synthesis did not make: for each source
+// frame i from is to ie - 1 whose column of the path holds a run of n target frames from r with
+// n x stepMs at least pauseGapMs, the second unit's start becomes r + n when column i lies less than
+// pauseGapMs after its start; else the last-but-one unit's end becomes r when column i lies less than
+// pauseGapMs before its end. js and je come in as the mapped frames and go out refined.
+void RefineUnitAtPauses(const DTWALIGNMENT& alignment, int is, int ie, int unit, int unitCount, int stepMs,
+                        int pauseGapMs, int& js, int& je);
 
 // Aligns every span with its synthesis. False with a message when nothing could be done (unknown
 // voice, no sound, a failed analysis); a segment over the length limit stops the run with a warning

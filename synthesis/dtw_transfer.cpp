@@ -122,8 +122,9 @@ bool AlignByDtw(const DTWSOUND& source, const DTWSOUND& target, const DTWSETTING
     const int targetMs = settings.stepMs > 0 ? settings.stepMs : DefaultStepMs(fft, target.rate);
     const uint32_t sourceStep = std::max<uint32_t>(1, uint32_t(uint64_t(sourceMs) * source.rate / 1000));
     const uint32_t targetStep = std::max<uint32_t>(1, uint32_t(uint64_t(targetMs) * target.rate / 1000));
-    const int64_t nS = (source.end - source.begin) / sourceStep;
-    const int64_t nT = (target.end - target.begin) / targetStep;
+    const int64_t closing = settings.closingFrame ? 1 : 0;
+    const int64_t nS = (source.end - source.begin) / sourceStep + closing;
+    const int64_t nT = (target.end - target.begin) / targetStep + closing;
     if (nS < 1 || nT < 1)
         return Fail(error, QStringLiteral("The source or target range is too short."));
 
@@ -195,10 +196,12 @@ bool AlignByDtw(const DTWSOUND& source, const DTWSOUND& target, const DTWSETTING
 
     // The path back from the last cell; each source frame maps to the earliest target frame of its row
     // on the path (the path walks each row from right to left, so the last visit is the earliest).
-    std::vector<int32_t> map(size_t(nS), 0);
+    std::vector<int32_t> map(size_t(nS), 0), last(size_t(nS), -1);
     int64_t i = nS - 1, j = nT - 1;
     while (i >= 1 && j >= 1) {
         map[size_t(i)] = int32_t(j);
+        if (last[size_t(i)] < 0)
+            last[size_t(i)] = int32_t(j);
         switch (choice[size_t(i) * size_t(nT) + size_t(j)]) {
         case FROM_DIAGONAL: --i, --j; break;
         case FROM_LEFT: --j; break;
@@ -212,7 +215,10 @@ bool AlignByDtw(const DTWSOUND& source, const DTWSOUND& target, const DTWSETTING
     alignment.targetStep = targetStep;
     alignment.nS = int(nS);
     alignment.nT = int(nT);
+    // The walk ends on the border; of the border only the corner counts as on the path.
+    last[0] = std::max(last[0], 0);
     alignment.frameMap = std::move(map);
+    alignment.frameMapLast = std::move(last);
     alignment.ratio = double(target.end - target.begin) / double(source.end - source.begin);
     return true;
 }

@@ -46,13 +46,19 @@ struct DTWSETTINGS {
     int bandMaxHz = 0;  // 0 and 0: all bands
     // The largest grid accepted, in bytes (0: three quarters of the memory available now).
     uint64_t maxGridBytes = 0;
+    // Frame counts of range / step + 1 (the frame that starts within the last step of the range counts),
+    // as the alignment of a synthesised segment frames its ranges; off: range / step.
+    bool closingFrame = false;
 };
 
 struct DTWALIGNMENT {
     DTWSOUND source, target; // the sample data is not owned
     uint32_t sourceStep = 1, targetStep = 1; // samples per frame
     int nS = 0, nT = 0;                      // frames of each range
-    std::vector<int32_t> frameMap;           // target frame of each source frame
+    std::vector<int32_t> frameMap;           // target frame of each source frame (the first on the path)
+    // The last target frame on the path in each source frame's column, -1 where the path marks no cell
+    // of the column: frameMap[i]..frameMapLast[i] is the column's run.
+    std::vector<int32_t> frameMapLast;
     double ratio = 1.0;                      // target range length / source range length
 };
 

@@ -775,20 +775,26 @@ void CPageAlign::OnSaveTextFile()
         m_chooseFile ? m_chooseFile(true, filter) : QFileDialog::getSaveFileName(this, QString(), suggested, filter);
     if (path.isEmpty())
         return;
+    // The file and the window get the text without its separators.
+    if (m_pTextWindow)
+        m_pTextWindow->SetText(CAlignedText::WithoutSeparators(m_pTextWindow->Text()));
     if (SaveTextQuiet(path)) {
         if (doc)
             doc->m_strTextFilePath = path;
         if (m_pTextWindow) {
-            // The file holds the text without separators; the window then shows the text built from
-            // the layers again, with the unaligned rest of a loaded text after it.
+            // Then the text with its annotations is generated from the layers again ("List"), with the
+            // unaligned rest of a loaded text kept after it. Layers without segments leave the window's
+            // text as it is.
             bool layersHoldText = false;
             for (int L = 0; doc && L < kLayerCount && !layersHoldText; ++L)
                 layersHoldText = !doc->m_audio.LayerTables[L].IsEmpty();
-            if (layersHoldText && m_bTextEditable) {
-                m_pTextWindow->SetText(CAlignedText::WithoutSeparators(m_pTextWindow->Text()));
+            if (layersHoldText) {
                 RegenerateTextKeepingTail(0);
-                m_pTextWindow->SetCaret(0);
+                if (!g_AlignedText.isEmpty())
+                    m_pTextWindow->Edit()->ColorizeAlignedText();
+                m_pTextWindow->Edit()->viewport()->update();
             }
+            m_pTextWindow->SetCaret(0);
             m_pTextWindow->Edit()->document()->setModified(false);
             // The window names the file its text was saved to.
             m_pTextWindow->setWindowTitle(path);

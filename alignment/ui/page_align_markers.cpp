@@ -149,9 +149,10 @@ void CPageAlign::PlayMarkerIntervalLoop()
         return;
     doc->m_audio.m_nLoopStart = begin;
     doc->m_audio.m_nLoopEnd = end;
-    const int speed = doc->m_bSlowPlayback ? play->Speed() : 100;
-    // Each pass plays the stretch once; one that was not heard to its end (Stop, Escape, a device
+    // The stretch is heard as the page's own Play plays: through the resynthesis at the page's speed
+    // and method. Each pass plays it once; one that was not heard to its end (Stop, Escape, a device
     // that would not start) ends the loop.
+    const int speed = m_nPlaybackSpeed;
     bool again = false;
     do {
         again = play->PlayDocumentRangeAtSpeed(doc, doc->m_audio.m_nLoopStart, doc->m_audio.m_nLoopEnd, speed);

@@ -19,6 +19,7 @@
 #include "alignment/ui/page_text.h"
 #include "alignment/ui/text_window.h"
 #include "alignment/ui/tts_align_command.h"
+#include "analysis/pause_classification.h"
 #include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
@@ -303,6 +304,11 @@ bool CPageAlign::SegmentAndTranscribe()
     // A recogniser that cannot run is named before layer 1 is touched or anything is asked.
     if (!RecogniserReady())
         return false;
+    // With text in the window of the Transcribe mode, the transcriptions of layer 1 are about to go:
+    // the user is warned; whatever the answer, layer 1 goes to the undo bank before it is emptied.
+    if (m_pTextWindow && m_pTextWindow->Text().size() > 1 && m_nTextMode == 0)
+        qv::QvMessageBox(QStringLiteral("Warning! All trancriptions on Layer %1 will be erased!").arg(1),
+                         qv::MB_YESNO | qv::MB_ICONWARNING);
     // The stretches: the segments of layer 1 when it holds any, else the speech between the pauses
     // of the chosen scope. They are kept aside in memory: no other layer is used as scratch space.
     std::vector<std::pair<uint32_t, uint32_t>> stretches;
@@ -312,9 +318,6 @@ bool CPageAlign::SegmentAndTranscribe()
             if (item.text != u"_")
                 stretches.push_back({TimeToSample(ReadTimeText(item.start), rate),
                                      TimeToSample(ReadTimeText(item.end), rate)});
-        if (qv::QvMessageBox(QStringLiteral("Warning! All trancriptions on Layer %1 will be erased!").arg(1),
-                             qv::MB_YESNO | qv::MB_ICONWARNING) != qv::IDYES)
-            return false;
     } else {
         uint32_t begin = 0, end = audio.m_nValidFrames;
         CQuavelonView* view = GetActiveAnalysisView();
@@ -322,8 +325,28 @@ bool CPageAlign::SegmentAndTranscribe()
             audio.GetViewSelection(begin, end);
         else if (m_nSegmentScope == 1 && view)
             view->GetDisplayRange(begin, end);
-        stretches = FindSpeechStretches(audio.ChannelView(audio.m_nAnalysisChannel), rate, begin, end,
-                                        m_nPauseDurationMs, m_nPausePercentage);
+        // 20 ms steps labelled by their spectral spread and intensity against the page's pause sigma
+        // and intensity; the whole range is measured, whatever the analysis pane shows.
+        CPauseData steps;
+        ClassifyPauseFrames(steps, audio, nullptr, 20, int(begin), int(end), m_nPauseSigma, m_nPauseIntensity);
+        for (const auto& [s, e] : FindSpeechStretches(steps.frameTypes, rate, uint32_t(std::max(steps.step, 0)),
+                                                      m_nPauseDurationMs, m_nPausePercentage))
+            stretches.push_back({begin + uint32_t(uint64_t(s) * rate / 1000),
+                                 std::min(end, begin + uint32_t(uint64_t(e) * rate / 1000))});
+        // The text is the stretches' now: its separators go and the page turns to Align mode; every
+        // layer is a text layer shown in the rows.
+        if (m_pTextWindow)
+            m_pTextWindow->Edit()->RemoveAllSeparators();
+        OnAlignMode();
+        pane->ClearSelection();
+        pane->ResortLayers();
+        for (int L = 0; L < kLayerCount; ++L) {
+            pane->Layer(L).Rank = 1;
+            pane->Layer(L).View = 1;
+        }
+        m_bTextWindowShown = 1;
+        m_bConcordanceShown = 0;
+        pane->RedrawLayerRows();
     }
     if (stretches.empty()) {
         qv::QvMessageBox(

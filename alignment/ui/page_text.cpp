@@ -29,6 +29,7 @@
 
 #include "alignment/band_minima.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/links/statistics_link.h"
 #include "app/ui/links/stress_group_link.h"
 #include "app/ui/links/transfer_link.h"
@@ -630,7 +631,15 @@ void CPageText::OnSegmentTextLayer()
     request.fftSize = 1 << std::clamp(m_nTargetLogNbPoint, 6, 14);
     request.stepMs = m_nResolution;
     request.pauseGapMs = m_nPauseGap;
-    if (!AlignTextOnActiveDocument(request))
+    // The narrow-band spectrogram is off while the segmentation reads the sound, and back on after.
+    IAnnotationPageLink* annotation = Link<IAnnotationPageLink>();
+    const bool spectroOff = annotation && annotation->NarrowBandSpectroShown();
+    if (spectroOff)
+        annotation->ToggleSpectroDisplay();
+    const bool aligned = AlignTextOnActiveDocument(request);
+    if (spectroOff && !annotation->NarrowBandSpectroShown())
+        annotation->ToggleSpectroDisplay();
+    if (!aligned)
         return;
     // After the segmentation no layer is the current one.
     if (CWaveView* pane = GetActiveLayerView())

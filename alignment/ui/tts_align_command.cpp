@@ -5,6 +5,7 @@
 #include "app/audio_buffer.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/avi_link.h"
 #include "app/ui/links/statistics_link.h"
 #include "app/ui/links/text_segmentation_link.h"
 #include "app/ui/quavelon_doc.h"
@@ -38,6 +39,29 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
         return false;
     }
     CAudioBuffer& audio = doc->m_audio;
+    std::vector<TTSTEXTSPAN> spans = request.spans;
+    // Far from the rates the band analysis suits, the sound may first be read again in the media
+    // page's output format; the spans follow it to the new rate.
+    const uint32_t rateBefore = audio.m_nSampleRate;
+    if (rateBefore < 16000 || rateBefore > 32000) {
+        const QString question =
+            QStringLiteral("The %1 Hz sampling frequency is too low/high.\nSegmentation may not be optimal.\nResample?")
+                .arg(rateBefore);
+        if (qv::QvMessageBox(question, qv::MB_YESNO | qv::MB_ICONQUESTION) == qv::IDYES)
+            if (IAviPageLink* media = Link<IAviPageLink>())
+                if (media->ReloadCurrentSoundFile()) {
+                    doc = GetActiveQuavelonDoc();
+                    pane = GetActiveLayerView();
+                    if (!doc || !pane || !doc->m_audio.HasSound())
+                        return false;
+                    const uint32_t rateAfter = doc->m_audio.m_nSampleRate;
+                    for (TTSTEXTSPAN& span : spans) {
+                        span.begin = uint32_t(uint64_t(span.begin) * rateAfter / rateBefore);
+                        span.end = uint32_t(uint64_t(span.end) * rateAfter / rateBefore);
+                    }
+                }
+    }
+    CAudioBuffer& sound = doc->m_audio;
     TTSALIGNSETTINGS settings;
     settings.voice = DocumentVoice(*doc);
     if (settings.voice.isEmpty())
@@ -47,17 +71,19 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
     settings.fftSize = request.fftSize;
     settings.stepMs = request.stepMs;
     settings.pauseGapMs = request.pauseGapMs;
+    // Each segment narrowed by the speech-limit search (the Statistics page's AutoLimit rules it).
+    settings.narrowToSpeech = [doc](uint32_t& begin, uint32_t& end) { NarrowSegmentToSpeech(*doc, begin, end); };
 
     // A first segment too long for the synthesis would leave nothing aligned: refused before
     // anything is asked or a layer is touched.
-    for (size_t n = 0; n < request.spans.size(); ++n) {
-        const TTSTEXTSPAN& span = request.spans[n];
+    for (size_t n = 0; n < spans.size(); ++n) {
+        const TTSTEXTSPAN& span = spans[n];
         const QString text = StripTextForSynthesis(span.text).trimmed();
-        const uint32_t begin = std::min(span.begin, audio.m_nValidFrames);
-        const uint32_t end = std::min(span.end, audio.m_nValidFrames);
+        const uint32_t begin = std::min(span.begin, sound.m_nValidFrames);
+        const uint32_t end = std::min(span.end, sound.m_nValidFrames);
         if (text.isEmpty() || text == u"_" || end <= begin)
             continue;
-        if (double(end - begin) > settings.maxSegmentSeconds * audio.m_nSampleRate) {
+        if (double(end - begin) > settings.maxSegmentSeconds * sound.m_nSampleRate) {
             qv::QvMessageBox(QStringLiteral("Speech segment %1 is too long (%2 sec max)!\nSplit it into shorter "
                                             "segments. The layers are unchanged.")
                                  .arg(n + 1)
@@ -70,7 +96,7 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
 
     bool holdsSegments = false;
     for (int L = 0; L < 3; ++L)
-        holdsSegments |= !audio.LayerTables[L].IsEmpty();
+        holdsSegments |= !sound.LayerTables[L].IsEmpty();
     if (holdsSegments &&
         qv::QvMessageBox(
             QStringLiteral("The phones, words and sentences of the text go to layers 1, 2 and 3, which "
@@ -87,7 +113,7 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
         // The Statistics page's status field names the segment being spoken.
         IStatisticsPageLink* statistics = Link<IStatisticsPageLink>();
         ok = AlignTextBySynthesis(
-            audio.ChannelView(audio.m_nAnalysisChannel), audio.m_nSampleRate, request.spans, settings, result,
+            sound.ChannelView(sound.m_nAnalysisChannel), sound.m_nSampleRate, spans, settings, result,
             &error, [&operation] { return operation.Started() && operation.Pump(); },
             [statistics](size_t, const QString& text) {
                 if (statistics)
@@ -110,10 +136,10 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
                          qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
-    audio.UndoLayerTables = audio.LayerTables;
+    sound.UndoLayerTables = sound.LayerTables;
     for (int L = 0; L < 3; ++L)
-        audio.LayerTables[L].Copy(result.layers[L]);
-    FillLayerPauses(audio.LayerTables, 3, audio.m_nSampleRate, audio.m_nValidFrames);
+        sound.LayerTables[L].Copy(result.layers[L]);
+    FillLayerPauses(sound.LayerTables, 3, sound.m_nSampleRate, sound.m_nValidFrames);
     const char* names[] = {"Phone", "Word", "Sentence"};
     for (int L = 0; L < 3; ++L) {
         const QString name = QString::fromLatin1(names[L]);
@@ -148,7 +174,8 @@ void NarrowSegmentToSpeech(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end)
     if (end <= begin)
         return;
     SpeechLimitOptions options;
-    options.autoLimit = true;
+    const IStatisticsPageLink* statistics = Link<IStatisticsPageLink>();
+    options.autoLimit = statistics ? statistics->AutoLimit() : true;
     options.resolutionMs =
         qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), options.resolutionMs);
     uint32_t s = begin, e = end;

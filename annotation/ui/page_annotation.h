@@ -333,7 +333,8 @@ public:
     // "Spectro" (2247): the narrow-band spectrogram under the Fo curve on or off; with Ctrl the
     // Fo scale of the second harmonic. Leaving it restores the pane's spectrogram mode and Fo scale.
     void OnSpectro(bool ctrlHeld);
-    void ToggleSpectroDisplay() { OnSpectro(false); }
+    void ToggleSpectroDisplay() override { OnSpectro(false); }
+    bool NarrowBandSpectroShown() const override { return m_bNarrowBandShown != 0; }
     int m_bNarrowBandShown = 0;
     int m_nSavedSpectroValue = 1; // the pane's automatic Fo scale while the narrow band is shown
     int m_nSavedSpectroMode = 0;  // the pane's spectrogram mode while the narrow band is shown

@@ -59,7 +59,7 @@ public:
     bool SetMediaSection() override;
     // Loads the main frame's current sound file again, converted to the page's output format, and
     // empties the parameter segments and text items; false (the sound kept) when it cannot be read.
-    bool ReloadCurrentSoundFile();
+    bool ReloadCurrentSoundFile() override;
     // "Start": asks for a file and shows its video from start to end in a window of its own.
     bool OnStartButton();
     // "Test": asks for a file and shows 10 % to 11 % of it, then its frame at 10 % until Escape

@@ -1283,6 +1283,64 @@ std::vector<int16_t> BurstsAndPauses(int rate)
 
 } // namespace
 
+// "Auto segment" on an empty layer 1: the pauses come from the steps labelled by their spectral
+// spread and intensity, and the speech between two pauses is transcribed stretch by stretch (none
+// before the first pause or after the last). With text in the window the erase warning is asked; No
+// still runs. Afterwards the page is in Align mode, its radios, check 1493 and flag agreeing, and
+// every layer is a text layer shown in the rows.
+TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
+{
+    std::vector<int16_t> sound;
+    const std::pair<bool, double> parts[] = {{true, 0.4}, {false, 1.0}, {true, 0.6}, {false, 1.0},
+                                             {true, 0.6}, {false, 1.0}, {true, 0.4}};
+    for (const auto& [tone, seconds] : parts) {
+        const std::vector<int16_t> part = tone ? testkit::Sine(180.0, seconds, int(kRate)) : testkit::Silence(seconds, int(kRate));
+        sound.insert(sound.end(), part.begin(), part.end());
+    }
+    const QString path = QDir(m_dir).filePath(QStringLiteral("stretches.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), sound, int(kRate), 1));
+    QString opened = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    Doc().m_audio.ClearAllLayers();
+    Layers().Layer(40).View = 0;
+    Layers().Layer(41).Rank = 0;
+    m_align->m_pTextWindow->SetText(QStringLiteral("some$ typed text"));
+    m_align->m_bConcordanceShown = 1;
+    auto* box = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1493"));
+    auto* alignRadio = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_MODE_ALIGN));
+    auto* transcribeRadio =
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_MODE_TRANSCRIBE));
+    ASSERT_TRUE(box && alignRadio && transcribeRadio);
+    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+    qputenv("FAKE_RECOGNISER", "ok");
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO); // the erase warning: the run goes on
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1952"))->click();
+    qunsetenv("FAKE_RECOGNISER");
+    ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("Warning! All trancriptions on Layer 1 will be erased!"));
+    // Two stretches between the three pauses: each transcribed once into layer 1.
+    int bonjour = 0;
+    for (const TABLEITEM& item : Doc().m_audio.LayerTables[0])
+        bonjour += item.text == u"bonjour" ? 1 : 0;
+    EXPECT_EQ(bonjour, 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(m_align->m_nTextMode, 1);
+    EXPECT_EQ(m_align->m_bOnTheFly, 0);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(alignRadio->isChecked());
+    EXPECT_FALSE(transcribeRadio->isChecked());
+    EXPECT_EQ(m_align->m_pTextWindow->Edit()->m_nTextMode, 1);
+    for (int L = 0; L < kLayerCount; ++L) {
+        EXPECT_EQ(Layers().Layer(L).View, 1) << L;
+        EXPECT_EQ(Layers().Layer(L).Rank, 1) << L;
+    }
+    EXPECT_EQ(m_align->m_bTextWindowShown, 1);
+    EXPECT_EQ(m_align->m_bConcordanceShown, 0);
+}
+
 // Ctrl + Transcribe: every sound of the chosen file's folder and type is transcribed into a data file
 // beside it; MP3 and MP4 sounds are read through the media decoder and their WAVE file is written
 // too. The open document is left as it is.
@@ -1481,6 +1539,28 @@ TEST_F(AlignPage, SavingTheTextWritesItWithoutSeparatorsAndRebuildsTheWindow)
     EXPECT_TRUE(shown.trimmed().endsWith(QStringLiteral("four five"))) << shown.toStdString();
     EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(shown));
     EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
+    EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), out);
+}
+
+// Save with no segment in any layer: the window's text loses its separators as the file does and is
+// otherwise kept; the window is named after the file and its text is no longer modified.
+TEST_F(AlignPage, SavingTheTextWithoutLayersStripsTheWindowAndNamesIt)
+{
+    Doc().m_audio.ClearAllLayers();
+    m_align->m_pTextWindow->SetText(QStringLiteral("one$ two$ three four"));
+    m_align->m_pTextWindow->Edit()->document()->setModified(true);
+    const QString out = QDir(m_dir).filePath(QStringLiteral("typed-saved.txt"));
+    m_align->m_chooseFile = [&](bool, const QString&) { return out; };
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1264"))->click();
+    QFile saved(out);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(saved.readAll()).contains(u'$'));
+    const QString shown = m_align->m_pTextWindow->Text();
+    EXPECT_FALSE(shown.contains(u'$')) << shown.toStdString();
+    EXPECT_EQ(shown.simplified(), QStringLiteral("one two three four"));
+    EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), out);
+    EXPECT_EQ(Doc().m_strTextFilePath, out);
+    EXPECT_FALSE(m_align->m_pTextWindow->Edit()->document()->isModified());
 }
 
 // Transcribing on the fly under headers of any length: a translation names its layer "D-NL", a
@@ -1913,10 +1993,13 @@ TEST_F(AlignPage, AlignTextOverTenSecondsRefusesBeforeTheLayersAreMade)
                              Layers().m_layerShortNames[2]};
     m_align->m_pTextWindow->SetText(QStringLiteral("one two three four five"));
     qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO); // 10 kHz: no resampling
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3176"))->click();
-    ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
-    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("Speech segment 1 is too long (10 sec max)!")))
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("The 10000 Hz sampling frequency is too low/high.")))
         << qv::MessageLog::Messages()[0].toStdString();
+    EXPECT_TRUE(qv::MessageLog::Messages()[1].startsWith(QStringLiteral("Speech segment 1 is too long (10 sec max)!")))
+        << qv::MessageLog::Messages()[1].toStdString();
     for (int L = 0; L < 3; ++L) {
         EXPECT_TRUE(Doc().m_audio.LayerTables[L].IsEmpty());
         EXPECT_EQ(Layers().m_layerShortNames[size_t(L)], names[L]);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,9 @@
 #include "alignment/ui/page_text.h"
 #include "alignment/ui/text_window.h"
 #include "annotation/highlight.h"
+#include "annotation/ui/page_annotation.h"
+#include "app/media_loading.h"
+#include "app/time_format.h"
 #include "app/ui/page_index.h"
 #include "datafiles/data_file_text.h"
 #include "display/ui/render_annotations.h"
@@ -29,6 +33,7 @@
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "platform/wave_device.h"
+#include "tests/common/english_voice.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -758,4 +763,120 @@ TEST_F(TextPage, BlockPlaybackPlaysThePaneSelectionAndSlowFollowsTheDocument)
     EXPECT_TRUE(m_page->OnPlayBlock());
     slow->setChecked(false);
     EXPECT_TRUE(m_page->OnPlayBlock());
+}
+
+// "Seg" on a 44.1 kHz recording: the resampling question is asked with the narrow-band spectrogram
+// switched off, which comes back on after the run. No segments the sound at its own rate; Yes reads
+// the sound file again in the media page's output format and segments that.
+TEST_F(TextPage, SegAsksToResampleWithTheNarrowBandSpectrogramOff)
+{
+    const QString voice = testkit::EnglishVoice();
+    ASSERT_FALSE(voice.isEmpty()) << "no English eSpeak NG voice";
+    qv::SpeechOutput spoken;
+    ASSERT_TRUE(qv::SpeakToMemory(voice, QStringLiteral("Good morning everybody"), -2, spoken));
+    ASSERT_EQ(spoken.rate, 22050u);
+    std::vector<int16_t> speech = testkit::Silence(0.3, 44100);
+    for (int16_t v : spoken.samples)
+        speech.insert(speech.end(), 2, v);
+    const std::vector<int16_t> tail = testkit::Silence(0.3, 44100);
+    speech.insert(speech.end(), tail.begin(), tail.end());
+    const QString sound = QDir(m_dir).filePath(QStringLiteral("speech44.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), speech, 44100, 1));
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const qv::PcmFormat savedOutput = loader.m_output;
+    loader.m_output = {16000, 1, 16};
+    loader.m_bLockFormat = false;
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    int voiceIndex = -1;
+    for (size_t k = 0; k < voices.size(); ++k)
+        if (voices[k].identifier == voice)
+            voiceIndex = int(k);
+    ASSERT_GE(voiceIndex, 0);
+
+    auto* seg = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_2482"));
+    ASSERT_NE(seg, nullptr);
+    for (const int answer : {qv::IDNO, qv::IDYES}) {
+        QString path = sound;
+        Doc().SetModifiedFlag(false); // the run before changed the layers: nothing to save
+        ASSERT_TRUE(Doc().OpenSoundByPath(path));
+        ASSERT_EQ(Doc().m_audio.m_nSampleRate, 44100u);
+        Doc().m_audio.m_nLanguageIndex = voiceIndex;
+        CLayerBank& layers = Doc().m_audio.LayerTables;
+        for (int L = 0; L < 6; ++L)
+            layers[L].RemoveAll();
+        const double seconds = double(speech.size()) / 44100.0;
+        Add(layers[5], "0.000", qPrintable(QString::number(seconds, 'f', 3)), QStringLiteral("Good morning everybody"));
+        // The Annotation page's Spectro shows the narrow-band spectrogram.
+        m_frame->SetActivePage(PAGE_ANNOTATION);
+        QApplication::processEvents();
+        auto* annotation = m_frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+        ASSERT_NE(annotation, nullptr);
+        auto* spectro = annotation->findChild<QAbstractButton*>(QStringLiteral("IDC_2247"));
+        ASSERT_NE(spectro, nullptr);
+        if (!annotation->NarrowBandSpectroShown())
+            spectro->click();
+        ASSERT_TRUE(annotation->NarrowBandSpectroShown());
+        m_frame->SetActivePage(PAGE_TEXT);
+        QApplication::processEvents();
+        auto* textLayers = m_page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_TEXT_LAYER));
+        ASSERT_NE(textLayers, nullptr);
+        const int entry = textLayers->findData(5);
+        ASSERT_GE(entry, 0);
+        textLayers->setCurrentIndex(entry);
+        emit textLayers->activated(entry);
+        ASSERT_EQ(m_page->m_nTextLayer, 5);
+
+        // The boxes of the run: the question answered as the case says, the spectrogram's state noted.
+        QStringList asked;
+        std::vector<bool> spectroShown;
+        qv::MessageLog::StopRecording();
+        const qv::MessagePresenter before = qv::SetMessagePresenter(
+            [&](const QString& text, unsigned flags, const QString&) {
+                asked << text;
+                spectroShown.push_back(annotation->NarrowBandSpectroShown());
+                if (text.contains(QStringLiteral("Resample?")))
+                    return answer;
+                if (text.contains(QStringLiteral("Replace them?")))
+                    return int(qv::IDYES);
+                return (flags & qv::MB_YESNO) ? int(qv::IDNO) : int(qv::IDOK);
+            });
+        seg->click();
+        QApplication::processEvents();
+        qv::SetMessagePresenter(before);
+        qv::MessageLog::StartRecording();
+
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked[0], QStringLiteral("The 44100 Hz sampling frequency is too low/high.\nSegmentation may "
+                                           "not be optimal.\nResample?"));
+        EXPECT_FALSE(spectroShown[0]);
+        EXPECT_TRUE(annotation->NarrowBandSpectroShown());
+        EXPECT_EQ(Doc().m_audio.m_nSampleRate, answer == qv::IDYES ? 16000u : 44100u);
+        ASSERT_GE(layers[1].GetSize(), 3) << asked.join(QStringLiteral(" | ")).toStdString();
+        int words = 0;
+        double first = 1e9, last = 0;
+        for (const TABLEITEM& w : layers[1])
+            if (w.text != u"_") {
+                ++words;
+                first = std::min(first, ReadTimeText(w.start));
+                last = std::max(last, ReadTimeText(w.end));
+            }
+        EXPECT_EQ(words, 3);
+        if (answer == qv::IDNO) {
+            // The Statistics page's AutoLimit is off: the segment is aligned as it stands, silences
+            // included.
+            EXPECT_EQ(first, 0.0);
+            // For the next run it is on: the speech-limit search narrows the segment to its speech.
+            m_frame->SetActivePage(PAGE_STATISTICS);
+            QApplication::processEvents();
+            auto* autoLimit = m_frame->findChild<QCheckBox*>(QStringLiteral("autoLimit"));
+            ASSERT_NE(autoLimit, nullptr);
+            autoLimit->setChecked(true);
+        } else {
+            EXPECT_GE(first, 0.25);
+            EXPECT_LE(last, seconds - 0.25);
+        }
+    }
+    if (auto* autoLimit = m_frame->findChild<QCheckBox*>(QStringLiteral("autoLimit")))
+        autoLimit->setChecked(false);
+    loader.m_output = savedOutput;
 }

@@ -25,43 +25,44 @@ void Append(std::vector<int16_t>& s, const std::vector<int16_t>& more)
     s.insert(s.end(), more.begin(), more.end());
 }
 
-TEST(SpeechStretches, PausesAndTheEdgesOfTheRangeBoundTheStretches)
+// Steps of 20 ms (320 samples at 16 kHz), given as '0' (pause) and '1' (speech). With a shortest
+// pause of 100 ms a pause window is c = 5 steps; a pause needs more than c windows whose pause share
+// exceeds the percentage, and its times carry the windows' half-width c / 2 = 2 steps.
+std::vector<int32_t> Steps(std::initializer_list<std::pair<char, int>> runs)
 {
-    const int rate = 16000;
-    std::vector<int16_t> s = testkit::Sine(200, 0.6, rate); // speech from the very first sample
-    Append(s, testkit::Silence(0.6, rate));
-    Append(s, testkit::Sine(300, 1.0, rate)); // from 1.2 to 2.2 s
-    Append(s, testkit::Silence(0.6, rate));
-    Append(s, testkit::Sine(250, 0.6, rate)); // up to the last sample
-    const auto stretches = FindSpeechStretches(View(s), rate, 0, uint32_t(s.size()), 250, 50);
-    ASSERT_EQ(stretches.size(), 3u);
-    EXPECT_EQ(stretches[0].first, 0u);
-    EXPECT_NEAR(double(stretches[0].second) / rate, 0.6, 0.2);
-    EXPECT_NEAR(double(stretches[1].first) / rate, 1.2, 0.2);
-    EXPECT_NEAR(double(stretches[1].second) / rate, 2.2, 0.2);
-    EXPECT_NEAR(double(stretches[2].first) / rate, 2.8, 0.2);
-    EXPECT_EQ(stretches[2].second, uint32_t(s.size()));
+    std::vector<int32_t> out;
+    for (const auto& [kind, count] : runs)
+        out.insert(out.end(), size_t(count), kind == '0' ? 0 : 1);
+    return out;
+}
 
-    // A pause shorter than the minimum cuts nothing, and leading silence gives no stretch (a pause
-    // too close to the end to be measured stays in the last stretch).
-    std::vector<int16_t> t = testkit::Silence(0.6, rate);
-    Append(t, testkit::Sine(200, 0.6, rate));
-    Append(t, testkit::Silence(0.1, rate));
-    Append(t, testkit::Sine(200, 0.6, rate));
-    Append(t, testkit::Silence(0.6, rate));
-    const auto one = FindSpeechStretches(View(t), rate, 0, uint32_t(t.size()), 250, 50);
-    ASSERT_EQ(one.size(), 1u);
-    EXPECT_NEAR(double(one[0].first) / rate, 0.6, 0.2);
-    EXPECT_EQ(one[0].second, uint32_t(t.size()));
-    EXPECT_TRUE(FindSpeechStretches(View(t), rate, 10, 10, 250, 50).empty());
-
-    // A short utterance with no pause at all is one stretch; a silent range has none.
-    const std::vector<int16_t> word = testkit::Sine(220, 0.8, rate);
-    const auto whole = FindSpeechStretches(View(word), rate, 0, uint32_t(word.size()), 250, 50);
-    ASSERT_EQ(whole.size(), 1u);
-    EXPECT_EQ(whole[0], std::make_pair(0u, uint32_t(word.size())));
-    const std::vector<int16_t> quiet = testkit::Silence(2.0, rate);
-    EXPECT_TRUE(FindSpeechStretches(View(quiet), rate, 0, uint32_t(quiet.size()), 250, 50).empty());
+TEST(SpeechStretches, TheSpansBetweenTwoPausesOfTheClassifiedSteps)
+{
+    using Spans = std::vector<std::pair<uint32_t, uint32_t>>;
+    struct Case {
+        const char* what;
+        std::vector<int32_t> steps;
+        Spans expected; // milliseconds from the range's start
+    };
+    const Case cases[] = {
+        // The opening pause (steps 0..19) ends when the window at step 18 holds 2 pause steps of 5:
+        // (18 + 2) x 20 = 400 ms. The second starts at the window of step 38 (3 pause steps of 5):
+        // (38 + 2 + 2) x 20 = 840 ms.
+        {"two pauses", Steps({{'0', 20}, {'1', 20}, {'0', 20}, {'1', 20}}), Spans{{400, 840}}},
+        {"three pauses", Steps({{'0', 20}, {'1', 20}, {'0', 20}, {'1', 20}, {'0', 20}, {'1', 20}}),
+         Spans{{400, 840}, {1200, 1640}}},
+        // Windows over a pause of c steps exceed the percentage only c / 2 + 1 times: no pause.
+        {"pause of c steps", Steps({{'0', 20}, {'1', 20}, {'0', 5}, {'1', 20}, {'0', 20}, {'1', 20}}),
+         Spans{{400, 1340}}},
+        {"speech before the first and after the last pause", Steps({{'1', 20}, {'0', 20}, {'1', 20}}), Spans{}},
+        {"no step", {}, Spans{}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindSpeechStretches(c.steps, 16000, 320, 100, 50), c.expected) << c.what;
+    // The percentage: with 80 %, the window of step 38 (60 %) opens no pause yet; that of step 39
+    // (80 %) is not above it either, the one of step 40 (100 %) is.
+    EXPECT_EQ(FindSpeechStretches(Steps({{'0', 20}, {'1', 20}, {'0', 20}, {'1', 20}}), 16000, 320, 100, 80),
+              (Spans{{360, 880}}));
 }
 
 TEST(BatchFiles, SameExtensionAnyCaseAndTheSourceIsNeverAnOutput)

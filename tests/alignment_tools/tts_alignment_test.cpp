@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "alignment/tts_alignment.h"
+#include "synthesis/dtw_transfer.h"
 #include "common/english_voice.h"
 #include "common/signal_kit.h"
 #include "platform/speech_voices.h"
@@ -151,4 +152,76 @@ TEST(TtsAlignment, WordBoundariesLandOnTheSpeechAt16And44kHz)
     }
 }
 
+// The path of a hand-made alignment: columns 0..9; column 3 stands still over rows 3..12 (a run of
+// 10 frames, 100 ms at 10 ms frames), the other columns hold one row each, diagonal before the run
+// and diagonal after it.
+DTWALIGNMENT PathWithRunAtColumn3()
+{
+    DTWALIGNMENT a;
+    a.nS = 10;
+    a.nT = 20;
+    a.frameMap = {0, 1, 2, 3, 13, 14, 15, 16, 17, 18};
+    a.frameMapLast = {0, 1, 2, 12, 13, 14, 15, 16, 17, 18};
+    return a;
+}
+
+// A range aligned with itself: the path is the diagonal, one cell per column (the border columns
+// included: the corner is on the path), and with the closing frame there is one frame more than
+// whole steps fit in the range.
+TEST(TtsAlignment, ARangeAlignedWithItselfFollowsTheDiagonal)
+{
+    const int rate = 16000;
+    std::vector<int16_t> s = testkit::Sine(200, 0.3, rate);
+    const std::vector<int16_t> noise = testkit::Noise(0.3, rate, 8000);
+    s.insert(s.end(), noise.begin(), noise.end());
+    const std::vector<int16_t> high = testkit::Sine(1500, 0.3, rate);
+    s.insert(s.end(), high.begin(), high.end());
+    DTWSETTINGS settings;
+    settings.fftSize = 256;
+    settings.stepMs = 10;
+    settings.closingFrame = true;
+    const uint32_t end = uint32_t(s.size()) - 50; // 89 whole steps of 160 samples and a part
+    DTWALIGNMENT a;
+    ASSERT_TRUE(AlignByDtw({View(s), uint32_t(rate), 0, end}, {View(s), uint32_t(rate), 0, end}, settings, a));
+    EXPECT_EQ(a.nS, int(end / 160) + 1);
+    ASSERT_EQ(a.frameMapLast.size(), a.frameMap.size());
+    for (int i = 0; i < a.nS; ++i) {
+        EXPECT_EQ(a.frameMap[size_t(i)], i) << i;
+        EXPECT_EQ(a.frameMapLast[size_t(i)], i) << i;
+    }
+}
+
+// The run of a column counts all its frames (n = 10 is 100 ms, exactly the gap): the second unit's
+// start moves to the row after the run, the last-but-one unit's end to the run's first row; a run
+// too far from the edge, a run one frame short of the gap, another unit of the layer or an empty
+// unit leave both edges.
+TEST(TtsAlignment, PauseRefinementMovesTheEdgeUnitsPastTheRun)
+{
+    struct Case {
+        const char* what;
+        int is, ie, unit, unitCount, pauseGapMs;
+        bool shortRun;
+        int js, je; // expected, from js = 100 and je = 200 coming in
+    };
+    const Case cases[] = {
+        {"second unit, run at its start", 2, 8, 1, 5, 100, false, 13, 200},
+        {"second unit, run as far from its start as the gap", 0, 8, 1, 5, 30, false, 100, 200},
+        {"last but one, run near its end", 0, 4, 3, 5, 100, false, 100, 3},
+        {"last but one, run as far from its end as the gap", 0, 8, 3, 5, 50, false, 100, 200},
+        {"first unit", 2, 8, 0, 5, 100, false, 100, 200},
+        {"run of 9 frames is under the gap", 2, 8, 1, 5, 100, true, 100, 200},
+        {"empty unit", 3, 3, 1, 5, 100, false, 100, 200},
+    };
+    for (const Case& c : cases) {
+        DTWALIGNMENT a = PathWithRunAtColumn3();
+        if (c.shortRun)
+            a.frameMapLast[3] = 11;
+        int js = 100, je = 200;
+        RefineUnitAtPauses(a, c.is, c.ie, c.unit, c.unitCount, 10, c.pauseGapMs, js, je);
+        EXPECT_EQ(js, c.js) << c.what;
+        EXPECT_EQ(je, c.je) << c.what;
+    }
+}
+
 } // namespace
+

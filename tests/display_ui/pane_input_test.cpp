@@ -2,16 +2,20 @@
 // pages that edit them, the selection played on release, the play keys and the wheel, the play
 // cursor's moves and the time scale's origin.
 #include <QAction>
+#include <algorithm>
+#include <cmath>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include "display/ui/screen_image_export.h"
+#include "alignment/ui/page_align.h"
 #include "app/ui/page_index.h"
 #include "audio_io/ui/document_playback.h"
 #include "datafiles/ui/page_transfer.h"
@@ -368,6 +372,53 @@ TEST_F(PaneInputTest, WLoopsTheStretchBetweenTheMarksUntilStop)
     const qint64 frames = PlayedFrames();
     EXPECT_GE(frames, 3 * 2205) << "the stretch was played more than once";
     EXPECT_LT(clock.elapsed(), 10000) << "Stop ended the loop";
+}
+
+// W plays each pass as the Align page's Play does, at the page's speed. The stretch's level grows
+// from its start to its end: at 50 % the first pass is twice the stretch long, so the frames after
+// the stretch's length are still the louder part of the first pass, where a pass at 100 % would
+// start again quietly. The Play page's slowed playback takes no part.
+TEST_F(PaneInputTest, WLoopsAtTheAlignPagesSpeed)
+{
+    std::vector<int16_t> ramp(2 * 22050);
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        const double rise = std::clamp((double(i) - 5000.0) / 2205.0, 0.0, 1.0);
+        ramp[i] = int16_t(std::lround((1000.0 + 11000.0 * rise) * std::sin(2.0 * M_PI * 220.0 * double(i) / 22050.0)));
+    }
+    LoadSamples(ramp, 22050, "ramp.wav");
+    Paint();
+    Doc().m_audio.SegmentationMarks = {Mark(5000), Mark(7205), Mark(30000)};
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    auto* speed = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN)->findChild<QSlider*>(
+        QStringLiteral("IDC_%1").arg(CPageAlign::IDC_SPEED));
+    ASSERT_NE(speed, nullptr);
+    speed->setValue(50);
+    Doc().m_bSlowPlayback = 0;
+    Send(QEvent::MouseMove, Qt::NoButton, XOf(6000) + 1, Qt::NoButton);
+    QFile::remove(Played());
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &View(), [&] {
+        if (PlayedFrames() >= 2205 + 600 || clock.elapsed() > 10000)
+            CDocumentPlayback::Stop(&Doc());
+    });
+    poll.start(20);
+    Key(Qt::Key_W);
+    poll.stop();
+    speed->setValue(100);
+    ASSERT_GE(PlayedFrames(), 2600);
+    QFile played(Played());
+    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
+    const QByteArray bytes = played.readAll().mid(44);
+    const auto* out = reinterpret_cast<const int16_t*>(bytes.constData());
+    auto rms = [out](int from, int to) {
+        double sum = 0;
+        for (int k = from; k < to; ++k)
+            sum += double(out[k]) * out[k];
+        return std::sqrt(sum / (to - from));
+    };
+    EXPECT_GT(rms(2300, 2600), rms(1800, 2100)) << "the stretch started again after its own length";
 }
 
 // The Fo settings of the per-range record under the pointer become the sound's current ones (the

@@ -18,6 +18,10 @@ public:
     // The document's contours are emptied (an annotated file is opened into it); the undo copy keeps
     // them, so Ctrl Z or the Undo button brings them back.
     virtual void ClearContours(CQuavelonDoc& doc) = 0;
+    // Whether the analysis pane shows the page's narrow-band spectrogram (its Spectro toggle is on).
+    virtual bool NarrowBandSpectroShown() const { return false; }
+    // The page's Spectro toggle: the narrow-band spectrogram is switched off when shown, else on.
+    virtual void ToggleSpectroDisplay() {}
     // The page's box shows whether the layer pane links its layers' segments.
     virtual void ShowSegmentSync(bool on) = 0;
     // Colours, widths and names of the contour types and of the prosodic structure.

@@ -23,4 +23,6 @@ public:
     virtual void SetSoundOnly(int on) = 0;
     // The video's own sound is kept.
     virtual void SetVideoSound(int on) = 0;
+    // The current sound file loaded again in the page's output format; false when it could not be.
+    virtual bool ReloadCurrentSoundFile() { return false; }
 };
