@@ -3,6 +3,7 @@
 #include "alignment/band_minima.h"
 #include "analysis/pause_classification.h"
 #include "app/audio_buffer.h"
+#include "app/ui/layer_title_undo.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/statistics_link.h"
@@ -110,7 +111,9 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
                          qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
+    const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
     audio.UndoLayerTables = audio.LayerTables;
+    audio.m_bUndoBankFilled = true;
     for (int L = 0; L < 3; ++L)
         audio.LayerTables[L].Copy(result.layers[L]);
     FillLayerPauses(audio.LayerTables, 3, audio.m_nSampleRate, audio.m_nValidFrames);
@@ -123,6 +126,7 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
         pane->m_tagNames[size_t(L)] = name;
         pane->Layer(L).Rank = 0;
     }
+    KeepLayerTitlesForUndo(*pane, titlesBefore);
     ShowRewrittenLayers(*doc, *pane, 3);
     if (!result.warning.isEmpty())
         qv::QvMessageBox(result.warning, qv::MB_OK | qv::MB_ICONWARNING);
