@@ -29,6 +29,7 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "app/ui/layer_title_undo.h"
 #include "app/media_loading.h"
 #include "app/wave_file.h"
 #include "datafiles/data_file_text.h"
@@ -233,6 +234,7 @@ bool CPageAlign::TranscribeRange(QString* failure)
     }
     // The layers before the transcription stay in the undo bank (a stretch-by-stretch run keeps the
     // layers from before its first stretch there).
+    const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
     if (!failure)
         audio.CopyLayersToUndoBank();
     m_strWhisperLanguage = m_strWhisperLanguage.toUpper();
@@ -240,6 +242,10 @@ bool CPageAlign::TranscribeRange(QString* failure)
     NameLayer(*pane, layers.segmentLayer, label);
     if (layers.wordLayer >= 0)
         NameLayer(*pane, layers.wordLayer, (label + QStringLiteral("-w")).left(31));
+    // Undo gives the layers back with their old names (a stretch-by-stretch run keeps the names from
+    // before its first stretch itself).
+    if (!failure)
+        KeepLayerTitlesForUndo(*pane, titlesBefore);
     StoreRecogniserResult(audio.LayerTables, layers, result);
     m_strLastTranscription = result.text;
     FinishLayerChange();
@@ -369,6 +375,7 @@ bool CPageAlign::SegmentAndTranscribe()
         }
     }
     const CLayerBank before = audio.LayerTables;
+    const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
     audio.CopyLayersToUndoBank();
     audio.LayerTables[0].RemoveAll();
     const int saved = m_bSegmentBySegment;
@@ -400,6 +407,9 @@ bool CPageAlign::SegmentAndTranscribe()
     if (done == 0) {
         // Nothing was transcribed: layer 1 gets its segments back.
         audio.LayerTables = before;
+    } else {
+        // Undo of the run gives back the layers, their names and the rows shown before it.
+        KeepLayerTitlesForUndo(*pane, titlesBefore);
     }
     FinishLayerChange();
     if (!failures.isEmpty())
@@ -579,7 +589,9 @@ void CPageAlign::OnTranslate()
                          qv::MB_OK | qv::MB_ICONWARNING);
         return;
     }
+    const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
     doc->m_audio.UndoLayerTables = doc->m_audio.LayerTables;
+    doc->m_audio.m_bUndoBankFilled = true;
     doc->m_audio.LayerTables = bank;
     for (int m = kLayerCount - 2; m >= t + 1; --m) {
         pane->m_layerNames[size_t(m + 1)] = pane->m_layerNames[size_t(m)];
@@ -588,6 +600,7 @@ void CPageAlign::OnTranslate()
         pane->m_tagNames[size_t(m + 1)] = pane->m_tagNames[size_t(m)];
     }
     NameLayer(*pane, t + 1, TranslationLayerLabel(s.deepL, m_strTargetLanguageCopy));
+    KeepLayerTitlesForUndo(*pane, titlesBefore);
     if (s.deepL && !m_bPinyin) {
         RestartMonthlyCount(m_nCharactersThisMonth, m_nCurrentMonth, QDate::currentDate().month());
         m_nCharactersThisMonth += bytes;

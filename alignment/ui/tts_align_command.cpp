@@ -3,6 +3,7 @@
 #include "alignment/band_minima.h"
 #include "analysis/pause_classification.h"
 #include "app/audio_buffer.h"
+#include "app/ui/layer_title_undo.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/avi_link.h"
@@ -136,7 +137,9 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
                          qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
+    const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
     sound.UndoLayerTables = sound.LayerTables;
+    sound.m_bUndoBankFilled = true;
     for (int L = 0; L < 3; ++L)
         sound.LayerTables[L].Copy(result.layers[L]);
     FillLayerPauses(sound.LayerTables, 3, sound.m_nSampleRate, sound.m_nValidFrames);
@@ -149,6 +152,7 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
         pane->m_tagNames[size_t(L)] = name;
         pane->Layer(L).Rank = 0;
     }
+    KeepLayerTitlesForUndo(*pane, titlesBefore);
     ShowRewrittenLayers(*doc, *pane, 3);
     if (!result.warning.isEmpty())
         qv::QvMessageBox(result.warning, qv::MB_OK | qv::MB_ICONWARNING);

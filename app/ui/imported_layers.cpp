@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/layer_title_undo.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
 #include "app/ui/links/avi_link.h"
@@ -22,6 +23,7 @@ void ApplyImportedLayersToActiveDocument(CLayerBank&& tables, std::span<const LA
     if (!doc || !pane)
         return;
     CAudioBuffer& audio = doc->m_audio;
+    const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
     audio.CopyLayersToUndoBank();
     audio.LayerTables = std::move(tables);
     layerCount = std::clamp(layerCount, 0, kLayerCount);
@@ -40,6 +42,8 @@ void ApplyImportedLayersToActiveDocument(CLayerBank&& tables, std::span<const LA
         style.afterNames(*pane, layerCount);
     if (CSplitFrame* split = GetActiveSplitFrame())
         split->SetNbTextLayer(unsigned(std::clamp(layerCount, 1, CLayerPaneModel::ROW_COUNT)));
+    // Undo gives back the layers as they were, their names and rows included.
+    KeepLayerTitlesForUndo(*pane, titlesBefore);
     pane->m_nFirstShownLayer = 0;
     if (style.resetSegmentCounter)
         pane->m_nSegmentCounter = 1;

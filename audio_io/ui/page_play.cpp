@@ -27,6 +27,7 @@
 
 #include "app/main_frame_edits.h"
 #include "app/time_format.h"
+#include "app/ui/layer_title_undo.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -1581,6 +1582,7 @@ bool CPagePlay::GenerateAnnotationLayers()
     };
 
     CAudioBuffer& audio = doc->m_audio;
+    const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
     audio.CopyLayersToUndoBank();
     audio.m_bUndoBankFilled = true;
     audio.SegmentationMarks.clear();
@@ -1604,6 +1606,7 @@ bool CPagePlay::GenerateAnnotationLayers()
     }
     if (CSplitFrame* split = GetActiveSplitFrame())
         split->SetNbTextLayer(6);
+    KeepLayerTitlesForUndo(*pane, titlesBefore);
     for (int row = 0; row < 8; ++row)
         pane->UpdateLayerRowButton(row);
     pane->ResortLayers();

@@ -25,6 +25,7 @@
 #include "app/macro_text.h"
 #include "app/media_loading.h"
 #include "app/time_format.h"
+#include "app/ui/layer_title_undo.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/file_dialog_title.h"
 #include "app/ui/links/align_link.h"
@@ -1118,6 +1119,7 @@ int CPageTransfer::ImportTextGrid(const QString& path, bool askTiers)
             frame->SetActivePage(PAGE_TRANSFER);
         return 0;
     }
+    const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
     audio.CopyLayersToUndoBank();
     audio.LayerTables = tables;
     // The aligned text is built by the conventions of the corpus the file comes from.
@@ -1142,6 +1144,8 @@ int CPageTransfer::ImportTextGrid(const QString& path, bool askTiers)
     pane->m_nSegmentCounter = 1;
     pane->RemapLayerRows();
     pane->ResortLayers();
+    // Undo gives back the layers as they were, their names and rows included.
+    KeepLayerTitlesForUndo(*pane, titlesBefore);
     doc->SetModifiedFlag(TRUE);
     return n;
 }

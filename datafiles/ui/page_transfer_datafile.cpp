@@ -173,6 +173,10 @@ void CropToRange(DATAFILECONTENT& c, uint32_t begin, uint32_t end, uint32_t rate
 
 // Reading state of the last ParseDataFileText: whether it read the file.
 bool g_lastParseRead = false;
+// Whether the reading has begun to replace the open document's sound or annotations. Until then a
+// reading given up on a question (a sound not found and not looked for, Cancel on saving the
+// changes) leaves the document, and the text shown with it, as they were.
+bool g_documentLeft = false;
 
 } // namespace
 
@@ -316,10 +320,22 @@ int CPageTransfer::OpenDataFile(const QString& path, int keep)
     int result = 0;
     if (read == df::DataFileRead::Read) {
         // The aligned text of the sound being left goes; the text window loses its caption.
+        auto* align = FramePage<IAlignPageLink>();
+        const QString keptText = g_AlignedText;
+        const QString keptAttributes = g_AlignedTextAttributes;
+        const QString keptTitle = align && align->HasTextWindow() ? align->TextWindowTitle() : QString();
         CAlignedText::Set(QString());
-        if (auto* align = FramePage<IAlignPageLink>(); align && align->HasTextWindow())
+        if (align && align->HasTextWindow())
             align->SetTextWindowTitle(QString());
+        g_documentLeft = false;
         result = ApplyDataFileContent(c);
+        if (!g_lastParseRead && !g_documentLeft) {
+            // Given up before the document was touched: its text stays as it was.
+            g_AlignedText = keptText;
+            g_AlignedTextAttributes = keptAttributes;
+            if (align && align->HasTextWindow())
+                align->SetTextWindowTitle(keptTitle);
+        }
     }
     else
         ShowDataFileReadError(error);
@@ -396,6 +412,7 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         }
         if (!doc->AskSaveChanges())
             return 0;
+        g_documentLeft = true;
         const int concat = m_bConcatenate, stereo = m_bMakeStereo, crypted = m_bCrypted;
         m_bConcatenate = m_bMakeStereo = m_bCrypted = 0;
         const int reading = m_bReadingDataFile;
@@ -434,6 +451,7 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         // here when the file's own sound was not reloaded; Cancel ends the reading.
         if (!soundReloaded && !m_bReplaceAsked && !doc->AskSaveChanges())
             return 0;
+        g_documentLeft = true;
         const int asked = m_bReplaceAsked;
         m_bReplaceAsked = 1;
         const BOOL videoLoaded = LoadSoundFile(TRUE, videoPath);
@@ -446,6 +464,7 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         if (table)
             table->SetMediaLoaded(1);
     }
+    g_documentLeft = true;
     // The video page's media flag: sound only when the file names no video, video when one was loaded;
     // a named but empty or sound-only name leaves it.
     if (auto* avi = FramePage<IAviPageLink>()) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/time_format.h"
+#include "app/ui/layer_title_undo.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/inner_page_registry.h"
 #include "app/ui/link_registry.h"
@@ -827,10 +828,13 @@ void CPageTable::CopyLayer(int source, int target)
         return;
     pane->m_nCopySourceLayer = source;
     pane->m_nPasteTargetLayer = target;
+    const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
     PasteLayer();
     pane->m_layerNames[size_t(target)] = pane->m_layerNames[size_t(source)].left(259);
     pane->m_layerKeys[size_t(target)] = pane->m_layerKeys[size_t(source)].left(259);
     pane->m_layerShortNames[size_t(target)] = pane->m_layerShortNames[size_t(source)].left(259);
+    // Undo of the copy gives the target layer its old name back.
+    KeepLayerTitlesForUndo(*pane, titlesBefore);
 }
 
 void CPageTable::CopySilenceSegments(int source, int target)

@@ -13,6 +13,7 @@
 #include "analysis/audio_buffer_segmentation.h"
 #include "annotation/stress_group_layers.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/layer_title_undo.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
 #include "app/ui/links/color_link.h"
@@ -841,6 +842,9 @@ void CLayerPane::OnUndoLayerEdit()
             if (ITablePageLink* page = TablesPage())
                 page->RebuildLayerSegmentation(layer, 0);
     }
+    // An edit that named layers (a transcription, an import) kept the names it replaced, and the
+    // rows shown before it, with its undo copy: they come back with the tables.
+    RestoreLayerTitlesFromUndo(*this);
     AfterTableEdit();
     AlignmentResync();
     ShowEditorOnCurrentSegment();

@@ -2,6 +2,7 @@
 // playback speed and KaraOK, the text following the sound on the file device, the regular
 // segmentation, and transcription on the fly with its labelling run.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -1798,6 +1799,17 @@ void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::No
     QApplication::sendEvent(widget, &release);
 }
 
+// Ctrl let go over widget: the keyboard's modifiers read by the next click are none again.
+void LetGoOfCtrl(QWidget* widget)
+{
+    // The application keeps the modifiers of the last key pressed, and the event of a modifier key
+    // reads with that modifier flipped: this one leaves none held.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
 // Answers the next modal dialog (the outside tools' settings): fill gets it, then OK.
 void AnswerNextDialog(const std::function<void(QDialog&)>& fill)
 {
@@ -1976,6 +1988,88 @@ TEST_F(AlignPage, WordModeSegmentWritesEveryStretchIntoTheSameTwoLayers)
     for (const TABLEITEM& item : bank[0])
         bonjour += item.text == u"bonjour" ? 1 : 0;
     EXPECT_EQ(bonjour, 3);
+}
+
+// Undo after a Word-mode Segment run (Ctrl Z on the layer pane, or Edit > "Undo segment edit"): the
+// layers come back as they were before the run, with their names, and the rows shown then.
+TEST_F(AlignPage, UndoOfAWordModeSegmentRunGivesBackTheLayerNamesAndRows)
+{
+    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1512"))->click();
+    ASSERT_EQ(m_align->m_bWhisperWord, 1);
+    auto* segment = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1515"));
+    ASSERT_NE(segment, nullptr);
+    if (!segment->isChecked())
+        segment->click();
+    struct Way {
+        const char* what;
+        std::function<void()> undo;
+    };
+    const Way ways[] = {
+        {"Ctrl Z on the layer pane",
+         [&] {
+             PressKey(&Layers(), Qt::Key_Z, Qt::ControlModifier);
+             LetGoOfCtrl(&Layers()); // before the next click
+         }},
+        {"Edit > Undo segment edit",
+         [&] {
+             auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_3135"));
+             ASSERT_NE(undo, nullptr);
+             undo->trigger();
+         }},
+    };
+    for (const Way& way : ways) {
+        ThreeWords();
+        Layers().m_layerNames[1] = QStringLiteral("Gloss");
+        Layers().m_layerShortNames[1] = QStringLiteral("Gl");
+        m_split->SetNbTextLayer(4);
+        const CLayerBank before = Doc().m_audio.LayerTables;
+        const auto names = Layers().m_layerNames;
+        const auto keys = Layers().m_layerKeys;
+        const auto shortNames = Layers().m_layerShortNames;
+        const auto tagNames = Layers().m_tagNames;
+        qputenv("FAKE_RECOGNISER", "ok");
+        qv::MessageLog::Clear();
+        qv::MessageLog::QueueAnswer(qv::IDYES); // layer 1's stretches are transcribed in its place
+        ClickWith(m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167")), Qt::NoModifier);
+        qunsetenv("FAKE_RECOGNISER");
+        ASSERT_NE(Doc().m_audio.LayerTables, before) << way.what;
+        ASSERT_NE(Layers().m_layerShortNames, shortNames) << way.what;
+        ASSERT_NE(m_split->m_nNbLayer, 4) << way.what;
+        way.undo();
+        EXPECT_EQ(Doc().m_audio.LayerTables, before) << way.what;
+        EXPECT_EQ(Layers().m_layerNames, names) << way.what;
+        EXPECT_EQ(Layers().m_layerKeys, keys) << way.what;
+        EXPECT_EQ(Layers().m_layerShortNames, shortNames) << way.what;
+        EXPECT_EQ(Layers().m_tagNames, tagNames) << way.what;
+        EXPECT_EQ(m_split->m_nNbLayer, 4) << way.what;
+    }
+    // A text loaded after the run names the layers after its headers: Undo gives the tables back and
+    // leaves the names the text gave.
+    ThreeWords();
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    qputenv("FAKE_RECOGNISER", "ok");
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    ClickWith(m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167")), Qt::NoModifier);
+    qunsetenv("FAKE_RECOGNISER");
+    ASSERT_NE(Doc().m_audio.LayerTables, before);
+    const QString file = QDir(m_dir).filePath(QStringLiteral("two.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("*SPK: hello there\n*INT: yes indeed\n");
+    }
+    m_align->m_chooseFile = [&](bool, const QString&) { return file; };
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO); // the window's text is not saved first, if asked
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    ASSERT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
+    PressKey(&Layers(), Qt::Key_Z, Qt::ControlModifier);
+    LetGoOfCtrl(&Layers());
+    EXPECT_EQ(Doc().m_audio.LayerTables, before);
+    EXPECT_EQ(Layers().m_layerShortNames[0], QStringLiteral("SPK"));
+    EXPECT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
 }
 
 // "Align text" (3176) with a typed text over more than 10 s: refused with the reason before anything

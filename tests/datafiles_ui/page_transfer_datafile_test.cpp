@@ -2,6 +2,7 @@
 // sound and read back; a broken file is refused with a message and the document stays as it was.
 // The layers travel in the alignment body, which the Tables page writes and reads; here the page is
 // checked to carry that body through unchanged.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 
+#include "alignment/aligned_text.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
 #include "annotation/ui/page_annotation.h"
@@ -18,6 +20,7 @@
 #include "app/ui/split_frame.h"
 #include "audio_io/ui/page_avi.h"
 #include "datafiles/data_file_text.h"
+#include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/analysis_pane.h"
 #include "layers/ui/page_table.h"
@@ -351,6 +354,54 @@ TEST_F(DataFilePageTest, AWholeSaveShowsThisPageAndTheTextOfTheLayers)
     QString error;
     ASSERT_TRUE(m_page->WriteDataFileOf(Doc(), 0, 11025, QDir(m_dir).filePath(QStringLiteral("half.qv2")), error));
     EXPECT_EQ(m_frame->GetActivePageIndex(), int(PAGE_TABLE));
+}
+
+// File > "Data file..." given up on a question (Cancel on saving the open document's changes, or No
+// to looking for a sound not found beside the file): the document keeps its aligned text, and the
+// text window its caption.
+TEST_F(DataFilePageTest, AReadingGivenUpOnAQuestionKeepsTheAlignedText)
+{
+    const QString path = QDir(m_dir).filePath(QStringLiteral("talk.qv2"));
+    ASSERT_TRUE(m_page->WriteDataFile(path));
+    const QString beside = QDir(m_dir).filePath(QStringLiteral("talk.wav"));
+    ASSERT_TRUE(QFileInfo::exists(beside));
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    ASSERT_NE(align->m_pTextWindow, nullptr);
+    align->m_pTextWindow->SetText(QStringLiteral("*L 1: one$ two$ three$"));
+    align->RereadAlignedText();
+    align->m_pTextWindow->setWindowTitle(QStringLiteral("words.txt"));
+    const QString aligned = g_AlignedText;
+    ASSERT_FALSE(aligned.isEmpty());
+    AnswerFileDialogsFromQueue();
+    auto* load = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_LOAD_DATA_FILE));
+    ASSERT_NE(load, nullptr);
+    struct Case {
+        const char* what;
+        bool soundBeside;
+        int answer;
+    };
+    const Case cases[] = {{"Cancel on saving the changes", true, qv::IDCANCEL},
+                          {"No to looking for the sound", false, qv::IDNO}};
+    const QString wave = Doc().m_strWaveFile;
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    qv::MessageLog::StartRecording();
+    for (const Case& c : cases) {
+        if (!c.soundBeside)
+            QFile::remove(beside);
+        Doc().SetModifiedFlag(TRUE);
+        qv::MessageLog::Clear();
+        qv::MessageLog::QueueAnswer(c.answer);
+        m_answers.push_back(path);
+        load->trigger();
+        EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << c.what;
+        EXPECT_EQ(g_AlignedText, aligned) << c.what;
+        EXPECT_EQ(align->m_pTextWindow->windowTitle(), QStringLiteral("words.txt")) << c.what;
+        EXPECT_EQ(Doc().m_strWaveFile, wave) << c.what;
+        EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames) << c.what;
+    }
+    qv::MessageLog::StopRecording();
 }
 
 TEST(DataFileNames, SoundBesideTheDataFile)

@@ -12,6 +12,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
 #include "datafiles/ui/datafiles_register.h"
+#include "layers/ui/layers_register.h"
 #include "app/ui/file_dialog_title.h"
 #include "platform/message_box.h"
 #include "tests/common/frame_fixture.h"
@@ -125,6 +126,34 @@ TEST_F(TextGridMenu, WithoutASoundTheTextGridTakesTheSoundBesideIt)
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
     EXPECT_EQ(Doc().m_strWaveFile, Path("talk.wav"));
     ExpectGridLayers();
+}
+
+// Edit > "Undo segment edit" after the import: the layers are as they were before it, and so are
+// their names and the rows shown.
+TEST_F(TextGridMenu, UndoAfterTheImportGivesBackTheLayersWithTheirNames)
+{
+    OpenLoadedSound();
+    TABLEITEM item;
+    item.start = QStringLiteral("0.100");
+    item.end = QStringLiteral("0.300");
+    item.text = QStringLiteral("mine");
+    Doc().m_audio.LayerTables[0].Add(item);
+    Layers().ResortLayers();
+    Layers().m_layerNames[0] = QStringLiteral("Notes");
+    Layers().m_layerShortNames[0] = QStringLiteral("Not");
+    m_split->SetNbTextLayer(3);
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    const auto names = Layers().m_layerNames;
+    const auto shortNames = Layers().m_layerShortNames;
+    m_answers.push_back(m_grid);
+    Trigger(ID_LOAD_TEXTGRID_FILE);
+    ExpectGridLayers();
+    ASSERT_NE(Layers().m_layerNames, names);
+    Trigger(ID_EDIT_SEGMENT_UNDO);
+    EXPECT_EQ(Doc().m_audio.LayerTables, before);
+    EXPECT_EQ(Layers().m_layerNames, names);
+    EXPECT_EQ(Layers().m_layerShortNames, shortNames);
+    EXPECT_EQ(m_split->m_nNbLayer, 3);
 }
 
 // A WAVE file whose data chunk says 2 s but holds 0.5 s: the half second opens and the user reads why
