@@ -55,3 +55,8 @@ void ParallelFor(int count, const std::function<void(int)>& fn)
 {
     ParallelFor(count, QThreadPool::globalInstance()->maxThreadCount(), fn);
 }
+
+int ParallelThreadCount()
+{
+    return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+}
