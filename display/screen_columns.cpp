@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -217,6 +218,40 @@ void MeasureColumnBlocks(IColumnAnalysis& analysis, int threads, int count,
         if (!done[size_t(k)])
             measure(analysis, k);
 }
+// The last measurement of each Fo method in a pass, in the order the pass in order makes them.
+// Measured again by the analysis itself after the blocks, they leave it holding the settings of the
+// pass's last measurement and what each method's last frame gave (the comb's candidates, a method's
+// curve), as the pass in order leaves them.
+class LastMeasures {
+public:
+    void Note(uint32_t sample, const TRACKINGSELECTION& record)
+    {
+        Entry& e = m_entries[record.FZeroTracking];
+        e.order = m_next++;
+        e.sample = sample;
+        e.record = record;
+    }
+    void Repeat(IColumnAnalysis& analysis) const
+    {
+        std::vector<const Entry*> order;
+        for (const auto& [method, entry] : m_entries)
+            order.push_back(&entry);
+        std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+        for (const Entry* e : order) {
+            int intensity = 0, zc = 0, used = e->record.FZeroTracking;
+            analysis.ComputeFZeroAtPosition(static_cast<int>(e->sample), intensity, zc, e->record, used);
+        }
+    }
+
+private:
+    struct Entry {
+        int64_t order = 0;
+        uint32_t sample = 0;
+        TRACKINGSELECTION record;
+    };
+    std::map<int, Entry> m_entries;
+    int64_t m_next = 0;
+};
 } // namespace
 
 int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& r, CScreenColumns& columns)
@@ -261,7 +296,7 @@ int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& r, 
         return fo;
     };
     int computed = 0;
-    const int threads = width > 2 ? ColumnThreads(analysis, r.threads, width - 2) : 1;
+    const int threads = ColumnThreads(analysis, r.threads, width - 1);
     if (threads <= 1) {
         for (int i = 1; i < width; ++i) {
             const uint32_t sample = sampleOf(i);
@@ -275,22 +310,24 @@ int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& r, 
         }
     } else {
         // The record of every column in order (a column's record may be what the column before left
-        // in force), then the columns but the last in blocks on the threads, the last one here so that
-        // the analysis is left as a pass in order leaves it, and the smoothing ring in order.
+        // in force), the columns in blocks on the threads, the last measure of each method again
+        // here, and the smoothing ring in order.
         std::vector<TRACKINGSELECTION> records(static_cast<size_t>(width));
         std::vector<char> hasRecord(size_t(width), 0);
+        LastMeasures lasts;
         for (int i = 1; i < width; ++i)
             if (measured(sampleOf(i))) {
                 records[size_t(i)] = analysis.SettingsAt(sampleOf(i));
                 hasRecord[size_t(i)] = 1;
                 analysis.ApplyMeasuredRecord(records[size_t(i)]);
+                lasts.Note(sampleOf(i), records[size_t(i)]);
             }
         const auto recordOf = [&](int i) { return hasRecord[size_t(i)] ? &records[size_t(i)] : nullptr; };
         std::vector<int> raw(size_t(width), 0);
-        MeasureColumnBlocks(analysis, threads, width - 2, [&](IColumnAnalysis& a, int k) {
+        MeasureColumnBlocks(analysis, threads, width - 1, [&](IColumnAnalysis& a, int k) {
             raw[size_t(k + 1)] = measureColumn(a, k + 1, recordOf(k + 1));
         });
-        raw[size_t(width - 1)] = measureColumn(analysis, width - 1, recordOf(width - 1));
+        lasts.Repeat(analysis);
         for (int i = 1; i < width; ++i) {
             if (r.fzero)
                 storeFo(i - delay, analysis.PushSmoothingValue(raw[size_t(i)]));
@@ -492,30 +529,35 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
             (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) =
                 ColumnIntensityAt(a, r.intensitySource, int(sample), intensity, ColumnPlace{r.begin, r.end, r.width});
     };
-    const int threads = count > 1 ? ColumnThreads(analysis, r.threads, count - 1) : 1;
+    const int threads = ColumnThreads(analysis, r.threads, count);
     if (threads <= 1) {
         for (int k = 0; k < count; ++k)
             measureColumn(analysis, k, analysis.SettingsAt(sampleOf(k + 1)));
     } else {
         // The records in order (a column's record may be what the measures of the column before left
-        // in force), the columns but the last in blocks on the threads, the last one here so that the
-        // analysis is left as a pass in order leaves it.
+        // in force), the columns in blocks on the threads, and the last measure of each method again
+        // here.
         std::vector<TRACKINGSELECTION> records(static_cast<size_t>(count));
+        LastMeasures lasts;
         for (int k = 0; k < count; ++k) {
             const uint32_t sample = sampleOf(k + 1);
-            const TRACKINGSELECTION& record = records[size_t(k)] = analysis.SettingsAt(sample);
-            if (sample != 0 && (r.fzero || r.intensity))
+            records[size_t(k)] = analysis.SettingsAt(sample);
+            const TRACKINGSELECTION& record = records[size_t(k)];
+            if (sample != 0 && (r.fzero || r.intensity)) {
                 analysis.ApplyMeasuredRecord(record);
+                lasts.Note(sample, record);
+            }
             for (int method : r.compareMethods)
                 if (compares(record, sample, method)) {
                     TRACKINGSELECTION other = record;
                     other.FZeroTracking = method;
                     analysis.ApplyMeasuredRecord(other);
+                    lasts.Note(sample, other);
                 }
         }
-        MeasureColumnBlocks(analysis, threads, count - 1,
+        MeasureColumnBlocks(analysis, threads, count,
                             [&](IColumnAnalysis& a, int k) { measureColumn(a, k, records[size_t(k)]); });
-        measureColumn(analysis, count - 1, records[size_t(count - 1)]);
+        lasts.Repeat(analysis);
     }
 
     if (r.fzero && count > 0) {

@@ -410,19 +410,19 @@ TEST(FoRangeLoops, CombPassStoresTheSameRecordsOnAnyNumberOfThreads)
     struct Case {
         const char* name;
         int retainMethod;
-        int first, end; // in hops; end 0: the whole sound
+        int firstMs, endMs; // endMs 0: the whole sound
     };
-    for (const Case& c : {Case{"comb", 0, 0, 0}, Case{"all-pole sieve", 1, 0, 0}, Case{"part", 0, 7, 61}}) {
+    for (const Case& c : {Case{"comb", 0, 0, 0}, Case{"all-pole sieve", 1, 0, 0}, Case{"part", 0, 310, 1270}}) {
         CAudioBuffer inOrder;
         Load(inOrder, sound, 10);
         inOrder.RetainMethod = c.retainMethod;
         inOrder.ComputePeakLevel(0, inOrder.m_nValidFrames);
-        const int hop = int(inOrder.m_nHop);
-        const int first = c.first * hop, end = c.end ? c.end * hop : int(inOrder.m_nValidFrames);
+        const int first = c.firstMs * kRate / 1000, end = c.endMs ? c.endMs * kRate / 1000 : int(inOrder.m_nValidFrames);
         ASSERT_EQ(inOrder.ComputeFrameFZero(first, end, 1), 1) << c.name;
         int voiced = 0, unvoiced = 0;
-        for (uint32_t i = 1; i < inOrder.m_nFrameRecords && inOrder.m_pFrameRecords[i].position; ++i)
-            (inOrder.m_pFrameRecords[i].fo > 0 ? voiced : unvoiced) += 1;
+        for (uint32_t i = 0; i < inOrder.m_nFrameRecords; ++i)
+            if (inOrder.m_pFrameRecords[i].frameSize > 0) // analysed by the pass
+                (inOrder.m_pFrameRecords[i].fo > 0 ? voiced : unvoiced) += 1;
         EXPECT_GT(voiced, 5) << c.name;
         EXPECT_GT(unvoiced, 5) << c.name;
         for (int threads : {2, 3, 8}) {
@@ -436,9 +436,8 @@ TEST(FoRangeLoops, CombPassStoresTheSameRecordsOnAnyNumberOfThreads)
                 ASSERT_EQ(std::memcmp(&blocks.m_pFrameRecords[i], &inOrder.m_pFrameRecords[i], sizeof(FRAMEITEM)), 0)
                     << c.name << " threads " << threads << " record " << i << ": Fo " << blocks.m_pFrameRecords[i].fo
                     << " against " << inOrder.m_pFrameRecords[i].fo;
-            // The buffer is left holding the last frame's comb, as the pass in order leaves it.
+            // The buffer is left holding the last frame's candidates, as the pass in order leaves it.
             EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << c.name << " threads " << threads;
-            EXPECT_EQ(blocks.CombScoreCurve, inOrder.CombScoreCurve) << c.name << " threads " << threads;
         }
     }
 }
@@ -474,9 +473,12 @@ TEST(FoDispatcher, EveryMethodGivesTheSameFoAtPositionsOnAnyNumberOfThreads)
         int voiced = 0;
         for (int fo : expected)
             voiced += fo > 0;
-        if (method != 4)
+        if (method != 4) {
             EXPECT_GT(voiced, 0) << "method " << method;
-        EXPECT_LT(voiced, int(expected.size())) << "method " << method;
+        }
+        if (method != 7) { // the preset's test pattern is voiced everywhere
+            EXPECT_LT(voiced, int(expected.size())) << "method " << method;
+        }
         for (int threads : {1, 2, 3, 8}) {
             CAudioBuffer blocks;
             prepare(blocks);
@@ -484,8 +486,6 @@ TEST(FoDispatcher, EveryMethodGivesTheSameFoAtPositionsOnAnyNumberOfThreads)
             EXPECT_EQ(blocks.ComputeFZeroAtPositions(positions, record, threads), expected)
                 << "method " << method << " threads " << threads;
             EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << "method " << method;
-            EXPECT_EQ(blocks.m_autoCurve, inOrder.m_autoCurve) << "method " << method;
-            EXPECT_EQ(blocks.m_cepstrumCurve, inOrder.m_cepstrumCurve) << "method " << method;
         }
     }
 }

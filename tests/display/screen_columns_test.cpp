@@ -459,7 +459,7 @@ TEST(FrameDrawerPass, OverlappingRangeRecordsFollowTheirRank)
 // The column passes measure the columns in blocks on several threads, each with a worker copy of
 // the analysis. Every Fo method, both joins and the band intensity sources must fill the cache
 // byte for byte as the pass in order on one thread does, and leave the sound buffer's applied
-// settings and last comb frame as it leaves them.
+// settings and the comb's candidates as it leaves them.
 namespace {
 std::vector<int16_t> VoicedAndUnvoiced(int rate)
 {
@@ -559,11 +559,15 @@ TEST(ColumnPassThreads, EveryMethodFillsTheSameColumnsOnAnyNumberOfThreads)
         int voiced = 0;
         for (int i = 1; i < width; ++i)
             voiced += expected[size_t(i)].ColumnRawFZero > 0;
-        // Every method but the brush (whose peak lists need the pane) finds voicing here, and the
-        // pauses stay unvoiced, so the comparison covers both.
-        if (s.method != 4)
+        // Every method but the brush (whose peak lists need the pane) finds voicing here, and every
+        // method but the test pattern of the preset leaves the pauses unvoiced, so the comparison
+        // covers both.
+        if (s.method != 4) {
             EXPECT_GT(voiced, 0) << what;
-        EXPECT_LT(voiced, width - 1) << what;
+        }
+        if (s.method != 7) {
+            EXPECT_LT(voiced, width - 1) << what;
+        }
         TRACKINGSELECTION settingsInOrder;
         inOrder.GetAnalysisParams(settingsInOrder);
         for (int threads : {2, 3, 8}) {
