@@ -148,7 +148,8 @@ public:
     int ComputeFrameFZero(int first, int end, int threads = 0);
     // ComputeFZeroAtPosition with the record at each position, in blocks on `threads` threads (0:
     // every thread of the pool) by worker copies of the analysis; the last position is measured
-    // here, so the buffer is left as the calls in order leave it. The Fo of positions[k] in [k].
+    // here, so the buffer is left holding the settings and the candidates of the last frame, as
+    // the calls in order leave it. The Fo of positions[k] in [k].
     std::vector<int> ComputeFZeroAtPositions(const std::vector<int>& positions, const TRACKINGSELECTION& record,
                                              int threads = 0);
     // Silent tracking pass.
