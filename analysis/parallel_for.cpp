@@ -5,6 +5,10 @@
 #include <atomic>
 #include <memory>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace {
 // The state of one loop, shared with the helpers: a helper may start after the loop has returned,
 // so it holds the state alive and finds no item left; the function is called only for an item
@@ -58,5 +62,13 @@ void ParallelFor(int count, const std::function<void(int)>& fn)
 
 int ParallelThreadCount()
 {
-    return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    int threads = QThreadPool::globalInstance()->maxThreadCount();
+#ifdef __linux__
+    // A process bound to fewer cores (taskset, a container) gains nothing from more threads.
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        threads = std::min(threads, CPU_COUNT(&cores));
+#endif
+    return std::max(1, threads);
 }
