@@ -19,6 +19,50 @@ CAudioBufferFo::CAudioBufferFo()
     m_currentSettings = m_globalSettings;
 }
 
+void CAudioBufferFo::CopyAnalysisStateFrom(const CAudioBufferFo& source)
+{
+    m_sampleSource = source.m_sampleSource ? source.m_sampleSource : &source;
+    // The format of the samples and the frame grid.
+    m_nSampleRate = source.m_nSampleRate;
+    m_nBytesPerSample = source.m_nBytesPerSample;
+    m_nChannels = source.m_nChannels;
+    m_dwDataSize = source.m_dwDataSize;
+    m_nFrames = source.m_nFrames;
+    m_nValidFrames = source.m_nValidFrames;
+    m_nSeconds = source.m_nSeconds;
+    m_wfx = source.m_wfx;
+    m_whdr = source.m_whdr;
+    m_nPlayState = source.m_nPlayState;
+    m_nFrameSize = source.m_nFrameSize;
+    m_nSpectrumSize = source.m_nSpectrumSize;
+    m_nHop = source.m_nHop;
+    m_nFrameSizeLog2 = source.m_nFrameSizeLog2;
+    m_nSpectrumSizeLog2 = source.m_nSpectrumSizeLog2;
+    m_nAnalysisChannel = source.m_nAnalysisChannel;
+    m_nSpectrumChannel = source.m_nSpectrumChannel;
+    m_nPeakLevel = source.m_nPeakLevel;
+    m_periodMarks = source.m_periodMarks;
+    m_nPeriodMarks = source.m_nPeriodMarks;
+    m_profile = source.m_profile;
+    // The frame engine's and the Fo methods' settings.
+    ProcessWindowType = source.ProcessWindowType;
+    WindowType = source.WindowType;
+    LpcFrameLength = source.LpcFrameLength;
+    LpcOrder = source.LpcOrder;
+    LpcHalfOrder = source.LpcHalfOrder;
+    LogBandPassNbPoint = source.LogBandPassNbPoint;
+    BandPassNbPoint = source.BandPassNbPoint;
+    static_cast<CFoSettings&>(*this) = static_cast<const CFoSettings&>(source);
+    m_trackingSelections = source.m_trackingSelections;
+    m_nTrackingSelections = source.m_nTrackingSelections;
+    m_globalSettings = source.m_globalSettings;
+    m_currentSettings = source.m_currentSettings;
+    m_nGlobalMethod = source.m_nGlobalMethod;
+    m_bBrushMode = 0;
+    m_presetTrack = source.m_presetTrack;
+    m_brush = source.m_brush;
+}
+
 void CAudioBufferFo::SetControlKeyQuery(bool (*query)())
 {
     g_controlKeyQuery = query;

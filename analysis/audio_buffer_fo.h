@@ -40,6 +40,13 @@ class CAudioBufferFo : public CAudioBufferFrames, public CFoSettings, public CCo
 public:
     CAudioBufferFo();
 
+    // Makes this buffer a worker copy of `source`'s analysis, so that frames can be analysed on
+    // several threads at once: it reads source's samples (which must stay as they are while it
+    // works) and takes its format, settings, parameter records, peak level, period marks, imported
+    // track and brush peaks. Its working set, comb outputs, smoothing ring and tracker are its own.
+    // A frame measured here gives what it gives on source.
+    void CopyAnalysisStateFrom(const CAudioBufferFo& source);
+
     // --- Analysis parameter records ---
     // Fills items 1 and 6..52 from the applied settings; the others are left as they are.
     void GetAnalysisParams(TRACKINGSELECTION& out) const;
@@ -87,6 +94,9 @@ public:
     // --- Fo dispatch (the method table is in fo_method.h) ---
     int ComputeFZeroAtPosition(int position, int& intensity, int& zeroCrossings, TRACKINGSELECTION record,
                                int& methodUsed);
+    // What ComputeFZeroAtPosition does to the applied settings before it measures: the record's
+    // settings are applied (and stay in force after it).
+    void ApplyMeasurementRecord(TRACKINGSELECTION record);
     int ComputeFoComb(int position);
     int ComputeFoAmdf(int position);
     int ComputeFoCepstrum(int position);
@@ -132,8 +142,16 @@ public:
     int GetSpectralValleyDepth(int position);
 
     // --- Range loops ---
-    // Comb-only pass with running smoothing; end in interleaved sample units.
-    int ComputeFrameFZero(int first, int end);
+    // Comb-only pass with running smoothing; end in interleaved sample units. The frames are
+    // measured in blocks on `threads` threads (0: every thread of the pool) by worker copies of the
+    // analysis, the smoothing in order after them: the records are the same for any count.
+    int ComputeFrameFZero(int first, int end, int threads = 0);
+    // ComputeFZeroAtPosition with the record at each position, in blocks on `threads` threads (0:
+    // every thread of the pool) by worker copies of the analysis; the last position is measured
+    // here, so the buffer is left holding the settings and the candidates of the last frame, as
+    // the calls in order leave it. The Fo of positions[k] in [k].
+    std::vector<int> ComputeFZeroAtPositions(const std::vector<int>& positions, const TRACKINGSELECTION& record,
+                                             int threads = 0);
     // Silent tracking pass.
     int ComputeFZeroRange(FZERORANGE range);
     // Interactive tracking pass: pumps events, stops on Escape, a stop request

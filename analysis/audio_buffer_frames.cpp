@@ -40,12 +40,16 @@ CAudioBufferFrames::CAudioBufferFrames()
 
 bool CAudioBufferFrames::HasSound() const
 {
+    if (m_sampleSource)
+        return m_sampleSource->HasSound();
     return Samples() != nullptr && m_nFrames > 0 && (m_nBytesPerSample == 1 || m_nBytesPerSample == 2) &&
            (m_nChannels == 1 || m_nChannels == 2);
 }
 
 uint32_t CAudioBufferFrames::ReadableFrames() const
 {
+    if (m_sampleSource)
+        return m_sampleSource->ReadableFrames();
     if (!HasSound())
         return 0;
     const uint32_t width = FrameWidth();
@@ -58,6 +62,8 @@ uint32_t CAudioBufferFrames::ReadableFrames() const
 
 PcmChannelView CAudioBufferFrames::ChannelView(uint32_t channel) const
 {
+    if (m_sampleSource)
+        return m_sampleSource->ChannelView(channel);
     PcmChannelView view;
     view.data = Samples();
     view.frames = ReadableFrames();

@@ -50,6 +50,10 @@ public:
     std::vector<double> m_lpcShortWindow; // LpcOrder: short LPC table
     bool m_bLpcWindowsBuilt = false;
 
+    // A worker copy of the analysis (CAudioBufferFo::CopyAnalysisStateFrom) reads the samples of the
+    // buffer it was copied from; null for a buffer that reads its own.
+    const CAudioBufferFrames* m_sampleSource = nullptr;
+
     // --- Readable samples ---
     // Valid sample frames that may be read: the valid bytes of the header over the frame width,
     // bounded by the sample memory; 0 without samples.

@@ -66,12 +66,17 @@ std::vector<QString> FoMethodListNames()
     return names;
 }
 
-int CAudioBufferFo::ComputeFZeroAtPosition(int position, int& intensity, int& zeroCrossings,
-                                           TRACKINGSELECTION record, int& methodUsed)
+void CAudioBufferFo::ApplyMeasurementRecord(TRACKINGSELECTION record)
 {
     record.AutoType = 0;
     record.RecordIndex = record.NbImitation = record.ZRKStartSampleIndex = record.ZRKEndSampleIndex = 0;
     SetAnalysisParams(record, 0);
+}
+
+int CAudioBufferFo::ComputeFZeroAtPosition(int position, int& intensity, int& zeroCrossings,
+                                           TRACKINGSELECTION record, int& methodUsed)
+{
+    ApplyMeasurementRecord(record);
     const FoMethodEntry* method = FindFoMethod(record.FZeroTracking);
     if (!method || !method->reportsMethod)
         return 0;

@@ -5,6 +5,10 @@
 #include <atomic>
 #include <memory>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace {
 // The state of one loop, shared with the helpers: a helper may start after the loop has returned,
 // so it holds the state alive and finds no item left; the function is called only for an item
@@ -54,4 +58,17 @@ void ParallelFor(int count, int threads, const std::function<void(int)>& fn)
 void ParallelFor(int count, const std::function<void(int)>& fn)
 {
     ParallelFor(count, QThreadPool::globalInstance()->maxThreadCount(), fn);
+}
+
+int ParallelThreadCount()
+{
+    int threads = QThreadPool::globalInstance()->maxThreadCount();
+#ifdef __linux__
+    // A process bound to fewer cores (taskset, a container) gains nothing from more threads.
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        threads = std::min(threads, CPU_COUNT(&cores));
+#endif
+    return std::max(1, threads);
 }

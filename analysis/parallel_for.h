@@ -12,3 +12,6 @@ void ParallelFor(int count, const std::function<void(int)>& fn);
 // As above with at most `threads` threads taking items, the calling one included (1 runs every
 // item on the calling thread).
 void ParallelFor(int count, int threads, const std::function<void(int)>& fn);
+
+// The most threads a ParallelFor can use, the calling one included.
+int ParallelThreadCount();

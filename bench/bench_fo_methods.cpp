@@ -16,6 +16,7 @@
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
 #include "bench/bench_speech.h"
+#include "display/screen_columns.h"
 
 namespace {
 using namespace bench;
@@ -110,3 +111,53 @@ void BM_PraatToPitchAc(benchmark::State& state)
 }
 BENCHMARK(BM_PraatToPitchAc)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 } // namespace
+
+namespace {
+// The analysis pane's column pass without the painting (what a full repaint of bench_analysis_pane
+// spends most of its time in): ten seconds of speech-like sound over 1538 columns, the frame size and
+// settings of that pane, the least-jump join (post 1) or the smoothing ring (post 0), on one thread
+// or on every thread of the pool (threads 0). The columns are the same either way.
+void BM_ScreenColumnPass(benchmark::State& state)
+{
+    static const std::unique_ptr<CAudioBuffer> a = [] {
+        auto b = std::make_unique<CAudioBuffer>();
+        const int rate = 22050;
+        const std::vector<int16_t> s = SpeechLike(10.0, rate);
+        b->FreeSampleBuffers();
+        b->SetFormatAndAllocate(0, rate, 1, 2, 11);
+        std::memcpy(b->Samples(), s.data(), s.size() * 2);
+        b->m_whdr.dwBytesRecorded = uint32_t(s.size() * 2);
+        b->m_nValidFrames = uint32_t(s.size());
+        b->ResetFrameEngineForRate(rate);
+        TRACKINGSELECTION r;
+        b->GetAnalysisParams(r);
+        r.LogNbPointProcess = 10;
+        r.ProcessMultFactor = 18;
+        b->SetAnalysisParams(r, 0);
+        b->ComputePeakLevel(0, b->m_nValidFrames);
+        return b;
+    }();
+    CAudioBufferColumnAnalysis analysis(*a);
+    static CScreenColumns columns;
+    if (columns.size() == 0 && !columns.Allocate(4096)) {
+        state.SkipWithError("no memory for the columns");
+        return;
+    }
+    FramePassRequest r;
+    r.begin = 0;
+    r.end = a->m_nValidFrames;
+    r.width = 1538;
+    r.postProcessing = int(state.range(0));
+    r.threads = int(state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeScreenColumnsByMode(analysis, r, columns));
+}
+} // namespace
+BENCHMARK(BM_ScreenColumnPass)
+    ->ArgNames({"post", "threads"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

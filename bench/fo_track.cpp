@@ -1,6 +1,6 @@
 // fo_track <file.wav> [method-index] [log2-frame-size] [Item=value ...]
-// Prints "time<TAB>Fo" for every analysis frame of a WAVE file: time in seconds at the centre of the
-// frame, Fo in Hz (0 = unvoiced). Method 0 (spectral comb, the default) runs the comb pass over the
+// Prints "time<TAB>Fo" for every analysis frame of a WAVE file (the frames measured on every core):
+// time in seconds at the centre of the frame, Fo in Hz (0 = unvoiced). Method 0 (spectral comb, the default) runs the comb pass over the
 // whole sound; other methods are asked frame by frame through the dispatcher (method 5 reads the
 // period marks, which are detected first; method 4 the brush's column peak lists, computed first). The frame size is the one the program gives a sound of
 // the file's rate when it is opened, unless given. Items of the analysis parameter record are set by
@@ -115,12 +115,13 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    for (uint64_t start = 0; start + n + lead < buffer.m_nValidFrames; start += hop) {
-        int intensity = 0, zeroCrossings = 0, used = 0;
-        const int fo = buffer.ComputeFZeroAtPosition(static_cast<int>(start + lead), intensity, zeroCrossings,
-                                                     record, used);
-        std::printf("%.4f\t%d\n", (double(start) + n / 2.0) / rate, fo);
-    }
+    // The frames are measured on every core (the dispatcher's results do not depend on the order).
+    std::vector<int> positions;
+    for (uint64_t start = 0; start + n + lead < buffer.m_nValidFrames; start += hop)
+        positions.push_back(static_cast<int>(start + lead));
+    const std::vector<int> fo = buffer.ComputeFZeroAtPositions(positions, record);
+    for (size_t k = 0; k < positions.size(); ++k)
+        std::printf("%.4f\t%d\n", (double(positions[k] - lead) + n / 2.0) / rate, fo[k]);
     buffer.ReleaseAnalysisWindows();
     if (method == 4)
         FreeBrushPeaks(buffer);

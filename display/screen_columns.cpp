@@ -1,12 +1,20 @@
 #include "display/screen_columns.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "analysis/fo_tracking.h"
+#include "analysis/parallel_for.h"
 #include "app/audio_buffer.h"
+
+CAudioBufferColumnAnalysis::CAudioBufferColumnAnalysis(CAudioBufferFo& buffer) : m_buffer(buffer) {}
+CAudioBufferColumnAnalysis::~CAudioBufferColumnAnalysis() = default;
 
 bool CAudioBufferColumnAnalysis::HasSound() const
 {
@@ -104,6 +112,29 @@ void CAudioBufferColumnAnalysis::SortRangeSettings()
     m_buffer.SortTrackingSelections();
 }
 
+void CAudioBufferColumnAnalysis::ApplyMeasuredRecord(const TRACKINGSELECTION& record)
+{
+    m_buffer.ApplyMeasurementRecord(record);
+}
+
+int CAudioBufferColumnAnalysis::PrepareBlockAnalyses(int count)
+{
+    count = std::max(count, 0);
+    while (m_workers.size() < size_t(count)) {
+        auto buffer = std::make_unique<CAudioBufferFo>();
+        m_workers.push_back(std::make_unique<CAudioBufferColumnAnalysis>(*buffer));
+        m_workerBuffers.push_back(std::move(buffer));
+    }
+    for (int k = 0; k < count; ++k)
+        m_workerBuffers[size_t(k)]->CopyAnalysisStateFrom(m_buffer);
+    return count;
+}
+
+IColumnAnalysis& CAudioBufferColumnAnalysis::BlockAnalysis(int slot)
+{
+    return slot >= 0 && size_t(slot) < m_workers.size() ? *m_workers[size_t(slot)] : *this;
+}
+
 int GroomingTableEntry(const std::vector<int>& table, int stepMs, uint32_t rate, int64_t sample,
                        uint32_t begin)
 {
@@ -148,6 +179,81 @@ int ColumnIntensityAt(IColumnAnalysis& analysis, const ColumnIntensitySource& so
     return v;
 }
 
+namespace {
+// Columns a thread takes at a time: small enough to share a pass among busy threads evenly.
+constexpr int kColumnBlock = 8;
+
+// The threads that measure `count` columns for a request; 1 when the analysis cannot lend block
+// analyses for more (the columns are then measured in order by the analysis itself).
+int ColumnThreads(IColumnAnalysis& analysis, int requested, int count)
+{
+    const int blocks = (count + kColumnBlock - 1) / kColumnBlock;
+    const int threads = std::min(requested > 0 ? requested : ParallelThreadCount(), blocks);
+    if (threads <= 1)
+        return 1;
+    return std::max(1, std::min(threads, analysis.PrepareBlockAnalyses(threads)));
+}
+
+// measure(a, k) for k in [0, count), in blocks of kColumnBlock on `threads` threads, each thread with
+// a block analysis of its own. A column left by a block analysis that could not begin its pass is
+// measured by the analysis itself afterwards.
+void MeasureColumnBlocks(IColumnAnalysis& analysis, int threads, int count,
+                         const std::function<void(IColumnAnalysis&, int)>& measure)
+{
+    const int blocks = (count + kColumnBlock - 1) / kColumnBlock;
+    std::atomic<int> next{0};
+    std::vector<char> done(size_t(std::max(count, 0)), 0);
+    ParallelFor(threads, threads, [&](int slot) {
+        IColumnAnalysis& block = analysis.BlockAnalysis(slot);
+        if (!block.BeginPass())
+            return;
+        for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1))
+            for (int k = b * kColumnBlock; k < std::min(count, (b + 1) * kColumnBlock); ++k) {
+                measure(block, k);
+                done[size_t(k)] = 1;
+            }
+        block.EndPass();
+    });
+    for (int k = 0; k < count; ++k)
+        if (!done[size_t(k)])
+            measure(analysis, k);
+}
+// The last measurement of each Fo method in a pass, in the order the pass in order makes them.
+// Measured again by the analysis itself after the blocks, they leave it holding the settings of the
+// pass's last measurement and what each method's last frame gave (the comb's candidates, a method's
+// curve), as the pass in order leaves them.
+class LastMeasures {
+public:
+    void Note(uint32_t sample, const TRACKINGSELECTION& record)
+    {
+        Entry& e = m_entries[record.FZeroTracking];
+        e.order = m_next++;
+        e.sample = sample;
+        e.record = record;
+    }
+    void Repeat(IColumnAnalysis& analysis) const
+    {
+        std::vector<const Entry*> order;
+        for (const auto& [method, entry] : m_entries)
+            order.push_back(&entry);
+        std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+        for (const Entry* e : order) {
+            int intensity = 0, zc = 0, used = e->record.FZeroTracking;
+            analysis.ComputeFZeroAtPosition(static_cast<int>(e->sample), intensity, zc, e->record, used);
+        }
+    }
+
+private:
+    struct Entry {
+        int64_t order = 0;
+        uint32_t sample = 0;
+        TRACKINGSELECTION record;
+    };
+    std::map<int, Entry> m_entries;
+    int64_t m_next = 0;
+};
+} // namespace
+
 int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& r, CScreenColumns& columns)
 {
     if (!analysis.HasSound() || r.end <= r.begin || r.width < 2 || size_t(r.width) >= columns.size() + 1)
@@ -165,29 +271,68 @@ int ComputeScreenColumns(IColumnAnalysis& analysis, const ColumnPassRequest& r, 
         (r.set == 1 ? c.ColumnFZero2 : c.ColumnFZero) = fo;
     };
     const int64_t span = int64_t(r.end) - r.begin;
-    int computed = 0;
-    for (int i = 1; i < width; ++i) {
-        const uint32_t sample = static_cast<uint32_t>(r.begin + int64_t(i) * span / width);
+    const auto sampleOf = [&](int i) { return static_cast<uint32_t>(r.begin + int64_t(i) * span / width); };
+    const auto measured = [&](uint32_t sample) { return (r.fzero || r.intensity) && sample != 0 && sample < frames; };
+    // Everything of column i but the smoothing, measured by `a` with the column's record; the raw Fo
+    // is returned.
+    const auto measureColumn = [&](IColumnAnalysis& a, int i, const TRACKINGSELECTION* record) {
+        const uint32_t sample = sampleOf(i);
         SCREENCOLUMN& c = columns[size_t(index(i))];
         c.ColumnSample = static_cast<int32_t>(sample);
         int fo = 0, intensity = 0, zc = 0, method = 0;
-        if ((r.fzero || r.intensity) && sample != 0 && sample < frames) {
-            const TRACKINGSELECTION record = analysis.SettingsAt(sample);
-            method = record.FZeroTracking;
-            fo = analysis.ComputeFZeroAtPosition(static_cast<int>(sample), intensity, zc, record, method);
+        if (record) {
+            method = record->FZeroTracking;
+            fo = a.ComputeFZeroAtPosition(static_cast<int>(sample), intensity, zc, *record, method);
             c.ColumnMethod = method;
-            c.ColumnFftSize = analysis.FftSize();
+            c.ColumnFftSize = a.FftSize();
         }
         if (r.fzero) {
             c.ColumnRawFZero = fo;
             c.ColumnZeroCrossings = zc;
-            storeFo(i - delay, analysis.PushSmoothingValue(fo));
         }
         if (r.intensity)
             (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) =
-                ColumnIntensityAt(analysis, r.intensitySource, int(sample), intensity,
-                                  ColumnPlace{r.begin, r.end, r.width});
-        ++computed;
+                ColumnIntensityAt(a, r.intensitySource, int(sample), intensity, ColumnPlace{r.begin, r.end, r.width});
+        return fo;
+    };
+    int computed = 0;
+    const int threads = ColumnThreads(analysis, r.threads, width - 1);
+    if (threads <= 1) {
+        for (int i = 1; i < width; ++i) {
+            const uint32_t sample = sampleOf(i);
+            std::optional<TRACKINGSELECTION> record;
+            if (measured(sample))
+                record = analysis.SettingsAt(sample);
+            const int fo = measureColumn(analysis, i, record ? &*record : nullptr);
+            if (r.fzero)
+                storeFo(i - delay, analysis.PushSmoothingValue(fo));
+            ++computed;
+        }
+    } else {
+        // The record of every column in order (a column's record may be what the column before left
+        // in force), the columns in blocks on the threads, the last measure of each method again
+        // here, and the smoothing ring in order.
+        std::vector<TRACKINGSELECTION> records(static_cast<size_t>(width));
+        std::vector<char> hasRecord(size_t(width), 0);
+        LastMeasures lasts;
+        for (int i = 1; i < width; ++i)
+            if (measured(sampleOf(i))) {
+                records[size_t(i)] = analysis.SettingsAt(sampleOf(i));
+                hasRecord[size_t(i)] = 1;
+                analysis.ApplyMeasuredRecord(records[size_t(i)]);
+                lasts.Note(sampleOf(i), records[size_t(i)]);
+            }
+        const auto recordOf = [&](int i) { return hasRecord[size_t(i)] ? &records[size_t(i)] : nullptr; };
+        std::vector<int> raw(size_t(width), 0);
+        MeasureColumnBlocks(analysis, threads, width - 1, [&](IColumnAnalysis& a, int k) {
+            raw[size_t(k + 1)] = measureColumn(a, k + 1, recordOf(k + 1));
+        });
+        lasts.Repeat(analysis);
+        for (int i = 1; i < width; ++i) {
+            if (r.fzero)
+                storeFo(i - delay, analysis.PushSmoothingValue(raw[size_t(i)]));
+            ++computed;
+        }
     }
     // Flush the ring so the last columns get their smoothed values too.
     if (r.fzero)
@@ -344,42 +489,75 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
 
     // First pass: the candidates of every column, column 1 in slot 0 of the grid.
     const int step = 1 + int(r.compareMethods.size());
-    std::vector<int> grid;
-    grid.reserve(size_t(width) * size_t(step));
+    const auto sampleOf = [&](int i) { return static_cast<uint32_t>(std::trunc(double(i) * span / width) + r.begin); };
     int count = 0;
-    for (int i = 1; i < width; ++i) {
-        const uint32_t sample = static_cast<uint32_t>(std::trunc(double(i) * span / width) + r.begin);
-        if (sample >= r.end || sample >= frames)
-            break;
+    while (count + 1 < width && sampleOf(count + 1) < r.end && sampleOf(count + 1) < frames)
+        ++count;
+    std::vector<int> grid(size_t(count) * size_t(step), 0);
+    const auto compares = [&](const TRACKINGSELECTION& record, uint32_t sample, int method) {
+        return r.fzero && sample != 0 && method != record.FZeroTracking;
+    };
+    // Column k + 1 (grid row k) measured by `a` with its record.
+    const auto measureColumn = [&](IColumnAnalysis& a, int k, const TRACKINGSELECTION& record) {
+        const int i = k + 1;
+        const uint32_t sample = sampleOf(i);
         SCREENCOLUMN& c = columns[index(i)];
         c.ColumnSample = static_cast<int32_t>(sample);
-        const TRACKINGSELECTION record = analysis.SettingsAt(sample);
         int fo = 0, intensity = 0, zc = 0, used = record.FZeroTracking;
         if (sample != 0 && (r.fzero || r.intensity))
-            fo = analysis.ComputeFZeroAtPosition(static_cast<int>(sample), intensity, zc, record, used);
-        grid.push_back(r.fzero ? std::max(0, fo) : 0);
-        for (int method : r.compareMethods) {
+            fo = a.ComputeFZeroAtPosition(static_cast<int>(sample), intensity, zc, record, used);
+        int* row = grid.data() + size_t(k) * size_t(step);
+        row[0] = r.fzero ? std::max(0, fo) : 0;
+        for (size_t m = 0; m < r.compareMethods.size(); ++m) {
+            const int method = r.compareMethods[m];
             int candidate = 0;
-            if (r.fzero && sample != 0 && method != record.FZeroTracking) {
+            if (compares(record, sample, method)) {
                 TRACKINGSELECTION other = record;
                 other.FZeroTracking = method;
                 int i2 = 0, z2 = 0, m2 = method;
-                candidate =
-                    std::max(0, analysis.ComputeFZeroAtPosition(static_cast<int>(sample), i2, z2, other, m2));
+                candidate = std::max(0, a.ComputeFZeroAtPosition(static_cast<int>(sample), i2, z2, other, m2));
             }
-            grid.push_back(candidate);
+            row[m + 1] = candidate;
         }
         if (r.fzero) {
             c.ColumnRawFZero = fo;
             c.ColumnZeroCrossings = zc;
         }
         c.ColumnMethod = record.FZeroTracking;
-        c.ColumnFftSize = analysis.FftSize();
+        c.ColumnFftSize = a.FftSize();
         if (r.intensity)
             (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) =
-                ColumnIntensityAt(analysis, r.intensitySource, int(sample), intensity,
-                                  ColumnPlace{r.begin, r.end, r.width});
-        ++count;
+                ColumnIntensityAt(a, r.intensitySource, int(sample), intensity, ColumnPlace{r.begin, r.end, r.width});
+    };
+    const int threads = ColumnThreads(analysis, r.threads, count);
+    if (threads <= 1) {
+        for (int k = 0; k < count; ++k)
+            measureColumn(analysis, k, analysis.SettingsAt(sampleOf(k + 1)));
+    } else {
+        // The records in order (a column's record may be what the measures of the column before left
+        // in force), the columns in blocks on the threads, and the last measure of each method again
+        // here.
+        std::vector<TRACKINGSELECTION> records(static_cast<size_t>(count));
+        LastMeasures lasts;
+        for (int k = 0; k < count; ++k) {
+            const uint32_t sample = sampleOf(k + 1);
+            records[size_t(k)] = analysis.SettingsAt(sample);
+            const TRACKINGSELECTION& record = records[size_t(k)];
+            if (sample != 0 && (r.fzero || r.intensity)) {
+                analysis.ApplyMeasuredRecord(record);
+                lasts.Note(sample, record);
+            }
+            for (int method : r.compareMethods)
+                if (compares(record, sample, method)) {
+                    TRACKINGSELECTION other = record;
+                    other.FZeroTracking = method;
+                    analysis.ApplyMeasuredRecord(other);
+                    lasts.Note(sample, other);
+                }
+        }
+        MeasureColumnBlocks(analysis, threads, count,
+                            [&](IColumnAnalysis& a, int k) { measureColumn(a, k, records[size_t(k)]); });
+        lasts.Repeat(analysis);
     }
 
     if (r.fzero && count > 0) {

@@ -11,7 +11,7 @@
 #include "analysis/tracking_selection.h"
 #include "app/zeroed_block.h"
 
-class CAudioBuffer;
+class CAudioBufferFo;
 
 struct SCREENCOLUMN {
     int32_t ColumnSample;
@@ -81,12 +81,23 @@ public:
     // Puts the per-range records in the order SettingsAt reads them (by rank), so the record a
     // column gets where ranges overlap does not depend on the order they were added in.
     virtual void SortRangeSettings() {}
+    // What measuring a column with the record leaves in force for the next column's SettingsAt,
+    // done without measuring (the pass takes the records of all columns in order first when it
+    // measures them in blocks on several threads).
+    virtual void ApplyMeasuredRecord(const TRACKINGSELECTION& /*record*/) {}
+    // Prepares up to `count` analyses of their own for blocks of columns measured on other threads,
+    // each measuring a column exactly as this one does whatever it measured before; returns how many
+    // there are (0, the default: the pass measures every column in order here). BlockAnalysis(k),
+    // k below that count, is used by one thread at a time, between its own BeginPass and EndPass.
+    virtual int PrepareBlockAnalyses(int /*count*/) { return 0; }
+    virtual IColumnAnalysis& BlockAnalysis(int /*slot*/) { return *this; }
 };
 
 // The analysis engine of a sound buffer.
 class CAudioBufferColumnAnalysis final : public IColumnAnalysis {
 public:
-    explicit CAudioBufferColumnAnalysis(CAudioBuffer& buffer) : m_buffer(buffer) {}
+    explicit CAudioBufferColumnAnalysis(CAudioBufferFo& buffer);
+    ~CAudioBufferColumnAnalysis() override;
     bool HasSound() const override;
     uint32_t SampleFrames() const override;
     uint32_t SampleRate() const override;
@@ -105,9 +116,16 @@ public:
     int SelectAnalysisChannel(int channel) override;
     int BandLevelAt(int position, int low, int high) override;
     void SortRangeSettings() override;
+    void ApplyMeasuredRecord(const TRACKINGSELECTION& record) override;
+    // Worker copies of the buffer's analysis (CAudioBufferFo::CopyAnalysisStateFrom), made once and
+    // brought up to date with the buffer at every pass that asks for them.
+    int PrepareBlockAnalyses(int count) override;
+    IColumnAnalysis& BlockAnalysis(int slot) override;
 
 private:
-    CAudioBuffer& m_buffer;
+    CAudioBufferFo& m_buffer;
+    std::vector<std::unique_ptr<CAudioBufferFo>> m_workerBuffers;
+    std::vector<std::unique_ptr<CAudioBufferColumnAnalysis>> m_workers;
     CBandMeter m_meter;
     int m_meterSize = 0, m_meterWindow = -1;
 };
@@ -182,6 +200,9 @@ struct ColumnPassRequest {
     bool fzero = true;     // compute Fo
     bool intensity = true; // keep the intensity
     ColumnIntensitySource intensitySource{};
+    // Threads measuring columns, the calling one included: 0 every thread of the pool, 1 every
+    // column in order on the calling thread. The columns are the same for any count.
+    int threads = 0;
 };
 
 // Fills columns 1..width-1 of the cache for the range: ColumnSample, ColumnMethod, ColumnFftSize,

@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
 #include <functional>
 
 #include "analysis/comb_fo.h"
+#include "analysis/spectral_brush.h"
 #include "app/audio_buffer.h"
 #include "platform/long_operation.h"
 #include "tests/common/signal_kit.h"
@@ -384,3 +386,106 @@ TEST(FoSelection, FailedStartLeavesTheRecords)
     EXPECT_EQ(r.spectrum, spectrum);
 }
 } // namespace
+
+// The whole-sound passes measure their frames in blocks on several threads, each with a worker copy
+// of the analysis; what they store must be the same to the last bit as one thread in order stores,
+// on a sound with voiced stretches, noise and pauses.
+namespace {
+std::vector<int16_t> VoicedAndUnvoiced()
+{
+    std::vector<int16_t> sound = testkit::Silence(0.1, kRate);
+    const auto append = [&](const std::vector<int16_t>& part) { sound.insert(sound.end(), part.begin(), part.end()); };
+    append(testkit::HarmonicComplex(140, 0.4, kRate, 1, 10));
+    append(testkit::Noise(0.2, kRate, 2500.0, 3));
+    append(testkit::Vowel(210.0, {{700, 80}, {1200, 90}, {2600, 120}}, 0.4, kRate));
+    append(testkit::Silence(0.15, kRate));
+    append(testkit::HarmonicComplex(95, 0.3, kRate, 2, 12));
+    return sound;
+}
+} // namespace
+
+TEST(FoRangeLoops, CombPassStoresTheSameRecordsOnAnyNumberOfThreads)
+{
+    const std::vector<int16_t> sound = VoicedAndUnvoiced();
+    struct Case {
+        const char* name;
+        int retainMethod;
+        int firstMs, endMs; // endMs 0: the whole sound
+    };
+    for (const Case& c : {Case{"comb", 0, 0, 0}, Case{"all-pole sieve", 1, 0, 0}, Case{"part", 0, 310, 1270}}) {
+        CAudioBuffer inOrder;
+        Load(inOrder, sound, 10);
+        inOrder.RetainMethod = c.retainMethod;
+        inOrder.ComputePeakLevel(0, inOrder.m_nValidFrames);
+        const int first = c.firstMs * kRate / 1000, end = c.endMs ? c.endMs * kRate / 1000 : int(inOrder.m_nValidFrames);
+        ASSERT_EQ(inOrder.ComputeFrameFZero(first, end, 1), 1) << c.name;
+        int voiced = 0, unvoiced = 0;
+        for (uint32_t i = 0; i < inOrder.m_nFrameRecords; ++i)
+            if (inOrder.m_pFrameRecords[i].frameSize > 0) // analysed by the pass
+                (inOrder.m_pFrameRecords[i].fo > 0 ? voiced : unvoiced) += 1;
+        EXPECT_GT(voiced, 5) << c.name;
+        EXPECT_GT(unvoiced, 5) << c.name;
+        for (int threads : {2, 3, 8}) {
+            CAudioBuffer blocks;
+            Load(blocks, sound, 10);
+            blocks.RetainMethod = c.retainMethod;
+            blocks.ComputePeakLevel(0, blocks.m_nValidFrames);
+            ASSERT_EQ(blocks.ComputeFrameFZero(first, end, threads), 1) << c.name;
+            ASSERT_EQ(blocks.m_nFrameRecords, inOrder.m_nFrameRecords);
+            for (uint32_t i = 0; i < inOrder.m_nFrameRecords; ++i)
+                ASSERT_EQ(std::memcmp(&blocks.m_pFrameRecords[i], &inOrder.m_pFrameRecords[i], sizeof(FRAMEITEM)), 0)
+                    << c.name << " threads " << threads << " record " << i << ": Fo " << blocks.m_pFrameRecords[i].fo
+                    << " against " << inOrder.m_pFrameRecords[i].fo;
+            // The buffer is left holding the last frame's candidates, as the pass in order leaves it.
+            EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << c.name << " threads " << threads;
+        }
+    }
+}
+
+TEST(FoDispatcher, EveryMethodGivesTheSameFoAtPositionsOnAnyNumberOfThreads)
+{
+    const std::vector<int16_t> sound = VoicedAndUnvoiced();
+    for (int method = 0; method <= 7; ++method) {
+        const auto prepare = [&](CAudioBuffer& b) {
+            Load(b, sound, 10);
+            b.ComputePeakLevel(0, b.m_nValidFrames);
+            b.ResetMethodDefaults(method);
+            b.FZeroPreset = 1;
+            if (method == 5)
+                b.DetectAllPeriodMarks(0, 0);
+            if (method == 4)
+                ComputeBrushPeaks(b, 0, b.m_nValidFrames, int(b.m_nValidFrames / 256));
+        };
+        std::vector<int> positions;
+        for (int p = 300; p + 2048 < int(sound.size()); p += 173)
+            positions.push_back(p);
+        CAudioBuffer inOrder;
+        prepare(inOrder);
+        TRACKINGSELECTION record;
+        inOrder.GetAnalysisParams(record);
+        record.FZeroTracking = method;
+        ASSERT_EQ(inOrder.BuildAnalysisWindows(), 1);
+        std::vector<int> expected;
+        for (int p : positions) {
+            int intensity = 0, zc = 0, used = 0;
+            expected.push_back(inOrder.ComputeFZeroAtPosition(p, intensity, zc, record, used));
+        }
+        int voiced = 0;
+        for (int fo : expected)
+            voiced += fo > 0;
+        if (method != 4) {
+            EXPECT_GT(voiced, 0) << "method " << method;
+        }
+        if (method != 7) { // the preset's test pattern is voiced everywhere
+            EXPECT_LT(voiced, int(expected.size())) << "method " << method;
+        }
+        for (int threads : {1, 2, 3, 8}) {
+            CAudioBuffer blocks;
+            prepare(blocks);
+            ASSERT_EQ(blocks.BuildAnalysisWindows(), 1);
+            EXPECT_EQ(blocks.ComputeFZeroAtPositions(positions, record, threads), expected)
+                << "method " << method << " threads " << threads;
+            EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << "method " << method;
+        }
+    }
+}

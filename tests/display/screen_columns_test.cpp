@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "analysis/spectral_brush.h"
 #include "app/audio_buffer.h"
 #include "display/screen_columns.h"
 #include "display/wave_minmax.h"
@@ -450,4 +454,137 @@ TEST(FrameDrawerPass, OverlappingRangeRecordsFollowTheirRank)
     for (int i : {5, 20, 35})
         EXPECT_EQ(columns[size_t(i)].ColumnMethod, 3) << "column " << i;
     EXPECT_EQ(buffer.m_trackingSelections.front().TrackingRank, 1);
+}
+
+// The column passes measure the columns in blocks on several threads, each with a worker copy of
+// the analysis. Every Fo method, both joins and the band intensity sources must fill the cache
+// byte for byte as the pass in order on one thread does, and leave the sound buffer's applied
+// settings and the comb's candidates as it leaves them.
+namespace {
+std::vector<int16_t> VoicedAndUnvoiced(int rate)
+{
+    std::vector<int16_t> sound = testkit::Silence(0.1, rate);
+    const auto append = [&](const std::vector<int16_t>& part) { sound.insert(sound.end(), part.begin(), part.end()); };
+    append(Glide(110.0, 190.0, 0.5, rate));
+    append(testkit::Noise(0.15, rate, 2000.0, 7));
+    append(testkit::Vowel(230.0, {{700, 80}, {1200, 90}, {2600, 120}}, 0.35, rate));
+    append(testkit::Silence(0.1, rate));
+    append(Glide(160.0, 120.0, 0.3, rate));
+    return sound;
+}
+
+struct PassSetup {
+    const char* name;
+    int method;
+    int postProcessing;
+    std::vector<int> compareMethods;
+    ColumnIntensitySource source;
+    bool ranges; // two range records with other methods over parts of the sound
+};
+
+// Runs one pass over a fresh buffer holding the sound; the buffer is left for inspection.
+int RunPass(CAudioBuffer& buffer, const std::vector<int16_t>& sound, int rate, const PassSetup& s, int threads,
+            CScreenColumns& columns, int width)
+{
+    testkit::FillBuffer(buffer, sound, rate);
+    buffer.ResetFrameEngineForRate(uint32_t(rate));
+    buffer.ComputePeakLevel(0, buffer.m_nValidFrames);
+    buffer.ResetMethodDefaults(s.method);
+    buffer.FZeroPreset = 1;
+    TRACKINGSELECTION record;
+    buffer.GetAnalysisParams(record);
+    record.FZeroTracking = s.method;
+    buffer.SetAnalysisParams(record, 0);
+    buffer.m_globalSettings = record;
+    if (s.ranges) {
+        TRACKINGSELECTION a = record, b = record;
+        a.StartIndex = rate / 5;
+        a.EndIndex = rate * 3 / 5;
+        a.FZeroTracking = 3;
+        a.TrackingRank = 1;
+        b.StartIndex = rate;
+        b.EndIndex = rate * 3 / 2;
+        b.FZeroTracking = 6;
+        b.TrackingRank = 2;
+        buffer.m_trackingSelections = {b, a};
+    }
+    if (s.method == 5)
+        buffer.DetectAllPeriodMarks(0, 0);
+    if (s.method == 4 && !ComputeBrushPeaks(buffer, 0, uint32_t(sound.size()), width))
+        return -1;
+    CAudioBufferColumnAnalysis analysis(buffer);
+    FramePassRequest r;
+    r.begin = 0;
+    r.end = uint32_t(sound.size());
+    r.width = width;
+    r.postProcessing = s.postProcessing;
+    r.compareMethods = s.compareMethods;
+    r.intensitySource = s.source;
+    r.threads = threads;
+    return ComputeScreenColumnsByMode(analysis, r, columns);
+}
+} // namespace
+
+TEST(ColumnPassThreads, EveryMethodFillsTheSameColumnsOnAnyNumberOfThreads)
+{
+    const int rate = 16000, width = 240;
+    const std::vector<int16_t> sound = VoicedAndUnvoiced(rate);
+    ColumnIntensitySource band;
+    band.bandPass = 1;
+    band.band[0] = 300;
+    band.band[1] = 3000;
+    ColumnIntensitySource difference;
+    difference.bandDifference = 1;
+    difference.band[0] = 100;
+    difference.band[1] = 1000;
+    difference.second[0] = 1000;
+    difference.second[1] = 4000;
+    std::vector<PassSetup> setups;
+    for (int method = 0; method <= 7; ++method)
+        for (int post : {0, 1})
+            setups.push_back({"method", method, post, {}, {}, false});
+    setups.push_back({"comparison methods", 0, 1, {1, 3, 6}, {}, false});
+    setups.push_back({"range records", 0, 1, {3}, {}, true});
+    setups.push_back({"range records, interpolation", 1, 0, {}, {}, true});
+    setups.push_back({"band level", 0, 0, {}, band, false});
+    setups.push_back({"band difference", 0, 1, {}, difference, false});
+    for (const PassSetup& s : setups) {
+        const std::string what = std::string(s.name) + " " + std::to_string(s.method) + " post " +
+                                 std::to_string(s.postProcessing);
+        CAudioBuffer inOrder;
+        CScreenColumns expected;
+        ASSERT_TRUE(expected.Allocate(size_t(width) + 8));
+        const int count = RunPass(inOrder, sound, rate, s, 1, expected, width);
+        ASSERT_GT(count, width / 2) << what;
+        int voiced = 0;
+        for (int i = 1; i < width; ++i)
+            voiced += expected[size_t(i)].ColumnRawFZero > 0;
+        // Every method but the brush (whose peak lists need the pane) finds voicing here, and every
+        // method but the test pattern of the preset leaves the pauses unvoiced, so the comparison
+        // covers both.
+        if (s.method != 4) {
+            EXPECT_GT(voiced, 0) << what;
+        }
+        if (s.method != 7) {
+            EXPECT_LT(voiced, width - 1) << what;
+        }
+        TRACKINGSELECTION settingsInOrder;
+        inOrder.GetAnalysisParams(settingsInOrder);
+        for (int threads : {2, 3, 8}) {
+            CAudioBuffer blocks;
+            CScreenColumns got;
+            ASSERT_TRUE(got.Allocate(size_t(width) + 8));
+            EXPECT_EQ(RunPass(blocks, sound, rate, s, threads, got, width), count) << what << " threads " << threads;
+            for (int i = 0; i <= width; ++i)
+                ASSERT_EQ(std::memcmp(&got[size_t(i)], &expected[size_t(i)], sizeof(SCREENCOLUMN)), 0)
+                    << what << " threads " << threads << " column " << i << ": Fo " << got[size_t(i)].ColumnFZero
+                    << " raw " << got[size_t(i)].ColumnRawFZero << " against " << expected[size_t(i)].ColumnFZero
+                    << " raw " << expected[size_t(i)].ColumnRawFZero;
+            TRACKINGSELECTION settings;
+            blocks.GetAnalysisParams(settings);
+            EXPECT_EQ(std::memcmp(&settings, &settingsInOrder, sizeof settings), 0) << what << " threads " << threads;
+            EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << what << " threads " << threads;
+            EXPECT_EQ(blocks.m_nFrameSize, inOrder.m_nFrameSize) << what;
+        }
+    }
 }
