@@ -59,17 +59,7 @@ bool SegmentBatchSound(CAudioBuffer& audio, const QString& transcript,
     TTSALIGNRESULT result;
     QString error;
     const std::vector<TTSTEXTSPAN> spans{TTSTEXTSPAN{transcript, start, end}};
-    // The segmentation narrows its segment to the speech once more, as it does for a text layer (the
-    // batch runs with AutoLimit on).
-    TTSALIGNSETTINGS tts = settings.tts;
-    tts.narrowToSpeech = [&audio](uint32_t& begin, uint32_t& end) {
-        uint32_t s = begin, e = end;
-        if (FindSpeechLimits(audio, nullptr, begin, end, 10, SpeechLimitOptions{}, s, e) && e > s) {
-            begin = s;
-            end = e;
-        }
-    };
-    if (!AlignTextBySynthesis(audio.ChannelView(audio.m_nAnalysisChannel), rate, spans, tts, result,
+    if (!AlignTextBySynthesis(audio.ChannelView(audio.m_nAnalysisChannel), rate, spans, settings.tts, result,
                               &error, cancel) ||
         result.segmentsAligned == 0) {
         outcome.error = error.isEmpty() ? QStringLiteral("The text could not be aligned.") : error;
