@@ -17,7 +17,5 @@ fi
 bash scripts/build.sh -DQUAVELON_USE_CCACHE="$QUAVELON_CCACHE" -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=ON \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 export QT_QPA_PLATFORM=offscreen
-# Twice as many tests as cores: many of them spend most of their time waiting for a playback or a
-# take to run at the sound's real pace, or for a peer tool, not computing.
-(cd build && ctest --output-on-failure --parallel "$(( $(nproc) * 2 ))" --timeout 900)
+(cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
 bash scripts/fuzz_check.sh

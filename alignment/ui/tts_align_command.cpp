@@ -73,7 +73,11 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
     settings.stepMs = request.stepMs;
     settings.pauseGapMs = request.pauseGapMs;
     // Each segment narrowed by the speech-limit search (the Statistics page's AutoLimit rules it).
-    settings.narrowToSpeech = [doc](uint32_t& begin, uint32_t& end) { NarrowSegmentToSpeech(*doc, begin, end); };
+    const IStatisticsPageLink* statisticsPage = Link<IStatisticsPageLink>();
+    const bool autoLimit = statisticsPage ? statisticsPage->AutoLimit() : true;
+    settings.narrowToSpeech = [doc, autoLimit](uint32_t& begin, uint32_t& end) {
+        NarrowSegmentToSpeech(*doc, begin, end, autoLimit);
+    };
 
     // A first segment too long for the synthesis would leave nothing aligned: refused before
     // anything is asked or a layer is touched.
@@ -173,13 +177,12 @@ void ShowRewrittenLayers(CQuavelonDoc& doc, CWaveView& pane, unsigned rows)
     doc.SetModifiedFlag();
 }
 
-void NarrowSegmentToSpeech(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end)
+void NarrowSegmentToSpeech(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end, bool autoLimit)
 {
     if (end <= begin)
         return;
     SpeechLimitOptions options;
-    const IStatisticsPageLink* statistics = Link<IStatisticsPageLink>();
-    options.autoLimit = statistics ? statistics->AutoLimit() : true;
+    options.autoLimit = autoLimit;
     options.resolutionMs =
         qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), options.resolutionMs);
     uint32_t s = begin, e = end;
@@ -197,7 +200,7 @@ bool SegmentSpokenInSelection(CQuavelonDoc& doc, const TABLEITEM& item, uint32_t
         return false;
     const uint32_t rate = doc.m_audio.m_nSampleRate;
     uint32_t s = TimeToSample(ReadTimeText(item.start), rate), e = TimeToSample(ReadTimeText(item.end), rate);
-    NarrowSegmentToSpeech(doc, s, e);
+    NarrowSegmentToSpeech(doc, s, e, true);
     return s >= selBegin && e <= selEnd;
 }
 

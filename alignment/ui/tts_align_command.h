@@ -30,9 +30,10 @@ void ShowRewrittenLayers(CQuavelonDoc& doc, CWaveView& pane, unsigned rows);
 // installed.
 QString DocumentVoice(const CQuavelonDoc& doc);
 
-// [begin, end) of doc narrowed to the speech it holds (the speech-limit search with a 10 dB rise);
-// left as it is when no speech limit is found.
-void NarrowSegmentToSpeech(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end);
+// [begin, end) of doc narrowed to the speech it holds (the speech-limit search with a 10 dB rise;
+// autoLimit as the search's own option); left as it is when no speech limit is found. The speaking
+// commands always narrow; the text segmentation follows the Statistics page's AutoLimit.
+void NarrowSegmentToSpeech(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end, bool autoLimit);
 
 struct TABLEITEM;
 // Whether the commands that speak a layer segment by segment speak this segment: it is no pause

@@ -473,11 +473,14 @@ TEST_F(LessonWindowsTest, ToolsRecordDropsTheUndoOfTheOldSound)
     qv::SelectInputDevice(QStringLiteral("file:") + input);
     qv::MessageLog::QueueAnswer(qv::IDNO);
     Click(m_tools, IDC_TOOLS_RECORD);
-    ASSERT_EQ(doc.m_audio.m_nValidFrames, 3u * 22050u);
+    // The repetition lasts the layer pane's screen length.
+    const uint32_t takeFrames = doc.m_audio.m_nValidFrames;
+    ASSERT_GT(takeFrames, 0u);
     const QByteArray take = SamplesOf(doc);
+    ASSERT_NE(take, old);
     Activate(student);
     TriggerCommand(ID_EDIT_SAMPLES_UNDO);
-    EXPECT_EQ(doc.m_audio.m_nValidFrames, 3u * 22050u);
+    EXPECT_EQ(doc.m_audio.m_nValidFrames, takeFrames);
     EXPECT_EQ(SamplesOf(doc), take);
 }
 
