@@ -212,10 +212,13 @@ TEST_F(SegmentEditing, CreateByDraggingOnTheStripAndTheContextMenu)
 }
 
 // "Create" on a selection over a segment of the layer: a segment inside the new one, or the new one
-// inside a segment, is refused with its message and the layer stays; a partial overlap shortens the
-// new segment to the existing one's end.
+// inside a segment, is refused with its message and the layer and its marks stay; a partial overlap
+// shortens the new segment to the existing one's end, and its two marks sit on its own boundaries
+// (the existing segment is not cut where the selection began).
 TEST_F(SegmentEditing, CreateRefusesOrShortensASelectionOverTheLayersSegments)
 {
+    CQuavelonView& view = *m_split->GetAnalysisView();
+    view.m_analysisView.SegmentationMarksShown = 1;
     const struct {
         const char* start;
         const char* end;
@@ -235,6 +238,7 @@ TEST_F(SegmentEditing, CreateRefusesOrShortensASelectionOverTheLayersSegments)
         Add(0, c.start, c.end, "x");
         Pane().ResortLayers();
         Pane().ClearSelection();
+        Doc().m_audio.SegmentationMarks.clear();
         qv::MessageLog::Clear();
         Press(QPoint(X(c.from), StripY()));
         Move(QPoint(X(c.to), StripY()));
@@ -249,10 +253,18 @@ TEST_F(SegmentEditing, CreateRefusesOrShortensASelectionOverTheLayersSegments)
         const QStringList spans = Spans(0);
         ASSERT_EQ(spans.size(), c.spans.size()) << spans.join(u' ').toStdString();
         EXPECT_EQ(spans[0], c.spans[0]);
+        std::vector<double> marks;
+        for (const SEGMENTATION& mark : Doc().m_audio.SegmentationMarks)
+            marks.push_back(double(mark.position) / Doc().m_audio.m_nSampleRate);
         if (spans.size() == 2) {
             // The new segment: its start at the existing end, its end where the selection ends.
             EXPECT_EQ(Table(0)[1].start, QStringLiteral("1.400"));
             EXPECT_NEAR(ReadTimeText(Table(0)[1].end), c.to, 0.0015);
+            ASSERT_EQ(marks.size(), 2u);
+            EXPECT_NEAR(marks[0], 1.4, 0.0002);
+            EXPECT_NEAR(marks[1], ReadTimeText(Table(0)[1].end), 0.0002);
+        } else {
+            EXPECT_TRUE(marks.empty());
         }
         if (CLabelDlg* editor = Pane().LabelEditor())
             editor->close();
