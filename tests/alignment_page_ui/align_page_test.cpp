@@ -1944,7 +1944,7 @@ TEST_F(AlignPage, KeysDuringPlaybackRefuseASegmentThatWouldOverlapTheLayers)
 {
     CLayerTable& layer = Doc().m_audio.LayerTables[0];
     layer.RemoveAll();
-    Add(layer, "0.300", "0.700", QStringLiteral("kept"));
+    Add(layer, "0.300", "0.800", QStringLiteral("kept"));
     layer.SortAndRenumber(0);
     Layers().m_tagNames[0] = QStringLiteral("turn");
     m_align->m_pTextWindow->SetText(QStringLiteral("Hello, world."));
@@ -1954,37 +1954,36 @@ TEST_F(AlignPage, KeysDuringPlaybackRefuseASegmentThatWouldOverlapTheLayers)
     const CLayerTable before = layer;
     CAlignEdit* edit = m_align->m_pTextWindow->Edit();
     int presses = 0;
-    int64_t firstAt = -1, secondAt = -1;
+    int64_t firstAt = -1;
     CLayerTable afterFirst;
     QString textAfterFirst;
     PlayWhile(m_align, View(), [&](int64_t cursor) {
-        if (presses == 0 && cursor >= 4000) {
+        if (presses == 0 && cursor >= 3500) {
             firstAt = cursor;
             PressKey(edit, Qt::Key_Return);
             afterFirst = layer;
             textAfterFirst = edit->toPlainText();
             ++presses;
-        } else if (presses == 1 && cursor >= 7600) {
-            secondAt = cursor;
+        } else if (presses == 1 && cursor >= 8300) {
             PressKey(edit, Qt::Key_Return);
             ++presses;
         }
         return presses == 2;
     });
     ASSERT_EQ(presses, 2);
-    // [0.050, first] ends inside [0.300, 0.700]: refused.
-    ASSERT_LT(firstAt, 7000) << "the first key came too late to end inside the layer's segment";
+    // [0.050, first] ends inside [0.300, 0.800]: refused.
+    ASSERT_LT(firstAt, 8000) << "the first key came too late to end inside the layer's segment";
     EXPECT_EQ(afterFirst, before);
     EXPECT_FALSE(textAfterFirst.contains(QStringLiteral("T0001"))) << textAfterFirst.toStdString();
     // [0.050, second] covers it: written, numbered from 1 (the refused key used no number).
     ASSERT_EQ(layer.GetSize(), 2);
     EXPECT_EQ(layer[0].text, QStringLiteral("T0001"));
     EXPECT_EQ(layer[0].start, QStringLiteral("0.050"));
-    EXPECT_GE(ReadTimeText(layer[0].end), 0.7);
+    EXPECT_GE(ReadTimeText(layer[0].end), 0.8);
     EXPECT_EQ(layer[0].tag, QStringLiteral("turn"));
     EXPECT_EQ(layer[1].text, QStringLiteral("kept"));
     EXPECT_EQ(layer[1].start, QStringLiteral("0.300"));
-    EXPECT_EQ(layer[1].end, QStringLiteral("0.700"));
+    EXPECT_EQ(layer[1].end, QStringLiteral("0.800"));
     EXPECT_TRUE(edit->toPlainText().contains(QStringLiteral("T0001$"))) << edit->toPlainText().toStdString();
     EXPECT_FALSE(edit->toPlainText().contains(QStringLiteral("T0002"))) << edit->toPlainText().toStdString();
 }
