@@ -327,7 +327,7 @@ TEST_F(AlignPage, RegularMarkersCutTheCurrentLayerEveryStep)
     }
     // 100 ms on one second: nine boundaries, none at 0 or at the end.
     step->setText(QStringLiteral("100"));
-    EXPECT_EQ(m_align->OnSetRegularMarkers(), 9);
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_SET_MARKERS))->click();
     const CLayerTable& table = Doc().m_audio.LayerTables[2];
     ASSERT_EQ(table.GetSize(), 10);
     EXPECT_EQ(table[0].start, QStringLiteral("0.000"));
@@ -656,7 +656,9 @@ TEST_F(AlignPage, ShiftFunctionKeyMovesTheSegmentAfterTheCaretToItsRow)
 {
     ThreeWords();
     Layers().m_nFirstShownLayer = 0;
-    m_align->m_bOnTheFly = 1;
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click(); // Transcribe
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
     CAlignEdit* edit = m_align->m_pTextWindow->Edit();
     QTextCursor cursor = edit->textCursor();
     cursor.setPosition(int(g_AlignedText.indexOf(QStringLiteral("two"))));
