@@ -12,6 +12,7 @@
 
 #include "analysis/audio_buffer_segmentation.h"
 #include "annotation/stress_group_layers.h"
+#include "app/media_loading.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/layer_title_undo.h"
 #include "app/ui/link_registry.h"
@@ -629,8 +630,22 @@ void CLayerPane::OnCreateFromSelection()
             return;
         index = m_nCurrentSegment >= 0 && m_nCurrentSegment < table.GetSize() ? m_nCurrentSegment
                                                                                : table.GetSize() - 1;
+        // The marks go on the boundaries of the segment made, which the overlap rules may have
+        // shortened (or snapping moved) from the selection: marks at the selection's own ends would
+        // cut the neighbouring segment there. The segment's times count from the start of a loaded
+        // media file, the marks from the start of the sound.
+        const uint32_t rate = audio.m_nSampleRate;
+        const int64_t offset = rate ? CMediaLoader::Instance().SectionStartTime() / qv::kMediaUnitsPerSecond *
+                                          int64_t(rate)
+                                    : 0;
+        const auto markAt = [&](const QString& time, int fallback) {
+            if (rate == 0)
+                return uint32_t(std::max(fallback, 0));
+            return uint32_t(std::clamp<int64_t>(int64_t(TimeToSample(ReadTimeText(time), rate)) - offset, 0,
+                                                int64_t(audio.m_nValidFrames)));
+        };
         if (IAlignPageLink* align = Link<IAlignPageLink>())
-            align->AddMarkerPair(uint32_t(begin), uint32_t(end));
+            align->AddMarkerPair(markAt(table[index].start, begin), markAt(table[index].end, end));
         index = std::min(index, table.GetSize() - 1);
     } else {
         const double rate = audio.m_nSampleRate ? audio.m_nSampleRate : Rate();

@@ -52,6 +52,7 @@
 #include "tests/common/peer_tools.h"
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
+#include "layers/table_item.h"
 
 namespace {
 
@@ -326,7 +327,7 @@ TEST_F(AlignPage, RegularMarkersCutTheCurrentLayerEveryStep)
     }
     // 100 ms on one second: nine boundaries, none at 0 or at the end.
     step->setText(QStringLiteral("100"));
-    EXPECT_EQ(m_align->OnSetRegularMarkers(), 9);
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_SET_MARKERS))->click();
     const CLayerTable& table = Doc().m_audio.LayerTables[2];
     ASSERT_EQ(table.GetSize(), 10);
     EXPECT_EQ(table[0].start, QStringLiteral("0.000"));
@@ -655,7 +656,9 @@ TEST_F(AlignPage, ShiftFunctionKeyMovesTheSegmentAfterTheCaretToItsRow)
 {
     ThreeWords();
     Layers().m_nFirstShownLayer = 0;
-    m_align->m_bOnTheFly = 1;
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click(); // Transcribe
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
     CAlignEdit* edit = m_align->m_pTextWindow->Edit();
     QTextCursor cursor = edit->textCursor();
     cursor.setPosition(int(g_AlignedText.indexOf(QStringLiteral("two"))));
@@ -1933,6 +1936,58 @@ TEST_F(AlignPage, KeysDuringPlaybackNumberPastTheLayersLabelsAndKeepThePunctuati
     EXPECT_EQ(layer[1].text, QStringLiteral("T0002"));
     EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("Hello, world."))) << edit->toPlainText().toStdString();
     EXPECT_TRUE(edit->toPlainText().contains(QStringLiteral("T0002$"))) << edit->toPlainText().toStdString();
+}
+
+// Transcribe mode over a layer that holds a segment of its own: Return while the sound plays would
+// close a segment ending inside it, which is refused without a word (the layer, the text and the
+// label count stay); a later Return closes a segment that covers it, which is written with the
+// layer's tag name.
+TEST_F(AlignPage, KeysDuringPlaybackRefuseASegmentThatWouldOverlapTheLayers)
+{
+    CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    layer.RemoveAll();
+    Add(layer, "0.300", "0.800", QStringLiteral("kept"));
+    layer.SortAndRenumber(0);
+    Layers().m_tagNames[0] = QStringLiteral("turn");
+    m_align->m_pTextWindow->SetText(QStringLiteral("Hello, world."));
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    ASSERT_EQ(layer.GetSize(), 1);
+    const CLayerTable before = layer;
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    int presses = 0;
+    int64_t firstAt = -1;
+    CLayerTable afterFirst;
+    QString textAfterFirst;
+    PlayWhile(m_align, View(), [&](int64_t cursor) {
+        if (presses == 0 && cursor >= 3500) {
+            firstAt = cursor;
+            PressKey(edit, Qt::Key_Return);
+            afterFirst = layer;
+            textAfterFirst = edit->toPlainText();
+            ++presses;
+        } else if (presses == 1 && cursor >= 8300) {
+            PressKey(edit, Qt::Key_Return);
+            ++presses;
+        }
+        return presses == 2;
+    });
+    ASSERT_EQ(presses, 2);
+    // [0.050, first] ends inside [0.300, 0.800]: refused.
+    ASSERT_LT(firstAt, 8000) << "the first key came too late to end inside the layer's segment";
+    EXPECT_EQ(afterFirst, before);
+    EXPECT_FALSE(textAfterFirst.contains(QStringLiteral("T0001"))) << textAfterFirst.toStdString();
+    // [0.050, second] covers it: written, numbered from 1 (the refused key used no number).
+    ASSERT_EQ(layer.GetSize(), 2);
+    EXPECT_EQ(layer[0].text, QStringLiteral("T0001"));
+    EXPECT_EQ(layer[0].start, QStringLiteral("0.050"));
+    EXPECT_GE(ReadTimeText(layer[0].end), 0.8);
+    EXPECT_EQ(layer[0].tag, QStringLiteral("turn"));
+    EXPECT_EQ(layer[1].text, QStringLiteral("kept"));
+    EXPECT_EQ(layer[1].start, QStringLiteral("0.300"));
+    EXPECT_EQ(layer[1].end, QStringLiteral("0.800"));
+    EXPECT_TRUE(edit->toPlainText().contains(QStringLiteral("T0001$"))) << edit->toPlainText().toStdString();
+    EXPECT_FALSE(edit->toPlainText().contains(QStringLiteral("T0002"))) << edit->toPlainText().toStdString();
 }
 
 // The media page's "Load multimedia" opens another sound into the window in front: the text

@@ -19,6 +19,8 @@
 #include "app/ui/page_index.h"
 #include "audio_io/ui/document_playback.h"
 #include "datafiles/ui/page_transfer.h"
+#include "layers/segment_rules.h"
+#include "layers/table_item.h"
 #include "platform/wave_device.h"
 #include "tests/display_ui/pane_fixture.h"
 
@@ -151,6 +153,35 @@ TEST_F(PaneInputTest, CtrlDragsAMarkAndCtrlRightPressDeletesAFreeOne)
         EXPECT_EQ(View().DraggedMark, -1);
     }
     EXPECT_EQ(MarkPositions(), (std::vector<int32_t>{dropped, 25000}));
+}
+
+// A mark bound to the layer the dialogs act on, dragged with Ctrl on the Align page, carries the
+// boundary at it: the end of the segment before and the start of the one after take the mark's time.
+TEST_F(PaneInputTest, DraggingALayersMarkMovesTheBoundaryAtIt)
+{
+    CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    layer.RemoveAll();
+    layer.Add(MakeSegment(0, QStringLiteral("a"), QStringLiteral("0.500"), QStringLiteral("1.000"), QStringLiteral("M")));
+    layer.Add(MakeSegment(0, QStringLiteral("b"), QStringLiteral("1.000"), QStringLiteral("1.500"), QStringLiteral("M")));
+    layer.SortAndRenumber(0);
+    Layers().m_nDialogLayer = 0;
+    Layers().m_nCurrentLayer = 0;
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    Doc().m_audio.SegmentationMarks = {Mark(11025, 0), Mark(22050, 0), Mark(33075, 0)};
+    const int from = XOf(22050);
+    Send(QEvent::MouseMove, Qt::NoButton, from + 1, Qt::NoButton, Qt::ControlModifier);
+    ASSERT_EQ(View().DraggedMark, 1);
+    Send(QEvent::MouseButtonPress, Qt::LeftButton, from + 1, Qt::LeftButton, Qt::ControlModifier);
+    const int to = XOf(26460); // 1.2 s
+    Send(QEvent::MouseMove, Qt::NoButton, to, Qt::LeftButton, Qt::ControlModifier);
+    Send(QEvent::MouseButtonRelease, Qt::LeftButton, to, Qt::NoButton, Qt::ControlModifier);
+    const double moved = double(MarkPositions()[1]) / 22050.0;
+    EXPECT_NEAR(moved, 1.2, 0.002);
+    ASSERT_EQ(layer.GetSize(), 2);
+    EXPECT_EQ(layer[0].start, QStringLiteral("0.500"));
+    EXPECT_NEAR(ReadTimeText(layer[0].end), moved, 0.0011);
+    EXPECT_EQ(layer[1].start, layer[0].end);
+    EXPECT_EQ(layer[1].end, QStringLiteral("1.500"));
 }
 
 // Releasing the left button plays the selection (not with Ctrl, and not a click on the language-lab

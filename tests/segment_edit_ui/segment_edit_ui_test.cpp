@@ -45,6 +45,7 @@
 #include "platform/profile.h"
 #include "platform/wave_device.h"
 #include "search/ui/table_search_pages.h"
+#include "statistics/ui/page_statistics.h"
 
 namespace {
 // A main frame with one document holding a 4 s square wave at 10 kHz made by sox; the lower pane has
@@ -208,6 +209,66 @@ TEST_F(SegmentEditing, CreateByDraggingOnTheStripAndTheContextMenu)
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(qv::MessageLog::Messages().contains(
         QStringLiteral("Error: no block defined in the analysis (top) window or error in the file!")));
+}
+
+// "Create" on a selection over a segment of the layer: a segment inside the new one, or the new one
+// inside a segment, is refused with its message and the layer and its marks stay; a partial overlap
+// shortens the new segment to the existing one's end, and its two marks sit on its own boundaries
+// (the existing segment is not cut where the selection began).
+TEST_F(SegmentEditing, CreateRefusesOrShortensASelectionOverTheLayersSegments)
+{
+    CQuavelonView& view = *m_split->GetAnalysisView();
+    view.m_analysisView.SegmentationMarksShown = 1;
+    const struct {
+        const char* start;
+        const char* end;
+        double from, to, press;
+        const char* message;
+        QStringList spans;
+    } cases[] = {
+        {"1.300", "1.600", 1.200, 1.700, 1.100, "Error: an existing segment is inside the new one!",
+         {"1.300-1.600"}},
+        {"1.100", "1.900", 1.300, 1.600, 1.950, "Error: the new segment is inside an existing one!",
+         {"1.100-1.900"}},
+        {"1.100", "1.400", 1.300, 1.700, 1.800, nullptr, {"1.100-1.400", "1.400-1.700"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        Table(0).RemoveAll();
+        Add(0, c.start, c.end, "x");
+        Pane().ResortLayers();
+        Pane().ClearSelection();
+        Doc().m_audio.SegmentationMarks.clear();
+        qv::MessageLog::Clear();
+        Press(QPoint(X(c.from), StripY()));
+        Move(QPoint(X(c.to), StripY()));
+        Release(QPoint(X(c.to), StripY()));
+        const auto entries = RightClick(QPoint(X(c.press), RowY(0)), CWaveView::ID_SEGMENT_CREATE);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries[0].second, QStringLiteral("&Create"));
+        if (c.message)
+            EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QString::fromLatin1(c.message)});
+        else
+            EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+        const QStringList spans = Spans(0);
+        ASSERT_EQ(spans.size(), c.spans.size()) << spans.join(u' ').toStdString();
+        EXPECT_EQ(spans[0], c.spans[0]);
+        std::vector<double> marks;
+        for (const SEGMENTATION& mark : Doc().m_audio.SegmentationMarks)
+            marks.push_back(double(mark.position) / Doc().m_audio.m_nSampleRate);
+        if (spans.size() == 2) {
+            // The new segment: its start at the existing end, its end where the selection ends.
+            EXPECT_EQ(Table(0)[1].start, QStringLiteral("1.400"));
+            EXPECT_NEAR(ReadTimeText(Table(0)[1].end), c.to, 0.0015);
+            ASSERT_EQ(marks.size(), 2u);
+            EXPECT_NEAR(marks[0], 1.4, 0.0002);
+            EXPECT_NEAR(marks[1], ReadTimeText(Table(0)[1].end), 0.0002);
+        } else {
+            EXPECT_TRUE(marks.empty());
+        }
+        if (CLabelDlg* editor = Pane().LabelEditor())
+            editor->close();
+    }
 }
 
 TEST_F(SegmentEditing, DragRefusesSegmentsBelowTwentyMilliseconds)
@@ -1237,6 +1298,32 @@ TEST_F(SegmentEditing, AnnotateOffersTheLexiconCategoriesOfTheWord)
     annotate(1.800, CWaveView::ID_SEGMENT_ANNOTATE + 1);
     EXPECT_EQ(menus.size(), 1u) << "no category menu";
     EXPECT_EQ(Table(0)[2].text, QStringLiteral("?"));
+
+    // Layer A chosen on the Statistics page: the category goes to that layer, layer 0 keeps its text.
+    Add(2, "1.100", "1.300", "-");
+    Add(2, "1.300", "1.600", "-");
+    Pane().Layer(2).View = 1;
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_STATISTICS));
+    auto* statistics = m_frame->GetPage(PAGE_STATISTICS);
+    auto* layerA = statistics->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageStatistics::IDC_COMPARE_A));
+    ASSERT_NE(layerA, nullptr);
+    const int third = layerA->findData(2);
+    ASSERT_GE(third, 0) << "layer 2 is offered";
+    layerA->setCurrentIndex(third);
+    emit layerA->activated(third);
+    const auto texts = [&](int layer) {
+        QStringList out;
+        for (const TABLEITEM& item : Table(layer))
+            out << item.text;
+        return out;
+    };
+    const QStringList layer0 = texts(0);
+    annotate(1.200, CWaveView::ID_SEGMENT_ANNOTATE + 1, 1);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(captions(1), (QStringList{"VER", "NOM", "VER", "&Edit", "&Cancel"}));
+    EXPECT_EQ(Table(2)[0].text, QStringLiteral("VER"));
+    EXPECT_EQ(Table(2)[1].text, QStringLiteral("-"));
+    EXPECT_EQ(texts(0), layer0);
 }
 
 // A lexicon workbook of one word, "est", with its category; the profile's lexicon key is taken out
