@@ -1426,6 +1426,9 @@ TEST_F(AlignPage, TranscribeReplacesLayerOneAfterAskingAndKeepsAnUndo)
 // The labelling loop as a user runs it: "Segment" (2501) cuts and transcribes the sound into layer 1
 // and starts labelling; the words to give are typed after the text; Play (1261) plays the segments
 // one by one on the file device, and a click on the word that ends each segment gives it its label.
+// The labels are the words; the window keeps the punctuation typed after them. "Erase last separator" (1268) then takes the last label
+// back: the separator becomes a blank, the window selects the text up to the separator before it,
+// and the next click labels the second segment again.
 TEST_F(AlignPage, SegmentThenPlayAndClickLabelsTheSegments)
 {
     const QString path = QDir(m_dir).filePath(QStringLiteral("bursts.wav"));
@@ -1454,9 +1457,9 @@ TEST_F(AlignPage, SegmentThenPlayAndClickLabelsTheSegments)
     end.movePosition(QTextCursor::End);
     edit->setTextCursor(end);
     edit->setFocus();
-    TypeInto(edit, QStringLiteral(" hello there world"));
+    TypeInto(edit, QStringLiteral(" hello, there world."));
     const QString text = edit->toPlainText();
-    ASSERT_TRUE(text.endsWith(QStringLiteral("hello there world"))) << text.toStdString();
+    ASSERT_TRUE(text.endsWith(QStringLiteral("hello, there world."))) << text.toStdString();
     auto pointAt = [&](const char* word) {
         QTextCursor at(edit->document());
         at.setPosition(int(edit->toPlainText().indexOf(QString::fromLatin1(word))) + 1);
@@ -1488,6 +1491,20 @@ TEST_F(AlignPage, SegmentThenPlayAndClickLabelsTheSegments)
     EXPECT_EQ(layer[0].start, QStringLiteral("0.100"));
     EXPECT_EQ(layer[1].end, QStringLiteral("1.800"));
     EXPECT_TRUE(m_align->IsAlignmentModified());
+    const QString labelled = edit->toPlainText();
+    EXPECT_TRUE(labelled.contains(QStringLiteral("hello,$there world.$"))) << labelled.toStdString();
+
+    const CLayerTable before = layer;
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1268"))->click();
+    EXPECT_EQ(m_align->m_nLabelCounter, 1);
+    EXPECT_EQ(layer, before);
+    EXPECT_EQ(m_align->m_nSegmentStart, qRound64(ReadTimeText(layer[0].end) * kRate));
+    const QString erased = edit->toPlainText();
+    EXPECT_TRUE(erased.contains(QStringLiteral("hello,$there world. "))) << erased.toStdString();
+    EXPECT_FALSE(erased.contains(QStringLiteral("world.$")));
+    const QTextCursor selected = edit->textCursor();
+    EXPECT_EQ(selected.selectionStart(), 0);
+    EXPECT_EQ(selected.selectionEnd(), int(erased.indexOf(QStringLiteral("hello,$"))) + 7);
 }
 
 // With "Rank" ticked in the text window, the text built again from the layers shows the segment
@@ -1865,6 +1882,44 @@ TEST_F(AlignPage, LoadedSpeakerHeadersLeadOnTheFlyClicksToTheirLayers)
     ASSERT_EQ(second.GetSize(), 1);
     EXPECT_EQ(first[0].text, QStringLiteral("hello there"));
     EXPECT_EQ(second[0].text, QStringLiteral("yes indeed"));
+}
+
+// One click during playback on the last word of a loaded text with two speakers closes the words of
+// both: the header closes the first speaker's words and the click the second's. The labels are the
+// words; the punctuation typed after them stays in the window, each separator taking the blank after
+// it.
+TEST_F(AlignPage, OnTheFlyClicksKeepThePunctuationOfTheWindow)
+{
+    const QString file = QDir(m_dir).filePath(QStringLiteral("punctuated.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("*SPK: hello there.\n*INT: yes, indeed.\n");
+    }
+    m_align->m_chooseFile = [&](bool, const QString&) { return file; };
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    ASSERT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    bool clicked = false;
+    PlayWhile(m_align, View(), [&](int64_t cursor) {
+        if (cursor < 6000)
+            return false;
+        ClickTextAt(edit, int(edit->toPlainText().indexOf(QStringLiteral("indeed"))) + 1);
+        clicked = true;
+        return true;
+    });
+    ASSERT_TRUE(clicked);
+    const CLayerTable& first = Doc().m_audio.LayerTables[0];
+    const CLayerTable& second = Doc().m_audio.LayerTables[1];
+    ASSERT_EQ(first.GetSize(), 1);
+    ASSERT_EQ(second.GetSize(), 1);
+    EXPECT_EQ(first[0].text, QStringLiteral("hello there"));
+    EXPECT_EQ(second[0].text, QStringLiteral("yes  indeed"));
+    const QString shown = edit->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("hello there.$"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("yes, indeed.$"))) << shown.toStdString();
 }
 
 // Ticking "Transcribe on the fly" (1493) over a loaded text asks before it empties the text; No

@@ -1,9 +1,11 @@
 // The Align page with two windows: the aligned text, the labelling run and the alignment's changed
 // state belong to the document they were made for. Switching windows shows the other document's
 // text, typing in it reaches that document's layers only, and a sound opened into a window starts
-// that window's alignment afresh.
+// that window's alignment afresh. The Text page's segmentation resamples the sound of the window in
+// front.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextCursor>
@@ -11,6 +13,8 @@
 
 #include "alignment/aligned_text.h"
 #include "alignment/ui/page_align.h"
+#include "alignment/ui/page_text.h"
+#include "app/media_loading.h"
 #include "alignment/ui/text_window.h"
 #include "app/ui/page_index.h"
 #include "platform/message_box.h"
@@ -197,6 +201,72 @@ TEST_F(AlignTwoWindows, EachWindowKeepsItsOwnAlignment)
     Settle();
     EXPECT_TRUE(Shown().contains(QStringLiteral("deuxx$"))) << Shown().toStdString();
     EXPECT_TRUE(m_align->IsAlignmentModified());
+}
+
+// The Text page's "Seg" on a 44.1 kHz sound in the first window, after another sound was opened into
+// the second: Yes to "Resample?" reads the first window's own sound again at the media page's output
+// rate (not the sound opened last, in the other window), and the first window keeps its layers, the
+// text layer among them. The second window holds what it held.
+TEST_F(AlignTwoWindows, SegResamplesTheSoundOfTheWindowInFrontAndKeepsItsLayers)
+{
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const qv::PcmFormat savedOutput = loader.m_output;
+    const bool savedLock = loader.m_bLockFormat;
+    loader.m_output = {16000, 1, 16};
+    loader.m_bLockFormat = false;
+    const QString loud = MakeSound(QStringLiteral("loud44.wav"), 180.0, 1.0, 44100);
+    Activate(m_first);
+    DocOf(m_first).SetModifiedFlag(FALSE);
+    OpenByMenu(loud);
+    ASSERT_EQ(DocOf(m_first).m_strWaveFile, loud);
+    ASSERT_EQ(DocOf(m_first).m_audio.m_nSampleRate, 44100u);
+    // The sound opened last goes into the second window.
+    Activate(m_second);
+    DocOf(m_second).SetModifiedFlag(FALSE);
+    OpenByMenu(m_soundC);
+    ASSERT_EQ(DocOf(m_second).m_strWaveFile, m_soundC);
+    const CLayerBank secondLayers = DocOf(m_second).m_audio.LayerTables;
+
+    Activate(m_first);
+    CLayerBank& layers = DocOf(m_first).m_audio.LayerTables;
+    layers[5].Add(Word("0.000", "1.000", "hello"));
+    layers[5].SortAndRenumber(5);
+    layers[7].Add(Word("0.200", "0.600", "kept"));
+    layers[7].SortAndRenumber(7);
+    const CLayerTable text = layers[5];
+    const CLayerTable other = layers[7];
+    DocOf(m_first).SetModifiedFlag(FALSE);
+    m_frame->SetActivePage(PAGE_TEXT);
+    Settle();
+    auto* page = m_frame->GetPageAs<CPageText>(PAGE_TEXT);
+    ASSERT_NE(page, nullptr);
+    auto* textLayers = page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_TEXT_LAYER));
+    ASSERT_NE(textLayers, nullptr);
+    const int entry = textLayers->findData(5);
+    ASSERT_GE(entry, 0);
+    textLayers->setCurrentIndex(entry);
+    emit textLayers->activated(entry);
+    ASSERT_EQ(page->m_nTextLayer, 5);
+    auto* seg = page->findChild<QAbstractButton*>(QStringLiteral("IDC_2482"));
+    ASSERT_NE(seg, nullptr);
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES); // Resample?
+    seg->click();
+    Settle();
+    loader.m_output = savedOutput;
+    loader.m_bLockFormat = savedLock;
+
+    ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("The 44100 Hz sampling frequency is too low/high.\n"
+                                                            "Segmentation may not be optimal.\nResample?"));
+    EXPECT_EQ(DocOf(m_first).m_strWaveFile, loud);
+    EXPECT_EQ(DocOf(m_first).m_audio.m_nSampleRate, 16000u);
+    EXPECT_EQ(DocOf(m_first).m_audio.m_nValidFrames, 16000u);
+    EXPECT_EQ(layers[5], text);
+    EXPECT_EQ(layers[7], other);
+    EXPECT_EQ(DocOf(m_second).m_strWaveFile, m_soundC);
+    EXPECT_EQ(DocOf(m_second).m_audio.m_nSampleRate, 22050u);
+    EXPECT_EQ(DocOf(m_second).m_audio.LayerTables, secondLayers);
 }
 
 } // namespace
