@@ -269,4 +269,44 @@ TEST_F(AlignTwoWindows, SegResamplesTheSoundOfTheWindowInFrontAndKeepsItsLayers)
     EXPECT_EQ(DocOf(m_second).m_audio.LayerTables, secondLayers);
 }
 
+// "Auto segment" (1952) transcribes layer 1's segments of the first window one by one; the second
+// window brought to the front during the run ends it there: the second window's layers are not
+// touched, and the first window keeps what was transcribed before.
+TEST_F(AlignTwoWindows, AutoSegmentStopsWhenAnotherWindowComesToTheFront)
+{
+    Activate(m_first);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    Settle();
+    ASSERT_NE(m_align->m_pTextWindow, nullptr);
+    m_align->m_pTextWindow->SetText(QStringLiteral("some typed text"));
+    const CLayerBank secondBefore = DocOf(m_second).m_audio.LayerTables;
+    const CLayerBank firstBefore = DocOf(m_first).m_audio.LayerTables;
+    m_align->m_strRecogniserCommand =
+        QStringLiteral("python3 " QUAVELON_SOURCE_DIR "/tests/alignment_tools/tools/fake_recogniser.py");
+    qputenv("FAKE_RECOGNISER", "ok");
+    // The erase warning comes before the first stretch: the second window is brought to the front
+    // as soon as the run next lets the interface work.
+    QStringList asked;
+    qv::MessageLog::StopRecording();
+    const qv::MessagePresenter before = qv::SetMessagePresenter([&](const QString& text, unsigned, const QString&) {
+        asked << text;
+        if (text.startsWith(QStringLiteral("Warning! All trancriptions")))
+            QTimer::singleShot(0, [this] { m_second->mdiArea()->setActiveSubWindow(m_second); });
+        return int(qv::IDYES);
+    });
+    Click(1952);
+    qv::SetMessagePresenter(before);
+    qv::MessageLog::StartRecording();
+    qunsetenv("FAKE_RECOGNISER");
+    ASSERT_EQ(m_frame->MDIGetActive(), m_second) << asked.join(u'|').toStdString();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().startsWith(QStringLiteral("The transcription stopped when another window came to the front")))
+        << asked.join(u'|').toStdString();
+    EXPECT_EQ(DocOf(m_second).m_audio.LayerTables, secondBefore);
+    // The first window holds its own segments or the transcription of its first stretches.
+    EXPECT_FALSE(DocOf(m_first).m_audio.LayerTables[0].IsEmpty());
+    if (asked.last().contains(QStringLiteral("0 of 2")))
+        EXPECT_EQ(DocOf(m_first).m_audio.LayerTables, firstBefore);
+}
+
 } // namespace
