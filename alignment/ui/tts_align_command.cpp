@@ -78,13 +78,18 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
                 const CQuavelonDoc* const resampled = doc;
                 const CLayerBank layersBefore = audio.LayerTables;
                 const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
+                const bool wasModified = doc->IsModified();
                 if (media->ReloadCurrentSoundFile()) {
                     doc = GetActiveQuavelonDoc();
                     pane = GetActiveLayerView();
                     if (!doc || !pane || !doc->m_audio.HasSound())
                         return false;
-                    if (doc == resampled)
+                    if (doc == resampled) {
                         PutLayersBack(*doc, *pane, layersBefore, titlesBefore);
+                        // Layers not saved before are still not saved: closing the window asks.
+                        if (wasModified)
+                            doc->SetModifiedFlag(TRUE);
+                    }
                     const uint32_t rateAfter = doc->m_audio.m_nSampleRate;
                     for (TTSTEXTSPAN& span : spans) {
                         span.begin = uint32_t(uint64_t(span.begin) * rateAfter / rateBefore);

@@ -206,7 +206,7 @@ TEST_F(AlignTwoWindows, EachWindowKeepsItsOwnAlignment)
 // The Text page's "Seg" on a 44.1 kHz sound in the first window, after another sound was opened into
 // the second: Yes to "Resample?" reads the first window's own sound again at the media page's output
 // rate (not the sound opened last, in the other window), and the first window keeps its layers, the
-// text layer among them. The second window holds what it held.
+// text layer among them, still marked as not saved. The second window holds what it held.
 TEST_F(AlignTwoWindows, SegResamplesTheSoundOfTheWindowInFrontAndKeepsItsLayers)
 {
     CMediaLoader& loader = CMediaLoader::Instance();
@@ -229,13 +229,15 @@ TEST_F(AlignTwoWindows, SegResamplesTheSoundOfTheWindowInFrontAndKeepsItsLayers)
 
     Activate(m_first);
     CLayerBank& layers = DocOf(m_first).m_audio.LayerTables;
-    layers[5].Add(Word("0.000", "1.000", "hello"));
+    // A pause alone: nothing is spoken or aligned after the resampling.
+    layers[5].Add(Word("0.000", "1.000", "_"));
     layers[5].SortAndRenumber(5);
     layers[7].Add(Word("0.200", "0.600", "kept"));
     layers[7].SortAndRenumber(7);
     const CLayerTable text = layers[5];
     const CLayerTable other = layers[7];
-    DocOf(m_first).SetModifiedFlag(FALSE);
+    // The layers were typed and not saved.
+    DocOf(m_first).SetModifiedFlag(TRUE);
     m_frame->SetActivePage(PAGE_TEXT);
     Settle();
     auto* page = m_frame->GetPageAs<CPageText>(PAGE_TEXT);
@@ -251,6 +253,7 @@ TEST_F(AlignTwoWindows, SegResamplesTheSoundOfTheWindowInFrontAndKeepsItsLayers)
     ASSERT_NE(seg, nullptr);
     qv::MessageLog::Clear();
     qv::MessageLog::QueueAnswer(qv::IDYES); // Resample?
+    qv::MessageLog::QueueAnswer(qv::IDNO);  // the changes are not saved before the sound is read again
     seg->click();
     Settle();
     loader.m_output = savedOutput;
@@ -264,6 +267,7 @@ TEST_F(AlignTwoWindows, SegResamplesTheSoundOfTheWindowInFrontAndKeepsItsLayers)
     EXPECT_EQ(DocOf(m_first).m_audio.m_nValidFrames, 16000u);
     EXPECT_EQ(layers[5], text);
     EXPECT_EQ(layers[7], other);
+    EXPECT_TRUE(DocOf(m_first).IsModified());
     EXPECT_EQ(DocOf(m_second).m_strWaveFile, m_soundC);
     EXPECT_EQ(DocOf(m_second).m_audio.m_nSampleRate, 22050u);
     EXPECT_EQ(DocOf(m_second).m_audio.LayerTables, secondLayers);
