@@ -372,8 +372,8 @@ TEST_F(TransferPage, AlignmentLoadPutsTheAlignPageInAlignModeAndClearsTheTitle)
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
     transcribe->click();
     ASSERT_FALSE(align->isChecked());
-    Layers().m_bRefresh = Layers().m_bSaveRefresh = 0;
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_TRANSFER));
+    Layers().m_bRefresh = Layers().m_bSaveRefresh = 0;
     load->click();
     ASSERT_EQ(audio.LayerTables[0].GetSize(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_TRUE(align->isChecked());
