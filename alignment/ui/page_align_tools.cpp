@@ -3,6 +3,7 @@
 // through a script; and the settings of the tools with the guidance to install them.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -259,7 +260,10 @@ void CPageAlign::FinishLayerChange()
     CWaveView* pane = GetActiveLayerView();
     if (!doc || !pane)
         return;
+    // The transcription ends the transcription on the fly: the box says so too.
     m_bOnTheFly = 0;
+    if (m_onTheFlyCheck)
+        m_onTheFlyCheck->setChecked(false);
     ShowRewrittenLayers(*doc, *pane,
                         unsigned(std::clamp(LastNonEmptyLayer(doc->m_audio.LayerTables) + 1, 1, 8)));
     FillLayerCombos();

@@ -1288,7 +1288,8 @@ std::vector<int16_t> BurstsAndPauses(int rate)
 // spread and intensity, and the speech between two pauses is transcribed stretch by stretch (none
 // before the first pause or after the last). With text in the window the erase warning is asked; No
 // still runs. Afterwards the page is in Align mode, its radios, check 1493 and flag agreeing, and
-// every layer is a text layer shown in the rows.
+// every layer is a text layer shown in the rows. A second run, after the Transcribe radio,
+// transcribes layer 1's segments and leaves check 1493 and the flag agreeing too.
 TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
 {
     std::vector<int16_t> sound;
@@ -1340,6 +1341,22 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
     }
     EXPECT_EQ(m_align->m_bTextWindowShown, 1);
     EXPECT_EQ(m_align->m_bConcordanceShown, 0);
+
+    // Back in Transcribe mode (the button waits for it) and pressed again: layer 1 holds the
+    // transcriptions, which are transcribed one by one, and the run ends transcription on the fly,
+    // its check box with it.
+    transcribeRadio->click();
+    ASSERT_TRUE(box->isChecked());
+    qputenv("FAKE_RECOGNISER", "ok");
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES); // the erase warning
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1952"))->click();
+    qunsetenv("FAKE_RECOGNISER");
+    EXPECT_FALSE(Doc().m_audio.LayerTables[0].IsEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(m_align->m_nTextMode, 0);
+    EXPECT_TRUE(transcribeRadio->isChecked());
+    EXPECT_EQ(m_align->m_bOnTheFly, 0);
+    EXPECT_FALSE(box->isChecked());
 }
 
 // Ctrl + Transcribe: every sound of the chosen file's folder and type is transcribed into a data file
