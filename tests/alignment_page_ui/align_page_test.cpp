@@ -783,6 +783,51 @@ TEST_F(AlignPage, SelectionSavedAsDataFileIsGatheredBackFromItsFolder)
     EXPECT_EQ(m_align->m_pageEdit->toPlainText().count(QStringLiteral("one two three")), 2);
 }
 
+// The "Load" buttons of the data-file row: 1960 loads a data file and the Align page stays in front
+// with the text window showing the alignment read; 3138 then loads a text file into the window.
+TEST_F(AlignPage, DataFileLoadButtonsKeepTheAlignPageInFront)
+{
+    ThreeWords();
+    AnswerFileDialogsWithChosen();
+    View().m_bSelectionActive = 0;
+    View().m_nPlayBegin = 0;
+    View().m_nPlayEnd = kRate;
+    const QString data = QDir(m_dir).filePath(QStringLiteral("kept.qv2"));
+    m_chosen = data;
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1961"))->click();
+    ASSERT_TRUE(QFileInfo::exists(data));
+    const QString text = QDir(m_dir).filePath(QStringLiteral("kept.txt"));
+    {
+        QFile out(text);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("a text of its own\n");
+    }
+    const struct {
+        int button;
+        QStringList answers;
+        const char* shown;
+    } cases[] = {{1960, {data}, "one$ two$ three$"}, {3138, {data, text}, "a text of its own"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Doc().m_audio.ClearAllLayers();
+        Doc().SetModifiedFlag(FALSE);
+        m_align->SetAlignmentModified(false);
+        m_align->ShowTextWindow(false);
+        QStringList answers = c.answers;
+        m_align->m_chooseFile = [&answers](bool, const QString&) {
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        };
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(c.button))->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(answers.isEmpty());
+        ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3) << qv::MessageLog::Messages().join(u'|').toStdString();
+        EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+        EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
+        EXPECT_TRUE(m_align->m_pTextWindow->Text().contains(QString::fromLatin1(c.shown)))
+            << m_align->m_pTextWindow->Text().toStdString();
+    }
+}
+
 TEST_F(AlignPage, LayersChangedElsewhereRebuildTheTextAtEntryUnlessSeenThroughTheLayerTab)
 {
     ThreeWords();
