@@ -85,7 +85,16 @@ void ExpandSelectionToWord(const QString& text, QChar separator, int& start, int
     }
 }
 
-std::vector<int> CloseGroupsBeforeHeaders(CAlignedTextModel& model, int from, int p)
+int SeparatorAfterWord(const QString& text, const QString& shown, int p)
+{
+    const QString& blanks = shown.size() == text.size() ? shown : text;
+    p = std::max(p, 0);
+    while (p < int(blanks.size()) && blanks[p] != u' ')
+        ++p;
+    return p;
+}
+
+std::vector<int> CloseGroupsBeforeHeaders(CAlignedTextModel& model, int from, int p, const QString& shown)
 {
     std::vector<int> placed;
     const QString& text = model.Text();
@@ -99,9 +108,18 @@ std::vector<int> CloseGroupsBeforeHeaders(CAlignedTextModel& model, int from, in
                (text[i] == u' ' || text[i] == u'\n' || text[i] == u'\r' || model.IsComment(i)))
             --i;
         if (i >= from && i >= 0 && !model.IsSeparator(i) && i + 1 < h) {
-            // i is the last character of the last word before the header.
-            model.ReplaceWithSeparator(i + 1);
-            placed.push_back(i + 1);
+            // i is the last character of the last word before the header. Punctuation typed after it
+            // (blanks in the model's text) stays when a blank of the window follows it.
+            int at = i + 1;
+            if (shown.size() == text.size()) {
+                int k = at;
+                while (k < h && text[k] == u' ' && shown[k] != u' ')
+                    ++k;
+                if (k < h && shown[k] == u' ')
+                    at = k;
+            }
+            model.ReplaceWithSeparator(at);
+            placed.push_back(at);
         }
         h += length - 1;
     }

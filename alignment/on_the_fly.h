@@ -49,5 +49,13 @@ void ExpandSelectionToWord(const QString& text, QChar separator, int& start, int
 // comment characters skipped) closes the words before it: the character after the last word before
 // the header becomes a separator, so the previous layer's last words become a segment of their own.
 // Headers are those the model recognises (its group list, whatever their length); the model's
-// attributes mark comments with 'C'. Returns the positions that became separators, in order.
-std::vector<int> CloseGroupsBeforeHeaders(CAlignedTextModel& model, int from, int p);
+// attributes mark comments with 'C'. `shown` is the window's text when it is at hand (the model's
+// text reads its punctuation as blanks): a punctuation mark typed after the last word stays, and the
+// blank after it becomes the separator. Returns the positions that became separators, in order.
+std::vector<int> CloseGroupsBeforeHeaders(CAlignedTextModel& model, int from, int p, const QString& shown = {});
+
+// The position the separator of a click at p goes to, after the word clicked: the next blank of the
+// window's text (`shown`, when it has the model's length) or else of the model's text, so that a
+// punctuation mark typed after the word stays before the separator; the text's end when no blank
+// follows.
+int SeparatorAfterWord(const QString& text, const QString& shown, int p);

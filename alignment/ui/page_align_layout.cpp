@@ -241,29 +241,39 @@ void CPageAlign::BuildControls()
         grid->addWidget(loadMedia, 1, 1);
         grid->addWidget(new QLabel(QStringLiteral("qv2"), f), 2, 0);
         auto* loadData = button(f, 1960, "Load", "Load a qv2 file");
+        // A data file opened shows its sound on the Play page: the alignment is worked on here, so
+        // the page comes back to the front with the text window showing the alignment read.
+        const auto showAlignmentLoaded = [this] {
+            if (CMainFrame* frame = GetMainFrame(); frame && frame->GetActivePageIndex() != PAGE_ALIGN)
+                frame->SetActivePage(PAGE_ALIGN);
+            m_bTextWindowShown = 0;
+            ShowTextWindow(true);
+        };
         auto* saveData = button(f, 1951, "Save", "Save alignment in qv2 format");
         auto* saveSelection = button(f, 1961, "Selec", "Save selection in qv2 format");
         auto* loadBoth = button(f, 3138, "Load", "Load a qv2 file, then a text file");
-        connect(loadData, &QPushButton::clicked, this, [this] {
+        connect(loadData, &QPushButton::clicked, this, [this, showAlignmentLoaded] {
             const QString path = m_chooseFile ? m_chooseFile(false, QStringLiteral("Quavelon Files (*.qv2)"))
                                               : QFileDialog::getOpenFileName(this, QString(), QString(),
                                                                              QStringLiteral("Quavelon Files (*.qv2)"));
             if (!path.isEmpty())
-                if (ITransferPageLink* transfer = TransferPageLink())
-                    transfer->OpenDataFileByPath(path);
+                if (ITransferPageLink* transfer = TransferPageLink(); transfer && transfer->OpenDataFileByPath(path))
+                    showAlignmentLoaded();
         });
         new CClickModifiers(saveData);
         connect(saveData, &QPushButton::clicked, this, [this, saveData] {
             OnSaveAlignmentDataFile(CClickModifiers::Of(saveData) & Qt::ShiftModifier);
         });
         connect(saveSelection, &QPushButton::clicked, this, [this] { OnSaveSelectionDataFile(); });
-        connect(loadBoth, &QPushButton::clicked, this, [this] {
+        connect(loadBoth, &QPushButton::clicked, this, [this, showAlignmentLoaded] {
             const QString path = m_chooseFile ? m_chooseFile(false, QStringLiteral("Quavelon Files (*.qv2)"))
                                               : QFileDialog::getOpenFileName(this, QString(), QString(),
                                                                              QStringLiteral("Quavelon Files (*.qv2)"));
             ITransferPageLink* transfer = TransferPageLink();
-            if (!path.isEmpty() && transfer && transfer->OpenDataFileByPath(path))
+            if (!path.isEmpty() && transfer && transfer->OpenDataFileByPath(path)) {
+                showAlignmentLoaded();
                 OnLoadTextFile();
+            }
         });
         grid->addWidget(loadData, 2, 1);
         grid->addWidget(saveData, 2, 2);

@@ -265,17 +265,19 @@ void CPageAlign::InsertSeparatorDuringPlayback(int p)
     // Clicks before the last separator and on comments change nothing.
     if (p < m_nLastSeparator || model.IsComment(p))
         return;
-    // The separator goes after the word clicked (exactly at the click for Chinese input).
+    // The separator goes after the word clicked (exactly at the click for Chinese input); the
+    // model's text reads punctuation as blanks, the window's keeps it, and a mark typed after the
+    // word stays before the separator.
+    const QString windowText = m_pTextWindow ? m_pTextWindow->Text() : QString();
     if (!m_bChineseInput)
-        while (p < model.Length() && text[p] != u' ')
-            ++p;
+        p = SeparatorAfterWord(text, windowText, p);
     const bool appendBlanks = p >= model.Length() - 1;
     if (appendBlanks)
         model.Insert(model.Length(), QStringLiteral("    "));
     std::vector<int> placed{p};
     model.ReplaceWithSeparator(p);
     // A header typed since the last separator closes the words of the group before it.
-    const std::vector<int> closed = CloseGroupsBeforeHeaders(model, m_nLastSeparator, p);
+    const std::vector<int> closed = CloseGroupsBeforeHeaders(model, m_nLastSeparator, p, windowText);
     placed.insert(placed.end(), closed.begin(), closed.end());
     // The words since the last separator, each closed by a separator of its own.
     int n = 0;

@@ -3,12 +3,14 @@
 // through a script; and the settings of the tools with the guidance to install them.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -258,7 +260,10 @@ void CPageAlign::FinishLayerChange()
     CWaveView* pane = GetActiveLayerView();
     if (!doc || !pane)
         return;
+    // The transcription ends the transcription on the fly: the box says so too.
     m_bOnTheFly = 0;
+    if (m_onTheFlyCheck)
+        m_onTheFlyCheck->setChecked(false);
     ShowRewrittenLayers(*doc, *pane,
                         unsigned(std::clamp(LastNonEmptyLayer(doc->m_audio.LayerTables) + 1, 1, 8)));
     FillLayerCombos();
@@ -385,9 +390,17 @@ bool CPageAlign::SegmentAndTranscribe()
     QStringList failures;
     QStringList reasons; // each different message once, whole
     int done = 0;
+    // The run belongs to the window it started in: another window brought to the front between two
+    // stretches (or this one closed) ends it; the stretches done stay.
+    const QPointer<CQuavelonDoc> runDoc(doc);
+    bool leftWindow = false;
     for (const auto& [s, e] : stretches) {
         if (operation.Started() && operation.Pump())
             break;
+        if (!runDoc || GetActiveQuavelonDoc() != runDoc) {
+            leftWindow = true;
+            break;
+        }
         m_nTranscribeStart = s;
         m_nTranscribeEnd = e;
         QString failure;
@@ -404,12 +417,26 @@ bool CPageAlign::SegmentAndTranscribe()
     m_bSegmentBySegment = saved;
     m_runLayers.reset();
     m_nTranscribeStart = m_nTranscribeEnd = 0;
+    if (!runDoc)
+        return false;
     if (done == 0) {
         // Nothing was transcribed: layer 1 gets its segments back.
         audio.LayerTables = before;
     } else {
         // Undo of the run gives back the layers, their names and the rows shown before it.
         KeepLayerTitlesForUndo(*pane, titlesBefore);
+    }
+    if (leftWindow) {
+        // The window of the run shows its layers; the window in front is left as it is.
+        ShowRewrittenLayers(*runDoc, *pane,
+                            unsigned(std::clamp(LastNonEmptyLayer(audio.LayerTables) + 1, 1, 8)));
+        qv::QvMessageBox(QStringLiteral("The transcription stopped when another window came to the front: "
+                                        "%1 of %2 stretches were transcribed.%3")
+                             .arg(done)
+                             .arg(stretches.size())
+                             .arg(done == 0 ? QStringLiteral("\nLayer 1 is as it was.") : QString()),
+                         qv::MB_OK | qv::MB_ICONINFORMATION);
+        return done > 0;
     }
     FinishLayerChange();
     if (!failures.isEmpty())

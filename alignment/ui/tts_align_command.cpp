@@ -1,5 +1,7 @@
 #include "alignment/ui/tts_align_command.h"
 
+#include <algorithm>
+
 #include "alignment/band_minima.h"
 #include "analysis/pause_classification.h"
 #include "app/audio_buffer.h"
@@ -19,6 +21,26 @@
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "platform/ui/wait_cursor.h"
+
+namespace {
+
+// The layers and their names as they were before the sound was read again.
+void PutLayersBack(CQuavelonDoc& doc, CWaveView& pane, const CLayerBank& layers, const LAYERTITLES& titles)
+{
+    doc.m_audio.LayerTables = layers;
+    pane.m_layerNames = titles.names;
+    pane.m_layerKeys = titles.keys;
+    pane.m_layerShortNames = titles.shortNames;
+    pane.m_tagNames = titles.tagNames;
+    if (CSplitFrame* split = pane.GetSplitFrame(); split && titles.shownRows > 0)
+        split->SetNbTextLayer(unsigned(std::clamp(titles.shownRows, 1, CLayerPaneModel::ROW_COUNT)));
+    pane.RefreshLayerLists();
+    for (int row = 0; row < CLayerPaneModel::ROW_COUNT; ++row)
+        pane.UpdateLayerRowButton(row);
+    pane.update();
+}
+
+} // namespace
 
 std::vector<TTSTEXTSPAN> ActiveLayerSpans(int layer)
 {
@@ -49,18 +71,32 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
             QStringLiteral("The %1 Hz sampling frequency is too low/high.\nSegmentation may not be optimal.\nResample?")
                 .arg(rateBefore);
         if (qv::QvMessageBox(question, qv::MB_YESNO | qv::MB_ICONQUESTION) == qv::IDYES)
-            if (IAviPageLink* media = Link<IAviPageLink>())
+            if (IAviPageLink* media = Link<IAviPageLink>()) {
+                // The file read again is a new sound to the document, which empties its layers. They
+                // belong to the same recording (their times are in seconds): the text layer and every
+                // other layer come back with their names, and the alignment's Undo gives them back.
+                const CQuavelonDoc* const resampled = doc;
+                const CLayerBank layersBefore = audio.LayerTables;
+                const LAYERTITLES titlesBefore = ShownLayerTitles(*pane);
+                const bool wasModified = doc->IsModified();
                 if (media->ReloadCurrentSoundFile()) {
                     doc = GetActiveQuavelonDoc();
                     pane = GetActiveLayerView();
                     if (!doc || !pane || !doc->m_audio.HasSound())
                         return false;
+                    if (doc == resampled) {
+                        PutLayersBack(*doc, *pane, layersBefore, titlesBefore);
+                        // Layers not saved before are still not saved: closing the window asks.
+                        if (wasModified)
+                            doc->SetModifiedFlag(TRUE);
+                    }
                     const uint32_t rateAfter = doc->m_audio.m_nSampleRate;
                     for (TTSTEXTSPAN& span : spans) {
                         span.begin = uint32_t(uint64_t(span.begin) * rateAfter / rateBefore);
                         span.end = uint32_t(uint64_t(span.end) * rateAfter / rateBefore);
                     }
                 }
+            }
     }
     CAudioBuffer& sound = doc->m_audio;
     TTSALIGNSETTINGS settings;

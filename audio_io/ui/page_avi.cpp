@@ -206,14 +206,20 @@ bool CPageAvi::ReloadCurrentSoundFile()
 {
     CMainFrame* frame = GetMainFrame();
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    if (!frame || !doc || frame->m_strSoundFileName.isEmpty())
+    if (!frame || !doc)
+        return false;
+    // The sound of the window in front: the main frame's name is that of the sound opened last,
+    // which may be another window's.
+    const CSplitFrame* split = GetActiveSplitFrame();
+    const QString path =
+        split && !split->m_strSoundFileName.isEmpty() ? split->m_strSoundFileName : frame->m_strSoundFileName;
+    if (path.isEmpty())
         return false;
     // The sound comes back in the output format chosen on this page, whatever the file holds.
     CMediaLoader& loader = CMediaLoader::Instance();
     const bool locked = loader.m_bLockFormat;
     loader.m_bLockFormat = true;
     ITransferPageLink* transfer = TransferPageLink();
-    const QString path = frame->m_strSoundFileName;
     const bool loaded = transfer ? transfer->LoadSoundFile(TRUE, path) : doc->OpenMediaSound(path);
     loader.m_bLockFormat = locked;
     UpdateControls();

@@ -786,6 +786,51 @@ TEST_F(AlignPage, SelectionSavedAsDataFileIsGatheredBackFromItsFolder)
     EXPECT_EQ(m_align->m_pageEdit->toPlainText().count(QStringLiteral("one two three")), 2);
 }
 
+// The "Load" buttons of the data-file row: 1960 loads a data file and the Align page stays in front
+// with the text window showing the alignment read; 3138 then loads a text file into the window.
+TEST_F(AlignPage, DataFileLoadButtonsKeepTheAlignPageInFront)
+{
+    ThreeWords();
+    AnswerFileDialogsWithChosen();
+    View().m_bSelectionActive = 0;
+    View().m_nPlayBegin = 0;
+    View().m_nPlayEnd = kRate;
+    const QString data = QDir(m_dir).filePath(QStringLiteral("kept.qv2"));
+    m_chosen = data;
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1961"))->click();
+    ASSERT_TRUE(QFileInfo::exists(data));
+    const QString text = QDir(m_dir).filePath(QStringLiteral("kept.txt"));
+    {
+        QFile out(text);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("a text of its own\n");
+    }
+    const struct {
+        int button;
+        QStringList answers;
+        const char* shown;
+    } cases[] = {{1960, {data}, "one$ two$ three$"}, {3138, {data, text}, "a text of its own"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Doc().m_audio.ClearAllLayers();
+        Doc().SetModifiedFlag(FALSE);
+        m_align->SetAlignmentModified(false);
+        m_align->ShowTextWindow(false);
+        QStringList answers = c.answers;
+        m_align->m_chooseFile = [&answers](bool, const QString&) {
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        };
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(c.button))->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(answers.isEmpty());
+        ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3) << qv::MessageLog::Messages().join(u'|').toStdString();
+        EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+        EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
+        EXPECT_TRUE(m_align->m_pTextWindow->Text().contains(QString::fromLatin1(c.shown)))
+            << m_align->m_pTextWindow->Text().toStdString();
+    }
+}
+
 TEST_F(AlignPage, LayersChangedElsewhereRebuildTheTextAtEntryUnlessSeenThroughTheLayerTab)
 {
     ThreeWords();
@@ -1291,7 +1336,8 @@ std::vector<int16_t> BurstsAndPauses(int rate)
 // spread and intensity, and the speech between two pauses is transcribed stretch by stretch (none
 // before the first pause or after the last). With text in the window the erase warning is asked; No
 // still runs. Afterwards the page is in Align mode, its radios, check 1493 and flag agreeing, and
-// every layer is a text layer shown in the rows.
+// every layer is a text layer shown in the rows. A second run, after the Transcribe radio,
+// transcribes layer 1's segments and leaves check 1493 and the flag agreeing too.
 TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
 {
     std::vector<int16_t> sound;
@@ -1343,6 +1389,22 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
     }
     EXPECT_EQ(m_align->m_bTextWindowShown, 1);
     EXPECT_EQ(m_align->m_bConcordanceShown, 0);
+
+    // Back in Transcribe mode (the button waits for it) and pressed again: layer 1 holds the
+    // transcriptions, which are transcribed one by one, and the run ends transcription on the fly,
+    // its check box with it.
+    transcribeRadio->click();
+    ASSERT_TRUE(box->isChecked());
+    qputenv("FAKE_RECOGNISER", "ok");
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES); // the erase warning
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1952"))->click();
+    qunsetenv("FAKE_RECOGNISER");
+    EXPECT_FALSE(Doc().m_audio.LayerTables[0].IsEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(m_align->m_nTextMode, 0);
+    EXPECT_TRUE(transcribeRadio->isChecked());
+    EXPECT_EQ(m_align->m_bOnTheFly, 0);
+    EXPECT_FALSE(box->isChecked());
 }
 
 // Ctrl + Transcribe: every sound of the chosen file's folder and type is transcribed into a data file
@@ -1429,6 +1491,9 @@ TEST_F(AlignPage, TranscribeReplacesLayerOneAfterAskingAndKeepsAnUndo)
 // The labelling loop as a user runs it: "Segment" (2501) cuts and transcribes the sound into layer 1
 // and starts labelling; the words to give are typed after the text; Play (1261) plays the segments
 // one by one on the file device, and a click on the word that ends each segment gives it its label.
+// The labels are the words; the window keeps the punctuation typed after them. "Erase last separator" (1268) then takes the last label
+// back: the separator becomes a blank, the window selects the text up to the separator before it,
+// and the next click labels the second segment again.
 TEST_F(AlignPage, SegmentThenPlayAndClickLabelsTheSegments)
 {
     const QString path = QDir(m_dir).filePath(QStringLiteral("bursts.wav"));
@@ -1457,9 +1522,9 @@ TEST_F(AlignPage, SegmentThenPlayAndClickLabelsTheSegments)
     end.movePosition(QTextCursor::End);
     edit->setTextCursor(end);
     edit->setFocus();
-    TypeInto(edit, QStringLiteral(" hello there world"));
+    TypeInto(edit, QStringLiteral(" hello, there world."));
     const QString text = edit->toPlainText();
-    ASSERT_TRUE(text.endsWith(QStringLiteral("hello there world"))) << text.toStdString();
+    ASSERT_TRUE(text.endsWith(QStringLiteral("hello, there world."))) << text.toStdString();
     auto pointAt = [&](const char* word) {
         QTextCursor at(edit->document());
         at.setPosition(int(edit->toPlainText().indexOf(QString::fromLatin1(word))) + 1);
@@ -1491,6 +1556,20 @@ TEST_F(AlignPage, SegmentThenPlayAndClickLabelsTheSegments)
     EXPECT_EQ(layer[0].start, QStringLiteral("0.100"));
     EXPECT_EQ(layer[1].end, QStringLiteral("1.800"));
     EXPECT_TRUE(m_align->IsAlignmentModified());
+    const QString labelled = edit->toPlainText();
+    EXPECT_TRUE(labelled.contains(QStringLiteral("hello,$there world.$"))) << labelled.toStdString();
+
+    const CLayerTable before = layer;
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1268"))->click();
+    EXPECT_EQ(m_align->m_nLabelCounter, 1);
+    EXPECT_EQ(layer, before);
+    EXPECT_EQ(m_align->m_nSegmentStart, qRound64(ReadTimeText(layer[0].end) * kRate));
+    const QString erased = edit->toPlainText();
+    EXPECT_TRUE(erased.contains(QStringLiteral("hello,$there world. "))) << erased.toStdString();
+    EXPECT_FALSE(erased.contains(QStringLiteral("world.$")));
+    const QTextCursor selected = edit->textCursor();
+    EXPECT_EQ(selected.selectionStart(), 0);
+    EXPECT_EQ(selected.selectionEnd(), int(erased.indexOf(QStringLiteral("hello,$"))) + 7);
 }
 
 // With "Rank" ticked in the text window, the text built again from the layers shows the segment
@@ -1868,6 +1947,44 @@ TEST_F(AlignPage, LoadedSpeakerHeadersLeadOnTheFlyClicksToTheirLayers)
     ASSERT_EQ(second.GetSize(), 1);
     EXPECT_EQ(first[0].text, QStringLiteral("hello there"));
     EXPECT_EQ(second[0].text, QStringLiteral("yes indeed"));
+}
+
+// One click during playback on the last word of a loaded text with two speakers closes the words of
+// both: the header closes the first speaker's words and the click the second's. The labels are the
+// words; the punctuation typed after them stays in the window, each separator taking the blank after
+// it.
+TEST_F(AlignPage, OnTheFlyClicksKeepThePunctuationOfTheWindow)
+{
+    const QString file = QDir(m_dir).filePath(QStringLiteral("punctuated.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("*SPK: hello there.\n*INT: yes, indeed.\n");
+    }
+    m_align->m_chooseFile = [&](bool, const QString&) { return file; };
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    ASSERT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    bool clicked = false;
+    PlayWhile(m_align, View(), [&](int64_t cursor) {
+        if (cursor < 6000)
+            return false;
+        ClickTextAt(edit, int(edit->toPlainText().indexOf(QStringLiteral("indeed"))) + 1);
+        clicked = true;
+        return true;
+    });
+    ASSERT_TRUE(clicked);
+    const CLayerTable& first = Doc().m_audio.LayerTables[0];
+    const CLayerTable& second = Doc().m_audio.LayerTables[1];
+    ASSERT_EQ(first.GetSize(), 1);
+    ASSERT_EQ(second.GetSize(), 1);
+    EXPECT_EQ(first[0].text, QStringLiteral("hello there"));
+    EXPECT_EQ(second[0].text, QStringLiteral("yes  indeed"));
+    const QString shown = edit->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("hello there.$"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("yes, indeed.$"))) << shown.toStdString();
 }
 
 // Ticking "Transcribe on the fly" (1493) over a loaded text asks before it empties the text; No

@@ -1,9 +1,11 @@
 // The Align page with two windows: the aligned text, the labelling run and the alignment's changed
 // state belong to the document they were made for. Switching windows shows the other document's
 // text, typing in it reaches that document's layers only, and a sound opened into a window starts
-// that window's alignment afresh.
+// that window's alignment afresh. The Text page's segmentation resamples the sound of the window in
+// front.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextCursor>
@@ -11,6 +13,8 @@
 
 #include "alignment/aligned_text.h"
 #include "alignment/ui/page_align.h"
+#include "alignment/ui/page_text.h"
+#include "app/media_loading.h"
 #include "alignment/ui/text_window.h"
 #include "app/ui/page_index.h"
 #include "platform/message_box.h"
@@ -197,6 +201,116 @@ TEST_F(AlignTwoWindows, EachWindowKeepsItsOwnAlignment)
     Settle();
     EXPECT_TRUE(Shown().contains(QStringLiteral("deuxx$"))) << Shown().toStdString();
     EXPECT_TRUE(m_align->IsAlignmentModified());
+}
+
+// The Text page's "Seg" on a 44.1 kHz sound in the first window, after another sound was opened into
+// the second: Yes to "Resample?" reads the first window's own sound again at the media page's output
+// rate (not the sound opened last, in the other window), and the first window keeps its layers, the
+// text layer among them, still marked as not saved. The second window holds what it held.
+TEST_F(AlignTwoWindows, SegResamplesTheSoundOfTheWindowInFrontAndKeepsItsLayers)
+{
+    CMediaLoader& loader = CMediaLoader::Instance();
+    const qv::PcmFormat savedOutput = loader.m_output;
+    const bool savedLock = loader.m_bLockFormat;
+    loader.m_output = {16000, 1, 16};
+    loader.m_bLockFormat = false;
+    const QString loud = MakeSound(QStringLiteral("loud44.wav"), 180.0, 1.0, 44100);
+    Activate(m_first);
+    DocOf(m_first).SetModifiedFlag(FALSE);
+    OpenByMenu(loud);
+    ASSERT_EQ(DocOf(m_first).m_strWaveFile, loud);
+    ASSERT_EQ(DocOf(m_first).m_audio.m_nSampleRate, 44100u);
+    // The sound opened last goes into the second window.
+    Activate(m_second);
+    DocOf(m_second).SetModifiedFlag(FALSE);
+    OpenByMenu(m_soundC);
+    ASSERT_EQ(DocOf(m_second).m_strWaveFile, m_soundC);
+    const CLayerBank secondLayers = DocOf(m_second).m_audio.LayerTables;
+
+    Activate(m_first);
+    CLayerBank& layers = DocOf(m_first).m_audio.LayerTables;
+    // A pause alone: nothing is spoken or aligned after the resampling.
+    layers[5].Add(Word("0.000", "1.000", "_"));
+    layers[5].SortAndRenumber(5);
+    layers[7].Add(Word("0.200", "0.600", "kept"));
+    layers[7].SortAndRenumber(7);
+    const CLayerTable text = layers[5];
+    const CLayerTable other = layers[7];
+    // The layers were typed and not saved.
+    DocOf(m_first).SetModifiedFlag(TRUE);
+    m_frame->SetActivePage(PAGE_TEXT);
+    Settle();
+    auto* page = m_frame->GetPageAs<CPageText>(PAGE_TEXT);
+    ASSERT_NE(page, nullptr);
+    auto* textLayers = page->findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_TEXT_LAYER));
+    ASSERT_NE(textLayers, nullptr);
+    const int entry = textLayers->findData(5);
+    ASSERT_GE(entry, 0);
+    textLayers->setCurrentIndex(entry);
+    emit textLayers->activated(entry);
+    ASSERT_EQ(page->m_nTextLayer, 5);
+    auto* seg = page->findChild<QAbstractButton*>(QStringLiteral("IDC_2482"));
+    ASSERT_NE(seg, nullptr);
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES); // Resample?
+    qv::MessageLog::QueueAnswer(qv::IDNO);  // the changes are not saved before the sound is read again
+    seg->click();
+    Settle();
+    loader.m_output = savedOutput;
+    loader.m_bLockFormat = savedLock;
+
+    ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("The 44100 Hz sampling frequency is too low/high.\n"
+                                                            "Segmentation may not be optimal.\nResample?"));
+    EXPECT_EQ(DocOf(m_first).m_strWaveFile, loud);
+    EXPECT_EQ(DocOf(m_first).m_audio.m_nSampleRate, 16000u);
+    EXPECT_EQ(DocOf(m_first).m_audio.m_nValidFrames, 16000u);
+    EXPECT_EQ(layers[5], text);
+    EXPECT_EQ(layers[7], other);
+    EXPECT_TRUE(DocOf(m_first).IsModified());
+    EXPECT_EQ(DocOf(m_second).m_strWaveFile, m_soundC);
+    EXPECT_EQ(DocOf(m_second).m_audio.m_nSampleRate, 22050u);
+    EXPECT_EQ(DocOf(m_second).m_audio.LayerTables, secondLayers);
+}
+
+// "Auto segment" (1952) transcribes layer 1's segments of the first window one by one; the second
+// window brought to the front during the run ends it there: the second window's layers are not
+// touched, and the first window keeps what was transcribed before.
+TEST_F(AlignTwoWindows, AutoSegmentStopsWhenAnotherWindowComesToTheFront)
+{
+    Activate(m_first);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    Settle();
+    ASSERT_NE(m_align->m_pTextWindow, nullptr);
+    m_align->m_pTextWindow->SetText(QStringLiteral("some typed text"));
+    const CLayerBank secondBefore = DocOf(m_second).m_audio.LayerTables;
+    const CLayerBank firstBefore = DocOf(m_first).m_audio.LayerTables;
+    m_align->m_strRecogniserCommand =
+        QStringLiteral("python3 " QUAVELON_SOURCE_DIR "/tests/alignment_tools/tools/fake_recogniser.py");
+    qputenv("FAKE_RECOGNISER", "ok");
+    // The erase warning comes before the first stretch: the second window is brought to the front
+    // as soon as the run next lets the interface work.
+    QStringList asked;
+    qv::MessageLog::StopRecording();
+    const qv::MessagePresenter before = qv::SetMessagePresenter([&](const QString& text, unsigned, const QString&) {
+        asked << text;
+        if (text.startsWith(QStringLiteral("Warning! All trancriptions")))
+            QTimer::singleShot(0, [this] { m_second->mdiArea()->setActiveSubWindow(m_second); });
+        return int(qv::IDYES);
+    });
+    Click(1952);
+    qv::SetMessagePresenter(before);
+    qv::MessageLog::StartRecording();
+    qunsetenv("FAKE_RECOGNISER");
+    ASSERT_EQ(m_frame->MDIGetActive(), m_second) << asked.join(u'|').toStdString();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().startsWith(QStringLiteral("The transcription stopped when another window came to the front")))
+        << asked.join(u'|').toStdString();
+    EXPECT_EQ(DocOf(m_second).m_audio.LayerTables, secondBefore);
+    // The first window holds its own segments or the transcription of its first stretches.
+    EXPECT_FALSE(DocOf(m_first).m_audio.LayerTables[0].IsEmpty());
+    if (asked.last().contains(QStringLiteral("0 of 2")))
+        EXPECT_EQ(DocOf(m_first).m_audio.LayerTables, firstBefore);
 }
 
 } // namespace

@@ -767,7 +767,7 @@ TEST_F(TextPage, BlockPlaybackPlaysThePaneSelectionAndSlowFollowsTheDocument)
 
 // "Seg" on a 44.1 kHz recording: the resampling question is asked with the narrow-band spectrogram
 // switched off, which comes back on after the run. No segments the sound at its own rate; Yes reads
-// the sound file again in the media page's output format and segments that.
+// the sound file again in the media page's output format and segments that, the text layer kept.
 TEST_F(TextPage, SegAsksToResampleWithTheNarrowBandSpectrogramOff)
 {
     const QString voice = testkit::EnglishVoice();
@@ -851,6 +851,9 @@ TEST_F(TextPage, SegAsksToResampleWithTheNarrowBandSpectrogramOff)
         EXPECT_FALSE(spectroShown[0]);
         EXPECT_TRUE(annotation->NarrowBandSpectroShown());
         EXPECT_EQ(Doc().m_audio.m_nSampleRate, answer == qv::IDYES ? 16000u : 44100u);
+        // The text layer is kept, also when the sound was read again at another rate.
+        ASSERT_EQ(layers[5].GetSize(), 1);
+        EXPECT_EQ(layers[5][0].text, QStringLiteral("Good morning everybody"));
         ASSERT_GE(layers[1].GetSize(), 3) << asked.join(QStringLiteral(" | ")).toStdString();
         int words = 0;
         double first = 1e9, last = 0;

@@ -327,7 +327,8 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
 
 // The C-ORAL-ROM "Load" shows the Align page, puts it in Align mode and shows the File page, and
 // clears the main window's title while the file is chosen; the title names the window's sound again
-// afterwards, also when the dialog is cancelled.
+// afterwards, also when the dialog is cancelled. A file loaded leaves the Align page in Align mode,
+// its text built from the layers read and the layer pane refreshing.
 TEST_F(TransferPage, AlignmentLoadPutsTheAlignPageInAlignModeAndClearsTheTitle)
 {
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
@@ -354,6 +355,32 @@ TEST_F(TransferPage, AlignmentLoadPutsTheAlignPageInAlignModeAndClearsTheTitle)
     EXPECT_TRUE(align->isChecked());
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_FILE);
     EXPECT_TRUE(m_frame->windowTitle().startsWith(QStringLiteral("Quavelux - ["))) << m_frame->windowTitle().toStdString();
+
+    // A file chosen: the page is in Align mode after the load too, the aligned text is built from the
+    // layers read, and both refresh switches of the layer pane (check 1482) are on.
+    m_frame->GetPage(PAGE_TABLE)->EnsureCreated();
+    CAudioBuffer& audio = Doc().m_audio;
+    Add(audio.LayerTables[0], "0.500", "1.000", QStringLiteral("bonjour"));
+    Add(audio.LayerTables[0], "1.000", "2.000", QStringLiteral("madame"));
+    const QString path = Path(QStringLiteral("loaded.xml"));
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return path; });
+    m_page->SaveAlignmentFile();
+    ASSERT_TRUE(QFile::exists(path));
+    audio.ClearAllLayers();
+    Layers().InitLayerNames();
+    CAlignedText::Set(QString());
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    transcribe->click();
+    ASSERT_FALSE(align->isChecked());
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TRANSFER));
+    Layers().m_bRefresh = Layers().m_bSaveRefresh = 0;
+    load->click();
+    ASSERT_EQ(audio.LayerTables[0].GetSize(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_TRUE(align->isChecked());
+    EXPECT_TRUE(g_AlignedText.contains(QStringLiteral("bonjour$"))) << g_AlignedText.toStdString();
+    EXPECT_TRUE(g_AlignedText.contains(QStringLiteral("madame$"))) << g_AlignedText.toStdString();
+    EXPECT_EQ(Layers().m_bRefresh, 1);
+    EXPECT_EQ(Layers().m_bSaveRefresh, 1);
 }
 
 TEST_F(TransferPage, TextGridSavedAndLoadedWithTierPrompts)
