@@ -38,13 +38,25 @@ void CPageLanguageLab::SetLessonFrames(CSplitFrame* student, CSplitFrame* model)
     m_pModelFrame = model;
 }
 
-void CPageLanguageLab::MorphStudentToModel(int flag)
+bool CPageLanguageLab::MorphStudentToModel(int flag)
 {
     if (m_nTakeCount == 0)
-        return;
+        return false;
     if (auto* check = qobject_cast<QCheckBox*>(Control(IDC_LAB_MORPHING)))
         m_bMorphing = check->isChecked() ? 1 : 0;
-    MorphFrames(flag);
+    return MorphFrames(flag);
+}
+
+void CPageLanguageLab::MapShownTake()
+{
+    const bool stored = m_nShownTake >= 1 && m_lesson.FindRecord(m_nShownItem, m_nShownTake);
+    if (MorphStudentToModel(1)) {
+        if (stored)
+            m_lesson.SetSegments(m_nShownItem, m_nShownTake, m_morphSegments);
+    } else if (stored) {
+        // A morphing that could not run leaves the take as it was stored.
+        m_morphSegments = m_lesson.SegmentsOf(m_nShownItem, m_nShownTake);
+    }
 }
 
 bool CPageLanguageLab::MorphFrames(int flag)
