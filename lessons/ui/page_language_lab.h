@@ -197,6 +197,9 @@ public:
     // "Mapping": morphs the take shown in the student window again; a stored take keeps the morphing
     // it now plays with, so that showing it again and saving the lesson find it.
     void MapShownTake();
+    // Whether the student window still holds the sound of stored take (item, take): another sound
+    // opened into it, or an edit of the take, is not that take.
+    bool StudentHoldsTake(int item, int take);
     // ILanguageLabLink
     void SetLessonFrames(CSplitFrame* student, CSplitFrame* model) override;
     void SetMorphing(int on) override { m_bMorphing = on; }

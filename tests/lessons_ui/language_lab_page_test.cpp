@@ -365,6 +365,20 @@ TEST_F(LanguageLabPageTest, ASavedLessonKeepsHowEachTakeWasMorphed)
     // The take plays with it, and the lesson holds it.
     EXPECT_EQ(MorphShape(m_page->m_lesson.SegmentsOf(0, 2)), second);
 
+    // Another sound opened into the student window (the page's Sound button) is not take 2: Mapping
+    // over it leaves the take's morphing as it was.
+    const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(
+        testkit::WriteWave16(other.toStdString(), testkit::HarmonicComplex(300.0, 0.7, kRate), kRate));
+    ASSERT_EQ(GetActiveQuavelonDoc(), m_page->m_pStudentFrame->GetDocument());
+    m_answers = {other};
+    qv::MessageLog::QueueAnswer(qv::IDNO); // the take's window is not saved
+    click(IDC_LAB_SOUND);
+    ASSERT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, uint32_t(0.7 * kRate));
+    click(IDC_LAB_MAPPING);
+    EXPECT_EQ(MorphShape(m_page->m_lesson.SegmentsOf(0, 2)), second);
+    qv::MessageLog::Clear();
+
     // A cancelled save dialog writes nothing.
     const QString saved = QDir(m_dir).filePath(QStringLiteral("morphed.qv2"));
     m_answers.clear();
