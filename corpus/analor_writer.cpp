@@ -23,7 +23,7 @@ std::vector<uint32_t> CAnalorWriter::PointSamples(uint64_t frames, uint32_t rate
 
 std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
                                                      const std::function<bool()>& cancelled,
-                                                     const FramePassRequest* pane)
+                                                     const FramePassRequest* pane, const ColumnPass& pass)
 {
     std::vector<ANALORPOINT> points;
     if (!analysis.HasSound())
@@ -57,7 +57,7 @@ std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
         request.rightToLeft = 0;
         request.set = 0;
         request.fzero = request.intensity = true;
-        if (ComputeScreenColumnsByMode(analysis, request, columns) == 0)
+        if ((pass ? pass(request, columns) : ComputeScreenColumnsByMode(analysis, request, columns)) == 0)
             break;
         for (size_t i = 0; i < count; ++i) {
             // Escape is looked at before every point: the points before it are written.

@@ -12,6 +12,7 @@
 
 #include "layers/table_item.h"
 
+class CScreenColumns;
 class IColumnAnalysis;
 struct FramePassRequest;
 
@@ -31,10 +32,14 @@ public:
     // (h half the analysis frame): with `pane`, by the pane's own pass (its Fo post-processing,
     // comparison methods and intensity source; the range and width are the points'), else by the
     // column pass. cancelled is asked before every point; when it says yes, the points before it are
-    // returned.
+    // returned. `pass`, when given, computes each page's columns for its request in place of the
+    // plain pass by the request's post-processing (the pane's further steps: the spectral brush's
+    // peak lists, the voicing check); it returns the columns computed.
+    using ColumnPass = std::function<int(const FramePassRequest&, CScreenColumns&)>;
     static std::vector<ANALORPOINT> SamplePoints(IColumnAnalysis& analysis,
                                                  const std::function<bool()>& cancelled = {},
-                                                 const FramePassRequest* pane = nullptr);
+                                                 const FramePassRequest* pane = nullptr,
+                                                 const ColumnPass& pass = {});
 
     // The file's text. Layers written: 0 up to, not including, the first layer without segments (all 96
     // when none is empty), each with its segments in table order.

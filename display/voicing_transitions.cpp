@@ -38,3 +38,15 @@ int ReplaceTransitionRanges(CAudioBufferFo& buffer, uint32_t begin, uint32_t end
         buffer.AddTrackingSelection(r);
     return int(ranges.size());
 }
+
+int RecheckVoicingTransitions(IColumnAnalysis& analysis, CAudioBufferFo& buffer, const FramePassRequest& request,
+                              CScreenColumns& columns, const VoicingTransitionSettings& settings)
+{
+    TRACKINGSELECTION current;
+    buffer.GetAnalysisParams(current);
+    const uint32_t frames = analysis.SampleFrames();
+    ReplaceTransitionRanges(buffer, request.begin, request.end,
+                            VoicingTransitionRanges(columns, request.width, request.rightToLeft != 0, current,
+                                                    settings, analysis.SampleRate(), frames ? frames - 1 : 0));
+    return ComputeScreenColumnsByMode(analysis, request, columns);
+}

@@ -35,3 +35,11 @@ std::vector<TRACKINGSELECTION> VoicingTransitionRanges(const CScreenColumns& col
 // after the records that remain). Returns the number appended.
 int ReplaceTransitionRanges(CAudioBufferFo& buffer, uint32_t begin, uint32_t end,
                             const std::vector<TRACKINGSELECTION>& ranges);
+
+// The second pass of the check over one pass of columns (set 1, computed with `request`): the
+// buffer's per-range records inside the request's range are replaced by the records of the
+// boundaries the columns show, and the columns are computed again with them. Returns the columns
+// computed. The analysis pane does this at each full paint; the exports that give the Fo as the
+// pane shows it do it over each of their passes.
+int RecheckVoicingTransitions(IColumnAnalysis& analysis, CAudioBufferFo& buffer, const FramePassRequest& request,
+                              CScreenColumns& columns, const VoicingTransitionSettings& settings);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "analysis/spectral_brush.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -12,6 +13,7 @@
 #include "corpus/analor_writer.h"
 #include "corpus/ui/corpus_imports.h"
 #include "display/screen_columns.h"
+#include "display/voicing_transitions.h"
 #include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/ui/wait_cursor.h"
@@ -37,7 +39,8 @@ bool ExportAnalor(const QString& chosen)
             // The Fo and intensity as the analysis pane of the document shows them: its Fo
             // post-processing, comparison methods and intensity source.
             std::optional<FramePassRequest> shown;
-            if (const CQuavelonView* view = doc->AnalysisView()) {
+            const CQuavelonView* view = doc->AnalysisView();
+            if (view) {
                 FramePassRequest& r = shown.emplace();
                 r.postProcessing = view->FoPostProcessing;
                 r.dynamicStrength = view->DynamicStrength;
@@ -48,11 +51,26 @@ bool ExportAnalor(const QString& chosen)
                     if (on)
                         r.compareMethods.push_back(method);
             }
+            // Each page as the pane computes its columns: the spectral brush reads the page's peak
+            // lists, and with the pane's voicing check on, the Fo around each voicing boundary is
+            // analysed again with the transition's method.
+            CAudioBuffer& audio = doc->m_audio;
+            const bool voicingCheck = view && view->VoicingCheckOn();
+            const VoicingTransitionSettings transitions =
+                view ? view->m_voicingTransitions : VoicingTransitionSettings{};
+            const CAnalorWriter::ColumnPass pass = [&](const FramePassRequest& request, CScreenColumns& columns) {
+                ComputeBrushPeaks(audio, request.begin, request.end, request.width);
+                int computed = ComputeScreenColumnsByMode(analysis, request, columns);
+                if (computed > 0 && voicingCheck)
+                    computed = RecheckVoicingTransitions(analysis, audio, request, columns, transitions);
+                FreeBrushPeaks(audio);
+                return computed;
+            };
             // Escape stops the scan; the file is still completed with the points so far.
             qv::LongOperation operation;
             points = CAnalorWriter::SamplePoints(
                 analysis, [&operation] { return operation.Started() && operation.Pump(); },
-                shown ? &*shown : nullptr);
+                shown ? &*shown : nullptr, pass);
         }
         const QString text = CAnalorWriter::BuildAnalorText(doc->m_audio.LayerTables, shortNames, points,
                                                             doc->m_audio.m_nSampleRate);

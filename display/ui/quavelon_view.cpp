@@ -403,16 +403,8 @@ int CAnalysisPane::ComputeColumns(uint32_t begin, uint32_t end, int width, bool 
     }
     // The Fo check around voicing boundaries: the shown range's per-range records are replaced by
     // one per boundary of set 1's Fo, and set 1 is analysed again with them.
-    if (audio && r.fzero && computed > 0 && voicingCheck) {
-        TRACKINGSELECTION current;
-        audio->GetAnalysisParams(current);
-        const uint32_t frames = m_pAnalysis->SampleFrames();
-        ReplaceTransitionRanges(*audio, begin, end,
-                                VoicingTransitionRanges(m_columns, width, RightToLeft != 0, current,
-                                                        m_voicingTransitions, m_pAnalysis->SampleRate(),
-                                                        frames ? frames - 1 : 0));
-        ComputeScreenColumnsByMode(*m_pAnalysis, r, m_columns);
-    }
+    if (audio && r.fzero && computed > 0 && voicingCheck)
+        RecheckVoicingTransitions(*m_pAnalysis, *audio, r, m_columns, m_voicingTransitions);
     if (audio && (r.fzero || set2))
         FreeBrushPeaks(*audio);
     return computed;

@@ -192,8 +192,14 @@ public:
     void DeleteSelectedTake();
     // Aligns the shown take with the model item and, with "Morphing" checked, gives it the model's
     // Fo ("F0") and durations ("T") for its resynthesised playback; nothing without a take or for a
-    // model item over 10 s.
-    void MorphStudentToModel(int flag);
+    // model item over 10 s. FALSE when nothing was morphed.
+    bool MorphStudentToModel(int flag);
+    // "Mapping": morphs the take shown in the student window again; a stored take keeps the morphing
+    // it now plays with, so that showing it again and saving the lesson find it.
+    void MapShownTake();
+    // Whether the student window still holds the sound of stored take (item, take): another sound
+    // opened into it, or an edit of the take, is not that take.
+    bool StudentHoldsTake(int item, int take);
     // ILanguageLabLink
     void SetLessonFrames(CSplitFrame* student, CSplitFrame* model) override;
     void SetMorphing(int on) override { m_bMorphing = on; }

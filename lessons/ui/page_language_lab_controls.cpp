@@ -166,7 +166,7 @@ void CPageLanguageLab::BuildMorphControls(QVBoxLayout* layout, QWidget* body)
     add(QStringLiteral("Mapping"), IDC_LAB_MAPPING, 1,
         QStringLiteral("Align the take with the model and morph it"), [this] {
             ActivateStudentFrame();
-            MorphStudentToModel(1);
+            MapShownTake();
         });
     add(QStringLiteral("Map"), IDC_LAB_MAP, 2, QStringLiteral("The model is the source, the take the target"),
         [this] { OnMap(); });

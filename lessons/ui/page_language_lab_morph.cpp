@@ -3,6 +3,7 @@
 // checked the take gets the model's Fo and durations as parameter segments that its resynthesised
 // playback plays. The Synthesis page's "Segment" reaches the same morphing through ILanguageLabLink.
 #include <QCheckBox>
+#include <cstring>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -38,13 +39,38 @@ void CPageLanguageLab::SetLessonFrames(CSplitFrame* student, CSplitFrame* model)
     m_pModelFrame = model;
 }
 
-void CPageLanguageLab::MorphStudentToModel(int flag)
+bool CPageLanguageLab::MorphStudentToModel(int flag)
 {
     if (m_nTakeCount == 0)
-        return;
+        return false;
     if (auto* check = qobject_cast<QCheckBox*>(Control(IDC_LAB_MORPHING)))
         m_bMorphing = check->isChecked() ? 1 : 0;
-    MorphFrames(flag);
+    return MorphFrames(flag);
+}
+
+bool CPageLanguageLab::StudentHoldsTake(int item, int take)
+{
+    const RECORD* record = m_lesson.FindRecord(item, take);
+    CQuavelonDoc* student = StudentDoc();
+    if (!record || !student)
+        return false;
+    const CAudioBuffer& a = student->m_audio;
+    const size_t bytes = size_t(a.m_nValidFrames) * a.FrameWidth();
+    return a.m_nSampleRate == record->rate && a.FrameWidth() == record->bytesPerSample * record->channels &&
+           bytes == size_t(record->sound.size()) && bytes <= a.m_samples.size() &&
+           std::memcmp(a.Samples(), record->sound.constData(), bytes) == 0;
+}
+
+void CPageLanguageLab::MapShownTake()
+{
+    const bool stored = m_nShownTake >= 1 && StudentHoldsTake(m_nShownItem, m_nShownTake);
+    if (MorphStudentToModel(1)) {
+        if (stored)
+            m_lesson.SetSegments(m_nShownItem, m_nShownTake, m_morphSegments);
+    } else if (stored) {
+        // A morphing that could not run leaves the take as it was stored.
+        m_morphSegments = m_lesson.SegmentsOf(m_nShownItem, m_nShownTake);
+    }
 }
 
 bool CPageLanguageLab::MorphFrames(int flag)

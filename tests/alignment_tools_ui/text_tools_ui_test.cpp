@@ -433,7 +433,8 @@ TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
     ASSERT_NE(tools, nullptr);
     m_chosen = data;
     qv::MessageLog::Clear();
-    EXPECT_EQ(tools->MapTextToSpeech(), CTextMappingTools::kMaxMappedSegments);
+    // "Map text" (1642).
+    Click(tools, QStringLiteral("TextMap_1642"));
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_TRUE(qv::MessageLog::Messages()[0].contains("at most 7"))
         << qPrintable(qv::MessageLog::Messages()[0]);
@@ -452,7 +453,11 @@ TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
         EXPECT_LT(it - m_spans.begin(), 7);
     }
     EXPECT_FALSE(speech.m_audio.LayerTables[3].IsEmpty());
-    // Cancelling the data-file dialog maps nothing.
+    // Cancelling the data-file dialog maps nothing and leaves the layers as they are.
+    const CLayerBank mapped = speech.m_audio.LayerTables;
     m_chosen.clear();
-    EXPECT_EQ(tools->MapTextToSpeech(), -1);
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_1642"));
+    EXPECT_EQ(speech.m_audio.LayerTables, mapped);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
 }

@@ -1,5 +1,9 @@
 // The Annotation page's rules, the prosodic structure drawn over the analysis pane, "Valid" and
 // "Check", driven through the page's controls on a document with known contours.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSlider>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +15,8 @@
 #include "annotation/contour_validation.h"
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/page_index.h"
+#include "layers/segment_rules.h"
+#include "layers/ui/label_dialog.h"
 #include "platform/message_box.h"
 #include "tests/display_ui/pane_fixture.h"
 
@@ -269,4 +275,54 @@ TEST_F(StructurePageTest, ValidFindsAPauseAfterAFallOnlyWhereTheSoundIsQuiet)
             names << s.Name;
         EXPECT_EQ(names, c.names);
     }
+}
+
+// The pause after a fall is a stretch below the layer pane's block threshold, the slider of the
+// segment label editor: a soft tone (mean level about 400) is no pause at the usual 200 and is one
+// once the slider is raised to 600.
+TEST_F(StructurePageTest, ValidTakesThePauseThresholdFromTheLabelEditor)
+{
+    Doc().SetModifiedFlag(FALSE);
+    LoadSamples(testkit::Sine(180.0, 3.0, 22050, 630.0), 22050, "soft.wav");
+    ChooseLanguage(3);
+    const auto validate = [&] {
+        Doc().m_audio.m_contours = {Contour(2205, 4410, 150, 152, CONTOUR_CNEU),
+                                    Contour(6615, 8820, 200, 180, CONTOUR_CNEU, 0),
+                                    Contour(8820, 11025, 180, 150, CONTOUR_CNEU, 0),
+                                    Contour(11025, 13230, 150, 90, CONTOUR_CNEU, 0)};
+        Layers().m_nSelectionBegin = 0;
+        Layers().m_nSelectionEnd = Doc().m_audio.m_nValidFrames;
+        Control<QPushButton>(CPageAnnotation::IDC_VALID)->click();
+        QStringList names;
+        for (const SEGMENTITEM& s : Contours())
+            names << s.Name;
+        return names;
+    };
+    EXPECT_EQ(validate(), (QStringList{"Cneu", "Cfal", "Cfal", "Cdec"})) << "nothing below 200 follows";
+
+    // The label editor of a segment, opened with F2 over it; its slider raised to 600.
+    Doc().m_audio.LayerTables[0].Add(
+        MakeSegment(0, QStringLiteral("ba"), QStringLiteral("1.500"), QStringLiteral("2.000"), QStringLiteral("M")));
+    Layers().RefreshLayerLists();
+    Layers().InvalidateBackingImage();
+    Layers().grab();
+    QRect segment;
+    Layers().m_nCurrentLayer = 0;
+    ASSERT_TRUE(Layers().GetSegmentRect(0, 0, segment));
+    Layers().m_nCurrentLayer = -1;
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const QPointF at = segment.center();
+        QMouseEvent e(type, at, Layers().mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&Layers(), &e);
+    }
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(&Layers(), &f2);
+    QApplication::processEvents();
+    QWidget* editor = Layers().LabelEditor();
+    ASSERT_NE(editor, nullptr) << "the label editor";
+    auto* threshold = editor->findChild<QSlider*>(QStringLiteral("IDC_1893"));
+    ASSERT_NE(threshold, nullptr);
+    threshold->setValue(600);
+    EXPECT_EQ(validate(), (QStringList{"Cneu", "Cfal", "Cfap", "Cdec"})) << "the soft tone is a pause at 600";
 }

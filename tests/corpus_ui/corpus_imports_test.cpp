@@ -3,6 +3,9 @@
 // and the Analor export of the document's layers.
 #include <QDir>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QFile>
@@ -11,11 +14,13 @@
 #include <cmath>
 #include <QRegularExpression>
 
+#include "analysis/tracking_selection.h"
 #include "annotation/segment_item.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 #include "app/ui/wave_view.h"
 #include "corpus/annotated_file_opener.h"
@@ -286,6 +291,59 @@ TEST_F(CorpusImports, AnalorExportWritesTheFoAsThePaneShowsIt)
     EXPECT_GT(voicedIn(interpolation, 550, 850), 20);
     EXPECT_EQ(voicedIn(dynamic, 150, 300), 0) << "the burst is shorter than the shortest voiced run";
     EXPECT_GT(voicedIn(interpolation, 150, 300), 0);
+}
+
+// With the check around voicing boundaries switched on (the Smoothing page's transition settings),
+// the export analyses the Fo around each boundary again with the transition's method, as the pane
+// does before it shows the Fo: an onset method that gives no Fo (the Fo preset "Null") over 100 ms
+// leaves the start of the vowel unvoiced in the file.
+TEST_F(CorpusImports, AnalorExportChecksTheVoicingBoundariesAsThePaneDoes)
+{
+    const int rate = 16000;
+    std::vector<int16_t> samples(size_t(rate), 0);
+    for (int i = int(0.3 * rate); i < int(0.8 * rate); ++i)
+        samples[size_t(i)] = int16_t(7000 * std::sin(2 * M_PI * 150.0 * i / rate) +
+                                     3000 * std::sin(2 * M_PI * 300.0 * i / rate));
+    QString sound = Path(QStringLiteral("vowel.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), samples, rate, 1));
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    const CommandInfo* command = CCommandRegistry::Find(ID_ANALOR_EXPORT);
+    ASSERT_NE(command, nullptr);
+    // The time in ms of the first voiced point of the file written.
+    const auto firstVoiced = [&](const QString& name) {
+        m_chosenPath = Path(name);
+        command->action(&Doc());
+        QFile f(m_chosenPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        static const QRegularExpression point(QStringLiteral("<point time=\"([0-9.]+) \" value=\"([0-9]+)\""));
+        for (auto it = point.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(2).toInt() > 0)
+                return int(std::lround(m.captured(1).toDouble() * 1000));
+        }
+        return -1;
+    };
+    const int plain = firstVoiced(QStringLiteral("plain.xml"));
+    ASSERT_GE(plain, 200);
+    ASSERT_LE(plain, 340);
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SMOOTHING));
+    QWidget* smoothing = m_frame->GetPage(PAGE_SMOOTHING);
+    ASSERT_NE(smoothing, nullptr);
+    auto* transitions = smoothing->findChild<QCheckBox*>(QStringLiteral("IDC_2056"));
+    auto* onsetMethod = smoothing->findChild<QComboBox*>(QStringLiteral("IDC_2110"));
+    auto* onsetMs = smoothing->findChild<QSpinBox*>(QStringLiteral("IDC_2089"));
+    ASSERT_TRUE(transitions && onsetMethod && onsetMs);
+    if (!transitions->isChecked())
+        transitions->click();
+    onsetMethod->setCurrentIndex(FOMETHOD_PRESET);
+    emit onsetMethod->activated(FOMETHOD_PRESET);
+    onsetMs->setValue(100);
+    ASSERT_TRUE(Doc().AnalysisView()->VoicingCheckOn());
+    const int checked = firstVoiced(QStringLiteral("checked.xml"));
+    EXPECT_GE(checked, plain + 30) << "the onset's window gives no Fo";
+    EXPECT_LT(checked, 500) << "the rest of the vowel keeps its Fo";
 }
 
 // Opening an annotated file empties the window's contours; the contour undo keeps them, so Ctrl Z over

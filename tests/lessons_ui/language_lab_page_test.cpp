@@ -1,6 +1,9 @@
 // The language-lab page in the main frame: entering it arranges a model and a student window without
 // closing unsaved work, a lesson file loads into items, takes are recorded from the program's input
 // device (a file device here) and stored, and a saved lesson loads back.
+#include <array>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -306,6 +309,97 @@ TEST_F(LanguageLabPageTest, AMorphedTakeGetsTheModelsFoAndDurations)
     m_page->DeleteSelectedTake();
     EXPECT_EQ(m_page->m_lesson.GetLastTake(0), 2);
     EXPECT_TRUE(m_page->m_lesson.SegmentsOf(0, 2).empty());
+}
+
+// What a saved and loaded lesson must give back of a take's morphing: the kind, place and values of
+// each synthesis segment.
+static std::vector<std::array<int32_t, 5>> MorphShape(const std::vector<SEGMENTITEM>& segments)
+{
+    std::vector<std::array<int32_t, 5>> out;
+    for (const SEGMENTITEM& s : segments)
+        out.push_back({s.Type, s.StartSampleIndex, s.EndSampleIndex, s.StartValue, s.EndValue});
+    return out;
+}
+
+// Through the page's buttons: Load, Rec with "Morphing", Rec without it and then "Mapping" with only
+// "F0", Save (cancelled, then to a file) and Load again. Each take comes back with the morphing it
+// played with, and shows with it again from its take button.
+TEST_F(LanguageLabPageTest, ASavedLessonKeepsHowEachTakeWasMorphed)
+{
+    AnswerFileDialogsFromQueue();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    const auto click = [this](int id) {
+        auto* b = qobject_cast<QAbstractButton*>(m_page->Control(id));
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+        QApplication::processEvents();
+    };
+    m_answers = {WriteToneLesson()};
+    click(IDC_LAB_LOAD);
+    ASSERT_EQ(m_page->m_lesson.CountModelItems(), 1);
+    auto* delay = qobject_cast<QSlider*>(m_page->Control(IDC_LAB_DELAY));
+    ASSERT_NE(delay, nullptr);
+    delay->setValue(0);
+    const QString input = QDir(m_dir).filePath(QStringLiteral("input.wav"));
+    ASSERT_TRUE(
+        testkit::WriteWave16(input.toStdString(), testkit::HarmonicComplex(220.0, 1.0, kRate), kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + input);
+
+    SetCheck(IDC_LAB_MORPHING, true);
+    click(IDC_LAB_REC);
+    ASSERT_EQ(m_page->m_lesson.GetLastTake(0), 1);
+    const auto first = MorphShape(m_page->m_lesson.SegmentsOf(0, 1));
+    ASSERT_FALSE(first.empty());
+
+    SetCheck(IDC_LAB_MORPHING, false);
+    click(IDC_LAB_REC);
+    ASSERT_EQ(m_page->m_lesson.GetLastTake(0), 2);
+    EXPECT_TRUE(m_page->m_lesson.SegmentsOf(0, 2).empty());
+    SetCheck(IDC_LAB_MORPHING, true);
+    SetCheck(IDC_LAB_MORPH_FZERO, true);
+    click(IDC_LAB_MAPPING);
+    const auto second = MorphShape(m_page->m_morphSegments);
+    ASSERT_FALSE(second.empty());
+    for (const auto& s : second)
+        EXPECT_EQ(s[0], SEGMENT_FZERO);
+    // The take plays with it, and the lesson holds it.
+    EXPECT_EQ(MorphShape(m_page->m_lesson.SegmentsOf(0, 2)), second);
+
+    // Another sound opened into the student window (the page's Sound button) is not take 2: Mapping
+    // over it leaves the take's morphing as it was.
+    const QString other = QDir(m_dir).filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(
+        testkit::WriteWave16(other.toStdString(), testkit::HarmonicComplex(300.0, 0.7, kRate), kRate));
+    ASSERT_EQ(GetActiveQuavelonDoc(), m_page->m_pStudentFrame->GetDocument());
+    m_answers = {other};
+    qv::MessageLog::QueueAnswer(qv::IDNO); // the take's window is not saved
+    click(IDC_LAB_SOUND);
+    ASSERT_EQ(m_page->m_pStudentFrame->GetDocument()->m_audio.m_nValidFrames, uint32_t(0.7 * kRate));
+    click(IDC_LAB_MAPPING);
+    EXPECT_EQ(MorphShape(m_page->m_lesson.SegmentsOf(0, 2)), second);
+    qv::MessageLog::Clear();
+
+    // A cancelled save dialog writes nothing.
+    const QString saved = QDir(m_dir).filePath(QStringLiteral("morphed.qv2"));
+    m_answers.clear();
+    click(IDC_LAB_SAVE);
+    EXPECT_FALSE(QFile::exists(saved));
+    m_answers = {saved};
+    click(IDC_LAB_SAVE);
+    ASSERT_TRUE(QFile::exists(saved));
+
+    m_answers = {saved};
+    click(IDC_LAB_LOAD);
+    ASSERT_EQ(m_page->m_lesson.CountModelItems(), 1);
+    ASSERT_EQ(m_page->m_lesson.GetLastTake(0), 2);
+    EXPECT_EQ(MorphShape(m_page->m_lesson.SegmentsOf(0, 1)), first);
+    EXPECT_EQ(MorphShape(m_page->m_lesson.SegmentsOf(0, 2)), second);
+    EXPECT_TRUE(m_page->m_lesson.SegmentsOf(0, 0).empty());
+    click(IDC_LAB_TAKE1);
+    EXPECT_EQ(MorphShape(m_page->m_morphSegments), first);
+    click(IDC_LAB_TAKE1 + 1);
+    EXPECT_EQ(MorphShape(m_page->m_morphSegments), second);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
 }
 
 TEST_F(LanguageLabPageTest, SynthesisSegmentSpeaksTheSelectedSegmentAndMorphsItOntoTheRecording)

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -621,6 +622,24 @@ double PlayedFrames(const QString& path)
     return double(QFileInfo(path).size() - 44) / 2;
 }
 
+// The frames of a 16-bit mono file written by the file output device up to its last sample that is
+// not silence: a resynthesised playback streams from a ring, and the device goes on writing the
+// ring's cleared tail until the playback loop's next poll, which comes later on a loaded machine.
+double HeardFrames(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() <= 44)
+        return 0;
+    const auto* samples = reinterpret_cast<const int16_t*>(bytes.constData() + 44);
+    qsizetype n = (bytes.size() - 44) / 2;
+    while (n > 0 && std::abs(int(samples[n - 1])) < 8)
+        --n;
+    return double(n);
+}
+
 } // namespace
 
 TEST_F(LessonWindowsTest, ListenRecAndTheTakeButtonsOfPageAndBar)
@@ -796,6 +815,19 @@ server.serve_forever()
     EXPECT_TRUE(m_lab->m_lesson.m_Records.empty());
     ASSERT_EQ(doc.m_audio.m_highlights.size(), 1u);
     EXPECT_EQ(doc.m_audio.m_highlights[0].Name, QStringLiteral("sent"));
+
+    // With unsaved changes in the window in front, Get of a sound asks first; Cancel leaves the
+    // window as it is.
+    doc.SetModifiedFlag(TRUE);
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    files->setCurrentIndex(files->findText(QStringLiteral("MyFile1.wav")));
+    Click(m_lab, IDC_LAB_GET);
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(doc.m_audio.m_highlights.size(), 1u);
+    EXPECT_EQ(doc.m_audio.m_highlights[0].Name, QStringLiteral("sent"));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_LANGUAGE_LAB);
 
     // Delete the chosen file; the list follows.
     files->setCurrentIndex(files->findText(QStringLiteral("lesson1.txt")));
@@ -1057,7 +1089,7 @@ TEST_F(LessonWindowsTest, ToolsSpeedSliderSetsTheDocumentsSpeedAndAlignCutsTheSt
     const QString played = QDir(m_dir).filePath(QStringLiteral("slow.wav"));
     qv::SelectOutputDevice(QStringLiteral("file:") + played);
     Click(m_tools, IDC_TOOLS_SLOW_STUDENT);
-    EXPECT_NEAR(PlayedFrames(played), 4.0 * 22050 * 100 / percent, 0.1 * 22050);
+    EXPECT_NEAR(HeardFrames(played), 4.0 * 22050 * 100 / percent, 0.1 * 22050);
 
     // With a selection dragged on the student's pane, Play and Slow play the selection only.
     CQuavelonView* pane = student->GetAnalysisView();
@@ -1083,7 +1115,7 @@ TEST_F(LessonWindowsTest, ToolsSpeedSliderSetsTheDocumentsSpeedAndAlignCutsTheSt
     const QString slowSelection = QDir(m_dir).filePath(QStringLiteral("slow-selection.wav"));
     qv::SelectOutputDevice(QStringLiteral("file:") + slowSelection);
     Click(m_tools, IDC_TOOLS_SLOW_STUDENT);
-    EXPECT_NEAR(PlayedFrames(slowSelection), double(end - begin) * 100 / percent, 0.05 * 22050);
+    EXPECT_NEAR(HeardFrames(slowSelection), double(end - begin) * 100 / percent, 0.05 * 22050);
 
     // Align keeps the first m_nRepeatSeconds of the student's sound.
     Click(m_tools, IDC_TOOLS_ALIGN);
