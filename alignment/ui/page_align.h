@@ -494,7 +494,10 @@ public:
     void RestartTranscription();
     void ClearLayerTables();
     void ResetTextFromWindow();
-    void OnTheFlyStep(int type);
+    // 0 empties the text; 1 closes a segment at the playback position on the pane's current layer
+    // (its header first when the row changed), 2 on the layer of the last one. True when a segment
+    // was written; a refused one changes neither the text nor the layers.
+    bool OnTheFlyStep(int type);
     // Appends segment k of n closed at the playback position to `layer`; false when none was made.
     bool AppendTimedSegment(const QString& text, int layer, int k, int n);
     // A click at text position p while the sound plays closes the words since the last separator.

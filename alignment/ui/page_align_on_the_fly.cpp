@@ -144,11 +144,11 @@ void CPageAlign::OnClear()
     m_nLabelCounter = 0;
 }
 
-void CPageAlign::OnTheFlyStep(int type)
+bool CPageAlign::OnTheFlyStep(int type)
 {
     CWaveView* pane = GetActiveLayerView();
     if (!m_bOnTheFly || !pane)
-        return;
+        return false;
     // The pieces are added at the end of the text as it stands, so that what the user typed in the
     // window (punctuation included) stays as typed.
     CAlignEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
@@ -164,27 +164,37 @@ void CPageAlign::OnTheFlyStep(int type)
         if (m_pTextWindow)
             m_pTextWindow->SetText(QString());
     }
+    // Type 1 closes the segment on the pane's current layer, a header naming that layer going first
+    // when the row changed; type 2 closes it on the layer of the last segment.
+    int layer = m_nOnTheFlyLayer;
+    QString header;
     const int current = pane->m_nCurrentLayer;
-    if (type == 1 && m_nOnTheFlyLayer != current && current >= 0 && current < kLayerCount) {
-        append(QStringLiteral("\n*") + pane->m_layerShortNames[size_t(current)] + QStringLiteral(": "));
-        m_nOnTheFlyLayer = current;
+    if (type == 1 && current >= 0 && current < kLayerCount) {
+        if (m_nOnTheFlyLayer != current)
+            header = QStringLiteral("\n*") + pane->m_layerShortNames[size_t(current)] + QStringLiteral(": ");
+        layer = current;
     }
-    if (type == 2 && m_nOnTheFlyLayer != -1) {
+    bool made = false;
+    if ((type == 1 || type == 2) && layer != -1) {
         // The number follows the labels the layer holds already, so that no two segments of a layer
         // carry the same provisional label (a transcription taken up again after the layers were
         // loaded, or after a window switch).
         int count = m_nOnTheFlyCount;
-        if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && m_nOnTheFlyLayer < kLayerCount) {
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && layer < kLayerCount) {
             QStringList labels;
-            for (const TABLEITEM& item : doc->m_audio.LayerTables[m_nOnTheFlyLayer])
+            for (const TABLEITEM& item : doc->m_audio.LayerTables[layer])
                 labels.append(item.text);
             count = LastOnTheFlyCount(count, labels);
         }
+        // A segment the layer refuses (it would overlap one of its segments) leaves the text, the
+        // count and the row as they were: no header, no label.
         const QString label = OnTheFlyLabel(count + 1);
-        if (AppendTimedSegment(label, m_nOnTheFlyLayer, 1, 1)) {
+        made = AppendTimedSegment(label, layer, 1, 1);
+        if (made) {
+            m_nOnTheFlyLayer = layer;
             m_nOnTheFlyCount = count + 1;
             SetAlignmentModified(true);
-            append(label + CAlignedText::kSeparator + u' ');
+            append(header + label + CAlignedText::kSeparator + u' ');
         }
     }
     if (edit) {
@@ -192,6 +202,7 @@ void CPageAlign::OnTheFlyStep(int type)
         edit->RebuildGroupList();
         m_pTextWindow->SetCaret(std::max(0, model.Length() - 1));
     }
+    return made;
 }
 
 bool CPageAlign::AppendTimedSegment(const QString& text, int layer, int k, int n)
@@ -206,7 +217,6 @@ bool CPageAlign::AppendTimedSegment(const QString& text, int layer, int k, int n
     const int64_t before = m_nSegmentStart;
     if (!NextOnTheFlySegment(m_nSegmentStart, position, k, n, rate, segment))
         return false;
-    m_nPrevSegmentStart = before;
     // With only a section of a longer media file loaded, times count from the file's start.
     auto* transfer = Link<ITransferPaneLink>();
     const int64_t offset = transfer ? int64_t(std::max(transfer->SectionStartSeconds(), 0)) * rate : 0;
@@ -224,6 +234,7 @@ bool CPageAlign::AppendTimedSegment(const QString& text, int layer, int k, int n
         m_nSegmentStart = before;
         return false;
     }
+    m_nPrevSegmentStart = before;
     table.SortAndRenumber(layer);
     pane->m_nCurrentLayer = layer;
     pane->RefreshLayerLists();
@@ -283,6 +294,14 @@ void CPageAlign::InsertSeparatorDuringPlayback(int p)
     int n = 0;
     for (int i = m_nLastSeparator; i <= p; ++i)
         n += text[i] == separator ? 1 : 0;
+    // A click whose segments cannot all be written (one would overlap a segment of its layer, or
+    // would end before it starts) changes nothing: the layers, the boundary and the pane go back to
+    // how they were, and the text takes no separator.
+    const CLayerBank layersBefore = doc->m_audio.LayerTables;
+    const int64_t segmentStartBefore = m_nSegmentStart;
+    const int64_t prevSegmentStartBefore = m_nPrevSegmentStart;
+    const int currentLayerBefore = pane->m_nCurrentLayer;
+    const BOOL modifiedBefore = doc->IsModified();
     QString word;
     int k = 1;
     int group = m_nOnTheFlyGroup;
@@ -315,7 +334,16 @@ void CPageAlign::InsertSeparatorDuringPlayback(int p)
             pane->RefreshLayerLists();
             break;
         }
-        AppendTimedSegment(word, group, k, n);
+        if (!AppendTimedSegment(word, group, k, n)) {
+            doc->m_audio.LayerTables = layersBefore;
+            m_nSegmentStart = segmentStartBefore;
+            m_nPrevSegmentStart = prevSegmentStartBefore;
+            pane->m_nCurrentLayer = currentLayerBefore;
+            doc->SetModifiedFlag(modifiedBefore);
+            pane->RefreshLayerLists();
+            pane->update();
+            return;
+        }
         word.clear();
         ++k;
     }

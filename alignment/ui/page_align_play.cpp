@@ -228,21 +228,26 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
     if (inText && type == QEvent::KeyPress && CPlaybackEngine::IsBusy()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         CWaveView* pane = GetActiveLayerView();
+        // A key whose segment is refused leaves the pane's current layer and the row as they were.
+        const int currentLayer = pane ? pane->m_nCurrentLayer : -1;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int row = m_nOnTheFlyLayer;
             if (pane)
                 pane->m_nCurrentLayer = 0;
             m_nOnTheFlyLayer = 0;
-            OnTheFlyStep(2);
+            if (!OnTheFlyStep(2)) {
+                m_nOnTheFlyLayer = row;
+                if (pane)
+                    pane->m_nCurrentLayer = currentLayer;
+            }
             return true;
         }
         if (key == Qt::Key_Left || key == Qt::Key_Right) {
             ChangePlaybackSpeed(key == Qt::Key_Left ? -5 : 5);
         } else if (key >= Qt::Key_F2 && key <= Qt::Key_F9 && pane) {
             pane->m_nCurrentLayer = std::clamp(pane->m_nFirstShownLayer + (key - Qt::Key_F2), 0, kLayerCount - 1);
-            OnTheFlyStep(1);
-            OnTheFlyStep(2);
-            if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
-                doc->SetModifiedFlag();
+            if (!OnTheFlyStep(1))
+                pane->m_nCurrentLayer = currentLayer;
             return true;
         }
     }

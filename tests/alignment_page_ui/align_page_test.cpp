@@ -1868,8 +1868,10 @@ void ClickTextAt(CAlignEdit* edit, int position)
     QTextCursor at(edit->document());
     at.setPosition(position);
     const QPointF point(edit->cursorRect(at).center());
-    QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    const QPointF global = edit->viewport()->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(edit->viewport(), &release);
 }
 
@@ -2105,6 +2107,119 @@ TEST_F(AlignPage, KeysDuringPlaybackRefuseASegmentThatWouldOverlapTheLayers)
     EXPECT_EQ(layer[1].end, QStringLiteral("0.800"));
     EXPECT_TRUE(edit->toPlainText().contains(QStringLiteral("T0001$"))) << edit->toPlainText().toStdString();
     EXPECT_FALSE(edit->toPlainText().contains(QStringLiteral("T0002"))) << edit->toPlainText().toStdString();
+}
+
+// Transcribe mode with a segment of its own on the second row (F3): F3 while the sound plays would
+// close a segment ending inside it, which is refused: the text takes neither the row's header nor a
+// label, and no layer changes. A later F3 closes a segment that covers it: the header goes in once,
+// before the first label.
+TEST_F(AlignPage, AFunctionKeyOnANewRowRefusedByTheLayerAddsNoHeader)
+{
+    Doc().m_audio.ClearAllLayers();
+    CLayerTable& layer = Doc().m_audio.LayerTables[1];
+    Add(layer, "0.300", "0.800", QStringLiteral("kept"));
+    layer.SortAndRenumber(1);
+    m_align->m_pTextWindow->SetText(QStringLiteral("Hello, world."));
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    Layers().m_nFirstShownLayer = 0;
+    const QString header = QStringLiteral("*") + Layers().m_layerShortNames[1] + QStringLiteral(": ");
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    const QString textBefore = edit->toPlainText();
+    int presses = 0;
+    int64_t firstAt = -1;
+    bool sameLayers = false;
+    QString textAfterFirst;
+    PlayWhile(m_align, View(), [&](int64_t cursor) {
+        if (presses == 0 && cursor >= 3500) {
+            firstAt = cursor;
+            PressKey(edit, Qt::Key_F3);
+            sameLayers = Doc().m_audio.LayerTables == before;
+            textAfterFirst = edit->toPlainText();
+            ++presses;
+        } else if (presses == 1 && cursor >= 8300) {
+            PressKey(edit, Qt::Key_F3);
+            ++presses;
+        }
+        return presses == 2;
+    });
+    ASSERT_EQ(presses, 2);
+    // [0.050, first] ends inside [0.300, 0.800]: refused.
+    ASSERT_LT(firstAt, 8000) << "the first key came too late to end inside the layer's segment";
+    EXPECT_TRUE(sameLayers);
+    EXPECT_EQ(textAfterFirst, textBefore) << textAfterFirst.toStdString();
+    // [0.050, second] covers it: written on the second row, under one header.
+    ASSERT_EQ(layer.GetSize(), 2);
+    EXPECT_EQ(layer[0].text, QStringLiteral("T0001"));
+    EXPECT_EQ(layer[1].text, QStringLiteral("kept"));
+    EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
+    const QString shown = edit->toPlainText();
+    EXPECT_EQ(shown.count(header), 1) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(header + QStringLiteral("T0001$"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("T0002"))) << shown.toStdString();
+}
+
+// A click during playback on the last word of a text with two speakers closes the first speaker's
+// words (free on their layer) and the second's, whose segment would start inside a segment the
+// second layer holds: the click is refused as a whole. The text takes no separator and both layers
+// stay as they were (the first speaker's segment is not kept on its own). A later click, once the
+// second speaker's share starts past that segment, closes both.
+TEST_F(AlignPage, AClickRefusedByTheLayersLeavesTheTextAndTheLayers)
+{
+    const QString file = QDir(m_dir).filePath(QStringLiteral("two.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("*SPK: hello there\n*INT: yes indeed\n");
+    }
+    m_align->m_chooseFile = [&](bool, const QString&) { return file; };
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    ASSERT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    Doc().m_audio.ClearAllLayers();
+    CLayerTable& second = Doc().m_audio.LayerTables[1];
+    Add(second, "0.250", "0.350", QStringLiteral("kept"));
+    second.SortAndRenumber(1);
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    const QString textBefore = edit->toPlainText();
+    int clicks = 0;
+    int64_t firstAt = -1;
+    bool sameLayers = false;
+    QString textAfterFirst;
+    PlayWhile(m_align, View(), [&](int64_t cursor) {
+        if (clicks == 0 && cursor >= 5600) {
+            firstAt = cursor;
+            ClickTextAt(edit, int(edit->toPlainText().indexOf(QStringLiteral("indeed"))) + 1);
+            sameLayers = Doc().m_audio.LayerTables == before;
+            textAfterFirst = edit->toPlainText();
+            ++clicks;
+        } else if (clicks == 1 && cursor >= 7600) {
+            ClickTextAt(edit, int(edit->toPlainText().indexOf(QStringLiteral("indeed"))) + 1);
+            ++clicks;
+        }
+        return clicks == 2;
+    });
+    ASSERT_EQ(clicks, 2);
+    // The click shares [0.050, c] between the speakers at c / 2: for c below 0.700 the second
+    // speaker's share starts inside [0.250, 0.350].
+    ASSERT_LT(firstAt, 7000) << "the first click came too late for its share to start inside the segment";
+    EXPECT_TRUE(sameLayers);
+    EXPECT_EQ(textAfterFirst, textBefore) << textAfterFirst.toStdString();
+    EXPECT_FALSE(textAfterFirst.contains(CAlignedText::kSeparator)) << textAfterFirst.toStdString();
+    const CLayerTable& first = Doc().m_audio.LayerTables[0];
+    ASSERT_EQ(first.GetSize(), 1);
+    ASSERT_EQ(second.GetSize(), 2);
+    EXPECT_EQ(first[0].text, QStringLiteral("hello there"));
+    EXPECT_EQ(first[0].start, QStringLiteral("0.050"));
+    EXPECT_EQ(second[0].text, QStringLiteral("kept"));
+    EXPECT_EQ(second[1].text, QStringLiteral("yes indeed"));
+    EXPECT_EQ(second[1].start, first[0].end);
+    const QString shown = edit->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("hello there$"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("yes indeed$"))) << shown.toStdString();
 }
 
 // The media page's "Load multimedia" opens another sound into the window in front: the text
