@@ -325,15 +325,19 @@ void CPageAnnotation::BuildControls()
     boxes->addWidget(m_spec);
     boxes->addWidget(m_tobi);
     boxes->addWidget(m_sync);
-    boxes->addWidget(synthe);
+    boxes->addStretch(1);
+    // The three buttons on a row of their own: beside the boxes they need more than the setup bar.
+    auto* pictures = new QHBoxLayout;
+    pictures->addWidget(synthe);
     m_spectroButton = Named(new QPushButton(QStringLiteral("Spectro"), this), 2247,
                             QStringLiteral("Display underlying narrow band spectrogram (Control key down for 2nd "
                                            "harmonic scale)"));
     m_spectroButton->setCheckable(true);
-    boxes->addWidget(m_spectroButton);
+    pictures->addWidget(m_spectroButton);
     connect(m_spectroButton, &QPushButton::clicked, this,
             [this] { OnSpectro(QApplication::keyboardModifiers() & Qt::ControlModifier); });
     layout->addLayout(boxes);
+    layout->addLayout(pictures);
     connect(m_spec, &QCheckBox::toggled, this, [this](bool on) { m_bSpectroIntensity = on; });
     connect(m_tobi, &QCheckBox::clicked, this, [this](bool on) { OnToBI(on); });
     connect(m_sync, &QCheckBox::toggled, this, [this](bool on) {
@@ -344,7 +348,7 @@ void CPageAnnotation::BuildControls()
     // "Image": the pane's picture, with the sound and data file of the shown range (Ctrl: asks the name).
     auto* image = Named(new QPushButton(QStringLiteral("Image"), this), 2248,
                         QStringLiteral("Save screen image and corresponding wav and qv2 data"));
-    boxes->addWidget(image);
+    pictures->addWidget(image);
     connect(image, &QPushButton::clicked, this, [] {
         if (IScreenImageLink* link = Link<IScreenImageLink>())
             link->SaveShownRangeImage(QApplication::keyboardModifiers() & Qt::ControlModifier);
