@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -249,6 +250,49 @@ TEST_P(SetupPageFitTest, EveryPageFitsTheSetupBar)
     }
     for (int index = 0; index < m_frame->GetPageCount(); ++index)
         EXPECT_TRUE(looked[size_t(index)] || index == PAGE_LANGUAGE_LAB) << "page " << index << " is not looked at";
+}
+
+// A button whose caption changes after the page was built (the Align page's transcribe button
+// names the recogniser chosen beside it) keeps room for its new caption at the least width its
+// layout may give it.
+TEST_P(SetupPageFitTest, AButtonKeepsRoomForItsChangedCaption)
+{
+    const BarWidth bar = GetParam();
+    OpenFrame(QRect(QPoint(0, 0), bar.screen));
+    ASSERT_FALSE(HasFatalFailure());
+    ShowFrame(bar.screen);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    QApplication::processEvents();
+    CSetupPage* page = m_frame->GetPage(PAGE_ALIGN);
+    auto* toggle = page->findChild<QAbstractButton*>(QStringLiteral("IDC_2554"));
+    auto* frame = page->findChild<QWidget*>(QStringLiteral("IDC_2555"));
+    ASSERT_TRUE(toggle && frame);
+    if (!IsOpen(frame, toggle))
+        toggle->click();
+    auto* run = page->findChild<QPushButton*>(QStringLiteral("IDC_3167"));
+    ASSERT_NE(run, nullptr);
+    // The caption at the least width the layout may give the button.
+    const auto leastRoom = [run] {
+        for (int k = 0; k < 4; ++k)
+            QApplication::processEvents();
+        const QRect kept = run->geometry();
+        QWidgetItem item(run);
+        run->resize(item.minimumSize().width(), kept.height());
+        const int room = CaptionRoom(run);
+        run->setGeometry(kept);
+        return room;
+    };
+    const struct {
+        const char* radio;
+        const char* caption;
+    } recognisers[] = {{"IDC_1029", "Whisper"}, {"IDC_1510", "WhisperX"}, {"IDC_1509", "English"}};
+    for (const auto& r : recognisers) {
+        auto* radio = page->findChild<QAbstractButton*>(QString::fromLatin1(r.radio));
+        ASSERT_NE(radio, nullptr) << r.radio;
+        radio->click();
+        ASSERT_EQ(run->text(), QString::fromLatin1(r.caption));
+        EXPECT_GE(leastRoom(), CaptionNeed(run)) << r.caption;
+    }
 }
 
 // The Tag page's place for the comment window (its bottom part) lies inside the page the bar shows,
