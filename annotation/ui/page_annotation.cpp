@@ -280,18 +280,19 @@ void CPageAnnotation::BuildControls()
     m_euh = Named(new QSpinBox(this), IDC_EUH, QStringLiteral("Select euh duration"));
     m_euh->setRange(200, 500);
     fields->addWidget(new QLabel(QStringLiteral("Name"), this), 0, 0);
-    fields->addWidget(m_name, 0, 1);
-    fields->addWidget(m_legend, 0, 2, 1, 2);
-    // The read-out (name, duration and glissando over its threshold) takes the whole width, so that
-    // it is read in full; the level beside the width field below.
-    fields->addWidget(m_readout, 1, 0, 1, 4);
-    fields->addWidget(new QLabel(QStringLiteral("Width"), this), 2, 0);
-    fields->addWidget(m_thickness, 2, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Glissando"), this), 2, 2);
-    fields->addWidget(m_glissando, 2, 3);
-    fields->addWidget(new QLabel(QStringLiteral("Euh [ms]"), this), 3, 0);
-    fields->addWidget(m_euh, 3, 1);
-    fields->addWidget(m_level, 3, 2, 1, 2);
+    fields->addWidget(m_name, 0, 1, 1, 3);
+    // The contour's reference ("Terminal Declarative") and the read-out (name, duration and
+    // glissando over its threshold) each take the whole width, so that they are read in full in the
+    // setup bar; the level beside the euh field below.
+    fields->addWidget(m_legend, 1, 0, 1, 4);
+    fields->addWidget(m_readout, 2, 0, 1, 4);
+    fields->addWidget(new QLabel(QStringLiteral("Width"), this), 3, 0);
+    fields->addWidget(m_thickness, 3, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Glissando"), this), 3, 2);
+    fields->addWidget(m_glissando, 3, 3);
+    fields->addWidget(new QLabel(QStringLiteral("Euh [ms]"), this), 4, 0);
+    fields->addWidget(m_euh, 4, 1);
+    fields->addWidget(m_level, 4, 2, 1, 2);
     layout->addLayout(fields);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) { OnChangeContourName(t); });
     connect(m_thickness, &QSpinBox::valueChanged, this, [this](int v) {
