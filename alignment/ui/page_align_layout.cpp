@@ -528,14 +528,15 @@ void CPageAlign::BuildControls()
         modelRow->addWidget(number);
         modelRow->addWidget(spin);
         modelRow->addWidget(name, 1);
-        grid->addLayout(modelRow, 3, 2);
+        // On a row of its own: beside the two lists it needs more than the setup bar's width.
+        grid->addLayout(modelRow, 4, 0, 1, 3);
         auto* offset = Named(new QLineEdit(QStringLiteral("0.000 s"), f), IDC_WHISPER_OFFSET,
                              QStringLiteral("Start of the transcription"));
         offset->setReadOnly(true);
         auto* setOffset = button(f, 3168, "Set offset", "The selection's start becomes the offset");
         connect(setOffset, &QPushButton::clicked, this, [this] { OnSetOffset(); });
-        grid->addWidget(offset, 4, 0);
-        grid->addWidget(setOffset, 4, 1);
+        grid->addWidget(offset, 5, 0);
+        grid->addWidget(setOffset, 5, 1);
         auto* alignText =
             button(f, 3176, "Align text",
                    "Align the text window's text (or the text layer) with the recording through speech "
@@ -544,8 +545,8 @@ void CPageAlign::BuildControls()
         auto* tools =
             button(f, 3177, "Tools", "Recogniser command, scripts folder and how to install the tools");
         connect(tools, &QPushButton::clicked, this, [this] { ShowToolSettings(); });
-        grid->addWidget(alignText, 5, 0);
-        grid->addWidget(tools, 5, 1);
+        grid->addWidget(alignText, 6, 0);
+        grid->addWidget(tools, 6, 1);
     }
 
     // Translate with Google or DeepL.

@@ -69,7 +69,6 @@ CFoCheckGroup::CFoCheckGroup(QWidget* parent)
     auto* tests = new QHBoxLayout;
     auto* view = check("IDC_2046", &m_viewMode);
     view->setText(QStringLiteral("View"));
-    tests->addWidget(view);
     // The three tests, each marking its failing windows in its own colour.
     const struct {
         const char* id;
@@ -93,7 +92,10 @@ CFoCheckGroup::CFoCheckGroup(QWidget* parent)
     buffer->setObjectName(QStringLiteral("IDC_2043"));
     (m_settings.scope == 0 ? screen : buffer)->setChecked(true);
     connect(screen, &QRadioButton::toggled, this, [this](bool on) { m_settings.scope = on ? 0 : 1; });
+    // "View" beside the scope rather than before the three tests: on one row the four boxes need
+    // more than the setup bar's width.
     auto* scope = new QHBoxLayout;
+    scope->addWidget(view);
     scope->addWidget(screen);
     scope->addWidget(buffer);
     layout->addLayout(scope);

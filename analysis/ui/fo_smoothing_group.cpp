@@ -36,6 +36,10 @@ constexpr int kTransitionRadioMethods[3] = {0, FOMETHOD_AMDF, FOMETHOD_AUTOCORRE
 // How long a second focus on a rank edit counts as the second of a pair.
 constexpr int kRankPairMs = 1000;
 
+// The grid row of the first Dynamic slider: under the "Dynamic" button, which is under the
+// Interpolation sliders (rows 1 to 3) and their ranks (row 4).
+constexpr int kDynamicFirstRow = 6;
+
 } // namespace
 
 CFoSmoothingGroup::CFoSmoothingGroup(CFoCheckGroup* check, QWidget* parent) : QWidget(parent), m_pCheck(check)
@@ -82,8 +86,10 @@ CFoSmoothingGroup::CFoSmoothingGroup(CFoCheckGroup* check, QWidget* parent) : QW
     m_pKind[1] = new QRadioButton(QStringLiteral("Dynamic"), this);
     m_pKind[1]->setObjectName(Id(1675));
     m_pKind[1]->setToolTip(QStringLiteral("Select dynamic smoothing"));
+    // Each way with its sliders under it (the Interpolation column, its ranks, then the Dynamic
+    // column): side by side, the setup bar left each slider a few pixels.
     grid->addWidget(m_pKind[0], 0, 0, 1, 3);
-    grid->addWidget(m_pKind[1], 0, 3, 1, 3);
+    grid->addWidget(m_pKind[1], kDynamicFirstRow - 1, 0, 1, 3);
     const auto median = [](const T& t, int v) { t.audio.Median = t.audio.Median2 = v; };
     AddSlider(grid, 1, 1177, QStringLiteral("Interpolation"), QStringLiteral("Adjust interpolation value"),
               Column::Interpolation, false, 0, 16, QStringLiteral("%1"),
@@ -129,7 +135,7 @@ CFoSmoothingGroup::CFoSmoothingGroup(CFoCheckGroup* check, QWidget* parent) : QW
     m_pRank[0]->installEventFilter(this);
     m_pRank[1]->installEventFilter(this);
     ranks->addStretch(1);
-    grid->addLayout(ranks, 7, 0, 1, 6);
+    grid->addLayout(ranks, 4, 0, 1, 3);
     m_pRankTimer = new QTimer(this);
     m_pRankTimer->setSingleShot(true);
     m_pRankTimer->setInterval(kRankPairMs);
@@ -146,18 +152,22 @@ CFoSmoothingGroup::CFoSmoothingGroup(CFoCheckGroup* check, QWidget* parent) : QW
     const int spinIds[2] = {2089, 2091};
     const QString captions[2] = {QStringLiteral("Unvoiced to voiced"), QStringLiteral("Voiced to unvoiced")};
     for (int d = 0; d < 2; ++d) {
-        const int row = 1 + d * 2;
-        tgrid->addWidget(new QLabel(captions[d], this), row, 0);
+        // Each direction on three rows (caption, method and window, the method buttons), which fit
+        // the setup bar's width.
+        const int row = 1 + d * 3;
+        tgrid->addWidget(new QLabel(captions[d], this), row, 0, 1, 5);
         m_pTransitionMethod[d] = new QComboBox(this);
         m_pTransitionMethod[d]->setObjectName(Id(comboIds[d]));
+        m_pTransitionMethod[d]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_pTransitionMethod[d]->setMinimumContentsLength(12);
         for (int m = 0; m <= FOMETHOD_PRESET; ++m)
             m_pTransitionMethod[d]->addItem(FoMethodName(m));
-        tgrid->addWidget(m_pTransitionMethod[d], row, 1, 1, 2);
+        tgrid->addWidget(m_pTransitionMethod[d], row + 1, 1, 1, 2);
         m_pTransitionMs[d] = new QSpinBox(this);
         m_pTransitionMs[d]->setObjectName(Id(spinIds[d]));
         m_pTransitionMs[d]->setRange(0, 500);
         m_pTransitionMs[d]->setSuffix(QStringLiteral(" ms"));
-        tgrid->addWidget(m_pTransitionMs[d], row, 3);
+        tgrid->addWidget(m_pTransitionMs[d], row + 1, 3);
         m_pTransitionRadios[d] = new QButtonGroup(this);
         m_pTransitionRadios[d]->setExclusive(false); // a method without a button checks none
         const QString radioText[3] = {QStringLiteral("Off"), QStringLiteral("Amdf"), QStringLiteral("Autocorrelation")};
@@ -169,7 +179,7 @@ CFoSmoothingGroup::CFoSmoothingGroup(CFoCheckGroup* check, QWidget* parent) : QW
             m_pTransitionRadios[d]->addButton(b, r);
             radios->addWidget(b);
         }
-        tgrid->addLayout(radios, row + 1, 1, 1, 4);
+        tgrid->addLayout(radios, row + 2, 1, 1, 4);
     }
     layout->addWidget(transitions);
 
@@ -216,21 +226,29 @@ void CFoSmoothingGroup::AddSlider(QGridLayout* grid, int row, int id, const QStr
     slider->setObjectName(Id(id));
     slider->setRange(minimum, maximum);
     slider->setToolTip(tip);
-    if (inverted)
+    if (inverted) {
         slider->setTickPosition(QSlider::TicksRight);
+        // Kept tall enough to be dragged when the page scrolls and its controls take their least heights.
+        slider->setMinimumHeight(60);
+    }
     slider->setTickInterval(id == 1158 ? 20 : id == 1160 ? 6 : 10);
     auto* readout = new QLabel(this);
-    readout->setMinimumWidth(50);
+    // As wide as the widest value the slider shows: the slider takes the rest of the setup bar.
+    const QFontMetrics metrics = readout->fontMetrics();
+    readout->setMinimumWidth(std::max(metrics.horizontalAdvance(QString(format).arg(minimum)),
+                                      metrics.horizontalAdvance(QString(format).arg(maximum))) +
+                             4);
     if (column == Column::Voicing) {
         // One column per threshold (row gives the column): caption, slider, readout.
         grid->addWidget(caption, 0, row, Qt::AlignHCenter);
         grid->addWidget(slider, 1, row, Qt::AlignHCenter);
         grid->addWidget(readout, 2, row, Qt::AlignHCenter);
     } else {
-        const int c = column == Column::Interpolation ? 0 : 3;
-        grid->addWidget(caption, row, c);
-        grid->addWidget(slider, row, c + 1);
-        grid->addWidget(readout, row, c + 2);
+        // The Dynamic sliders' rows 1.. follow the Interpolation column.
+        const int r = column == Column::Interpolation ? row : kDynamicFirstRow - 1 + row;
+        grid->addWidget(caption, r, 0);
+        grid->addWidget(slider, r, 1);
+        grid->addWidget(readout, r, 2);
         m_kindLabels[column == Column::Interpolation ? 0 : 1].push_back(caption);
     }
     const size_t index = m_sliders.size();

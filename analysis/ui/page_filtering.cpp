@@ -50,7 +50,9 @@ void CPageFiltering::OnInitDialog()
     m_pScopes->button(m_nScope)->setChecked(true);
     m_pLayers = new QComboBox(this);
     m_pLayers->setObjectName(Id(1802));
-    m_pLayers->setMinimumContentsLength(12);
+    // The list narrows beside the longest scope caption to the setup bar's width.
+    m_pLayers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pLayers->setMinimumContentsLength(10);
     scopes->addWidget(m_pLayers, 4, 1);
     page->addWidget(scopeBox);
 

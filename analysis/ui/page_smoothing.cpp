@@ -95,6 +95,8 @@ void CPageSmoothing::AddSlider(QGridLayout* grid, const QString& label, int mini
     slider->setObjectName(label);
     auto* readout = new QLabel(this);
     readout->setMinimumWidth(90);
+    // A long value ("256 Points  Duration: 11 ms") goes on two lines rather than past the bar's edge.
+    readout->setWordWrap(true);
     grid->addWidget(new QLabel(label, this), row, 0);
     grid->addWidget(slider, row, 1);
     grid->addWidget(readout, row, 2);
@@ -382,7 +384,7 @@ void CPageSmoothing::OnInitDialog()
     step->setToolTip(QStringLiteral("Time resolution of the pause tools"));
     connect(step, &QSpinBox::valueChanged, this, [this](int v) { m_nAlignStepInMs = v; });
     pauses->addWidget(new QLabel(QStringLiteral("Time resolution"), this), 3, 0);
-    pauses->addWidget(step, 3, 1);
+    pauses->addWidget(step, 3, 1, 1, 2); // two columns: its width in one widened the group past the bar
 
     // The text-to-speech mapping tools share the part: a speech window and a synthesis window, with
     // the step above as their time resolution.

@@ -280,18 +280,19 @@ void CPageAnnotation::BuildControls()
     m_euh = Named(new QSpinBox(this), IDC_EUH, QStringLiteral("Select euh duration"));
     m_euh->setRange(200, 500);
     fields->addWidget(new QLabel(QStringLiteral("Name"), this), 0, 0);
-    fields->addWidget(m_name, 0, 1);
-    fields->addWidget(m_legend, 0, 2, 1, 2);
-    // The read-out (name, duration and glissando over its threshold) takes the whole width, so that
-    // it is read in full; the level beside the width field below.
-    fields->addWidget(m_readout, 1, 0, 1, 4);
-    fields->addWidget(new QLabel(QStringLiteral("Width"), this), 2, 0);
-    fields->addWidget(m_thickness, 2, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Glissando"), this), 2, 2);
-    fields->addWidget(m_glissando, 2, 3);
-    fields->addWidget(new QLabel(QStringLiteral("Euh [ms]"), this), 3, 0);
-    fields->addWidget(m_euh, 3, 1);
-    fields->addWidget(m_level, 3, 2, 1, 2);
+    fields->addWidget(m_name, 0, 1, 1, 3);
+    // The contour's reference ("Terminal Declarative") and the read-out (name, duration and
+    // glissando over its threshold) each take the whole width, so that they are read in full in the
+    // setup bar; the level beside the euh field below.
+    fields->addWidget(m_legend, 1, 0, 1, 4);
+    fields->addWidget(m_readout, 2, 0, 1, 4);
+    fields->addWidget(new QLabel(QStringLiteral("Width"), this), 3, 0);
+    fields->addWidget(m_thickness, 3, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Glissando"), this), 3, 2);
+    fields->addWidget(m_glissando, 3, 3);
+    fields->addWidget(new QLabel(QStringLiteral("Euh [ms]"), this), 4, 0);
+    fields->addWidget(m_euh, 4, 1);
+    fields->addWidget(m_level, 4, 2, 1, 2);
     layout->addLayout(fields);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) { OnChangeContourName(t); });
     connect(m_thickness, &QSpinBox::valueChanged, this, [this](int v) {
@@ -325,15 +326,19 @@ void CPageAnnotation::BuildControls()
     boxes->addWidget(m_spec);
     boxes->addWidget(m_tobi);
     boxes->addWidget(m_sync);
-    boxes->addWidget(synthe);
+    boxes->addStretch(1);
+    // The three buttons on a row of their own: beside the boxes they need more than the setup bar.
+    auto* pictures = new QHBoxLayout;
+    pictures->addWidget(synthe);
     m_spectroButton = Named(new QPushButton(QStringLiteral("Spectro"), this), 2247,
                             QStringLiteral("Display underlying narrow band spectrogram (Control key down for 2nd "
                                            "harmonic scale)"));
     m_spectroButton->setCheckable(true);
-    boxes->addWidget(m_spectroButton);
+    pictures->addWidget(m_spectroButton);
     connect(m_spectroButton, &QPushButton::clicked, this,
             [this] { OnSpectro(QApplication::keyboardModifiers() & Qt::ControlModifier); });
     layout->addLayout(boxes);
+    layout->addLayout(pictures);
     connect(m_spec, &QCheckBox::toggled, this, [this](bool on) { m_bSpectroIntensity = on; });
     connect(m_tobi, &QCheckBox::clicked, this, [this](bool on) { OnToBI(on); });
     connect(m_sync, &QCheckBox::toggled, this, [this](bool on) {
@@ -344,7 +349,7 @@ void CPageAnnotation::BuildControls()
     // "Image": the pane's picture, with the sound and data file of the shown range (Ctrl: asks the name).
     auto* image = Named(new QPushButton(QStringLiteral("Image"), this), 2248,
                         QStringLiteral("Save screen image and corresponding wav and qv2 data"));
-    boxes->addWidget(image);
+    pictures->addWidget(image);
     connect(image, &QPushButton::clicked, this, [] {
         if (IScreenImageLink* link = Link<IScreenImageLink>())
             link->SaveShownRangeImage(QApplication::keyboardModifiers() & Qt::ControlModifier);

@@ -1,5 +1,6 @@
 #include "app/ui/setup_page.h"
 
+#include "app/ui/button_fit.h"
 #include "app/ui/main_frame.h"
 
 CSetupPage::CSetupPage(int index, const QString& caption, const QString& iconName, const QString& pageKey,
@@ -25,11 +26,15 @@ void CSetupPage::EnsureCreated()
         return;
     m_bCreated = true;
     OnInitDialog();
+    // The setup bar is narrow: captioned buttons take no more than their captions need where a row
+    // lacks room for the style's wider buttons.
+    LetButtonsNarrowToTheirCaptions(this);
 }
 
 bool CSetupPage::OnSetActive()
 {
     EnsureCreated();
+    LetButtonsNarrowToTheirCaptions(this); // and the buttons the page added since
     if (CMainFrame* frame = GetMainFrame(); frame && !m_strPageKey.isEmpty())
         frame->RecordMacroStep(m_strPageKey, QStringLiteral("Select"), QString());
     return UpdateData(false);

@@ -301,7 +301,10 @@ void CPageTransfer::OnInitDialog()
         layout->addWidget(g.frame);
         connect(g.toggle, &QToolButton::clicked, this, [this, frameId] { ToggleGroup(frameId); });
         m_groups.push_back(g);
-        return new QGridLayout(m_groups.back().content);
+        // The group's frame gives the margins: the controls take the rest of the setup bar's width.
+        auto* grid = new QGridLayout(m_groups.back().content);
+        grid->setContentsMargins(0, 0, 0, 0);
+        return grid;
     };
     const auto doc = [] { return GetActiveQuavelonDoc(); };
 
@@ -400,7 +403,8 @@ void CPageTransfer::OnInitDialog()
     QCheckBox* stereoMode =
         AddCheck(w, 1882, QStringLiteral("Stereo mode"), QStringLiteral("Keep stereo mode"), &m_bStereoMode);
     connect(stereoMode, &QCheckBox::toggled, this, [](bool on) { CMediaLoader::Instance().m_bStereoMode = on; });
-    g->addWidget(stereoMode, 0, 3);
+    // "Stereo mode" below the checks of the last row: four columns need more than the setup bar.
+    g->addWidget(stereoMode, 8, 0, 1, 2);
     QCheckBox* unlock =
         AddCheck(w, 1672, QStringLiteral("Unlck fmt"),
                  QStringLiteral("Disable automatic input format selection"), &m_bInputFormatUnlocked);
@@ -444,18 +448,23 @@ void CPageTransfer::OnInitDialog()
         // decoded in it.
         CMediaLoader::Instance().m_output = {uint32_t(f.rate), uint32_t(f.channels), uint32_t(f.bytes * 8)};
     });
+    // The format lists narrow to the setup bar; their lists show the whole captions.
+    for (QComboBox* list : {m_comboInputFormat, m_comboOutputFormat}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(12);
+    }
     g->addWidget(unlock, 1, 0);
-    g->addWidget(m_comboInputFormat, 1, 1, 1, 3);
+    g->addWidget(m_comboInputFormat, 1, 1, 1, 2);
     g->addWidget(lock, 2, 0);
-    g->addWidget(m_comboOutputFormat, 2, 1, 1, 3);
+    g->addWidget(m_comboOutputFormat, 2, 1, 1, 2);
     m_editCurrentFile = new QLineEdit(w);
     m_editCurrentFile->setObjectName(IdName(1876));
     m_editCurrentFile->setReadOnly(true);
     m_editTotalDuration = new QLineEdit(w);
     m_editTotalDuration->setObjectName(IdName(1865));
     m_editTotalDuration->setReadOnly(true);
-    g->addWidget(m_editCurrentFile, 3, 0, 1, 3);
-    g->addWidget(m_editTotalDuration, 3, 3);
+    g->addWidget(m_editCurrentFile, 3, 0, 1, 2);
+    g->addWidget(m_editTotalDuration, 3, 2);
     m_sliderSectionStart = new QSlider(Qt::Horizontal, w);
     m_sliderSectionStart->setObjectName(IdName(1874));
     m_labelSectionStart = new QLabel(QStringLiteral("Start pos"), w);
@@ -472,9 +481,9 @@ void CPageTransfer::OnInitDialog()
         UpdateMediaSectionControls();
     });
     g->addWidget(m_labelSectionStart, 4, 0);
-    g->addWidget(m_sliderSectionStart, 4, 1, 1, 3);
+    g->addWidget(m_sliderSectionStart, 4, 1, 1, 2);
     g->addWidget(m_labelSectionDuration, 5, 0);
-    g->addWidget(m_sliderSectionDuration, 5, 1, 1, 3);
+    g->addWidget(m_sliderSectionDuration, 5, 1, 1, 2);
     g->addWidget(
         AddButton(w, 1661, QStringLiteral("Load"), QString(), [this] { LoadSoundFile(FALSE, QString()); }), 6,
         0);
@@ -483,7 +492,7 @@ void CPageTransfer::OnInitDialog()
     m_progress->setObjectName(IdName(1090));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
-    g->addWidget(m_progress, 6, 2, 1, 2);
+    g->addWidget(m_progress, 6, 2);
     g->addWidget(AddCheck(w, 1673, QStringLiteral("MM sound"), QStringLiteral("Use multimedia sound format"),
                           &m_bMultimediaSound),
                  7, 0);
@@ -557,6 +566,8 @@ void CPageTransfer::OnInitDialog()
         if (i >= 0)
             m_nConcordFormat = i;
     });
+    m_comboConcordFormat->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_comboConcordFormat->setMinimumContentsLength(12);
     g->addWidget(m_comboConcordFormat, 0, 0, 1, 2);
     const struct {
         int id;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,7 +160,8 @@ void CPageColorLayer::OnInitDialog()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setShowGrid(true);
     m_list->verticalHeader()->hide();
-    grid->addWidget(m_list, 0, 0, 1, 8);
+    // Four columns, the controls of a row wrapped onto the next, so that the tab fits the setup bar.
+    grid->addWidget(m_list, 0, 0, 1, 4);
 
     const auto edit = [&](const char* label, int row, int col, int maxLength) {
         grid->addWidget(new QLabel(QString::fromLatin1(label), this), row, col);
@@ -171,8 +173,8 @@ void CPageColorLayer::OnInitDialog()
     };
     m_title = edit("Name", 1, 0, kNameLimit - 1);
     m_id = edit("ID", 1, 2, 31);
-    m_short = edit("Short", 1, 4, 7);
-    m_category = edit("Category", 1, 6, kNameLimit - 1);
+    m_short = edit("Short", 2, 0, 7);
+    m_category = edit("Category", 2, 2, kNameLimit - 1);
     m_title->setToolTip(QStringLiteral("The layer's title"));
     m_id->setToolTip(QStringLiteral("The layer's key: the text of split segments"));
     m_short->setToolTip(QStringLiteral("The caption of the layer's row button; a \"*\" shows the tags"));
@@ -186,16 +188,22 @@ void CPageColorLayer::OnInitDialog()
     m_textColorButton = new QPushButton(QStringLiteral("C"), this);
     m_textSwatch = new QWidget(this);
     m_textSwatch->setFixedSize(20, 20);
-    grid->addWidget(m_colorButton, 2, 0);
-    grid->addWidget(m_swatch, 2, 1);
-    grid->addWidget(m_textColorButton, 2, 2);
-    grid->addWidget(m_textSwatch, 2, 3);
+    auto* colours = new QHBoxLayout;
+    colours->addWidget(m_colorButton);
+    colours->addWidget(m_swatch);
+    colours->addWidget(m_textColorButton);
+    colours->addWidget(m_textSwatch);
+    colours->addStretch(1);
+    grid->addLayout(colours, 3, 0, 1, 4);
 
     QFont small(QStringLiteral("Arial"));
     small.setPointSize(8);
     m_face = new QComboBox(this);
     m_face->setFont(small);
     m_face->setToolTip(QStringLiteral("The layer's font"));
+    // Not as wide as the longest font name: the list of names shows them whole.
+    m_face->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_face->setMinimumContentsLength(8);
     QStringList families = QFontDatabase::families();
     families.removeDuplicates();
     m_face->addItems(families);
@@ -203,12 +211,13 @@ void CPageColorLayer::OnInitDialog()
     m_size->setFont(small);
     for (int s : kSizes)
         m_size->addItem(QString::number(s), s);
-    grid->addWidget(m_face, 2, 4, 1, 2);
-    grid->addWidget(m_size, 2, 6);
-    const auto push = [&](const char* caption, int col) {
+    grid->addWidget(m_face, 4, 0, 1, 3);
+    grid->addWidget(m_size, 4, 3);
+    auto* styles = new QHBoxLayout;
+    const auto push = [&](const char* caption, int) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setCheckable(true);
-        grid->addWidget(b, 3, col);
+        styles->addWidget(b);
         return b;
     };
     m_bold = push("B", 0);
@@ -223,21 +232,24 @@ void CPageColorLayer::OnInitDialog()
     m_view->setChecked(true);
     m_tag->setChecked(false);
     m_freeze->setChecked(true);
-    grid->addWidget(m_rank, 3, 3);
-    grid->addWidget(m_view, 3, 4);
-    grid->addWidget(m_tag, 3, 5);
-    grid->addWidget(m_freeze, 3, 6);
+    styles->addStretch(1);
+    grid->addLayout(styles, 5, 0, 1, 4);
+    auto* boxes = new QHBoxLayout;
+    for (QCheckBox* box : {m_rank, m_view, m_tag, m_freeze})
+        boxes->addWidget(box);
+    boxes->addStretch(1);
+    grid->addLayout(boxes, 6, 0, 1, 4);
 
-    grid->addWidget(new QLabel(QStringLiteral("Displayed layers"), this), 4, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Displayed layers"), this), 7, 0);
     m_nbLayer = new QSpinBox(this);
     m_nbLayer->setRange(1, 8);
-    grid->addWidget(m_nbLayer, 4, 1);
+    grid->addWidget(m_nbLayer, 7, 1);
     m_default = new QPushButton(QStringLiteral("Default"), this);
-    grid->addWidget(m_default, 4, 2);
+    grid->addWidget(m_default, 7, 2);
     m_align = new QPushButton(QStringLiteral("-> Align"), this);
     m_align->setObjectName(QStringLiteral("IDC_1811"));
     m_align->setToolTip(QStringLiteral("Rebuild the aligned text from the layers"));
-    grid->addWidget(m_align, 4, 3);
+    grid->addWidget(m_align, 7, 3);
 
     connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) {
         SelectLayerRow(row);

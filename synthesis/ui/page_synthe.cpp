@@ -524,6 +524,7 @@ void CPageSynthe::OnInitDialog()
 
     // Readouts: values at the cursor, the resulting values and the selected segment.
     auto* readouts = new QGridLayout;
+    readouts->setHorizontalSpacing(4); // three captions and values a row in the setup bar's width
     const std::pair<int, const char*> fields[] = {
         {1329, "Time"},  {1225, "F0"},     {1226, "dB"},    {1229, "Synth F0"}, {1230, "Synth dB"},
         {1227, "Dur."},  {1228, "Pause"},  {1241, "Freq."}, {1249, "Gliss"},    {1231, "V1"},

@@ -1,6 +1,7 @@
 // Every page of the setup sheet fits the setup bar: at the bar's default width on the program's
-// default windows, and at its narrowest, no shown control reaches past the page's visible width and
-// no caption is cut short.
+// default windows (the bar is not widened for any page, with every folding group of the page opened),
+// and at its narrowest, no shown control reaches past the page's visible width and no caption is
+// cut short.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -8,9 +9,13 @@
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayoutItem>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -19,6 +24,8 @@
 #include "app/ui/setup_page.h"
 #include "app/ui/setup_sheet.h"
 #include "tests/common/frame_fixture.h"
+
+#include <vector>
 
 namespace {
 
@@ -41,7 +48,39 @@ QString OneLineText(const QWidget* w)
     return QString();
 }
 
+// The width a push button's caption (with its icon) takes, 0 for other widgets.
+int CaptionNeed(const QWidget* w)
+{
+    const auto* button = qobject_cast<const QPushButton*>(w);
+    if (!button || button->text().isEmpty())
+        return 0;
+    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    return button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + icon;
+}
+
+// The width the style leaves a push button's caption inside its frame at the button's width.
+int CaptionRoom(const QWidget* w)
+{
+    const auto* button = qobject_cast<const QPushButton*>(w);
+    if (!button || button->text().isEmpty())
+        return 0;
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = button->text();
+    opt.icon = button->icon();
+    opt.iconSize = button->iconSize();
+    if (button->isFlat())
+        opt.features |= QStyleOptionButton::Flat;
+    if (button->autoDefault())
+        opt.features |= QStyleOptionButton::AutoDefaultButton;
+    int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width();
+    if (button->menu())
+        room -= button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, button);
+    return room;
+}
+
 // What of a page is cut off: each entry names the control and how.
+
 void CollectClipped(QWidget* parent, QWidget* page, QStringList& clipped)
 {
     for (QObject* child : parent->children()) {
@@ -64,6 +103,11 @@ void CollectClipped(QWidget* parent, QWidget* page, QStringList& clipped)
                 clipped << name + QStringLiteral(": %1 wide, its text needs %2")
                                       .arg(w->width())
                                       .arg(w->minimumSizeHint().width());
+            if (const int room = CaptionRoom(w), need = CaptionNeed(w); room < need)
+                clipped << name + QStringLiteral(": caption \"%1\" has %2 px, needs %3")
+                                      .arg(static_cast<QAbstractButton*>(w)->text())
+                                      .arg(room)
+                                      .arg(need);
         }
         if (!OwnsItsChildren(w))
             CollectClipped(w, page, clipped);
@@ -74,6 +118,74 @@ struct BarWidth {
     QSize screen;
     bool narrowest; // the user dragged the bar to its narrowest
 };
+
+// A folding group of a page: the button that opens it and the frame it opens.
+struct Fold {
+    const char* toggle;
+    const char* frame;
+};
+
+// The pages of the sheet, each with the folding groups that are opened before it is looked at.
+struct SheetPage {
+    int index;
+    const char* name;
+    std::vector<Fold> folds;
+};
+
+const SheetPage kPages[] = {
+    {PAGE_RECORD, "Record", {{"IDC_2605", "IDC_2606"}, {"IDC_1062", "IDC_2607"}, {"IDC_1063", "IDC_2608"}}},
+    {PAGE_PLAY, "Play", {{"IDC_2603", "IDC_2605"}, {"IDC_2602", "IDC_2604"}}},
+    {PAGE_SPECTRO, "Spectro", {}},
+    {PAGE_FILE, "File", {}},
+    {PAGE_TRANSFER,
+     "Load Save",
+     {{"IDC_1047", "IDC_2289"},
+      {"IDC_1045", "IDC_2536"},
+      {"IDC_1041", "IDC_2514"},
+      {"IDC_1040", "IDC_1951"},
+      {"IDC_1042", "IDC_2517"},
+      {"IDC_1043", "IDC_2527"},
+      {"IDC_1044", "IDC_2532"}}},
+    {PAGE_SYNTHE, "Synthesis", {{"IDC_2596", "IDC_2597"}, {"IDC_2598", "IDC_2599"}}},
+    {PAGE_TABLE, "Tables", {}},
+    {PAGE_ANNOTATION, "Annotation", {{"IDC_2609", "IDC_2610"}}},
+    {PAGE_ALIGN,
+     "Align",
+     {{"IDC_2549", "IDC_2550"},
+      {"IDC_2551", "IDC_2552"},
+      {"IDC_2560", "IDC_1357"},
+      {"IDC_2554", "IDC_2555"},
+      {"IDC_2556", "IDC_2557"},
+      {"IDC_2558", "IDC_2559"},
+      {"IDC_2561", "IDC_2562"},
+      {"IDC_2563", "IDC_2564"}}},
+    {PAGE_TEXT, "Text", {{"IDC_2566", "IDC_2568"}, {"IDC_2565", "IDC_2567"}, {"IDC_2569", "IDC_2570"}}},
+    {PAGE_BOOKMARK, "Comment", {}},
+    {PAGE_MARKER, "Highlight", {{"IDC_2619", "IDC_1091"}}},
+    {PAGE_LENS, "Lens", {}},
+    {PAGE_MIDI, "MIDI", {}},
+    {PAGE_PRINT, "Print", {{"IDC_2618", "IDC_2617"}}},
+    {PAGE_GROOMING, "Grooming", {{"IDC_2600", "IDC_2601"}}},
+    {PAGE_FZERO, "Fo tracking", {}},
+    {PAGE_SMOOTHING, "Smoothing", {{"IDC_2590", "IDC_2591"}, {"IDC_2588", "IDC_2589"}}},
+    {PAGE_COLOR, "Display colours", {}},
+    {PAGE_STATISTICS, "Statistics", {}},
+    {PAGE_AVI, "Media", {}},
+    {PAGE_ANALYSIS, "Tools", {}},
+    {PAGE_FILTERING, "Filtering", {}},
+    // The language lab arranges windows of its own; its bar is checked by the lab's tests.
+};
+
+// A folding group is open when its frame shows and so does a control of its own.
+bool IsOpen(const QWidget* frame, const QWidget* toggle)
+{
+    if (!frame->isVisible())
+        return false;
+    for (QWidget* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != toggle && child->isVisible())
+            return true;
+    return false;
+}
 
 class SetupPageFitTest : public DocFrameTest, public ::testing::WithParamInterface<BarWidth> {};
 
@@ -87,21 +199,99 @@ TEST_P(SetupPageFitTest, EveryPageFitsTheSetupBar)
     ASSERT_FALSE(HasFatalFailure());
     QDockWidget* dock = m_frame->SetupBar();
     ASSERT_NE(dock, nullptr);
-    for (int index = 0; index < m_frame->GetPageCount(); ++index) {
-        if (index == PAGE_LANGUAGE_LAB)
-            continue; // the lab arranges windows of its own; its bar is checked by the lab's tests
-        ASSERT_TRUE(m_frame->SetActivePage(index)) << index;
+    const int defaultWidth = dock->sizeHint().width();
+    // The room of a page in the bar at its default width (the bar may have been widened already).
+    ASSERT_TRUE(m_frame->SetActivePage(kPages[0].index));
+    QApplication::processEvents();
+    const int room = m_frame->GetPage(kPages[0].index)->width() - (dock->width() - defaultWidth);
+    std::vector<bool> looked(size_t(m_frame->GetPageCount()), false);
+    for (const SheetPage& entry : kPages) {
+        SCOPED_TRACE(entry.name);
+        looked[size_t(entry.index)] = true;
+        ASSERT_TRUE(m_frame->SetActivePage(entry.index));
+        QApplication::processEvents();
+        CSetupPage* page = m_frame->GetPage(entry.index);
+        ASSERT_TRUE(page->isVisible());
+        for (const Fold& fold : entry.folds) {
+            auto* toggle = page->findChild<QAbstractButton*>(QString::fromLatin1(fold.toggle));
+            auto* frame = page->findChild<QWidget*>(QString::fromLatin1(fold.frame));
+            ASSERT_TRUE(toggle && frame) << fold.toggle << " " << fold.frame;
+            if (!IsOpen(frame, toggle))
+                toggle->click();
+            EXPECT_TRUE(IsOpen(frame, toggle)) << fold.toggle;
+        }
         if (bar.narrowest)
             m_frame->resizeDocks({dock}, {1}, Qt::Horizontal);
         for (int k = 0; k < 6; ++k)
             QApplication::processEvents();
-        CSetupPage* page = m_frame->GetPage(index);
-        ASSERT_TRUE(page->isVisible()) << index;
+        if (!bar.narrowest) {
+            // The page fits the bar as the program opens it: the bar was not widened for it.
+            EXPECT_EQ(dock->width(), defaultWidth);
+            EXPECT_LE(page->minimumSizeHint().width(), room) << entry.name;
+        }
         QStringList clipped;
         CollectClipped(page, page, clipped);
-        EXPECT_TRUE(clipped.isEmpty()) << "page " << index << " \"" << page->Caption().toStdString() << "\" at "
-                                       << page->width() << " px:\n  "
-                                       << clipped.join(QStringLiteral("\n  ")).toStdString();
+        // The tabs inside a page (the Fo methods, the display colours) are each looked at too.
+        for (QTabWidget* tabs : page->findChildren<QTabWidget*>()) {
+            if (!tabs->isVisible())
+                continue;
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                tabs->tabBar()->setCurrentIndex(tab);
+                for (int k = 0; k < 4; ++k)
+                    QApplication::processEvents();
+                CollectClipped(page, page, clipped);
+                if (!bar.narrowest)
+                    EXPECT_EQ(dock->width(), defaultWidth) << tabs->tabText(tab).toStdString();
+            }
+        }
+        clipped.removeDuplicates();
+        EXPECT_TRUE(clipped.isEmpty()) << "\"" << page->Caption().toStdString() << "\" at " << page->width()
+                                       << " px:\n  " << clipped.join(QStringLiteral("\n  ")).toStdString();
+    }
+    for (int index = 0; index < m_frame->GetPageCount(); ++index)
+        EXPECT_TRUE(looked[size_t(index)] || index == PAGE_LANGUAGE_LAB) << "page " << index << " is not looked at";
+}
+
+// A button whose caption changes after the page was built (the Align page's transcribe button
+// names the recogniser chosen beside it) keeps room for its new caption at the least width its
+// layout may give it.
+TEST_P(SetupPageFitTest, AButtonKeepsRoomForItsChangedCaption)
+{
+    const BarWidth bar = GetParam();
+    OpenFrame(QRect(QPoint(0, 0), bar.screen));
+    ASSERT_FALSE(HasFatalFailure());
+    ShowFrame(bar.screen);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    QApplication::processEvents();
+    CSetupPage* page = m_frame->GetPage(PAGE_ALIGN);
+    auto* toggle = page->findChild<QAbstractButton*>(QStringLiteral("IDC_2554"));
+    auto* frame = page->findChild<QWidget*>(QStringLiteral("IDC_2555"));
+    ASSERT_TRUE(toggle && frame);
+    if (!IsOpen(frame, toggle))
+        toggle->click();
+    auto* run = page->findChild<QPushButton*>(QStringLiteral("IDC_3167"));
+    ASSERT_NE(run, nullptr);
+    // The caption at the least width the layout may give the button.
+    const auto leastRoom = [run] {
+        for (int k = 0; k < 4; ++k)
+            QApplication::processEvents();
+        const QRect kept = run->geometry();
+        QWidgetItem item(run);
+        run->resize(item.minimumSize().width(), kept.height());
+        const int room = CaptionRoom(run);
+        run->setGeometry(kept);
+        return room;
+    };
+    const struct {
+        const char* radio;
+        const char* caption;
+    } recognisers[] = {{"IDC_1029", "Whisper"}, {"IDC_1510", "WhisperX"}, {"IDC_1509", "English"}};
+    for (const auto& r : recognisers) {
+        auto* radio = page->findChild<QAbstractButton*>(QString::fromLatin1(r.radio));
+        ASSERT_NE(radio, nullptr) << r.radio;
+        radio->click();
+        ASSERT_EQ(run->text(), QString::fromLatin1(r.caption));
+        EXPECT_GE(leastRoom(), CaptionNeed(run)) << r.caption;
     }
 }
 
