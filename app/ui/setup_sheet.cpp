@@ -91,7 +91,7 @@ void CSetupDialogBar::CreateSetupSheet()
 
 QSize CSetupDialogBar::sizeHint() const
 {
-    // A little wider than the original 175-unit dialog bar (340 px): the widest pages (the
+    // A little wider than a 175-unit dialog bar (340 px): the widest pages (the
     // Synthesis page's three columns of read-outs, the Filtering page's scopes beside the layer
     // list, the Annotation page's contour buttons) need up to 340 px of the 350 this leaves a page,
     // and on a 1366-px-wide screen the panes keep 1000 px.
