@@ -1345,7 +1345,7 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
 }
 
 // Auto segment over five stretches: the status bar names the stretch being transcribed while the
-// recogniser runs and is cleared afterwards. Escape, or a turn to the Tables page with its toolbar
+// recogniser runs and is cleared afterwards; so does Segment, which transcribes the whole sound. Escape, or a turn to the Tables page with its toolbar
 // button, pressed while the second stretch runs, ends the run after it: the two stretches done are
 // kept and a message says where it stopped. A turn to another page stays on that page.
 TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
@@ -1370,8 +1370,11 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
     ASSERT_NE(status, nullptr);
 
     enum Stop { None, Escape, TablesPage };
-    for (const Stop stop : {None, Escape, TablesPage}) {
-        SCOPED_TRACE(stop == None ? "no stop" : stop == Escape ? "Escape" : "Tables page");
+    // "Auto segment" (1952), and "Segment" (2501), which segments the whole sound for labelling.
+    const std::pair<Stop, int> cases[] = {{None, 1952}, {Escape, 1952}, {TablesPage, 1952}, {TablesPage, 2501}};
+    for (const auto& [stop, buttonId] : cases) {
+        SCOPED_TRACE(testing::Message() << (stop == None ? "no stop" : stop == Escape ? "Escape" : "Tables page")
+                                        << ", button " << buttonId);
         Doc().SetModifiedFlag(FALSE);
         QString opened = path;
         ASSERT_TRUE(Doc().OpenSoundByPath(opened));
@@ -1405,7 +1408,9 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
             }
         });
         watch.start();
-        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1952"))->click();
+        auto* start = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(buttonId));
+        ASSERT_NE(start, nullptr);
+        start->click();
         watch.stop();
         qunsetenv("FAKE_RECOGNISER");
 
