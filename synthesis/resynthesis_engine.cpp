@@ -257,6 +257,11 @@ int CResynthesisEngine::SmoothRefreshedFZero(int64_t first, int64_t end)
     // A frame far from the voiced frames around it (more than 40 % above or below their median, as
     // an octave or a harmonic is) takes that median, so that neither its grains nor the target curve
     // follow the jump.
+    // The frames at either end of a voiced stretch are measured on a window that reaches across the
+    // voicing boundary into the noise or silence beside it: their comb finds a period of the mixture
+    // (a quarter lower or a half higher than the voice's, within the 40 %). Those frames take the Fo of
+    // the nearest frame of the stretch whose window lies wholly in the voice; a stretch too short to
+    // have one takes the median of its frames.
     end = std::min<int64_t>(end, int64_t(m_analysedFo.size()));
     if (!m_audio || first >= end)
         return 0;
@@ -264,7 +269,7 @@ int CResynthesisEngine::SmoothRefreshedFZero(int64_t first, int64_t end)
         const FRAMEITEM* r = FrameRecord(i);
         return r ? std::max(r->fo, 0) : 0;
     };
-    for (int64_t i = first; i < end; ++i) {
+    const auto judged = [&comb](int64_t i) {
         int fo = comb(i);
         if (fo > 0) {
             int around[2 * kFZeroNeighbours + 1];
@@ -279,10 +284,45 @@ int CResynthesisEngine::SmoothRefreshedFZero(int64_t first, int64_t end)
                     fo = median;
             }
         }
+        return fo;
+    };
+    // Frames at each end of a stretch whose window holds part of the boundary: a boundary lies
+    // about half a window into the first unvoiced frame's window.
+    const int64_t edge = EdgeFrames();
+    for (int64_t i = first; i < end; ++i) {
+        int fo = judged(i);
+        if (fo > 0) {
+            // The stretch's first and last voiced frames, looked for up to 2 edge + 1 frames away.
+            int64_t a = i, b = i;
+            while (a > 0 && i - a <= 2 * edge && comb(a - 1) > 0)
+                --a;
+            while (b - i <= 2 * edge && comb(b + 1) > 0)
+                ++b;
+            const bool atStart = i - a < edge, atEnd = b - i < edge;
+            if (atStart || atEnd) {
+                if (b - a + 1 > 2 * edge) {
+                    fo = judged(atStart ? a + edge : b - edge);
+                } else if (i - a <= 2 * edge && b - i <= 2 * edge && b > a) {
+                    // A short stretch, all of it in view: its median.
+                    int values[4 * kFZeroNeighbours + 1];
+                    int n = 0;
+                    for (int64_t j = a; j <= b && n < int(std::size(values)); ++j)
+                        values[n++] = judged(j);
+                    std::nth_element(values, values + n / 2, values + n);
+                    fo = values[n / 2];
+                }
+            }
+        }
         m_analysedFo[size_t(i)] = fo;
     }
     // The frames at the end want the frames after them, which the next refresh computes.
-    return int(kFZeroNeighbours);
+    return int(kFZeroNeighbours + 2 * edge + 1);
+}
+
+int64_t CResynthesisEngine::EdgeFrames() const
+{
+    const int64_t step = std::max<int64_t>(m_nStep, 1);
+    return std::clamp<int64_t>((int64_t(m_nFrameSize) + 2 * step - 1) / (2 * step), 1, kFZeroNeighbours - 1);
 }
 
 int CResynthesisEngine::AnalysedFZero(int64_t k) const

@@ -127,6 +127,8 @@ private:
     // returns how many frames at the end want frames after them.
     int SmoothRefreshedFZero(int64_t first, int64_t end);
     static constexpr int64_t kFZeroNeighbours = 5; // frames either side that judge a frame's Fo
+    // Voiced frames at each end of a voiced stretch whose analysis window reaches across its boundary.
+    int64_t EdgeFrames() const;
     // The analysed Fo of frame k (Hz, 0 unvoiced), once EnsureFZero(k) has run.
     int AnalysedFZero(int64_t k) const;
     int Sample(int64_t frame) const;

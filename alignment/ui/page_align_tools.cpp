@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QThread>
 
 #include "alignment/recogniser_bridge.h"
@@ -287,7 +288,11 @@ void CPageAlign::OnAutoSegmentWholeSound()
         buffer->setChecked(true);
     OnTranscribeMode();
     const bool segmented = SegmentAndTranscribe();
-    ShowTextWindow(true);
+    // A turn to another page during the run stays: the text window shows again when the page does.
+    if (CSetupPage::Active() == this)
+        ShowTextWindow(true);
+    else
+        m_bTextWindowShown = 1;
     OnAlignMode();
     // Labelling starts: while the segments of layer 1 play one by one, a click on the word that ends
     // each one labels it.
@@ -394,12 +399,28 @@ bool CPageAlign::SegmentAndTranscribe()
     // stretches (or this one closed) ends it; the stretches done stay.
     const QPointer<CQuavelonDoc> runDoc(doc);
     bool leftWindow = false;
+    // Each stretch is a recogniser run of seconds: the status bar says which one runs and how to stop.
+    // Escape, a stop request or a turn to another page (which the events pumped between two
+    // stretches can bring) ends the run after the stretch that is running; what was done is kept.
+    QStatusBar* status = GetMainFrame() ? GetMainFrame()->m_wndStatusBar : nullptr;
+    QString progress;
+    m_bStopRequested = false;
+    const int count = int(stretches.size());
+    int handled = 0;
+    bool stopped = false;
     for (const auto& [s, e] : stretches) {
-        if (operation.Started() && operation.Pump())
+        if ((operation.Started() && operation.PumpNow()) || m_bStopRequested) {
+            stopped = true;
             break;
+        }
         if (!runDoc || GetActiveQuavelonDoc() != runDoc) {
             leftWindow = true;
             break;
+        }
+        if (status) {
+            progress = QStringLiteral("Transcribing stretch %1 of %2... Press Escape to stop.").arg(handled + 1).arg(count);
+            status->showMessage(progress);
+            status->repaint();
         }
         m_nTranscribeStart = s;
         m_nTranscribeEnd = e;
@@ -413,7 +434,13 @@ bool CPageAlign::SegmentAndTranscribe()
             if (!reasons.contains(failure.trimmed()))
                 reasons << failure.trimmed();
         }
+        ++handled;
     }
+    // A stop asked for during the last stretch comes too late to leave anything out.
+    if (!stopped && handled == count && operation.Started())
+        operation.PumpNow();
+    if (status && status->currentMessage() == progress)
+        status->clearMessage();
     m_bSegmentBySegment = saved;
     m_runLayers.reset();
     m_nTranscribeStart = m_nTranscribeEnd = 0;
@@ -439,14 +466,21 @@ bool CPageAlign::SegmentAndTranscribe()
         return done > 0;
     }
     FinishLayerChange();
+    const QString stopNote =
+        stopped ? QStringLiteral("Transcription stopped after %1 of %2 stretches.").arg(handled).arg(count) : QString();
     if (!failures.isEmpty())
-        qv::QvMessageBox(QStringLiteral("%1 of %2 stretches were transcribed. These failed:\n%3\n\n%4%5")
-                             .arg(done)
-                             .arg(stretches.size())
-                             .arg(failures.mid(0, 10).join(u'\n'))
-                             .arg(reasons.mid(0, 3).join(QStringLiteral("\n\n")))
-                             .arg(done == 0 ? QStringLiteral("\n\nLayer 1 is as it was.") : QString()),
+        qv::QvMessageBox((stopped ? stopNote + QStringLiteral("\n") : QString()) +
+                             QStringLiteral("%1 of %2 stretches were transcribed. These failed:\n%3\n\n%4%5")
+                                 .arg(done)
+                                 .arg(stretches.size())
+                                 .arg(failures.mid(0, 10).join(u'\n'))
+                                 .arg(reasons.mid(0, 3).join(QStringLiteral("\n\n")))
+                                 .arg(done == 0 ? QStringLiteral("\n\nLayer 1 is as it was.") : QString()),
                          qv::MB_OK | qv::MB_ICONWARNING);
+    else if (stopped)
+        qv::QvMessageBox(stopNote + (done == 0 ? QStringLiteral("\nLayer 1 is as it was.")
+                                               : QStringLiteral("\nThe stretches transcribed are kept.")),
+                         qv::MB_OK | qv::MB_ICONINFORMATION);
     return done > 0;
 }
 

@@ -262,13 +262,23 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
     return TRUE;
 }
 
+QString qv::doc_files::DocumentName(const CQuavelonDoc& doc)
+{
+    // The frame's title names a range shown in the layer pane (the name a save of the range would
+    // propose), not the document: the sound file comes first.
+    CSplitFrame* split = doc.OwnFrame();
+    if (split && !split->m_strSoundFileName.isEmpty())
+        return split->m_strSoundFileName;
+    if (!doc.m_strSoundPath.isEmpty())
+        return doc.m_strSoundPath;
+    return split ? split->windowTitle() : QString();
+}
+
 BOOL CQuavelonDoc::AskSaveChanges()
 {
     if (!IsModified())
         return TRUE;
-    CSplitFrame* split = OwnFrame();
-    const QString name = split ? split->windowTitle() : QString();
-    const int answer = qv::QvMessageBox(qv::doc_files::ChangesQuestion(*this, name),
+    const int answer = qv::QvMessageBox(qv::doc_files::ChangesQuestion(*this, qv::doc_files::DocumentName(*this)),
                                         qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
     if (answer == qv::IDCANCEL)
         return FALSE;

@@ -22,6 +22,8 @@
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTimer>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -1405,6 +1407,106 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
     EXPECT_TRUE(transcribeRadio->isChecked());
     EXPECT_EQ(m_align->m_bOnTheFly, 0);
     EXPECT_FALSE(box->isChecked());
+}
+
+// Auto segment over five stretches: the status bar names the stretch being transcribed while the
+// recogniser runs and is cleared afterwards; so does Segment, which transcribes the whole sound. Escape, or a turn to the Tables page with its toolbar
+// button, pressed while the second stretch runs, ends the run after it: the two stretches done are
+// kept and a message says where it stopped. A turn to another page stays on that page.
+TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
+{
+    std::vector<int16_t> sound = testkit::Sine(180.0, 0.4, int(kRate));
+    for (int k = 0; k < 6; ++k) {
+        const std::vector<int16_t> pause = testkit::Silence(1.0, int(kRate));
+        const std::vector<int16_t> tone = testkit::Sine(180.0, k < 5 ? 0.6 : 0.4, int(kRate));
+        sound.insert(sound.end(), pause.begin(), pause.end());
+        sound.insert(sound.end(), tone.begin(), tone.end());
+    }
+    const QString path = QDir(m_dir).filePath(QStringLiteral("five.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), sound, int(kRate), 1));
+    auto* toolbar = m_frame->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    ASSERT_NE(toolbar, nullptr);
+    QAbstractButton* tables = nullptr;
+    for (QAction* action : toolbar->actions())
+        if (action->text() == u"Tables")
+            tables = qobject_cast<QAbstractButton*>(toolbar->widgetForAction(action));
+    ASSERT_NE(tables, nullptr);
+    QStatusBar* status = m_frame->m_wndStatusBar;
+    ASSERT_NE(status, nullptr);
+
+    enum Stop { None, Escape, TablesPage };
+    // "Auto segment" (1952), and "Segment" (2501), which segments the whole sound for labelling.
+    const std::pair<Stop, int> cases[] = {{None, 1952}, {Escape, 1952}, {TablesPage, 1952}, {TablesPage, 2501}};
+    for (const auto& [stop, buttonId] : cases) {
+        SCOPED_TRACE(testing::Message() << (stop == None ? "no stop" : stop == Escape ? "Escape" : "Tables page")
+                                        << ", button " << buttonId);
+        Doc().SetModifiedFlag(FALSE);
+        QString opened = path;
+        ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+        m_frame->SetActivePage(PAGE_ALIGN);
+        QApplication::processEvents();
+        Doc().m_audio.ClearAllLayers();
+        m_align->m_pTextWindow->SetText(QString());
+        // Auto segment belongs to the Transcribe mode, which the run before left.
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_MODE_TRANSCRIBE))->click();
+        m_align->m_strRecogniserCommand =
+            QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+        qputenv("FAKE_RECOGNISER", "ok");
+        qv::MessageLog::Clear();
+        // Looks at the status bar whenever the run lets events through (between two stretches).
+        QStringList seen;
+        bool acted = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString text = status->currentMessage();
+            if (!text.isEmpty() && !seen.contains(text))
+                seen << text;
+            if (acted || !text.contains(QStringLiteral("stretch 2 of")))
+                return;
+            acted = true;
+            if (stop == Escape) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(m_frame.get(), &press);
+            } else if (stop == TablesPage) {
+                tables->click();
+            }
+        });
+        watch.start();
+        auto* start = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(buttonId));
+        ASSERT_NE(start, nullptr);
+        start->click();
+        watch.stop();
+        qunsetenv("FAKE_RECOGNISER");
+
+        const int expected = stop == None ? 5 : 2;
+        QStringList progress;
+        for (int k = 1; k <= expected; ++k)
+            progress << QStringLiteral("Transcribing stretch %1 of 5... Press Escape to stop.").arg(k);
+        // The first stretch's text is seen before the second starts; the last one's is gone by the
+        // time events pass again, unless a stop came while it ran.
+        for (int k = 0; k < std::min(expected, 2); ++k)
+            EXPECT_TRUE(seen.contains(progress[k])) << seen.join(u'|').toStdString();
+        EXPECT_EQ(status->currentMessage(), QString());
+        int bonjour = 0;
+        for (const TABLEITEM& item : Doc().m_audio.LayerTables[0])
+            bonjour += item.text == u"bonjour" ? 1 : 0;
+        EXPECT_EQ(bonjour, expected) << qv::MessageLog::Messages().join(u'|').toStdString();
+        const QStringList stopMessages =
+            qv::MessageLog::Messages().filter(QStringLiteral("Transcription stopped after"));
+        if (stop == None) {
+            EXPECT_TRUE(stopMessages.isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(stopMessages.size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+            EXPECT_TRUE(stopMessages[0].startsWith(QStringLiteral("Transcription stopped after 2 of 5 stretches.")));
+        }
+        // The page shown is the page the sheet and the toolbar's last click name.
+        QApplication::processEvents();
+        const int page = stop == TablesPage ? PAGE_TABLE : PAGE_ALIGN;
+        EXPECT_EQ(m_frame->GetActivePageIndex(), page);
+        EXPECT_EQ(CSetupPage::Active(), m_frame->GetPage(page));
+        EXPECT_EQ(m_align->m_pTextWindow->isVisible(), page == PAGE_ALIGN);
+    }
 }
 
 // Ctrl + Transcribe: every sound of the chosen file's folder and type is transcribed into a data file

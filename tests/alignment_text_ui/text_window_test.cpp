@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -787,6 +788,61 @@ TEST_F(AlignedTextInFrame, SelectingWordsShowsTheirTimeAndTheSameSelectionAgainP
     edit->SelectTimeOfTextRange(int(shown.size()) - 1, int(shown.size()));
     edit->SelectTimeOfTextRange(0, 1);
     EXPECT_EQ(playback.played.size(), 1u);
+}
+
+// Words selected with the mouse show their range in the layer pane, whose frame takes the range's
+// save name as its title; the question asked when the changed document closes still names the
+// document's own sound file, not that range.
+TEST_F(AlignedTextInFrame, CloseQuestionNamesTheSoundFileNotTheRangeShown)
+{
+    RecordingPlayback playback;
+    CLinkOffer<IPlaybackLink> offer(&playback);
+    const QString sound = OpenGeneratedWave(QStringLiteral("s60.wav"), std::vector<int16_t>(3 * 8000, 0), 8000);
+    CLayerBank& live = Doc().m_audio.LayerTables;
+    live[0].Add(Segment(0, "0.000", "1.000", "un"));
+    live[0].Add(Segment(0, "1.000", "2.000", "deux"));
+    live[0].Add(Segment(0, "2.000", "3.000", "trois"));
+    IAlignPageLink* align = Link<IAlignPageLink>();
+    ASSERT_NE(align, nullptr);
+    align->EnsureTextWindow();
+    align->RegenerateAlignedText();
+    auto* edit = dynamic_cast<CAlignEdit*>(align->TextWindowEdit());
+    ASSERT_NE(edit, nullptr);
+    edit->window()->show();
+    QApplication::processEvents();
+    const QString shown = edit->toPlainText();
+    const auto pointAt = [edit](int position) {
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(position);
+        return QPointF(edit->cursorRect(cursor).center());
+    };
+    const QPointF from = pointAt(int(shown.indexOf(QStringLiteral("deux")))) + QPointF(1, 0);
+    const QPointF to = pointAt(int(shown.indexOf(QStringLiteral("deux"))) + 3);
+    const auto mouse = [edit](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, edit->viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const QString range = QFileInfo(sound).path() + QStringLiteral("/s60 1.000 s 2.000 s.wav");
+    ASSERT_EQ(m_split->windowTitle(), range);
+
+    // A change made through the text window: the merge of two words.
+    QTextCursor caret = edit->textCursor();
+    caret.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("un$"))) + 3);
+    edit->setTextCursor(caret);
+    Keys::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_TRUE(Doc().IsModified());
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    EXPECT_FALSE(m_split->close());
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    const QString question = qv::MessageLog::Messages().front();
+    EXPECT_TRUE(question.contains(sound)) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("1.000 s"))) << question.toStdString();
+    // Cancel keeps the document, and its frame keeps the range's title.
+    EXPECT_EQ(m_split->windowTitle(), range);
 }
 
 } // namespace

@@ -929,3 +929,50 @@ TEST_F(FollowingPlayback, LanguageLabKeepsItsLowerPaneScrolling)
         EXPECT_EQ(n.positionScrolls, lab ? 0 : 1);
     }
 }
+
+// A voice at a steady 100 Hz broken by stretches of noise: wherever the target curve is drawn it is
+// the voice's Fo, never the period of a window that reaches across a voicing boundary into the noise.
+// In bypass the curve only shows the Fo; at another speed the grains are placed at that period, so
+// the voice heard keeps its Fo at the boundaries too.
+TEST(TargetCurve, StaysOnASteadyVoiceAcrossVoicingBoundaries)
+{
+    const int rate = 16000;
+    std::vector<int16_t> sound;
+    for (int k = 0; k < 6; ++k) {
+        const auto voiced = testkit::Vowel(100.0, {{500, 80}, {1500, 100}, {2500, 120}}, 0.3, rate);
+        const auto noise = testkit::Noise(0.15, rate, 3000.0, uint32_t(k + 1));
+        sound.insert(sound.end(), voiced.begin(), voiced.end());
+        sound.insert(sound.end(), noise.begin(), noise.end());
+    }
+    const struct {
+        int logPoints; // analysis frames of 2^logPoints samples
+        int speed;
+    } cases[] = {{10, 100}, {10, 90}, {9, 100}, {9, 90}, {11, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frames of 2^" << c.logPoints << ", speed " << c.speed);
+        CAudioBuffer b;
+        testkit::FillBuffer(b, sound, rate);
+        UseOpeningSettings(b);
+        TRACKINGSELECTION r;
+        b.GetAnalysisParams(r);
+        r.LogNbPointProcess = c.logPoints;
+        b.SetAnalysisParams(r, 0);
+        RESYNTHESISSETTINGS s;
+        s.m_nSpeedPercent = c.speed;
+        RESYNTHESISOUTPUT out;
+        ASSERT_TRUE(RenderResynthesis(b, {}, s, 0, b.m_nValidFrames, out));
+        int drawn = 0;
+        std::string off;
+        for (size_t k = 0; k < out.frameTargets.size(); ++k) {
+            const int fo = out.frameTargets[k].nTargetFZero;
+            if (fo <= 0)
+                continue;
+            ++drawn;
+            if (fo < 90 || fo > 110)
+                off += " frame " + std::to_string(k) + ": " + std::to_string(fo) + " Hz";
+        }
+        // Every voiced stretch is drawn: most of its frames carry the curve.
+        EXPECT_GT(drawn, int(out.frameTargets.size()) / 2);
+        EXPECT_TRUE(off.empty()) << off;
+    }
+}

@@ -792,6 +792,44 @@ TEST_F(SynthesisPageTest, TargetCurveOfSpeechFollowsTheShownFoWithoutSpikes)
     EXPECT_GT(near, voiced * 8 / 10) << near << " of " << voiced;
 }
 
+// A 100 Hz voice broken by stretches of noise, through Play >: at every frame where the target curve
+// is drawn it stays on the voice's Fo, also at the frames beside the noise.
+TEST_F(SynthesisPageTest, TargetCurveStaysOnASteadyVoiceBesideNoise)
+{
+    RecordingResynthesis recorder;
+    constexpr int rate = 16000;
+    std::vector<int16_t> sound;
+    for (int k = 0; k < 6; ++k) {
+        const auto voiced = testkit::Vowel(100.0, {{500, 80}, {1500, 100}, {2500, 120}}, 0.3, rate);
+        const auto noise = testkit::Noise(0.15, rate, 3000.0, uint32_t(k + 1));
+        sound.insert(sound.end(), voiced.begin(), voiced.end());
+        sound.insert(sound.end(), noise.begin(), noise.end());
+    }
+    const QString path = QDir(m_dir).filePath(QStringLiteral("alternation.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), sound, rate));
+    QString opened = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+    Layers().SetDisplayRange(0, int(sound.size()));
+    Enter();
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+    QApplication::processEvents();
+    Paint();
+    const SYNTHESISCURVES* curves = m_page->SynthesisCurves(Doc());
+    ASSERT_NE(curves, nullptr);
+    int drawn = 0;
+    QStringList off;
+    for (size_t k = 0; k < curves->frames.size(); ++k) {
+        const int fo = curves->frames[k].nTargetFZero;
+        if (!curves->Written(k) || fo <= 0)
+            continue;
+        ++drawn;
+        if (fo < 90 || fo > 110)
+            off << QStringLiteral("frame %1: %2 Hz").arg(k).arg(fo);
+    }
+    EXPECT_GT(drawn, 20);
+    EXPECT_TRUE(off.isEmpty()) << off.join(u", ").toStdString();
+}
+
 // The resynthesis plays the range shown and leaves the pane as the user zoomed it.
 TEST_F(SynthesisPageTest, ResynthesisKeepsTheZoom)
 {
