@@ -1,11 +1,13 @@
 // The Record page in the running program: its lists, entering it without losing the sound, takes
 // recorded into memory and to disk from the file-fed input device, and its environment files.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,8 +18,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QFileInfo>
-#include <QAction>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
