@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -34,6 +36,7 @@
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
 #include "display/ui/analysis_pane.h"
+#include "layers/ui/layers_register.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/page_color_layer.h"
@@ -94,6 +97,25 @@ protected:
     CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
     CLayerPane& Pane() { return static_cast<CLayerPane&>(*m_split->GetLayerView()); }
     CLayerTable& Table(int layer) { return Doc().m_audio.LayerTables[layer]; }
+    // The Edit menu's "Undo segment edit" (Ctrl+Z over the layer pane does the same).
+    void UndoSegmentEdit()
+    {
+        auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_SEGMENT_UNDO));
+        ASSERT_NE(undo, nullptr);
+        undo->trigger();
+    }
+    // A left click on a cell of a list.
+    static void ClickCell(QTableWidget* list, int row, int column)
+    {
+        const QRect cell = list->visualItemRect(list->item(row, column));
+        ASSERT_FALSE(cell.isEmpty());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, QPointF(cell.center()), list->viewport()->mapToGlobal(QPointF(cell.center())),
+                              Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &click);
+        }
+    }
     void Add(int layer, const char* start, const char* end, const char* text = "")
     {
         Table(layer).Add(MakeSegment(layer, QString::fromUtf8(text), QString::fromLatin1(start),
@@ -228,7 +250,7 @@ TEST_F(SegmentEditing, DragRefusesSegmentsBelowTwentyMilliseconds)
     EXPECT_EQ(Table(0)[1].duration, QStringLiteral("0.030"));
     Release(QPoint(X(1.290), RowY(0)));
     // Undo restores the state before the last accepted step.
-    Pane().OnUndoLayerEdit();
+    UndoSegmentEdit();
     EXPECT_EQ(Table(0)[1].start, QStringLiteral("1.250"));
 }
 
@@ -248,7 +270,7 @@ TEST_F(SegmentEditing, EscapeDuringADragRestoresTheLayers)
     Move(QPoint(X(1.600), RowY(0)));
     Release(QPoint(X(1.600), RowY(0)));
     EXPECT_EQ(Doc().m_audio.LayerTables, before) << "the drag ended with Escape";
-    Pane().OnUndoLayerEdit();
+    UndoSegmentEdit();
     EXPECT_EQ(Doc().m_audio.LayerTables, before);
 }
 
@@ -420,7 +442,7 @@ TEST_F(SegmentEditing, SplitThroughTheLabelEditor)
     EXPECT_EQ(Table(0)[0].text, QStringLiteral("left"));
     EXPECT_EQ(Table(0)[1].text, QStringLiteral("right"));
     EXPECT_EQ(Table(0)[1].duration, QStringLiteral("0.500"));
-    Pane().OnUndoLayerEdit();
+    UndoSegmentEdit();
     EXPECT_EQ(Spans(0), QStringList{"1.000-2.000"});
     EXPECT_EQ(Table(0)[0].text, QStringLiteral("ab")) << "the bank was filled before the editor opened";
 
@@ -596,7 +618,7 @@ TEST_F(SegmentEditing, ListPagesShowTheTablesAndSortStartNumerically)
     page->SortLayerList(0, 4); // "Dur [s]" does not sort
     EXPECT_EQ(column(list0, 1), (QStringList{"a", "b", "c"}));
     // A click on a line puts the lines back in rank order and makes its segment current.
-    page->OnListClicked(0, 0); // the line of "a", segment 2
+    ClickCell(list0, 0, 0); // the line of "a", segment 2
     EXPECT_EQ(column(list0, 0), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(Pane().m_nCurrentLayer, 0);
     EXPECT_EQ(Pane().m_nCurrentSegment, 2);
@@ -625,7 +647,7 @@ TEST_F(SegmentEditing, ListLineTextEditedInPlaceAfterARightClick)
     EXPECT_EQ(Table(0)[2].text, QStringLiteral("see"));
     ASSERT_EQ(list->rowCount(), 3);
     EXPECT_EQ(list->item(2, 1)->text(), QStringLiteral("see"));
-    Pane().OnUndoLayerEdit();
+    UndoSegmentEdit();
     EXPECT_EQ(Table(0)[2].text, QStringLiteral("c")) << "the edit can be undone";
 
     // An empty text puts the old one back and leaves the table alone; without a begun edit a
@@ -655,11 +677,11 @@ TEST_F(SegmentEditing, TablesPageDeleteActsOnTheShownListAndCanBeUndone)
     Pane().m_nDialogLayer = 0;
     page->SelectLayerListItem(1, 1);
     page->LayerList(1)->setCurrentCell(1, 0);
-    page->OnDeleteListSegment();
+    page->findChild<QAbstractButton*>(QStringLiteral("IDC_1274"))->click(); // "Del"
     EXPECT_EQ(Table(0).GetSize(), 1) << "the layer of the list, not DialogLayer";
     ASSERT_EQ(Table(1).GetSize(), 1);
     EXPECT_EQ(Table(1)[0].text, QStringLiteral("one-a"));
-    Pane().OnUndoLayerEdit();
+    UndoSegmentEdit();
     EXPECT_EQ(Table(1).GetSize(), 2);
 }
 
