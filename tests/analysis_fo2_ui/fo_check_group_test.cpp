@@ -12,6 +12,7 @@
 #include "analysis/fo_method.h"
 #include "analysis/ui/fo_check_group.h"
 #include "analysis/ui/page_smoothing.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/page_index.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
@@ -214,9 +215,9 @@ TEST_F(FoCheckGroupTest, ScreenScopeWalksTheShownRangeScreenByScreen)
 TEST_F(FoCheckGroupTest, TheSmoothingPageRecordsItsSelectStepAndReplayKeepsTheCheck)
 {
     m_frame->SetActivePage(PAGE_PLAY);
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_SMOOTHING));
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     EXPECT_TRUE(m_frame->m_macroText.contains(QStringLiteral("\"PageSmoothing\"+\"Select\";")))
         << m_frame->m_macroText.toStdString();
 
@@ -228,7 +229,7 @@ TEST_F(FoCheckGroupTest, TheSmoothingPageRecordsItsSelectStepAndReplayKeepsTheCh
     const QString windows = Text(*page->FoCheckGroup(), "IDC_1640");
     ASSERT_FALSE(marks.empty());
 
-    m_frame->OnPlayMacro();
+    TriggerAction(ID_MACRO_PLAY);
     EXPECT_EQ(Doc().m_audio.m_foCheckMarks.size(), marks.size());
     EXPECT_EQ(Text(*page->FoCheckGroup(), "IDC_1640"), windows);
     EXPECT_FALSE(m_frame->m_bMacroRecording);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "app/ui/app_commands.h"
 #include "app/macro_text.h"
 #include "app/media_loading.h"
 #include "app/ui/main_frame.h"
@@ -189,7 +190,7 @@ TEST_F(PageActionsTest, MacroFilesRoundTripAndForeignStepsAreRefused)
     for (const MacroStep& step : ParseMacroText(recorded))
         EXPECT_TRUE(CMainFrameMacro::IsPageCommand(step)) << step.page.toStdString();
     qv::MessageLog::Clear();
-    m_frame->OnPlayMacro();
+    TriggerAction(ID_MACRO_PLAY);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
 
     // A plain-text macro with a step no page offers loads, but is refused whole when played: the
@@ -217,7 +218,7 @@ TEST_F(PageActionsTest, MacroFilesRoundTripAndForeignStepsAreRefused)
         ASSERT_TRUE(m_page->LoadMacroFile());
         EXPECT_EQ(ParseMacroText(m_frame->m_macroText).size(), 2u) << f.command;
         qv::MessageLog::Clear();
-        m_frame->OnPlayMacro();
+        TriggerAction(ID_MACRO_PLAY);
         EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << f.page << " " << f.command;
         EXPECT_EQ(Doc().m_strWaveFile, sound) << f.page << " " << f.command;
     }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
@@ -387,13 +388,13 @@ TEST_F(DisplaySettings, EachTabRecordsItsOwnMacroKeyAndReplaysIt)
     const QStringList keys = {"PageColorFzero", "PageColorIntensity", "PageColorWave", "PageColorScreen",
                               "PageColorTime", "PageColorSubglottal"};
     Enter(QStringLiteral("CPageColorScreen")); // the sheet built, another tab shown than the first
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     for (const QString& tab : tabs) {
         CPageColorTab* page = Enter(tab);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->PageKey(), keys[tabs.indexOf(tab)]);
     }
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     for (const QString& key : keys)
         EXPECT_TRUE(m_frame->m_macroText.contains(key)) << key.toStdString();
     EXPECT_EQ(m_frame->m_macroText.count(QStringLiteral("PageColorIntensity")), 1)
@@ -404,7 +405,7 @@ TEST_F(DisplaySettings, EachTabRecordsItsOwnMacroKeyAndReplaysIt)
     CPageColor::ShowInnerPage(QStringLiteral("CPageColorFZero"));
     m_frame->SetActivePage(PAGE_PLAY);
     qv::MessageLog::StartRecording();
-    m_frame->OnPlayMacro();
+    TriggerAction(ID_MACRO_PLAY);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join('\n').toStdString();
     qv::MessageLog::StopRecording();
     CPageColor* colour = m_frame->findChild<CPageColor*>();

@@ -28,6 +28,7 @@
 
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
@@ -97,13 +98,15 @@ protected:
     CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
     CLayerPane& Pane() { return static_cast<CLayerPane&>(*m_split->GetLayerView()); }
     CLayerTable& Table(int layer) { return Doc().m_audio.LayerTables[layer]; }
-    // The Edit menu's "Undo segment edit" (Ctrl+Z over the layer pane does the same).
-    void UndoSegmentEdit()
+    // The frame's command `id` as its menu entry runs it.
+    void TriggerAction(int id)
     {
-        auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_SEGMENT_UNDO));
-        ASSERT_NE(undo, nullptr);
-        undo->trigger();
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
     }
+    // The Edit menu's "Undo segment edit" (Ctrl+Z over the layer pane does the same).
+    void UndoSegmentEdit() { TriggerAction(ID_EDIT_SEGMENT_UNDO); }
     // A left click on a cell of a list.
     static void ClickCell(QTableWidget* list, int row, int column)
     {
@@ -839,17 +842,17 @@ TEST_F(SegmentEditing, EachListPageRecordsItsOwnMacroKey)
     ASSERT_NE(page, nullptr);
     page->EnsureCreated();
     page->ShowLayerListPage(0);
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     page->ShowLayerListPage(1);
     page->ShowLayerListPage(0);
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     EXPECT_EQ(m_frame->m_macroText, QStringLiteral("\"PageTable2\"+\"Select\";\r\n\"PageTable1\"+\"Select\";\r\n"));
     EXPECT_EQ(Pane().m_nDialogLayer, Pane().LayerOfRow(0));
 
     // Replayed, the step shows the Tables page on that list page.
     m_frame->SetActivePage(PAGE_PLAY);
     m_frame->m_macroText = QStringLiteral("\"PageTable2\"+\"Select\";\r\n");
-    m_frame->OnPlayMacro();
+    TriggerAction(ID_MACRO_PLAY);
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_TABLE);
     EXPECT_EQ(page->ActiveInnerPage(), 1);
 }

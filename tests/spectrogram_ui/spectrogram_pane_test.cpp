@@ -20,6 +20,7 @@
 
 #include "alignment/ui/page_align.h"
 #include "analysis/ui/page_spectro.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/profile_writer.h"
 #include "audio_io/ui/live_display.h"
@@ -1301,11 +1302,11 @@ TEST_F(SpectrogramPaneTest, PageStepsRecordAndReplay)
 {
     LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
     m_frame->SetActivePage(PAGE_PLAY);
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     CPageSpectro* page = OpenSpectroPage();
     ASSERT_NE(page, nullptr);
     page->findChild<QCheckBox*>(QStringLiteral("IDC_1099"))->setChecked(true);
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     const QString step = QStringLiteral("\"PageSpectro\"+\"Select\";\r\n");
     EXPECT_EQ(m_frame->m_macroText, step);
 
@@ -1324,7 +1325,7 @@ TEST_F(SpectrogramPaneTest, PageStepsRecordAndReplay)
         View().Grid = 0;
         qv::MessageLog::Clear();
         m_frame->m_macroText = c.macro;
-        m_frame->OnPlayMacro();
+        TriggerAction(ID_MACRO_PLAY);
         EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
         EXPECT_EQ(m_frame->GetActivePageIndex(), c.expected);
         EXPECT_EQ(View().Grid, 0);
