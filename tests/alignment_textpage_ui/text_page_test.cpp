@@ -66,8 +66,8 @@ class TextPage : public DocFrameTest {
 protected:
     void SetUp() override
     {
-        qv::SelectOutputDevice(QStringLiteral("file:") + QString::fromStdString(testkit::TempDir()) +
-                               QStringLiteral("/played.wav"));
+        m_played = QString::fromStdString(testkit::TempDir()) + QStringLiteral("/played.wav");
+        qv::SelectOutputDevice(QStringLiteral("file:") + m_played);
         OpenFrame(QRect(0, 0, 1600, 1000));
         if (HasFatalFailure())
             return;
@@ -171,6 +171,7 @@ protected:
 
 public:
     CPageText* m_page = nullptr;
+    QString m_played; // the file the output device writes
 };
 } // namespace
 
@@ -759,7 +760,16 @@ TEST_F(TextPage, APressOnALayerRowChoosesItsLayerInTheList)
 
 TEST_F(TextPage, BlockPlaybackPlaysThePaneSelectionAndSlowFollowsTheDocument)
 {
-    EXPECT_FALSE(m_page->OnPlayBlock()); // no selection: nothing plays
+    // "Play" (1659); what it plays is written to the file device's file.
+    auto* play = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1659"));
+    ASSERT_NE(play, nullptr);
+    const auto playedFrames = [this] {
+        QFile f(m_played);
+        return f.exists() ? (f.size() - 44) / 2 : qint64(0);
+    };
+    QFile::remove(m_played);
+    play->click();
+    EXPECT_EQ(playedFrames(), 0) << "no selection: nothing plays";
     auto* slow = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1663"));
     auto* speed = m_page->findChild<QSlider*>(QStringLiteral("IDC_1661"));
     ASSERT_TRUE(slow && speed);
@@ -775,9 +785,14 @@ TEST_F(TextPage, BlockPlaybackPlaysThePaneSelectionAndSlowFollowsTheDocument)
     View().m_nSelectionEnd = kRate / 5;
     View().m_bSelectionActive = 1;
     View().UpdateSelectionRect();
-    EXPECT_TRUE(m_page->OnPlayBlock());
+    play->click();
+    const qint64 slowed = playedFrames();
     slow->setChecked(false);
-    EXPECT_TRUE(m_page->OnPlayBlock());
+    play->click();
+    const qint64 plain = playedFrames() - slowed;
+    // The block is a fifth of a second; at 50 % it lasts about twice as long.
+    EXPECT_NEAR(double(plain), kRate / 5.0, kRate / 50.0);
+    EXPECT_GT(slowed, plain * 3 / 2);
 }
 
 // "Seg" on a 44.1 kHz recording: the resampling question is asked with the narrow-band spectrogram
