@@ -614,8 +614,10 @@ void CPageAlign::BuildControls()
             QTimer::singleShot(0, this, [this] { OnGenerateConcordancerList(false); });
         });
         auto* qrf = button(f, IDC_QRF, "QRF", "Generate concordancer list");
-        connect(qrf, &QPushButton::clicked, this, [this] {
-            OnGenerateConcordancerList(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+        // Ctrl held on the click empties the key words instead.
+        new CClickModifiers(qrf);
+        connect(qrf, &QPushButton::clicked, this, [this, qrf] {
+            OnGenerateConcordancerList(CClickModifiers::Of(qrf) & Qt::ControlModifier);
         });
         auto* paste = button(f, IDC_KEY_PASTE, "Paste", "Paste keyword");
         connect(paste, &QPushButton::clicked, this, [this] { m_keyWordEdit->setPlainText(QApplication::clipboard()->text()); });

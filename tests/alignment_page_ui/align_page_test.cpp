@@ -55,10 +55,12 @@
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
 #include "layers/table_item.h"
+#include "layers/segment_rules.h"
 
 namespace {
 
 constexpr uint32_t kRate = 10000;
+const QString kRecogniserTools = QStringLiteral(QUAVELON_SOURCE_DIR "/tests/alignment_tools/tools");
 
 void Add(CLayerTable& table, const char* start, const char* end, const QString& text)
 {
@@ -74,6 +76,78 @@ QString Field(QWidget* page, int id)
 {
     auto* edit = page->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id));
     return edit ? edit->text() : QStringLiteral("<no field %1>").arg(id);
+}
+
+// Plays the sound through Play (1261) while `step` runs every 5 ms with the play cursor; step returns
+// true when it has done its last action.
+void PlayWhile(CPageAlign* align, CQuavelonView& view, const std::function<bool(int64_t cursor)>& step)
+{
+    bool done = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!done)
+            done = step(view.m_nPlayCursor);
+    });
+    watch.start();
+    align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"))->click();
+    watch.stop();
+}
+
+// A mouse click on a button with modifiers held.
+void ClickWith(QAbstractButton* button, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at = QRectF(button->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        modifiers);
+    QApplication::sendEvent(button, &release);
+}
+
+// A left click (press and release) on the text window's character at `position`.
+void ClickTextAt(CAlignEdit* edit, int position)
+{
+    QTextCursor at(edit->document());
+    at.setPosition(position);
+    const QPointF point(edit->cursorRect(at).center());
+    const QPointF global = edit->viewport()->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &release);
+}
+
+void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Ctrl let go over widget: the keyboard's modifiers read by the next click are none again.
+void LetGoOfCtrl(QWidget* widget)
+{
+    // The application keeps the modifiers of the last key pressed, and the event of a modifier key
+    // reads with that modifier flipped: this one leaves none held.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Answers the next modal dialog (the outside tools' settings): fill gets it, then OK.
+void AnswerNextDialog(const std::function<void(QDialog&)>& fill)
+{
+    QTimer::singleShot(0, [fill] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        fill(*dialog);
+        dialog->accept();
+    });
 }
 
 class AlignPage : public DocFrameTest {
@@ -123,6 +197,29 @@ protected:
         ASSERT_EQ(g_AlignedText, text);
     }
     QString Selected() const { return m_align->m_pTextWindow->Edit()->textCursor().selectedText(); }
+    // Word mode (1512) with "Segment" (1515) ticked, the fake recogniser as the outside tool.
+    void ChooseWordModeSegment()
+    {
+        m_align->m_strRecogniserCommand =
+            QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1512"))->click();
+        ASSERT_EQ(m_align->m_bWhisperWord, 1);
+        auto* segment = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1515"));
+        ASSERT_NE(segment, nullptr);
+        if (!segment->isChecked())
+            segment->click();
+        ASSERT_EQ(m_align->m_bSegmentBySegment, 1);
+    }
+    // Transcribe (3167) with the fake recogniser answering; Yes to transcribing layer 1's stretches
+    // in its place.
+    void TranscribeWithFakeRecogniser()
+    {
+        qputenv("FAKE_RECOGNISER", "ok");
+        qv::MessageLog::Clear();
+        qv::MessageLog::QueueAnswer(qv::IDYES);
+        ClickWith(m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167")), Qt::NoModifier);
+        qunsetenv("FAKE_RECOGNISER");
+    }
 
 public:
     CPageAlign* m_align = nullptr;
@@ -329,7 +426,9 @@ TEST_F(AlignPage, RegularMarkersCutTheCurrentLayerEveryStep)
     }
     // 100 ms on one second: nine boundaries, none at 0 or at the end.
     step->setText(QStringLiteral("100"));
+    qv::MessageLog::Clear();
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_SET_MARKERS))->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
     const CLayerTable& table = Doc().m_audio.LayerTables[2];
     ASSERT_EQ(table.GetSize(), 10);
     EXPECT_EQ(table[0].start, QStringLiteral("0.000"));
@@ -416,25 +515,37 @@ TEST_F(AlignPage, OneClickClosesTheWordsSinceTheLastSeparator)
 
 TEST_F(AlignPage, KeysCloseNumberedSegmentsAndTheFirstStartsAt50ms)
 {
-    m_align->m_bOnTheFly = 1;
-    m_align->OnClear();
-    Layers().m_nCurrentLayer = 0;
-    m_align->m_nOnTheFlyLayer = 0;
-    View().m_nPlayCursor = 3000;
-    m_align->OnTheFlyStep(2);
-    View().m_nPlayCursor = 6000;
-    m_align->OnTheFlyStep(2);
+    // "Transcribe on the fly" (1493) ticked on an empty document, then Return twice in the text
+    // window while Play (1261) plays the sound: each Return closes a segment of layer 0 at the play
+    // cursor.
+    Doc().m_audio.ClearAllLayers();
+    auto* box = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1493"));
+    ASSERT_NE(box, nullptr);
+    box->click();
+    ASSERT_TRUE(box->isChecked());
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    std::vector<int64_t> pressedAt;
+    PlayWhile(m_align, View(), [&](int64_t cursor) {
+        if (cursor >= (pressedAt.empty() ? 3000 : 6000)) {
+            pressedAt.push_back(cursor);
+            PressKey(edit, Qt::Key_Return);
+        }
+        return pressedAt.size() == 2;
+    });
+    ASSERT_EQ(pressedAt.size(), 2u);
     const CLayerTable& table = Doc().m_audio.LayerTables[0];
     ASSERT_EQ(table.GetSize(), 2);
     EXPECT_EQ(table[0].text, QStringLiteral("T0001"));
     EXPECT_EQ(table[0].start, QStringLiteral("0.050"));
-    EXPECT_EQ(table[0].end, QStringLiteral("0.300"));
+    EXPECT_EQ(table[0].end, SecondsToTimeText(double(pressedAt[0]) / kRate));
     EXPECT_EQ(table[1].text, QStringLiteral("T0002"));
-    EXPECT_EQ(table[1].start, QStringLiteral("0.300"));
+    EXPECT_EQ(table[1].start, table[0].end);
+    EXPECT_EQ(table[1].end, SecondsToTimeText(double(pressedAt[1]) / kRate));
     EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$ T0002$ "));
-    // With the labelling counter at 0, erasing the last separator only makes it a blank: the
+    // With the labelling counter at 0, "Erase last separator" (1268) only makes it a blank: the
     // segment stays.
-    m_align->OnEraseLastSeparator();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1268"))->click();
     EXPECT_EQ(table.GetSize(), 2);
     EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$ T0002  "));
 }
@@ -473,7 +584,10 @@ TEST_F(AlignPage, TheLabellingRunEndsWhenTheUserTurnsElsewhere)
                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(target, &press);
          }},
-        {"Stop", [](AlignPage& t) { t.m_align->OnStop(); }},
+        {"Stop",
+         [](AlignPage& t) {
+             t.m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_STOP))->click();
+         }},
         {"another page", [](AlignPage& t) { t.m_frame->SetActivePage(PAGE_PLAY); }},
     };
     for (const Case& c : cases) {
@@ -496,7 +610,7 @@ TEST_F(AlignPage, TheLabellingRunEndsWhenTheUserTurnsElsewhere)
             }
         });
         watch.start();
-        m_align->OnPlay();
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_PLAY))->click();
         watch.stop();
         EXPECT_TRUE(acted);
         EXPECT_FALSE(m_align->m_bLabelling);
@@ -628,10 +742,12 @@ TEST_F(AlignPage, RightToLeftMakesTheWindowAgainWithItsText)
         EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
         EXPECT_EQ(View().m_bRightToLeft, c.on ? 1 : 0);
         EXPECT_EQ(chinese->isEnabled(), !c.on);
-        // The new window's keys still reach the page.
-        m_align->m_bOnTheFly = 1;
+        // The new window's keys still reach the page: it reads the state the Transcribe and Align
+        // radios (1939, 1940) set.
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
         EXPECT_TRUE(m_align->m_pTextWindow->Edit()->OnTheFly());
-        m_align->m_bOnTheFly = 0;
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1940"))->click();
+        EXPECT_FALSE(m_align->m_pTextWindow->Edit()->OnTheFly());
     }
     rtl->setChecked(false);
 }
@@ -658,7 +774,8 @@ TEST_F(AlignPage, ShiftFunctionKeyMovesTheSegmentAfterTheCaretToItsRow)
 {
     ThreeWords();
     Layers().m_nFirstShownLayer = 0;
-    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click(); // Transcribe
+    // Transcribe mode (1939): on the fly without clearing anything.
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
     ASSERT_EQ(m_align->m_bOnTheFly, 1);
     ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
     CAlignEdit* edit = m_align->m_pTextWindow->Edit();
@@ -673,7 +790,6 @@ TEST_F(AlignPage, ShiftFunctionKeyMovesTheSegmentAfterTheCaretToItsRow)
     // The layers' Undo brings the segment back.
     Layers().UndoLayerEdit();
     EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
-    m_align->m_bOnTheFly = 0;
 }
 
 TEST_F(AlignPage, ASelectionCitesItsSegmentAndLeavesTheClipboard)
@@ -707,7 +823,10 @@ TEST_F(AlignPage, KeyWordsLineBreakRunsTheSearchOnceAndTheConcordanceToggleKeeps
     ASSERT_FALSE(m_requests.empty());
     EXPECT_FALSE(m_requests.back().save) << "the corpus file of a new database";
     // Ctrl on "QRF" empties the box.
-    m_align->OnGenerateConcordancerList(true);
+    auto* qrf = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_QRF));
+    ASSERT_NE(qrf, nullptr);
+    ClickWith(qrf, Qt::ControlModifier);
+    LetGoOfCtrl(qrf);
     EXPECT_TRUE(keys->toPlainText().isEmpty());
     auto* show = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1508"));
     show->click();
@@ -851,7 +970,7 @@ TEST_F(AlignPage, LayersChangedElsewhereRebuildTheTextAtEntryUnlessSeenThroughTh
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1275"))->click();
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_COLOR);
     Doc().m_audio.LayerTables[0][1].text = QStringLiteral("zwei");
-    m_align->OnSelectTextLayer();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1275"))->click();
     m_frame->SetActivePage(PAGE_ALIGN);
     EXPECT_FALSE(g_AlignedText.contains(QStringLiteral("zwei")));
 }
@@ -961,7 +1080,7 @@ TEST_F(AlignPage, SegmentHighlightButtonTogglesAndPlayResetsIt)
     EXPECT_EQ(m_align->m_bSegmentHighlight, 0);
     button->click();
     ThreeWords();
-    m_align->OnPlay();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_PLAY))->click();
     EXPECT_EQ(m_align->m_bSegmentHighlight, 0);
 }
 
@@ -1057,8 +1176,6 @@ void RightDoubleClick(QWidget* widget)
                       Qt::NoModifier);
     QApplication::sendEvent(widget, &twice);
 }
-
-const QString kRecogniserTools = QStringLiteral(QUAVELON_SOURCE_DIR "/tests/alignment_tools/tools");
 
 } // namespace
 
@@ -1308,18 +1425,6 @@ TEST_F(AlignPage, TranscribeCaptionAndModelNumberFollowTheirControls)
 
 namespace {
 
-// A mouse click on a button with modifiers held.
-void ClickWith(QAbstractButton* button, Qt::KeyboardModifiers modifiers)
-{
-    const QPointF at = QRectF(button->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      modifiers);
-    QApplication::sendEvent(button, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        modifiers);
-    QApplication::sendEvent(button, &release);
-}
-
 // Speech-like bursts between pauses: 0.3 s silence, 0.6 s tone, 0.4 s silence, 0.6 s tone, 0.3 s.
 std::vector<int16_t> BurstsAndPauses(int rate)
 {
@@ -1360,7 +1465,9 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
     Layers().Layer(40).View = 0;
     Layers().Layer(41).Rank = 0;
     m_align->m_pTextWindow->SetText(QStringLiteral("some$ typed text"));
-    m_align->m_bConcordanceShown = 1;
+    // The concordance window shown through its toggle (1508).
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1508"))->click();
+    ASSERT_EQ(m_align->m_bConcordanceShown, 1);
     auto* box = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1493"));
     auto* alignRadio = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_MODE_ALIGN));
     auto* transcribeRadio =
@@ -1946,70 +2053,6 @@ TEST_F(AlignPage, LoadMediaReplacesTheSoundWithoutATailAndCtrlConvertsAFolder)
     transfer->SetSilentTailRequest(0);
 }
 
-namespace {
-
-// Plays the sound through Play (1261) while `step` runs every 5 ms with the play cursor; step returns
-// true when it has done its last action.
-void PlayWhile(CPageAlign* align, CQuavelonView& view, const std::function<bool(int64_t cursor)>& step)
-{
-    bool done = false;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!done)
-            done = step(view.m_nPlayCursor);
-    });
-    watch.start();
-    align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"))->click();
-    watch.stop();
-}
-
-// A left click (press and release) on the text window's character at `position`.
-void ClickTextAt(CAlignEdit* edit, int position)
-{
-    QTextCursor at(edit->document());
-    at.setPosition(position);
-    const QPointF point(edit->cursorRect(at).center());
-    const QPointF global = edit->viewport()->mapToGlobal(point);
-    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(edit->viewport(), &release);
-}
-
-void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(widget, &release);
-}
-
-// Ctrl let go over widget: the keyboard's modifiers read by the next click are none again.
-void LetGoOfCtrl(QWidget* widget)
-{
-    // The application keeps the modifiers of the last key pressed, and the event of a modifier key
-    // reads with that modifier flipped: this one leaves none held.
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
-
-// Answers the next modal dialog (the outside tools' settings): fill gets it, then OK.
-void AnswerNextDialog(const std::function<void(QDialog&)>& fill)
-{
-    QTimer::singleShot(0, [fill] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        fill(*dialog);
-        dialog->accept();
-    });
-}
-
-} // namespace
-
 // A text loaded with "Load" (1257) whose headers name two speakers: the layers take the speakers'
 // names, the layer combo lists them, and in Transcribe mode (1939) a click during playback under
 // the second speaker's header makes a segment of the second speaker's layer. '%' in the file
@@ -2352,20 +2395,10 @@ TEST_F(AlignPage, LoadMultimediaOnTheMediaPageShowsTheNewSoundsText)
 TEST_F(AlignPage, WordModeSegmentWritesEveryStretchIntoTheSameTwoLayers)
 {
     ThreeWords();
-    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
-    qputenv("FAKE_RECOGNISER", "ok");
-    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1512"))->click();
-    ASSERT_EQ(m_align->m_bWhisperWord, 1);
-    auto* segment = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1515"));
-    ASSERT_NE(segment, nullptr);
-    if (!segment->isChecked())
-        segment->click();
-    ASSERT_EQ(m_align->m_bSegmentBySegment, 1);
+    ChooseWordModeSegment();
+    ASSERT_FALSE(HasFatalFailure());
     const QString untouched = Layers().m_layerShortNames[2];
-    qv::MessageLog::Clear();
-    qv::MessageLog::QueueAnswer(qv::IDYES); // layer 1's stretches are transcribed in its place
-    ClickWith(m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167")), Qt::NoModifier);
-    qunsetenv("FAKE_RECOGNISER");
+    TranscribeWithFakeRecogniser();
     const CLayerBank& bank = Doc().m_audio.LayerTables;
     EXPECT_FALSE(bank[0].IsEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_FALSE(bank[1].IsEmpty());
@@ -2383,13 +2416,8 @@ TEST_F(AlignPage, WordModeSegmentWritesEveryStretchIntoTheSameTwoLayers)
 // layers come back as they were before the run, with their names, and the rows shown then.
 TEST_F(AlignPage, UndoOfAWordModeSegmentRunGivesBackTheLayerNamesAndRows)
 {
-    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
-    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1512"))->click();
-    ASSERT_EQ(m_align->m_bWhisperWord, 1);
-    auto* segment = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1515"));
-    ASSERT_NE(segment, nullptr);
-    if (!segment->isChecked())
-        segment->click();
+    ChooseWordModeSegment();
+    ASSERT_FALSE(HasFatalFailure());
     struct Way {
         const char* what;
         std::function<void()> undo;
@@ -2417,11 +2445,7 @@ TEST_F(AlignPage, UndoOfAWordModeSegmentRunGivesBackTheLayerNamesAndRows)
         const auto keys = Layers().m_layerKeys;
         const auto shortNames = Layers().m_layerShortNames;
         const auto tagNames = Layers().m_tagNames;
-        qputenv("FAKE_RECOGNISER", "ok");
-        qv::MessageLog::Clear();
-        qv::MessageLog::QueueAnswer(qv::IDYES); // layer 1's stretches are transcribed in its place
-        ClickWith(m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167")), Qt::NoModifier);
-        qunsetenv("FAKE_RECOGNISER");
+        TranscribeWithFakeRecogniser();
         ASSERT_NE(Doc().m_audio.LayerTables, before) << way.what;
         ASSERT_NE(Layers().m_layerShortNames, shortNames) << way.what;
         ASSERT_NE(m_split->m_nNbLayer, 4) << way.what;
@@ -2437,11 +2461,7 @@ TEST_F(AlignPage, UndoOfAWordModeSegmentRunGivesBackTheLayerNamesAndRows)
     // leaves the names the text gave.
     ThreeWords();
     const CLayerBank before = Doc().m_audio.LayerTables;
-    qputenv("FAKE_RECOGNISER", "ok");
-    qv::MessageLog::Clear();
-    qv::MessageLog::QueueAnswer(qv::IDYES);
-    ClickWith(m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3167")), Qt::NoModifier);
-    qunsetenv("FAKE_RECOGNISER");
+    TranscribeWithFakeRecogniser();
     ASSERT_NE(Doc().m_audio.LayerTables, before);
     const QString file = QDir(m_dir).filePath(QStringLiteral("two.txt"));
     {

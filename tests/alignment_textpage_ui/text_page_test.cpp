@@ -66,8 +66,8 @@ class TextPage : public DocFrameTest {
 protected:
     void SetUp() override
     {
-        qv::SelectOutputDevice(QStringLiteral("file:") + QString::fromStdString(testkit::TempDir()) +
-                               QStringLiteral("/played.wav"));
+        m_played = QString::fromStdString(testkit::TempDir()) + QStringLiteral("/played.wav");
+        qv::SelectOutputDevice(QStringLiteral("file:") + m_played);
         OpenFrame(QRect(0, 0, 1600, 1000));
         if (HasFatalFailure())
             return;
@@ -152,6 +152,16 @@ protected:
         item.Layer = layer;
         return item;
     }
+    // A left press on the character map's cell at row and column.
+    void ClickCharacterCell(int row, int column)
+    {
+        auto* map = m_page->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(CPageText::IDC_CHARACTER_MAP));
+        ASSERT_NE(map, nullptr);
+        const QPoint at(map->width() * column / 16 + 2, map->height() * row / 8 + 2);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), map->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(map, &press);
+    }
     void ChooseMode(int id)
     {
         auto* radio = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
@@ -161,6 +171,7 @@ protected:
 
 public:
     CPageText* m_page = nullptr;
+    QString m_played; // the file the output device writes
 };
 } // namespace
 
@@ -494,7 +505,10 @@ TEST_F(TextPage, AlignPageMarksBandMinimaInTheDipsOfTheBursts)
     auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
     ASSERT_NE(align, nullptr);
     Doc().m_audio.SegmentationMarks.clear();
-    align->MarkBandMinima();
+    // "Segment" (2116) of the Lexique3 group.
+    auto* segment = align->findChild<QAbstractButton*>(QStringLiteral("IDC_2116"));
+    ASSERT_NE(segment, nullptr);
+    segment->click();
     const auto& marks = Doc().m_audio.SegmentationMarks;
     ASSERT_FALSE(marks.empty());
     for (const SEGMENTATION& mark : marks) {
@@ -519,14 +533,20 @@ TEST_F(TextPage, AlignPageAnnotatesFromALexiconFileTwiceAsOnce)
     }
     align->m_chooseFile = [lexicon](bool, const QString&) { return lexicon; };
     Add(Doc().m_audio.LayerTables[0], "0.100", "0.600", QStringLiteral("chat dort"));
-    align->m_bLexiqueColumn[1] = 1;
-    align->OnAnnotate(false);
+    // "Field b" (1498) ticked, then "Annotate" (2037) twice.
+    auto* fieldB = align->findChild<QCheckBox*>(QStringLiteral("IDC_1498"));
+    auto* annotate = align->findChild<QAbstractButton*>(QStringLiteral("IDC_2037"));
+    ASSERT_TRUE(fieldB && annotate);
+    if (!fieldB->isChecked())
+        fieldB->click();
+    ASSERT_EQ(align->m_bLexiqueColumn[1], 1);
+    annotate->click();
     ASSERT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join("\n").toStdString();
     const CLayerBank once = Doc().m_audio.LayerTables;
     EXPECT_EQ(once[1][0].text, QStringLiteral("NOM VER "));
     EXPECT_EQ(Layers().m_tagNames[1], QStringLiteral("*"));
     EXPECT_EQ(Layers().m_layerShortNames[1], Layers().m_layerShortNames[0] + u'b');
-    align->OnAnnotate(false);
+    annotate->click();
     EXPECT_EQ(Doc().m_audio.LayerTables, once);
 }
 
@@ -592,19 +612,13 @@ TEST_F(TextPage, TheCharacterMapAddsTheClickedCharactersToTheText)
     ASSERT_TRUE(map->isVisible());
     EXPECT_FALSE(m_page->TextWindow()->isVisible());
     EXPECT_EQ(m_page->m_nInputMode, 1);
-    auto clickCell = [&](int row, int column) {
-        const QPoint at(map->width() * column / 16 + 2, map->height() * row / 8 + 2);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), map->mapToGlobal(QPointF(at)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(map, &press);
-    };
     m_page->TextWindow()->clear();
     m_page->m_strCurrentText.clear();
-    clickCell(4, 0); // 4 x 16 + 0 + 1 = 65
-    clickCell(4, 1);
+    ClickCharacterCell(4, 0); // 4 x 16 + 0 + 1 = 65
+    ClickCharacterCell(4, 1);
     EXPECT_EQ(m_page->m_strCurrentText, QStringLiteral("AB"));
     ChooseMode(CPageText::IDC_INPUT_C1);
-    clickCell(6, 8); // 128 + 6 x 16 + 8 + 1 = 233
+    ClickCharacterCell(6, 8); // 128 + 6 x 16 + 8 + 1 = 233
     EXPECT_EQ(m_page->m_strCurrentText, QStringLiteral("AB") + QChar(char16_t(233)));
     // Back to the text window: it holds what the map typed.
     ChooseMode(CPageText::IDC_INPUT_TEXT);
@@ -668,8 +682,10 @@ TEST_F(TextPage, CharactersFromTheMapArePlacedByAClickInThePane)
     ChooseMode(CPageText::IDC_GROUP_MODE);
     ChooseMode(CPageText::IDC_INPUT_C0);
     m_page->m_strCurrentText.clear();
-    m_page->OnCharacterClicked(QChar(u'x'));
-    m_page->OnCharacterClicked(QChar(u'y'));
+    // 'x' and 'y' (120, 121) from the map of block 0: row 7, columns 7 and 8.
+    ClickCharacterCell(7, 7);
+    ClickCharacterCell(7, 8);
+    ASSERT_EQ(m_page->m_strCurrentText, QStringLiteral("xy"));
     ASSERT_EQ(m_page->m_bTextPending, 1);
     Click(CurvePoint(0.5));
     ASSERT_EQ(Items().size(), 1u);
@@ -744,7 +760,16 @@ TEST_F(TextPage, APressOnALayerRowChoosesItsLayerInTheList)
 
 TEST_F(TextPage, BlockPlaybackPlaysThePaneSelectionAndSlowFollowsTheDocument)
 {
-    EXPECT_FALSE(m_page->OnPlayBlock()); // no selection: nothing plays
+    // "Play" (1659); what it plays is written to the file device's file.
+    auto* play = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1659"));
+    ASSERT_NE(play, nullptr);
+    const auto playedFrames = [this] {
+        QFile f(m_played);
+        return f.exists() ? (f.size() - 44) / 2 : qint64(0);
+    };
+    QFile::remove(m_played);
+    play->click();
+    EXPECT_EQ(playedFrames(), 0) << "no selection: nothing plays";
     auto* slow = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1663"));
     auto* speed = m_page->findChild<QSlider*>(QStringLiteral("IDC_1661"));
     ASSERT_TRUE(slow && speed);
@@ -760,9 +785,14 @@ TEST_F(TextPage, BlockPlaybackPlaysThePaneSelectionAndSlowFollowsTheDocument)
     View().m_nSelectionEnd = kRate / 5;
     View().m_bSelectionActive = 1;
     View().UpdateSelectionRect();
-    EXPECT_TRUE(m_page->OnPlayBlock());
+    play->click();
+    const qint64 slowed = playedFrames();
     slow->setChecked(false);
-    EXPECT_TRUE(m_page->OnPlayBlock());
+    play->click();
+    const qint64 plain = playedFrames() - slowed;
+    // The block is a fifth of a second; at 50 % it lasts about twice as long.
+    EXPECT_NEAR(double(plain), kRate / 5.0, kRate / 50.0);
+    EXPECT_GT(slowed, plain * 3 / 2);
 }
 
 // "Seg" on a 44.1 kHz recording: the resampling question is asked with the narrow-band spectrogram

@@ -140,6 +140,12 @@ public:
         ASSERT_NE(button, nullptr) << name.toStdString();
         button->click();
     }
+    // An entry chosen in a combo box as a click on it does (index -1: none).
+    static void Choose(QComboBox* combo, int index)
+    {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
 
     QString SpansText() const
     {
@@ -175,8 +181,7 @@ TEST_F(TextTools, EnginesListTheirLanguagesAndTheTextLayerNamesTheSource)
     EXPECT_EQ(source->currentText(), "FR");
     EXPECT_EQ(target->currentText(), "NL");
     // A DeepL target chosen: the copy follows; Google shows the copy in its own (lower-case) list.
-    target->setCurrentIndex(target->findText("EN-US"));
-    align->OnTargetLanguage();
+    Choose(target, target->findText("EN-US"));
     EXPECT_EQ(align->m_strTargetLanguageCopy, "EN-US");
     Click(align, QStringLiteral("IDC_2511"));
     EXPECT_EQ(align->m_bUseDeepL, 0);
@@ -189,8 +194,7 @@ TEST_F(TextTools, EnginesListTheirLanguagesAndTheTextLayerNamesTheSource)
     align->FillLayerCombos();
     auto* layers = align->findChild<QComboBox*>(QStringLiteral("IDC_2510"));
     ASSERT_NE(layers, nullptr);
-    layers->setCurrentIndex(1);
-    align->OnTextLayer();
+    Choose(layers, 1);
     EXPECT_EQ(align->m_nTranslateLayer, 1);
     EXPECT_EQ(source->currentText(), "de");
     EXPECT_EQ(align->m_strSourceLanguageCopy, "de");
@@ -198,11 +202,9 @@ TEST_F(TextTools, EnginesListTheirLanguagesAndTheTextLayerNamesTheSource)
     // finds no source chosen.
     Layers().m_layerShortNames[1] = QStringLiteral("L 2");
     align->FillLayerCombos();
-    layers->setCurrentIndex(1);
-    align->OnTextLayer();
+    Choose(layers, 1);
     EXPECT_EQ(align->m_strSourceLanguage, "de");
-    source->setCurrentIndex(-1);
-    align->OnSourceLanguage();
+    Choose(source, -1);
     EXPECT_EQ(align->m_strSourceLanguage, "de");
 }
 
@@ -277,7 +279,7 @@ TEST_F(TextTools, SpeakingTheTextLayerTakesItsLanguageAndOnlySegmentsWhoseSpeech
         layer.Add(Item(i == 0 ? "first" : "second", uint32_t(uint64_t(m_spans[i].first) * 1000 / m_rate),
                        uint32_t(uint64_t(m_spans[i].second) * 1000 / m_rate) + 300));
     Layers().m_layerShortNames[1] = QStringLiteral("W-EN");
-    align->OnEngineGoogle();
+    Click(align, QStringLiteral("IDC_2511")); // Google
     align->FillLayerCombos();
     align->findChild<QComboBox*>(QStringLiteral("IDC_2510"))->setCurrentIndex(1);
     // The selection ends between the end of the first sentence's speech and the end of its segment.
@@ -390,21 +392,25 @@ TEST_F(TextTools, PausesAreCalibratedAndPlacedInTheTranscription)
     CTextMappingTools* tools = Mapping();
     ASSERT_NE(tools, nullptr);
     m_chosen = data;
-    ASSERT_TRUE(tools->OnLoadQv2Text());
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+    ASSERT_NE(tools->m_pSpeechFrame, nullptr);
     CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
     CQuavelonView& view = *tools->m_pSpeechFrame->GetAnalysisView();
     // Without a selection the calibration asks for one.
     view.m_bSelectionActive = 0;
     qv::MessageLog::Clear();
-    EXPECT_FALSE(tools->OnCalibratePauses());
+    const int minPause = tools->m_nMinPauseDuration;
+    Click(tools, QStringLiteral("TextMap_2213")); // "Calibrate pauses"
+    EXPECT_EQ(tools->m_nMinPauseDuration, minPause);
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith("Please block select one typical pause"));
     // The silence between the sentences (0.3 s of it) is the typical pause.
     Select(view, m_spans[0].second + m_rate / 10, m_spans[0].second + m_rate * 4 / 10);
-    ASSERT_TRUE(tools->OnCalibratePauses());
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_2213"));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_NEAR(tools->m_nMinPauseDuration, 300, 20);
-    const int placed = tools->OnGeneratePauses();
-    EXPECT_GE(placed, 1);
+    Click(tools, QStringLiteral("TextMap_2211")); // "Generate pauses"
     const CLayerTable& layer = speech.m_audio.LayerTables[0];
     QStringList texts;
     for (const TABLEITEM& item : layer)

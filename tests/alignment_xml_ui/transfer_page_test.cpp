@@ -52,6 +52,15 @@ protected:
         DocFrameTest::TearDown();
     }
     QString Path(const QString& name) const { return QDir(m_dir).filePath(name); }
+    // The Praat group's TextGrid "Load" and "Save" buttons.
+    static constexpr int IDC_TEXTGRID_LOAD = 1668;
+    static constexpr int IDC_TEXTGRID_SAVE = 1669;
+    void ClickButton(int id)
+    {
+        auto* button = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
     static void Add(CLayerTable& table, const char* start, const char* end, const QString& text)
     {
         TABLEITEM item;
@@ -392,7 +401,7 @@ TEST_F(TransferPage, TextGridSavedAndLoadedWithTierPrompts)
     Layers().m_layerNames[2] = QStringLiteral("phones");
     const QString path = Path(QStringLiteral("talk.TextGrid"));
     m_answers = {path};
-    m_page->OnSaveTextGrid();
+    ClickButton(IDC_TEXTGRID_SAVE);
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("TextGrid"));
 
@@ -408,7 +417,7 @@ TEST_F(TransferPage, TextGridSavedAndLoadedWithTierPrompts)
     qv::MessageLog::QueueAnswer(qv::IDYES);
     qv::MessageLog::QueueAnswer(qv::IDNO);
     qv::MessageLog::QueueAnswer(qv::IDYES);
-    m_page->OnLoadTextGrid();
+    ClickButton(IDC_TEXTGRID_LOAD);
     EXPECT_TRUE(Logged(QStringLiteral("Do you want to use the sound file already loaded?")));
     EXPECT_TRUE(Logged(QStringLiteral("Do you want to retain tier 'words' for text entry?")));
     EXPECT_TRUE(Logged(QStringLiteral("Do you want to retain tier 'phones' for text entry?")));
@@ -428,9 +437,15 @@ TEST_F(TransferPage, TextGridSavedAndLoadedWithTierPrompts)
     f.write("not a textgrid");
     f.close();
     const CLayerBank before = audio.LayerTables;
+    CPageTransfer::SetCtrlOverride(-1);
+    m_answers = {QString(), bad};
     qv::MessageLog::Clear();
-    EXPECT_EQ(m_page->ImportTextGrid(bad, false), 0);
-    EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    ClickButton(IDC_TEXTGRID_LOAD);
+    // The sound question, then the reason the file is refused.
+    const QStringList messages = qv::MessageLog::Messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Do you want to use the sound file already loaded?")));
     EXPECT_EQ(audio.LayerTables, before);
 }
 
@@ -438,11 +453,16 @@ TEST_F(TransferPage, DataFileLoadButtonAsksForADataFileAndClearsConcat)
 {
     auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
     ASSERT_NE(load, nullptr);
-    m_page->m_bConcatenate = 1;
+    auto* concat = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1880"));
+    ASSERT_NE(concat, nullptr);
+    if (!concat->isChecked())
+        concat->click();
+    ASSERT_EQ(m_page->m_bConcatenate, 1);
     m_answers = {};
     load->click();
     EXPECT_EQ(m_page->m_bLoadCancelled, 1) << "cancelled";
     EXPECT_EQ(m_page->m_bConcatenate, 0) << "the Load button clears Concat.";
+    EXPECT_FALSE(concat->isChecked());
     ASSERT_FALSE(m_requests.empty());
     EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("qv2"));
     m_answers = {Path(QStringLiteral("missing.qv2"))};
@@ -557,7 +577,7 @@ TEST_F(TransferPage, TextGridImportShowsItsTiersAndKeepsWordsUnlessJoined)
     m_answers = {QString(), path};
     qv::MessageLog::Clear();
     qv::MessageLog::QueueAnswer(qv::IDYES);
-    m_page->OnLoadTextGrid();
+    ClickButton(IDC_TEXTGRID_LOAD);
     EXPECT_TRUE(Logged(QStringLiteral("The tier 'words' holds one word per segment.")));
     const CLayerTable& words = Doc().m_audio.LayerTables[0];
     ASSERT_EQ(words.GetSize(), 3);
@@ -574,7 +594,7 @@ TEST_F(TransferPage, TextGridImportShowsItsTiersAndKeepsWordsUnlessJoined)
     m_answers = {QString(), path};
     qv::MessageLog::QueueAnswer(qv::IDYES);
     qv::MessageLog::QueueAnswer(qv::IDNO);
-    m_page->OnLoadTextGrid();
+    ClickButton(IDC_TEXTGRID_LOAD);
     ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 1);
     EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("hello there"));
 
@@ -584,7 +604,7 @@ TEST_F(TransferPage, TextGridImportShowsItsTiersAndKeepsWordsUnlessJoined)
     QApplication::processEvents();
     ASSERT_TRUE(m_frame->SplitFrames().empty());
     m_answers = {m_sound, path};
-    m_page->OnLoadTextGrid();
+    ClickButton(IDC_TEXTGRID_LOAD);
     ASSERT_EQ(m_frame->SplitFrames().size(), 1u);
     m_split = m_frame->SplitFrames().front();
     EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);

@@ -6,12 +6,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QSpinBox>
 #include <set>
 
 #include "analysis/fo_method.h"
 #include "analysis/ui/fo_check_group.h"
 #include "analysis/ui/page_smoothing.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/page_index.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
@@ -59,18 +61,21 @@ public:
     {
         g.findChild<QSpinBox*>(QString::fromLatin1(id))->setValue(value);
     }
+    // The group's "Check" (1776) and "Clear" (1777) buttons, on the document in front.
+    static void Check(CFoCheckGroup& g) { g.findChild<QPushButton*>(QStringLiteral("IDC_1776"))->click(); }
+    static void ClearCheck(CFoCheckGroup& g) { g.findChild<QPushButton*>(QStringLiteral("IDC_1777"))->click(); }
 };
 
 TEST_F(FoCheckGroupTest, OverlapAsLongAsTheWindowIsRefusedWithAMessage)
 {
     CFoCheckGroup group;
     Set(group, "IDC_2030", 10);
-    ASSERT_TRUE(group.OnCheck(&Doc(), &View()));
+    Check(group);
     const size_t before = Doc().m_audio.m_foCheckMarks.size();
     Set(group, "IDC_2036", 5);
     Set(group, "IDC_2034", 5);
     qv::MessageLog::Clear();
-    EXPECT_FALSE(group.OnCheck(&Doc(), &View()));
+    Check(group);
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_EQ(Doc().m_audio.m_foCheckMarks.size(), before); // the earlier marks stay
 }
@@ -104,7 +109,7 @@ TEST_F(FoCheckGroupTest, ViewModeRatesTheShownRangeOrEveryScreenOfTheSound)
         const uint32_t keptBegin = Layers().m_nShownBegin, keptEnd = Layers().m_nShownEnd;
         Layers().m_bSelectionActive = 1;
 
-        ASSERT_TRUE(group.OnCheck(&Doc(), &View()));
+        Check(group);
         EXPECT_EQ(Layers().m_bSelectionActive, 0); // the view mode starts without a selection
         const std::vector<FoCheckMark>& marks = Doc().m_audio.m_foCheckMarks;
         ASSERT_FALSE(marks.empty()); // the Fo jumps an octave every 100 ms
@@ -129,10 +134,10 @@ TEST_F(FoCheckGroupTest, ViewModeRatesTheShownRangeOrEveryScreenOfTheSound)
 TEST_F(FoCheckGroupTest, ClearRemovesTheMarksAndZeroesTheReadouts)
 {
     CFoCheckGroup group;
-    ASSERT_TRUE(group.OnCheck(&Doc(), &View()));
+    Check(group);
     ASSERT_FALSE(Doc().m_audio.m_foCheckMarks.empty());
     ASSERT_NE(Text(group, "IDC_1640"), QStringLiteral("0"));
-    group.OnClearCheck(&Doc(), &View());
+    ClearCheck(group);
     EXPECT_TRUE(Doc().m_audio.m_foCheckMarks.empty());
     for (const char* id : {"IDC_1638", "IDC_1639", "IDC_1641"})
         EXPECT_EQ(Text(group, id), QStringLiteral("0 %"));
@@ -160,7 +165,7 @@ TEST_F(FoCheckGroupTest, ViewModeOverColumnsCoarserThanTheStepIsRefusedWithAMess
     group.findChild<QRadioButton*>(QStringLiteral("IDC_2042"))->click();
     Set(group, "IDC_2030", 2);
     qv::MessageLog::Clear();
-    EXPECT_FALSE(group.OnCheck(&Doc(), &View()));
+    Check(group);
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_TRUE(Doc().m_audio.m_foCheckMarks.empty());
 }
@@ -194,7 +199,7 @@ TEST_F(FoCheckGroupTest, ScreenScopeWalksTheShownRangeScreenByScreen)
     const uint32_t keptBegin = Layers().m_nShownBegin, keptEnd = Layers().m_nShownEnd;
 
     qv::MessageLog::Clear();
-    ASSERT_TRUE(group.OnCheck(&Doc(), &View()));
+    Check(group);
     EXPECT_TRUE(qv::MessageLog::Messages().empty());
     const std::vector<FoCheckMark>& marks = Doc().m_audio.m_foCheckMarks;
     ASSERT_FALSE(marks.empty());
@@ -214,21 +219,21 @@ TEST_F(FoCheckGroupTest, ScreenScopeWalksTheShownRangeScreenByScreen)
 TEST_F(FoCheckGroupTest, TheSmoothingPageRecordsItsSelectStepAndReplayKeepsTheCheck)
 {
     m_frame->SetActivePage(PAGE_PLAY);
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_SMOOTHING));
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     EXPECT_TRUE(m_frame->m_macroText.contains(QStringLiteral("\"PageSmoothing\"+\"Select\";")))
         << m_frame->m_macroText.toStdString();
 
     auto* page = m_frame->GetPageAs<CPageSmoothing>(PAGE_SMOOTHING);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->FoCheckGroup(), nullptr);
-    ASSERT_TRUE(page->FoCheckGroup()->OnCheck(&Doc(), &View()));
+    Check(*page->FoCheckGroup());
     const std::vector<FoCheckMark> marks = Doc().m_audio.m_foCheckMarks;
     const QString windows = Text(*page->FoCheckGroup(), "IDC_1640");
     ASSERT_FALSE(marks.empty());
 
-    m_frame->OnPlayMacro();
+    TriggerAction(ID_MACRO_PLAY);
     EXPECT_EQ(Doc().m_audio.m_foCheckMarks.size(), marks.size());
     EXPECT_EQ(Text(*page->FoCheckGroup(), "IDC_1640"), windows);
     EXPECT_FALSE(m_frame->m_bMacroRecording);

@@ -3,6 +3,7 @@
 // "no" to the automatic transfer of a segmentation run is not asked again for that layer.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 
 #include "analysis/audio_buffer_segmentation.h"
@@ -67,6 +68,16 @@ public:
     {
         return std::any_of(Table().begin(), Table().end(), [&](const TABLEITEM& i) { return i.text == text; });
     }
+    // The page's "Segmentation" and "Transfer to ->" buttons.
+    void Click(const char* name)
+    {
+        auto* button = m_page.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+    void Transfer() { Click("transfer"); }
+    void Segmentation() { Click("segmentation"); }
+
     CPageSmoothing m_page;
     std::vector<int> m_asked;
     bool m_answer = false;
@@ -77,10 +88,10 @@ public:
 TEST_F(SegmentTransferTest, OwnSegmentsAreReplacedWithoutAsking)
 {
     SetMarks({0.1, 0.3, 0.5});
-    m_page.OnTransfer();
+    Transfer();
     EXPECT_EQ(Table().GetSize(), 2);
     SetMarks({0.1, 0.2, 0.3, 0.6});
-    m_page.OnTransfer();
+    Transfer();
     EXPECT_EQ(Table().GetSize(), 3);
     EXPECT_TRUE(m_asked.empty());
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
@@ -95,12 +106,12 @@ TEST_F(SegmentTransferTest, UsersSegmentsOnlyAfterYes)
     SetMarks({0.1, 0.3, 0.5});
     const CLayerTable before = Table();
     m_answer = false;
-    m_page.OnTransfer();
+    Transfer();
     EXPECT_EQ(m_asked, std::vector<int>{3});
     EXPECT_EQ(Table(), before);
 
     m_answer = true;
-    m_page.OnTransfer();
+    Transfer();
     EXPECT_EQ(m_asked.size(), 2u);
     EXPECT_FALSE(Holds(QStringLiteral("mine")));
     EXPECT_TRUE(Holds(QStringLiteral("later")));
@@ -114,20 +125,20 @@ TEST_F(SegmentTransferTest, AutomaticTransferAsksOnceForTheUsersLayer)
     AddUserSegment(0.0, 1.0, QStringLiteral("mine"));
     const CLayerTable before = Table();
     m_answer = false;
-    m_page.OnSegmentation();
+    Segmentation();
     ASSERT_GE(Doc().m_audio.SegmentationMarks.size(), 2u) << "the level steps give marks";
     EXPECT_EQ(m_asked, std::vector<int>{3});
     EXPECT_EQ(Table(), before);
-    m_page.OnSegmentation();
+    Segmentation();
     EXPECT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(Table(), before);
 
     m_answer = true;
-    m_page.OnTransfer();
+    Transfer();
     EXPECT_EQ(m_asked.size(), 2u);
     EXPECT_FALSE(Holds(QStringLiteral("mine")));
     // Later runs replace the page's own segments silently.
-    m_page.OnSegmentation();
+    Segmentation();
     EXPECT_EQ(m_asked.size(), 2u);
     EXPECT_GE(Table().GetSize(), 1);
 }
@@ -135,7 +146,7 @@ TEST_F(SegmentTransferTest, AutomaticTransferAsksOnceForTheUsersLayer)
 // Into an empty layer the automatic transfer writes one segment per pair of consecutive marks.
 TEST_F(SegmentTransferTest, AutomaticTransferFillsAnEmptyLayer)
 {
-    m_page.OnSegmentation();
+    Segmentation();
     const auto& marks = Doc().m_audio.SegmentationMarks;
     ASSERT_GE(marks.size(), 2u);
     size_t inRange = 0;

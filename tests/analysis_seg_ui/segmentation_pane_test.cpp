@@ -2,9 +2,11 @@
 // that move the selection between marks and delete them, and the page's Remove and counts.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +133,14 @@ TEST(BandPassLimitLines, FollowTheBandsPlaceAndSpan)
     }
 }
 
+// A button of the Bandpass intensity page, by its object name.
+void ClickPageButton(CPageSmoothing& page, const char* name)
+{
+    auto* button = page.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
 class SegmentationPaneTest : public DocFrameTest {
 public:
     void SetUp() override
@@ -173,6 +183,12 @@ TEST_F(SegmentationPaneTest, KeysMoveTheSelectionBetweenMarks)
     SetMarks({0.1, 0.3, 0.5, 0.7});
     CQuavelonView& v = View();
     v.ClearSelection();
+    // The keys reach the marks through the Bandpass intensity page in front.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SMOOTHING));
+    const auto press = [&v](int key, bool ctrl) {
+        QKeyEvent e(QEvent::KeyPress, key, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QApplication::sendEvent(&v, &e);
+    };
     struct Step {
         int key;
         bool ctrl;
@@ -183,20 +199,25 @@ TEST_F(SegmentationPaneTest, KeysMoveTheSelectionBetweenMarks)
                           {Qt::Key_Down, false, 0, 1}, {Qt::Key_Right, false, 1, 2},
                           {Qt::Key_Up, true, 0, 2}};
     for (const Step& s : steps) {
-        ASSERT_TRUE(v.OnScreenSegmentKey(s.key, s.ctrl));
+        press(s.key, s.ctrl);
         EXPECT_EQ(v.m_nSelectionBegin, At(s.begin)) << s.key;
         EXPECT_EQ(v.m_nSelectionEnd, At(s.end)) << s.key;
         EXPECT_TRUE(v.HasPaneSelection());
     }
     Doc().m_audio.m_segmentation.settings.Lock = 0;
     const uint32_t first = At(0), second = At(1), last = At(3);
-    ASSERT_TRUE(v.OnScreenSegmentKey(Qt::Key_Delete, false));
+    press(Qt::Key_Delete, false);
     ASSERT_EQ(Doc().m_audio.SegmentationMarks.size(), 3u); // the mark strictly inside [m0, m2] went
     EXPECT_EQ(At(0), first);
     EXPECT_NE(At(1), second);
     EXPECT_EQ(At(2), last);
     EXPECT_EQ(Doc().m_audio.m_segmentation.settings.Lock, 1);
-    EXPECT_FALSE(v.OnScreenSegmentKey(Qt::Key_A, false));
+    // Another key leaves the marks and the selection alone.
+    const uint32_t begin = v.m_nSelectionBegin, end = v.m_nSelectionEnd;
+    press(Qt::Key_A, false);
+    EXPECT_EQ(Doc().m_audio.SegmentationMarks.size(), 3u);
+    EXPECT_EQ(v.m_nSelectionBegin, begin);
+    EXPECT_EQ(v.m_nSelectionEnd, end);
 }
 
 // The pane draws the shown marks in their colour over the picture, and nothing while they are hidden.
@@ -235,12 +256,12 @@ TEST_F(SegmentationPaneTest, PageRemovesAndCounts)
     page.CountScreenSegments();
     EXPECT_EQ(page.ScreenSegmentCount(), 2);
     Doc().m_audio.m_segmentation.settings.Lock = 0;
-    page.OnRemove(true);
+    ClickPageButton(page, "removeScreen");
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(uint32_t(marks[0].position), m_end + 100);
     EXPECT_EQ(Doc().m_audio.m_segmentation.settings.Lock, 1);
     EXPECT_EQ(page.ScreenSegmentCount(), 0);
-    page.OnRemove(false);
+    ClickPageButton(page, "removeAll");
     EXPECT_TRUE(marks.empty());
 }
 
@@ -265,13 +286,13 @@ TEST_F(SegmentationPaneTest, PageAdjustsTheLayerToTheMarks)
     SetMarks({0.2, 0.4, 0.6, 0.8});
     const CLayerTable before = table;
     qv::MessageLog::Clear();
-    EXPECT_FALSE(page.OnAdjust());
+    ClickPageButton(page, "adjust");
     EXPECT_EQ(qv::MessageLog::Messages(), QStringList{kMsgSegmentCountsDiffer});
     EXPECT_EQ(table, before);
 
     SetMarks({0.2, 0.4, 0.6});
     qv::MessageLog::Clear();
-    ASSERT_TRUE(page.OnAdjust());
+    ClickPageButton(page, "adjust");
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
     ASSERT_EQ(table.GetSize(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -295,7 +316,7 @@ TEST_F(SegmentationPaneTest, SegmentationChoosesTheFirstEmptyLayer)
     a.LayerTables[1].Add(item);
     a.LayerTables[3].Add(item);
     Layers().m_nCurrentLayer = -1;
-    page.OnSegmentation();
+    ClickPageButton(page, "segmentation");
     EXPECT_EQ(a.m_segmentation.settings.TransferLayer, 2);
     EXPECT_EQ(Layers().m_nCurrentLayer, 2);
     EXPECT_EQ(m_split->m_nNbLayer, 3);
@@ -306,7 +327,7 @@ TEST_F(SegmentationPaneTest, SegmentationChoosesTheFirstEmptyLayer)
     EXPECT_EQ(combo->currentIndex(), 2);
     // A current layer stays the transfer layer.
     Layers().m_nCurrentLayer = 5;
-    page.OnSegmentation();
+    ClickPageButton(page, "segmentation");
     EXPECT_EQ(a.m_segmentation.settings.TransferLayer, 5);
 }
 
@@ -393,7 +414,7 @@ TEST_F(SegmentationPaneTest, ScreenByScreenTakesItsScreenFromTheAlignPage)
     const uint32_t total = a.m_nValidFrames;
     for (const int ms : {0, 20, 40, 400}) {
         step->setText(QString::number(ms));
-        page.OnSegmentation();
+        ClickPageButton(page, "segmentation");
         const uint32_t seconds = uint32_t(std::clamp(int(ms * 0.5 * width / 1000), 1, 5));
         EXPECT_EQ(Layers().m_nShownWidth, std::min(seconds * kRate, total)) << ms << " ms, " << width << " px";
         EXPECT_EQ(a.m_segmentation.settings.Lock, 1);

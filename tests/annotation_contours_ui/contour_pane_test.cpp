@@ -43,6 +43,31 @@ private:
     int m_hz;
 };
 
+// A resynthesis service that plays nothing and keeps what it was asked to play: the request and the
+// types of its segments.
+class RecordingResynthesis final : public IResynthesisService {
+public:
+    explicit RecordingResynthesis(bool available) : m_available(available) {}
+    bool Available() const override { return m_available; }
+    bool Play(const ResynthesisRequest& r) override
+    {
+        ++plays;
+        request = r;
+        if (r.segments)
+            for (const SEGMENTITEM& s : *r.segments)
+                types.push_back(s.Type);
+        return true;
+    }
+    bool Stop() override { return false; }
+    bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return false; }
+    int plays = 0;
+    ResynthesisRequest request;
+    std::vector<int> types;
+
+private:
+    bool m_available;
+};
+
 class ContourPaneTest : public PaneTest {
 public:
     void SetUp() override
@@ -103,6 +128,33 @@ public:
         s.StartValue = vs;
         s.EndValue = ve;
         return s;
+    }
+    // A right press and release at (x, y): over a contour the pane offers its menu.
+    void RightPress(int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(x, y), View().mapToGlobal(QPointF(x, y)), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, modifiers);
+            QApplication::sendEvent(&View(), &e);
+        }
+    }
+    // The last menu the pane popped up under that object name.
+    QMenu* LastMenu(const char* name)
+    {
+        const QList<QMenu*> menus = View().findChildren<QMenu*>(QString::fromLatin1(name));
+        return menus.isEmpty() ? nullptr : menus.last();
+    }
+    // Chooses the entry `id` of the contour menu a right press at (x, y) pops up.
+    void ChooseFromContourMenu(int x, int y, int id)
+    {
+        RightPress(x, y);
+        QMenu* menu = LastMenu("IDR_364");
+        ASSERT_NE(menu, nullptr) << "the contour menu";
+        QAction* entry = menu->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(entry, nullptr) << id;
+        entry->trigger();
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void ClickButton(int id)
     {
@@ -566,10 +618,10 @@ TEST_F(ContourPaneTest, NWithNoContourOpenChangesNothing)
     MoveTo(X(33075), 200);
     Key(Qt::Key_N);
     ASSERT_EQ(Contours().size(), 2u);
-    // The user types it through the pane's command for the contour under the pointer.
+    // The user types it through the menu of a right press on the contour.
     const SegmentItemPlace p = Placed(1);
     MoveTo((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
-    ASSERT_TRUE(m_frame->OnCommand(kContourTypeInfo[CONTOUR_CINS].command));
+    ChooseFromContourMenu((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2, kContourTypeInfo[CONTOUR_CINS].command);
     const std::vector<SEGMENTITEM> typed = Contours();
     ASSERT_EQ(typed[1].Name, QStringLiteral("Cins"));
     Doc().SetModifiedFlag(FALSE);
@@ -588,7 +640,19 @@ TEST_F(ContourPaneTest, CreateTypeBeginAndNMakeAContourAndTheStatusBarSaysWhatCo
     EXPECT_TRUE(status->currentMessage().startsWith(u"Create:")) << status->currentMessage().toStdString();
     ClickButton(kContourTypeInfo[CONTOUR_CDEC].button);
     MoveTo(X(4410), 250);
-    m_frame->OnCommand(ID_SEGMENT_BEGIN);
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, X(4410), 250, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, X(4410), 250, Qt::NoButton);
+    QMenu* clickMenu = nullptr;
+    QAction* begin = nullptr;
+    for (QMenu* menu : View().findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("&Begin \tB")) {
+                clickMenu = menu;
+                begin = action;
+            }
+    ASSERT_NE(begin, nullptr) << "the Begin menu of the click";
+    begin->trigger();
+    clickMenu->close();
     ASSERT_EQ(Contours().size(), 1u);
     EXPECT_EQ(m_page->List()->rowCount(), 1);
     EXPECT_TRUE(status->currentMessage().contains(u"N ends the contour")) << status->currentMessage().toStdString();
@@ -655,25 +719,7 @@ TEST_F(ContourPaneTest, ContourReadoutFitsItsBox)
 TEST_F(ContourPaneTest, SyntheAndToBIAsThePageBuildsThem)
 {
     // "Synthe" plays through the resynthesis service with the contours as absolute Fo targets.
-    class Recorder final : public IResynthesisService {
-    public:
-        bool Available() const override { return true; }
-        bool Play(const ResynthesisRequest& r) override
-        {
-            ++plays;
-            begin = r.begin;
-            end = r.end;
-            if (r.segments)
-                for (const SEGMENTITEM& s : *r.segments)
-                    types.push_back(s.Type);
-            return true;
-        }
-        bool Stop() override { return false; }
-        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return false; }
-        int plays = 0;
-        uint32_t begin = 0, end = 0;
-        std::vector<int> types;
-    } recorder;
+    RecordingResynthesis recorder(true);
     SetResynthesisService(&recorder);
     Contours() = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1)};
     const std::vector<SEGMENTITEM> contours = Contours();
@@ -684,8 +730,8 @@ TEST_F(ContourPaneTest, SyntheAndToBIAsThePageBuildsThem)
     SetResynthesisService(nullptr);
     EXPECT_EQ(recorder.plays, 1);
     EXPECT_EQ(recorder.types, std::vector<int>{SEGMENT_FZERO});
-    EXPECT_EQ(recorder.begin, first);
-    EXPECT_EQ(recorder.end, last);
+    EXPECT_EQ(recorder.request.begin, first);
+    EXPECT_EQ(recorder.request.end, last);
     EXPECT_EQ(Contours(), contours);
 
     // ToBI labels go without the prosodic structure; the own labels bring it back.
@@ -724,24 +770,7 @@ TEST_F(ContourPaneTest, SyntheRunsTheSynthesisPagesSyntheWithItsSettings)
         SEGMENTITEM{.Type = SEGMENT_INTENSITY, .StartSampleIndex = 1000, .StartValue = 6, .EndSampleIndex = 9000,
                     .EndValue = 6});
 
-    class Recorder final : public IResynthesisService {
-    public:
-        bool Available() const override { return false; }
-        bool Play(const ResynthesisRequest& r) override
-        {
-            ++plays;
-            request = r;
-            if (r.segments)
-                for (const SEGMENTITEM& s : *r.segments)
-                    types.push_back(s.Type);
-            return true;
-        }
-        bool Stop() override { return false; }
-        bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return false; }
-        int plays = 0;
-        ResynthesisRequest request;
-        std::vector<int> types;
-    } recorder;
+    RecordingResynthesis recorder(false);
     SetResynthesisService(&recorder);
     Contours() = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1)};
     const std::vector<SEGMENTITEM> contours = Contours();
@@ -868,17 +897,6 @@ TEST_F(ContourPaneTest, RightPressMenusOfTheContours)
     const std::vector<SEGMENTITEM> made = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1),
                                            Contour(6615, 11025, 200, 160, CONTOUR_CFAL, 0),
                                            Contour(22050, 30870, 150, 120, CONTOUR_CDEC, 1)};
-    const auto lastMenu = [this](const char* name) -> QMenu* {
-        const QList<QMenu*> menus = View().findChildren<QMenu*>(QString::fromLatin1(name));
-        return menus.isEmpty() ? nullptr : menus.last();
-    };
-    const auto rightPress = [this](int x, int y, Qt::KeyboardModifiers modifiers) {
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, QPointF(x, y), View().mapToGlobal(QPointF(x, y)), Qt::RightButton,
-                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, modifiers);
-            QApplication::sendEvent(&View(), &e);
-        }
-    };
     Contours() = made;
     Undo().clear();
     ASSERT_EQ(m_page->m_nEditMode, 2);
@@ -887,8 +905,8 @@ TEST_F(ContourPaneTest, RightPressMenusOfTheContours)
     MoveTo(x, y);
 
     // The types and the three entries, in that order; Chi types the pressed contour's chain.
-    rightPress(x, y, Qt::NoModifier);
-    QMenu* menu = lastMenu("IDR_364");
+    RightPress(x, y, Qt::NoModifier);
+    QMenu* menu = LastMenu("IDR_364");
     ASSERT_NE(menu, nullptr) << "the contour menu";
     QStringList texts;
     for (QAction* action : menu->actions())
@@ -914,14 +932,14 @@ TEST_F(ContourPaneTest, RightPressMenusOfTheContours)
                 return action;
         return nullptr;
     };
-    rightPress(x, y, Qt::NoModifier);
-    menu = lastMenu("IDR_364");
+    RightPress(x, y, Qt::NoModifier);
+    menu = LastMenu("IDR_364");
     ASSERT_NE(menu, nullptr);
     entry(menu, QStringLiteral("Cancel"))->trigger();
     menu->close();
     EXPECT_EQ(Contours(), typed);
-    rightPress(x, y, Qt::NoModifier);
-    menu = lastMenu("IDR_364");
+    RightPress(x, y, Qt::NoModifier);
+    menu = LastMenu("IDR_364");
     ASSERT_NE(menu, nullptr);
     entry(menu, QStringLiteral("Delete"))->trigger();
     menu->close();
@@ -931,11 +949,11 @@ TEST_F(ContourPaneTest, RightPressMenusOfTheContours)
     // Away from the contours a right press alone offers nothing; with Shift, Undo.
     const int away = X(40000);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    rightPress(away, 100, Qt::NoModifier);
-    EXPECT_EQ(lastMenu("IDR_3134"), nullptr);
-    EXPECT_EQ(lastMenu("IDR_364"), nullptr);
-    rightPress(away, 100, Qt::ShiftModifier);
-    menu = lastMenu("IDR_3134");
+    RightPress(away, 100, Qt::NoModifier);
+    EXPECT_EQ(LastMenu("IDR_3134"), nullptr);
+    EXPECT_EQ(LastMenu("IDR_364"), nullptr);
+    RightPress(away, 100, Qt::ShiftModifier);
+    menu = LastMenu("IDR_3134");
     ASSERT_NE(menu, nullptr) << "the Undo menu";
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Undo"));

@@ -1,6 +1,7 @@
 // The Annotation page's workbooks on a real frame: "Excel" writes the contour table of the
 // document's contours in the list's order; Ctrl with "Check" writes the check table and keeps the
 // relabelling (with the labels before it as the undo step) only once the table is written.
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -157,8 +158,10 @@ TEST_F(ContourSheetsPage, CheckTableRelabelsOnlyOnceWrittenWithAnUndoStep)
     EXPECT_EQ(sheet.Value(5, 1), m_page->ContourTypes().ContourName[CONTOUR_CDEC]);
     EXPECT_TRUE(sheet.Value(6, 1).isEmpty());
 
-    // Undo gives the labels back.
-    m_page->OnUndo();
+    // Undo (2243) gives the labels back.
+    auto* undo = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(int(CPageAnnotation::IDC_UNDO)));
+    ASSERT_NE(undo, nullptr);
+    undo->click();
     EXPECT_EQ(items, before);
 }
 

@@ -20,6 +20,7 @@
 #include "annotation/ui/highlight_table_window.h"
 #include "alignment/ui/page_align.h"
 #include "annotation/ui/page_marker.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -393,10 +394,10 @@ TEST_F(HighlightPage, AMacroSelectStepBringsTheHighlightAndAnnotationPagesBack)
 {
     // Entering the page while a macro is recorded writes its step; replaying the text shows it.
     m_frame->SetActivePage(PAGE_PLAY);
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     Enter();
     m_frame->SetActivePage(PAGE_ANNOTATION);
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     EXPECT_TRUE(m_frame->m_macroText.contains(QStringLiteral("PageMarker"))) << m_frame->m_macroText.toStdString();
     const struct {
         const char* key;

@@ -174,7 +174,10 @@ TEST_F(StressScanPageTest, AutoStructureScanEndsTheDrawingAndKeepsTheSoundFile)
     IAlignmentSoundLink* sound = Link<IAlignmentSoundLink>();
     ASSERT_NE(sound, nullptr);
     sound->SetKeepSoundFile(0);
-    annotation->OnCreate();
+    auto* create = annotation->findChild<QAbstractButton*>(
+        QStringLiteral("IDC_%1").arg(int(CPageAnnotation::IDC_CREATE)));
+    ASSERT_NE(create, nullptr);
+    create->click();
     ASSERT_EQ(annotation->m_nEditMode, 1);
     Doc().m_audio.m_contours.clear();
     SEGMENTITEM earlier;
@@ -184,9 +187,6 @@ TEST_F(StressScanPageTest, AutoStructureScanEndsTheDrawingAndKeepsTheSoundFile)
 
     Named<QPushButton>(QStringLiteral("stressScan"))->click();
     EXPECT_EQ(annotation->m_nEditMode, 0);
-    auto* create = annotation->findChild<QAbstractButton*>(
-        QStringLiteral("IDC_%1").arg(int(CPageAnnotation::IDC_CREATE)));
-    ASSERT_NE(create, nullptr);
     EXPECT_FALSE(create->isChecked());
     EXPECT_EQ(sound->KeepSoundFile(), 1);
     // The scan's contour replaced an empty list: one undo step gives that empty list back.

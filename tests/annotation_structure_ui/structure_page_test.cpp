@@ -2,13 +2,13 @@
 // "Check", driven through the page's controls on a document with known contours.
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QSlider>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -105,7 +105,14 @@ TEST_F(StructurePageTest, LanguageBoxShowsItsRulesAndTheBoxSwitchesBack)
     EXPECT_TRUE(Control<QPushButton>(CPageAnnotation::IDC_LOAD_RULES)->isEnabled());
 
     // A rule edited in the list: its row chosen, its rank typed.
-    m_page->OnClickRuleRow(0);
+    const QRect cell = list->visualItemRect(list->item(0, 0));
+    ASSERT_FALSE(cell.isEmpty());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(cell.center()), list->viewport()->mapToGlobal(QPointF(cell.center())),
+                          Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &click);
+    }
     auto* rank = Control<QLineEdit>(CPageAnnotation::IDC_RULE_RANK);
     EXPECT_EQ(rank->text(), u"1");
     rank->setText(QStringLiteral("0"));
@@ -212,7 +219,7 @@ TEST_F(StructurePageTest, ValidRelabelsTheSelectionInOneUndoStep)
     EXPECT_EQ(names, (QStringList{"Cneu", "Cris", "Cneu", "Cdec"}));
     EXPECT_EQ(Contours()[3].Type, SEGMENT_CONTOUR0 + CONTOUR_CDEC);
     EXPECT_TRUE(Doc().IsModified());
-    m_page->OnUndo();
+    Control<QPushButton>(CPageAnnotation::IDC_UNDO)->click();
     EXPECT_EQ(Contours(), before);
 }
 

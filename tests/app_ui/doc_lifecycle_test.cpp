@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "app/ui/app_commands.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/setup_sheet.h"
 #include "platform/profile.h"
@@ -154,7 +155,7 @@ TEST_F(DocTest, ConcatenatedSoundIsAChangeAndBothPanesShowIt)
     concat->setChecked(true);
     View().m_bFullRedraw = 0;
     m_chosenPath = second;
-    Doc().OnFileOpen(); // File/Open with "Concat." checked
+    TriggerAction(ID_FILE_OPEN); // File/Open with "Concat." checked
     concat->setChecked(false);
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, 11025u + 22050u);
     EXPECT_TRUE(Doc().IsModified());
@@ -165,7 +166,7 @@ TEST_F(DocTest, ConcatenatedSoundIsAChangeAndBothPanesShowIt)
 TEST_F(DocTest, OpenDialogPatternsHaveTheirDots)
 {
     m_chosenPath.clear();
-    Doc().OnFileOpen();
+    TriggerAction(ID_FILE_OPEN);
     ASSERT_FALSE(m_requests.empty());
     const QString filter = m_requests.back().filter;
     for (const char* pattern : {"*.wav", "*.mp3", "*.wma", "*.flac", "*.cda"})
@@ -192,12 +193,12 @@ TEST_F(DocTest, LastNonEmptyLayerIsTheHighestWithSegments)
 
 TEST_F(DocTest, ANewDocumentAndEscapeEndMacroRecording)
 {
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     ASSERT_EQ(m_frame->m_bMacroRecording, 1);
     m_frame->OnCommand(ID_FILE_NEW);
     EXPECT_EQ(m_frame->m_bMacroRecording, 0);
 
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&View(), &escape);
     EXPECT_EQ(m_frame->m_bMacroRecording, 0);

@@ -2,6 +2,7 @@
 // names, formats that are not read yet, refused files and the per-rate frame size.
 #include "tests/app_ui/doc_fixture.h"
 
+#include "app/ui/app_commands.h"
 #include "app/ui/active_panes.h"
 #include "datafiles/file_cipher.h"
 #include "datafiles/ui/page_transfer.h"
@@ -45,7 +46,7 @@ TEST_F(DocTest, FileOpenTakesThePathFromTheDialogAndSetsTheNames)
 {
     const QString path = MakeWave(QStringLiteral("voice.wav"), 1.0, 16000);
     m_chosenPath = path;
-    Doc().OnCommand(57601);
+    TriggerAction(ID_FILE_OPEN);
 
     ASSERT_EQ(m_requests.size(), 1u);
     EXPECT_FALSE(m_requests[0].save);
@@ -71,7 +72,7 @@ TEST_F(DocTest, FileOpenCancelledChangesNothing)
     QString buffer = path;
     ASSERT_TRUE(Doc().OpenSoundByPath(buffer));
     m_chosenPath.clear();
-    Doc().OnFileOpen();
+    TriggerAction(ID_FILE_OPEN);
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, 22050u);
     EXPECT_TRUE(Doc().m_strOpenedSound.isEmpty());
 }
@@ -81,7 +82,7 @@ TEST_F(DocTest, FileOpenOfARangeNameShowsUpToTheRangeEnd)
     const QString path = MakeWave(QStringLiteral("talk 1.200 s 2.500 s.wav"), 3.0, 22050);
     Layers().m_nDefaultDuration = 1;
     m_chosenPath = path;
-    Doc().OnFileOpen();
+    TriggerAction(ID_FILE_OPEN);
     EXPECT_EQ(Layers().m_nShownWidth, static_cast<uint32_t>(2.5 * 22050));
 }
 
@@ -243,9 +244,9 @@ TEST_F(DocTest, FrameSizeFollowsTheRate)
 TEST_F(DocTest, OpenByPathRecordsItsMacroStep)
 {
     QString path = MakeWave(QStringLiteral("step.wav"), 0.2, 22050);
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     ASSERT_TRUE(Doc().OpenSoundByPath(path));
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     const auto steps = ParseMacroText(m_frame->m_macroText);
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front(), (MacroStep{QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"), path}));
@@ -309,7 +310,7 @@ TEST_F(DocTest, FileOpenWithNoDocumentOpensTheSoundInANewWindow)
         ASSERT_EQ(GetActiveQuavelonDoc(), nullptr);
         m_requests.clear();
         m_chosenPath = cancel ? QString() : path;
-        m_frame->OnCommand(57601); // File > Open
+        TriggerAction(ID_FILE_OPEN); // File > Open
         QApplication::processEvents();
         EXPECT_EQ(m_requests.size(), 1u) << "no file dialog";
         if (cancel) {

@@ -2,6 +2,7 @@
 // close, failed writes, the streaming writer and the report file.
 #include "tests/app_ui/doc_fixture.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QMenuBar>
 #include <QProcess>
@@ -71,14 +72,18 @@ TEST_F(DocTest, SelectionSaveCarriesItsTimeRangeInTheName)
 {
     QString path = MakeWave(QStringLiteral("talk.wav"), 3.0, 22050);
     m_chosenPath = path;
-    Doc().OnFileOpen();
+    TriggerAction(ID_FILE_OPEN);
     ASSERT_EQ(Doc().m_audio.m_nValidFrames, 66150u);
     View().m_nPlayBegin = 11025; // 0.500 s
     View().m_nPlayEnd = 33075;   // 1.500 s
     auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
     ASSERT_NE(transfer, nullptr);
     m_acceptProposed = true;
-    transfer->OnTransferButton(CPageTransfer::IDC_SAVE_SELECTION_WAVE);
+    transfer->EnsureCreated();
+    auto* button = transfer->findChild<QAbstractButton*>(
+        QStringLiteral("IDC_%1").arg(int(CPageTransfer::IDC_SAVE_SELECTION_WAVE)));
+    ASSERT_NE(button, nullptr);
+    button->click();
 
     const QString expected = Path(QStringLiteral("talk 0.500 s 1.500 s.wav"));
     ASSERT_FALSE(m_requests.empty());
@@ -97,7 +102,7 @@ TEST_F(DocTest, SelectionOfASavedSelectionGivesTimesOfTheFirstRecording)
 {
     QString path = MakeWave(QStringLiteral("talk 1.000 s 3.000 s.wav"), 2.0, 22050);
     m_chosenPath = path;
-    Doc().OnFileOpen();
+    TriggerAction(ID_FILE_OPEN);
     View().m_nPlayBegin = 11025;
     View().m_nPlayEnd = 22050;
     m_acceptProposed = true;
@@ -126,13 +131,13 @@ TEST_F(DocTest, SaveBesideSourceWritesWithoutDialogOnce)
     ASSERT_TRUE(Doc().OpenSoundByPath(path));
     Doc().m_strSourcePath = Path(QStringLiteral("song.mp3"));
     Doc().m_bSaveBesideSource = 1;
-    Doc().OnFileSave();
+    TriggerAction(ID_FILE_SAVE);
     EXPECT_TRUE(m_requests.empty());
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("song.wav"))));
     EXPECT_EQ(Doc().m_strWaveFile, Path(QStringLiteral("song.wav")));
     EXPECT_EQ(Doc().m_bSaveBesideSource, 0);
     m_chosenPath.clear();
-    Doc().OnFileSave();
+    TriggerAction(ID_FILE_SAVE);
     EXPECT_EQ(m_requests.size(), 1u); // the second save asks
 }
 
@@ -263,13 +268,17 @@ TEST_F(DocTest, QuickSelectionSaveWritesBesideTheSoundWithoutAsking)
 {
     QString path = MakeWave(QStringLiteral("quick.wav"), 2.0, 22050);
     m_chosenPath = path;
-    Doc().OnFileOpen();
+    TriggerAction(ID_FILE_OPEN);
     m_requests.clear();
     View().m_nPlayBegin = 22050;
     View().m_nPlayEnd = 33075;
     qv::MessageLog::Clear();
     auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
-    transfer->OnTransferButton(CPageTransfer::IDC_SAVE_SELECTION_QUICK);
+    transfer->EnsureCreated();
+    auto* button = transfer->findChild<QAbstractButton*>(
+        QStringLiteral("IDC_%1").arg(int(CPageTransfer::IDC_SAVE_SELECTION_QUICK)));
+    ASSERT_NE(button, nullptr);
+    button->click();
     EXPECT_TRUE(m_requests.empty());
     const QString wave = Path(QStringLiteral("quick 1.000 s 1.500 s.wav"));
     EXPECT_EQ(ReadWaveFacts(wave).dataBytes, 11025u * 2);
@@ -334,7 +343,7 @@ TEST_F(DocTest, SaveAsMakesTheNewNameTheDocumentsOwn)
         const QString sound = Path(QString::fromLatin1(c.sound));
         m_chosenPath = Path(QString::fromLatin1(c.chosen));
         if (c.mode == -1) {
-            Doc().OnFileSaveAs();
+            TriggerAction(ID_FILE_SAVE_AS);
         } else if (c.mode == -2) {
             QAction* item = FileMenuItem(QStringLiteral("Save &data file..."));
             ASSERT_NE(item, nullptr);
@@ -358,7 +367,7 @@ TEST_F(DocTest, SaveAsMakesTheNewNameTheDocumentsOwn)
         EXPECT_FALSE(QFileInfo::exists(old));
         m_requests.clear();
         m_chosenPath.clear();
-        Doc().OnFileSave();
+        TriggerAction(ID_FILE_SAVE);
         ASSERT_EQ(m_requests.size(), 1u);
         EXPECT_EQ(m_requests.back().initialName, sound.chopped(4));
         EXPECT_FALSE(QFileInfo::exists(old));

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame_macro.h"
 #include "datafiles/ui/page_transfer.h"
 #include "platform/rtf_store.h"
@@ -117,11 +118,11 @@ TEST_F(DocTest, MacroRoundTripThroughAFileReplaysTheSteps)
 {
     const QString sound = MakeWave(QStringLiteral("a \"quoted\"; name.wav"), 0.5, 22050);
     m_frame->SetActivePage(PAGE_TRANSFER);
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     QString buffer = sound;
     ASSERT_TRUE(Doc().OpenSoundByPath(buffer)); // records PageDoc LoadWavFile and shows page 1
     m_frame->SetActivePage(PAGE_TRANSFER);      // records PageTransfer Select
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     const std::vector<MacroStep> recorded = ParseMacroText(m_frame->m_macroText);
     ASSERT_GE(recorded.size(), 2u);
     EXPECT_EQ(recorded.front(), (MacroStep{QStringLiteral("PageDoc"), QStringLiteral("LoadWavFile"), sound}));
@@ -145,7 +146,7 @@ TEST_F(DocTest, MacroRoundTripThroughAFileReplaysTheSteps)
     QString other = MakeWave(QStringLiteral("other.wav"), 1.0, 22050);
     ASSERT_TRUE(Doc().OpenSoundByPath(other));
     qv::MessageLog::Clear();
-    m_frame->OnPlayMacro();
+    TriggerAction(ID_MACRO_PLAY);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(Doc().m_strWaveFile, sound);
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, 11025u);
@@ -159,7 +160,7 @@ TEST_F(DocTest, ReplayReportsASoundThatCannotBeOpenedAndGoesOn)
                            FormatMacroStep(QStringLiteral("PagePlay"), QStringLiteral("Select"), QString());
     m_frame->SetActivePage(PAGE_TRANSFER);
     qv::MessageLog::Clear();
-    m_frame->OnPlayMacro();
+    TriggerAction(ID_MACRO_PLAY);
     EXPECT_TRUE(Logged(QStringLiteral("Audio file could not be loaded!")));
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
 }

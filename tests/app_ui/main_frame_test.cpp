@@ -131,7 +131,8 @@ TEST_F(ShellTest, SetupBarToggleCaptionReturnsToHideAfterTwoToggles)
     action(ID_SETUP_TOGGLE)->trigger();
     EXPECT_TRUE(frame.SetupBar()->isVisible());
     EXPECT_EQ(frame.ToolbarCaption(35), QStringLiteral("Hide"));
-    frame.OnSetupUpDown();
+    ASSERT_NE(action(ID_SETUP_UPDOWN), nullptr);
+    action(ID_SETUP_UPDOWN)->trigger();
     EXPECT_EQ(frame.ToolbarCaption(1), QStringLiteral("Down"));
 }
 
@@ -144,7 +145,10 @@ TEST_F(ShellTest, HidingTheToolbarLaysThePagesOutForTheTallerArea)
     const int withToolbar = frame.GetPage(PAGE_FILE)->LayoutHeight();
     ASSERT_GT(withToolbar, 0);
     const int toolbarHeight = frame.ToolBar()->height();
-    frame.OnViewToolbar();
+    // View > Toolbar.
+    auto* toolbar = frame.findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_VIEW_TOOLBAR));
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->trigger();
     QApplication::processEvents();
     frame.resize(1200, 901);
     QApplication::processEvents();
@@ -174,9 +178,12 @@ TEST_F(ShellTest, ToolbarCommandsSwitchPagesWithoutADocument)
 {
     CMainFrame& frame = Frame();
     ASSERT_EQ(GetActiveQuavelonDoc(), nullptr);
-    EXPECT_TRUE(frame.OnCommand(32832));
+    // The toolbar's buttons.
+    for (const int id : {32832, 32853})
+        ASSERT_NE(frame.findChild<QAction*>(QStringLiteral("ID_%1").arg(id)), nullptr) << id;
+    frame.findChild<QAction*>(QStringLiteral("ID_32832"))->trigger();
     EXPECT_EQ(frame.GetActivePageIndex(), PAGE_FZERO);
-    EXPECT_TRUE(frame.OnCommand(32853));
+    frame.findChild<QAction*>(QStringLiteral("ID_32853"))->trigger();
     EXPECT_EQ(frame.GetActivePageIndex(), PAGE_TRANSFER);
     EXPECT_EQ(frame.m_nLastPageLeft, PAGE_FILE); // the File page was shown on the way
     EXPECT_FALSE(frame.OnCommand(424242));

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QThread>
 
+#include "app/ui/app_commands.h"
 #include "app/ui/active_panes.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(DocTest, ClosePromptSaysWhetherTheSoundOrOnlyTheLayersChanged)
 TEST_F(DocTest, OpenDialogOffersTheVideoKindsTheMediaDecoderReads)
 {
     m_chosenPath.clear();
-    Doc().OnFileOpen();
+    TriggerAction(ID_FILE_OPEN);
     ASSERT_FALSE(m_requests.empty());
     const QStringList filters =
         CQuavelonDoc::QtFilterFromProgramFilter(m_requests.back().filter).split(QStringLiteral(";;"));

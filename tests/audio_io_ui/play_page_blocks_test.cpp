@@ -94,6 +94,20 @@ protected:
     CQuavelonView& View() { return *m_split->GetAnalysisView(); }
     CWaveView& Layers() { return *m_split->GetLayerView(); }
     CMainFrameEdits& Edits() { return *m_frame; }
+    // "Copy" (158) of the Blocks group.
+    void CopyBlock()
+    {
+        auto* copy = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_158"));
+        ASSERT_NE(copy, nullptr);
+        copy->click();
+    }
+    // The frame's command `id` as its menu entry runs it.
+    void Trigger(int id)
+    {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+    }
 
     // Selects about [begin, end) in the lower pane; returns the range the page reads from it.
     void Select(uint32_t begin, uint32_t end, uint32_t& b, uint32_t& e)
@@ -130,10 +144,10 @@ TEST_F(PlayPageBlocksTest, CopyFillsTheFreeRowAndPasteWritesTheBlockBack)
     uint32_t b1 = 0, e1 = 0, b2 = 0, e2 = 0;
     Select(1000, 2000, b1, e1);
     m_page->SelectBlockRow(-1);
-    m_page->OnCopyBlock();
+    CopyBlock();
     Select(5000, 5400, b2, e2);
     m_page->SelectBlockRow(-1);
-    m_page->OnCopyBlock();
+    CopyBlock();
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join('|').toStdString();
 
     struct Row {
@@ -174,7 +188,7 @@ TEST_F(PlayPageBlocksTest, DeleteMovesTheLaterBlocksUpWithTheirSamples)
     for (uint32_t start : starts) {
         Select(start, start + 300 + start / 10, b, e);
         m_page->SelectBlockRow(-1);
-        m_page->OnCopyBlock();
+        CopyBlock();
         samples.push_back(SoundWords(b, e));
     }
     m_page->SelectBlockRow(0);
@@ -205,7 +219,7 @@ TEST_F(PlayPageBlocksTest, BlockFileRoundTripsThroughThePage)
     for (uint32_t start : {1200u, 3300u}) {
         Select(start, start + 700, b, e);
         m_page->SelectBlockRow(-1);
-        m_page->OnCopyBlock();
+        CopyBlock();
         samples.push_back(SoundWords(b, e));
     }
     const std::vector<BLOCKNAME> before(Edits().m_blocks.begin(), Edits().m_blocks.begin() + 2);
@@ -235,7 +249,7 @@ TEST_F(PlayPageBlocksTest, ABrokenBlockFileLeavesTheTableAsItWas)
 {
     uint32_t b = 0, e = 0;
     Select(1000, 1800, b, e);
-    m_page->OnCopyBlock();
+    CopyBlock();
     const BLOCKNAME kept = Edits().m_blocks[0];
     const std::vector<uint16_t> keptSamples = Edits().m_blockWords[0];
 
@@ -482,7 +496,7 @@ TEST_F(PlayPageBlocksTest, BufferLineShowsTheWholeSoundAndFollowsADeletion)
     EXPECT_EQ(m_page->LabelText("IDC_160"), seconds(kRate));
 
     // Deleting the selected sound shortens the duration and the buffer shown.
-    m_frame->OnCommand(ID_EDIT_SAMPLES_DELETE);
+    Trigger(ID_EDIT_SAMPLES_DELETE);
     const uint32_t left = Doc().m_audio.m_nValidFrames;
     ASSERT_EQ(left, kRate - (e - b));
     const QString duration = CQuavelonDoc::FormatLongDuration(CQuavelonDoc::SampleToMilliseconds(left, kRate),
@@ -568,7 +582,7 @@ TEST_F(PlayPageBlocksTest, ColumnSortRangeAndPlacedSegment)
     for (uint32_t length : lengths) {
         Select(1000, 1000 + length, b, e);
         m_page->SelectBlockRow(-1);
-        m_page->OnCopyBlock();
+        CopyBlock();
     }
     std::vector<std::vector<uint16_t>> samples(Edits().m_blockWords.begin(), Edits().m_blockWords.begin() + 3);
     // End column, largest first: the rows and their samples follow.
@@ -609,7 +623,7 @@ TEST_F(PlayPageBlocksTest, PlaceReplacesTheStretchAtThePlacePositionAndShowsIt)
     uint32_t b = 0, e = 0;
     Select(1000, 1400, b, e);
     m_page->SelectBlockRow(-1);
-    m_page->OnCopyBlock();
+    CopyBlock();
     const std::vector<uint16_t> block = Edits().m_blockWords[0];
     ASSERT_FALSE(block.empty());
     const uint32_t length = uint32_t(block.size());
@@ -668,14 +682,14 @@ TEST_F(PlayPageBlocksTest, TheDocumentsCutAndPasteWorkOnBlocksWhileThePageIsInFr
     const uint32_t frames = Doc().m_audio.m_nValidFrames;
     const std::vector<uint16_t> cut = SoundWords(b, e);
     ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
-    m_frame->OnCommand(ID_EDIT_SEGMENT_CUT);
+    Trigger(ID_EDIT_SEGMENT_CUT);
     ASSERT_EQ(Doc().m_audio.m_nValidFrames, frames - (e - b));
     EXPECT_EQ(Edits().m_blockWords[0], cut);
 
     uint32_t pb = 0, pe = 0;
     Select(3000, 3300, pb, pe);
     m_page->SelectBlockRow(0);
-    m_frame->OnCommand(ID_EDIT_SEGMENT_PASTE);
+    Trigger(ID_EDIT_SEGMENT_PASTE);
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames - (pe - pb));
     EXPECT_EQ(SoundWords(pb, pb + uint32_t(cut.size())), cut);
 }

@@ -1,12 +1,16 @@
 // The Record page in the running program: its lists, entering it without losing the sound, takes
 // recorded into memory and to disk from the file-fed input device, and its environment files.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,8 +18,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QFileInfo>
-#include <QAction>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -155,6 +157,37 @@ protected:
         ASSERT_EQ(Doc().m_audio.m_nRecordMode, mode);
     }
     QPushButton* Button(const char* id) { return Page().findChild<QPushButton*>(QString::fromLatin1(id)); }
+    // The frame's command `id` as its menu entry, toolbar button or key runs it.
+    void Trigger(int id)
+    {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+    }
+    // The page entered afresh in a recording mode with the duration typed into its field (1090).
+    void EnterWithDuration(int mode, int seconds)
+    {
+        Enter();
+        ChooseMode(mode);
+        auto* duration = Page().findChild<QLineEdit*>(QStringLiteral("IDC_1090"));
+        ASSERT_NE(duration, nullptr);
+        duration->selectAll();
+        duration->insert(QString::number(seconds));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(duration, &enter);
+        ASSERT_EQ(Page().m_nDuration, seconds);
+    }
+    // A one-second take through Record (1591); a take kept unsaved from before is discarded.
+    void RecordOneSecondTake()
+    {
+        EnterWithDuration(RECORDMODE_STOP_AFTER, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        qv::MessageLog::Clear();
+        if (Doc().IsModified())
+            qv::MessageLog::QueueAnswer(qv::IDNO);
+        Button("IDC_1591")->click();
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+    }
     const int16_t* Samples() { return reinterpret_cast<const int16_t*>(Doc().m_audio.Samples()); }
 
     QString m_dir;
@@ -216,9 +249,8 @@ TEST_F(RecordPageTest, FormatListFollowsTheInputDevice)
 TEST_F(RecordPageTest, RecordReplacesTheSoundWithTheTakeOnlyWhenStarted)
 {
     const std::vector<int16_t> source = UseSource(1.3);
-    Enter();
-    ChooseMode(RECORDMODE_STOP_AFTER);
-    Page().m_nDuration = 1;
+    EnterWithDuration(RECORDMODE_STOP_AFTER, 1);
+    ASSERT_FALSE(HasFatalFailure());
     Button("IDC_1591")->click();
     EXPECT_FALSE(Page().IsRecording());
     EXPECT_FALSE(CPlaybackEngine::IsBusy());
@@ -236,9 +268,8 @@ TEST_F(RecordPageTest, RecordReplacesTheSoundWithTheTakeOnlyWhenStarted)
 TEST_F(RecordPageTest, ATakeAsksBeforeItReplacesAModifiedSound)
 {
     const std::vector<int16_t> source = UseSource(1.3);
-    Enter();
-    ChooseMode(RECORDMODE_STOP_AFTER);
-    Page().m_nDuration = 1;
+    EnterWithDuration(RECORDMODE_STOP_AFTER, 1);
+    ASSERT_FALSE(HasFatalFailure());
     Doc().SetModifiedFlag(TRUE);
     qv::MessageLog::Clear();
     qv::MessageLog::QueueAnswer(qv::IDCANCEL);
@@ -261,10 +292,11 @@ TEST_F(RecordPageTest, ATakeAsksBeforeItReplacesAModifiedSound)
 TEST_F(RecordPageTest, StopFromTheToolbarEndsATakeStartedByTheRecordKey)
 {
     const std::vector<int16_t> source = UseSource(3.0);
-    Enter();
-    ChooseMode(RECORDMODE_STOP_AFTER);
-    Page().m_nDuration = 5;
-    QTimer::singleShot(500, [this] { m_frame->OnCommand(ID_STOP); });
+    EnterWithDuration(RECORDMODE_STOP_AFTER, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    QTimer::singleShot(500, [this] { Trigger(ID_STOP); });
+    // The Record key's command ("&Record \tF2") has no menu entry or key binding in the frame yet:
+    // it runs as a replayed macro step runs it.
     m_frame->OnCommand(ID_RECORD_START);
     const uint32_t frames = Doc().m_audio.m_nValidFrames;
     EXPECT_GT(frames, uint32_t(kRate / 10));
@@ -370,9 +402,8 @@ TEST_F(RecordPageTest, FileOpenDuringATakeEndsItBeforeTheSoundIsReplaced)
         CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) {
             return r.save ? QString() : other; // the disk take's name is not given: it is dropped
         });
-        Enter();
-        ChooseMode(mode);
-        Page().m_nDuration = 5;
+        EnterWithDuration(mode, 5);
+        ASSERT_FALSE(HasFatalFailure());
         qv::MessageLog::Clear();
         qv::MessageLog::QueueAnswer(qv::IDNO); // the take is not saved
         bool busyAfter = true, opened = false;
@@ -507,15 +538,9 @@ TEST_F(RecordPageTest, LeavingThePageOffersToSaveANewTake)
     for (const Case c : {Case{qv::IDNO, false}, Case{qv::IDYES, true}}) {
         SCOPED_TRACE(c.answer);
         QFile::remove(target);
-        Enter();
-        ChooseMode(RECORDMODE_STOP_AFTER);
-        Page().m_nDuration = 1;
         // A take kept unsaved in the round before leaves the document modified: it is discarded.
-        qv::MessageLog::Clear();
-        if (Doc().IsModified())
-            qv::MessageLog::QueueAnswer(qv::IDNO);
-        Button("IDC_1591")->click();
-        ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+        RecordOneSecondTake();
+        ASSERT_FALSE(HasFatalFailure());
         qv::MessageLog::Clear();
         qv::MessageLog::QueueAnswer(c.answer);
         m_frame->SetActivePage(PAGE_PLAY);
@@ -631,9 +656,9 @@ TEST_F(RecordPageTest, PaneValuesAreGivenBackWhenThePageIsLeft)
         EXPECT_EQ(view->ScreenZoom, 1) << "the live display needs the pane unzoomed";
         if (c.record) {
             UseSource(1.2);
-            Enter(); // the file's format is offered
-            ChooseMode(RECORDMODE_STOP_AFTER);
-            Page().m_nDuration = 1;
+            // Entering offers the file's format.
+            EnterWithDuration(RECORDMODE_STOP_AFTER, 1);
+            ASSERT_FALSE(HasFatalFailure());
             // The take ends by itself after 1 s; a stop request bounds the wait if it does not.
             QTimer guard;
             guard.setSingleShot(true);
@@ -694,9 +719,8 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseSource(c.duration + 1.0);
-        Enter();
-        ChooseMode(c.mode);
-        Page().m_nDuration = c.duration;
+        EnterWithDuration(c.mode, c.duration);
+        ASSERT_FALSE(HasFatalFailure());
         Page().findChild<QSlider*>(QStringLiteral("IDC_1100"))->setValue(3);
         CQuavelonView* view = Doc().AnalysisView();
         // The pane shows no spectrogram of its own; the take draws the page's palette choice.
@@ -766,7 +790,7 @@ TEST_F(RecordPageTest, TheLiveLayerDrawsTheTakeAsItArrives)
                     if (image.pixelColor(x, y) == wave)
                         ++(x < left + seen.waveColumns ? seen.wavePixelsDrawn : seen.wavePixelsAhead);
             if (c.mode == RECORDMODE_LOOP)
-                m_frame->OnCommand(ID_STOP);
+                Trigger(ID_STOP);
         });
         // The take of the round before is not kept: no question before this one.
         Doc().SetModifiedFlag(FALSE);
@@ -843,9 +867,8 @@ TEST_F(RecordPageTest, LevelMetersMoveOnlyWithTheRecordPageInFront)
 TEST_F(RecordPageTest, TheInputVolumeScalesTheTake)
 {
     const std::vector<int16_t> source = UseSource(1.2);
-    Enter();
-    ChooseMode(RECORDMODE_STOP_AFTER);
-    Page().m_nDuration = 1;
+    EnterWithDuration(RECORDMODE_STOP_AFTER, 1);
+    ASSERT_FALSE(HasFatalFailure());
     Page().findChild<QSlider*>(QStringLiteral("IDC_175"))->setValue(50); // 50 %
     Button("IDC_1591")->click();
     ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
@@ -867,20 +890,11 @@ TEST_F(RecordPageTest, TheOfferToSaveATakeConcernsOnlyAnUnsavedTakeInItsOwnWindo
     ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), otherSound, kRate));
     CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? target : other; });
     auto take = [&] {
-        Enter();
-        ChooseMode(RECORDMODE_STOP_AFTER);
-        Page().m_nDuration = 1;
-        qv::MessageLog::Clear();
-        if (Doc().IsModified())
-            qv::MessageLog::QueueAnswer(qv::IDNO);
-        Button("IDC_1591")->click();
-        ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+        RecordOneSecondTake();
         qv::MessageLog::Clear();
     };
     auto trigger = [&](int id) {
-        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
-        ASSERT_NE(action, nullptr);
-        action->trigger();
+        Trigger(id);
         QApplication::processEvents();
     };
     const QString offer = QStringLiteral("The recording has not been saved.\nSave it now?");

@@ -1,6 +1,7 @@
 #pragma once
 // For the interface tests (*_ui folders): a main frame with one split frame and its document, in a
 // fresh temporary folder. Teardown closes the frames without asking to save.
+#include <QAction>
 #include <QApplication>
 #include <QRect>
 #include <QString>
@@ -95,6 +96,13 @@ public:
     CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
     CQuavelonView& View() { return *m_split->GetAnalysisView(); }
     CWaveView& Layers() { return *m_split->GetLayerView(); }
+    // The frame's command `id` as its menu entry or toolbar button runs it.
+    void TriggerAction(int id)
+    {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+    }
 
     QString m_dir;
     QString m_chosen;

@@ -62,7 +62,12 @@ TEST_F(PitchCommands, SavedFoLoadsBackAsTheTrackInForce)
 {
     const QString pitch = Path(QStringLiteral("talk.Pitch"));
     m_chosenPath = pitch;
-    ASSERT_TRUE(m_frame->OnCommand(ID_SAVE_PRAAT_PITCH));
+    {
+        // The File menu's entry.
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_SAVE_PRAAT_PITCH));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+    }
     ASSERT_EQ(m_requests.size(), 1u);
     EXPECT_TRUE(m_requests[0].save);
     EXPECT_EQ(m_requests[0].initialName, pitch) << "the sound's name with the Pitch extension";
@@ -78,7 +83,12 @@ TEST_F(PitchCommands, SavedFoLoadsBackAsTheTrackInForce)
     EXPECT_GT(near150, 35);
 
     m_chosenPath = pitch;
-    ASSERT_TRUE(m_frame->OnCommand(ID_LOAD_PRAAT_PITCH));
+    {
+        // The File menu's entry.
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_LOAD_PRAAT_PITCH));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+    }
     const CAudioBuffer& audio = Doc().m_audio;
     EXPECT_EQ(audio.m_presetTrack.m_arrFo, saved.m_arrFo);
     EXPECT_EQ(audio.m_presetTrack.m_strFileName, QStringLiteral("talk.Pitch"));

@@ -69,6 +69,15 @@ protected:
                                   QFileDevice::FileModificationTime));
     }
 
+    // A control the Load/Save page keeps hidden, clicked as a replayed macro step clicks it: the
+    // program download (1676) and the firewall rule (3161).
+    void ClickButton(int id)
+    {
+        auto* button = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+
     CPageTransfer* m_page = nullptr;
     QTemporaryDir m_root, m_scripts;
     QByteArray m_program;
@@ -149,7 +158,7 @@ TEST_F(UpdateCheckTest, FailuresAreNeverNoNeedToUpdate)
     qv::MessageLog::Clear();
     m_chosenPath = Path(QStringLiteral("short.exe"));
     qv::MessageLog::QueueAnswer(qv::IDYES);
-    m_page->OnDownloadProgram();
+    ClickButton(1676);
     EXPECT_TRUE(Logged(QStringLiteral("Network cannot be accessed!")));
     EXPECT_FALSE(QFile::exists(m_chosenPath));
 }
@@ -158,7 +167,7 @@ TEST_F(UpdateCheckTest, FailuresAreNeverNoNeedToUpdate)
 // out of the profile's text.
 TEST_F(UpdateCheckTest, FirewallAndServerSettings)
 {
-    m_page->OnFirewallRule();
+    ClickButton(3161);
     EXPECT_TRUE(Logged(QStringLiteral("not available on this system")));
 
     CServerSettingsDialog dialog(qv::UpdateServerFromProfile(), m_frame.get());
@@ -200,7 +209,7 @@ TEST_F(UpdateCheckTest, ColourPageShowsTheDownloadAndIsPutBack)
     watch.start(0);
     m_chosenPath = Path(QStringLiteral("watched.exe"));
     qv::MessageLog::QueueAnswer(qv::IDYES);
-    m_page->OnDownloadProgram();
+    ClickButton(1676);
     watch.stop();
     ASSERT_TRUE(QFile::exists(m_chosenPath));
     EXPECT_TRUE(captions.contains(QStringLiteral("Downloading program. Please wait...")))

@@ -1,6 +1,7 @@
 // The Load Save page's own actions on a real document: the silent tail, symbol files of the lower
 // pane's palettes, macro files and the macro player's refusal of steps no page offers, the current
 // file names, the recording environment file and the input format handed to the media decoder.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "app/ui/app_commands.h"
 #include "app/macro_text.h"
 #include "app/media_loading.h"
 #include "app/ui/main_frame.h"
@@ -54,6 +56,19 @@ protected:
         QString open = path;
         ASSERT_TRUE(Doc().OpenSoundFile(open, FALSE));
     }
+    // A button of the page, also one of the controls it keeps hidden (the symbol and environment
+    // files): clicked as a replayed macro step clicks it.
+    void ClickButton(int id)
+    {
+        auto* button = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+    static constexpr int IDC_LOAD_SYMBOLS = 1786;
+    static constexpr int IDC_SAVE_SYMBOLS = 7;
+    static constexpr int IDC_LOAD_ENVIRONMENT = 1628;
+    static constexpr int IDC_SAVE_ENVIRONMENT = 1629;
+
     CPageTransfer* m_page = nullptr;
 };
 
@@ -98,7 +113,7 @@ TEST_F(PageActionsTest, SymbolFilesCarryTheFirstFourPalettes)
     Layers().Layer(0).Symbols[0] = QChar(0x0283); // ʃ
     const QString file = Path(QStringLiteral("ipa.sym"));
     m_chosen = file;
-    m_page->OnSaveSymbols();
+    ClickButton(IDC_SAVE_SYMBOLS);
     ASSERT_EQ(m_requests.size(), 1u);
     EXPECT_TRUE(m_requests.back().save);
     EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("sym"));
@@ -106,7 +121,7 @@ TEST_F(PageActionsTest, SymbolFilesCarryTheFirstFourPalettes)
 
     for (int L = 0; L < 6; ++L)
         Layers().Layer(L).Symbols = QString(96, u'#');
-    m_page->OnLoadSymbols();
+    ClickButton(IDC_LOAD_SYMBOLS);
     EXPECT_FALSE(m_requests.back().save);
     EXPECT_EQ(Layers().Layer(0).Symbols, QString(QChar(0x0283)) + QString(95, u'a'));
     for (int L = 1; L < 4; ++L)
@@ -145,8 +160,8 @@ TEST_F(PageActionsTest, SymbolFailuresAreReportedAndCancelChangesNothing)
     // Cancelled dialogs: no file written, palettes unchanged, nothing reported.
     m_chosen.clear();
     Layers().Layer(0).Symbols = QString(96, u'm');
-    m_page->OnSaveSymbols();
-    m_page->OnLoadSymbols();
+    ClickButton(IDC_SAVE_SYMBOLS);
+    ClickButton(IDC_LOAD_SYMBOLS);
     EXPECT_EQ(Layers().Layer(0).Symbols, QString(96, u'm'));
     EXPECT_EQ(qv::MessageLog::Messages().size(), 2);
     QFile after(good);
@@ -175,7 +190,7 @@ TEST_F(PageActionsTest, MacroFilesRoundTripAndForeignStepsAreRefused)
     for (const MacroStep& step : ParseMacroText(recorded))
         EXPECT_TRUE(CMainFrameMacro::IsPageCommand(step)) << step.page.toStdString();
     qv::MessageLog::Clear();
-    m_frame->OnPlayMacro();
+    TriggerAction(ID_MACRO_PLAY);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
 
     // A plain-text macro with a step no page offers loads, but is refused whole when played: the
@@ -203,7 +218,7 @@ TEST_F(PageActionsTest, MacroFilesRoundTripAndForeignStepsAreRefused)
         ASSERT_TRUE(m_page->LoadMacroFile());
         EXPECT_EQ(ParseMacroText(m_frame->m_macroText).size(), 2u) << f.command;
         qv::MessageLog::Clear();
-        m_frame->OnPlayMacro();
+        TriggerAction(ID_MACRO_PLAY);
         EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << f.page << " " << f.command;
         EXPECT_EQ(Doc().m_strWaveFile, sound) << f.page << " " << f.command;
     }
@@ -252,16 +267,16 @@ TEST_F(PageActionsTest, EnvironmentFileButtonsGoThroughTheRecordPage)
     record->EnsureCreated();
     const QString file = Path(QStringLiteral("studio.qve"));
     m_chosen = file;
-    m_page->OnSaveEnvironmentFile();
+    ClickButton(IDC_SAVE_ENVIRONMENT);
     ASSERT_FALSE(m_requests.empty());
     EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("qve"));
     ASSERT_TRUE(QFileInfo::exists(file));
     qv::MessageLog::Clear();
-    m_page->OnLoadEnvironmentFile();
+    ClickButton(IDC_LOAD_ENVIRONMENT);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
     // A file that cannot be read is reported.
     m_chosen = Path(QStringLiteral("absent.qve"));
-    m_page->OnLoadEnvironmentFile();
+    ClickButton(IDC_LOAD_ENVIRONMENT);
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
 }
 

@@ -102,6 +102,13 @@ public:
     {
         return page->findChild<QPushButton*>(QStringLiteral("IDC_1041"))->isEnabled();
     }
+    // A button of the page: Link (1041), Unlink (1042), Load (1043).
+    void Click(CPageBookmark* page, int id)
+    {
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
 };
 
 TEST_F(BookmarkTest, CommentWindowRefusesAppParentFolderAndWebNames)
@@ -147,7 +154,7 @@ TEST_F(BookmarkTest, LoadLinkHoverAndUnlink)
 
     // Load only takes ".mht" or ".html" paths.
     CPageBookmark::SetFileChooser([this] { return m_dir + QStringLiteral("/take.htm"); });
-    page->OnLoad();
+    Click(page, CPageBookmark::IDC_LOAD);
     EXPECT_TRUE(page->CommentPath.isEmpty());
     EXPECT_TRUE(page->CommentFile.isEmpty());
     CPageBookmark::SetFileChooser([this] { return m_dir + QStringLiteral("/take.html"); });
@@ -156,12 +163,12 @@ TEST_F(BookmarkTest, LoadLinkHoverAndUnlink)
     page->CurrentTag = 0;
     page->ShowTagComment(QStringLiteral("vowel"), QString());
     EXPECT_TRUE(LinkEnabled(page));
-    page->OnLoad();
+    Click(page, CPageBookmark::IDC_LOAD);
     EXPECT_EQ(page->CommentFile, QStringLiteral("take.html"));
     EXPECT_EQ(page->LoadedComment, QStringLiteral("take.html"));
     EXPECT_TRUE(page->Window()->HtmlControl->toPlainText().contains(QStringLiteral("First comment")));
     Doc().SetModifiedFlag(FALSE);
-    page->OnLink();
+    Click(page, CPageBookmark::IDC_LINK);
     EXPECT_EQ(Doc().m_audio.m_textItems[0].URL, QStringLiteral("take.html"));
     EXPECT_FALSE(LinkEnabled(page));
     EXPECT_TRUE(Doc().IsModified());
@@ -185,7 +192,7 @@ TEST_F(BookmarkTest, LoadLinkHoverAndUnlink)
     EXPECT_EQ(Field(page, CPageBookmark::IDC_TAG), QStringLiteral("vowel"));
 
     // Unlink: the tag loses its link and the window is cleared.
-    page->OnUnlink();
+    Click(page, CPageBookmark::IDC_UNLINK);
     EXPECT_TRUE(Doc().m_audio.m_textItems[0].URL.isEmpty());
     EXPECT_TRUE(LinkEnabled(page));
     EXPECT_TRUE(page->LoadedComment.isEmpty());
@@ -201,7 +208,7 @@ TEST_F(BookmarkTest, LinkStoredInADataFileCannotChooseWhatIsOpened)
     CPageBookmark* page = EnterPage<CPageBookmark>(PAGE_BOOKMARK);
     ASSERT_NE(page, nullptr);
     CPageBookmark::SetFileChooser([this] { return m_dir + QStringLiteral("/take.html"); });
-    page->OnLoad(); // the comment folder is the test folder
+    Click(page, CPageBookmark::IDC_LOAD); // the comment folder is the test folder
     for (int tag = 0; tag < 3; ++tag) {
         page->CurrentTag = tag;
         const TEXTITEM& item = Doc().m_audio.m_textItems[size_t(tag)];

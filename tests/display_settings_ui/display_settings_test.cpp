@@ -1,6 +1,7 @@
 // The display settings tabs in the running program: what each one changes in the analysis pane's
 // picture, what the Wave tab does to the samples and gives back, the profile keys the tabs' settings
 // are kept under, the voice age buttons and the macro keys the tabs record.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <set>
 
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
@@ -142,7 +144,7 @@ TEST_F(DisplaySettings, WaveDefaultGivesBackTheOriginalSamples)
         ASSERT_NE(wave, nullptr);
         for (const auto& [id, position] : c.moves)
             Release(wave, id, position);
-        static_cast<CPageColorWave*>(wave)->OnDefault();
+        Find<QAbstractButton>(wave, 1808)->click(); // "Default"
         EXPECT_EQ(AllSamples(), original);
         EXPECT_EQ(View().WaveOffset, 0);
         EXPECT_EQ(View().Wave2Offset, 0);
@@ -150,7 +152,7 @@ TEST_F(DisplaySettings, WaveDefaultGivesBackTheOriginalSamples)
         // The next move starts from the original samples.
         Release(wave, 1196, 2);
         EXPECT_EQ(Sample(0), int16_t(std::min(32767, c.left + 100)));
-        static_cast<CPageColorWave*>(wave)->OnDefault();
+        Find<QAbstractButton>(wave, 1808)->click(); // "Default"
         EXPECT_EQ(AllSamples(), original);
     }
 }
@@ -177,7 +179,7 @@ TEST_F(DisplaySettings, WaveDefaultKeepsAnEditMadeAfterTheOffset)
     ASSERT_EQ(Sample(7), 1500);
     reinterpret_cast<int16_t*>(Doc().m_audio.Samples())[7] = 3000;
     Doc().m_audio.NoteSamplesChanged();
-    static_cast<CPageColorWave*>(wave)->OnDefault();
+    Find<QAbstractButton>(wave, 1808)->click(); // "Default"
     EXPECT_EQ(Sample(7), 2500);
     EXPECT_EQ(Sample(8), 1000);
 }
@@ -386,13 +388,13 @@ TEST_F(DisplaySettings, EachTabRecordsItsOwnMacroKeyAndReplaysIt)
     const QStringList keys = {"PageColorFzero", "PageColorIntensity", "PageColorWave", "PageColorScreen",
                               "PageColorTime", "PageColorSubglottal"};
     Enter(QStringLiteral("CPageColorScreen")); // the sheet built, another tab shown than the first
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     for (const QString& tab : tabs) {
         CPageColorTab* page = Enter(tab);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->PageKey(), keys[tabs.indexOf(tab)]);
     }
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     for (const QString& key : keys)
         EXPECT_TRUE(m_frame->m_macroText.contains(key)) << key.toStdString();
     EXPECT_EQ(m_frame->m_macroText.count(QStringLiteral("PageColorIntensity")), 1)
@@ -403,7 +405,7 @@ TEST_F(DisplaySettings, EachTabRecordsItsOwnMacroKeyAndReplaysIt)
     CPageColor::ShowInnerPage(QStringLiteral("CPageColorFZero"));
     m_frame->SetActivePage(PAGE_PLAY);
     qv::MessageLog::StartRecording();
-    m_frame->OnPlayMacro();
+    TriggerAction(ID_MACRO_PLAY);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join('\n').toStdString();
     qv::MessageLog::StopRecording();
     CPageColor* colour = m_frame->findChild<CPageColor*>();
@@ -427,7 +429,8 @@ TEST_F(DisplaySettings, NormalizeAsksBeforeReplacingUnsavedWork)
     m_answers.push_back(folder + QStringLiteral("/a.wav"));
     qv::MessageLog::StartRecording();
     qv::MessageLog::QueueAnswer(qv::IDCANCEL);
-    EXPECT_FALSE(screen->OnNormalize());
+    auto* normalize = Find<QAbstractButton>(screen, 2128);
+    normalize->click();
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
     qv::MessageLog::StopRecording();
     EXPECT_TRUE(Doc().IsModified());
@@ -439,7 +442,7 @@ TEST_F(DisplaySettings, NormalizeAsksBeforeReplacingUnsavedWork)
     Doc().SetModifiedFlag(FALSE);
     m_answers.push_back(folder + QStringLiteral("/a.wav"));
     qv::MessageLog::StartRecording();
-    EXPECT_FALSE(screen->OnNormalize());
+    normalize->click();
     qv::MessageLog::StopRecording();
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, 4410u);
     ASSERT_NE(Doc().m_audio.Samples(), nullptr);

@@ -1,5 +1,6 @@
 // The colour sheet's curve and screen tabs: what each control writes into the panes, the sound and
 // the split frame, and how entering a tab loads and greys its controls.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -408,7 +409,7 @@ TEST_F(ColorTabs, ExtraChannelGroupsFollowTheirOnFlags)
     View().SubglottalColor[3] = 0x123456;
     Find<QSpinBox>(page, 3156)->setValue(9);
     EXPECT_EQ(View().CoeffReduc[3], 9);
-    page->OnDefault();
+    Find<QAbstractButton>(page, 2272)->click();
     EXPECT_EQ(View().SubglottalPosition[3], 100);
     EXPECT_EQ(View().SubglottalColor[3], 0x004080u);
     EXPECT_EQ(View().CoeffReduc[3], 9);
@@ -470,7 +471,7 @@ TEST_F(ColorTabs, ScreenPrimatesAndDefault)
     // "Default" restores the pane settings but keeps the number of visible layers.
     Layers().m_nDeltaLock = 400;
     View().BackgroundColor = 0x010203;
-    screen->OnDefault();
+    Find<QAbstractButton>(screen, 1809)->click();
     EXPECT_EQ(m_split->m_nNbLayer, 3);
     EXPECT_EQ(Layers().m_nDeltaLock, CLayerPaneModel().m_nDeltaLock);
     EXPECT_EQ(View().BackgroundColor, View().m_defaults.BackgroundColor);
@@ -600,18 +601,20 @@ TEST_F(ColorTabs, ScreenNormalizeDecodesEveryFileOfTheTypeInTheFolder)
     // All three are decoded in that order; the sound holds the last.
     AnswerFileDialogsFromQueue();
     m_answers.push_back(folder + QStringLiteral("/b.wav"));
-    EXPECT_TRUE(screen->OnNormalize());
+    auto* normalize = Find<QAbstractButton>(screen, 2128);
+    normalize->click();
     ASSERT_EQ(m_requests.size(), 1u);
     EXPECT_EQ(m_requests[0].filter, CPageColorScreen::kNormalizeFilter);
     EXPECT_EQ(screen->BatchFiles(), (QStringList{"a.wav", "b.wav", "C.WAV"}));
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, 3000u);
 
     // A cancelled dialog changes nothing; a file the decoder refuses stops the batch there.
-    EXPECT_FALSE(screen->OnNormalize());
+    normalize->click();
+    EXPECT_EQ(m_requests.size(), 2u);
     EXPECT_EQ(screen->BatchFiles(), (QStringList{"a.wav", "b.wav", "C.WAV"}));
     ASSERT_TRUE(QFile::resize(folder + QStringLiteral("/b.wav"), 10));
     m_answers.push_back(folder + QStringLiteral("/a.wav"));
-    EXPECT_FALSE(screen->OnNormalize());
+    normalize->click();
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, 1000u) << "the file decoded before the refused one";
 }
 

@@ -60,6 +60,24 @@ public:
         QKeyEvent e(QEvent::KeyPress, key, mods, QString(), repeat);
         QApplication::sendEvent(&View(), &e);
     }
+    // W pressed over the pane with the output file removed first; Stop comes once `frames` frames
+    // have been written (or after 10 s, when the loop never came round). Returns the milliseconds
+    // the loop ran.
+    qint64 LoopWithWUntil(qint64 frames)
+    {
+        QFile::remove(Played());
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &View(), [&] {
+            if (PlayedFrames() >= frames || clock.elapsed() > 10000)
+                CDocumentPlayback::Stop(&Doc());
+        });
+        poll.start(20);
+        Key(Qt::Key_W);
+        poll.stop();
+        return clock.elapsed();
+    }
     // Client x of a sample at the pane's geometry as the last paint left it.
     int XOf(uint32_t sample)
     {
@@ -384,25 +402,15 @@ TEST_F(PaneInputTest, WLoopsTheStretchBetweenTheMarksUntilStop)
 
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
     Send(QEvent::MouseMove, Qt::NoButton, XOf(6000) + 1, Qt::NoButton);
-    QFile::remove(Played());
     // Each pass lasts 0.1 s on the clocked file device. Stop comes once three passes have been
-    // written (or after 10 s, when the loop never came round).
-    QElapsedTimer clock;
-    clock.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &View(), [&] {
-        if (PlayedFrames() >= 3 * 2205 || clock.elapsed() > 10000)
-            CDocumentPlayback::Stop(&Doc());
-    });
-    poll.start(20);
-    Key(Qt::Key_W);
-    poll.stop();
+    // written.
+    const qint64 ran = LoopWithWUntil(3 * 2205);
     EXPECT_FALSE(CPlaybackEngine::IsBusy());
     EXPECT_EQ(Doc().m_audio.m_nLoopStart, 5000u);
     EXPECT_EQ(Doc().m_audio.m_nLoopEnd, 7205u);
     const qint64 frames = PlayedFrames();
     EXPECT_GE(frames, 3 * 2205) << "the stretch was played more than once";
-    EXPECT_LT(clock.elapsed(), 10000) << "Stop ended the loop";
+    EXPECT_LT(ran, 10000) << "Stop ended the loop";
 }
 
 // W plays each pass as the Align page's Play does, at the page's speed. The stretch's level grows
@@ -426,17 +434,7 @@ TEST_F(PaneInputTest, WLoopsAtTheAlignPagesSpeed)
     speed->setValue(50);
     Doc().m_bSlowPlayback = 0;
     Send(QEvent::MouseMove, Qt::NoButton, XOf(6000) + 1, Qt::NoButton);
-    QFile::remove(Played());
-    QElapsedTimer clock;
-    clock.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &View(), [&] {
-        if (PlayedFrames() >= 2205 + 600 || clock.elapsed() > 10000)
-            CDocumentPlayback::Stop(&Doc());
-    });
-    poll.start(20);
-    Key(Qt::Key_W);
-    poll.stop();
+    LoopWithWUntil(2205 + 600);
     speed->setValue(100);
     ASSERT_GE(PlayedFrames(), 2600);
     QFile played(Played());

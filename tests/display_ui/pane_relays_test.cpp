@@ -1,5 +1,6 @@
 // The analysis pane hands Begin/Continue/End (keys B and N) and the right button's release to the
 // active tool page: pages that take them are stood in for by pages that log what they are given.
+#include <QAction>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <type_traits>
@@ -38,6 +39,13 @@ public:
 
 class PaneRelayTest : public PaneTest {
 public:
+    // The frame's command `id` as its menu entry runs it.
+    void Trigger(int id)
+    {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+    }
     void SetUp() override
     {
         RegisterAllSubsystems();
@@ -118,12 +126,12 @@ TEST_F(PaneRelayTest, BeginAndEndKeysCreateOnTheActivePageAtTheCursor)
     Key(Qt::Key_B);
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
     Key(Qt::Key_N);
-    m_frame->OnCommand(ID_SEGMENT_END);
+    Trigger(ID_SEGMENT_END);
     EXPECT_EQ(View().Creating, 1);
     EXPECT_EQ(g_log.actions.size(), 1u);
     // The menu command reaches the pane like the key.
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_SYNTHE));
-    m_frame->OnCommand(ID_SEGMENT_END);
+    Trigger(ID_SEGMENT_END);
     EXPECT_EQ(View().Creating, 0);
     EXPECT_EQ(g_log.actions.back().first, A::CommitSegment);
 }
@@ -175,6 +183,7 @@ TEST_F(PaneRelayTest, RightButtonReleaseEndsTheEditOfTheActivePage)
 TEST_F(PaneRelayTest, SynthesisCommandShowsItsPage)
 {
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    // No menu entry, toolbar button or key carries this command yet: run as a macro step runs it.
     EXPECT_TRUE(m_frame->OnCommand(ID_SHOW_SYNTHESIS_PAGE));
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SYNTHE);
 }
@@ -182,6 +191,7 @@ TEST_F(PaneRelayTest, SynthesisCommandShowsItsPage)
 TEST_F(PaneRelayTest, LanguageLabViewShowsItsPage)
 {
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    // No menu entry, toolbar button or key carries this command yet: run as a macro step runs it.
     EXPECT_TRUE(m_frame->OnCommand(ID_VIEW_LANGUAGE_LAB));
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_LANGUAGE_LAB);
 }

@@ -1,6 +1,7 @@
 // The EEG folder import on a real document: the folder scan and the dialogs it opens, electrode maps
 // and groups read into the display sound, the trial dialog's Remove and Restore, the second list, and
 // the texts and maps written back.
+#include <QComboBox>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
@@ -72,12 +73,23 @@ protected:
     }
     CEegDocState& State() { return EegStateOf(Doc()); }
     CSelectionEEGHead& Head() { return *State().head; }
+    // A button of one of the import dialogs by its id: Validate (1), the mappings' Save (3) and
+    // Load (4), "Clear names" (2362), the trials' Remove (2372) and Restore (2373), the group radios
+    // (2465, 2466).
+    static void Press(QWidget& dialog, int id)
+    {
+        auto* button = dialog.findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+    static int GroupRadio(int group) { return group == 1 ? 2465 : 2466; }
     // Names electrode i and checks it.
     void UseElectrode(int i, const QString& label)
     {
         Head().Label(i)->setText(label);
-        Head().Button(i)->setChecked(true);
-        Head().OnElectrodeClick(1106 + i, Qt::NoModifier);
+        // A click on its button leaves it checked.
+        Head().Button(i)->setChecked(false);
+        Head().Button(i)->click();
     }
     // Imports the set and reads the one channel Cz.TXT as group 1 (its trials become the blocks).
     void ReadCzAlone()
@@ -86,7 +98,7 @@ protected:
         ASSERT_TRUE(Import());
         UseElectrode(40, QStringLiteral("Cz"));
         Head().m_bMapLoaded = 1;
-        Head().OnValidate();
+        Press(Head(), 1);
     }
     // Imports the folder of `chosen` and reads the electrodes given (index, label) as group 1 and
     // group 2.
@@ -98,13 +110,13 @@ protected:
         for (const auto& [index, label] : group1)
             UseElectrode(index, label);
         if (!group2.empty()) {
-            Head().OnGroup(2);
+            Press(Head(), GroupRadio(2));
             for (const auto& [index, label] : group2)
                 UseElectrode(index, label);
-            Head().OnGroup(1);
+            Press(Head(), GroupRadio(1));
         }
         Head().m_bMapLoaded = 1;
-        Head().OnValidate();
+        Press(Head(), 1);
     }
     // The frame on screen with the trials of Cz read and all of them shown.
     void ShowCzTrials()
@@ -189,7 +201,7 @@ TEST_F(EegImportTest, GroupOneBecomesTheDisplaySound)
     WriteSet();
     ASSERT_TRUE(Import());
     // Without a map nothing is read.
-    Head().OnValidate();
+    Press(Head(), 1);
     EXPECT_EQ(qv::MessageLog::Messages().last(), QStringLiteral("Error: no electrode map loaded nor defined!"));
     EXPECT_TRUE(Head().m_anGroup1.empty());
 
@@ -197,11 +209,11 @@ TEST_F(EegImportTest, GroupOneBecomesTheDisplaySound)
     const QString map = QDir(m_dir).filePath(QStringLiteral("head.map"));
     Write(map, "-Nz;-Fp1;+Fz;");
     m_chosen = map;
-    Head().OnLoadMapping();
+    Press(Head(), 4);
     EXPECT_EQ(Doc().m_strElectrode, map);
     EXPECT_EQ(Head().Label(2)->text(), QStringLiteral("Fz"));
     EXPECT_TRUE(Head().Label(3)->text().isEmpty());
-    Head().OnValidate();
+    Press(Head(), 1);
     EXPECT_EQ(Head().m_anGroup1, (std::vector<int>{0, 2}));
     // Means: AFz 2, 5, 8 and Fz 2, 3, 4; the sound is their mean times 400 at the EEG rate.
     EXPECT_EQ(Doc().m_audio.m_nSampleRate, 500u);
@@ -212,7 +224,7 @@ TEST_F(EegImportTest, GroupOneBecomesTheDisplaySound)
 
     // Trial field 2 with two electrodes of group 1: the third column alone.
     Head().m_nTrial = 2;
-    Head().OnValidate();
+    Press(Head(), 1);
     EXPECT_EQ(Sound(), (std::vector<int16_t>{1000, 1800, 2600}));
     Head().m_nTrial = 0;
 
@@ -239,33 +251,36 @@ TEST_F(EegImportTest, OneChannelOpensTheTrialDialogAndItsTrialsCanBeRemovedAndRe
 
     // Removing the first trial drops the first column: means 40, 17.5, 1.5.
     trials.List()->setCurrentRow(0);
-    trials.OnRemove();
+    Press(trials, 2372);
     EXPECT_EQ(Sound(), (std::vector<int16_t>{16000, 7000, 600}));
     EXPECT_EQ(State().texts[1], QByteArray("20\t60\r\n5\t30\r\n0\t3\r\n"));
     ASSERT_EQ(trials.List()->count(), 2);
     EXPECT_EQ(trials.List()->item(0)->text(), QStringLiteral(" Cz.TXT Trial 1"));
     trials.List()->setCurrentRow(1);
-    trials.OnRemove();
+    Press(trials, 2372);
     EXPECT_EQ(Sound(), (std::vector<int16_t>{8000, 2000, 0}));
     // Without a current trial Remove does nothing.
     trials.List()->clearSelection();
     trials.List()->setCurrentRow(-1);
-    trials.OnRemove();
+    Press(trials, 2372);
     EXPECT_EQ(Doc().m_nEegRows, 1);
 
-    trials.OnRestore();
+    Press(trials, 2373);
     EXPECT_EQ(Sound(), original);
     EXPECT_EQ(trials.List()->count(), 3);
     EXPECT_EQ(State().texts[1], QByteArray("10\t20\t60\r\n\r\n-5\t5\t30\r\n0\t0\t3\r\n"));
 
     // The channel combo relabels the trials; the document's names follow.
-    trials.OnChannelChange(2);
+    auto* channel = trials.findChild<QComboBox*>(QStringLiteral("IDC_2374"));
+    ASSERT_NE(channel, nullptr);
+    channel->setCurrentIndex(2);
+    emit channel->activated(2);
     EXPECT_EQ(trials.List()->item(2)->text(), QStringLiteral(" Fz.txt Trial 3"));
     EXPECT_EQ(Doc().m_eegTrialNames, trials.m_astrTrial);
 
     // A second electrode in group 1 closes the trial dialog.
     UseElectrode(41, QStringLiteral("AFz"));
-    Head().OnValidate();
+    Press(Head(), 1);
     EXPECT_FALSE(State().trialDialog);
 }
 
@@ -277,7 +292,7 @@ TEST_F(EegImportTest, ChannelListsKeepOrReadTheirSelection)
     CSelectionEEG& list1 = *State().list1;
     list1.List()->item(2)->setSelected(true);
     const uint32_t frames = Doc().m_audio.m_nValidFrames;
-    list1.OnValidate();
+    Press(list1, 1);
     EXPECT_EQ(list1.m_anSelection, std::vector<int>{2});
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
 
@@ -285,18 +300,17 @@ TEST_F(EegImportTest, ChannelListsKeepOrReadTheirSelection)
     State().twoChannels = true;
     CSelectionEEG& list2 = *State().list2;
     list2.List()->item(0)->setSelected(true);
-    list2.OnValidate();
+    Press(list2, 1);
     EXPECT_EQ(State().sides[1].selection, std::vector<int>{0});
     EXPECT_EQ(Doc().m_audio.m_nChannels, 2u);
     EXPECT_EQ(Sound(), (std::vector<int16_t>{0, 800, 0, 2000, 0, 3200}));
 
     // Select all, then clearing it redisplays list 2 silent until it is read again.
-    list2.m_checkSelectAll->setChecked(true);
-    list2.OnSelectAll();
+    ASSERT_FALSE(list2.m_checkSelectAll->isChecked());
+    list2.m_checkSelectAll->click();
     EXPECT_EQ(list2.List()->selectedItems().size(), 4);
     EXPECT_EQ(list2.m_checkSelectAll->text(), QStringLiteral("Clear"));
-    list2.m_checkSelectAll->setChecked(false);
-    list2.OnSelectAll();
+    list2.m_checkSelectAll->click();
     EXPECT_EQ(Sound(), (std::vector<int16_t>{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(list2.m_checkSelectAll->text(), QStringLiteral("Select all"));
 }
@@ -335,12 +349,12 @@ TEST_F(EegImportTest, MapsAndTextsAreWrittenBack)
     Head().Button(0)->setChecked(true);
     const QString map = QDir(m_dir).filePath(QStringLiteral("saved.map"));
     m_chosen = map;
-    Head().OnSaveMapping();
+    Press(Head(), 3);
     QFile saved(map);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().startsWith("+Fz;- ;- ;"));
     EXPECT_EQ(Doc().m_strElectrode, map);
-    Head().OnClearNames();
+    Press(Head(), 2362);
     EXPECT_TRUE(Head().Label(0)->text().isEmpty());
     ASSERT_TRUE(Head().LoadMap(map));
     EXPECT_EQ(Head().Label(0)->text(), QStringLiteral("Fz"));
@@ -541,9 +555,9 @@ TEST_F(EegImportTest, SpectralModesNeedTheirGroups)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.groupTwo && Head().CountGroup(kEegGroup2Colour) == 0) {
-            Head().OnGroup(2);
+            Press(Head(), GroupRadio(2));
             UseElectrode(37, QStringLiteral("Cz"));
-            Head().OnGroup(1);
+            Press(Head(), GroupRadio(1));
         }
         qv::MessageLog::Clear();
         ASSERT_NE(radio(c.id), nullptr);
@@ -616,7 +630,7 @@ TEST_F(EegImportTest, IcaSeparatesGroupOneIntoComponents)
     EXPECT_EQ(Sound(), soundOf(State().components[1]));
 
     // Reading the groups again shows the channels.
-    Head().OnValidate();
+    Press(Head(), 1);
     EXPECT_FALSE(State().componentsShown);
     EXPECT_TRUE(State().components.empty());
 }
@@ -812,7 +826,7 @@ TEST_F(EegImportTest, ColourButtonsSetTheGroupsTrackColours)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button + 10000 * c.group);
-        Head().OnGroup(c.group);
+        Press(Head(), GroupRadio(c.group));
         const uint32_t before = State().trackColours[size_t(c.index)];
         EXPECT_EQ(swatch(c.swatch), toColour(before));
         auto* button = Head().findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(c.button));
@@ -827,7 +841,7 @@ TEST_F(EegImportTest, ColourButtonsSetTheGroupsTrackColours)
         EXPECT_EQ(swatch(c.swatch), *answer);
     }
     // The trials of the single channel are drawn in the new trial colour of group 1.
-    Head().OnGroup(1);
+    Press(Head(), GroupRadio(1));
     View().RefreshPane();
     const QImage image = View().grab().toImage();
     const PaneGeometry& g = View().Geometry();
@@ -845,10 +859,10 @@ TEST_F(EegImportTest, ElectrodesCheckedByAMapFormGroupOne)
     const QString map = QDir(m_dir).filePath(QStringLiteral("head.map"));
     Write(map, "-Nz;-Fp1;+Cz;");
     m_chosen = map;
-    Head().OnLoadMapping();
+    Press(Head(), 4);
     EXPECT_EQ(Head().CountGroup(kEegGroup1Colour), 1);
     EXPECT_EQ(Head().CountGroup(kEegGroup2Colour), 0);
-    Head().OnValidate();
+    Press(Head(), 1);
     ASSERT_EQ(State().sides[0].selected, 1);
     Head().findChild<QAbstractButton*>(QStringLiteral("IDC_2457"))->click();
     EXPECT_EQ(State().components.size(), 1u);
@@ -940,7 +954,7 @@ TEST_F(EegImportTest, SelectAllAndTheSecondSet)
     EXPECT_EQ(all->text(), QStringLiteral("Clear"));
     EXPECT_EQ(Head().CountGroup(kEegGroup1Colour), eeg::kElectrodeCount);
     EXPECT_TRUE(Head().m_timer.isActive());
-    Head().OnValidate();
+    Press(Head(), 1);
     // AFz.txt and Cz.TXT: means 2, 5, 8 and 30, 10, 1.
     EXPECT_EQ(Head().m_anGroup1, (std::vector<int>{0, 1}));
     const std::vector<int16_t> both{6400, 3000, 1800};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -53,6 +54,13 @@ namespace {
 // lower pane 1000 pixels of strip wide with two layer rows.
 class LayerPane : public ::testing::Test {
 protected:
+    // A button over the layer pane's margin (the scale buttons, the view reset).
+    void ClickPaneButton(int id)
+    {
+        auto* button = Pane().findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
     void SetUp() override
     {
         CSplashWnd::EnableSplash(false);
@@ -474,16 +482,16 @@ TEST_F(LayerPane, ScaleButtonsPassTheirFlagsToTheAnalysisPane)
     CQuavelonView& analysis = *m_split->GetAnalysisView();
     analysis.FZeroOn = analysis.FZero2On = 0;
     analysis.SpectroMode = 0;
-    Pane().OnScaleSemitone();
+    ClickPaneButton(CWaveView::IDC_SCALE_SEMITONE);
     EXPECT_EQ(analysis.ScaleSemitone, 1);
     EXPECT_EQ(analysis.ScaleFZero, 0);
     EXPECT_EQ(analysis.FZeroOn, 1);
     EXPECT_EQ(analysis.FZero2On, 1);
-    Pane().OnScaleSpectro();
+    ClickPaneButton(CWaveView::IDC_SCALE_SPECTRO);
     EXPECT_EQ(analysis.ScaleSpectro, 1);
     EXPECT_EQ(analysis.SpectroMode, 1);
     analysis.IntensityOn = 0;
-    Pane().OnScaleIntensity(); // switched off: the curves stay as they are
+    ClickPaneButton(CWaveView::IDC_SCALE_INTENSITY); // switched off: the curves stay as they are
     EXPECT_EQ(analysis.ScaleIntensity, 0);
     EXPECT_EQ(analysis.IntensityOn, 0);
 }
@@ -502,7 +510,8 @@ TEST_F(LayerPane, ScaleSwitchesReachTheAnalysisPaneWithoutAPress)
         Pane().m_bScaleIntensity = c.intensity;
         Pane().m_bScaleSpectro = c.spectro;
         analysis.ScaleFZero = analysis.ScaleSemitone = analysis.ScaleIntensity = analysis.ScaleSpectro = 7;
-        Pane().OnRefresh();
+        // The pane's "x" (back to the start, refreshed).
+        ClickPaneButton(CWaveView::IDC_RESET_VIEW);
         EXPECT_EQ(analysis.ScaleFZero, c.fzero);
         EXPECT_EQ(analysis.ScaleSemitone, c.semitone);
         EXPECT_EQ(analysis.ScaleIntensity, c.intensity);

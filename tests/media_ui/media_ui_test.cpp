@@ -69,6 +69,16 @@ int FrameLevel(int k)
 class MediaUi : public ::testing::Test {
 protected:
     static constexpr int kRate = 8000;
+    // A button of the media page by its caption ("Load multimedia", "Convert folder").
+    static void ClickMediaButton(CPageAvi* page, const QString& caption)
+    {
+        QPushButton* found = nullptr;
+        for (QPushButton* button : page->findChildren<QPushButton*>())
+            if (button->text() == caption)
+                found = button;
+        ASSERT_NE(found, nullptr) << caption.toStdString();
+        found->click();
+    }
 
     void SetUp() override
     {
@@ -203,7 +213,8 @@ TEST_F(MediaUi, MultimediaLoadPlacesTheVideoWindow)
         SCOPED_TRACE(align);
         page->VideoView()->setGeometry(standing);
         page->SetAlignVideo(align);
-        ASSERT_TRUE(page->OnLoadMultimedia());
+        ClickMediaButton(page, QStringLiteral("Load multimedia"));
+        ASSERT_TRUE(page->VideoView()->HasMedia());
         QWidget* pane = GetActiveAnalysisView();
         ASSERT_NE(pane, nullptr);
         const QRect expected =
@@ -291,8 +302,9 @@ TEST_F(MediaUi, CancelledDialogKeepsTheSound)
     auto* page = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
     ASSERT_NE(page, nullptr);
 
+    page->EnsureCreated();
     CQuavelonDoc::SetFileDialogChooser([](const DocFileDialogRequest&) { return QString(); });
-    EXPECT_FALSE(page->OnLoadMultimedia());
+    ClickMediaButton(page, QStringLiteral("Load multimedia"));
     ASSERT_EQ(Doc().m_audio.m_whdr.dwBytesRecorded, tone.size() * 2);
     EXPECT_EQ(std::memcmp(Doc().m_audio.Samples(), tone.data(), tone.size() * 2), 0);
 
@@ -302,7 +314,7 @@ TEST_F(MediaUi, CancelledDialogKeepsTheSound)
     junk.write(QByteArray(2000, 'q'));
     junk.close();
     CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return Path("junk.ogg"); });
-    EXPECT_FALSE(page->OnLoadMultimedia());
+    ClickMediaButton(page, QStringLiteral("Load multimedia"));
     EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
     EXPECT_EQ(std::memcmp(Doc().m_audio.Samples(), tone.data(), tone.size() * 2), 0);
 }
@@ -702,7 +714,7 @@ TEST_F(MediaUi, FolderConversionNeedsALockedFormatFirst)
 
     loader.m_bLockFormat = false;
     qv::MessageLog::Clear();
-    EXPECT_FALSE(page->OnLoadMultimedia(true));
+    ClickMediaButton(page, QStringLiteral("Convert folder"));
     EXPECT_EQ(dialogs, 0u);
     EXPECT_EQ(qv::MessageLog::Messages().value(0), QStringLiteral("Please select and lock a conversion format!"));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/one.wav")));
@@ -710,7 +722,7 @@ TEST_F(MediaUi, FolderConversionNeedsALockedFormatFirst)
 
     loader.m_bLockFormat = true;
     loader.m_output = {kRate, 1, 16};
-    EXPECT_TRUE(page->OnLoadMultimedia(true));
+    ClickMediaButton(page, QStringLiteral("Convert folder"));
     EXPECT_EQ(dialogs, 1u);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/one.wav")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/two.wav")));

@@ -88,6 +88,16 @@ TEST(VideoWindow, FitOverPane)
 
 class VideoWindowUi : public DocFrameTest {
 protected:
+    // The media page's trial buttons by their captions: "Start", "Test", "Essai".
+    void Press(const char* caption)
+    {
+        QPushButton* found = nullptr;
+        for (QPushButton* button : m_page->findChildren<QPushButton*>())
+            if (button->text() == QLatin1String(caption))
+                found = button;
+        ASSERT_NE(found, nullptr) << caption;
+        found->click();
+    }
     static constexpr int kRate = 8000;
 
     void SetUp() override
@@ -339,17 +349,17 @@ TEST_F(VideoWindowUi, TrialButtonsShowTheChosenFile)
             connected = QObject::connect(m_page->TrialView(), &CVideoView::frameShown, m_page,
                                          [&shown](qint64 t) { shown << t; });
     };
-    EXPECT_FALSE(m_page->OnStartButton());
-    EXPECT_FALSE(m_page->OnTestButton());
-    EXPECT_FALSE(m_page->OnEssaiButton());
+    Press("Start");
+    Press("Test");
+    Press("Essai");
     EXPECT_EQ(m_page->TrialView(), nullptr);
 
     chosen = video;
     // The trial window exists once a file was opened in it; the first run only creates it.
-    ASSERT_TRUE(m_page->OnStartButton());
+    Press("Start");
     ASSERT_NE(m_page->TrialView(), nullptr);
     collect();
-    ASSERT_TRUE(m_page->OnStartButton());
+    Press("Start");
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.front(), 0);
     EXPECT_EQ(shown.back(), 19'000'000);
@@ -357,13 +367,13 @@ TEST_F(VideoWindowUi, TrialButtonsShowTheChosenFile)
     EXPECT_FALSE(m_page->TrialView()->isVisible());
 
     collect();
-    ASSERT_TRUE(m_page->OnTestButton());
+    Press("Test");
     ASSERT_GE(shown.size(), 2);
     EXPECT_EQ(shown.front(), 0); // opening the file shows its first frame
     for (qint64 t : shown.mid(1))
         EXPECT_EQ(t, 2'000'000); // 10 % and 11 % of 2 s both fall in frame 2
 
-    ASSERT_TRUE(m_page->OnEssaiButton());
+    Press("Essai");
     bool listed = false;
     for (const QLabel* label : m_page->findChildren<QLabel*>())
         listed = listed || label->text() == QStringLiteral("8000 Hz, 16 bits,  Mono");
@@ -372,7 +382,7 @@ TEST_F(VideoWindowUi, TrialButtonsShowTheChosenFile)
     // A file without a picture cannot be shown: the user is told.
     qv::MessageLog::Clear();
     chosen = Path("absent.mp4");
-    EXPECT_FALSE(m_page->OnStartButton());
+    Press("Start");
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
     CQuavelonDoc::SetFileDialogChooser({});
 }
@@ -419,7 +429,8 @@ TEST_F(VideoWindowUi, TrialButtonsPlayTheFilesSound)
         const QString played = Path(QStringLiteral("played%1.wav").arg(n++));
         qv::SelectOutputDevice(QStringLiteral("file:") + played);
         chosen = c.path;
-        ASSERT_TRUE(c.testButton ? m_page->OnTestButton() : m_page->OnStartButton());
+        Press(c.testButton ? "Test" : "Start");
+        ASSERT_FALSE(HasFatalFailure());
         if (!c.sound) {
             EXPECT_FALSE(QFile::exists(played));
             continue;
@@ -455,7 +466,7 @@ TEST_F(VideoWindowUi, EscapeStopsATrialAndThePageGoesOn)
     const auto playInto = [&](const QString& name) {
         const QString played = Path(name);
         qv::SelectOutputDevice(QStringLiteral("file:") + played);
-        EXPECT_TRUE(m_page->OnStartButton());
+        Press("Start");
         return ReadWaveSamples(played);
     };
     // The first trial makes the trial window.

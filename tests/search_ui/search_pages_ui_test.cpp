@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -49,6 +51,27 @@ TABLEITEM Seg(const char* text, const char* start, const char* end, int creation
     t.creation = creation;
     t.channel = QStringLiteral("M");
     return t;
+}
+
+// A left click on a cell of a list.
+void ClickCell(QTableWidget* list, int row, int column = 0)
+{
+    ASSERT_NE(list->item(row, column), nullptr) << row;
+    const QRect cell = list->visualItemRect(list->item(row, column));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(cell.center()), list->viewport()->mapToGlobal(QPointF(cell.center())),
+                          Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &click);
+    }
+}
+
+// A button of a page or dialog by its id.
+void Press(QWidget* parent, int id)
+{
+    auto* button = parent->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
 }
 
 class SearchPages : public ::testing::Test {
@@ -126,8 +149,8 @@ TEST_F(SearchPages, LexiconPageListsRankedWordsAndShowsTheEntryOfAClickedWord)
     // entry and still selects the word's segment; the next click asks nothing again.
     CQuavelonDoc::SetFileDialogChooser([](const DocFileDialogRequest&) { return QString(); });
     qv::MessageLog::Clear();
-    lex->OnClickList(2);
-    lex->OnClickList(0);
+    ClickCell(list, 2);
+    ClickCell(list, 0);
     EXPECT_EQ(qv::MessageLog::Messages(),
               QStringList{"Default lexicon file not found!\nPlease select a(nother) file"});
     EXPECT_EQ(lex->EntryDialog(), nullptr);
@@ -137,7 +160,7 @@ TEST_F(SearchPages, LexiconPageListsRankedWordsAndShowsTheEntryOfAClickedWord)
     std::vector<QStringList> rows = {
         {"chat", "Sa", "NOM", "x"}, {"homme", "Om", "NOM", "y"}, {"zzz", "z", "ADV", "last"}};
     lex->SetLexiconRows(rows);
-    lex->OnClickList(2);
+    ClickCell(list, 2);
     ASSERT_NE(lex->EntryDialog(), nullptr);
     EXPECT_TRUE(lex->EntryDialog()->Text().startsWith(
         QStringLiteral("Item:  \thomme\nField1:\tOm\nField2:\tNOM\nField3:\ty\nField4:\t?")))
@@ -145,8 +168,8 @@ TEST_F(SearchPages, LexiconPageListsRankedWordsAndShowsTheEntryOfAClickedWord)
     EXPECT_EQ(Pane().m_nCurrentLayer, 0);
     EXPECT_EQ(Pane().m_nCurrentSegment, 2);
     // Two steps larger: the next entry keeps the size; the last row of the sheet is found.
-    lex->EntryDialog()->OnLarger();
-    lex->EntryDialog()->OnLarger();
+    Press(lex->EntryDialog(), CLexiconDialog::IDC_LARGER);
+    Press(lex->EntryDialog(), CLexiconDialog::IDC_LARGER);
     EXPECT_EQ(lex->m_nEntryFontHeight, 260);
     lex->ShowLexiconEntry(QStringLiteral("zzz"));
     EXPECT_EQ(lex->EntryDialog()->FontHeightTwips(), 260);
@@ -179,7 +202,7 @@ TEST_F(SearchPages, QueryPageRunsTheCriteriaAndSelectsAResultsSegment)
     ASSERT_NE(query, nullptr);
     Sheet()->setCurrentIndex(CPageTable::QUERY_PAGE);
     query->m_richEntry->setText(QStringLiteral("chat"));
-    query->OnAdd();
+    Press(query, CPageTableQuery::IDC_ADD);
     ASSERT_EQ(query->CriteriaList()->rowCount(), 1);
     EXPECT_EQ(query->CriteriaList()->item(0, 1)->text(), " ");
     EXPECT_EQ(query->CriteriaList()->item(0, 3)->text(), "100 ms");
@@ -189,7 +212,7 @@ TEST_F(SearchPages, QueryPageRunsTheCriteriaAndSelectsAResultsSegment)
     query->m_richEntry->clear();
     query->m_comboLogical->setCurrentIndex(QUERY_AND);
     query->m_sliderMax->setValue(500);
-    query->OnAdd();
+    Press(query, CPageTableQuery::IDC_ADD);
     ASSERT_EQ(query->Results().size(), 1u);
     EXPECT_EQ(query->Results()[0].layer, 0);
     EXPECT_EQ(query->ResultList()->item(0, 3)->text(), "5") << "the creation number";
@@ -197,15 +220,15 @@ TEST_F(SearchPages, QueryPageRunsTheCriteriaAndSelectsAResultsSegment)
     query->m_sliderMin->setValue(800);
     EXPECT_EQ(query->m_sliderMin->value(), 500);
 
-    query->OnClickResult(0);
+    ClickCell(query->ResultList(), 0);
     EXPECT_EQ(Pane().m_nCurrentLayer, 0);
     EXPECT_EQ(Pane().m_nCurrentSegment, 0) << "the segment's index, not its creation number";
 
     // Delete removes the marked row and runs again.
-    query->OnDelete();
+    Press(query, CPageTableQuery::IDC_DELETE);
     EXPECT_EQ(query->CriteriaList()->rowCount(), 1);
     EXPECT_EQ(query->Results().size(), 2u);
-    query->OnClear();
+    Press(query, CPageTableQuery::IDC_CLEAR);
     EXPECT_EQ(query->CriteriaList()->rowCount(), 0);
     EXPECT_EQ(query->ResultList()->rowCount(), 0);
 }
@@ -252,7 +275,7 @@ TEST_F(SearchPages, ConcordancerBuildsSearchesOpensHitsAndSavesQueryFiles)
         opened.push_back(r);
         return 1;
     });
-    window.OnClickList(0);
+    ClickCell(window.List(), 0);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].folder, folder);
     EXPECT_EQ(opened[0].name, "one.txt");
@@ -260,9 +283,24 @@ TEST_F(SearchPages, ConcordancerBuildsSearchesOpensHitsAndSavesQueryFiles)
     EXPECT_EQ(opened[0].item, "chat");
 
     window.NotesBox()->setPlainText(QStringLiteral("a note & more"));
-    window.OnRClickList();
+    {
+        // A right click on the first line.
+        const QRect cell = window.List()->visualItemRect(window.List()->item(0, 0));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(),
+                               window.List()->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(window.List()->viewport(), &menu);
+    }
     EXPECT_EQ(window.Rows()[0].notes, "a note & more");
-    window.OnColumnClick(2);
+    {
+        // A click on the third column's header.
+        QHeaderView* header = window.List()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, QPointF(at), header->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &click);
+        }
+    }
     EXPECT_EQ(window.Rows()[0].fileName, "one.txt");
 
     const QString query = folder + "chat  [corpus].xml";

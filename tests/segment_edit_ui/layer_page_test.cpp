@@ -63,6 +63,21 @@ protected:
     }
     CWaveView& Pane() { return *m_split->GetLayerView(); }
     QString Cell(int row, int column) { return m_page->List()->item(row, column)->text(); }
+    // Text typed into one of the page's fields over what it held.
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        edit->insert(text);
+    }
+    // A push button of the page by its caption ("Color", "B", "I", "Default").
+    QPushButton* Button(const QString& caption)
+    {
+        for (QPushButton* button : m_page->findChildren<QPushButton*>())
+            if (button->text() == caption)
+                return button;
+        ADD_FAILURE() << caption.toStdString();
+        return nullptr;
+    }
     uint32_t Back(int row) { return Cell(row, CPageColorLayer::COL_BACKCOLOR).toUInt(); }
 
     std::unique_ptr<CMainFrame> m_frame;
@@ -118,9 +133,8 @@ TEST_F(LayerPage, EditsReachThePaneTheListAndTheProfile)
     m_page->SelectLayerRow(2);
     ASSERT_EQ(m_page->SelectedRow(), 2);
 
-    m_page->TitleEdit()->setText(QStringLiteral("Vowels"));
-    m_page->OnTextChanged(CPageColorLayer::COL_TITLE, QStringLiteral("Vowels"));
-    m_page->OnTextChanged(CPageColorLayer::COL_CATEGORY, QStringLiteral("quality"));
+    Type(m_page->TitleEdit(), QStringLiteral("Vowels"));
+    Type(m_page->CategoryEdit(), QStringLiteral("quality"));
     EXPECT_EQ(Pane().m_layerNames[2], QStringLiteral("Vowels"));
     EXPECT_EQ(Pane().m_tagNames[2], QStringLiteral("quality"));
     EXPECT_EQ(Cell(2, CPageColorLayer::COL_TITLE), QStringLiteral("Vowels"));
@@ -130,12 +144,12 @@ TEST_F(LayerPage, EditsReachThePaneTheListAndTheProfile)
         offered = initial;
         return QColor(10, 20, 30);
     };
-    m_page->OnColor();
+    Button(QStringLiteral("Color"))->click();
     EXPECT_EQ(offered, QColor(255, 255, 255));
     EXPECT_EQ(Pane().Layer(2).Color, 10u | 20u << 8 | 30u << 16);
     EXPECT_EQ(Cell(2, CPageColorLayer::COL_COLOR), QStringLiteral("RGB(10,20,30)"));
     m_page->m_colorChooser = [](const QColor&) -> std::optional<QColor> { return std::nullopt; };
-    m_page->OnColor();
+    Button(QStringLiteral("Color"))->click();
     EXPECT_EQ(Pane().Layer(2).Color, 10u | 20u << 8 | 30u << 16) << "a cancelled dialog changes nothing";
 
     m_page->ViewCheck()->click();
@@ -205,7 +219,7 @@ TEST_F(LayerPage, FlagsNeedASelectedRowAndBadValuesAreRefused)
     EXPECT_EQ(Pane().Layer(0).View, 1);
     EXPECT_EQ(Pane().Layer(0).Tag, 0);
     const QString title = Pane().m_layerNames[0];
-    m_page->OnTextChanged(CPageColorLayer::COL_TITLE, QStringLiteral("nobody"));
+    Type(m_page->TitleEdit(), QStringLiteral("nobody"));
     EXPECT_EQ(Pane().m_layerNames[0], title) << "no row selected: the edit is ignored";
 
     EXPECT_EQ(m_page->ShortEdit()->maxLength(), 7);
@@ -226,9 +240,12 @@ TEST_F(LayerPage, FontControlsChangeOnlyTheirOwnAttribute)
 {
     m_page->SelectLayerRow(4);
     m_page->OnFontFace(QStringLiteral("Serif Face"));
-    m_page->OnBold(true);
-    m_page->OnItalic(true);
-    m_page->OnFontSize(36);
+    Button(QStringLiteral("B"))->click();
+    Button(QStringLiteral("I"))->click();
+    const int size36 = m_page->SizeCombo()->findData(36);
+    ASSERT_GE(size36, 0);
+    m_page->SizeCombo()->setCurrentIndex(size36);
+    emit m_page->SizeCombo()->activated(size36);
     const LAYERPROPERTIES& layer = Pane().Layer(4);
     EXPECT_EQ(layer.FontWeight, 700);
     EXPECT_EQ(layer.FontItalic, 1);
@@ -238,7 +255,7 @@ TEST_F(LayerPage, FontControlsChangeOnlyTheirOwnAttribute)
     EXPECT_EQ(Cell(4, CPageColorLayer::COL_FONT), QStringLiteral("Serif Face"));
     EXPECT_EQ(Pane().Layer(3).FontWeight, 400);
 
-    m_page->OnDefault();
+    Button(QStringLiteral("Default"))->click();
     EXPECT_EQ(Pane().Layer(4).FontWeight, 400);
     EXPECT_EQ(Pane().Layer(4).FontHeight, 22);
     EXPECT_EQ(m_page->SelectedRow(), -1);
@@ -261,7 +278,7 @@ TEST_F(LayerPage, TagDialogAndPageKeepTheCategoryInStep)
     EXPECT_EQ(dialog->Entries(), QStringList{QStringLiteral("Noun")});
 
     // Typed on the page: the dialog's field shows it.
-    m_page->OnTextChanged(CPageColorLayer::COL_CATEGORY, QStringLiteral("place"));
+    Type(m_page->CategoryEdit(), QStringLiteral("place"));
     EXPECT_EQ(dialog->CategoryEdit()->text(), QStringLiteral("place"));
     EXPECT_EQ(Pane().m_tagNames[5], QStringLiteral("place"));
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -26,6 +28,7 @@
 
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
@@ -34,6 +37,7 @@
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
 #include "display/ui/analysis_pane.h"
+#include "layers/ui/layers_register.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/page_color_layer.h"
@@ -95,6 +99,27 @@ protected:
     CQuavelonDoc& Doc() { return *m_split->GetDocument(); }
     CLayerPane& Pane() { return static_cast<CLayerPane&>(*m_split->GetLayerView()); }
     CLayerTable& Table(int layer) { return Doc().m_audio.LayerTables[layer]; }
+    // The frame's command `id` as its menu entry runs it.
+    void TriggerAction(int id)
+    {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+    }
+    // The Edit menu's "Undo segment edit" (Ctrl+Z over the layer pane does the same).
+    void UndoSegmentEdit() { TriggerAction(ID_EDIT_SEGMENT_UNDO); }
+    // A left click on a cell of a list.
+    static void ClickCell(QTableWidget* list, int row, int column)
+    {
+        const QRect cell = list->visualItemRect(list->item(row, column));
+        ASSERT_FALSE(cell.isEmpty());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, QPointF(cell.center()), list->viewport()->mapToGlobal(QPointF(cell.center())),
+                              Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &click);
+        }
+    }
     void Add(int layer, const char* start, const char* end, const char* text = "")
     {
         Table(layer).Add(MakeSegment(layer, QString::fromUtf8(text), QString::fromLatin1(start),
@@ -289,7 +314,7 @@ TEST_F(SegmentEditing, DragRefusesSegmentsBelowTwentyMilliseconds)
     EXPECT_EQ(Table(0)[1].duration, QStringLiteral("0.030"));
     Release(QPoint(X(1.290), RowY(0)));
     // Undo restores the state before the last accepted step.
-    Pane().OnUndoLayerEdit();
+    UndoSegmentEdit();
     EXPECT_EQ(Table(0)[1].start, QStringLiteral("1.250"));
 }
 
@@ -309,7 +334,7 @@ TEST_F(SegmentEditing, EscapeDuringADragRestoresTheLayers)
     Move(QPoint(X(1.600), RowY(0)));
     Release(QPoint(X(1.600), RowY(0)));
     EXPECT_EQ(Doc().m_audio.LayerTables, before) << "the drag ended with Escape";
-    Pane().OnUndoLayerEdit();
+    UndoSegmentEdit();
     EXPECT_EQ(Doc().m_audio.LayerTables, before);
 }
 
@@ -481,7 +506,7 @@ TEST_F(SegmentEditing, SplitThroughTheLabelEditor)
     EXPECT_EQ(Table(0)[0].text, QStringLiteral("left"));
     EXPECT_EQ(Table(0)[1].text, QStringLiteral("right"));
     EXPECT_EQ(Table(0)[1].duration, QStringLiteral("0.500"));
-    Pane().OnUndoLayerEdit();
+    UndoSegmentEdit();
     EXPECT_EQ(Spans(0), QStringList{"1.000-2.000"});
     EXPECT_EQ(Table(0)[0].text, QStringLiteral("ab")) << "the bank was filled before the editor opened";
 
@@ -657,7 +682,7 @@ TEST_F(SegmentEditing, ListPagesShowTheTablesAndSortStartNumerically)
     page->SortLayerList(0, 4); // "Dur [s]" does not sort
     EXPECT_EQ(column(list0, 1), (QStringList{"a", "b", "c"}));
     // A click on a line puts the lines back in rank order and makes its segment current.
-    page->OnListClicked(0, 0); // the line of "a", segment 2
+    ClickCell(list0, 0, 0); // the line of "a", segment 2
     EXPECT_EQ(column(list0, 0), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(Pane().m_nCurrentLayer, 0);
     EXPECT_EQ(Pane().m_nCurrentSegment, 2);
@@ -686,7 +711,7 @@ TEST_F(SegmentEditing, ListLineTextEditedInPlaceAfterARightClick)
     EXPECT_EQ(Table(0)[2].text, QStringLiteral("see"));
     ASSERT_EQ(list->rowCount(), 3);
     EXPECT_EQ(list->item(2, 1)->text(), QStringLiteral("see"));
-    Pane().OnUndoLayerEdit();
+    UndoSegmentEdit();
     EXPECT_EQ(Table(0)[2].text, QStringLiteral("c")) << "the edit can be undone";
 
     // An empty text puts the old one back and leaves the table alone; without a begun edit a
@@ -716,11 +741,11 @@ TEST_F(SegmentEditing, TablesPageDeleteActsOnTheShownListAndCanBeUndone)
     Pane().m_nDialogLayer = 0;
     page->SelectLayerListItem(1, 1);
     page->LayerList(1)->setCurrentCell(1, 0);
-    page->OnDeleteListSegment();
+    page->findChild<QAbstractButton*>(QStringLiteral("IDC_1274"))->click(); // "Del"
     EXPECT_EQ(Table(0).GetSize(), 1) << "the layer of the list, not DialogLayer";
     ASSERT_EQ(Table(1).GetSize(), 1);
     EXPECT_EQ(Table(1)[0].text, QStringLiteral("one-a"));
-    Pane().OnUndoLayerEdit();
+    UndoSegmentEdit();
     EXPECT_EQ(Table(1).GetSize(), 2);
 }
 
@@ -878,17 +903,17 @@ TEST_F(SegmentEditing, EachListPageRecordsItsOwnMacroKey)
     ASSERT_NE(page, nullptr);
     page->EnsureCreated();
     page->ShowLayerListPage(0);
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     page->ShowLayerListPage(1);
     page->ShowLayerListPage(0);
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     EXPECT_EQ(m_frame->m_macroText, QStringLiteral("\"PageTable2\"+\"Select\";\r\n\"PageTable1\"+\"Select\";\r\n"));
     EXPECT_EQ(Pane().m_nDialogLayer, Pane().LayerOfRow(0));
 
     // Replayed, the step shows the Tables page on that list page.
     m_frame->SetActivePage(PAGE_PLAY);
     m_frame->m_macroText = QStringLiteral("\"PageTable2\"+\"Select\";\r\n");
-    m_frame->OnPlayMacro();
+    TriggerAction(ID_MACRO_PLAY);
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_TABLE);
     EXPECT_EQ(page->ActiveInnerPage(), 1);
 }

@@ -1,5 +1,6 @@
 // The spectrogram in the analysis pane and the Spectro page that sets it, offscreen.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 
 #include "alignment/ui/page_align.h"
 #include "analysis/ui/page_spectro.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/profile_writer.h"
 #include "audio_io/ui/live_display.h"
@@ -69,6 +71,19 @@ public:
             return nullptr;
         QApplication::processEvents();
         return m_frame->GetPageAs<CPageSpectro>(PAGE_SPECTRO);
+    }
+    // A click on the page's "Filters" check box (1122) that turns it `on` or off; the box takes
+    // clicks once "Two channels" (1121) is ticked for the pane in front.
+    void ClickFilters(CPageSpectro* page, bool on)
+    {
+        auto* filters = page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"));
+        auto* twoChannels = page->findChild<QCheckBox*>(QStringLiteral("IDC_1121"));
+        ASSERT_TRUE(filters && twoChannels);
+        if (!filters->isEnabled() && !twoChannels->isChecked())
+            twoChannels->click();
+        ASSERT_TRUE(filters->isEnabled());
+        ASSERT_NE(filters->isChecked(), on) << "the box already shows that state";
+        filters->click();
     }
     // A one-second sine at 22050 Hz shown in a grey spectrogram alone, the Spectro page in front.
     CPageSpectro* OpenPageOverSine(double hz)
@@ -311,7 +326,11 @@ TEST_F(SpectrogramPaneTest, AlignWithFoScaleAndCommandBox)
     EXPECT_EQ(View().SpectroFMax, 100);
     EXPECT_EQ(View().FZeroAutomatic, 1);
 
-    page->OnCommandText(QStringLiteral("0.5-1.5S"));
+    // "0.5-1.5S" typed into the command box (1465).
+    auto* command = page->findChild<QLineEdit*>(QStringLiteral("IDC_1465"));
+    ASSERT_NE(command, nullptr);
+    command->clear();
+    command->insert(QStringLiteral("0.5-1.5S"));
     uint32_t begin = 0, end = 0;
     View().GetDisplayRange(begin, end);
     EXPECT_NEAR(begin, 0.5 * 22050, 300);
@@ -627,20 +646,20 @@ TEST_F(SpectrogramPaneTest, StereoFiltersStoreTheFlagAndRestoreOnlyTheFilteredSo
         return std::vector<int16_t>(p, p + 2 * a.ReadableFrames());
     };
     const std::vector<int16_t> original = samples();
-    page->OnStereoFilters(true);
+    ClickFilters(page, true);
     EXPECT_EQ(Doc().m_bStereoFilters, 1);
     EXPECT_EQ(align->m_nResynthesisMethod, 2);
     EXPECT_NE(samples(), original);
-    page->OnStereoFilters(false);
+    ClickFilters(page, false);
     EXPECT_EQ(Doc().m_bStereoFilters, 0);
     EXPECT_EQ(samples(), original);
 
     // Filtered, then edited: unchecking keeps the edit.
-    page->OnStereoFilters(true);
+    ClickFilters(page, true);
     reinterpret_cast<int16_t*>(a.Samples())[100] = 1234;
     a.NoteSamplesChanged();
     const std::vector<int16_t> edited = samples();
-    page->OnStereoFilters(false);
+    ClickFilters(page, false);
     EXPECT_EQ(samples(), edited);
     EXPECT_EQ(Doc().m_bStereoFilters, 0);
 }
@@ -661,7 +680,7 @@ TEST_F(SpectrogramPaneTest, StereoFiltersKeepEachDocumentsOwnSamples)
     CSplitFrame* firstFrame = GetActiveSplitFrame();
     ASSERT_NE(firstFrame, nullptr);
     const std::vector<int16_t> firstOriginal = samples(first);
-    page->OnStereoFilters(true);
+    ClickFilters(page, true);
     ASSERT_EQ(first.m_bStereoFilters, 1);
 
     QString path = m_dir + QStringLiteral("/second.wav");
@@ -676,21 +695,25 @@ TEST_F(SpectrogramPaneTest, StereoFiltersKeepEachDocumentsOwnSamples)
     const std::vector<int16_t> secondOriginal = samples(second);
     ASSERT_EQ(secondOriginal.size(), firstOriginal.size());
 
-    // Nothing was taken from this sound: unchecking leaves it as it is.
-    page->OnStereoFilters(false);
+    // Nothing was taken from this sound: back on the Spectro page the box shows it unfiltered.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+    EXPECT_FALSE(page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"))->isChecked());
     EXPECT_EQ(samples(second), secondOriginal);
     EXPECT_EQ(second.m_bStereoFilters, 0);
     EXPECT_EQ(first.m_bStereoFilters, 1);
-    page->OnStereoFilters(true);
+    ClickFilters(page, true);
     EXPECT_EQ(second.m_bStereoFilters, 1);
     EXPECT_NE(samples(second), secondOriginal);
-    page->OnStereoFilters(false);
+    ClickFilters(page, false);
     EXPECT_EQ(samples(second), secondOriginal);
 
     m_frame->MdiArea()->setActiveSubWindow(firstFrame);
     ASSERT_EQ(GetActiveQuavelonDoc(), &first);
     EXPECT_NE(samples(first), firstOriginal);
-    page->OnStereoFilters(false);
+    // Back on the Spectro page, the box shows the first sound filtered.
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SPECTRO));
+    EXPECT_TRUE(page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"))->isChecked());
+    ClickFilters(page, false);
     EXPECT_EQ(samples(first), firstOriginal);
     EXPECT_EQ(first.m_bStereoFilters, 0);
 }
@@ -1279,11 +1302,11 @@ TEST_F(SpectrogramPaneTest, PageStepsRecordAndReplay)
 {
     LoadSamples(testkit::Sine(1000.0, 1.0, 22050));
     m_frame->SetActivePage(PAGE_PLAY);
-    m_frame->OnStartMacroRecording();
+    TriggerAction(ID_MACRO_START);
     CPageSpectro* page = OpenSpectroPage();
     ASSERT_NE(page, nullptr);
     page->findChild<QCheckBox*>(QStringLiteral("IDC_1099"))->setChecked(true);
-    m_frame->OnStopMacroRecording();
+    TriggerAction(ID_MACRO_STOP);
     const QString step = QStringLiteral("\"PageSpectro\"+\"Select\";\r\n");
     EXPECT_EQ(m_frame->m_macroText, step);
 
@@ -1302,7 +1325,7 @@ TEST_F(SpectrogramPaneTest, PageStepsRecordAndReplay)
         View().Grid = 0;
         qv::MessageLog::Clear();
         m_frame->m_macroText = c.macro;
-        m_frame->OnPlayMacro();
+        TriggerAction(ID_MACRO_PLAY);
         EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
         EXPECT_EQ(m_frame->GetActivePageIndex(), c.expected);
         EXPECT_EQ(View().Grid, 0);

@@ -53,6 +53,17 @@ protected:
         ASSERT_TRUE(
             testkit::WriteWave16(Path(name).toStdString(), testkit::Sine(220.0, seconds, 8000), 8000, 1));
     }
+    // The page's workbook batches, "Excel" (1682) for the data list and "QRF" (1685) for the file
+    // list: controls the page keeps hidden, clicked as a replayed macro step clicks them.
+    void ClickButton(int id)
+    {
+        auto* button = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+    void RunDataList() { ClickButton(1682); }
+    void RunFileList() { ClickButton(1685); }
+
     CPageTransfer* m_page = nullptr;
 };
 
@@ -118,7 +129,7 @@ TEST_F(WorkbookBatches, DataListOpensEachCodeOnceAndEndsWithItsMessage)
 TEST_F(WorkbookBatches, AWorkbookThatCannotBeReadLeavesTheListsAsTheyWere)
 {
     m_chosen = WriteWorkbook(QStringLiteral("list.xlsx"), {{"1", "ABCDEFGH", "x", "y", "z"}});
-    m_page->OnExcelDataList();
+    RunDataList();
     ASSERT_EQ(m_page->m_nDataListRows, 1);
     const QString bad = Path(QStringLiteral("old.xls"));
     QFile file(bad);
@@ -127,14 +138,14 @@ TEST_F(WorkbookBatches, AWorkbookThatCannotBeReadLeavesTheListsAsTheyWere)
     file.close();
     m_chosen = bad;
     qv::MessageLog::Clear();
-    m_page->OnExcelDataList();
+    RunDataList();
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
     EXPECT_TRUE(qv::MessageLog::Messages().front().contains(QStringLiteral("only .xlsx")));
     EXPECT_EQ(m_page->m_nDataListRows, 1);
     EXPECT_EQ(DataListCell(m_page->m_saDataList, 1, 2), QStringLiteral("ABCDEFGH"));
 
     qv::MessageLog::Clear();
-    m_page->OnExcelFileList();
+    RunFileList();
     EXPECT_EQ(m_page->m_saFileList.rows, 0);
     EXPECT_EQ(qv::MessageLog::Messages().size(), 2); // the folder reminder, then the refusal
 }
@@ -190,7 +201,7 @@ TEST_F(WorkbookBatches, FileListOpensTheChosenHitWithItsSound)
             return c.row;
         });
         qv::MessageLog::Clear();
-        m_page->OnExcelFileList();
+        RunFileList();
         EXPECT_EQ(m_page->m_saFileList.columns, 6);
         EXPECT_EQ(m_page->ChooseExcelFileListRow(), c.result);
         if (!c.message.isEmpty())
@@ -223,7 +234,7 @@ TEST_F(WorkbookBatches, ListPlusOfTheTextWindowOpensTheDataListRowByRow)
     ASSERT_NE(listPlus, nullptr);
 
     window->SetExcelLine(3, 5);
-    m_page->OnExcelDataList();
+    RunDataList();
     ASSERT_EQ(m_page->m_nDataListRows, 2);
     EXPECT_EQ(window->ExcelLine(), 1); // a new list starts at its first row
     listPlus->click();

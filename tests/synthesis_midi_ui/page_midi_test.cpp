@@ -1,6 +1,7 @@
 // The MIDI page over a steady voice: the notes follow the drawn Fo, the file holds them, the notes
 // and every filter type play through the program's sound output (a file device here), and the
 // filter controls keep their edges consistent.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -63,6 +64,34 @@ public:
     T* Child(const char* name)
     {
         return m_page->findChild<T*>(QString::fromLatin1(name));
+    }
+    // The Filtering group (2595) unfolded, as a click on its title does: folded, its controls are
+    // disabled.
+    void OpenFiltering()
+    {
+        auto* group = Child<QGroupBox>("IDC_2595");
+        ASSERT_NE(group, nullptr);
+        if (!group->isChecked())
+            group->setChecked(true);
+    }
+    // The filter type and pass type radios of the Filtering group.
+    void ChooseFilterType(int type)
+    {
+        OpenFiltering();
+        const char* names[] = {"filterPhase", "filterButterworth", "filterChebyshev", "filterWhisper"};
+        auto* radio = Child<QAbstractButton>(names[type]);
+        ASSERT_NE(radio, nullptr) << type;
+        ASSERT_TRUE(radio->isEnabled()) << type;
+        radio->click();
+    }
+    void ChoosePassType(int pass)
+    {
+        OpenFiltering();
+        const char* names[] = {"passLow", "passBand", "passHigh"};
+        auto* radio = Child<QAbstractButton>(names[pass]);
+        ASSERT_NE(radio, nullptr) << pass;
+        ASSERT_TRUE(radio->isEnabled()) << pass;
+        radio->click();
     }
     // Routes the sound output into a WAVE file and returns its path.
     QString CaptureOutput(const QString& name)
@@ -147,8 +176,8 @@ TEST_F(MidiPageTest, EveryFilterTypePlays)
     m_page->m_nScope = 1; // the shown range
     Layers().SetDisplayRange(0, kRate / 4);
     for (int type : {FILTERDESIGN_PHASE, FILTERDESIGN_BUTTERWORTH, FILTERDESIGN_CHEBYSHEV, FILTERDESIGN_WHISPER}) {
-        m_page->OnFilterType(type);
-        m_page->OnPassType(FILTERPASS_BAND);
+        ChooseFilterType(type);
+        ChoosePassType(FILTERPASS_BAND);
         m_page->m_nLowCutHz = 150;
         m_page->m_nHighCutHz = 3000;
         const QString out = CaptureOutput(QStringLiteral("filtered%1.wav").arg(type));
@@ -166,16 +195,16 @@ TEST_F(MidiPageTest, FilterControlsKeepTheirEdges)
     auto* high = Child<QSlider>("filterHigh");
     ASSERT_TRUE(low && high);
     // High-pass: the upper edge goes to the Nyquist frequency.
-    m_page->OnPassType(FILTERPASS_HIGH);
+    ChoosePassType(FILTERPASS_HIGH);
     EXPECT_EQ(m_page->m_nHighCutHz, uint32_t(kRate / 2));
     EXPECT_EQ(Child<QLabel>("filterHighLabel")->text(), QStringLiteral("High: 11025 Hz"));
     // Low-pass, preset 0: the lower edge goes to 0, the preset readout shows 137 Hz.
     m_page->m_nPresetIndex = 0;
-    m_page->OnPassType(FILTERPASS_LOW);
+    ChoosePassType(FILTERPASS_LOW);
     EXPECT_EQ(m_page->m_nLowCutHz, 0u);
     EXPECT_EQ(Child<QLabel>("filterPresetLabel")->text(), QStringLiteral("Lowpass freq: 137 Hz"));
     // Band-pass offers two presets.
-    m_page->OnPassType(FILTERPASS_BAND);
+    ChoosePassType(FILTERPASS_BAND);
     EXPECT_EQ(Child<QSlider>("filterPreset")->maximum(), 1);
     // The lower edge cannot pass the upper one.
     high->setValue(2000);
@@ -184,9 +213,9 @@ TEST_F(MidiPageTest, FilterControlsKeepTheirEdges)
     EXPECT_EQ(low->value(), 2000);
     EXPECT_EQ(Child<QLabel>("filterLowLabel")->text(), QStringLiteral("Low: 2000 Hz"));
     // Order and ripple follow the type.
-    m_page->OnFilterType(FILTERDESIGN_PHASE);
+    ChooseFilterType(FILTERDESIGN_PHASE);
     EXPECT_FALSE(Child<QSpinBox>("filterOrder")->isEnabled());
-    m_page->OnFilterType(FILTERDESIGN_CHEBYSHEV);
+    ChooseFilterType(FILTERDESIGN_CHEBYSHEV);
     EXPECT_TRUE(Child<QSpinBox>("filterOrder")->isEnabled());
     EXPECT_TRUE(Child<QSpinBox>("filterRipple")->isEnabled());
 }
@@ -293,8 +322,8 @@ TEST_F(MidiPageTest, DynamicFilteringStreamsAndDisablesSave)
     // Streamed, the band-passed sound plays to its end.
     m_page->m_nScope = 1;
     Layers().SetDisplayRange(0, kRate / 2);
-    m_page->OnFilterType(FILTERDESIGN_PHASE);
-    m_page->OnPassType(FILTERPASS_BAND);
+    ChooseFilterType(FILTERDESIGN_PHASE);
+    ChoosePassType(FILTERPASS_BAND);
     m_page->m_nLowCutHz = 150;
     m_page->m_nHighCutHz = 3000;
     const QString out = CaptureOutput(QStringLiteral("dynamic.wav"));
@@ -311,8 +340,8 @@ TEST_F(MidiPageTest, FilteredSoundSavesWithTheImageBesideIt)
 {
     m_page->m_nScope = 1;
     Layers().SetDisplayRange(0, kRate / 2);
-    m_page->OnFilterType(FILTERDESIGN_BUTTERWORTH);
-    m_page->OnPassType(FILTERPASS_BAND);
+    ChooseFilterType(FILTERDESIGN_BUTTERWORTH);
+    ChoosePassType(FILTERPASS_BAND);
     m_page->m_nLowCutHz = 150;
     m_page->m_nHighCutHz = 3000;
     const QString path = QDir(m_dir).filePath(QStringLiteral("filtered.wav"));
@@ -426,14 +455,14 @@ TEST_F(MidiPageTest, CutOffEdgesAreLabelledByThePassType)
 {
     m_page->m_nLowCutHz = 300;
     m_page->m_nHighCutHz = 3000;
-    m_page->OnPassType(FILTERPASS_LOW);
+    ChoosePassType(FILTERPASS_LOW);
     EXPECT_EQ(Child<QLabel>("filterHighLabel")->text(), QStringLiteral("High cut: 3000 Hz"));
     EXPECT_EQ(Child<QLabel>("filterLowLabel")->text(), QStringLiteral("Low: 0 Hz"));
-    m_page->OnPassType(FILTERPASS_BAND);
+    ChoosePassType(FILTERPASS_BAND);
     Child<QSlider>("filterLow")->setValue(400);
     EXPECT_EQ(Child<QLabel>("filterLowLabel")->text(), QStringLiteral("Low: 400 Hz"));
     EXPECT_EQ(Child<QLabel>("filterHighLabel")->text(), QStringLiteral("High: 3000 Hz"));
-    m_page->OnPassType(FILTERPASS_HIGH);
+    ChoosePassType(FILTERPASS_HIGH);
     EXPECT_EQ(Child<QLabel>("filterLowLabel")->text(), QStringLiteral("Low cut: 400 Hz"));
     EXPECT_EQ(Child<QLabel>("filterHighLabel")->text(), QStringLiteral("High: 11025 Hz"));
 }

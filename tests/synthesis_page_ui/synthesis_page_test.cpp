@@ -362,7 +362,7 @@ TEST_F(SynthesisPageTest, ResynthesisCommandsWithoutAnEngineSayItAndWriteNothing
     // With a service installed the page hands it its settings.
     {
         RecordingResynthesis recorder;
-        m_page->OnSpeedChanged(60);
+        m_page->findChild<QSlider*>(QStringLiteral("IDC_2504"))->setValue(60); // the speed slider
         m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
         EXPECT_EQ(recorder.played.speedPercent, 60);
         EXPECT_EQ(recorder.played.end, uint32_t(2 * kRate));
@@ -377,7 +377,7 @@ TEST_F(SynthesisPageTest, ResynthesisCommandsWithoutAnEngineSayItAndWriteNothing
     // The program's engine: Save writes the resynthesised range, 16-bit mono at the sound's rate
     // (the data file of the range that follows is the next test's).
     SetResynthesisService(&EngineResynthesisService());
-    m_page->OnSpeedChanged(50);
+    m_page->findChild<QSlider*>(QStringLiteral("IDC_2504"))->setValue(50); // the speed slider
     m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
     QFile out(wave);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));

@@ -98,6 +98,30 @@ public:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // A stimulus batch file "batch.txt" in its own folder of the test's directory, chosen in the file
+    // dialog: "The dog was bad." over the Fo values 150 Hz and up in steps of 50, the durations 0 ms
+    // and up in steps of 100 (relative) and the intensities 0 dB and up in steps of 6, each up to the
+    // given (exclusive) end, saved under the name "lemon".
+    void ChooseBatch(const QString& folder, int endFZero, int endDuration, int endIntensity)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString batch = QDir(folder).filePath(QStringLiteral("batch.txt"));
+        QFile f(batch);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<Text>The dog was bad.</Text>"
+                               "<StartFZero>150</StartFZero><EndFZero>%1</EndFZero><StepFZero>50</StepFZero>"
+                               "<StartDuratio>0</StartDuratio><EndDuration>%2</EndDuration>"
+                               "<StepDuration>100</StepDuration><RelativeDuration>Yes</RelativeDuration>"
+                               "<StartIntensity>0</StartIntensity><EndIntensity>%3</EndIntensity>"
+                               "<StepIntensity>6</StepIntensity><Save>Yes</Save><SaveFileName>lemon</SaveFileName>")
+                    .arg(endFZero)
+                    .arg(endDuration)
+                    .arg(endIntensity)
+                    .toLatin1());
+        f.close();
+        m_chosen = batch;
+        AnswerFileDialogsWithChosen();
+    }
 
     QString m_sound;
     CPageSynthe* m_page = nullptr;
@@ -270,20 +294,8 @@ TEST_F(TtsPageTest, BatchRefusesWhatItCannotRun)
 TEST_F(TtsPageTest, BatchWritesOneStimulusPerCombination)
 {
     const QString folder = QDir(m_dir).filePath(QStringLiteral("stimuli"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString batch = QDir(folder).filePath(QStringLiteral("batch.txt"));
-    {
-        QFile f(batch);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<Text>The dog was bad.</Text>"
-                "<StartFZero>150</StartFZero><EndFZero>250</EndFZero><StepFZero>50</StepFZero>"
-                "<StartDuratio>0</StartDuratio><EndDuration>200</EndDuration><StepDuration>100</StepDuration>"
-                "<RelativeDuration>Yes</RelativeDuration>"
-                "<StartIntensity>0</StartIntensity><EndIntensity>12</EndIntensity><StepIntensity>6</StepIntensity>"
-                "<Save>Yes</Save><SaveFileName>lemon</SaveFileName>");
-    }
-    m_chosen = batch;
-    AnswerFileDialogsWithChosen();
+    ChooseBatch(folder, 250, 200, 12);
+    ASSERT_FALSE(HasFatalFailure());
     Click(1367);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
 
@@ -579,18 +591,6 @@ TEST_F(TtsPageTest, TablesListNumbersTheSpokenLayersWithoutGaps)
 TEST_F(TtsPageTest, CancelledSpeechStopsTheBatch)
 {
     const QString folder = QDir(m_dir).filePath(QStringLiteral("cancelled"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString batch = QDir(folder).filePath(QStringLiteral("batch.txt"));
-    {
-        QFile f(batch);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<Text>The dog was bad.</Text>"
-                "<StartFZero>150</StartFZero><EndFZero>200</EndFZero><StepFZero>50</StepFZero>"
-                "<StartDuratio>0</StartDuratio><EndDuration>100</EndDuration><StepDuration>100</StepDuration>"
-                "<RelativeDuration>Yes</RelativeDuration>"
-                "<StartIntensity>0</StartIntensity><EndIntensity>6</EndIntensity><StepIntensity>6</StepIntensity>"
-                "<Save>Yes</Save><SaveFileName>lemon</SaveFileName>");
-    }
     // The recording's own phone layer, with a vowel the batch could take for its item.
     TABLEITEM vowel;
     vowel.text = QStringLiteral("a");
@@ -598,8 +598,8 @@ TEST_F(TtsPageTest, CancelledSpeechStopsTheBatch)
     vowel.end = QStringLiteral("0.800");
     Doc().m_audio.LayerTables[0].Add(vowel);
     Doc().SetModifiedFlag(TRUE);
-    m_chosen = batch;
-    AnswerFileDialogsWithChosen();
+    ChooseBatch(folder, 200, 100, 6);
+    ASSERT_FALSE(HasFatalFailure());
     qv::MessageLog::QueueAnswer(qv::IDCANCEL);
     Click(1367);
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
