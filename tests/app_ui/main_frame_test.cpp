@@ -131,8 +131,8 @@ TEST_F(ShellTest, SetupBarToggleCaptionReturnsToHideAfterTwoToggles)
     action(ID_SETUP_TOGGLE)->trigger();
     EXPECT_TRUE(frame.SetupBar()->isVisible());
     EXPECT_EQ(frame.ToolbarCaption(35), QStringLiteral("Hide"));
-    ASSERT_NE(action(ID_SETUP_UPDOWN), nullptr);
-    action(ID_SETUP_UPDOWN)->trigger();
+    // The Up/Down command is on no menu, toolbar or key; the frame's handler is its only way in.
+    frame.OnSetupUpDown();
     EXPECT_EQ(frame.ToolbarCaption(1), QStringLiteral("Down"));
 }
 
