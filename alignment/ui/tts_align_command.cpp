@@ -28,15 +28,7 @@ namespace {
 void PutLayersBack(CQuavelonDoc& doc, CWaveView& pane, const CLayerBank& layers, const LAYERTITLES& titles)
 {
     doc.m_audio.LayerTables = layers;
-    pane.m_layerNames = titles.names;
-    pane.m_layerKeys = titles.keys;
-    pane.m_layerShortNames = titles.shortNames;
-    pane.m_tagNames = titles.tagNames;
-    if (CSplitFrame* split = pane.GetSplitFrame(); split && titles.shownRows > 0)
-        split->SetNbTextLayer(unsigned(std::clamp(titles.shownRows, 1, CLayerPaneModel::ROW_COUNT)));
-    pane.RefreshLayerLists();
-    for (int row = 0; row < CLayerPaneModel::ROW_COUNT; ++row)
-        pane.UpdateLayerRowButton(row);
+    ApplyLayerTitles(pane, titles);
     pane.update();
 }
 

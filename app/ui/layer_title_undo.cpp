@@ -69,14 +69,19 @@ bool RestoreLayerTitlesFromUndo(CWaveView& pane)
     delete kept;
     if (!belongs)
         return false;
-    pane.m_layerNames = before.names;
-    pane.m_layerKeys = before.keys;
-    pane.m_layerShortNames = before.shortNames;
-    pane.m_tagNames = before.tagNames;
-    if (CSplitFrame* split = pane.GetSplitFrame(); split && before.shownRows > 0)
-        split->SetNbTextLayer(unsigned(std::clamp(before.shownRows, 1, CLayerPaneModel::ROW_COUNT)));
+    ApplyLayerTitles(pane, before);
+    return true;
+}
+
+void ApplyLayerTitles(CWaveView& pane, const LAYERTITLES& titles)
+{
+    pane.m_layerNames = titles.names;
+    pane.m_layerKeys = titles.keys;
+    pane.m_layerShortNames = titles.shortNames;
+    pane.m_tagNames = titles.tagNames;
+    if (CSplitFrame* split = pane.GetSplitFrame(); split && titles.shownRows > 0)
+        split->SetNbTextLayer(unsigned(std::clamp(titles.shownRows, 1, CLayerPaneModel::ROW_COUNT)));
     pane.RefreshLayerLists();
     for (int row = 0; row < CLayerPaneModel::ROW_COUNT; ++row)
         pane.UpdateLayerRowButton(row);
-    return true;
 }

@@ -21,6 +21,8 @@ struct LAYERTITLES {
 
 // The pane's layer names and the rows it shows now.
 LAYERTITLES ShownLayerTitles(const CWaveView& pane);
+// Gives the pane these names and shown rows, and refreshes the lists and row buttons that show them.
+void ApplyLayerTitles(CWaveView& pane, const LAYERTITLES& titles);
 // Called by an undoable edit once it has filled the document's undo bank and renamed layers, with
 // what ShownLayerTitles gave before it.
 void KeepLayerTitlesForUndo(CWaveView& pane, const LAYERTITLES& before);

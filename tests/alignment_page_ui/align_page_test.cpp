@@ -197,6 +197,17 @@ protected:
         ASSERT_EQ(g_AlignedText, text);
     }
     QString Selected() const { return m_align->m_pTextWindow->Edit()->textCursor().selectedText(); }
+    // A text file written to the test folder, then chosen by the next file dialog of the page.
+    void OfferTextFile(const char* name, const QByteArray& content)
+    {
+        m_offeredFile = QDir(m_dir).filePath(QString::fromLatin1(name));
+        QFile out(m_offeredFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        m_align->m_chooseFile = [this](bool, const QString&) { return m_offeredFile; };
+    }
+    QString m_offeredFile;
     // Word mode (1512) with "Segment" (1515) ticked, the fake recogniser as the outside tool.
     void ChooseWordModeSegment()
     {
@@ -2059,13 +2070,9 @@ TEST_F(AlignPage, LoadMediaReplacesTheSoundWithoutATailAndCtrlConvertsAFolder)
 // becomes 'p'.
 TEST_F(AlignPage, LoadedSpeakerHeadersLeadOnTheFlyClicksToTheirLayers)
 {
-    const QString file = QDir(m_dir).filePath(QStringLiteral("two.txt"));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("*SPK: hello there\n*INT: yes indeed 100%\n");
-    }
-    m_align->m_chooseFile = [&](bool, const QString&) { return file; };
+    OfferTextFile("two.txt", "*SPK: hello there\n*INT: yes indeed 100%\n");
+    if (HasFatalFailure())
+        return;
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
     ASSERT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
     auto* layerCombo = m_align->findChild<QComboBox*>(QStringLiteral("IDC_1298"));
@@ -2102,13 +2109,9 @@ TEST_F(AlignPage, LoadedSpeakerHeadersLeadOnTheFlyClicksToTheirLayers)
 // it.
 TEST_F(AlignPage, OnTheFlyClicksKeepThePunctuationOfTheWindow)
 {
-    const QString file = QDir(m_dir).filePath(QStringLiteral("punctuated.txt"));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("*SPK: hello there.\n*INT: yes, indeed.\n");
-    }
-    m_align->m_chooseFile = [&](bool, const QString&) { return file; };
+    OfferTextFile("punctuated.txt", "*SPK: hello there.\n*INT: yes, indeed.\n");
+    if (HasFatalFailure())
+        return;
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
     ASSERT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
     CAlignEdit* edit = m_align->m_pTextWindow->Edit();
@@ -2312,13 +2315,9 @@ TEST_F(AlignPage, AFunctionKeyOnANewRowRefusedByTheLayerAddsNoHeader)
 // second speaker's share starts past that segment, closes both.
 TEST_F(AlignPage, AClickRefusedByTheLayersLeavesTheTextAndTheLayers)
 {
-    const QString file = QDir(m_dir).filePath(QStringLiteral("two.txt"));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("*SPK: hello there\n*INT: yes indeed\n");
-    }
-    m_align->m_chooseFile = [&](bool, const QString&) { return file; };
+    OfferTextFile("two.txt", "*SPK: hello there\n*INT: yes indeed\n");
+    if (HasFatalFailure())
+        return;
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
     ASSERT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
@@ -2463,13 +2462,9 @@ TEST_F(AlignPage, UndoOfAWordModeSegmentRunGivesBackTheLayerNamesAndRows)
     const CLayerBank before = Doc().m_audio.LayerTables;
     TranscribeWithFakeRecogniser();
     ASSERT_NE(Doc().m_audio.LayerTables, before);
-    const QString file = QDir(m_dir).filePath(QStringLiteral("two.txt"));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("*SPK: hello there\n*INT: yes indeed\n");
-    }
-    m_align->m_chooseFile = [&](bool, const QString&) { return file; };
+    OfferTextFile("two.txt", "*SPK: hello there\n*INT: yes indeed\n");
+    if (HasFatalFailure())
+        return;
     qv::MessageLog::Clear();
     qv::MessageLog::QueueAnswer(qv::IDNO); // the window's text is not saved first, if asked
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
