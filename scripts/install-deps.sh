@@ -26,13 +26,14 @@ BUILD_PACKAGES=(
 )
 # Peer tools of the interoperability tests (xmllint, ffmpeg, sox, praat, LibreOffice, a D-Bus
 # session), and clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses
-# (-fsanitize=fuzzer,address; Debian 12's clang is 14).
+# (-fsanitize=fuzzer,address; Debian 12's clang is 14); LLVM's linker, which links the few hundred
+# test, fuzz and replay programs several times faster than the GNU linker (the build uses it when found).
 TEST_PACKAGES=(
     sox libsox-fmt-base praat espeak-ng ffmpeg libxml2-utils
     xvfb xauth imagemagick dbus-daemon
     libreoffice-writer-nogui
     libreoffice-calc-nogui
-    clang libclang-rt-14-dev llvm
+    clang libclang-rt-14-dev llvm lld
     openssl python3-pyftpdlib
     unzip
     poppler-utils

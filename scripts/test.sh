@@ -14,7 +14,8 @@ if ! command -v ccache >/dev/null ||
 fi
 # Without debug information: it nearly doubles the compile time of many files and slows every link,
 # and a test run reports failures by message, not through a debugger.
-bash scripts/build.sh -DQUAVELON_USE_CCACHE="$QUAVELON_CCACHE" -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=ON \
+# The benchmarks are not built: no test runs them (the tools that tests run are built with the tests).
+bash scripts/build.sh -DQUAVELON_USE_CCACHE="$QUAVELON_CCACHE" -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=OFF \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 export QT_QPA_PLATFORM=offscreen
 (cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
