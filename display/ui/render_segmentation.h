@@ -36,12 +36,6 @@ struct MarkLine {
 // and fall inside the visible curve area; none while the marks are not shown.
 std::vector<MarkLine> SegmentationMarkLines(const PaneGeometry& geometry, const SegmentationPaint& paint);
 
-// A curve of the run as image points: value index k stands for sample begin + k x hop; columns
-// outside the shown range are left out. Values are mapped by `toY`.
-struct CurvePoint {
-    int x = 0;
-    int y = 0;
-};
 // Row of a channel-curve value (90 - level dB: strong energy is low): 0 at the top of the curve
 // area, 180 and above at its bottom, so that loud stretches stand high.
 int ChannelValueToY(const PaneGeometry& geometry, double value);

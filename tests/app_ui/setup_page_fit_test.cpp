@@ -132,7 +132,7 @@ struct SheetPage {
     std::vector<Fold> folds;
 };
 
-const SheetPage kPages[] = {
+const SheetPage kSheetPages[] = {
     {PAGE_RECORD, "Record", {{"IDC_2605", "IDC_2606"}, {"IDC_1062", "IDC_2607"}, {"IDC_1063", "IDC_2608"}}},
     {PAGE_PLAY, "Play", {{"IDC_2603", "IDC_2605"}, {"IDC_2602", "IDC_2604"}}},
     {PAGE_SPECTRO, "Spectro", {}},
@@ -201,11 +201,11 @@ TEST_P(SetupPageFitTest, EveryPageFitsTheSetupBar)
     ASSERT_NE(dock, nullptr);
     const int defaultWidth = dock->sizeHint().width();
     // The room of a page in the bar at its default width (the bar may have been widened already).
-    ASSERT_TRUE(m_frame->SetActivePage(kPages[0].index));
+    ASSERT_TRUE(m_frame->SetActivePage(kSheetPages[0].index));
     QApplication::processEvents();
-    const int room = m_frame->GetPage(kPages[0].index)->width() - (dock->width() - defaultWidth);
+    const int room = m_frame->GetPage(kSheetPages[0].index)->width() - (dock->width() - defaultWidth);
     std::vector<bool> looked(size_t(m_frame->GetPageCount()), false);
-    for (const SheetPage& entry : kPages) {
+    for (const SheetPage& entry : kSheetPages) {
         SCOPED_TRACE(entry.name);
         looked[size_t(entry.index)] = true;
         ASSERT_TRUE(m_frame->SetActivePage(entry.index));
