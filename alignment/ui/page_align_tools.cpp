@@ -287,6 +287,7 @@ void CPageAlign::OnAutoSegmentWholeSound()
     if (auto* buffer = findChild<QAbstractButton*>(QStringLiteral("IDC_1955")))
         buffer->setChecked(true);
     OnTranscribeMode();
+    const QPointer<CQuavelonDoc> runDoc(GetActiveQuavelonDoc());
     const bool segmented = SegmentAndTranscribe();
     // A turn to another page during the run stays: the text window shows again when the page does.
     if (CSetupPage::Active() == this)
@@ -295,8 +296,11 @@ void CPageAlign::OnAutoSegmentWholeSound()
         m_bTextWindowShown = 1;
     OnAlignMode();
     // Labelling starts: while the segments of layer 1 play one by one, a click on the word that ends
-    // each one labels it.
+    // each one labels it. Only in the window of the run: a window brought to the front during the
+    // run keeps its own labelling state, current layer and counter.
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!runDoc || doc != runDoc)
+        return;
     m_nLabelCounter = 0;
     m_bLabelExisting = segmented && doc && !doc->m_audio.LayerTables[0].IsEmpty() ? 1 : 0;
     if (m_bLabelExisting)
@@ -453,10 +457,14 @@ bool CPageAlign::SegmentAndTranscribe()
         // Undo of the run gives back the layers, their names and the rows shown before it.
         KeepLayerTitlesForUndo(*pane, titlesBefore);
     }
-    if (leftWindow) {
-        // The window of the run shows its layers; the window in front is left as it is.
+    // Another window may have come to the front while the last stretch ran (or with the Escape that
+    // ended the run): the window of the run shows its layers, the window in front is left as it is.
+    if (leftWindow || GetActiveQuavelonDoc() != runDoc)
         ShowRewrittenLayers(*runDoc, *pane,
                             unsigned(std::clamp(LastNonEmptyLayer(audio.LayerTables) + 1, 1, 8)));
+    else
+        FinishLayerChange();
+    if (leftWindow) {
         qv::QvMessageBox(QStringLiteral("The transcription stopped when another window came to the front: "
                                         "%1 of %2 stretches were transcribed.%3")
                              .arg(done)
@@ -465,7 +473,6 @@ bool CPageAlign::SegmentAndTranscribe()
                          qv::MB_OK | qv::MB_ICONINFORMATION);
         return done > 0;
     }
-    FinishLayerChange();
     const QString stopNote =
         stopped ? QStringLiteral("Transcription stopped after %1 of %2 stretches.").arg(handled).arg(count) : QString();
     if (!failures.isEmpty())

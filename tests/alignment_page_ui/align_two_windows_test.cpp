@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextCursor>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "alignment/aligned_text.h"
@@ -314,3 +315,68 @@ TEST_F(AlignTwoWindows, AutoSegmentStopsWhenAnotherWindowComesToTheFront)
 }
 
 } // namespace
+
+// "Segment" (2501) transcribes the first window's two segments and then starts labelling them. The
+// second window brought to the front while the first stretch runs ends the run after it; brought to
+// the front while the last one runs, the run ends as it would have. Either way the first window keeps
+// what was transcribed and shows it when it comes back, and the window in front is left as it was:
+// its layers, its current layer and its labelling state (no labelling run starts there).
+TEST_F(AlignTwoWindows, SegmentLeavesTheWindowBroughtToTheFrontAsItWas)
+{
+    const struct {
+        const char* during; // the status bar's text when the second window comes to the front
+        int transcribed;    // stretches transcribed in the first window
+        bool stopNote;      // a message says the run stopped
+    } cases[] = {{"stretch 1 of 2", 1, true}, {"stretch 2 of 2", 2, false}};
+    const CLayerBank firstLayers = DocOf(m_first).m_audio.LayerTables;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.during);
+        Activate(m_second);
+        m_frame->SetActivePage(PAGE_ALIGN);
+        Settle();
+        m_second->GetLayerView()->m_nCurrentLayer = 2;
+        Activate(m_first);
+        DocOf(m_first).m_audio.LayerTables = firstLayers;
+        Settle();
+        ASSERT_NE(m_align->m_pTextWindow, nullptr);
+        const CLayerBank secondBefore = DocOf(m_second).m_audio.LayerTables;
+        m_align->m_strRecogniserCommand =
+            QStringLiteral("python3 " QUAVELON_SOURCE_DIR "/tests/alignment_tools/tools/fake_recogniser.py");
+        qputenv("FAKE_RECOGNISER", "ok");
+        QStatusBar* status = m_frame->m_wndStatusBar;
+        ASSERT_NE(status, nullptr);
+        bool switched = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!switched && status->currentMessage().contains(QString::fromLatin1(c.during))) {
+                switched = true;
+                m_second->mdiArea()->setActiveSubWindow(m_second);
+            }
+        });
+        watch.start();
+        qv::MessageLog::Clear();
+        Click(2501);
+        watch.stop();
+        qunsetenv("FAKE_RECOGNISER");
+        ASSERT_TRUE(switched);
+        ASSERT_EQ(m_frame->MDIGetActive(), m_second);
+        const QStringList stops = qv::MessageLog::Messages().filter(QStringLiteral("another window came to the front"));
+        ASSERT_EQ(stops.size(), c.stopNote ? 1 : 0) << qv::MessageLog::Messages().join(u'|').toStdString();
+        if (c.stopNote)
+            EXPECT_TRUE(stops[0].contains(QStringLiteral("1 of 2 stretches"))) << stops[0].toStdString();
+        int bonjour = 0;
+        for (const TABLEITEM& item : DocOf(m_first).m_audio.LayerTables[0])
+            bonjour += item.text.trimmed() == u"bonjour" ? 1 : 0;
+        EXPECT_EQ(bonjour, c.transcribed);
+        // The window in front: as it was.
+        EXPECT_EQ(DocOf(m_second).m_audio.LayerTables, secondBefore);
+        EXPECT_EQ(m_second->GetLayerView()->m_nCurrentLayer, 2);
+        EXPECT_EQ(m_align->m_bLabelExisting, 0);
+        EXPECT_EQ(m_align->m_nLabelCounter, 0);
+        EXPECT_FALSE(Shown().contains(QStringLiteral("bonjour"))) << Shown().toStdString();
+        // The first window shows its transcription when it comes back.
+        Activate(m_first);
+        EXPECT_TRUE(Shown().contains(QStringLiteral("bonjour"))) << Shown().toStdString();
+    }
+}
