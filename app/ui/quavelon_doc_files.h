@@ -22,8 +22,8 @@ void ForgetCleanState(const CQuavelonDoc& doc);
 // The close prompt: "The sound ... has been modified", "The layers of ...", or the data drawn over
 // the sound, by what differs from the noted state, and the question.
 QString ChangesQuestion(const CQuavelonDoc& doc, const QString& name);
-// The name questions about the document give it: its sound file, or its frame's title when it has
-// none (the title names a range shown in the layer pane, not the document).
+// The name questions about the document give it: its sound file, or, for a sound no file holds (a
+// take, a new window), its frame's title without the range shown in the layer pane.
 QString DocumentName(const CQuavelonDoc& doc);
 
 // The path up to and including the file name's last '.'; empty when the file name has none.

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -271,7 +272,11 @@ QString qv::doc_files::DocumentName(const CQuavelonDoc& doc)
         return split->m_strSoundFileName;
     if (!doc.m_strSoundPath.isEmpty())
         return doc.m_strSoundPath;
-    return split ? split->windowTitle() : QString();
+    // A sound no file holds (a take, a new window): the title without the range it shows.
+    const QString title = split ? split->windowTitle() : QString();
+    static const QRegularExpression ranged(QStringLiteral("^(.+) [0-9.]+ s [0-9.]+ s\\.wav$"));
+    const QRegularExpressionMatch match = ranged.match(title);
+    return match.hasMatch() ? match.captured(1) : title;
 }
 
 BOOL CQuavelonDoc::AskSaveChanges()

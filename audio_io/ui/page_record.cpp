@@ -54,6 +54,7 @@ const QString kSection = QStringLiteral("Record");
 void ForgetSoundFile(CQuavelonDoc& doc)
 {
     doc.m_strWaveFile.clear();
+    doc.m_strSoundPath.clear();
     doc.m_strOpenedSound.clear();
     doc.m_strOpenedDataFile.clear();
     doc.m_strSourcePath.clear();

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -500,6 +501,48 @@ TEST_F(RecordPageTest, CancelledDiskTakeIsANewUnsavedSoundWhileAndAfterItsNameIs
     EXPECT_TRUE(qv::MessageLog::Messages().front().contains(QStringLiteral("has been modified")))
         << qPrintable(qv::MessageLog::Messages().front());
     EXPECT_FALSE(qv::MessageLog::Messages().front().contains(QStringLiteral("unchanged")));
+}
+
+// A take is a new sound, not the file the window held before: each question about its changes (a
+// second take, File > Open, closing the window) names the take as the window's title does, never the
+// file it replaced. Cancel keeps the take.
+TEST_F(RecordPageTest, TheQuestionsAboutAnUnsavedTakeDoNotNameTheFileItReplaced)
+{
+    const std::vector<int16_t> source = UseSource(1.3);
+    RecordOneSecondTake();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Doc().IsModified());
+    // The Record page left, its offer to save the take declined.
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    m_frame->SetActivePage(PAGE_PLAY);
+    ASSERT_TRUE(Doc().IsModified());
+    CQuavelonDoc::SetFileDialogChooser([this](const DocFileDialogRequest&) {
+        return QDir(m_dir).filePath(QStringLiteral("sound.wav"));
+    });
+    const struct {
+        const char* asker;
+        std::function<void()> ask;
+    } askers[] = {
+        {"Record", [this] { Button("IDC_1591")->click(); }},
+        {"File > Open", [this] { Trigger(ID_FILE_OPEN); }},
+        {"close", [this] { EXPECT_FALSE(m_split->close()); }},
+    };
+    for (const auto& a : askers) {
+        SCOPED_TRACE(a.asker);
+        qv::MessageLog::Clear();
+        qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+        a.ask();
+        QApplication::processEvents();
+        ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+        const QString question = qv::MessageLog::Messages().front();
+        EXPECT_TRUE(question.startsWith(QStringLiteral("The sound Recording has been modified.")))
+            << qPrintable(question);
+        EXPECT_FALSE(question.contains(QStringLiteral("sound.wav"))) << qPrintable(question);
+        // Cancel: the take stays, unsaved.
+        EXPECT_TRUE(Doc().IsModified());
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+        EXPECT_TRUE(std::equal(Samples(), Samples() + kRate, source.begin()));
+    }
 }
 
 TEST_F(RecordPageTest, EnvironmentFileRestoresTheChoicesOnTheNextEntry)
