@@ -1552,12 +1552,22 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
     QStatusBar* status = m_frame->m_wndStatusBar;
     ASSERT_NE(status, nullptr);
 
-    enum Stop { None, Escape, TablesPage };
+    QAbstractButton* toolbarStop = nullptr;
+    for (QAction* action : toolbar->actions())
+        if (action->text() == u"Stop")
+            toolbarStop = qobject_cast<QAbstractButton*>(toolbar->widgetForAction(action));
+    ASSERT_NE(toolbarStop, nullptr);
+    auto* pageStop = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1260"));
+    ASSERT_NE(pageStop, nullptr);
+
+    // The toolbar's Stop ends playback and recording, not a transcription: the run goes on.
+    enum Stop { None, Escape, TablesPage, PageStop, ToolbarStop };
+    const char* const names[] = {"no stop", "Escape", "Tables page", "the page's Stop", "the toolbar's Stop"};
     // "Auto segment" (1952), and "Segment" (2501), which segments the whole sound for labelling.
-    const std::pair<Stop, int> cases[] = {{None, 1952}, {Escape, 1952}, {TablesPage, 1952}, {TablesPage, 2501}};
+    const std::pair<Stop, int> cases[] = {{None, 1952},     {Escape, 1952},   {TablesPage, 1952},
+                                          {TablesPage, 2501}, {PageStop, 1952}, {ToolbarStop, 1952}};
     for (const auto& [stop, buttonId] : cases) {
-        SCOPED_TRACE(testing::Message() << (stop == None ? "no stop" : stop == Escape ? "Escape" : "Tables page")
-                                        << ", button " << buttonId);
+        SCOPED_TRACE(testing::Message() << names[stop] << ", button " << buttonId);
         Doc().SetModifiedFlag(FALSE);
         QString opened = path;
         ASSERT_TRUE(Doc().OpenSoundByPath(opened));
@@ -1588,6 +1598,10 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
                 QApplication::sendEvent(m_frame.get(), &press);
             } else if (stop == TablesPage) {
                 tables->click();
+            } else if (stop == PageStop) {
+                pageStop->click();
+            } else if (stop == ToolbarStop) {
+                toolbarStop->click();
             }
         });
         watch.start();
@@ -1597,7 +1611,8 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
         watch.stop();
         qunsetenv("FAKE_RECOGNISER");
 
-        const int expected = stop == None ? 5 : 2;
+        const bool stops = stop != None && stop != ToolbarStop;
+        const int expected = stops ? 2 : 5;
         QStringList progress;
         for (int k = 1; k <= expected; ++k)
             progress << QStringLiteral("Transcribing stretch %1 of 5... Press Escape to stop.").arg(k);
@@ -1612,7 +1627,7 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
         EXPECT_EQ(bonjour, expected) << qv::MessageLog::Messages().join(u'|').toStdString();
         const QStringList stopMessages =
             qv::MessageLog::Messages().filter(QStringLiteral("Transcription stopped after"));
-        if (stop == None) {
+        if (!stops) {
             EXPECT_TRUE(stopMessages.isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
         } else {
             ASSERT_EQ(stopMessages.size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
@@ -1624,6 +1639,14 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
         EXPECT_EQ(m_frame->GetActivePageIndex(), page);
         EXPECT_EQ(CSetupPage::Active(), m_frame->GetPage(page));
         EXPECT_EQ(m_align->m_pTextWindow->isVisible(), page == PAGE_ALIGN);
+        // Edit > Undo segment edit gives back the layers from before the run, a stopped run's too:
+        // nothing of it stays in a layer.
+        auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_3135"));
+        ASSERT_NE(undo, nullptr);
+        undo->trigger();
+        QApplication::processEvents();
+        for (int L = 0; L < kLayerCount; ++L)
+            EXPECT_TRUE(Doc().m_audio.LayerTables[L].IsEmpty()) << "layer " << L + 1;
     }
 }
 
