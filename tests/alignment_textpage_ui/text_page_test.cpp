@@ -732,8 +732,22 @@ TEST_F(TextPage, APressOnALayerRowChoosesItsLayerInTheList)
     m_split->SetNbTextLayer(3);
     m_frame->SetActivePage(PAGE_SMOOTHING);
     m_frame->SetActivePage(PAGE_TEXT);
-    m_page->m_nLayer = 0;
-    m_page->SetAutoLimit(1);
+    QApplication::processEvents();
+    ChooseLayer(0);
+    // "Excel" (2483), in the "Automatic segmentation" group, turns the automatic limit on for its
+    // batch; the batch's list is not chosen (the dialog cancelled), the limit stays on.
+    auto* excel = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_2483"));
+    ASSERT_NE(excel, nullptr);
+    if (!excel->isVisible()) {
+        auto* toggle = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_2565"));
+        ASSERT_NE(toggle, nullptr);
+        toggle->click();
+    }
+    ASSERT_TRUE(excel->isVisible());
+    AnswerFileDialogsFromQueue();
+    excel->click();
+    EXPECT_EQ(m_requests.size(), 1u) << "the batch asks for its list";
+    ASSERT_EQ(m_page->m_bAutoLimit, 1);
     // A press in the third row, with the Text page in front and with another page in front.
     const auto pressRow = [this](int row) {
         const CWaveView& pane = Layers();
