@@ -450,6 +450,13 @@ bool CLayerPaneModel::LayerBarModel(int code, int trackPos)
     case SB_THUMBTRACK:
         first = trackPos;
         break;
+    // The bar's "Top" and "Bottom" (its context menu) show the first and the last layers.
+    case SB_TOP:
+        first = 0;
+        break;
+    case SB_BOTTOM:
+        first = LAYER_COUNT - rows;
+        break;
     default:
         break;
     }

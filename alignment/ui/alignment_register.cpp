@@ -93,6 +93,13 @@ public:
             page && CSetupPage::Active() != page)
             page->OnLayerRowPressed(view, row, layer);
     }
+    void PaneBoundaryMoved(CWaveView& view, int row, int segment) override
+    {
+        CMainFrame* frame = GetMainFrame();
+        if (CPageText* page = frame ? frame->GetPageAs<CPageText>(PAGE_TEXT) : nullptr;
+            page && CSetupPage::Active() != page)
+            page->OnLayerBoundaryMoved(view, row, segment);
+    }
 };
 
 } // namespace

@@ -328,6 +328,9 @@ int CLayerPane::ApplyBoundaryDrag(int row, int segment, int x)
                 if (const int layer = LayerOfRow(moved.row);
                     layer >= 0 && moved.segment >= 0 && moved.segment < (*LiveBank())[layer].GetSize())
                     page->OnLayerBoundaryMoved(*this, moved.row, moved.segment);
+        // The drag has put the Tables page in front; the Text page hears of the move all the same.
+        if (auto* text = FrameLink<ITextLayerLink>())
+            text->PaneBoundaryMoved(*this, m_nCurrentRow, m_nCurrentSegment);
         RedrawLayerRowsQuick();
     } else {
         setCursor(Qt::ArrowCursor);

@@ -78,6 +78,18 @@ QString Field(QWidget* page, int id)
     return edit ? edit->text() : QStringLiteral("<no field %1>").arg(id);
 }
 
+// Speech-like bursts between pauses: 0.3 s silence, 0.6 s tone, 0.4 s silence, 0.6 s tone, 0.3 s.
+std::vector<int16_t> BurstsAndPauses(int rate)
+{
+    std::vector<int16_t> out;
+    const std::pair<bool, double> parts[] = {{false, 0.3}, {true, 0.6}, {false, 0.4}, {true, 0.6}, {false, 0.3}};
+    for (const auto& [tone, seconds] : parts) {
+        const std::vector<int16_t> part = tone ? testkit::Sine(180.0, seconds, rate) : testkit::Silence(seconds, rate);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
 // Plays the sound through Play (1261) while `step` runs every 5 ms with the play cursor; step returns
 // true when it has done its last action.
 void PlayWhile(CPageAlign* align, CQuavelonView& view, const std::function<bool(int64_t cursor)>& step)
@@ -117,6 +129,16 @@ void ClickTextAt(CAlignEdit* edit, int position)
     QApplication::sendEvent(edit->viewport(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(edit->viewport(), &release);
+}
+
+void TypeInto(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -197,6 +219,71 @@ protected:
         ASSERT_EQ(g_AlignedText, text);
     }
     QString Selected() const { return m_align->m_pTextWindow->Edit()->textCursor().selectedText(); }
+    // A labelling run started as the user starts it: the speech-like bursts opened, and "Segment"
+    // (2501) cuts and transcribes the sound into layer 1 with the fake recogniser, after a Yes to
+    // replacing layer 1's one segment. Layer 1 then holds "bonjour" (0.1 to 0.9 s) and "tout le monde"
+    // (1.0 to 1.8 s), no label given yet.
+    void StartLabellingRun()
+    {
+        OpenBursts();
+        if (HasFatalFailure())
+            return;
+        m_frame->SetActivePage(PAGE_PLAY);
+        m_frame->SetActivePage(PAGE_ALIGN);
+        QApplication::processEvents();
+        CLayerTable& layer = Doc().m_audio.LayerTables[0];
+        layer.RemoveAll();
+        Add(layer, "0.000", "2.200", QStringLiteral("x"));
+        m_align->m_strRecogniserCommand =
+            QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+        qputenv("FAKE_RECOGNISER", "ok");
+        qv::MessageLog::Clear();
+        qv::MessageLog::QueueAnswer(qv::IDYES);
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_2501"))->click();
+        qunsetenv("FAKE_RECOGNISER");
+        ASSERT_EQ(layer.GetSize(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+        ASSERT_EQ(layer[0].end, QStringLiteral("0.900"));
+        ASSERT_EQ(layer[1].start, QStringLiteral("1.000"));
+        ASSERT_EQ(m_align->m_bLabelExisting, 1);
+        ASSERT_EQ(m_align->m_nLabelCounter, 0);
+        qv::MessageLog::Clear();
+    }
+    // The speech-like bursts in place of the sine, once (a sound opened over a changed document would
+    // ask about saving it).
+    void OpenBursts()
+    {
+        if (m_burstsOpen)
+            return;
+        const QString path = QDir(m_dir).filePath(QStringLiteral("bursts.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), BurstsAndPauses(int(kRate)), kRate, 1));
+        QString opened = path;
+        ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+        m_burstsOpen = true;
+    }
+    bool m_burstsOpen = false;
+    // Words typed at the end of the text window, for the labelling clicks.
+    void TypeAtTheEnd(const QString& words)
+    {
+        CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+        QTextCursor end = edit->textCursor();
+        end.movePosition(QTextCursor::End);
+        edit->setTextCursor(end);
+        edit->setFocus();
+        TypeInto(edit, words);
+        ASSERT_TRUE(edit->toPlainText().endsWith(words)) << edit->toPlainText().toStdString();
+    }
+    // A click (its release) on the last occurrence of `word` in the text window, as while a
+    // labelling run plays.
+    void ReleaseOnWord(const QString& word)
+    {
+        CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+        QTextCursor at(edit->document());
+        at.setPosition(int(edit->toPlainText().lastIndexOf(word)) + 1);
+        const QPointF point(edit->cursorRect(at).center());
+        QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &release);
+    }
     // A text file written to the test folder, then chosen by the next file dialog of the page.
     void OfferTextFile(const char* name, const QByteArray& content)
     {
@@ -561,24 +648,51 @@ TEST_F(AlignPage, KeysCloseNumberedSegmentsAndTheFirstStartsAt50ms)
     EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$ T0002  "));
 }
 
+// In a labelling run each click labels the next segment of layer 1; a click after the last segment
+// has its label (a second quick click on a later word, while the run still waits) changes nothing:
+// neither the layer nor the counter nor the text.
 TEST_F(AlignPage, LabellingPastTheLastSegmentChangesNothing)
 {
-    ThreeWords();
-    const CLayerTable before = Doc().m_audio.LayerTables[0];
-    Layers().m_nCurrentLayer = 0;
-    m_align->m_bLabelExisting = 1;
-    m_align->m_nLabelCounter = 3;
-    m_align->m_pTextWindow->SetText(QStringLiteral("alpha beta"));
-    m_align->RereadAlignedText();
-    m_align->m_nLastSeparator = 0;
-    m_align->InsertSeparatorDuringPlayback(2);
-    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
-    EXPECT_EQ(m_align->m_nLabelCounter, 3);
+    StartLabellingRun();
+    if (HasFatalFailure())
+        return;
+    const CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    TypeAtTheEnd(QStringLiteral(" alpha beta gamma"));
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    int clicks = 0;
+    int counterAfterLast = -1;
+    bool runWaiting = false;
+    CLayerTable labelled;
+    QString shown;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const int64_t cursor = View().m_nPlayCursor;
+        if (clicks == 0 && cursor > 2000 && cursor < 8000) {
+            ++clicks;
+            ReleaseOnWord(QStringLiteral("alpha"));
+        } else if (clicks == 1 && cursor > 11000 && cursor < 17000) {
+            ++clicks;
+            ReleaseOnWord(QStringLiteral("beta"));
+            labelled = layer;
+            shown = edit->toPlainText();
+            counterAfterLast = m_align->m_nLabelCounter;
+            runWaiting = m_align->m_bLabelling;
+            ReleaseOnWord(QStringLiteral("gamma"));
+        }
+    });
+    watch.start();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_PLAY))->click();
+    watch.stop();
+    ASSERT_EQ(clicks, 2);
     // Within the layer the click labels the next segment.
-    m_align->m_nLabelCounter = 1;
-    m_align->InsertSeparatorDuringPlayback(2);
-    EXPECT_EQ(Doc().m_audio.LayerTables[0][1].text, QStringLiteral("alpha"));
+    EXPECT_EQ(labelled[0].text, QStringLiteral("alpha"));
+    EXPECT_EQ(labelled[1].text, QStringLiteral("beta"));
+    EXPECT_EQ(counterAfterLast, 2);
+    EXPECT_TRUE(runWaiting) << "the click past the last segment came while the run still took clicks";
+    EXPECT_EQ(layer, labelled);
     EXPECT_EQ(m_align->m_nLabelCounter, 2);
+    EXPECT_EQ(edit->toPlainText(), shown);
 }
 
 TEST_F(AlignPage, TheLabellingRunEndsWhenTheUserTurnsElsewhere)
@@ -603,12 +717,11 @@ TEST_F(AlignPage, TheLabellingRunEndsWhenTheUserTurnsElsewhere)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ThreeWords();
-        m_frame->SetActivePage(PAGE_ALIGN);
-        Layers().m_nCurrentLayer = 0;
-        m_align->m_bLabelExisting = 1;
-        m_align->m_nLabelCounter = 0;
-        // The furthest the play cursor got: the run stops before the second word plays.
+        StartLabellingRun();
+        if (HasFatalFailure())
+            return;
+        const int64_t firstEnd = qRound64(ReadTimeText(Doc().m_audio.LayerTables[0][0].end) * kRate);
+        // The furthest the play cursor got: the run stops before the second segment plays.
         int64_t furthest = -1;
         bool acted = false;
         QTimer watch;
@@ -626,7 +739,7 @@ TEST_F(AlignPage, TheLabellingRunEndsWhenTheUserTurnsElsewhere)
         EXPECT_TRUE(acted);
         EXPECT_FALSE(m_align->m_bLabelling);
         EXPECT_EQ(m_align->m_nLabelCounter, 0);
-        EXPECT_LE(furthest, 4000);
+        EXPECT_LE(furthest, firstEnd);
     }
 }
 
@@ -1169,16 +1282,6 @@ TEST_F(AlignPage, SearchResultsSelectTheirSegmentsText)
 
 namespace {
 
-void TypeInto(QWidget* widget, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
 // The double click of the right button (its press and release would also ask for playback).
 void RightDoubleClick(QWidget* widget)
 {
@@ -1209,27 +1312,48 @@ TEST_F(AlignPage, EraseLastSeparatorKeepsSegmentsTheUserMade)
     EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
     EXPECT_TRUE(g_AlignedText.endsWith(QStringLiteral("one$ two  three "))) << g_AlignedText.toStdString();
 
-    // Labelling: the last label is taken back (the next click labels that segment again), and no
-    // segment goes.
-    ThreeWords();
-    Layers().m_nCurrentLayer = 0;
-    m_align->m_bLabelExisting = 1;
-    m_align->m_nLabelCounter = 2;
+    // Labelling (Segment, then Play and a click on a word for each segment): the last label is taken
+    // back (the next click labels that segment again), and no segment goes.
+    StartLabellingRun();
+    if (HasFatalFailure())
+        return;
+    TypeAtTheEnd(QStringLiteral(" hello there"));
+    int clicks = 0;
+    PlayWhile(m_align, View(), [&](int64_t cursor) {
+        if (clicks == 0 && cursor > 2000 && cursor < 8000) {
+            ++clicks;
+            ReleaseOnWord(QStringLiteral("hello"));
+        } else if (clicks == 1 && cursor > 11000 && cursor < 17000) {
+            ++clicks;
+            ReleaseOnWord(QStringLiteral("there"));
+        }
+        return clicks == 2;
+    });
+    ASSERT_EQ(m_align->m_nLabelCounter, 2);
+    const CLayerTable labelled = Doc().m_audio.LayerTables[0];
+    ASSERT_EQ(labelled[1].text, QStringLiteral("there"));
     erase->click();
     EXPECT_EQ(m_align->m_nLabelCounter, 1);
-    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
-    EXPECT_EQ(m_align->m_nSegmentStart, 4000); // the end of the first segment
-    // With the counter at 0 only the separator goes.
-    m_align->m_nLabelCounter = 0;
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], labelled);
+    EXPECT_EQ(m_align->m_nSegmentStart, 9000); // the end of the first segment
     erase->click();
     EXPECT_EQ(m_align->m_nLabelCounter, 0);
-    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], labelled);
+    // With the counter at 0 only the separator goes.
+    const int separators = int(g_AlignedText.count(CAlignedText::kSeparator));
+    erase->click();
+    EXPECT_EQ(m_align->m_nLabelCounter, 0);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], labelled);
+    EXPECT_EQ(int(g_AlignedText.count(CAlignedText::kSeparator)), separators - 1);
 }
 
 // Typing in the text changes the alignment; a text file loaded over it asks first whether to save
 // the alignment, and Cancel leaves the text as it was.
 TEST_F(AlignPage, LoadingATextOverAChangedAlignmentAsksFirst)
 {
+    OpenBursts(); // the sound of the labelling run below
+    if (HasFatalFailure())
+        return;
     ThreeWords();
     const QString file = QDir(m_dir).filePath(QStringLiteral("other.txt"));
     {
@@ -1259,20 +1383,30 @@ TEST_F(AlignPage, LoadingATextOverAChangedAlignmentAsksFirst)
     EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("Do you want to save the existing alignment file (*.qv2)?"));
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(m_align->m_pTextWindow->Text(), typed);
-    // No: the text file is loaded, unlocked, into the shown window, and the labelling run ends.
-    m_align->m_bLabelExisting = 1;
-    qv::MessageLog::Clear();
-    qv::MessageLog::QueueAnswer(qv::IDNO);
+    // No: the text file is loaded, unlocked, into the shown window, and the labelling run ends. The
+    // run is started with Segment (2501); the text is locked with "Lock" (1480) and the window put
+    // away with "Hide" (1937).
+    StartLabellingRun();
+    if (HasFatalFailure())
+        return;
+    const CLayerTable segmented = Doc().m_audio.LayerTables[0];
     auto* lock = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1480"));
     ASSERT_NE(lock, nullptr);
-    {
-        const QSignalBlocker quiet(lock);
-        lock->setChecked(true);
-    }
-    m_align->m_bTextEditable = 0;
-    edit->setReadOnly(true);
-    m_align->m_pTextWindow->hide();
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO); // the text's own changes, asked about when it is locked
+    lock->click();
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QStringLiteral("Save aligned text modifications?")});
+    ASSERT_TRUE(lock->isChecked());
+    ASSERT_EQ(m_align->m_bTextEditable, 0);
+    ASSERT_TRUE(edit->isReadOnly());
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1937"))->click();
+    ASSERT_FALSE(m_align->m_pTextWindow->isVisible());
+    ASSERT_TRUE(m_align->IsAlignmentModified());
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
     load->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("Do you want to save the existing alignment file (*.qv2)?"));
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(m_align->m_pTextWindow->Text().startsWith(QStringLiteral("quite another text")));
     EXPECT_FALSE(lock->isChecked());
@@ -1280,7 +1414,7 @@ TEST_F(AlignPage, LoadingATextOverAChangedAlignmentAsksFirst)
     EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
     EXPECT_EQ(m_align->m_bLabelExisting, 0);
     // The segments stay as they were.
-    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 3);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], segmented);
 }
 
 // "Text" builds the text from the layers, but never over a locked text.
@@ -1434,21 +1568,6 @@ TEST_F(AlignPage, TranscribeCaptionAndModelNumberFollowTheirControls)
     EXPECT_EQ(name->text(), QStringLiteral("Base model"));
 }
 
-namespace {
-
-// Speech-like bursts between pauses: 0.3 s silence, 0.6 s tone, 0.4 s silence, 0.6 s tone, 0.3 s.
-std::vector<int16_t> BurstsAndPauses(int rate)
-{
-    std::vector<int16_t> out;
-    const std::pair<bool, double> parts[] = {{false, 0.3}, {true, 0.6}, {false, 0.4}, {true, 0.6}, {false, 0.3}};
-    for (const auto& [tone, seconds] : parts) {
-        const std::vector<int16_t> part = tone ? testkit::Sine(180.0, seconds, rate) : testkit::Silence(seconds, rate);
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
-}
-
-} // namespace
 
 // "Auto segment" on an empty layer 1: the pauses come from the steps labelled by their spectral
 // spread and intensity, and the speech between two pauses is transcribed stretch by stretch (none

@@ -5,6 +5,7 @@
 // front.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -210,11 +211,34 @@ TEST_F(AlignTwoWindows, EachWindowKeepsItsOwnAlignment)
 // text layer among them, still marked as not saved. The second window holds what it held.
 TEST_F(AlignTwoWindows, SegResamplesTheSoundOfTheWindowInFrontAndKeepsItsLayers)
 {
+    // The media page's output format as the user sets it there: 16 kHz mono 16 bits chosen in
+    // "Format out", "Lock fmt" cleared. The settings are the loader's, for the whole program, and are
+    // put back at the end.
     CMediaLoader& loader = CMediaLoader::Instance();
     const qv::PcmFormat savedOutput = loader.m_output;
     const bool savedLock = loader.m_bLockFormat;
-    loader.m_output = {16000, 1, 16};
-    loader.m_bLockFormat = false;
+    m_frame->SetActivePage(PAGE_AVI);
+    Settle();
+    CSetupPage* media = m_frame->GetPage(PAGE_AVI);
+    ASSERT_NE(media, nullptr);
+    QComboBox* formatOut = nullptr;
+    for (QComboBox* combo : media->findChildren<QComboBox*>())
+        if (combo->findText(MediaFormatText(16000, 1, 16)) >= 0)
+            formatOut = combo;
+    QCheckBox* lockFormat = nullptr;
+    for (QCheckBox* check : media->findChildren<QCheckBox*>())
+        if (check->text() == QStringLiteral("Lock fmt"))
+            lockFormat = check;
+    ASSERT_TRUE(formatOut && lockFormat);
+    const int entry16k = formatOut->findText(MediaFormatText(16000, 1, 16));
+    formatOut->setCurrentIndex(entry16k);
+    emit formatOut->activated(entry16k);
+    if (lockFormat->isChecked())
+        lockFormat->click();
+    ASSERT_FALSE(loader.m_bLockFormat);
+    ASSERT_EQ(loader.m_output.rate, 16000u);
+    ASSERT_EQ(loader.m_output.channels, 1u);
+    ASSERT_EQ(loader.m_output.bits, 16u);
     const QString loud = MakeSound(QStringLiteral("loud44.wav"), 180.0, 1.0, 44100);
     Activate(m_first);
     DocOf(m_first).SetModifiedFlag(FALSE);

@@ -862,6 +862,9 @@ TEST_F(AlignedTextInFrame, TypingInALongerHeadersGroupRelabelsItsOwnLayerWithAnU
         Layers().m_layerShortNames[1] = QString::fromLatin1(name);
         live[0][1].text = QStringLiteral("two");
         live[1][1].text = QStringLiteral("twee");
+        Layers().ResortLayers(); // numbered as a loaded alignment is
+        // Each case starts as a document just opened does, without an undo copy (else the second
+        // case would find the first one's).
         Doc().m_audio.m_bUndoBankFilled = false;
         IAlignPageLink* align = Link<IAlignPageLink>();
         ASSERT_NE(align, nullptr);
@@ -880,9 +883,12 @@ TEST_F(AlignedTextInFrame, TypingInALongerHeadersGroupRelabelsItsOwnLayerWithAnU
         EXPECT_EQ(live[1][1].text, QStringLiteral("tweeke"));
         EXPECT_EQ(live[0][1].text, QStringLiteral("two"));
         EXPECT_EQ(live[0][0].text, QStringLiteral("one"));
-        // One copy for the run of typing, holding the label from before it.
+        // One copy for the run of typing, holding the label from before it: "Undo segment edit"
+        // (3135) gives it back.
         ASSERT_TRUE(Doc().m_audio.m_bUndoBankFilled);
-        Doc().m_audio.RestoreLayersFromUndoBank();
+        auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_3135"));
+        ASSERT_NE(undo, nullptr);
+        undo->trigger();
         EXPECT_EQ(live, before);
     }
 }

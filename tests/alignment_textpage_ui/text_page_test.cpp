@@ -12,8 +12,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <cmath>
@@ -729,8 +732,22 @@ TEST_F(TextPage, APressOnALayerRowChoosesItsLayerInTheList)
     m_split->SetNbTextLayer(3);
     m_frame->SetActivePage(PAGE_SMOOTHING);
     m_frame->SetActivePage(PAGE_TEXT);
-    m_page->m_nLayer = 0;
-    m_page->SetAutoLimit(1);
+    QApplication::processEvents();
+    ChooseLayer(0);
+    // "Excel" (2483), in the "Automatic segmentation" group, turns the automatic limit on for its
+    // batch; the batch's list is not chosen (the dialog cancelled), the limit stays on.
+    auto* excel = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_2483"));
+    ASSERT_NE(excel, nullptr);
+    if (!excel->isVisible()) {
+        auto* toggle = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_2565"));
+        ASSERT_NE(toggle, nullptr);
+        toggle->click();
+    }
+    ASSERT_TRUE(excel->isVisible());
+    AnswerFileDialogsFromQueue();
+    excel->click();
+    EXPECT_EQ(m_requests.size(), 1u) << "the batch asks for its list";
+    ASSERT_EQ(m_page->m_bAutoLimit, 1);
     // A press in the third row, with the Text page in front and with another page in front.
     const auto pressRow = [this](int row) {
         const CWaveView& pane = Layers();
@@ -751,10 +768,68 @@ TEST_F(TextPage, APressOnALayerRowChoosesItsLayerInTheList)
     EXPECT_EQ(m_page->m_nLayer, 1);
     EXPECT_EQ(list->currentIndex(), 1);
     m_frame->SetActivePage(PAGE_TEXT);
-    // A layer the list does not hold changes nothing.
-    m_page->OnLayerRowPressed(Layers(), 0, 90);
+    // A layer the list does not hold changes nothing: the list holds the first three layers, and a
+    // click below the thumb of the layer bar (1907) scrolls the rows down to layers the list lacks.
+    auto* bar = Layers().findChild<QScrollBar*>(QStringLiteral("IDC_1907"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->sliderPosition();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect below =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, bar);
+    ASSERT_FALSE(below.isEmpty());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const QPointF at(below.center());
+        QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    }
+    ASSERT_GE(Layers().LayerOfRow(0), list->count());
+    EXPECT_EQ(bar->value(), Layers().LayerOfRow(0));
+    pressRow(0);
+    EXPECT_EQ(Layers().m_nCurrentLayer, Layers().LayerOfRow(0)) << "the press reached the row";
     EXPECT_EQ(m_page->m_nLayer, 1);
-    m_page->OnLayerBoundaryMoved(Layers(), 0, 0);
+    EXPECT_EQ(list->currentIndex(), 1);
+    // "Bottom" of the bar's menu shows the last layers; the press on their rows changes nothing either.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(Layers().LayerOfRow(2), kLayerCount - 1);
+    pressRow(2);
+    EXPECT_EQ(Layers().m_nCurrentLayer, kLayerCount - 1);
+    EXPECT_EQ(m_page->m_nLayer, 1);
+    EXPECT_EQ(list->currentIndex(), 1);
+    // "Top" brings the first layers back, and a press chooses again.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_EQ(Layers().LayerOfRow(0), 0);
+    pressRow(0);
+    EXPECT_EQ(m_page->m_nLayer, 0);
+
+    // A segment boundary dragged by hand in the layer pane ends the automatic narrowing to the speech,
+    // though the drag brings the Tables page forward.
+    Add(Doc().m_audio.LayerTables[0], "0.500", "1.000", QStringLiteral("a"));
+    Add(Doc().m_audio.LayerTables[0], "1.000", "1.500", QStringLiteral("b"));
+    Layers().ResortLayers();
+    QRect box;
+    ASSERT_TRUE(Layers().GetSegmentRect(0, 0, box));
+    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_TEXT);
+    ASSERT_EQ(m_page->m_bAutoLimit, 1);
+    const int y = Layers().m_geometry.rowHeight / 2;
+    const auto send = [this](QEvent::Type type, QPoint p) {
+        QMouseEvent event(type, QPointF(p), Layers().mapToGlobal(QPointF(p)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Layers(), &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(box.right() - 3, y));
+    ASSERT_EQ(Layers().m_nDragEdge, 3);
+    send(QEvent::MouseMove, QPoint(box.right() + 10, y));
+    send(QEvent::MouseMove, QPoint(box.right() + 20, y));
+    send(QEvent::MouseButtonRelease, QPoint(box.right() + 20, y));
+    EXPECT_NE(Doc().m_audio.LayerTables[0][0].end, QStringLiteral("1.000")) << "the boundary moved";
     EXPECT_EQ(m_page->m_bAutoLimit, 0);
 }
 

@@ -110,7 +110,8 @@ TEST_F(PaneModel, GainAndLayerBars)
     };
     const Case cases[] = {{true, 495, SB_LINEUP, 500},  {true, 20, SB_LINEDOWN, 10},
                           {true, 50, SB_PAGEUP, 295},   {false, 3, SB_PAGEUP, 0},
-                          {false, 85, SB_PAGEDOWN, 88}, {false, 40, SB_LINEDOWN, 41}};
+                          {false, 85, SB_PAGEDOWN, 88}, {false, 40, SB_LINEDOWN, 41},
+                          {false, 40, SB_BOTTOM, 88},   {false, 40, SB_TOP, 0}};
     for (const Case& c : cases) {
         if (c.gain) {
             model.m_nWaveGain = c.from;

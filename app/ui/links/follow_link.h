@@ -27,6 +27,9 @@ public:
     // A row of the layer pane was pressed: the Text page's layer list and its layer transfer take that
     // row's layer, whichever page is in front.
     virtual void SelectPaneLayer(CWaveView& view, int row, int layer) = 0;
+    // A segment boundary of the layer pane was dragged: the Text page's automatic narrowing to the
+    // speech ends, whichever page is in front (the drag brings the Tables page forward).
+    virtual void PaneBoundaryMoved(CWaveView& view, int row, int segment) = 0;
 };
 
 class IAnnotationRangeLink {
