@@ -67,8 +67,6 @@ CFoCheckGroup::CFoCheckGroup(QWidget* parent)
         return box;
     };
     auto* tests = new QHBoxLayout;
-    auto* view = check("IDC_2046", &m_viewMode);
-    view->setText(QStringLiteral("View"));
     // The three tests, each marking its failing windows in its own colour.
     const struct {
         const char* id;
@@ -86,14 +84,16 @@ CFoCheckGroup::CFoCheckGroup(QWidget* parent)
     }
     layout->addLayout(tests);
 
+    // "View" beside the scope rather than before the three tests: on one row the four boxes need
+    // more than the setup bar's width. Made here so that Tab reaches it after the tests, as it is shown.
+    auto* view = check("IDC_2046", &m_viewMode);
+    view->setText(QStringLiteral("View"));
     auto* screen = new QRadioButton(QStringLiteral("Screen"), this);
     screen->setObjectName(QStringLiteral("IDC_2042"));
     auto* buffer = new QRadioButton(QStringLiteral("Buffer"), this);
     buffer->setObjectName(QStringLiteral("IDC_2043"));
     (m_settings.scope == 0 ? screen : buffer)->setChecked(true);
     connect(screen, &QRadioButton::toggled, this, [this](bool on) { m_settings.scope = on ? 0 : 1; });
-    // "View" beside the scope rather than before the three tests: on one row the four boxes need
-    // more than the setup bar's width.
     auto* scope = new QHBoxLayout;
     scope->addWidget(view);
     scope->addWidget(screen);
