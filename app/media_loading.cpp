@@ -1,6 +1,5 @@
 #include "app/media_loading.h"
 
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

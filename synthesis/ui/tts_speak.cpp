@@ -203,7 +203,7 @@ bool CTextToSpeech::SpeakText(CQuavelonDoc& doc, const SPEAKTEXTREQUEST& request
                                         : uint32_t(uint64_t(out.samples.size()) * 1000 / out.rate);
         CWaveView* pane = doc.LayerView();
         // Every refusal and failure is behind: the layers change now, in one step.
-        const LAYERTITLES titlesBefore = pane ? ShownLayerTitles(*pane) : LAYERTITLES{};
+        const LAYERTITLES titlesBefore = request.undoable && pane ? ShownLayerTitles(*pane) : LAYERTITLES{};
         if (request.undoable)
             audio.CopyLayersToUndoBank();
         BuildSpeechLayers(audio.LayerTables, collected, layers, [pane](int layer) {
