@@ -1,7 +1,5 @@
 #include "app/media_loading.h"
 
-#include <optional>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -502,11 +500,11 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
         return written;
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    // The walk's own Escape watch; it steps aside while a microphone take plays, whose playback
-    // watches Escape itself.
-    std::optional<qv::LongOperation> operation(std::in_place);
+    // The walk's own Escape watch. A microphone take's playback runs inside it: an Escape that
+    // stops the take stops the walk too.
+    qv::LongOperation operation;
     for (const QString& name : names) {
-        if (operation->Started() && operation->Pump()) {
+        if (operation.Started() && operation.Pump()) {
             if (stopped)
                 *stopped = true;
             break;
@@ -534,13 +532,8 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
         if (wanted == QStringLiteral("wav") && name.contains(QStringLiteral("_mic"))) {
             if (!playMic)
                 skip(QStringLiteral("a microphone take is only played"));
-            else {
-                operation.reset();
-                const bool played = playMic(full);
-                operation.emplace();
-                if (!played)
-                    skip(QStringLiteral("cannot be opened"));
-            }
+            else if (!playMic(full))
+                skip(QStringLiteral("cannot be opened"));
             continue;
         }
         const QString target = MediaWaveName(full);
@@ -559,7 +552,7 @@ QStringList CMediaLoader::ConvertFolder(const QString& folder, const QString& wa
         const uint64_t expected = SectionBytes(0, decoder.Duration(), out);
         PcmCollector pcm(expected);
         bool cancelled = false;
-        const bool ok = DecodeToCollector(decoder, 0, 0, out, m_monoMix, pcm, expected, nullptr, *operation,
+        const bool ok = DecodeToCollector(decoder, 0, 0, out, m_monoMix, pcm, expected, nullptr, operation,
                                           cancelled, error);
         if (cancelled) {
             if (stopped)

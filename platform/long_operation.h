@@ -1,8 +1,16 @@
 #pragma once
 // Long loops on the interface thread (analysis passes, playback, batch work) keep the program alive
 // by processing pending events between steps, and stop when the user presses Escape or a stop is
-// requested. One LongOperation at a time: a second one started while the first runs is refused,
-// so a click that would re-enter a running pass does nothing.
+// requested. A LongOperation started while another runs is either a step of it or a re-entry:
+// - a step: the running operation's own code starts it directly (a batch's stress scan, the
+//   playback of a take, an Fo pass), on the same thread, outside any Pump/PumpNow and outside any
+//   modal loop the operation opened. It runs nested, sharing the running one's Escape and stop
+//   state: its start and end reset neither, and an Escape or stop that ends it ends the outer too;
+// - a re-entry: anything started from an event handled while the running operation processes
+//   events (a click during Pump/PumpNow or in a modal dialog it shows) or from another thread. It
+//   is refused, so a click that would re-enter a running pass does nothing.
+// Loops that process events while an operation runs do so through Pump/PumpNow, never by calling
+// QCoreApplication::processEvents themselves, so that what those events start is seen as re-entry.
 #include <atomic>
 
 namespace qv {
@@ -14,8 +22,11 @@ public:
     LongOperation(const LongOperation&) = delete;
     LongOperation& operator=(const LongOperation&) = delete;
 
-    // False when another long operation was already running; the caller must then return at once.
+    // False when the start was a re-entry into a running operation; the caller must then return at
+    // once.
     bool Started() const { return m_started; }
+    // True for a step started inside a running operation.
+    bool Nested() const { return m_nested; }
 
     // Processes pending events, then reports whether the user pressed Escape or a stop was
     // requested since the operation began. Cheap enough to call once per analysis frame.
@@ -35,6 +46,7 @@ public:
 
 private:
     bool m_started = false;
+    bool m_nested = false;
 };
 
 // Escape state. The interface's application-wide key filter (platform/ui/interface_services.h)
@@ -42,9 +54,9 @@ private:
 void SignalEscape();
 bool EscapeSeen();
 void ResetEscape();
-// Escape presses counted since the program started, never reset: a loop whose every step runs long
-// operations of its own (which reset the Escape state when they start and end) compares the count
-// with the one it started with to see an Escape pressed during any of its steps.
+// Escape presses counted since the program started, never reset: a loop that is no long operation
+// itself but whose steps run long operations (which reset the Escape state when they start and end)
+// compares the count with the one it started with to see an Escape pressed during any of its steps.
 unsigned EscapePresses();
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include <optional>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -78,8 +79,10 @@ public:
         ms = std::min(ms, m_nPauseMs);
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < ms && !m_op.Pump())
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The events go through the operation, so that a click handled during the pause cannot
+        // start another long operation inside this one.
+        while (timer.elapsed() < ms && !m_op.PumpNow())
+            QThread::msleep(5);
     }
 
 private:

@@ -160,8 +160,6 @@ bool CPageSynthe::SpeakDocumentText(CQuavelonDoc& doc, int phoneLayer, int wordL
     const QString text = DocumentSpeechText(doc);
     if (text.isEmpty())
         return true;
-    // The layers about to be rebuilt can be had back with Undo.
-    doc.m_audio.UndoLayerTables = doc.m_audio.LayerTables;
     SPEAKTEXTREQUEST request;
     request.text = text;
     request.toWave = false;
@@ -170,6 +168,9 @@ bool CPageSynthe::SpeakDocumentText(CQuavelonDoc& doc, int phoneLayer, int wordL
     request.sentenceLayer = sentenceLayer;
     request.bookmarkLayer = bookmarkLayer;
     request.rateShift = m_nRateShift;
+    // The layers the speech rebuilds can be had back with Undo; a speech refused or failed keeps
+    // the undo of the edit before it.
+    request.undoable = true;
     return CTextToSpeech::SpeakText(doc, request, &m_speechEvents);
 }
 

@@ -10,6 +10,7 @@
 #include <future>
 
 #include "alignment/speak_into_document_link.h"
+#include "app/ui/layer_title_undo.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/file_link.h"
 #include "app/ui/main_frame.h"
@@ -201,6 +202,10 @@ bool CTextToSpeech::SpeakText(CQuavelonDoc& doc, const SPEAKTEXTREQUEST& request
         layers.soundMs = request.toWave ? uint32_t(uint64_t(audio.m_nValidFrames) * 1000 / rate)
                                         : uint32_t(uint64_t(out.samples.size()) * 1000 / out.rate);
         CWaveView* pane = doc.LayerView();
+        // Every refusal and failure is behind: the layers change now, in one step.
+        const LAYERTITLES titlesBefore = request.undoable && pane ? ShownLayerTitles(*pane) : LAYERTITLES{};
+        if (request.undoable)
+            audio.CopyLayersToUndoBank();
         BuildSpeechLayers(audio.LayerTables, collected, layers, [pane](int layer) {
             if (pane)
                 pane->Layer(layer).Rank = 0;
@@ -211,6 +216,9 @@ bool CTextToSpeech::SpeakText(CQuavelonDoc& doc, const SPEAKTEXTREQUEST& request
             request.bookmarkLayer >= 0)
             if (CSplitFrame* split = doc.OwnFrame())
                 split->SetNbTextLayer(4);
+        // Undo gives the rows shown before back with the layers.
+        if (request.undoable && pane)
+            KeepLayerTitlesForUndo(*pane, titlesBefore);
         if (pane)
             pane->update();
         if (CQuavelonView* view = doc.AnalysisView())

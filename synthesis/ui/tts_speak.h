@@ -16,6 +16,10 @@ struct SPEAKTEXTREQUEST {
     QString waveFile; // where the speech is written on its way into the document; empty: a private
                       // unique temporary file, removed afterwards
     int rateShift = 0; // -10..10
+    // The layers the speech rebuilds (and the layer rows shown) become the undo copy, taken only once
+    // the speech is made and the layers are about to change: a speech refused or failed leaves the
+    // undo copy of the edit before it.
+    bool undoable = false;
 };
 
 class CTextToSpeech {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstring>
 #include <functional>
@@ -363,9 +364,14 @@ TEST(FoSelection, EmptyRangeAndRefusedReentryTouchNothing)
     ASSERT_NE(spectrum, 0);
     EXPECT_EQ(b.ComputeFZeroSelection(FZERORANGE{0, 1000, 1000}), 0);
     {
+        // A pass asked for by an event handled while another long operation processes its events
+        // (a click during a playback) is refused.
         qv::LongOperation running;
         ASSERT_TRUE(running.Started());
-        EXPECT_EQ(b.ComputeFZeroSelection(FZERORANGE{0, 0, 20000}), 0);
+        int reentered = -1;
+        QTimer::singleShot(0, [&] { reentered = b.ComputeFZeroSelection(FZERORANGE{0, 0, 20000}); });
+        running.PumpNow();
+        EXPECT_EQ(reentered, 0);
     }
     EXPECT_EQ(r.position, 777);
     EXPECT_EQ(r.spectrum, spectrum);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <thread>
 
 #include "platform/codepage.h"
 #include "platform/le_io.h"
@@ -77,15 +82,115 @@ TEST(Profile, KeepsValuesBySectionAndKey)
     EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Transfer"), QStringLiteral("TextMode")), QStringLiteral("x"));
 }
 
-TEST(LongOperation, RefusesReentryAndStopsOnRequest)
+// A long operation started from an event handled while the running one processes events (a click
+// during its Pump or PumpNow, or inside a modal loop it opened) or from another thread is a
+// re-entry: refused, and the running one goes on unharmed.
+TEST(LongOperation, RefusesReentryFromEventsAndOtherThreads)
 {
-    qv::LongOperation first;
-    ASSERT_TRUE(first.Started());
-    qv::LongOperation second;
-    EXPECT_FALSE(second.Started());
-    EXPECT_FALSE(first.Pump());
-    qv::LongOperation::RequestCancel();
-    EXPECT_TRUE(first.Pump());
+    const struct {
+        const char* name;
+        std::function<void(qv::LongOperation&, const std::function<void()>&)> deliver;
+    } cases[] = {
+        {"a click during Pump",
+         [](qv::LongOperation& op, const std::function<void()>& click) {
+             QTimer::singleShot(0, click);
+             QThread::msleep(25); // Pump processes events at most every 20 ms
+             op.Pump();
+         }},
+        {"a click during PumpNow",
+         [](qv::LongOperation& op, const std::function<void()>& click) {
+             QTimer::singleShot(0, click);
+             op.PumpNow();
+         }},
+        {"a click in a modal loop the operation opened",
+         [](qv::LongOperation&, const std::function<void()>& click) {
+             QEventLoop modal;
+             QTimer::singleShot(0, [&] {
+                 click();
+                 modal.quit();
+             });
+             modal.exec();
+         }},
+        {"another thread",
+         [](qv::LongOperation&, const std::function<void()>& click) {
+             std::thread other(click);
+             other.join();
+         }},
+    };
+    for (const auto& c : cases) {
+        qv::LongOperation running;
+        ASSERT_TRUE(running.Started()) << c.name;
+        int attempts = 0;
+        bool started = true;
+        c.deliver(running, [&] {
+            ++attempts;
+            qv::LongOperation second;
+            started = second.Started();
+        });
+        EXPECT_EQ(attempts, 1) << c.name;
+        EXPECT_FALSE(started) << c.name;
+        // The refused start leaves the running operation as it was.
+        EXPECT_TRUE(qv::LongOperation::IsRunning()) << c.name;
+        EXPECT_FALSE(running.PumpNow()) << c.name;
+        qv::LongOperation::RequestCancel();
+        EXPECT_TRUE(running.Pump()) << c.name;
+    }
+    EXPECT_FALSE(qv::LongOperation::IsRunning());
+}
+
+// A long operation the running one's own code starts directly (a batch's stress scan, the playback
+// of a take) is a step of it: it runs, its Pump still processes events, an Escape or stop seen in
+// it also ends the running one, and its start and end clear neither's Escape state. A click during
+// the step's Pump is a re-entry like any other.
+TEST(LongOperation, StepsStartedByTheRunningOperationRunNested)
+{
+    const struct {
+        const char* name;
+        bool escapeBeforeStep, escapeDuringStep, stopDuringStep, outerCancelled;
+    } cases[] = {
+        {"a step that runs to its end", false, false, false, false},
+        {"an Escape pressed during the step", false, true, false, true},
+        {"a stop requested during the step", false, false, true, true},
+        {"an Escape pressed before the step began", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        {
+            qv::LongOperation outer;
+            ASSERT_TRUE(outer.Started()) << c.name;
+            EXPECT_FALSE(outer.Nested()) << c.name;
+            if (c.escapeBeforeStep)
+                qv::SignalEscape();
+            bool clickStarted = true, stepPumpRan = false;
+            {
+                qv::LongOperation step;
+                ASSERT_TRUE(step.Started()) << c.name;
+                EXPECT_TRUE(step.Nested()) << c.name;
+                EXPECT_EQ(step.Cancelled(), c.escapeBeforeStep) << c.name;
+                QTimer::singleShot(0, [&] {
+                    stepPumpRan = true;
+                    if (c.escapeDuringStep)
+                        qv::SignalEscape();
+                    if (c.stopDuringStep)
+                        qv::LongOperation::RequestCancel();
+                    qv::LongOperation click;
+                    clickStarted = click.Started();
+                });
+                EXPECT_EQ(step.PumpNow(), c.outerCancelled) << c.name;
+            }
+            EXPECT_TRUE(stepPumpRan) << c.name;
+            EXPECT_FALSE(clickStarted) << c.name;
+            // The step's end leaves the operation running, with the state the step saw.
+            EXPECT_TRUE(qv::LongOperation::IsRunning()) << c.name;
+            EXPECT_EQ(outer.Cancelled(), c.outerCancelled) << c.name;
+            EXPECT_EQ(outer.PumpNow(), c.outerCancelled) << c.name;
+        }
+        EXPECT_FALSE(qv::LongOperation::IsRunning()) << c.name;
+        // The next operation starts clear.
+        qv::LongOperation next;
+        ASSERT_TRUE(next.Started()) << c.name;
+        EXPECT_FALSE(next.Nested()) << c.name;
+        EXPECT_FALSE(next.PumpNow()) << c.name;
+    }
 }
 
 TEST(LongOperation, StopsOnEscapeAndForgetsItWhenItEnds)

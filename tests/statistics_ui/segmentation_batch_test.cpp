@@ -20,8 +20,10 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/show_workbook.h"
+#include "app/ui/wave_view.h"
 #include "datafiles/data_file_text.h"
 #include "platform/excel_dispatch.h"
+#include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
@@ -360,4 +362,48 @@ TEST_F(SegmentationBatch, AutoPSScansEachSegmentedSoundOnTheStatisticsPage)
     m_answers = {list};
     EXPECT_EQ(m_page->BatchSegmentFromWorkbook(true, false, false), 2);
     EXPECT_TRUE(stress.m_scans.empty());
+}
+
+// With "Auto PS" on, the real stress-group scan runs inside the batch's own long operation (it
+// opens one of its own, which is a step of the batch's, not a click re-entering it): each saved data
+// file holds the stress groups the scan made over the segmented layers, as contours, with the
+// layers named for their roles. No lexicon or grammar file is chosen.
+TEST_F(SegmentationBatch, AutoPSSavesTheScannedStressGroupsInEachDataFile)
+{
+    Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
+    Speak(QStringLiteral("two.wav"), QStringLiteral("thank you very much"));
+    const QString list =
+        WriteWorkbook(QStringLiteral("list.xlsx"), {{"one.wav", "good morning"}, {"two.wav", "thank you very much"}});
+    IStressGroupLink* stress = Link<IStressGroupLink>();
+    ASSERT_NE(stress, nullptr);
+    const STRESSSCANSETTINGS settings = stress->StressScanSettings();
+    stress->StressScanSettings() = STRESSSCANSETTINGS{};
+    ASSERT_EQ(stress->StressScanSettings().AutoProsodicStructure, 1);
+    m_page->m_nApiLayer = 0;
+    m_page->m_nWordLayer = 1;
+    m_page->m_nCategoryLayer = 4;
+    m_answers = {list};
+    qv::MessageLog::Clear();
+    auto* excel = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1790"));
+    ASSERT_NE(excel, nullptr);
+    qobject_cast<QGroupBox*>(excel->parentWidget())->setChecked(true);
+    excel->click();
+    stress->StressScanSettings() = settings;
+    const QString log = qv::MessageLog::Messages().join(u'|');
+    for (const char* name : {"one.qv2", "two.qv2"}) {
+        SCOPED_TRACE(name);
+        DATAFILECONTENT content;
+        QString error;
+        ASSERT_EQ(qv::datafile::ReadDataFile(Path(QString::fromLatin1(name)), content, error),
+                  qv::datafile::DataFileRead::Read)
+            << error.toStdString();
+        EXPECT_FALSE(content.contours.empty()) << log.toStdString();
+        EXPECT_FALSE(content.units.empty());
+    }
+    // The window holds the last sound as the scan left it.
+    EXPECT_FALSE(Doc().m_audio.m_contours.empty());
+    CWaveView* layers = GetActiveLayerView();
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->m_layerShortNames[1], u"WOR");
+    EXPECT_FALSE(qv::LongOperation::IsRunning());
 }

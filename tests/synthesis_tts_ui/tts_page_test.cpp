@@ -608,3 +608,84 @@ TEST_F(TtsPageTest, CancelledSpeechStopsTheBatch)
     EXPECT_EQ(Texts(0), QStringList{QStringLiteral("a")});
     EXPECT_TRUE(m_page->Segments().empty());
 }
+
+// The Grooming page's "Speak" takes the undo copy only once the speech is made: a Speak refused (no
+// voice installed for the document's language) leaves the undo of the user's edit before it, so
+// Ctrl+Z over the layers still takes that edit back; a Speak that runs is itself undone by Ctrl+Z,
+// back to the layers before it.
+TEST_F(TtsPageTest, GroomingSpeakTakesTheUndoCopyOnlyWhenTheSpeechRuns)
+{
+    Edit()->setPlainText(QStringLiteral("Hello there, my good friend."));
+    Click(2245);
+    ASSERT_EQ(Words(), (QStringList{"Hello", "there", "my", "good", "friend"}));
+    const int voice = Doc().m_audio.m_nLanguageIndex;
+    CWaveView& layers = *m_split->GetLayerView();
+    // A left click as the mouse gives it: press, then release, at a point of the widget.
+    const auto click = [](QWidget* widget, QPoint at) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &event);
+        }
+    };
+    const auto key = [&layers](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(&layers, &press);
+    };
+    const auto speak = [this, &click] {
+        m_frame->SetActivePage(PAGE_GROOMING);
+        QApplication::processEvents();
+        auto* button = m_frame->GetPage(PAGE_GROOMING)->findChild<QPushButton*>(QStringLiteral("IDC_2210"));
+        ASSERT_NE(button, nullptr);
+        click(button, button->rect().center());
+    };
+    // The user's edit: a click on the second phone, then Delete.
+    const auto deleteSecondPhone = [&] {
+        QRect segment;
+        layers.m_nCurrentLayer = 0;
+        ASSERT_TRUE(layers.GetSegmentRect(0, 1, segment));
+        layers.m_nCurrentLayer = -1;
+        click(&layers, segment.center());
+        ASSERT_EQ(layers.m_nCurrentSegment, 1);
+        key(Qt::Key_Delete);
+    };
+    const QStringList spokenPhones = Texts(0);
+    deleteSecondPhone();
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList editedPhones = Texts(0);
+    ASSERT_EQ(editedPhones.size(), spokenPhones.size() - 1);
+
+    // Refused: the layers stay as edited and Ctrl+Z still takes the edit back.
+    Doc().m_audio.m_nLanguageIndex = -1;
+    qv::MessageLog::Clear();
+    speak();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(qv::MessageLog::Messages().join(u'|').contains(QStringLiteral("Language or voice not installed")));
+    EXPECT_EQ(Texts(0), editedPhones);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Texts(0), spokenPhones) << "the undo of the edit before the refused Speak";
+
+    // Runs: the layers are rebuilt, and Ctrl+Z gives back those the speech replaced.
+    Doc().m_audio.m_nLanguageIndex = voice;
+    deleteSecondPhone();
+    ASSERT_FALSE(HasFatalFailure());
+    TABLEITEM mine;
+    mine.text = QStringLiteral("mine");
+    mine.start = QStringLiteral("0.100");
+    mine.end = QStringLiteral("0.400");
+    Doc().m_audio.LayerTables[5].Add(mine);
+    std::vector<QStringList> beforeSpeech;
+    for (int layer = 0; layer < 6; ++layer)
+        beforeSpeech.push_back(Texts(layer));
+    speak();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Texts(0), spokenPhones);
+    QStringList words = Texts(2);
+    words.removeAll(QStringLiteral("_"));
+    EXPECT_EQ(words, (QStringList{"Hello", "there", "my", "good", "friend"}));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Texts(0), editedPhones);
+    EXPECT_EQ(Texts(5), QStringList{QStringLiteral("mine")});
+    for (int layer = 0; layer < 6; ++layer)
+        EXPECT_EQ(Texts(layer), beforeSpeech[size_t(layer)]) << "layer " << layer;
+}
