@@ -193,8 +193,13 @@ void CDocumentPlayback::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speed
 }
 
 void CDocumentPlayback::PlayResynthesized(uint32_t start, uint32_t end, const std::vector<SEGMENTITEM>& segments,
-                                          const RESYNTHESISSETTINGS& settings)
+                                          const RESYNTHESISSETTINGS& requested)
 {
+    // The overlap-add follows the Fo and voicing that the document's analysis pane shows.
+    RESYNTHESISSETTINGS settings = requested;
+    if (!settings.frameFZero && m_doc)
+        if (CQuavelonView* pane = m_doc->AnalysisView())
+            settings.frameFZero = pane->FrameFZeroSource();
     // A loaded video runs with the resynthesis (the cursor moves its picture) and goes back to the
     // start of the range when it ends.
     CPageAvi* video = CPlaybackEngine::IsBusy() ? nullptr : VideoPage();
