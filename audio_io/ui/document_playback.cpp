@@ -193,13 +193,8 @@ void CDocumentPlayback::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speed
 }
 
 void CDocumentPlayback::PlayResynthesized(uint32_t start, uint32_t end, const std::vector<SEGMENTITEM>& segments,
-                                          const RESYNTHESISSETTINGS& requested)
+                                          const RESYNTHESISSETTINGS& settings)
 {
-    // The overlap-add follows the Fo and voicing that the document's analysis pane shows.
-    RESYNTHESISSETTINGS settings = requested;
-    if (!settings.frameFZero && m_doc)
-        if (CQuavelonView* pane = m_doc->AnalysisView())
-            settings.frameFZero = pane->FrameFZeroSource();
     // A loaded video runs with the resynthesis (the cursor moves its picture) and goes back to the
     // start of the range when it ends.
     CPageAvi* video = CPlaybackEngine::IsBusy() ? nullptr : VideoPage();
@@ -552,6 +547,12 @@ void CDocumentPlayback::SynthesisCurvesWritten(const SYNTHESISCURVES& curves)
     synthe->SetSynthesisCurves(*m_doc, curves);
     if (CQuavelonView* view = AnalysisView())
         view->RefreshPane();
+}
+
+std::function<std::vector<int32_t>(uint32_t, uint32_t, uint32_t)> CDocumentPlayback::FollowedFZero()
+{
+    CQuavelonView* pane = m_doc ? AnalysisView() : nullptr;
+    return pane ? pane->FrameFZeroSource() : nullptr;
 }
 
 bool CDocumentPlayback::PeriodMarksLocked()
