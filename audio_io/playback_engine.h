@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <vector>
 
 #include "app/audio_buffer.h"
@@ -84,6 +85,9 @@ public:
     virtual void SynthesisCurvesWritten(const SYNTHESISCURVES& curves) {}
     // The user has locked the period marks (the Lens page's "Lock"): the resynthesis leaves them.
     virtual bool PeriodMarksLocked() { return false; }
+    // The Fo an overlap-add resynthesis follows (RESYNTHESISSETTINGS::frameFZero): the Fo the
+    // document's analysis pane shows; empty (the engine's own analysis) without a pane.
+    virtual std::function<std::vector<int32_t>(uint32_t, uint32_t, uint32_t)> FollowedFZero() { return {}; }
     // The Align page's text window following the segment heard: whether it is on, a fresh start,
     // and the position heard (samples).
     virtual bool TextTrackingOn() { return false; }

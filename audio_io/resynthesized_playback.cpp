@@ -52,6 +52,9 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
     RESYNTHESISSETTINGS settings = requested;
     settings.m_bDetectPeriodMarks =
         ResynthesisDetectsPeriodMarks(settings, m_notify->PeriodMarksLocked(), !soundOnly);
+    // The overlap-add follows the Fo and voicing that the analysis pane shows.
+    if (!settings.frameFZero)
+        settings.frameFZero = m_notify->FollowedFZero();
     const uint32_t rate = std::max<uint32_t>(m_audio.m_nSampleRate, 1);
     // The method buttons stay off while their method plays.
     m_notify->EnableResynthesisMethods(false);

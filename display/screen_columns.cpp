@@ -11,7 +11,9 @@
 
 #include "analysis/fo_tracking.h"
 #include "analysis/parallel_for.h"
+#include "analysis/spectral_brush.h"
 #include "app/audio_buffer.h"
+#include "display/analysis_pane_settings.h"
 
 CAudioBufferColumnAnalysis::CAudioBufferColumnAnalysis(CAudioBufferFo& buffer) : m_buffer(buffer) {}
 CAudioBufferColumnAnalysis::~CAudioBufferColumnAnalysis() = default;
@@ -641,4 +643,52 @@ int ComputeScreenColumnsByMode(IColumnAnalysis& analysis, const FramePassRequest
 {
     return request.postProcessing == 1 ? ComputeScreenColumnsFromFrames(analysis, request, columns)
                                        : ComputeScreenColumns(analysis, request, columns);
+}
+
+std::vector<int32_t> ComputeFrameFZeroAsShown(IColumnAnalysis& analysis, const FramePassRequest& request,
+                                              uint32_t begin, uint32_t end, uint32_t step, CAudioBufferFo* brush)
+{
+    const int width = request.width;
+    if (end <= begin || step == 0 || request.end <= request.begin || width < 2 ||
+        size_t(width) >= kScreenColumnCount || !analysis.HasSound())
+        return {};
+    FramePassRequest r = request;
+    r.set = 0;
+    r.rightToLeft = 0;
+    r.fzero = true;
+    r.intensity = false;
+    CScreenColumns columns;
+    if (!columns.Allocate(size_t(width) + 1))
+        return {};
+    if (brush)
+        ComputeBrushPeaks(*brush, r.begin, r.end, width);
+    const int computed = ComputeScreenColumnsByMode(analysis, r, columns);
+    if (brush)
+        FreeBrushPeaks(*brush);
+    if (computed <= 0)
+        return {};
+    // Columns 1 .. last hold the pass (column i at r.begin + i x span / width).
+    const int last = std::min(width - 1, computed);
+    const double span = double(r.end) - double(r.begin);
+    const uint32_t first = begin / step, stop = (end - 1) / step + 1;
+    std::vector<int32_t> fo(size_t(stop - first), 0);
+    for (uint32_t k = first; k < stop; ++k) {
+        const double centre = double(k) * step + step / 2;
+        const int i = std::clamp(int(std::lround((centre - r.begin) * width / span)), 1, last);
+        fo[k - first] = std::max(0, columns[size_t(i)].ColumnFZero);
+    }
+    return fo;
+}
+
+FramePassRequest FoPassRequest(const CAnalysisPaneSettings& pane)
+{
+    FramePassRequest r;
+    r.postProcessing = pane.FoPostProcessing;
+    r.dynamicStrength = pane.DynamicStrength;
+    r.shortestVoicedMs = unsigned(std::clamp(pane.ShortestVoicedMs, 0, 100));
+    for (auto [on, method] : {std::pair{pane.CompareComb, 0}, {pane.CompareAutocorrelation, 3},
+                              {pane.CompareAmdf, 1}, {pane.CompareBrush, 4}})
+        if (on)
+            r.compareMethods.push_back(method);
+    return r;
 }

@@ -252,5 +252,19 @@ void TrimVoicedRunEdges(int* values, int count, int zone);
 int ComputeScreenColumnsByMode(IColumnAnalysis& analysis, const FramePassRequest& request,
                                CScreenColumns& columns);
 
+struct CAnalysisPaneSettings;
+// The Fo settings of a pane's pass (post-processing, path strength, shortest voiced run, comparison
+// methods) from its settings; range, width and the rest are left at their defaults.
+FramePassRequest FoPassRequest(const CAnalysisPaneSettings& pane);
+// The Fo that a pane's pass shows at the analysis frames of samples [begin, end) (frames begin / step
+// .. (end - 1) / step): the pass over the request's range at its width (its method records,
+// post-processing and voicing decision, with the request's Fo settings; set, direction and intensity
+// are set here) is made as the pane makes it, and each frame takes the Fo of the column nearest its
+// centre (k x step + step / 2), 0 where that column is unvoiced. With `brush` the spectral brush's
+// peak lists are made for these columns first. Empty when the pass cannot be made.
+std::vector<int32_t> ComputeFrameFZeroAsShown(IColumnAnalysis& analysis, const FramePassRequest& request,
+                                              uint32_t begin, uint32_t end, uint32_t step,
+                                              CAudioBufferFo* brush = nullptr);
+
 // Mean of the Fo values above 70 Hz of columns 1..width-1 of a set (0 without any).
 int MeanScreenFZero(const CScreenColumns& columns, int width, int set = 0);

@@ -28,7 +28,8 @@ bool CResynthesisEngine::StepPsola()
     const int s = m_settings.m_nSpeedPercent;
     const int f = SpeedFactorAt(m_segments, t, uint32_t(std::max<int64_t>(ip, 0)), m_nRate);
     const int m = std::clamp(s * f / 100, 1, 100000);
-    int targetFo = TargetFZero(t, analysedFo);
+    // An unvoiced frame has no period to change: its grains stay unvoiced and it has no Fo target.
+    int targetFo = analysedFo > 0 ? TargetFZero(t, analysedFo) : 0;
     const int targetIntensity = analysedIntensity + (t.intensity == -1 ? 0 : t.intensity);
     const int pause = t.pause == -1 ? 0 : t.pause;
 

@@ -82,6 +82,7 @@ bool CResynthesisEngine::Prepare(CAudioBuffer& audio, const std::vector<SEGMENTI
     m_nSynthInputTime = double(m_nSynthInputPos);
     m_nLastResynthBlock = -1;
     m_bFinished = false;
+    m_bFollowsGivenFo = false;
     m_nOutputEnd = 0;
     m_nPreviousPs = 0;
     m_nLastPauseFrame = -1000000;
@@ -113,6 +114,21 @@ bool CResynthesisEngine::Prepare(CAudioBuffer& audio, const std::vector<SEGMENTI
     if ((m_settings.m_nSpeedMethod == RESYNTH_PSOLA || m_settings.m_nSpeedMethod == RESYNTH_MIDI_VOICE) &&
         audio.m_nPeakLevel == 0)
         audio.ComputePeakLevel(0, valid);
+    m_bFollowsGivenFo = m_settings.m_nSpeedMethod == RESYNTH_PSOLA && TakeFollowedFZero(start, end);
+    return true;
+}
+
+bool CResynthesisEngine::TakeFollowedFZero(uint32_t start, uint32_t end)
+{
+    if (!m_settings.frameFZero)
+        return false;
+    const uint32_t first = start / m_nStep;
+    const uint32_t last = uint32_t(std::min<uint64_t>(uint64_t(end - 1) / m_nStep + 1, m_analysedFo.size()));
+    const std::vector<int32_t> fo = m_settings.frameFZero(start, end, m_nStep);
+    if (first >= last || fo.size() < size_t(last - first))
+        return false;
+    for (uint32_t k = first; k < last; ++k)
+        m_analysedFo[k] = std::max(fo[k - first], 0);
     return true;
 }
 
@@ -243,8 +259,9 @@ void CResynthesisEngine::EnsureFZero(int64_t k)
     // Frames whose whole window lies inside [from, to) are done; at the end of the sound all are.
     const bool toEnd = to >= int64_t(m_nValidFrames);
     const int64_t refreshedEnd = toEnd ? int64_t(m_analysedFo.size()) : std::max<int64_t>((to - m_nFrameSize) / m_nStep, 0);
-    // The MIDI voice reads the frame records themselves (bridged or locked above).
-    const int delay = midiVoice ? 0 : SmoothRefreshedFZero(from / m_nStep, refreshedEnd);
+    // The MIDI voice reads the frame records themselves (bridged or locked above); a given Fo is
+    // followed as it is.
+    const int delay = midiVoice || m_bFollowsGivenFo ? 0 : SmoothRefreshedFZero(from / m_nStep, refreshedEnd);
     // A frame is judged by the frames after it: the last `delay` refreshed frames are done by the
     // next refresh, which starts before them.
     m_nFZeroReadyFrame = toEnd ? INT64_MAX : std::max<int64_t>(k + 1, refreshedEnd - delay);
@@ -252,6 +269,7 @@ void CResynthesisEngine::EnsureFZero(int64_t k)
 
 int CResynthesisEngine::SmoothRefreshedFZero(int64_t first, int64_t end)
 {
+    // Without the pane's Fo to follow (settings' frameFZero), the engine judges the comb's Fo itself.
     // The comb's Fo of a single frame jumps at the onsets and ends of voicing (a frame or two at a
     // harmonic of the voice, or below it), where the Fo curve of the analysis pane shows no such jump.
     // A frame far from the voiced frames around it (more than 40 % above or below their median, as

@@ -61,6 +61,12 @@ struct RESYNTHESISSETTINGS {
     bool m_bMidiLockIntensity = false;
     // Duration ratio of a reference transcription (reference / live), none when empty.
     DurationRatioFn durationRatio;
+    // The Fo and voicing the overlap-add follows over input frames [begin, end): the Fo (Hz, 0
+    // unvoiced) of analysis frames begin / step .. (end - 1) / step, one entry each. The interface
+    // gives the Fo its analysis pane shows, so that a frame the pane shows unvoiced is resynthesised
+    // as unvoiced and a voiced one at the pane's Fo. Without it (or when it gives no entry per frame)
+    // the engine follows its own comb analysis of the frames.
+    std::function<std::vector<int32_t>(uint32_t begin, uint32_t end, uint32_t step)> frameFZero;
 };
 
 // What the engine writes per analysis frame for the synthesis curves of the analysis pane.
@@ -129,6 +135,9 @@ private:
     static constexpr int64_t kFZeroNeighbours = 5; // frames either side that judge a frame's Fo
     // Voiced frames at each end of a voiced stretch whose analysis window reaches across its boundary.
     int64_t EdgeFrames() const;
+    // The Fo of frames [start, end) from the settings' frameFZero into m_analysedFo; false (and the
+    // engine's own analysis) when there is no source or it gives no entry per frame.
+    bool TakeFollowedFZero(uint32_t start, uint32_t end);
     // The analysed Fo of frame k (Hz, 0 unvoiced), once EnsureFZero(k) has run.
     int AnalysedFZero(int64_t k) const;
     int Sample(int64_t frame) const;
@@ -171,7 +180,9 @@ private:
     std::vector<std::vector<double>> m_triangleWindows;
     std::vector<FRAMETARGETS> m_frameTargets;
     int64_t m_nFZeroReadyFrame = 0; // frames below this one have their Fo computed
-    std::vector<int32_t> m_analysedFo; // per analysis frame: the refreshed Fo after smoothing
+    std::vector<int32_t> m_analysedFo; // per analysis frame: the refreshed Fo after smoothing, or the
+                                       // Fo taken from frameFZero
+    bool m_bFollowsGivenFo = false;    // m_analysedFo came from frameFZero
 
     // Phase vocoder state, carried from block to block so that the phases run on across joins.
     int m_nPvSize = 0;

@@ -166,6 +166,15 @@ public:
     // boundaries on) the range's per-range records are replaced by those of the boundaries of set
     // 1's Fo and set 1 is computed again.
     virtual int ComputeColumns(uint32_t begin, uint32_t end, int width, bool voicingCheck = false) = 0;
+    // The Fo the pane shows at the analysis frames of samples [begin, end) (ComputeFrameFZeroAsShown),
+    // 0 where it shows the sound unvoiced: inside the shown range the pane's own pass (its analysis,
+    // method records and Fo post-processing at its columns), which is the Fo curve drawn; elsewhere
+    // the same pass over the range at the pane's columns per sample. The pane's own columns stay as
+    // they are. Empty without a sound or a curve area.
+    virtual std::vector<int32_t> FrameFZeroAsShown(uint32_t begin, uint32_t end, uint32_t step) = 0;
+    // The resynthesis's source of the Fo it follows (RESYNTHESISSETTINGS::frameFZero): this pane's
+    // FrameFZeroAsShown, empty once the pane is gone.
+    std::function<std::vector<int32_t>(uint32_t, uint32_t, uint32_t)> FrameFZeroSource();
     // Where the intensity curve's values come from: the pane's own band switches, or the band-pass
     // switches of the Smoothing page ("Intensity 1" / "Intensity 2" shown, "minus"), with the
     // sound buffer's two intensity bands.

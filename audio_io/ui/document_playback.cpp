@@ -549,6 +549,12 @@ void CDocumentPlayback::SynthesisCurvesWritten(const SYNTHESISCURVES& curves)
         view->RefreshPane();
 }
 
+std::function<std::vector<int32_t>(uint32_t, uint32_t, uint32_t)> CDocumentPlayback::FollowedFZero()
+{
+    CQuavelonView* pane = m_doc ? AnalysisView() : nullptr;
+    return pane ? pane->FrameFZeroSource() : nullptr;
+}
+
 bool CDocumentPlayback::PeriodMarksLocked()
 {
     const ILensPageLink* lens = Link<ILensPageLink>();

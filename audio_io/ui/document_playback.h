@@ -100,6 +100,7 @@ public:
     void EnableResynthesisMethods(bool enable) override;
     void SynthesisCurvesWritten(const SYNTHESISCURVES& curves) override;
     bool PeriodMarksLocked() override;
+    std::function<std::vector<int32_t>(uint32_t, uint32_t, uint32_t)> FollowedFZero() override;
     bool TextTrackingOn() override;
     void ResetTextTracking() override;
     void TrackPlaybackInText(int64_t position) override;

@@ -3,6 +3,7 @@
 #include "app/ui/link_registry.h"
 #include "app/ui/links/lens_link.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
 #include "audio_io/ui/document_playback.h"
 #include "platform/message_box.h"
 #include "synthesis/resynthesis.h"
@@ -46,6 +47,9 @@ public:
         const ILensPageLink* lens = Link<ILensPageLink>();
         settings.m_bDetectPeriodMarks =
             ResynthesisDetectsPeriodMarks(settings, lens && lens->PeriodMarksLocked(), false);
+        // The overlap-add follows the Fo and voicing that the document's analysis pane shows.
+        if (CQuavelonView* pane = request.document->AnalysisView())
+            settings.frameFZero = pane->FrameFZeroSource();
         RESYNTHESISOUTPUT output;
         QString error;
         if (!RenderResynthesis(request.document->m_audio, segments, settings, request.begin, request.end,

@@ -41,15 +41,8 @@ bool ExportAnalor(const QString& chosen)
             std::optional<FramePassRequest> shown;
             const CQuavelonView* view = doc->AnalysisView();
             if (view) {
-                FramePassRequest& r = shown.emplace();
-                r.postProcessing = view->FoPostProcessing;
-                r.dynamicStrength = view->DynamicStrength;
-                r.shortestVoicedMs = unsigned(std::clamp(view->ShortestVoicedMs, 0, 100));
+                FramePassRequest& r = shown.emplace(FoPassRequest(*view));
                 r.intensitySource = view->IntensitySource();
-                for (auto [on, method] : {std::pair{view->CompareComb, 0}, {view->CompareAutocorrelation, 3},
-                                          {view->CompareAmdf, 1}, {view->CompareBrush, 4}})
-                    if (on)
-                        r.compareMethods.push_back(method);
             }
             // Each page as the pane computes its columns: the spectral brush reads the page's peak
             // lists, and with the pane's voicing check on, the Fo around each voicing boundary is

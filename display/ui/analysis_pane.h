@@ -69,6 +69,7 @@ public:
     void SetWaveMinMaxSource(IWaveMinMaxSource* source) override;
     void ReleaseBackingImage() override;
     int ComputeColumns(uint32_t begin, uint32_t end, int width, bool voicingCheck = false) override;
+    std::vector<int32_t> FrameFZeroAsShown(uint32_t begin, uint32_t end, uint32_t step) override;
     ColumnIntensitySource IntensitySource() const override;
     void DrawChannelScale(int channel, bool erase) override;
     QString GetColumnReadout(int column, int y, double& value) const override;

@@ -369,21 +369,14 @@ int CAnalysisPane::ComputeColumns(uint32_t begin, uint32_t end, int width, bool 
     m_bColumnsValid = false;
     if (!m_pAnalysis)
         return 0;
-    FramePassRequest r;
+    FramePassRequest r = FoPassRequest(*this);
     r.begin = begin;
     r.end = end;
     r.width = width;
     r.rightToLeft = RightToLeft;
     r.fzero = FZeroOn != 0;
     r.intensity = IntensityOn != 0;
-    r.postProcessing = FoPostProcessing;
-    r.dynamicStrength = DynamicStrength;
-    r.shortestVoicedMs = unsigned(std::clamp(ShortestVoicedMs, 0, 100));
     r.intensitySource = IntensitySource();
-    for (auto [on, method] :
-         {std::pair{CompareComb, 0}, {CompareAutocorrelation, 3}, {CompareAmdf, 1}, {CompareBrush, 4}})
-        if (on)
-            r.compareMethods.push_back(method);
     // Set 2 is the other channel of a stereo sound.
     const bool set2 = m_pAnalysis->ChannelCount() == 2 && (FZero2On || Intensity2On);
     // The spectral brush reads the peak lists of every column of this pass.
@@ -408,6 +401,37 @@ int CAnalysisPane::ComputeColumns(uint32_t begin, uint32_t end, int width, bool 
     if (audio && (r.fzero || set2))
         FreeBrushPeaks(*audio);
     return computed;
+}
+
+std::vector<int32_t> CAnalysisPane::FrameFZeroAsShown(uint32_t begin, uint32_t end, uint32_t step)
+{
+    uint32_t shownBegin = 0, shownEnd = 0;
+    GetDisplayRange(shownBegin, shownEnd);
+    if (!m_pAnalysis || !m_pAnalysis->HasSound() || end <= begin || shownEnd <= shownBegin || m_geometry.CurveWidth < 2)
+        return {};
+    FramePassRequest r = FoPassRequest(*this);
+    if (begin >= shownBegin && end <= shownEnd) {
+        // Inside the shown range: the pane's own columns, the Fo curve drawn.
+        r.begin = shownBegin;
+        r.end = shownEnd;
+        r.width = m_geometry.CurveWidth;
+    } else {
+        // Elsewhere the range itself, at as many columns per sample as the pane shows.
+        r.begin = begin;
+        r.end = end;
+        r.width = int(std::clamp<int64_t>(
+            std::llround(double(end - begin) * m_geometry.CurveWidth / double(shownEnd - shownBegin)), 2,
+            int64_t(kScreenColumnCount) - 1));
+    }
+    CAudioBuffer* audio = m_pDocument ? &m_pDocument->m_audio : nullptr;
+    return ComputeFrameFZeroAsShown(*m_pAnalysis, r, begin, end, step, audio);
+}
+
+std::function<std::vector<int32_t>(uint32_t, uint32_t, uint32_t)> CQuavelonView::FrameFZeroSource()
+{
+    return [pane = QPointer<CQuavelonView>(this)](uint32_t begin, uint32_t end, uint32_t step) {
+        return pane ? pane->FrameFZeroAsShown(begin, end, step) : std::vector<int32_t>{};
+    };
 }
 
 // ---------------------------------------------------------------------------------------------

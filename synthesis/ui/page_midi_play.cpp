@@ -373,8 +373,13 @@ namespace {
 
 // Renders [begin, end) through the engine and plays it with following cursors.
 bool RenderAndPlay(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& segments,
-                   const RESYNTHESISSETTINGS& settings, uint32_t begin, uint32_t end)
+                   const RESYNTHESISSETTINGS& requested, uint32_t begin, uint32_t end)
 {
+    // The overlap-add follows the Fo and voicing that the document's analysis pane shows.
+    RESYNTHESISSETTINGS settings = requested;
+    if (!settings.frameFZero)
+        if (CQuavelonView* pane = doc.AnalysisView())
+            settings.frameFZero = pane->FrameFZeroSource();
     RESYNTHESISOUTPUT output;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);

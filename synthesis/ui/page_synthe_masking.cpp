@@ -17,6 +17,10 @@ RESYNTHESISSETTINGS CPageSynthe::WholeOutputSettings(const ResynthesisRequest& r
     RESYNTHESISSETTINGS settings = ResynthesisSettingsOf(request);
     const ILensPageLink* lens = Link<ILensPageLink>();
     settings.m_bDetectPeriodMarks = ResynthesisDetectsPeriodMarks(settings, lens && lens->PeriodMarksLocked(), false);
+    // The overlap-add follows the Fo and voicing that the document's analysis pane shows.
+    if (request.document)
+        if (CQuavelonView* pane = request.document->AnalysisView())
+            settings.frameFZero = pane->FrameFZeroSource();
     return settings;
 }
 

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -975,4 +976,82 @@ TEST(TargetCurve, StaysOnASteadyVoiceAcrossVoicingBoundaries)
         EXPECT_GT(drawn, int(out.frameTargets.size()) / 2);
         EXPECT_TRUE(off.empty()) << off;
     }
+}
+
+// The Fo the interface gives (the pane's) decides the voicing and the Fo of the overlap-add: a
+// 200 Hz voice whose middle third the source calls unvoiced, with a flat 150 Hz target. The source
+// is asked once for the range with the frame step; its voiced frames carry the target and are heard
+// at 150 Hz, its unvoiced ones carry none and go through the unvoiced grains, keeping the voice's own
+// 200 Hz. With no change asked the output is the input, whatever the source says; a source that
+// gives no value per frame leaves the engine to its own analysis.
+TEST(FollowedFo, TheGivenVoicingAndFoAreFollowed)
+{
+    const int rate = 22050;
+    CAudioBuffer b;
+    testkit::FillBuffer(b, testkit::HarmonicComplex(200.0, 1.5, rate), rate);
+    UseOpeningSettings(b);
+    const uint32_t n = b.m_nValidFrames, third = n / 3;
+    std::vector<std::array<uint32_t, 3>> asked;
+    const auto source = [&](uint32_t begin, uint32_t end, uint32_t step) {
+        asked.push_back({begin, end, step});
+        std::vector<int32_t> fo;
+        for (uint32_t k = begin / step; k <= (end - 1) / step; ++k) {
+            const uint32_t centre = k * step + step / 2;
+            fo.push_back(centre >= third && centre < 2 * third ? 0 : 200);
+        }
+        return fo;
+    };
+    const auto unvoicedFrame = [&](size_t k, uint32_t step) {
+        const uint64_t centre = uint64_t(k) * step + step / 2;
+        return centre >= third && centre < 2 * third;
+    };
+
+    RESYNTHESISSETTINGS s;
+    s.frameFZero = source;
+    RESYNTHESISOUTPUT out;
+    ASSERT_TRUE(RenderResynthesis(b, {Flat(SEGMENT_FZERO, n, 150)}, s, 0, n, out));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::array<uint32_t, 3>{0, n, out.frameStep}));
+    int voiced = 0, unvoiced = 0;
+    for (size_t k = 0; k < out.frameTargets.size(); ++k) {
+        const int target = out.frameTargets[k].nTargetFZero;
+        if (unvoicedFrame(k, out.frameStep)) {
+            EXPECT_EQ(target, 0) << "frame " << k;
+            unvoiced += out.frameTargets[k].nTargetIntensity != 0;
+        } else if (target != 0) {
+            EXPECT_EQ(target, 150) << "frame " << k;
+            ++voiced;
+        }
+    }
+    EXPECT_GT(unvoiced, 10);
+    EXPECT_GT(voiced, 20);
+    // Heard: 150 Hz in the first third, the voice's 200 Hz in the middle one.
+    ASSERT_GT(out.samples.size(), size_t(2 * n / 3));
+    const int window = rate / 10;
+    EXPECT_NEAR(StrongestPeriod(out.samples, third / 2 - window / 2, size_t(window), rate / 400, rate / 100),
+                rate / 150.0, 2.0);
+    size_t middle = 0; // the output sample heard at the middle of the input
+    while (middle < out.sourceFrames.size() && out.sourceFrames[middle] < n / 2)
+        ++middle;
+    EXPECT_NEAR(StrongestPeriod(out.samples, middle - window / 2, size_t(window), rate / 400, rate / 100),
+                rate / 200.0, 2.0);
+
+    // No change: the input back, sample for sample, away from the first and last grain.
+    RESYNTHESISOUTPUT same;
+    ASSERT_TRUE(RenderResynthesis(b, {}, s, 0, n, same));
+    const std::vector<int16_t> in = Channel0(b);
+    ASSERT_GT(same.samples.size(), in.size() - 2000);
+    size_t differ = 0;
+    for (size_t i = 1000; i + 1000 < same.samples.size(); ++i)
+        differ += same.samples[i] != in[i];
+    EXPECT_EQ(differ, 0u);
+
+    // A source without a value per frame: the comb's 200 Hz voice throughout.
+    s.frameFZero = [](uint32_t, uint32_t, uint32_t) { return std::vector<int32_t>{}; };
+    RESYNTHESISOUTPUT own;
+    ASSERT_TRUE(RenderResynthesis(b, {Flat(SEGMENT_FZERO, n, 150)}, s, 0, n, own));
+    int ownVoiced = 0;
+    for (size_t k = 0; k < own.frameTargets.size(); ++k)
+        ownVoiced += unvoicedFrame(k, own.frameStep) && own.frameTargets[k].nTargetFZero == 150;
+    EXPECT_GT(ownVoiced, 10);
 }

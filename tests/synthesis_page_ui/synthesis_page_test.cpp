@@ -792,6 +792,90 @@ TEST_F(SynthesisPageTest, TargetCurveOfSpeechFollowsTheShownFoWithoutSpikes)
     EXPECT_GT(near, voiced * 8 / 10) << near << " of " << voiced;
 }
 
+// On the demo speech the target curve is drawn only where the pane shows an Fo, and there it is the
+// pane's Fo: the resynthesis takes its voicing and its Fo from the pane's own pass, not from the comb
+// of single frames, which jumps at voicing onsets and finds an Fo in frames the pane leaves unvoiced.
+// Through the Play page's "Synthe", which streams a selection through the engine, and through the
+// Synthesis page's Play > (the shown range, whose processed copy writes the curves).
+TEST_F(SynthesisPageTest, TargetCurveIsDrawnOnlyWhereThePaneShowsAnFoAndFollowsIt)
+{
+    QString demo = QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav");
+    ASSERT_TRUE(Doc().OpenSoundByPath(demo));
+    const double rate = Doc().m_audio.m_nSampleRate;
+    // The frames of [from, to) drawn with a target away from the pane's Fo at the frame's centre (the
+    // pane's column nearest it), or where the pane shows none; how many are drawn.
+    const auto check = [&](uint32_t from, uint32_t to) {
+        const SYNTHESISCURVES* curves = m_page->SynthesisCurves(Doc());
+        EXPECT_NE(curves, nullptr);
+        if (!curves || curves->frameStep == 0)
+            return 0;
+        const CScreenColumns& columns = View().ScreenColumns();
+        const int shownColumns = std::min<int>(View().ShownColumnCount(), int(columns.size()));
+        const auto shownAt = [&](int64_t sample) {
+            int best = 1;
+            for (int c = 1; c < shownColumns; ++c)
+                if (std::abs(int64_t(columns[size_t(c)].ColumnSample) - sample) <
+                    std::abs(int64_t(columns[size_t(best)].ColumnSample) - sample))
+                    best = c;
+            return View().ShownColumnFZero(best);
+        };
+        int drawn = 0;
+        QStringList unvoiced, off;
+        for (size_t k = size_t(from / curves->frameStep); k < curves->frames.size() && k * curves->frameStep < to; ++k) {
+            const int target = curves->frames[k].nTargetFZero;
+            if (!curves->Written(k) || target <= 0)
+                continue;
+            ++drawn;
+            // Where the pane draws frame k's target: the frame's centre.
+            const int64_t centre = int64_t(k) * curves->frameStep + curves->frameStep / 2;
+            const int shown = shownAt(centre);
+            const QString at = QStringLiteral("%1 s: %2 Hz").arg(centre / rate, 0, 'f', 3).arg(target);
+            if (shown <= 0)
+                unvoiced << at;
+            else if (std::abs(target - shown) * 100 > 3 * shown)
+                off << at + QStringLiteral(" (pane %1 Hz)").arg(shown);
+        }
+        EXPECT_TRUE(unvoiced.isEmpty()) << "drawn where the pane shows no Fo: " << unvoiced.join(u", ").toStdString();
+        EXPECT_TRUE(off.isEmpty()) << "drawn away from the pane's Fo: " << off.join(u", ").toStdString();
+        return drawn;
+    };
+    {
+        // A selection over the second phrase's onset (3.4 s) and the frames at 4.2 s.
+        SCOPED_TRACE("Synthe on the Play page");
+        const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        m_frame->SetActivePage(PAGE_PLAY);
+        QApplication::processEvents();
+        auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+        ASSERT_NE(play, nullptr);
+        Layers().m_bSelectionActive = 1;
+        Layers().m_nSelectLeft = Layers().LeftMargin();
+        Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+        Layers().MoveSelection(int(3.2 * rate), int(4.4 * rate), 0);
+        View().m_bSelectionActive = 1;
+        int b = 0, e = 0;
+        ASSERT_TRUE(View().GetSelectionSamples(b, e));
+        ASSERT_LT(b, e);
+        play->findChild<QPushButton*>(QStringLiteral("IDC_153"))->click();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        Paint();
+        const SYNTHESISCURVES* curves = m_page->SynthesisCurves(Doc());
+        ASSERT_NE(curves, nullptr);
+        EXPECT_EQ(curves->begin, uint32_t(b));
+        EXPECT_GT(check(uint32_t(b), uint32_t(e)), 20);
+    }
+    {
+        SCOPED_TRACE("Play > on the Synthesis page");
+        RecordingResynthesis recorder;
+        Enter();
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+        QApplication::processEvents();
+        Paint();
+        EXPECT_GT(check(0, Doc().m_audio.m_nValidFrames), 100);
+    }
+}
+
 // A 100 Hz voice broken by stretches of noise, through Play >: at every frame where the target curve
 // is drawn it stays on the voice's Fo, also at the frames beside the noise.
 TEST_F(SynthesisPageTest, TargetCurveStaysOnASteadyVoiceBesideNoise)
