@@ -18,10 +18,10 @@
 #include "app/audio_buffer.h"
 #include "bench/praat_voice.h"
 #include "bench/tool_sound.h"
-#include "bench/voice_vowels.h"
 #include "tests/common/peer_tools.h"
 #include "tests/common/praat_pitch.h"
 #include "tests/common/signal_kit.h"
+#include "tests/common/voice_vowels_kit.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void CheckAgainstPraat(const std::vector<voicekit::VowelSpec>& specs)
     const QString dir = QString::fromStdString(testkit::TempDir());
     for (const voicekit::VowelSpec& spec : specs) {
         SCOPED_TRACE(spec.name);
-        const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
+        const voicekit::Vowel vowel = testkit::MakeVoiceVowel(spec);
         const QString wav = dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral(".wav");
         ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), vowel.samples, spec.rate));
         const voicekit::PraatVoiceReport praat = voicekit::RunPraatVoiceReport(dir, wav);
@@ -96,7 +96,7 @@ TEST(GeneratedVowels, JitterFollowsThePulses)
     const QString dir = QString::fromStdString(testkit::TempDir());
     for (const voicekit::VowelSpec& spec : voicekit::StandardVowels()) {
         SCOPED_TRACE(spec.name);
-        const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
+        const voicekit::Vowel vowel = testkit::MakeVoiceVowel(spec);
         const QString wav = dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral(".wav");
         ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), vowel.samples, spec.rate));
         CAudioBuffer b;

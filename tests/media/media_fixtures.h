@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/signal_kit.h"
+#include "common/snr_kit.h"
 
 namespace mediatest {
 
