@@ -35,7 +35,7 @@ inline std::vector<int16_t> SteppedTone(double seconds, int rate, double amplitu
     return out;
 }
 
-// The best signal-to-noise ratio of a decode over a range of lags: the signal kit's, which is built
+// The best signal-to-noise ratio of a decode over a range of lags: the test kit's, which is built
 // optimised (a decode is searched over thousands of lags).
 using testkit::BestSnr;
 
