@@ -19,6 +19,7 @@
 #include <QStyleOptionSlider>
 #include <QTableWidget>
 #include <QTextCursor>
+#include <QTimer>
 #include <cmath>
 
 #include "alignment/aligned_text.h"
@@ -30,6 +31,7 @@
 #include "app/media_loading.h"
 #include "app/time_format.h"
 #include "app/ui/page_index.h"
+#include "audio_io/transport_commands.h"
 #include "datafiles/data_file_text.h"
 #include "display/ui/render_annotations.h"
 #include "platform/message_box.h"
@@ -116,6 +118,15 @@ protected:
         QApplication::sendEvent(&pane, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, modifiers);
         QApplication::sendEvent(&pane, &release);
+        // A click may start a playback, which runs inside its own loop to the sound's end unless Stop
+        // comes: the toolbar's Stop comes from a timer, as a click during the playback would.
+        QTimer stop;
+        stop.setSingleShot(true);
+        QObject::connect(&stop, &QTimer::timeout, m_frame.get(), [this] {
+            if (auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_TOOLBAR_STOP)))
+                action->trigger();
+        });
+        stop.start(20);
         QApplication::processEvents();
     }
     QPoint CurvePoint(double fraction, int yPercent = 40)

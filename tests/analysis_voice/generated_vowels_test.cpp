@@ -18,10 +18,10 @@
 #include "app/audio_buffer.h"
 #include "bench/praat_voice.h"
 #include "bench/tool_sound.h"
-#include "bench/voice_vowels.h"
 #include "tests/common/peer_tools.h"
 #include "tests/common/praat_pitch.h"
 #include "tests/common/signal_kit.h"
+#include "tests/common/voice_vowels_kit.h"
 
 namespace {
 
@@ -38,16 +38,24 @@ VoiceReport MeasureFile(const QString& wav, CAudioBuffer& b)
 }
 
 // Each vowel of the set measured by us (the "Buffer" scope's analysis of a sound opened in the
-// program) and by Praat.
+// program) and by Praat, which reports on the whole set in one run.
 void CheckAgainstPraat(const std::vector<voicekit::VowelSpec>& specs)
 {
     const QString dir = QString::fromStdString(testkit::TempDir());
+    std::vector<voicekit::Vowel> vowels;
+    QStringList waves;
     for (const voicekit::VowelSpec& spec : specs) {
+        vowels.push_back(testkit::MakeVoiceVowel(spec));
+        waves << dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral(".wav");
+        ASSERT_TRUE(voicekit::WriteWave(waves.back().toStdString(), vowels.back().samples, spec.rate)) << spec.name;
+    }
+    const std::vector<voicekit::PraatVoiceReport> reports = voicekit::RunPraatVoiceReports(dir, waves);
+    for (size_t k = 0; k < specs.size(); ++k) {
+        const voicekit::VowelSpec& spec = specs[k];
+        const voicekit::Vowel& vowel = vowels[k];
+        const QString& wav = waves[qsizetype(k)];
         SCOPED_TRACE(spec.name);
-        const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
-        const QString wav = dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral(".wav");
-        ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), vowel.samples, spec.rate));
-        const voicekit::PraatVoiceReport praat = voicekit::RunPraatVoiceReport(dir, wav);
+        const voicekit::PraatVoiceReport& praat = reports[k];
         ASSERT_TRUE(praat.ok);
 
         CAudioBuffer b;
@@ -96,7 +104,7 @@ TEST(GeneratedVowels, JitterFollowsThePulses)
     const QString dir = QString::fromStdString(testkit::TempDir());
     for (const voicekit::VowelSpec& spec : voicekit::StandardVowels()) {
         SCOPED_TRACE(spec.name);
-        const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
+        const voicekit::Vowel vowel = testkit::MakeVoiceVowel(spec);
         const QString wav = dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral(".wav");
         ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), vowel.samples, spec.rate));
         CAudioBuffer b;

@@ -25,7 +25,7 @@ protected:
         if (HasFatalFailure())
             return;
         AnswerFileDialogsFromQueue();
-        ShowFrame(QSize(1400, 900));
+        ShowFrame(FrameSize());
         m_first = m_split;
         m_soundA = MakeSound(QStringLiteral("first.wav"), 180.0, 1.5);
         m_soundB = MakeSound(QStringLiteral("second.wav"), 240.0, 2.0);
@@ -38,6 +38,10 @@ protected:
         ASSERT_EQ(DocOf(m_first).m_strWaveFile, m_soundA);
         ASSERT_EQ(DocOf(m_second).m_strWaveFile, m_soundB);
     }
+
+    // The main window's size. Each repaint of the panes costs in proportion to their width: a test
+    // that looks at no pane's drawing can take a smaller window.
+    virtual QSize FrameSize() const { return QSize(1400, 900); }
 
     // A mono 16-bit sine of the given frequency at 22,050 Hz, written into the test's folder.
     QString MakeSound(const QString& name, double hz, double seconds, int rate = 22050)

@@ -241,9 +241,14 @@ TEST_F(PaneInputTest, ReleasingTheSelectionPlaysIt)
 
 // A column holds many samples, so the selection's samples are the selection and its rectangle only
 // shows them: reading the selection back after repaints, zooms and scrolls of the range gives the same
-// samples, whether they were set in samples or dragged with the mouse.
+// samples, whether they were set in samples or dragged with the mouse. The pane is narrower than the
+// fixture's (each of the many repaints analyses every column): its columns hold about 50 samples, and
+// the shortest selection lies within two of them.
 TEST_F(PaneInputTest, TheSelectionKeepsItsSamplesThroughRepaintsAndZooms)
 {
+    ShowFrame(QSize(1300, 1000));
+    Paint();
+    ASSERT_GT(View().LeftMargin() + View().Geometry().CurveWidth, 900); // the drags lie in the curve area
     struct Range {
         uint32_t begin, end;
     };
@@ -253,7 +258,7 @@ TEST_F(PaneInputTest, TheSelectionKeepsItsSamplesThroughRepaintsAndZooms)
         int x1, x2;
     };
     const Case cases[] = {{12345, 23456, 0, 0}, {5001, 35003, 0, 0}, {20000, 20071, 0, 0},
-                          {0, 0, 300, 900},      {0, 0, 1200, 700}};
+                          {0, 0, 300, 900},      {0, 0, 880, 500}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.begin << "-" << c.end << " " << c.x1 << "-" << c.x2);
         ShowAll();
@@ -641,6 +646,12 @@ TEST_F(PaneInputTest, TheDragsPageComesBackUnlessThePageInFrontEditsWithTheMouse
         ASSERT_TRUE(m_frame->SetActivePage(c.front));
         Send(QEvent::MouseButtonRelease, Qt::LeftButton, L + 300, Qt::NoButton);
         EXPECT_EQ(m_frame->GetActivePageIndex(), c.after);
+        // The release plays the selection inside the playback's own loop, to its end unless Stop
+        // comes: Stop comes from a timer, as a click during the playback would.
+        QTimer stop;
+        stop.setSingleShot(true);
+        QObject::connect(&stop, &QTimer::timeout, &View(), [this] { CDocumentPlayback::Stop(&Doc()); });
+        stop.start(20);
         QApplication::processEvents();
         CDocumentPlayback::Stop(&Doc());
     }

@@ -28,6 +28,7 @@
 #include "app/ui/quavelon_view.h"
 #include "layers/ui/layers_register.h"
 #include "common/peer_tools.h"
+#include "display/ui/page_color.h"
 #include "lessons/lesson_file.h"
 #include "lessons/ui/dialog_bar_zrk.h"
 #include "lessons/ui/lessons_register.h"
@@ -101,6 +102,26 @@ public:
                             Qt::NoModifier);
         QApplication::sendEvent(b, &release);
         Settle();
+    }
+
+    // The Screen page's "Default duration" of the window set to its least, as the user sets it: a
+    // Tools > Record take lasts one screen and is recorded in real time, 30 s at the default. The
+    // window in front before stays in front.
+    void ShortestScreen(CSplitFrame* window)
+    {
+        CSplitFrame* front = m_frame->MDIGetActive();
+        Activate(window);
+        ASSERT_TRUE(CPageColor::ShowInnerPage(QStringLiteral("CPageColorScreen")));
+        Settle();
+        auto* colour = m_frame->findChild<CPageColor*>();
+        ASSERT_NE(colour, nullptr);
+        auto* duration = colour->Sheet()->GetActivePage()->findChild<QSpinBox*>(QStringLiteral("IDC_1237"));
+        ASSERT_NE(duration, nullptr);
+        ASSERT_EQ(duration->value(), window->GetLayerView()->m_nDefaultDuration);
+        duration->setValue(duration->minimum());
+        Settle();
+        ASSERT_EQ(window->GetLayerView()->m_nDefaultDuration, duration->minimum());
+        Activate(front);
     }
 
     std::vector<CSplitFrame*> VisibleFrames() const
@@ -337,6 +358,7 @@ TEST_F(LessonWindowsTest, TheStudentWindowOpenedForTheLabClosesWhenThePageIsLeft
 
 TEST_F(LessonWindowsTest, ToolsRecordAsksBeforeItReplacesTheStudentsSound)
 {
+    ShortestScreen(m_first);
     TriggerCommand(ID_TOOLS);
     ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_ANALYSIS);
     CSplitFrame* student = m_tools->StudentWindow();
@@ -398,6 +420,7 @@ TEST_F(LessonWindowsTest, ASoundOpenedDuringAToolsRecordIsNotMarkedModified)
 // over the old file.
 TEST_F(LessonWindowsTest, ToolsRecordAfterDiscardHoldsOnlyTheRepetition)
 {
+    ShortestScreen(m_first);
     TriggerCommand(ID_TOOLS);
     CSplitFrame* student = m_tools->StudentWindow();
     ASSERT_EQ(student, m_first);
@@ -451,6 +474,7 @@ TEST_F(LessonWindowsTest, ToolsRecordAfterDiscardHoldsOnlyTheRepetition)
 // is gone with it, so Edit > Undo sound edit leaves the repetition in the window.
 TEST_F(LessonWindowsTest, ToolsRecordDropsTheUndoOfTheOldSound)
 {
+    ShortestScreen(m_first);
     TriggerCommand(ID_TOOLS);
     CSplitFrame* student = m_tools->StudentWindow();
     ASSERT_EQ(student, m_first);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/signal_kit.h"
+#include "common/snr_kit.h"
 
 namespace mediatest {
 
@@ -34,36 +35,9 @@ inline std::vector<int16_t> SteppedTone(double seconds, int rate, double amplitu
     return out;
 }
 
-// Best signal-to-noise ratio (dB) of `got` against `ref` over lags 0..maxLag either way, comparing
-// `length` samples of ref from refStart with those of got from gotStart.
-inline double BestSnr(const std::vector<int16_t>& ref, size_t refStart, const std::vector<int16_t>& got,
-                      size_t gotStart, size_t length, int maxLag, int* bestLag = nullptr)
-{
-    double best = -1e9;
-    for (int lag = -maxLag; lag <= maxLag; ++lag) {
-        double signal = 0, noise = 0;
-        size_t n = 0;
-        for (size_t i = 0; i < length; ++i) {
-            const long long r = static_cast<long long>(refStart + i);
-            const long long g = static_cast<long long>(gotStart + i) + lag;
-            if (g < 0 || g >= static_cast<long long>(got.size()) || r >= static_cast<long long>(ref.size()))
-                continue;
-            const double a = ref[static_cast<size_t>(r)], b = got[static_cast<size_t>(g)];
-            signal += a * a;
-            noise += (a - b) * (a - b);
-            ++n;
-        }
-        if (n < length / 2 || signal == 0)
-            continue;
-        const double snr = noise == 0 ? 200.0 : 10 * std::log10(signal / noise);
-        if (snr > best) {
-            best = snr;
-            if (bestLag)
-                *bestLag = lag;
-        }
-    }
-    return best;
-}
+// The best signal-to-noise ratio of a decode over a range of lags: the test kit's, which is built
+// optimised (a decode is searched over thousands of lags).
+using testkit::BestSnr;
 
 inline std::vector<int16_t> Channel(const std::vector<int16_t>& interleaved, int channels, int c)
 {

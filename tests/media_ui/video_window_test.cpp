@@ -451,13 +451,14 @@ TEST_F(VideoWindowUi, TrialButtonsPlayTheFilesSound)
 // Escape during "Start" stops the file's sound and its pictures at once, while the sound is still
 // being decoded ahead of the device: the device has played only the beginning of the track, and the
 // pictures went no further than the sound. The page is then free for the next trial, which plays
-// the whole track.
+// the whole track. The decode runs two seconds ahead of the device, so a track of 3 s is still being
+// decoded at 0.3 s; each whole trial plays in real time.
 TEST_F(VideoWindowUi, EscapeStopsATrialAndThePageGoesOn)
 {
     QV_REQUIRE_TOOL("ffmpeg");
     const QString noise =
-        QStringLiteral("anoisesrc=duration=4:color=white:sample_rate=8000:amplitude=0.5:seed=3");
-    const QString video = MakeVideo(QStringLiteral("noise.mkv"), noise, {"-c:a", "pcm_s16le"}, 40);
+        QStringLiteral("anoisesrc=duration=3:color=white:sample_rate=8000:amplitude=0.5:seed=3");
+    const QString video = MakeVideo(QStringLiteral("noise.mkv"), noise, {"-c:a", "pcm_s16le"}, 30);
     const std::vector<int16_t> whole = DecodeWhole(video);
     ASSERT_FALSE(whole.empty());
     CQuavelonDoc::SetFileDialogChooser([&video](const DocFileDialogRequest&) { return video; });

@@ -34,6 +34,10 @@ protected:
         qv::SelectInputDevice(QStringLiteral("null"));
         TwoWindowTest::SetUp();
     }
+    // Each page entered, each playback started from the screen's start and each take opened repaints
+    // both panes whole; the tour looks at the documents, not at the drawing, which a small window
+    // keeps cheap.
+    QSize FrameSize() const override { return QSize(700, 500); }
     void TearDown() override
     {
         TwoWindowTest::TearDown();
@@ -95,6 +99,9 @@ TEST_F(ProgramTour, EveryPageWithSoundPlayingAndRecordingFilesAndQuit)
                 Activate(window);
             MarkAllSaved();
             SwitchTo(page);
+            // A playback runs inside its own loop until the sound's end or Stop: Stop comes from a
+            // timer, as a click during the playback would, and once more after it.
+            QTimer::singleShot(40, m_frame.get(), [this] { TriggerCommand(ID_TOOLBAR_STOP); });
             TriggerCommand(ID_TOOLBAR_PLAY);
             RunFor(40);
             TriggerCommand(ID_TOOLBAR_STOP);
@@ -113,13 +120,18 @@ TEST_F(ProgramTour, EveryPageWithSoundPlayingAndRecordingFilesAndQuit)
     SwitchTo(PAGE_PLAY);
     Activate(m_first);
 
-    // File > Open while the first window plays: the new sound replaces the one the device reads.
+    // File > Open while the first window plays (from a timer, inside the playback's loop): the new
+    // sound replaces the one the device reads.
     MarkAllSaved();
     OpenByMenu(m_soundA);
+    bool openedWhilePlaying = false;
+    QTimer::singleShot(30, m_frame.get(), [&] {
+        openedWhilePlaying = CPlaybackEngine::IsBusy();
+        OpenByMenu(m_soundC);
+    });
     TriggerCommand(ID_TOOLBAR_PLAY);
     RunFor(30);
-    OpenByMenu(m_soundC);
-    RunFor(30);
+    EXPECT_TRUE(openedWhilePlaying);
     EXPECT_EQ(DocOf(m_first).m_strWaveFile, m_soundC);
     const uint32_t frames = DocOf(m_first).m_audio.m_nValidFrames;
     EXPECT_GT(frames, 0u);
@@ -161,14 +173,20 @@ TEST_F(ProgramTour, EveryPageWithSoundPlayingAndRecordingFilesAndQuit)
     TriggerCommand(ID_LOAD_DATA_FILE);
     EXPECT_GT(DocOf(m_first).m_audio.m_nValidFrames, 0u);
 
-    // The main window closed while a sound plays, after the Align page has been shown.
+    // The main window closed while a sound plays (from a timer, inside the playback's loop), after
+    // the Align page has been shown.
     SwitchTo(PAGE_ALIGN);
     MarkAllSaved();
+    bool closedWhilePlaying = false;
+    QTimer::singleShot(30, m_frame.get(), [&] {
+        closedWhilePlaying = CPlaybackEngine::IsBusy();
+        MarkAllSaved();
+        m_frame->close();
+    });
     TriggerCommand(ID_TOOLBAR_PLAY);
     RunFor(30);
-    MarkAllSaved();
-    m_frame->close();
     Settle();
+    EXPECT_TRUE(closedWhilePlaying);
     EXPECT_FALSE(CPlaybackEngine::IsBusy());
     m_frame.reset();
     Settle();
