@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/page_text.h"
@@ -466,4 +468,55 @@ TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
     Click(tools, QStringLiteral("TextMap_1642"));
     EXPECT_EQ(speech.m_audio.LayerTables, mapped);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+}
+
+// Escape pressed while a segment's text is being spoken cuts the speech short: "Segmentation" and
+// "Map text" end there, mapping nothing from a speech that is not the segment's text.
+TEST_F(TextTools, EscapeDuringTheSpeechOfASegmentMapsNothingFromIt)
+{
+    const QString sentence = QStringLiteral(
+        "The quick brown fox jumps over the lazy dog while the old cat sleeps on the warm mat, and a small "
+        "dog runs round and round the green park all through the long and quiet summer afternoon.");
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({sentence}));
+    const QString data = SaveDataFile(QStringLiteral("long.qv2"));
+    const uint32_t fullSpeech = m_spans[0].second - m_spans[0].first;
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+    speech.m_audio.m_nLanguageIndex = EnglishVoice();
+    for (const char* button : {"TextMap_2208", "TextMap_1642"}) {
+        SCOPED_TRACE(button);
+        m_chosen = data; // "Map text" loads the data file again
+        speech.m_audio.LayerTables[1].RemoveAll();
+        speech.m_audio.LayerTables[2].RemoveAll();
+        speech.m_audio.LayerTables[3].RemoveAll();
+        // The run lets events through once before the segment is spoken, then again and again while
+        // the voice speaks: the second time, the user presses Escape.
+        int ticks = 0;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (++ticks != 2)
+                return;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_frame.get(), &press);
+        });
+        watch.start();
+        Click(tools, QString::fromLatin1(button));
+        watch.stop();
+        ASSERT_GE(ticks, 2);
+        // The speech was cut short ...
+        ASSERT_FALSE(tools->m_pSynthesisFrame.isNull());
+        const CAudioBuffer& synthesis = tools->m_pSynthesisFrame->GetDocument()->m_audio;
+        EXPECT_LT(uint64_t(synthesis.m_nValidFrames) * m_rate,
+                  uint64_t(fullSpeech) * std::max<uint32_t>(synthesis.m_nSampleRate, 1) * 9 / 10);
+        // ... and nothing was mapped from it.
+        for (int layer : {1, 2, 3})
+            EXPECT_TRUE(speech.m_audio.LayerTables[layer].IsEmpty())
+                << layer << ": " << speech.m_audio.LayerTables[layer].GetSize() << " segments";
+    }
 }
