@@ -19,6 +19,7 @@
 #include "analysis/ui/page_smoothing.h"
 #include "app/time_format.h"
 #include "app/ui/page_index.h"
+#include "platform/long_operation.h"
 #include "platform/speech_voices.h"
 #include "synthesis/ui/tts_speak.h"
 #include "tests/common/frame_fixture.h"
@@ -474,10 +475,13 @@ TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
 // "Map text" end there, mapping nothing from a speech that is not the segment's text.
 TEST_F(TextTools, EscapeDuringTheSpeechOfASegmentMapsNothingFromIt)
 {
-    const QString sentence = QStringLiteral(
-        "The quick brown fox jumps over the lazy dog while the old cat sleeps on the warm mat, and a small "
-        "dog runs round and round the green park all through the long and quiet summer afternoon.");
-    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({sentence}));
+    // One long segment, whose speech takes the voice long enough for the run to let events through
+    // many times while it speaks.
+    QStringList parts;
+    for (int i = 0; i < 6; ++i)
+        parts << QStringLiteral("The quick brown fox jumps over the lazy dog while the old cat sleeps on the warm "
+                                "mat, and a small dog runs round the green park all afternoon.");
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({parts.join(u' ')}));
     const QString data = SaveDataFile(QStringLiteral("long.qv2"));
     const uint32_t fullSpeech = m_spans[0].second - m_spans[0].first;
     CTextMappingTools* tools = Mapping();
@@ -491,16 +495,15 @@ TEST_F(TextTools, EscapeDuringTheSpeechOfASegmentMapsNothingFromIt)
     for (const char* button : {"TextMap_2208", "TextMap_1642"}) {
         SCOPED_TRACE(button);
         m_chosen = data; // "Map text" loads the data file again
-        speech.m_audio.LayerTables[1].RemoveAll();
-        speech.m_audio.LayerTables[2].RemoveAll();
-        speech.m_audio.LayerTables[3].RemoveAll();
+        for (int layer : {1, 2, 3})
+            speech.m_audio.LayerTables[layer].RemoveAll();
         // The run lets events through once before the segment is spoken, then again and again while
         // the voice speaks: the second time, the user presses Escape.
         int ticks = 0;
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (++ticks != 2)
+            if (!qv::LongOperation::IsRunning() || ++ticks != 2)
                 return;
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(m_frame.get(), &press);
