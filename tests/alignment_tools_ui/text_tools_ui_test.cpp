@@ -3,6 +3,7 @@
 // "Translate", the stretch-by-stretch transcription's layer choice, and the Bandpass intensity page's
 // mapping of a text synthesis onto a recording in a speech window and a synthesis window.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -521,5 +522,34 @@ TEST_F(TextTools, EscapeDuringTheSpeechOfASegmentMapsNothingFromIt)
         for (int layer : {1, 2, 3})
             EXPECT_TRUE(speech.m_audio.LayerTables[layer].IsEmpty())
                 << layer << ": " << speech.m_audio.LayerTables[layer].GetSize() << " segments";
+    }
+}
+
+// Edit > "Undo segment edit" after "Segmentation" or "Map text" in the speech window gives back its
+// layers from before the run.
+TEST_F(TextTools, UndoSegmentEditGivesBackTheLayersFromBeforeTheMapping)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"The cat sat on the mat.", "A dog ran in the park."}));
+    const QString data = SaveDataFile(QStringLiteral("speech.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    for (const char* button : {"TextMap_2208", "TextMap_1642"}) {
+        SCOPED_TRACE(button);
+        m_chosen = data;
+        Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+        ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+        CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+        speech.m_audio.m_nLanguageIndex = EnglishVoice();
+        const CLayerBank before = speech.m_audio.LayerTables;
+        m_chosen = data;
+        Click(tools, QString::fromLatin1(button));
+        ASSERT_FALSE(speech.m_audio.LayerTables[2].IsEmpty());
+        auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_3135"));
+        ASSERT_NE(undo, nullptr);
+        undo->trigger();
+        QApplication::processEvents();
+        for (int layer = 0; layer < kLayerCount; ++layer)
+            EXPECT_EQ(speech.m_audio.LayerTables[layer], before[layer]) << "layer " << layer + 1;
     }
 }
