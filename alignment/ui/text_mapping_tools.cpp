@@ -340,6 +340,10 @@ int CTextMappingTools::OnSegmentation(bool mappingOnly)
                 continue;
             if (!mappingOnly && !SpeakIntoSynthesis(item.text))
                 continue;
+            // An Escape during the speech cut it short: what was spoken is not the segment's text,
+            // and the run ends without mapping it.
+            if (!mappingOnly && operation.Cancelled())
+                break;
             if (!m_pSynthesisFrame || !m_pSpeechFrame)
                 break;
             CAudioBuffer& synthesis = m_pSynthesisFrame->GetDocument()->m_audio;
@@ -394,6 +398,9 @@ int CTextMappingTools::MapTextToSpeech()
             const TABLEITEM& item = segments[i];
             if (item.text == u"_" || !SpeakIntoSynthesis(item.text) || !m_pSynthesisFrame || !m_pSpeechFrame)
                 continue;
+            // An Escape during the speech cut it short: the run ends without mapping what was spoken.
+            if (operation.Cancelled())
+                break;
             CAudioBuffer& synthesis = m_pSynthesisFrame->GetDocument()->m_audio;
             const uint32_t s = std::min(TimeToSample(ReadTimeText(item.start), rate), frames);
             const uint32_t e = std::min(TimeToSample(ReadTimeText(item.end), rate), frames);

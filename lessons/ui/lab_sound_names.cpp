@@ -9,6 +9,7 @@ void ForgetLabSoundFile(CSplitFrame* frame, const QString& title)
         return;
     if (CQuavelonDoc* doc = frame->GetDocument()) {
         doc->m_strWaveFile.clear();
+        doc->m_strSoundPath.clear();
         doc->m_strOpenedSound.clear();
         doc->m_strOpenedDataFile.clear();
         doc->m_strSourcePath.clear();

@@ -20,6 +20,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_doc_files.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
@@ -559,8 +560,10 @@ void CPageAnalysis::OnRepeat()
     // A sound opened into the window during the repetition stays as it was opened.
     if (!watch.Kept())
         return;
-    // The repetition is new work that closing or opening asks about.
+    // The repetition is new work that closing or opening asks about, as a new sound: the state the
+    // document was seen unmodified in while it was recorded is not a saved one.
     doc->SetModifiedFlag(TRUE);
+    qv::doc_files::ForgetCleanState(*doc);
     window->RedrawPanes();
 }
 

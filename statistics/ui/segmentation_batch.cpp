@@ -248,11 +248,18 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
             if (!variant.ctrl && !variant.shift)
                 if (IStressGroupLink* stress = Link<IStressGroupLink>();
                     stress && stress->StressScanSettings().AutoProsodicStructure) {
-                    if (!variant.textPage)
+                    if (!variant.textPage) {
                         stress->ScanStressGroups(variant.ipaLayer, variant.wordLayer, variant.categoryLayer,
                                                  variant.scanStatus ? variant.scanStatus
                                                                     : [](const QString&) {});
-                    else if (QApplication::queryKeyboardModifiers() & Qt::ControlModifier)
+                        // Escape during the scan: the row lacks its stress groups, so it is not done
+                        // (nothing of it is saved) and the batch ends.
+                        if (op.Cancelled()) {
+                            mark(row, QStringLiteral("Stopped"));
+                            stopped = true;
+                            break;
+                        }
+                    } else if (QApplication::queryKeyboardModifiers() & Qt::ControlModifier)
                         stress->ReloadLexiconAndGrammar();
                 }
             if (variant.textPage && variant.shift && !variant.ctrl) {

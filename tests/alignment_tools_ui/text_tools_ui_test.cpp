@@ -3,13 +3,16 @@
 // "Translate", the stretch-by-stretch transcription's layer choice, and the Bandpass intensity page's
 // mapping of a text synthesis onto a recording in a speech window and a synthesis window.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/page_text.h"
@@ -17,6 +20,7 @@
 #include "analysis/ui/page_smoothing.h"
 #include "app/time_format.h"
 #include "app/ui/page_index.h"
+#include "platform/long_operation.h"
 #include "platform/speech_voices.h"
 #include "synthesis/ui/tts_speak.h"
 #include "tests/common/frame_fixture.h"
@@ -466,4 +470,86 @@ TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
     Click(tools, QStringLiteral("TextMap_1642"));
     EXPECT_EQ(speech.m_audio.LayerTables, mapped);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+}
+
+// Escape pressed while a segment's text is being spoken cuts the speech short: "Segmentation" and
+// "Map text" end there, mapping nothing from a speech that is not the segment's text.
+TEST_F(TextTools, EscapeDuringTheSpeechOfASegmentMapsNothingFromIt)
+{
+    // One long segment, whose speech takes the voice long enough for the run to let events through
+    // many times while it speaks.
+    QStringList parts;
+    for (int i = 0; i < 6; ++i)
+        parts << QStringLiteral("The quick brown fox jumps over the lazy dog while the old cat sleeps on the warm "
+                                "mat, and a small dog runs round the green park all afternoon.");
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({parts.join(u' ')}));
+    const QString data = SaveDataFile(QStringLiteral("long.qv2"));
+    const uint32_t fullSpeech = m_spans[0].second - m_spans[0].first;
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+    speech.m_audio.m_nLanguageIndex = EnglishVoice();
+    for (const char* button : {"TextMap_2208", "TextMap_1642"}) {
+        SCOPED_TRACE(button);
+        m_chosen = data; // "Map text" loads the data file again
+        for (int layer : {1, 2, 3})
+            speech.m_audio.LayerTables[layer].RemoveAll();
+        // The run lets events through once before the segment is spoken, then again and again while
+        // the voice speaks: the second time, the user presses Escape.
+        int ticks = 0;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!qv::LongOperation::IsRunning() || ++ticks != 2)
+                return;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_frame.get(), &press);
+        });
+        watch.start();
+        Click(tools, QString::fromLatin1(button));
+        watch.stop();
+        ASSERT_GE(ticks, 2);
+        // The speech was cut short ...
+        ASSERT_FALSE(tools->m_pSynthesisFrame.isNull());
+        const CAudioBuffer& synthesis = tools->m_pSynthesisFrame->GetDocument()->m_audio;
+        EXPECT_LT(uint64_t(synthesis.m_nValidFrames) * m_rate,
+                  uint64_t(fullSpeech) * std::max<uint32_t>(synthesis.m_nSampleRate, 1) * 9 / 10);
+        // ... and nothing was mapped from it.
+        for (int layer : {1, 2, 3})
+            EXPECT_TRUE(speech.m_audio.LayerTables[layer].IsEmpty())
+                << layer << ": " << speech.m_audio.LayerTables[layer].GetSize() << " segments";
+    }
+}
+
+// Edit > "Undo segment edit" after "Segmentation" or "Map text" in the speech window gives back its
+// layers from before the run.
+TEST_F(TextTools, UndoSegmentEditGivesBackTheLayersFromBeforeTheMapping)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"The cat sat on the mat.", "A dog ran in the park."}));
+    const QString data = SaveDataFile(QStringLiteral("speech.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    for (const char* button : {"TextMap_2208", "TextMap_1642"}) {
+        SCOPED_TRACE(button);
+        m_chosen = data;
+        Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+        ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+        CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+        speech.m_audio.m_nLanguageIndex = EnglishVoice();
+        const CLayerBank before = speech.m_audio.LayerTables;
+        m_chosen = data;
+        Click(tools, QString::fromLatin1(button));
+        ASSERT_FALSE(speech.m_audio.LayerTables[2].IsEmpty());
+        auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_3135"));
+        ASSERT_NE(undo, nullptr);
+        undo->trigger();
+        QApplication::processEvents();
+        for (int layer = 0; layer < kLayerCount; ++layer)
+            EXPECT_EQ(speech.m_audio.LayerTables[layer], before[layer]) << "layer " << layer + 1;
+    }
 }

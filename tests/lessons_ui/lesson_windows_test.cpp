@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -1146,4 +1147,50 @@ TEST_F(LessonWindowsTest, ToolsSpeedSliderSetsTheDocumentsSpeedAndAlignCutsTheSt
     EXPECT_EQ(DocOf(student).m_audio.m_nValidFrames, uint32_t(m_tools->m_nRepeatSeconds) * 22050u);
     EXPECT_FALSE(m_tools->m_anAlignPath.empty());
     EXPECT_TRUE(DocOf(student).IsModified());
+}
+
+// The repetition recorded by Tools > Record is a new sound: each question about its changes (File >
+// Open, closing the window) names it as the window's title does, never the file it replaced. Cancel
+// keeps it.
+TEST_F(LessonWindowsTest, TheQuestionsAboutAToolsRecordDoNotNameTheFileItReplaced)
+{
+    TriggerCommand(ID_TOOLS);
+    CSplitFrame* student = m_tools->StudentWindow();
+    ASSERT_EQ(student, m_first);
+    CQuavelonDoc& doc = DocOf(student);
+    const QString oldName = QFileInfo(m_soundA).fileName();
+    ASSERT_FALSE(doc.IsModified());
+    const QString input = QDir(m_dir).filePath(QStringLiteral("repeat.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(input.toStdString(), testkit::Sine(500.0, 3.5, 22050), 22050));
+    qv::SelectInputDevice(QStringLiteral("file:") + input);
+    Click(m_tools, IDC_TOOLS_RECORD);
+    ASSERT_TRUE(doc.IsModified());
+    const QByteArray take = SamplesOf(doc);
+    Activate(student);
+    const struct {
+        const char* asker;
+        std::function<void()> ask;
+    } askers[] = {
+        {"File > Open",
+         [this] {
+             m_answers.push_back(m_soundC); // the file is chosen first, then the question comes
+             TriggerCommand(ID_FILE_OPEN);
+         }},
+        {"close", [student] { EXPECT_FALSE(student->close()); }},
+    };
+    for (const auto& a : askers) {
+        SCOPED_TRACE(a.asker);
+        qv::MessageLog::Clear();
+        qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+        a.ask();
+        Settle();
+        ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+        const QString question = qv::MessageLog::Messages().front();
+        EXPECT_TRUE(question.startsWith(QStringLiteral("The sound Recording has been modified.")))
+            << qPrintable(question);
+        EXPECT_FALSE(question.contains(oldName)) << qPrintable(question);
+        // Cancel: the repetition stays, unsaved.
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(SamplesOf(doc), take);
+    }
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -405,5 +407,57 @@ TEST_F(SegmentationBatch, AutoPSSavesTheScannedStressGroupsInEachDataFile)
     CWaveView* layers = GetActiveLayerView();
     ASSERT_NE(layers, nullptr);
     EXPECT_EQ(layers->m_layerShortNames[1], u"WOR");
+    EXPECT_FALSE(qv::LongOperation::IsRunning());
+}
+
+// Escape pressed while the "Auto PS" scan of a row runs (the page says it is loading the grammar):
+// the row's sound lacks its stress groups, so nothing of it is saved, it is marked "Stopped", the
+// batch ends there and says so.
+TEST_F(SegmentationBatch, EscapeDuringTheStressScanSavesNothingOfTheRowAndEndsTheBatch)
+{
+    Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
+    Speak(QStringLiteral("two.wav"), QStringLiteral("thank you very much"));
+    const QString list =
+        WriteWorkbook(QStringLiteral("list.xlsx"), {{"one.wav", "good morning"}, {"two.wav", "thank you very much"}});
+    IStressGroupLink* stress = Link<IStressGroupLink>();
+    ASSERT_NE(stress, nullptr);
+    const STRESSSCANSETTINGS settings = stress->StressScanSettings();
+    stress->StressScanSettings() = STRESSSCANSETTINGS{};
+    ASSERT_EQ(stress->StressScanSettings().AutoProsodicStructure, 1);
+    m_page->m_nApiLayer = 0;
+    m_page->m_nWordLayer = 1;
+    m_page->m_nCategoryLayer = 4;
+    // The list, no lexicon and no grammar file, then where the marked list goes.
+    m_answers = {list, QString(), QString(), Path(QStringLiteral("marked.xlsx"))};
+    auto* status = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_1363"));
+    ASSERT_NE(status, nullptr);
+    int escapes = 0;
+    const QMetaObject::Connection pressed =
+        QObject::connect(status, &QLineEdit::textChanged, [&](const QString& text) {
+            if (text != u"Loading grammar" || escapes++ > 0)
+                return;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_frame.get(), &press);
+        });
+    qv::MessageLog::Clear();
+    auto* excel = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1790"));
+    ASSERT_NE(excel, nullptr);
+    qobject_cast<QGroupBox*>(excel->parentWidget())->setChecked(true);
+    excel->click();
+    QObject::disconnect(pressed);
+    stress->StressScanSettings() = settings;
+    ASSERT_EQ(escapes, 1);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("one.qv2"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("two.qv2"))));
+    const QString log = qv::MessageLog::Messages().join(u'|');
+    EXPECT_TRUE(log.contains(QStringLiteral("0 of 2 sound files segmented and saved."))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("The batch was stopped."))) << log.toStdString();
+    ASSERT_EQ(m_opened.size(), 1);
+    qv::CExcelDispatch back;
+    ASSERT_TRUE(back.OpenWorkbook(m_opened.front()));
+    EXPECT_EQ(back.Worksheet(1)->Value(1, 3), QStringLiteral("Stopped"));
+    EXPECT_TRUE(back.Worksheet(1)->Value(2, 3).isEmpty());
+    // The segmented sound stays in the window, not saved.
+    EXPECT_TRUE(Doc().IsModified());
     EXPECT_FALSE(qv::LongOperation::IsRunning());
 }
