@@ -152,6 +152,10 @@ public:
     // the calls in order leave it. The Fo of positions[k] in [k].
     std::vector<int> ComputeFZeroAtPositions(const std::vector<int>& positions, const TRACKINGSELECTION& record,
                                              int threads = 0);
+    // The same with a record of its own for each position (records[k] for positions[k]; all 0 when
+    // the counts differ).
+    std::vector<int> ComputeFZeroAtPositions(const std::vector<int>& positions,
+                                             const std::vector<TRACKINGSELECTION>& records, int threads = 0);
     // The tracking passes below measure their frames (frame analysis and comb) in blocks on
     // `threads` threads (0: every thread of the pool) by worker copies of the analysis, and track
     // the candidates and store the spectra in order after them: the records, the tracked Fo and

@@ -152,14 +152,17 @@ int CAudioBufferFo::ComputeFrameFZero(int first, int end, int threads)
     return result;
 }
 
-std::vector<int> CAudioBufferFo::ComputeFZeroAtPositions(const std::vector<int>& positions,
-                                                         const TRACKINGSELECTION& record, int threads)
+namespace {
+// ComputeFZeroAtPosition at each position with its record (recordOf(k) for positions[k]), in blocks
+// on worker copies; the last position measured by the buffer itself.
+std::vector<int> FZeroAtPositions(CAudioBufferFo& buffer, const std::vector<int>& positions,
+                                  const std::function<const TRACKINGSELECTION&(size_t)>& recordOf, int threads)
 {
     std::vector<int> fo(positions.size(), 0);
     if (positions.empty())
         return fo;
     const int64_t items = int64_t(positions.size()) - 1;
-    auto workers = MakeWorkers(*this, threads, items);
+    auto workers = MakeWorkers(buffer, threads, items);
     std::vector<char> done;
     if (!workers.empty())
         done = RunBlocks(
@@ -167,14 +170,31 @@ std::vector<int> CAudioBufferFo::ComputeFZeroAtPositions(const std::vector<int>&
             [](CAudioBufferFo& w) { w.ReleaseAnalysisWindows(); },
             [&](CAudioBufferFo& w, int64_t k) {
                 int intensity = 0, zeroCrossings = 0, used = 0;
-                fo[size_t(k)] = w.ComputeFZeroAtPosition(positions[size_t(k)], intensity, zeroCrossings, record, used);
+                fo[size_t(k)] =
+                    w.ComputeFZeroAtPosition(positions[size_t(k)], intensity, zeroCrossings, recordOf(size_t(k)), used);
             });
     for (size_t k = 0; k < positions.size(); ++k)
         if (k >= done.size() || !done[k]) {
             int intensity = 0, zeroCrossings = 0, used = 0;
-            fo[k] = ComputeFZeroAtPosition(positions[k], intensity, zeroCrossings, record, used);
+            fo[k] = buffer.ComputeFZeroAtPosition(positions[k], intensity, zeroCrossings, recordOf(k), used);
         }
     return fo;
+}
+} // namespace
+
+std::vector<int> CAudioBufferFo::ComputeFZeroAtPositions(const std::vector<int>& positions,
+                                                         const TRACKINGSELECTION& record, int threads)
+{
+    return FZeroAtPositions(*this, positions, [&](size_t) -> const TRACKINGSELECTION& { return record; }, threads);
+}
+
+std::vector<int> CAudioBufferFo::ComputeFZeroAtPositions(const std::vector<int>& positions,
+                                                         const std::vector<TRACKINGSELECTION>& records, int threads)
+{
+    if (records.size() != positions.size())
+        return std::vector<int>(positions.size(), 0);
+    return FZeroAtPositions(*this, positions, [&](size_t k) -> const TRACKINGSELECTION& { return records[k]; },
+                            threads);
 }
 
 bool CAudioBufferFo::BuildTrackingWorkingSet()
