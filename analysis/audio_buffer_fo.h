@@ -6,6 +6,7 @@
 // records this part derives from, so the members keep their names (buffer.FZeroMax,
 // buffer.ExportedCandidates) while the algorithms take the records themselves.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -153,9 +154,13 @@ public:
     std::vector<int> ComputeFZeroAtPositions(const std::vector<int>& positions, const TRACKINGSELECTION& record,
                                              int threads = 0);
     // The same with a record of its own for each position (records[k] for positions[k]; all 0 when
-    // the counts differ).
+    // the counts differ). A loop that measures its frames chunk by chunk keeps the worker copies in
+    // `workers` from one call to the next (made at the first call, brought up to date with the
+    // buffer at the others): making a copy costs far more than bringing it up to date.
+    using WorkerSet = std::vector<std::unique_ptr<CAudioBufferFo>>;
     std::vector<int> ComputeFZeroAtPositions(const std::vector<int>& positions,
-                                             const std::vector<TRACKINGSELECTION>& records, int threads = 0);
+                                             const std::vector<TRACKINGSELECTION>& records, int threads = 0,
+                                             WorkerSet* workers = nullptr);
     // The tracking passes below measure their frames (frame analysis and comb) in blocks on
     // `threads` threads (0: every thread of the pool) by worker copies of the analysis, and track
     // the candidates and store the spectra in order after them: the records, the tracked Fo and

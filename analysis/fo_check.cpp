@@ -176,6 +176,7 @@ bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t step
     constexpr int64_t kChunk = 1024;
     std::vector<int> ahead;
     std::vector<TRACKINGSELECTION> records;
+    CAudioBufferFo::WorkerSet workers;
     int64_t aheadBegin = 0;
     struct LastFrame {
         int64_t index;
@@ -199,7 +200,7 @@ bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t step
                 records.push_back(recordAt(positionOf(k)));
             }
             aheadBegin = c;
-            ahead = b.ComputeFZeroAtPositions(positions, records, threads);
+            ahead = b.ComputeFZeroAtPositions(positions, records, threads, &workers);
         }
         fo[size_t(c)] = ahead[size_t(c - aheadBegin)];
         const TRACKINGSELECTION& record = records[size_t(c - aheadBegin)];

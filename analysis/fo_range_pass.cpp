@@ -156,13 +156,23 @@ namespace {
 // ComputeFZeroAtPosition at each position with its record (recordOf(k) for positions[k]), in blocks
 // on worker copies; the last position measured by the buffer itself.
 std::vector<int> FZeroAtPositions(CAudioBufferFo& buffer, const std::vector<int>& positions,
-                                  const std::function<const TRACKINGSELECTION&(size_t)>& recordOf, int threads)
+                                  const std::function<const TRACKINGSELECTION&(size_t)>& recordOf, int threads,
+                                  CAudioBufferFo::WorkerSet* kept)
 {
     std::vector<int> fo(positions.size(), 0);
     if (positions.empty())
         return fo;
     const int64_t items = int64_t(positions.size()) - 1;
-    auto workers = MakeWorkers(buffer, threads, items);
+    CAudioBufferFo::WorkerSet made;
+    if (!kept || kept->empty()) {
+        made = MakeWorkers(buffer, threads, items);
+        if (kept)
+            kept->swap(made);
+    } else {
+        for (auto& w : *kept)
+            w->CopyAnalysisStateFrom(buffer);
+    }
+    CAudioBufferFo::WorkerSet& workers = kept ? *kept : made;
     std::vector<char> done;
     if (!workers.empty())
         done = RunBlocks(
@@ -185,16 +195,18 @@ std::vector<int> FZeroAtPositions(CAudioBufferFo& buffer, const std::vector<int>
 std::vector<int> CAudioBufferFo::ComputeFZeroAtPositions(const std::vector<int>& positions,
                                                          const TRACKINGSELECTION& record, int threads)
 {
-    return FZeroAtPositions(*this, positions, [&](size_t) -> const TRACKINGSELECTION& { return record; }, threads);
+    return FZeroAtPositions(*this, positions, [&](size_t) -> const TRACKINGSELECTION& { return record; }, threads,
+                            nullptr);
 }
 
 std::vector<int> CAudioBufferFo::ComputeFZeroAtPositions(const std::vector<int>& positions,
-                                                         const std::vector<TRACKINGSELECTION>& records, int threads)
+                                                         const std::vector<TRACKINGSELECTION>& records, int threads,
+                                                         WorkerSet* workers)
 {
     if (records.size() != positions.size())
         return std::vector<int>(positions.size(), 0);
     return FZeroAtPositions(*this, positions, [&](size_t k) -> const TRACKINGSELECTION& { return records[k]; },
-                            threads);
+                            threads, workers);
 }
 
 bool CAudioBufferFo::BuildTrackingWorkingSet()
