@@ -1,5 +1,9 @@
 // The three frame loops that store Fo in the frame records: the comb-only pass with running
-// smoothing, the silent tracking pass and the interactive tracking pass over a selection.
+// smoothing, the silent tracking pass and the interactive tracking pass over a selection; and the Fo
+// at a list of positions. Each measures its frames in blocks on the thread pool, every thread with
+// a worker copy of the analysis, and runs what carries from frame to frame (smoothing, tracking,
+// the records' spectrum budget) in order after them, so that what it stores does not depend on the
+// number of threads.
 #include <algorithm>
 #include <array>
 #include <atomic>
