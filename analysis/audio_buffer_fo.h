@@ -6,6 +6,7 @@
 // records this part derives from, so the members keep their names (buffer.FZeroMax,
 // buffer.ExportedCandidates) while the algorithms take the records themselves.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -152,12 +153,24 @@ public:
     // the calls in order leave it. The Fo of positions[k] in [k].
     std::vector<int> ComputeFZeroAtPositions(const std::vector<int>& positions, const TRACKINGSELECTION& record,
                                              int threads = 0);
+    // The same with a record of its own for each position (records[k] for positions[k]; all 0 when
+    // the counts differ). A loop that measures its frames chunk by chunk keeps the worker copies in
+    // `workers` from one call to the next (made at the first call, brought up to date with the
+    // buffer at the others): making a copy costs far more than bringing it up to date.
+    using WorkerSet = std::vector<std::unique_ptr<CAudioBufferFo>>;
+    std::vector<int> ComputeFZeroAtPositions(const std::vector<int>& positions,
+                                             const std::vector<TRACKINGSELECTION>& records, int threads = 0,
+                                             WorkerSet* workers = nullptr);
+    // The tracking passes below measure their frames (frame analysis and comb) in blocks on
+    // `threads` threads (0: every thread of the pool) by worker copies of the analysis, and track
+    // the candidates and store the spectra in order after them: the records, the tracked Fo and
+    // the comb outputs left by the last frame are the same for any count.
     // Silent tracking pass.
-    int ComputeFZeroRange(FZERORANGE range);
+    int ComputeFZeroRange(FZERORANGE range, int threads = 0);
     // Interactive tracking pass: pumps events, stops on Escape, a stop request
     // (qv::LongOperation::RequestCancel) or g_StopSound. Refused (0) while another long operation
     // runs.
-    int ComputeFZeroSelection(FZERORANGE range);
+    int ComputeFZeroSelection(FZERORANGE range, int threads = 0);
     static void SetFoPassProgress(IFoPassProgress* sink);
 
     // --- Smoothing and tracking ---
@@ -208,4 +221,9 @@ protected:
     void ReleaseTrackingWorkingSet();
     // One tracking step on record i: analyse (unless reusing spectra), comb, track, store.
     void TrackRecord(uint32_t i, bool analyse);
+    // The step's end: the comb candidates of record i go to the tracker, and the tracked Fo to the
+    // record it belongs to.
+    void TrackCombCandidates(uint32_t i);
+    // The frames of a tracking pass measured ahead on worker copies, taken in order.
+    class TrackingLookahead;
 };

@@ -448,16 +448,39 @@ const int16_t* CAudioBufferFrames::RecordSpectrum(uint32_t index, uint32_t chann
     if (!records || index >= std::min<size_t>(records->size(), m_nFrameRecords) || !BuildAnalysisWindows())
         return nullptr;
     FRAMEITEM& record = (*records)[index];
-    const bool current = record.spectrum != 0 && record.shortSpectrum != 0 &&
-                         record.frameSize == m_nFrameSetSize && record.shortSize == m_nShortSetSize &&
-                         m_frameBlocks.Size(record.spectrum) == size_t(m_nFrameSetSize / 2) &&
-                         m_frameBlocks.Size(record.shortSpectrum) == size_t(m_nShortSetSize / 2);
-    if (!current) {
+    if (!RecordSpectraCurrent(record)) {
         record.position = static_cast<int32_t>(uint64_t(index) * m_nHop);
         if (!AnalyseFrame(uint32_t(record.position), record, int(channel)))
             return nullptr;
     }
     return m_frameBlocks.Data(record.spectrum);
+}
+
+bool CAudioBufferFrames::RecordSpectraCurrent(const FRAMEITEM& record) const
+{
+    return record.spectrum != 0 && record.shortSpectrum != 0 && record.frameSize == m_nFrameSetSize &&
+           record.shortSize == m_nShortSetSize && m_frameBlocks.Size(record.spectrum) == size_t(m_nFrameSetSize / 2) &&
+           m_frameBlocks.Size(record.shortSpectrum) == size_t(m_nShortSetSize / 2);
+}
+
+int CAudioBufferFrames::StoreFrameSpectra(FRAMEITEM& record, std::span<const int16_t> longDb,
+                                          std::span<const int16_t> shortDb, int32_t shortSize)
+{
+    // The steps of AnalyseFrame after its transforms, in its order, so that the blocks and the
+    // budget come out as they do there.
+    ReleaseRecordSpectra(record);
+    record.shortSize = shortSize;
+    try {
+        record.spectrum = m_frameBlocks.Allocate(longDb.size());
+        record.shortSpectrum = m_frameBlocks.Allocate(shortDb.size());
+    } catch (const std::bad_alloc&) {
+        ReleaseRecordSpectra(record);
+        return 0;
+    }
+    std::copy(longDb.begin(), longDb.end(), m_frameBlocks.Data(record.spectrum));
+    std::copy(shortDb.begin(), shortDb.end(), m_frameBlocks.Data(record.shortSpectrum));
+    TrackSpectrumHolder(record);
+    return 1;
 }
 
 const int16_t* CAudioBufferFrames::RecordShortSpectrum(uint32_t index, uint32_t channel)

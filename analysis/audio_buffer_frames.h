@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <vector>
 
 #include "analysis/frame_engine.h"
@@ -113,6 +114,15 @@ public:
     // The pointer stays valid until the next call that analyses or drops spectra.
     const int16_t* RecordSpectrum(uint32_t index, uint32_t channel = 0);
     const int16_t* RecordShortSpectrum(uint32_t index, uint32_t channel = 0);
+    // True when the record holds spectra of the present frame and short sizes (RecordSpectrum then
+    // gives them without analysing); the analysis windows must be built.
+    bool RecordSpectraCurrent(const FRAMEITEM& record) const;
+    // Puts the spectra of a frame analysed elsewhere (AnalyseFrame on a worker copy of the analysis)
+    // into a record as AnalyseFrame puts its own: the record's blocks released, new blocks holding
+    // longDb and shortDb, field 19 set to shortSize, the blocks counted against the budget. 0 (and
+    // the record without spectra) when no block can be had.
+    int StoreFrameSpectra(FRAMEITEM& record, std::span<const int16_t> longDb, std::span<const int16_t> shortDb,
+                          int32_t shortSize);
     // Releases every spectrum block of the records (the measures stay).
     void DropFrameSpectra();
     // Releases the blocks of records outside [first, end) of both channels (a moved visible range).

@@ -131,7 +131,7 @@ std::optional<int> MeanBandIntensity(const PcmChannelView& view, uint32_t rate, 
 std::vector<double> DifferentialBandIntensity(const PcmChannelView& view, uint32_t rate,
                                               const BandPassSettings& settings, int windowIndex, int stepMs,
                                               uint32_t start, uint32_t end, unsigned firstBand,
-                                              unsigned lastBand)
+                                              unsigned lastBand, int threads)
 {
     const int64_t step = static_cast<int64_t>(double(rate) * stepMs / 1000.0);
     if (step <= 0 || end < start)
@@ -141,17 +141,29 @@ std::vector<double> DifferentialBandIntensity(const PcmChannelView& view, uint32
     lastBand = std::min<unsigned>(lastBand, kMelBandCount - 1);
     if (firstBand > lastBand)
         return diff;
-    CBandMeter meter;
-    if (!meter.Prepare(settings.nbPoint, windowIndex))
+    if (!CBandMeter().Prepare(settings.nbPoint, windowIndex))
         return diff;
-    std::vector<BANDFREQUENCY> bands = BuildMelBands(settings.minFreq, settings.maxFreq);
+    const std::vector<BANDFREQUENCY> melBands = BuildMelBands(settings.minFreq, settings.maxFreq);
     std::vector<std::vector<double>> curves(kMelBandCount,
                                             std::vector<double>(static_cast<size_t>(count), 0.0));
-    for (int64_t i = 1; i < count; ++i) {
-        meter.Measure(view, rate, static_cast<int>(start + i * step), bands);
-        for (unsigned b = firstBand; b <= lastBand; ++b)
-            curves[b][i] = bands[b].level;
-    }
+    // The band levels of every step, in blocks of steps, each measured by a meter and bands of its
+    // own (a step's levels depend on that step alone); the distances after them.
+    constexpr int64_t kBlock = 64;
+    const auto measureBlock = [&](int block) {
+        CBandMeter meter;
+        meter.Prepare(settings.nbPoint, windowIndex);
+        std::vector<BANDFREQUENCY> bands = melBands;
+        for (int64_t i = std::max<int64_t>(block * kBlock, 1); i < std::min(count, (block + 1) * kBlock); ++i) {
+            meter.Measure(view, rate, static_cast<int>(start + i * step), bands);
+            for (unsigned b = firstBand; b <= lastBand; ++b)
+                curves[b][size_t(i)] = bands[b].level;
+        }
+    };
+    const int blocks = int((count + kBlock - 1) / kBlock);
+    if (threads > 0)
+        ParallelFor(blocks, threads, measureBlock);
+    else
+        ParallelFor(blocks, measureBlock);
     for (int64_t k = 2; k <= count - 3; ++k) {
         double sum = 0.0;
         for (unsigned b = firstBand; b <= lastBand; ++b) {

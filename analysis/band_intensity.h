@@ -75,8 +75,10 @@ std::optional<int> MeanBandIntensity(const PcmChannelView& view, uint32_t rate, 
 // The differential band-intensity curve: count = (end - start) / step + 1 values with step =
 // trunc(rate x stepMs / 1000) samples; D[k] for k = 2 .. count - 3 is the Euclidean distance between
 // the band levels (bands first..last) two steps before and two steps after; the other values stay 0.
-// The levels of index 0 count as 0. Empty when the step is 0 or the range is empty.
+// The levels of index 0 count as 0. Empty when the step is 0 or the range is empty. The steps are
+// measured in blocks on `threads` threads (0: every thread of the pool); the curve is the same for
+// any count.
 std::vector<double> DifferentialBandIntensity(const PcmChannelView& view, uint32_t rate,
                                               const BandPassSettings& settings, int windowIndex, int stepMs,
                                               uint32_t start, uint32_t end, unsigned firstBand,
-                                              unsigned lastBand);
+                                              unsigned lastBand, int threads = 0);

@@ -142,7 +142,7 @@ void CheckFoValues(std::span<const int> values, int64_t origin, int64_t stepSamp
 
 bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t stepSamples,
                      const FoCheckSettings& settings, const FoPeakCounter& peakCounts, FoCheckResult& result,
-                     const std::function<bool()>& keepGoing)
+                     const std::function<bool()>& keepGoing, int threads)
 {
     FoCheckSettings s = settings;
     if (!NormaliseFoCheckSettings(s).isEmpty() || stepSamples <= 0)
@@ -161,27 +161,68 @@ bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t step
     const int64_t count = std::max<int64_t>((end - n / 2 - first) / stepSamples, 0);
     std::vector<int> fo(size_t(count), 0), smoothed(size_t(count), 0);
     const int64_t last = valid - int64_t(b.m_nChannels) * n;
+    const auto positionOf = [&](int64_t c) { return first + n / 2 + c * stepSamples; };
+    // The first range record that covers the position, else the global one.
+    const auto recordAt = [&](int64_t position) -> const TRACKINGSELECTION& {
+        for (const TRACKINGSELECTION& r : b.m_trackingSelections)
+            if (r.StartIndex <= position && position <= r.EndIndex)
+                return r;
+        return b.m_globalSettings;
+    };
+    // The Fo of a frame depends on its position and record alone: the frames are measured ahead in
+    // chunks, each in blocks on the thread pool with the buffer measuring the chunk's last frame; the
+    // stop test and the smoothing take them in order. A chunk is measured when the loop reaches it,
+    // with the records as they are then (the stop test may process events).
+    constexpr int64_t kChunk = 1024;
+    std::vector<int> ahead;
+    std::vector<TRACKINGSELECTION> records;
+    CAudioBufferFo::WorkerSet workers;
+    int64_t aheadBegin = 0;
+    struct LastFrame {
+        int64_t index;
+        TRACKINGSELECTION record;
+    };
+    std::vector<LastFrame> lastOfMethod;
     int64_t computed = 0;
     for (int64_t c = 0; c < count; ++c) {
         if (keepGoing && !keepGoing()) {
             result.cancelled = true;
             break;
         }
-        const int64_t position = first + n / 2 + c * stepSamples;
+        const int64_t position = positionOf(c);
         if (position >= last)
             break;
-        // The first range record that covers the position, else the global one.
-        const TRACKINGSELECTION* record = &b.m_globalSettings;
-        for (const TRACKINGSELECTION& r : b.m_trackingSelections)
-            if (r.StartIndex <= position && position <= r.EndIndex) {
-                record = &r;
-                break;
+        if (c >= aheadBegin + int64_t(ahead.size())) {
+            std::vector<int> positions;
+            records.clear();
+            for (int64_t k = c; k < std::min(count, c + kChunk) && positionOf(k) < last; ++k) {
+                positions.push_back(int(positionOf(k)));
+                records.push_back(recordAt(positionOf(k)));
             }
-        int intensity = 0, zeroCrossings = 0, used = 0;
-        fo[size_t(c)] = b.ComputeFZeroAtPosition(int(position), intensity, zeroCrossings, *record, used);
+            aheadBegin = c;
+            ahead = b.ComputeFZeroAtPositions(positions, records, threads, &workers);
+        }
+        fo[size_t(c)] = ahead[size_t(c - aheadBegin)];
+        const TRACKINGSELECTION& record = records[size_t(c - aheadBegin)];
+        const auto known = std::find_if(lastOfMethod.begin(), lastOfMethod.end(), [&](const LastFrame& f) {
+            return f.record.FZeroTracking == record.FZeroTracking;
+        });
+        if (known != lastOfMethod.end())
+            *known = {c, record};
+        else
+            lastOfMethod.push_back({c, record});
         if (s.smoothingKind == 0)
             smoothed[size_t(c)] = b.PushSmoothingValue(fo[size_t(c)]);
         computed = c + 1;
+    }
+    // The last frame taken of each method measured again by the buffer, in the order they were
+    // taken: the buffer is left holding the settings of the last frame and what each method's last
+    // frame gave (the comb's candidates, a method's curve), as the loop in order leaves it.
+    std::sort(lastOfMethod.begin(), lastOfMethod.end(),
+              [](const LastFrame& a, const LastFrame& b) { return a.index < b.index; });
+    for (const LastFrame& f : lastOfMethod) {
+        int intensity = 0, zeroCrossings = 0, used = 0;
+        b.ComputeFZeroAtPosition(int(positionOf(f.index)), intensity, zeroCrossings, f.record, used);
     }
     if (s.smoothingKind == 1 && computed > 0)
         b.SelectFZeroPath(1, int(computed), s.samplingMs, unsigned(s.ShortestRunMs()), fo.data(),

@@ -106,10 +106,12 @@ void CheckFoValues(std::span<const int> values, int64_t origin, int64_t stepSamp
 // The frame mode over [first, end) of the buffer's sound: the Fo every stepSamples samples from
 // first + N/2 (N the frame size) by the range record that covers each position, smoothed (running
 // smoother or least-jump path), then rated window by window. False when the analysis cannot start;
-// result.cancelled when keepGoing said stop.
+// result.cancelled when keepGoing said stop. The frames are measured in blocks on `threads` threads
+// (0: every thread of the pool) by worker copies of the analysis, the smoothing in order after
+// them: the result is the same for any count.
 bool CheckFoByFrames(CAudioBufferFo& buffer, int64_t first, int64_t end, int64_t stepSamples,
                      const FoCheckSettings& settings, const FoPeakCounter& peakCounts, FoCheckResult& result,
-                     const std::function<bool()>& keepGoing = {});
+                     const std::function<bool()>& keepGoing = {}, int threads = 0);
 
 // The view mode over the range the pane shows: the Fo of its columns read every sampling step from
 // the range start (or from `from` when that lies later) up to the range end (or `until` when that

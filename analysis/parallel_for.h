@@ -1,6 +1,7 @@
 #pragma once
 // A parallel loop over the global thread pool, shared by the spectrogram columns, the band meters,
-// the data-file pieces and the autocorrelation's lag sums.
+// the data-file pieces, the autocorrelation's lag sums and the frames of the Fo passes. The callers
+// cut their items into blocks; a loop of one item runs on the calling thread alone.
 #include <functional>
 
 // Runs fn(i) for i in [0, count) on the global thread pool and the calling thread; returns when

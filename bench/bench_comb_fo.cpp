@@ -71,6 +71,24 @@ void BM_CombTrackingRange(benchmark::State& state)
 }
 BENCHMARK(BM_CombTrackingRange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The interactive tracking pass over the whole ten minutes, which keeps the spectra of the records
+// within the buffer's budget as it goes (no progress sink; no event loop to pump).
+void BM_CombTrackingSelection(benchmark::State& state)
+{
+    CAudioBuffer* b = LoadedCombSpeech();
+    if (!b) {
+        state.SkipWithError("espeak-ng or sox missing");
+        return;
+    }
+    for (auto _ : state) {
+        const int ok = b->ComputeFZeroSelection(FZERORANGE{0, 0, static_cast<int>(b->m_nValidFrames)});
+        benchmark::DoNotOptimize(ok);
+        b->DropFrameSpectra();
+    }
+    state.counters["frames"] = double(b->m_nValidFrames) / b->m_nHop;
+}
+BENCHMARK(BM_CombTrackingSelection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // Reading the ten-minute file into a sound buffer ready for analysis.
 void BM_LoadSpeech(benchmark::State& state)
 {

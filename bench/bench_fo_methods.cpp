@@ -11,6 +11,7 @@
 
 #include <QStandardPaths>
 
+#include "analysis/fo_check.h"
 #include "analysis/fo_method.h"
 #include "analysis/spectral_brush.h"
 #include "app/audio_buffer.h"
@@ -95,6 +96,39 @@ void BM_DetectAllPeriodMarks(benchmark::State& state)
     state.counters["marks"] = double(b->m_nPeriodMarks);
 }
 BENCHMARK(BM_DetectAllPeriodMarks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The Fo check's frame mode over the whole ten minutes (10 ms steps, the running smoother) with the
+// sound's method: the spectral comb (argument 0) or the AMDF (argument 1).
+void BM_FoCheckByFrames(benchmark::State& state)
+{
+    CAudioBuffer* b = LoadedSpeech();
+    if (!b) {
+        state.SkipWithError("espeak-ng or sox missing");
+        return;
+    }
+    TRACKINGSELECTION r;
+    b->GetAnalysisParams(r);
+    r.LogNbPointProcess = 10;
+    r.FZeroTracking = static_cast<int>(state.range(0));
+    b->SetAnalysisParams(r, 0);
+    b->m_globalSettings = r;
+    FoCheckSettings s;
+    s.samplingMs = 10;
+    int windows = 0;
+    for (auto _ : state) {
+        FoCheckResult result;
+        CheckFoByFrames(*b, 0, b->ValidSampleFrames(), b->m_nSampleRate / 100, s, {}, result);
+        windows = result.windows;
+    }
+    state.counters["windows"] = windows;
+}
+BENCHMARK(BM_FoCheckByFrames)
+    ->ArgName("method")
+    ->Arg(FOMETHOD_COMB)
+    ->Arg(FOMETHOD_AMDF)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // Reading the ten-minute file into a sound buffer ready for analysis.
 void BM_LoadSpeech(benchmark::State& state)

@@ -495,3 +495,113 @@ TEST(FoDispatcher, EveryMethodGivesTheSameFoAtPositionsOnAnyNumberOfThreads)
         }
     }
 }
+
+// The tracking passes measure their frames (analysis and comb) in chunks of blocks on several
+// threads and track them in order after: records, held spectra, tracked Fo and the comb outputs of
+// the last frame must be what one thread in order leaves, for the passes and comb variants whose
+// frames the workers measure, across several chunks and with a spectrum budget that drops blocks
+// while the pass runs.
+namespace {
+struct TrackingCase {
+    const char* name;
+    bool selection;   // the interactive pass, else the silent one
+    int mode;         // 2: reuse the spectra the records hold
+    int retainMethod; // 1: the all-pole sieve
+    bool brush;       // the comb core in brush mode
+    size_t budget;    // bytes of spectra the records may hold; 0: the buffer's own
+    int firstMs, endMs; // endMs 0: the whole sound
+};
+
+void PrepareTracking(CAudioBuffer& b, const std::vector<int16_t>& sound, const TrackingCase& c)
+{
+    Load(b, sound, 9);
+    b.ComputePeakLevel(0, b.m_nValidFrames);
+    b.RetainMethod = c.retainMethod;
+    if (c.budget)
+        b.SetFrameSpectrumBudget(c.budget);
+    if (c.brush) {
+        b.ResetMethodDefaults(FOMETHOD_BRUSH);
+        ASSERT_EQ(ComputeBrushPeaks(b, 0, b.m_nValidFrames, int(b.m_nValidFrames / 256)), 1);
+        b.m_bBrushMode = 1;
+    }
+    if (c.mode == 2) {
+        // Spectra from an earlier pass, some of them dropped by the budget, for the pass to reuse.
+        ASSERT_EQ(b.ComputeFZeroRange(FZERORANGE{0, 0, int(b.m_nValidFrames)}, 1), 1);
+        for (uint32_t i = 0; i < b.m_nFrameRecords; ++i)
+            b.m_pFrameRecords[i].fo = -5;
+    }
+}
+
+int RunTracking(CAudioBuffer& b, const TrackingCase& c, int threads)
+{
+    const int first = c.firstMs * kRate / 1000, end = c.endMs ? c.endMs * kRate / 1000 : int(b.m_nValidFrames);
+    return c.selection ? b.ComputeFZeroSelection(FZERORANGE{c.mode, first, end}, threads)
+                       : b.ComputeFZeroRange(FZERORANGE{c.mode, first, end}, threads);
+}
+} // namespace
+
+TEST(FoRangeLoops, TrackingPassesStoreTheSameRecordsOnAnyNumberOfThreads)
+{
+    std::vector<int16_t> sound;
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<int16_t> part = VoicedAndUnvoiced();
+        sound.insert(sound.end(), part.begin(), part.end());
+    }
+    const TrackingCase cases[] = {
+        {"range", false, 0, 0, false, 0, 0, 0},
+        {"range part", false, 0, 0, false, 0, 420, 3130},
+        {"range all-pole sieve", false, 0, 1, false, 0, 0, 0},
+        {"range brush", false, 0, 0, true, 0, 0, 0},
+        {"range small budget", false, 0, 0, false, 40000, 0, 0},
+        {"range past the end", false, 0, 0, false, 0, 5000, 9000},
+        {"selection", true, 0, 0, false, 0, 0, 0},
+        {"selection part", true, 1, 0, false, 0, 1000, 2500},
+        {"selection reusing spectra", true, 2, 0, false, 100000, 0, 0},
+        {"selection reusing spectra, part", true, 2, 0, false, 0, 777, 3001},
+    };
+    for (const TrackingCase& c : cases) {
+        CAudioBuffer inOrder;
+        PrepareTracking(inOrder, sound, c);
+        ASSERT_EQ(RunTracking(inOrder, c, 1), 1) << c.name;
+        int voiced = 0, unvoiced = 0, tracked = 0;
+        for (uint32_t i = 0; i < inOrder.m_nFrameRecords; ++i)
+            if (inOrder.m_pFrameRecords[i].frameSize > 0 && inOrder.m_pFrameRecords[i].fo != -5) {
+                (inOrder.m_pFrameRecords[i].fo > 0 ? voiced : unvoiced) += 1;
+                tracked += inOrder.m_pFrameRecords[i].smoothedFo > 0;
+            }
+        // More than one chunk of two threads' blocks, voiced and unvoiced frames, a tracked Fo.
+        if (c.firstMs < 5000) {
+            EXPECT_GT(voiced + unvoiced, c.endMs ? 100 : 400) << c.name;
+        }
+        EXPECT_GT(voiced, 20) << c.name;
+        EXPECT_GT(unvoiced, 20) << c.name;
+        if (!c.brush) {
+            EXPECT_GT(tracked, 20) << c.name;
+        }
+        for (int threads : {2, 3, 8}) {
+            CAudioBuffer blocks;
+            PrepareTracking(blocks, sound, c);
+            ASSERT_EQ(RunTracking(blocks, c, threads), 1) << c.name;
+            ASSERT_EQ(blocks.m_nFrameRecords, inOrder.m_nFrameRecords);
+            for (uint32_t i = 0; i < inOrder.m_nFrameRecords; ++i) {
+                const FRAMEITEM& got = blocks.m_pFrameRecords[i];
+                const FRAMEITEM& want = inOrder.m_pFrameRecords[i];
+                ASSERT_EQ(std::memcmp(&got, &want, sizeof(FRAMEITEM)), 0)
+                    << c.name << " threads " << threads << " record " << i << ": Fo " << got.fo << " against "
+                    << want.fo << ", tracked " << got.smoothedFo << " against " << want.smoothedFo;
+                const auto same = [&](int32_t a, int32_t b) {
+                    const size_t n = inOrder.m_frameBlocks.Size(b);
+                    return blocks.m_frameBlocks.Size(a) == n &&
+                           (n == 0 || std::memcmp(blocks.m_frameBlocks.Data(a), inOrder.m_frameBlocks.Data(b), 2 * n) == 0);
+                };
+                ASSERT_TRUE(same(got.spectrum, want.spectrum) && same(got.shortSpectrum, want.shortSpectrum))
+                    << c.name << " threads " << threads << " spectra of record " << i;
+            }
+            EXPECT_EQ(blocks.FrameSpectrumBytesHeld(), inOrder.FrameSpectrumBytesHeld()) << c.name;
+            // The buffer is left holding the last frame's comb outputs, as the pass in order leaves it.
+            EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << c.name << " threads " << threads;
+            EXPECT_EQ(blocks.CombScoreCurve, inOrder.CombScoreCurve) << c.name << " threads " << threads;
+            EXPECT_EQ(blocks.HarmonicPeakList.count, inOrder.HarmonicPeakList.count) << c.name;
+        }
+    }
+}

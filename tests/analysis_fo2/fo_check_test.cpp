@@ -269,4 +269,114 @@ TEST(FoCheckFrameMode, StopsWhenAskedAndRefusesBadSettings)
     CAudioBuffer empty;
     EXPECT_FALSE(CheckFoByFrames(empty, 0, 1000, 441, FoCheckSettings{}, {}, none));
 }
+// The frames of the frame mode are measured in chunks of blocks on several threads, each frame by
+// the method of the range record that covers it: windows, marks, the stop and the buffer's state
+// after the check must be what one thread in order gives. Windows of two steps make every mark
+// depend on the Fo of its own two frames; two-millisecond steps make more than one chunk.
+TEST(FoCheckFrameMode, SameResultOnAnyNumberOfThreads)
+{
+    std::vector<int16_t> x;
+    for (int part = 0; part < 8; ++part) {
+        const std::vector<int16_t> piece = part % 4 == 3 ? testkit::Noise(0.25, kRate, 2000.0, uint32_t(part))
+                                                         : testkit::HarmonicComplex(95.0 + 37.0 * part, 0.5, kRate, 1, 8);
+        x.insert(x.end(), piece.begin(), piece.end());
+    }
+    const auto prepare = [&](CAudioBuffer& b) {
+        testkit::FillBuffer(b, x, kRate);
+        b.ComputePeakLevel(0, b.m_nValidFrames);
+        TRACKINGSELECTION r;
+        b.GetAnalysisParams(r);
+        r.FZeroTracking = FOMETHOD_AMDF;
+        r.LogNbPointProcess = 10;
+        b.SetAnalysisParams(r, 0);
+        b.GetAnalysisParams(b.m_globalSettings);
+        b.m_globalSettings.StartIndex = 0;
+        b.m_globalSettings.EndIndex = int32_t(b.ValidSampleFrames());
+        // Ranges by other methods and frame sizes over parts of the sound.
+        const struct {
+            double from, to;
+            int method, log2N;
+        } ranges[] = {{0.0, 0.45, FOMETHOD_AUTOCORRELATION, 10}, {0.45, 1.3, FOMETHOD_COMB, 11}, {1.3, 2.1, FOMETHOD_CEPSTRUM, 10}};
+        for (const auto& range : ranges) {
+            TRACKINGSELECTION q = b.m_globalSettings;
+            q.FZeroTracking = range.method;
+            q.LogNbPointProcess = range.log2N;
+            q.StartIndex = int32_t(range.from * kRate);
+            q.EndIndex = int32_t(range.to * kRate);
+            b.AddTrackingSelection(q);
+        }
+    };
+    // The frames' Fo, each by the record that covers it, as the check measures them.
+    {
+        CAudioBuffer inOrder;
+        prepare(inOrder);
+        std::vector<int> positions;
+        std::vector<TRACKINGSELECTION> records;
+        for (int p = 512; p + 2048 < int(x.size()); p += 97) {
+            positions.push_back(p);
+            records.push_back(inOrder.TrackingSelectionAt(p));
+        }
+        std::vector<int> expected;
+        std::vector<int> methods(8, 0);
+        for (size_t k = 0; k < positions.size(); ++k) {
+            int intensity = 0, zc = 0, used = 0;
+            expected.push_back(inOrder.ComputeFZeroAtPosition(positions[k], intensity, zc, records[k], used));
+            methods[size_t(records[k].FZeroTracking)] += expected.back() > 0;
+        }
+        for (int method : {FOMETHOD_AMDF, FOMETHOD_COMB, FOMETHOD_CEPSTRUM, FOMETHOD_AUTOCORRELATION})
+            EXPECT_GT(methods[size_t(method)], 10) << "voiced frames of method " << method;
+        for (int threads : {1, 2, 3, 8}) {
+            CAudioBuffer blocks;
+            prepare(blocks);
+            EXPECT_EQ(blocks.ComputeFZeroAtPositions(positions, records, threads), expected) << "threads " << threads;
+        }
+    }
+    FoCheckSettings s;
+    s.samplingMs = 2;
+    s.windowSteps = 2;
+    s.overlapSteps = 0;
+    const int64_t step = kRate * 2 / 1000;
+    struct Case {
+        const char* name;
+        int smoothingKind;
+        int stopAfter; // frames before keepGoing says stop; 0: never
+    };
+    for (const Case& c : {Case{"running smoother", 0, 0}, Case{"least-jump path", 1, 0}, Case{"stop in the second chunk", 0, 1500}}) {
+        s.smoothingKind = c.smoothingKind;
+        const auto run = [&](CAudioBuffer& b, int threads) {
+            FoCheckResult result;
+            int asked = 0;
+            EXPECT_TRUE(CheckFoByFrames(b, 0, b.ValidSampleFrames(), step, s, {}, result,
+                                        [&] { return c.stopAfter == 0 || ++asked <= c.stopAfter; }, threads));
+            return result;
+        };
+        CAudioBuffer inOrder;
+        prepare(inOrder);
+        const FoCheckResult expected = run(inOrder, 1);
+        EXPECT_EQ(expected.cancelled, c.stopAfter != 0) << c.name;
+        if (!c.stopAfter) {
+            EXPECT_GT(expected.windows, 700) << c.name;
+            EXPECT_GT(expected.marks.size(), 0u) << c.name;
+        }
+        for (int threads : {2, 3, 8}) {
+            CAudioBuffer blocks;
+            prepare(blocks);
+            const FoCheckResult got = run(blocks, threads);
+            EXPECT_EQ(got.cancelled, expected.cancelled) << c.name << " threads " << threads;
+            EXPECT_EQ(got.windows, expected.windows) << c.name << " threads " << threads;
+            EXPECT_EQ(got.consistencyFailures, expected.consistencyFailures) << c.name << " threads " << threads;
+            EXPECT_EQ(got.transitionFailures, expected.transitionFailures) << c.name << " threads " << threads;
+            ASSERT_EQ(got.marks.size(), expected.marks.size()) << c.name << " threads " << threads;
+            for (size_t i = 0; i < got.marks.size(); ++i)
+                EXPECT_TRUE(got.marks[i].first == expected.marks[i].first && got.marks[i].end == expected.marks[i].end &&
+                            got.marks[i].verdict == expected.marks[i].verdict)
+                    << c.name << " threads " << threads << " mark " << i;
+            // The buffer holds the settings and the comb outputs of the last frame measured.
+            EXPECT_EQ(blocks.m_nFrameSize, inOrder.m_nFrameSize) << c.name;
+            EXPECT_EQ(blocks.FZeroTracking, inOrder.FZeroTracking) << c.name;
+            EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << c.name << " threads " << threads;
+        }
+    }
+}
+
 } // namespace

@@ -147,3 +147,25 @@ TEST(DifferentialBandIntensity, PeaksAtTheChange)
         EXPECT_DOUBLE_EQ(v, 0.0);
     EXPECT_TRUE(DifferentialBandIntensity(view, rate, settings, 2, 0, 0, 8000, 1, 16).empty());
 }
+
+// The steps are measured in blocks on several threads, each block with a meter of its own: the
+// curve is the same to the last bit as one thread in order gives, for ranges of one block and less
+// (one thread) and of many blocks, from the start of the sound or from inside it.
+TEST(DifferentialBandIntensity, SameCurveOnAnyNumberOfThreads)
+{
+    constexpr int rate = 16000;
+    const std::vector<int16_t> s = segtest::Bursts({{0.3, 0.9}, {1.4, 2.2}, {2.6, 3.5}}, 4.0, rate);
+    const PcmChannelView view = segtest::View16(s);
+    const BandPassSettings settings{512, 300, 8000};
+    struct Case {
+        uint32_t start, end;
+        int stepMs;
+    };
+    for (const Case& c : {Case{0, 4 * rate - 1, 10}, Case{1234, 3 * rate + 77, 5}, Case{8000, 8000 + 40 * 160, 10}}) {
+        const std::vector<double> inOrder = DifferentialBandIntensity(view, rate, settings, 2, c.stepMs, c.start, c.end, 1, 16, 1);
+        ASSERT_GT(*std::max_element(inOrder.begin(), inOrder.end()), 1.0) << c.start;
+        for (int threads : {2, 3, 8})
+            EXPECT_EQ(DifferentialBandIntensity(view, rate, settings, 2, c.stepMs, c.start, c.end, 1, 16, threads), inOrder)
+                << "from " << c.start << " threads " << threads;
+    }
+}
