@@ -294,6 +294,7 @@ public:
     {
         const uint32_t index = static_cast<uint32_t>(i);
         m_last = i;
+        m_lastRevision = m_buffer.GetSampleRevision();
         m_lastByWorker = Take(index, Frame(i, limit));
         if (m_lastByWorker)
             return;
@@ -309,7 +310,11 @@ public:
     void Finish()
     {
         FRAMEITEM* records = m_buffer.m_pFrameRecords;
-        if (m_last < 0)
+        // An event of the interactive pass may have closed or replaced the sound after the last frame
+        // taken: its records and spectra are gone, and the pass in order would have left the outputs
+        // of that frame as they were.
+        if (m_last < 0 || !records || m_last >= int64_t(m_buffer.m_nFrameRecords) ||
+            m_buffer.GetSampleRevision() != m_lastRevision)
             return;
         const bool sieveAgain = m_unapplied >= 0 && m_unapplied != m_last &&
                                 m_buffer.RecordSpectraCurrent(records[m_unapplied]);
@@ -341,7 +346,9 @@ private:
     {
         if (m_workers.empty() || i >= limit)
             return nullptr;
-        if (i < m_begin || i >= m_begin + int64_t(m_frames.size()))
+        // A chunk measured before the samples changed (a sound edit or another sound loaded by an
+        // event between frames) is measured again from here, on the samples the pass now reads.
+        if (i < m_begin || i >= m_begin + int64_t(m_frames.size()) || m_buffer.GetSampleRevision() != m_chunkRevision)
             MeasureChunk(i, std::min(limit, i + m_chunk));
         const TrackedFrame& frame = m_frames[size_t(i - m_begin)];
         return frame.measured ? &frame : nullptr;
@@ -350,6 +357,7 @@ private:
     void MeasureChunk(int64_t begin, int64_t end)
     {
         m_begin = begin;
+        m_chunkRevision = m_buffer.GetSampleRevision();
         m_frames.assign(size_t(end - begin), TrackedFrame{});
         if (m_refresh || !m_copied)
             for (auto& w : m_workers) {
@@ -449,6 +457,8 @@ private:
     // sieve whose outputs the buffer does not hold (-1: none).
     int64_t m_last = -1, m_unapplied = -1;
     bool m_lastByWorker = false;
+    // The sample revision the chunk was measured on, and the one the last frame was taken on.
+    uint64_t m_chunkRevision = 0, m_lastRevision = 0;
 };
 
 int CAudioBufferFo::ComputeFZeroRange(FZERORANGE range, int threads)

@@ -599,3 +599,59 @@ TEST(FoRangeLoops, TrackingPassesStoreTheSameRecordsOnAnyNumberOfThreads)
         }
     }
 }
+
+// The interactive pass processes events between frames: one of them may close the sound or load
+// another into the same buffer while the workers' chunk is half taken. The pass must end without
+// touching the records that went, and the frames after a new sound came must be measured on it, as
+// one thread in order measures them.
+TEST(FoRangeLoops, InteractivePassFollowsASoundClosedOrReplacedBetweenFrames)
+{
+    std::vector<int16_t> sound, other;
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<int16_t> part = VoicedAndUnvoiced();
+        sound.insert(sound.end(), part.begin(), part.end());
+    }
+    const std::vector<int16_t> complex = testkit::HarmonicComplex(180, double(sound.size()) / kRate, kRate, 1, 10);
+    other.assign(complex.begin(), complex.begin() + std::min(complex.size(), sound.size()));
+    other.resize(sound.size(), 0);
+    struct Case {
+        const char* name;
+        bool replace; // load another sound, else close it
+    };
+    for (const Case& c : {Case{"closed", false}, Case{"replaced", true}}) {
+        const auto run = [&](CAudioBuffer& b, int threads) {
+            Load(b, sound, 9);
+            b.ComputePeakLevel(0, b.m_nValidFrames);
+            StopAfter sink(40, [&] {
+                if (c.replace)
+                    Load(b, other, 9);
+                else
+                    b.FreeSampleBuffers();
+            });
+            CAudioBufferFo::SetFoPassProgress(&sink);
+            const int ran = b.ComputeFZeroSelection(FZERORANGE{0, 0, int(b.m_nValidFrames)}, threads);
+            CAudioBufferFo::SetFoPassProgress(nullptr);
+            return ran;
+        };
+        CAudioBuffer inOrder;
+        ASSERT_EQ(run(inOrder, 1), 1) << c.name;
+        for (int threads : {2, 4}) {
+            CAudioBuffer blocks;
+            ASSERT_EQ(run(blocks, threads), 1) << c.name;
+            ASSERT_EQ(blocks.m_nFrameRecords, inOrder.m_nFrameRecords) << c.name;
+            int measured = 0;
+            for (uint32_t i = 0; i < inOrder.m_nFrameRecords; ++i) {
+                const FRAMEITEM& got = blocks.m_pFrameRecords[i];
+                const FRAMEITEM& want = inOrder.m_pFrameRecords[i];
+                measured += want.frameSize > 0;
+                ASSERT_EQ(std::memcmp(&got, &want, sizeof(FRAMEITEM)), 0)
+                    << c.name << " threads " << threads << " record " << i << ": Fo " << got.fo << " against "
+                    << want.fo;
+            }
+            if (c.replace) {
+                EXPECT_GT(measured, 400) << c.name;
+            }
+            EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << c.name << " threads " << threads;
+        }
+    }
+}
