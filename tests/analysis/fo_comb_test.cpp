@@ -504,11 +504,22 @@ struct TrackingCase {
     bool brush;       // the comb core in brush mode
     size_t budget;    // bytes of spectra the records may hold; 0: the buffer's own
     int firstMs, endMs; // endMs 0: the whole sound
+    bool stereo = false; // two channels, the second one analysed
 };
 
 void PrepareTracking(CAudioBuffer& b, const std::vector<int16_t>& sound, const TrackingCase& c)
 {
-    Load(b, sound, 9);
+    if (c.stereo) {
+        // The second channel holds the sound, the first one the sound played backwards.
+        testkit::FillBuffer(b, testkit::Interleave(std::vector<int16_t>(sound.rbegin(), sound.rend()), sound), kRate, 2);
+        TRACKINGSELECTION r;
+        b.GetAnalysisParams(r);
+        r.LogNbPointProcess = 9;
+        b.SetAnalysisParams(r, 0);
+        b.m_nAnalysisChannel = 1;
+    } else {
+        Load(b, sound, 9);
+    }
     b.ComputePeakLevel(0, b.m_nValidFrames);
     b.RetainMethod = c.retainMethod;
     if (c.budget)
@@ -552,6 +563,9 @@ TEST(FoRangeLoops, TrackingPassesStoreTheSameRecordsOnAnyNumberOfThreads)
         {"selection part", true, 1, 0, false, 0, 1000, 2500},
         {"selection reusing spectra", true, 2, 0, false, 100000, 0, 0},
         {"selection reusing spectra, part", true, 2, 0, false, 0, 777, 3001},
+        {"range stereo", false, 0, 0, false, 0, 0, 0, true},
+        {"selection stereo", true, 0, 0, false, 0, 333, 3500, true},
+        {"selection stereo reusing spectra", true, 2, 0, false, 100000, 0, 0, true},
     };
     for (const TrackingCase& c : cases) {
         CAudioBuffer inOrder;
