@@ -615,9 +615,9 @@ TEST(FoRangeLoops, TrackingPassesStoreTheSameRecordsOnAnyNumberOfThreads)
 }
 
 // The interactive pass processes events between frames: one of them may close the sound or load
-// another into the same buffer while the workers' chunk is half taken. The pass must end without
-// touching the records that went, and the frames after a new sound came must be measured on it, as
-// one thread in order measures them.
+// another into the same buffer while the workers' chunk is half taken, or stop the pass there. The
+// pass must end without touching the records that went, the frames after a new sound came must be
+// measured on it, and a stop must leave what one thread in order leaves.
 TEST(FoRangeLoops, InteractivePassFollowsASoundClosedOrReplacedBetweenFrames)
 {
     std::vector<int16_t> sound, other;
@@ -630,17 +630,19 @@ TEST(FoRangeLoops, InteractivePassFollowsASoundClosedOrReplacedBetweenFrames)
     other.resize(sound.size(), 0);
     struct Case {
         const char* name;
-        bool replace; // load another sound, else close it
+        int event; // 0: the sound closed, 1: another sound loaded, 2: the pass stopped (Escape)
     };
-    for (const Case& c : {Case{"closed", false}, Case{"replaced", true}}) {
+    for (const Case& c : {Case{"closed", 0}, Case{"replaced", 1}, Case{"stopped in the middle of a block", 2}}) {
         const auto run = [&](CAudioBuffer& b, int threads) {
             Load(b, sound, 9);
             b.ComputePeakLevel(0, b.m_nValidFrames);
             StopAfter sink(40, [&] {
-                if (c.replace)
+                if (c.event == 1)
                     Load(b, other, 9);
-                else
+                else if (c.event == 0)
                     b.FreeSampleBuffers();
+                else
+                    qv::LongOperation::RequestCancel();
             });
             CAudioBufferFo::SetFoPassProgress(&sink);
             const int ran = b.ComputeFZeroSelection(FZERORANGE{0, 0, int(b.m_nValidFrames)}, threads);
@@ -662,10 +664,18 @@ TEST(FoRangeLoops, InteractivePassFollowsASoundClosedOrReplacedBetweenFrames)
                     << c.name << " threads " << threads << " record " << i << ": Fo " << got.fo << " against "
                     << want.fo;
             }
-            if (c.replace) {
+            if (c.event == 1) {
                 EXPECT_GT(measured, 400) << c.name;
             }
+            if (c.event == 2) {
+                EXPECT_EQ(measured, 40) << c.name;
+            }
             EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << c.name << " threads " << threads;
+            EXPECT_EQ(blocks.CombScoreCurve, inOrder.CombScoreCurve) << c.name << " threads " << threads;
+            // (With the sound closed the last frame's peak list is not made again: nothing is left to show it.)
+            if (c.event != 0) {
+                EXPECT_EQ(blocks.HarmonicPeakList.count, inOrder.HarmonicPeakList.count) << c.name;
+            }
         }
     }
 }
