@@ -346,18 +346,39 @@ private:
     {
         if (m_workers.empty() || i >= limit)
             return nullptr;
-        // A chunk measured before the samples changed (a sound edit or another sound loaded by an
-        // event between frames) is measured again from here, on the samples the pass now reads.
-        if (i < m_begin || i >= m_begin + int64_t(m_frames.size()) || m_buffer.GetSampleRevision() != m_chunkRevision)
+        // A chunk measured before the samples or the analysis settings changed (a sound edit, another
+        // sound loaded, a setting moved by an event between frames) is measured again from here, as
+        // the pass in order measures the frames after the change.
+        if (i < m_begin || i >= m_begin + int64_t(m_frames.size()) || m_buffer.GetSampleRevision() != m_chunkRevision ||
+            (m_refresh && AnalysisChanged()))
             MeasureChunk(i, std::min(limit, i + m_chunk));
         const TrackedFrame& frame = m_frames[size_t(i - m_begin)];
         return frame.measured ? &frame : nullptr;
+    }
+
+    // Whether what a frame's analysis and comb read of the buffer differs from what the workers
+    // copied before the chunk (the hop as the chunk took it: a worker sets its own when it builds its
+    // windows).
+    bool AnalysisChanged() const
+    {
+        const CAudioBufferFo& b = m_buffer;
+        const CAudioBufferFo& w = *m_workers.front();
+        return b.m_nSampleRate != w.m_nSampleRate || b.m_nBytesPerSample != w.m_nBytesPerSample ||
+               b.m_nChannels != w.m_nChannels || b.m_nFrames != w.m_nFrames || b.m_nValidFrames != w.m_nValidFrames ||
+               b.m_nFrameSize != w.m_nFrameSize || b.m_nSpectrumSize != w.m_nSpectrumSize || b.m_nHop != m_chunkHop ||
+               b.m_nAnalysisChannel != w.m_nAnalysisChannel || b.m_nSpectrumChannel != w.m_nSpectrumChannel ||
+               b.m_nPeakLevel != w.m_nPeakLevel || b.m_bBrushMode != w.m_bBrushMode ||
+               b.ProcessWindowType != w.ProcessWindowType || b.WindowType != w.WindowType ||
+               b.LpcFrameLength != w.LpcFrameLength || b.LpcOrder != w.LpcOrder || b.LpcHalfOrder != w.LpcHalfOrder ||
+               b.LogBandPassNbPoint != w.LogBandPassNbPoint || b.BandPassNbPoint != w.BandPassNbPoint ||
+               !(static_cast<const CFoSettings&>(b) == static_cast<const CFoSettings&>(w));
     }
 
     void MeasureChunk(int64_t begin, int64_t end)
     {
         m_begin = begin;
         m_chunkRevision = m_buffer.GetSampleRevision();
+        m_chunkHop = m_buffer.m_nHop;
         m_frames.assign(size_t(end - begin), TrackedFrame{});
         if (m_refresh || !m_copied)
             for (auto& w : m_workers) {
@@ -459,6 +480,7 @@ private:
     bool m_lastByWorker = false;
     // The sample revision the chunk was measured on, and the one the last frame was taken on.
     uint64_t m_chunkRevision = 0, m_lastRevision = 0;
+    uint32_t m_chunkHop = 0;
 };
 
 int CAudioBufferFo::ComputeFZeroRange(FZERORANGE range, int threads)

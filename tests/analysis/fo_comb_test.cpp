@@ -630,9 +630,11 @@ TEST(FoRangeLoops, InteractivePassFollowsASoundClosedOrReplacedBetweenFrames)
     other.resize(sound.size(), 0);
     struct Case {
         const char* name;
-        int event; // 0: the sound closed, 1: another sound loaded, 2: the pass stopped (Escape)
+        int event; // 0: the sound closed, 1: another sound loaded, 2: the pass stopped (Escape),
+                   // 3: the comb's highest Fo set lower, 4: the frame window changed
     };
-    for (const Case& c : {Case{"closed", 0}, Case{"replaced", 1}, Case{"stopped in the middle of a block", 2}}) {
+    for (const Case& c : {Case{"closed", 0}, Case{"replaced", 1}, Case{"stopped in the middle of a block", 2},
+                          Case{"highest Fo changed", 3}, Case{"frame window changed", 4}}) {
         const auto run = [&](CAudioBuffer& b, int threads) {
             Load(b, sound, 9);
             b.ComputePeakLevel(0, b.m_nValidFrames);
@@ -641,8 +643,12 @@ TEST(FoRangeLoops, InteractivePassFollowsASoundClosedOrReplacedBetweenFrames)
                     Load(b, other, 9);
                 else if (c.event == 0)
                     b.FreeSampleBuffers();
-                else
+                else if (c.event == 2)
                     qv::LongOperation::RequestCancel();
+                else if (c.event == 3)
+                    b.FZeroMax = 160;
+                else
+                    b.ProcessWindowType = b.ProcessWindowType == 0 ? 3 : 0;
             });
             CAudioBufferFo::SetFoPassProgress(&sink);
             const int ran = b.ComputeFZeroSelection(FZERORANGE{0, 0, int(b.m_nValidFrames)}, threads);
@@ -664,14 +670,19 @@ TEST(FoRangeLoops, InteractivePassFollowsASoundClosedOrReplacedBetweenFrames)
                     << c.name << " threads " << threads << " record " << i << ": Fo " << got.fo << " against "
                     << want.fo;
             }
-            if (c.event == 1) {
+            if (c.event == 1 || c.event >= 3) {
                 EXPECT_GT(measured, 400) << c.name;
             }
             if (c.event == 2) {
                 EXPECT_EQ(measured, 40) << c.name;
             }
             EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << c.name << " threads " << threads;
-            EXPECT_EQ(blocks.CombScoreCurve, inOrder.CombScoreCurve) << c.name << " threads " << threads;
+            // The score curve up to the highest Fo the comb scores (cells above it keep what earlier
+            // frames left, which the workers' copies do not share).
+            const size_t scored = std::min<size_t>(size_t(inOrder.FZeroMax) + 1, inOrder.CombScoreCurve.size());
+            EXPECT_TRUE(std::equal(inOrder.CombScoreCurve.begin(), inOrder.CombScoreCurve.begin() + scored,
+                                   blocks.CombScoreCurve.begin()))
+                << c.name << " threads " << threads;
             // (With the sound closed the last frame's peak list is not made again: nothing is left to show it.)
             if (c.event != 0) {
                 EXPECT_EQ(blocks.HarmonicPeakList.count, inOrder.HarmonicPeakList.count) << c.name;
