@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/audio_buffer_fo.h"
@@ -371,7 +373,14 @@ private:
                b.ProcessWindowType != w.ProcessWindowType || b.WindowType != w.WindowType ||
                b.LpcFrameLength != w.LpcFrameLength || b.LpcOrder != w.LpcOrder || b.LpcHalfOrder != w.LpcHalfOrder ||
                b.LogBandPassNbPoint != w.LogBandPassNbPoint || b.BandPassNbPoint != w.BandPassNbPoint ||
-               !(static_cast<const CFoSettings&>(b) == static_cast<const CFoSettings&>(w));
+               !SameFoSettings(b, w);
+    }
+
+    // The settings are plain ints without padding: equal when their bytes are.
+    static bool SameFoSettings(const CFoSettings& a, const CFoSettings& b)
+    {
+        static_assert(std::has_unique_object_representations_v<CFoSettings>);
+        return std::memcmp(&a, &b, sizeof(CFoSettings)) == 0;
     }
 
     void MeasureChunk(int64_t begin, int64_t end)

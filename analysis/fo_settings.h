@@ -30,8 +30,6 @@ struct CFoSettings {
     // Spectral comb teeth.
     int ToothHalfWidth = 15;
     int HarmonicRankPenalty = 6;
-
-    bool operator==(const CFoSettings&) const = default;
 };
 
 // Bounds of the settings that size buffers. Values read from files or typed by the user are brought
