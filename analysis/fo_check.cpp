@@ -178,6 +178,9 @@ bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t step
     std::vector<TRACKINGSELECTION> records;
     CAudioBufferFo::WorkerSet workers;
     int64_t aheadBegin = 0;
+    // The sample revision the chunk was measured on: a chunk measured before an event of the stop
+    // test changed the samples (a sound edit, another sound loaded) is measured again from there.
+    uint64_t aheadRevision = 0;
     struct LastFrame {
         int64_t index;
         TRACKINGSELECTION record;
@@ -192,7 +195,7 @@ bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t step
         const int64_t position = positionOf(c);
         if (position >= last)
             break;
-        if (c >= aheadBegin + int64_t(ahead.size())) {
+        if (c >= aheadBegin + int64_t(ahead.size()) || b.GetSampleRevision() != aheadRevision) {
             std::vector<int> positions;
             records.clear();
             for (int64_t k = c; k < std::min(count, c + kChunk) && positionOf(k) < last; ++k) {
@@ -200,6 +203,7 @@ bool CheckFoByFrames(CAudioBufferFo& b, int64_t first, int64_t end, int64_t step
                 records.push_back(recordAt(positionOf(k)));
             }
             aheadBegin = c;
+            aheadRevision = b.GetSampleRevision();
             ahead = b.ComputeFZeroAtPositions(positions, records, threads, &workers);
         }
         fo[size_t(c)] = ahead[size_t(c - aheadBegin)];

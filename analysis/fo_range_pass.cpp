@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/audio_buffer_fo.h"
@@ -294,6 +296,7 @@ public:
     {
         const uint32_t index = static_cast<uint32_t>(i);
         m_last = i;
+        m_lastRevision = m_buffer.GetSampleRevision();
         m_lastByWorker = Take(index, Frame(i, limit));
         if (m_lastByWorker)
             return;
@@ -309,7 +312,11 @@ public:
     void Finish()
     {
         FRAMEITEM* records = m_buffer.m_pFrameRecords;
-        if (m_last < 0)
+        // An event of the interactive pass may have closed or replaced the sound after the last frame
+        // taken: its records and spectra are gone, and the pass in order would have left the outputs
+        // of that frame as they were.
+        if (m_last < 0 || !records || m_last >= int64_t(m_buffer.m_nFrameRecords) ||
+            m_buffer.GetSampleRevision() != m_lastRevision)
             return;
         const bool sieveAgain = m_unapplied >= 0 && m_unapplied != m_last &&
                                 m_buffer.RecordSpectraCurrent(records[m_unapplied]);
@@ -341,15 +348,46 @@ private:
     {
         if (m_workers.empty() || i >= limit)
             return nullptr;
-        if (i < m_begin || i >= m_begin + int64_t(m_frames.size()))
+        // A chunk measured before the samples or the analysis settings changed (a sound edit, another
+        // sound loaded, a setting moved by an event between frames) is measured again from here, as
+        // the pass in order measures the frames after the change.
+        if (i < m_begin || i >= m_begin + int64_t(m_frames.size()) || m_buffer.GetSampleRevision() != m_chunkRevision ||
+            (m_refresh && AnalysisChanged()))
             MeasureChunk(i, std::min(limit, i + m_chunk));
         const TrackedFrame& frame = m_frames[size_t(i - m_begin)];
         return frame.measured ? &frame : nullptr;
     }
 
+    // Whether what a frame's analysis and comb read of the buffer differs from what the workers
+    // copied before the chunk (the hop as the chunk took it: a worker sets its own when it builds its
+    // windows).
+    bool AnalysisChanged() const
+    {
+        const CAudioBufferFo& b = m_buffer;
+        const CAudioBufferFo& w = *m_workers.front();
+        return b.m_nSampleRate != w.m_nSampleRate || b.m_nBytesPerSample != w.m_nBytesPerSample ||
+               b.m_nChannels != w.m_nChannels || b.m_nFrames != w.m_nFrames || b.m_nValidFrames != w.m_nValidFrames ||
+               b.m_nFrameSize != w.m_nFrameSize || b.m_nSpectrumSize != w.m_nSpectrumSize || b.m_nHop != m_chunkHop ||
+               b.m_nAnalysisChannel != w.m_nAnalysisChannel || b.m_nSpectrumChannel != w.m_nSpectrumChannel ||
+               b.m_nPeakLevel != w.m_nPeakLevel || b.m_bBrushMode != w.m_bBrushMode ||
+               b.ProcessWindowType != w.ProcessWindowType || b.WindowType != w.WindowType ||
+               b.LpcFrameLength != w.LpcFrameLength || b.LpcOrder != w.LpcOrder || b.LpcHalfOrder != w.LpcHalfOrder ||
+               b.LogBandPassNbPoint != w.LogBandPassNbPoint || b.BandPassNbPoint != w.BandPassNbPoint ||
+               !SameFoSettings(b, w);
+    }
+
+    // The settings are plain ints without padding: equal when their bytes are.
+    static bool SameFoSettings(const CFoSettings& a, const CFoSettings& b)
+    {
+        static_assert(std::has_unique_object_representations_v<CFoSettings>);
+        return std::memcmp(&a, &b, sizeof(CFoSettings)) == 0;
+    }
+
     void MeasureChunk(int64_t begin, int64_t end)
     {
         m_begin = begin;
+        m_chunkRevision = m_buffer.GetSampleRevision();
+        m_chunkHop = m_buffer.m_nHop;
         m_frames.assign(size_t(end - begin), TrackedFrame{});
         if (m_refresh || !m_copied)
             for (auto& w : m_workers) {
@@ -449,6 +487,9 @@ private:
     // sieve whose outputs the buffer does not hold (-1: none).
     int64_t m_last = -1, m_unapplied = -1;
     bool m_lastByWorker = false;
+    // The sample revision the chunk was measured on, and the one the last frame was taken on.
+    uint64_t m_chunkRevision = 0, m_lastRevision = 0;
+    uint32_t m_chunkHop = 0;
 };
 
 int CAudioBufferFo::ComputeFZeroRange(FZERORANGE range, int threads)

@@ -510,11 +510,22 @@ struct TrackingCase {
     bool brush;       // the comb core in brush mode
     size_t budget;    // bytes of spectra the records may hold; 0: the buffer's own
     int firstMs, endMs; // endMs 0: the whole sound
+    bool stereo = false; // two channels, the second one analysed
 };
 
 void PrepareTracking(CAudioBuffer& b, const std::vector<int16_t>& sound, const TrackingCase& c)
 {
-    Load(b, sound, 9);
+    if (c.stereo) {
+        // The second channel holds the sound, the first one the sound played backwards.
+        testkit::FillBuffer(b, testkit::Interleave(std::vector<int16_t>(sound.rbegin(), sound.rend()), sound), kRate, 2);
+        TRACKINGSELECTION r;
+        b.GetAnalysisParams(r);
+        r.LogNbPointProcess = 9;
+        b.SetAnalysisParams(r, 0);
+        b.m_nAnalysisChannel = 1;
+    } else {
+        Load(b, sound, 9);
+    }
     b.ComputePeakLevel(0, b.m_nValidFrames);
     b.RetainMethod = c.retainMethod;
     if (c.budget)
@@ -558,6 +569,9 @@ TEST(FoRangeLoops, TrackingPassesStoreTheSameRecordsOnAnyNumberOfThreads)
         {"selection part", true, 1, 0, false, 0, 1000, 2500},
         {"selection reusing spectra", true, 2, 0, false, 100000, 0, 0},
         {"selection reusing spectra, part", true, 2, 0, false, 0, 777, 3001},
+        {"range stereo", false, 0, 0, false, 0, 0, 0, true},
+        {"selection stereo", true, 0, 0, false, 0, 333, 3500, true},
+        {"selection stereo reusing spectra", true, 2, 0, false, 100000, 0, 0, true},
     };
     for (const TrackingCase& c : cases) {
         CAudioBuffer inOrder;
@@ -602,6 +616,83 @@ TEST(FoRangeLoops, TrackingPassesStoreTheSameRecordsOnAnyNumberOfThreads)
             EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << c.name << " threads " << threads;
             EXPECT_EQ(blocks.CombScoreCurve, inOrder.CombScoreCurve) << c.name << " threads " << threads;
             EXPECT_EQ(blocks.HarmonicPeakList.count, inOrder.HarmonicPeakList.count) << c.name;
+        }
+    }
+}
+
+// The interactive pass processes events between frames: one of them may close the sound or load
+// another into the same buffer while the workers' chunk is half taken, or stop the pass there. The
+// pass must end without touching the records that went, the frames after a new sound came must be
+// measured on it, and a stop must leave what one thread in order leaves.
+TEST(FoRangeLoops, InteractivePassFollowsASoundClosedOrReplacedBetweenFrames)
+{
+    std::vector<int16_t> sound, other;
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<int16_t> part = VoicedAndUnvoiced();
+        sound.insert(sound.end(), part.begin(), part.end());
+    }
+    const std::vector<int16_t> complex = testkit::HarmonicComplex(180, double(sound.size()) / kRate, kRate, 1, 10);
+    other.assign(complex.begin(), complex.begin() + std::min(complex.size(), sound.size()));
+    other.resize(sound.size(), 0);
+    struct Case {
+        const char* name;
+        int event; // 0: the sound closed, 1: another sound loaded, 2: the pass stopped (Escape),
+                   // 3: the comb's highest Fo set lower, 4: the frame window changed
+    };
+    for (const Case& c : {Case{"closed", 0}, Case{"replaced", 1}, Case{"stopped in the middle of a block", 2},
+                          Case{"highest Fo changed", 3}, Case{"frame window changed", 4}}) {
+        const auto run = [&](CAudioBuffer& b, int threads) {
+            Load(b, sound, 9);
+            b.ComputePeakLevel(0, b.m_nValidFrames);
+            StopAfter sink(40, [&] {
+                if (c.event == 1)
+                    Load(b, other, 9);
+                else if (c.event == 0)
+                    b.FreeSampleBuffers();
+                else if (c.event == 2)
+                    qv::LongOperation::RequestCancel();
+                else if (c.event == 3)
+                    b.FZeroMax = 160;
+                else
+                    b.ProcessWindowType = b.ProcessWindowType == 0 ? 3 : 0;
+            });
+            CAudioBufferFo::SetFoPassProgress(&sink);
+            const int ran = b.ComputeFZeroSelection(FZERORANGE{0, 0, int(b.m_nValidFrames)}, threads);
+            CAudioBufferFo::SetFoPassProgress(nullptr);
+            return ran;
+        };
+        CAudioBuffer inOrder;
+        ASSERT_EQ(run(inOrder, 1), 1) << c.name;
+        for (int threads : {2, 4}) {
+            CAudioBuffer blocks;
+            ASSERT_EQ(run(blocks, threads), 1) << c.name;
+            ASSERT_EQ(blocks.m_nFrameRecords, inOrder.m_nFrameRecords) << c.name;
+            int measured = 0;
+            for (uint32_t i = 0; i < inOrder.m_nFrameRecords; ++i) {
+                const FRAMEITEM& got = blocks.m_pFrameRecords[i];
+                const FRAMEITEM& want = inOrder.m_pFrameRecords[i];
+                measured += want.frameSize > 0;
+                ASSERT_EQ(std::memcmp(&got, &want, sizeof(FRAMEITEM)), 0)
+                    << c.name << " threads " << threads << " record " << i << ": Fo " << got.fo << " against "
+                    << want.fo;
+            }
+            if (c.event == 1 || c.event >= 3) {
+                EXPECT_GT(measured, 400) << c.name;
+            }
+            if (c.event == 2) {
+                EXPECT_EQ(measured, 40) << c.name;
+            }
+            EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << c.name << " threads " << threads;
+            // The score curve up to the highest Fo the comb scores (cells above it keep what earlier
+            // frames left, which the workers' copies do not share).
+            const size_t scored = std::min<size_t>(size_t(inOrder.FZeroMax) + 1, inOrder.CombScoreCurve.size());
+            EXPECT_TRUE(std::equal(inOrder.CombScoreCurve.begin(), inOrder.CombScoreCurve.begin() + scored,
+                                   blocks.CombScoreCurve.begin()))
+                << c.name << " threads " << threads;
+            // (With the sound closed the last frame's peak list is not made again: nothing is left to show it.)
+            if (c.event != 0) {
+                EXPECT_EQ(blocks.HarmonicPeakList.count, inOrder.HarmonicPeakList.count) << c.name;
+            }
         }
     }
 }

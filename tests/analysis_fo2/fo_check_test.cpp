@@ -379,4 +379,56 @@ TEST(FoCheckFrameMode, SameResultOnAnyNumberOfThreads)
     }
 }
 
+
+// The stop test processes events, and one of them may load another sound into the buffer in the
+// middle of a chunk of frames measured ahead: the frames after it must be measured on the new sound.
+// A check whose sound is replaced after 40 frames then marks, past the first frames and the running
+// smoother's reach, what a check whose sound is replaced at its first frame marks.
+TEST(FoCheckFrameMode, FramesAfterASoundLoadedDuringTheCheckAreMeasuredOnIt)
+{
+    std::vector<int16_t> x;
+    for (int part = 0; part < 8; ++part) {
+        const std::vector<int16_t> piece = part % 4 == 3 ? testkit::Noise(0.25, kRate, 2000.0, uint32_t(part))
+                                                         : testkit::HarmonicComplex(95.0 + 37.0 * part, 0.5, kRate, 1, 8);
+        x.insert(x.end(), piece.begin(), piece.end());
+    }
+    const std::vector<int16_t> other(x.rbegin(), x.rend());
+    FoCheckSettings s;
+    s.samplingMs = 2;
+    s.windowSteps = 2;
+    s.overlapSteps = 0;
+    s.smoothingKind = 0;
+    const int64_t step = kRate * 2 / 1000;
+    const auto run = [&](int threads, int loadAt) {
+        CAudioBuffer b;
+        testkit::FillBuffer(b, x, kRate);
+        b.ComputePeakLevel(0, b.m_nValidFrames);
+        FoCheckResult result;
+        int asked = 0;
+        EXPECT_TRUE(CheckFoByFrames(b, 0, b.ValidSampleFrames(), step, s, {}, result,
+                                    [&] {
+                                        if (++asked == loadAt) {
+                                            testkit::FillBuffer(b, other, kRate);
+                                            b.ComputePeakLevel(0, b.m_nValidFrames);
+                                        }
+                                        return true;
+                                    },
+                                    threads));
+        return result;
+    };
+    const auto marksFrom = [](const FoCheckResult& r, int64_t from) {
+        std::vector<std::pair<int64_t, int>> marks;
+        for (const FoCheckMark& m : r.marks)
+            if (m.first >= from)
+                marks.emplace_back(m.first, int(m.verdict));
+        return marks;
+    };
+    const int64_t from = 80 * step;
+    for (int threads : {1, 3}) {
+        const FoCheckResult whole = run(threads, 1);
+        ASSERT_GE(marksFrom(whole, from).size(), 3u) << threads;
+        EXPECT_EQ(marksFrom(run(threads, 40), from), marksFrom(whole, from)) << "threads " << threads;
+    }
+}
+
 } // namespace
