@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "analysis/tracking_selection.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_playback_link.h"
 #include "app/ui/links/synthe_link.h"
@@ -873,6 +876,101 @@ TEST_F(SynthesisPageTest, TargetCurveIsDrawnOnlyWhereThePaneShowsAnFoAndFollowsI
         QApplication::processEvents();
         Paint();
         EXPECT_GT(check(0, Doc().m_audio.m_nValidFrames), 100);
+    }
+}
+
+// With the Smoothing page's "Check transitions" on (the onset's Fo taken again with a preset over
+// 100 ms), the Play page's "Synthe" over a selection of the demo follows the Fo and voicing the pane
+// shows as it is pressed: a target is drawn only where the pane shows an Fo, and it is the pane's.
+// Twice, with the lower pane showing the first 3.8 s: a selection inside the shown range, and one
+// dragged past its end (which ends a sample after it, so that its Fo comes from a pass over the
+// selection itself, not from the pane's columns).
+TEST_F(SynthesisPageTest, SyntheFollowsTheOnsetsTheVoicingCheckShows)
+{
+    QString demo = QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav");
+    ASSERT_TRUE(Doc().OpenSoundByPath(demo));
+    const double rate = Doc().m_audio.m_nSampleRate;
+    // The lower pane shows the first 3.8 s.
+    const uint32_t shownEnd = uint32_t(3.8 * rate);
+    Layers().SetShownWidth(shownEnd);
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SMOOTHING));
+    QWidget* smoothing = m_frame->GetPage(PAGE_SMOOTHING);
+    ASSERT_NE(smoothing, nullptr);
+    auto* transitions = smoothing->findChild<QCheckBox*>(QStringLiteral("IDC_2056"));
+    auto* onsetMethod = smoothing->findChild<QComboBox*>(QStringLiteral("IDC_2110"));
+    auto* onsetMs = smoothing->findChild<QSpinBox*>(QStringLiteral("IDC_2089"));
+    ASSERT_TRUE(transitions && onsetMethod && onsetMs);
+    if (!transitions->isChecked())
+        transitions->click();
+    onsetMethod->setCurrentIndex(FOMETHOD_PRESET);
+    emit onsetMethod->activated(FOMETHOD_PRESET);
+    onsetMs->setValue(100);
+    ASSERT_TRUE(View().VoicingCheckOn());
+
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    struct Case {
+        const char* name;
+        double from, to;
+    };
+    for (const Case& c : {Case{"inside the shown range", 1.0, 3.7}, Case{"reaching past it", 1.0, 4.6}}) {
+        SCOPED_TRACE(c.name);
+        Layers().m_bSelectionActive = 1;
+        Layers().m_nSelectLeft = Layers().LeftMargin();
+        Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+        Layers().MoveSelection(int(c.from * rate), int(c.to * rate), 0);
+        View().m_bSelectionActive = 1;
+        int b = 0, e = 0;
+        ASSERT_TRUE(View().GetSelectionSamples(b, e));
+        ASSERT_LT(b, e);
+        // The Fo the pane shows as Synthe is pressed (sample, Hz per column).
+        Paint();
+        std::vector<std::pair<int64_t, int>> shownFo;
+        for (int i = 1; i < View().ShownColumnCount(); ++i)
+            shownFo.emplace_back(View().ScreenColumns()[size_t(i)].ColumnSample, View().ShownColumnFZero(i));
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        play->findChild<QPushButton*>(QStringLiteral("IDC_153"))->click();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        Paint();
+        uint32_t shownBegin = 0, shown = 0;
+        View().GetDisplayRange(shownBegin, shown);
+        ASSERT_EQ(shown, shownEnd);
+        const SYNTHESISCURVES* curves = m_page->SynthesisCurves(Doc());
+        ASSERT_NE(curves, nullptr);
+        ASSERT_NEAR(double(curves->begin), double(b), 20.0);
+        ASSERT_GT(curves->frameStep, 0u);
+        const auto shownAt = [&](int64_t sample) {
+            size_t best = 0;
+            for (size_t i = 1; i < shownFo.size(); ++i)
+                if (std::abs(shownFo[i].first - sample) < std::abs(shownFo[best].first - sample))
+                    best = i;
+            return shownFo.empty() ? 0 : shownFo[best].second;
+        };
+        int drawn = 0;
+        QStringList unvoiced, off;
+        for (size_t k = size_t(b) / curves->frameStep; k < curves->frames.size(); ++k) {
+            const int64_t centre = int64_t(k) * curves->frameStep + curves->frameStep / 2;
+            if (centre + int64_t(curves->frameStep) >= int64_t(shownEnd))
+                break;
+            const int target = curves->frames[k].nTargetFZero;
+            if (!curves->Written(k) || target <= 0)
+                continue;
+            ++drawn;
+            const int shown = shownAt(centre);
+            const QString at = QStringLiteral("%1 s: %2 Hz").arg(centre / rate, 0, 'f', 3).arg(target);
+            if (shown <= 0)
+                unvoiced << at;
+            else if (std::abs(target - shown) * 100 > 3 * shown)
+                off << at + QStringLiteral(" (pane %1 Hz)").arg(shown);
+        }
+        EXPECT_GT(drawn, 20);
+        EXPECT_TRUE(unvoiced.isEmpty()) << "drawn where the pane shows no Fo: " << unvoiced.join(u", ").toStdString();
+        EXPECT_TRUE(off.isEmpty()) << "drawn away from the pane's Fo: " << off.join(u", ").toStdString();
     }
 }
 
