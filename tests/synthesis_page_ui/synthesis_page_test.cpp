@@ -882,9 +882,9 @@ TEST_F(SynthesisPageTest, TargetCurveIsDrawnOnlyWhereThePaneShowsAnFoAndFollowsI
 // With the Smoothing page's "Check transitions" on (the onset's Fo taken again with a preset over
 // 100 ms), the Play page's "Synthe" over a selection of the demo follows the Fo and voicing the pane
 // shows as it is pressed: a target is drawn only where the pane shows an Fo, and it is the pane's.
-// Twice, with the lower pane showing the first 3.8 s: a selection inside the shown range, and one
-// dragged past its end (which ends a sample after it, so that its Fo comes from a pass over the
-// selection itself, not from the pane's columns).
+// With the lower pane showing the first 3.8 s: a selection inside the shown range, and one dragged
+// past its end (which ends a sample after it, so that its Fo comes from a pass over the selection
+// itself, not from the pane's columns), also once the Smoothing page's "Interpolation" is chosen.
 TEST_F(SynthesisPageTest, SyntheFollowsTheOnsetsTheVoicingCheckShows)
 {
     QString demo = QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav");
@@ -916,9 +916,18 @@ TEST_F(SynthesisPageTest, SyntheFollowsTheOnsetsTheVoicingCheckShows)
     struct Case {
         const char* name;
         double from, to;
+        bool interpolation; // the Smoothing page's "Interpolation" chosen first
     };
-    for (const Case& c : {Case{"inside the shown range", 1.0, 3.7}, Case{"reaching past it", 1.0, 4.6}}) {
+    for (const Case& c : {Case{"inside the shown range", 1.0, 3.7, false}, Case{"reaching past it", 1.0, 4.6, false},
+                          Case{"Interpolation, reaching past it", 1.0, 4.6, true}}) {
         SCOPED_TRACE(c.name);
+        if (c.interpolation) {
+            auto* interpolation = smoothing->findChild<QRadioButton*>(QStringLiteral("IDC_1674"));
+            ASSERT_NE(interpolation, nullptr);
+            const int before = View().FoPostProcessing;
+            interpolation->click();
+            ASSERT_NE(View().FoPostProcessing, before);
+        }
         Layers().m_bSelectionActive = 1;
         Layers().m_nSelectLeft = Layers().LeftMargin();
         Layers().m_nSelectRight = Layers().LeftMargin() + 1;
