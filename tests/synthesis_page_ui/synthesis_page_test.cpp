@@ -30,6 +30,7 @@
 #include "app/ui/pane_paint_context.h"
 #include "app/main_frame_edits.h"
 #include "audio_io/ui/page_play.h"
+#include "display/ui/page_color.h"
 #include "audio_io/ui/resynthesis_playback_service.h"
 #include "lessons/language_lab_link.h"
 #include "synthesis/resynthesis.h"
@@ -1019,6 +1020,65 @@ TEST_F(SynthesisPageTest, TargetCurveStaysOnASteadyVoiceBesideNoise)
     }
     EXPECT_GT(drawn, 20);
     EXPECT_TRUE(off.isEmpty()) << off.join(u", ").toStdString();
+}
+
+// A four-minute sound shown whole (a column of the pane spans several frames): 0.3 s of a 100 Hz
+// vowel, 0.3 s of silence, over and over. The Fo the pane gives a resynthesis (the source a playback
+// asks for) still gives each frame its own voicing and Fo: none in the silences, every Fo on the voice.
+TEST_F(SynthesisPageTest, FoGivenToTheResynthesisOfALongSoundShownWholeKeepsEachFramesVoicing)
+{
+    constexpr int rate = 16000;
+    constexpr double half = 0.3;
+    std::vector<int16_t> sound;
+    const auto voiced = testkit::Vowel(100.0, {{500, 80}, {1500, 100}, {2500, 120}}, half, rate);
+    const std::vector<int16_t> silence(voiced.size(), 0);
+    while (sound.size() < size_t(240 * rate)) {
+        sound.insert(sound.end(), voiced.begin(), voiced.end());
+        sound.insert(sound.end(), silence.begin(), silence.end());
+    }
+    const QString path = QDir(m_dir).filePath(QStringLiteral("long_alternation.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), sound, rate));
+    QString opened = path;
+    // The Screen page's "Default duration" set to its longest, so that the sound opens shown whole.
+    ASSERT_TRUE(CPageColor::ShowInnerPage(QStringLiteral("CPageColorScreen")));
+    QApplication::processEvents();
+    auto* colour = m_frame->findChild<CPageColor*>();
+    ASSERT_NE(colour, nullptr);
+    auto* duration = colour->Sheet()->GetActivePage()->findChild<QSpinBox*>(QStringLiteral("IDC_1237"));
+    ASSERT_NE(duration, nullptr);
+    duration->setValue(duration->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+    Paint();
+    uint32_t shownBegin = 0, shownEnd = 0;
+    View().GetDisplayRange(shownBegin, shownEnd);
+    ASSERT_GE(shownEnd - shownBegin, uint32_t(sound.size()) - 2 * rate);
+    constexpr uint32_t step = 368; // the resynthesis's frame step at 16 kHz (23 ms)
+    // The pane's columns are wider than a frame step: the case where nearest columns would not do.
+    ASSERT_GT(double(shownEnd - shownBegin) / View().ShownColumnCount(), 2.0 * step)
+        << shownBegin << " " << shownEnd << " " << View().ShownColumnCount();
+    const std::vector<int32_t> fo = View().FrameFZeroSource()(shownBegin, shownEnd, step);
+    ASSERT_GE(fo.size(), size_t((shownEnd - shownBegin) / step));
+    const double period = 2 * half * rate;
+    int voicedFrames = 0;
+    QStringList inSilence, off;
+    for (size_t k = 0; k < fo.size(); ++k) {
+        if (fo[k] <= 0)
+            continue;
+        ++voicedFrames;
+        const double centre = shownBegin + double(k) * step + step / 2.0;
+        const double phase = std::fmod(centre, period);
+        // Two frame steps from the vowel: its edge frames' windows reach into the silence.
+        if (phase > half * rate + 2 * step && phase < period - 2 * step)
+            inSilence << QStringLiteral("%1 s: %2 Hz").arg(centre / rate, 0, 'f', 3).arg(fo[k]);
+        else if (fo[k] < 90 || fo[k] > 110)
+            off << QStringLiteral("%1 s: %2 Hz").arg(centre / rate, 0, 'f', 3).arg(fo[k]);
+    }
+    EXPECT_GT(voicedFrames, int(fo.size()) / 4);
+    EXPECT_TRUE(inSilence.size() <= 3) << inSilence.size() << " voiced in the silences: "
+                                       << inSilence.mid(0, 20).join(u", ").toStdString();
+    EXPECT_TRUE(off.size() <= voicedFrames / 50) << off.size() << " of " << voicedFrames << " off the voice: "
+                                                 << off.mid(0, 20).join(u", ").toStdString();
 }
 
 // The resynthesis plays the range shown and leaves the pane as the user zoomed it.
