@@ -409,22 +409,38 @@ std::vector<int32_t> CAnalysisPane::FrameFZeroAsShown(uint32_t begin, uint32_t e
     GetDisplayRange(shownBegin, shownEnd);
     if (!m_pAnalysis || !m_pAnalysis->HasSound() || end <= begin || shownEnd <= shownBegin || m_geometry.CurveWidth < 2)
         return {};
-    FramePassRequest r = FoPassRequest(*this);
-    if (begin >= shownBegin && end <= shownEnd) {
-        // Inside the shown range: the pane's own columns, the Fo curve drawn.
-        r.begin = shownBegin;
-        r.end = shownEnd;
-        r.width = m_geometry.CurveWidth;
-    } else {
-        // Elsewhere the range itself, at as many columns per sample as the pane shows.
-        r.begin = begin;
-        r.end = end;
-        r.width = int(std::clamp<int64_t>(
-            std::llround(double(end - begin) * m_geometry.CurveWidth / double(shownEnd - shownBegin)), 2,
-            int64_t(kScreenColumnCount) - 1));
-    }
     CAudioBuffer* audio = m_pDocument ? &m_pDocument->m_audio : nullptr;
-    return ComputeFrameFZeroAsShown(*m_pAnalysis, r, begin, end, step, audio);
+    // Inside the shown range: the pane's own columns, the Fo curve drawn.
+    FramePassRequest shown = FoPassRequest(*this);
+    shown.begin = shownBegin;
+    shown.end = shownEnd;
+    shown.width = m_geometry.CurveWidth;
+    // Columns wider than a quarter of a frame step (a long sound shown whole: half a second a column
+    // for ten minutes) would give runs of frames one Fo and one voicing decision: the pass then runs
+    // over the range at four columns a step, as the pane draws it once zoomed in.
+    const double shownSamplesPerColumn = double(shownEnd - shownBegin) / m_geometry.CurveWidth;
+    const double finest = std::max(1.0, double(step) / 4.0);
+    const bool shownFineEnough = shownSamplesPerColumn <= finest;
+    if (shownFineEnough && begin >= shownBegin && end <= shownEnd)
+        return ComputeFrameFZeroAsShown(*m_pAnalysis, shown, begin, end, step, audio);
+    // Elsewhere the range itself, at as many columns per sample as the pane shows (or finer).
+    FramePassRequest r = FoPassRequest(*this);
+    r.begin = begin;
+    r.end = end;
+    r.width = int(std::clamp<int64_t>(std::llround(double(end - begin) / std::min(shownSamplesPerColumn, finest)), 2,
+                                      int64_t(kScreenColumnCount) - 1));
+    std::vector<int32_t> fo = ComputeFrameFZeroAsShown(*m_pAnalysis, r, begin, end, step, audio);
+    // The frames of a range reaching past the shown range (a selection dragged to the edge of the
+    // pane ends a sample after it) that lie in the shown range still take the curve drawn there: a
+    // pass on another grid of columns can differ from it at a voicing onset.
+    const uint32_t from = std::max(begin, shownBegin), to = std::min(end, shownEnd);
+    if (shownFineEnough && !fo.empty() && from < to) {
+        const std::vector<int32_t> inside = ComputeFrameFZeroAsShown(*m_pAnalysis, shown, from, to, step, audio);
+        const size_t offset = from / step - begin / step;
+        for (size_t k = 0; k < inside.size() && offset + k < fo.size(); ++k)
+            fo[offset + k] = inside[k];
+    }
+    return fo;
 }
 
 std::function<std::vector<int32_t>(uint32_t, uint32_t, uint32_t)> CQuavelonView::FrameFZeroSource()

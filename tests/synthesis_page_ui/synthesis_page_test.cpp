@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "analysis/tracking_selection.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_playback_link.h"
 #include "app/ui/links/synthe_link.h"
@@ -27,6 +30,7 @@
 #include "app/ui/pane_paint_context.h"
 #include "app/main_frame_edits.h"
 #include "audio_io/ui/page_play.h"
+#include "display/ui/page_color.h"
 #include "audio_io/ui/resynthesis_playback_service.h"
 #include "lessons/language_lab_link.h"
 #include "synthesis/resynthesis.h"
@@ -876,6 +880,110 @@ TEST_F(SynthesisPageTest, TargetCurveIsDrawnOnlyWhereThePaneShowsAnFoAndFollowsI
     }
 }
 
+// With the Smoothing page's "Check transitions" on (the onset's Fo taken again with a preset over
+// 100 ms), the Play page's "Synthe" over a selection of the demo follows the Fo and voicing the pane
+// shows as it is pressed: a target is drawn only where the pane shows an Fo, and it is the pane's.
+// With the lower pane showing the first 3.8 s: a selection inside the shown range, and one dragged
+// past its end (which ends a sample after it, so that its Fo comes from a pass over the selection
+// itself, not from the pane's columns), also once the Smoothing page's "Interpolation" is chosen.
+TEST_F(SynthesisPageTest, SyntheFollowsTheOnsetsTheVoicingCheckShows)
+{
+    QString demo = QStringLiteral(QUAVELON_SOURCE_DIR "/resources/demo.wav");
+    ASSERT_TRUE(Doc().OpenSoundByPath(demo));
+    const double rate = Doc().m_audio.m_nSampleRate;
+    // The lower pane shows the first 3.8 s.
+    const uint32_t shownEnd = uint32_t(3.8 * rate);
+    Layers().SetShownWidth(shownEnd);
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SMOOTHING));
+    QWidget* smoothing = m_frame->GetPage(PAGE_SMOOTHING);
+    ASSERT_NE(smoothing, nullptr);
+    auto* transitions = smoothing->findChild<QCheckBox*>(QStringLiteral("IDC_2056"));
+    auto* onsetMethod = smoothing->findChild<QComboBox*>(QStringLiteral("IDC_2110"));
+    auto* onsetMs = smoothing->findChild<QSpinBox*>(QStringLiteral("IDC_2089"));
+    ASSERT_TRUE(transitions && onsetMethod && onsetMs);
+    if (!transitions->isChecked())
+        transitions->click();
+    onsetMethod->setCurrentIndex(FOMETHOD_PRESET);
+    emit onsetMethod->activated(FOMETHOD_PRESET);
+    onsetMs->setValue(100);
+    ASSERT_TRUE(View().VoicingCheckOn());
+
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    struct Case {
+        const char* name;
+        double from, to;
+        bool interpolation; // the Smoothing page's "Interpolation" chosen first
+    };
+    for (const Case& c : {Case{"inside the shown range", 1.0, 3.7, false}, Case{"reaching past it", 1.0, 4.6, false},
+                          Case{"Interpolation, reaching past it", 1.0, 4.6, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.interpolation) {
+            auto* interpolation = smoothing->findChild<QRadioButton*>(QStringLiteral("IDC_1674"));
+            ASSERT_NE(interpolation, nullptr);
+            const int before = View().FoPostProcessing;
+            interpolation->click();
+            ASSERT_NE(View().FoPostProcessing, before);
+        }
+        Layers().m_bSelectionActive = 1;
+        Layers().m_nSelectLeft = Layers().LeftMargin();
+        Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+        Layers().MoveSelection(int(c.from * rate), int(c.to * rate), 0);
+        View().m_bSelectionActive = 1;
+        int b = 0, e = 0;
+        ASSERT_TRUE(View().GetSelectionSamples(b, e));
+        ASSERT_LT(b, e);
+        // The Fo the pane shows as Synthe is pressed (sample, Hz per column).
+        Paint();
+        std::vector<std::pair<int64_t, int>> shownFo;
+        for (int i = 1; i < View().ShownColumnCount(); ++i)
+            shownFo.emplace_back(View().ScreenColumns()[size_t(i)].ColumnSample, View().ShownColumnFZero(i));
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        play->findChild<QPushButton*>(QStringLiteral("IDC_153"))->click();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        Paint();
+        uint32_t shownBegin = 0, shown = 0;
+        View().GetDisplayRange(shownBegin, shown);
+        ASSERT_EQ(shown, shownEnd);
+        const SYNTHESISCURVES* curves = m_page->SynthesisCurves(Doc());
+        ASSERT_NE(curves, nullptr);
+        ASSERT_NEAR(double(curves->begin), double(b), 20.0);
+        ASSERT_GT(curves->frameStep, 0u);
+        const auto shownAt = [&](int64_t sample) {
+            size_t best = 0;
+            for (size_t i = 1; i < shownFo.size(); ++i)
+                if (std::abs(shownFo[i].first - sample) < std::abs(shownFo[best].first - sample))
+                    best = i;
+            return shownFo.empty() ? 0 : shownFo[best].second;
+        };
+        int drawn = 0;
+        QStringList unvoiced, off;
+        for (size_t k = size_t(b) / curves->frameStep; k < curves->frames.size(); ++k) {
+            const int64_t centre = int64_t(k) * curves->frameStep + curves->frameStep / 2;
+            if (centre + int64_t(curves->frameStep) >= int64_t(shownEnd))
+                break;
+            const int target = curves->frames[k].nTargetFZero;
+            if (!curves->Written(k) || target <= 0)
+                continue;
+            ++drawn;
+            const int shown = shownAt(centre);
+            const QString at = QStringLiteral("%1 s: %2 Hz").arg(centre / rate, 0, 'f', 3).arg(target);
+            if (shown <= 0)
+                unvoiced << at;
+            else if (std::abs(target - shown) * 100 > 3 * shown)
+                off << at + QStringLiteral(" (pane %1 Hz)").arg(shown);
+        }
+        EXPECT_GT(drawn, 20);
+        EXPECT_TRUE(unvoiced.isEmpty()) << "drawn where the pane shows no Fo: " << unvoiced.join(u", ").toStdString();
+        EXPECT_TRUE(off.isEmpty()) << "drawn away from the pane's Fo: " << off.join(u", ").toStdString();
+    }
+}
+
 // A 100 Hz voice broken by stretches of noise, through Play >: at every frame where the target curve
 // is drawn it stays on the voice's Fo, also at the frames beside the noise.
 TEST_F(SynthesisPageTest, TargetCurveStaysOnASteadyVoiceBesideNoise)
@@ -912,6 +1020,65 @@ TEST_F(SynthesisPageTest, TargetCurveStaysOnASteadyVoiceBesideNoise)
     }
     EXPECT_GT(drawn, 20);
     EXPECT_TRUE(off.isEmpty()) << off.join(u", ").toStdString();
+}
+
+// A four-minute sound shown whole (a column of the pane spans several frames): 0.3 s of a 100 Hz
+// vowel, 0.3 s of silence, over and over. The Fo the pane gives a resynthesis (the source a playback
+// asks for) still gives each frame its own voicing and Fo: none in the silences, every Fo on the voice.
+TEST_F(SynthesisPageTest, FoGivenToTheResynthesisOfALongSoundShownWholeKeepsEachFramesVoicing)
+{
+    constexpr int rate = 16000;
+    constexpr double half = 0.3;
+    std::vector<int16_t> sound;
+    const auto voiced = testkit::Vowel(100.0, {{500, 80}, {1500, 100}, {2500, 120}}, half, rate);
+    const std::vector<int16_t> silence(voiced.size(), 0);
+    while (sound.size() < size_t(240 * rate)) {
+        sound.insert(sound.end(), voiced.begin(), voiced.end());
+        sound.insert(sound.end(), silence.begin(), silence.end());
+    }
+    const QString path = QDir(m_dir).filePath(QStringLiteral("long_alternation.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), sound, rate));
+    QString opened = path;
+    // The Screen page's "Default duration" set to its longest, so that the sound opens shown whole.
+    ASSERT_TRUE(CPageColor::ShowInnerPage(QStringLiteral("CPageColorScreen")));
+    QApplication::processEvents();
+    auto* colour = m_frame->findChild<CPageColor*>();
+    ASSERT_NE(colour, nullptr);
+    auto* duration = colour->Sheet()->GetActivePage()->findChild<QSpinBox*>(QStringLiteral("IDC_1237"));
+    ASSERT_NE(duration, nullptr);
+    duration->setValue(duration->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+    Paint();
+    uint32_t shownBegin = 0, shownEnd = 0;
+    View().GetDisplayRange(shownBegin, shownEnd);
+    ASSERT_GE(shownEnd - shownBegin, uint32_t(sound.size()) - 2 * rate);
+    constexpr uint32_t step = 368; // the resynthesis's frame step at 16 kHz (23 ms)
+    // The pane's columns are wider than a frame step: the case where nearest columns would not do.
+    ASSERT_GT(double(shownEnd - shownBegin) / View().ShownColumnCount(), 2.0 * step)
+        << shownBegin << " " << shownEnd << " " << View().ShownColumnCount();
+    const std::vector<int32_t> fo = View().FrameFZeroSource()(shownBegin, shownEnd, step);
+    ASSERT_GE(fo.size(), size_t((shownEnd - shownBegin) / step));
+    const double period = 2 * half * rate;
+    int voicedFrames = 0;
+    QStringList inSilence, off;
+    for (size_t k = 0; k < fo.size(); ++k) {
+        if (fo[k] <= 0)
+            continue;
+        ++voicedFrames;
+        const double centre = shownBegin + double(k) * step + step / 2.0;
+        const double phase = std::fmod(centre, period);
+        // Two frame steps from the vowel: its edge frames' windows reach into the silence.
+        if (phase > half * rate + 2 * step && phase < period - 2 * step)
+            inSilence << QStringLiteral("%1 s: %2 Hz").arg(centre / rate, 0, 'f', 3).arg(fo[k]);
+        else if (fo[k] < 90 || fo[k] > 110)
+            off << QStringLiteral("%1 s: %2 Hz").arg(centre / rate, 0, 'f', 3).arg(fo[k]);
+    }
+    EXPECT_GT(voicedFrames, int(fo.size()) / 4);
+    EXPECT_TRUE(inSilence.size() <= 3) << inSilence.size() << " voiced in the silences: "
+                                       << inSilence.mid(0, 20).join(u", ").toStdString();
+    EXPECT_TRUE(off.size() <= voicedFrames / 50) << off.size() << " of " << voicedFrames << " off the voice: "
+                                                 << off.mid(0, 20).join(u", ").toStdString();
 }
 
 // The resynthesis plays the range shown and leaves the pane as the user zoomed it.
