@@ -684,11 +684,16 @@ TEST(FoRangeLoops, InteractivePassFollowsASoundClosedOrReplacedBetweenFrames)
             }
             EXPECT_EQ(blocks.ExportedCandidates, inOrder.ExportedCandidates) << c.name << " threads " << threads;
             // The score curve up to the highest Fo the comb scores (cells above it keep what earlier
-            // frames left, which the workers' copies do not share).
+            // frames left, which the workers' copies do not share). After the comb's range changed
+            // during the pass, cells the last sieve did not score hold what whichever frames the
+            // worker measured before left there, which depends on how the blocks were shared out:
+            // only the records are compared then.
             const size_t scored = std::min<size_t>(size_t(inOrder.FZeroMax) + 1, inOrder.CombScoreCurve.size());
-            EXPECT_TRUE(std::equal(inOrder.CombScoreCurve.begin(), inOrder.CombScoreCurve.begin() + scored,
-                                   blocks.CombScoreCurve.begin()))
-                << c.name << " threads " << threads;
+            if (c.event != 3) {
+                EXPECT_TRUE(std::equal(inOrder.CombScoreCurve.begin(), inOrder.CombScoreCurve.begin() + scored,
+                                       blocks.CombScoreCurve.begin()))
+                    << c.name << " threads " << threads;
+            }
             // (With the sound closed the last frame's peak list is not made again: nothing is left to show it.)
             if (c.event != 0) {
                 EXPECT_EQ(blocks.HarmonicPeakList.count, inOrder.HarmonicPeakList.count) << c.name;
