@@ -12,15 +12,23 @@
 # the other test programs with clang and the sanitizers would double this stage's compile time on a
 # small machine. Line tables only: the sanitizers' reports keep file and line at a fraction of full
 # debug information's compile time. ccache makes a rebuild compile only what changed.
+#
+# Usage: fuzz_check.sh [--build-only | --run-only]; without an option it builds, then runs. The test
+# script builds while the normal build's tests run (they mostly wait on sound played or recorded at
+# its own pace), then runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${QUAVELON_JOBS:-$(nproc)}"
+mode="${1:-all}"
+if [[ "$mode" != --run-only ]]; then
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DQUAVELON_BUILD_FUZZ=ON -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=OFF \
     -DQUAVELON_USE_CCACHE="${QUAVELON_CCACHE:-ON}" >/dev/null
 find build-fuzz -path '*_autogen/timestamp' -delete 2>/dev/null || true
 ninja -C build-fuzz -j "$jobs" fuzz fuzz_replay tests_audio_io_ui tests_tour_ui
+fi
+[[ "$mode" == --build-only ]] && exit 0
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 cd build-fuzz

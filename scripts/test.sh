@@ -18,5 +18,21 @@ fi
 bash scripts/build.sh -DQUAVELON_USE_CCACHE="$QUAVELON_CCACHE" -DQUAVELON_BUILD_TESTS=ON -DQUAVELON_BUILD_BENCH=OFF \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 export QT_QPA_PLATFORM=offscreen
-(cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
-bash scripts/fuzz_check.sh
+# The fuzz configuration compiles while the tests run, at a lower priority: many tests wait on sound
+# played or recorded at its own pace, and the compiler takes the processor time they leave.
+fuzz_log=build/fuzz-build.log
+nice -n 15 bash scripts/fuzz_check.sh --build-only >"$fuzz_log" 2>&1 &
+fuzz_build=$!
+trap 'kill "$fuzz_build" 2>/dev/null || true' EXIT
+tests_ok=0
+(cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900) || tests_ok=$?
+fuzz_ok=0
+wait "$fuzz_build" || fuzz_ok=$?
+trap - EXIT
+if ((fuzz_ok)); then
+    cat "$fuzz_log"
+    echo "The fuzz configuration did not build." >&2
+fi
+((tests_ok == 0 && fuzz_ok == 0)) || exit 1
+tail -n 3 "$fuzz_log"
+bash scripts/fuzz_check.sh --run-only
