@@ -107,6 +107,28 @@ protected:
     CPageStatistics* m_page = nullptr;
     QString m_voice;
     QStringList m_opened;
+    // Two spoken sounds and their workbook list; the stress scan's default settings ("Auto PS" on; the
+    // user's own are kept in m_savedScanSettings for the test to put back) and the layers the scan
+    // reads. Returns the list's path.
+    QString TwoSpokenRowsWithAutoPS()
+    {
+        Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
+        Speak(QStringLiteral("two.wav"), QStringLiteral("thank you very much"));
+        const QString list = WriteWorkbook(QStringLiteral("list.xlsx"),
+                                           {{"one.wav", "good morning"}, {"two.wav", "thank you very much"}});
+        IStressGroupLink* stress = Link<IStressGroupLink>();
+        EXPECT_NE(stress, nullptr);
+        if (!stress)
+            return list;
+        m_savedScanSettings = stress->StressScanSettings();
+        stress->StressScanSettings() = STRESSSCANSETTINGS{};
+        EXPECT_EQ(stress->StressScanSettings().AutoProsodicStructure, 1);
+        m_page->m_nApiLayer = 0;
+        m_page->m_nWordLayer = 1;
+        m_page->m_nCategoryLayer = 4;
+        return list;
+    }
+    STRESSSCANSETTINGS m_savedScanSettings{};
 };
 
 } // namespace
@@ -372,18 +394,10 @@ TEST_F(SegmentationBatch, AutoPSScansEachSegmentedSoundOnTheStatisticsPage)
 // layers named for their roles. No lexicon or grammar file is chosen.
 TEST_F(SegmentationBatch, AutoPSSavesTheScannedStressGroupsInEachDataFile)
 {
-    Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
-    Speak(QStringLiteral("two.wav"), QStringLiteral("thank you very much"));
-    const QString list =
-        WriteWorkbook(QStringLiteral("list.xlsx"), {{"one.wav", "good morning"}, {"two.wav", "thank you very much"}});
+    const QString list = TwoSpokenRowsWithAutoPS();
     IStressGroupLink* stress = Link<IStressGroupLink>();
     ASSERT_NE(stress, nullptr);
-    const STRESSSCANSETTINGS settings = stress->StressScanSettings();
-    stress->StressScanSettings() = STRESSSCANSETTINGS{};
-    ASSERT_EQ(stress->StressScanSettings().AutoProsodicStructure, 1);
-    m_page->m_nApiLayer = 0;
-    m_page->m_nWordLayer = 1;
-    m_page->m_nCategoryLayer = 4;
+    const STRESSSCANSETTINGS settings = m_savedScanSettings;
     m_answers = {list};
     qv::MessageLog::Clear();
     auto* excel = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1790"));
@@ -415,18 +429,10 @@ TEST_F(SegmentationBatch, AutoPSSavesTheScannedStressGroupsInEachDataFile)
 // batch ends there and says so.
 TEST_F(SegmentationBatch, EscapeDuringTheStressScanSavesNothingOfTheRowAndEndsTheBatch)
 {
-    Speak(QStringLiteral("one.wav"), QStringLiteral("good morning"));
-    Speak(QStringLiteral("two.wav"), QStringLiteral("thank you very much"));
-    const QString list =
-        WriteWorkbook(QStringLiteral("list.xlsx"), {{"one.wav", "good morning"}, {"two.wav", "thank you very much"}});
+    const QString list = TwoSpokenRowsWithAutoPS();
     IStressGroupLink* stress = Link<IStressGroupLink>();
     ASSERT_NE(stress, nullptr);
-    const STRESSSCANSETTINGS settings = stress->StressScanSettings();
-    stress->StressScanSettings() = STRESSSCANSETTINGS{};
-    ASSERT_EQ(stress->StressScanSettings().AutoProsodicStructure, 1);
-    m_page->m_nApiLayer = 0;
-    m_page->m_nWordLayer = 1;
-    m_page->m_nCategoryLayer = 4;
+    const STRESSSCANSETTINGS settings = m_savedScanSettings;
     // The list, no lexicon and no grammar file, then where the marked list goes.
     m_answers = {list, QString(), QString(), Path(QStringLiteral("marked.xlsx"))};
     auto* status = m_page->findChild<QLineEdit*>(QStringLiteral("IDC_1363"));
