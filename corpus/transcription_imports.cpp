@@ -8,6 +8,7 @@
 
 #include "app/time_format.h"
 #include "corpus/text_conversions.h"
+#include "corpus/text_lines.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -224,11 +225,9 @@ QString CTranscriptionImports::ParseContextTsv(const QString& text, double limit
     // without its text field gives nothing; empty lines are passed over.
     // Lines end in a line feed or in a carriage return and a line feed: the line end is no part of a
     // label.
-    const QStringList lines = text.split(u'\n');
+    const QStringList lines = SplitTextLines(text);
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        QString line = lines[n];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        const QString& line = lines[n];
         if (line.isEmpty())
             continue;
         Tokenizer fields(line);
@@ -263,18 +262,20 @@ QString CTranscriptionImports::ParseContextText(const QString& txt, const QStrin
     if (txt.isEmpty() || alg.isEmpty())
         return EmptyFileMessage();
 
-    // Tiers: the codes of the opening run of lines, up to the first repeated one.
+    // Tiers: the codes of the opening run of lines, up to the first repeated one. They are read with
+    // every CR LF written as LF, so that an empty line of a Windows file reads as one of a Unix file.
     int tiers = 0;
-    for (qsizetype pos = 0; pos < txt.size() && tiers < kLayerCount;) {
-        const QString code = txt.mid(pos, 3);
+    const QString codes = UnixLineEnds(txt);
+    for (qsizetype pos = 0; pos < codes.size() && tiers < kLayerCount;) {
+        const QString code = codes.mid(pos, 3);
         if (retainTier && !retainTier(code))
             break;
         if (FindTitle(read, tiers, code) >= 0)
             break;
         NameLayer(read, tiers++, code, code.left(3));
-        while (pos < txt.size() && txt[pos] == u'\n')
+        while (pos < codes.size() && codes[pos] == u'\n')
             ++pos;
-        const qsizetype feed = txt.indexOf(u'\n', pos);
+        const qsizetype feed = codes.indexOf(u'\n', pos);
         if (feed < 0)
             break;
         pos = feed + 1;
@@ -282,20 +283,24 @@ QString CTranscriptionImports::ParseContextText(const QString& txt, const QStrin
 
     Target target;
     int current = std::min(tiers, kLayerCount - 1);
-    const QStringList lines = alg.split(u'\n');
+    const QStringList lines = SplitTextLines(alg);
     for (const QString& line : lines) {
         const QStringList fields = line.split(u'\t');
         if (fields.size() < 4)
             break;
         const double first = std::trunc(ReadDecimalNumber(fields[0]));
         const double after = std::trunc(ReadDecimalNumber(fields[1]));
-        // Character numbers count from 1 and must lie inside the text, the span not reversed.
-        if (!(first >= 1 && first < double(txt.size()) && after >= first && after < double(txt.size())))
+        // Character numbers count from 1 and the span, not reversed, lies inside the text: its first
+        // character is a character of the text, the one after it at most one past the text's end (the
+        // last line of a text, with or without its line end, is read whatever the line end style).
+        if (!(first >= 1 && first <= double(txt.size()) && after >= first && after <= double(txt.size()) + 1))
             break;
         const qsizetype index = qsizetype(first) - 1;
         QString segmentText = CleanContextText(txt.mid(index, qsizetype(after - first)));
-        const bool startsLine =
-            first < 2 || (index >= 2 && (txt[index - 2] == u'\r' || txt[index - 2] == u'\n'));
+        // A segment right after a line end starts a line: after CR LF the character two places before it
+        // is the carriage return, after a lone LF the one just before it is the line feed.
+        const bool startsLine = first < 2 || txt[index - 1] == u'\n' ||
+                                (index >= 2 && (txt[index - 2] == u'\r' || txt[index - 2] == u'\n'));
         if (startsLine) {
             const QString code = segmentText.left(3);
             segmentText.remove(0, 3);
@@ -303,9 +308,8 @@ QString CTranscriptionImports::ParseContextText(const QString& txt, const QStrin
                 current = L;
         }
         segmentText = RemoveLineBreaks(segmentText);
-        QString startText = fields[2], endText = fields[3];
-        if (endText.endsWith(u'\r'))
-            endText.chop(1);
+        const QString& startText = fields[2];
+        const QString& endText = fields[3];
         // Times bounded where they are read (a sign, an exponent or "nan" is no time of the sound).
         const QString startTime = BoundedTimeText(startText), endTime = BoundedTimeText(endText);
         const double start = ReadDecimalNumber(startTime), end = ReadDecimalNumber(endTime);
@@ -340,12 +344,13 @@ QString CTranscriptionImports::ParsePfcText(const QString& text, double limitSec
     // Speakers are looked for in the first three lines; once one is named there, every line that names
     // one adds it. A file whose first three lines name nobody is read without speakers, so that a later
     // line holding two colons ("he said: yes") stays text and does not turn into a speaker.
+    // Empty lines are passed over and not counted, whatever their line ends.
+    QStringList lines = SplitTextLines(text);
+    lines.removeAll(QString());
     int speakers = 0;
     {
-        Tokenizer lines(text);
-        QString line;
         int lineNumber = 0;
-        while (lines.Next(u'\n', line)) {
+        for (const QString& line : std::as_const(lines)) {
             if (++lineNumber > 3 && speakers == 0)
                 break;
             qsizetype fieldEnd = 0;
@@ -366,9 +371,7 @@ QString CTranscriptionImports::ParsePfcText(const QString& text, double limitSec
     // after the first blank onto the current layer, the first one before any name was read: no timed
     // line is dropped. A note line ("# ...") is passed over in every file.
     int current = 0;
-    Tokenizer lines(text);
-    QString line;
-    while (lines.Next(u'\n', line)) {
+    for (const QString& line : std::as_const(lines)) {
         if (QStringView(line).trimmed().startsWith(u'#'))
             continue;
         if (withSpeakers && !line.contains(u':'))
@@ -450,11 +453,13 @@ QString CTranscriptionImports::ParseSantaBarbara(const QString& text, CLayerBank
     };
     emptyOnce(0);
     int speakers = 0, current = 0, rank = 0, timedLines = 0;
-    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : SplitTextLines(text)) {
+        if (line.isEmpty())
+            continue;
         ++rank;
         Tokenizer fields(line);
         QString startField, endField;
-        // A line without both times (one holding only a carriage return) gives nothing.
+        // A line without both times gives nothing.
         if (!fields.NextWhere(isField, startField) || !fields.NextWhere(isField, endField))
             continue;
         ++timedLines;

@@ -6,6 +6,8 @@
 // - PFC timed text lines with speaker names and bracketed passages of other speakers;
 // - Santa Barbara ".trn" intonation units.
 // The texts are searched by substring, never parsed as a tree, and every lookup stays inside the text.
+// The line-based readers (TSV, TXT/ALG, PFC, Santa Barbara) take their lines from SplitTextLines: a file
+// with CR LF line ends, one with LF line ends and one whose last line has no end read alike.
 // Each reader fills the tables given to it only when it succeeds; on a refused file it returns the
 // message to show and the tables are as they were. Times are written "%u.%.03u" (FormatMilliseconds).
 #include <array>

@@ -1,10 +1,13 @@
 // Transcriber, context text (TSV, TXT/ALG), PFC and Santa Barbara transcriptions read into the layer
 // tables: segment texts, times and durations, layer naming, where reading stops, and refused files
 // that leave the tables as they were.
+#include <functional>
 #include <span>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "corpus/text_lines.h"
 #include "corpus/transcription_imports.h"
 
 namespace {
@@ -451,7 +454,8 @@ TEST(SantaBarbaraReader, SpeakersByNameInLineOrder)
     EXPECT_EQ(read.m_nLayerCount, 2);
     EXPECT_EQ(read.m_aNames[0], (LAYERNAMES{"JAMIE", "JAMIE", "JAM"}));
     EXPECT_EQ(read.m_aNames[1], (LAYERNAMES{"NOTE", "NOTE", "NOT"}));
-    // Layer 0 is emptied; layers 3 and 95 keep their old segments.
+    // Layer 0 is emptied; layers 3 and 95 keep their old segments. The line holding only a carriage
+    // return is an empty line (a CR LF line end) and is not counted in the ranks.
     EXPECT_EQ(bank[3].GetSize(), 1);
     EXPECT_EQ(bank[95].GetSize(), 1);
     ASSERT_EQ(bank[0].GetSize(), 3);
@@ -461,7 +465,7 @@ TEST(SantaBarbaraReader, SpeakersByNameInLineOrder)
         const char* duration;
         int rank;
     } rows[] = {{0, 0, "okay", "1.250", 1},      {0, 1, "so", "0.750", 2}, {0, 2, "again", "1.000", 3},
-                {1, 0, "see above", "1.000", 4}, {1, 1, "", "0.500", 5},   {1, 2, "more", "0.500", 7}};
+                {1, 0, "see above", "1.000", 4}, {1, 1, "", "0.500", 5},   {1, 2, "more", "0.500", 6}};
     for (const auto& r : rows) {
         const TABLEITEM& item = bank[r.layer][r.index];
         EXPECT_EQ(item.text, QString::fromLatin1(r.text)) << r.text;
@@ -651,4 +655,143 @@ TEST(TranscriptionReaders, TimesOutOfRangeAreBoundedWhereTheyAreRead)
     EXPECT_EQ(bank[0][0].duration, QStringLiteral("4294967.295"));
     EXPECT_EQ(bank[0][1].start, QStringLiteral("0.000"));
     EXPECT_EQ(bank[0][1].end, QStringLiteral("1.0"));
+}
+
+namespace {
+
+// A line-end style a transcription file may be written in.
+struct LineEndStyle {
+    const char* name;
+    const char* end;  // written for every line end
+    bool finalEnd;    // whether the last line has one
+};
+
+constexpr LineEndStyle kLineEndStyles[] = {
+    {"LF", "\n", true},
+    {"CR LF", "\r\n", true},
+    {"LF, last line without end", "\n", false},
+    {"CR LF, last line without end", "\r\n", false},
+};
+
+// The text written with LF line ends rewritten in a style.
+QString InStyle(const QString& lfText, const LineEndStyle& style)
+{
+    QString text = lfText;
+    if (!style.finalEnd && text.endsWith(u'\n'))
+        text.chop(1);
+    return text.replace(u'\n', QString::fromLatin1(style.end));
+}
+
+} // namespace
+
+TEST(TranscriptionReaders, SplitTextLinesTakesEveryLineEndStyle)
+{
+    const struct {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"", {}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\r\nb\r", {"a", "b"}},
+        {"a\r\n\r\n\nb", {"a", "", "", "b"}},
+        {"\n", {""}},
+        {"a\rb\n", {"a\rb"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitTextLines(QString::fromLatin1(c.text)), c.lines) << c.text;
+    EXPECT_EQ(UnixLineEnds(QStringLiteral("a\r\n\r\nb\rc\n")), QStringLiteral("a\n\nb\rc\n"));
+}
+
+// Every line-based transcription reader gives the same layers and segments from a file with LF line
+// ends, one with CR LF line ends, and either of them without an end on its last line. Each file holds
+// an empty line between its timed lines (in a Windows file a line holding only the carriage return).
+TEST(TranscriptionReaders, EveryLineEndStyleReadsAlike)
+{
+    struct ReaderCase {
+        const char* name;
+        std::function<QString(const LineEndStyle&, CLayerBank&, TRANSCRIPTIONREAD&)> read;
+        std::vector<const char*> titles;
+        std::initializer_list<Expected> segments;
+    };
+    // The TXT/ALG pair: the alignment's character numbers are those of the TXT file as written in the
+    // style, one alignment line per TXT line.
+    const auto readTxtAlg = [](const LineEndStyle& style, CLayerBank& bank, TRANSCRIPTIONREAD& read) {
+        const QString txt = InStyle(QStringLiteral("ABC hello\nDEF yes\nABC bye\n\nDEF end\n"), style);
+        const char* lineTexts[] = {"ABC hello", "DEF yes", "ABC bye", "DEF end"};
+        const char* times[] = {"0.5\t1.0", "1.25\t2", "2.5\t3.0", "3.0\t3.5"};
+        QString alg;
+        for (int i = 0; i < 4; ++i) {
+            const qsizetype first = txt.indexOf(QLatin1String(lineTexts[i])) + 1;
+            const qsizetype after = first + qsizetype(qstrlen(lineTexts[i]));
+            alg += QStringLiteral("%1\t%2\t%3\n").arg(first).arg(after).arg(QLatin1String(times[i]));
+        }
+        return CTranscriptionImports::ParseContextText(txt, InStyle(alg, style), 100, bank, read);
+    };
+    const ReaderCase cases[] = {
+        {"TSV",
+         [](const LineEndStyle& style, CLayerBank& bank, TRANSCRIPTIONREAD& read) {
+             return CTranscriptionImports::ParseContextTsv(
+                 InStyle(QStringLiteral("h\n1500\t2750\t*A: hello\n\n3000\t4000\tb\n"), style), 100, bank, read);
+         },
+         {""},
+         {{0, "A hello ", "1.500", "2.750", "1.250"}, {0, "b ", "3.000", "4.000", "1.000"}}},
+        {"TXT/ALG",
+         readTxtAlg,
+         {"ABC", "DEF"},
+         {{0, " hello ", "0.5", "1.0", "0.500"},
+          {0, " bye ", "2.5", "3.0", "0.500"},
+          {1, " yes ", "1.25", "2", "0.750"},
+          {1, " end ", "3.0", "3.5", "0.500"}}},
+        {"PFC without speakers",
+         [](const LineEndStyle& style, CLayerBank& bank, TRANSCRIPTIONREAD& read) {
+             return CTranscriptionImports::ParsePfcText(
+                 InStyle(QStringLiteral("1.0:2.0 hello\n\n2.0:3.0 world\n3.0:4.0 again\n\n4.0:5.0 end\n"), style),
+                 100, bank, read);
+         },
+         {"L 1"},
+         {{0, "hello ", "1.0", "2.0", "1.000"},
+          {0, "world ", "2.0", "3.0", "1.000"},
+          {0, "again ", "3.0", "4.0", "1.000"},
+          {0, "end ", "4.0", "5.0", "1.000"}}},
+        {"PFC with speakers",
+         [](const LineEndStyle& style, CLayerBank& bank, TRANSCRIPTIONREAD& read) {
+             return CTranscriptionImports::ParsePfcText(
+                 InStyle(QStringLiteral("0.000:1.250 AB: bonjour\n\n2.0:4.0 AB: oui <CD: non> d'accord\n"
+                                        "4.0:5.0 CD: ah\n"),
+                         style),
+                 100, bank, read);
+         },
+         {"ABX", "CDX"},
+         {{0, "bonjour ", "0.000", "1.250", "1.250"},
+          {0, "oui <CD: non> d'accord ", "2.0", "4.0", "2.000"},
+          {1, "non", "2.000", "4.000", "2.000"},
+          {1, "ah ", "4.0", "5.0", "1.000"}}},
+        {"Santa Barbara",
+         [](const LineEndStyle& style, CLayerBank& bank, TRANSCRIPTIONREAD& read) {
+             return CTranscriptionImports::ParseSantaBarbara(
+                 InStyle(QStringLiteral("0.00\t1.25\tJamie:\tokay\n\n1.25\t2.00\t\tso\n2.00 3.00 jamie: again\n"),
+                         style),
+                 bank, read);
+         },
+         {"JAMIE"},
+         {{0, "okay", "0.00", "1.25", "1.250"}, {0, "so", "1.25", "2.00", "0.750"}, {0, "again", "2.00", "3.00", "1.000"}}},
+    };
+    for (const ReaderCase& c : cases) {
+        for (const LineEndStyle& style : kLineEndStyles) {
+            SCOPED_TRACE(std::string(c.name) + ", " + style.name);
+            CLayerBank bank;
+            TRANSCRIPTIONREAD read;
+            ASSERT_EQ(c.read(style, bank, read), QString());
+            ASSERT_EQ(read.m_nLayerCount, int(c.titles.size()));
+            for (size_t L = 0; L < c.titles.size(); ++L)
+                EXPECT_EQ(read.m_aNames[L].m_strTitle, QString::fromLatin1(c.titles[L]));
+            ExpectSegments(bank, c.segments);
+            if (std::string(c.name) == "Santa Barbara") // ranks count the lines that are not empty
+                for (int i = 0; i < bank[0].GetSize(); ++i)
+                    EXPECT_EQ(bank[0][i].rank, i + 1);
+        }
+    }
 }
