@@ -21,9 +21,35 @@ std::vector<uint32_t> CAnalorWriter::PointSamples(uint64_t frames, uint32_t rate
     return samples;
 }
 
+ANALORPAGES CAnalorWriter::PageHolding(const ANALORPAGES& shown, uint32_t rate, uint64_t x)
+{
+    const uint64_t span = shown.end - shown.begin;
+    if (x >= shown.begin && x < shown.end)
+        return shown;
+    // Pages off the shown range span at least one second, so that a pane zoomed in far does not make
+    // the export analyse thousands of columns a second.
+    const uint64_t other = std::max<uint64_t>(span, std::max<uint32_t>(rate, 1));
+    ANALORPAGES page;
+    page.width = shown.width;
+    if (x >= shown.end) {
+        const uint64_t begin = shown.end + (x - shown.end) / other * other;
+        page.begin = uint32_t(std::min<uint64_t>(begin, UINT32_MAX));
+        page.end = uint32_t(std::min<uint64_t>(begin + other, UINT32_MAX));
+    } else {
+        const uint64_t end = shown.begin - (shown.begin - 1 - x) / other * other;
+        const uint64_t begin = end > other ? end - other : 0;
+        page.begin = uint32_t(begin);
+        page.end = uint32_t(end);
+        // A page cut at the sound's start keeps the columns' spacing.
+        page.width = int(std::max<uint64_t>(2, (uint64_t(shown.width) * (end - begin) + other / 2) / other));
+    }
+    return page;
+}
+
 std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
                                                      const std::function<bool()>& cancelled,
-                                                     const FramePassRequest* pane, const ColumnPass& pass)
+                                                     const FramePassRequest* pane, const ColumnPass& pass,
+                                                     const ANALORPAGES* pages)
 {
     std::vector<ANALORPOINT> points;
     if (!analysis.HasSound())
@@ -33,6 +59,46 @@ std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
         points.push_back(ANALORPOINT{s, 0, 0});
     if (points.empty())
         return points;
+    const uint32_t h = uint32_t(std::max(0, analysis.FftSize()) / 2);
+    if (pages && pages->end > pages->begin && pages->width >= 2 &&
+        size_t(pages->width) + 2 < kScreenColumnCount) {
+        // The pane's own pages: each computed once, when its first point is reached.
+        CScreenColumns columns;
+        if (!columns.Allocate(size_t(pages->width) + 2))
+            return {};
+        const uint64_t lastSample = analysis.SampleFrames() - 1;
+        ANALORPAGES current{0, 0, 0};
+        int computed = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            // Escape is looked at before every point: the points before it are written.
+            if (cancelled && cancelled()) {
+                points.resize(i);
+                return points;
+            }
+            const uint64_t x = std::min<uint64_t>(uint64_t(points[i].sample) + h, lastSample);
+            const ANALORPAGES page = PageHolding(*pages, analysis.SampleRate(), x);
+            if (page.begin != current.begin || page.end != current.end || page.width != current.width) {
+                current = page;
+                FramePassRequest request;
+                if (pane)
+                    request = *pane;
+                request.begin = page.begin;
+                request.end = page.end;
+                request.width = page.width;
+                request.set = 0;
+                request.fzero = request.intensity = true;
+                computed = pass ? pass(request, columns) : ComputeScreenColumnsByMode(analysis, request, columns);
+            }
+            if (computed <= 0)
+                continue;
+            const int last = std::min(page.width - 1, computed);
+            const int c = int(std::clamp<uint64_t>((x - page.begin) * uint64_t(page.width) / (page.end - page.begin),
+                                                   1, uint64_t(std::max(last, 1))));
+            points[i].fo = uint32_t(std::max(0, columns[size_t(c)].ColumnFZero));
+            points[i].intensity = uint32_t(std::max(0, columns[size_t(c)].ColumnIntensity));
+        }
+        return points;
+    }
     // Each point reads the column whose frame starts half a frame after it, so that the frame is
     // centred on the point, as the pane's columns are read. The columns are computed a display page
     // (5 s of points) at a time; column i of a page lies at the page's point i - 1, moved by h.

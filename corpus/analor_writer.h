@@ -22,6 +22,15 @@ struct ANALORPOINT {
     uint32_t intensity = 0; // dB
 };
 
+// The pages of the analysis pane whose columns the points read: the range the pane shows, [begin,
+// end), at `width` columns (its curve width), and the pages before and after it as the pane would show
+// them scrolled there: the same span (at least one second) at the same width.
+struct ANALORPAGES {
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    int width = 0;
+};
+
 class CAnalorWriter {
 public:
     // The point samples of a sound: trunc(i x rate / 100) + 2 for i = 1 .. N - 1, N the sound's length
@@ -35,11 +44,19 @@ public:
     // returned. `pass`, when given, computes each page's columns for its request in place of the
     // plain pass by the request's post-processing (the pane's further steps: the spectral brush's
     // peak lists, the voicing check); it returns the columns computed.
+    // With `pages` the values are the pane's columns: each page of ANALORPAGES is computed as the
+    // pane computes its columns (the request's settings and direction, the page's range and width),
+    // and the point at s reads column trunc((s + h - page begin) x width / page span) (kept within
+    // the columns computed; a point whose s + h lies past the sound reads the sound's last sample).
+    // The points of the shown range thus carry the Fo, voicing and intensity drawn there.
     using ColumnPass = std::function<int(const FramePassRequest&, CScreenColumns&)>;
     static std::vector<ANALORPOINT> SamplePoints(IColumnAnalysis& analysis,
                                                  const std::function<bool()>& cancelled = {},
                                                  const FramePassRequest* pane = nullptr,
-                                                 const ColumnPass& pass = {});
+                                                 const ColumnPass& pass = {},
+                                                 const ANALORPAGES* pages = nullptr);
+    // The page of ANALORPAGES holding sample x of a sound of `rate` Hz: its range and width.
+    static ANALORPAGES PageHolding(const ANALORPAGES& shown, uint32_t rate, uint64_t x);
 
     // The file's text. Layers written: 0 up to, not including, the first layer without segments (all 96
     // when none is empty), each with its segments in table order.

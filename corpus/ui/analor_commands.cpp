@@ -38,11 +38,19 @@ bool ExportAnalor(const QString& chosen)
         if (analysis.HasSound()) {
             // The Fo and intensity as the analysis pane of the document shows them: its Fo
             // post-processing, comparison methods and intensity source.
+            // The points read the pane's columns: those it draws over the range it shows, and over
+            // the rest of the sound those it would draw scrolled there, at its width.
             std::optional<FramePassRequest> shown;
-            const CQuavelonView* view = doc->AnalysisView();
+            std::optional<ANALORPAGES> pages;
+            CQuavelonView* view = doc->AnalysisView();
             if (view) {
                 FramePassRequest& r = shown.emplace(FoPassRequest(*view));
                 r.intensitySource = view->IntensitySource();
+                r.rightToLeft = view->RightToLeft;
+                uint32_t begin = 0, end = 0;
+                view->GetDisplayRange(begin, end);
+                if (end > begin && view->CurveWidth() >= 2)
+                    pages = ANALORPAGES{begin, end, view->CurveWidth()};
             }
             // Each page as the pane computes its columns: the spectral brush reads the page's peak
             // lists, and with the pane's voicing check on, the Fo around each voicing boundary is
@@ -63,7 +71,7 @@ bool ExportAnalor(const QString& chosen)
             qv::LongOperation operation;
             points = CAnalorWriter::SamplePoints(
                 analysis, [&operation] { return operation.Started() && operation.Pump(); },
-                shown ? &*shown : nullptr, pass);
+                shown ? &*shown : nullptr, pass, pages ? &*pages : nullptr);
         }
         const QString text = CAnalorWriter::BuildAnalorText(doc->m_audio.LayerTables, shortNames, points,
                                                             doc->m_audio.m_nSampleRate);

@@ -1056,11 +1056,12 @@ void CPageTransfer::OnLoadTextGrid()
         frame->OpenSplitFrame();
     if (!GetActiveQuavelonDoc())
         return;
-    // The sound first; a TextGrid chosen in its dialog is read as the TextGrid at once.
+    PrepareAlignPageForImport();
+    // The sound first (a TextGrid chosen there is refused: it is no sound), then the TextGrid.
     QString soundPath, path;
-    if (!::AskSoundForImport(soundPath, QStringLiteral("TextGrid"), {QStringLiteral("textgrid")}, &path))
+    if (!::AskSoundForImport(soundPath, QStringLiteral("TextGrid"), {QStringLiteral("textgrid")}))
         return;
-    if (path.isEmpty()) {
+    {
         DocFileDialogRequest request;
         request.defaultExtension = QStringLiteral("TextGrid");
         request.filter = QStringLiteral("Praat TextGrid files (*.TextGrid) |*.TextGrid|All Files (*.*) |*.*||");
@@ -1069,7 +1070,9 @@ void CPageTransfer::OnLoadTextGrid()
         const CFileDialogTitle title(QStringLiteral("Open the TextGrid"));
         path = CQuavelonDoc::AskFileName(request);
     }
-    if (path.isEmpty() || ImportTextGrid(path, CtrlHeld()) <= 0)
+    const int layers = path.isEmpty() ? 0 : ImportTextGrid(path, CtrlHeld());
+    TurnVideoSoundOff();
+    if (layers <= 0)
         return;
     ShowImportedTextGrid(path);
     if (CQuavelonDoc* shown = GetActiveQuavelonDoc())
@@ -1079,8 +1082,8 @@ void CPageTransfer::OnLoadTextGrid()
 void CPageTransfer::ShowImportedTextGrid(const QString& path)
 {
     CMainFrame* frame = GetMainFrame();
-    if (CSplitFrame* split = GetActiveSplitFrame())
-        split->m_strSoundFileName = path;
+    // The window keeps naming its sound (its title, the question before it closes, the name a save
+    // proposes): the TextGrid is shown in the File page's tree.
     if (IFilePageLink* files = frame ? Link<IFilePageLink>() : nullptr; files && files->FileTreeCreated())
         files->SelectFileInTree(path);
     CWaveView* pane = GetActiveLayerView();

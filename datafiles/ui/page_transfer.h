@@ -133,12 +133,21 @@ public:
     void SaveSelectionAlignment();
     void SaveAlignmentOnRequest();
 
+    // The step every load of annotations of the page begins with (Praat "Load", "json", Transcriber,
+    // TSV, ALG, PFC), before any file is asked for: the Align page, brought forward, goes to Align mode
+    // and its concordance window's list of another text's hits is emptied; the File page is then shown
+    // while the files are chosen.
+    void PrepareAlignPageForImport();
+    // After a load of annotations: the media page's video plays without its own sound track, the
+    // document's sound being the one the annotations are aligned with.
+    static void TurnVideoSoundOff();
     // Praat TextGrid: "Load" (1668, menu command "&TextGrid file...") asks for the sound (or keeps
     // the one loaded), then for the TextGrid, which fills the layers; with Ctrl held each tier is
     // offered for text entry. "Save" (1669) writes the layers as a TextGrid.
     void OnLoadTextGrid();
     int ImportTextGrid(const QString& path, bool askTiers);
-    // After an import from the dialog: the split frame keeps the path, the File page selects it, the
+    // After an import from the dialog: the File page selects the path (the window keeps naming its
+    // sound), the
     // layers are sorted and drawn in the pane's colour setting, the aligned text is made again and
     // the Align page shown.
     void ShowImportedTextGrid(const QString& path);

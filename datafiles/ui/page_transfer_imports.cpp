@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 #include "app/ui/active_panes.h"
 #include "app/ui/file_dialog_title.h"
@@ -89,18 +90,6 @@ void ShowImportedFile(const QString& path)
             files->SelectFileInTree(path);
 }
 
-// The transcription imports of the page are aligned afterwards: the Align page goes to Align mode and its
-// concordance window's hits of another text are emptied, before the sound or file is asked for.
-void PrepareAlignPageForImport()
-{
-    if (!GetMainFrame())
-        return;
-    if (auto* align = Link<IAlignModeLink>()) {
-        align->SetAlignMode(1);
-        align->ClearConcordanceResults();
-    }
-}
-
 // How a transcription import puts what it read into the document.
 struct ImportStyle {
     bool showAllLayers = false; // every layer kept for text entry and shown
@@ -146,6 +135,26 @@ int RunTranscriptionImport(
 
 } // namespace
 
+void CPageTransfer::PrepareAlignPageForImport()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    frame->SetActivePage(PAGE_ALIGN);
+    if (auto* align = Link<IAlignModeLink>()) {
+        align->SetAlignMode(1);
+        align->ClearConcordanceResults();
+    }
+    frame->SetActivePage(PAGE_FILE);
+}
+
+void CPageTransfer::TurnVideoSoundOff()
+{
+    if (GetMainFrame())
+        if (auto* avi = Link<IAviPageLink>())
+            avi->SetVideoSound(0);
+}
+
 std::function<void()> CPageTransfer::ImportHandler(int id)
 {
     switch (id) {
@@ -168,14 +177,16 @@ std::function<void()> CPageTransfer::ImportHandler(int id)
 
 void CPageTransfer::OnImportJsonAnnotation()
 {
+    PrepareAlignPageForImport();
     const QString path = CQuavelonDoc::AskOpenName(
         QStringLiteral("json"), QStringLiteral("json Files (*.json) |*.json|All Files (*.*) |*.*||"));
-    if (path.isEmpty())
-        return;
-    CWaitCursor wait;
-    if (CMainFrame* frame = GetMainFrame(); frame && !GetActiveQuavelonDoc())
-        frame->OpenSplitFrame();
-    ImportJsonAnnotation(path, CtrlHeld());
+    if (!path.isEmpty()) {
+        CWaitCursor wait;
+        if (CMainFrame* frame = GetMainFrame(); frame && !GetActiveQuavelonDoc())
+            frame->OpenSplitFrame();
+        ImportJsonAnnotation(path, CtrlHeld());
+    }
+    TurnVideoSoundOff();
 }
 
 int CPageTransfer::ImportJsonAnnotation(const QString& path, bool askTiers)
@@ -212,8 +223,7 @@ int CPageTransfer::ImportJsonAnnotation(const QString& path, bool askTiers)
     if (auto* align = GetMainFrame() ? Link<IAlignPageLink>() : nullptr)
         align->SetCorpusDialectFromName(path);
     ApplyImportedLayers(std::move(tables), read.m_aNames, read.m_nLayerCount, askTiers, true);
-    if (CSplitFrame* split = GetActiveSplitFrame())
-        split->m_strSoundFileName = path;
+    // The window keeps naming its sound (its title, the question before it closes), not the JSON file.
     return read.m_nLayerCount;
 }
 
@@ -232,7 +242,7 @@ bool CPageTransfer::AskSoundForImport(QString& soundPath)
     return ::AskSoundForImport(soundPath, QString());
 }
 
-bool AskSoundForImport(QString& soundPath, const QString& kind, const QStringList& ownSuffixes, QString* ownFile)
+bool AskSoundForImport(QString& soundPath, const QString& kind, const QStringList& notSoundSuffixes)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc) {
@@ -240,8 +250,6 @@ bool AskSoundForImport(QString& soundPath, const QString& kind, const QStringLis
         if (!frame || !frame->OpenSplitFrame() || !(doc = GetActiveQuavelonDoc()))
             return false;
     }
-    if (ownFile)
-        ownFile->clear();
     const bool soundLoaded = doc->m_audio.m_nValidFrames > 0;
     // The dialog says what it asks for, and proposes the sound already loaded.
     DocFileDialogRequest request;
@@ -264,30 +272,19 @@ bool AskSoundForImport(QString& soundPath, const QString& kind, const QStringLis
         return true;
     }
     const QFileInfo chosen(soundPath);
-    // For an import that knows its own file, the sound already loaded is kept as it is, not read again.
-    if (ownFile && soundLoaded && !doc->m_strWaveFile.isEmpty() && QFileInfo(doc->m_strWaveFile) == chosen)
+    // For an import that names its own file (a TextGrid), the sound already loaded, chosen again, is
+    // kept as it is, not read again (which would ask to save its changes).
+    if (!notSoundSuffixes.isEmpty() && soundLoaded && !doc->m_strWaveFile.isEmpty() &&
+        QFileInfo(doc->m_strWaveFile) == chosen)
         return true;
-    // The import's own file chosen here is taken as that file: the loaded sound is kept, or, when none
-    // is loaded, the sound of the same name beside it is opened.
-    if (ownFile && ownSuffixes.contains(chosen.suffix().toLower())) {
-        *ownFile = soundPath;
-        if (soundLoaded) {
-            soundPath = doc->m_strWaveFile;
-            return true;
-        }
-        const QString stem = chosen.dir().filePath(chosen.completeBaseName());
-        for (const char* extension : {"wav", "WAV", "mp3", "flac", "wma"}) {
-            const QString candidate = stem + u'.' + QLatin1String(extension);
-            if (QFileInfo::exists(candidate)) {
-                soundPath = candidate;
-                return doc->OpenSoundByPath(soundPath) != FALSE;
-            }
-        }
-        qv::QvMessageBox(QStringLiteral("No sound of the same name was found beside %1.\nPlease open the sound "
-                                        "of the %2 first.")
-                             .arg(QDir::toNativeSeparators(*ownFile), kind),
+    // The import's own file chosen in place of its sound is refused: it is not opened as a sound, and
+    // the document and the window stay as they were.
+    if (notSoundSuffixes.contains(chosen.suffix().toLower())) {
+        qv::QvMessageBox(QStringLiteral("%1\nis not a sound file.\nPlease choose the sound of the %2 first: the "
+                                        "%2 itself is asked for next.")
+                             .arg(QDir::toNativeSeparators(soundPath), kind),
                          qv::MB_OK | qv::MB_ICONWARNING);
-        ownFile->clear();
+        soundPath.clear();
         return false;
     }
     return doc->OpenSoundByPath(soundPath) != FALSE;
@@ -303,12 +300,13 @@ void CPageTransfer::OnLoadTranscriber()
                       QStringLiteral("Transcriber Files (*.trs) |*.trs|Transcriber Text Files "
                                      "(*.trs.txt) |*.trs.txt|Transcriber Files (*.tag) |*.tag|All Files "
                                      "(*.*) |*.*||"));
-    if (path.isEmpty())
-        return;
-    if (CMainFrame* frame = GetMainFrame(); frame && !GetActiveQuavelonDoc())
-        frame->OpenSplitFrame();
-    if (ImportTranscriber(path) > 0)
-        ShowImportedFile(path);
+    if (!path.isEmpty()) {
+        if (CMainFrame* frame = GetMainFrame(); frame && !GetActiveQuavelonDoc())
+            frame->OpenSplitFrame();
+        if (ImportTranscriber(path) > 0)
+            ShowImportedFile(path);
+    }
+    TurnVideoSoundOff();
 }
 
 int CPageTransfer::ImportTranscriber(const QString& path)
@@ -333,7 +331,16 @@ int CPageTransfer::ImportTranscriber(const QString& path)
                 continue;
             if (IsLoadedSound(doc, media))
                 return true;
-            if (LoadSoundFile(TRUE, media) && OnLoadSection())
+            // The media file is there: the document's changes are saved or discarded before it
+            // replaces the sound, and Cancel ends the import quietly, nothing changed (the file
+            // was found, so "Media file not found!" would be untrue).
+            const bool joins = m_bConcatenate && doc.m_audio.m_nValidFrames > 0;
+            if (!joins && !m_bReplaceAsked && !doc.AskSaveChanges())
+                return false;
+            const int asked = std::exchange(m_bReplaceAsked, 1);
+            const bool loaded = LoadSoundFile(TRUE, media) && OnLoadSection();
+            m_bReplaceAsked = asked;
+            if (loaded)
                 return true;
         }
         qv::QvMessageBox(QStringLiteral("Media file not found!"), qv::MB_OK | qv::MB_ICONWARNING);
@@ -385,6 +392,7 @@ void CPageTransfer::OnImportContextTsv()
                       QStringLiteral("Context Text Files (*.tsv) |*.tsv;|All Files (*.*) |*.*||"));
     if (!path.isEmpty() && ImportContextTsv(path) > 0)
         ShowImportedFile(path);
+    TurnVideoSoundOff();
 }
 
 void CPageTransfer::OnImportContextAlg()
@@ -396,13 +404,13 @@ void CPageTransfer::OnImportContextAlg()
     const QString txt =
         AskImportFile(QStringLiteral("txt"), CompanionName(sound, QStringLiteral("txt")),
                       QStringLiteral("Context Text Files (*.txt) |*.txt;|All Files (*.*) |*.*||"));
-    if (txt.isEmpty())
-        return;
     const QString alg =
-        AskImportFile(QStringLiteral("alg"), CompanionName(sound, QStringLiteral("alg")),
-                      QStringLiteral("Context Align Files (*.alg) |*.alg;|All Files (*.*) |*.*||"));
+        txt.isEmpty() ? QString()
+                      : AskImportFile(QStringLiteral("alg"), CompanionName(sound, QStringLiteral("alg")),
+                                      QStringLiteral("Context Align Files (*.alg) |*.alg;|All Files (*.*) |*.*||"));
     if (!alg.isEmpty() && ImportContextText(txt, alg) > 0)
         ShowImportedFile(txt);
+    TurnVideoSoundOff();
 }
 
 void CPageTransfer::OnImportPfc()
@@ -416,6 +424,7 @@ void CPageTransfer::OnImportPfc()
                       QStringLiteral("PFC Text Files (*.txt) |*.txt;|All Files (*.*) |*.*||"));
     if (!path.isEmpty() && ImportPfcText(path) > 0)
         ShowImportedFile(path);
+    TurnVideoSoundOff();
 }
 
 int CPageTransfer::ImportContextTsv(const QString& path)

@@ -4,10 +4,9 @@
 #include <QStringList>
 
 // Asks for the sound of an import in a dialog that says so ("Open the sound of the " + kind), the sound
-// already loaded proposed (kept as it is when chosen for an import given ownFile); on Cancel offers the
-// sound already loaded.
-// A file chosen there whose extension (lower case) is one of ownSuffixes is the import's own file: it is
-// put into ownFile, and the loaded sound is kept, or the sound of its name beside it opened (a message
-// when there is none). A new document is opened when none is. False to stop.
-bool AskSoundForImport(QString& soundPath, const QString& kind, const QStringList& ownSuffixes = {},
-                       QString* ownFile = nullptr);
+// already loaded proposed; on Cancel offers the sound already loaded. With notSoundSuffixes (the
+// extensions of the import's own file, lower case) the sound already loaded, chosen again, is kept as
+// it is, and a file chosen there with one of those extensions is refused with a message that says so,
+// nothing opened. A new document is opened when none
+// is. False to stop.
+bool AskSoundForImport(QString& soundPath, const QString& kind, const QStringList& notSoundSuffixes = {});

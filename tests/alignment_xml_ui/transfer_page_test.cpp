@@ -587,7 +587,8 @@ TEST_F(TransferPage, TextGridImportShowsItsTiersAndKeepsWordsUnlessJoined)
     EXPECT_EQ(Layers().m_bLayerBlackAndWhite, 1);
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
     EXPECT_TRUE(g_AlignedText.contains(QStringLiteral("hello"))) << g_AlignedText.toStdString();
-    EXPECT_EQ(m_split->m_strSoundFileName, path);
+    // The window keeps naming its sound; the File page shows the TextGrid.
+    EXPECT_FALSE(m_split->m_strSoundFileName.contains(QStringLiteral("TextGrid")));
     EXPECT_EQ(m_frame->GetPageAs<CPageFile>(PAGE_FILE)->m_strCurrentPath, path);
 
     // Asked to join: one segment per stretch of speech.

@@ -1,6 +1,7 @@
 // The corpus imports in the running program: an annotated file opened with the sound of its stem, names
 // that leave the folder refused, a NECTE file without its symbol workbook, CTS-CN and plain text files,
 // and the Analor export of the document's layers.
+#include <QApplication>
 #include <QDir>
 #include <QAction>
 #include <QCheckBox>
@@ -26,9 +27,11 @@
 #include "corpus/annotated_file_opener.h"
 #include "corpus/ui/corpus_imports.h"
 #include "corpus/ui/corpus_register.h"
+#include "display/screen_columns.h"
 #include "search/concordance_link.h"
 #include "tests/app_ui/doc_fixture.h"
 #include "tests/common/peer_tools.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 
@@ -254,6 +257,8 @@ TEST_F(CorpusImports, AnalorExportWritesTheFoAsThePaneShowsIt)
     };
     voice(0.200, 0.225);
     voice(0.500, 0.900);
+    // The window shown, as in the program: the export reads the columns its pane draws.
+    ShowFrame(QSize(1400, 900));
     QString sound = Path(QStringLiteral("burst.wav"));
     ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), samples, rate, 1));
     ASSERT_TRUE(Doc().OpenSoundByPath(sound));
@@ -380,5 +385,80 @@ TEST_F(CorpusImports, OpeningAFileEmptiesTheContoursAndCtrlZBringsThemBack)
         QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
         QApplication::sendEvent(m_split->GetAnalysisView(), &ctrlZ);
         EXPECT_EQ(Doc().m_audio.m_contours, drawn);
+    }
+}
+
+// File > "Save as Analor file..." writes, at each 10 ms point, the Fo, voicing and intensity the
+// analysis pane draws there: the point at sample s reads the pane's column
+// trunc((s + h - b) x W / (e - b)) of the range [b, e) it shows at W columns, h half the analysis
+// frame. The Fo post-processing is chosen with the Smoothing page's "Interpolation" (1674) and
+// "Dynamic" (1675) buttons, and every point of a spoken sentence shown whole is compared.
+TEST_F(CorpusImports, AnalorExportWritesThePanesDrawnFoAtEveryPoint)
+{
+    ShowFrame(QSize(1400, 900));
+    QString sound = QString::fromStdString(testkit::DataFile("speech_fo.wav"));
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    const uint32_t rate = Doc().m_audio.m_nSampleRate;
+    ASSERT_GT(frames, rate);
+    GetActiveLayerView()->SetDisplayRange(0, int(frames));
+    QApplication::processEvents();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SMOOTHING));
+    QWidget* smoothing = m_frame->GetPage(PAGE_SMOOTHING);
+    ASSERT_NE(smoothing, nullptr);
+    for (const int button : {1674, 1675}) {
+        SCOPED_TRACE(button);
+        auto* kind = smoothing->findChild<QRadioButton*>(QStringLiteral("IDC_%1").arg(button));
+        ASSERT_NE(kind, nullptr);
+        kind->click();
+        QApplication::processEvents();
+        ASSERT_EQ(View().FoPostProcessing, button == 1675 ? 1 : 0);
+        m_chosenPath = Path(QStringLiteral("sentence%1.xml").arg(button));
+        TriggerAction(ID_ANALOR_EXPORT);
+        QFile f(m_chosenPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(f.readAll());
+
+        // The pane as it draws the sound now.
+        View().grab();
+        uint32_t b = 0, e = 0;
+        View().GetDisplayRange(b, e);
+        ASSERT_EQ(b, 0u);
+        ASSERT_GE(e, frames);
+        const int width = View().CurveWidth();
+        ASSERT_GT(width, 100);
+        const CScreenColumns& columns = View().ScreenColumns();
+        CAudioBufferColumnAnalysis analysis(Doc().m_audio);
+        const uint64_t h = uint64_t(analysis.FftSize() / 2);
+
+        static const QRegularExpression point(
+            QStringLiteral("<point time=\"([0-9.]+) \" value=\"([0-9]+)\" intensity=\"([0-9]+)\""));
+        int points = 0, voiced = 0, voicedInPane = 0;
+        QStringList differ;
+        for (auto it = point.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            ++points;
+            const uint64_t s = uint64_t(points) * rate / 100 + 2;
+            const uint64_t x = std::min<uint64_t>(s + h, frames - 1);
+            const int c = int(std::clamp<uint64_t>((x - b) * uint64_t(width) / (e - b), 1, uint64_t(width - 1)));
+            const int paneFo = std::max(0, columns[size_t(c)].ColumnFZero);
+            const int paneIntensity = std::max(0, columns[size_t(c)].ColumnIntensity);
+            const int fileFo = m.captured(2).toInt(), fileIntensity = m.captured(3).toInt();
+            voiced += fileFo > 0;
+            voicedInPane += paneFo > 0;
+            if (fileFo != paneFo || fileIntensity != paneIntensity)
+                differ << QStringLiteral("%1 s: file %2 Hz %3 dB, pane %4 Hz %5 dB")
+                              .arg(m.captured(1))
+                              .arg(fileFo)
+                              .arg(fileIntensity)
+                              .arg(paneFo)
+                              .arg(paneIntensity);
+        }
+        // Points 1 .. N - 1 of N whole 10 ms steps.
+        EXPECT_EQ(points, int(uint64_t(frames) * 100 / rate) - 1);
+        EXPECT_GT(voicedInPane, points / 4) << "a spoken sentence";
+        EXPECT_EQ(voiced, voicedInPane);
+        EXPECT_TRUE(differ.isEmpty()) << differ.size() << " of " << points << " points differ: "
+                                      << differ.mid(0, 12).join(u"; ").toStdString();
     }
 }

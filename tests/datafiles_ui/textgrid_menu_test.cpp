@@ -1,5 +1,5 @@
 // File > "TextGrid file...": its first dialog says that it asks for the sound and proposes the one
-// loaded, which is kept as it is; a TextGrid chosen there is read as the TextGrid. Also File > Open
+// loaded, which is kept as it is; a TextGrid chosen there is refused, being no sound. Also File > Open
 // of a WAVE file cut short: what is there opens, and the user is told.
 #include <QAction>
 #include <QApplication>
@@ -75,9 +75,13 @@ protected:
 
 } // namespace
 
-TEST_F(TextGridMenu, TheTextGridChosenForTheSoundIsReadAndTheLoadedSoundKept)
+// The TextGrid chosen in the dialog that asks for the sound is no sound: refused with a message that
+// says so, the sound loaded, the window's name and the layers as they were, no further dialog.
+TEST_F(TextGridMenu, TheTextGridChosenForTheSoundIsRefused)
 {
     OpenLoadedSound();
+    const QString title = m_split->windowTitle();
+    const QString mainTitle = m_frame->windowTitle();
     qv::MessageLog::StartRecording();
     m_answers.push_back(m_grid);
     Trigger(ID_LOAD_TEXTGRID_FILE);
@@ -85,10 +89,18 @@ TEST_F(TextGridMenu, TheTextGridChosenForTheSoundIsReadAndTheLoadedSoundKept)
     ASSERT_EQ(m_requests.size(), 1u);
     EXPECT_EQ(m_titles[0], QStringLiteral("Open the sound of the TextGrid"));
     EXPECT_EQ(m_requests[0].initialName, m_sound);
-    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(qv::MessageLog::Messages()[0],
+              QStringLiteral("%1\nis not a sound file.\nPlease choose the sound of the TextGrid first: the TextGrid "
+                             "itself is asked for next.")
+                  .arg(QDir::toNativeSeparators(m_grid)));
     EXPECT_EQ(Doc().m_strWaveFile, m_sound);
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, 24000u);
-    ExpectGridLayers();
+    EXPECT_EQ(m_split->m_strSoundFileName, m_sound);
+    EXPECT_EQ(m_split->windowTitle(), title);
+    EXPECT_EQ(m_frame->windowTitle(), mainTitle);
+    EXPECT_FALSE(m_frame->windowTitle().contains(QStringLiteral("TextGrid")));
+    EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
 }
 
 TEST_F(TextGridMenu, TheLoadedSoundChosenIsKeptWithoutAQuestion)
@@ -108,24 +120,46 @@ TEST_F(TextGridMenu, TheLoadedSoundChosenIsKeptWithoutAQuestion)
     ExpectGridLayers();
 }
 
-TEST_F(TextGridMenu, WithoutASoundTheTextGridTakesTheSoundBesideIt)
+TEST_F(TextGridMenu, WithoutASoundTheTextGridChosenForTheSoundIsRefused)
 {
-    // No sound beside the TextGrid: said, and nothing read.
+    // A talk.wav beside it changes nothing: the TextGrid is not taken for a sound.
+    ASSERT_TRUE(QFile::copy(m_sound, Path("talk.wav")));
     qv::MessageLog::StartRecording();
     m_answers.push_back(m_grid);
     Trigger(ID_LOAD_TEXTGRID_FILE);
+    ASSERT_EQ(m_requests.size(), 1u);
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
-    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("No sound of the same name was found beside")));
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("is not a sound file")));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, 0u);
+    EXPECT_TRUE(Doc().m_strWaveFile.isEmpty());
+    EXPECT_FALSE(m_split->m_strSoundFileName.contains(QStringLiteral("TextGrid")));
+    EXPECT_FALSE(m_frame->windowTitle().contains(QStringLiteral("TextGrid")));
     EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
 
-    // With talk.wav beside it, that sound opens under the TextGrid's layers.
-    ASSERT_TRUE(QFile::copy(m_sound, Path("talk.wav")));
+    // Chosen in their places, the sound and then the TextGrid are read.
     qv::MessageLog::Clear();
+    m_requests.clear();
+    m_titles.clear();
+    m_answers.push_back(Path("talk.wav"));
     m_answers.push_back(m_grid);
     Trigger(ID_LOAD_TEXTGRID_FILE);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+    ASSERT_EQ(m_requests.size(), 2u);
+    EXPECT_EQ(m_titles[1], QStringLiteral("Open the TextGrid"));
+    EXPECT_EQ(m_requests[1].initialName, Path("talk.TextGrid"));
     EXPECT_EQ(Doc().m_strWaveFile, Path("talk.wav"));
     ExpectGridLayers();
+    // The window still names its sound, and so does the question before it closes.
+    EXPECT_EQ(m_split->m_strSoundFileName, Path("talk.wav"));
+    EXPECT_FALSE(m_frame->windowTitle().contains(QStringLiteral("TextGrid"))) << qPrintable(m_frame->windowTitle());
+    ASSERT_TRUE(Doc().IsModified());
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    m_split->close();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral("talk.wav")))
+        << qPrintable(qv::MessageLog::Messages()[0]);
+    EXPECT_FALSE(qv::MessageLog::Messages()[0].contains(QStringLiteral("TextGrid")));
 }
 
 // Edit > "Undo segment edit" after the import: the layers are as they were before it, and so are
@@ -145,6 +179,7 @@ TEST_F(TextGridMenu, UndoAfterTheImportGivesBackTheLayersWithTheirNames)
     const CLayerBank before = Doc().m_audio.LayerTables;
     const auto names = Layers().m_layerNames;
     const auto shortNames = Layers().m_layerShortNames;
+    m_answers.push_back(m_sound);
     m_answers.push_back(m_grid);
     Trigger(ID_LOAD_TEXTGRID_FILE);
     ExpectGridLayers();

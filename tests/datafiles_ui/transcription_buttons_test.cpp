@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -12,6 +13,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "audio_io/ui/page_avi.h"
 #include "datafiles/ui/page_transfer.h"
 #include "layers/ui/layer_pane.h"
 #include "platform/message_box.h"
@@ -204,15 +206,20 @@ TEST_F(TranscriptionButtonsTest, TierAnswersAreKeptAndCancelKeepsTheRest)
     EXPECT_TRUE(m_page->AskRetainTier(QStringLiteral("words")));
 }
 
-// Each transcription button makes the Align page align what it reads: the page leaves Transcribe mode
-// and the concordance window lists no occurrence of another text, also when the dialogs are cancelled.
-TEST_F(TranscriptionButtonsTest, EachButtonPutsTheAlignPageInAlignModeAndEmptiesTheConcordanceList)
+// Every load of annotations of the page (Transcriber 1670, TSV 2470, ALG 1677, PFC 1678, the Praat
+// "Load" 1668 and the "json" Load 3163) begins with one preparation: the Align page leaves Transcribe
+// mode and the concordance window lists no occurrence of another text, also when the dialogs are
+// cancelled; the File page is in front while the files are chosen. A load that read its file turns
+// the video's own sound off.
+TEST_F(TranscriptionButtonsTest, EveryLoadPreparesTheAlignPageAndTurnsTheVideoSoundOff)
 {
     m_frame->SetActivePage(PAGE_ALIGN);
     auto* transcribe = m_frame->findChild<QRadioButton*>(QStringLiteral("IDC_1939"));
     auto* align = m_frame->findChild<QRadioButton*>(QStringLiteral("IDC_1940"));
     ASSERT_NE(transcribe, nullptr);
     ASSERT_NE(align, nullptr);
+    auto* avi = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+    ASSERT_NE(avi, nullptr);
     QUERYFILEROW row;
     row.rank = QStringLiteral("1");
     row.fileName = QStringLiteral("other.trs");
@@ -220,24 +227,107 @@ TEST_F(TranscriptionButtonsTest, EachButtonPutsTheAlignPageInAlignModeAndEmpties
     const QString query = Path(QStringLiteral("hits.xml"));
     ASSERT_TRUE(CQueryFile::Save(query, {row, row}, QDateTime::currentDateTime()));
     CConcordanceWindow* concordance = CConcordanceWindow::Instance();
+    const QString sound = Path(QStringLiteral("talk.wav"));
     const QString trs = Write(QStringLiteral("talk.trs"),
                               "<Trans audio_filename=\"talk\"><Speakers><Speaker id=\"spk1\"/></Speakers>"
                               "<Turn speaker=\"spk1\" startTime=\"0.5\" endTime=\"2\"><Sync time=\"0.5\"/>"
                               "bonjour</Turn></Trans>");
+    const QString grid = Write(QStringLiteral("talk.TextGrid"),
+                               "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\nxmin = 0\nxmax = 2\n"
+                               "tiers? <exists>\nsize = 1\nitem []:\n    item [1]:\n        class = \"IntervalTier\"\n"
+                               "        name = \"speech\"\n        xmin = 0\n        xmax = 2\n"
+                               "        intervals: size = 1\n        intervals [1]:\n            xmin = 0.5\n"
+                               "            xmax = 2\n            text = \"bonjour\"\n");
+    const QString json = Write(QStringLiteral("talk_annot.json"), R"({
+  "annotates": "talk.wav",
+  "sampleRate": 16000,
+  "levels": [
+    {"name": "ORT", "type": "ITEM", "items": [{"id": 3, "labels": [{"name": "ORT", "value": "bonjour"}]}]},
+    {"name": "MAU", "type": "SEGMENT", "items": [
+      {"id": 7, "sampleStart": 8000, "sampleDur": 8000, "labels": [{"name": "MAU", "value": "b"}]}]}],
+  "links": [{"fromID": 3, "toID": 7}]
+})");
     const struct {
+        const char* name;
         int button;
         std::vector<QString> answers; // empty: every dialog cancelled
-    } cases[] = {{1670, {trs}}, {1670, {}}, {2470, {}}, {1677, {}}, {1678, {}}};
+        bool reads;                   // the file is read
+    } cases[] = {
+        {"Transcriber", 1670, {trs}, true},
+        {"Transcriber cancelled", 1670, {}, false},
+        {"TSV cancelled", 2470, {}, false},
+        {"ALG cancelled", 1677, {}, false},
+        {"PFC cancelled", 1678, {}, false},
+        {"Praat", 1668, {sound, grid}, true},
+        {"Praat cancelled", 1668, {}, false},
+        {"json", 3163, {json}, true},
+        {"json cancelled", 3163, {}, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(c.name);
+        m_frame->SetActivePage(PAGE_ALIGN);
         transcribe->click();
         ASSERT_FALSE(align->isChecked());
         ASSERT_TRUE(concordance->LoadQueryFile(query));
         ASSERT_EQ(concordance->List()->rowCount(), 2);
+        avi->SetVideoSound(1);
+        Doc().m_audio.LayerTables.RemoveAll();
+        Doc().SetModifiedFlag(FALSE);
         m_answers.assign(c.answers.begin(), c.answers.end());
+        m_frame->SetActivePage(PAGE_TRANSFER);
+        qv::MessageLog::Clear();
         Click(c.button);
         EXPECT_TRUE(align->isChecked());
         EXPECT_EQ(concordance->List()->rowCount(), 0);
         EXPECT_TRUE(concordance->Rows().empty());
+        if (c.reads) {
+            EXPECT_TRUE(qv::MessageLog::Messages().isEmpty())
+                << qv::MessageLog::Messages().join(u'|').toStdString();
+            EXPECT_FALSE(Doc().m_audio.LayerTables[0].IsEmpty() && Doc().m_audio.LayerTables[1].IsEmpty());
+            EXPECT_EQ(avi->VideoSound(), 0);
+            EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+        } else {
+            EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_FILE);
+        }
     }
+}
+
+// Transcriber "Load" (1670) over a modified document holding another sound: the file's media is
+// there, so Cancel on the question about the changes ends the import with nothing more said
+// ("Media file not found!" would be untrue) and nothing changed; No reads the media and the file.
+TEST_F(TranscriptionButtonsTest, TranscriberCancelOnTheSaveQuestionChangesNothingAndSaysNothingMore)
+{
+    QString other = Path(QStringLiteral("other.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), testkit::Sine(330.0, 3.0, 8000), 8000, 1));
+    ASSERT_TRUE(Doc().OpenSoundFile(other, FALSE));
+    PutOldLayer();
+    Doc().SetModifiedFlag(TRUE);
+    const CLayerBank before = Doc().m_audio.LayerTables;
+    const QString trs = Write(QStringLiteral("talk.trs"),
+                              "<Trans audio_filename=\"talk\"><Speakers><Speaker id=\"spk1\"/></Speakers>"
+                              "<Turn speaker=\"spk1\" startTime=\"0.5\" endTime=\"2\"><Sync time=\"0.5\"/>"
+                              "bonjour</Turn></Trans>");
+    m_answers = {trs};
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    Click(1670);
+    // The one message is the question about the changes.
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_FALSE(qv::MessageLog::Messages()[0].contains(QStringLiteral("Media file not found!")));
+    EXPECT_EQ(Doc().m_strWaveFile, other);
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, 8000u);
+    EXPECT_EQ(Doc().m_audio.LayerTables, before);
+    EXPECT_EQ(Layers().m_layerNames[0], QStringLiteral("Old title"));
+    EXPECT_TRUE(Doc().IsModified());
+
+    // No: the changes are dropped, asked once, and the media and the transcription are read.
+    m_answers = {trs};
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    Click(1670);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(QFileInfo(Doc().m_strWaveFile).fileName(), QStringLiteral("talk.wav"));
+    EXPECT_EQ(Doc().m_audio.m_nSampleRate, 16000u);
+    ASSERT_EQ(Doc().m_audio.LayerTables[0].GetSize(), 1);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0][0].text, QStringLiteral("bonjour"));
 }
