@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWindow>
@@ -731,9 +732,10 @@ TEST_F(MediaUi, FolderConversionNeedsALockedFormatFirst)
     loader.m_bLockFormat = false;
 }
 
-// "Convert folder" over ".wav" files: a microphone take ("_mic" in its name) is not converted but
-// opened into the window in front and its shown range played through resynthesis; other WAVE files
-// are left alone.
+// "Convert folder" plays a microphone take ("_mic" in its name) through resynthesis, at the Play
+// page's speed, instead of converting it: with the speed slider (1940) at 50 % the take of a 150 Hz
+// vowel is heard twice as long at its own pitch, which only the time-scale resynthesis gives (a plain
+// playback is as long as the take; a playback slowed by reading the samples slower lowers the pitch).
 TEST_F(MediaUi, FolderConversionPlaysMicrophoneTakesThroughResynthesis)
 {
     auto* page = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
@@ -741,9 +743,19 @@ TEST_F(MediaUi, FolderConversionPlaysMicrophoneTakesThroughResynthesis)
     QDir(m_dir).mkpath(QStringLiteral("takes"));
     const QString folder = Path("takes");
     const QString take = folder + QStringLiteral("/day_mic1.wav");
-    ASSERT_TRUE(testkit::WriteWave16(take.toStdString(), testkit::Sine(300, 0.5, kRate), kRate));
+    const std::vector<int16_t> vowel = testkit::Vowel(150.0, {{500, 80}, {1500, 100}, {2500, 120}}, 0.5, kRate);
+    ASSERT_TRUE(testkit::WriteWave16(take.toStdString(), vowel, kRate));
     ASSERT_TRUE(testkit::WriteWave16((folder + QStringLiteral("/other.wav")).toStdString(),
                                      testkit::Sine(300, 0.2, kRate), kRate));
+    // The Play page's speed: 50 %.
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    auto* speed = play->findChild<QSlider*>(QStringLiteral("IDC_1940"));
+    ASSERT_NE(speed, nullptr);
+    speed->setValue(50);
+    ASSERT_EQ(Doc().m_audio.m_nSpeed, 50);
     CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return take; });
     const QString played = Path("played.wav");
     qv::SelectOutputDevice(QStringLiteral("file:") + played);
@@ -763,11 +775,32 @@ TEST_F(MediaUi, FolderConversionPlaysMicrophoneTakesThroughResynthesis)
 
     EXPECT_EQ(QFileInfo(Doc().m_strSoundPath).fileName(), QStringLiteral("day_mic1.wav"));
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate / 2));
-    // What was heard is the resynthesised take: 16-bit mono, about its length.
-    ASSERT_TRUE(QFileInfo::exists(played));
-    const double frames = double(QFileInfo(played).size() - 44) / 2.0;
-    EXPECT_NEAR(frames / (kRate / 2), 1.0, 0.15);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    // What was heard: 16-bit mono, twice the take's length, at the take's Fo.
+    QFile file(played);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 44);
+    std::vector<int16_t> heard(size_t(bytes.size() - 44) / 2);
+    std::memcpy(heard.data(), bytes.constData() + 44, heard.size() * 2);
+    EXPECT_NEAR(double(heard.size()) / double(vowel.size()), 2.0, 0.3);
+    // The period of the middle of what was heard: the lag of the autocorrelation's peak between 2.5
+    // and 13 ms.
+    ASSERT_GT(heard.size(), size_t(kRate / 2));
+    const size_t from = heard.size() / 2 - kRate / 10, count = kRate / 5;
+    int bestLag = 0;
+    double best = 0;
+    for (int lag = kRate / 400; lag <= kRate / 75; ++lag) {
+        double sum = 0;
+        for (size_t i = from; i < from + count; ++i)
+            sum += double(heard[i]) * double(heard[i + size_t(lag)]);
+        if (sum > best) {
+            best = sum;
+            bestLag = lag;
+        }
+    }
+    ASSERT_GT(bestLag, 0);
+    EXPECT_NEAR(double(kRate) / bestLag, 150.0, 12.0) << "the resynthesis keeps the take's pitch";
 }
 
 // A video opened as the sound leaves its own sound audible: the Play page's Play plays the video's

@@ -4,6 +4,7 @@
 // the AutoLimit flag its value back; the Text page's rules (header row, text files, Ctrl: the single
 // segment only) and an unreadable text file that ends the batch.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QWindow>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -21,6 +23,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/show_workbook.h"
 #include "app/ui/wave_view.h"
 #include "datafiles/data_file_text.h"
@@ -35,6 +38,11 @@
 #include "tests/common/frame_fixture.h"
 #include "tests/common/workbook_rows.h"
 #include "tests/common/signal_kit.h"
+
+// The key events of the window system, as the platform delivers them (QtGui's test entry point):
+// they change the modifier state that QApplication::keyboardModifiers() reports.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -102,6 +110,26 @@ protected:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The Text page's "Excel" (2483), clicked with Ctrl or Shift held down: the batch over the Text
+    // page's list (Ctrl: the single segment only; Shift: no alignment, each sound played to its
+    // speech end).
+    void ClickTextPageExcel(Qt::Key key)
+    {
+        auto* text = m_frame->GetPageAs<CSetupPage>(PAGE_TEXT);
+        ASSERT_NE(text, nullptr);
+        text->EnsureCreated();
+        auto* excel = text->findChild<QAbstractButton*>(QStringLiteral("IDC_2483"));
+        ASSERT_NE(excel, nullptr);
+        m_frame->show();
+        QWindow* window = m_frame->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const Qt::KeyboardModifier held = key == Qt::Key_Control ? Qt::ControlModifier : Qt::ShiftModifier;
+        qt_handleKeyEvent(window, QEvent::KeyPress, key, held);
+        ASSERT_TRUE(QApplication::keyboardModifiers().testFlag(held));
+        excel->click();
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier);
     }
 
     CPageStatistics* m_page = nullptr;
@@ -232,7 +260,8 @@ TEST_F(SegmentationBatch, TextPageRulesHeaderTextFilesAndTheSingleSegmentWithCtr
     const QString list =
         WriteWorkbook(QStringLiteral("list.xlsx"), {{"Column1", "Column2"}, {"one.wav", "words.txt"}});
     m_answers = {list};
-    EXPECT_EQ(m_page->BatchSegmentFromWorkbook(true, true, false), 1);
+    ClickTextPageExcel(Qt::Key_Control);
+    EXPECT_TRUE(m_answers.empty()) << "the list was asked for";
     EXPECT_EQ(DataFileLayer(Path(QStringLiteral("one.qv2")), 0), (QStringList{"good morning"}));
     EXPECT_TRUE(DataFileLayer(Path(QStringLiteral("one.qv2")), 1).isEmpty());
     EXPECT_TRUE(m_opened.isEmpty()); // nothing marked, nothing offered back
@@ -244,7 +273,7 @@ TEST_F(SegmentationBatch, TextPageRulesHeaderTextFilesAndTheSingleSegmentWithCtr
     m_answers = {bad, Path(QStringLiteral("bad_marked.xlsx"))};
     m_page->m_bAutoLimit = 0;
     qv::MessageLog::Clear();
-    EXPECT_EQ(m_page->BatchSegmentFromWorkbook(true, true, false), 0);
+    ClickTextPageExcel(Qt::Key_Control);
     EXPECT_TRUE(qv::MessageLog::Messages().contains(QStringLiteral("Error reading file")));
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("one.qv2"))));
     EXPECT_EQ(m_page->m_bAutoLimit, 0);
@@ -263,7 +292,7 @@ TEST_F(SegmentationBatch, NamesLeavingTheListsFolderAreNotOpened)
     EXPECT_EQ(back.Worksheet(1)->Value(2, 3), QStringLiteral("Sound file not found"));
 }
 
-// Shift on the Text page: no alignment, and each sound is played from its start to its speech end
+// Shift held on the Text page's "Excel" (2483): no alignment, and each sound is played from its start to its speech end
 // before it is saved.
 TEST_F(SegmentationBatch, ShiftPlaysEachSoundToItsSpeechEnd)
 {
@@ -272,9 +301,9 @@ TEST_F(SegmentationBatch, ShiftPlaysEachSoundToItsSpeechEnd)
     std::vector<uint32_t> played;
     SetSegmentationBatchPlayer([&](uint32_t end) { played.push_back(end); });
     m_answers = {list};
-    const int saved = m_page->BatchSegmentFromWorkbook(true, false, true);
+    ClickTextPageExcel(Qt::Key_Shift);
     SetSegmentationBatchPlayer({});
-    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("one.qv2"))));
     ASSERT_EQ(played.size(), 1u);
     const uint32_t rate = Doc().m_audio.m_nSampleRate;
     // The speech ends before the half second of silence that follows it.
