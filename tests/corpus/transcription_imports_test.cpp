@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corpus/cts_cn_reader.h"
 #include "corpus/text_lines.h"
 #include "corpus/transcription_imports.h"
 
@@ -705,8 +706,9 @@ TEST(TranscriptionReaders, SplitTextLinesTakesEveryLineEndStyle)
     EXPECT_EQ(UnixLineEnds(QStringLiteral("a\r\n\r\nb\rc\n")), QStringLiteral("a\n\nb\rc\n"));
 }
 
-// Every line-based transcription reader gives the same layers and segments from a file with LF line
-// ends, one with CR LF line ends, and either of them without an end on its last line. Each file holds
+// Every transcription reader that reads lines (and the CTS-CN reader, which reads records) gives the
+// same layers and segments from a file with LF line ends, one with CR LF line ends, and either of them
+// without an end on its last line. Each file holds
 // an empty line between its timed lines (in a Windows file a line holding only the carriage return).
 TEST(TranscriptionReaders, EveryLineEndStyleReadsAlike)
 {
@@ -778,6 +780,15 @@ TEST(TranscriptionReaders, EveryLineEndStyleReadsAlike)
          },
          {"JAMIE"},
          {{0, "okay", "0.00", "1.25", "1.250"}, {0, "so", "1.25", "2.00", "0.750"}, {0, "again", "2.00", "3.00", "1.000"}}},
+        // Records read from bracket to bracket: the line ends are no part of a text.
+        {"CTS-CN",
+         [](const LineEndStyle& style, CLayerBank& bank, TRANSCRIPTIONREAD& read) {
+             return CCtsCnReader::ParseCtsCn(
+                 InStyle(QStringLiteral("[0.00,1.50]\tA\tF\tone\n\n[1.50,2.75]\tB\tF\ttwo\n"), style).toUtf8(),
+                 true, bank, read);
+         },
+         {"XX1A", "XX2B"},
+         {{0, "one", "0.00", "1.50", "1.500"}, {1, "two", "1.50", "2.75", "1.250"}}},
     };
     for (const ReaderCase& c : cases) {
         for (const LineEndStyle& style : kLineEndStyles) {
