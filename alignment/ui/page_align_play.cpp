@@ -224,7 +224,8 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
             InsertSeparatorDuringPlayback(edit->cursorForPosition(mouse->position().toPoint()).position());
     }
     // Keys of the text window while the sound plays: Return closes a segment on layer 0, F2..F9 on
-    // the shown layer of that row, Left and Right change the speed.
+    // the shown layer of that row, Left and Right change the speed. Each key then goes on to the
+    // edit as any key does (Return breaks the line at the caret, after the label just added).
     if (inText && type == QEvent::KeyPress && CPlaybackEngine::IsBusy()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         CWaveView* pane = GetActiveLayerView();
@@ -240,7 +241,7 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
                 if (pane)
                     pane->m_nCurrentLayer = currentLayer;
             }
-            return true;
+            return CSetupPage::eventFilter(watched, event);
         }
         if (key == Qt::Key_Left || key == Qt::Key_Right) {
             ChangePlaybackSpeed(key == Qt::Key_Left ? -5 : 5);
@@ -248,7 +249,7 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
             pane->m_nCurrentLayer = std::clamp(pane->m_nFirstShownLayer + (key - Qt::Key_F2), 0, kLayerCount - 1);
             if (!OnTheFlyStep(1))
                 pane->m_nCurrentLayer = currentLayer;
-            return true;
+            return CSetupPage::eventFilter(watched, event);
         }
     }
     // Shift+F2..F9 while transcribing (no sound playing): the segment after the caret moves to the
