@@ -211,6 +211,10 @@ bool CPageAlign::WaitForLabel(int index, int ms)
 bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // The pane the text window was placed over changed size or place (the window maximised,
+    // tiled or restored): the window follows once the layout is done.
+    if (watched == m_placedOver && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show))
+        QTimer::singleShot(0, this, [this] { FollowPlacedPane(); });
     QTextEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
     const bool inText = edit && (watched == edit || watched == edit->viewport());
     // The text in the window is that of the document in front before a key or a click acts on it.

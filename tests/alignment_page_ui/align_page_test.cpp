@@ -367,6 +367,45 @@ TEST_F(AlignPage, OpeningATextFromTheTextWindowBringsTheAlignPageToTheFront)
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
 }
 
+// The text window placed over the analysis pane follows it when the pane changes size (the main
+// window made smaller and larger again, as a restore and a maximise do): it stays over the upper
+// half and never ends up over the waveform of a grown pane. Once the user moves it, it stays put.
+TEST_F(AlignPage, TheTextWindowFollowsThePaneItWasPlacedOver)
+{
+    const auto upperHalf = [this] {
+        const QRect pane(View().mapToGlobal(QPoint(0, 0)), View().size());
+        return QRect(pane.left(), pane.top(), std::max(pane.width(), 200), std::max(pane.height() / 2, 120));
+    };
+    const auto settle = [] {
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+    };
+    ASSERT_EQ(m_align->m_pTextWindow->geometry(), upperHalf());
+    const QRect first = m_align->m_pTextWindow->geometry();
+    m_frame->resize(1000, 600);
+    settle();
+    ASSERT_NE(upperHalf(), first) << "the pane did not change size";
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), upperHalf());
+    m_frame->resize(1400, 900);
+    settle();
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), upperHalf());
+    // "Up" (1933) puts it over the whole pane, and there it stays too.
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1933"))->click();
+    settle();
+    const auto wholePane = [this] { return QRect(View().mapToGlobal(QPoint(0, 0)), View().size()); };
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), wholePane());
+    m_frame->resize(1100, 700);
+    settle();
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), wholePane());
+    // Put somewhere else by the user: the pane's changes no longer move it.
+    const QRect own(wholePane().left() + 40, wholePane().top() + 30, 300, 150);
+    m_align->m_pTextWindow->setGeometry(own);
+    settle();
+    m_frame->resize(1400, 900);
+    settle();
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), own);
+}
+
 TEST_F(AlignPage, PlacementsPutTheWindowWhereTheyName)
 {
     const QRect frame = m_frame->frameGeometry();

@@ -640,6 +640,8 @@ TEST_F(LanguageLabPageTest, TheStudentPaneNamesItsItemAndTheBarDrivesSynthesisAn
         ResynthesisRequest request;
         std::pair<uint32_t, uint32_t> shown;
     } service;
+    // The service the program registered comes back afterwards, for the tests after this one.
+    IResynthesisService* const registered = &ResynthesisService();
     SetResynthesisService(&service);
     CWaveView* model = m_page->m_pModelFrame->GetLayerView();
     model->SetShownWidth(500);
@@ -647,7 +649,7 @@ TEST_F(LanguageLabPageTest, TheStudentPaneNamesItsItemAndTheBarDrivesSynthesisAn
     const std::pair<uint32_t, uint32_t> shownBefore{model->m_nFirstSample, model->m_nShownWidth};
     ASSERT_EQ(shownBefore.second, 500u);
     click(IDC_ZRK_ANALYZE);
-    SetResynthesisService(nullptr);
+    SetResynthesisService(registered);
     EXPECT_EQ(GetActiveLayerView(), model);
     EXPECT_EQ(service.request.document, m_page->m_pModelFrame->GetDocument());
     EXPECT_EQ(service.request.begin, 0u);
